@@ -1,0 +1,51 @@
+#include "core/registration.h"
+
+#include "core/dynprops.h"
+#include "core/models.h"
+#include "core/registry.h"
+#include "core/values.h"
+#include "core/world.h"
+
+void RegisterCoreClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+
+    // The registry's own classes come first.
+    RegisterKavraClass<TKavraClass>();
+    RegisterKavraClass<TKavraClasses>();
+    RegisterKavraClass<TKavraClassProperty>();
+
+    // Elements and entities.
+    RegisterKavraClass<TElement>();
+    RegisterKavraClass<TNameElement>();
+    RegisterKavraClass<TOwnerElement>();
+    RegisterKavraClass<TEntity>();
+    RegisterKavraClass<TNameEntity>();
+    RegisterKavraClass<TOwnerEntity>();
+    RegisterKavraClass<TEnvelopeEntity>();
+    RegisterKavraClass<TQuickEntity>();
+    RegisterKavraClass<TKavraMessage>();
+    RegisterKavraClass<TStringEntity>();
+    RegisterKavraClass<TYouShallNotPass>();
+
+    RegisterValueClasses();
+    RegisterModelClasses();
+
+    // Tools.
+    RegisterKavraClass<TProgressMessage>();
+    RegisterKavraClass<TToolProperties>();
+    RegisterKavraClass<TTool>();
+    RegisterKavraClass<TResultTool>();
+    RegisterKavraClass<TBooleanTool>();
+    RegisterKavraClass<TTechnology>();
+    RegisterKavraClass<TSeqTechnology>();
+    RegisterKavraClass<TSelectTechnology>();
+
+    // The world.
+    RegisterKavraClass<TObjectModel>();
+    RegisterKavraClass<TWorld>();
+
+    RegisterDynPropClasses();
+}

@@ -1,0 +1,352 @@
+#pragma once
+// Class descriptions of the element model: every element class has one
+// static TClassInfo with its name, parent, factories and published
+// properties (ancestors' first). Scripts, the registry, the text forms of
+// properties and the model files are generic code over these descriptions.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+class TElement;
+struct TClassInfo;
+using TElementClass = const TClassInfo*;
+
+// Property kinds; the numbers are stored in model files, keep them.
+enum TTypeKind : int {
+    tkUnknown = 0, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
+    tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface,
+    tkInt64, tkDynArray, tkUString, tkClassRef, tkPointer, tkProcedure, tkMRecord
+};
+QString TypeKindName(TTypeKind kind);
+
+// The pair a method-typed property holds (code and object handles).
+struct TMethodValue {
+    qint64 code = 0;
+    qint64 data = 0;
+    bool operator==(const TMethodValue&) const = default;
+};
+
+// A property value in its native representation: ordinals (integers,
+// characters, enumerations, sets, Booleans) and 64-bit integers as qint64,
+// floats as double, texts as QString, element references as pointers.
+using TPropValue = std::variant<std::monostate, qint64, double, QString, TElement*, TMethodValue>;
+
+qint64 PropValueOrdinal(const TPropValue& v);
+double PropValueFloat(const TPropValue& v);
+QString PropValueString(const TPropValue& v);
+TElement* PropValueElement(const TPropValue& v);
+
+// Names of an enumeration's values (also the value names of a set's base).
+struct TEnumInfo {
+    QString typeName;
+    QStringList names;
+    int minValue = 0;
+    int maxValue() const { return minValue + int(names.size()) - 1; }
+    // Value of a name (letter case ignored), or no value.
+    bool ValueOf(const QString& name, int& value) const;
+    QString NameOf(qint64 value) const;
+};
+
+// Enumerations used as property types specialise this trait.
+template <class E>
+struct TEnumTraits;  // static const TEnumInfo& info();
+
+const TEnumInfo& BooleanEnumInfo();
+
+template <>
+struct TEnumTraits<TTypeKind> {
+    static const TEnumInfo& info();
+};
+
+enum class TStoredRule { Never, Always, ByObject };
+
+struct TPropInfo {
+    QString name;
+    TTypeKind kind = tkUnknown;
+    const TEnumInfo* enumInfo = nullptr;   // enumerations and sets
+    // Class-typed properties: the declared class, looked up when first asked
+    // for (a class may publish a property of its own type).
+    TElementClass (*classTypeFn)() = nullptr;
+    TElementClass DeclaredClass() const { return classTypeFn ? classTypeFn() : nullptr; }
+    std::function<TPropValue(TElement*)> get;               // empty: write-only
+    std::function<void(TElement*, const TPropValue&)> set;  // empty: read-only
+    TStoredRule stored = TStoredRule::Always;
+    std::function<bool(TElement*)> storedFn;
+    bool hasDefault = false;
+    qint64 defaultValue = 0;               // ordinal default (not written when equal)
+    int index = -1;
+
+    bool CanRead() const { return bool(get); }
+    bool CanWrite() const { return bool(set); }
+    bool IsStoredFor(TElement* e) const;
+
+    // Chainable refinements used in class descriptions.
+    TPropInfo& never() { stored = TStoredRule::Never; return *this; }
+    TPropInfo& always() { stored = TStoredRule::Always; return *this; }
+    TPropInfo& def(qint64 v) { hasDefault = true; defaultValue = v; return *this; }
+    TPropInfo& asKind(TTypeKind k) { kind = k; return *this; }
+    TPropInfo& asSet(const TEnumInfo& e) { kind = tkSet; enumInfo = &e; return *this; }
+    template <class T, class R>
+    TPropInfo& storedIf(R (T::*fn)() const);
+    template <class T, class R>
+    TPropInfo& storedIf(R (T::*fn)());
+};
+
+struct TClassInfo {
+    QString name;
+    TElementClass parent = nullptr;
+    QString unitName;
+    TElement* (*create)() = nullptr;       // the virtual constructor
+    TElement* (*createZero)() = nullptr;   // an instance without constructor defaults
+    int instanceSize = 0;
+    std::vector<TPropInfo> props;          // position order, ancestors first
+    QHash<QString, int> propIndex;         // upper-cased ASCII name -> position
+
+    bool InheritsFrom(TElementClass other) const;
+    // Position of a published property, names compared ignoring the case of
+    // the ASCII letters; -1 when the class has none of that name.
+    int PropIndexOf(const QString& name) const;
+    const TPropInfo* Prop(const QString& name) const;
+    const TPropInfo* PropAt(int index) const;
+    int PropCount() const { return int(props.size()); }
+};
+
+// Upper-cases the ASCII letters a to z only (property names, value names).
+QString UpperAscii(const QString& s);
+
+namespace dx::detail {
+
+template <class T> struct is_element_ptr : std::false_type {};
+template <class T> struct is_element_ptr<T*> : std::is_base_of<TElement, T> {};
+
+template <class R>
+constexpr TTypeKind KindOf()
+{
+    using V = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<V, bool>) return tkEnumeration;
+    else if constexpr (std::is_same_v<V, QString>) return tkUString;
+    else if constexpr (std::is_same_v<V, QChar> || std::is_same_v<V, char16_t>) return tkWChar;
+    else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, float>) return tkFloat;
+    else if constexpr (std::is_same_v<V, qint64> || std::is_same_v<V, quint64> ||
+                       std::is_same_v<V, long long>) return tkInt64;
+    else if constexpr (std::is_enum_v<V>) return tkEnumeration;
+    else if constexpr (std::is_integral_v<V>) return tkInteger;
+    else if constexpr (std::is_same_v<V, TMethodValue>) return tkMethod;
+    else if constexpr (is_element_ptr<V>::value) return tkClass;
+    else static_assert(sizeof(V) == 0, "unsupported published property type");
+}
+
+template <class R>
+TPropValue ToPropValue(R&& r)
+{
+    using V = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<V, QString>) return TPropValue(QString(r));
+    else if constexpr (std::is_same_v<V, QChar>) return TPropValue(qint64(r.unicode()));
+    else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, float>) return TPropValue(double(r));
+    else if constexpr (std::is_same_v<V, TMethodValue>) return TPropValue(r);
+    else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) return TPropValue(qint64(r));
+    else if constexpr (is_element_ptr<V>::value) return TPropValue(static_cast<TElement*>(r));
+}
+
+template <class P>
+std::remove_cvref_t<P> FromPropValue(const TPropValue& v)
+{
+    using V = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<V, QString>) return PropValueString(v);
+    else if constexpr (std::is_same_v<V, QChar>) return QChar(char16_t(PropValueOrdinal(v)));
+    else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, float>) return V(PropValueFloat(v));
+    else if constexpr (std::is_same_v<V, bool>) return PropValueOrdinal(v) != 0;
+    else if constexpr (std::is_same_v<V, TMethodValue>) {
+        if (auto p = std::get_if<TMethodValue>(&v)) return *p;
+        return TMethodValue{};
+    }
+    else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) return V(PropValueOrdinal(v));
+    else if constexpr (is_element_ptr<V>::value) {
+        // A reference of another class than the declared one is refused:
+        // the setter never sees an object of the wrong type.
+        return dynamic_cast<V>(PropValueElement(v));
+    }
+}
+
+template <class T> const TEnumInfo* EnumInfoOf()
+{
+    using V = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<V, bool>) return &BooleanEnumInfo();
+    else if constexpr (std::is_enum_v<V>) return &TEnumTraits<V>::info();
+    else return nullptr;
+}
+
+template <class T> auto ClassTypeOf() -> TElementClass (*)()
+{
+    using V = std::remove_cvref_t<T>;
+    if constexpr (is_element_ptr<V>::value)
+        return []() -> TElementClass { return &std::remove_pointer_t<V>::StaticClass(); };
+    else return nullptr;
+}
+
+// Signature decomposition of getters and setters (member functions and
+// lambdas taking the object pointer first).
+template <class F> struct getter_traits : getter_traits<decltype(&F::operator())> {};
+template <class C, class R> struct getter_traits<R (C::*)() const> { using result = R; using cls = C; static constexpr bool member = true; };
+template <class C, class R> struct getter_traits<R (C::*)()> { using result = R; using cls = C; static constexpr bool member = true; };
+template <class L, class R, class C> struct getter_traits<R (L::*)(C*) const> { using result = R; using cls = C; static constexpr bool member = false; };
+
+template <class F> struct setter_traits : setter_traits<decltype(&F::operator())> {};
+template <class C, class P> struct setter_traits<void (C::*)(P)> { using param = P; using cls = C; static constexpr bool member = true; };
+template <class L, class P, class C> struct setter_traits<void (L::*)(C*, P) const> { using param = P; using cls = C; static constexpr bool member = false; };
+
+} // namespace dx::detail
+
+template <class T, class R>
+TPropInfo& TPropInfo::storedIf(R (T::*fn)() const)
+{
+    stored = TStoredRule::ByObject;
+    storedFn = [fn](TElement* e) { auto* o = dynamic_cast<T*>(e); return o ? bool((o->*fn)()) : false; };
+    return *this;
+}
+template <class T, class R>
+TPropInfo& TPropInfo::storedIf(R (T::*fn)())
+{
+    stored = TStoredRule::ByObject;
+    storedFn = [fn](TElement* e) { auto* o = dynamic_cast<T*>(e); return o ? bool((o->*fn)()) : false; };
+    return *this;
+}
+
+// Declares a class's published properties in its DescribeClass function:
+//   b.prop("Name", &T::GetName, &T::SetName);
+//   b.readOnly("Count", &T::Count);
+//   b.writeOnly("NextElement", &T::AddElement);
+template <class T>
+class TClassBuilder {
+public:
+    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci) {}
+
+    template <class G, class S>
+    TPropInfo& prop(const QString& name, G getter, S setter)
+    {
+        using R = typename dx::detail::getter_traits<G>::result;
+        TPropInfo& p = add(name, dx::detail::KindOf<R>(), dx::detail::EnumInfoOf<R>(),
+                           dx::detail::ClassTypeOf<R>());
+        p.get = makeGetter(getter);
+        p.set = makeSetter(setter);
+        return p;
+    }
+    template <class G>
+    TPropInfo& readOnly(const QString& name, G getter)
+    {
+        using R = typename dx::detail::getter_traits<G>::result;
+        TPropInfo& p = add(name, dx::detail::KindOf<R>(), dx::detail::EnumInfoOf<R>(),
+                           dx::detail::ClassTypeOf<R>());
+        p.get = makeGetter(getter);
+        return p;
+    }
+    template <class S>
+    TPropInfo& writeOnly(const QString& name, S setter)
+    {
+        using P = typename dx::detail::setter_traits<S>::param;
+        TPropInfo& p = add(name, dx::detail::KindOf<P>(), dx::detail::EnumInfoOf<P>(),
+                           dx::detail::ClassTypeOf<P>());
+        p.set = makeSetter(setter);
+        return p;
+    }
+
+private:
+    TPropInfo& add(const QString& name, TTypeKind kind, const TEnumInfo* ei, TElementClass (*ct)())
+    {
+        TPropInfo p;
+        p.name = name;
+        p.kind = kind;
+        p.enumInfo = ei;
+        p.classTypeFn = ct;
+        // A class that publishes an inherited name again replaces the
+        // ancestor's property at its position.
+        for (TPropInfo& existing : m_ci.props) {
+            if (existing.name.compare(name, Qt::CaseInsensitive) == 0) {
+                existing = std::move(p);
+                return existing;
+            }
+        }
+        m_ci.props.push_back(std::move(p));
+        return m_ci.props.back();
+    }
+    template <class G>
+    static std::function<TPropValue(TElement*)> makeGetter(G getter)
+    {
+        using Tr = dx::detail::getter_traits<G>;
+        using C = typename Tr::cls;
+        return [getter](TElement* e) -> TPropValue {
+            auto* o = static_cast<C*>(static_cast<T*>(e));
+            if constexpr (Tr::member) return dx::detail::ToPropValue((o->*getter)());
+            else return dx::detail::ToPropValue(getter(o));
+        };
+    }
+    template <class S>
+    static std::function<void(TElement*, const TPropValue&)> makeSetter(S setter)
+    {
+        using Tr = dx::detail::setter_traits<S>;
+        using C = typename Tr::cls;
+        using P = typename Tr::param;
+        return [setter](TElement* e, const TPropValue& v) {
+            auto* o = static_cast<C*>(static_cast<T*>(e));
+            if constexpr (dx::detail::is_element_ptr<std::remove_cvref_t<P>>::value) {
+                // Writing an element of a class the property does not hold
+                // is ignored; none clears the property.
+                TElement* raw = PropValueElement(v);
+                auto typed = dx::detail::FromPropValue<P>(v);
+                if (raw && !typed) return;
+                if constexpr (Tr::member) (o->*setter)(typed); else setter(o, typed);
+            } else {
+                if constexpr (Tr::member) (o->*setter)(dx::detail::FromPropValue<P>(v));
+                else setter(o, dx::detail::FromPropValue<P>(v));
+            }
+        };
+    }
+    TClassInfo& m_ci;
+};
+
+namespace dx::detail {
+void FinishClassInfo(TClassInfo& ci);
+
+template <class T>
+TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* unit)
+{
+    auto* ci = new TClassInfo;  // lives for the whole process
+    ci->name = QString::fromLatin1(name);
+    ci->parent = parent;
+    ci->unitName = QString::fromLatin1(unit);
+    if (parent) ci->props = parent->props;
+    ci->create = []() -> TElement* { return new T(); };
+    ci->createZero = []() -> TElement* { T* e = new T(); e->InitZeroState(); return e; };
+    ci->instanceSize = int(sizeof(T));
+    if constexpr (requires(TClassBuilder<T>& b) { T::DescribeClass(b); }) {
+        TClassBuilder<T> b(*ci);
+        T::DescribeClass(b);
+    }
+    FinishClassInfo(*ci);
+    return ci;
+}
+} // namespace dx::detail
+
+// In a class body: the static description and its virtual accessor.
+#define KAVRA_CLASS(Cls, Parent)                                              \
+public:                                                                       \
+    using Inherited = Parent;                                                 \
+    static const TClassInfo& StaticClass();                                   \
+    const TClassInfo& ClassType() const override { return StaticClass(); }    \
+                                                                              \
+private:
+
+// In the class's source file: builds the description on first use.
+#define KAVRA_IMPLEMENT(Cls, Unit)                                            \
+    const TClassInfo& Cls::StaticClass()                                      \
+    {                                                                         \
+        static const TClassInfo* ci =                                         \
+            dx::detail::BuildClassInfo<Cls>(#Cls, &Cls::Inherited::StaticClass(), Unit); \
+        return *ci;                                                           \
+    }

@@ -1,0 +1,71 @@
+#pragma once
+// The root object of a running engine: holds the class registry, the system
+// register, the object model, the work place and the main tool, and is the
+// application's message hook and exception handler.
+#include "core/technology.h"
+
+class TSystemRegister;
+
+class TObjectModel : public TOwnerEntity {
+    KAVRA_CLASS(TObjectModel, TOwnerEntity)
+};
+
+class TWorkPlace : public TOwnerEntity {
+    KAVRA_CLASS(TWorkPlace, TOwnerEntity)
+};
+
+class TWorld : public TEntity {
+    KAVRA_CLASS(TWorld, TEntity)
+public:
+    TWorld();
+    ~TWorld() override;
+    static void DescribeClass(TClassBuilder<TWorld>& b);
+
+    virtual void Error() {}
+    virtual void HandleWinMessage(TWinMsg& msg, bool& handled);
+    virtual void HandleException(TElement* sender, const std::exception& e);
+
+    TTechnology* MainTool();
+    void SetMainTool(TTechnology* tool);
+    TSystemRegister* SystemRegister();
+    void SetSystemRegister(TSystemRegister* reg);
+    TOwnerEntity* ObjectClasses();
+    TObjectModel* ObjectModel();
+    void SetObjectModel(TObjectModel* model);
+    TWorkPlace* WorkPlace();
+    void SetWorkPlace(TWorkPlace* place);
+
+    // Makes this world the application's message hook and exception handler.
+    void Install();
+
+    QString UID;
+
+    // The platform application's settings that the Applic… properties reach.
+    static QString ApplicExeName();
+    static QString ApplicDir();
+
+private:
+    template <class T>
+    void Replace(T*& field, T* element)
+    {
+        if (field == element) return;
+        T* old = field;
+        field = element;
+        if (old) FreeElement(old);
+        if (element) AddElement(element);
+    }
+
+    TTechnology* m_mainTool = nullptr;
+    TSystemRegister* m_systemRegister = nullptr;
+    TOwnerEntity* m_registry = nullptr;
+    TObjectModel* m_objectModel = nullptr;
+    TWorkPlace* m_workPlace = nullptr;
+};
+
+// The process-wide world reference (set by whoever creates the world).
+TWorld* World();
+void SetWorld(TWorld* world);
+
+// Starts a program with the parameter text as its one argument (none when
+// empty); answers the process id, or 0 when it could not be started.
+qint64 StartProgram(const QString& programFile, const QString& parameters);

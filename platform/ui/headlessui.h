@@ -1,0 +1,133 @@
+#pragma once
+// The user-interaction service without windows: every interaction is
+// recorded for inspection, questions are answered from a script of queued
+// answers (first in, first out) and, when the script is empty, with the safe
+// default ("no", "no to all", cancelled input). Messages can be echoed to
+// stderr for console use.
+#include "platform/ui/userinteraction.h"
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace dx::ui {
+
+struct Interaction {
+    enum class Kind {
+        Message,
+        AskYesNo,
+        AskAnoNe,
+        AskFourButton,
+        InputText,
+        Beep,
+        WaitCursor,
+        PleaseWait,
+        ProgressStart,
+        ProgressPosition,
+        ProgressText,
+        ProgressEnd,
+    };
+
+    Kind kind = Kind::Message;
+    // Message / question text, the input prompt, the please-wait or progress text.
+    QString text;
+    // Caption of the box (input and progress captions too).
+    QString caption;
+    MessageKind messageKind = MessageKind::Information;
+    // Default value offered by inputText.
+    QString defaultValue;
+    // WaitCursor: on/off; AskFourButton: whether cancel was offered.
+    bool flag = false;
+    // ProgressStart: min and max; ProgressPosition: the value in first.
+    int first = 0;
+    int second = 0;
+    // The answer given to a question (AskYesNo/AskAnoNe: Yes or No).
+    Answer answer = Answer::No;
+    // The answer given to inputText.
+    std::optional<QString> input;
+};
+
+class HeadlessUi : public UserInteraction {
+public:
+    HeadlessUi() = default;
+
+    // --- the script -------------------------------------------------------
+    // An answer for askYesNo / askAnoNe (also accepted by askFourButton as
+    // Yes / No).
+    void queueYesNo(bool yes);
+    // An answer for askFourButton (also accepted by the yes/no questions:
+    // Yes and YesToAll mean yes, anything else no).
+    void queueAnswer(Answer answer);
+    // An answer for inputText; no value means the user cancelled.
+    void queueInput(std::optional<QString> input);
+    // Answers still waiting in the script.
+    int pendingAnswers() const;
+    // Questions that found an answer of the wrong sort at the head of the
+    // script (it was dropped and the default used).
+    int scriptMismatches() const;
+
+    // Answers used when the script is empty.
+    void setDefaultYesNo(bool yes);
+    void setDefaultAnswer(Answer answer);
+    void setDefaultInput(std::optional<QString> input);
+
+    // Copies messages and questions to stderr.
+    void setEcho(bool on);
+
+    // --- the record -------------------------------------------------------
+    std::vector<Interaction> interactions() const;
+    std::vector<Interaction> interactions(Interaction::Kind kind) const;
+    void clear();
+    // Current nesting depth of the wait cursor.
+    int waitCursorDepth() const;
+    // Text of the please-wait window; empty when hidden.
+    QString pleaseWaitText() const;
+    bool progressActive() const;
+
+    // --- UserInteraction ----------------------------------------------------
+    void message(const QString& text, MessageKind kind = MessageKind::Information,
+                 const QString& caption = QString()) override;
+    bool askYesNo(const QString& text, const QString& caption = QString()) override;
+    bool askAnoNe(const QString& text) override;
+    Answer askFourButton(const QString& text, bool allowCancel = false,
+                         const QString& caption = QString()) override;
+    std::optional<QString> inputText(const QString& caption, const QString& prompt,
+                                     const QString& defaultValue = QString()) override;
+    void beep() override;
+    void setWaitCursor(bool on) override;
+    void pleaseWait(const QString& text) override;
+    void progressStart(const QString& caption, int min, int max) override;
+    void progressPosition(int value) override;
+    void progressText(const QString& text) override;
+    void progressEnd() override;
+
+private:
+    // One queued answer: to a yes/no question, a four-button question or
+    // a text input.
+    struct Scripted {
+        enum class Sort { YesNo, FourButton, Input };
+        Sort sort = Sort::YesNo;
+        bool yes = false;
+        Answer answer = Answer::No;
+        bool hasInput = false; // false: the input was cancelled
+        QString input;
+    };
+
+    bool takeYesNo();
+    void record(Interaction entry);
+    void echo(const QString& line) const;
+
+    mutable std::mutex m_mutex;
+    std::deque<Scripted> m_script;
+    std::vector<Interaction> m_record;
+    int m_mismatches = 0;
+    bool m_defaultYesNo = false;
+    Answer m_defaultAnswer = Answer::NoToAll;
+    std::optional<QString> m_defaultInput;
+    bool m_echo = false;
+    int m_waitDepth = 0;
+    QString m_pleaseWait;
+    bool m_progress = false;
+};
+
+} // namespace dx::ui

@@ -1,0 +1,161 @@
+#include "platform/ui/headlessui.h"
+
+#include <gtest/gtest.h>
+
+using namespace dx::ui;
+
+TEST(HeadlessUi, ScriptIsAnsweredInOrderThenFallsBackToSafeDefaults)
+{
+    HeadlessUi h;
+    h.queueYesNo(true);
+    h.queueAnswer(Answer::YesToAll);
+    h.queueInput(QStringLiteral("Lesní úsek"));
+    h.queueYesNo(true);
+    EXPECT_EQ(h.pendingAnswers(), 4);
+
+    EXPECT_TRUE(h.askYesNo(QStringLiteral("Smazat?"), QStringLiteral("Dotaz")));
+    EXPECT_EQ(h.askFourButton(QStringLiteral("Přepsat?")), Answer::YesToAll);
+    EXPECT_EQ(h.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte:"), QStringLiteral("x")),
+              std::optional<QString>(QStringLiteral("Lesní úsek")));
+    EXPECT_TRUE(h.askAnoNe(QStringLiteral("Uložit?")));
+    EXPECT_EQ(h.pendingAnswers(), 0);
+
+    // Script exhausted: the safe choices.
+    EXPECT_FALSE(h.askYesNo(QStringLiteral("a")));
+    EXPECT_FALSE(h.askAnoNe(QStringLiteral("b")));
+    EXPECT_EQ(h.askFourButton(QStringLiteral("c"), true), Answer::NoToAll);
+    EXPECT_EQ(h.inputText(QStringLiteral("d"), QStringLiteral("e")), std::nullopt);
+    EXPECT_EQ(h.scriptMismatches(), 0);
+
+    h.setDefaultYesNo(true);
+    h.setDefaultAnswer(Answer::Cancel);
+    h.setDefaultInput(QStringLiteral("def"));
+    EXPECT_TRUE(h.askYesNo(QStringLiteral("a")));
+    EXPECT_EQ(h.askFourButton(QStringLiteral("c"), true), Answer::Cancel);
+    // Cancel cannot be the answer when the box has no cancel button.
+    EXPECT_EQ(h.askFourButton(QStringLiteral("c"), false), Answer::NoToAll);
+    EXPECT_EQ(h.inputText(QStringLiteral("d"), QStringLiteral("e")),
+              std::optional<QString>(QStringLiteral("def")));
+}
+
+TEST(HeadlessUi, ScriptConvertsBetweenYesNoAndFourButtonAndCountsMismatches)
+{
+    HeadlessUi h;
+    h.queueAnswer(Answer::YesToAll);
+    h.queueAnswer(Answer::Cancel);
+    h.queueYesNo(true);
+    h.queueInput(QStringLiteral("text"));   // wrong sort for a question
+    h.queueYesNo(true);                     // wrong sort for an input
+    EXPECT_TRUE(h.askYesNo(QStringLiteral("q1")));
+    EXPECT_FALSE(h.askAnoNe(QStringLiteral("q2")));
+    EXPECT_EQ(h.askFourButton(QStringLiteral("q3")), Answer::Yes);
+    EXPECT_FALSE(h.askYesNo(QStringLiteral("q4")));
+    EXPECT_EQ(h.inputText(QStringLiteral("c"), QStringLiteral("p")), std::nullopt);
+    EXPECT_EQ(h.scriptMismatches(), 2);
+    EXPECT_EQ(h.pendingAnswers(), 0);
+}
+
+TEST(HeadlessUi, RecordsEveryInteractionWithItsDetails)
+{
+    HeadlessUi h;
+    h.queueAnswer(Answer::No);
+    h.message(QStringLiteral("Chyba čtení"), MessageKind::Error, QStringLiteral("Dendrix"));
+    h.askFourButton(QStringLiteral("Přepsat?"), true, QStringLiteral("Soubor"));
+    h.inputText(QStringLiteral("Cap"), QStringLiteral("Prompt"), QStringLiteral("Def"));
+    h.beep();
+    h.setWaitCursor(true);
+    h.setWaitCursor(true);
+    EXPECT_EQ(h.waitCursorDepth(), 2);
+    h.setWaitCursor(false);
+    h.pleaseWait(QStringLiteral("Čekejte"));
+    EXPECT_EQ(h.pleaseWaitText(), QStringLiteral("Čekejte"));
+    h.pleaseWait(QString());
+    h.progressStart(QStringLiteral("Import"), 0, 10);
+    EXPECT_TRUE(h.progressActive());
+    h.progressPosition(5);
+    h.progressText(QStringLiteral("půl"));
+    h.progressEnd();
+    EXPECT_FALSE(h.progressActive());
+    EXPECT_EQ(h.waitCursorDepth(), 1);
+    EXPECT_TRUE(h.pleaseWaitText().isEmpty());
+
+    const std::vector<Interaction> all = h.interactions();
+    using K = Interaction::Kind;
+    const std::vector<K> kinds = {K::Message,    K::AskFourButton, K::InputText,     K::Beep,
+                                  K::WaitCursor, K::WaitCursor,    K::WaitCursor,    K::PleaseWait,
+                                  K::PleaseWait, K::ProgressStart, K::ProgressPosition,
+                                  K::ProgressText, K::ProgressEnd};
+    ASSERT_EQ(all.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(all[i].kind, kinds[i]) << i;
+
+    EXPECT_EQ(all[0].text, QStringLiteral("Chyba čtení"));
+    EXPECT_EQ(all[0].caption, QStringLiteral("Dendrix"));
+    EXPECT_EQ(all[0].messageKind, MessageKind::Error);
+    EXPECT_EQ(all[1].answer, Answer::No);
+    EXPECT_TRUE(all[1].flag);
+    EXPECT_EQ(all[2].caption, QStringLiteral("Cap"));
+    EXPECT_EQ(all[2].text, QStringLiteral("Prompt"));
+    EXPECT_EQ(all[2].defaultValue, QStringLiteral("Def"));
+    EXPECT_FALSE(all[6].flag);
+    EXPECT_EQ(all[9].first, 0);
+    EXPECT_EQ(all[9].second, 10);
+    EXPECT_EQ(all[10].first, 5);
+
+    EXPECT_EQ(h.interactions(K::WaitCursor).size(), 3u);
+    h.clear();
+    EXPECT_TRUE(h.interactions().empty());
+}
+
+TEST(HeadlessUi, UnbalancedWaitCursorOffDoesNotGoNegative)
+{
+    HeadlessUi h;
+    h.setWaitCursor(false);
+    EXPECT_EQ(h.waitCursorDepth(), 0);
+    h.setWaitCursor(true);
+    EXPECT_EQ(h.waitCursorDepth(), 1);
+}
+
+TEST(UiService, DefaultIsHeadlessAndScopedUiRestoresThePrevious)
+{
+    UserInteraction* original = &ui();
+    ASSERT_NE(dynamic_cast<HeadlessUi*>(original), nullptr);
+    // The default answers safely.
+    EXPECT_FALSE(ui().askYesNo(QStringLiteral("?")));
+
+    HeadlessUi outer;
+    HeadlessUi inner;
+    {
+        ScopedUi a(outer);
+        EXPECT_EQ(&ui(), &outer);
+        {
+            ScopedUi b(inner);
+            EXPECT_EQ(&ui(), &inner);
+            ui().message(QStringLiteral("hi"));
+        }
+        EXPECT_EQ(&ui(), &outer);
+    }
+    EXPECT_EQ(&ui(), original);
+    EXPECT_EQ(inner.interactions().size(), 1u);
+    EXPECT_TRUE(outer.interactions().empty());
+
+    // setUi(nullptr) returns to the default.
+    UserInteraction* prev = setUi(&outer);
+    EXPECT_EQ(prev, original);
+    EXPECT_EQ(setUi(nullptr), &outer);
+    EXPECT_EQ(&ui(), original);
+}
+
+TEST(HeadlessUi, EchoWritesMessagesToStderr)
+{
+    HeadlessUi h;
+    testing::internal::CaptureStderr();
+    h.message(QStringLiteral("silent"));
+    h.setEcho(true);
+    h.message(QStringLiteral("loud"), MessageKind::Warning, QStringLiteral("Cap"));
+    h.askYesNo(QStringLiteral("sure"));
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("silent"), std::string::npos);
+    EXPECT_NE(out.find("[warning] Cap: loud"), std::string::npos);
+    EXPECT_NE(out.find("sure -> no"), std::string::npos);
+}

@@ -1,0 +1,33 @@
+#include "platform/ui/userinteraction.h"
+
+#include "platform/ui/headlessui.h"
+
+#include <atomic>
+
+namespace dx::ui {
+
+namespace {
+
+HeadlessUi& defaultService()
+{
+    static HeadlessUi service;
+    return service;
+}
+
+std::atomic<UserInteraction*> g_service{nullptr};
+
+} // namespace
+
+UserInteraction& ui()
+{
+    UserInteraction* service = g_service.load();
+    return service ? *service : defaultService();
+}
+
+UserInteraction* setUi(UserInteraction* service)
+{
+    UserInteraction* previous = g_service.exchange(service);
+    return previous ? previous : &defaultService();
+}
+
+} // namespace dx::ui

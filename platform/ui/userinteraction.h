@@ -1,0 +1,68 @@
+#pragma once
+// The one service through which the program talks to its user: message
+// boxes, questions, text input, beeps, the wait cursor, the please-wait
+// window and progress. The windowed program installs the Qt Widgets
+// implementation; consoles and tests use the headless one, which records
+// what was shown and answers from a script.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace dx::ui {
+
+enum class MessageKind { Information, Warning, Error };
+
+// Answers of the four-button question ("yes", "no", "yes to all", "no to
+// all") plus cancel.
+enum class Answer { Yes, No, YesToAll, NoToAll, Cancel };
+
+class UserInteraction {
+public:
+    virtual ~UserInteraction() = default;
+
+    // A modal message box with one OK button.
+    virtual void message(const QString& text, MessageKind kind = MessageKind::Information,
+                         const QString& caption = QString()) = 0;
+    // A yes/no question; true for yes.
+    virtual bool askYesNo(const QString& text, const QString& caption = QString()) = 0;
+    // The program's own yes/no box with the buttons "&Ano" and "&Ne".
+    virtual bool askAnoNe(const QString& text) = 0;
+    // The four-button question with its "all" answers (and cancel when
+    // allowCancel is set).
+    virtual Answer askFourButton(const QString& text, bool allowCancel = false,
+                                 const QString& caption = QString()) = 0;
+    // A line of text; no value when the user cancelled.
+    virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
+                                             const QString& defaultValue = QString()) = 0;
+    virtual void beep() = 0;
+    // Wait cursor on/off (nests: each true needs one false).
+    virtual void setWaitCursor(bool on) = 0;
+    // The please-wait window; an empty text hides it.
+    virtual void pleaseWait(const QString& text) = 0;
+    // A progress display: start, position, text, end.
+    virtual void progressStart(const QString& caption, int min, int max) = 0;
+    virtual void progressPosition(int value) = 0;
+    virtual void progressText(const QString& text) = 0;
+    virtual void progressEnd() = 0;
+};
+
+// The installed service; the headless one until something else is installed.
+UserInteraction& ui();
+// Installs a service (not owned; nullptr goes back to the default headless
+// service). Returns the previous one.
+UserInteraction* setUi(UserInteraction* service);
+
+// Installs a service for the lifetime of the guard and puts the previous one
+// back afterwards (tests, console commands).
+class ScopedUi {
+public:
+    explicit ScopedUi(UserInteraction& service) : m_previous(setUi(&service)) {}
+    ~ScopedUi() { setUi(m_previous); }
+    ScopedUi(const ScopedUi&) = delete;
+    ScopedUi& operator=(const ScopedUi&) = delete;
+
+private:
+    UserInteraction* m_previous;
+};
+
+} // namespace dx::ui
