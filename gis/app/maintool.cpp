@@ -1,0 +1,140 @@
+#include "gis/app/maintool.h"
+
+#include "core/registry.h"
+#include "core/tool.h"
+#include "core/world.h"
+#include "gis/geometry/wcsworld.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QCoreApplication>
+
+// ---------------------------------------------------------------- TProgressMonitor
+
+void TProgressMonitor::Handle(TKavraMessage* message)
+{
+    if (!message) return;
+    const quint32 key = ElementHandle(message->Sender());
+    auto* pm = dynamic_cast<TProgressMessage*>(message);
+    dx::ui::UserInteraction& ui = dx::ui::ui();
+    switch (message->Message) {
+    case tm_StartProgress: {
+        Line line;
+        if (pm) {
+            line.name = pm->ProcessName;
+            line.min = pm->MinProgress;
+            line.max = pm->MaxProgress;
+        }
+        m_lines.insert(key, line);
+        ui.progressStart(line.name, line.min, line.max);
+        m_shown = true;
+        return;
+    }
+    default:
+        break;
+    }
+    auto it = m_lines.find(key);
+    if (it == m_lines.end()) return;  // a sender without a line is ignored
+    switch (message->Message) {
+    case tm_Progress:
+        if (pm) it->value = pm->Progress;
+        ui.progressPosition(it->value);
+        break;
+    case tm_MaxProgress:
+        if (pm) it->max = std::max(0, pm->MaxProgress);
+        break;
+    case tm_ProgressText:
+        if (auto* tm = dynamic_cast<TKavraTextMessage*>(message)) it->text = tm->Text;
+        ui.progressText(it->text);
+        break;
+    case tm_EndProgress:
+        m_lines.erase(it);
+        if (m_lines.isEmpty()) {
+            ui.progressEnd();
+            m_shown = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- TOldMainTool
+
+KAVRA_IMPLEMENT(TOldMainTool, "MainTool")
+
+void TOldMainTool::DescribeClass(TClassBuilder<TOldMainTool>& b)
+{
+    b.prop("ProtocolOff", [](TOldMainTool* t) { return t->ProtocolOff; },
+           [](TOldMainTool* t, bool v) { t->ProtocolOff = v; });
+}
+
+TOldMainTool::TOldMainTool() = default;
+TOldMainTool::~TOldMainTool() = default;
+
+TWCSWorld* TOldMainTool::CreateWorld()
+{
+    auto* world = new TWCSWorld();
+    SetWorld(world);
+    world->SetMainTool(this);
+    world->Install();
+    return world;
+}
+
+void TOldMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
+{
+    handled = false;
+    TTechnology::HandleMessage(message, handled);
+    if (handled || !message) return;
+    const int n = message->Message;
+    if (n == tm_AddToProtocol) {
+        on_tm_AddToProtocol(message, handled);
+    } else if (n >= tm_StartProgress && n <= tm_ProgressText) {
+        if (m_progress) {
+            auto* pm = dynamic_cast<TProgressMessage*>(message);
+            auto* tm = dynamic_cast<TKavraTextMessage*>(message);
+            int a = 0, b = 0;
+            if (pm) {
+                a = n == tm_StartProgress ? pm->MinProgress : n == tm_Progress ? pm->Progress : pm->MaxProgress;
+                b = pm->MaxProgress;
+            }
+            m_progress(message->Sender(), n, a, b, tm ? tm->Text : pm ? pm->ProcessName : QString());
+            handled = true;
+        } else {
+            m_monitor.Handle(message);
+        }
+    }
+}
+
+void TOldMainTool::on_tm_AddToProtocol(TKavraMessage*& message, bool&)
+{
+    if (ProtocolOff) return;
+    auto* tm = dynamic_cast<TKavraTextMessage*>(message);
+    if (!tm || tm->Text.isEmpty()) return;
+    m_protocol.append(tm->Text);
+    if (m_sink) m_sink(tm->Text);
+}
+
+// ---------------------------------------------------------------- TMainTool
+
+KAVRA_IMPLEMENT(TMainTool, "MainTool")
+
+void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
+{
+    TOldMainTool::HandleMessage(message, handled);
+    if (!message) return;
+    if (message->Message == tm_QuitTask && MayQuit) {
+        if (dx::ui::ui().askYesNo(QStringLiteral("Opravdu ukončit aplikaci ?"))) {
+            if (QCoreApplication::instance()) QCoreApplication::instance()->exit(0);
+        }
+        handled = true;
+    }
+}
+
+void RegisterMainToolClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TOldMainTool>();
+    RegisterKavraClass<TMainTool>();
+}

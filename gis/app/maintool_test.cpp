@@ -1,0 +1,94 @@
+// The main tool receives what names no receiver: protocol lines, progress
+// (to a callback or the progress display) and the request to quit.
+#include "core/registration.h"
+#include "core/tool.h"
+#include "gis/app/maintool.h"
+#include "gis/geometry/wcsworld.h"
+#include "platform/ui/headlessui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterCoreClasses();
+        main = new TMainTool();
+        world = main->CreateWorld();
+    }
+    void TearDown() override
+    {
+        ProcessPendingMessages();
+        delete world;
+    }
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped{ui};
+    TMainTool* main = nullptr;
+    TWCSWorld* world = nullptr;
+};
+
+TEST_F(MainToolTest, CreateWorldWiresTheWorld)
+{
+    EXPECT_EQ(World(), world);
+    EXPECT_EQ(world->MainTool(), main);
+    EXPECT_TRUE(main->IsMyOwner(world));
+    EXPECT_TRUE(HasApplicationMessageHook());
+}
+
+TEST_F(MainToolTest, ProtocolCollectsNonEmptyLinesUnlessSwitchedOff)
+{
+    QStringList seen;
+    main->SetProtocolSink([&](const QString& s) { seen << s; });
+    TTool tool;
+    tool.PostTextMsg(tm_AddToProtocol, "první");
+    tool.PostTextMsg(tm_AddToProtocol, "");
+    tool.PostTextMsg(tm_AddToProtocol, "druhý");
+    ProcessPendingMessages();
+    EXPECT_EQ(main->Protocol(), QStringList({"první", "druhý"}));
+    EXPECT_EQ(seen, main->Protocol());
+    main->ProtocolOff = true;
+    tool.PostTextMsg(tm_AddToProtocol, "třetí");
+    ProcessPendingMessages();
+    EXPECT_EQ(main->Protocol().size(), 2);
+}
+
+TEST_F(MainToolTest, ProgressGoesToCallbackOrMonitor)
+{
+    auto* tool = new TTool();
+    main->AddTool(tool);
+    tool->StartProgress("Ukládám", 0, 5);
+    tool->SetProgress(3);
+    ProcessPendingMessages();
+    EXPECT_TRUE(main->ProgressMonitor().IsShown());
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 1);
+    tool->EndProgress();
+    ProcessPendingMessages();
+    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::ProgressStart).size(), 1u);
+
+    std::vector<int> numbers;
+    main->SetProgressCallback([&](TElement* sender, int n, int, int, const QString&) {
+        EXPECT_EQ(sender, tool);
+        numbers.push_back(n);
+    });
+    tool->StartProgress("x", 0, 1);
+    tool->SetProgress(1);
+    tool->EndProgress();
+    ProcessPendingMessages();
+    EXPECT_EQ(numbers, (std::vector<int>{10, 11, 13}));
+}
+
+TEST_F(MainToolTest, QuitAsksFirst)
+{
+    TTool tool;
+    ui.queueYesNo(false);
+    tool.PostMsg(tm_QuitTask, nullptr, nullptr, false);
+    ProcessPendingMessages();
+    auto asked = ui.interactions(dx::ui::Interaction::Kind::AskYesNo);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Opravdu ukončit aplikaci ?");
+}
+
+} // namespace
