@@ -298,19 +298,30 @@ TEST(Freeing, HardAndFastFreeAllFreeSharedChildrenToo)
 
 TEST(Freeing, ElementListedTwiceIsFreedOnce)
 {
-    auto* e = new TOwnerEntity();
-    auto* owning = new TOwnerElement();
-    e->AddElement(owning);
-    e->AddElement(owning);
-    auto* plain = new TNameElement();  // keeps no owner list
-    e->AddElement(plain);
-    e->AddElement(plain);
-    const quint32 h1 = ElementHandle(owning), h2 = ElementHandle(plain);
-    e->FreeAll();
-    EXPECT_FALSE(Alive(h1));
-    EXPECT_FALSE(Alive(h2));
-    EXPECT_EQ(e->Count(), 0);
-    delete e;
+    const struct {
+        const char* way;
+        void (*freeAll)(TEntity&);
+    } ways[] = {
+        {"FreeAll", [](TEntity& e) { e.FreeAll(); }},
+        {"HardFreeAll", [](TEntity& e) { e.HardFreeAll(); }},
+        {"FastFreeAll", [](TEntity& e) { e.FastFreeAll(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        auto* e = new TOwnerEntity();
+        auto* owning = new TOwnerElement();
+        e->AddElement(owning);
+        e->AddElement(owning);
+        auto* plain = new TNameElement();  // keeps no owner list
+        e->AddElement(plain);
+        e->AddElement(plain);
+        const quint32 h1 = ElementHandle(owning), h2 = ElementHandle(plain);
+        w.freeAll(*e);
+        EXPECT_FALSE(Alive(h1));
+        EXPECT_FALSE(Alive(h2));
+        EXPECT_EQ(e->Count(), 0);
+        delete e;
+    }
 }
 
 // Pending messages are processed once before freeing more than 200 children.

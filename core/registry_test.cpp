@@ -61,6 +61,8 @@ struct InsertionCase {
     QStringList expected;
 };
 
+void PrintTo(const InsertionCase& c, std::ostream* os) { *os << c.label; }
+
 class RegistryInsertion : public ::testing::TestWithParam<InsertionCase> {};
 
 TEST_P(RegistryInsertion, KeepsEntriesSortedIgnoringCase)
