@@ -126,6 +126,14 @@ public:
     virtual void ResetID();
     virtual void ResetIDs();
 
+    // Path commands (pathcommands.cpp): walk class-typed properties and
+    // FINDELEMENTBYNAME(...)/FINDELEMENTBYCLASS(...) steps from this element
+    // and answer a property's text, a list of texts or the object reached.
+    // Failures raise Exception.
+    virtual QString ExecuteCommandLine(const QString& path);
+    virtual QStringList ExecuteCommandLineToList(const QString& path);
+    virtual TElement* ExecuteCommandLineToElement(const QString& path);
+
     // Properties by name (text forms; see properties.h).
     virtual bool HasPropertyByName(const QString& name);
     virtual QString GetPropertyStringByName(const QString& name);

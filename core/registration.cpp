@@ -1,6 +1,9 @@
 #include "core/registration.h"
 
 #include "core/dynprops.h"
+#include "core/grouping.h"
+#include "core/recursor.h"
+#include "core/sorting.h"
 #include "core/models.h"
 #include "core/registry.h"
 #include "core/values.h"
@@ -47,5 +50,9 @@ void RegisterCoreClasses()
     RegisterKavraClass<TObjectModel>();
     RegisterKavraClass<TWorld>();
 
+    RegisterRecursorClasses();
+    RegisterSortingClasses();
+
     RegisterDynPropClasses();
+    RegisterGroupingClasses();
 }

@@ -42,8 +42,20 @@ void UpdateRect(TRectEntity* entity, TElement* element)
     }
 }
 
+#include "core/grouping.h"
 #include "core/registry.h"
 #include "gis/geometry/wcsworld.h"
+
+namespace {
+// The grouping tool's hook: widens a bounding-rectangle group.
+bool UpdateGroupRect(TElement* group, TElement* element)
+{
+    auto* rect = dynamic_cast<TRectEntity*>(group);
+    if (!rect) return false;
+    UpdateRect(rect, element);
+    return true;
+}
+} // namespace
 
 void RegisterGeometryClasses()
 {
@@ -52,4 +64,5 @@ void RegisterGeometryClasses()
     done = true;
     RegisterKavraClass<TRectEntity>();
     RegisterKavraClass<TWCSWorld>();
+    SetRectUpdater(&UpdateGroupRect);
 }
