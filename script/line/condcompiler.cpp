@@ -1,0 +1,365 @@
+#include "script/line/condcompiler.h"
+
+#include "core/registry.h"
+#include "core/values.h"
+#include "script/line/condscanner.h"
+#include "script/line/operators.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+KAVRA_IMPLEMENT(TExpressionCreator, "CondCreator")
+KAVRA_IMPLEMENT(TCondCreator, "CondCreator")
+
+namespace {
+
+const QString kExpectExpression = QStringLiteral("Ocekavam vyraz");
+const QString kSyntaxError = QStringLiteral("Chyba v syntaxi");
+
+bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+bool isNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == '@' || u == '_' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+// Runs f; a syntax error leaving it has its position moved by shift.
+template <class F>
+auto shifted(int shift, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (SyntaxExcept& e) {
+        e.Pos += shift;
+        throw;
+    }
+}
+
+TTwoPtrOperator* makeBinary(int code)
+{
+    auto substr = [](int status) {
+        auto* s = new TSubstrOperator();
+        s->FFindStatus = status;
+        return s;
+    };
+    switch (code) {
+    case opMatch: return substr(TSubstrOperator::fsMatch);
+    case opContainsText: return substr(TSubstrOperator::fsContains);
+    case opStartsText: return substr(TSubstrOperator::fsStarts);
+    case opEndsText: return substr(TSubstrOperator::fsEnds);
+    case opAnd: return new TAndOperator();
+    case opOr: return new TOrOperator();
+    case opMod: return new TModOperator();
+    case opDiv: return new TDivOperator();
+    case opLess: return new TMensiOperator();
+    case opGreater: return new TVetsiOperator();
+    case opEqual: return new TRovnoOperator();
+    case opLessEqual: return new TMensiRovnoOperator();
+    case opGreaterEqual: return new TVetsiRovnoOperator();
+    case opNotEqual: return new TRuzneOperator();
+    case opPlus: return new TPlusOperator();
+    case opMinus: return new TMinusOperator();
+    case opTimes: return new TKratOperator();
+    case opDivide: return new TDelenoOperator();
+    case opIs: return new TIsOperator();
+    default: return nullptr;
+    }
+}
+
+TOnePtrOperator* makeFunction(int code)
+{
+    switch (code) {
+    case opClass: return new TClassIsOperator();
+    case opAncestor: return new TIsAncestorOperator();
+    case opExistsProp: return new TPropExistsOperator();
+    case opRound: return new TRoundOperator();
+    case opTrunc: return new TTruncOperator();
+    case opCos: return new TCosOperator();
+    case opSin: return new TSinOperator();
+    case opArcTan: return new TArcTanOperator();
+    case opExp: return new TExpOperator();
+    case opFrac: return new TFracOperator();
+    case opLn: return new TLnOperator();
+    case opSqr: return new TSqrOperator();
+    case opSqrt: return new TSqrtOperator();
+    case opOdd: return new TOddOperator();
+    case opAbs: return new TAbsValOperator();
+    case opToBoolean: return new TNaBooleanOperator();
+    case opToChar: return new TNaCharOperator();
+    case opToByte: return new TNaByteOperator();
+    case opToFloat: return new TNaFloatOperator();
+    case opToString: return new TNaStringOperator();
+    case opToInteger: return new TNaIntegerOperator();
+    default: return nullptr;
+    }
+}
+
+TOperator* makeConst(TTypeElement* value)
+{
+    auto* c = new TConstOperator();
+    c->SetConstant(value);
+    return c;
+}
+
+// Digits with at most one dot, at least one digit; dot as the separator.
+bool convertNumber(const QString& text, double& value)
+{
+    int dots = 0, digits = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.')) ++dots;
+        else ++digits;
+    }
+    if (dots > 1 || digits == 0) return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    if (!ok) {
+        // "1." and ".5" read as 1 and 0.5.
+        QString t = text;
+        if (t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+        if (t.endsWith(QLatin1Char('.'))) t.append(QLatin1Char('0'));
+        value = t.toDouble(&ok);
+    }
+    return ok;
+}
+
+} // namespace
+
+// ---- TExpressionCreator -----------------------------------------------------------
+
+void TExpressionCreator::DescribeClass(TClassBuilder<TExpressionCreator>& b)
+{
+    b.prop("Command", &TExpressionCreator::GetCommand, &TExpressionCreator::SetCommand);
+    b.prop("Vars", &TExpressionCreator::GetVars, &TExpressionCreator::SetVars).never();
+    b.prop("LocalVars", &TExpressionCreator::GetLocalVars, &TExpressionCreator::SetLocalVars).never();
+}
+
+TEntity* TExpressionCreator::GetVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FVars)); }
+void TExpressionCreator::SetVars(TEntity* vars) { FVars = ElementHandle(vars); }
+TEntity* TExpressionCreator::GetLocalVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars)); }
+void TExpressionCreator::SetLocalVars(TEntity* vars) { FLocalVars = ElementHandle(vars); }
+
+void TExpressionCreator::DoIt()
+{
+    SetOutput(nullptr);
+    if (FLine.isEmpty()) return;
+    TOperator* root = CompileExpression(FLine);
+    root->SetParamsTable(new TShortList());
+    SetOutput(root);
+}
+
+TOperator* TExpressionCreator::CompileExpression(const QString& text)
+{
+    if (IsBlankFrom(text, 1)) throw SyntaxExcept(kExpectExpression, 1);
+    QString op;
+    int end = 0;
+    if (!FindMainOperator(text, op, end)) return compileSingle(text);
+    if (end == 0) throw SyntaxExcept(kExpectExpression, int(text.size()) + 1);
+    const int start = end - int(op.size());
+    if (start == 1) throw SyntaxExcept(kExpectExpression, 1);
+    std::unique_ptr<TTwoPtrOperator> node(makeBinary(LookupOperator(op)));
+    node->SetParamsIndex(0);
+    node->SetFirstOperator(CompileExpression(text.left(start - 1)));
+    node->SetSecondOperator(shifted(end - 1, [&] { return CompileExpression(text.mid(end - 1)); }));
+    return node.release();
+}
+
+TOperator* TExpressionCreator::compileSingle(const QString& text)
+{
+    const int p = SkipBlanks(text, 1);
+    const QChar c = text[p - 1];
+    const int length = int(text.size());
+    TOperator* node = nullptr;
+    if (c == QLatin1Char('\'')) {
+        int pos = p;
+        const QString value = ScanString(text, pos);
+        if (!IsBlankFrom(text, pos)) throw SyntaxExcept(kSyntaxError, pos);
+        node = makeConst(TStringElement::CreateValue(value));
+    } else if (c == QLatin1Char('(')) {
+        int pos = p;
+        const QString group = ScanParenthesized(text, pos);
+        node = shifted(1, [&] { return CompileExpression(group); });
+    } else if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
+        const QString rest = text.mid(p);
+        const int q = SkipBlanks(rest, 1);
+        if (q == 0) throw SyntaxExcept(kExpectExpression, length + 1);
+        if (rest[q - 1] == QLatin1Char('\'')) throw SyntaxExcept(QStringLiteral("Vyraz nema smysl"), p + q);
+        if (c == QLatin1Char('+')) {
+            node = shifted(p, [&] { return CompileExpression(rest); });
+        } else if (isDigit(rest[q - 1])) {
+            node = compileNumber(text, p + 1, true);
+        } else {
+            std::unique_ptr<TUnMinusOperator> minus(new TUnMinusOperator());
+            minus->SetFirstOperator(shifted(p, [&] { return CompileExpression(rest); }));
+            node = minus.release();
+        }
+    } else if (isDigit(c)) {
+        node = compileNumber(text, p, false);
+    } else if (isNameStart(c)) {
+        node = compileName(text, p);
+    } else {
+        throw SyntaxExcept(QStringLiteral("Nesmyslny znak"), p);
+    }
+    node->SetParamsIndex(0);
+    return node;
+}
+
+TOperator* TExpressionCreator::compileNumber(const QString& text, int pos, bool negative)
+{
+    const int first = SkipBlanks(text, pos);
+    int after = pos;
+    const QString digits = ScanNumber(text, after);
+    if (!IsBlankFrom(text, after)) throw SyntaxExcept(QStringLiteral("Chyba v sytaxi"), after);
+    double value = 0;
+    if (!convertNumber(digits, value)) throw SyntaxExcept(QStringLiteral("Chybna hodnota"), first);
+    if (negative) value = -value;
+    // Whole values beyond 32 bits stay floats.
+    if (value == std::trunc(value) && value >= double(INT_MIN) && value <= double(INT_MAX))
+        return makeConst(TIntegerElement::CreateValue(qint32(value)));
+    return makeConst(TFloatElement::CreateValue(value));
+}
+
+TOperator* TExpressionCreator::compileName(const QString& text, int pos)
+{
+    int after = pos;
+    const QString name = UpperAscii(ScanIdentifier(text, after));
+    const int code = LookupOperator(name);
+
+    // The parenthesised argument right after a function's name.
+    auto argument = [&]() -> QString {
+        if (after == 0) throw SyntaxExcept(QStringLiteral("Ocekavam: ("), 0);
+        if (text[after - 1] != QLatin1Char('(')) throw SyntaxExcept(QStringLiteral("Ocekavam: ("), after);
+        int end = after;
+        const QString group = ScanParenthesized(text, end);
+        if (!IsBlankFrom(text, end)) throw SyntaxExcept(kSyntaxError, end);
+        return group;
+    };
+
+    switch (code) {
+    case opClass:
+    case opAncestor:
+    case opExistsProp: {
+        const QString group = argument();
+        std::unique_ptr<TOnePtrOperator> node(makeFunction(code));
+        node->SetFirstOperator(CompileExpression(QLatin1Char('\'') + group + QLatin1Char('\'')));
+        return node.release();
+    }
+    case opRound: case opTrunc: case opCos: case opSin: case opArcTan: case opExp: case opFrac:
+    case opLn: case opSqr: case opSqrt: case opOdd: case opAbs:
+    case opToBoolean: case opToChar: case opToByte: case opToFloat: case opToString: case opToInteger: {
+        const QString group = argument();
+        std::unique_ptr<TOnePtrOperator> node(makeFunction(code));
+        node->SetFirstOperator(CompileExpression(group));
+        return node.release();
+    }
+    case opNot: {
+        std::unique_ptr<TNotOperator> node(new TNotOperator());
+        node->SetFirstOperator(CompileExpression(after == 0 ? QString() : text.mid(after - 1)));
+        return node.release();
+    }
+    case opNil:
+        return makeConst(TPointerElement::CreateValue(nullptr));
+    default:
+        break;
+    }
+
+    if (!IsBlankFrom(text, after)) throw SyntaxExcept(kSyntaxError, after);
+    TElement* var = nullptr;
+    if (TEntity* local = GetLocalVars()) var = local->FindElementName(name);
+    if (!var)
+        if (TEntity* vars = GetVars()) var = vars->FindElementName(name);
+    // The variable itself is the constant, so its value is read at evaluation.
+    if (auto* typed = dynamic_cast<TTypeElement*>(var)) return makeConst(typed);
+    auto* read = new TReadPropOperator();
+    read->SetComparedName(name);
+    read->SetVars(GetVars());
+    read->SetLocalVars(GetLocalVars());
+    return read;
+}
+
+// ---- TCondCreator ------------------------------------------------------------------
+
+void TCondCreator::DoIt()
+{
+    SetOutput(nullptr);
+    std::unique_ptr<TCondition> condition(new TCondition());
+    condition->SetName(QStringLiteral("Condition"));
+    if (!FLine.isEmpty()) {
+        condition->SetFirstOperator(CompileExpression(FLine));
+        condition->SetParamsTable(new TShortList());
+    }
+    SetOutput(condition.release());
+}
+
+TCondition* CreateCondition(const QString& text)
+{
+    std::unique_ptr<TCondCreator> creator(new TCondCreator());
+    creator->SetCommand(text);
+    creator->DoIt();
+    return dynamic_cast<TCondition*>(creator->Output());
+}
+
+bool IsConditionTrue(TElement* element, TCondition* condition)
+{
+    if (!condition) return true;
+    condition->SetParamItem(0, element);
+    return condition->IsTrue();
+}
+
+void RegisterConditionClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TShortList>();
+    RegisterKavraClass<TOperator>();
+    RegisterKavraClass<TNoPtrOperator>();
+    RegisterKavraClass<TOnePtrOperator>();
+    RegisterKavraClass<TTwoPtrOperator>();
+    RegisterKavraClass<TConstOperator>();
+    RegisterKavraClass<TPropExistsOperator>();
+    RegisterKavraClass<TReadPropOperator>();
+    RegisterKavraClass<TClassIsOperator>();
+    RegisterKavraClass<TIsAncestorOperator>();
+    RegisterKavraClass<TAbsValOperator>();
+    RegisterKavraClass<TRoundOperator>();
+    RegisterKavraClass<TTruncOperator>();
+    RegisterKavraClass<TCosOperator>();
+    RegisterKavraClass<TSinOperator>();
+    RegisterKavraClass<TArcTanOperator>();
+    RegisterKavraClass<TExpOperator>();
+    RegisterKavraClass<TFracOperator>();
+    RegisterKavraClass<TLnOperator>();
+    RegisterKavraClass<TOddOperator>();
+    RegisterKavraClass<TSqrOperator>();
+    RegisterKavraClass<TSqrtOperator>();
+    RegisterKavraClass<TUnMinusOperator>();
+    RegisterKavraClass<TNotOperator>();
+    RegisterKavraClass<TNaBooleanOperator>();
+    RegisterKavraClass<TNaCharOperator>();
+    RegisterKavraClass<TNaByteOperator>();
+    RegisterKavraClass<TNaFloatOperator>();
+    RegisterKavraClass<TNaStringOperator>();
+    RegisterKavraClass<TNaIntegerOperator>();
+    RegisterKavraClass<TCondition>();
+    RegisterKavraClass<TPlusOperator>();
+    RegisterKavraClass<TMinusOperator>();
+    RegisterKavraClass<TKratOperator>();
+    RegisterKavraClass<TDelenoOperator>();
+    RegisterKavraClass<TModOperator>();
+    RegisterKavraClass<TDivOperator>();
+    RegisterKavraClass<TAndOperator>();
+    RegisterKavraClass<TOrOperator>();
+    RegisterKavraClass<TIsOperator>();
+    RegisterKavraClass<TSubstrOperator>();
+    RegisterKavraClass<TCompareOperator>();
+    RegisterKavraClass<TVetsiOperator>();
+    RegisterKavraClass<TMensiOperator>();
+    RegisterKavraClass<TVetsiRovnoOperator>();
+    RegisterKavraClass<TMensiRovnoOperator>();
+    RegisterKavraClass<TRovnoOperator>();
+    RegisterKavraClass<TRuzneOperator>();
+    RegisterKavraClass<TExpressionCreator>();
+    RegisterKavraClass<TCondCreator>();
+}

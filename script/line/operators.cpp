@@ -1,0 +1,1249 @@
+#include "script/line/operators.h"
+
+#include "core/properties.h"
+#include "core/textutils.h"
+#include "core/world.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <climits>
+#include <cmath>
+
+KAVRA_IMPLEMENT(TShortList, "Operators")
+KAVRA_IMPLEMENT(TOperator, "Operators")
+KAVRA_IMPLEMENT(TNoPtrOperator, "Operators")
+KAVRA_IMPLEMENT(TOnePtrOperator, "Operators")
+KAVRA_IMPLEMENT(TTwoPtrOperator, "Operators")
+KAVRA_IMPLEMENT(TConstOperator, "Operators")
+KAVRA_IMPLEMENT(TPropExistsOperator, "Operators")
+KAVRA_IMPLEMENT(TReadPropOperator, "Operators")
+KAVRA_IMPLEMENT(TClassIsOperator, "Operators")
+KAVRA_IMPLEMENT(TIsAncestorOperator, "Operators")
+KAVRA_IMPLEMENT(TAbsValOperator, "Operators")
+KAVRA_IMPLEMENT(TRoundOperator, "Operators")
+KAVRA_IMPLEMENT(TTruncOperator, "Operators")
+KAVRA_IMPLEMENT(TCosOperator, "Operators")
+KAVRA_IMPLEMENT(TSinOperator, "Operators")
+KAVRA_IMPLEMENT(TArcTanOperator, "Operators")
+KAVRA_IMPLEMENT(TExpOperator, "Operators")
+KAVRA_IMPLEMENT(TFracOperator, "Operators")
+KAVRA_IMPLEMENT(TLnOperator, "Operators")
+KAVRA_IMPLEMENT(TOddOperator, "Operators")
+KAVRA_IMPLEMENT(TSqrOperator, "Operators")
+KAVRA_IMPLEMENT(TSqrtOperator, "Operators")
+KAVRA_IMPLEMENT(TUnMinusOperator, "Operators")
+KAVRA_IMPLEMENT(TNotOperator, "Operators")
+KAVRA_IMPLEMENT(TNaBooleanOperator, "Operators")
+KAVRA_IMPLEMENT(TNaCharOperator, "Operators")
+KAVRA_IMPLEMENT(TNaByteOperator, "Operators")
+KAVRA_IMPLEMENT(TNaFloatOperator, "Operators")
+KAVRA_IMPLEMENT(TNaStringOperator, "Operators")
+KAVRA_IMPLEMENT(TNaIntegerOperator, "Operators")
+KAVRA_IMPLEMENT(TCondition, "Operators")
+KAVRA_IMPLEMENT(TPlusOperator, "Operators")
+KAVRA_IMPLEMENT(TMinusOperator, "Operators")
+KAVRA_IMPLEMENT(TKratOperator, "Operators")
+KAVRA_IMPLEMENT(TDelenoOperator, "Operators")
+KAVRA_IMPLEMENT(TModOperator, "Operators")
+KAVRA_IMPLEMENT(TDivOperator, "Operators")
+KAVRA_IMPLEMENT(TAndOperator, "Operators")
+KAVRA_IMPLEMENT(TOrOperator, "Operators")
+KAVRA_IMPLEMENT(TIsOperator, "Operators")
+KAVRA_IMPLEMENT(TSubstrOperator, "Operators")
+KAVRA_IMPLEMENT(TCompareOperator, "Operators")
+KAVRA_IMPLEMENT(TVetsiOperator, "Operators")
+KAVRA_IMPLEMENT(TMensiOperator, "Operators")
+KAVRA_IMPLEMENT(TVetsiRovnoOperator, "Operators")
+KAVRA_IMPLEMENT(TMensiRovnoOperator, "Operators")
+KAVRA_IMPLEMENT(TRovnoOperator, "Operators")
+KAVRA_IMPLEMENT(TRuzneOperator, "Operators")
+
+namespace {
+
+// Type masks of the result-type query.
+constexpr quint8 bit(TType t) { return quint8(1u << t); }
+constexpr quint8 mB = bit(_Boolean), mC = bit(_Char), mY = bit(_Byte), mF = bit(_Float),
+                 mS = bit(_String), mI = bit(_Integer), mP = bit(_Pointer), mO = bit(_Other);
+constexpr quint8 mNum = mY | mF | mI, mWhole = mY | mI, mAll = 0xFF;
+
+quint8 maskOf(const TTypeFlags& f)
+{
+    quint8 m = 0;
+    for (int i = 0; i < 8; ++i)
+        if (f[size_t(i)]) m |= quint8(1u << i);
+    return m;
+}
+
+inline bool isWhole(TType t) { return t == _Byte || t == _Integer; }
+inline bool isNumeric(TType t) { return t == _Byte || t == _Float || t == _Integer; }
+inline TType typeOf(const TTypeElement* v) { return v ? v->GetTyp() : _Other; }
+
+// Reads the text of a plain text value without copying it.
+struct StringAccess : TStringElement {
+    static constexpr QString TStringElement::*value = &StringAccess::m_value;
+};
+
+// The text of a value, by reference when the value is a plain text element;
+// otherwise copied into store.
+const QString& textOf(const TTypeElement* v, QString& store)
+{
+    static const TClassInfo* const stringClass = &TStringElement::StaticClass();
+    if (&v->ClassType() == stringClass) return static_cast<const TStringElement*>(v)->*StringAccess::value;
+    store = v->GetAsString();
+    return store;
+}
+
+// Runs an operand's DoIt for its parent (see m_quiet).
+struct TQuiet {
+    explicit TQuiet(bool& flag) : f(flag) { f = true; }
+    ~TQuiet() { f = false; }
+    bool& f;
+};
+
+// A value element seen as a scalar (its text by reference when it can).
+void scalarOf(const TTypeElement* v, TScalar& s)
+{
+    s.type = v->GetTyp();
+    switch (s.type) {
+    case _Byte:
+    case _Integer:
+        s.whole = v->GetAsInteger();
+        s.num = double(s.whole);
+        break;
+    case _Float: s.num = v->GetAsFloat(); break;
+    case _String: s.text = &textOf(v, s.store); break;
+    case _Char: s.whole = v->GetAsChar().unicode(); break;
+    case _Pointer:
+        s.whole = qint64(v->GetAsNativeInt());
+        s.element = v->GetAsElement();
+        break;
+    case _Boolean: s.whole = v->GetAsBoolean() ? 1 : 0; break;
+    default: break;
+    }
+}
+
+bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
+{
+    for (; cls; cls = cls->parent)
+        if (cls->name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// ---- TShortList ---------------------------------------------------------------
+
+void TShortList::throwIndex(int index) { throw EListError(index); }
+
+void TShortList::extendTo(int index, TElement* item)
+{
+    if (index < 0) throw EListError(index);
+    while (int(FList.size()) < index + 1) FList.push_back(item);
+    FList[size_t(index)] = item;
+}
+
+// ---- TOperator ------------------------------------------------------------------
+
+void TOperator::DescribeClass(TClassBuilder<TOperator>& b)
+{
+    b.prop("FirstOperator", &TOperator::GetFirstOperator, &TOperator::SetFirstOperator);
+    b.prop("SecondOperator", &TOperator::GetSecondOperator, &TOperator::SetSecondOperator);
+    b.prop("FirstResult", &TOperator::GetFirstResult, &TOperator::SetFirstResult).never();
+    b.prop("SecondResult", &TOperator::GetSecondResult, &TOperator::SetSecondResult).never();
+    b.prop("ParamsIndex", &TOperator::GetParamsIndex, &TOperator::SetParamsIndex);
+    b.prop("ParamsTable", &TOperator::GetParamsTable, &TOperator::SetParamsTable).never();
+}
+
+TOperator::~TOperator()
+{
+    for (TTypeElement*& s : m_spare) {
+        if (s && s->NoOwners()) delete s;
+        s = nullptr;
+    }
+}
+
+void TOperator::SetOutput(TElement* e)
+{
+    TTool::SetOutput(e);
+    m_outputSet = e != nullptr;
+    m_value = dynamic_cast<TTypeElement*>(e);
+    m_valueIsSpare = false;
+    for (TTypeElement* s : m_spare)
+        if (s && s == m_value) m_valueIsSpare = true;
+}
+
+void TOperator::RunAsOperand(TOperator* op)
+{
+    TQuiet quiet(op->m_quiet);
+    op->DoIt();
+}
+
+int TOperator::Truth()
+{
+    RunAsOperand(this);
+    const int r = (m_value && m_value->GetTyp() == _Boolean) ? int(m_value->GetAsBoolean()) : -1;
+    CleanData();
+    return r;
+}
+
+void TOperator::SetValue(TTypeElement* v, bool spare)
+{
+    m_value = v;
+    m_valueIsSpare = spare && v;
+    if (!m_quiet || m_outputSet) {
+        TTool::SetOutput(v);
+        m_outputSet = v != nullptr;
+    }
+}
+
+void TOperator::SetBoolean(bool v)
+{
+    auto* e = MakeValue<TBooleanElement>();
+    e->SetAsBoolean(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetInteger(qint32 v)
+{
+    auto* e = MakeValue<TIntegerElement>();
+    e->SetAsInteger(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetFloat(double v)
+{
+    auto* e = MakeValue<TFloatElement>();
+    e->SetAsFloat(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetString(const QString& v)
+{
+    auto* e = MakeValue<TStringElement>();
+    e->SetAsString(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetString(QString&& v)
+{
+    auto* e = MakeValue<TStringElement>();
+    e->*StringAccess::value = std::move(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetChar(QChar v)
+{
+    auto* e = MakeValue<TCharElement>();
+    e->SetAsChar(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetByte(quint8 v)
+{
+    auto* e = MakeValue<TByteElement>();
+    e->SetAsByte(v);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetPointer(TElement* el)
+{
+    auto* e = MakeValue<TPointerElement>();
+    e->SetAsElement(el);
+    SetValue(e, m_isOperand);
+}
+
+void TOperator::SetWhole(double v)
+{
+    if (v >= double(INT_MIN) && v <= double(INT_MAX))
+        SetInteger(qint32(v));
+    else
+        SetFloat(v);
+}
+
+void TOperator::DropValue()
+{
+    if (TTypeElement* v = m_value) {
+        if (m_valueIsSpare) {
+            // Somebody adopted the value: it is no longer ours to reuse.
+            if (!v->NoOwners())
+                for (TTypeElement*& s : m_spare)
+                    if (s == v) s = nullptr;
+        } else if (v->NoOwners()) {
+            delete v;
+        }
+    }
+    m_value = nullptr;
+    m_valueIsSpare = false;
+    if (m_outputSet) {
+        TTool::SetOutput(nullptr);
+        m_outputSet = false;
+    }
+}
+
+// ---- TNoPtrOperator --------------------------------------------------------------
+
+TNoPtrOperator::~TNoPtrOperator() = default;
+
+void TNoPtrOperator::SetParamsTable(TShortList* table)
+{
+    if (table == FParamsTable) return;
+    TShortList* old = FParamsTable;
+    FParamsTable = table;
+    if (old) FreeElement(old);
+    if (table) AddElement(table);
+}
+
+TShortList* TNoPtrOperator::GetParamsTable()
+{
+    if (!FParamsTable) {
+        FParamsTable = new TShortList();
+        AddElement(FParamsTable);
+    }
+    return FParamsTable;
+}
+
+bool TNoPtrOperator::GetTypeItem(TType t) const
+{
+    return FTypeList && t >= 0 && t < 8 && (*FTypeList)[size_t(t)];
+}
+
+void TNoPtrOperator::SetTypeItem(TType t, bool flag)
+{
+    if (t < 0 || t >= 8) return;
+    if (!FTypeList) FTypeList = std::make_unique<TTypeFlags>();
+    (*FTypeList)[size_t(t)] = flag;
+}
+
+TTypeFlags& TNoPtrOperator::NewTypeList()
+{
+    FTypeList = std::make_unique<TTypeFlags>();
+    FTypeList->fill(false);
+    return *FTypeList;
+}
+
+void TNoPtrOperator::SetParamItem(int index, TElement* item) { GetParamsTable()->SetItem(index, item); }
+
+TElement* TNoPtrOperator::GetParamItem(int index) { return GetParamsTable()->GetItem(index); }
+
+TElement* TNoPtrOperator::ElementUnderTest()
+{
+    return (FParamsTable ? FParamsTable : GetParamsTable())->GetItem(FIndex);
+}
+
+void TNoPtrOperator::CleanData() { DropValue(); }
+
+bool TNoPtrOperator::TypeCheck()
+{
+    GetTypeInfo();
+    const bool any = FTypeList && maskOf(*FTypeList) != 0;
+    ClearTypeInfo();
+    return any;
+}
+
+void TNoPtrOperator::GetTypeInfo() { NewTypeList().fill(true); }
+
+void TNoPtrOperator::ClearTypeInfo()
+{
+    FTypeList.reset();
+    if (TOperator* o = GetFirstOperator()) o->ClearTypeInfo();
+    if (TOperator* o = GetSecondOperator()) o->ClearTypeInfo();
+}
+
+namespace {
+void setMask(TOperator* op, quint8 m)
+{
+    for (int i = 0; i < 8; ++i) op->SetTypeItem(TType(i), (m >> i) & 1);
+}
+} // namespace
+
+// ---- TOnePtrOperator / TTwoPtrOperator --------------------------------------------
+
+void TOnePtrOperator::SetFirstOperator(TOperator* op)
+{
+    if (op == FFirstOperator) return;
+    TOperator* old = FFirstOperator;
+    FFirstOperator = op;
+    FFirstResult = nullptr;
+    if (old) FreeTool(old);
+    if (op) {
+        AddTool(op);
+        op->SetIsOperand(true);
+    }
+}
+
+void TOnePtrOperator::SetParamsTable(TShortList* table)
+{
+    TNoPtrOperator::SetParamsTable(table);
+    if (FFirstOperator) FFirstOperator->SetParamsTable(table);
+}
+
+void TOnePtrOperator::EvaluateFirst()
+{
+    if (FFirstOperator) {
+        RunAsOperand(FFirstOperator);
+        FFirstResult = FFirstOperator->m_value;
+    } else {
+        FFirstResult = nullptr;
+    }
+}
+
+void TOnePtrOperator::CleanOperands()
+{
+    if (FFirstOperator) FFirstOperator->CleanData();
+    FFirstResult = nullptr;
+}
+
+TTypeFlags TOnePtrOperator::FirstTypes()
+{
+    TTypeFlags f{};
+    if (FFirstOperator) {
+        FFirstOperator->GetTypeInfo();
+        if (TTypeFlags* t = FFirstOperator->GetTypeList()) f = *t;
+    }
+    return f;
+}
+
+void TOnePtrOperator::GetTypeInfo() { setMask(this, maskOf(FirstTypes())); }
+
+void TTwoPtrOperator::SetSecondOperator(TOperator* op)
+{
+    if (op == FSecondOperator) return;
+    TOperator* old = FSecondOperator;
+    FSecondOperator = op;
+    FSecondResult = nullptr;
+    if (old) FreeTool(old);
+    if (op) {
+        AddTool(op);
+        op->SetIsOperand(true);
+    }
+}
+
+void TTwoPtrOperator::SetParamsTable(TShortList* table)
+{
+    TOnePtrOperator::SetParamsTable(table);
+    if (FSecondOperator) FSecondOperator->SetParamsTable(table);
+}
+
+void TTwoPtrOperator::EvaluateSecond()
+{
+    if (FSecondOperator && FFirstResult) {
+        RunAsOperand(FSecondOperator);
+        FSecondResult = FSecondOperator->m_value;
+    } else {
+        FSecondResult = nullptr;
+    }
+}
+
+void TTwoPtrOperator::CleanOperands()
+{
+    TOnePtrOperator::CleanOperands();
+    if (FSecondOperator) FSecondOperator->CleanData();
+    FSecondResult = nullptr;
+}
+
+TTypeFlags TTwoPtrOperator::SecondTypes()
+{
+    TTypeFlags f{};
+    if (FSecondOperator) {
+        FSecondOperator->GetTypeInfo();
+        if (TTypeFlags* t = FSecondOperator->GetTypeList()) f = *t;
+    }
+    return f;
+}
+
+// ---- Leaves -----------------------------------------------------------------------
+
+void TConstOperator::DescribeClass(TClassBuilder<TConstOperator>& b)
+{
+    b.prop("Constant", &TConstOperator::GetConstant, &TConstOperator::SetConstant);
+}
+
+void TConstOperator::SetConstant(TTypeElement* value)
+{
+    if (value == FConst) return;
+    TTypeElement* old = FConst;
+    FConst = value;
+    if (m_value == old) SetValue(nullptr, false);
+    if (old) FreeElement(old);
+    if (value) AddElement(value);
+}
+
+void TConstOperator::DoIt() { SetValue(FConst, false); }
+
+bool TConstOperator::LeafScalar(TScalar& s, bool& has)
+{
+    has = FConst != nullptr;
+    if (FConst) scalarOf(FConst, s);
+    return true;
+}
+
+void TConstOperator::GetTypeInfo()
+{
+    // A script variable (owned elsewhere too) may hold any value later.
+    if (!FConst || FConst->GetOwnersCount() > 1)
+        setMask(this, mAll);
+    else
+        setMask(this, bit(FConst->GetTyp()));
+}
+
+void TPropExistsOperator::DescribeClass(TClassBuilder<TPropExistsOperator>& b)
+{
+    b.prop("SimpleMode", [](TPropExistsOperator* o) { return o->FSimpleMode; },
+           [](TPropExistsOperator* o, bool v) { o->FSimpleMode = v; }).never();
+    b.prop("aElement", [](TPropExistsOperator* o) { return o->FaElement; },
+           [](TPropExistsOperator* o, TElement* v) { o->FaElement = v; }).never();
+    b.prop("aPropName", [](TPropExistsOperator* o) { return o->FaPropName; },
+           [](TPropExistsOperator* o, const QString& v) { o->FaPropName = v; }).never();
+}
+
+void TPropExistsOperator::Set_SimpleMode(bool mode, TElement* element, const QString& name)
+{
+    FSimpleMode = mode;
+    FaElement = element;
+    FaPropName = name;
+}
+
+void TPropExistsOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    if (FSimpleMode) {
+        if (FaElement && !FaPropName.isEmpty()) SetBoolean(FaElement->ClassType().PropIndexOf(FaPropName) >= 0);
+        return;
+    }
+    EvaluateFirst();
+    if (typeOf(FFirstResult) == _String) {
+        const QString name = FFirstResult->GetAsString();
+        if (name.isEmpty()) {
+            SetBoolean(false);
+        } else if (TElement* e = ElementUnderTest()) {
+            SetBoolean(e->ClassType().PropIndexOf(name) >= 0);
+        }
+    }
+    CleanOperands();
+}
+
+void TPropExistsOperator::GetTypeInfo()
+{
+    FirstTypes();
+    setMask(this, mB);
+}
+
+void TReadPropOperator::DescribeClass(TClassBuilder<TReadPropOperator>& b)
+{
+    b.prop("ComparedName", &TReadPropOperator::GetComparedName, &TReadPropOperator::SetComparedName);
+    b.prop("Vars", &TReadPropOperator::GetVars, &TReadPropOperator::SetVars).never();
+    b.prop("LocalVars", &TReadPropOperator::GetLocalVars, &TReadPropOperator::SetLocalVars).never();
+}
+
+void TReadPropOperator::SetComparedName(const QString& name)
+{
+    FComparedName = name;
+    m_steps.clear();
+    QString token;
+    for (QChar c : name) {
+        if (c == QLatin1Char('.')) {
+            m_steps.append(token);
+            token.clear();
+        } else if (c == QLatin1Char('\\')) {
+            token.clear();
+        } else {
+            token.append(c);
+        }
+    }
+    m_propName = token;
+    m_cacheClass = nullptr;
+    m_cacheProp = nullptr;
+}
+
+TEntity* TReadPropOperator::GetVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FVars)); }
+void TReadPropOperator::SetVars(TEntity* vars) { FVars = ElementHandle(vars); }
+TEntity* TReadPropOperator::GetLocalVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars)); }
+void TReadPropOperator::SetLocalVars(TEntity* vars) { FLocalVars = ElementHandle(vars); }
+
+TElement* TReadPropOperator::Step(TElement* element, const QString& token, bool first)
+{
+    if (first) {
+        if (token == QLatin1String("WORLD")) return World();
+        TElement* var = nullptr;
+        if (TEntity* local = GetLocalVars()) var = local->FindElementName(token);
+        if (!var) {
+            TEntity* vars = GetVars();
+            if (vars && !vars->NoElements()) var = vars->FindElementName(token);
+        }
+        if (var) {
+            auto* tv = dynamic_cast<TTypeElement*>(var);
+            if (tv && tv->GetTyp() == _Pointer) return tv->GetAsElement();
+            return var;
+        }
+    }
+    if (TElement* o = GetPublishedObjectProp(element, token)) return o;
+    if (const int handle = ParseIntText(element->GetPropertyStringByName(token)); handle != 0)
+        if (TElement* r = ElementFromHandle(handle)) return r;
+    if (auto* ent = dynamic_cast<TEntity*>(element))
+        if (TElement* child = ent->FindElementName(token)) return child;
+    return nullptr;
+}
+
+bool TReadPropOperator::Publishes(TElement* element, const TPropInfo*& prop)
+{
+    // Elements under test are mostly of one class: remember the answer.
+    const TClassInfo* cls = &element->ClassType();
+    if (cls != m_cacheClass) {
+        m_cacheClass = cls;
+        m_cacheProp = m_propName.isEmpty() ? nullptr : cls->Prop(m_propName);
+    }
+    prop = m_cacheProp;
+    return prop != nullptr;
+}
+
+bool TReadPropOperator::ReadPublished(TElement* element, const TPropInfo& prop, TScalar& s)
+{
+    if (!prop.CanRead()) return false;
+    TPropValue v = prop.get(element);
+    switch (prop.kind) {
+    case tkInteger:
+    case tkInt64: {
+        const qint64 n = PropValueOrdinal(v);
+        s.type = (n >= INT_MIN && n <= INT_MAX) ? _Integer : _Float;
+        s.whole = n;
+        s.num = double(n);
+        return true;
+    }
+    case tkChar:
+    case tkWChar:
+        s.type = _String;
+        s.store = QString(QChar(char16_t(PropValueOrdinal(v))));
+        s.text = &s.store;
+        return true;
+    case tkEnumeration:
+        if (prop.enumInfo && (prop.enumInfo == &BooleanEnumInfo() ||
+                              prop.enumInfo->typeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0)) {
+            s.type = _Boolean;
+            s.whole = PropValueOrdinal(v) != 0 ? 1 : 0;
+            return true;
+        }
+        return false;
+    case tkFloat:
+        s.type = _Float;
+        if (const double* d = std::get_if<double>(&v))
+            s.num = *d;
+        else
+            s.num = PropValueFloat(v);
+        return true;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+        s.type = _String;
+        if (QString* t = std::get_if<QString>(&v))
+            s.store = std::move(*t);
+        else
+            s.store = PropValueString(v);
+        s.text = &s.store;
+        return true;
+    case tkClass:
+        s.type = _Pointer;
+        s.element = PropValueElement(v);
+        s.whole = ElementHandle(s.element);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TReadPropOperator::ReadByName(TElement* element, TScalar& s)
+{
+    s.store = element->GetPropertyStringByName(m_propName);
+    s.text = &s.store;
+    s.type = _String;
+    if (!s.store.isEmpty() && IsFloatText(s.store)) {
+        bool ok = false;
+        const int n = ParseWholeInt(s.store, ok);
+        if (ok) {
+            s.type = _Integer;
+            s.whole = n;
+            s.num = n;
+        } else {
+            s.type = _Float;
+            s.num = TextToFloat(s.store);
+        }
+    }
+}
+
+bool TReadPropOperator::Read(TScalar& s)
+{
+    TElement* element = ElementUnderTest();
+    for (qsizetype i = 0; element && i < m_steps.size(); ++i) element = Step(element, m_steps[i], i == 0);
+    if (!element) return false;
+    const TPropInfo* prop = nullptr;
+    if (Publishes(element, prop)) return ReadPublished(element, *prop, s);
+    ReadByName(element, s);
+    return true;
+}
+
+void TReadPropOperator::SetScalar(TScalar& s)
+{
+    switch (s.type) {
+    case _Integer: SetInteger(qint32(s.whole)); break;
+    case _Float: SetFloat(s.num); break;
+    case _String: SetString(std::move(s.store)); break;
+    case _Boolean: SetBoolean(s.whole != 0); break;
+    case _Pointer: SetPointer(s.element); break;
+    default: break;
+    }
+}
+
+void TReadPropOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    TScalar s;
+    if (Read(s)) SetScalar(s);
+}
+
+bool TReadPropOperator::LeafScalar(TScalar& s, bool& has)
+{
+    has = Read(s);
+    return true;
+}
+
+void TReadPropOperator::GetTypeInfo() { setMask(this, mAll); }
+
+void TClassIsOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    if (typeOf(FFirstResult) == _String) {
+        if (TElement* e = ElementUnderTest())
+            SetBoolean(e->ClassType().name.compare(FFirstResult->GetAsString(), Qt::CaseInsensitive) == 0);
+    }
+    CleanOperands();
+}
+
+void TClassIsOperator::GetTypeInfo()
+{
+    FirstTypes();
+    setMask(this, mB);
+}
+
+void TIsAncestorOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    if (typeOf(FFirstResult) == _String) {
+        if (TElement* e = ElementUnderTest()) SetBoolean(classOrAncestorNamed(&e->ClassType(), FFirstResult->GetAsString()));
+    }
+    CleanOperands();
+}
+
+void TIsAncestorOperator::GetTypeInfo()
+{
+    FirstTypes();
+    setMask(this, mB);
+}
+
+// ---- One-operand operators ----------------------------------------------------------
+
+namespace {
+// Result masks of the one-operand functions from the operand's mask.
+quint8 unaryMask(quint8 a, quint8 wholeTo, quint8 floatTo, quint8 byteTo)
+{
+    quint8 r = 0;
+    if (a & mI) r |= wholeTo;
+    if (a & mF) r |= floatTo;
+    if (a & mY) r |= byteTo;
+    return r;
+}
+} // namespace
+
+#define DX_UNARY_BEGIN(Cls)        \
+    void Cls::DoIt()               \
+    {                              \
+        SetValue(nullptr, false);  \
+        EvaluateFirst();           \
+        const TTypeElement* a = FFirstResult; \
+        const TType ta = typeOf(a);
+#define DX_UNARY_END               \
+        CleanOperands();           \
+    }
+
+DX_UNARY_BEGIN(TAbsValOperator)
+    if (ta == _Byte) SetByte(a->GetAsByte());
+    else if (ta == _Float) SetFloat(std::fabs(a->GetAsFloat()));
+    else if (ta == _Integer) SetWhole(std::fabs(double(a->GetAsInteger())));
+DX_UNARY_END
+void TAbsValOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mY)); }
+
+DX_UNARY_BEGIN(TRoundOperator)
+    if (ta == _Byte) SetByte(a->GetAsByte());
+    else if (ta == _Integer) SetInteger(a->GetAsInteger());
+    else if (ta == _Float) {
+        const double f = a->GetAsFloat();
+        if (std::isfinite(f)) SetWhole(std::nearbyint(f));  // halves to the even neighbour
+    }
+DX_UNARY_END
+void TRoundOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI, mI | mF, mY)); }
+
+DX_UNARY_BEGIN(TTruncOperator)
+    if (ta == _Byte) SetByte(a->GetAsByte());
+    else if (ta == _Integer) SetInteger(a->GetAsInteger());
+    else if (ta == _Float) {
+        const double f = a->GetAsFloat();
+        if (std::isfinite(f)) SetWhole(std::trunc(f));
+    }
+DX_UNARY_END
+void TTruncOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI, mI | mF, mY)); }
+
+#define DX_FLOAT_FUNCTION(Cls, expr, domain)                                        \
+    DX_UNARY_BEGIN(Cls)                                                              \
+        if (isNumeric(ta)) {                                                         \
+            const double x = a->GetAsFloat();                                        \
+            if (domain) SetFloat(expr);                                              \
+        }                                                                            \
+    DX_UNARY_END                                                                     \
+    void Cls::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+DX_FLOAT_FUNCTION(TCosOperator, std::cos(x), true)
+DX_FLOAT_FUNCTION(TSinOperator, std::sin(x), true)
+DX_FLOAT_FUNCTION(TArcTanOperator, std::atan(x), true)
+DX_FLOAT_FUNCTION(TExpOperator, std::exp(x), true)
+DX_FLOAT_FUNCTION(TFracOperator, x - std::trunc(x), true)
+DX_FLOAT_FUNCTION(TSqrOperator, x * x, true)
+DX_FLOAT_FUNCTION(TLnOperator, std::log(x), x > 0)
+DX_FLOAT_FUNCTION(TSqrtOperator, std::sqrt(x), x >= 0)
+
+DX_UNARY_BEGIN(TOddOperator)
+    if (isWhole(ta)) SetBoolean((a->GetAsInteger() & 1) != 0);
+DX_UNARY_END
+void TOddOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mWhole) ? mB : 0); }
+
+DX_UNARY_BEGIN(TUnMinusOperator)
+    if (isWhole(ta)) SetWhole(-double(a->GetAsInteger()));
+    else if (ta == _Float) SetFloat(-a->GetAsFloat());
+DX_UNARY_END
+void TUnMinusOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mI)); }
+
+int TNotOperator::Truth()
+{
+    const int a = FFirstOperator ? FFirstOperator->Truth() : -1;
+    return a < 0 ? -1 : 1 - a;
+}
+
+void TNotOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    if (const int t = Truth(); t >= 0) SetBoolean(t == 1);
+}
+void TNotOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mB) ? mB : 0); }
+
+DX_UNARY_BEGIN(TNaBooleanOperator)
+    if (ta == _Boolean || ta == _Byte || ta == _Integer) SetBoolean(a->GetAsBoolean());
+DX_UNARY_END
+void TNaBooleanOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mB | mY | mI)) ? mB : 0); }
+
+DX_UNARY_BEGIN(TNaCharOperator)
+    if (ta == _Char || ta == _Byte) SetChar(a->GetAsChar());
+DX_UNARY_END
+void TNaCharOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mC | mY)) ? mC : 0); }
+
+DX_UNARY_BEGIN(TNaByteOperator)
+    if (ta == _Boolean || ta == _Char || ta == _Byte || ta == _Integer) SetByte(a->GetAsByte());
+DX_UNARY_END
+void TNaByteOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mB | mC | mY | mI)) ? mY : 0); }
+
+DX_UNARY_BEGIN(TNaFloatOperator)
+    if (ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetFloat(a->GetAsFloat());
+DX_UNARY_END
+void TNaFloatOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mY | mF | mS | mI)) ? mF : 0); }
+
+DX_UNARY_BEGIN(TNaIntegerOperator)
+    if (ta == _Char || ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetInteger(a->GetAsInteger());
+DX_UNARY_END
+void TNaIntegerOperator::GetTypeInfo()
+{
+    setMask(this, (maskOf(FirstTypes()) & (mC | mY | mF | mS | mI)) ? mI : 0);
+}
+
+// Always a value: a text for the first six value types, else the empty text.
+DX_UNARY_BEGIN(TNaStringOperator)
+    if (a && ta <= _Integer && ta != _Pointer)
+        SetString(a->GetAsString());
+    else
+        SetString(QString());
+DX_UNARY_END
+void TNaStringOperator::GetTypeInfo()
+{
+    FirstTypes();
+    setMask(this, mS);
+}
+
+bool TCondition::IsTrue()
+{
+    FFirstResult = nullptr;
+    return FFirstOperator && FFirstOperator->Truth() == 1;
+}
+
+void TCondition::DoIt()
+{
+    SetValue(nullptr, false);
+    SetBoolean(IsTrue());
+}
+
+void TCondition::GetTypeInfo()
+{
+    FirstTypes();
+    setMask(this, mB);
+}
+
+// ---- Two-operand operators ------------------------------------------------------------
+
+#define DX_BINARY_BEGIN(Cls)                  \
+    void Cls::DoIt()                          \
+    {                                         \
+        SetValue(nullptr, false);             \
+        EvaluateFirst();                      \
+        EvaluateSecond();                     \
+        const TTypeElement* a = FFirstResult; \
+        const TTypeElement* b = FSecondResult; \
+        if (a && b) {                         \
+            const TType ta = a->GetTyp();     \
+            const TType tb = b->GetTyp();
+#define DX_BINARY_END                         \
+        }                                     \
+        CleanOperands();                      \
+    }
+
+namespace {
+quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
+{
+    quint8 r = 0;
+    if ((a & mWhole) && (b & mWhole)) r |= mI | mF;
+    if (((a & mF) && (b & mNum)) || ((a & mNum) && (b & mF))) r |= mF;
+    if (texts && (a & (mC | mS)) && (b & (mC | mS))) r |= mS;
+    return r;
+}
+} // namespace
+
+DX_BINARY_BEGIN(TPlusOperator)
+    if (isWhole(ta) && isWhole(tb))
+        SetWhole(double(a->GetAsInteger()) + double(b->GetAsInteger()));
+    else if (isNumeric(ta) && isNumeric(tb))
+        SetFloat(a->GetAsFloat() + b->GetAsFloat());
+    else if ((ta == _Char || ta == _String) && (tb == _Char || tb == _String))
+        SetString(a->GetAsString() + b->GetAsString());
+DX_BINARY_END
+void TPlusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), true)); }
+
+DX_BINARY_BEGIN(TMinusOperator)
+    if (isWhole(ta) && isWhole(tb))
+        SetWhole(double(a->GetAsInteger()) - double(b->GetAsInteger()));
+    else if (isNumeric(ta) && isNumeric(tb))
+        SetFloat(a->GetAsFloat() - b->GetAsFloat());
+DX_BINARY_END
+void TMinusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
+
+DX_BINARY_BEGIN(TKratOperator)
+    if (isWhole(ta) && isWhole(tb)) {
+        const double p = double(a->GetAsInteger()) * double(b->GetAsInteger());
+        if (std::fabs(p) <= 2147483647.0)
+            SetInteger(qint32(p));
+        else
+            SetFloat(p);
+    } else if (isNumeric(ta) && isNumeric(tb)) {
+        SetFloat(a->GetAsFloat() * b->GetAsFloat());
+    }
+DX_BINARY_END
+void TKratOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
+
+DX_BINARY_BEGIN(TDelenoOperator)
+    if (isNumeric(ta) && isNumeric(tb)) {
+        const double d = b->GetAsFloat();
+        if (d == 0.0) {
+            CleanOperands();
+            throw Exception(QString::fromUtf8("Dělení nulou"));
+        }
+        SetFloat(a->GetAsFloat() / d);
+    }
+DX_BINARY_END
+void TDelenoOperator::GetTypeInfo()
+{
+    const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());
+    setMask(this, ((a & mNum) && (b & mNum)) ? mF : 0);
+}
+
+DX_BINARY_BEGIN(TModOperator)
+    if (isWhole(ta) && isWhole(tb)) {
+        const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
+        if (y != 0) SetInteger(y == -1 ? 0 : x % y);  // -1: the one case that overflows
+    }
+DX_BINARY_END
+void TModOperator::GetTypeInfo()
+{
+    const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());
+    setMask(this, ((a & mWhole) && (b & mWhole)) ? mI : 0);
+}
+
+DX_BINARY_BEGIN(TDivOperator)
+    if (isWhole(ta) && isWhole(tb)) {
+        const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
+        if (y != 0) SetWhole(double(qint64(x) / qint64(y)));
+    }
+DX_BINARY_END
+void TDivOperator::GetTypeInfo()
+{
+    const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());
+    setMask(this, ((a & mWhole) && (b & mWhole)) ? (mI | mF) : 0);
+}
+
+// AND and OR look at the second operand only when the first does not decide.
+int TAndOperator::Truth()
+{
+    const int a = FFirstOperator ? FFirstOperator->Truth() : -1;
+    if (a != 1) return a;
+    return FSecondOperator ? FSecondOperator->Truth() : -1;
+}
+
+void TAndOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    if (const int t = Truth(); t >= 0) SetBoolean(t == 1);
+}
+
+void TAndOperator::GetTypeInfo()
+{
+    FirstTypes();
+    SecondTypes();
+    setMask(this, mB);
+}
+
+int TOrOperator::Truth()
+{
+    const int a = FFirstOperator ? FFirstOperator->Truth() : -1;
+    if (a != 0) return a;
+    return FSecondOperator ? FSecondOperator->Truth() : -1;
+}
+
+void TOrOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    if (const int t = Truth(); t >= 0) SetBoolean(t == 1);
+}
+
+void TOrOperator::GetTypeInfo()
+{
+    FirstTypes();
+    SecondTypes();
+    setMask(this, mB);
+}
+
+void TIsOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    if (typeOf(FFirstResult) == _Pointer) {
+        if (TElement* e = FFirstResult->GetAsElement()) {
+            EvaluateSecond();
+            if (typeOf(FSecondResult) == _String)
+                SetBoolean(classOrAncestorNamed(&e->ClassType(), FSecondResult->GetAsString()));
+        }
+    }
+    CleanOperands();
+}
+
+void TIsOperator::GetTypeInfo()
+{
+    FirstTypes();
+    SecondTypes();
+    setMask(this, mB);
+}
+
+// ---- Text search and regular expressions ---------------------------------------------
+
+struct TRegexCache {
+    QString pattern;
+    bool compiled = false;  // pattern tried (code may still be none)
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+
+    void reset()
+    {
+        if (data) pcre2_match_data_free(data);
+        if (code) pcre2_code_free(code);
+        data = nullptr;
+        code = nullptr;
+        compiled = false;
+    }
+    ~TRegexCache() { reset(); }
+};
+
+TSubstrOperator::TSubstrOperator() = default;
+TSubstrOperator::~TSubstrOperator() = default;
+
+void TSubstrOperator::DescribeClass(TClassBuilder<TSubstrOperator>& b)
+{
+    b.prop("FindStatus", [](TSubstrOperator* o) { return o->FFindStatus; },
+           [](TSubstrOperator* o, int v) { o->FFindStatus = v; });
+}
+
+int TSubstrOperator::Match(const QString& subject, const QString& pattern)
+{
+    if (!m_regex) m_regex = std::make_unique<TRegexCache>();
+    TRegexCache& rx = *m_regex;
+    if (!rx.compiled || rx.pattern != pattern) {
+        rx.reset();
+        rx.pattern = pattern;
+        rx.compiled = true;
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        rx.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                                PCRE2_UTF | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+        if (rx.code) {
+            pcre2_jit_compile(rx.code, PCRE2_JIT_COMPLETE);  // plain matching when JIT is unavailable
+            rx.data = pcre2_match_data_create_from_pattern(rx.code, nullptr);
+        }
+    }
+    if (!rx.code || !rx.data) return -1;
+    const int rc = pcre2_match(rx.code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()), 0, 0,
+                               rx.data, nullptr);
+    if (rc >= 0) return 1;
+    if (rc == PCRE2_ERROR_NOMATCH) return 0;
+    return -1;
+}
+
+void TSubstrOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    if (typeOf(FFirstResult) == _String) {
+        EvaluateSecond();
+        if (typeOf(FSecondResult) == _String) {
+            QString sa, sb;
+            const QString& s = textOf(FFirstResult, sa);
+            const QString& t = textOf(FSecondResult, sb);
+            switch (FFindStatus) {
+            case fsContains: SetBoolean(s.contains(t, Qt::CaseInsensitive)); break;
+            case fsStarts: SetBoolean(s.startsWith(t, Qt::CaseInsensitive)); break;
+            case fsEnds: SetBoolean(s.endsWith(t, Qt::CaseInsensitive)); break;
+            case fsMatch:
+                if (const int m = Match(s, t); m >= 0) SetBoolean(m == 1);
+                break;
+            default: break;
+            }
+        }
+    }
+    CleanOperands();
+}
+
+void TSubstrOperator::GetTypeInfo()
+{
+    FirstTypes();
+    SecondTypes();
+    setMask(this, mB);
+}
+
+// ---- Comparisons -------------------------------------------------------------------------
+
+namespace {
+template <class T>
+bool relate(TCompareOperator::TRelation r, const T& x, const T& y)
+{
+    switch (r) {
+    case TCompareOperator::crGreater: return x > y;
+    case TCompareOperator::crLess: return x < y;
+    case TCompareOperator::crGreaterEqual: return x >= y;
+    case TCompareOperator::crLessEqual: return x <= y;
+    case TCompareOperator::crEqual: return x == y;
+    case TCompareOperator::crNotEqual: return x != y;
+    }
+    return false;
+}
+} // namespace
+
+namespace {
+// Compares two values by the first one's type; false when the pair has no
+// comparison.
+bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TScalar& b, bool& result)
+{
+    if (a.type != b.type && !(isNumeric(a.type) && isNumeric(b.type))) return false;
+    switch (a.type) {
+    case _Byte:
+    case _Float:
+    case _Integer:
+        // Equality allows for rounding; inequality does not.
+        result = rel == TCompareOperator::crEqual ? std::fabs(a.num - b.num) < 1e-13 : relate(rel, a.num, b.num);
+        return true;
+    case _String:
+        // Code-unit order; equality needs no ordering.
+        if (rel == TCompareOperator::crEqual)
+            result = *a.text == *b.text;
+        else if (rel == TCompareOperator::crNotEqual)
+            result = *a.text != *b.text;
+        else
+            result = relate(rel, QString::compare(*a.text, *b.text, Qt::CaseSensitive), 0);
+        return true;
+    case _Char:
+    case _Pointer:
+        result = relate(rel, a.whole, b.whole);
+        return true;
+    case _Boolean:
+        if (rel != TCompareOperator::crEqual && rel != TCompareOperator::crNotEqual) return false;
+        result = relate(rel, a.whole, b.whole);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+int TCompareOperator::Truth()
+{
+    if (!FFirstOperator) return -1;
+    // Leaves answer directly; other operands run DoIt and their values are
+    // released once compared.
+    TScalar a, b;
+    bool ha = false, hb = false;
+    const bool leafA = FFirstOperator->LeafScalar(a, ha);
+    if (leafA && !ha) return -1;
+    if (leafA && FSecondOperator && FSecondOperator->LeafScalar(b, hb)) {
+        bool result = false;
+        return hb && compareScalars(m_relation, a, b, result) ? int(result) : -1;
+    }
+    TOperator* ran[2] = {nullptr, nullptr};
+    auto release = [&ran] {
+        for (TOperator* op : ran)
+            if (op) op->CleanData();
+    };
+    int r = -1;
+    try {
+        if (!leafA) {
+            RunAsOperand(FFirstOperator);
+            ran[0] = FFirstOperator;
+            if ((ha = FFirstOperator->Value() != nullptr)) scalarOf(FFirstOperator->Value(), a);
+        }
+        if (ha && FSecondOperator && !FSecondOperator->LeafScalar(b, hb)) {
+            RunAsOperand(FSecondOperator);
+            ran[1] = FSecondOperator;
+            if ((hb = FSecondOperator->Value() != nullptr)) scalarOf(FSecondOperator->Value(), b);
+        }
+        bool result = false;
+        if (ha && hb && compareScalars(m_relation, a, b, result)) r = result ? 1 : 0;
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    return r;
+}
+
+void TCompareOperator::DoIt()
+{
+    SetValue(nullptr, false);
+    if (const int t = Truth(); t >= 0) SetBoolean(t == 1);
+}
+
+void TCompareOperator::GetTypeInfo()
+{
+    FirstTypes();
+    SecondTypes();
+    setMask(this, mB);
+}

@@ -1,0 +1,10 @@
+#include "script/line/registration.h"
+
+#include "script/line/condcompiler.h"
+#include "script/line/selectors.h"
+
+void RegisterScriptLineClasses()
+{
+    RegisterConditionClasses();
+    RegisterSelectorClasses();
+}

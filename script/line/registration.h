@@ -1,0 +1,3 @@
+#pragma once
+// Registers the script interpreters' public classes in module order.
+void RegisterScriptLineClasses();
