@@ -1,9 +1,10 @@
 #!/bin/bash
 # Installs what is missing, builds the program and runs its main job on the
-# sample data shipped in the repository.
+# sample scripts shipped in the repository: the console engine runs a script,
+# then a few lines with the same interpreter, and prints their results.
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target kavra-demo
-./build/app/kavra-demo
+cmake --build build --target kavra
+./build/app/kavra examples/loops.oil -e SUM -e K -e "WORLD.ObjectModel.ELEMENT.Name"

@@ -1,5 +1,6 @@
 #include "script/line/registration.h"
 
+#include "script/line/commandline.h"
 #include "script/line/condcompiler.h"
 #include "script/line/selectors.h"
 
@@ -7,4 +8,5 @@ void RegisterScriptLineClasses()
 {
     RegisterConditionClasses();
     RegisterSelectorClasses();
+    RegisterCommandLineClasses();
 }

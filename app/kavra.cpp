@@ -1,0 +1,109 @@
+// kavra: the engine's console front end. Starts the engine headless as the
+// program does (classes registered in module order, the world and the main
+// tool created, engine messages delivered through the event loop), runs a
+// script file and then each -e line with one interpreter, so variables and
+// functions carry over, and prints the result lines of each run.
+#include "core/registration.h"
+#include "core/textutils.h"
+#include "core/world.h"
+#include "gis/app/maintool.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/geometry/wcsworld.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/headlessui.h"
+#include "script/line/commandline.h"
+#include "script/line/registration.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+void Out(FILE* f, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), f);
+    std::fputc('\n', f);
+    std::fflush(f);
+}
+
+int Usage()
+{
+    Out(stderr, QStringLiteral("usage: kavra [--root DIR] [SCRIPT.oil] [-e LINE]..."));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kavra"));
+
+    QString root;
+    QString script;
+    QStringList lines;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--root") || a == QLatin1String("-e")) {
+            if (i + 1 >= args.size()) return Usage();
+            (a == QLatin1String("--root") ? root : lines.emplaceBack()) = args[++i];
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            Usage();
+            return 0;
+        } else if (script.isEmpty() && !a.startsWith(u'-')) {
+            script = a;
+        } else {
+            return Usage();
+        }
+    }
+
+    // Questions have nobody to answer them: the headless service answers
+    // with the safe choice and echoes what it was asked to stderr.
+    dx::ui::HeadlessUi ui;
+    ui.setEcho(true);
+    dx::ui::ScopedUi scoped(ui);
+
+    if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
+
+    RegisterCoreClasses();
+    RegisterScriptLineClasses();
+    RegisterGeometryClasses();
+    RegisterMainToolClasses();
+
+    auto* mainTool = new TMainTool();
+    mainTool->MayQuit = false;
+    mainTool->SetName(QStringLiteral("Main tool"));
+    TWCSWorld* world = mainTool->CreateWorld();
+    mainTool->SetProtocolSink([](const QString& line) { Out(stderr, line); });
+
+    auto* interpreter = new TCommandLine();
+    interpreter->SetName(QStringLiteral("kavra"));
+    interpreter->SetByDDE(true);
+    world->WorkPlace()->AddElement(interpreter);
+
+    bool failed = false;
+    auto run = [&] {
+        interpreter->SetResultLines({});
+        interpreter->DoIt();
+        ProcessPendingMessages();
+        for (const QString& line : interpreter->ResultLines()) {
+            Out(stdout, line);
+            if (line.startsWith(QLatin1String("ERROR "))) failed = true;
+        }
+    };
+
+    if (!script.isEmpty()) {
+        interpreter->SetFileName(script);
+        run();
+    }
+    for (const QString& line : lines) {
+        interpreter->SetLine(line);
+        run();
+    }
+
+    ProcessPendingMessages();
+    delete world;
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,762 @@
+// The interpreter object: its properties and lists, variables, the run of a
+// script file or of lines, the step-by-step (smart) mode, result lines and
+// error reporting. Flow control is in commandline_flow.cpp, the execution of
+// one line in commandline_exec.cpp.
+#include "script/line/commandline.h"
+
+#include "core/registry.h"
+#include "core/sorting.h"
+#include "core/textutils.h"
+#include "core/world.h"
+#include "platform/ini/codepage.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/userinteraction.h"
+#include "script/line/commandline_internal.h"
+#include "script/line/condcompiler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace dx::cmdline {
+
+quint64 g_generation = 1;
+int g_runDepth = 0;
+
+QSet<TCommandLine*>& allInterpreters()
+{
+    static QSet<TCommandLine*> set;
+    return set;
+}
+
+std::vector<TCommandLine*>& runningInterpreters()
+{
+    static std::vector<TCommandLine*> v;
+    return v;
+}
+
+} // namespace dx::cmdline
+
+using namespace dx::cmdline;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A script file's lines: a byte-order mark selects UTF-8 or UTF-16, anything
+// else is code page 1250. Lines end at CR LF, LF or CR.
+QStringList decodeScript(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        text = d.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        text = d.decode(bytes.mid(2));
+    } else {
+        text = dx::ini::fromCodePage(bytes, "CP1250");
+    }
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+bool hasTrailingSeparator(const QString& s)
+{
+    return s.endsWith(QLatin1Char('\\')) || s.endsWith(QLatin1Char('/'));
+}
+
+// Case-insensitive order of the sorted result list.
+int compareResult(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TElementVar
+
+KAVRA_IMPLEMENT(TElementVar, "CommandLine")
+
+void TElementVar::DescribeClass(TClassBuilder<TElementVar>& b)
+{
+    b.prop("ElementClass",
+           [](TElementVar* v) { return v->FElementClass ? v->FElementClass->name : QString(); },
+           [](TElementVar* v, const QString& name) {
+               v->FElementClass = name.isEmpty() ? nullptr : GetKavraClass(name);
+           });
+}
+
+TTypeElement* TElementVar::SelfCopy() const
+{
+    auto* c = new TElementVar();
+    c->SetAsElement(GetAsElement());
+    c->aClassName = aClassName;
+    c->FElementClass = FElementClass;
+    CopyNameTo(c);
+    return c;
+}
+
+// ---------------------------------------------------------------- TFlowInfo
+
+const TEnumInfo& TEnumTraits<TFlowInfoType>::info()
+{
+    static const TEnumInfo e{QStringLiteral("TFlowInfoType"),
+                             {QStringLiteral("fi_NULL"), QStringLiteral("fi_IF"), QStringLiteral("fi_FOR"),
+                              QStringLiteral("fi_While"), QStringLiteral("fi_Repeat"),
+                              QStringLiteral("fi_Function")},
+                             0};
+    return e;
+}
+
+const TEnumInfo& TEnumTraits<TFlowInfoStatus>::info()
+{
+    static const TEnumInfo e{QStringLiteral("TFlowInfoStatus"),
+                             {QStringLiteral("fi_IF_RUN"), QStringLiteral("fi_IF_SKIP"),
+                              QStringLiteral("fi_ELSE_RUN"), QStringLiteral("fi_ELSE_SKIP"),
+                              QStringLiteral("fi_FOR_Break"), QStringLiteral("fi_FOR_Continue"),
+                              QStringLiteral("fi_FOR_RUN"), QStringLiteral("fi_Shadow")},
+                             0};
+    return e;
+}
+
+KAVRA_IMPLEMENT(TFlowInfo, "CommandLine")
+
+void TFlowInfo::DescribeClass(TClassBuilder<TFlowInfo>& b)
+{
+    b.prop("FlowType", [](TFlowInfo* f) { return f->FlowType; },
+           [](TFlowInfo* f, TFlowInfoType v) { f->FlowType = v; });
+    b.prop("Status", [](TFlowInfo* f) { return f->Status; },
+           [](TFlowInfo* f, TFlowInfoStatus v) { f->Status = v; });
+}
+
+TEntity* TFlowInfo::Entity() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_entity)); }
+
+TTypeElement* TFlowInfo::Variable() const
+{
+    return dynamic_cast<TTypeElement*>(ElementFromHandle(m_variable));
+}
+
+TCommandLine* TFlowInfo::aFunction() const
+{
+    return m_function ? dynamic_cast<TCommandLine*>(ElementFromHandle(m_function)) : nullptr;
+}
+
+void TFlowInfo::SetaFunction(TCommandLine* f) { m_function = f ? ElementHandle(f) : 0; }
+
+bool TFlowInfo::NewFlowIsShadow() const
+{
+    if (Status == fi_Shadow) return true;
+    switch (FlowType) {
+    case fi_FOR:
+    case fi_While:
+    case fi_Repeat: return Status == fi_FOR_Continue;
+    case fi_IF: return Status == fi_IF_SKIP || Status == fi_ELSE_SKIP;
+    default: return false;
+    }
+}
+
+TTypeElement* TPropertyInfo::Variable() const
+{
+    return m_variable ? dynamic_cast<TTypeElement*>(ElementFromHandle(m_variable)) : nullptr;
+}
+
+// ---------------------------------------------------------------- TCommandLine
+
+KAVRA_IMPLEMENT(TCommandLine, "CommandLine")
+
+void TCommandLine::DescribeClass(TClassBuilder<TCommandLine>& b)
+{
+    b.prop("Line", &TCommandLine::GetLine, &TCommandLine::SetLine);
+    b.writeOnly("NextLine", &TCommandLine::SetNextLine).never();
+    b.prop("ActualDirectory", &TCommandLine::GetActualDirectory, &TCommandLine::SetActualDirectory);
+    b.prop("FileName", &TCommandLine::GetFileName, &TCommandLine::SetFileName);
+    b.prop("Vars", &TCommandLine::Vars, &TCommandLine::SetVars).never();
+    b.readOnly("LocalVars", &TCommandLine::LocalVars).never();
+    b.prop("LocVar", &TCommandLine::LocVar, &TCommandLine::SetLocVar);
+    b.prop("Functions", &TCommandLine::Functions, &TCommandLine::SetFunctions).never();
+    b.readOnly("FlowInfos", &TCommandLine::FlowInfos).never();
+    b.prop("ActualVar", &TCommandLine::ActualVar, &TCommandLine::SetActualVar);
+    b.prop("ActualFunction", &TCommandLine::ActualFunction, &TCommandLine::SetActualFunction);
+    b.readOnly("LastFlowInfo", &TCommandLine::LastFlowInfo);
+    b.prop("ByDDE", &TCommandLine::ByDDE, &TCommandLine::SetByDDE);
+    b.prop("SmartMode", &TCommandLine::SmartMode, &TCommandLine::SetSmartMode);
+    b.prop("Iteration", &TCommandLine::Iteration, &TCommandLine::SetIteration);
+    b.readOnly("IterationCopies", &TCommandLine::IterationCopies).never();
+    b.readOnly("LastIterationCopy", &TCommandLine::LastIterationCopy);
+}
+
+TCommandLine::TCommandLine()
+{
+    SetActiveElement(World());
+    allInterpreters().insert(this);
+}
+
+TCommandLine::~TCommandLine()
+{
+    allInterpreters().remove(this);
+    // Compiled trees may hold variables as further owners; let go of them
+    // before the variable lists are freed with the other children.
+    clearCompiled();
+}
+
+// ---- properties ----
+
+void TCommandLine::SetActualDirectory(const QString& dir)
+{
+    // An empty directory stays empty: the file name is then used as given
+    // instead of being anchored at the file-system root.
+    FActualDirectory = dir;
+    if (!dir.isEmpty() && !hasTrailingSeparator(dir)) FActualDirectory += QLatin1Char('\\');
+}
+
+void TCommandLine::SetFileName(const QString& name)
+{
+    FLine.clear();
+    FLines.clear();
+    FFileName = name;
+}
+
+void TCommandLine::SetLines(const QStringList& lines)
+{
+    FLine.clear();
+    FLines = lines;
+}
+
+namespace {
+
+// The interpreter's lists are kept by reference number: one that a script
+// freed reads as none and is created anew when asked for.
+template <class T>
+T* liveChild(TCommandLine*, quint32 handle)
+{
+    if (!handle) return nullptr;
+    TElement* e = ElementFromHandle(handle);
+    return e ? static_cast<T*>(e) : nullptr;
+}
+
+} // namespace
+
+TOwnerEntity* TCommandLine::Vars()
+{
+    if (auto* l = liveChild<TOwnerEntity>(this, m_vars)) return l;
+    auto* l = new TSortedEntity();
+    l->SetName(QStringLiteral("VAR:"));
+    AddElement(l);
+    m_vars = ElementHandle(l);
+    ++g_generation;
+    return l;
+}
+
+void TCommandLine::SetVars(TOwnerEntity* list)
+{
+    TOwnerEntity* old = liveChild<TOwnerEntity>(this, m_vars);
+    if (old == list) return;
+    ++g_generation;
+    m_vars = list ? ElementHandle(list) : 0;
+    if (old) FreeElement(old);
+    if (list) AddElement(list);
+}
+
+TOwnerEntity* TCommandLine::LocalVars()
+{
+    if (auto* l = liveChild<TOwnerEntity>(this, m_localVars)) return l;
+    auto* l = new TOwnerEntity();
+    l->SetName(QStringLiteral("LOCVAR:"));
+    AddElement(l);
+    m_localVars = ElementHandle(l);
+    ++g_generation;
+    return l;
+}
+
+TOwnerEntity* TCommandLine::Functions()
+{
+    if (auto* l = liveChild<TOwnerEntity>(this, m_functions)) return l;
+    auto* l = new TSortedEntity();
+    l->SetName(QStringLiteral("FUNC:"));
+    AddElement(l);
+    m_functions = ElementHandle(l);
+    return l;
+}
+
+void TCommandLine::SetFunctions(TOwnerEntity* list)
+{
+    TOwnerEntity* old = liveChild<TOwnerEntity>(this, m_functions);
+    if (old == list) return;
+    m_functions = list ? ElementHandle(list) : 0;
+    if (old) FreeElement(old);
+    if (list) AddElement(list);
+}
+
+TOwnerEntity* TCommandLine::FlowInfos()
+{
+    if (auto* l = liveChild<TOwnerEntity>(this, m_flowInfos)) return l;
+    auto* l = new TOwnerEntity();
+    l->SetName(QStringLiteral("Flow_Infos"));
+    AddElement(l);
+    m_flowInfos = ElementHandle(l);
+    return l;
+}
+
+TOwnerEntity* TCommandLine::IterationCopies()
+{
+    if (auto* l = liveChild<TOwnerEntity>(this, m_iterationCopies)) return l;
+    auto* l = new TOwnerEntity();
+    l->SetName(QStringLiteral("ICopies"));
+    AddElement(l);
+    m_iterationCopies = ElementHandle(l);
+    return l;
+}
+
+TTypeElement* TCommandLine::ActualVar() const
+{
+    return m_actualVar ? dynamic_cast<TTypeElement*>(ElementFromHandle(m_actualVar)) : nullptr;
+}
+
+TCommandLine* TCommandLine::ActualFunction() const
+{
+    return m_actualFunction ? dynamic_cast<TCommandLine*>(ElementFromHandle(m_actualFunction)) : nullptr;
+}
+
+TFlowInfo* TCommandLine::LastFlowInfo()
+{
+    TOwnerEntity* l = liveChild<TOwnerEntity>(this, m_flowInfos);
+    if (!l || l->Count() == 0) return nullptr;
+    return dynamic_cast<TFlowInfo*>(l->Get(l->Count() - 1));
+}
+
+TCommandLine* TCommandLine::LastIterationCopy()
+{
+    if (FIteration <= 0) return this;
+    TOwnerEntity* copies = IterationCopies();
+    const int i = FIteration - 1;
+    if (i >= copies->Count()) return this;
+    return dynamic_cast<TCommandLine*>(copies->Get(i));
+}
+
+void TCommandLine::SetResultLine(const QString& line) { addResult(line); }
+
+void TCommandLine::SetResultLines(const QStringList& lines)
+{
+    FResult = lines;
+    if (FResultLinesNoDuplicates) SetResultLinesNoDuplicates(true);
+}
+
+void TCommandLine::SetResultLinesNoDuplicates(bool v)
+{
+    FResultLinesNoDuplicates = v;
+    if (!v) return;
+    QStringList old = FResult;
+    FResult.clear();
+    for (const QString& s : old) addResult(s);
+}
+
+void TCommandLine::addResult(const QString& line)
+{
+    if (!FResultLinesNoDuplicates) {
+        FResult.append(line);
+        return;
+    }
+    // Sorted without duplicates: bisect for the place.
+    qsizetype lo = 0, hi = FResult.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        const int c = compareResult(FResult[mid], line);
+        if (c == 0) return;
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    FResult.insert(lo, line);
+}
+
+// ---- the tool ----
+
+void TCommandLine::SetInput(TElement* e)
+{
+    TTool::SetInput(e);
+    if (e) SetActiveElement(e);
+}
+
+QString TCommandLine::NumberToPropertyName(int number)
+{
+    switch (number) {
+    case 0: return QStringLiteral("FileName");
+    case 1: return QStringLiteral("ActualDirectory");
+    default: return QString();
+    }
+}
+
+void TCommandLine::HandleMessage(TKavraMessage*& message, bool& handled)
+{
+    TTool::HandleMessage(message, handled);
+    if (!handled && message && message->Message == tm_CMDLNextLine) on_tm_CMDLNextLine(message, handled);
+}
+
+void TCommandLine::Reset()
+{
+    ActiveElementSetting = false;
+    FResult.clear();
+    LeftSide = TPropertyInfo();
+    RightSide = TPropertyInfo();
+}
+
+// ---- variables ----
+
+TTypeElement* TCommandLine::findVar(const QString& name) const
+{
+    if (m_varCacheGeneration != g_generation) {
+        m_varCache.clear();
+        m_varCacheGeneration = g_generation;
+    }
+    auto it = m_varCache.constFind(name);
+    if (it != m_varCache.constEnd()) {
+        if (!*it) return nullptr;
+        if (TElement* e = ElementFromHandle(*it)) return static_cast<TTypeElement*>(e);
+    }
+    TTypeElement* v = lookupVar(name);
+    m_varCache.insert(name, v ? ElementHandle(v) : 0);
+    return v;
+}
+
+TTypeElement* TCommandLine::lookupVar(const QString& name) const
+{
+    if (FLocVar && m_localVars) {
+        if (auto* l = static_cast<TEntity*>(ElementFromHandle(m_localVars)))
+            if (auto* v = dynamic_cast<TTypeElement*>(l->FindElementName(name))) return v;
+    }
+    if (m_vars) {
+        if (auto* l = static_cast<TEntity*>(ElementFromHandle(m_vars)))
+            if (auto* v = dynamic_cast<TTypeElement*>(l->FindElementName(name))) return v;
+    }
+    return nullptr;
+}
+
+bool TCommandLine::IsVar(const QString& name)
+{
+    TTypeElement* v = findVar(name);
+    if (!v) return false;
+    SetActualVar(v);
+    return true;
+}
+
+void TCommandLine::DeclareVar(const QString& name, TType type, TElementClass cls)
+{
+    TTypeElement* v = nullptr;
+    switch (type) {
+    case _Boolean: v = new TBooleanElement(); break;
+    case _Char: v = new TCharElement(); break;
+    case _Float: v = new TFloatElement(); break;
+    case _Integer: v = new TIntegerElement(); break;
+    case _String: v = new TStringElement(); break;
+    case _Pointer: {
+        auto* ev = new TElementVar();
+        ev->SetElementClass(cls);
+        if (cls) ev->aClassName = cls->name;
+        v = ev;
+        break;
+    }
+    default: return;
+    }
+    v->SetName(name.toUpper());
+    if (FLocVar) LocalVars()->AddElement(v);
+    else Vars()->AddElement(v);
+    SetActualVar(v);
+    // Expressions compiled before read this name as a property; they are
+    // compiled again.
+    ++g_generation;
+}
+
+TType TCommandLine::GetVarType(const QString& word, TElementClass& cls)
+{
+    cls = nullptr;
+    const QString w = word.toUpper();
+    if (w.isEmpty()) return _Other;
+    switch (w[0].unicode()) {
+    case 'B': return w == QLatin1String("BOOLEAN") ? _Boolean : _Other;
+    case 'C': return w == QLatin1String("CHAR") ? _Char : _Other;
+    case 'F': return w == QLatin1String("FLOAT") ? _Float : _Other;
+    case 'I': return w == QLatin1String("INTEGER") ? _Integer : _Other;
+    case 'S': return w == QLatin1String("STRING") ? _String : _Other;
+    case 'T':
+        cls = GetKavraClass(w);
+        return cls ? _Pointer : _Other;
+    default: return _Other;
+    }
+}
+
+// ---- errors ----
+
+QString TCommandLine::GetErrorPosition() const
+{
+    return kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(FLineNumber + 1) + kCrLf + FLine;
+}
+
+void TCommandLine::ReportError(const QString& text, int code)
+{
+    if (FByDDE) {
+        const QString line = QStringLiteral("ERROR ") + QString::number(code) + QStringLiteral(": ") + text;
+        addResult(line);
+        m_runErrors.append(line);
+    } else {
+        dx::ui::ui().message(text);
+    }
+}
+
+QString TCommandLine::lineErrorText(const QString& message) const
+{
+    return QStringLiteral("Soubor ") + FFileName + QStringLiteral(", řádek.č.") + QString::number(FLineNumber + 1) +
+           QStringLiteral(":") + kCrLf + QLatin1Char('"') + FLine + QLatin1Char('"') + QStringLiteral("\r\r\n") +
+           QStringLiteral("Chyba: ") + message;
+}
+
+void TCommandLine::noteChildErrors(const TCommandLine* child)
+{
+    if (!FByDDE || !child) return;
+    for (const QString& e : child->m_runErrors)
+        if (!m_runErrors.contains(e)) m_runErrors.append(e);
+}
+
+TElement* TCommandLine::OnlyCreateElement(const QString& className, const QString& name)
+{
+    TElementClass cls = GetKavraClass(className);
+    if (!cls) {
+        dx::ui::ui().message(QStringLiteral("Neregistrovaná třída ") + className + GetErrorPosition());
+        return nullptr;
+    }
+    TElement* e = cls->create();
+    e->SetName(name);
+    return e;
+}
+
+// ---- running ----
+
+void TCommandLine::DoIt()
+{
+    if (g_runDepth >= kMaxRunDepth)
+        throw Exception(QStringLiteral("Příliš hluboké vnoření skriptů a funkcí (") + QString::number(kMaxRunDepth) +
+                        QStringLiteral(")"));
+    RunGuard guard(this);
+    m_runErrors.clear();
+    FLineNumber = 0;
+    bool ranLines = false;
+    try {
+        if (!FLine.isEmpty()) {
+            prepareLine(0, FLine);
+            ExecuteLine();
+        } else if (!FLines.isEmpty()) {
+            ranLines = true;
+            runLines();
+        } else if (!FFileName.isEmpty()) {
+            QString path = FFileName;
+            if (IsRelativePath(FFileName)) path = FActualDirectory + FFileName;
+            const QString resolved = dx::paths::resolve(path);
+            if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) {
+                ReportError(QStringLiteral("Skriptový soubor ") + path + QStringLiteral(" nenalezen !"), 1);
+            } else {
+                loadScriptFile(resolved);
+                ranLines = true;
+                runLines();
+            }
+        }
+    } catch (const std::exception& e) {
+        ReportError(lineErrorText(ExceptionText(e)), 2);
+        if (ranLines && !FSmartMode) {
+            // The run is over: leave the interpreter ready to run its lines
+            // again rather than holding on to the failed line.
+            FLineNumber = 0;
+            FLine.clear();
+        }
+    }
+    // With ByDDE every error of the run stays visible to the caller.
+    if (FByDDE)
+        for (const QString& e : m_runErrors)
+            if (!FResult.contains(e)) addResult(e);
+}
+
+void TCommandLine::loadScriptFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Skriptový soubor ") + path + QStringLiteral(" nelze číst: ") + f.errorString());
+    FLines = decodeScript(f.readAll());
+}
+
+void TCommandLine::runLines()
+{
+    if (FSmartMode) {
+        SetStatusBit(stBusy, true);
+        FLineNumber = 0;
+        PostMsg(tm_CMDLNextLine, this, nullptr, false);
+        return;
+    }
+    FlowInfos()->FreeAll();
+    int index = 0;
+    while (index < FLines.size()) {
+        FLineNumber = index;
+        FLine = FLines[index];
+        if (FLine.isEmpty()) {
+            ++index;
+            continue;
+        }
+        prepareLine(index, FLine);
+        if (CheckFlow(index)) ExecuteLine();
+        if (BreakWork()) {
+            SetBreakWork(false);
+            break;
+        }
+        pumpMessages();
+    }
+    FLineNumber = 0;
+    FLine.clear();
+}
+
+void TCommandLine::on_tm_CMDLNextLine(TKavraMessage*&, bool& handled)
+{
+    handled = true;
+    const int n = int(FLines.size());
+    int i = FLineNumber;
+    while (i < n && FLines[i].isEmpty()) ++i;
+    if (i >= n) {
+        FLineNumber = 0;
+        FLine.clear();
+        SetStatusBit(stBusy, false);
+        PostMsg(tm_Done, World() ? World()->MainTool() : nullptr, nullptr, false);
+        return;
+    }
+    FLineNumber = i;
+    FLine = FLines[i];
+    try {
+        RunGuard guard(this);
+        prepareLine(i, FLine);
+        ExecuteLine();
+    } catch (const std::exception& e) {
+        ReportError(lineErrorText(ExceptionText(e)), 2);
+        FLineNumber = n;
+    }
+    ++FLineNumber;
+    PostMsg(tm_CMDLNextLine, this, nullptr, false);
+}
+
+// ---- compiled conditions and expressions ----
+
+void TCommandLine::clearCompiled()
+{
+    for (LineCache& lc : m_lineCache) {
+        for (TreeSlot& t : lc.trees) delete t.tree;
+        lc.trees.clear();
+    }
+    m_varCache.clear();
+}
+
+void TCommandLine::prepareLine(int index, const QString& raw)
+{
+    if (index < 0 || index > kMaxCachedLines) return;
+    if (size_t(index) >= m_lineCache.size()) m_lineCache.resize(size_t(index) + 1);
+    LineCache& lc = m_lineCache[size_t(index)];
+    if (lc.raw == raw && (lc.flowReady || lc.execReady || !lc.trees.empty())) return;
+    for (TreeSlot& t : lc.trees) delete t.tree;
+    lc = LineCache();
+    lc.raw = raw;
+}
+
+TCommandLine::LineCache* TCommandLine::lineCache(int index)
+{
+    if (index < 0 || size_t(index) >= m_lineCache.size()) return nullptr;
+    return &m_lineCache[size_t(index)];
+}
+
+TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
+{
+    if (LineCache* lc = lineCache(line)) {
+        for (TreeSlot& t : lc->trees) {
+            if (t.condition != condition || t.text != text || !t.tree) continue;
+            TElement* tree = t.tree;
+            t.tree = nullptr;
+            if (t.generation == g_generation) return tree;
+            delete tree;
+            break;
+        }
+    }
+    if (condition) {
+        TCondCreator creator;
+        creator.SetCommand(text);
+        creator.SetLocalVars(LocalVars());
+        creator.SetVars(Vars());
+        creator.DoIt();
+        TElement* cond = creator.Output();
+        if (!cond) throw Exception(QStringLiteral("Chyba podmínky: ") + text);
+        return cond;
+    }
+    TExpressionCreator creator;
+    creator.SetCommand(text);
+    creator.SetLocalVars(LocalVars());
+    creator.SetVars(Vars());
+    creator.DoIt();
+    return creator.Output();
+}
+
+void TCommandLine::giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation)
+{
+    LineCache* lc = generation == g_generation ? lineCache(line) : nullptr;
+    if (lc) {
+        for (TreeSlot& t : lc->trees) {
+            if (t.condition != condition || t.text != text) continue;
+            if (t.tree) break;  // compiled again meanwhile: keep that one
+            t.tree = tree;
+            t.generation = generation;
+            return;
+        }
+        if (lc->trees.size() < kMaxTreesPerLine) {
+            lc->trees.push_back(TreeSlot{text, tree, generation, condition});
+            return;
+        }
+    }
+    delete tree;
+}
+
+void TCommandLine::clearAllCompiled()
+{
+    ++g_generation;
+    for (TCommandLine* c : allInterpreters()) c->clearCompiled();
+}
+
+// ---- functions for other subsystems ----
+
+qint64 EvalCommandLineValue(const QString& text)
+{
+    std::unique_ptr<TCommandLine> cl(new TCommandLine());
+    cl->SetLine(text);
+    cl->DoIt();
+    bool ok = false;
+    const qint64 v = cl->ResultLine().trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+TEntity* EvalCommandLineEntity(const QString& text)
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(EvalCommandLineValue(text)));
+}
+
+void RegisterCommandLineClasses()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterKavraClass<TCommandLine>();
+    RegisterKavraClass<TElementVar>();
+    RegisterKavraClass<TFlowInfo>();
+}

@@ -1,0 +1,311 @@
+#pragma once
+// TCommandLine: the interpreter of the engine's line scripts (.oil files).
+// It runs a script file, a list of lines or one line over the element model:
+// object paths from the active element, the world or a variable down to a
+// property, commands and tool calls in parentheses, quoted constants,
+// variable declarations, expressions in braces, block words (IF, FOR, WHILE,
+// REPEAT, FUNCTION ...) and script functions.
+//
+// A caller creates an interpreter, gives it FileName, Lines or Line (and
+// possibly an active element, shared Vars and Functions), runs DoIt and reads
+// ResultLine / ResultLines. With ByDDE set, errors come back as result lines
+// "ERROR n: text" instead of message boxes. One instance may be run again and
+// again: variables and functions stay in its lists between runs.
+#include "core/tool.h"
+#include "core/values.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TCommandLine;
+class TCondition;
+class TOperator;
+namespace dx::cmdline {
+template <class T>
+struct TreeLoan;
+}
+
+// A script variable holding a reference to an element; it records the class
+// it was declared with (recorded, not enforced).
+class TElementVar : public TPointerElement {
+    KAVRA_CLASS(TElementVar, TPointerElement)
+public:
+    static void DescribeClass(TClassBuilder<TElementVar>& b);
+    TElementClass ElementClass() const { return FElementClass; }
+    void SetElementClass(TElementClass cls) { FElementClass = cls; }
+    TTypeElement* SelfCopy() const override;
+
+private:
+    TElementClass FElementClass = nullptr;
+};
+
+enum TFlowInfoType : int { fi_NULL, fi_IF, fi_FOR, fi_While, fi_Repeat, fi_Function };
+enum TFlowInfoStatus : int {
+    fi_IF_RUN,
+    fi_IF_SKIP,
+    fi_ELSE_RUN,
+    fi_ELSE_SKIP,
+    fi_FOR_Break,
+    fi_FOR_Continue,
+    fi_FOR_RUN,
+    fi_Shadow
+};
+template <>
+struct TEnumTraits<TFlowInfoType> {
+    static const TEnumInfo& info();
+};
+template <>
+struct TEnumTraits<TFlowInfoStatus> {
+    static const TEnumInfo& info();
+};
+
+// One open block of a script (IF, FOR, WHILE, REPEAT or a function being
+// recorded). The elements it refers to are kept by reference number, so a
+// script that frees them meanwhile leaves the block pointing at nothing.
+class TFlowInfo : public TOwnerElement {
+    KAVRA_CLASS(TFlowInfo, TOwnerElement)
+public:
+    static void DescribeClass(TClassBuilder<TFlowInfo>& b);
+
+    TFlowInfoType FlowType = fi_NULL;
+    TFlowInfoStatus Status = fi_IF_RUN;
+    int ActualIndex = 0;
+    int FirstLine = 0;
+    QString Condition;
+    bool _In = false;
+
+    TEntity* Entity() const;
+    void SetEntity(TEntity* e) { m_entity = ElementHandle(e); }
+    TTypeElement* Variable() const;
+    void SetVariable(TTypeElement* v) { m_variable = ElementHandle(v); }
+    TElement* _Element() const { return ElementFromHandle(m_element); }
+    void Set_Element(TElement* e) { m_element = ElementHandle(e); }
+    TCommandLine* aFunction() const;
+    void SetaFunction(TCommandLine* f);
+
+    // Whether the lines below this block are passed over.
+    bool NewFlowIsShadow() const;
+
+private:
+    quint32 m_entity = 0;
+    quint32 m_variable = 0;
+    quint32 m_element = 0;
+    quint32 m_function = 0;
+};
+
+// The compiled form of one side of a line. The element and the variable are
+// kept by reference number: a command further along the line may free them.
+struct TPropertyInfo {
+    TElement* Element() const { return ElementFromHandle(m_element); }
+    void SetElement(TElement* e) { m_element = e ? ElementHandle(e) : 0; }
+    TTypeElement* Variable() const;
+    void SetVariable(TTypeElement* v) { m_variable = v ? ElementHandle(v) : 0; }
+
+    bool List = false;
+    bool IsConstant = false;
+    bool IsVariable = false;
+    QString PropertyName;
+
+private:
+    quint32 m_element = 0;
+    quint32 m_variable = 0;
+};
+
+class TCommandLine : public TTool {
+    KAVRA_CLASS(TCommandLine, TTool)
+public:
+    TCommandLine();
+    ~TCommandLine() override;
+    static void DescribeClass(TClassBuilder<TCommandLine>& b);
+
+    // ---- the tool ----
+    void DoIt() override;
+    void SetInput(TElement* e) override;
+    QString NumberToPropertyName(int number) override;
+    void HandleMessage(TKavraMessage*& message, bool& handled) override;
+    virtual void on_tm_CMDLNextLine(TKavraMessage*& message, bool& handled);
+
+    // ---- published ----
+    QString GetLine() const { return FLine; }
+    void SetLine(const QString& line) { FLine = line; }
+    void SetNextLine(const QString& line) { FLines.append(line); }
+    QString GetActualDirectory() const { return FActualDirectory; }
+    void SetActualDirectory(const QString& dir);
+    QString GetFileName() const { return FFileName; }
+    void SetFileName(const QString& name);
+    TOwnerEntity* Vars();
+    void SetVars(TOwnerEntity* list);
+    TOwnerEntity* LocalVars();
+    bool LocVar() const { return FLocVar; }
+    void SetLocVar(bool v)
+    {
+        FLocVar = v;
+        m_varCache.clear();
+    }
+    TOwnerEntity* Functions();
+    void SetFunctions(TOwnerEntity* list);
+    TOwnerEntity* FlowInfos();
+    TTypeElement* ActualVar() const;
+    void SetActualVar(TTypeElement* v) { m_actualVar = ElementHandle(v); }
+    TCommandLine* ActualFunction() const;
+    void SetActualFunction(TCommandLine* f) { m_actualFunction = ElementHandle(f); }
+    TFlowInfo* LastFlowInfo();
+    bool ByDDE() const { return FByDDE; }
+    void SetByDDE(bool v) { FByDDE = v; }
+    bool SmartMode() const { return FSmartMode; }
+    void SetSmartMode(bool v) { FSmartMode = v; }
+    int Iteration() const { return FIteration; }
+    void SetIteration(int v) { FIteration = v; }
+    TOwnerEntity* IterationCopies();
+    TCommandLine* LastIterationCopy();
+
+    // ---- public ----
+    bool DeleteResult() const { return FDeleteResult; }
+    void SetDeleteResult(bool v) { FDeleteResult = v; }
+    const QStringList& Lines() const { return FLines; }
+    void SetLines(const QStringList& lines);
+    TElement* ActiveElement() const { return ElementFromHandle(m_activeElement); }
+    void SetActiveElement(TElement* e) { m_activeElement = e ? ElementHandle(e) : 0; }
+    QString ResultLine() const { return FResult.isEmpty() ? QString() : FResult.first(); }
+    void SetResultLine(const QString& line);  // appends
+    const QStringList& ResultLines() const { return FResult; }
+    void SetResultLines(const QStringList& lines);
+    bool ResultLinesNoDuplicates() const { return FResultLinesNoDuplicates; }
+    void SetResultLinesNoDuplicates(bool v);
+    int LineNumber() const { return FLineNumber; }
+    void SetLineNumber(int v) { FLineNumber = v; }
+    bool Comment() const { return FComment; }
+    void SetComment(bool v) { FComment = v; }
+    const QStringList& ParamList() const { return FParamList; }
+
+    // ---- variables and errors ----
+    void Reset();
+    bool IsVar(const QString& name);
+    void DeclareVar(const QString& name, TType type, TElementClass cls);
+    static TType GetVarType(const QString& word, TElementClass& cls);
+    QString GetErrorPosition() const;
+    void ReportError(const QString& text, int code);
+    TElement* OnlyCreateElement(const QString& className, const QString& name);
+
+    // ---- flow control and script functions ----
+    bool CheckFlow(int& index);
+    bool Process_IF(const QString& condition);
+    bool IsFunction(const QString& name);
+    void IncIteration();
+    void DecIteration();
+    TCommandLine* NewIterationCopy();
+
+    // ---- line execution ----
+    void ExecuteLine();
+    void CompileLine(const QString& side, TPropertyInfo& info);
+    QString SideValueText(const TPropertyInfo& info);
+    void FillResultLines(const TPropertyInfo& info);
+
+    bool ActiveElementSetting = false;
+    TPropertyInfo LeftSide;
+    TPropertyInfo RightSide;
+
+private:
+    template <class T>
+    friend struct dx::cmdline::TreeLoan;
+
+    void runLines();
+    void loadScriptFile(const QString& path);
+    QString lineErrorText(const QString& message) const;
+    void stopFlow(const QString& text);
+    void recordLine();
+    TFlowInfo* pushFlow(TFlowInfoType type);
+    void closeTop();
+    void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
+    void defineFunction(const QString& line, int pos);
+    void callCommand(const QString& side, const QString& name, int parenPos, int& next,
+                     TPropertyInfo& info, bool& finished);
+    void objectStep(const QString& token, bool firstStep, TPropertyInfo& info);
+    void declaration(const QString& side, const QString& token, int next, TPropertyInfo& info);
+    void evaluateBraces(const QString& side, TPropertyInfo& info);
+    void executeSides(const QString& line, bool hasEq, const QString& left, const QString& right);
+    void assign(const QString& line);
+    void freeReceiver(TElement* element);
+    void noteChildErrors(const TCommandLine* child);
+    void addResult(const QString& line);
+    TTypeElement* findVar(const QString& name) const;
+    TTypeElement* lookupVar(const QString& name) const;
+
+    // What was worked out for a line already seen: its flow word, its split
+    // into sides, and the conditions and expressions compiled on it. Kept by
+    // line index and checked against the line's text before use.
+    struct TreeSlot {
+        QString text;
+        TElement* tree = nullptr;
+        quint64 generation = 0;
+        bool condition = false;
+    };
+    struct LineCache {
+        QString raw;
+        bool flowReady = false;
+        qsizetype slashes = -1;
+        QString cut;
+        int keyword = 0;
+        int pos = 0;
+        qsizetype then = -1;
+        bool execReady = false;
+        QString execText;
+        qsizetype eq = -1;
+        QString left;
+        QString right;
+        std::vector<TreeSlot> trees;
+    };
+    void prepareLine(int index, const QString& raw);
+    LineCache* lineCache(int index);
+    // A compiled tree for the text, taken out of the cache while it is used
+    // (so that a clean-up meanwhile cannot free it), and given back after.
+    TElement* takeTree(int line, const QString& text, bool condition);
+    void giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation);
+    void clearCompiled();
+    static void clearAllCompiled();
+
+    QString FLine;
+    QStringList FLines;
+    QString FActualDirectory;
+    QString FFileName;
+    QStringList FResult;
+    bool FDeleteResult = true;
+    quint32 m_activeElement = 0;
+    int FLineNumber = 0;
+    quint32 m_vars = 0;
+    quint32 m_localVars = 0;
+    quint32 m_functions = 0;
+    quint32 m_flowInfos = 0;
+    quint32 m_iterationCopies = 0;
+    quint32 m_actualVar = 0;
+    quint32 m_actualFunction = 0;
+    bool FByDDE = false;
+    QStringList FParamList;
+    bool FComment = false;
+    bool FSmartMode = false;
+    bool FLocVar = false;
+    int FIteration = -1;
+    bool FResultLinesNoDuplicates = false;
+
+    // Errors reported while the current run goes on (by this interpreter or
+    // by scripts and functions it called); with ByDDE they are kept among the
+    // result lines at the end of the run, so a later line cannot hide them.
+    QStringList m_runErrors;
+
+    std::vector<LineCache> m_lineCache;
+    // Variables found by name, valid while nothing was declared or freed.
+    mutable QHash<QString, quint32> m_varCache;
+    mutable quint64 m_varCacheGeneration = 0;
+};
+
+// Runs the text as one line in a new interpreter and answers its first
+// result line read as an integer (0 when it is none): the reference number
+// of the object that the line named.
+qint64 EvalCommandLineValue(const QString& text);
+// The object that the line names when it is a live entity, else nothing.
+TEntity* EvalCommandLineEntity(const QString& text);
+
+// Registers the interpreter's classes with the script class registry (once).
+void RegisterCommandLineClasses();

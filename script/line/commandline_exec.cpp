@@ -1,0 +1,707 @@
+// Execution of one line: the split into sides, object paths, constants,
+// declarations, expressions in braces, commands and calls of tools and
+// script functions, assignments and the result lines.
+#include "core/registry.h"
+#include "core/properties.h"
+#include "core/technology.h"
+#include "core/textutils.h"
+#include "core/world.h"
+#include "script/line/commandline.h"
+#include "script/line/commandline_internal.h"
+#include "script/line/operators.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <memory>
+
+using namespace dx::cmdline;
+
+namespace dx::cmdline {
+
+void pumpMessages()
+{
+    if (!QCoreApplication::instance()) return;
+    // Posted engine messages are delivered after every line, as before; the
+    // rest of the event loop (input, timers, painting, sockets) gets its turn
+    // every few milliseconds, which keeps the interface alive without paying
+    // a trip through the operating system after every line.
+    QCoreApplication::sendPostedEvents();
+    static QElapsedTimer lastFullPass;
+    static unsigned calls = 0;
+    if ((++calls & 31) != 1 && lastFullPass.isValid()) return;
+    if (!lastFullPass.isValid() || lastFullPass.elapsed() >= 15) {
+        ProcessPendingMessages();
+        lastFullPass.restart();
+    }
+}
+
+qsizetype findAssignment(const QString& line)
+{
+    QChar quote;
+    int braces = 0;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) quote = c;
+        else if (c == QLatin1Char('{')) ++braces;
+        else if (c == QLatin1Char('}')) {
+            if (braces > 0) --braces;
+        } else if (c == QLatin1Char('=') && braces == 0) return i;
+    }
+    return -1;
+}
+
+} // namespace dx::cmdline
+
+namespace {
+
+const TSysCharSet kSideDelimiters("\"'(),.:");
+const TSysCharSet kArgDelimiters("(),");
+const TSysCharSet kQuotes("\"'");
+const TSysCharSet kAfterCallDelimiters("\"'(),.");
+
+// Spaces, tabs and NULs at both ends of a line's sides.
+QString trimSide(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.unicode() == 0; };
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+QString expectedText(int pos, const QString& what)
+{
+    return QStringLiteral("Syntaktická chyba - na pozici ") + QString::number(pos) + QLatin1Char(' ') +
+           QStringLiteral("očekávám ") + QLatin1Char(' ') + QLatin1Char('"') + what + QLatin1Char('"');
+}
+
+// Whether freeing the element (or, for whole, everything in it) would pull
+// the ground from under a script that is running: the interpreter itself,
+// one of the entities that hold it, or the world.
+bool holdsRunningScript(TElement* e, bool includeSelf)
+{
+    if (!e) return false;
+    if (e == World()) return true;
+    for (TCommandLine* r : runningInterpreters()) {
+        if (r == e) {
+            if (includeSelf) return true;
+            continue;
+        }
+        QSet<const TElement*> seen;
+        std::vector<TElement*> todo{r};
+        while (!todo.empty()) {
+            TElement* x = todo.back();
+            todo.pop_back();
+            for (int i = 0; i < x->GetOwnersCount(); ++i) {
+                TEntity* o = x->GetOwnerEntity(i);
+                if (!o || seen.contains(o)) continue;
+                if (o == e) return true;
+                seen.insert(o);
+                todo.push_back(o);
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- the line ----
+
+void TCommandLine::ExecuteLine()
+{
+    Reset();
+    const QString line = FLine;
+    LineCache* lc = lineCache(FLineNumber);
+    if (!lc || !lc->execReady || lc->execText != line) {
+        LineCache local;
+        LineCache& c = lc ? *lc : local;
+        c.eq = findAssignment(line);
+        c.left = trimSide(c.eq >= 0 ? line.left(c.eq) : line);
+        c.right = c.eq >= 0 ? trimSide(line.mid(c.eq + 1)) : QString();
+        c.execText = line;
+        c.execReady = true;
+        if (!lc) {
+            executeSides(line, local.eq >= 0, local.left, local.right);
+            return;
+        }
+    }
+    executeSides(line, lc->eq >= 0, lc->left, lc->right);
+}
+
+void TCommandLine::executeSides(const QString& line, bool hasEq, const QString& left, const QString& right)
+{
+
+    if (left.compare(QLatin1String("ACTIVEELEMENT"), Qt::CaseInsensitive) == 0) {
+        ActiveElementSetting = true;
+        if (!hasEq) {
+            ReportError(QStringLiteral("Chyba .. nastavení aktivního elementu: ") + line, 3);
+            return;
+        }
+    } else {
+        TPropertyInfo l;
+        CompileLine(left, l);
+        LeftSide = l;
+    }
+    if (!hasEq) {
+        FillResultLines(LeftSide);
+        return;
+    }
+    TPropertyInfo r;
+    CompileLine(right, r);
+    RightSide = r;
+    assign(line);
+}
+
+void TCommandLine::assign(const QString& line)
+{
+    const TPropertyInfo& rs = RightSide;
+    if (ActiveElementSetting) {
+        if (rs.List) {
+            ReportError(QStringLiteral("Chyba .. jako aktivní element nelze přiřadit seznam (klíčové slovo ELEMENT "
+                                       "nahraďte názvem property): ") +
+                            line,
+                        4);
+            return;
+        }
+        if (rs.PropertyName.isEmpty()) {
+            SetActiveElement(rs.Element());
+            return;
+        }
+        TElement* el = rs.Element();
+        TElement* found = el ? GetPublishedObjectProp(el, rs.PropertyName) : nullptr;
+        if (!found)
+            if (auto* ent = dynamic_cast<TEntity*>(el)) found = ent->FindElementName(rs.PropertyName);
+        if (found) SetActiveElement(found);
+        else ReportError(QStringLiteral("Chyba .. Nemohu nalézt objekt ") + rs.PropertyName, 5);
+        return;
+    }
+
+    TTypeElement* rightVar = rs.IsVariable ? rs.Variable() : nullptr;
+    const bool varIsElement = rightVar && rightVar->GetTyp() == _Pointer;
+    const bool elementValue = varIsElement || (rs.PropertyName.isEmpty() && !rs.IsConstant && !rs.IsVariable);
+    TElement* valueElement = varIsElement ? rightVar->GetAsElement() : rs.Element();
+    std::unique_ptr<TStringListElement> list;
+    QString text;
+    if (!elementValue) {
+        FillResultLines(rs);
+        if (rs.List) list.reset(TStringListElement::CreateFromStringList(FResult));
+        text = ResultLine();
+    }
+    // A list that a receiving property took is the receiver's business
+    // from then on; one that nobody took is freed.
+
+    const TPropertyInfo& ls = LeftSide;
+    if (ls.List) {
+        auto* ent = dynamic_cast<TEntity*>(ls.Element());
+        if (!ent) {
+            ReportError(
+                QStringLiteral("Chyba .. Základ seznamu na levé straně není entita (nebo je objekt poškozen) : ") +
+                    line,
+                7);
+            return;
+        }
+        clearAllCompiled();
+        const quint32 entHandle = ElementHandle(ent);
+        bool taken = false;
+        for (int i = 0; ElementFromHandle(entHandle) == ent && i < ent->Count(); ++i) {
+            TElement* child = ent->Get(i);
+            if (!child) continue;
+            if (list) taken = SetPublishedObjectProp(child, ls.PropertyName, list.get()) || taken;
+            else if (elementValue) SetPublishedObjectProp(child, ls.PropertyName, valueElement);
+            else child->SetPropertyStringByName(ls.PropertyName, text);
+        }
+        if (taken) (void)list.release();
+        return;
+    }
+    if (ls.IsVariable) {
+        TTypeElement* v = ls.Variable();
+        if (elementValue) {
+            if (v && v->GetTyp() == _Pointer) v->SetAsElement(valueElement);
+            else ReportError(QStringLiteral("Proměnná na levé straně není element: ") + line, 8);
+            return;
+        }
+        try {
+            if (!v) throw Exception(QString());
+            v->SetAsString(text);
+        } catch (const std::exception&) {
+            ReportError(QStringLiteral("Chyba .. výsledek na pravé straně výrazu: ") + line, 8);
+        }
+        return;
+    }
+    TElement* el = ls.Element();
+    if (!el || ls.PropertyName.isEmpty()) {
+        ReportError(QStringLiteral("Chyba .. Chybný objekt nebo properta na levé straně výrazu : ") + line, 9);
+        return;
+    }
+    clearAllCompiled();
+    if (list) {
+        if (SetPublishedObjectProp(el, ls.PropertyName, list.get())) (void)list.release();
+    } else if (elementValue) {
+        SetPublishedObjectProp(el, ls.PropertyName, valueElement);
+    } else {
+        el->SetPropertyStringByName(ls.PropertyName, text);
+    }
+}
+
+// ---- results ----
+
+QString TCommandLine::SideValueText(const TPropertyInfo& info)
+{
+    if (info.IsVariable) {
+        TTypeElement* v = info.Variable();
+        return v ? v->GetAsString() : QString();
+    }
+    if (info.IsConstant) return info.PropertyName;
+    TElement* el = info.Element();
+    if (!el) return QString();
+    if (info.PropertyName.isEmpty()) return ElementHandleText(el);
+    const bool dollar = info.PropertyName.startsWith(QLatin1Char('$'));
+    const QString name = dollar ? info.PropertyName.mid(1) : info.PropertyName;
+    const QString text = el->GetPropertyStringByName(name);
+    if (text.isEmpty() && !dollar)
+        if (auto* ent = dynamic_cast<TEntity*>(el)) return ElementHandleText(ent->FindElementName(name));
+    return text;
+}
+
+void TCommandLine::FillResultLines(const TPropertyInfo& info)
+{
+    FResult.clear();
+    if (!info.List) {
+        addResult(SideValueText(info));
+        return;
+    }
+    auto* ent = dynamic_cast<TEntity*>(info.Element());
+    if (!ent) return;
+    QStringList names;
+    if (info.PropertyName.contains(QLatin1Char('|'))) {
+        QString cur;
+        for (const QChar c : info.PropertyName) {
+            if (c == QLatin1Char('|') || c == QLatin1Char(',')) {
+                names.append(TrimBlanks(cur));
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        names.append(TrimBlanks(cur));
+    }
+    for (int i = 0; i < ent->Count(); ++i) {
+        TElement* child = ent->Get(i);
+        if (!child) continue;
+        if (names.isEmpty()) {
+            addResult(child->GetPropertyStringByName(info.PropertyName));
+        } else {
+            QStringList parts;
+            for (const QString& n : names) parts.append(child->GetPropertyStringByName(n));
+            addResult(parts.join(QLatin1Char(' ')));
+        }
+    }
+}
+
+// ---- sides ----
+
+void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info)
+{
+    info = TPropertyInfo();
+    info.SetElement(ActiveElement());
+    if (side.size() > 1 && side[0] == QLatin1Char('{')) {
+        evaluateBraces(side, info);
+        return;
+    }
+    bool first = true;
+    bool finished = false;
+    int pos = 1;
+    // The first step is taken even without an active element (one freed by
+    // the script, say): words, variables and declarations need none.
+    while (!finished && (first || info.Element())) {
+        QString token;
+        QChar d;
+        int next = 0;
+        ScanTokenTrim(side, kSideDelimiters, pos, token, d, next);
+        switch (d.unicode()) {
+        case 0: {
+            auto is = [&token](const char* w) { return token.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+            if (is("VAR")) {
+                // nothing: the side stays at its element without a name
+            } else if (first && is("WORLD")) {
+                info.SetElement(World());
+            } else if (first && is("ACTIVEELEMENT")) {
+                info.SetElement(ActiveElement());
+            } else if (TTypeElement* v = first ? findVar(token) : nullptr) {
+                SetActualVar(v);
+                info.IsVariable = true;
+                info.SetVariable(v);
+                if (v->GetTyp() == _Pointer) info.SetElement(v->GetAsElement());
+            } else {
+                info.PropertyName = token;
+            }
+            finished = true;
+            break;
+        }
+        case '(':
+            callCommand(side, token, next - 1, next, info, finished);
+            first = false;
+            pos = next;
+            break;
+        case '"':
+        case '\'': {
+            const qsizetype from = next - 1;
+            const qsizetype close = side.indexOf(d, from);
+            QString text = close < 0 ? side.mid(from) : side.mid(from, close - from);
+            if (d == QLatin1Char('\'')) text = TrimBlanks(text);
+            info.IsConstant = true;
+            info.PropertyName = text;
+            finished = true;
+            break;
+        }
+        case '.':
+            objectStep(token, first, info);
+            first = false;
+            pos = next;
+            break;
+        case ':':
+            declaration(side, token, next, info);
+            finished = true;
+            break;
+        default:  // ")" or ","
+            first = false;
+            pos = next;
+            break;
+        }
+    }
+}
+
+void TCommandLine::objectStep(const QString& token, bool firstStep, TPropertyInfo& info)
+{
+    const QString up = token.toUpper();
+    if (up == QLatin1String("ELEMENT")) {
+        info.List = true;
+        return;
+    }
+    if (firstStep) {
+        if (up == QLatin1String("WORLD")) {
+            info.SetElement(World());
+            return;
+        }
+        if (up == QLatin1String("ACTIVEELEMENT")) {
+            info.SetElement(ActiveElement());
+            return;
+        }
+        if (up == QLatin1String("SELF")) {
+            info.SetElement(this);
+            return;
+        }
+        if (TTypeElement* v = findVar(token)) {
+            SetActualVar(v);
+            info.SetElement(v->GetTyp() == _Pointer ? v->GetAsElement() : v);
+            return;
+        }
+    }
+    TElement* el = info.Element();
+    if (!el) throw Exception(QStringLiteral("Nemohu nalézt element ") + token);
+    TElement* found = GetPublishedObjectProp(el, token);
+    // A property whose text is a reference number leads to that element,
+    // but only to a live one; anything else goes on to the child name.
+    if (!found) found = ElementFromHandleText(el->GetPropertyStringByName(token));
+    if (!found)
+        if (auto* ent = dynamic_cast<TEntity*>(el)) found = ent->FindElementName(token);
+    if (!found) throw Exception(QStringLiteral("Nemohu nalézt element ") + token);
+    info.SetElement(found);
+}
+
+void TCommandLine::declaration(const QString& side, const QString& token, int next, TPropertyInfo& info)
+{
+    QString rest = side.mid(next - 1);
+    const qsizetype semi = rest.indexOf(QLatin1Char(';'));
+    if (semi >= 0) rest = rest.left(semi);
+    const QString type = TrimBlanks(rest);
+    TElementClass cls = nullptr;
+    const TType t = GetVarType(type, cls);
+    if (t == _Other) throw Exception(QStringLiteral("Chybná definice proměnné- Neznámý typ: ") + type);
+    TTypeElement* v = findVar(token);
+    if (v) {
+        if (v->GetTyp() != t)
+            throw Exception(QStringLiteral("Chybná definice proměnné redeklarace jiného typu: ") + type);
+        SetActualVar(v);
+    } else {
+        DeclareVar(token, t, cls);
+        v = ActualVar();
+    }
+    if (!v) return;
+    info.IsVariable = true;
+    info.SetVariable(v);
+    if (t == _Pointer) info.SetElement(v->GetAsElement());
+}
+
+void TCommandLine::evaluateBraces(const QString& side, TPropertyInfo& info)
+{
+    const qsizetype close = side.indexOf(QLatin1Char('}'), 1);
+    const QString expr = close < 0 ? side.mid(1) : side.mid(1, close - 1);
+    const int line = FLineNumber;
+    auto* tree = static_cast<TOperator*>(takeTree(line, expr, false));
+    QString text = QStringLiteral("0");
+    if (tree) {
+        TreeLoan<TOperator> loan{this, line, expr, false, tree, g_generation};
+        tree->SetParamItem(0, ActiveElement());
+        tree->DoIt();
+        if (TTypeElement* v = tree->Value()) text = v->GetAsString();
+        tree->CleanData();
+        loan.done = true;
+    }
+    info.IsConstant = true;
+    info.PropertyName = text;
+}
+
+// ---- commands and calls ----
+
+void TCommandLine::freeReceiver(TElement* element)
+{
+    if (!element) return;
+    if (holdsRunningScript(element, true))
+        throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
+    clearAllCompiled();
+    // An element that keeps its owners leaves every one of them as it goes.
+    delete element;
+}
+
+void TCommandLine::callCommand(const QString& side, const QString& name, int parenPos, int& next,
+                               TPropertyInfo& info, bool& finished)
+{
+    const int len = int(side.size());
+    QStringList args;
+    int p = next;
+    QChar d;
+    int endPos = len + 1;
+    for (;;) {
+        QString tok;
+        int nx = 0;
+        ScanTokenQuoted(side, kArgDelimiters, kQuotes, p, tok, d, nx);
+        if (!tok.isEmpty()) args.append(tok);
+        if (d.isNull()) {
+            endPos = len + 1;
+            next = len + 2;
+            break;
+        }
+        endPos = nx - 1;
+        p = nx;
+        if (d == QLatin1Char(')')) {
+            next = nx;
+            break;
+        }
+    }
+    FParamList = args;
+    const QString firstArg = args.value(0);
+    const QString secondArg = args.size() == 1 ? firstArg : args.value(1);
+    const QString up = name.toUpper();
+    TElement* recv = info.Element();
+    const QString at = QStringLiteral("Objekt na pozici ") + QString::number(parenPos) + QLatin1Char(' ');
+    auto entity = [&]() -> TEntity* {
+        auto* e = dynamic_cast<TEntity*>(recv);
+        if (!e) throw Exception(at + QStringLiteral("není Entita"));
+        return e;
+    };
+    auto className = [&]() {
+        const QString c = EnsureTPrefix(firstArg);
+        FindKavraClass(c);
+        return c;
+    };
+
+    if (up == QLatin1String("CLOSE")) {
+        PostMsg(tm_QuitTask, World() ? World()->MainTool() : nullptr, nullptr, false);
+    } else if (up == QLatin1String("FREE")) {
+        freeReceiver(recv);
+        info.SetElement(nullptr);
+    } else if (up == QLatin1String("FREEALL")) {
+        TEntity* e = entity();
+        if (holdsRunningScript(e, false))
+            throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
+        clearAllCompiled();
+        e->FreeAll();
+    } else if (up == QLatin1String("DOIT")) {
+        auto* tool = dynamic_cast<TTool*>(recv);
+        if (!tool) throw Exception(at + QStringLiteral("není Tool"));
+        clearAllCompiled();
+        tool->SetStatusBit(stNoProgress, NoProgress());
+        tool->DoIt();
+    } else if (up == QLatin1String("FINDELEMENTBYNAME")) {
+        info.SetElement(entity()->FindElementName(firstArg));
+    } else if (up == QLatin1String("FINDELEMENTBYCLASS")) {
+        TEntity* e = entity();
+        info.SetElement(e->FindElementClass(FindKavraClass(EnsureTPrefix(firstArg))));
+    } else if (up == QLatin1String("FINDELEMENTBYPROPERTY")) {
+        TEntity* e = entity();
+        info.SetElement(args.size() >= 2 ? e->FindElementByProperty(firstArg, secondArg)
+                                         : e->FindElementByProperty(firstArg));
+    } else if (up == QLatin1String("CREATE")) {
+        const QString c = className();
+        info.SetElement(OnlyCreateElement(c, secondArg));
+    } else if (up == QLatin1String("CREATEELEMENT")) {
+        TEntity* e = entity();
+        e->CreateElement(className(), secondArg);
+    } else if (up == QLatin1String("CREATETOOL")) {
+        auto* tech = dynamic_cast<TTechnology*>(recv);
+        if (!tech) throw Exception(at + QStringLiteral("není Technology"));
+        tech->CreateTool(className(), secondArg);
+    } else if (up == QLatin1String("CALL") || up == QLatin1String("INCLUDE")) {
+        const bool include = up == QLatin1String("INCLUDE");
+        QString file = firstArg;
+        if (include) {
+            TPropertyInfo a;
+            CompileLine(firstArg, a);
+            file = SideValueText(a);
+        }
+        std::unique_ptr<TCommandLine> child(new TCommandLine());
+        child->SetFileName(ExpandRootPath(file));
+        child->SetActiveElement(ActiveElement());
+        child->SetByDDE(FByDDE);
+        if (include) {
+            child->SetVars(Vars());
+            child->SetFunctions(Functions());
+        }
+        child->DoIt();
+        noteChildErrors(child.get());
+    } else if (IsFunction(name)) {
+        TCommandLine* fn = ActualFunction();
+        const quint32 fnHandle = ElementHandle(fn);
+        fn->IncIteration();
+        struct Dec {
+            quint32 h;
+            ~Dec()
+            {
+                if (auto* f = dynamic_cast<TCommandLine*>(ElementFromHandle(h))) f->DecIteration();
+            }
+        } dec{fnHandle};
+        TCommandLine* copy = fn->LastIterationCopy();
+        copy->SetVars(Vars());
+        copy->SetFunctions(Functions());
+        copy->SetStatusBit(stNoProgress, NoProgress());
+        copy->SetInput(recv);
+        if (!copy->Input()) copy->SetInput(ActiveElement());
+        copy->SetByDDE(FByDDE);
+        const quint32 copyHandle = ElementHandle(copy);
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& arg = args[i];
+            auto bind = [&](const QString& text) {
+                TOwnerEntity* locals = copy->LocalVars();
+                auto* v = i < locals->Count() ? dynamic_cast<TTypeElement*>(locals->Get(i)) : nullptr;
+                if (!v)
+                    throw Exception(QStringLiteral("Funkce ") + fn->GetName() + QStringLiteral(" nemá parametr č. ") +
+                                    QString::number(i + 1));
+                v->SetAsString(text);
+            };
+            QString pname, pval;
+            if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
+                SplitAtChar(arg, QLatin1Char(':'), pname, pval)) {
+                if (pval.startsWith(QLatin1Char(':'))) {
+                    bind(arg);
+                } else {
+                    TPropertyInfo a;
+                    CompileLine(pval, a);
+                    copy->SetPropertyStringByName(pname, SideValueText(a));
+                }
+            } else {
+                TPropertyInfo a;
+                CompileLine(arg, a);
+                const bool object = a.PropertyName.isEmpty() && !a.IsConstant && !a.IsVariable && a.Element();
+                bind(object ? ElementHandleText(a.Element()) : SideValueText(a));
+            }
+            if (ElementFromHandle(copyHandle) != copy) throw Exception(QStringLiteral("chybná funkce: ") + up);
+        }
+        copy->DoIt();
+        QString value;
+        if (ElementFromHandle(copyHandle) == copy) {
+            noteChildErrors(copy);
+            value = copy->ResultLine();
+            // The caller's lists were lent for the call only; keeping them
+            // would make the function list own itself through the function.
+            copy->SetVars(nullptr);
+            copy->SetFunctions(nullptr);
+        }
+        info.SetElement(nullptr);
+        info.IsConstant = true;
+        info.PropertyName = value;
+    } else {
+        const QString cname = EnsureTPrefix(name);
+        TElementClass cls = GetKavraClass(cname);
+        if (!cls) throw Exception(QStringLiteral("chybná funkce: ") + up);
+        clearAllCompiled();
+        TElement* obj = cls->create();
+        auto* tool = dynamic_cast<TTool*>(obj);
+        if (!tool) {
+            delete obj;
+            throw Exception(QStringLiteral("chybná funkce: ") + up);
+        }
+        const quint32 toolHandle = ElementHandle(tool);
+        struct Free {
+            quint32 h;
+            void now()
+            {
+                delete ElementFromHandle(h);
+                h = 0;
+            }
+            ~Free() { now(); }
+        } freeTool{toolHandle};
+        tool->SetStatusBit(stNoProgress, NoProgress());
+        tool->SetInput(recv);
+        if (!tool->Input()) tool->SetInput(ActiveElement());
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& arg = args[i];
+            QString pname, pval;
+            if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
+                SplitAtChar(arg, QLatin1Char(':'), pname, pval)) {
+                if (pval.startsWith(QLatin1Char(':'))) {
+                    tool->SetPropertyNumber(i, arg);
+                } else {
+                    TPropertyInfo a;
+                    CompileLine(pval, a);
+                    tool->SetPropertyStringByName(pname, SideValueText(a));
+                }
+            } else {
+                TPropertyInfo a;
+                CompileLine(arg, a);
+                const bool object = a.PropertyName.isEmpty() && !a.IsConstant && !a.IsVariable && a.Element();
+                tool->SetPropertyNumber(i, object ? ElementHandleText(a.Element()) : SideValueText(a));
+            }
+            if (ElementFromHandle(toolHandle) != tool) throw Exception(QStringLiteral("chybná funkce: ") + up);
+        }
+        tool->DoIt();
+        TElement* out = nullptr;
+        if (ElementFromHandle(toolHandle) == tool) {
+            out = tool->Output();
+            if (auto* rt = dynamic_cast<TResultTool*>(tool)) {
+                info.IsConstant = true;
+                info.PropertyName = rt->Result;
+            }
+        }
+        const quint32 outHandle = out ? ElementHandle(out) : 0;
+        freeTool.now();
+        info.SetElement(ElementFromHandle(outHandle));
+    }
+
+    if (d != QLatin1Char(')')) throw Exception(expectedText(endPos, QStringLiteral(")")));
+    // After the call: the end of the side, or "." and more path.
+    QString tok;
+    QChar d2;
+    int nx = 0;
+    ScanTokenTrim(side, kAfterCallDelimiters, next, tok, d2, nx);
+    if (d2.isNull()) {
+        finished = true;
+        return;
+    }
+    if (d2 == QLatin1Char('.')) {
+        // The path goes on from the element: a tool's result is no longer
+        // the value of the side.
+        info.IsConstant = false;
+        info.PropertyName.clear();
+        next = nx;
+        return;
+    }
+    throw Exception(expectedText(endPos, QStringLiteral(".")));
+}

@@ -1,0 +1,535 @@
+// Flow control of line scripts: comments, the block words and their stack,
+// jumps, and the recording and calling of script functions.
+#include "core/registry.h"
+#include "core/textutils.h"
+#include "script/line/commandline.h"
+#include "script/line/commandline_internal.h"
+#include "script/line/condcompiler.h"
+#include "script/line/operators.h"
+
+using namespace dx::cmdline;
+
+namespace {
+
+bool isWordBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.unicode() == 0;
+}
+
+// The first word of a line (up to a blank or "."), and the index just after it.
+QString firstWord(const QString& line, int& after)
+{
+    const int n = int(line.size());
+    int i = 0;
+    while (i < n && isWordBlank(line[i])) ++i;
+    const int start = i;
+    while (i < n && !isWordBlank(line[i]) && line[i] != QLatin1Char('.')) ++i;
+    after = i;
+    return line.mid(start, i - start);
+}
+
+int firstNonBlank(const QString& line)
+{
+    int i = 0;
+    while (i < line.size() && isWordBlank(line[i])) ++i;
+    return i;
+}
+
+// The next word from an index (up to a blank, "(", "." or "="), and the index
+// just after it.
+QString nextWord(const QString& line, int from, int& after)
+{
+    const int n = int(line.size());
+    int i = from;
+    while (i < n && isWordBlank(line[i])) ++i;
+    const int start = i;
+    while (i < n && !isWordBlank(line[i]) && line[i] != QLatin1Char('(') && line[i] != QLatin1Char('.') &&
+           line[i] != QLatin1Char('='))
+        ++i;
+    after = i;
+    return line.mid(start, i - start);
+}
+
+// Index of the first occurrence of pattern outside quoted stretches (single
+// or double quotes) at or after from, or -1.
+qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsizetype from,
+                            Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    const qsizetype n = text.size();
+    QChar quote;
+    for (qsizetype i = from; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        if (QStringView(text).mid(i).startsWith(pattern, cs)) return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- blocks ----
+
+void TCommandLine::stopFlow(const QString& text)
+{
+    ReportError(text + GetErrorPosition(), 0);
+    SetBreakWork(true);
+}
+
+void TCommandLine::recordLine()
+{
+    TFlowInfo* top = LastFlowInfo();
+    if (!top || !top->NewFlowIsShadow()) return;
+    if (TCommandLine* f = top->aFunction()) f->FLines.append(FLine);
+}
+
+TFlowInfo* TCommandLine::pushFlow(TFlowInfoType type)
+{
+    auto* fi = new TFlowInfo();
+    fi->FlowType = type;
+    FlowInfos()->AddElement(fi);
+    return fi;
+}
+
+void TCommandLine::closeTop()
+{
+    TOwnerEntity* l = FlowInfos();
+    if (l->Count() > 0) l->FreeElement(l->Get(l->Count() - 1));
+}
+
+namespace {
+
+enum Keyword {
+    kwOther, kwNone, kwSemicolon, kwFunction, kwIf, kwElse, kwFor, kwWhile, kwRepeat, kwEnd, kwUntil,
+    kwExit, kwBreak, kwContinue
+};
+
+int keywordOf(const QString& word)
+{
+    static const struct {
+        const char* text;
+        Keyword kw;
+    } words[] = {{"FUNCTION", kwFunction}, {"IF", kwIf},       {"ELSE", kwElse},   {"FOR", kwFor},
+                 {"WHILE", kwWhile},       {"REPEAT", kwRepeat}, {"END", kwEnd},   {"UNTIL", kwUntil},
+                 {"EXIT", kwExit},         {"BREAK", kwBreak},   {"CONTINUE", kwContinue}};
+    for (const auto& w : words)
+        if (word.compare(QLatin1String(w.text), Qt::CaseInsensitive) == 0) return w.kw;
+    return kwOther;
+}
+
+} // namespace
+
+bool TCommandLine::CheckFlow(int& index)
+{
+    LineCache* lc = lineCache(index);
+    if (lc && lc->raw != FLine) lc = nullptr;
+    ++index;
+    LineCache local;
+    if (!lc || !lc->flowReady) {
+        LineCache& f = lc ? *lc : local;
+        // A note after "//" is cut off; a line starting with it is a comment.
+        f.slashes = findOutsideQuotes(FLine, QLatin1StringView("//"), 0);
+        f.cut = f.slashes > 0 ? FLine.left(f.slashes) : FLine;
+        int pos = 0;
+        const QString word = firstWord(f.cut, pos);
+        f.pos = pos;
+        if (word.isEmpty()) f.keyword = kwNone;
+        else if (word.startsWith(QLatin1Char(';'))) f.keyword = kwSemicolon;
+        else f.keyword = keywordOf(word);
+        f.then = f.keyword == kwIf ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
+                                   : -1;
+        f.flowReady = true;
+        if (!lc) lc = &local;
+    }
+    if (lc->slashes == 0) return false;
+    if (lc->slashes > 0) FLine = lc->cut;
+    const QString line = FLine;
+    const int pos = lc->pos;
+    const int keyword = lc->keyword;
+    const qsizetype thenAt = lc->then;
+
+    if (keyword == kwNone || keyword == kwSemicolon) return false;
+    if (line.at(firstNonBlank(line)) == QLatin1Char('*')) FComment = !FComment;
+    if (FComment) return false;
+
+    TFlowInfo* top = LastFlowInfo();
+    const bool shadow = top && top->NewFlowIsShadow();
+
+    auto openShadowed = [&](TFlowInfoType type) {
+        TFlowInfo* fi = pushFlow(type);
+        fi->Status = fi_Shadow;
+        fi->SetaFunction(top ? top->aFunction() : nullptr);
+        recordLine();
+    };
+
+    if (keyword == kwFunction) {
+        defineFunction(line, pos);
+        return false;
+    }
+    if (keyword == kwIf) {
+        const qsizetype then = thenAt;
+        if (then < 0) {
+            stopFlow(QStringLiteral("Chyba Syntaxe, chybí THEN"));
+            return false;
+        }
+        if (shadow) {
+            openShadowed(fi_IF);
+            return false;
+        }
+        const QString condition = line.mid(pos, then - pos);
+        TFlowInfo* fi = pushFlow(fi_IF);
+        const quint32 h = ElementHandle(fi);
+        const bool ok = Process_IF(condition);
+        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h)))
+            still->Status = ok ? fi_IF_RUN : fi_IF_SKIP;
+        return false;
+    }
+    if (keyword == kwElse) {
+        if (!top || top->FlowType != fi_IF) {
+            stopFlow(QStringLiteral("Chyba Syntaxe, chybí IF"));
+            return false;
+        }
+        if (top->Status == fi_IF_RUN) top->Status = fi_ELSE_SKIP;
+        else if (top->Status == fi_IF_SKIP) top->Status = fi_ELSE_RUN;
+        else {
+            top->Status = fi_Shadow;
+            recordLine();
+        }
+        return false;
+    }
+    if (keyword == kwFor) {
+        if (shadow) {
+            openShadowed(fi_FOR);
+            return false;
+        }
+        checkFor(line, pos, pushFlow(fi_FOR), index);
+        return false;
+    }
+    if (keyword == kwWhile) {
+        if (shadow) {
+            openShadowed(fi_While);
+            return false;
+        }
+        TFlowInfo* fi = pushFlow(fi_While);
+        fi->Condition = line.mid(pos);
+        const quint32 h = ElementHandle(fi);
+        const bool ok = Process_IF(fi->Condition);
+        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h))) {
+            if (ok) {
+                still->Status = fi_FOR_RUN;
+                still->FirstLine = index;
+            } else {
+                still->Status = fi_Shadow;
+            }
+        }
+        return false;
+    }
+    if (keyword == kwRepeat) {
+        if (shadow) {
+            openShadowed(fi_Repeat);
+            return false;
+        }
+        TFlowInfo* fi = pushFlow(fi_Repeat);
+        fi->Status = fi_FOR_RUN;
+        fi->FirstLine = index;
+        return false;
+    }
+    if (keyword == kwEnd) {
+        if (!top) {
+            stopFlow(QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] "));
+            return false;
+        }
+        if (top->Status == fi_Shadow) {
+            if (top->aFunction() && top->FlowType != fi_Function) recordLine();
+            closeTop();
+            return false;
+        }
+        switch (top->FlowType) {
+        case fi_FOR: {
+            top->Status = fi_FOR_RUN;
+            ++top->ActualIndex;
+            bool goesOn = false;
+            if (top->_In) {
+                TEntity* ent = top->Entity();
+                if (ent && top->ActualIndex < ent->Count()) {
+                    if (TTypeElement* v = top->Variable()) v->SetAsElement(ent->Get(top->ActualIndex));
+                    goesOn = true;
+                }
+            } else {
+                TElement* el = top->_Element();
+                if (el && top->ActualIndex < el->GetOwnersCount()) {
+                    if (TTypeElement* v = top->Variable()) v->SetAsElement(el->GetOwnerEntity(top->ActualIndex));
+                    goesOn = true;
+                }
+            }
+            if (goesOn) index = top->FirstLine;
+            else closeTop();
+            break;
+        }
+        case fi_While: {
+            top->Status = fi_FOR_RUN;
+            const int first = top->FirstLine;
+            const quint32 h = ElementHandle(top);
+            const bool ok = Process_IF(top->Condition);
+            if (ok) index = first;
+            else if (ElementFromHandle(h) == top) closeTop();
+            break;
+        }
+        case fi_Repeat: break;
+        default: closeTop(); break;
+        }
+        return false;
+    }
+    if (keyword == kwUntil) {
+        if (!top || top->FlowType != fi_Repeat) {
+            stopFlow(QStringLiteral("Chyba Syntaxe, chybí REPEAT "));
+            return false;
+        }
+        if (top->Status == fi_Shadow) {
+            if (top->aFunction()) recordLine();
+            closeTop();
+            return false;
+        }
+        top->Status = fi_FOR_RUN;
+        const int first = top->FirstLine;
+        const quint32 h = ElementHandle(top);
+        const bool ok = Process_IF(line.mid(pos));
+        if (!ok) index = first;
+        else if (ElementFromHandle(h) == top) closeTop();
+        return false;
+    }
+    if (keyword == kwExit) {
+        if (shadow) recordLine();
+        else SetBreakWork(true);
+        return false;
+    }
+    if (keyword == kwBreak || keyword == kwContinue) {
+        const bool isBreak = keyword == kwBreak;
+        if (!top) {
+            stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
+            return false;
+        }
+        if (shadow) {
+            recordLine();
+            return false;
+        }
+        TOwnerEntity* l = FlowInfos();
+        for (int i = l->Count() - 1; i >= 0; --i) {
+            auto* fi = dynamic_cast<TFlowInfo*>(l->Get(i));
+            if (!fi) continue;
+            const bool loop = fi->FlowType == fi_FOR || fi->FlowType == fi_While || fi->FlowType == fi_Repeat;
+            if (loop) {
+                fi->Status = isBreak ? fi_Shadow : fi_FOR_Continue;
+                return false;
+            }
+            fi->Status = fi_Shadow;
+        }
+        stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
+        return false;
+    }
+    if (shadow) {
+        recordLine();
+        return false;
+    }
+    return true;
+}
+
+void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex)
+{
+    int after = 0;
+    const QString varName = nextWord(line, pos, after);
+    if (varName.isEmpty()) {
+        stopFlow(QStringLiteral("Cyklus FOR, chybí proměnná"));
+        return;
+    }
+    const QString dir = nextWord(line, after, after).toUpper();
+    if (dir != QLatin1String("IN") && dir != QLatin1String("OUT")) {
+        stopFlow(QStringLiteral("Cyklus FOR, chybí IN|OUT"));
+        return;
+    }
+    const bool in = dir == QLatin1String("IN");
+    const QString path = TrimBlanks(line.mid(after));
+    const quint32 fiHandle = ElementHandle(fi);
+
+    TPropertyInfo info;
+    CompileLine(path, info);
+    TElement* target = info.Element();
+    // A path that ends in a name leads to the object whose reference number
+    // the name's value is (a property holding one, or a child of that name).
+    if (!info.PropertyName.isEmpty() && !info.IsVariable) target = ElementFromHandleText(SideValueText(info));
+    // The path may have run commands that emptied the block stack.
+    if (ElementFromHandle(fiHandle) != fi) return;
+
+    if (in && !dynamic_cast<TEntity*>(target)) {
+        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +
+                        QStringLiteral(" není entita ") + GetErrorPosition(),
+                    0);
+        target = nullptr;
+    }
+    if (!in && !target) {
+        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +
+                        QStringLiteral(" not Assigned ") + GetErrorPosition(),
+                    0);
+    }
+
+    TTypeElement* var = findVar(varName);
+    if (var && var->GetTyp() != _Pointer) {
+        ReportError(QStringLiteral("Cyklus FOR, redeklarace proměnné ") + QLatin1Char('"') + varName +
+                        QLatin1Char('"') + QStringLiteral(" jiného typu [") + var->GetTypeAsString() +
+                        QStringLiteral("] ") + GetErrorPosition(),
+                    0);
+        fi->Status = fi_Shadow;
+        return;
+    }
+    if (!var) {
+        DeclareVar(varName, _Pointer, &TElement::StaticClass());
+        var = ActualVar();
+    } else {
+        SetActualVar(var);
+    }
+    fi->SetVariable(var);
+    fi->ActualIndex = 0;
+    fi->_In = in;
+    if (in) {
+        auto* ent = dynamic_cast<TEntity*>(target);
+        fi->SetEntity(ent);
+        if (!ent || ent->Count() == 0) {
+            fi->Status = fi_Shadow;
+            return;
+        }
+        if (var) var->SetAsElement(ent->Get(0));
+    } else {
+        fi->Set_Element(target);
+        if (!target || target->GetOwnersCount() == 0) {
+            fi->Status = fi_Shadow;
+            return;
+        }
+        if (var) var->SetAsElement(target->GetOwnerEntity(0));
+    }
+    fi->Status = fi_FOR_RUN;
+    fi->FirstLine = nextIndex;
+}
+
+void TCommandLine::defineFunction(const QString& line, int pos)
+{
+    int after = 0;
+    const QString name = nextWord(line, pos, after);
+    if (IsFunction(name)) {
+        stopFlow(QStringLiteral("Duplikované jméno funkce "));
+        return;
+    }
+    auto* f = new TCommandLine();
+    f->SetName(name);
+    f->SetLocVar(true);
+    Functions()->AddElement(f);
+    SetActualFunction(f);
+
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    const qsizetype close = line.indexOf(QLatin1Char(')'));
+    if (open < 0 || close < 0 || close < open) {
+        stopFlow(QStringLiteral("Function Závorky - Chybí nebo špatné pořadí "));
+        return;
+    }
+    const QString params = line.mid(open + 1, close - open - 1);
+    QStringList items;
+    {
+        QString cur;
+        for (const QChar c : params) {
+            if (c == QLatin1Char(',') || c == QLatin1Char(';')) {
+                items.append(TrimBlanks(cur));
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        items.append(TrimBlanks(cur));
+    }
+    for (const QString& item : items) {
+        if (item.isEmpty()) break;
+        QString pname, ptype;
+        if (!SplitAtChar(item, QLatin1Char(':'), pname, ptype)) continue;
+        TElementClass cls = nullptr;
+        const TType t = GetVarType(ptype, cls);
+        if (t == _Other) {
+            stopFlow(QStringLiteral("Proměnná - neznámý typ: ") + ptype + QLatin1Char(' '));
+            return;
+        }
+        if (TTypeElement* existing = f->findVar(pname)) {
+            if (existing->GetTyp() != t) {
+                ReportError(QStringLiteral("Proměnná - redeklarace jiného typu: ") + item, 0);
+                SetBreakWork(true);
+                return;
+            }
+            continue;
+        }
+        f->DeclareVar(pname, t, cls);
+    }
+    TFlowInfo* fi = pushFlow(fi_Function);
+    fi->Status = fi_Shadow;
+    fi->SetaFunction(f);
+}
+
+// ---- conditions ----
+
+bool TCommandLine::Process_IF(const QString& condition)
+{
+    const int line = FLineNumber;
+    auto* cond = static_cast<TCondition*>(takeTree(line, condition, true));
+    TreeLoan<TCondition> loan{this, line, condition, true, cond, g_generation};
+    cond->SetParamItem(0, ActiveElement());
+    const bool result = cond->IsTrue();
+    loan.done = true;
+    return result;
+}
+
+// ---- script functions ----
+
+bool TCommandLine::IsFunction(const QString& name)
+{
+    if (!m_functions) return false;
+    auto* l = dynamic_cast<TEntity*>(ElementFromHandle(m_functions));
+    if (!l) return false;
+    auto* f = dynamic_cast<TCommandLine*>(l->FindElementName(name));
+    if (!f) return false;
+    SetActualFunction(f);
+    return true;
+}
+
+void TCommandLine::IncIteration()
+{
+    ++FIteration;
+    if (FIteration > 0) NewIterationCopy();
+}
+
+void TCommandLine::DecIteration()
+{
+    --FIteration;
+    TOwnerEntity* copies = IterationCopies();
+    if (copies->Count() > 0) copies->FreeElement(copies->Get(copies->Count() - 1));
+}
+
+TCommandLine* TCommandLine::NewIterationCopy()
+{
+    auto* copy = new TCommandLine();
+    IterationCopies()->AddElement(copy);
+    copy->FLines = FLines;
+    copy->FLocVar = FLocVar;
+    copy->FFileName = FFileName;
+    TOwnerEntity* locals = LocalVars();
+    TOwnerEntity* target = copy->LocalVars();
+    for (int i = 0; i < locals->Count(); ++i) {
+        TElement* v = locals->Get(i);
+        TElement* c = nullptr;
+        if (auto* tv = dynamic_cast<TTypeElement*>(v)) c = tv->SelfCopy();
+        if (!c) c = CloneElement(v);
+        if (c) target->AddElement(c);
+    }
+    ++g_generation;
+    return copy;
+}

@@ -1,0 +1,770 @@
+// The line interpreter: scripts as tables of text and expected result lines,
+// flow control, functions, commands and tool calls, script files and their
+// encodings, error reporting, smart mode and re-running one instance.
+#include "script/line/commandline.h"
+
+#include "core/registration.h"
+#include "core/registry.h"
+#include "core/properties.h"
+#include "core/sorting.h"
+#include "core/world.h"
+#include "platform/ini/codepage.h"
+#include "platform/ui/headlessui.h"
+#include "script/line/condcompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A model class with a text, a number and two object-valued properties.
+class TScriptItem : public TOwnerEntity {
+    KAVRA_CLASS(TScriptItem, TOwnerEntity)
+public:
+    ~TScriptItem() override
+    {
+        if (m_list && m_list->NoOwners()) delete m_list;
+    }
+    static void DescribeClass(TClassBuilder<TScriptItem>& b)
+    {
+        b.prop("Text", [](TScriptItem* t) { return t->Text; }, [](TScriptItem* t, const QString& v) { t->Text = v; });
+        b.prop("Num", [](TScriptItem* t) { return t->Num; }, [](TScriptItem* t, int v) { t->Num = v; });
+        b.prop("Ref", [](TScriptItem* t) { return t->Ref(); }, [](TScriptItem* t, TElement* e) { t->SetRef(e); });
+        b.prop("Strings", [](TScriptItem* t) { return t->m_list; },
+               [](TScriptItem* t, TStringListElement* l) { t->m_list = l; });
+        b.prop("Handle", [](TScriptItem* t) { return t->HandleText; },
+               [](TScriptItem* t, const QString& v) { t->HandleText = v; });
+    }
+    TElement* Ref() const { return ElementFromHandle(m_ref); }
+    void SetRef(TElement* e) { m_ref = ElementHandle(e); }
+    TStringListElement* Strings() const { return m_list; }
+
+    QString Text;
+    int Num = 0;
+    QString HandleText;
+
+private:
+    quint32 m_ref = 0;
+    TStringListElement* m_list = nullptr;
+};
+KAVRA_IMPLEMENT(TScriptItem, "CommandLineTest")
+
+// A result tool: positions 0 and 1 are A and B; the result joins them and
+// the output is the input.
+class TEchoTool : public TResultTool {
+    KAVRA_CLASS(TEchoTool, TResultTool)
+public:
+    static void DescribeClass(TClassBuilder<TEchoTool>& b)
+    {
+        b.prop("A", [](TEchoTool* t) { return t->A; }, [](TEchoTool* t, const QString& v) { t->A = v; });
+        b.prop("B", [](TEchoTool* t) { return t->B; }, [](TEchoTool* t, const QString& v) { t->B = v; });
+    }
+    QString NumberToPropertyName(int n) override
+    {
+        return n == 0 ? QStringLiteral("A") : n == 1 ? QStringLiteral("B") : QString();
+    }
+    void DoIt() override
+    {
+        ++runs;
+        Result = A + QLatin1Char('|') + B;
+        SetOutput(Input());
+    }
+    QString A, B;
+    static int runs;
+};
+int TEchoTool::runs = 0;
+KAVRA_IMPLEMENT(TEchoTool, "CommandLineTest")
+
+// A technology that records the engine messages reaching the main tool.
+class TTestMainTool : public TTechnology {
+    KAVRA_CLASS(TTestMainTool, TTechnology)
+public:
+    void HandleMessage(TKavraMessage*& m, bool& handled) override
+    {
+        if (m) messages.push_back(m->Message);
+        handled = true;
+    }
+    std::vector<int> messages;
+};
+KAVRA_IMPLEMENT(TTestMainTool, "CommandLineTest")
+
+void registerAll()
+{
+    RegisterCoreClasses();
+    RegisterSortingClasses();
+    RegisterConditionClasses();
+    RegisterCommandLineClasses();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TScriptItem>();
+    RegisterKavraClass<TEchoTool>();
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerAll();
+        world = new TWorld();
+        world->Install();
+        mainTool = new TTestMainTool();
+        world->SetMainTool(mainTool);
+        // The object model holds an item "Box" with the children B, A and B.
+        box = new TScriptItem();
+        box->SetName(QStringLiteral("Box"));
+        box->Text = QStringLiteral("box text");
+        world->ObjectModel()->AddElement(box);
+        const char* names[] = {"B", "A", "B"};
+        for (int i = 0; i < 3; ++i) {
+            auto* c = new TScriptItem();
+            c->SetName(QString::fromLatin1(names[i]));
+            c->Num = i + 1;
+            c->Text = QStringLiteral("t%1").arg(i + 1);
+            box->AddElement(c);
+            kids[i] = c;
+        }
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        SetWorld(nullptr);
+        delete world;
+    }
+
+    // Runs the script text (lines separated by \n) in a fresh interpreter
+    // with ByDDE set and answers its result lines.
+    QStringList run(const QString& script)
+    {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetLines(script.split(QLatin1Char('\n')));
+        cl.DoIt();
+        return cl.ResultLines();
+    }
+    QString handle(TElement* e) { return ElementHandleText(e); }
+
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped{ui};
+    TWorld* world = nullptr;
+    TTestMainTool* mainTool = nullptr;
+    TScriptItem* box = nullptr;
+    TScriptItem* kids[3] = {};
+};
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    std::vector<const char*> expected;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList toList(const std::vector<const char*>& v)
+{
+    QStringList l;
+    for (const char* s : v) l.append(QString::fromUtf8(s));
+    return l;
+}
+
+// ---- scripts and their result lines ----------------------------------------
+
+const ScriptCase kScripts[] = {
+    // values and variables
+    {"BracesSum", "X:INTEGER = {2 + 3}\nX", {"5"}},
+    {"BracesComparisonIsEvaluation", "X:INTEGER = {1}\n{X <= 2}", {"true"}},
+    {"BracesOnRightWithEquals", "B:BOOLEAN = {1 = 1}\nB", {"true"}},
+    {"DoubleQuotedKeepsBlanks", "S:STRING = \" a b \"\nS", {" a b "}},
+    {"SingleQuotedIsTrimmed", "S:STRING = ' a b '\nS", {"a b"}},
+    {"DeclarationReusedWithSameType", "X:INTEGER = {1}\nX:INTEGER = {X + 1}\nX", {"2"}},
+    {"VariableNamesIgnoreCase", "abc:STRING = \"v\"\nABC", {"v"}},
+    {"EmptyBracesGiveZero", "{}", {"0"}},
+    {"AssignmentResultIsRightSide", "X:INTEGER = {40 + 2}", {"42"}},
+    {"TextAssignedToIntegerKeepsValue", "X:INTEGER = {7}\nX = \"abc\"\nX", {"7"}},
+    // paths
+    {"ChildByNameGivesReference", "WORLD.ObjectModel.Box", {"@box"}},
+    {"MissingChildGivesZero", "WORLD.ObjectModel.Nothing", {"0"}},
+    {"PropertyThroughPath", "WORLD.ObjectModel.Box.Text", {"box text"}},
+    {"DollarReadsOnlyTheProperty", "WORLD.ObjectModel.$Box", {""}},
+    {"ListOfChildren", "WORLD.ObjectModel.Box.ELEMENT.Text", {"t1", "t2", "t3"}},
+    {"ListWithTwoNames", "WORLD.ObjectModel.Box.ELEMENT.Name|Num", {"B 1", "A 2", "B 3"}},
+    {"VarSideIsNothing", "VAR", {"@world"}},
+    // flow control
+    {"IfTrueRunsBody", "X:INTEGER = {1}\nIF X = 1 THEN\nS:STRING = \"yes\"\nEND\nS", {"yes"}},
+    {"IfFalseRunsElse", "X:INTEGER = {2}\nIF X = 1 THEN\nS:STRING = \"yes\"\nELSE\nS:STRING = \"no\"\nEND\nS",
+     {"no"}},
+    {"StatementAfterThenNeverRuns", "S:STRING = \"a\"\nIF 1 = 1 THEN S = \"b\"\nEND\nS", {"a"}},
+    {"ThenInsideQuotesIsNotTheKeyword",
+     "S:STRING = 'THEN'\nIF S = 'THEN' THEN\nR:STRING = \"hit\"\nEND\nR", {"hit"}},
+    {"NestedIfInSkippedBlock",
+     "IF 1 = 2 THEN\nIF 1 = 1 THEN\nS:STRING = \"x\"\nEND\nELSE\nS:STRING = \"y\"\nEND\nS", {"y"}},
+    {"WhileCounts", "I:INTEGER = {0}\nWHILE I < 5\nI = {I + 1}\nEND\nI", {"5"}},
+    {"WhileFalseSkipsBody", "I:INTEGER = {9}\nWHILE I < 5\nI = {I + 1}\nEND\nI", {"9"}},
+    {"RepeatUntil", "I:INTEGER = {0}\nREPEAT\nI = {I + 2}\nUNTIL I >= 7\nI", {"8"}},
+    {"ContinueInRepeat",
+     "I:INTEGER = {0}\nN:INTEGER = {0}\nREPEAT\nI = {I + 1}\nIF I MOD 2 = 0 THEN\nCONTINUE\nEND\nN = {N + 1}\nUNTIL "
+     "I >= 6\nN",
+     {"3"}},
+    {"BreakInsideIfInsideFor",
+     "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box\nN = {N + 1}\nIF N = 2 THEN\nBREAK\nEND\nEND\nN", {"2"}},
+    {"ForInVisitsChildren", "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nS = {S + E.Text}\nEND\nS",
+     {"t1t2t3"}},
+    {"ForInEmptyEntityRunsZeroTimes",
+     "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box.A\nN = {N + 1}\nEND\nN", {"0"}},
+    {"ForOutVisitsOwners", "ACTIVEELEMENT = WORLD.ObjectModel.Box.A\nFOR O IN ACTIVEELEMENT\nEND\nFOR O OUT "
+                           "ACTIVEELEMENT\nR:STRING = {O.Name}\nEND\nR",
+     {"Box"}},
+    {"ExitStopsTheRun", "S:STRING = \"a\"\nEXIT\nS = \"b\"\nS", {"a"}},
+    // comments
+    {"TrailingNoteIsCut", "S:STRING = \"a\" // S = \"b\"\nS", {"a"}},
+    {"SlashesInsideQuotesStay", "S:STRING = \"http://host/x\"\nS", {"http://host/x"}},
+    {"CommentLines", "S:STRING = \"a\"\n// S = \"b\"\n; S = \"c\"\nS", {"a"}},
+    {"CommentMode", "S:STRING = \"a\"\n*\nS = \"b\"\n*\nS", {"a"}},
+    // functions
+    {"FunctionCall", "FUNCTION F(A:INTEGER; B:STRING)\n{A * 2}\nEND\nF({21}, \"x\")", {"42"}},
+    {"FunctionInSkippedIfIsDefined", "IF 1 = 2 THEN\nFUNCTION G(A:INTEGER)\n{A + 1}\nEND\nEND\nG({1})", {"2"}},
+    {"FunctionBodyCommentNotRecorded", "FUNCTION F(A:INTEGER)\n// nothing\n{A}\nEND\nF({3})", {"3"}},
+    {"RecursiveFunction",
+     "FUNCTION FACT(N:INTEGER)\nR:INTEGER = {1}\nIF N > 1 THEN\nM:INTEGER = FACT({N - 1})\nR = {N * M}\nEND\nR\n"
+     "END\nFACT({5})",
+     {"120"}},
+    {"FunctionSeesGlobals", "G:INTEGER = {10}\nFUNCTION F(A:INTEGER)\n{A + G}\nEND\nF({5})", {"15"}},
+    {"ExitEndsOnlyTheFunction", "FUNCTION F(A:INTEGER)\n{A}\nEXIT\n{0}\nEND\nX:INTEGER = F({4})\nX", {"4"}},
+    // commands and tools
+    {"FindElementByName", "WORLD.ObjectModel.FINDELEMENTBYNAME(box).Text", {"box text"}},
+    {"FindElementByClass", "WORLD.ObjectModel.FINDELEMENTBYCLASS(ScriptItem).Text", {"box text"}},
+    {"FindElementByProperty", "WORLD.ObjectModel.Box.FINDELEMENTBYPROPERTY(Text, t3).Num", {"3"}},
+    {"ToolResultIsTheValue", "EchoTool(\"a\", \"b\")", {"a|b"}},
+    {"ToolNamedArgument", "EchoTool(B:\"x\")", {"|x"}},
+    {"ToolNamedArgumentUsesItsPosition", "EchoTool(B:\"x\", \"y\")", {"|y"}},
+    {"ToolArgumentWithDoubleColon", "EchoTool(\"p\", q::r)", {"p|q::r"}},
+    {"ToolOutputContinuesThePath", "WORLD.ObjectModel.Box.EchoTool().Text", {"box text"}},
+    {"ToolGetsObjectAsReference", "EchoTool(WORLD.ObjectModel.)", {"@objectmodel|"}},
+    {"CreateWithOneArgument", "E:TElement = CREATE(ScriptItem)\nE.Name", {"ScriptItem"}},
+    {"CreateElementInEntity", "WORLD.ObjectModel.Box.A.CREATEELEMENT(ScriptItem, Kid).Kid.Name", {"Kid"}},
+    {"FreeLeavesNothing", "E:TElement = CREATE(ScriptItem, x)\nE.FREE().Name\nE", {"0"}},
+};
+
+class CommandLineScripts : public CommandLine, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(CommandLineScripts, ResultLines)
+{
+    const ScriptCase& c = GetParam();
+    QStringList expected = toList(c.expected);
+    for (QString& s : expected) {
+        s.replace(QStringLiteral("@box"), handle(box));
+        s.replace(QStringLiteral("@world"), handle(world));
+        s.replace(QStringLiteral("@objectmodel"), handle(world->ObjectModel()));
+    }
+    EXPECT_EQ(run(QString::fromUtf8(c.script)), expected) << c.script;
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineScripts, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& i) { return std::string(i.param.name); });
+
+// ---- errors as result lines ---------------------------------------------------
+
+struct ErrorCase {
+    const char* name;
+    const char* script;
+    const char* error;   // the expected first result line starts with this
+    const char* notRun;  // a variable that a later line would have declared
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+const ErrorCase kErrors[] = {
+    {"EndWithoutBlock", "END\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND",
+     "LATER"},
+    {"ElseAfterFor", "FOR E IN WORLD.ObjectModel.Box\nELSE\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí IF",
+     "LATER"},
+    {"IfWithoutThen", "IF 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí THEN", "LATER"},
+    {"UntilWithoutRepeat", "UNTIL 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí REPEAT ", "LATER"},
+    {"BreakOutsideLoop", "IF 1 = 1 THEN\nBREAK\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] ",
+     "LATER"},
+    {"ForWithoutVariable", "FOR\nLATER:INTEGER = {1}", "ERROR 0: Cyklus FOR, chybí proměnná", "LATER"},
+    {"ForWithoutInOut", "FOR E AT X\nLATER:INTEGER = {1}", "ERROR 0: Cyklus FOR, chybí IN|OUT", "LATER"},
+    {"DuplicateFunction", "FUNCTION F(A:INTEGER)\nEND\nFUNCTION F(A:INTEGER)\nEND\nLATER:INTEGER = {1}",
+     "ERROR 0: Duplikované jméno funkce \r\n ř.č.3", "LATER"},
+    {"FunctionWithoutParentheses", "FUNCTION F\nLATER:INTEGER = {1}",
+     "ERROR 0: Function Závorky - Chybí nebo špatné pořadí ", "LATER"},
+    {"FunctionParameterOfUnknownType", "FUNCTION F(A:WHATEVER)\nLATER:INTEGER = {1}",
+     "ERROR 0: Proměnná - neznámý typ: WHATEVER \r\n", "LATER"},
+    {"FifthLineFails", "A:INTEGER = {1}\nB:INTEGER = {2}\n\n; note\nWORLD.Nowhere.Name\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.5:\r\n\"WORLD.Nowhere.Name\"\r\r\nChyba: Nemohu nalézt element Nowhere", "LATER"},
+    {"UnknownVariableType", "X:WHATEVER = {1}\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"X:WHATEVER = {1}\"\r\r\nChyba: Chybná definice proměnné- Neznámý typ: WHATEVER",
+     "LATER"},
+    {"RedeclarationOfOtherType", "X:INTEGER = {1}\nX:STRING = \"a\"\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.2:", "LATER"},
+    {"SyntaxErrorInBraces", "X:INTEGER = {1 +}\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"SyntaxErrorInCondition", "IF 1 + THEN\nEND\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"UnknownFunction", "NOSUCHTHING(1)\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:\r\n\"NOSUCHTHING(1)\"\r\r\nChyba: chybná funkce: NOSUCHTHING",
+     "LATER"},
+    {"CommandNeedsEntity", "WORLD.ObjectModel.Box.Text.X\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"FindOnNonEntity", "S:STRING = \"x\"\nS.FINDELEMENTBYNAME(a)\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.2:\r\n\"S.FINDELEMENTBYNAME(a)\"\r\r\nChyba: Objekt na pozici 20 není Entita", "LATER"},
+    {"UnregisteredClassInCreate", "CREATE(NoSuchClass, x)\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"CREATE(NoSuchClass, x)\"\r\r\nChyba: Kavra nenašel třídu TNoSuchClass", "LATER"},
+    {"MissingClosingParenthesis", "EchoTool(\"a\"\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\"\"\r\r\nChyba: Syntaktická chyba - na pozici 13 očekávám  \")\"",
+     "LATER"},
+    {"GarbageAfterCall", "EchoTool(\"a\") (x)\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\") (x)\"\r\r\nChyba: Syntaktická chyba - na pozici 13 očekávám  \".\"",
+     "LATER"},
+    {"TooManyFunctionArguments", "FUNCTION F(A:INTEGER)\n{A}\nEND\nF({1}, {2})\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.4:", "LATER"},
+    {"FreeingTheRunningScriptIsRefused", "SELF.FREE()\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"SELF.FREE()\"\r\r\nChyba: Nelze uvolnit objekt, ve kterém běží skript", "LATER"},
+    {"FreeingTheWorldIsRefused", "WORLD.FREE()\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"RunawayRecursionIsStopped", "FUNCTION F(N:INTEGER)\nF({N + 1})\nEND\nF({0})\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.", ""},
+};
+
+class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CommandLineErrors, ReportedAsResultLine)
+{
+    const ErrorCase& c = GetParam();
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines(QString::fromUtf8(c.script).split(QLatin1Char('\n')));
+    cl.DoIt();
+    const QString error = QString::fromUtf8(c.error);
+    EXPECT_TRUE(std::any_of(cl.ResultLines().begin(), cl.ResultLines().end(),
+                            [&](const QString& l) { return l.startsWith(error); }))
+        << cl.ResultLines().join(QStringLiteral("\n")).toStdString();
+    if (*c.notRun) {
+        EXPECT_FALSE(cl.IsVar(QString::fromUtf8(c.notRun)));
+    }
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+    // The run is over: the interpreter does not hold on to the failed line.
+    EXPECT_TRUE(cl.GetLine().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineErrors, ::testing::ValuesIn(kErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+// Errors after which the script goes on (codes 3 to 9) stay among the result
+// lines even when later lines run.
+TEST_F(CommandLine, ReportedErrorsSurviveLaterLines)
+{
+    const QStringList r = run(QStringLiteral("ACTIVEELEMENT\nX:INTEGER = {1}\nWORLD.ObjectModel. = \"a\"\nX"));
+    ASSERT_EQ(r.size(), 3) << r.join('\n').toStdString();
+    EXPECT_EQ(r[0], "1");
+    EXPECT_EQ(r[1], "ERROR 3: Chyba .. nastavení aktivního elementu: ACTIVEELEMENT");
+    EXPECT_EQ(r[2], "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : WORLD.ObjectModel. = \"a\"");
+}
+
+TEST_F(CommandLine, ReportedErrorCodes)
+{
+    auto* leaf = new TOwnerElement();
+    leaf->SetName(QStringLiteral("Leaf"));
+    box->AddElement(leaf);
+    struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"ACTIVEELEMENT = WORLD.ObjectModel.Box.ELEMENT.Name", "ERROR 4: Chyba .. jako aktivní element nelze přiřadit seznam"},
+        {"ACTIVEELEMENT = WORLD.ObjectModel.Missing", "ERROR 5: Chyba .. Nemohu nalézt objekt Missing"},
+        {"WORLD.ObjectModel.Box.Leaf.ELEMENT.Name = \"x\"", "ERROR 7: Chyba .. Základ seznamu na levé straně není entita"},
+        {"S:STRING = WORLD.ObjectModel.", "ERROR 8: Proměnná na levé straně není element: "},
+        {"WORLD.ObjectModel. = \"x\"", "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : "},
+    };
+    for (const auto& c : cases) {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetLine(QString::fromUtf8(c.line));
+        cl.DoIt();
+        ASSERT_FALSE(cl.ResultLines().isEmpty()) << c.line;
+        EXPECT_TRUE(cl.ResultLines().last().startsWith(QString::fromUtf8(c.error)))
+            << c.line << " -> " << cl.ResultLines().join('\n').toStdString();
+    }
+}
+
+// Without ByDDE the error goes to a message box and nothing to the results.
+TEST_F(CommandLine, ErrorsWithoutByDDEAreMessageBoxes)
+{
+    TCommandLine cl;
+    cl.SetLines({QStringLiteral("END")});
+    cl.DoIt();
+    EXPECT_TRUE(cl.ResultLines().isEmpty());
+    const auto boxes = ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND"));
+}
+
+// ---- assignments and objects ---------------------------------------------------
+
+TEST_F(CommandLine, PropertyAssignments)
+{
+    run(QStringLiteral("WORLD.ObjectModel.Box.Text = \"a=b\"\nWORLD.ObjectModel.Box.Num = {6 * 7}"));
+    EXPECT_EQ(box->Text, "a=b");
+    EXPECT_EQ(box->Num, 42);
+    // A list side sets the property on every child.
+    run(QStringLiteral("WORLD.ObjectModel.Box.ELEMENT.Text = \"same\""));
+    for (TScriptItem* k : kids) EXPECT_EQ(k->Text, "same");
+    // An object on the right is stored into an object-valued property.
+    run(QStringLiteral("WORLD.ObjectModel.Box.Ref = WORLD.ObjectModel.Box.A"));
+    EXPECT_EQ(box->Ref(), kids[1]);
+    // A list on the right is handed to an object-valued property.
+    run(QStringLiteral("WORLD.ObjectModel.Box.A.Strings = WORLD.ObjectModel.Box.ELEMENT.Name"));
+    ASSERT_NE(kids[1]->Strings(), nullptr);
+    EXPECT_EQ(kids[1]->Strings()->Count(), 3);
+}
+
+TEST_F(CommandLine, ActiveElementAndPathsThroughObjectProperties)
+{
+    box->SetRef(kids[2]);
+    // A step through an object-valued property comes before a child of that name.
+    auto* decoy = new TScriptItem();
+    decoy->SetName(QStringLiteral("Ref"));
+    decoy->Text = QStringLiteral("child");
+    box->AddElement(decoy);
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Ref.Text")), QStringList{"t3"});
+    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box\nText")), QStringList{"box text"});
+    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box.Ref\nText")), QStringList{"t3"});
+    EXPECT_EQ(run(QStringLiteral("E:TScriptItem = WORLD.ObjectModel.Box.A\nACTIVEELEMENT = E\nNum")), QStringList{"2"});
+}
+
+// A number is followed only to a live element: a stale number, or text that
+// merely begins with digits, goes on to the child name.
+TEST_F(CommandLine, ReferenceNumbersResolveOnlyToLiveElements)
+{
+    auto* gone = new TScriptItem();
+    const QString stale = handle(gone);
+    delete gone;
+    box->HandleText = stale;
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")).value(0).left(8), "ERROR 2:");
+    box->HandleText = handle(kids[0]) + QStringLiteral("x");
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")).value(0).left(8), "ERROR 2:");
+    box->HandleText = handle(kids[1]);
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")), QStringList{"A"});
+    EXPECT_EQ(EvalCommandLineEntity(QStringLiteral("WORLD.ObjectModel.Box")), box);
+    EXPECT_EQ(EvalCommandLineValue(QStringLiteral("WORLD.ObjectModel.Box")), qint64(ElementHandle(box)));
+    EXPECT_EQ(EvalCommandLineEntity(QStringLiteral("WORLD.ObjectModel.Box.Text")), nullptr);
+    EXPECT_EQ(EvalCommandLineEntity(stale), nullptr);
+}
+
+TEST_F(CommandLine, FreeingTheActiveElementLeavesNothingBehind)
+{
+    auto* tmp = new TScriptItem();
+    world->ObjectModel()->AddElement(tmp);
+    tmp->SetName(QStringLiteral("Tmp"));
+    const QStringList r = run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Tmp\nACTIVEELEMENT.FREE()\nText\nX:INTEGER = {1}\nX"));
+    EXPECT_EQ(r, (QStringList{"1"})) << r.join('\n').toStdString();
+    EXPECT_EQ(world->ObjectModel()->FindElementName(QStringLiteral("Tmp")), nullptr);
+}
+
+TEST_F(CommandLine, FreeAllAndDoIt)
+{
+    TEchoTool::runs = 0;
+    run(QStringLiteral("T:TElement = CREATE(EchoTool, t)\nT.DOIT()\nT.DOIT()\nT.FREE()"));
+    EXPECT_EQ(TEchoTool::runs, 2);
+    run(QStringLiteral("WORLD.ObjectModel.Box.FREEALL()"));
+    EXPECT_EQ(box->Count(), 0);
+}
+
+TEST_F(CommandLine, ResultLinesWithoutDuplicates)
+{
+    TCommandLine cl;
+    cl.SetResultLinesNoDuplicates(true);
+    cl.SetLine(QStringLiteral("WORLD.ObjectModel.Box.ELEMENT.Name"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), (QStringList{"A", "B"}));
+    TCommandLine fresh;
+    EXPECT_EQ(fresh.ResultLine(), QString());
+}
+
+TEST_F(CommandLine, VariableListsAndTypes)
+{
+    TElementClass cls = nullptr;
+    EXPECT_EQ(TCommandLine::GetVarType(QStringLiteral("integer"), cls), _Integer);
+    EXPECT_EQ(TCommandLine::GetVarType(QStringLiteral("Bool"), cls), _Other);
+    EXPECT_EQ(TCommandLine::GetVarType(QStringLiteral("tscriptitem"), cls), _Pointer);
+    EXPECT_EQ(cls, &TScriptItem::StaticClass());
+    EXPECT_EQ(TCommandLine::GetVarType(QStringLiteral("TNoSuch"), cls), _Other);
+    EXPECT_EQ(TCommandLine::GetVarType(QString(), cls), _Other);
+
+    TCommandLine cl;
+    cl.SetLines({QStringLiteral("b:INTEGER = {1}"), QStringLiteral("a:STRING = \"x\""),
+                 QStringLiteral("c:TScriptItem = WORLD.ObjectModel.Box")});
+    cl.DoIt();
+    TOwnerEntity* vars = cl.Vars();
+    EXPECT_EQ(vars->GetName(), "VAR:");
+    ASSERT_EQ(vars->Count(), 3);
+    EXPECT_EQ(vars->Get(0)->GetName(), "A");  // kept sorted by name
+    auto* ev = dynamic_cast<TElementVar*>(vars->FindElementName(QStringLiteral("C")));
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->GetAsElement(), box);
+    EXPECT_EQ(ev->ElementClass(), &TScriptItem::StaticClass());
+}
+
+// ---- functions --------------------------------------------------------------
+
+TEST_F(CommandLine, FunctionParametersAndIterationCopies)
+{
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines({QStringLiteral("FUNCTION F(A:INTEGER; B:STRING)"), QStringLiteral("END")});
+    cl.DoIt();
+    ASSERT_TRUE(cl.IsFunction(QStringLiteral("f")));
+    TCommandLine* f = cl.ActualFunction();
+    ASSERT_EQ(f->LocalVars()->Count(), 2);
+    EXPECT_EQ(f->LocalVars()->Get(0)->GetName(), "A");
+    EXPECT_EQ(f->LocalVars()->Get(1)->GetName(), "B");
+    EXPECT_TRUE(f->LocVar());
+    EXPECT_TRUE(f->Lines().isEmpty());
+
+    // A recursive call leaves no copy behind and the function idle again.
+    cl.SetLines({QStringLiteral("FUNCTION R(N:INTEGER)"), QStringLiteral("IF N > 0 THEN"),
+                 QStringLiteral("X:INTEGER = R({N - 1})"), QStringLiteral("END"), QStringLiteral("N"),
+                 QStringLiteral("END"), QStringLiteral("R({3})")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    ASSERT_TRUE(cl.IsFunction(QStringLiteral("R")));
+    EXPECT_EQ(cl.ActualFunction()->Iteration(), -1);
+    EXPECT_EQ(cl.ActualFunction()->IterationCopies()->Count(), 0);
+}
+
+// ---- files ------------------------------------------------------------------
+
+class CommandLineFiles : public CommandLine {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CommandLineFiles, EncodingsFromByteOrderMark)
+{
+    const QString text = QStringLiteral("S:STRING = \"Žluťoučký kůň\"\r\nS\r\n");
+    struct {
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8.oil", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le.oil", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"cp1250.oil", dx::ini::toCodePage(text, "CP1250")},
+    };
+    QByteArray be("\xFE\xFF");
+    for (QChar c : text) {
+        be.append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() & 0xFF));
+    }
+    write(QStringLiteral("utf16be.oil"), be);
+    for (auto& c : cases) write(QString::fromLatin1(c.file), c.bytes);
+    for (const char* name : {"utf8.oil", "utf16le.oil", "utf16be.oil", "cp1250.oil"}) {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetActualDirectory(dir.path());
+        cl.SetFileName(QString::fromLatin1(name));
+        cl.DoIt();
+        EXPECT_EQ(cl.ResultLines(), QStringList{QStringLiteral("Žluťoučký kůň")}) << name;
+    }
+}
+
+TEST_F(CommandLineFiles, PathsAndMissingFiles)
+{
+    write(QStringLiteral("Sub.oil"), "X:INTEGER = {3}\nX\n");
+    QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+    write(QStringLiteral("Data/Inner.oil"), "Y:INTEGER = {4}\nY\n");
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    // A directory without its separator gets one; names match in any case,
+    // with either separator.
+    cl.SetActualDirectory(dir.path());
+    EXPECT_TRUE(cl.GetActualDirectory().endsWith('\\'));
+    cl.SetFileName(QStringLiteral("SUB.OIL"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    cl.SetFileName(QStringLiteral("data\\inner.oil"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"4"});
+
+    // A missing file is error 1.
+    cl.SetResultLines({});
+    cl.SetFileName(QStringLiteral("x.oil"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(),
+              QStringList{QStringLiteral("ERROR 1: Skriptový soubor ") + cl.GetActualDirectory() +
+                          QStringLiteral("x.oil nenalezen !")});
+
+    // An empty directory stays empty: the name is used as given (relative to
+    // the working directory), not at the file-system root.
+    cl.SetActualDirectory(QString());
+    EXPECT_EQ(cl.GetActualDirectory(), QString());
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    cl.SetFileName(QStringLiteral("sub.oil"));
+    cl.DoIt();
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+
+    // An absolute name ignores the directory.
+    cl.SetActualDirectory(QStringLiteral("/nonexistent"));
+    cl.SetFileName(dir.filePath(QStringLiteral("Sub.oil")));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+}
+
+TEST_F(CommandLineFiles, IncludeSharesVariablesCallDoesNot)
+{
+    write(QStringLiteral("decl.oil"), "SHARED:INTEGER = {5}\nFUNCTION TWICE(A:INTEGER)\n{A * 2}\nEND\n");
+    const QString path = dir.filePath(QStringLiteral("decl.oil"));
+    TCommandLine a;
+    a.SetByDDE(true);
+    a.SetLines({QStringLiteral("CALL(") + path + QStringLiteral(")")});
+    a.DoIt();
+    EXPECT_FALSE(a.IsVar(QStringLiteral("SHARED")));
+    EXPECT_FALSE(a.IsFunction(QStringLiteral("TWICE")));
+
+    TCommandLine b;
+    b.SetByDDE(true);
+    b.SetLines({QStringLiteral("INCLUDE(\"") + path + QStringLiteral("\")"), QStringLiteral("TWICE(SHARED)")});
+    b.DoIt();
+    EXPECT_TRUE(b.IsVar(QStringLiteral("SHARED")));
+    EXPECT_EQ(b.ResultLines(), QStringList{"10"});
+
+    // A quoted name is part of the file name for CALL: not found, and the
+    // error of the called script reaches the caller's result lines.
+    TCommandLine c;
+    c.SetByDDE(true);
+    c.SetLines({QStringLiteral("CALL(\"") + path + QStringLiteral("\")"), QStringLiteral("X:INTEGER = {1}")});
+    c.DoIt();
+    ASSERT_EQ(c.ResultLines().size(), 2);
+    EXPECT_TRUE(c.ResultLines()[1].startsWith(QStringLiteral("ERROR 1: Skriptový soubor ")));
+}
+
+// One instance runs a file and then single lines, as a console driver does:
+// variables and functions carry over, errors are reported per run.
+TEST_F(CommandLineFiles, OneInstanceRunsAgainAndAgain)
+{
+    write(QStringLiteral("lib.oil"), "COUNT:INTEGER = {1}\nFUNCTION INC(A:INTEGER)\n{A + 1}\nEND\n");
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetActualDirectory(dir.path());
+    cl.SetFileName(QStringLiteral("lib.oil"));
+    cl.DoIt();
+    cl.SetResultLines({});
+    cl.SetLine(QStringLiteral("COUNT = INC(COUNT)"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"2"});
+    cl.SetResultLines({});
+    cl.SetLine(QStringLiteral("WORLD.Nowhere.X"));
+    cl.DoIt();
+    ASSERT_EQ(cl.ResultLines().size(), 1);
+    EXPECT_TRUE(cl.ResultLines()[0].startsWith(QStringLiteral("ERROR 2: ")));
+    cl.SetResultLines({});
+    cl.SetLine(QStringLiteral("INC(COUNT)"));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    // Lines as a list run through the flow check as well.
+    cl.SetLines({QStringLiteral("IF COUNT = 2 THEN"), QStringLiteral("\"two\""), QStringLiteral("END")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"two"});
+    // Running the file again defines its function a second time: an error.
+    cl.SetResultLines({});
+    cl.SetFileName(QStringLiteral("lib.oil"));
+    cl.DoIt();
+    ASSERT_EQ(cl.ResultLines().size(), 2);
+    EXPECT_TRUE(cl.ResultLines()[1].startsWith(QStringLiteral("ERROR 0: Duplikované jméno funkce ")))
+        << cl.ResultLines().join('\n').toStdString();
+}
+
+// ---- precedence of Line, Lines and FileName ------------------------------------
+
+TEST_F(CommandLine, LineWinsOverLinesAndFileNameClearsBoth)
+{
+    TCommandLine cl;
+    cl.SetLines({QStringLiteral("\"from lines\"")});
+    cl.SetLine(QStringLiteral("\"from line\""));
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"from line"});
+    cl.SetLine(QString());
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"from lines"});
+    EXPECT_TRUE(cl.GetLine().isEmpty());
+    cl.SetLine(QStringLiteral("x"));
+    cl.SetFileName(QStringLiteral("y.oil"));
+    EXPECT_TRUE(cl.GetLine().isEmpty());
+    EXPECT_TRUE(cl.Lines().isEmpty());
+    // Positional parameters of the tool.
+    EXPECT_EQ(cl.NumberToPropertyName(0), "FileName");
+    EXPECT_EQ(cl.NumberToPropertyName(1), "ActualDirectory");
+    EXPECT_EQ(cl.NumberToPropertyName(2), QString());
+}
+
+TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
+{
+    TCommandLine cl;
+    cl.SetLines({QStringLiteral("IF 1 = 1 THEN"), QString(), QStringLiteral("   "), QStringLiteral("\t")});
+    cl.DoIt();
+    ASSERT_NE(cl.LastFlowInfo(), nullptr);
+    EXPECT_EQ(cl.LastFlowInfo()->FlowType, fi_IF);
+    EXPECT_EQ(cl.LastFlowInfo()->Status, fi_IF_RUN);
+    // Blocks left open stay until the next run of lines empties the stack.
+    cl.SetLines({QStringLiteral("X:INTEGER = {1}")});
+    cl.DoIt();
+    EXPECT_EQ(cl.LastFlowInfo(), nullptr);
+}
+
+// ---- smart mode ---------------------------------------------------------------
+
+TEST_F(CommandLine, SmartModeRunsOneLinePerMessage)
+{
+    auto* cl = new TCommandLine();
+    cl->SetSmartMode(true);
+    cl->SetByDDE(true);
+    cl->SetLines({QStringLiteral("X:INTEGER = {1}"), QString(), QStringLiteral("// not a comment here"),
+                  QStringLiteral("X = {X + 1}")});
+    cl->DoIt();
+    EXPECT_TRUE(cl->Busy());
+    EXPECT_FALSE(cl->IsVar(QStringLiteral("X")));  // nothing ran yet
+    for (int i = 0; i < 50 && cl->Busy(); ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(cl->Busy());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cl->IsVar(QStringLiteral("X")));
+    EXPECT_EQ(cl->ActualVar()->GetAsString(), "2");
+    EXPECT_EQ(std::count(mainTool->messages.begin(), mainTool->messages.end(), 3), 1);
+    delete cl;
+}
+
+TEST_F(CommandLine, ClosePostsQuitToTheMainTool)
+{
+    run(QStringLiteral("CLOSE()"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count(mainTool->messages.begin(), mainTool->messages.end(), 2), 1);
+}
+
+// ---- speed ----------------------------------------------------------------------
+
+// A counting loop stays fast once its lines have been seen (compiled
+// conditions and expressions are reused).
+TEST_F(CommandLine, CountingLoopSpeed)
+{
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 100000"),
+                 QStringLiteral("I = {I + 1}"), QStringLiteral("END"), QStringLiteral("I")});
+    QElapsedTimer t;
+    t.start();
+    cl.DoIt();
+    const qint64 ms = t.elapsed();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"100000"});
+    std::printf("[ counting loop of 100000 iterations: %lld ms ]\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 20000);
+}
+
+} // namespace
