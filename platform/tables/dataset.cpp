@@ -1,0 +1,1175 @@
+// The common dataset: rows in memory, ordered by the current index, with
+// navigation, key search, ranges and editing; back ends only load and store.
+#include "platform/tables/tables_p.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace dx::tables {
+
+using detail::fail;
+
+namespace {
+
+struct KeyBuffer {
+    std::vector<QVariant> values;   // one per field of the dataset
+    std::vector<bool> assigned;
+    bool exclusive = false;
+
+    void clear(int fieldCount)
+    {
+        values.assign(fieldCount, QVariant());
+        assigned.assign(fieldCount, false);
+        exclusive = false;
+    }
+};
+
+enum class KeyTarget { Key, RangeStart, RangeEnd };
+
+} // namespace
+
+class TDataSetPrivate {
+public:
+    using Row = TDataSet::Row;
+
+    TDataSet* q = nullptr;
+    bool active = false;
+    TDataSetState state = TDataSetState::dsInactive;
+
+    std::vector<TFieldDef> defs;
+    std::vector<std::unique_ptr<TField>> fields;
+
+    std::vector<std::unique_ptr<Row>> store;   // owns the rows
+    std::vector<Row*> order;                   // rows in index order
+    qint64 rangeLo = 0, rangeHi = 0;           // visible slice of order
+    qint64 pos = -1;                           // index into order, -1 without rows
+    bool eof = true, bof = true;
+
+    // Current index.
+    QString indexFieldNames;
+    QString indexName;
+    std::vector<int> keyFields;
+    std::vector<bool> keyDesc;
+    bool keyCaseInsensitive = false;
+    QString primaryFields;
+    std::vector<TIndexDef> indexDefs;
+
+    // Editing.
+    std::vector<QVariant> editBuffer;
+    Row* editRow = nullptr;                    // dsEdit: the row being edited
+
+    // Keys and ranges.
+    KeyBuffer key, rangeStart, rangeEnd;
+    KeyTarget keyTarget = KeyTarget::Key;
+    TDataSetState stateBeforeKey = TDataSetState::dsBrowse;
+    bool rangeApplied = false;
+
+    void checkActive() const
+    {
+        if (!active)
+            fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+
+    int fieldIndex(const QString& name) const
+    {
+        for (size_t i = 0; i < defs.size(); ++i)
+            if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    qint64 visibleCount() const { return rangeHi - rangeLo; }
+
+    // ---- Ordering -----------------------------------------------------
+
+    int compareRows(const Row* a, const Row* b) const
+    {
+        for (size_t k = 0; k < keyFields.size(); ++k) {
+            const int f = keyFields[k];
+            int c = detail::compareValues(a->values[f], b->values[f], defs[f].DataType,
+                                          keyCaseInsensitive);
+            if (keyDesc[k])
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+    bool rowLess(const Row* a, const Row* b) const
+    {
+        const int c = compareRows(a, b);
+        return c != 0 ? c < 0 : a->id < b->id;
+    }
+
+    // Compares a row with the leading n key fields of a key buffer.
+    int compareKey(const Row* row, const KeyBuffer& kb, int n) const
+    {
+        for (int k = 0; k < n; ++k) {
+            const int f = keyFields[k];
+            int c = detail::compareValues(row->values[f], kb.values[f], defs[f].DataType,
+                                          keyCaseInsensitive);
+            if (keyDesc[k])
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+    // Number of leading key fields assigned in a key buffer.
+    int keyLength(const KeyBuffer& kb) const
+    {
+        int n = 0;
+        for (int f : keyFields) {
+            if (!kb.assigned[f])
+                break;
+            ++n;
+        }
+        return n;
+    }
+
+    void sortOrder()
+    {
+        order.clear();
+        order.reserve(store.size());
+        for (auto& r : store)
+            order.push_back(r.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [this](const Row* a, const Row* b) { return rowLess(a, b); });
+    }
+
+    // First position in order whose key compares >= (or > with after) the key.
+    qint64 lowerBound(const KeyBuffer& kb, int n, bool after) const
+    {
+        auto it = std::partition_point(order.begin(), order.end(), [&](const Row* r) {
+            const int c = compareKey(r, kb, n);
+            return after ? c <= 0 : c < 0;
+        });
+        return it - order.begin();
+    }
+
+    void computeRange()
+    {
+        if (!rangeApplied) {
+            rangeLo = 0;
+            rangeHi = qint64(order.size());
+            return;
+        }
+        const int ns = keyLength(rangeStart), ne = keyLength(rangeEnd);
+        rangeLo = ns > 0 ? lowerBound(rangeStart, ns, rangeStart.exclusive) : 0;
+        rangeHi = ne > 0 ? lowerBound(rangeEnd, ne, !rangeEnd.exclusive) : qint64(order.size());
+        if (rangeHi < rangeLo)
+            rangeHi = rangeLo;
+    }
+
+    qint64 positionOf(const Row* row) const
+    {
+        for (qint64 i = rangeLo; i < rangeHi; ++i)
+            if (order[i] == row)
+                return i;
+        return -1;
+    }
+
+    void setIndex(const QString& fieldList, const QString& descFields, bool caseInsensitive,
+                  bool allDescending)
+    {
+        std::vector<int> kf;
+        std::vector<bool> kd;
+        const QStringList desc = detail::splitFieldList(descFields);
+        for (const QString& name : detail::splitFieldList(fieldList)) {
+            const int f = fieldIndex(name);
+            if (f < 0)
+                fail(QStringLiteral("Field '%1' not found").arg(name));
+            kf.push_back(f);
+            kd.push_back(allDescending || desc.contains(name, Qt::CaseInsensitive));
+        }
+        keyFields = kf;
+        keyDesc = kd;
+        keyCaseInsensitive = caseInsensitive;
+        if (!active)
+            return;
+        // A new order drops the range; the current row stays current.
+        Row* current = (pos >= 0 && pos < qint64(order.size())) ? order[pos] : nullptr;
+        rangeApplied = false;
+        sortOrder();
+        computeRange();
+        if (current) {
+            pos = positionOf(current);
+            eof = bof = false;
+        } else {
+            first();
+        }
+    }
+
+    void applyIndexSelection()
+    {
+        // indexFieldNames wins; else the named index; else the primary index.
+        if (!indexFieldNames.isEmpty()) {
+            setIndex(indexFieldNames, QString(), false, false);
+            return;
+        }
+        if (!indexName.isEmpty()) {
+            for (const TIndexDef& d : indexDefs) {
+                if (d.Name.compare(indexName, Qt::CaseInsensitive) == 0) {
+                    setIndex(d.Fields, d.DescFields, d.Options & ixCaseInsensitive,
+                             d.Options & ixDescending);
+                    return;
+                }
+            }
+            fail(QStringLiteral("Index '%1' not found").arg(indexName));
+        }
+        setIndex(primaryFields, QString(), false, false);
+    }
+
+    // ---- Cursor -------------------------------------------------------
+
+    void first()
+    {
+        if (visibleCount() == 0) {
+            pos = -1;
+            eof = bof = true;
+            return;
+        }
+        pos = rangeLo;
+        bof = true;
+        eof = false;
+    }
+
+    void last()
+    {
+        if (visibleCount() == 0) {
+            pos = -1;
+            eof = bof = true;
+            return;
+        }
+        pos = rangeHi - 1;
+        eof = true;
+        bof = false;
+    }
+
+    // Puts the cursor on position p of order (inside the range), or on the
+    // end of the rows with eof when p is at or past the range's end.
+    void moveToPosition(qint64 p)
+    {
+        if (visibleCount() == 0) {
+            pos = -1;
+            eof = bof = true;
+        } else if (p >= rangeHi) {
+            pos = rangeHi - 1;
+            eof = true;
+            bof = false;
+        } else {
+            pos = std::max(p, rangeLo);
+            eof = bof = false;
+        }
+    }
+
+    Row* currentRow() const
+    {
+        return (pos >= rangeLo && pos < rangeHi) ? order[pos] : nullptr;
+    }
+
+    void checkBrowseMode()
+    {
+        checkActive();
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+            q->Post();
+        else if (state == TDataSetState::dsSetKey)
+            state = TDataSetState::dsBrowse;
+    }
+
+    KeyBuffer& targetBuffer()
+    {
+        switch (keyTarget) {
+        case KeyTarget::RangeStart: return rangeStart;
+        case KeyTarget::RangeEnd: return rangeEnd;
+        default: return key;
+        }
+    }
+
+    void enterKeyState(KeyTarget target, bool clear)
+    {
+        checkBrowseMode();
+        keyTarget = target;
+        if (clear)
+            targetBuffer().clear(int(defs.size()));
+        state = TDataSetState::dsSetKey;
+    }
+
+    void fillKey(const QVariantList& values)
+    {
+        if (qsizetype(keyFields.size()) < values.size())
+            fail(QStringLiteral("Too many key values for the current index"));
+        if (keyFields.empty())
+            fail(QStringLiteral("No index is current"));
+        key.clear(int(defs.size()));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const int f = keyFields[i];
+            key.values[f] = detail::coerce(values[i], defs[f]);
+            key.assigned[f] = true;
+        }
+    }
+
+    bool gotoKey()
+    {
+        const int n = keyLength(key);
+        if (n == 0)
+            return false;
+        // The range is a slice of the order, so the first equal row inside
+        // it is at the first position at or after the key, clipped to it.
+        const qint64 p = std::max(lowerBound(key, n, false), rangeLo);
+        if (p >= rangeHi || compareKey(order[p], key, n) != 0)
+            return false;   // the cursor stays
+        moveToPosition(p);
+        return true;
+    }
+
+    void gotoNearest()
+    {
+        const int n = keyLength(key);
+        const qint64 p = n == 0 ? rangeLo : lowerBound(key, n, key.exclusive);
+        moveToPosition(std::max(p, rangeLo));
+    }
+
+    QVariant& valueSlot(int f)
+    {
+        switch (state) {
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert:
+            return editBuffer[f];
+        case TDataSetState::dsSetKey:
+            return targetBuffer().values[f];
+        default:
+            fail(QStringLiteral("Dataset not in edit or insert mode"));
+        }
+    }
+
+    QVariant readValue(int f) const
+    {
+        switch (state) {
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert:
+            return editBuffer[f];
+        case TDataSetState::dsSetKey: {
+            const KeyBuffer& kb = keyTarget == KeyTarget::RangeStart
+                ? rangeStart
+                : (keyTarget == KeyTarget::RangeEnd ? rangeEnd : key);
+            return kb.values[f];
+        }
+        case TDataSetState::dsInactive:
+            fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        default: {
+            const Row* r = currentRow();
+            return r ? r->values[f] : QVariant();
+        }
+        }
+    }
+
+    void writeValue(int f, const QVariant& value)
+    {
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+            if (defs[f].DataType == TFieldType::ftAutoInc && state == TDataSetState::dsEdit)
+                fail(QStringLiteral("Field '%1' cannot be modified").arg(defs[f].Name));
+        }
+        QVariant& slot = valueSlot(f);
+        slot = detail::coerce(value, defs[f]);
+        if (state == TDataSetState::dsSetKey)
+            targetBuffer().assigned[f] = true;
+    }
+
+    Row* findById(qint64 id) const
+    {
+        for (const auto& r : store)
+            if (r->id == id)
+                return r.get();
+        return nullptr;
+    }
+
+    void resetRows()
+    {
+        store.clear();
+        order.clear();
+        rangeApplied = false;
+        rangeLo = rangeHi = 0;
+        pos = -1;
+        eof = bof = true;
+    }
+
+    // After a change of the rows: re-sort, recompute the range and put the
+    // cursor on the given row, or at position fallback when it is not
+    // visible.
+    void reorder(const Row* current, qint64 fallback)
+    {
+        sortOrder();
+        computeRange();
+        const qint64 p = current ? positionOf(current) : -1;
+        if (p >= 0) {
+            pos = p;
+            eof = bof = false;
+        } else {
+            moveToPosition(std::max(fallback, rangeLo));
+        }
+    }
+};
+
+// ---- TField -----------------------------------------------------------
+
+TField::TField(TDataSet* owner, int index, const TFieldDef& def)
+    : owner_(owner), index_(index), def_(def)
+{
+}
+
+const QString& TField::FieldName() const { return def_.Name; }
+TFieldType TField::DataType() const { return def_.DataType; }
+int TField::Size() const { return def_.Size; }
+bool TField::Required() const { return def_.Required; }
+int TField::Index() const { return index_; }
+TDataSet& TField::DataSet() const { return *owner_; }
+
+int TField::DataSize() const
+{
+    switch (def_.DataType) {
+    case TFieldType::ftString: return def_.Size + 1;
+    case TFieldType::ftSmallint: return 2;
+    case TFieldType::ftBoolean: return 2;
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime: return 4;
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftDateTime: return 8;
+    case TFieldType::ftBCD: return 34;
+    default: return 0;
+    }
+}
+
+QVariant TField::Value() const { return owner_->d->readValue(index_); }
+void TField::SetValue(const QVariant& value) { owner_->d->writeValue(index_, value); }
+bool TField::IsNull() const
+{
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+void TField::Clear() { SetValue(QVariant()); }
+
+QString TField::AsString() const { return detail::valueToString(Value(), def_.DataType); }
+void TField::SetAsString(const QString& value) { SetValue(QVariant(value)); }
+
+int TField::AsInteger() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    TFieldDef asInt{def_.Name, TFieldType::ftInteger, 0, false};
+    return detail::coerce(v, asInt).toInt();
+}
+void TField::SetAsInteger(int value) { SetValue(QVariant(value)); }
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    TFieldDef asInt{def_.Name, TFieldType::ftLargeint, 0, false};
+    return detail::coerce(v, asInt).toLongLong();
+}
+void TField::SetAsLargeInt(qint64 value) { SetValue(QVariant::fromValue(value)); }
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    TFieldDef asFloat{def_.Name, TFieldType::ftFloat, 0, false};
+    return detail::coerce(v, asFloat).toDouble();
+}
+void TField::SetAsFloat(double value) { SetValue(QVariant(value)); }
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return false;
+    TFieldDef asBool{def_.Name, TFieldType::ftBoolean, 0, false};
+    return detail::coerce(v, asBool).toBool();
+}
+void TField::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    if (def_.DataType == TFieldType::ftTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    TFieldDef asDt{def_.Name, TFieldType::ftDateTime, 0, false};
+    return detail::coerce(v, asDt).toDateTime();
+}
+void TField::SetAsDateTime(const QDateTime& value) { SetValue(QVariant(value)); }
+
+// ---- TDataSet: opening and fields ---------------------------------------
+
+TDataSet::TDataSet() : d(std::make_unique<TDataSetPrivate>())
+{
+    d->q = this;
+}
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::Open()
+{
+    if (d->active)
+        return;
+    std::vector<TFieldDef> defs = d->defs;
+    std::vector<Row> rows;
+    QString primary;
+    DoOpen(defs, rows, primary);
+    // Fields handed out earlier stay valid when the table still has them.
+    bool sameFields = defs.size() == d->fields.size();
+    for (size_t i = 0; sameFields && i < defs.size(); ++i) {
+        const TFieldDef& old = d->fields[i]->def_;
+        sameFields = old.Name == defs[i].Name && old.DataType == defs[i].DataType
+            && old.Size == defs[i].Size;
+    }
+    d->defs = defs;
+    if (!sameFields) {
+        d->fields.clear();
+        for (size_t i = 0; i < defs.size(); ++i)
+            d->fields.emplace_back(new TField(this, int(i), defs[i]));
+    }
+    d->resetRows();
+    d->store.reserve(rows.size());
+    for (Row& r : rows) {
+        r.values.resize(defs.size());
+        d->store.push_back(std::make_unique<Row>(std::move(r)));
+    }
+    d->primaryFields = primary;
+    d->key.clear(int(defs.size()));
+    d->rangeStart.clear(int(defs.size()));
+    d->rangeEnd.clear(int(defs.size()));
+    d->active = true;
+    d->state = TDataSetState::dsBrowse;
+    try {
+        d->applyIndexSelection();
+    } catch (...) {
+        // An index the table does not have: open in the natural order.
+        d->indexFieldNames.clear();
+        d->indexName.clear();
+        d->setIndex(primary, QString(), false, false);
+    }
+    d->sortOrder();
+    d->computeRange();
+    d->first();
+}
+
+void TDataSet::Close()
+{
+    if (!d->active)
+        return;
+    d->active = false;
+    d->state = TDataSetState::dsInactive;
+    d->editRow = nullptr;
+    d->resetRows();
+    DoClose();
+}
+
+bool TDataSet::Active() const { return d->active; }
+void TDataSet::SetActive(bool active) { active ? Open() : Close(); }
+TDataSetState TDataSet::State() const { return d->state; }
+
+int TDataSet::FieldCount() const { return int(d->fields.size()); }
+
+TField& TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= int(d->fields.size()))
+        fail(QStringLiteral("Field index out of range"));
+    return *d->fields[index];
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    const int i = d->fieldIndex(name);
+    return (i >= 0 && i < int(d->fields.size())) ? d->fields[i].get() : nullptr;
+}
+
+TField& TDataSet::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f)
+        fail(QStringLiteral("Field '%1' not found").arg(name));
+    return *f;
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList out;
+    for (const auto& f : d->defs)
+        out << f.Name;
+    return out;
+}
+
+std::vector<TFieldDef> TDataSet::FieldDefs() const { return d->defs; }
+
+void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs)
+{
+    CheckInactive("SetFieldDefs");
+    d->defs = defs;
+}
+
+int TDataSet::RecordSize() const
+{
+    int sum = 0;
+    for (const auto& f : d->fields)
+        sum += f->DataSize();
+    return sum;
+}
+
+void TDataSet::CheckInactive(const char* operation) const
+{
+    if (d->active)
+        fail(QStringLiteral("Cannot perform %1 on an open dataset").arg(QLatin1String(operation)));
+}
+
+// ---- Navigation -------------------------------------------------------
+
+void TDataSet::First()
+{
+    d->checkBrowseMode();
+    d->first();
+}
+
+void TDataSet::Last()
+{
+    d->checkBrowseMode();
+    d->last();
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    d->checkBrowseMode();
+    if (d->visibleCount() == 0) {
+        d->eof = d->bof = true;
+        return 0;
+    }
+    const qint64 target = d->pos + distance;
+    qint64 moved = 0;
+    if (target >= d->rangeHi) {
+        moved = d->rangeHi - 1 - d->pos;
+        d->pos = d->rangeHi - 1;
+        d->eof = true;
+        d->bof = false;
+    } else if (target < d->rangeLo) {
+        moved = d->rangeLo - d->pos;
+        d->pos = d->rangeLo;
+        d->bof = true;
+        d->eof = false;
+    } else {
+        moved = distance;
+        d->pos = target;
+        if (distance != 0)
+            d->eof = d->bof = false;
+    }
+    return int(moved);
+}
+
+bool TDataSet::Eof() const { return !d->active || d->eof; }
+bool TDataSet::Bof() const { return !d->active || d->bof; }
+bool TDataSet::IsEmpty() const { return !d->active || d->visibleCount() == 0; }
+int TDataSet::RecordCount() const { return d->active ? int(d->visibleCount()) : 0; }
+
+int TDataSet::RecNo() const
+{
+    if (d->state == TDataSetState::dsInsert)
+        return 0;
+    return d->currentRow() ? int(d->pos - d->rangeLo + 1) : 0;
+}
+
+TDataSet::TBookmark TDataSet::GetBookmark() const
+{
+    const Row* r = d->currentRow();
+    return r ? r->id : 0;
+}
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const
+{
+    if (bookmark == 0 || !d->active)
+        return false;
+    const Row* r = d->findById(bookmark);
+    return r && d->positionOf(r) >= 0;
+}
+
+bool TDataSet::GotoBookmark(TBookmark bookmark)
+{
+    d->checkBrowseMode();
+    const Row* r = bookmark ? d->findById(bookmark) : nullptr;
+    const qint64 p = r ? d->positionOf(r) : -1;
+    if (p < 0)
+        return false;
+    d->pos = p;
+    d->eof = d->bof = false;
+    return true;
+}
+
+bool TDataSet::Locate(const QString& fields, const QVariantList& values, int options)
+{
+    d->checkBrowseMode();
+    const QStringList names = detail::splitFieldList(fields);
+    if (names.size() != values.size())
+        fail(QStringLiteral("Locate needs one value per field"));
+    std::vector<int> idx;
+    std::vector<QVariant> want;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int f = d->fieldIndex(names[i]);
+        if (f < 0)
+            fail(QStringLiteral("Field '%1' not found").arg(names[i]));
+        idx.push_back(f);
+        want.push_back(detail::isTextType(d->defs[f].DataType)
+                           ? QVariant(values[i].toString())
+                           : detail::coerce(values[i], d->defs[f]));
+    }
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive
+                                                                  : Qt::CaseSensitive;
+    for (qint64 p = d->rangeLo; p < d->rangeHi; ++p) {
+        const Row* r = d->order[p];
+        bool match = true;
+        for (size_t k = 0; k < idx.size() && match; ++k) {
+            const QVariant& v = r->values[idx[k]];
+            if (detail::isTextType(d->defs[idx[k]].DataType)) {
+                const QString have = v.toString(), w = want[k].toString();
+                match = (options & loPartialKey) ? have.startsWith(w, cs)
+                                                 : have.compare(w, cs) == 0;
+            } else {
+                const bool vn = !v.isValid() || v.isNull();
+                const bool wn = !want[k].isValid() || want[k].isNull();
+                match = (vn || wn) ? vn == wn
+                                   : detail::compareValues(v, want[k], d->defs[idx[k]].DataType,
+                                                           false) == 0;
+            }
+        }
+        if (match) {
+            d->pos = p;
+            d->eof = d->bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues,
+                          const QString& resultField)
+{
+    const TBookmark bm = GetBookmark();
+    QVariant out;
+    if (Locate(keyFields, keyValues))
+        out = FieldByName(resultField).Value();
+    if (bm)
+        GotoBookmark(bm);
+    return out;
+}
+
+// ---- Indexes ------------------------------------------------------------
+
+QString TDataSet::IndexFieldNames() const { return d->indexFieldNames; }
+
+void TDataSet::SetIndexFieldNames(const QString& fields)
+{
+    if (d->active)
+        d->checkBrowseMode();
+    if (d->active)
+        d->setIndex(fields.isEmpty() ? d->primaryFields : fields, QString(), false, false);
+    d->indexFieldNames = fields;
+    d->indexName.clear();
+}
+
+QString TDataSet::IndexName() const { return d->indexName; }
+
+void TDataSet::SetIndexName(const QString& name)
+{
+    const QString oldName = d->indexName, oldFields = d->indexFieldNames;
+    d->indexName = name;
+    d->indexFieldNames.clear();
+    if (!d->active)
+        return;
+    d->checkBrowseMode();
+    try {
+        d->applyIndexSelection();
+    } catch (...) {
+        d->indexName = oldName;
+        d->indexFieldNames = oldFields;
+        throw;
+    }
+}
+
+std::vector<TIndexDef> TDataSet::IndexDefs() const
+{
+    std::vector<TIndexDef> out;
+    if (!d->primaryFields.isEmpty())
+        out.push_back(TIndexDef{QString(), d->primaryFields, ixPrimary | ixUnique, QString()});
+    out.insert(out.end(), d->indexDefs.begin(), d->indexDefs.end());
+    return out;
+}
+
+QStringList TDataSet::IndexNames() const
+{
+    QStringList out;
+    for (const TIndexDef& def : IndexDefs())
+        out << def.Name;
+    return out;
+}
+
+QStringList TDataSet::IndexFields() const
+{
+    QStringList out;
+    for (int f : d->keyFields)
+        out << d->defs[f].Name;
+    return out;
+}
+
+void TDataSet::AddIndex(const QString& name, const QString& fields, int options,
+                        const QString& descFields)
+{
+    for (const QString& f : detail::splitFieldList(fields))
+        if (d->active && d->fieldIndex(f) < 0)
+            fail(QStringLiteral("Field '%1' not found").arg(f));
+    for (TIndexDef& def : d->indexDefs) {
+        if (def.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            def = TIndexDef{name, fields, options, descFields};
+            return;
+        }
+    }
+    d->indexDefs.push_back(TIndexDef{name, fields, options, descFields});
+}
+
+// ---- Key search ---------------------------------------------------------
+
+void TDataSet::SetKey() { d->enterKeyState(KeyTarget::Key, true); }
+void TDataSet::EditKey() { d->enterKeyState(KeyTarget::Key, false); }
+
+bool TDataSet::GotoKey()
+{
+    d->checkBrowseMode();
+    return d->gotoKey();
+}
+
+void TDataSet::GotoNearest()
+{
+    d->checkBrowseMode();
+    d->gotoNearest();
+}
+
+bool TDataSet::FindKey(const QVariantList& keyValues)
+{
+    d->checkBrowseMode();
+    d->fillKey(keyValues);
+    return d->gotoKey();
+}
+
+void TDataSet::FindNearest(const QVariantList& keyValues)
+{
+    d->checkBrowseMode();
+    d->fillKey(keyValues);
+    d->gotoNearest();
+}
+
+bool TDataSet::KeyExclusive() const
+{
+    return const_cast<TDataSetPrivate*>(d.get())->targetBuffer().exclusive;
+}
+
+void TDataSet::SetKeyExclusive(bool exclusive)
+{
+    if (d->state != TDataSetState::dsSetKey)
+        fail(QStringLiteral("Dataset not in key edit mode"));
+    d->targetBuffer().exclusive = exclusive;
+}
+
+// ---- Ranges -------------------------------------------------------------
+
+void TDataSet::SetRangeStart() { d->enterKeyState(KeyTarget::RangeStart, true); }
+void TDataSet::SetRangeEnd() { d->enterKeyState(KeyTarget::RangeEnd, true); }
+void TDataSet::EditRangeStart() { d->enterKeyState(KeyTarget::RangeStart, false); }
+void TDataSet::EditRangeEnd() { d->enterKeyState(KeyTarget::RangeEnd, false); }
+
+void TDataSet::ApplyRange()
+{
+    d->checkBrowseMode();
+    if (d->keyFields.empty())
+        fail(QStringLiteral("No index is current"));
+    d->rangeApplied = true;
+    d->computeRange();
+    d->first();
+}
+
+void TDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
+{
+    d->checkBrowseMode();
+    d->fillKey(startValues);
+    d->rangeStart = d->key;
+    d->fillKey(endValues);
+    d->rangeEnd = d->key;
+    ApplyRange();
+}
+
+void TDataSet::CancelRange()
+{
+    d->checkBrowseMode();
+    d->rangeApplied = false;
+    d->computeRange();
+    d->first();
+}
+
+bool TDataSet::RangeApplied() const { return d->rangeApplied; }
+
+// ---- Editing ------------------------------------------------------------
+
+bool TDataSet::CanModify() const { return d->active && DoCanModify(); }
+
+void TDataSet::Edit()
+{
+    d->checkActive();
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert)
+        return;
+    d->checkBrowseMode();
+    if (!DoCanModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    Row* r = d->currentRow();
+    if (!r) {
+        Insert();
+        return;
+    }
+    d->editRow = r;
+    d->editBuffer = r->values;
+    d->state = TDataSetState::dsEdit;
+}
+
+void TDataSet::Insert()
+{
+    d->checkBrowseMode();
+    if (!DoCanModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    d->editRow = nullptr;
+    d->editBuffer.assign(d->defs.size(), QVariant());
+    d->state = TDataSetState::dsInsert;
+}
+
+void TDataSet::Append() { Insert(); }
+
+void TDataSet::Cancel()
+{
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert
+        || d->state == TDataSetState::dsSetKey) {
+        d->state = TDataSetState::dsBrowse;
+        d->editRow = nullptr;
+        d->editBuffer.clear();
+    }
+}
+
+void TDataSet::Post()
+{
+    d->checkActive();
+    if (d->state == TDataSetState::dsSetKey) {
+        d->state = TDataSetState::dsBrowse;
+        return;
+    }
+    if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
+        fail(QStringLiteral("Dataset not in edit or insert mode"));
+    for (size_t f = 0; f < d->defs.size(); ++f) {
+        const QVariant& v = d->editBuffer[f];
+        if (d->defs[f].Required && (!v.isValid() || v.isNull())
+            && d->defs[f].DataType != TFieldType::ftAutoInc)
+            fail(QStringLiteral("Field '%1' must have a value").arg(d->defs[f].Name));
+    }
+    // A table with a primary index holds each key once.
+    if (!d->primaryFields.isEmpty()) {
+        std::vector<int> pk;
+        for (const QString& n : detail::splitFieldList(d->primaryFields))
+            pk.push_back(d->fieldIndex(n));
+        Row probe;
+        probe.values = d->editBuffer;
+        for (const auto& r : d->store) {
+            if (r.get() == d->editRow)
+                continue;
+            bool same = true;
+            for (int f : pk)
+                if (f >= 0 && detail::compareValues(r->values[f], probe.values[f],
+                                                     d->defs[f].DataType, false) != 0) {
+                    same = false;
+                    break;
+                }
+            if (same)
+                fail(QStringLiteral("Key violation"));
+        }
+    }
+
+    const qint64 oldPos = d->pos;
+    if (d->state == TDataSetState::dsEdit) {
+        Row* r = d->editRow;
+        std::vector<QVariant> old = r->values;
+        r->values = d->editBuffer;
+        try {
+            DoPost(*r, false);
+        } catch (...) {
+            r->values = std::move(old);
+            throw;
+        }
+        d->state = TDataSetState::dsBrowse;
+        d->editRow = nullptr;
+        d->reorder(r, oldPos);
+    } else {
+        auto row = std::make_unique<Row>();
+        row->values = d->editBuffer;
+        Row* r = row.get();
+        d->store.push_back(std::move(row));
+        try {
+            DoPost(*r, true);
+        } catch (...) {
+            d->store.pop_back();
+            throw;
+        }
+        d->state = TDataSetState::dsBrowse;
+        d->reorder(r, oldPos);
+    }
+    d->editBuffer.clear();
+}
+
+void TDataSet::Delete()
+{
+    d->checkActive();
+    if (d->state == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsSetKey)
+        Cancel();
+    if (!DoCanModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    Row* r = d->currentRow();
+    if (!r)
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const qint64 p = d->pos;
+    const bool wasLast = p == d->rangeHi - 1;
+    auto it = std::find_if(d->store.begin(), d->store.end(),
+                           [r](const auto& u) { return u.get() == r; });
+    std::unique_ptr<Row> owned = std::move(*it);
+    d->store.erase(it);
+    try {
+        DoDelete(*owned);
+    } catch (...) {
+        d->store.push_back(std::move(owned));
+        d->reorder(r, p);
+        throw;
+    }
+    d->sortOrder();
+    d->computeRange();
+    if (d->visibleCount() == 0) {
+        d->pos = -1;
+        d->eof = d->bof = true;
+    } else if (wasLast) {
+        d->pos = d->rangeHi - 1;
+        d->eof = true;
+        d->bof = false;
+    } else {
+        d->pos = std::max(p, d->rangeLo);
+        d->eof = d->bof = false;
+    }
+}
+
+void TDataSet::EmptyTable()
+{
+    d->checkBrowseMode();
+    if (!DoCanModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    std::vector<std::unique_ptr<Row>> saved = std::move(d->store);
+    d->store.clear();
+    try {
+        DoEmpty();
+    } catch (...) {
+        d->store = std::move(saved);
+        d->reorder(nullptr, d->pos);
+        throw;
+    }
+    d->order.clear();
+    d->computeRange();
+    d->first();
+}
+
+// ---- Table operations ---------------------------------------------------
+
+void TDataSet::CreateTable(const std::vector<TIndexDef>& indexDefs)
+{
+    CheckInactive("CreateTable");
+    if (d->defs.empty())
+        fail(QStringLiteral("No field definitions"));
+    QStringList primary;
+    for (const TIndexDef& def : indexDefs) {
+        if (def.Options & ixPrimary) {
+            primary = detail::splitFieldList(def.Fields);
+            break;
+        }
+    }
+    // The primary key must be the leading fields, in order.
+    for (qsizetype i = 0; i < primary.size(); ++i)
+        if (i >= qsizetype(d->defs.size())
+            || d->defs[i].Name.compare(primary[i], Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("The primary index must consist of the leading fields"));
+    DoCreateTable(d->defs, primary);
+    d->indexDefs.clear();
+    for (const TIndexDef& def : indexDefs)
+        if (!(def.Options & ixPrimary))
+            d->indexDefs.push_back(def);
+}
+
+void TDataSet::DeleteTable()
+{
+    CheckInactive("DeleteTable");
+    DoDeleteTable();
+}
+
+QString TDataSet::TableName() const { return QString(); }
+void TDataSet::SetTableName(const QString&) {}
+
+void TDataSet::DoCreateTable(const std::vector<TFieldDef>&, const QStringList&)
+{
+    fail(QStringLiteral("This dataset cannot create tables"));
+}
+
+void TDataSet::DoDeleteTable()
+{
+    fail(QStringLiteral("This dataset cannot delete tables"));
+}
+
+std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
+{
+    std::vector<int> pk;
+    for (const QString& n : detail::splitFieldList(d->primaryFields))
+        pk.push_back(d->fieldIndex(n));
+    std::vector<const Row*> out;
+    for (const auto& r : d->store)
+        out.push_back(r.get());
+    std::stable_sort(out.begin(), out.end(), [&](const Row* a, const Row* b) {
+        for (int f : pk) {
+            if (f < 0)
+                continue;
+            const int c = detail::compareValues(a->values[f], b->values[f], d->defs[f].DataType,
+                                                false);
+            if (c != 0)
+                return c < 0;
+        }
+        return a->id < b->id;
+    });
+    return out;
+}
+
+QStringList TDataSet::PrimaryIndexFieldList() const
+{
+    return detail::splitFieldList(d->primaryFields);
+}
+
+} // namespace dx::tables

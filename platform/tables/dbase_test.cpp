@@ -1,0 +1,110 @@
+// The dBase back end read against files that shapelib writes directly.
+#include "platform/tables/fixtures_test.h"
+#include "platform/tables/tables.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <shapefil.h>
+
+using namespace dx::tables;
+using fixtures::Column;
+
+namespace {
+
+const std::vector<Column> kColumns = {{"KOD", 'C', 10}, {"NAZEV", 'C', 30}, {"POCET", 'N', 6},
+                                      {"PLOCHA", 'N', 12, 3}, {"DATUM", 'D', 8}};
+
+fixtures::Rows rows()
+{
+    return {{"b2", QString::fromUtf8("Šťovík"), 3, 1.25, QDate(2001, 2, 3)},
+            {"A1", QString::fromUtf8("Čáp"), QVariant(), 0.5, QVariant()}};
+}
+
+TEST(DbaseTable, CodePageFromCpgFileLanguageDriverOrDefault)
+{
+    struct Case {
+        const char* what;
+        const char* stored;     // code page the text is written in
+        const char* cpg;        // .cpg text ("" = none)
+        QString defaultCp;      // TTable's default
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no mark: CP1250", "CP1250", "", QString(), "CP1250"},
+        {"cpg names 852", "CP852", "852", QString(), "CP852"},
+        {"language driver 0x64", "CP852", "LDID/100", QString(), "CP852"},
+        {"default set by the caller", "CP852", "", QStringLiteral("CP852"), "CP852"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        fixtures::writeDbase(dir.path() + "/LESY.DBF", kColumns, rows(), c.stored, c.cpg);
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("lesy.dbf");
+        if (!c.defaultCp.isNull())
+            t.SetDefaultCodePage(c.defaultCp);
+        t.Open();
+        EXPECT_EQ(t.CodePage(), QLatin1String(c.expected));
+        ASSERT_EQ(t.RecordCount(), 2);
+        t.First();
+        EXPECT_EQ(t.FieldByName("NAZEV").AsString(), QString::fromUtf8("Šťovík"));
+    }
+}
+
+TEST(DbaseTable, FieldsValuesAndWrites)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Lesy.dbf";
+    fixtures::writeDbase(file, kColumns, rows(), "CP1250");
+    {
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("LESY.DBF");
+        t.Open();
+        EXPECT_EQ(t.FieldByName("KOD").DataType(), TFieldType::ftString);
+        EXPECT_EQ(t.FieldByName("KOD").Size(), 10);
+        EXPECT_EQ(t.FieldByName("POCET").DataType(), TFieldType::ftInteger);
+        EXPECT_EQ(t.FieldByName("PLOCHA").DataType(), TFieldType::ftFloat);
+        EXPECT_EQ(t.FieldByName("DATUM").DataType(), TFieldType::ftDate);
+        EXPECT_TRUE(t.IndexFields().isEmpty());   // natural order
+        t.First();
+        EXPECT_EQ(t.FieldByName("KOD").AsString(), "b2");
+        EXPECT_EQ(t.FieldByName("POCET").AsInteger(), 3);
+        EXPECT_DOUBLE_EQ(t.FieldByName("PLOCHA").AsFloat(), 1.25);
+        EXPECT_EQ(t.FieldByName("DATUM").AsDateTime().date(), QDate(2001, 2, 3));
+        t.Next();
+        EXPECT_TRUE(t.FieldByName("POCET").IsNull());
+        EXPECT_TRUE(t.FieldByName("DATUM").IsNull());
+
+        t.SetIndexFieldNames("KOD");
+        EXPECT_TRUE(t.FindKey({"a1"}) == false);   // exact: case counts
+        t.FindNearest({"a1"});
+        EXPECT_EQ(t.FieldByName("KOD").AsString(), "A1");
+
+        t.Edit();
+        t.FieldByName("NAZEV").SetAsString(QString::fromUtf8("Čáp bílý"));
+        t.Post();
+        t.Append();
+        t.FieldByName("KOD").SetAsString("C3");
+        t.FieldByName("POCET").SetAsInteger(9);
+        t.Post();
+        ASSERT_TRUE(t.FindKey({"b2"}));
+        t.Delete();
+    }
+    // Read back with shapelib alone.
+    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(DBFGetRecordCount(h), 3);
+    EXPECT_TRUE(DBFIsRecordDeleted(h, 0));
+    EXPECT_FALSE(DBFIsRecordDeleted(h, 1));
+    EXPECT_EQ(QByteArray(DBFReadStringAttribute(h, 1, 1)), QByteArray("\xC8\xE1p b\xEDl\xFD"));
+    EXPECT_EQ(QByteArray(DBFReadStringAttribute(h, 2, 0)), QByteArray("C3"));
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 2, 2), 9);
+    DBFClose(h);
+}
+
+} // namespace

@@ -1,0 +1,938 @@
+// TTable: Paradox tables through pxlib, dBase tables through shapelib.
+//
+// A table is read whole when it opens. A posted change to a Paradox table
+// rewrites the file (pxlib builds a new file in the same folder, whose bytes
+// then replace the old file's in place, so the lock on it stays valid); a
+// keyed table gets its rows in primary-key order and a fresh primary index
+// (.PX). Changes to a dBase table are written record by record.
+#include "platform/tables/tables_p.h"
+
+#include "platform/ini/codepage.h"
+#include "platform/paths/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+
+// The checksum pxlib keeps in the header of an encrypted table; exported by
+// the library but not declared in its header.
+extern "C" long px_passwd_checksum(const char* password);
+
+namespace dx::tables {
+
+using detail::fail;
+
+// ---- Session passwords ------------------------------------------------
+
+namespace {
+QStringList& passwordList()
+{
+    static QStringList list;
+    return list;
+}
+} // namespace
+
+namespace Session {
+void AddPassword(const QString& password)
+{
+    if (!passwordList().contains(password))
+        passwordList().append(password);
+}
+void RemovePassword(const QString& password) { passwordList().removeAll(password); }
+void RemoveAllPasswords() { passwordList().clear(); }
+QStringList Passwords() { return passwordList(); }
+} // namespace Session
+
+namespace {
+
+// pxlib reports through a callback; the last message explains a failure.
+thread_local QString g_pxError;
+
+void pxErrorHandler(pxdoc_t*, int, const char* msg, void*)
+{
+    g_pxError = QString::fromLocal8Bit(msg);
+}
+
+struct PxDoc {
+    pxdoc_t* px = nullptr;
+    PxDoc() : px(PX_new2(pxErrorHandler, nullptr, nullptr, nullptr)) {}
+    ~PxDoc()
+    {
+        if (px) {
+            PX_close(px);
+            PX_delete(px);
+        }
+    }
+    PxDoc(const PxDoc&) = delete;
+    PxDoc& operator=(const PxDoc&) = delete;
+};
+
+QString codePageName(int number)
+{
+    return number > 0 ? QStringLiteral("CP%1").arg(number) : QString();
+}
+
+constexpr long kSdnOffset = 1721425;   // pxlib counts days from 1.1. of year 0
+constexpr double kMsPerDay = 86400000.0;
+
+TFieldType paradoxType(char t)
+{
+    switch (t) {
+    case pxfAlpha: return TFieldType::ftString;
+    case pxfDate: return TFieldType::ftDate;
+    case pxfShort: return TFieldType::ftSmallint;
+    case pxfLong: return TFieldType::ftInteger;
+    case pxfCurrency: return TFieldType::ftCurrency;
+    case pxfNumber: return TFieldType::ftFloat;
+    case pxfLogical: return TFieldType::ftBoolean;
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb: return TFieldType::ftMemo;
+    case pxfBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+    case pxfBytes: return TFieldType::ftBlob;
+    case pxfTime: return TFieldType::ftTime;
+    case pxfTimestamp: return TFieldType::ftDateTime;
+    case pxfAutoInc: return TFieldType::ftAutoInc;
+    case pxfBCD: return TFieldType::ftBCD;
+    default: return TFieldType::ftUnknown;
+    }
+}
+
+// Paradox type and byte length for a field definition.
+void paradoxFieldFor(const TFieldDef& def, char& type, int& len, int& fdc)
+{
+    fdc = 0;
+    switch (def.DataType) {
+    case TFieldType::ftString:
+    case TFieldType::ftUnknown:
+        type = pxfAlpha;
+        len = def.Size > 0 ? std::min(def.Size, 255) : 255;
+        return;
+    case TFieldType::ftSmallint: type = pxfShort; len = 2; return;
+    case TFieldType::ftInteger: type = pxfLong; len = 4; return;
+    case TFieldType::ftAutoInc: type = pxfAutoInc; len = 4; return;
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat: type = pxfNumber; len = 8; return;
+    case TFieldType::ftCurrency: type = pxfCurrency; len = 8; return;
+    case TFieldType::ftBCD: type = pxfBCD; len = 17; fdc = std::clamp(def.Size, 0, 32); return;
+    case TFieldType::ftBoolean: type = pxfLogical; len = 1; return;
+    case TFieldType::ftDate: type = pxfDate; len = 4; return;
+    case TFieldType::ftTime: type = pxfTime; len = 4; return;
+    case TFieldType::ftDateTime: type = pxfTimestamp; len = 8; return;
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob:
+        fail(QStringLiteral("Field '%1': memo and BLOB fields cannot be written to Paradox tables")
+                 .arg(def.Name));
+    }
+}
+
+// The dBase code page named by a ".cpg" file or the language-driver byte.
+QString dbaseCodePage(const char* shapelibCodePage)
+{
+    if (!shapelibCodePage || !*shapelibCodePage)
+        return QString();
+    const QString cp = QString::fromLatin1(shapelibCodePage).trimmed().toUpper();
+    if (cp.startsWith(QLatin1String("LDID/"))) {
+        switch (cp.mid(5).toInt()) {
+        case 0xC8: return QStringLiteral("CP1250");
+        case 0x64: return QStringLiteral("CP852");
+        case 0x02: return QStringLiteral("CP850");
+        case 0x01: return QStringLiteral("CP437");
+        case 0x57:
+        case 0x03: return QStringLiteral("CP1252");
+        case 0xC9: return QStringLiteral("CP1251");
+        default: return QString();
+        }
+    }
+    bool isNumber = false;
+    const int n = cp.toInt(&isNumber);
+    if (isNumber)
+        return QStringLiteral("CP%1").arg(n);
+    if (cp.startsWith(QLatin1String("CP")) || cp.startsWith(QLatin1String("UTF")))
+        return cp;
+    if (cp.startsWith(QLatin1String("WINDOWS-")) || cp.startsWith(QLatin1String("ANSI ")))
+        return QStringLiteral("CP") + cp.section(QRegularExpression(QStringLiteral("[- ]")), 1);
+    return cp;
+}
+
+QString decode(const QByteArray& bytes, const QString& codepage)
+{
+    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(bytes);
+    return dx::ini::fromCodePage(bytes, codepage.toLatin1().constData());
+}
+
+QByteArray encode(const QString& text, const QString& codepage)
+{
+    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+        return text.toUtf8();
+    return dx::ini::toCodePage(text, codepage.toLatin1().constData());
+}
+
+} // namespace
+
+// ---- TTable -------------------------------------------------------------
+
+struct TTable::Impl {
+    QString databaseName;
+    QString tableName;
+    TTableType tableType = TTableType::ttDefault;
+    bool readOnly = false;
+    bool exclusive = false;
+    QString defaultCodePage = QStringLiteral("CP1250");
+
+    // Open state.
+    QString path;
+    QString codePage;
+    bool dbase = false;
+    int lockFd = -1;
+    // Paradox: what a rewrite must keep.
+    std::vector<TFieldDef> fields;
+    std::vector<int> pxLen, pxFdc;
+    std::vector<char> pxType;
+    int primaryKeyCount = 0;
+    QString password;
+    bool hasBlobFields = false;
+    qint64 nextId = 1;
+
+    bool isDbase() const
+    {
+        if (tableType == TTableType::ttDBase)
+            return true;
+        if (tableType == TTableType::ttParadox)
+            return false;
+        return QFileInfo(tableName).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive)
+            == 0;
+    }
+
+    QString filePath() const
+    {
+        QString name = tableName;
+        if (QFileInfo(name).suffix().isEmpty())
+            name += isDbase() ? QStringLiteral(".DBF") : QStringLiteral(".DB");
+        QString dir = databaseName;
+        if (!dir.isEmpty() && !QFileInfo(name).isAbsolute()
+            && !name.startsWith(QLatin1Char('\\')))
+            name = dir + QLatin1Char('/') + name;
+        return dx::paths::resolve(name);
+    }
+
+    void lock()
+    {
+        lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (lockFd < 0)
+            fail(QStringLiteral("Table '%1' does not exist").arg(path));
+        if (::flock(lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            ::close(lockFd);
+            lockFd = -1;
+            fail(QStringLiteral("Table '%1' is in use").arg(path));
+        }
+    }
+
+    void unlock()
+    {
+        if (lockFd >= 0) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+            lockFd = -1;
+        }
+    }
+
+    QString siblingPath(const QString& suffix) const
+    {
+        const QFileInfo fi(path);
+        return dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix);
+    }
+
+    // ---- Paradox reading --------------------------------------------
+
+    void openParadox(std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary)
+    {
+        PxDoc doc;
+        if (!doc.px)
+            fail(QStringLiteral("Out of memory"));
+        g_pxError.clear();
+        if (PX_open_file(doc.px, QFile::encodeName(path).constData()) < 0)
+            fail(QStringLiteral("Cannot open table '%1': %2").arg(path, g_pxError));
+        pxhead_t* head = doc.px->px_head;
+        if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)
+            fail(QStringLiteral("'%1' is not a Paradox table").arg(path));
+
+        password.clear();
+        if (head->px_encryption != 0) {
+            bool found = false;
+            for (const QString& pw : Session::Passwords()) {
+                const QByteArray raw = pw.toLatin1();
+                if (static_cast<unsigned long>(px_passwd_checksum(raw.constData()))
+                    == head->px_encryption) {
+                    password = pw;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                fail(QStringLiteral("Table '%1' is encrypted and no password fits").arg(path));
+        }
+
+        codePage = codePageName(head->px_doscodepage);
+        if (codePage.isEmpty())
+            codePage = defaultCodePage;
+        primaryKeyCount = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
+
+        const int n = PX_get_num_fields(doc.px);
+        pxfield_t* pf = PX_get_fields(doc.px);
+        fields.clear();
+        pxLen.clear();
+        pxFdc.clear();
+        pxType.clear();
+        hasBlobFields = false;
+        for (int i = 0; i < n; ++i) {
+            TFieldDef def;
+            def.Name = decode(QByteArray(pf[i].px_fname), codePage);
+            def.DataType = paradoxType(pf[i].px_ftype);
+            if (def.DataType == TFieldType::ftString)
+                def.Size = pf[i].px_flen;
+            else if (def.DataType == TFieldType::ftBCD)
+                def.Size = pf[i].px_fdc;
+            if (def.DataType == TFieldType::ftMemo || def.DataType == TFieldType::ftBlob)
+                hasBlobFields = true;
+            fields.push_back(def);
+            pxLen.push_back(pf[i].px_flen);
+            pxFdc.push_back(pf[i].px_fdc);
+            pxType.push_back(pf[i].px_ftype);
+        }
+        defs = fields;
+        QStringList pk;
+        for (int i = 0; i < primaryKeyCount && i < n; ++i)
+            pk << fields[i].Name;
+        primary = pk.join(QLatin1Char(';'));
+
+        if (hasBlobFields) {
+            const QString mb = siblingPath(QStringLiteral(".MB"));
+            if (QFileInfo::exists(mb))
+                PX_set_blob_file(doc.px, QFile::encodeName(mb).constData());
+        }
+
+        const int count = PX_get_num_records(doc.px);
+        std::vector<char> buf(PX_get_recordsize(doc.px) + 1);
+        rows.clear();
+        rows.reserve(count);
+        nextId = 1;
+        for (int r = 0; r < count; ++r) {
+            if (!PX_get_record(doc.px, r, buf.data()))
+                fail(QStringLiteral("Cannot read record %1 of '%2': %3")
+                         .arg(r).arg(path, g_pxError));
+            Row row;
+            row.id = nextId++;
+            row.values.resize(n);
+            int offset = 0;
+            for (int i = 0; i < n; ++i) {
+                row.values[i] = readParadoxValue(doc.px, buf.data() + offset, i);
+                offset += pxLen[i];
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+
+    QVariant readParadoxValue(pxdoc_t* px, char* data, int i)
+    {
+        const int len = pxLen[i];
+        // A field of zero bytes is null, whatever its type.
+        if (std::all_of(data, data + len, [](char c) { return c == 0; }))
+            return QVariant();
+        switch (pxType[i]) {
+        case pxfAlpha: {
+            char* value = nullptr;
+            if (PX_get_data_alpha(px, data, len, &value) > 0 && value) {
+                const QString s = decode(QByteArray(value), codePage);
+                px->free(px, value);
+                return s;
+            }
+            return QVariant();
+        }
+        case pxfShort: {
+            short v = 0;
+            return PX_get_data_short(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
+        }
+        case pxfLong:
+        case pxfAutoInc: {
+            long v = 0;
+            return PX_get_data_long(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
+        }
+        case pxfNumber:
+        case pxfCurrency: {
+            double v = 0;
+            return PX_get_data_double(px, data, len, &v) > 0 ? QVariant(v) : QVariant();
+        }
+        case pxfLogical: {
+            char v = 0;
+            return PX_get_data_byte(px, data, len, &v) > 0 ? QVariant(v != 0) : QVariant();
+        }
+        case pxfDate: {
+            long v = 0;
+            if (PX_get_data_long(px, data, len, &v) <= 0)
+                return QVariant();
+            int y = 0, m = 0, d = 0;
+            PX_SdnToGregorian(v + kSdnOffset, &y, &m, &d);
+            return QDate(y, m, d);
+        }
+        case pxfTime: {
+            long v = 0;
+            if (PX_get_data_long(px, data, len, &v) <= 0)
+                return QVariant();
+            return QTime::fromMSecsSinceStartOfDay(int(v));
+        }
+        case pxfTimestamp: {
+            double v = 0;
+            if (PX_get_data_double(px, data, len, &v) <= 0)
+                return QVariant();
+            const long days = long(v / kMsPerDay);
+            int y = 0, m = 0, d = 0;
+            PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
+            const int ms = int(v - double(days) * kMsPerDay);
+            return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
+        }
+        case pxfBCD: {
+            char* value = nullptr;
+            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), pxFdc[i], &value) > 0
+                && value) {
+                const double v = QByteArray(value).toDouble();
+                px->free(px, value);
+                return v;
+            }
+            return QVariant();
+        }
+        case pxfBytes: {
+            char* value = nullptr;
+            if (PX_get_data_bytes(px, data, len, &value) > 0 && value) {
+                const QByteArray b(value, len);
+                px->free(px, value);
+                return b;
+            }
+            return QVariant();
+        }
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb:
+        case pxfBLOb:
+        case pxfOLE:
+        case pxfGraphic: {
+            char* value = nullptr;
+            int mod = 0, size = 0;
+            const int rc = pxType[i] == pxfGraphic
+                ? PX_get_data_graphic(px, data, len, &mod, &size, &value)
+                : PX_get_data_blob(px, data, len, &mod, &size, &value);
+            if (rc > 0 && value) {
+                const QByteArray b(value, size);
+                px->free(px, value);
+                if (pxType[i] == pxfMemoBLOb || pxType[i] == pxfFmtMemoBLOb)
+                    return decode(b, codePage);
+                return b;
+            }
+            return QVariant();
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    // ---- Paradox writing ----------------------------------------------
+
+    // Writes a complete table file with these fields and rows.
+    static void writeParadoxFile(const QString& file, const std::vector<TFieldDef>& defs,
+                                 int primaryKeys, const QString& codepage,
+                                 const QString& password, const QString& tableName,
+                                 const std::vector<const Row*>& rows)
+    {
+        PxDoc doc;
+        pxdoc_t* px = doc.px;
+        if (!px)
+            fail(QStringLiteral("Out of memory"));
+        const int n = int(defs.size());
+        std::vector<char> type(n);
+        std::vector<int> len(n), fdc(n);
+        for (int i = 0; i < n; ++i)
+            paradoxFieldFor(defs[i], type[i], len[i], fdc[i]);
+        // pxlib owns the field array and the names from here on.
+        auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * n, "fields"));
+        for (int i = 0; i < n; ++i) {
+            const QByteArray name = encode(defs[i].Name, codepage);
+            pf[i].px_fname = PX_strdup(px, name.constData());
+            pf[i].px_ftype = type[i];
+            pf[i].px_flen = len[i];
+            pf[i].px_fdc = fdc[i];
+        }
+        g_pxError.clear();
+        if (PX_create_file(px, pf, n, QFile::encodeName(file).constData(),
+                           primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
+            < 0)
+            fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
+        const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
+        if (cpNumber > 0)
+            PX_set_value(px, "codepage", float(cpNumber));
+        if (primaryKeys > 0)
+            PX_set_value(px, "numprimkeys", float(primaryKeys));
+        if (!tableName.isEmpty())
+            PX_set_parameter(px, "tablename", encode(tableName, codepage).constData());
+        if (!password.isEmpty())
+            PX_set_parameter(px, "password", password.toLatin1().constData());
+
+        const int recordSize = PX_get_recordsize(px);
+        std::vector<char> buf(recordSize);
+        for (const Row* row : rows) {
+            std::fill(buf.begin(), buf.end(), 0);
+            int offset = 0;
+            for (int i = 0; i < n; ++i) {
+                const QVariant& v = row->values[i];
+                char* p = buf.data() + offset;
+                offset += len[i];
+                if (!v.isValid() || v.isNull())
+                    continue;   // all zero bytes: null
+                switch (type[i]) {
+                case pxfAlpha: {
+                    QByteArray raw = encode(v.toString(), codepage);
+                    raw.truncate(len[i]);
+                    if (!raw.isEmpty())
+                        PX_put_data_alpha(px, p, len[i], raw.data());
+                    break;
+                }
+                case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
+                case pxfLong:
+                case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
+                case pxfNumber:
+                case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
+                case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+                case pxfDate: {
+                    const QDate d = v.toDate();
+                    PX_put_data_long(px, p, 4,
+                                     int(PX_GregorianToSdn(d.year(), d.month(), d.day())
+                                         - kSdnOffset));
+                    break;
+                }
+                case pxfTime:
+                    PX_put_data_long(px, p, 4, v.toTime().msecsSinceStartOfDay());
+                    break;
+                case pxfTimestamp: {
+                    const QDateTime dt = v.toDateTime();
+                    const QDate d = dt.date();
+                    const double days =
+                        double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset);
+                    PX_put_data_double(px, p, 8,
+                                       days * kMsPerDay + dt.time().msecsSinceStartOfDay());
+                    break;
+                }
+                case pxfBCD: {
+                    QByteArray text = QByteArray::number(v.toDouble(), 'f', fdc[i]);
+                    PX_put_data_bcd(px, p, fdc[i], text.data());
+                    break;
+                }
+                default: break;
+                }
+            }
+            if (PX_put_record(px, buf.data()) < 0)
+                fail(QStringLiteral("Cannot write to table '%1': %2").arg(file, g_pxError));
+        }
+        if (primaryKeys > 0) {
+            // The primary index beside the table (.PX), for other readers.
+            QFileInfo fi(file);
+            const QString pxFile = fi.path() + QLatin1Char('/') + fi.completeBaseName()
+                + QStringLiteral(".PX");
+            PxDoc index;
+            if (index.px
+                && PX_create_file(index.px, nullptr, 0, QFile::encodeName(pxFile).constData(),
+                                  pxfFileTypPrimIndex)
+                    >= 0)
+                PX_write_primary_index(px, index.px);
+        }
+    }
+
+    void rewriteParadox(const std::vector<const Row*>& rows)
+    {
+        const QFileInfo fi(path);
+        QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxtableXXXXXX.db"));
+        if (!tmp.open())
+            fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
+        const QString tmpPath = tmp.fileName();
+        tmp.close();
+        QFile::remove(tmpPath);
+        const QString tmpIndex =
+            QFileInfo(tmpPath).path() + QLatin1Char('/') + QFileInfo(tmpPath).completeBaseName()
+            + QStringLiteral(".PX");
+        struct Cleanup {
+            QString a, b;
+            ~Cleanup()
+            {
+                QFile::remove(a);
+                QFile::remove(b);
+            }
+        } cleanup{tmpPath, tmpIndex};
+        writeParadoxFile(tmpPath, fields, primaryKeyCount, codePage, password,
+                         fi.completeBaseName(), rows);
+        copyOver(tmpPath, path);
+        if (primaryKeyCount > 0 && QFileInfo::exists(tmpIndex)) {
+            QString target = siblingPath(QStringLiteral(".PX"));
+            copyOver(tmpIndex, target);
+        }
+    }
+
+    // Replaces a file's contents in place (the inode, and so the lock on
+    // it, stays).
+    static void copyOver(const QString& from, const QString& to)
+    {
+        QFile src(from);
+        if (!src.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Cannot read '%1'").arg(from));
+        const QByteArray bytes = src.readAll();
+        QFile dst(to);
+        if (!dst.open(QIODevice::ReadWrite) || !dst.resize(0) || dst.write(bytes) != bytes.size()
+            || !dst.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(to));
+    }
+
+    // ---- dBase ----------------------------------------------------------
+
+    void openDbase(std::vector<TFieldDef>& defs, std::vector<Row>& rows)
+    {
+        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
+        if (!h)
+            fail(QStringLiteral("Cannot open table '%1'").arg(path));
+        codePage = dbaseCodePage(DBFGetCodePage(h));
+        if (codePage.isEmpty())
+            codePage = defaultCodePage;
+        const int n = DBFGetFieldCount(h);
+        fields.clear();
+        for (int i = 0; i < n; ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int width = 0, decimals = 0;
+            DBFGetFieldInfo(h, i, name, &width, &decimals);
+            TFieldDef def;
+            def.Name = decode(QByteArray(name), codePage);
+            switch (DBFGetNativeFieldType(h, i)) {
+            case 'N':
+            case 'F':
+                def.DataType = decimals > 0 ? TFieldType::ftFloat
+                                            : (width < 10 ? TFieldType::ftInteger
+                                                          : TFieldType::ftFloat);
+                break;
+            case 'L': def.DataType = TFieldType::ftBoolean; break;
+            case 'D': def.DataType = TFieldType::ftDate; break;
+            default:
+                def.DataType = TFieldType::ftString;
+                def.Size = width;
+                break;
+            }
+            fields.push_back(def);
+        }
+        defs = fields;
+        const int count = DBFGetRecordCount(h);
+        rows.clear();
+        for (int r = 0; r < count; ++r) {
+            if (DBFIsRecordDeleted(h, r))
+                continue;
+            Row row;
+            row.id = r + 1;
+            row.values.resize(n);
+            for (int i = 0; i < n; ++i) {
+                if (DBFIsAttributeNULL(h, r, i))
+                    continue;
+                const char* raw = DBFReadStringAttribute(h, r, i);
+                if (!raw)
+                    continue;
+                const QString text = decode(QByteArray(raw), codePage);
+                try {
+                    if (fields[i].DataType == TFieldType::ftDate) {
+                        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd"));
+                        if (d.isValid())
+                            row.values[i] = d;
+                    } else
+                        row.values[i] = detail::coerce(text, fields[i]);
+                } catch (const EDatabaseError&) {
+                    row.values[i] = QVariant();   // an unreadable number reads as null
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        DBFClose(h);
+    }
+
+    void writeDbaseRow(Row& row, bool inserted)
+    {
+        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb+");
+        if (!h)
+            fail(QStringLiteral("Cannot write to table '%1'").arg(path));
+        const int r = inserted ? DBFGetRecordCount(h) : int(row.id - 1);
+        bool ok = true;
+        for (int i = 0; i < int(fields.size()) && ok; ++i) {
+            const QVariant& v = row.values[i];
+            if (!v.isValid() || v.isNull()) {
+                ok = DBFWriteNULLAttribute(h, r, i);
+                continue;
+            }
+            switch (fields[i].DataType) {
+            case TFieldType::ftInteger:
+                ok = DBFWriteIntegerAttribute(h, r, i, v.toInt());
+                break;
+            case TFieldType::ftFloat:
+                ok = DBFWriteDoubleAttribute(h, r, i, v.toDouble());
+                break;
+            case TFieldType::ftBoolean:
+                ok = DBFWriteLogicalAttribute(h, r, i, v.toBool() ? 'T' : 'F');
+                break;
+            case TFieldType::ftDate: {
+                // shapelib writes date fields from a number: yyyymmdd.
+                const QDate date = v.toDate();
+                ok = DBFWriteIntegerAttribute(h, r, i,
+                                              date.year() * 10000 + date.month() * 100 + date.day());
+                break;
+            }
+            default: {
+                const QByteArray s = encode(v.toString(), codePage);
+                ok = DBFWriteStringAttribute(h, r, i, s.constData());
+                break;
+            }
+            }
+        }
+        DBFClose(h);
+        if (!ok)
+            fail(QStringLiteral("Cannot write record %1 of '%2'").arg(r + 1).arg(path));
+        if (inserted)
+            row.id = r + 1;
+    }
+
+    void deleteDbaseRows(const std::vector<qint64>& ids)
+    {
+        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb+");
+        if (!h)
+            fail(QStringLiteral("Cannot write to table '%1'").arg(path));
+        bool ok = true;
+        for (qint64 id : ids)
+            ok = DBFMarkRecordDeleted(h, int(id - 1), 1) && ok;
+        DBFClose(h);
+        if (!ok)
+            fail(QStringLiteral("Cannot delete from table '%1'").arg(path));
+    }
+};
+
+TTable::TTable() : t(std::make_unique<Impl>()) {}
+
+TTable::~TTable()
+{
+    Close();
+}
+
+QString TTable::DatabaseName() const { return t->databaseName; }
+void TTable::SetDatabaseName(const QString& folder)
+{
+    CheckInactive("SetDatabaseName");
+    t->databaseName = folder;
+}
+QString TTable::TableName() const { return t->tableName; }
+void TTable::SetTableName(const QString& name)
+{
+    CheckInactive("SetTableName");
+    t->tableName = name;
+}
+TTable::TTableType TTable::TableType() const { return t->tableType; }
+void TTable::SetTableType(TTableType type)
+{
+    CheckInactive("SetTableType");
+    t->tableType = type;
+}
+QString TTable::FilePath() const { return Active() ? t->path : t->filePath(); }
+bool TTable::ReadOnly() const { return t->readOnly; }
+void TTable::SetReadOnly(bool readOnly)
+{
+    CheckInactive("SetReadOnly");
+    t->readOnly = readOnly;
+}
+bool TTable::Exclusive() const { return t->exclusive; }
+void TTable::SetExclusive(bool exclusive)
+{
+    CheckInactive("SetExclusive");
+    t->exclusive = exclusive;
+}
+QString TTable::DefaultCodePage() const { return t->defaultCodePage; }
+void TTable::SetDefaultCodePage(const QString& codepage) { t->defaultCodePage = codepage; }
+QString TTable::CodePage() const { return t->codePage; }
+
+void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primary)
+{
+    if (t->tableName.isEmpty())
+        fail(QStringLiteral("No table name"));
+    t->path = t->filePath();
+    t->dbase = t->isDbase();
+    if (!QFileInfo(t->path).isFile())
+        fail(QStringLiteral("Table '%1' does not exist").arg(t->path));
+    t->lock();
+    try {
+        if (t->dbase) {
+            t->openDbase(fields, rows);
+            primary.clear();
+        } else {
+            t->openParadox(fields, rows, primary);
+        }
+    } catch (...) {
+        t->unlock();
+        throw;
+    }
+}
+
+void TTable::DoClose()
+{
+    t->unlock();
+}
+
+bool TTable::DoCanModify() const
+{
+    if (t->readOnly)
+        return false;
+    if (!t->dbase && t->hasBlobFields)
+        return false;   // pxlib cannot write memo/BLOB files back
+    return QFileInfo(t->path).isWritable();
+}
+
+void TTable::DoPost(Row& row, bool inserted)
+{
+    if (t->dbase) {
+        t->writeDbaseRow(row, inserted);
+        return;
+    }
+    if (inserted) {
+        row.id = t->nextId++;
+        // Auto-increment fields: one above the largest value in the table.
+        for (size_t i = 0; i < t->fields.size(); ++i) {
+            if (t->fields[i].DataType != TFieldType::ftAutoInc)
+                continue;
+            const QVariant& v = row.values[i];
+            if (v.isValid() && !v.isNull())
+                continue;
+            int maxValue = 0;
+            for (const Row* r : AllRowsInPrimaryOrder())
+                if (r != &row)
+                    maxValue = std::max(maxValue, r->values[i].toInt());
+            row.values[i] = maxValue + 1;
+        }
+    }
+    t->rewriteParadox(AllRowsInPrimaryOrder());
+}
+
+void TTable::DoDelete(const Row& row)
+{
+    if (t->dbase)
+        t->deleteDbaseRows({row.id});
+    else
+        t->rewriteParadox(AllRowsInPrimaryOrder());
+}
+
+void TTable::DoEmpty()
+{
+    if (t->dbase) {
+        DBFHandle h = DBFOpen(QFile::encodeName(t->path).constData(), "rb");
+        if (!h)
+            fail(QStringLiteral("Cannot open table '%1'").arg(t->path));
+        const int count = DBFGetRecordCount(h);
+        DBFClose(h);
+        std::vector<qint64> ids;
+        for (int r = 0; r < count; ++r)
+            ids.push_back(r + 1);
+        t->deleteDbaseRows(ids);
+    } else {
+        t->rewriteParadox({});
+    }
+}
+
+void TTable::CreateTable(const std::vector<TIndexDef>& indexDefs)
+{
+    TDataSet::CreateTable(indexDefs);
+}
+
+void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey)
+{
+    if (t->tableName.isEmpty())
+        fail(QStringLiteral("No table name"));
+    const QString file = t->filePath();
+    // Another dataset holding the table open keeps it from being replaced.
+    if (QFileInfo::exists(file)) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            if (!free)
+                fail(QStringLiteral("Table '%1' is in use").arg(file));
+        }
+    }
+    if (t->isDbase()) {
+        QFile::remove(file);
+        DBFHandle h = DBFCreateEx(QFile::encodeName(file).constData(),
+                                  t->defaultCodePage.toLatin1().constData());
+        if (!h)
+            fail(QStringLiteral("Cannot create table '%1'").arg(file));
+        for (const TFieldDef& f : fields) {
+            const QByteArray name = encode(f.Name, t->defaultCodePage);
+            int rc = -1;
+            switch (f.DataType) {
+            case TFieldType::ftSmallint:
+            case TFieldType::ftInteger:
+            case TFieldType::ftAutoInc: rc = DBFAddField(h, name.constData(), FTInteger, 9, 0); break;
+            case TFieldType::ftLargeint: rc = DBFAddField(h, name.constData(), FTDouble, 19, 0); break;
+            case TFieldType::ftFloat:
+            case TFieldType::ftCurrency:
+            case TFieldType::ftBCD: rc = DBFAddField(h, name.constData(), FTDouble, 19, 6); break;
+            case TFieldType::ftBoolean: rc = DBFAddField(h, name.constData(), FTLogical, 1, 0); break;
+            case TFieldType::ftDate: rc = DBFAddNativeFieldType(h, name.constData(), 'D', 8, 0); break;
+            case TFieldType::ftString:
+                rc = DBFAddField(h, name.constData(), FTString, std::clamp(f.Size, 1, 254), 0);
+                break;
+            default:
+                DBFClose(h);
+                QFile::remove(file);
+                fail(QStringLiteral("Field '%1': type not supported in dBase tables").arg(f.Name));
+            }
+            if (rc < 0) {
+                DBFClose(h);
+                QFile::remove(file);
+                fail(QStringLiteral("Cannot add field '%1' to '%2'").arg(f.Name, file));
+            }
+        }
+        DBFClose(h);
+        return;
+    }
+    const QFileInfo fi(file);
+    QFile::remove(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX"));
+    QFile::remove(file);
+    Impl::writeParadoxFile(file, fields, int(primaryKey.size()), t->defaultCodePage, QString(),
+                           fi.completeBaseName(), {});
+}
+
+void TTable::DoDeleteTable()
+{
+    const QString file = t->filePath();
+    if (!QFileInfo::exists(file))
+        fail(QStringLiteral("Table '%1' does not exist").arg(file));
+    if (!QFile::remove(file))
+        fail(QStringLiteral("Cannot delete table '%1'").arg(file));
+    const QFileInfo fi(file);
+    for (const char* ext : {".PX", ".MB", ".px", ".mb", ".cpg", ".CPG"}) {
+        const QString side = fi.path() + QLatin1Char('/') + fi.completeBaseName()
+            + QLatin1String(ext);
+        if (QFileInfo::exists(side))
+            QFile::remove(side);
+    }
+}
+
+} // namespace dx::tables

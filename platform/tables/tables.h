@@ -1,0 +1,458 @@
+#pragma once
+// The table layer: one dataset interface over Paradox tables (pxlib), dBase
+// tables (shapelib) and SQLite result sets.
+//
+// Every dataset keeps its rows in memory once opened; navigation, key search
+// and ranges work on that copy through the current index, and every change
+// that is posted (Post, Delete, EmptyTable) goes to the file or database at
+// once, so nothing is lost when a dataset is closed or dropped.
+//
+// Key order ("collation") is the same for index order, key search and
+// ranges, for every back end:
+//   - text: compared case-insensitively first (Unicode case folding, then
+//     code-point order); texts equal but for case put the lower-case letter
+//     first (as the Windows dictionary order does), so a range from '' to
+//     'Z' holds every text starting with a letter a-z or A-Z, whatever its
+//     case. A null text equals the empty text and sorts first;
+//   - numbers, dates, Booleans: by value, null first;
+//   - a key value given in another type is converted to the field's type
+//     before comparing (a text "12" against an integer field is 12).
+//
+// Errors are thrown as EDatabaseError (a missing table or field, posting
+// outside edit or insert state, editing a read-only dataset, a failed
+// statement ...).
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace dx::tables {
+
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message);
+    QString Message() const;
+};
+
+enum class TFieldType {
+    ftUnknown,
+    ftString,    // fixed-size text (Size = characters)
+    ftSmallint,  // 16-bit integer
+    ftInteger,   // 32-bit integer
+    ftAutoInc,   // 32-bit integer assigned by the table
+    ftLargeint,  // 64-bit integer
+    ftFloat,     // double
+    ftCurrency,  // double, money
+    ftBCD,       // decimal number, held as double
+    ftBoolean,
+    ftDate,      // QDate
+    ftTime,      // QTime
+    ftDateTime,  // QDateTime
+    ftMemo,      // text of any length
+    ftBlob       // QByteArray
+};
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
+
+// Index options (bit flags of TIndexDef::Options).
+enum TIndexOption : int {
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,        // every field descending
+    ixCaseInsensitive = 8    // text compared without the lower-first tie-break
+};
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = TFieldType::ftString;
+    int Size = 0;            // characters for ftString, digits for ftBCD, else 0
+    bool Required = false;
+};
+
+struct TIndexDef {
+    QString Name;            // "" for the primary index of a Paradox table
+    QString Fields;          // "ODD;DIL;POR;ID"
+    int Options = 0;         // TIndexOption flags
+    QString DescFields;      // fields sorted descending ("" = none)
+};
+
+// Float formatting of TField::AsString: the general format (up to 15
+// significant digits, no trailing zeros) with this decimal separator;
+// '.' unless set. SetAsString accepts '.' and ',' either way.
+QChar FloatDecimalSeparator();
+void SetFloatDecimalSeparator(QChar separator);
+
+class TDataSet;
+
+// One column of an open dataset. Reads give the current row's value (the
+// edit buffer in dsEdit/dsInsert, the key buffer in dsSetKey); writes go to
+// the edit buffer (dsEdit/dsInsert) or the key buffer (dsSetKey) and throw
+// in any other state. Conversions follow the usual rules: AsString of a null
+// value is "", AsInteger/AsFloat of a null value 0, AsInteger of a text is
+// its number (EDatabaseError when it is not one), SetAsString on a number
+// field parses the text ("" makes it null).
+class TField {
+public:
+    const QString& FieldName() const;
+    TFieldType DataType() const;
+    int Size() const;
+    bool Required() const;
+    int Index() const;        // position in Fields(), 0-based
+    int DataSize() const;     // bytes the value takes in a record
+    TDataSet& DataSet() const;
+
+    QVariant Value() const;   // null QVariant for a null value
+    void SetValue(const QVariant& value);
+    bool IsNull() const;
+    void Clear();             // makes the value null
+
+    QString AsString() const;
+    void SetAsString(const QString& value);
+    int AsInteger() const;
+    void SetAsInteger(int value);
+    qint64 AsLargeInt() const;
+    void SetAsLargeInt(qint64 value);
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value);
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& value);
+
+private:
+    friend class TDataSet;
+    TField(TDataSet* owner, int index, const TFieldDef& def);
+    TDataSet* owner_;
+    int index_;
+    TFieldDef def_;
+};
+
+class TDataSetPrivate;
+
+// The common dataset. Back ends derive from it; callers normally hold a
+// TDataSet& and need not know which back end stands behind it.
+class TDataSet {
+public:
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // ---- Opening --------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const;
+    void SetActive(bool active);
+    TDataSetState State() const;
+
+    // ---- Fields ---------------------------------------------------------
+    int FieldCount() const;
+    TField& Fields(int index) const;
+    TField* FindField(const QString& name) const;   // case-insensitive; nullptr
+    TField& FieldByName(const QString& name) const; // throws when missing
+    QStringList FieldNames() const;
+    std::vector<TFieldDef> FieldDefs() const;
+    // Field definitions used by CreateTable (and by an in-memory dataset).
+    void SetFieldDefs(const std::vector<TFieldDef>& defs);
+    int RecordSize() const;   // sum of the fields' DataSize
+
+    // ---- Navigation -----------------------------------------------------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);   // rows actually moved (negative backwards)
+    bool Eof() const;           // a Next ran past the last row, or no rows
+    bool Bof() const;           // a Prior ran past the first row, or no rows
+    bool IsEmpty() const;       // no rows (in the range when one is applied)
+    int RecordCount() const;    // rows (in the range when one is applied)
+    int RecNo() const;          // 1-based position in the current order; 0 without rows
+
+    // A bookmark names a row and survives re-ordering, ranges and edits of
+    // other rows; 0 is no bookmark.
+    using TBookmark = qint64;
+    TBookmark GetBookmark() const;
+    // Moves to the row; false (cursor unchanged) when the row is gone or
+    // outside the applied range.
+    bool GotoBookmark(TBookmark bookmark);
+    bool BookmarkValid(TBookmark bookmark) const;
+
+    // Sequential search of the rows in the current order, from the first:
+    // fields ";"-separated, one value per field; loCaseInsensitive compares
+    // text without case, loPartialKey accepts a text that starts with the
+    // value. Moves to the row found; false (cursor unchanged) when none.
+    enum TLocateOption : int { loCaseInsensitive = 1, loPartialKey = 2 };
+    bool Locate(const QString& fields, const QVariantList& values, int options = 0);
+    QVariant Lookup(const QString& keyFields, const QVariantList& keyValues,
+                    const QString& resultField);
+
+    // ---- Indexes --------------------------------------------------------
+    // The current index as a field list ("ODDELENI;DILEC;POROST;ID"); "" is
+    // the primary index of a Paradox table and the natural row order
+    // elsewhere. Setting it re-sorts the rows and keeps the current row.
+    QString IndexFieldNames() const;
+    void SetIndexFieldNames(const QString& fields);
+    // Selects an index by name from IndexDefs ("" = primary / natural order).
+    QString IndexName() const;
+    void SetIndexName(const QString& name);
+    std::vector<TIndexDef> IndexDefs() const;
+    QStringList IndexNames() const;
+    // The fields of the current index, in key order.
+    QStringList IndexFields() const;
+    // Adds an index definition. A Paradox table keeps it while it is open;
+    // an SQLite dataset keeps it as a client-side index.
+    virtual void AddIndex(const QString& name, const QString& fields, int options = 0,
+                          const QString& descFields = QString());
+
+    // ---- Key search (on the current index) --------------------------------
+    // SetKey clears the key buffer and enters dsSetKey; EditKey keeps it.
+    // Assign key fields with FieldByName(...).SetAsString(...) etc.; the key
+    // is made of the leading index fields that were assigned (a partial key
+    // when fewer than all).
+    void SetKey();
+    void EditKey();
+    // Exact search: moves to the first row whose key equals the key buffer;
+    // false (cursor unchanged) when none. Leaves dsSetKey.
+    bool GotoKey();
+    // Nearest search: moves to the first row whose key is at or after the
+    // key buffer; to the end (Eof, last row current) when none. Leaves dsSetKey.
+    void GotoNearest();
+    // The same with the values given in index-field order.
+    bool FindKey(const QVariantList& keyValues);
+    void FindNearest(const QVariantList& keyValues);
+    // In dsSetKey: the edited key excludes equal rows (range start: rows
+    // after it; range end: rows before it). Default false (inclusive).
+    bool KeyExclusive() const;
+    void SetKeyExclusive(bool exclusive);
+
+    // ---- Ranges (on the current index) -----------------------------------
+    void SetRangeStart();       // clears the range-start key, enters dsSetKey
+    void SetRangeEnd();         // clears the range-end key, enters dsSetKey
+    void EditRangeStart();      // keeps the values
+    void EditRangeEnd();
+    // Restricts the rows to those between the two keys (a partial key
+    // compares only its leading fields) and moves to the first of them.
+    void ApplyRange();
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    // Drops the range and moves to the first row.
+    void CancelRange();
+    bool RangeApplied() const;
+
+    // ---- Editing ----------------------------------------------------------
+    void Edit();                // dsBrowse -> dsEdit on the current row
+    void Insert();              // new empty row, dsInsert
+    void Append();              // the same; the row sorts by its key on Post
+    void Post();                // writes the row to the back end, dsBrowse
+    void Cancel();              // drops the edit or insert, dsBrowse
+    void Delete();              // deletes the current row; the next becomes current
+    void EmptyTable();          // deletes every row of the table
+    bool CanModify() const;
+
+    // ---- Table operations -------------------------------------------------
+    // Creates the table from FieldDefs() and the primary index (the leading
+    // fields of the first ixPrimary entry of the given definitions, or none);
+    // an existing table of that name is replaced. The dataset stays closed.
+    virtual void CreateTable(const std::vector<TIndexDef>& indexDefs = {});
+    virtual void DeleteTable();
+
+    // Name of the table (file name for Paradox and dBase; the table the
+    // statement reads for SQLite).
+    virtual QString TableName() const;
+    virtual void SetTableName(const QString& name);
+
+protected:
+    TDataSet();
+
+    // ---- Back-end hooks ---------------------------------------------------
+    struct Row {
+        std::vector<QVariant> values;
+        qint64 id = 0;          // back-end row identity (record number, rowid)
+    };
+    // Opens the source: fills the field definitions, the rows and, when the
+    // source has one, the primary index field list.
+    virtual void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
+                        QString& primaryIndexFields) = 0;
+    virtual void DoClose() {}
+    // Writes a posted row: an update of the row with row.id, or an insert
+    // (inserted true) that sets row.id (and may fill values the source
+    // assigns, such as auto-increment fields).
+    virtual void DoPost(Row& row, bool inserted) = 0;
+    virtual void DoDelete(const Row& row) = 0;
+    virtual void DoEmpty() = 0;
+    virtual bool DoCanModify() const { return true; }
+    virtual void DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey);
+    virtual void DoDeleteTable();
+    // The rows in primary-index order, for back ends that must rewrite the
+    // whole file after a change.
+    std::vector<const Row*> AllRowsInPrimaryOrder() const;
+    QStringList PrimaryIndexFieldList() const;
+    void CheckInactive(const char* operation) const;
+
+private:
+    friend class TField;
+    friend class TDataSetPrivate;
+    std::unique_ptr<TDataSetPrivate> d;
+};
+
+// ---- Paradox and dBase tables ---------------------------------------------
+
+// A table file: Paradox ".DB" or dBase ".DBF", chosen by the file's
+// extension (a name without one means Paradox, like the table engine's
+// default table type). DatabaseName is the folder; the table is found in it
+// case-insensitively (".db" and ".DB" alike).
+class TTable : public TDataSet {
+public:
+    enum class TTableType { ttDefault, ttParadox, ttDBase };
+
+    TTable();
+    ~TTable() override;
+
+    QString DatabaseName() const;
+    void SetDatabaseName(const QString& folder);
+    QString TableName() const override;
+    void SetTableName(const QString& name) override;
+    TTableType TableType() const;
+    void SetTableType(TTableType type);
+    // The resolved path of the table file (existing or to be created).
+    QString FilePath() const;
+
+    // Read-only: editing throws; the file is opened for reading only.
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    // Exclusive: no other dataset (in this or another process) may have the
+    // table open while this one does; opening fails when one has.
+    bool Exclusive() const;
+    void SetExclusive(bool exclusive);
+
+    // Code page of the table's text when the file does not name one:
+    // Paradox tables name theirs in the header, dBase tables in a ".cpg"
+    // file or the language-driver byte; "CP1250" unless set.
+    QString DefaultCodePage() const;
+    void SetDefaultCodePage(const QString& codepage);
+    // The code page in force for the open table.
+    QString CodePage() const;
+
+    void CreateTable(const std::vector<TIndexDef>& indexDefs = {}) override;
+
+protected:
+    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
+                QString& primaryIndexFields) override;
+    void DoClose() override;
+    void DoPost(Row& row, bool inserted) override;
+    void DoDelete(const Row& row) override;
+    void DoEmpty() override;
+    bool DoCanModify() const override;
+    void DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey) override;
+    void DoDeleteTable() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> t;
+};
+
+// The session's table password list. Encrypted Paradox tables are opened
+// with the first password of the list that fits; a table that needs one and
+// finds none fails to open.
+namespace Session {
+void AddPassword(const QString& password);
+void RemovePassword(const QString& password);
+void RemoveAllPasswords();
+QStringList Passwords();
+} // namespace Session
+
+// ---- SQLite ---------------------------------------------------------------
+
+class TSqlConnectionPrivate;
+
+// A connection to one SQLite database file.
+class TSqlConnection {
+public:
+    TSqlConnection();
+    explicit TSqlConnection(const QString& databasePath);
+    ~TSqlConnection();
+    TSqlConnection(const TSqlConnection&) = delete;
+    TSqlConnection& operator=(const TSqlConnection&) = delete;
+
+    QString DatabaseName() const;
+    void SetDatabaseName(const QString& path);   // resolved case-insensitively
+    // Opens the file (created when missing unless read-only).
+    void Open();
+    void Close();
+    bool Connected() const;
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+
+    // Runs one statement with bound parameters ("?" or ":name" placeholders,
+    // values in order); the rows changed. Values are never pasted into the
+    // statement's text.
+    int ExecSQL(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row of a query; null when no row.
+    QVariant ExecSQLScalar(const QString& sql, const QVariantList& params = {});
+    QStringList TableNames() const;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // The raw handle (sqlite3*), for the layer itself.
+    void* Handle() const;
+
+private:
+    std::unique_ptr<TSqlConnectionPrivate> c;
+};
+
+class TQueryPrivate;
+
+// A query over an SQLite connection, read whole into memory on Open. A
+// query of the form "select * from T [where ...] [order by ...]" is
+// updatable: Edit/Insert/Append/Post/Delete write the row to table T by its
+// rowid with bound parameters. Other queries are read-only.
+class TQuery : public TDataSet {
+public:
+    TQuery();
+    explicit TQuery(TSqlConnection* connection);
+    ~TQuery() override;
+
+    TSqlConnection* Connection() const;
+    void SetConnection(TSqlConnection* connection);
+    // The statement; the query must be closed to change it.
+    QString SQL() const;
+    void SetSQL(const QString& sql);
+    // Values bound to the statement's "?" / ":name" placeholders, in order.
+    QVariantList Params() const;
+    void SetParams(const QVariantList& params);
+    // Runs the statement without opening a result (INSERT, DELETE ...);
+    // the rows changed.
+    int ExecSQL();
+
+    // The table written by Post/Delete ("" for a read-only query). Writing
+    // the name only remembers it; the statement is not changed.
+    QString TableName() const override;
+    void SetTableName(const QString& name) override;
+    bool Updatable() const;
+
+    // EmptyTable deletes every row of the updatable query's table with one
+    // statement and keeps the query open (now empty).
+    // CreateTable makes the query an in-memory dataset: open, empty, with
+    // FieldDefs() and the given indexes (the first one current); rows posted
+    // to it stay in memory and nothing is written to the database. Closing
+    // it drops the rows. DeleteTable is refused (EDatabaseError).
+    void CreateTable(const std::vector<TIndexDef>& indexDefs = {}) override;
+    bool InMemory() const;
+
+protected:
+    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
+                QString& primaryIndexFields) override;
+    void DoPost(Row& row, bool inserted) override;
+    void DoDelete(const Row& row) override;
+    void DoEmpty() override;
+    bool DoCanModify() const override;
+
+private:
+    std::unique_ptr<TQueryPrivate> q;
+};
+
+} // namespace dx::tables
