@@ -1,0 +1,83 @@
+#pragma once
+// The code-list facade and the SQLite code-list object.
+//
+// Every code list exists in two forms: a table of the Paradox container
+// (tciselnik_TB) and a query of the SQLite data module, kept in the SQLite
+// code-list object tciselnikVCL. The facade tciselnik answers each code
+// list as one TMujTFDQueryTTable, taken from the container in Paradox mode
+// and from tciselnikVCL in SQLite mode; the program-wide data kind
+// (GlobalniTypDatLHP) decides at every access. The facade holds nothing of
+// its own, so a change of mode takes effect at the next access and every
+// facade answers the same reference.
+#include "core/entity.h"
+#include "forest/codes/codelistcatalog.h"
+#include "forest/codes/sqltable.h"
+
+#include <array>
+
+namespace dx::tables {
+class TQuery;
+}
+
+// ---- The SQLite code-list object ----------------------------------------------
+
+class tciselnikVCL : public TOwnerEntity {
+    KAVRA_CLASS(tciselnikVCL, TOwnerEntity)
+public:
+    dx::tables::TQuery* Query(TFdSlot slot) const { return m_slots[size_t(slot)]; }
+    void SetQuery(TFdSlot slot, dx::tables::TQuery* query);
+
+    // The ORP number of a cadastral area from this object's queries.
+    void VypORP(int cadastralCode, int& orp);
+
+#define X(name)                                                             \
+    dx::tables::TQuery* name() const { return Query(TFdSlot::name); }       \
+    void Set##name(dx::tables::TQuery* query) { SetQuery(TFdSlot::name, query); }
+    DX_CISELNIK_VCL_SLOTS(X)
+#undef X
+
+private:
+    std::array<dx::tables::TQuery*, size_t(TFdSlot::Count)> m_slots{};
+};
+
+// The SQLite code-list object of the SQLite data module created last; none
+// before. Held by reference number: one freed with its module reads as none.
+tciselnikVCL* GlobalniCiselnikVCL();
+void SetGlobalniCiselnikVCL(tciselnikVCL* object);
+
+// ---- The facade ------------------------------------------------------------------
+
+class tciselnik : public TOwnerEntity {
+    KAVRA_CLASS(tciselnik, TOwnerEntity)
+public:
+    // SQLite mode: the slot of GlobalniCiselnikVCL that the catalogue names;
+    // Paradox mode: the container slot of cislenikP (a national code list is
+    // opened on its first read). None when the source object does not exist.
+    TMujTFDQueryTTable Get(TCodeList list) const;
+    // Stores into the same place. Raises when the dataset is not of the
+    // kind the mode keeps (a query in SQLite mode, a table in Paradox mode)
+    // or SQLite mode offers no such code list.
+    void Set(TCodeList list, TMujTFDQueryTTable dataSet);
+    // The same by facade property name (letter case ignored); an unknown
+    // name answers none / raises.
+    TMujTFDQueryTTable Get(const QString& property) const;
+    void Set(const QString& property, TMujTFDQueryTTable dataSet);
+
+    // The ORP number of a cadastral area from the source the mode selects;
+    // 0 when there is no source object.
+    void VypORP(int cadastralCode, int& orp);
+
+#define X(name)                                                                  \
+    TMujTFDQueryTTable name() const { return Get(TCodeList::name); }             \
+    void Set##name(TMujTFDQueryTTable dataSet) { Set(TCodeList::name, dataSet); }
+    DX_CISELNIK_CODELISTS(X)
+#undef X
+};
+
+// The program-wide facade, created on first use and never freed.
+tciselnik* GlobalniCiselnik();
+
+// Registers the code-list classes in the script class registry and makes
+// them known to the forest records (their Ciselnik, Ciselnik_TB and
+// CiselnikVCL lookups). Runs once.
+void RegisterCodeListClasses();

@@ -1,0 +1,382 @@
+#include "forest/codes/codelistlookup.h"
+
+#include "forest/codes/helpers.h"
+#include "forest/codes/tablesearch.h"
+#include "platform/tables/tables.h"
+
+#include <QHash>
+
+#include <vector>
+
+using dx::tables::TDataSet;
+using dx::tables::TDataSetState;
+using dx::tables::TField;
+
+// ---- Key indexes of opened tables ---------------------------------------------------
+
+namespace {
+
+// What an index was built for: when any of it differs the index is rebuilt.
+struct IndexStamp {
+    int recordCount = -1;
+    int fieldCount = -1;
+    const TField* firstField = nullptr;   // differs for another dataset at the same address
+    QString indexFieldNames;
+    QString indexName;
+
+    bool operator==(const IndexStamp&) const = default;
+};
+
+IndexStamp StampOf(const TDataSet& ds)
+{
+    IndexStamp s;
+    s.recordCount = ds.RecordCount();
+    s.fieldCount = ds.FieldCount();
+    s.firstField = s.fieldCount > 0 ? &ds.Fields(0) : nullptr;
+    s.indexFieldNames = ds.IndexFieldNames();
+    s.indexName = ds.IndexName();
+    return s;
+}
+
+// First row (0-based position from the first row, in the current order) of
+// every key value of one field, in one letter-case mode.
+struct KeyIndex {
+    int field = -1;
+    bool caseSensitive = false;
+    IndexStamp stamp;
+    QHash<QString, int> firstRow;
+};
+
+QHash<const TDataSet*, std::vector<KeyIndex>>& Indexes()
+{
+    static QHash<const TDataSet*, std::vector<KeyIndex>> indexes;
+    return indexes;
+}
+
+// The key as the comparison of the sequential search sees it: unchanged
+// with case, else upper-cased.
+QString Normalized(const QString& text, bool caseSensitive)
+{
+    return caseSensitive ? text : text.toUpper();
+}
+
+void BuildIndex(TDataSet& ds, KeyIndex& index)
+{
+    index.firstRow.clear();
+    TField& field = ds.Fields(index.field);
+    index.firstRow.reserve(ds.RecordCount());
+    int row = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
+        const QString key = Normalized(field.AsString(), index.caseSensitive);
+        if (!index.firstRow.contains(key))   // the first row of a key wins
+            index.firstRow.insert(key, row);
+    }
+    index.stamp = StampOf(ds);
+}
+
+KeyIndex& IndexFor(TDataSet& ds, int field, bool caseSensitive)
+{
+    std::vector<KeyIndex>& list = Indexes()[&ds];
+    for (KeyIndex& index : list) {
+        if (index.field == field && index.caseSensitive == caseSensitive) {
+            if (!(index.stamp == StampOf(ds)))
+                BuildIndex(ds, index);
+            return index;
+        }
+    }
+    list.push_back(KeyIndex{field, caseSensitive, {}, {}});
+    BuildIndex(ds, list.back());
+    return list.back();
+}
+
+// Row by row from the first row.
+bool ScanForKey(TDataSet& ds, const QString& fieldName, const QString& key, bool caseSensitive)
+{
+    TKSekvenFind finder;
+    finder.SetDataSource(&ds);
+    finder.SetDataField(fieldName);
+    finder.SetFindStyle(FromTop);
+    return finder.FindText(key, caseSensitive);
+}
+
+// Moves the open dataset to the first row whose field equals the key and
+// answers true; otherwise moves it to its first row and answers false. A
+// missing field finds nothing.
+bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bool caseSensitive)
+{
+    // Moving the cursor posts a pending edit, which changes the rows.
+    if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+        InvalidateLookupIndex(&ds);
+    TField* field = ds.FindField(fieldName);
+    if (!field) {
+        ds.First();
+        return false;
+    }
+    const QString wanted = Normalized(key, caseSensitive);
+    // A range shows a slice of the rows that may change with every call.
+    if (ds.RangeApplied())
+        return ScanForKey(ds, fieldName, key, caseSensitive);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        KeyIndex& index = IndexFor(ds, field->Index(), caseSensitive);
+        const auto it = index.firstRow.constFind(wanted);
+        if (it == index.firstRow.constEnd()) {
+            ds.First();
+            return false;
+        }
+        ds.First();
+        ds.MoveBy(it.value());
+        if (!ds.Eof() && Normalized(field->AsString(), caseSensitive) == wanted)
+            return true;
+        // The rows changed behind the index's back: build it again.
+        index.stamp = IndexStamp{};
+    }
+    return ScanForKey(ds, fieldName, key, caseSensitive);
+}
+
+enum class LookupStatus { NoTable, Found, Missing, ReadFailed };
+
+LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
+                        const QString& resultField, bool caseSensitive, QString& result)
+{
+    result = QStringLiteral("**") + key;
+    if (!table) {
+        result = QStringLiteral("*zz1*") + key;
+        return LookupStatus::NoTable;
+    }
+    TDataSet& ds = *table.DataSet();
+    if (!ds.Active())
+        ds.Open();   // an error here is the caller's
+    QString step;
+    try {
+        step = QStringLiteral("i1");
+        if (FindFirstRow(ds, keyField, key, caseSensitive)) {
+            step = QStringLiteral("i2");
+            result = ds.FieldByName(resultField).AsString();
+            step = QStringLiteral("i3");
+            return LookupStatus::Found;
+        }
+        step = QStringLiteral("i4");
+        result = QStringLiteral("*zz2*") + key;
+        step = QStringLiteral("i5");
+        return LookupStatus::Missing;
+    } catch (const std::exception&) {
+        result = step + QStringLiteral("*zz3*") + key;
+        return LookupStatus::ReadFailed;
+    }
+}
+
+} // namespace
+
+void InvalidateLookupIndex(const TDataSet* dataSet)
+{
+    if (dataSet)
+        Indexes().remove(dataSet);
+}
+
+int LookupIndexCount() { return int(Indexes().size()); }
+
+// ---- Lookups ------------------------------------------------------------------------
+
+void LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
+                        const QString& resultField, bool caseSensitive, QString& result)
+{
+    LookupText(table, keyField, key, resultField, caseSensitive, result);
+}
+
+QString LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
+                           const QString& resultField, bool caseSensitive)
+{
+    QString result;
+    LookupText(table, keyField, key, resultField, caseSensitive, result);
+    return result;
+}
+
+bool TableContainsText(TMujTFDQueryTTable table, const QString& field, const QString& text,
+                       bool caseSensitive, bool answerForEmpty)
+{
+    if (text.isEmpty())
+        return answerForEmpty;
+    if (!table)
+        return false;
+    TDataSet& ds = *table.DataSet();
+    if (!ds.Active())
+        ds.Open();
+    return FindFirstRow(ds, field, text, caseSensitive);
+}
+
+// ---- ORP numbers ----------------------------------------------------------------------
+
+void VypORPzObce(int cadastralCode, TMujTFDQueryTTable cadastralTable,
+                 TMujTFDQueryTTable municipalityTable, int& orp)
+{
+    orp = 0;
+    if (!cadastralTable || !municipalityTable)
+        return;
+    TDataSet& ku = *cadastralTable.DataSet();
+    TDataSet& obce = *municipalityTable.DataSet();
+    if (!ku.Active())
+        ku.Open();
+    if (!obce.Active())
+        obce.Open();
+
+    cadastralTable.editkey();
+    ku.FieldByName(QStringLiteral("KODKU6")).SetAsInteger(cadastralCode);
+    cadastralTable.GotoNearest();
+    // The nearest row of another cadastral area would name a wrong
+    // municipality: only the area itself counts.
+    if (ku.IsEmpty() || ku.FieldByName(QStringLiteral("KODKU6")).AsInteger() != cadastralCode)
+        return;
+    const QString kodob = ku.FieldByName(QStringLiteral("KODOB")).AsString();
+
+    auto onMunicipality = [&]() {
+        return !obce.IsEmpty() && obce.FieldByName(QStringLiteral("KODOB")).AsString() == kodob;
+    };
+    if (!onMunicipality()) {
+        municipalityTable.editkey();
+        obce.FieldByName(QStringLiteral("KODOB")).SetAsString(kodob);
+        municipalityTable.GotoNearest();
+        if (!onMunicipality())
+            return;
+    }
+    orp = obce.FieldByName(QStringLiteral("CISORP")).AsInteger() + 200000;
+}
+
+void VypORPFromTables(int cadastralCode, TMujTFDQueryTTable kuOrpKraj,
+                      TMujTFDQueryTTable cadastralTable, TMujTFDQueryTTable municipalityTable,
+                      int& orp)
+{
+    if (kuOrpKraj) {
+        QString text;
+        if (LookupText(kuOrpKraj, QStringLiteral("KU_KOD"), QString::number(cadastralCode),
+                       QStringLiteral("ORP"), false, text)
+            == LookupStatus::Found) {
+            orp = DigitsToIntSafe(text) + 100000;
+            return;
+        }
+    }
+    VypORPzObce(cadastralCode, cadastralTable, municipalityTable, orp);
+}
+
+// ---- Forest categories ----------------------------------------------------------------
+
+int KategorieToInt(const QString& code)
+{
+    QString c = code;
+    for (QChar& ch : c)
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 32);
+    int value = DigitsToIntSafe(c.left(2)) * 10;
+    if (c.size() == 3)
+        value += c.at(2).unicode() - 64;
+    return value;
+}
+
+// ---- Stand lookups over the stand-category table ----------------------------------
+
+namespace {
+
+struct StandKey {
+    QString odd, dil, por, id;
+};
+
+// Applies the range and tells whether it holds rows; the cursor is on its
+// first row.
+bool ApplyStandRange(TMujTFDQueryTTable table, const StandKey& from, const StandKey& to)
+{
+    TDataSet& ds = *table.DataSet();
+    auto assign = [&ds](const StandKey& k) {
+        ds.FieldByName(QStringLiteral("ODD")).SetAsString(k.odd);
+        ds.FieldByName(QStringLiteral("DIL")).SetAsString(k.dil);
+        ds.FieldByName(QStringLiteral("POR")).SetAsString(k.por);
+        ds.FieldByName(QStringLiteral("ID")).SetAsString(k.id);
+    };
+    table.SetRangeStart();
+    assign(from);
+    table.SetRangeEnd();
+    assign(to);
+    table.ApplyRange();
+    ds.First();
+    return !ds.IsEmpty();
+}
+
+// Leaves the range of the stand's rows applied (or of the unit-wide rows of
+// compartment "0") and tells whether it holds rows.
+bool SelectStandRows(TMujTFDQueryTTable table, const QString& odd, const QString& dil,
+                     const QString& por)
+{
+    TDataSet& ds = *table.DataSet();
+    if (!ds.Active())
+        ds.Open();
+    const QString lo = QStringLiteral("-1"), hi = QStringLiteral("99999");
+    if (ApplyStandRange(table, {odd, {}, {}, lo}, {odd, QStringLiteral("Z"), QStringLiteral("z"), hi})) {
+        if (ApplyStandRange(table, {odd, dil, por, lo}, {odd, dil, por, hi}))
+            return true;
+        if (ApplyStandRange(table, {odd, dil, {}, lo}, {odd, dil, {}, hi}))
+            return true;
+        if (ApplyStandRange(table, {odd, {}, {}, lo}, {odd, {}, {}, hi}))
+            return true;
+    }
+    const QString unit = QStringLiteral("0");
+    return ApplyStandRange(table, {unit, {}, {}, lo}, {unit, {}, {}, hi});
+}
+
+} // namespace
+
+void GetPorostKategorieFromTable(const QString& odd, const QString& dil, const QString& por,
+                                 QString& result, TMujTFDQueryTTable table)
+{
+    result = QStringLiteral("10");
+    if (!table || !SelectStandRows(table, odd, dil, por))
+        return;
+    TDataSet& ds = *table.DataSet();
+    TField& field = ds.FieldByName(QStringLiteral("Kategorie"));
+    QStringList parts;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const QString value = RemoveSpaces(field.AsString());
+        if (!value.isEmpty() && value != QLatin1String("0"))
+            parts << value;
+    }
+    const QString joined = RemoveDuplicateListItems(QLatin1Char('/'), parts.join(QLatin1Char('/')));
+    if (!joined.trimmed().isEmpty())
+        result = joined;
+}
+
+void GetPorostKategTextsFromTable(const QString& odd, const QString& dil, const QString& por,
+                                  QString& result, TMujTFDQueryTTable table)
+{
+    result.clear();
+    if (!table)
+        return;
+    TDataSet& ds = *table.DataSet();
+    if (!ds.Active())
+        ds.Open();
+    if (!ds.FindField(QStringLiteral("Poznamka")) || !SelectStandRows(table, odd, dil, por))
+        return;
+    TField& field = ds.FieldByName(QStringLiteral("Poznamka"));
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        result += field.AsString();
+        if (!result.isEmpty() && !result.endsWith(QLatin1Char(';')))
+            result += QLatin1Char(';');
+    }
+}
+
+void GetPorostZvlStFromTable(const QString& odd, const QString& dil, const QString& por,
+                             QString& result, TMujTFDQueryTTable table)
+{
+    result.clear();
+    if (!table || !SelectStandRows(table, odd, dil, por))
+        return;
+    TDataSet& ds = *table.DataSet();
+    TField& field = ds.FieldByName(QStringLiteral("Org_Uroven2"));
+    QStringList parts;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const QString value = field.AsString();
+        const QString bare = RemoveSpaces(value);
+        if (!bare.isEmpty() && bare != QLatin1String("0"))
+            parts << value;
+    }
+    QString joined = parts.join(QLatin1Char('/'));
+    if (RemoveSpaces(joined) == QLatin1String("0"))
+        joined.clear();
+    result = RemoveDuplicateListItems(QLatin1Char('/'), joined);
+}

@@ -1,0 +1,71 @@
+// The unit's code-list objects: the facade and the Paradox container are
+// created on first use, kept as children, and found by the unit's records.
+#include "forest/unit/lesnicelek.h"
+
+#include "core/textutils.h"
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistlookup.h"
+#include "forest/codes/codelistsamples.h"
+#include "platform/tables/tables.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TLcRecord : public TObecnyLesniPrvek {
+    KAVRA_CLASS(TLcRecord, TObecnyLesniPrvek)
+};
+KAVRA_IMPLEMENT(TLcRecord, "LesniCelekTest")
+
+TEST(LesniCelek, CodeListObjectsAreCreatedOnceAsChildren)
+{
+    RegisterForestUnitClasses();
+    TLesniCelek unit;
+    tciselnik* facade = unit.Ciselnik();
+    ASSERT_NE(facade, nullptr);
+    EXPECT_EQ(unit.Ciselnik(), facade);
+    tciselnik_TB* container = unit.Ciselnik_TB();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(unit.Ciselnik_TB(), container);
+    EXPECT_EQ(unit.Count(), 2);
+    EXPECT_EQ(cislenikP(), container);
+
+    // The unit's records find them through their own lookups.
+    auto* record = new TLcRecord();
+    unit.AddElement(record);
+    EXPECT_EQ(record->Ciselnik(), facade);
+    EXPECT_EQ(record->Ciselnik_TB(), container);
+
+    // A second unit's container replaces the program-wide one; freeing that
+    // unit leaves no dangling reference behind.
+    {
+        TLesniCelek second;
+        tciselnik_TB* other = second.Ciselnik_TB();
+        EXPECT_EQ(cislenikP(), other);
+        EXPECT_EQ(unit.Ciselnik_TB(), container);
+    }
+    EXPECT_EQ(cislenikP(), nullptr);
+}
+
+TEST(LesniCelek, FacadeAnswersTheUnitsContainer)
+{
+    RegisterForestUnitClasses();
+    QTemporaryDir root;
+    WriteSampleParadoxCodeLists(root.filePath(QStringLiteral("ciselnik")));
+    SetRootDirectory(root.path());
+    {
+        TLesniCelek unit;
+        unit.Ciselnik_TB();
+        auto* record = new TLcRecord();
+        unit.AddElement(record);
+        EXPECT_EQ(LookupCodeListText(record->Ciselnik()->TB_Ktg(), QStringLiteral("KOD"),
+                                     QStringLiteral("21c"), QStringLiteral("POPIS")),
+                  QString::fromUtf8("les ochranný - vysokohorský pod hranicí stromové vegetace"));
+        EXPECT_EQ(record->Ciselnik()->TB_Ktg(), TMujTFDQueryTTable(unit.Ciselnik_TB()->Tb_Ktg()));
+    }
+    SetRootDirectory(QString());
+}
+
+} // namespace
