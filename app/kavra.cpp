@@ -4,6 +4,7 @@
 // script file and then each -e line with one interpreter, so variables and
 // functions carry over, and prints the result lines of each run.
 #include "core/registration.h"
+#include "core/stream/registration.h"
 #include "core/textutils.h"
 #include "core/world.h"
 #include "gis/app/maintool.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
 
     RegisterCoreClasses();
+    RegisterStreamClasses();
     RegisterScriptLineClasses();
     RegisterGeometryClasses();
     RegisterMainToolClasses();

@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QDateTime>
 
+#include <cstdlib>
+#include <new>
+
 // ---------------------------------------------------------------- exceptions
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
@@ -120,37 +123,116 @@ void TSuperList::FastFreeAll()
 // ---------------------------------------------------------------- handles
 
 namespace {
-struct HandleTable {
-    QHash<quint32, TElement*> byHandle;
-    quint32 next = 1;
+// Reference numbers of live elements: an open-addressing table (linear
+// probing, deletion by backward shift) sized to the live
+// elements. It is looked up on nearly every step of a script, so it avoids
+// the general-purpose hash's per-lookup overheads; it is plain data with no
+// constructor, so it works for elements made during static initialisation,
+// and it is never freed (elements may outlive the statics at exit).
+struct HandleSlot {
+    quint32 handle;  // 0: free
+    TElement* element;
 };
-HandleTable& handles()
-{
-    static HandleTable t;
-    return t;
-}
+struct HandleTable {
+    HandleSlot* cells = nullptr;
+    quint32 mask = 0;   // capacity - 1 (capacity a power of two), 0 while empty
+    quint32 count = 0;
+    quint32 next = 1;
+
+    // Numbers are handed out one after another, so the low bits spread
+    // them over the table as well as any hash would.
+    quint32 home(quint32 h) const { return h & mask; }
+
+    TElement* find(quint32 h) const
+    {
+        if (!cells) return nullptr;
+        for (quint32 i = home(h);; i = (i + 1) & mask) {
+            const HandleSlot& s = cells[i];
+            if (s.handle == h) return s.element;
+            if (s.handle == 0) return nullptr;
+        }
+    }
+    bool contains(quint32 h) const { return find(h) != nullptr; }
+
+    void place(quint32 h, TElement* e)
+    {
+        quint32 i = home(h);
+        while (cells[i].handle != 0) i = (i + 1) & mask;
+        cells[i] = HandleSlot{h, e};
+    }
+    void resize(quint32 capacity)  // a power of two above the live count
+    {
+        HandleSlot* old = cells;
+        const quint32 oldCap = cells ? mask + 1 : 0;
+        cells = static_cast<HandleSlot*>(std::calloc(capacity, sizeof(HandleSlot)));
+        if (!cells) throw std::bad_alloc();
+        mask = capacity - 1;
+        for (quint32 i = 0; i < oldCap; ++i)
+            if (old[i].handle) place(old[i].handle, old[i].element);
+        std::free(old);
+    }
+    void insert(quint32 h, TElement* e)
+    {
+        if (!cells) resize(64);
+        else if ((count + 1) * 2 > mask + 1) resize((mask + 1) * 2);  // at most half full
+        place(h, e);
+        ++count;
+    }
+    void remove(quint32 h)
+    {
+        if (!cells) return;
+        quint32 i = home(h);
+        while (cells[i].handle != h) {
+            if (cells[i].handle == 0) return;
+            i = (i + 1) & mask;
+        }
+        // Pull back later entries of the run that may now sit nearer home.
+        for (quint32 j = (i + 1) & mask; cells[j].handle != 0; j = (j + 1) & mask) {
+            const quint32 k = home(cells[j].handle);
+            // Entry j may fill the hole at i when its home is not in (i, j].
+            const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!between) {
+                cells[i] = cells[j];
+                i = j;
+            }
+        }
+        cells[i] = HandleSlot{0, nullptr};
+        --count;
+    }
+};
+constinit HandleTable g_handles;
 qint32 g_visitMark = 0;
+} // namespace
+
+namespace {
+// The first number of an element (kept out of line: asking again for a
+// number already given is the frequent case).
+[[gnu::noinline]] quint32 NumberElement(TElement* el, quint32& slot)
+{
+    HandleTable& t = g_handles;
+    quint32 h = t.next;
+    while (h == 0 || t.contains(h)) ++h;  // never hand out a live number twice
+    t.next = h + 1;
+    slot = h;
+    t.insert(h, el);
+    return h;
+}
 } // namespace
 
 quint32 ElementHandle(const TElement* e)
 {
     if (!e) return 0;
     auto* el = const_cast<TElement*>(e);
-    if (el->m_handle == 0) {
-        HandleTable& t = handles();
-        quint32 h = t.next;
-        while (h == 0 || t.byHandle.contains(h)) ++h;  // never hand out a live number twice
-        t.next = h + 1;
-        el->m_handle = h;
-        t.byHandle.insert(h, el);
-    }
-    return el->m_handle;
+    if (el->m_handle != 0) return el->m_handle;
+    return NumberElement(el, el->m_handle);
 }
 
 TElement* ElementFromHandle(qint64 handle)
 {
+    // Numbers outside 1 .. 2^32 - 1 name nothing; so does a number whose
+    // element is gone.
     if (handle <= 0 || handle > 0xFFFFFFFFLL) return nullptr;
-    return handles().byHandle.value(quint32(handle), nullptr);
+    return g_handles.find(quint32(handle));
 }
 
 QString ElementHandleText(const TElement* e)
@@ -188,7 +270,7 @@ TElement::TElement() = default;
 
 TElement::~TElement()
 {
-    if (m_handle) handles().byHandle.remove(m_handle);
+    if (m_handle) g_handles.remove(m_handle);
 }
 
 const TClassInfo& TElement::StaticClass()

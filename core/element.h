@@ -10,6 +10,8 @@
 
 class TEntity;
 class TKavraMessage;
+class TValueReader;
+class TValueWriter;
 
 // The program's exception root; its message is shown to users as it stands.
 class Exception : public std::exception {
@@ -95,6 +97,16 @@ public:
     virtual void PutOwner(int index, TEntity* owner);
     virtual bool StoreName() const { return false; }
     virtual bool NoElements() const { return true; }
+    // The element's record in the old model format ("TPF0"): Save writes the
+    // class name and ID, Load reads the ID (the class name is already read);
+    // subclasses append their own values after the inherited ones. Child
+    // and reference numbers are positions in the index entity.
+    virtual void Load(TValueReader& reader, TEntity* index);
+    virtual void Save(TValueWriter& writer);
+    // A reference in that format: the element's ID, -1 for none; reading
+    // answers none for a negative number.
+    TElement* LoadElement(TValueReader& reader, TEntity* index);
+    void SaveElement(TElement* element, TValueWriter& writer);
     // A new element of this class without constructor defaults, named
     // "Obálka: " + Name; the caller owns it.
     virtual TElement* CreateEnvelope();

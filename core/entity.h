@@ -12,6 +12,8 @@ public:
     QString GetName() const override;
     void SetName(const QString& name) override;
     bool StoreName() const override { return !m_name.isEmpty(); }
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
 
 protected:
     QString m_name;
@@ -106,6 +108,8 @@ public:
     void OnTimer() override;
     int CountWholeSize() override;
     void ResetIDs() override;
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
 
     // Finds the first child of a C++ class.
     template <class T>
@@ -180,6 +184,8 @@ public:
     QString GetName() const override;
     void SetName(const QString& name) override;
     bool StoreName() const override { return !m_name.isEmpty(); }
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
 
 protected:
     QString m_name;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimeZone>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -23,12 +24,22 @@ TExceptionHandler& exceptionHandler()
 
 const QEvent::Type kKavraEventType = QEvent::Type(QEvent::registerEventType());
 
+// Engine messages posted and not yet delivered or discarded.
+std::atomic<int> g_pendingMessages{0};
+
 // A posted engine message; a message whose event is destroyed undelivered
 // (the application shut down first) is freed with it.
 class KavraEvent : public QEvent {
 public:
-    explicit KavraEvent(TKavraMessage* m) : QEvent(kKavraEventType), message(m) {}
-    ~KavraEvent() override { delete message; }
+    explicit KavraEvent(TKavraMessage* m) : QEvent(kKavraEventType), message(m)
+    {
+        g_pendingMessages.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~KavraEvent() override
+    {
+        g_pendingMessages.fetch_sub(1, std::memory_order_relaxed);
+        delete message;
+    }
     TKavraMessage* message;
 };
 
@@ -74,6 +85,8 @@ MessageWindow* window()
 }
 
 } // namespace
+
+bool EngineMessagesPending() { return g_pendingMessages.load(std::memory_order_relaxed) > 0; }
 
 void SetApplicationMessageHook(TMessageHook h) { hook() = std::move(h); }
 bool HasApplicationMessageHook() { return bool(hook()); }

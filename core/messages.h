@@ -94,5 +94,9 @@ using TExceptionHandler = std::function<void(TElement* sender, const std::except
 void SetApplicationExceptionHandler(TExceptionHandler handler);
 void HandleApplicationException(TElement* sender, const std::exception& e);
 
+// Whether an engine message has been posted and is still waiting in the
+// queue (a cheap test: callers may skip delivering posted events when not).
+bool EngineMessagesPending();
+
 // Current local time as days since 30 December 1899.
 double NowAsDateTime();

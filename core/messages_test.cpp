@@ -113,6 +113,29 @@ TEST_F(Messages, WithoutReceiverTheMainToolGetsItAsReceiver)
     EXPECT_EQ(freedByHook, 2);
 }
 
+// The pending count that lets the script interpreter skip the event queue
+// between lines: a posted message counts until it has been delivered (or
+// freed undelivered); a sent one never counts.
+TEST_F(Messages, PendingWhileQueuedOnly)
+{
+    Pump();
+    EXPECT_FALSE(EngineMessagesPending());
+    TElement sender;
+    sender.PostMsg(42, nullptr, nullptr, false);
+    sender.PostTextMsg(14, "text", nullptr);
+    EXPECT_TRUE(EngineMessagesPending());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(g_log.size(), 2u);
+    EXPECT_FALSE(EngineMessagesPending());
+    sender.SendMsg(15, nullptr, nullptr, false);
+    EXPECT_FALSE(EngineMessagesPending());
+    SetApplicationMessageHook(nullptr);
+    sender.PostMsg(43, nullptr, nullptr, false);
+    EXPECT_TRUE(EngineMessagesPending());
+    Pump();
+    EXPECT_FALSE(EngineMessagesPending());
+}
+
 TEST_F(Messages, MessagesRunInPostingOrderToTheirReceivers)
 {
     TMsRecorder a, b;

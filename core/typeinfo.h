@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -75,6 +76,19 @@ struct TPropInfo {
     TElementClass (*classTypeFn)() = nullptr;
     TElementClass DeclaredClass() const { return classTypeFn ? classTypeFn() : nullptr; }
     std::function<TPropValue(TElement*)> get;               // empty: write-only
+    // Direct readers for hot paths (condition evaluation), filled in by
+    // TClassBuilder when the getter is a member function or a lambda
+    // without captures; null otherwise, and then get is the way. They give
+    // what PropValueOrdinal / PropValueFloat / PropValueString give for the
+    // value of get, without a std::function call, a TPropValue or, for a
+    // getter returning const QString&, a copy of the text.
+    qint64 (*getOrdinal)(const TPropInfo&, TElement*) = nullptr;  // integers, characters, enumerations, floats
+    double (*getFloat)(const TPropInfo&, TElement*) = nullptr;    // the same types
+    // The text: the element's own when the getter returns a reference,
+    // else the copy left in store.
+    const QString& (*getText)(const TPropInfo&, TElement*, QString& store) = nullptr;
+    // The getter the direct readers call (a member-function pointer).
+    alignas(void*) unsigned char getterData[2 * sizeof(void*)] = {};
     std::function<void(TElement*, const TPropValue&)> set;  // empty: read-only
     TStoredRule stored = TStoredRule::Always;
     std::function<bool(TElement*)> storedFn;
@@ -234,6 +248,7 @@ public:
         TPropInfo& p = add(name, dx::detail::KindOf<R>(), dx::detail::EnumInfoOf<R>(),
                            dx::detail::ClassTypeOf<R>());
         p.get = makeGetter(getter);
+        addDirectReaders(p, getter);
         p.set = makeSetter(setter);
         return p;
     }
@@ -244,6 +259,7 @@ public:
         TPropInfo& p = add(name, dx::detail::KindOf<R>(), dx::detail::EnumInfoOf<R>(),
                            dx::detail::ClassTypeOf<R>());
         p.get = makeGetter(getter);
+        addDirectReaders(p, getter);
         return p;
     }
     template <class S>
@@ -285,6 +301,64 @@ private:
             if constexpr (Tr::member) return dx::detail::ToPropValue((o->*getter)());
             else return dx::detail::ToPropValue(getter(o));
         };
+    }
+    // The getter's result for the element: G is stored in the property's
+    // getterData (a member-function pointer) or is a lambda without
+    // captures, constructed on the spot.
+    template <class G>
+    static decltype(auto) callStored(const TPropInfo& p, TElement* e)
+    {
+        using Tr = dx::detail::getter_traits<G>;
+        using C = typename Tr::cls;
+        auto* o = static_cast<C*>(static_cast<T*>(e));
+        if constexpr (Tr::member) {
+            G g{};
+            std::memcpy(&g, p.getterData, sizeof(G));
+            return (o->*g)();
+        } else {
+            return G{}(o);
+        }
+    }
+    template <class G>
+    static void addDirectReaders(TPropInfo& p, G getter)
+    {
+        using Tr = dx::detail::getter_traits<G>;
+        using R = typename Tr::result;
+        using V = std::remove_cvref_t<R>;
+        (void)getter;
+        constexpr bool direct = Tr::member || (std::is_empty_v<G> && std::is_default_constructible_v<G>);
+        if constexpr (!direct) {
+            return;  // a lambda with captures: get only
+        } else {
+            if constexpr (Tr::member) {
+                static_assert(sizeof(G) <= sizeof(p.getterData) && std::is_trivially_copyable_v<G>);
+                std::memcpy(p.getterData, &getter, sizeof(G));
+            }
+            addTypedReaders<G, R, V>(p);
+        }
+    }
+    template <class G, class R, class V>
+    static void addTypedReaders(TPropInfo& p)
+    {
+        if constexpr (std::is_same_v<V, QString>) {
+            p.getText = [](const TPropInfo& pi, TElement* e, QString& store) -> const QString& {
+                if constexpr (std::is_reference_v<R>) {
+                    return callStored<G>(pi, e);
+                } else {
+                    store = callStored<G>(pi, e);
+                    return store;
+                }
+            };
+        } else if constexpr (std::is_same_v<V, QChar>) {
+            p.getOrdinal = [](const TPropInfo& pi, TElement* e) { return qint64(callStored<G>(pi, e).unicode()); };
+            p.getFloat = [](const TPropInfo& pi, TElement* e) { return double(callStored<G>(pi, e).unicode()); };
+        } else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, float>) {
+            p.getOrdinal = [](const TPropInfo& pi, TElement* e) { return qint64(double(callStored<G>(pi, e))); };
+            p.getFloat = [](const TPropInfo& pi, TElement* e) { return double(callStored<G>(pi, e)); };
+        } else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) {
+            p.getOrdinal = [](const TPropInfo& pi, TElement* e) { return qint64(callStored<G>(pi, e)); };
+            p.getFloat = [](const TPropInfo& pi, TElement* e) { return double(qint64(callStored<G>(pi, e))); };
+        }
     }
     template <class S>
     static std::function<void(TElement*, const TPropValue&)> makeSetter(S setter)

@@ -198,6 +198,93 @@ TEST(EnumInfo, ValuesAndNames)
     EXPECT_EQ(TEnumTraits<TTypeKind>::info().names.size(), 23);
 }
 
+// Getters of every form the builder takes: member functions (one handing
+// out its text by reference), lambdas with and without captures.
+class TTiDirect : public TNameEntity {
+    KAVRA_CLASS(TTiDirect, TNameEntity)
+public:
+    static void DescribeClass(TClassBuilder<TTiDirect>& b)
+    {
+        b.readOnly("Count", &TTiDirect::Count);
+        b.readOnly("Title", &TTiDirect::Title);
+        b.readOnly("Half", &TTiDirect::Half);
+        b.readOnly("Narrow", [](TTiDirect* o) { return float(o->count) / 4; });
+        b.readOnly("Copied", [](TTiDirect* o) { return o->title; });
+        const int offset = 100;
+        b.readOnly("Captured", [offset](TTiDirect* o) { return o->count + offset; });
+    }
+    int Count() const { return count; }
+    const QString& Title() const { return title; }
+    double Half() const { return count / 2.0; }
+    int count = 0;
+    QString title;
+};
+KAVRA_IMPLEMENT(TTiDirect, "TypeInfoTest")
+
+// The direct readers answer what the general getter's value converts to,
+// for every kind they exist for; a text handed out by reference is the
+// element's own, one returned by value is the copy in the store.
+TEST(ClassInfo, DirectReadersAgreeWithTheGetter)
+{
+    TTiBase base;
+    base.count = -7;
+    base.big = 6000000000LL;
+    base.flag = true;
+    base.shade = TTiShade::Dark;
+    base.ratio = 2.75;
+    base.label = QStringLiteral("štítek");
+    base.letter = QChar(u'ř');
+    TTiDirect direct;
+    direct.count = 9;
+    direct.title = QStringLiteral("title");
+
+    int checked = 0;
+    auto check = [&](TElement* e, const TPropInfo& p) {
+        if (!p.CanRead()) return;
+        const TPropValue v = p.get(e);
+        if (p.getOrdinal) {
+            EXPECT_EQ(p.getOrdinal(p, e), PropValueOrdinal(v)) << p.name.toStdString();
+            ++checked;
+        }
+        if (p.getFloat) {
+            EXPECT_EQ(p.getFloat(p, e), PropValueFloat(v)) << p.name.toStdString();
+            ++checked;
+        }
+        if (p.getText) {
+            QString store;
+            EXPECT_EQ(p.getText(p, e, store), PropValueString(v)) << p.name.toStdString();
+            ++checked;
+        }
+    };
+    for (const TPropInfo& p : TTiBase::StaticClass().props) check(&base, p);
+    for (const TPropInfo& p : TTiDirect::StaticClass().props) check(&direct, p);
+    EXPECT_GE(checked, 16);
+
+    const TClassInfo& ci = TTiDirect::StaticClass();
+    QString store;
+    const TPropInfo* title = ci.Prop(QStringLiteral("Title"));
+    ASSERT_TRUE(title && title->getText);
+    EXPECT_EQ(&title->getText(*title, &direct, store), &direct.title);
+    const TPropInfo* copied = ci.Prop(QStringLiteral("Copied"));
+    ASSERT_TRUE(copied && copied->getText);
+    EXPECT_EQ(&copied->getText(*copied, &direct, store), &store);
+    EXPECT_EQ(store, QStringLiteral("title"));
+    // Kinds without direct readers, and getters that carry state, go
+    // through get only.
+    for (const char* name : {"Captured", "Link", "Handler"}) {
+        const TPropInfo* p = (QByteArray(name) == "Captured" ? ci : TTiBase::StaticClass()).Prop(QString::fromLatin1(name));
+        ASSERT_TRUE(p) << name;
+        EXPECT_FALSE(p->getOrdinal || p->getFloat || p->getText) << name;
+        EXPECT_TRUE(p->CanRead()) << name;
+    }
+    // A description copied to a derived class keeps working readers.
+    const TPropInfo* ratio = TTiDerived::StaticClass().Prop(QStringLiteral("Ratio"));
+    TTiDerived derived;
+    derived.ratio = 1.25;
+    ASSERT_TRUE(ratio && ratio->getFloat);
+    EXPECT_EQ(ratio->getFloat(*ratio, &derived), 1.25);
+}
+
 TEST(PropValue, ConversionsBetweenRepresentations)
 {
     EXPECT_EQ(PropValueOrdinal(TPropValue(qint64(5))), 5);

@@ -23,6 +23,7 @@ namespace dx::cmdline {
 
 quint64 g_generation = 1;
 int g_runDepth = 0;
+quint64 g_interpretersGone = 0;
 
 QSet<TCommandLine*>& allInterpreters()
 {
@@ -73,6 +74,19 @@ QStringList decodeScript(const QByteArray& bytes)
     }
     if (start < n) lines.append(text.mid(start));
     return lines;
+}
+
+// An element seen as a value: a class test for the value classes that
+// variables are made of (asked on every line), the general cast otherwise.
+TTypeElement* asValue(TElement* e)
+{
+    if (!e) return nullptr;
+    const TClassInfo* c = &e->ClassType();
+    if (c == &TIntegerElement::StaticClass() || c == &TStringElement::StaticClass() ||
+        c == &TFloatElement::StaticClass() || c == &TBooleanElement::StaticClass() ||
+        c == &TCharElement::StaticClass() || c == &TElementVar::StaticClass())
+        return static_cast<TTypeElement*>(e);
+    return dynamic_cast<TTypeElement*>(e);
 }
 
 bool hasTrailingSeparator(const QString& s)
@@ -146,10 +160,7 @@ void TFlowInfo::DescribeClass(TClassBuilder<TFlowInfo>& b)
 
 TEntity* TFlowInfo::Entity() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_entity)); }
 
-TTypeElement* TFlowInfo::Variable() const
-{
-    return dynamic_cast<TTypeElement*>(ElementFromHandle(m_variable));
-}
+TTypeElement* TFlowInfo::Variable() const { return asValue(ElementFromHandle(m_variable)); }
 
 TCommandLine* TFlowInfo::aFunction() const
 {
@@ -172,7 +183,7 @@ bool TFlowInfo::NewFlowIsShadow() const
 
 TTypeElement* TPropertyInfo::Variable() const
 {
-    return m_variable ? dynamic_cast<TTypeElement*>(ElementFromHandle(m_variable)) : nullptr;
+    return m_variable ? asValue(ElementFromHandle(m_variable)) : nullptr;
 }
 
 // ---------------------------------------------------------------- TCommandLine
@@ -208,6 +219,7 @@ TCommandLine::TCommandLine()
 
 TCommandLine::~TCommandLine()
 {
+    ++g_interpretersGone;
     allInterpreters().remove(this);
     // Compiled trees may hold variables as further owners; let go of them
     // before the variable lists are freed with the other children.
@@ -324,7 +336,7 @@ TOwnerEntity* TCommandLine::IterationCopies()
 
 TTypeElement* TCommandLine::ActualVar() const
 {
-    return m_actualVar ? dynamic_cast<TTypeElement*>(ElementFromHandle(m_actualVar)) : nullptr;
+    return m_actualVar ? asValue(ElementFromHandle(m_actualVar)) : nullptr;
 }
 
 TCommandLine* TCommandLine::ActualFunction() const
@@ -335,8 +347,14 @@ TCommandLine* TCommandLine::ActualFunction() const
 TFlowInfo* TCommandLine::LastFlowInfo()
 {
     TOwnerEntity* l = liveChild<TOwnerEntity>(this, m_flowInfos);
-    if (!l || l->Count() == 0) return nullptr;
-    return dynamic_cast<TFlowInfo*>(l->Get(l->Count() - 1));
+    if (!l) return nullptr;
+    const int n = l->Count();
+    if (n == 0) return nullptr;
+    TElement* e = l->Get(n - 1);
+    // Asked before every line: the class test first, the general cast for
+    // anything else that was put in the list.
+    if (e && &e->ClassType() == &TFlowInfo::StaticClass()) return static_cast<TFlowInfo*>(e);
+    return dynamic_cast<TFlowInfo*>(e);
 }
 
 TCommandLine* TCommandLine::LastIterationCopy()
@@ -363,6 +381,12 @@ void TCommandLine::SetResultLinesNoDuplicates(bool v)
     QStringList old = FResult;
     FResult.clear();
     for (const QString& s : old) addResult(s);
+}
+
+void TCommandLine::addResult(QString&& line)
+{
+    if (!FResultLinesNoDuplicates) FResult.append(std::move(line));
+    else addResult(static_cast<const QString&>(line));
 }
 
 void TCommandLine::addResult(const QString& line)
@@ -410,6 +434,10 @@ void TCommandLine::Reset()
 {
     ActiveElementSetting = false;
     FResult.clear();
+    // The text of the last integer result goes back to be written over by
+    // the next one (integerText writes only into a buffer nobody shares).
+    if (m_intResultText && m_numberText.isNull() && RightSide.PropertyName.constData() == m_intResultText)
+        m_numberText = std::move(RightSide.PropertyName);
     LeftSide = TPropertyInfo();
     RightSide = TPropertyInfo();
 }
@@ -420,6 +448,7 @@ TTypeElement* TCommandLine::findVar(const QString& name) const
 {
     if (m_varCacheGeneration != g_generation) {
         m_varCache.clear();
+        ++m_varStamp;
         m_varCacheGeneration = g_generation;
     }
     auto it = m_varCache.constFind(name);
@@ -607,12 +636,16 @@ void TCommandLine::runLines()
     int index = 0;
     while (index < FLines.size()) {
         FLineNumber = index;
-        FLine = FLines[index];
+        const QString& text = FLines.at(index);
+        FLine = text;
         if (FLine.isEmpty()) {
             ++index;
             continue;
         }
-        prepareLine(index, FLine);
+        // A line seen before keeps what was worked out for it.
+        const LineCache* lc = lineCache(index);
+        if (!lc || !sameText(lc->raw, text) || !(lc->flowReady || lc->execReady || !lc->trees.empty()))
+            prepareLine(index, text);
         if (CheckFlow(index)) ExecuteLine();
         if (BreakWork()) {
             SetBreakWork(false);
@@ -655,42 +688,48 @@ void TCommandLine::on_tm_CMDLNextLine(TKavraMessage*&, bool& handled)
 
 void TCommandLine::clearCompiled()
 {
-    for (LineCache& lc : m_lineCache) {
-        for (TreeSlot& t : lc.trees) delete t.tree;
-        lc.trees.clear();
+    for (const auto& lc : m_lineCache) {
+        if (!lc) continue;
+        for (TreeSlot& t : lc->trees) delete t.tree;
+        lc->trees.clear();
     }
     m_varCache.clear();
+    ++m_varStamp;
 }
 
 void TCommandLine::prepareLine(int index, const QString& raw)
 {
     if (index < 0 || index > kMaxCachedLines) return;
     if (size_t(index) >= m_lineCache.size()) m_lineCache.resize(size_t(index) + 1);
-    LineCache& lc = m_lineCache[size_t(index)];
-    if (lc.raw == raw && (lc.flowReady || lc.execReady || !lc.trees.empty())) return;
+    std::unique_ptr<LineCache>& slot = m_lineCache[size_t(index)];
+    if (!slot) slot = std::make_unique<LineCache>();
+    LineCache& lc = *slot;
+    if (sameText(lc.raw, raw) && (lc.flowReady || lc.execReady || !lc.trees.empty())) return;
     for (TreeSlot& t : lc.trees) delete t.tree;
     lc = LineCache();
     lc.raw = raw;
 }
 
-TCommandLine::LineCache* TCommandLine::lineCache(int index)
+TElement* TCommandLine::takeTreeSlow(LineCache* lc, const QString& text, bool condition)
 {
-    if (index < 0 || size_t(index) >= m_lineCache.size()) return nullptr;
-    return &m_lineCache[size_t(index)];
-}
-
-TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
-{
-    if (LineCache* lc = lineCache(line)) {
-        for (TreeSlot& t : lc->trees) {
-            if (t.condition != condition || t.text != text || !t.tree) continue;
+    if (lc) {
+        for (size_t i = 0; i < lc->trees.size(); ++i) {
+            TreeSlot& t = lc->trees[i];
+            if (t.condition != condition || !t.tree || !sameText(t.text, text)) continue;
             TElement* tree = t.tree;
             t.tree = nullptr;
+            lc->lastSlot[condition] = int(i);
             if (t.generation == g_generation) return tree;
             delete tree;
             break;
         }
     }
+    return compileTree(text, condition);
+}
+
+// Kept apart from takeTree, whose usual way is to find the tree cached.
+TElement* TCommandLine::compileTree(const QString& text, bool condition)
+{
     if (condition) {
         TCondCreator creator;
         creator.SetCommand(text);
@@ -709,19 +748,22 @@ TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
     return creator.Output();
 }
 
-void TCommandLine::giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation)
+void TCommandLine::giveBackTreeSlow(LineCache* lc, const QString& text, bool condition, TElement* tree,
+                                    quint64 generation)
 {
-    LineCache* lc = generation == g_generation ? lineCache(line) : nullptr;
     if (lc) {
-        for (TreeSlot& t : lc->trees) {
-            if (t.condition != condition || t.text != text) continue;
+        for (size_t i = 0; i < lc->trees.size(); ++i) {
+            TreeSlot& t = lc->trees[i];
+            if (t.condition != condition || !sameText(t.text, text)) continue;
             if (t.tree) break;  // compiled again meanwhile: keep that one
             t.tree = tree;
             t.generation = generation;
+            lc->lastSlot[condition] = int(i);
             return;
         }
         if (lc->trees.size() < kMaxTreesPerLine) {
             lc->trees.push_back(TreeSlot{text, tree, generation, condition});
+            lc->lastSlot[condition] = int(lc->trees.size()) - 1;
             return;
         }
     }

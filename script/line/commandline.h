@@ -143,6 +143,7 @@ public:
     {
         FLocVar = v;
         m_varCache.clear();
+        ++m_varStamp;
     }
     TOwnerEntity* Functions();
     void SetFunctions(TOwnerEntity* list);
@@ -225,11 +226,11 @@ private:
     void objectStep(const QString& token, bool firstStep, TPropertyInfo& info);
     void declaration(const QString& side, const QString& token, int next, TPropertyInfo& info);
     void evaluateBraces(const QString& side, TPropertyInfo& info);
-    void executeSides(const QString& line, bool hasEq, const QString& left, const QString& right);
     void assign(const QString& line);
     void freeReceiver(TElement* element);
     void noteChildErrors(const TCommandLine* child);
     void addResult(const QString& line);
+    void addResult(QString&& line);
     TTypeElement* findVar(const QString& name) const;
     TTypeElement* lookupVar(const QString& name) const;
 
@@ -242,6 +243,21 @@ private:
         quint64 generation = 0;
         bool condition = false;
     };
+    // What a side of a line is, worked out from its text alone: an
+    // expression in braces (its text), a single word (the word and which of
+    // the reserved words it is), or anything else (compiled step by step
+    // every time).
+    struct SidePlan {
+        enum Kind : quint8 { spUnknown, spBraces, spWord, spGeneral };
+        enum Word : quint8 { swOther, swVar, swWorld, swActiveElement };
+        Kind kind = spUnknown;
+        Word word = swOther;
+        QString text;  // the expression or the word
+        // The variable the word named when last looked up, valid while the
+        // variable cache it came from is (see m_varStamp).
+        quint64 varStamp = 0;
+        quint32 varHandle = 0;
+    };
     struct LineCache {
         QString raw;
         bool flowReady = false;
@@ -250,19 +266,45 @@ private:
         int keyword = 0;
         int pos = 0;
         qsizetype then = -1;
+        bool star = false;  // the first non-blank of the cut line is "*"
         bool execReady = false;
         QString execText;
         qsizetype eq = -1;
         QString left;
         QString right;
+        bool leftIsActiveElement = false;
+        SidePlan leftPlan;
+        SidePlan rightPlan;
         std::vector<TreeSlot> trees;
+        int lastSlot[2] = {-1, -1};  // the slot last lent: expressions, conditions
     };
+    static SidePlan::Word classifyWord(const QString& token);
+    // active: the active element when the caller knows it is the same as
+    // ActiveElement() would answer now (nothing ran since it asked).
+    void compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active = nullptr);
+    // The variable the word named, if any.
+    TTypeElement* applyWord(const QString& token, SidePlan::Word word, TPropertyInfo& info, SidePlan* plan);
+    void assignToVariable(const QString& line, TTypeElement* v);
+    void evaluateExpression(const QString& expr, TPropertyInfo& info, TElement* const* active = nullptr);
+    TElement* compileTree(const QString& text, bool condition);
+    void executeSides(const QString& line, LineCache& c);
     void prepareLine(int index, const QString& raw);
-    LineCache* lineCache(int index);
+    LineCache* lineCache(int index)
+    {
+        return index >= 0 && size_t(index) < m_lineCache.size() ? m_lineCache[size_t(index)].get() : nullptr;
+    }
     // A compiled tree for the text, taken out of the cache while it is used
     // (so that a clean-up meanwhile cannot free it), and given back after.
-    TElement* takeTree(int line, const QString& text, bool condition);
-    void giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation);
+    // The slot lent last is looked at first (commandline_internal.h).
+    inline TElement* takeTree(int line, const QString& text, bool condition);
+    inline void giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation);
+    TElement* takeTreeSlow(LineCache* lc, const QString& text, bool condition);
+    // A tree that evaluates in place (TOperator::EvaluatesInPlace) in the
+    // slot lent last: nothing its evaluation runs can clean the cache up,
+    // so it is evaluated where it sits instead of being lent out. Null
+    // otherwise.
+    inline TElement* treeInPlace(int line, const QString& text, bool condition, TreeSlot*& slot);
+    void giveBackTreeSlow(LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation);
     void clearCompiled();
     static void clearAllCompiled();
 
@@ -294,10 +336,27 @@ private:
     // result lines at the end of the run, so a later line cannot hide them.
     QStringList m_runErrors;
 
-    std::vector<LineCache> m_lineCache;
+    // The last expression in braces that gave an integer: its value and the
+    // text made of it. An assignment of that very text (the same buffer,
+    // held by RightSide meanwhile) to an integer variable sets the number
+    // directly, which is what reading the text back would give.
+    qint32 m_intResult = 0;
+    const QChar* m_intResultText = nullptr;
+    // The buffer integer results are written into: the text of the last
+    // one, taken back from RightSide by Reset and used again when nobody
+    // else holds it.
+    QString m_numberText;
+    QString integerText(qint32 n);
+
+    // Held by pointer: a nested run that caches more lines does not move
+    // the entry of a line being executed.
+    std::vector<std::unique_ptr<LineCache>> m_lineCache;
     // Variables found by name, valid while nothing was declared or freed.
     mutable QHash<QString, quint32> m_varCache;
     mutable quint64 m_varCacheGeneration = 0;
+    // Raised whenever m_varCache is emptied: what was looked up in it before
+    // may name another variable now.
+    mutable quint64 m_varStamp = 1;
 };
 
 // Runs the text as one line in a new interpreter and answers its first

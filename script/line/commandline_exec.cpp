@@ -1,6 +1,7 @@
 // Execution of one line: the split into sides, object paths, constants,
 // declarations, expressions in braces, commands and calls of tools and
 // script functions, assignments and the result lines.
+#include "core/messages.h"
 #include "core/registry.h"
 #include "core/properties.h"
 #include "core/technology.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 using namespace dx::cmdline;
@@ -23,13 +25,16 @@ void pumpMessages()
 {
     if (!QCoreApplication::instance()) return;
     // Posted engine messages are delivered after every line, as before; the
-    // rest of the event loop (input, timers, painting, sockets) gets its turn
-    // every few milliseconds, which keeps the interface alive without paying
-    // a trip through the operating system after every line.
-    QCoreApplication::sendPostedEvents();
+    // rest of the event loop (other posted events, input, timers, painting,
+    // sockets) gets its turn every few milliseconds, which keeps the
+    // interface alive without paying a trip through the event queue and the
+    // operating system after every line.
+    if (EngineMessagesPending()) QCoreApplication::sendPostedEvents();
     static QElapsedTimer lastFullPass;
     static unsigned calls = 0;
-    if ((++calls & 31) != 1 && lastFullPass.isValid()) return;
+    static bool started = false;  // lastFullPass.isValid()
+    if ((++calls & 31) != 1 && started) return;
+    started = true;
     if (!lastFullPass.isValid() || lastFullPass.elapsed() >= 15) {
         ProcessPendingMessages();
         lastFullPass.restart();
@@ -117,45 +122,90 @@ bool holdsRunningScript(TElement* e, bool includeSelf)
 void TCommandLine::ExecuteLine()
 {
     Reset();
-    const QString line = FLine;
     LineCache* lc = lineCache(FLineNumber);
-    if (!lc || !lc->execReady || lc->execText != line) {
-        LineCache local;
-        LineCache& c = lc ? *lc : local;
+    if (lc && lc->execReady && sameText(lc->execText, FLine)) {
+        // The line's text as it was when the line started, kept by the
+        // cache entry (FLine may be set again by what the line runs).
+        executeSides(lc->execText, *lc);
+        return;
+    }
+    const QString line = FLine;
+    std::unique_ptr<LineCache> local;  // a line beyond the cached ones
+    if (!lc || !lc->execReady || !sameText(lc->execText, line)) {
+        if (!lc) local = std::make_unique<LineCache>();
+        LineCache& c = lc ? *lc : *local;
         c.eq = findAssignment(line);
         c.left = trimSide(c.eq >= 0 ? line.left(c.eq) : line);
         c.right = c.eq >= 0 ? trimSide(line.mid(c.eq + 1)) : QString();
+        c.leftIsActiveElement = c.left.compare(QLatin1String("ACTIVEELEMENT"), Qt::CaseInsensitive) == 0;
+        c.leftPlan = SidePlan();
+        c.rightPlan = SidePlan();
         c.execText = line;
         c.execReady = true;
-        if (!lc) {
-            executeSides(line, local.eq >= 0, local.left, local.right);
-            return;
-        }
+        if (!lc) lc = local.get();
     }
-    executeSides(line, lc->eq >= 0, lc->left, lc->right);
+    executeSides(line, *lc);
 }
 
-void TCommandLine::executeSides(const QString& line, bool hasEq, const QString& left, const QString& right)
+void TCommandLine::executeSides(const QString& line, LineCache& c)
 {
-
-    if (left.compare(QLatin1String("ACTIVEELEMENT"), Qt::CaseInsensitive) == 0) {
+    const bool hasEq = c.eq >= 0;
+    if (c.leftIsActiveElement) {
         ActiveElementSetting = true;
         if (!hasEq) {
             ReportError(QStringLiteral("Chyba .. nastavení aktivního elementu: ") + line, 3);
             return;
         }
+    } else if (hasEq && c.leftPlan.kind == SidePlan::spWord && c.rightPlan.kind == SidePlan::spBraces) {
+        // A word given an expression: what compileSide does for the two
+        // sides and what assign does for a constant right side. Nothing
+        // that runs for the sides can change the active element (asked for
+        // once) or free the variable unless the expression reads properties.
+        TElement* const active = ActiveElement();
+        TPropertyInfo l;
+        l.SetElement(active);
+        TTypeElement* v = applyWord(c.leftPlan.text, c.leftPlan.word, l, &c.leftPlan);
+        const quint32 variable = v ? ElementHandle(v) : 0;
+        LeftSide = std::move(l);
+        TPropertyInfo r;
+        r.SetElement(active);
+        evaluateExpression(c.rightPlan.text, r, &active);
+        RightSide = std::move(r);
+        if (!LeftSide.IsVariable) {
+            assign(line);
+            return;
+        }
+        // The value of a constant side is its text (FillResultLines).
+        FResult.clear();
+        addResult(QString(RightSide.PropertyName));
+        // LeftSide.Variable(): v while it is alive.
+        if (v && ElementFromHandle(variable) != v) v = nullptr;
+        assignToVariable(line, v);
+        return;
+    } else if (hasEq && c.leftPlan.kind == SidePlan::spWord && c.rightPlan.kind == SidePlan::spWord) {
+        // Two words: nothing that runs for the sides can change the active
+        // element, asked for once.
+        TElement* const active = ActiveElement();
+        TPropertyInfo l;
+        compileSide(c.left, l, &c.leftPlan, &active);
+        LeftSide = std::move(l);
+        TPropertyInfo r;
+        compileSide(c.right, r, &c.rightPlan, &active);
+        RightSide = std::move(r);
+        assign(line);
+        return;
     } else {
         TPropertyInfo l;
-        CompileLine(left, l);
-        LeftSide = l;
+        compileSide(c.left, l, &c.leftPlan);
+        LeftSide = std::move(l);
     }
     if (!hasEq) {
         FillResultLines(LeftSide);
         return;
     }
     TPropertyInfo r;
-    CompileLine(right, r);
-    RightSide = r;
+    compileSide(c.right, r, &c.rightPlan);
+    RightSide = std::move(r);
     assign(line);
 }
 
@@ -186,14 +236,18 @@ void TCommandLine::assign(const QString& line)
     TTypeElement* rightVar = rs.IsVariable ? rs.Variable() : nullptr;
     const bool varIsElement = rightVar && rightVar->GetTyp() == _Pointer;
     const bool elementValue = varIsElement || (rs.PropertyName.isEmpty() && !rs.IsConstant && !rs.IsVariable);
-    TElement* valueElement = varIsElement ? rightVar->GetAsElement() : rs.Element();
+    TElement* valueElement = !elementValue ? nullptr : varIsElement ? rightVar->GetAsElement() : rs.Element();
     std::unique_ptr<TStringListElement> list;
-    QString text;
     if (!elementValue) {
         FillResultLines(rs);
         if (rs.List) list.reset(TStringListElement::CreateFromStringList(FResult));
-        text = ResultLine();
     }
+    // The value as text: the first result line, taken as it is now (a
+    // receiving property may change the result lines).
+    auto resultText = [this, elementValue]() -> const QString& {
+        static const QString none;
+        return elementValue || FResult.isEmpty() ? none : FResult.first();
+    };
     // A list that a receiving property took is the receiver's business
     // from then on; one that nobody took is freed.
 
@@ -208,6 +262,7 @@ void TCommandLine::assign(const QString& line)
             return;
         }
         clearAllCompiled();
+        const QString text = resultText();
         const quint32 entHandle = ElementHandle(ent);
         bool taken = false;
         for (int i = 0; ElementFromHandle(entHandle) == ent && i < ent->Count(); ++i) {
@@ -227,12 +282,7 @@ void TCommandLine::assign(const QString& line)
             else ReportError(QStringLiteral("Proměnná na levé straně není element: ") + line, 8);
             return;
         }
-        try {
-            if (!v) throw Exception(QString());
-            v->SetAsString(text);
-        } catch (const std::exception&) {
-            ReportError(QStringLiteral("Chyba .. výsledek na pravé straně výrazu: ") + line, 8);
-        }
+        assignToVariable(line, v);
         return;
     }
     TElement* el = ls.Element();
@@ -241,12 +291,33 @@ void TCommandLine::assign(const QString& line)
         return;
     }
     clearAllCompiled();
+    const QString text = resultText();
     if (list) {
         if (SetPublishedObjectProp(el, ls.PropertyName, list.get())) (void)list.release();
     } else if (elementValue) {
         SetPublishedObjectProp(el, ls.PropertyName, valueElement);
     } else {
         el->SetPropertyStringByName(ls.PropertyName, text);
+    }
+}
+
+// A text value (the first result line) to a variable.
+void TCommandLine::assignToVariable(const QString& line, TTypeElement* v)
+{
+    try {
+        if (!v) throw Exception(QString());
+        // A variable takes the text without running anything else. An
+        // integer variable given the text of an integer result (see
+        // m_intResult) takes the number the text would be read back as.
+        static const QString none;
+        const QString& t = FResult.isEmpty() ? none : FResult.first();
+        if (m_intResultText && t.constData() == m_intResultText &&
+            RightSide.PropertyName.constData() == m_intResultText && &v->ClassType() == &TIntegerElement::StaticClass())
+            static_cast<TIntegerElement*>(v)->TIntegerElement::SetAsInteger(m_intResult);
+        else
+            v->SetAsString(t);
+    } catch (const std::exception&) {
+        ReportError(QStringLiteral("Chyba .. výsledek na pravé straně výrazu: ") + line, 8);
     }
 }
 
@@ -307,12 +378,52 @@ void TCommandLine::FillResultLines(const TPropertyInfo& info)
 
 // ---- sides ----
 
-void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info)
+// The reserved words a single-word side may be (letter case ignored).
+TCommandLine::SidePlan::Word TCommandLine::classifyWord(const QString& token)
+{
+    auto is = [&token](const char* w) { return token.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+    if (is("VAR")) return SidePlan::swVar;
+    if (is("WORLD")) return SidePlan::swWorld;
+    if (is("ACTIVEELEMENT")) return SidePlan::swActiveElement;
+    return SidePlan::swOther;
+}
+
+namespace {
+
+// The expression of a side in braces: up to the first "}" (or the end).
+QString bracedExpression(const QString& side)
+{
+    const qsizetype close = side.indexOf(QLatin1Char('}'), 1);
+    return close < 0 ? side.mid(1) : side.mid(1, close - 1);
+}
+
+} // namespace
+
+void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info) { compileSide(side, info, nullptr); }
+
+// A side compiled with a plan: what depends on the side's text alone (its
+// kind, the word, the expression's text) is worked out once and kept; the
+// rest (variables, elements, values) is looked at every time, exactly as
+// the step-by-step compilation does.
+void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active)
 {
     info = TPropertyInfo();
-    info.SetElement(ActiveElement());
+    info.SetElement(active ? *active : ActiveElement());
+    if (plan) {
+        switch (plan->kind) {
+        case SidePlan::spWord: (void)applyWord(plan->text, plan->word, info, plan); return;
+        case SidePlan::spBraces: evaluateExpression(plan->text, info, active); return;
+        default: break;
+        }
+    }
     if (side.size() > 1 && side[0] == QLatin1Char('{')) {
-        evaluateBraces(side, info);
+        if (plan) {
+            plan->kind = SidePlan::spBraces;
+            plan->text = bracedExpression(side);
+            evaluateExpression(plan->text, info);
+        } else {
+            evaluateBraces(side, info);
+        }
         return;
     }
     bool first = true;
@@ -325,21 +436,17 @@ void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info)
         QChar d;
         int next = 0;
         ScanTokenTrim(side, kSideDelimiters, pos, token, d, next);
+        if (plan && first) plan->kind = d.isNull() ? SidePlan::spWord : SidePlan::spGeneral;
         switch (d.unicode()) {
         case 0: {
-            auto is = [&token](const char* w) { return token.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
-            if (is("VAR")) {
-                // nothing: the side stays at its element without a name
-            } else if (first && is("WORLD")) {
-                info.SetElement(World());
-            } else if (first && is("ACTIVEELEMENT")) {
-                info.SetElement(ActiveElement());
-            } else if (TTypeElement* v = first ? findVar(token) : nullptr) {
-                SetActualVar(v);
-                info.IsVariable = true;
-                info.SetVariable(v);
-                if (v->GetTyp() == _Pointer) info.SetElement(v->GetAsElement());
-            } else {
+            const SidePlan::Word word = classifyWord(token);
+            if (first) {
+                if (plan) {
+                    plan->word = word;
+                    plan->text = token;
+                }
+                (void)applyWord(token, word, info, plan);
+            } else if (word != SidePlan::swVar) {
                 info.PropertyName = token;
             }
             finished = true;
@@ -376,6 +483,45 @@ void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info)
             break;
         }
     }
+}
+
+// The first (and only) word of a side: VAR leaves the side at its element
+// without a name, WORLD and ACTIVEELEMENT name those elements, a variable
+// names itself, anything else is a property of the active element.
+TTypeElement* TCommandLine::applyWord(const QString& token, SidePlan::Word word, TPropertyInfo& info,
+                                      SidePlan* plan)
+{
+    switch (word) {
+    case SidePlan::swVar: return nullptr;
+    case SidePlan::swWorld: info.SetElement(World()); return nullptr;
+    case SidePlan::swActiveElement: info.SetElement(ActiveElement()); return nullptr;
+    default: break;
+    }
+    TTypeElement* v = nullptr;
+    // The variable found last time, while the variable cache it came from
+    // still holds and the variable is alive (findVar would answer the same);
+    // otherwise findVar.
+    bool known = plan && plan->varStamp == m_varStamp && m_varCacheGeneration == g_generation;
+    if (known && plan->varHandle) {
+        v = static_cast<TTypeElement*>(ElementFromHandle(plan->varHandle));
+        known = v != nullptr;
+    }
+    if (!known) {
+        v = findVar(token);
+        if (plan) {
+            plan->varStamp = m_varStamp;
+            plan->varHandle = v ? ElementHandle(v) : 0;
+        }
+    }
+    if (v) {
+        SetActualVar(v);
+        info.IsVariable = true;
+        info.SetVariable(v);
+        if (v->GetTyp() == _Pointer) info.SetElement(v->GetAsElement());
+    } else {
+        info.PropertyName = token;
+    }
+    return v;
 }
 
 void TCommandLine::objectStep(const QString& token, bool firstStep, TPropertyInfo& info)
@@ -442,21 +588,86 @@ void TCommandLine::declaration(const QString& side, const QString& token, int ne
 
 void TCommandLine::evaluateBraces(const QString& side, TPropertyInfo& info)
 {
-    const qsizetype close = side.indexOf(QLatin1Char('}'), 1);
-    const QString expr = close < 0 ? side.mid(1) : side.mid(1, close - 1);
+    evaluateExpression(bracedExpression(side), info);
+}
+
+// The decimal text of an integer, as QString::number gives it, written
+// into the buffer of an earlier one when nobody else holds that (a text in
+// use is never written to), else into a new one.
+QString TCommandLine::integerText(qint32 n)
+{
+    char16_t buf[12];
+    char16_t* end = buf + 12;
+    char16_t* p = end;
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    quint32 m = n < 0 ? 0u - quint32(n) : quint32(n);
+    while (m >= 100) {
+        const quint32 r = m % 100;
+        m /= 100;
+        *--p = char16_t(pairs[2 * r + 1]);
+        *--p = char16_t(pairs[2 * r]);
+    }
+    if (m >= 10) {
+        *--p = char16_t(pairs[2 * m + 1]);
+        *--p = char16_t(pairs[2 * m]);
+    } else {
+        *--p = char16_t(u'0' + m);
+    }
+    if (n < 0) *--p = u'-';
+    const qsizetype len = end - p;
+    if (!m_numberText.isDetached() || m_numberText.capacity() < 12) {
+        m_numberText = QString();
+        m_numberText.reserve(12);
+    }
+    if (m_numberText.size() != len) m_numberText.resize(len);
+    std::copy(p, end, reinterpret_cast<char16_t*>(m_numberText.data()));
+    // Handed over whole: Reset takes it back when the line is done with it.
+    return std::move(m_numberText);
+}
+
+void TCommandLine::evaluateExpression(const QString& expr, TPropertyInfo& info, TElement* const* active)
+{
     const int line = FLineNumber;
-    auto* tree = static_cast<TOperator*>(takeTree(line, expr, false));
     QString text = QStringLiteral("0");
-    if (tree) {
-        TreeLoan<TOperator> loan{this, line, expr, false, tree, g_generation};
-        tree->SetParamItem(0, ActiveElement());
+    m_intResultText = nullptr;
+    auto evaluate = [&](TOperator* tree, bool inPlace) {
+        // A tree evaluated in place reads no element: it is not given the
+        // active one.
+        if (!inPlace) tree->SetParamItem(0, active ? *active : ActiveElement());
         tree->DoIt();
-        if (TTypeElement* v = tree->Value()) text = v->GetAsString();
+        if (TTypeElement* v = tree->Value()) {
+            // An integer's text is GetAsString's, made without the general
+            // number formatting.
+            if (&v->ClassType() == &TIntegerElement::StaticClass()) {
+                m_intResult = static_cast<TIntegerElement*>(v)->TIntegerElement::GetAsInteger();
+                text = integerText(m_intResult);
+                m_intResultText = text.constData();
+            } else {
+                text = v->GetAsString();
+            }
+        }
         tree->CleanData();
+    };
+    TreeSlot* slot = nullptr;
+    if (TElement* t = treeInPlace(line, expr, false, slot)) {
+        auto* tree = static_cast<TOperator*>(t);
+        try {
+            evaluate(tree, true);
+        } catch (...) {
+            // As a lent tree that failed half-way: it is not used again.
+            slot->tree = nullptr;
+            delete tree;
+            throw;
+        }
+    } else if (auto* tree = static_cast<TOperator*>(takeTree(line, expr, false))) {
+        TreeLoan<TOperator> loan{this, line, expr, false, tree, g_generation};
+        evaluate(tree, false);
         loan.done = true;
     }
     info.IsConstant = true;
-    info.PropertyName = text;
+    info.PropertyName = std::move(text);
 }
 
 // ---- commands and calls ----

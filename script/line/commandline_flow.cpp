@@ -7,6 +7,8 @@
 #include "script/line/condcompiler.h"
 #include "script/line/operators.h"
 
+#include <memory>
+
 using namespace dx::cmdline;
 
 namespace {
@@ -128,11 +130,12 @@ int keywordOf(const QString& word)
 bool TCommandLine::CheckFlow(int& index)
 {
     LineCache* lc = lineCache(index);
-    if (lc && lc->raw != FLine) lc = nullptr;
+    if (lc && !sameText(lc->raw, FLine)) lc = nullptr;
     ++index;
-    LineCache local;
+    std::unique_ptr<LineCache> local;  // a line beyond the cached ones
     if (!lc || !lc->flowReady) {
-        LineCache& f = lc ? *lc : local;
+        if (!lc) local = std::make_unique<LineCache>();
+        LineCache& f = lc ? *lc : *local;
         // A note after "//" is cut off; a line starting with it is a comment.
         f.slashes = findOutsideQuotes(FLine, QLatin1StringView("//"), 0);
         f.cut = f.slashes > 0 ? FLine.left(f.slashes) : FLine;
@@ -144,18 +147,22 @@ bool TCommandLine::CheckFlow(int& index)
         else f.keyword = keywordOf(word);
         f.then = f.keyword == kwIf ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
                                    : -1;
+        f.star = f.keyword != kwNone && f.keyword != kwSemicolon && f.cut.at(firstNonBlank(f.cut)) == QLatin1Char('*');
         f.flowReady = true;
-        if (!lc) lc = &local;
+        if (!lc) lc = local.get();
     }
     if (lc->slashes == 0) return false;
     if (lc->slashes > 0) FLine = lc->cut;
-    const QString line = FLine;
+    // The line by reference: what runs below before the line is last looked
+    // at (conditions, the path of FOR) runs no lines of this interpreter;
+    // a function definition takes its own copy.
+    const QString& line = FLine;
     const int pos = lc->pos;
     const int keyword = lc->keyword;
     const qsizetype thenAt = lc->then;
 
     if (keyword == kwNone || keyword == kwSemicolon) return false;
-    if (line.at(firstNonBlank(line)) == QLatin1Char('*')) FComment = !FComment;
+    if (lc->star) FComment = !FComment;
     if (FComment) return false;
 
     TFlowInfo* top = LastFlowInfo();
@@ -169,7 +176,7 @@ bool TCommandLine::CheckFlow(int& index)
     };
 
     if (keyword == kwFunction) {
-        defineFunction(line, pos);
+        defineFunction(QString(line), pos);
         return false;
     }
     if (keyword == kwIf) {
@@ -208,7 +215,7 @@ bool TCommandLine::CheckFlow(int& index)
             openShadowed(fi_FOR);
             return false;
         }
-        checkFor(line, pos, pushFlow(fi_FOR), index);
+        checkFor(QString(line), pos, pushFlow(fi_FOR), index);
         return false;
     }
     if (keyword == kwWhile) {
@@ -480,6 +487,19 @@ void TCommandLine::defineFunction(const QString& line, int pos)
 bool TCommandLine::Process_IF(const QString& condition)
 {
     const int line = FLineNumber;
+    TreeSlot* slot = nullptr;
+    if (TElement* t = treeInPlace(line, condition, true, slot)) {
+        auto* cond = static_cast<TCondition*>(t);
+        try {
+            // Such a tree reads no element: it is not given the active one.
+            return cond->IsTrue();
+        } catch (...) {
+            // As a lent tree that failed half-way: it is not used again.
+            slot->tree = nullptr;
+            delete cond;
+            throw;
+        }
+    }
     auto* cond = static_cast<TCondition*>(takeTree(line, condition, true));
     TreeLoan<TCondition> loan{this, line, condition, true, cond, g_generation};
     cond->SetParamItem(0, ActiveElement());

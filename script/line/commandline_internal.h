@@ -1,8 +1,10 @@
 #pragma once
 // Shared state of the interpreter's source files (not for other modules).
 #include "script/line/commandline.h"
+#include "script/line/operators.h"
 
 #include <QSet>
+#include <cstring>
 #include <vector>
 
 namespace dx::cmdline {
@@ -22,6 +24,9 @@ constexpr size_t kMaxTreesPerLine = 16;
 // expression refers to (variables declared, variable lists replaced).
 extern quint64 g_generation;
 extern int g_runDepth;
+// Interpreters destroyed so far: while it stays the same, one that was
+// alive still is.
+extern quint64 g_interpretersGone;
 
 QSet<TCommandLine*>& allInterpreters();
 // Interpreters whose run is in progress, innermost last.
@@ -45,21 +50,98 @@ struct RunGuard {
 // Lends a compiled tree of an interpreter for one evaluation: gives it
 // back when the evaluation went through, frees it when it failed half-way
 // or when the interpreter is gone meanwhile.
+// The text is the caller's, alive for the whole loan (evaluating a tree
+// runs no script lines).
 template <class T>
 struct TreeLoan {
     TCommandLine* self;
     int line;
-    QString text;
+    const QString& text;
     bool condition;
     T* tree;
     quint64 generation;
     bool done = false;
+    // The interpreter is still there when no interpreter went meanwhile, or
+    // when its reference number still names it (numbers of freed elements
+    // are not handed out again).
+    quint64 gone = g_interpretersGone;
+    quint32 selfHandle = ElementHandle(self);
     ~TreeLoan()
     {
-        if (done && allInterpreters().contains(self)) self->giveBackTree(line, text, condition, tree, generation);
-        else delete tree;
+        if (done && (gone == g_interpretersGone || ElementFromHandle(selfHandle) == self))
+            self->giveBackTree(line, text, condition, tree, generation);
+        else
+            delete tree;
     }
 };
+
+// Equality of two texts code unit by code unit (QString's ==), quick when
+// both share one buffer (a text compared with the copy it was cached from).
+inline bool sameText(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    return n == b.size() &&
+           (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0);
+}
+
+} // namespace dx::cmdline
+
+// The usual case first: the tree sits in the slot lent last.
+inline TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
+{
+    LineCache* lc = lineCache(line);
+    if (lc) {
+        const int i = lc->lastSlot[condition];
+        if (i >= 0 && size_t(i) < lc->trees.size()) {
+            TreeSlot& t = lc->trees[size_t(i)];
+            if (t.condition == condition && t.tree && t.generation == dx::cmdline::g_generation &&
+                dx::cmdline::sameText(t.text, text)) {
+                TElement* tree = t.tree;
+                t.tree = nullptr;
+                return tree;
+            }
+        }
+    }
+    return takeTreeSlow(lc, text, condition);
+}
+
+inline void TCommandLine::giveBackTree(int line, const QString& text, bool condition, TElement* tree,
+                                       quint64 generation)
+{
+    if (generation != dx::cmdline::g_generation) {
+        delete tree;
+        return;
+    }
+    LineCache* lc = lineCache(line);
+    if (lc) {
+        const int i = lc->lastSlot[condition];
+        if (i >= 0 && size_t(i) < lc->trees.size()) {
+            TreeSlot& t = lc->trees[size_t(i)];
+            if (t.condition == condition && !t.tree && dx::cmdline::sameText(t.text, text)) {
+                t.tree = tree;
+                t.generation = generation;
+                return;
+            }
+        }
+    }
+    giveBackTreeSlow(lc, text, condition, tree, generation);
+}
+
+inline TElement* TCommandLine::treeInPlace(int line, const QString& text, bool condition, TreeSlot*& slot)
+{
+    LineCache* lc = lineCache(line);
+    if (!lc) return nullptr;
+    const int i = lc->lastSlot[condition];
+    if (i < 0 || size_t(i) >= lc->trees.size()) return nullptr;
+    TreeSlot& t = lc->trees[size_t(i)];
+    if (t.condition != condition || !t.tree || t.generation != dx::cmdline::g_generation ||
+        !dx::cmdline::sameText(t.text, text) || !static_cast<TOperator*>(t.tree)->EvaluatesInPlace())
+        return nullptr;
+    slot = &t;
+    return t.tree;
+}
+
+namespace dx::cmdline {
 
 // Lets posted engine messages and the interface run between script lines.
 void pumpMessages();

@@ -7,8 +7,10 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 KAVRA_IMPLEMENT(TShortList, "Operators")
 KAVRA_IMPLEMENT(TOperator, "Operators")
@@ -101,6 +103,19 @@ struct TQuiet {
     bool& f;
 };
 
+// The plain value classes a constant reads without virtual calls.
+enum : quint8 { ccOther, ccInteger, ccFloat, ccString, ccBoolean };
+quint8 plainValueClass(const TTypeElement* v)
+{
+    if (!v) return ccOther;
+    const TClassInfo* c = &v->ClassType();
+    if (c == &TIntegerElement::StaticClass()) return ccInteger;
+    if (c == &TFloatElement::StaticClass()) return ccFloat;
+    if (c == &TStringElement::StaticClass()) return ccString;
+    if (c == &TBooleanElement::StaticClass()) return ccBoolean;
+    return ccOther;
+}
+
 // A value element seen as a scalar (its text by reference when it can).
 void scalarOf(const TTypeElement* v, TScalar& s)
 {
@@ -121,6 +136,12 @@ void scalarOf(const TTypeElement* v, TScalar& s)
     case _Boolean: s.whole = v->GetAsBoolean() ? 1 : 0; break;
     default: break;
     }
+}
+
+bool isBooleanEnum(const TPropInfo& prop)
+{
+    return prop.enumInfo && (prop.enumInfo == &BooleanEnumInfo() ||
+                             prop.enumInfo->typeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0);
 }
 
 bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
@@ -173,6 +194,31 @@ void TOperator::SetOutput(TElement* e)
         if (s && s == m_value) m_valueIsSpare = true;
 }
 
+bool TOperator::EvaluatesInPlace()
+{
+    if (m_inPlace < 0) {
+        static const TClassInfo* const plain[] = {
+            &TConstOperator::StaticClass(), &TCondition::StaticClass(),     &TPlusOperator::StaticClass(),
+            &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(),  &TDelenoOperator::StaticClass(),
+            &TModOperator::StaticClass(),   &TDivOperator::StaticClass(),   &TAndOperator::StaticClass(),
+            &TOrOperator::StaticClass(),    &TNotOperator::StaticClass(),   &TVetsiOperator::StaticClass(),
+            &TMensiOperator::StaticClass(), &TVetsiRovnoOperator::StaticClass(), &TMensiRovnoOperator::StaticClass(),
+            &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
+        const TClassInfo* c = &ClassType();
+        bool ok = std::find(std::begin(plain), std::end(plain), c) != std::end(plain);
+        if (ok && c == &TConstOperator::StaticClass()) {
+            // A constant's value is a plain value element (or a variable's).
+            const TTypeElement* v = static_cast<TConstOperator*>(this)->GetConstant();
+            ok = !v || plainValueClass(v) != ccOther || &v->ClassType() == &TPointerElement::StaticClass();
+        }
+        if (ok)
+            for (TOperator* o : {GetFirstOperator(), GetSecondOperator()})
+                if (o && !o->EvaluatesInPlace()) ok = false;
+        m_inPlace = ok ? 1 : 0;
+    }
+    return m_inPlace == 1;
+}
+
 void TOperator::RunAsOperand(TOperator* op)
 {
     TQuiet quiet(op->m_quiet);
@@ -191,7 +237,8 @@ void TOperator::SetValue(TTypeElement* v, bool spare)
 {
     m_value = v;
     m_valueIsSpare = spare && v;
-    if (!m_quiet || m_outputSet) {
+    // Output names nothing unless m_outputSet: clearing it again is nothing.
+    if ((!m_quiet || m_outputSet) && (v || m_outputSet)) {
         TTool::SetOutput(v);
         m_outputSet = v != nullptr;
     }
@@ -200,21 +247,21 @@ void TOperator::SetValue(TTypeElement* v, bool spare)
 void TOperator::SetBoolean(bool v)
 {
     auto* e = MakeValue<TBooleanElement>();
-    e->SetAsBoolean(v);
+    e->TBooleanElement::SetAsBoolean(v);  // MakeValue made exactly this class
     SetValue(e, m_isOperand);
 }
 
 void TOperator::SetInteger(qint32 v)
 {
     auto* e = MakeValue<TIntegerElement>();
-    e->SetAsInteger(v);
+    e->TIntegerElement::SetAsInteger(v);  // MakeValue made exactly this class
     SetValue(e, m_isOperand);
 }
 
 void TOperator::SetFloat(double v)
 {
     auto* e = MakeValue<TFloatElement>();
-    e->SetAsFloat(v);
+    e->TFloatElement::SetAsFloat(v);  // MakeValue made exactly this class
     SetValue(e, m_isOperand);
 }
 
@@ -270,7 +317,7 @@ void TOperator::DropValue()
                 for (TTypeElement*& s : m_spare)
                     if (s == v) s = nullptr;
         } else if (v->NoOwners()) {
-            delete v;
+            if (m_isOperand || !KeepRootValue(v)) delete v;
         }
     }
     m_value = nullptr;
@@ -279,6 +326,23 @@ void TOperator::DropValue()
         TTool::SetOutput(nullptr);
         m_outputSet = false;
     }
+}
+
+bool TOperator::KeepRootValue(TTypeElement* v)
+{
+    // Only the exact classes MakeValue makes, each in its own slot.
+    const TClassInfo* c = &v->ClassType();
+    int slot = -1;
+    if (c == &TIntegerElement::StaticClass()) slot = spareSlot<TIntegerElement>();
+    else if (c == &TBooleanElement::StaticClass()) slot = spareSlot<TBooleanElement>();
+    else if (c == &TFloatElement::StaticClass()) slot = spareSlot<TFloatElement>();
+    else if (c == &TStringElement::StaticClass()) slot = spareSlot<TStringElement>();
+    else if (c == &TCharElement::StaticClass()) slot = spareSlot<TCharElement>();
+    else if (c == &TByteElement::StaticClass()) slot = spareSlot<TByteElement>();
+    else if (c == &TPointerElement::StaticClass()) slot = spareSlot<TPointerElement>();
+    if (slot < 0 || m_spare[size_t(slot)]) return false;
+    m_spare[size_t(slot)] = v;
+    return true;
 }
 
 // ---- TNoPtrOperator --------------------------------------------------------------
@@ -406,8 +470,15 @@ TTypeFlags TOnePtrOperator::FirstTypes()
 
 void TOnePtrOperator::GetTypeInfo() { setMask(this, maskOf(FirstTypes())); }
 
+void TTwoPtrOperator::SetFirstOperator(TOperator* op)
+{
+    TOnePtrOperator::SetFirstOperator(op);
+    m_constOperands = -1;
+}
+
 void TTwoPtrOperator::SetSecondOperator(TOperator* op)
 {
+    m_constOperands = -1;
     if (op == FSecondOperator) return;
     TOperator* old = FSecondOperator;
     FSecondOperator = op;
@@ -442,6 +513,47 @@ void TTwoPtrOperator::CleanOperands()
     FSecondResult = nullptr;
 }
 
+bool TTwoPtrOperator::constNumbers(TNumber& a, TNumber& b, bool run)
+{
+    if (m_constOperands < 0) {
+        const TClassInfo* constClass = &TConstOperator::StaticClass();
+        m_constOperands = FFirstOperator && FSecondOperator && &FFirstOperator->ClassType() == constClass &&
+                          &FSecondOperator->ClassType() == constClass;
+    }
+    if (!m_constOperands) return false;
+    auto* x = static_cast<TConstOperator*>(FFirstOperator);
+    auto* y = static_cast<TConstOperator*>(FSecondOperator);
+    auto number = [](const TConstOperator* c, TNumber& n) {
+        switch (c->m_constClass) {
+        case ccInteger:
+            n.whole = true;
+            n.i = static_cast<const TIntegerElement*>(c->FConst)->TIntegerElement::GetAsInteger();
+            n.f = n.i;  // GetAsFloat of an integer
+            return true;
+        case ccFloat:
+            n.whole = false;
+            n.f = static_cast<const TFloatElement*>(c->FConst)->TFloatElement::GetAsFloat();
+            return true;
+        default: return false;
+        }
+    };
+    if (!number(x, a) || !number(y, b)) return false;
+    if (!run) return true;
+    // Running a constant shows its value to this parent (again: one that
+    // shows it already is left as it is); letting go of it is nothing.
+    if (x->m_value != x->FConst) {
+        TQuiet quiet(x->m_quiet);
+        x->TConstOperator::DoIt();
+    }
+    if (y->m_value != y->FConst) {
+        TQuiet quiet(y->m_quiet);
+        y->TConstOperator::DoIt();
+    }
+    FFirstResult = nullptr;
+    FSecondResult = nullptr;
+    return true;
+}
+
 TTypeFlags TTwoPtrOperator::SecondTypes()
 {
     TTypeFlags f{};
@@ -459,11 +571,13 @@ void TConstOperator::DescribeClass(TClassBuilder<TConstOperator>& b)
     b.prop("Constant", &TConstOperator::GetConstant, &TConstOperator::SetConstant);
 }
 
+
 void TConstOperator::SetConstant(TTypeElement* value)
 {
     if (value == FConst) return;
     TTypeElement* old = FConst;
     FConst = value;
+    m_constClass = plainValueClass(value);
     if (m_value == old) SetValue(nullptr, false);
     if (old) FreeElement(old);
     if (value) AddElement(value);
@@ -474,7 +588,29 @@ void TConstOperator::DoIt() { SetValue(FConst, false); }
 bool TConstOperator::LeafScalar(TScalar& s, bool& has)
 {
     has = FConst != nullptr;
-    if (FConst) scalarOf(FConst, s);
+    // What scalarOf answers, read straight from the plain value classes.
+    switch (m_constClass) {
+    case ccInteger:
+        s.type = _Integer;
+        s.whole = static_cast<const TIntegerElement*>(FConst)->TIntegerElement::GetAsInteger();
+        s.num = double(s.whole);
+        break;
+    case ccFloat:
+        s.type = _Float;
+        s.num = static_cast<const TFloatElement*>(FConst)->TFloatElement::GetAsFloat();
+        break;
+    case ccString:
+        s.type = _String;
+        s.text = &(static_cast<const TStringElement*>(FConst)->*StringAccess::value);
+        break;
+    case ccBoolean:
+        s.type = _Boolean;
+        s.whole = static_cast<const TBooleanElement*>(FConst)->TBooleanElement::GetAsBoolean() ? 1 : 0;
+        break;
+    default:
+        if (FConst) scalarOf(FConst, s);
+        break;
+    }
     return true;
 }
 
@@ -617,8 +753,7 @@ bool TReadPropOperator::ReadPublished(TElement* element, const TPropInfo& prop, 
         s.text = &s.store;
         return true;
     case tkEnumeration:
-        if (prop.enumInfo && (prop.enumInfo == &BooleanEnumInfo() ||
-                              prop.enumInfo->typeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0)) {
+        if (isBooleanEnum(prop)) {
             s.type = _Boolean;
             s.whole = PropValueOrdinal(v) != 0 ? 1 : 0;
             return true;
@@ -652,6 +787,44 @@ bool TReadPropOperator::ReadPublished(TElement* element, const TPropInfo& prop, 
     }
 }
 
+bool TReadPropOperator::ReadDirect(TElement* element, const TPropInfo& prop, TScalar& s)
+{
+    // The same values as ReadPublished below, through the property's direct
+    // readers: no std::function, no TPropValue, a text by reference when
+    // the getter hands out the element's own.
+    switch (prop.kind) {
+    case tkInteger:
+    case tkInt64: {
+        if (!prop.getOrdinal) return false;
+        const qint64 n = prop.getOrdinal(prop, element);
+        s.type = (n >= INT_MIN && n <= INT_MAX) ? _Integer : _Float;
+        s.whole = n;
+        s.num = double(n);
+        return true;
+    }
+    case tkEnumeration:
+        if (!prop.getOrdinal || !isBooleanEnum(prop)) return false;
+        s.type = _Boolean;
+        s.whole = prop.getOrdinal(prop, element) != 0 ? 1 : 0;
+        return true;
+    case tkFloat:
+        if (!prop.getFloat) return false;
+        s.type = _Float;
+        s.num = prop.getFloat(prop, element);
+        return true;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+        if (!prop.getText) return false;
+        s.type = _String;
+        s.text = &prop.getText(prop, element, s.store);
+        return true;
+    default:
+        return false;  // the rarer kinds go the general way
+    }
+}
+
 void TReadPropOperator::ReadByName(TElement* element, TScalar& s)
 {
     s.store = element->GetPropertyStringByName(m_propName);
@@ -673,11 +846,17 @@ void TReadPropOperator::ReadByName(TElement* element, TScalar& s)
 
 bool TReadPropOperator::Read(TScalar& s)
 {
-    TElement* element = ElementUnderTest();
-    for (qsizetype i = 0; element && i < m_steps.size(); ++i) element = Step(element, m_steps[i], i == 0);
+    TElement* element = FParamsTable ? FParamsTable->GetItem(FIndex) : ElementUnderTest();
+    if (!m_steps.isEmpty())
+        for (qsizetype i = 0; element && i < m_steps.size(); ++i) element = Step(element, m_steps.at(i), i == 0);
     if (!element) return false;
-    const TPropInfo* prop = nullptr;
-    if (Publishes(element, prop)) return ReadPublished(element, *prop, s);
+    // Publishes, with the answer for the class asked about last at hand.
+    const TPropInfo* prop = m_cacheProp;
+    if (&element->ClassType() != m_cacheClass && !Publishes(element, prop)) prop = nullptr;
+    if (prop) {
+        if (prop->CanRead() && ReadDirect(element, *prop, s)) return true;
+        return ReadPublished(element, *prop, s);
+    }
     ReadByName(element, s);
     return true;
 }
@@ -687,7 +866,11 @@ void TReadPropOperator::SetScalar(TScalar& s)
     switch (s.type) {
     case _Integer: SetInteger(qint32(s.whole)); break;
     case _Float: SetFloat(s.num); break;
-    case _String: SetString(std::move(s.store)); break;
+    case _String:
+        // The text may be the element's own (read by reference): copy it then.
+        if (s.text == &s.store) SetString(std::move(s.store));
+        else SetString(*s.text);
+        break;
     case _Boolean: SetBoolean(s.whole != 0); break;
     case _Pointer: SetPointer(s.element); break;
     default: break;
@@ -913,6 +1096,24 @@ void TCondition::GetTypeInfo()
         CleanOperands();                      \
     }
 
+// As DX_BINARY_BEGIN, with constant number operands computed directly by
+// fast (x and y are their TNumbers).
+#define DX_ARITHMETIC_BEGIN(Cls, fast)         \
+    void Cls::DoIt()                          \
+    {                                         \
+        SetValue(nullptr, false);             \
+        if (TNumber x, y; ConstNumbers(x, y)) { \
+            fast;                             \
+            return;                           \
+        }                                     \
+        EvaluateFirst();                      \
+        EvaluateSecond();                     \
+        const TTypeElement* a = FFirstResult; \
+        const TTypeElement* b = FSecondResult; \
+        if (a && b) {                         \
+            const TType ta = a->GetTyp();     \
+            const TType tb = b->GetTyp();
+
 namespace {
 quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
 {
@@ -924,7 +1125,7 @@ quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
 }
 } // namespace
 
-DX_BINARY_BEGIN(TPlusOperator)
+DX_ARITHMETIC_BEGIN(TPlusOperator, if (x.whole && y.whole) SetWhole(double(x.i) + double(y.i)); else SetFloat(x.f + y.f))
     if (isWhole(ta) && isWhole(tb))
         SetWhole(double(a->GetAsInteger()) + double(b->GetAsInteger()));
     else if (isNumeric(ta) && isNumeric(tb))
@@ -934,7 +1135,7 @@ DX_BINARY_BEGIN(TPlusOperator)
 DX_BINARY_END
 void TPlusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), true)); }
 
-DX_BINARY_BEGIN(TMinusOperator)
+DX_ARITHMETIC_BEGIN(TMinusOperator, if (x.whole && y.whole) SetWhole(double(x.i) - double(y.i)); else SetFloat(x.f - y.f))
     if (isWhole(ta) && isWhole(tb))
         SetWhole(double(a->GetAsInteger()) - double(b->GetAsInteger()));
     else if (isNumeric(ta) && isNumeric(tb))
@@ -1160,6 +1361,17 @@ bool relate(TCompareOperator::TRelation r, const T& x, const T& y)
 } // namespace
 
 namespace {
+// Equality of two texts code unit by code unit, as QString's ==, without
+// the ordering comparison behind it.
+inline bool sameText(const QString& x, const QString& y)
+{
+    const qsizetype n = x.size();
+    if (n != y.size()) return false;
+    const QChar* p = x.constData();
+    const QChar* q = y.constData();
+    return p == q || std::memcmp(p, q, size_t(n) * sizeof(QChar)) == 0;
+}
+
 // Compares two values by the first one's type; false when the pair has no
 // comparison.
 bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TScalar& b, bool& result)
@@ -1175,9 +1387,9 @@ bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TSc
     case _String:
         // Code-unit order; equality needs no ordering.
         if (rel == TCompareOperator::crEqual)
-            result = *a.text == *b.text;
+            result = sameText(*a.text, *b.text);
         else if (rel == TCompareOperator::crNotEqual)
-            result = *a.text != *b.text;
+            result = !sameText(*a.text, *b.text);
         else
             result = relate(rel, QString::compare(*a.text, *b.text, Qt::CaseSensitive), 0);
         return true;
@@ -1195,16 +1407,48 @@ bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TSc
 }
 } // namespace
 
+void TCompareOperator::SetFirstOperator(TOperator* op)
+{
+    TTwoPtrOperator::SetFirstOperator(op);
+    m_leafA = lkUnknown;
+}
+
+void TCompareOperator::SetSecondOperator(TOperator* op)
+{
+    TTwoPtrOperator::SetSecondOperator(op);
+    m_leafB = lkUnknown;
+}
+
+// An operand's LeafScalar; property reads and constants (of exactly those
+// classes) are called directly, which is what their LeafScalar does.
+inline bool TCompareOperator::leafOf(TOperator* op, TLeafKind& kind, TScalar& s, bool& has)
+{
+    if (kind == lkUnknown) {
+        const TClassInfo* c = &op->ClassType();
+        kind = c == &TReadPropOperator::StaticClass() ? lkProp : c == &TConstOperator::StaticClass() ? lkConst : lkOther;
+    }
+    switch (kind) {
+    case lkProp:
+        has = static_cast<TReadPropOperator*>(op)->Read(s);
+        return true;
+    case lkConst: return static_cast<TConstOperator*>(op)->TConstOperator::LeafScalar(s, has);
+    default: return op->LeafScalar(s, has);
+    }
+}
+
 int TCompareOperator::Truth()
 {
     if (!FFirstOperator) return -1;
+    // Two number constants: what compareScalars answers for their scalars.
+    if (TNumber x, y; ConstNumbersUnrun(x, y))
+        return (m_relation == crEqual ? std::fabs(x.f - y.f) < 1e-13 : relate(m_relation, x.f, y.f)) ? 1 : 0;
     // Leaves answer directly; other operands run DoIt and their values are
     // released once compared.
     TScalar a, b;
     bool ha = false, hb = false;
-    const bool leafA = FFirstOperator->LeafScalar(a, ha);
+    const bool leafA = leafOf(FFirstOperator, m_leafA, a, ha);
     if (leafA && !ha) return -1;
-    if (leafA && FSecondOperator && FSecondOperator->LeafScalar(b, hb)) {
+    if (leafA && FSecondOperator && leafOf(FSecondOperator, m_leafB, b, hb)) {
         bool result = false;
         return hb && compareScalars(m_relation, a, b, result) ? int(result) : -1;
     }
@@ -1220,7 +1464,7 @@ int TCompareOperator::Truth()
             ran[0] = FFirstOperator;
             if ((ha = FFirstOperator->Value() != nullptr)) scalarOf(FFirstOperator->Value(), a);
         }
-        if (ha && FSecondOperator && !FSecondOperator->LeafScalar(b, hb)) {
+        if (ha && FSecondOperator && !leafOf(FSecondOperator, m_leafB, b, hb)) {
             RunAsOperand(FSecondOperator);
             ran[1] = FSecondOperator;
             if ((hb = FSecondOperator->Value() != nullptr)) scalarOf(FSecondOperator->Value(), b);

@@ -103,6 +103,13 @@ public:
     // nodes.
     virtual bool LeafScalar(TScalar&, bool&) { return false; }
 
+    // Whether evaluating the tree under this node runs nothing but
+    // constants and arithmetic, comparison and Boolean operators (no
+    // property reads, searches or conversions that could call into other
+    // objects). Worked out once, for the tree as it is then: for trees
+    // that are not changed after they were compiled.
+    bool EvaluatesInPlace();
+
     // Keeps Value() in step with Output.
     void SetOutput(TElement* e) override;
     // The current value (Output as a typed value), without a handle lookup.
@@ -119,16 +126,26 @@ protected:
     // A value element of the class for this evaluation. The value of an
     // operand is seen only by its parent, which releases it right after
     // use, so an operand reuses one element per value type instead of
-    // allocating one per evaluation; a root makes a new element every time
-    // (its caller may keep it).
+    // allocating one per evaluation. A root hands its value to its caller,
+    // who may keep it; one the caller let go of (CleanData found it
+    // without owners, where it used to be freed) is used again.
     template <class T>
     T* MakeValue()
     {
-        if (!m_isOperand) return new T();
         TTypeElement*& s = m_spare[spareSlot<T>()];
+        if (!m_isOperand) {
+            // A root's value that came back unkept (see DropValue) is used
+            // again; it leaves the spares while it is out.
+            T* v = (s && s->NoOwners()) ? static_cast<T*>(s) : new T();
+            s = nullptr;
+            return v;
+        }
         if (!s) s = new T();
         return static_cast<T*>(s);
     }
+    // A root's value that nobody kept becomes a spare instead of being
+    // freed, when it is of a value class this node makes; false otherwise.
+    bool KeepRootValue(TTypeElement* v);
     void SetBoolean(bool v);
     void SetInteger(qint32 v);
     void SetFloat(double v);
@@ -151,6 +168,7 @@ protected:
     // parent through Value() only, Output is not kept in step.
     bool m_quiet = false;
     bool m_outputSet = false;  // Output names a value
+    qint8 m_inPlace = -1;      // EvaluatesInPlace, -1 not yet known
 
 private:
     template <class T>
@@ -222,6 +240,7 @@ protected:
 class TTwoPtrOperator : public TOnePtrOperator {
     KAVRA_CLASS(TTwoPtrOperator, TOnePtrOperator)
 public:
+    void SetFirstOperator(TOperator* op) override;
     void SetSecondOperator(TOperator* op) override;
     TOperator* GetSecondOperator() const override { return FSecondOperator; }
     void SetSecondResult(TTypeElement* v) override { FSecondResult = v; }
@@ -233,14 +252,34 @@ public:
 protected:
     TTypeFlags SecondTypes();
 
+    // A number held by a constant: whole (an integer) or not (a float).
+    struct TNumber {
+        bool whole = false;
+        qint32 i = 0;
+        double f = 0;
+    };
+    // When both operands are constants (exactly TConstOperator) holding an
+    // integer or a float value element: runs them as EvaluateFirst and
+    // EvaluateSecond would, lets go of their values as CleanOperands would,
+    // and answers their numbers. False, with nothing run, otherwise.
+    bool ConstNumbers(TNumber& a, TNumber& b) { return m_constOperands != 0 && constNumbers(a, b, true); }
+    // The same numbers for a parent that reads constants without running
+    // them (comparisons read leaves by LeafScalar).
+    bool ConstNumbersUnrun(TNumber& a, TNumber& b) { return m_constOperands != 0 && constNumbers(a, b, false); }
+
     TOperator* FSecondOperator = nullptr;
     TTypeElement* FSecondResult = nullptr;
+
+private:
+    bool constNumbers(TNumber& a, TNumber& b, bool run);
+    qint8 m_constOperands = -1;  // both operands are constants: -1 not yet known
 };
 
 // A constant leaf; its value is a child (a script variable used as a
 // constant gains this node as a further owner and survives the tree).
 class TConstOperator : public TNoPtrOperator {
     KAVRA_CLASS(TConstOperator, TNoPtrOperator)
+    friend class TTwoPtrOperator;
 public:
     static void DescribeClass(TClassBuilder<TConstOperator>& b);
     TTypeElement* GetConstant() const { return FConst; }
@@ -252,6 +291,9 @@ public:
 
 private:
     TTypeElement* FConst = nullptr;
+    // The exact value class of FConst among the plain ones (0: another),
+    // so that LeafScalar reads the value without virtual calls.
+    quint8 m_constClass = 0;
 };
 
 // EXISTSPROP, and the existence test inside a property read (simple mode).
@@ -270,6 +312,7 @@ public:
 // Reads a property path of the element under test.
 class TReadPropOperator : public TOnePtrOperator {
     KAVRA_CLASS(TReadPropOperator, TOnePtrOperator)
+    friend class TCompareOperator;
 public:
     static void DescribeClass(TClassBuilder<TReadPropOperator>& b);
     QString GetComparedName() const { return FComparedName; }
@@ -288,6 +331,9 @@ private:
     // The value read, false for none.
     bool Read(TScalar& s);
     bool ReadPublished(TElement* element, const TPropInfo& prop, TScalar& s);
+    // ReadPublished through the property's direct readers; false when it
+    // has none for its kind.
+    bool ReadDirect(TElement* element, const TPropInfo& prop, TScalar& s);
     void ReadByName(TElement* element, TScalar& s);
     void SetScalar(TScalar& s);
 
@@ -419,9 +465,19 @@ public:
     void DoIt() override;
     void GetTypeInfo() override;
     int Truth() override;
+    void SetFirstOperator(TOperator* op) override;
+    void SetSecondOperator(TOperator* op) override;
 
 protected:
     TRelation m_relation = crEqual;
+
+private:
+    // How an operand is read, worked out on first use: a property read and
+    // a constant are read directly, another node through LeafScalar.
+    enum TLeafKind : quint8 { lkUnknown, lkProp, lkConst, lkOther };
+    static bool leafOf(TOperator* op, TLeafKind& kind, TScalar& s, bool& has);
+    TLeafKind m_leafA = lkUnknown;
+    TLeafKind m_leafB = lkUnknown;
 };
 
 #define DX_COMPARE_OPERATOR(Cls, Rel)                  \

@@ -155,6 +155,157 @@ TEST(Operators, BadPatternGivesNoValue)
     EXPECT_EQ(m->Value(), nullptr);
 }
 
+// Arithmetic and comparisons of two constants (read directly, without
+// running the constants) give the values and types of the general way:
+// whole sums that leave 32 bits become floats, mixed sums are floats, a
+// text and a number have no sum, equality of numbers allows for rounding.
+TEST(Operators, ConstantOperandsKeepTypesAndRounding)
+{
+    struct Arith {
+        TTwoPtrOperator* op;
+        TType type;  // _Other: no value
+        double value;
+    } sums[] = {
+        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3)), _Integer, 5},
+        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2147483647), TIntegerElement::CreateValue(1)), _Float,
+         2147483648.0},
+        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(-2147483647), TIntegerElement::CreateValue(10)),
+         _Float, -2147483657.0},
+        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TFloatElement::CreateValue(0.5)), _Float, 2.5},
+        {Binary(new TMinusOperator(), TFloatElement::CreateValue(0.5), TIntegerElement::CreateValue(2)), _Float, -1.5},
+        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(5), TIntegerElement::CreateValue(7)), _Integer, -2},
+        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TIntegerElement::CreateValue(1)), _Other, 0},
+    };
+    for (const Arith& c : sums) {
+        std::unique_ptr<TOperator> root(c.op);
+        for (int round = 0; round < 2; ++round) {  // the second time with constants already shown
+            root->DoIt();
+            TTypeElement* v = root->Value();
+            if (c.type == _Other) {
+                EXPECT_EQ(v, nullptr);
+            } else {
+                ASSERT_TRUE(v);
+                EXPECT_EQ(v->GetTyp(), c.type);
+                EXPECT_EQ(v->GetAsFloat(), c.value);
+            }
+            EXPECT_EQ(c.op->GetFirstOperator()->Value(), static_cast<TConstOperator*>(c.op->GetFirstOperator())->GetConstant());
+            root->CleanData();
+        }
+    }
+    struct Cmp {
+        TTwoPtrOperator* op;
+        int truth;
+    } comparisons[] = {
+        {Binary(new TMensiOperator(), TIntegerElement::CreateValue(1), TIntegerElement::CreateValue(2)), 1},
+        {Binary(new TRovnoOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)), 1},
+        {Binary(new TRuzneOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)), 1},
+        {Binary(new TRovnoOperator(), TIntegerElement::CreateValue(3), TFloatElement::CreateValue(3.5)), 0},
+        {Binary(new TVetsiRovnoOperator(), TFloatElement::CreateValue(3), TIntegerElement::CreateValue(3)), 1},
+        {Binary(new TRovnoOperator(), TIntegerElement::CreateValue(1), TStringElement::CreateValue(u("1"))), -1},
+    };
+    for (const Cmp& c : comparisons) {
+        std::unique_ptr<TOperator> root(c.op);
+        EXPECT_EQ(root->Truth(), c.truth) << c.op->ClassName().toStdString();
+        // Constants are read, not run, by a comparison.
+        EXPECT_EQ(c.op->GetFirstOperator()->Value(), nullptr);
+    }
+}
+
+// A comparison that has read its operands one way reads them the new way
+// once an operand is replaced.
+TEST(Operators, ReplacedOperandIsReadAnew)
+{
+    std::unique_ptr<TTwoPtrOperator> cmp(
+        Binary(new TRovnoOperator(), TIntegerElement::CreateValue(4), TIntegerElement::CreateValue(4)));
+    EXPECT_EQ(cmp->Truth(), 1);
+    auto* read = new TReadPropOperator();
+    read->SetComparedName(u("ID"));
+    cmp->SetSecondOperator(read);
+    cmp->SetParamsTable(new TShortList());  // as the compiler does: one table for the tree
+    TElement probe;
+    probe.ID = 5;
+    cmp->SetParamItem(0, &probe);
+    EXPECT_EQ(cmp->Truth(), 0);
+    probe.ID = 4;
+    EXPECT_EQ(cmp->Truth(), 1);
+    cmp->SetSecondOperator(Const(TStringElement::CreateValue(u("4"))));
+    EXPECT_EQ(cmp->Truth(), -1);
+
+    std::unique_ptr<TTwoPtrOperator> sum(
+        Binary(new TPlusOperator(), TIntegerElement::CreateValue(1), TIntegerElement::CreateValue(2)));
+    sum->DoIt();
+    EXPECT_EQ(sum->Value()->GetAsInteger(), 3);
+    sum->CleanData();
+    sum->SetFirstOperator(Const(TStringElement::CreateValue(u("a"))));
+    sum->DoIt();
+    EXPECT_EQ(sum->Value(), nullptr);
+    sum->CleanData();
+}
+
+// An element with text handed out by reference and by value, a float, an
+// integer and a Boolean: conditions read them through the direct readers
+// and answer as through the general getter.
+class TOpStand : public TOwnerElement {
+    KAVRA_CLASS(TOpStand, TOwnerElement)
+public:
+    static void DescribeClass(TClassBuilder<TOpStand>& b)
+    {
+        b.readOnly("Kind", &TOpStand::Kind);
+        b.readOnly("Copy", [](TOpStand* s) { return s->kind; });
+        b.readOnly("Area", [](TOpStand* s) { return s->area; });
+        b.readOnly("Count", [](TOpStand* s) { return s->count; });
+        b.readOnly("Flag", [](TOpStand* s) { return s->flag; });
+        const int k = 1;
+        b.readOnly("Later", [k](TOpStand* s) { return s->count + k; });  // no direct readers
+    }
+    const QString& Kind() const { return kind; }
+    QString kind;
+    double area = 0;
+    int count = 0;
+    bool flag = false;
+};
+KAVRA_IMPLEMENT(TOpStand, "OperatorsTest")
+
+TEST(Conditions, DirectlyReadPropertiesAnswerAsTheGetters)
+{
+    TOpStand a, b;
+    a.kind = u("X");
+    a.area = 12.5;
+    a.count = 3;
+    a.flag = true;
+    b.kind = u("XY");
+    b.area = 10;
+    b.count = -4;
+    const struct {
+        const char* text;
+        bool a, b;
+    } cases[] = {
+        {"(AREA > 10) AND (KIND = 'X')", true, false},
+        {"KIND = COPY", true, true},
+        {"KIND > 'X'", false, true},
+        {"KIND <> 'X'", false, true},
+        {"AREA = 10", false, true},
+        {"COUNT < 0", false, true},
+        {"LATER = 4", true, false},
+        {"FLAG", true, false},
+        {"NOT FLAG", false, true},
+        {"(COUNT > 0) OR (COPY = 'XY')", true, true},
+        {"'X' = KIND", true, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TCondition> cond(CreateCondition(u(c.text)));
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(IsConditionTrue(&a, cond.get()), c.a) << c.text;
+            EXPECT_EQ(IsConditionTrue(&b, cond.get()), c.b) << c.text;
+        }
+    }
+    // The text read by reference is the element's current one.
+    std::unique_ptr<TCondition> cond(CreateCondition(u("KIND = 'Z'")));
+    EXPECT_FALSE(IsConditionTrue(&a, cond.get()));
+    a.kind = u("Z");
+    EXPECT_TRUE(IsConditionTrue(&a, cond.get()));
+}
+
 TEST(Operators, TypeCheckAnswersWhetherAnyResultTypeIsPossible)
 {
     struct Case {

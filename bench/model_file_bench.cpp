@@ -1,0 +1,241 @@
+// Model files against SQLite: saves and loads a tree of 10^6 small named
+// elements under one entity, and one of 10^4 entities with 100 named
+// children each; the peer stores the same rows (name, class, parent) in an
+// SQLite file in one transaction and selects them back, rebuilding the same
+// elements. Best of the rounds for time; peak memory as the growth of the
+// resident high-water mark during each phase, each phase starting with the
+// heap trimmed.
+#include "core/registration.h"
+#include "core/registry.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <cstdio>
+#include <malloc.h>
+#include <functional>
+#include <vector>
+
+namespace {
+
+long StatusKiB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Runs the phase; its time in seconds and the growth of the peak RSS in MiB.
+struct Phase {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+Phase Measure(const std::function<void()>& f)
+{
+    // Memory freed by an earlier phase goes back to the system first, so
+    // that no phase builds its elements in pages another one paid for.
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // resets the high-water mark
+    clear.close();
+    const long base = StatusKiB("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    f();
+    Phase p;
+    p.seconds = t.nsecsElapsed() / 1e9;
+    p.peakMiB = (StatusKiB("VmHWM:") - base) / 1024.0;
+    return p;
+}
+
+TOwnerEntity* BuildFlat(int n)
+{
+    auto* root = new TOwnerEntity();
+    root->SetName(QStringLiteral("root"));
+    for (int i = 0; i < n; ++i) {
+        auto* e = new TNameElement();
+        e->SetName(QStringLiteral("e%1").arg(i));
+        root->AddElement(e);
+    }
+    return root;
+}
+
+TOwnerEntity* BuildNested(int entities, int children)
+{
+    auto* root = new TOwnerEntity();
+    root->SetName(QStringLiteral("root"));
+    for (int i = 0; i < entities; ++i) {
+        auto* ent = new TOwnerEntity();
+        ent->SetName(QStringLiteral("u%1").arg(i));
+        for (int j = 0; j < children; ++j) {
+            auto* e = new TNameElement();
+            e->SetName(QStringLiteral("e%1").arg(j));
+            ent->AddElement(e);
+        }
+        root->AddElement(ent);
+    }
+    return root;
+}
+
+struct Row {
+    QString name;
+    QString cls;
+    int parent;
+};
+
+// The rows of the tree, parents before children (ids are positions).
+std::vector<Row> Rows(TEntity* root)
+{
+    std::vector<Row> rows;
+    rows.push_back({root->GetName(), root->ClassName(), -1});
+    std::vector<std::pair<TEntity*, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [e, id] = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < e->Count(); ++i) {
+            TElement* c = e->Get(i);
+            const int cid = int(rows.size());
+            rows.push_back({c->GetName(), c->ClassName(), id});
+            if (auto* ce = dynamic_cast<TEntity*>(c)) stack.push_back({ce, cid});
+        }
+    }
+    return rows;
+}
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+struct Result {
+    double saveS = 1e9, loadS = 1e9, insertS = 1e9, selectS = 1e9;
+    double savePeak = 0, loadPeak = 0, insertPeak = 0, selectPeak = 0;
+    qint64 fileBytes = 0, dbBytes = 0;
+    long elements = 0;
+};
+
+void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
+{
+    Result r;
+    const QString kvr = dir + QStringLiteral("/bench.kvr");
+    const QString db3 = dir + QStringLiteral("/bench.s3db");
+    const std::vector<Row> rows = Rows(tree);
+    r.elements = long(rows.size());
+
+    for (int round = 0; round < rounds; ++round) {
+        Phase save = Measure([&] { SaveElementFile(tree, kvr); });
+        r.saveS = std::min(r.saveS, save.seconds);
+        r.savePeak = std::max(r.savePeak, save.peakMiB);
+        r.fileBytes = QFileInfo(kvr).size();
+
+        TElement* loaded = nullptr;
+        Phase load = Measure([&] { loaded = LoadElementFile(kvr); });
+        if (!loaded || dynamic_cast<TEntity*>(loaded)->WholeCount() + 1 != r.elements) {
+            std::fprintf(stderr, "load failed\n");
+            std::exit(1);
+        }
+        delete loaded;
+        r.loadS = std::min(r.loadS, load.seconds);
+        r.loadPeak = std::max(r.loadPeak, load.peakMiB);
+
+        QFile::remove(db3);
+        sqlite3* db = nullptr;
+        Check(sqlite3_open(db3.toUtf8().constData(), &db), db);
+        Phase insert = Measure([&] {
+            Check(sqlite3_exec(db, "CREATE TABLE el(id INTEGER PRIMARY KEY, name TEXT, class TEXT, parent INTEGER)",
+                               nullptr, nullptr, nullptr), db);
+            Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+            sqlite3_stmt* st = nullptr;
+            Check(sqlite3_prepare_v2(db, "INSERT INTO el VALUES(?,?,?,?)", -1, &st, nullptr), db);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const QByteArray name = rows[i].name.toUtf8();
+                const QByteArray cls = rows[i].cls.toUtf8();
+                sqlite3_bind_int(st, 1, int(i));
+                sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, cls.constData(), int(cls.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 4, rows[i].parent);
+                Check(sqlite3_step(st), db);
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        });
+        sqlite3_close(db);
+        r.insertS = std::min(r.insertS, insert.seconds);
+        r.insertPeak = std::max(r.insertPeak, insert.peakMiB);
+        r.dbBytes = QFileInfo(db3).size();
+
+        TElement* rebuilt = nullptr;
+        Phase select = Measure([&] {
+            sqlite3* rdb = nullptr;
+            Check(sqlite3_open(db3.toUtf8().constData(), &rdb), rdb);
+            Check(sqlite3_exec(rdb, "BEGIN", nullptr, nullptr, nullptr), rdb);
+            sqlite3_stmt* st = nullptr;
+            Check(sqlite3_prepare_v2(rdb, "SELECT id, name, class, parent FROM el ORDER BY id", -1, &st, nullptr), rdb);
+            std::vector<TElement*> byId;
+            byId.reserve(rows.size());
+            QByteArray lastClass;
+            TElementClass cls = nullptr;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const char* c = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+                if (lastClass != c) {
+                    lastClass = c;
+                    cls = GetKavraClass(QString::fromUtf8(c));
+                }
+                TElement* e = cls->create();
+                e->SetName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                             sqlite3_column_bytes(st, 1)));
+                const int parent = sqlite3_column_int(st, 3);
+                if (parent >= 0) static_cast<TEntity*>(byId[size_t(parent)])->AddElement(e);
+                byId.push_back(e);
+            }
+            sqlite3_finalize(st);
+            Check(sqlite3_exec(rdb, "COMMIT", nullptr, nullptr, nullptr), rdb);
+            sqlite3_close(rdb);
+            rebuilt = byId.empty() ? nullptr : byId[0];
+        });
+        delete rebuilt;
+        r.selectS = std::min(r.selectS, select.seconds);
+        r.selectPeak = std::max(r.selectPeak, select.peakMiB);
+    }
+
+    const double n = double(r.elements);
+    std::printf("\n%s: %ld elements\n", title, r.elements);
+    std::printf("| what | s | elements/s | file bytes | peak MiB |\n|---|---|---|---|---|\n");
+    std::printf("| KVR0 save | %.3f | %.0f | %lld | %.0f |\n", r.saveS, n / r.saveS, (long long)r.fileBytes, r.savePeak);
+    std::printf("| SQLite insert | %.3f | %.0f | %lld | %.0f |\n", r.insertS, n / r.insertS, (long long)r.dbBytes, r.insertPeak);
+    std::printf("| KVR0 load | %.3f | %.0f | | %.0f |\n", r.loadS, n / r.loadS, r.loadPeak);
+    std::printf("| SQLite select and rebuild | %.3f | %.0f | | %.0f |\n", r.selectS, n / r.selectS, r.selectPeak);
+    std::printf("load / select-and-rebuild time: %.2f; save / insert time: %.2f\n", r.loadS / r.selectS,
+                r.saveS / r.insertS);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    QTemporaryDir dir;
+    {
+        std::unique_ptr<TOwnerEntity> flat(BuildFlat(1000000));
+        Run("10^6 named elements under one entity", flat.get(), rounds, dir.path());
+    }
+    {
+        std::unique_ptr<TOwnerEntity> nested(BuildNested(10000, 100));
+        Run("10^4 entities with 100 named children each", nested.get(), rounds, dir.path());
+    }
+    return 0;
+}
