@@ -267,6 +267,32 @@ TEST_F(DamagedFiles, ATreeJustWithinTheLimitLoadsAndFrees)
     EXPECT_NE(again, nullptr);
 }
 
+TEST_F(DamagedFiles, ALoadedMessageNeverFreesItsData)
+{
+    // A message that would free a sibling of the loaded tree when freed.
+    auto* root = new TOwnerEntity();
+    auto* data = new TElement();
+    auto* message = new TKavraMessage();
+    root->AddElement(data);
+    root->AddElement(message);
+    message->SetData(data);
+    message->KillData = true;
+    const QString path = dir.filePath(QStringLiteral("message.kvr"));
+    SaveElementFile(root, path);
+    message->KillData = false;
+    delete root;
+
+    std::unique_ptr<TElement> loaded(LoadElementFile(path));
+    ASSERT_NE(loaded, nullptr);
+    auto* entity = dynamic_cast<TEntity*>(loaded.get());
+    ASSERT_NE(entity, nullptr);
+    auto* m = entity->FindChild<TKavraMessage>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->KillData);
+    EXPECT_EQ(m->Data(), entity->Get(0));
+    loaded.reset();  // frees each element once
+}
+
 TEST_F(DamagedFiles, MissingAndUnnamedFilesFail)
 {
     protocol.clear();

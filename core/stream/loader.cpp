@@ -205,6 +205,12 @@ void TKavraLoader::Discard()
 void TKavraLoader::Finish()
 {
     if (!m_container) return;
+    // A message read from a file never frees its data: every element it can
+    // name belongs to the loaded model or to whoever takes the result, and
+    // freeing it from the message as well would free it twice.
+    if (const TSuperList* l = m_container->List())
+        for (TElement* e : *l)
+            if (auto* m = dynamic_cast<TKavraMessage*>(e); m && m->KillData) m->KillData = false;
     if (TEntity* target = ContainerEntity())
         if (const TSuperList* l = m_container->List())
             for (TElement* e : *l) target->AddElement(e);
@@ -438,6 +444,8 @@ void TStreamLoader::Discard()
 
 void TStreamLoader::Finish()
 {
+    for (TElement* e : m_elements)
+        if (auto* m = dynamic_cast<TKavraMessage*>(e); m && m->KillData) m->KillData = false;
     if (ContainerEntity() && Container())
         for (TElement* e : m_elements)
             if (e) Container()->AddElement(e);
