@@ -2,6 +2,7 @@
 // attaching of a Paradox table set's tables, the catalogue, and the way a
 // forest record reaches its code lists.
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/testsupport.h"
 
 #include "core/textutils.h"
 #include "forest/codes/ciselniktb.h"
@@ -19,14 +20,6 @@ using namespace dx::tables;
 
 namespace {
 
-class ModeGuard {
-public:
-    explicit ModeGuard(TTypDatLHP kind) : m_old(GlobalniTypDatLHP()) { SetGlobalniTypDatLHP(kind); }
-    ~ModeGuard() { SetGlobalniTypDatLHP(m_old); }
-
-private:
-    TTypDatLHP m_old;
-};
 
 // Both forms of the sample code lists under one root, a container made the
 // program-wide one and the SQLite data module.

@@ -2,6 +2,7 @@
 // index and its invalidation, ORP numbers, forest categories and the stand
 // lookups over the stand-category table.
 #include "forest/codes/codelistlookup.h"
+#include "forest/codes/testsupport.h"
 
 #include "core/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -18,14 +19,6 @@ using namespace dx::tables;
 
 namespace {
 
-class ModeGuard {
-public:
-    explicit ModeGuard(TTypDatLHP kind) : m_old(GlobalniTypDatLHP()) { SetGlobalniTypDatLHP(kind); }
-    ~ModeGuard() { SetGlobalniTypDatLHP(m_old); }
-
-private:
-    TTypDatLHP m_old;
-};
 
 std::unique_ptr<TTable> OpenTable(const QString& folder, const QString& name)
 {

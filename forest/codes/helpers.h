@@ -8,6 +8,7 @@
 //
 // A blank is U+0020; to trim is to remove leading and trailing blanks.
 // Rounding to an integer is to the nearest, halves to even.
+#include "forest/codes/mensuration/power.h"
 #include <QString>
 #include <QStringList>
 
@@ -89,8 +90,6 @@ bool SameValueToDecimals(int decimals, double a, double b);
 double RoundTo6Decimals(double x);
 double RoundToPowerOf10(int exponent, double x);
 double Log10(double x);
-double RaiseToPower(double base, double exponent);
-long double RaiseToPowerExt(long double base, long double exponent);
 // Blanks removed; "" gives 0; otherwise TextToFloat.
 double StrToFloatNoSpaces(const QString& text);
 

@@ -2,6 +2,7 @@
 // mode does, emptying a query's table, and refusing a dataset of the wrong
 // kind.
 #include "forest/codes/sqltable.h"
+#include "forest/codes/testsupport.h"
 
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
@@ -17,14 +18,6 @@ using dx::ui::ScopedUi;
 
 namespace {
 
-class ModeGuard {
-public:
-    explicit ModeGuard(TTypDatLHP kind) : m_old(GlobalniTypDatLHP()) { SetGlobalniTypDatLHP(kind); }
-    ~ModeGuard() { SetGlobalniTypDatLHP(m_old); }
-
-private:
-    TTypDatLHP m_old;
-};
 
 QStringList Messages(const HeadlessUi& ui)
 {
