@@ -18,6 +18,8 @@
 #include <sqlite3.h>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -36,7 +38,15 @@ long StatusKiB(const char* key)
 struct Phase {
     double seconds = 0;
     double peakMiB = 0;
+    long faults = 0;  // minor page faults: pages the phase touched first
 };
+
+long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 Phase Measure(const std::function<void()>& f)
 {
     // Memory freed by an earlier phase goes back to the system first, so
@@ -46,11 +56,13 @@ Phase Measure(const std::function<void()>& f)
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // resets the high-water mark
     clear.close();
     const long base = StatusKiB("VmRSS:");
+    const long faults = MinorFaults();
     QElapsedTimer t;
     t.start();
     f();
     Phase p;
     p.seconds = t.nsecsElapsed() / 1e9;
+    p.faults = MinorFaults() - faults;
     p.peakMiB = (StatusKiB("VmHWM:") - base) / 1024.0;
     return p;
 }
@@ -122,6 +134,11 @@ struct Result {
     double savePeak = 0, loadPeak = 0, insertPeak = 0, selectPeak = 0;
     qint64 fileBytes = 0, dbBytes = 0;
     long elements = 0;
+    long loadFaults = 0, selectFaults = 0;
+    // Load time over select-and-rebuild time of each round: the two run
+    // seconds apart, so a round's ratio is spared most of the drift of a
+    // shared machine that the best times of separate phases are not.
+    std::vector<double> ratios;
 };
 
 void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
@@ -147,6 +164,7 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
         delete loaded;
         r.loadS = std::min(r.loadS, load.seconds);
         r.loadPeak = std::max(r.loadPeak, load.peakMiB);
+        r.loadFaults = load.faults;
 
         QFile::remove(db3);
         sqlite3* db = nullptr;
@@ -207,6 +225,8 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
         delete rebuilt;
         r.selectS = std::min(r.selectS, select.seconds);
         r.selectPeak = std::max(r.selectPeak, select.peakMiB);
+        r.selectFaults = select.faults;
+        r.ratios.push_back(load.seconds / select.seconds);
     }
 
     const double n = double(r.elements);
@@ -218,6 +238,11 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
     std::printf("| SQLite select and rebuild | %.3f | %.0f | | %.0f |\n", r.selectS, n / r.selectS, r.selectPeak);
     std::printf("load / select-and-rebuild time: %.2f; save / insert time: %.2f\n", r.loadS / r.selectS,
                 r.saveS / r.insertS);
+    std::sort(r.ratios.begin(), r.ratios.end());
+    std::printf("load / select-and-rebuild time per round: %.2f to %.2f, median %.2f\n", r.ratios.front(),
+                r.ratios.back(), r.ratios[r.ratios.size() / 2]);
+    std::printf("minor page faults (last round): load %ld, select and rebuild %ld\n", r.loadFaults,
+                r.selectFaults);
 }
 
 } // namespace

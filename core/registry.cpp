@@ -140,6 +140,8 @@ void TKavraClass::SelfCHeck()
     }
 }
 
+void SetProcessRegistryGone();
+
 // ---------------------------------------------------------------- TKavraClasses
 
 KAVRA_IMPLEMENT(TKavraClasses, "ClassRegistry")
@@ -148,6 +150,16 @@ void TKavraClasses::DescribeClass(TClassBuilder<TKavraClasses>& b)
 {
     b.prop("ShowProperties", &TKavraClasses::GetShowProperties, &TKavraClasses::SetShowProperties);
     b.prop("SortByName", &TKavraClasses::GetSortByName, &TKavraClasses::SetSortByName);
+}
+
+TKavraClasses::~TKavraClasses()
+{
+    if (KavraClasses() == this) SetProcessRegistryGone();
+}
+
+bool TKavraClasses::IsPossibleToFree()
+{
+    return KavraClasses() != this && TOwnerEntity::IsPossibleToFree();
 }
 
 bool TKavraClasses::Search(const QString& name, int& index)
@@ -291,6 +303,8 @@ TKavraClasses* g_registry = nullptr;
 }
 
 TKavraClasses* KavraClasses() { return g_registry; }
+
+void SetProcessRegistryGone() { g_registry = nullptr; }
 
 void RegisterKavraClass(TElementClass cls)
 {

@@ -62,6 +62,11 @@ class TKavraClasses : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TKavraClasses>& b);
 
+    ~TKavraClasses() override;
+    // The process-wide registry is never freed by an owner letting go of it:
+    // classes are looked up in it for the whole life of the process.
+    bool IsPossibleToFree() override;
+
     virtual void AddKavraClass(TKavraClass* entry);
     virtual void AddClass(TElementClass cls);
     virtual TKavraClass* GetKavraClassByName(const QString& name);

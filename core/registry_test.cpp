@@ -397,3 +397,17 @@ TEST(CloneElement, ClassTypedPropertiesShareTheReferencedElement)
 }
 
 } // namespace
+
+TEST(Registry, AnOwnerLettingGoNeverFreesTheProcessRegistry)
+{
+    RegisterKavraClass(&TEntity::StaticClass());
+    TKavraClasses* registry = KavraClasses();
+    TOwnerEntity holder;
+    holder.AddElement(registry);
+    holder.FreeElement(registry);  // detached, not freed
+    EXPECT_EQ(KavraClasses(), registry);
+    EXPECT_FALSE(registry->IsMyOwner(&holder));
+    holder.AddElement(registry);
+    holder.FreeAll();
+    EXPECT_EQ(GetKavraClass(QStringLiteral("tentity")), &TEntity::StaticClass());
+}

@@ -21,23 +21,32 @@ void TTechnology::DescribeClass(TClassBuilder<TTechnology>& b)
 
 TTools* TTechnology::Tools()
 {
-    if (!m_tools) {
-        m_tools = new TTools();
-        AddElement(m_tools);
-    }
-    return m_tools;
+    if (TTools* tools = heldTools()) return tools;
+    auto* tools = new TTools();
+    m_tools = ElementHandle(tools);
+    AddElement(tools);
+    return tools;
 }
 
 void TTechnology::SetTools(TTools* tools)
 {
-    if (tools == m_tools) return;
-    TTools* old = m_tools;
-    m_tools = tools;
+    TTools* old = heldTools();
+    if (tools == old) return;
+    m_tools = ElementHandle(tools);
     if (old) FreeElement(old);
 }
 
-int TTechnology::ToolCount() const { return m_tools ? const_cast<TTools*>(m_tools)->Count() : 0; }
-bool TTechnology::NoTools() const { return !m_tools || m_tools->NoElements(); }
+int TTechnology::ToolCount() const
+{
+    TTools* tools = heldTools();
+    return tools ? tools->Count() : 0;
+}
+
+bool TTechnology::NoTools() const
+{
+    TTools* tools = heldTools();
+    return !tools || tools->NoElements();
+}
 
 TTool* TTechnology::Tool(int index) { return dynamic_cast<TTool*>(Tools()->Get(index)); }
 void TTechnology::SetTool(int index, TTool* tool) { Tools()->Put(index, tool); }
@@ -48,7 +57,7 @@ TTool* TTechnology::GetActiveTool()
 {
     try {
         if (m_activeIndex < 0 || m_activeIndex >= ToolCount()) return nullptr;
-        return dynamic_cast<TTool*>(m_tools->Get(m_activeIndex));
+        return dynamic_cast<TTool*>(heldTools()->Get(m_activeIndex));
     } catch (...) {
         return nullptr;
     }
@@ -57,7 +66,8 @@ TTool* TTechnology::GetActiveTool()
 void TTechnology::SetActiveTool(TTool* tool)
 {
     try {
-        m_activeIndex = tool && m_tools ? m_tools->IndexOf(tool) : -1;
+        TTools* tools = heldTools();
+        m_activeIndex = tool && tools ? tools->IndexOf(tool) : -1;
     } catch (...) {
         m_activeIndex = -1;
     }
@@ -125,7 +135,9 @@ TTool* TTechnology::CreateToolByModel(TToolModel* model)
     tool->SetName(model->GetName());
     AddTool(tool);
     const QString attach = model->GetPropertyStringByName(QStringLiteral("AttachToPropertyName"));
-    if (!attach.isEmpty()) SetPublishedObjectProp(this, attach, tool);
+    // The tool travels to the named property as its reference number, by
+    // name, so technologies that answer further names by name see it too.
+    if (!attach.isEmpty()) SetPropertyStringByName(attach, ElementHandleText(tool));
     tool->SetSelfModel(model);
     tool->CreateSelfByModel();
     return tool;
@@ -178,7 +190,7 @@ void TTechnology::CreateDynamicPart()
 void TTechnology::DestroyDynamicPart()
 {
     UpdateModel();
-    if (m_tools) m_tools->FreeAll();
+    if (TTools* tools = heldTools()) tools->FreeAll();
 }
 
 void TTechnology::UpdateModel()
@@ -222,7 +234,7 @@ void TSelectTechnology::DescribeClass(TClassBuilder<TSelectTechnology>& b)
 void TSelectTechnology::SetElseTool(TTool* tool)
 {
     if (!tool) return;
-    m_elseTool = tool;
+    m_elseTool = ElementHandle(tool);
     AddElement(tool);
 }
 
@@ -230,7 +242,7 @@ void TSelectTechnology::DoIt()
 {
     TElement* chosen = nullptr;
     if (!NoTools() && SelIndex >= 0 && SelIndex < ToolCount()) chosen = Tools()->Get(SelIndex);
-    if (!chosen || !dynamic_cast<TTool*>(chosen)) chosen = m_elseTool;
+    if (!chosen || !dynamic_cast<TTool*>(chosen)) chosen = ElseTool();
     auto* tool = dynamic_cast<TTool*>(chosen);
     if (!tool) return;
     tool->SetInput(Input());

@@ -44,7 +44,10 @@ public:
     void UpdateModel() override;
 
 private:
-    TTools* m_tools = nullptr;
+    // The sub-tool entity and the else-tool below are kept by reference
+    // number: one freed through the entity commands reads as absent.
+    TTools* heldTools() const { return dynamic_cast<TTools*>(ElementFromHandle(m_tools)); }
+    quint32 m_tools = 0;
     int m_activeIndex = 0;
 };
 
@@ -62,9 +65,9 @@ public:
     static void DescribeClass(TClassBuilder<TSelectTechnology>& b);
     void DoIt() override;
     int SelIndex = 0;
-    TTool* ElseTool() const { return m_elseTool; }
+    TTool* ElseTool() const { return dynamic_cast<TTool*>(ElementFromHandle(m_elseTool)); }
     void SetElseTool(TTool* tool);
 
 private:
-    TTool* m_elseTool = nullptr;
+    quint32 m_elseTool = 0;
 };

@@ -46,6 +46,40 @@ public:
 };
 KAVRA_IMPLEMENT(TZeroTool, "TechnologyTest")
 
+// A technology with a published slot for one sub-tool, and a further name
+// it answers only by name (as window tools do).
+class TSlotTechnology : public TTechnology {
+    KAVRA_CLASS(TSlotTechnology, TTechnology)
+public:
+    static void DescribeClass(TClassBuilder<TSlotTechnology>& b)
+    {
+        b.prop("Helper", [](TSlotTechnology* t) { return t->helper; },
+               [](TSlotTechnology* t, TTool* v) { t->helper = v; });
+    }
+    void SetPropertyStringByName(const QString& name, const QString& value) override
+    {
+        if (name == QLatin1String("ByNameOnly")) byNameOnly = value;
+        else TTechnology::SetPropertyStringByName(name, value);
+    }
+    TTool* helper = nullptr;
+    QString byNameOnly;
+};
+KAVRA_IMPLEMENT(TSlotTechnology, "TechnologyTest")
+
+// Keeps the protocol lines that reach the main tool.
+class TProtocolMainTool : public TTechnology {
+    KAVRA_CLASS(TProtocolMainTool, TTechnology)
+public:
+    void HandleMessage(TKavraMessage*& m, bool& handled) override
+    {
+        if (auto* t = dynamic_cast<TKavraTextMessage*>(m); t && m->Message == tm_AddToProtocol)
+            lines.push_back(t->Text);
+        TTechnology::HandleMessage(m, handled);
+    }
+    std::vector<QString> lines;
+};
+KAVRA_IMPLEMENT(TProtocolMainTool, "TechnologyTest")
+
 class Technologies : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,6 +164,34 @@ TEST_F(Technologies, QuittingSubToolIsFreedAtNextPump)
     ProcessPendingMessages();
     EXPECT_EQ(t->ToolCount(), 2);
     EXPECT_FALSE(t->IsPossibleToQuit());
+}
+
+TEST_F(Technologies, PartsFreedThroughEntityCommandsReadAsAbsent)
+{
+    // The sub-tool entity, the parameter entity and the else-tool are
+    // children a script can free by name; the technology must not keep
+    // using them afterwards.
+    TSelectTechnology sel;
+    Step(sel, "a");
+    sel.GetParameters()->AddElement(new TStringEntity());
+    auto* elseTool = new TStepTool();
+    sel.SetElseTool(elseTool);
+
+    sel.SetPropertyStringByName("ElementToFree", ElementHandleText(sel.Tools()));
+    EXPECT_TRUE(sel.NoTools());
+    EXPECT_EQ(sel.ToolCount(), 0);
+    EXPECT_EQ(sel.GetActiveTool(), nullptr);
+    TStepTool* b = Step(sel, "b");  // a new sub-tool entity is made
+    EXPECT_EQ(sel.Tool(0), b);
+
+    sel.SetPropertyStringByName("ElementToFree", ElementHandleText(sel.GetParameters()));
+    EXPECT_TRUE(sel.NoParameters());
+
+    sel.SetPropertyStringByName("ElementToFree", ElementHandleText(elseTool));
+    EXPECT_EQ(sel.ElseTool(), nullptr);
+    sel.SelIndex = 5;
+    sel.DoIt();  // nothing chosen, nothing run
+    EXPECT_EQ(sel.Output(), nullptr);
 }
 
 TEST_F(Technologies, SequencePassesOutputOn)
@@ -225,6 +287,38 @@ TEST_F(Technologies, ToolsFromModels)
     auto* recorder = world->MainTool();
     (void)recorder;
     ProcessPendingMessages();  // the two refusals went to the protocol; nothing crashed
+}
+
+TEST_F(Technologies, ModelToolsAttachByNameAndRefusalsGoToTheProtocol)
+{
+    auto* protocol = new TProtocolMainTool();
+    world->SetMainTool(protocol);
+
+    auto* model = new TToolModel();
+    model->SetName("root");
+    TToolModel* helper = model->NewToolName("helper");
+    helper->ElementClassName = "TStepTool";
+    helper->AttachToPropertyName = "Helper";
+    TToolModel* other = model->NewToolName("other");
+    other->ElementClassName = "TStepTool";
+    other->AttachToPropertyName = "ByNameOnly";
+    model->NewToolName("unknown")->ElementClassName = "TNoSuchClass";
+    model->NewToolName("entity")->ElementClassName = "TStringEntity";
+
+    auto* t = new TSlotTechnology();
+    world->ObjectModel()->AddElement(t);
+    t->SetSelfModel(model);
+    t->CreateSelfByModel();
+    ASSERT_EQ(t->ToolCount(), 2);
+    // The published slot holds the new tool; a name answered only by name
+    // receives the tool's reference number as text.
+    EXPECT_EQ(t->helper, t->Tool(0));
+    EXPECT_EQ(t->byNameOnly, ElementHandleText(t->Tool(1)));
+
+    ProcessPendingMessages();
+    ASSERT_EQ(protocol->lines.size(), 2u);
+    EXPECT_EQ(protocol->lines[0], "Unknown class: TNoSuchClass");
+    EXPECT_EQ(protocol->lines[1], "Class: TStringEntity is not a Tool");
 }
 
 } // namespace

@@ -111,18 +111,18 @@ void TTool::SetOutput(TElement* e) { m_output = ElementHandle(e); }
 
 TParameters* TTool::GetParameters()
 {
-    if (!m_parameters) {
-        m_parameters = new TParameters();
-        AddElement(m_parameters);
-    }
-    return m_parameters;
+    if (TParameters* p = heldParameters()) return p;
+    auto* p = new TParameters();
+    m_parameters = ElementHandle(p);
+    AddElement(p);
+    return p;
 }
 
 void TTool::SetParameters(TParameters* p)
 {
-    if (p == m_parameters) return;
-    TParameters* old = m_parameters;
-    m_parameters = p;
+    TParameters* old = heldParameters();
+    if (p == old) return;
+    m_parameters = ElementHandle(p);
     if (old) FreeElement(old);
     if (p) AddElement(p);
 }
@@ -197,7 +197,11 @@ void TTool::HandleMessage(TKavraMessage*& message, bool& handled)
     }
 }
 
-bool TTool::NoParameters() const { return !m_parameters || m_parameters->NoElements(); }
+bool TTool::NoParameters() const
+{
+    TParameters* p = heldParameters();
+    return !p || p->NoElements();
+}
 void TTool::AddParameter(TElement* e) { GetParameters()->AddElement(e); }
 
 void TTool::AddNamedParameter(TElement* e)

@@ -111,7 +111,10 @@ private:
     quint16 m_status = 0;
     quint32 m_input = 0;
     quint32 m_output = 0;
-    TParameters* m_parameters = nullptr;
+    // Kept by reference number: a parameter entity freed through the entity
+    // commands reads as absent and is made again on the next use.
+    TParameters* heldParameters() const { return dynamic_cast<TParameters*>(ElementFromHandle(m_parameters)); }
+    quint32 m_parameters = 0;
 };
 
 class TResultTool : public TTool {

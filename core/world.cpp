@@ -102,44 +102,30 @@ TOwnerEntity* TWorld::ObjectClasses()
 
 TTechnology* TWorld::MainTool()
 {
-    if (!m_mainTool) Error();
-    return m_mainTool;
+    TTechnology* tool = Held<TTechnology>(m_mainTool);
+    if (!tool) Error();
+    return tool;
 }
 
 void TWorld::SetMainTool(TTechnology* tool) { Replace(m_mainTool, tool); }
 
 TSystemRegister* TWorld::SystemRegister()
 {
-    if (!m_systemRegister) {
-        m_systemRegister = new TSystemRegister();
-        m_systemRegister->SetName(QStringLiteral("System register"));
-        AddElement(m_systemRegister);
-    }
-    return m_systemRegister;
+    return HeldOrNew<TSystemRegister>(m_systemRegister, QStringLiteral("System register"));
 }
 
 void TWorld::SetSystemRegister(TSystemRegister* reg) { Replace(m_systemRegister, reg); }
 
 TObjectModel* TWorld::ObjectModel()
 {
-    if (!m_objectModel) {
-        m_objectModel = new TObjectModel();
-        m_objectModel->SetName(QStringLiteral("Object model"));
-        AddElement(m_objectModel);
-    }
-    return m_objectModel;
+    return HeldOrNew<TObjectModel>(m_objectModel, QStringLiteral("Object model"));
 }
 
 void TWorld::SetObjectModel(TObjectModel* model) { Replace(m_objectModel, model); }
 
 TWorkPlace* TWorld::WorkPlace()
 {
-    if (!m_workPlace) {
-        m_workPlace = new TWorkPlace();
-        m_workPlace->SetName(QStringLiteral("Work place"));
-        AddElement(m_workPlace);
-    }
-    return m_workPlace;
+    return HeldOrNew<TWorkPlace>(m_workPlace, QStringLiteral("Work place"));
 }
 
 void TWorld::SetWorkPlace(TWorkPlace* place) { Replace(m_workPlace, place); }
@@ -154,9 +140,9 @@ void TWorld::HandleWinMessage(TWinMsg& msg, bool& handled)
             // Its receiver was freed while it waited: nobody to hand it to.
         } else if (TElement* receiver = message->Receiver()) {
             receiver->HandleMessage(message, handled);
-        } else if (m_mainTool) {
-            message->SetReceiver(m_mainTool);
-            m_mainTool->HandleMessage(message, handled);
+        } else if (TTechnology* mainTool = Held<TTechnology>(m_mainTool)) {
+            message->SetReceiver(mainTool);
+            mainTool->HandleMessage(message, handled);
         }
         delete message;
         msg.lParam = nullptr;

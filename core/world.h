@@ -45,21 +45,39 @@ public:
     static QString ApplicDir();
 
 private:
+    // The special children are kept by reference number: one freed through
+    // the entity commands (ElementToFree) reads as absent, and the next read
+    // makes a new one, instead of leaving a dangling pointer behind.
     template <class T>
-    void Replace(T*& field, T* element)
+    static T* Held(quint32 handle)
     {
-        if (field == element) return;
-        T* old = field;
-        field = element;
+        return dynamic_cast<T*>(ElementFromHandle(handle));
+    }
+    template <class T>
+    void Replace(quint32& field, T* element)
+    {
+        T* old = Held<T>(field);
+        if (old == element) return;
+        field = ElementHandle(element);
         if (old) FreeElement(old);
         if (element) AddElement(element);
     }
+    template <class T>
+    T* HeldOrNew(quint32& field, const QString& name)
+    {
+        if (T* e = Held<T>(field)) return e;
+        auto* e = new T();
+        e->SetName(name);
+        field = ElementHandle(e);
+        AddElement(e);
+        return e;
+    }
 
-    TTechnology* m_mainTool = nullptr;
-    TSystemRegister* m_systemRegister = nullptr;
+    quint32 m_mainTool = 0;
+    quint32 m_systemRegister = 0;
     TOwnerEntity* m_registry = nullptr;
-    TObjectModel* m_objectModel = nullptr;
-    TWorkPlace* m_workPlace = nullptr;
+    quint32 m_objectModel = 0;
+    quint32 m_workPlace = 0;
 };
 
 // The process-wide world reference (set by whoever creates the world).

@@ -103,6 +103,28 @@ TEST_F(Worlds, DispatchToReceiverOrMainTool)
     EXPECT_FALSE(HasApplicationMessageHook());
 }
 
+TEST_F(Worlds, SpecialChildFreedByCommandIsMadeAgainAndAFreedMainToolIsNone)
+{
+    auto* w = new TWorld();
+    w->Install();
+    TObjectModel* first = w->ObjectModel();
+    w->SetPropertyStringByName("ElementToFree", ElementHandleText(first));
+    TObjectModel* second = w->ObjectModel();  // no dangling child: a new one
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(w->IndexOf(second), w->Count() - 1);
+    EXPECT_EQ(w->GetClassCount(&TObjectModel::StaticClass()), 1);
+
+    auto* main = new TCountingTool();
+    w->SetMainTool(main);
+    w->SetPropertyStringByName("ElementToFree", ElementHandleText(main));
+    EXPECT_EQ(w->MainTool(), nullptr);
+    EXPECT_EQ(w->GetPropertyStringByName("MainTool"), "0");
+    TOwnerEntity sender;
+    sender.PostMsg(5, nullptr, nullptr, false);  // nobody to hand it to: freed unhandled
+    ProcessPendingMessages();
+    delete w;
+}
+
 TEST_F(Worlds, HandleExceptionShowsWorldLevelError)
 {
     TWorld w;

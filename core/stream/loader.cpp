@@ -238,6 +238,8 @@ void TKavraLoader::AddClass(const QString& name)
     fc.entry = entry;
     fc.cls = cls;
     fc.name = fileName;
+    fc.entity = cls->InheritsFrom(&TEntity::StaticClass());
+    fc.message = cls->InheritsFrom(&TKavraMessage::StaticClass());
     m_fileClasses.push_back(std::move(fc));
     m_actual = int(m_fileClasses.size()) - 1;
     ActualClass = entry;
@@ -347,35 +349,28 @@ void TStreamLoader::DoIt()
         const QString path = dx::paths::resolve(FileName);
         if (!QFileInfo(path).isFile())
             throw EBadStream(QStringLiteral("Soubor ") + FileName + QStringLiteral(" neexistuje!"));
-        // The whole file in memory: mapped when possible, else read.
+        // The file is read with plain reads through a window that is
+        // reused: neither a mapping nor a copy of the whole file costs pages.
         m_file = std::make_unique<QFile>(path);
-        if (!m_file->open(QIODevice::ReadOnly))
+        if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EBadStream(QStringLiteral("Soubor ") + FileName + QStringLiteral(" nelze otevřít: ") +
                              m_file->errorString());
         m_size = m_file->size();
-        m_bytes = m_size > 0 ? reinterpret_cast<const char*>(m_file->map(0, m_size)) : nullptr;
-        if (!m_bytes) {
-            m_data = ReadWholeFile(FileName, path);
-            m_bytes = m_data.constData();
-            m_size = m_data.size();
-        }
         struct Release {
             TStreamLoader* l;
             ~Release()
             {
                 l->m_reader = nullptr;
-                l->m_bytes = nullptr;
                 l->m_size = 0;
                 l->m_file.reset();
-                l->m_data.clear();
-                l->m_elements = {};
-                l->m_height = {};
+                l->m_slots = {};
                 l->m_parent = {};
-                l->m_tracked = {};
+                l->m_heights = {};
+                l->m_messages = {};
                 l->m_open.clear();
             }
         } release{this};
-        TTaggedReader reader(m_bytes, qsizetype(m_size));
+        TTaggedReader reader(m_file.get(), m_size);
         m_reader = &reader;
         const QByteArray signature = reader.ReadSignature();
         if (signature == "TPF0") {
@@ -410,22 +405,20 @@ void TStreamLoader::Prepare()
     // file can hold is reserved (address space only; pages are touched as
     // records come), so the tables never move while they grow.
     const size_t most = size_t(m_size / 8 + 16);
-    m_elements.clear();
-    m_elements.reserve(most);
-    m_height.clear();
-    m_height.reserve(most);
+    m_slots.clear();
+    m_slots.reserve(most);
     m_parent.clear();
     m_parent.reserve(most);
-    m_tracked.clear();
-    m_tracked.reserve(most);
+    m_heights.clear();
+    m_messages.clear();
     m_open.clear();
 }
 
 void TStreamLoader::DropElement(TElement* element)
 {
-    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it)
-        if (*it == element) {
-            *it = nullptr;
+    for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it)
+        if (reinterpret_cast<TElement*>(*it & ~quintptr(kSlotFlags)) == element) {
+            *it = 0;
             break;
         }
     TKavraLoader::DropElement(element);
@@ -434,21 +427,21 @@ void TStreamLoader::DropElement(TElement* element)
 void TStreamLoader::Discard()
 {
     std::vector<TElement*> built;
-    built.reserve(m_elements.size());
-    for (TElement* e : m_elements)
-        if (e) built.push_back(e);
-    m_elements.clear();
+    built.reserve(m_slots.size());
+    for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
+        if (TElement* e = ElementAt(k)) built.push_back(e);
+    m_slots.clear();
     TKavraLoader::Discard();
     FreeLoadedElements(built);
 }
 
 void TStreamLoader::Finish()
 {
-    for (TElement* e : m_elements)
-        if (auto* m = dynamic_cast<TKavraMessage*>(e); m && m->KillData) m->KillData = false;
+    for (qint32 k : m_messages)
+        if (auto* m = dynamic_cast<TKavraMessage*>(ElementAt(k)); m && m->KillData) m->KillData = false;
     if (ContainerEntity() && Container())
-        for (TElement* e : m_elements)
-            if (e) Container()->AddElement(e);
+        for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
+            if (TElement* e = ElementAt(k)) Container()->AddElement(e);
     TKavraLoader::Finish();
 }
 
@@ -530,11 +523,9 @@ void TStreamLoader::Abandon(const QString& why, bool fromNumber, bool inProperti
 
 TElement* TStreamLoader::LoadRecord(int classIndex)
 {
-    const qint32 self = qint32(m_elements.size());
-    m_elements.push_back(nullptr);
-    m_height.push_back(0);
+    const qint32 self = qint32(m_slots.size());
+    m_slots.push_back(0);
     m_parent.push_back(-1);
-    m_tracked.push_back(0);
     TElement* e = nullptr;
     try {
         e = NewElement(classIndex);
@@ -544,7 +535,8 @@ TElement* TStreamLoader::LoadRecord(int classIndex)
         Abandon(ExceptionText(ex), true, false);
         return nullptr;
     }
-    m_elements[size_t(self)] = e;
+    m_slots[size_t(self)] = reinterpret_cast<quintptr>(e);  // aligned: the flags are clear
+    if (m_fileClasses[size_t(m_actual)].message) m_messages.push_back(self);
 
     const qint32 number = m_reader->ReadInteger();
     m_open.push_back(self);
@@ -684,8 +676,8 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value)
     }
     // Only an element whose record is complete can be referred to: the
     // element being read, or one that encloses it, is not (yet) read.
-    if (n >= 0 && n < qint32(m_elements.size()) && m_elements[size_t(n)] && !IsOpen(n)) {
-        value = m_elements[size_t(n)];
+    if (n >= 0 && n < qint32(m_slots.size()) && ElementAt(n) && !IsOpen(n)) {
+        value = ElementAt(n);
         return true;
     }
     PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Error: ") + m_fileClasses[size_t(m_actual)].name +
@@ -693,10 +685,11 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value)
     return false;
 }
 
-void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k)
+void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height)
 {
-    TElement* child = m_elements[size_t(k)];
-    const int h = m_height[size_t(k)] + 1;
+    const quintptr slot = m_slots[size_t(k)];
+    TElement* child = ElementAt(k);
+    const int h = ((slot & kTall) ? m_heights.at(k) : 0) + 1;
     if (h >= kModelMaxDepth) throw EReadError(TooDeep());
     try {
         parent->AddElement(child);
@@ -709,12 +702,11 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k)
     qint32& first = m_parent[size_t(k)];
     if (first < 0) {
         first = self;
-        m_tracked[size_t(k)] = registered;
-    } else if (first != self && !(m_tracked[size_t(k)] && registered)) {
+        if (registered) m_slots[size_t(k)] |= kTracked;
+    } else if (first != self && !((slot & kTracked) && registered)) {
         parent->RemoveElement(child);
         return;
     }
-    int& height = m_height[size_t(self)];
     if (h > height) height = h;
 }
 
@@ -723,14 +715,24 @@ void TStreamLoader::LoadElements()
     TTaggedReader& r = *m_reader;
     if (r.ReadInteger() == 0) return;
     r.ReadListBegin();
-    auto* parent = dynamic_cast<TEntity*>(ActualElement);
+    // The element was made by its file class, which tells whether it is an
+    // entity; a class registered under a wrong parent still meets the cast.
+    TEntity* parent = nullptr;
+    if (ActualElement && m_actual >= 0 && m_fileClasses[size_t(m_actual)].entity)
+        parent = dynamic_cast<TEntity*>(ActualElement);
     const qint32 self = m_open.back();
+    // The record's own height is asked for only once it is complete.
+    int height = 0;
     while (!r.EndOfList()) {
         const qint32 k = r.ReadInteger();
-        if (!parent || k < 0 || k >= qint32(m_elements.size()) || !m_elements[size_t(k)] || IsOpen(k)) continue;
-        AddChild(parent, self, k);
+        if (!parent || k < 0 || k >= qint32(m_slots.size()) || !ElementAt(k) || IsOpen(k)) continue;
+        AddChild(parent, self, k, height);
     }
     r.ReadListEnd();
+    if (height > 0) {
+        m_heights[self] = height;
+        m_slots[size_t(self)] |= kTall;
+    }
 }
 
 KAVRA_IMPLEMENT(TLoad, kUnit)

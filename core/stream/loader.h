@@ -7,6 +7,9 @@
 // the protocol, everything built so far is freed and DoIt raises.
 #include "core/tool.h"
 
+#include <unordered_map>
+#include <vector>
+
 class QFile;
 class TKavraClass;
 class TKavraClasses;
@@ -97,6 +100,10 @@ protected:
         TElementClass cls = nullptr;
         QString name;
         std::vector<FileProperty> props;
+        // What the class's elements are, asked once per class rather than
+        // by a cast per element.
+        bool entity = false;
+        bool message = false;
     };
 
     // Elements of the top-level list: the last two element records.
@@ -148,28 +155,40 @@ private:
     void ReadValue(int index, const FileProperty& p);
     bool ReadReference(const FileProperty& p, TPropValue& value);
     bool IsOpen(qint32 index) const;
-    void AddChild(TEntity* parent, qint32 self, qint32 child);
+    // Adds the record child to parent (the record self) when the rules for
+    // shared children allow it; height grows to the height it gives self.
+    void AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
+    TElement* ElementAt(qint32 index) const
+    {
+        return reinterpret_cast<TElement*>(m_slots[size_t(index)] & ~quintptr(kSlotFlags));
+    }
 
-    // The file's bytes: mapped, or read when mapping is not possible.
+    // The file is read through a window (TTaggedReader over the device).
     std::unique_ptr<QFile> m_file;
-    QByteArray m_data;
-    const char* m_bytes = nullptr;
     qint64 m_size = 0;
     TTaggedReader* m_reader = nullptr;
     qint64 m_lastGauge = 0;
     int m_nesting = 0;
     int m_abandoned = 0;
     // Per element record of the file, by its position among them (the
-    // number the writer gave it): the element (none for an abandoned record),
-    // the height of its tree and the position of its first parent (-1: none
-    // yet). Positions count abandoned records too, so that the numbers of the
-    // records after one stay right.
-    std::vector<TElement*> m_elements;
-    std::vector<int> m_height;
+    // number the writer gave it): its element (none for an abandoned
+    // record) with two flags in the low bits an element's alignment leaves
+    // free, and the position of its first parent (-1: none yet). Positions
+    // count abandoned records too, so that the numbers of the records after
+    // one stay right. Kept small: these tables are most of what a load
+    // touches beyond the elements themselves.
+    enum : quintptr {
+        kTracked = 1,  // its first parent registered itself as an owner (only
+                       // such elements may be shared by several parents)
+        kTall = 2,     // its tree is higher than one level: see m_heights
+        kSlotFlags = 3
+    };
+    std::vector<quintptr> m_slots;
     std::vector<qint32> m_parent;
-    // Per position: whether its first parent registered itself as
-    // an owner (only such elements may be shared by several parents).
-    std::vector<char> m_tracked;
+    // The height of every tree of more than one level, by position.
+    std::unordered_map<qint32, int> m_heights;
+    // Positions of the messages among the records.
+    std::vector<qint32> m_messages;
     // Positions of the elements whose records are being read (outermost
     // first): they may not yet be children or references.
     std::vector<qint32> m_open;

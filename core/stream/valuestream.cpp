@@ -220,13 +220,83 @@ void TTaggedWriter::WriteChar(QChar c) { WriteString(QString(c)); }
 // ---------------------------------------------------------------- reader
 
 TTaggedReader::TTaggedReader(const char* data, qsizetype size)
-    : m_data(reinterpret_cast<const unsigned char*>(data)), m_size(size < 0 ? 0 : size)
+    : m_data(reinterpret_cast<const unsigned char*>(data)), m_size(size < 0 ? 0 : size), m_total(m_size)
 {
 }
 
-void TTaggedReader::Need(qint64 n) const
+TTaggedReader::TTaggedReader(QIODevice* device, qint64 size, qsizetype bufferSize)
+    : m_data(nullptr), m_size(0), m_device(device), m_total(size < 0 ? 0 : size),
+      m_window(bufferSize > 16 ? bufferSize : 16, Qt::Uninitialized)
 {
-    if (n < 0 || n > qint64(m_size - m_pos)) throw EReadError(kReadError);
+}
+
+namespace {
+// Texts up to this many bytes are looked up among those read before.
+constexpr qsizetype kShortText = 24;
+constexpr quint32 kTextSlots = 1024;
+}
+
+struct TTaggedReader::TextEntry {
+    QString text;
+    quint8 tag = 0;
+    quint8 size = 0;
+    char bytes[kShortText];
+};
+
+TTaggedReader::~TTaggedReader() = default;
+
+QString TTaggedReader::ShortText(quint8 tag, const char* p, qsizetype n)
+{
+    quint32 h = 2166136261u ^ tag;
+    for (qsizetype i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    if (!m_texts) m_texts.reset(new TextEntry[kTextSlots]);
+    TextEntry& e = m_texts[(h ^ (h >> 16)) & (kTextSlots - 1)];
+    if (e.size == n && e.tag == tag && !e.text.isNull() && std::memcmp(e.bytes, p, size_t(n)) == 0) return e.text;
+    e.text = tag == vaUTF8String ? QString::fromUtf8(p, n) : From8Bit(p, n);
+    e.tag = tag;
+    e.size = quint8(n);
+    std::memcpy(e.bytes, p, size_t(n));
+    return e.text;
+}
+
+void TTaggedReader::Fetch(qint64 n)
+{
+    // The source must hold the bytes before any memory is spent on them.
+    if (n < 0 || !m_device || n > m_total - Position()) throw EReadError(kReadError);
+    const qsizetype keep = m_size - m_pos;
+    if (n > m_window.size()) {
+        QByteArray wider(qsizetype(n), Qt::Uninitialized);
+        if (keep > 0) std::memcpy(wider.data(), m_data + m_pos, size_t(keep));
+        m_window = std::move(wider);
+    } else if (keep > 0 && m_pos > 0) {
+        std::memmove(m_window.data(), m_data + m_pos, size_t(keep));
+    }
+    m_base += m_pos;
+    m_pos = 0;
+    m_size = keep;
+    char* buffer = m_window.data();
+    m_data = reinterpret_cast<const unsigned char*>(buffer);
+    const qint64 want = qMin<qint64>(m_window.size(), m_total - m_base);
+    while (m_size < want) {
+        const qint64 got = m_device->read(buffer + m_size, want - m_size);
+        if (got <= 0) throw EReadError(kReadError);  // the file shrank or failed
+        m_size += qsizetype(got);
+    }
+}
+
+void TTaggedReader::SkipFar(qint64 n)
+{
+    if (n < 0 || !m_device || n > m_total - Position()) throw EReadError(kReadError);
+    // Past the window: the bytes in between are never fetched.
+    qint64 rest = n - (m_size - m_pos);
+    m_base += m_size;
+    m_pos = m_size = 0;
+    while (rest > 0) {
+        const qint64 skipped = m_device->skip(rest);
+        if (skipped <= 0) throw EReadError(kReadError);
+        rest -= skipped;
+        m_base += skipped;
+    }
 }
 
 template <class T>
@@ -321,6 +391,7 @@ QString TTaggedReader::ReadString()
     Need(n);
     const char* p = reinterpret_cast<const char*>(m_data + m_pos);
     m_pos += qsizetype(n);
+    if (n > 0 && n <= kShortText) return ShortText(tag, p, qsizetype(n));
     return tag == vaUTF8String ? QString::fromUtf8(p, qsizetype(n)) : From8Bit(p, qsizetype(n));
 }
 
@@ -342,31 +413,16 @@ void TTaggedReader::SkipValue()
             --depth;
             break;
         case vaList: ++depth; break;
-        case vaInt8: Need(1); m_pos += 1; break;
-        case vaInt16: Need(2); m_pos += 2; break;
-        case vaInt32: Need(4); m_pos += 4; break;
-        case vaExtended: Need(10); m_pos += 10; break;
+        case vaInt8: Skip(1); break;
+        case vaInt16: Skip(2); break;
+        case vaInt32: Skip(4); break;
+        case vaExtended: Skip(10); break;
         case vaInt64:
-        case vaDouble: Need(8); m_pos += 8; break;
-        case vaString: {
-            const qint64 n = Take<quint8>();
-            Need(n);
-            m_pos += qsizetype(n);
-            break;
-        }
+        case vaDouble: Skip(8); break;
+        case vaString: Skip(Take<quint8>()); break;
         case vaLString:
-        case vaUTF8String: {
-            const qint64 n = Length32();
-            Need(n);
-            m_pos += qsizetype(n);
-            break;
-        }
-        case vaWString: {
-            const qint64 n = Length32();
-            Need(2 * n);
-            m_pos += qsizetype(2 * n);
-            break;
-        }
+        case vaUTF8String: Skip(Length32()); break;
+        case vaWString: Skip(2 * Length32()); break;
         default: throw EReadError(kInvalidValue);
         }
     } while (depth > 0);

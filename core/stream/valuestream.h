@@ -1,12 +1,15 @@
 #pragma once
 // The tagged-value writer and reader of model files. The writer chooses the
 // shortest encoding of each value and writes through a small buffer; the
-// reader works over bytes held in memory and checks every length and tag
-// against what remains, so damaged data ends in EReadError, never in a read
-// past the end or an allocation the data cannot justify.
+// reader works over bytes held in memory or over a window on a device, and
+// checks every length and tag against what remains, so damaged data ends in
+// EReadError, never in a read past the end or an allocation the data cannot
+// justify.
 #include "core/stream/valueio.h"
 
 #include <QByteArray>
+
+#include <memory>
 
 class QIODevice;
 
@@ -60,6 +63,14 @@ public:
     // Reads the bytes; they must outlive the reader.
     TTaggedReader(const char* data, qsizetype size);
     explicit TTaggedReader(const QByteArray& bytes) : TTaggedReader(bytes.constData(), bytes.size()) {}
+    // Reads the next size bytes of the device through a window of
+    // bufferSize bytes that is refilled as reading goes on: a whole model
+    // file is never held in memory. A value longer than the window widens
+    // it, but only after checking that the source still holds that many
+    // bytes. The device must outlive the reader; a device that delivers
+    // fewer bytes than announced ends in "Stream read error".
+    TTaggedReader(QIODevice* device, qint64 size, qsizetype bufferSize = 64 * 1024);
+    ~TTaggedReader() override;
 
     // Four bytes without tag; "Stream read error" when fewer remain.
     QByteArray ReadSignature();
@@ -75,17 +86,41 @@ public:
     // cannot measure. Lists nest without recursion.
     void SkipValue();
 
-    qsizetype Position() const { return m_pos; }
-    qsizetype Size() const { return m_size; }
-    bool AtEnd() const { return m_pos >= m_size; }
+    // Offsets from the start of the source.
+    qint64 Position() const { return m_base + m_pos; }
+    qint64 Size() const { return m_total; }
+    bool AtEnd() const { return Position() >= m_total; }
 
 private:
     quint8 TakeTag();
-    void Need(qint64 n) const;
+    // Makes n bytes available at m_data + m_pos, or raises.
+    void Need(qint64 n)
+    {
+        if (n < 0 || n > qint64(m_size - m_pos)) Fetch(n);
+    }
+    void Fetch(qint64 n);
+    void Skip(qint64 n)
+    {
+        if (n < 0 || n > qint64(m_size - m_pos)) SkipFar(n);
+        else m_pos += qsizetype(n);
+    }
+    void SkipFar(qint64 n);
     template <class T> T Take();
     qint64 Length32();
+    // A short text read from these bytes before, or one made now and kept:
+    // the names and codes a model repeats (children named alike under each
+    // parent) then share one copy instead of one allocation each.
+    QString ShortText(quint8 tag, const char* p, qsizetype n);
 
     const unsigned char* m_data;
-    qsizetype m_size;
+    qsizetype m_size;  // bytes at m_data
     qsizetype m_pos = 0;
+    // The streamed source: the device, its bytes in all, the offset of
+    // m_data[0] and the window.
+    QIODevice* m_device = nullptr;
+    qint64 m_total = 0;
+    qint64 m_base = 0;
+    QByteArray m_window;
+    struct TextEntry;
+    std::unique_ptr<TextEntry[]> m_texts;  // direct-mapped by the bytes' hash
 };

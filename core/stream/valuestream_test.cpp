@@ -216,3 +216,56 @@ TEST(TaggedValues, SkippingDeeplyNestedListsNeedsNoRecursion)
     s.SkipValue();
     EXPECT_EQ(s.ReadInteger(), 1);
 }
+
+TEST(TaggedValues, ReadingThroughASmallWindowGivesWhatReadingTheBytesGives)
+{
+    const QString longText = QString(100, QChar(u'x')) + QStringLiteral("ž");
+    const QByteArray bytes = Written([&](TTaggedWriter& w) {
+        w.WriteListBegin();
+        for (int i = 0; i < 40; ++i) {
+            w.WriteInteger(i * 1000);
+            w.WriteString(QStringLiteral("n%1").arg(i % 7));  // repeated short texts
+            w.WriteFloat(i + 0.5);
+        }
+        w.WriteString(longText);  // longer than the window
+        w.WriteString(QString(300, QChar(u'y')));
+        w.WriteInteger(-5);
+        w.WriteListEnd();
+    });
+    for (bool skipLong : {false, true}) {
+        QByteArray copy = bytes;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        TTaggedReader r(&device, copy.size(), 16);
+        r.ReadListBegin();
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(r.ReadInteger(), i * 1000);
+            EXPECT_EQ(r.ReadString(), QStringLiteral("n%1").arg(i % 7));
+            EXPECT_EQ(r.ReadFloat(), i + 0.5);
+        }
+        EXPECT_EQ(r.ReadString(), longText);
+        if (skipLong) r.SkipValue();
+        else EXPECT_EQ(r.ReadString(), QString(300, QChar(u'y')));
+        EXPECT_EQ(r.ReadInteger(), -5);
+        r.ReadListEnd();
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(r.Position(), copy.size());
+    }
+    // A device with fewer bytes than announced, a length beyond what
+    // remains, a truncated value: each ends in a read error.
+    const struct {
+        QByteArray data;
+        qint64 announced;
+    } damaged[] = {
+        {bytes.left(200), qint64(bytes.size())},
+        {Hex("0cffffff7f41"), 6},
+        {Hex("06ff") + QByteArray(100, 'a'), 102},
+    };
+    for (const auto& d : damaged) {
+        QByteArray copy = d.data;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        TTaggedReader r(&device, d.announced, 16);
+        EXPECT_THROW(r.SkipValue(), EReadError);
+    }
+}

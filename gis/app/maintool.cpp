@@ -1,6 +1,7 @@
 #include "gis/app/maintool.h"
 
 #include "core/registry.h"
+#include "core/textutils.h"
 #include "core/tool.h"
 #include "core/world.h"
 #include "gis/geometry/wcsworld.h"
@@ -129,6 +130,10 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
         handled = true;
     }
 }
+
+QString TMainTool::ActualEditLayer() const { return GetActualEditLayer(); }
+
+void TMainTool::SetActualEditLayer(const QString& name) { ::SetActualEditLayer(name); }
 
 void RegisterMainToolClasses()
 {

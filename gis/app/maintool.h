@@ -69,6 +69,10 @@ public:
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
     // Whether the application may end when asked to quit (message 2).
     bool MayQuit = true;
+    // The name of the user layer being edited: kept only in the program-wide
+    // edit-layer text, which level expressions read for "$USR".
+    QString ActualEditLayer() const;
+    void SetActualEditLayer(const QString& name);
 };
 
 void RegisterMainToolClasses();

@@ -1,6 +1,7 @@
 // The main tool receives what names no receiver: protocol lines, progress
 // (to a callback or the progress display) and the request to quit.
 #include "core/registration.h"
+#include "core/textutils.h"
 #include "core/tool.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/wcsworld.h"
@@ -89,6 +90,68 @@ TEST_F(MainToolTest, QuitAsksFirst)
     auto asked = ui.interactions(dx::ui::Interaction::Kind::AskYesNo);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Opravdu ukončit aplikaci ?");
+}
+
+TEST_F(MainToolTest, ProgressLinesAreKeptPerSender)
+{
+    auto* a = new TTool();
+    auto* b = new TTool();
+    auto* stranger = new TTool();
+    main->AddTool(a);
+    main->AddTool(b);
+    main->AddTool(stranger);
+    a->StartProgress("a", 0, 5);
+    b->StartProgress("b", 0, 0);
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 2);
+
+    // End and value messages of a sender without a line change nothing.
+    for (int n : {tm_Progress, tm_EndProgress}) stranger->PostMsg(n, nullptr, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 2);
+
+    a->EndProgress();
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 1);
+    EXPECT_TRUE(main->ProgressMonitor().IsShown());  // b still has its line
+    b->EndProgress();
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 0);
+    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+}
+
+TEST_F(MainToolTest, ToolFreedWhileInProgressEndsItsLine)
+{
+    auto* tool = new TTool();
+    main->AddTool(tool);
+    tool->StartProgress("Načítám", 0, 10);
+    ProcessPendingMessages();
+    ASSERT_EQ(main->ProgressMonitor().LineCount(), 1);
+    main->FreeTool(tool);  // ends the progress; the end arrives after the tool is gone
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProgressMonitor().LineCount(), 0);
+    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::ProgressEnd).size(), 1u);
+}
+
+TEST_F(MainToolTest, DoneAndMessage30HaveNoEffect)
+{
+    TTool tool;
+    tool.PostMsg(tm_Done, nullptr, nullptr, false);
+    tool.PostMsg(30, nullptr, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty());
+    EXPECT_EQ(world->MainTool(), main);
+}
+
+TEST_F(MainToolTest, ActualEditLayerIsTheProgramWideText)
+{
+    const QString before = GetActualEditLayer();
+    main->SetActualEditLayer("LESY");
+    EXPECT_EQ(GetActualEditLayer(), "LESY");
+    EXPECT_EQ(main->ActualEditLayer(), "LESY");
+    SetActualEditLayer(before);
+    EXPECT_EQ(main->ActualEditLayer(), before);
 }
 
 } // namespace

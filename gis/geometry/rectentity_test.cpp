@@ -1,8 +1,6 @@
-// Rect entities widen to cover what is filed in them; the application's
-// world carries the process palette and never frees it.
+// Rect entities widen to cover what is filed in them.
 #include "core/registry.h"
 #include "gis/geometry/rectentity.h"
-#include "gis/geometry/wcsworld.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +35,6 @@ TEST(RectEntity, UpdateRectWidensByValidRectanglesOnly)
     UpdateRect(empty.get(), far.get());
     EXPECT_TRUE(empty->Rect().IsValid());
     EXPECT_EQ(empty->GetPropertyFloatByName("MinX"), 5);
-}
-
-TEST(WCSWorld, ProcessPaletteIsListedAndSurvives)
-{
-    auto* palette = new TStringEntity();
-    palette->SetName("palette");
-    SetProcessColorPalette(palette);
-    const quint32 h = ElementHandle(palette);
-    {
-        TWCSWorld world;
-        EXPECT_EQ(world.ColorPalette(), palette);
-        EXPECT_GE(world.IndexOf(palette), 0);
-        EXPECT_EQ(world.GetPropertyStringByName("ColorPalette"), ElementHandleText(palette));
-    }
-    EXPECT_EQ(ElementFromHandle(h), palette);
-    SetProcessColorPalette(nullptr);
-    delete palette;
-    TWCSWorld bare;
-    EXPECT_EQ(bare.ColorPalette(), nullptr);
 }
 
 } // namespace

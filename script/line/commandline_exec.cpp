@@ -92,7 +92,7 @@ QString expectedText(int pos, const QString& what)
 bool holdsRunningScript(TElement* e, bool includeSelf)
 {
     if (!e) return false;
-    if (e == World()) return true;
+    if (e == World() || e == KavraClasses()) return true;  // the class registry belongs to the process
     for (TCommandLine* r : runningInterpreters()) {
         if (r == e) {
             if (includeSelf) return true;

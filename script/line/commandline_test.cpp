@@ -97,7 +97,6 @@ void registerAll()
 {
     RegisterCoreClasses();
     RegisterSortingClasses();
-    RegisterConditionClasses();
     RegisterCommandLineClasses();
     static bool done = false;
     if (done) return;
@@ -308,6 +307,8 @@ const ErrorCase kErrors[] = {
      "ERROR 0: Duplikované jméno funkce \r\n ř.č.3", "LATER"},
     {"FunctionWithoutParentheses", "FUNCTION F\nLATER:INTEGER = {1}",
      "ERROR 0: Function Závorky - Chybí nebo špatné pořadí ", "LATER"},
+    {"FunctionParameterOfOtherType", "FUNCTION F(A:INTEGER; A:STRING)\nLATER:INTEGER = {1}",
+     "ERROR 0: Proměnná - redeklarace jiného typu: A:STRING", "LATER"},
     {"FunctionParameterOfUnknownType", "FUNCTION F(A:WHATEVER)\nLATER:INTEGER = {1}",
      "ERROR 0: Proměnná - neznámý typ: WHATEVER \r\n", "LATER"},
     {"FifthLineFails", "A:INTEGER = {1}\nB:INTEGER = {2}\n\n; note\nWORLD.Nowhere.Name\nLATER:INTEGER = {1}",
@@ -326,6 +327,8 @@ const ErrorCase kErrors[] = {
     {"SyntaxErrorInCondition", "IF 1 + THEN\nEND\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"UnknownFunction", "NOSUCHTHING(1)\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:\r\n\"NOSUCHTHING(1)\"\r\r\nChyba: chybná funkce: NOSUCHTHING",
      "LATER"},
+    {"ConditionCompilerIsNoTool", "CondCreator()\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"CondCreator()\"\r\r\nChyba: chybná funkce: CONDCREATOR", "LATER"},
     {"CommandNeedsEntity", "WORLD.ObjectModel.Box.Text.X\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"FindOnNonEntity", "S:STRING = \"x\"\nS.FINDELEMENTBYNAME(a)\nLATER:INTEGER = {1}",
      "ERROR 2: Soubor , řádek.č.2:\r\n\"S.FINDELEMENTBYNAME(a)\"\r\r\nChyba: Objekt na pozici 20 není Entita", "LATER"},
@@ -342,6 +345,8 @@ const ErrorCase kErrors[] = {
     {"FreeingTheRunningScriptIsRefused", "SELF.FREE()\nLATER:INTEGER = {1}",
      "ERROR 2: Soubor , řádek.č.1:\r\n\"SELF.FREE()\"\r\r\nChyba: Nelze uvolnit objekt, ve kterém běží skript", "LATER"},
     {"FreeingTheWorldIsRefused", "WORLD.FREE()\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"FreeingTheClassRegistryIsRefused", "WORLD.ObjectClasses.FREEALL()\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"RunawayRecursionIsStopped", "FUNCTION F(N:INTEGER)\nF({N + 1})\nEND\nF({0})\nLATER:INTEGER = {1}",
      "ERROR 2: Soubor , řádek.č.", ""},
 };
@@ -737,6 +742,29 @@ TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
     cl.SetLines({QStringLiteral("X:INTEGER = {1}")});
     cl.DoIt();
     EXPECT_EQ(cl.LastFlowInfo(), nullptr);
+}
+
+// A FOR loop whose target or variable does not fit reports it (code 0), passes
+// its body over, and the script goes on after its END.
+TEST_F(CommandLine, ForLoopProblemsAreReportedAndTheBodyPassedOver)
+{
+    struct {
+        const char* head;
+        const char* error;
+    } cases[] = {
+        {"FOR E IN WORLD.ObjectModel.Box.Text",
+         "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Box.Text\" není entita \r\n ř.č.2\r\nFOR E IN "},
+        {"FOR E OUT WORLD.ObjectModel.Nothing",
+         "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Nothing\" not Assigned \r\n ř.č.2\r\nFOR E OUT "},
+        {"FOR N IN WORLD.ObjectModel.Box", "ERROR 0: Cyklus FOR, redeklarace proměnné \"N\" jiného typu ["},
+    };
+    for (const auto& c : cases) {
+        const QStringList r = run(QStringLiteral("N:INTEGER = {0}\n") + QString::fromUtf8(c.head) +
+                                  QStringLiteral("\nN = {N + 1}\nEND\nN"));
+        ASSERT_EQ(r.size(), 2) << c.head << ": " << r.join('\n').toStdString();
+        EXPECT_EQ(r[0], "0") << c.head;
+        EXPECT_TRUE(r[1].startsWith(QString::fromUtf8(c.error))) << r[1].toStdString();
+    }
 }
 
 // ---- smart mode ---------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "script/line/condcompiler.h"
 
-#include "core/registry.h"
 #include "core/values.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
@@ -305,61 +304,4 @@ bool IsConditionTrue(TElement* element, TCondition* condition)
     if (!condition) return true;
     condition->SetParamItem(0, element);
     return condition->IsTrue();
-}
-
-void RegisterConditionClasses()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterKavraClass<TShortList>();
-    RegisterKavraClass<TOperator>();
-    RegisterKavraClass<TNoPtrOperator>();
-    RegisterKavraClass<TOnePtrOperator>();
-    RegisterKavraClass<TTwoPtrOperator>();
-    RegisterKavraClass<TConstOperator>();
-    RegisterKavraClass<TPropExistsOperator>();
-    RegisterKavraClass<TReadPropOperator>();
-    RegisterKavraClass<TClassIsOperator>();
-    RegisterKavraClass<TIsAncestorOperator>();
-    RegisterKavraClass<TAbsValOperator>();
-    RegisterKavraClass<TRoundOperator>();
-    RegisterKavraClass<TTruncOperator>();
-    RegisterKavraClass<TCosOperator>();
-    RegisterKavraClass<TSinOperator>();
-    RegisterKavraClass<TArcTanOperator>();
-    RegisterKavraClass<TExpOperator>();
-    RegisterKavraClass<TFracOperator>();
-    RegisterKavraClass<TLnOperator>();
-    RegisterKavraClass<TOddOperator>();
-    RegisterKavraClass<TSqrOperator>();
-    RegisterKavraClass<TSqrtOperator>();
-    RegisterKavraClass<TUnMinusOperator>();
-    RegisterKavraClass<TNotOperator>();
-    RegisterKavraClass<TNaBooleanOperator>();
-    RegisterKavraClass<TNaCharOperator>();
-    RegisterKavraClass<TNaByteOperator>();
-    RegisterKavraClass<TNaFloatOperator>();
-    RegisterKavraClass<TNaStringOperator>();
-    RegisterKavraClass<TNaIntegerOperator>();
-    RegisterKavraClass<TCondition>();
-    RegisterKavraClass<TPlusOperator>();
-    RegisterKavraClass<TMinusOperator>();
-    RegisterKavraClass<TKratOperator>();
-    RegisterKavraClass<TDelenoOperator>();
-    RegisterKavraClass<TModOperator>();
-    RegisterKavraClass<TDivOperator>();
-    RegisterKavraClass<TAndOperator>();
-    RegisterKavraClass<TOrOperator>();
-    RegisterKavraClass<TIsOperator>();
-    RegisterKavraClass<TSubstrOperator>();
-    RegisterKavraClass<TCompareOperator>();
-    RegisterKavraClass<TVetsiOperator>();
-    RegisterKavraClass<TMensiOperator>();
-    RegisterKavraClass<TVetsiRovnoOperator>();
-    RegisterKavraClass<TMensiRovnoOperator>();
-    RegisterKavraClass<TRovnoOperator>();
-    RegisterKavraClass<TRuzneOperator>();
-    RegisterKavraClass<TExpressionCreator>();
-    RegisterKavraClass<TCondCreator>();
 }

@@ -61,6 +61,3 @@ TCondition* CreateCondition(const QString& text);
 // True without a condition; otherwise the element becomes parameter 0 and
 // the condition answers.
 bool IsConditionTrue(TElement* element, TCondition* condition);
-
-// Registers the public operator and creator classes (once).
-void RegisterConditionClasses();

@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
+#include "script/line/registration.h"
 
 #include <gtest/gtest.h>
 
@@ -377,20 +378,15 @@ TEST_F(CondCompiler, EmptyCommandGivesNoTree)
     EXPECT_EQ(creator.Output(), nullptr);
 }
 
-TEST_F(CondCompiler, ClassesAreRegisteredByName)
+TEST_F(CondCompiler, LanguageClassesAreNotCreatableByName)
 {
-    RegisterConditionClasses();
-    RegisterConditionClasses();
+    // The module's registration registers the interpreter and the
+    // selectors, never the classes the compiler creates itself.
+    RegisterScriptLineClasses();
     for (const char* name : {"TCondCreator", "TExpressionCreator", "TCondition", "TSubstrOperator", "TRuzneOperator",
-                             "TShortList", "TReadPropOperator", "TNaIntegerOperator"})
-        EXPECT_NE(FindKavraClass(u(name)), nullptr) << name;
-    std::unique_ptr<TElement> e(CreateRegisteredElement(u("TCondCreator")));
-    auto* creator = dynamic_cast<TCondCreator*>(e.get());
-    ASSERT_TRUE(creator);
-    creator->SetPropertyStringByName(u("Command"), u("1 = 1"));
-    creator->DoIt();
-    std::unique_ptr<TCondition> c(dynamic_cast<TCondition*>(creator->Output()));
-    EXPECT_TRUE(IsConditionTrue(nullptr, c.get()));
+                             "TShortList", "TReadPropOperator", "TNaIntegerOperator", "TOperator"})
+        EXPECT_EQ(GetKavraClass(u(name)), nullptr) << name;
+    for (const char* name : {"TCommandLine", "TAllSelector"}) EXPECT_NE(GetKavraClass(u(name)), nullptr) << name;
 }
 
 } // namespace
