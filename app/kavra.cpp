@@ -7,6 +7,8 @@
 #include "core/stream/registration.h"
 #include "core/textutils.h"
 #include "core/world.h"
+#include "forest/codes/mensuration/volumetables.h"
+#include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
@@ -73,12 +75,17 @@ int main(int argc, char** argv)
     RegisterScriptLineClasses();
     RegisterGeometryClasses();
     RegisterMainToolClasses();
+    RegisterForestUnitClasses();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;
     mainTool->SetName(QStringLiteral("Main tool"));
     TWCSWorld* world = mainTool->CreateWorld();
     mainTool->SetProtocolSink([](const QString& line) { Out(stderr, line); });
+
+    // The volume tables of the data root; missing ones are reported in the
+    // protocol and left out, never an obstacle to starting.
+    for (const QString& problem : LoadULTVolumeTables()) mainTool->PostTextMsg(tm_AddToProtocol, problem);
 
     auto* interpreter = new TCommandLine();
     interpreter->SetName(QStringLiteral("kavra"));

@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target kavra
-./build/app/kavra examples/loops.oil -e SUM -e K -e "WORLD.ObjectModel.ELEMENT.Name"
+./build/app/kavra --root data examples/loops.oil -e SUM -e K -e "WORLD.ObjectModel.ELEMENT.Name"

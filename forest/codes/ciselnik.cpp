@@ -3,6 +3,7 @@
 #include "core/registry.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistlookup.h"
+#include "forest/codes/tableclasses.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
 
@@ -128,6 +129,10 @@ void RegisterCodeListClasses()
         return;
     done = true;
 
+    // The forest roots the code-list items stand on, and the table class
+    // scripts walk code lists with.
+    RegisterForestBaseClasses();
+    RegisterForestCodesHelperClasses();
     RegisterKavraClass<tciselnik_TB>();
     RegisterKavraClass<tciselnik>();
     RegisterKavraClass<tciselnikVCL>();

@@ -77,7 +77,8 @@ public:
 // The program-wide facade, created on first use and never freed.
 tciselnik* GlobalniCiselnik();
 
-// Registers the code-list classes in the script class registry and makes
+// Registers the code-list classes (with the forest roots and the table
+// class TDatabaseClass) in the script class registry and makes
 // them known to the forest records (their Ciselnik, Ciselnik_TB and
 // CiselnikVCL lookups). Runs once.
 void RegisterCodeListClasses();

@@ -75,6 +75,53 @@ TEST(RelativeSiteClassTable, RowsAndColumns)
             << c.code << " age " << c.age << " class " << c.absolute;
 }
 
+// Every value of the relative site-class table, reached through the species
+// and age that select each row; columns are the absolute classes 10, 12, ... 40.
+TEST(RelativeSiteClassTable, EveryRowAsTabled)
+{
+    struct Row {
+        int row;
+        const char* code;
+        int age;
+        int values[16];
+    };
+    const Row rows[] = {
+        {1, "SM", 60, {9, 9, 9, 7, 7, 6, 5, 4, 3, 3, 2, 1, 1, 1, 1, 1}},
+        {2, "SM", 70, {9, 9, 9, 8, 7, 6, 5, 5, 4, 3, 2, 1, 1, 1, 1, 1}},
+        {3, "SM", 90, {9, 9, 9, 8, 8, 7, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1}},
+        {4, "BO", 60, {9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {5, "BO", 70, {9, 9, 8, 7, 7, 6, 5, 3, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {6, "BO", 90, {9, 9, 8, 8, 7, 6, 5, 4, 3, 1, 1, 1, 1, 1, 1, 1}},
+        {7, "JD", 50, {9, 9, 9, 9, 7, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {8, "JD", 51, {9, 9, 9, 9, 8, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1}},
+        {9, "MD", 50, {9, 9, 8, 7, 6, 6, 5, 4, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {10, "MD", 51, {9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {11, "DG", 100, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 3}},
+        {12, "BK", 80, {9, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1}},
+        {13, "BK", 81, {9, 9, 9, 8, 7, 6, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1}},
+        {14, "DB", 60, {9, 8, 7, 7, 6, 5, 4, 3, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {15, "DB", 80, {9, 9, 8, 7, 6, 5, 5, 4, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {16, "DB", 81, {9, 9, 8, 7, 7, 6, 5, 4, 2, 1, 1, 1, 1, 1, 1, 1}},
+        {17, "JS", 100, {3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 1, 1, 1, 1, 1, 1}},
+        {18, "OL", 100, {5, 5, 5, 5, 5, 5, 4, 3, 2, 2, 1, 1, 1, 1, 1, 1}},
+        {19, "BR", 100, {3, 3, 3, 3, 3, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {21, "AK", 50, {9, 9, 9, 8, 7, 7, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {22, "AK", 51, {9, 8, 8, 7, 6, 6, 5, 4, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {23, "TP", 100, {9, 9, 9, 9, 9, 9, 9, 9, 8, 7, 6, 1, 1, 1, 1, 1}},
+        {24, "HB", 50, {9, 9, 8, 7, 6, 4, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {25, "HB", 51, {9, 9, 8, 6, 5, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        for (int i = 1; i <= 16; ++i) {
+            const int absolute = 8 + 2 * i;
+            // The odd class above reads the same column (halved, truncated).
+            for (int a : {absolute, absolute + 1})
+                EXPECT_EQ(r.values[i - 1], GetRelSiteClassFromTable(L(r.code), r.age, a))
+                    << "row " << r.row << " column " << i << " class " << a;
+        }
+    }
+}
+
 TEST(GeneralizePLT, CutAndGeneralised)
 {
     const struct {

@@ -2,6 +2,7 @@
 // created on first use, kept as children, and found by the unit's records.
 #include "forest/unit/lesnicelek.h"
 
+#include "core/registry.h"
 #include "core/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
@@ -10,6 +11,7 @@
 #include "platform/tables/tables.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +49,21 @@ TEST(LesniCelek, CodeListObjectsAreCreatedOnceAsChildren)
         EXPECT_EQ(unit.Ciselnik_TB(), container);
     }
     EXPECT_EQ(cislenikP(), nullptr);
+}
+
+// Scripts create the forest and code-list classes by name once the unit's
+// classes are registered, the table class among them.
+TEST(LesniCelek, RegistrationMakesTheForestClassesKnownByName)
+{
+    RegisterForestUnitClasses();
+    for (const char* name : {"TLesniCelek", "TObecnyLesniPrvek", "TLesniMnozina", "TDatabaseClass",
+                             "tciselnik", "tciselnik_TB", "tciselnikVCL", "TDatabaseMel_DrevClass"}) {
+        TElementClass cls = GetKavraClass(QString::fromLatin1(name));
+        ASSERT_NE(cls, nullptr) << name;
+        ASSERT_TRUE(cls->create) << name;
+        std::unique_ptr<TElement> made(cls->create());
+        EXPECT_EQ(made->ClassName(), QString::fromLatin1(name));
+    }
 }
 
 TEST(LesniCelek, FacadeAnswersTheUnitsContainer)

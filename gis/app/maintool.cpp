@@ -42,6 +42,7 @@ void TProgressMonitor::Handle(TKavraMessage* message)
         break;
     case tm_MaxProgress:
         if (pm) it->max = std::max(0, pm->MaxProgress);
+        ui.progressMaximum(it->max);
         break;
     case tm_ProgressText:
         if (auto* tm = dynamic_cast<TKavraTextMessage*>(message)) it->text = tm->Text;

@@ -61,7 +61,11 @@ TEST_F(MainToolTest, ProgressGoesToCallbackOrMonitor)
     main->AddTool(tool);
     tool->StartProgress("Ukládám", 0, 5);
     tool->SetProgress(3);
+    tool->SetMaxProgress(-4);  // a negative maximum counts as 0
     ProcessPendingMessages();
+    auto maxima = ui.interactions(dx::ui::Interaction::Kind::ProgressMaximum);
+    ASSERT_EQ(maxima.size(), 1u);
+    EXPECT_EQ(maxima[0].second, 0);
     EXPECT_TRUE(main->ProgressMonitor().IsShown());
     EXPECT_EQ(main->ProgressMonitor().LineCount(), 1);
     tool->EndProgress();

@@ -311,6 +311,15 @@ void HeadlessUi::progressStart(const QString& caption, int min, int max)
     record(std::move(entry));
 }
 
+void HeadlessUi::progressMaximum(int max)
+{
+    std::lock_guard lock(m_mutex);
+    Interaction entry;
+    entry.kind = Interaction::Kind::ProgressMaximum;
+    entry.second = max;
+    record(std::move(entry));
+}
+
 void HeadlessUi::progressPosition(int value)
 {
     std::lock_guard lock(m_mutex);

@@ -24,6 +24,7 @@ struct Interaction {
         PleaseWait,
         ProgressStart,
         ProgressPosition,
+        ProgressMaximum,
         ProgressText,
         ProgressEnd,
     };
@@ -38,7 +39,8 @@ struct Interaction {
     QString defaultValue;
     // WaitCursor: on/off; AskFourButton: whether cancel was offered.
     bool flag = false;
-    // ProgressStart: min and max; ProgressPosition: the value in first.
+    // ProgressStart: min and max; ProgressPosition: the value in first;
+    // ProgressMaximum: the new maximum in second.
     int first = 0;
     int second = 0;
     // The answer given to a question (AskYesNo/AskAnoNe: Yes or No).
@@ -98,6 +100,7 @@ public:
     void pleaseWait(const QString& text) override;
     void progressStart(const QString& caption, int min, int max) override;
     void progressPosition(int value) override;
+    void progressMaximum(int max) override;
     void progressText(const QString& text) override;
     void progressEnd() override;
 

@@ -42,6 +42,7 @@ public:
     // A progress display: start, position, text, end.
     virtual void progressStart(const QString& caption, int min, int max) = 0;
     virtual void progressPosition(int value) = 0;
+    virtual void progressMaximum(int max) = 0;
     virtual void progressText(const QString& text) = 0;
     virtual void progressEnd() = 0;
 };

@@ -172,6 +172,11 @@ void WidgetsUi::progressPosition(int value)
         m_progress->setValue(value);
 }
 
+void WidgetsUi::progressMaximum(int max)
+{
+    if (m_progress) m_progress->setMaximum(max);
+}
+
 void WidgetsUi::progressText(const QString& text)
 {
     if (m_progress)

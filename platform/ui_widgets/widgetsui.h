@@ -31,6 +31,7 @@ public:
     void pleaseWait(const QString& text) override;
     void progressStart(const QString& caption, int min, int max) override;
     void progressPosition(int value) override;
+    void progressMaximum(int max) override;
     void progressText(const QString& text) override;
     void progressEnd() override;
 

@@ -341,6 +341,61 @@ TEST(CoppiceOak, LookupAndInterpolation)
     EXPECT_GT(InterpolateVymlDubTable(60, std::numeric_limits<int>::max()), 0);
 }
 
+// Every value of the coppice-oak table: the tabled ages read their column
+// exactly; age 89 reads 90 % of the way to the 90-year column and height 23
+// half the way to the 24 m row.
+TEST(CoppiceOak, EveryTabledValue)
+{
+    struct Row {
+        int height;
+        int values[8];  // ages 20, 30, ..., 90
+    };
+    const Row rows[] = {
+        {8, {30, 42, 53, 60, 60, 60, 60, 60}},
+        {10, {52, 63, 75, 80, 85, 86, 86, 86}},
+        {12, {88, 91, 94, 98, 103, 105, 106, 106}},
+        {14, {121, 122, 122, 122, 123, 124, 124, 124}},
+        {16, {170, 165, 156, 152, 151, 151, 150, 150}},
+        {18, {200, 196, 193, 187, 182, 180, 178, 178}},
+        {20, {226, 226, 225, 223, 220, 216, 212, 212}},
+        {22, {261, 261, 261, 261, 261, 259, 251, 251}},
+        {24, {261, 261, 261, 261, 261, 259, 251, 251}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "height " << r.height);
+        if (r.height <= 22) {
+            for (int c = 0; c < 7; ++c) EXPECT_EQ(LookupVymlDubTable(20 + 10 * c, r.height), r.values[c]);
+            EXPECT_EQ(LookupVymlDubTable(89, r.height),
+                      r.values[6] + int(std::nearbyint((r.values[7] - r.values[6]) * 0.9)));
+        } else {
+            for (int c = 0; c < 7; ++c)
+                EXPECT_EQ(LookupVymlDubTable(20 + 10 * c, 23),
+                          rows[7].values[c] + int(std::nearbyint((r.values[c] - rows[7].values[c]) / 2.0)));
+        }
+    }
+}
+
+// Every value of the regeneration percentage table: with the age 10·row − 49
+// years from the rotation the row is exact, and a period of 10·k years is
+// column k.
+TEST(RegenerationShare, EveryTabledValue)
+{
+    const int table[8][6] = {
+        {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 2, 8},
+        {0, 0, 4, 12, 18, 18},
+        {12, 25, 30, 29, 25, 22},
+        {86, 67, 50, 40, 33, 29},
+        {100, 100, 88, 67, 50, 40},
+        {100, 100, 100, 100, 88, 67},
+        {100, 100, 100, 100, 100, 100},
+    };
+    for (int row = 0; row < 8; ++row)
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ(LookupProcHSTable(100 - 49 + 10 * row, 100, 10 * k), table[row][k - 1])
+                << "row " << row << " column " << k;
+}
+
 TEST(RegenerationShare, ProcHSTable)
 {
     struct Case {
