@@ -1,5 +1,5 @@
 #pragma once
-// The forest code's power routine: exact products for the small integer
+// The power routine of the mensuration formulas: exact products for the small integer
 // exponents, exp and ln otherwise, and for bases in (0, 1] the reciprocal
 // form that flushes tiny results to 0 and caps huge ones at 1e30. A negative
 // base lies outside its domain (NaN for a fractional exponent); callers turn

@@ -200,7 +200,8 @@ const char* const kCategories[] = {
     "EXTRÉMNÍ", "EXPONOVANÁ", "KYSELÁ", "ŽIVNÁ", "OGLEJENÁ", "PODMÁČENÁ", "RAŠELINNÁ", "LUŽNÍ",
 };
 
-// In table order.
+// Runs of forest-type codes by ecological category; a code belongs to the
+// first run that holds it.
 constexpr SetRun kSetRuns[] = {
     // EXTRÉMNÍ
     {'0', '4', 'X', "", 0}, {'0', '9', 'Z', "", 0}, {'0', '0', 'Y', "", 0}, {'2', '8', 'Y', "", 0},

@@ -1,5 +1,5 @@
 #pragma once
-// Built-in species tables of the forest code: the species type that selects
+// Built-in species tables of forest mensuration: the species type that selects
 // a growth curve, a volume equation and a site-class scale for a species
 // abbreviation, the species group, synonyms of rarer codes, and two name
 // tables of the forest typology (target management sets, the ecological

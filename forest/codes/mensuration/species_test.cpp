@@ -23,9 +23,10 @@ TEST(SpeciesTables, TableSizes)
     EXPECT_EQ(ForestTypeSetTableSizeForTest(), 227);
 }
 
-// Every row of the type table, typed again from the code lists: the growth
-// type, the group and the volume type of each code (read straight and as a
-// lower-case code with surrounding blanks, which the growth lookup accepts).
+// Every row of the type table, its values written out independently here:
+// the growth type, the group and the volume type of each code (read straight
+// and as a lower-case code with surrounding blanks, which the growth lookup
+// accepts).
 TEST(SpeciesTables, EveryCodeOfTheTypeTable)
 {
     struct Row {

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Half to even, as every integer of the forest code; saturates instead of
+// Half to even, as every whole number of the mensuration formulas; saturates instead of
 // overflowing.
 int RoundInt(double x)
 {
