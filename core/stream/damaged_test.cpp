@@ -7,6 +7,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "core/stream/streamtest.h"
 #include "core/stream/valuestream.h"
 #include "platform/ui/headlessui.h"
 
@@ -101,26 +102,13 @@ auto Named(const char* name)
     };
 }
 
-class DamagedFiles : public ::testing::Test {
+class DamagedFiles : public StreamTest {
 protected:
     void SetUp() override
     {
-        RegisterCoreClasses();
-        RegisterStreamClasses();
+        StreamTest::SetUp();
         if (!GetKavraClass(QStringLiteral("TLiveProbe"))) RegisterKavraClass<TLiveProbe>();
-        ASSERT_TRUE(dir.isValid());
-        SetApplicationMessageHook([this](TWinMsg& w, bool& handled) {
-            auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
-            if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
-            handled = true;
-            delete w.lParam;
-        });
         TLiveProbe::Live = 0;
-    }
-    void TearDown() override
-    {
-        QCoreApplication::processEvents();
-        SetApplicationMessageHook(nullptr);
     }
     // Loads the bytes; the protocol of this load only.
     std::unique_ptr<TElement> Load(const QByteArray& bytes, const char* name = "m.kvr")
@@ -143,8 +131,6 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir;
-    QStringList protocol;
 };
 
 QByteArray SmallTree()

@@ -8,6 +8,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "core/stream/streamtest.h"
 #include "core/stream/valuestream.h"
 
 #include <QBuffer>
@@ -55,25 +56,12 @@ KAVRA_IMPLEMENT(TStreamProbe, "StreamTests")
 
 namespace {
 
-class ModelFiles : public ::testing::Test {
+class ModelFiles : public StreamTest {
 protected:
     void SetUp() override
     {
-        RegisterCoreClasses();
-        RegisterStreamClasses();
+        StreamTest::SetUp();
         if (!GetKavraClass(QStringLiteral("TStreamProbe"))) RegisterKavraClass<TStreamProbe>();
-        ASSERT_TRUE(dir.isValid());
-        SetApplicationMessageHook([this](TWinMsg& w, bool& handled) {
-            auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
-            if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
-            handled = true;
-            delete w.lParam;
-        });
-    }
-    void TearDown() override
-    {
-        QCoreApplication::processEvents();
-        SetApplicationMessageHook(nullptr);
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QByteArray Bytes(const QString& path) const
@@ -119,8 +107,6 @@ protected:
         return std::unique_ptr<TElement>(LoadElementFile(Path("model.kvr")));
     }
 
-    QTemporaryDir dir;
-    QStringList protocol;
 };
 
 QByteArray Str(const char* s) { return QByteArray(1, char(vaString)) + char(qstrlen(s)) + QByteArray(s); }

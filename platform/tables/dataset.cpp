@@ -459,44 +459,26 @@ void TField::Clear() { SetValue(QVariant()); }
 QString TField::AsString() const { return detail::valueToString(Value(), def_.DataType); }
 void TField::SetAsString(const QString& value) { SetValue(QVariant(value)); }
 
-int TField::AsInteger() const
+namespace {
+// A field's value in another field type; an invalid QVariant for null.
+QVariant ValueAs(const QVariant& v, const TFieldDef& def, TFieldType type)
 {
-    const QVariant v = Value();
     if (!v.isValid() || v.isNull())
-        return 0;
-    TFieldDef asInt{def_.Name, TFieldType::ftInteger, 0, false};
-    return detail::coerce(v, asInt).toInt();
+        return QVariant();
+    return detail::coerce(v, TFieldDef{def.Name, type, 0, false});
 }
+} // namespace
+
+int TField::AsInteger() const { return ValueAs(Value(), def_, TFieldType::ftInteger).toInt(); }
 void TField::SetAsInteger(int value) { SetValue(QVariant(value)); }
 
-qint64 TField::AsLargeInt() const
-{
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
-        return 0;
-    TFieldDef asInt{def_.Name, TFieldType::ftLargeint, 0, false};
-    return detail::coerce(v, asInt).toLongLong();
-}
+qint64 TField::AsLargeInt() const { return ValueAs(Value(), def_, TFieldType::ftLargeint).toLongLong(); }
 void TField::SetAsLargeInt(qint64 value) { SetValue(QVariant::fromValue(value)); }
 
-double TField::AsFloat() const
-{
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
-        return 0.0;
-    TFieldDef asFloat{def_.Name, TFieldType::ftFloat, 0, false};
-    return detail::coerce(v, asFloat).toDouble();
-}
+double TField::AsFloat() const { return ValueAs(Value(), def_, TFieldType::ftFloat).toDouble(); }
 void TField::SetAsFloat(double value) { SetValue(QVariant(value)); }
 
-bool TField::AsBoolean() const
-{
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
-        return false;
-    TFieldDef asBool{def_.Name, TFieldType::ftBoolean, 0, false};
-    return detail::coerce(v, asBool).toBool();
-}
+bool TField::AsBoolean() const { return ValueAs(Value(), def_, TFieldType::ftBoolean).toBool(); }
 void TField::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
 
 QDateTime TField::AsDateTime() const
@@ -506,8 +488,7 @@ QDateTime TField::AsDateTime() const
         return QDateTime();
     if (def_.DataType == TFieldType::ftTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
-    TFieldDef asDt{def_.Name, TFieldType::ftDateTime, 0, false};
-    return detail::coerce(v, asDt).toDateTime();
+    return ValueAs(v, def_, TFieldType::ftDateTime).toDateTime();
 }
 void TField::SetAsDateTime(const QDateTime& value) { SetValue(QVariant(value)); }
 

@@ -423,18 +423,20 @@ void setMask(TOperator* op, quint8 m)
 
 // ---- TOnePtrOperator / TTwoPtrOperator --------------------------------------------
 
-void TOnePtrOperator::SetFirstOperator(TOperator* op)
+void TOnePtrOperator::ReplaceOperand(TOperator*& slot, TTypeElement*& result, TOperator* op)
 {
-    if (op == FFirstOperator) return;
-    TOperator* old = FFirstOperator;
-    FFirstOperator = op;
-    FFirstResult = nullptr;
+    if (op == slot) return;
+    TOperator* old = slot;
+    slot = op;
+    result = nullptr;
     if (old) FreeTool(old);
     if (op) {
         AddTool(op);
         op->SetIsOperand(true);
     }
 }
+
+void TOnePtrOperator::SetFirstOperator(TOperator* op) { ReplaceOperand(FFirstOperator, FFirstResult, op); }
 
 void TOnePtrOperator::SetParamsTable(TShortList* table)
 {
@@ -479,15 +481,7 @@ void TTwoPtrOperator::SetFirstOperator(TOperator* op)
 void TTwoPtrOperator::SetSecondOperator(TOperator* op)
 {
     m_constOperands = -1;
-    if (op == FSecondOperator) return;
-    TOperator* old = FSecondOperator;
-    FSecondOperator = op;
-    FSecondResult = nullptr;
-    if (old) FreeTool(old);
-    if (op) {
-        AddTool(op);
-        op->SetIsOperand(true);
-    }
+    ReplaceOperand(FSecondOperator, FSecondResult, op);
 }
 
 void TTwoPtrOperator::SetParamsTable(TShortList* table)

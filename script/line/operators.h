@@ -232,6 +232,9 @@ protected:
     // Type flags of the first operand after its GetTypeInfo (all clear
     // without operand).
     TTypeFlags FirstTypes();
+    // Puts an operand into one of the slots: the previous one is freed as a
+    // sub-tool, the new one becomes a sub-tool marked as an operand.
+    void ReplaceOperand(TOperator*& slot, TTypeElement*& result, TOperator* op);
 
     TOperator* FFirstOperator = nullptr;
     TTypeElement* FFirstResult = nullptr;
