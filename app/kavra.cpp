@@ -3,11 +3,10 @@
 // tool created, engine messages delivered through the event loop), runs a
 // script file and then each -e line with one interpreter, so variables and
 // functions carry over, and prints the result lines of each run.
-#include "core/registration.h"
-#include "core/stream/registration.h"
-#include "core/textutils.h"
-#include "core/world.h"
-#include "forest/codes/mensuration/volumetables.h"
+#include "app/modules/modules.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
+#include "forest/mensuration/volumetables.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
@@ -15,7 +14,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/commandline.h"
-#include "script/line/registration.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -70,12 +69,7 @@ int main(int argc, char** argv)
 
     if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
 
-    RegisterCoreClasses();
-    RegisterStreamClasses();
-    RegisterScriptLineClasses();
-    RegisterGeometryClasses();
-    RegisterMainToolClasses();
-    RegisterForestUnitClasses();
+    RegisterProgramModules();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

@@ -2,10 +2,10 @@
 // main tool are created as the program starts them, a small tree is built and
 // changed through properties by name, and engine messages travel through the
 // event loop to the main tool's protocol.
-#include "core/registration.h"
-#include "core/registry.h"
-#include "core/values.h"
-#include "core/world.h"
+#include "app/modules/modules.h"
+#include "core/model/registry.h"
+#include "core/values/values.h"
+#include "core/tools/world.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 
@@ -42,8 +42,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    RegisterCoreClasses();
-    RegisterGeometryClasses();
+    RegisterProgramModules();
 
     auto* world = new TWCSWorld();
     world->Install();

@@ -1,7 +1,7 @@
 // Evaluating a compiled condition over many elements against SQLite
 // scanning an in-memory table of the same rows, in the same run.
-#include "core/entity.h"
-#include "core/registry.h"
+#include "core/model/entity.h"
+#include "core/model/registry.h"
 #include "script/line/condcompiler.h"
 #include "script/line/operators.h"
 

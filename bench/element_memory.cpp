@@ -2,7 +2,7 @@
 // the process's memory growth with a plain vector of the same number of
 // small heap records (the peer: the least any per-object representation
 // costs), measured in the same run.
-#include "core/entity.h"
+#include "core/model/entity.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,10 +5,9 @@
 // elements. Best of the rounds for time; peak memory as the growth of the
 // resident high-water mark during each phase, each phase starting with the
 // heap trimmed.
-#include "core/registration.h"
-#include "core/registry.h"
+#include "app/modules/modules.h"
+#include "core/model/registry.h"
 #include "core/stream/loader.h"
-#include "core/stream/registration.h"
 #include "core/stream/saver.h"
 
 #include <QCoreApplication>
@@ -251,8 +250,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    RegisterCoreClasses();
-    RegisterStreamClasses();
+    RegisterProgramModules();
     QTemporaryDir dir;
     {
         std::unique_ptr<TOwnerEntity> flat(BuildFlat(1000000));

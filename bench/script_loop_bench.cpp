@@ -3,14 +3,13 @@
 // starts it (classes registered, the world and the main tool created); the
 // Lua figure is the loop's own time (os.clock inside the interpreter), so
 // the start of the Lua process does not count.
-#include "core/registration.h"
-#include "core/world.h"
+#include "app/modules/modules.h"
+#include "core/tools/world.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/commandline.h"
-#include "script/line/registration.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,10 +27,7 @@ int main(int argc, char** argv)
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
 
-    RegisterCoreClasses();
-    RegisterScriptLineClasses();
-    RegisterGeometryClasses();
-    RegisterMainToolClasses();
+    RegisterProgramModules();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;

@@ -1,13 +1,13 @@
 #include "core/registration.h"
 
-#include "core/dynprops.h"
-#include "core/grouping.h"
-#include "core/recursor.h"
-#include "core/sorting.h"
-#include "core/models.h"
-#include "core/registry.h"
-#include "core/values.h"
-#include "core/world.h"
+#include "core/values/dynprops.h"
+#include "core/tools/grouping.h"
+#include "core/tools/recursor.h"
+#include "core/tools/sorting.h"
+#include "core/tools/models.h"
+#include "core/model/registry.h"
+#include "core/values/values.h"
+#include "core/tools/world.h"
 
 void RegisterCoreClasses()
 {

@@ -1,7 +1,7 @@
 // Start-up registration: the public classes of the element model can be
 // created by name, the helper classes cannot.
 #include "core/registration.h"
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Damaged and hostile model files: every one ends in a root or in a failed
 // load reported to the protocol, with everything built so far freed; none
 // crashes, hangs or allocates what its bytes cannot justify.
-#include "core/messages.h"
+#include "core/model/messages.h"
 #include "core/registration.h"
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
-#include "core/stream/streamtest.h"
+#include "core/stream/streamfixtures_test.h"
 #include "core/stream/valuestream.h"
 #include "platform/ui/headlessui.h"
 

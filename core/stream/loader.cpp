@@ -1,10 +1,10 @@
 #include "core/stream/loader.h"
 
-#include "core/messages.h"
-#include "core/properties.h"
-#include "core/registry.h"
+#include "core/model/messages.h"
+#include "core/model/properties.h"
+#include "core/model/registry.h"
 #include "core/stream/valuestream.h"
-#include "core/textutils.h"
+#include "core/text/textutils.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 

@@ -5,7 +5,7 @@
 // property changed its kind, and reports every mismatch as an engine
 // message 8 (the protocol). Damaged files fail cleanly: the error goes to
 // the protocol, everything built so far is freed and DoIt raises.
-#include "core/tool.h"
+#include "core/tools/tool.h"
 
 #include <unordered_map>
 #include <vector>

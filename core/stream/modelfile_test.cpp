@@ -2,13 +2,13 @@
 // value kind through a save and a load, shared and referenced elements,
 // files of an older class layout, the older format, and a save that fails
 // without touching the previous file.
-#include "core/messages.h"
+#include "core/model/messages.h"
 #include "core/registration.h"
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
-#include "core/stream/streamtest.h"
+#include "core/stream/streamfixtures_test.h"
 #include "core/stream/valuestream.h"
 
 #include <QBuffer>

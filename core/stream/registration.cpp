@@ -1,6 +1,6 @@
 #include "core/stream/registration.h"
 
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
 

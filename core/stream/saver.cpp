@@ -1,7 +1,7 @@
 #include "core/stream/saver.h"
 
-#include "core/messages.h"
-#include "core/registry.h"
+#include "core/model/messages.h"
+#include "core/model/registry.h"
 #include "core/stream/valuestream.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"

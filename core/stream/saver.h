@@ -5,7 +5,7 @@
 // values, the child list and element references as positions in the file.
 // TSaver writes the older format ("TPF0") through the elements' own record
 // hooks. Both replace the target file only once the whole file is written.
-#include "core/recursor.h"
+#include "core/tools/recursor.h"
 
 class QIODevice;
 class TKavraClass;

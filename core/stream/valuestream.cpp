@@ -1,6 +1,6 @@
 #include "core/stream/valuestream.h"
 
-#include "platform/ini/codepage.h"
+#include "platform/encoding/codepage.h"
 
 #include <QIODevice>
 #include <bit>
@@ -15,7 +15,7 @@ const QString kInvalidValue = QStringLiteral("Invalid property value");
 QString From8Bit(const char* p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) return dx::ini::fromCodePage(QByteArray(p, n), "CP1250");
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return dx::encoding::fromCodePage(QByteArray(p, n), "CP1250");
     return QString::fromLatin1(p, n);
 }
 

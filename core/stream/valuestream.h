@@ -5,7 +5,7 @@
 // checks every length and tag against what remains, so damaged data ends in
 // EReadError, never in a read past the end or an allocation the data cannot
 // justify.
-#include "core/stream/valueio.h"
+#include "core/model/valueio.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "forest/codes/ciselnik.h"
 
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/tableclasses.h"

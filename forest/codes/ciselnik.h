@@ -9,7 +9,7 @@
 // (GlobalniTypDatLHP) decides at every access. The facade holds nothing of
 // its own, so a change of mode takes effect at the next access and every
 // facade answers the same reference.
-#include "core/entity.h"
+#include "core/model/entity.h"
 #include "forest/codes/codelistcatalog.h"
 #include "forest/codes/sqltable.h"
 

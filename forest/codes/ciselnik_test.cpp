@@ -2,15 +2,16 @@
 // attaching of a Paradox table set's tables, the catalogue, and the way a
 // forest record reaches its code lists.
 #include "forest/codes/ciselnik.h"
-#include "forest/codes/testsupport.h"
+#include "forest/codes/codelistfixtures_test.h"
 
-#include "core/textutils.h"
+#include "core/text/textutils.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QSet>
 #include <QTemporaryDir>

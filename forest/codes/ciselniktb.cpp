@@ -1,12 +1,13 @@
 #include "forest/codes/ciselniktb.h"
 
-#include "core/registry.h"
-#include "core/textutils.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QFileInfo>
 

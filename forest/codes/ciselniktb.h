@@ -14,9 +14,10 @@
 //
 // The container owns the tables it opened itself and frees them with
 // itself; attached tables belong to whoever attached them.
-#include "core/entity.h"
+#include "core/model/entity.h"
 #include "forest/codes/codelistcatalog.h"
 #include "forest/codes/tableclasses.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QDateTime>
 

@@ -3,12 +3,13 @@
 // the program-wide container.
 #include "forest/codes/ciselniktb.h"
 
-#include "core/textutils.h"
+#include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,13 @@
 #include "forest/codes/codelistattach.h"
 
-#include "core/element.h"
-#include "core/textutils.h"
+#include "core/model/element.h"
+#include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistlookup.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,15 +2,16 @@
 // index and its invalidation, ORP numbers, forest categories and the stand
 // lookups over the stand-category table.
 #include "forest/codes/codelistlookup.h"
-#include "forest/codes/testsupport.h"
+#include "forest/codes/codelistfixtures_test.h"
 
-#include "core/textutils.h"
+#include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

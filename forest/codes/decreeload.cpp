@@ -1,6 +1,6 @@
 #include "forest/codes/decreeload.h"
 
-#include "forest/codes/mensuration/decree.h"
+#include "forest/mensuration/decree.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 

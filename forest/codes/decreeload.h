@@ -1,5 +1,5 @@
 #pragma once
-// Filling the run-time decree table (forest/codes/mensuration/decree.h)
+// Filling the run-time decree table (forest/mensuration/decree.h)
 // from a unit's own copy of it: the Paradox table "MelDRVyhl.DB" in the
 // unit's folder, or the SQLite query of the same rows.
 //

@@ -2,7 +2,7 @@
 // query.
 #include "forest/codes/decreeload.h"
 
-#include "forest/codes/mensuration/decree.h"
+#include "forest/mensuration/decree.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 

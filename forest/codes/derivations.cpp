@@ -1,7 +1,7 @@
 #include "forest/codes/derivations.h"
 
-#include "forest/codes/mensuration/decree.h"
-#include "forest/codes/mensuration/species.h"
+#include "forest/mensuration/decree.h"
+#include "forest/mensuration/species.h"
 #include "platform/tables/tables.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 // Site-type, growth-table and bark derivations, over Paradox tables and
 // SQLite queries alike.
 #include "forest/codes/derivations.h"
-#include "forest/codes/testsupport.h"
+#include "forest/codes/codelistfixtures_test.h"
 
-#include "forest/codes/mensuration/decree.h"
+#include "forest/mensuration/decree.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
 

@@ -8,7 +8,7 @@
 //
 // A blank is U+0020; to trim is to remove leading and trailing blanks.
 // Rounding to an integer is to the nearest, halves to even.
-#include "forest/codes/mensuration/power.h"
+#include "forest/mensuration/power.h"
 #include <QString>
 #include <QStringList>
 
@@ -107,49 +107,8 @@ void ShowMessageAfterBeeps(const QString& text);
 // Puts the text into an edit control (any object with a "text" property;
 // repainted when visible), then lets pending messages run.
 void ShowStatusText(const QString& text, QObject* edit);
-QString GetComputerNameText();
-// One value per call; the file is opened and closed each time. Write errors
-// raise dx::ini::EIniFileException.
-void WriteIniString(const QString& file, const QString& section, const QString& ident,
-                    const QString& value);
-QString ReadIniString(const QString& file, const QString& section, const QString& ident,
-                      const QString& defaultValue);
-// Writes and deletes the test file "testZapi.pok" in the folder.
-bool IsDirectoryWritable(const QString& folder);
 // The file version of the running program.
 QString GetExeFileVersion();
-
-// ---- Paradox lock files ------------------------------------------------------------------
-//
-// Lock files ("Pdoxusrs.lck", "Paradox.lck") may sit in folders shared by
-// several computers and processes. This program removes one only when it
-// can prove the lock is not held by anybody else: the file must carry the
-// owner record written by WriteParadoxLockOwnerRecord, naming this computer
-// and either this process or a process that no longer runs (a different
-// boot of the computer, or a process number that is not alive). Lock files
-// of other computers, of live processes and of any other format (those of
-// other table engines) are left alone.
-
-struct TParadoxLockOwner {
-    QString host;
-    qint64 pid = 0;
-    QString bootId;  // empty when the system has none
-};
-
-// This process's owner record.
-TParadoxLockOwner CurrentParadoxLockOwner();
-// Writes (replaces) the lock file with this process's owner record; false
-// when it cannot be written.
-bool WriteParadoxLockOwnerRecord(const QString& lockFilePath);
-// Reads an owner record; false when the file is missing or of another format.
-bool ReadParadoxLockOwnerRecord(const QString& lockFilePath, TParadoxLockOwner& owner);
-// Whether the lock file may be removed by this process (see above).
-bool IsParadoxLockFileRemovable(const QString& lockFilePath);
-// The folders cleaned for a data folder: the folder itself, "PHS" beside it
-// and the program's "ciselnik" folder.
-QStringList ParadoxLockFolders(const QString& dataFolder);
-// Removes the removable lock files of those folders; the paths removed.
-QStringList DeleteParadoxLockFiles(const QString& dataFolder);
 
 // ---- Bands of numeric land codes ------------------------------------------------------------
 //

@@ -1,8 +1,8 @@
 // The shared forest helpers: text and code clean-up, number helpers,
-// encodings, INI access, stale lock files and the land-code bands.
+// encodings, status texts and the land-code bands.
 #include "forest/codes/helpers.h"
 
-#include "core/element.h"
+#include "core/model/element.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/headlessui.h"
 
@@ -247,22 +247,6 @@ TEST(ForestHelpers, Encodings)
     EXPECT_EQ(DecodeHexCzechLetters(U("9f")), U("9f"));  // upper-case hex digits only
 }
 
-TEST(ForestHelpers, IniValuesAndWritableFolders)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString ini = dir.filePath(QStringLiteral("phs.ini"));
-    EXPECT_EQ(ReadIniString(ini, U("ObecneParametry"), U("CelOddZahrn"), U("NE")), U("NE"));
-    WriteIniString(ini, U("ObecneParametry"), U("CelOddZahrn"), U("ANO"));
-    EXPECT_EQ(ReadIniString(ini, U("obecneparametry"), U("celoddzahrn"), U("NE")), U("ANO"));
-
-    EXPECT_TRUE(IsDirectoryWritable(dir.path()));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("testZapi.pok"))));
-    const QString missing = dir.filePath(QStringLiteral("nic"));
-    EXPECT_FALSE(IsDirectoryWritable(missing));
-    EXPECT_FALSE(QFileInfo::exists(missing));  // not created by the test
-}
-
 TEST(ForestHelpers, StatusTextAndBeeps)
 {
     dx::ui::HeadlessUi ui;
@@ -274,7 +258,6 @@ TEST(ForestHelpers, StatusTextAndBeeps)
     ShowMessageAfterBeeps(U("Pozor"));
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Beep).size(), 32u);
     ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
-    EXPECT_FALSE(GetComputerNameText().isEmpty());
 }
 
 // ---------------------------------------------------------------- bands
@@ -323,68 +306,6 @@ TEST_F(LandCodeBands, OnlyAscendingBoundsAreAccepted)
     EXPECT_TRUE(IsNumberInBand1(U("15")));
     EXPECT_FALSE(IsNumberInBand2(U("20")));  // an empty band
     EXPECT_TRUE(IsNumberInBand3(U("20")));
-}
-
-// ---------------------------------------------------------------- lock files
-
-class ParadoxLocks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("root")));
-        for (const char* d : {"lhc/data", "lhc/PHS", "root/ciselnik"}) QDir(tmp.path()).mkpath(QLatin1String(d));
-    }
-    void TearDown() override { dx::paths::setWritableRoot(QString()); }
-
-    QString P(const char* rel) { return tmp.filePath(QLatin1String(rel)); }
-    void WriteRecord(const char* rel, const QString& host, qint64 pid, const QString& boot)
-    {
-        QFile f(P(rel));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("DX-PARADOX-LOCK 1\nHost=%1\nPid=%2\nBoot=%3\n").arg(host).arg(pid).arg(boot).toUtf8());
-    }
-    QTemporaryDir tmp;
-};
-
-TEST_F(ParadoxLocks, FoldersAreTheDataFolderPhsBesideItAndTheCodeListFolder)
-{
-    const QStringList f = ParadoxLockFolders(P("lhc/data") + QStringLiteral("\\"));
-    ASSERT_EQ(f.size(), 3);
-    EXPECT_EQ(f[0], P("lhc/data"));
-    EXPECT_EQ(f[1], P("lhc/PHS"));
-    EXPECT_EQ(QDir(f[2]).canonicalPath(), QDir(P("root/ciselnik")).canonicalPath());
-}
-
-TEST_F(ParadoxLocks, OnlyLocksProvablyHeldByNobodyElseAreRemoved)
-{
-    const TParadoxLockOwner me = CurrentParadoxLockOwner();
-    ASSERT_TRUE(WriteParadoxLockOwnerRecord(P("lhc/data/Paradox.lck")));  // this process
-    WriteRecord("lhc/data/PDOXUSRS.LCK", U("jiny-pocitac"), me.pid, me.bootId);  // another computer
-    WriteRecord("lhc/PHS/Paradox.lck", me.host, 1, me.bootId);  // a live process of this computer
-    WriteRecord("lhc/PHS/Pdoxusrs.lck", me.host, 999999999, me.bootId);  // a process that is gone
-    WriteRecord("root/ciselnik/Paradox.lck", me.host, 1, U("jiny-boot"));  // an earlier boot
-    {
-        QFile f(P("root/ciselnik/Pdoxusrs.lck"));  // some other engine's lock
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\x01\x02NET", 5));
-    }
-
-    TParadoxLockOwner rec;
-    ASSERT_TRUE(ReadParadoxLockOwnerRecord(P("lhc/data/Paradox.lck"), rec));
-    EXPECT_EQ(rec.pid, me.pid);
-    EXPECT_EQ(rec.host, me.host);
-    EXPECT_FALSE(ReadParadoxLockOwnerRecord(P("root/ciselnik/Pdoxusrs.lck"), rec));
-
-    const QStringList removed = DeleteParadoxLockFiles(P("lhc/data"));
-    EXPECT_FALSE(QFile::exists(P("lhc/data/Paradox.lck")));
-    EXPECT_TRUE(QFile::exists(P("lhc/data/PDOXUSRS.LCK")));
-    EXPECT_TRUE(QFile::exists(P("lhc/PHS/Paradox.lck")));
-    EXPECT_FALSE(QFile::exists(P("lhc/PHS/Pdoxusrs.lck")));
-    const bool bootKnown = !me.bootId.isEmpty();
-    EXPECT_EQ(QFile::exists(P("root/ciselnik/Paradox.lck")), !bootKnown);
-    EXPECT_TRUE(QFile::exists(P("root/ciselnik/Pdoxusrs.lck")));
-    EXPECT_EQ(removed.size(), bootKnown ? 3 : 2);
 }
 
 } // namespace

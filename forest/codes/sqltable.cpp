@@ -1,6 +1,6 @@
 #include "forest/codes/sqltable.h"
 
-#include "core/element.h"
+#include "core/model/element.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"

@@ -2,7 +2,7 @@
 // mode does, emptying a query's table, and refusing a dataset of the wrong
 // kind.
 #include "forest/codes/sqltable.h"
-#include "forest/codes/testsupport.h"
+#include "forest/codes/codelistfixtures_test.h"
 
 #include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"

@@ -1,6 +1,6 @@
 #include "forest/codes/tableclasses.h"
 
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 

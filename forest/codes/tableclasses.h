@@ -5,7 +5,7 @@
 // the address fields, each followed by ";"; its name is the value of the
 // name field. Scripts and the code-list container use it to list code
 // lists, find a row by its code and read or write single fields by key.
-#include "core/entity.h"
+#include "core/model/entity.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // name and key, field access, row creation and deletion, the source kinds.
 #include "forest/codes/tableclasses.h"
 
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 

@@ -1,6 +1,6 @@
 #include "forest/unit/lesnicelek.h"
 
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 

@@ -2,13 +2,14 @@
 // created on first use, kept as children, and found by the unit's records.
 #include "forest/unit/lesnicelek.h"
 
-#include "core/registry.h"
-#include "core/textutils.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "platform/tables/tables.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "gis/app/maintool.h"
 
-#include "core/registry.h"
-#include "core/textutils.h"
-#include "core/tool.h"
-#include "core/world.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
+#include "core/tools/tool.h"
+#include "core/tools/world.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/ui/userinteraction.h"
 

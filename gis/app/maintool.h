@@ -2,7 +2,7 @@
 // The engine's main tool, as far as a headless engine needs it: it creates
 // the world, receives every engine message that names no receiver, keeps the
 // protocol and routes progress to a callback or to the progress display.
-#include "core/technology.h"
+#include "core/tools/technology.h"
 
 #include <QHash>
 #include <QStringList>

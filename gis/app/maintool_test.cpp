@@ -1,8 +1,8 @@
 // The main tool receives what names no receiver: protocol lines, progress
 // (to a callback or the progress display) and the request to quit.
 #include "core/registration.h"
-#include "core/textutils.h"
-#include "core/tool.h"
+#include "core/text/textutils.h"
+#include "core/tools/tool.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/ui/headlessui.h"

@@ -42,8 +42,8 @@ void UpdateRect(TRectEntity* entity, TElement* element)
     }
 }
 
-#include "core/grouping.h"
-#include "core/registry.h"
+#include "core/tools/grouping.h"
+#include "core/model/registry.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {

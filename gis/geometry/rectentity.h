@@ -1,6 +1,6 @@
 #pragma once
 // Entities that keep the bounding rectangle of their content.
-#include "core/entity.h"
+#include "core/model/entity.h"
 
 // A plain rectangle; empty (invalid) while its minimum exceeds its maximum.
 struct TRectangle {

@@ -1,5 +1,5 @@
 // Rect entities widen to cover what is filed in them.
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "gis/geometry/rectentity.h"
 
 #include <gtest/gtest.h>

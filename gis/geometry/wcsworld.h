@@ -1,7 +1,7 @@
 #pragma once
 // The world the application creates: the element model's world that also
 // carries the process-wide colour palette.
-#include "core/world.h"
+#include "core/tools/world.h"
 
 class TWCSWorld : public TWorld {
     KAVRA_CLASS(TWCSWorld, TWorld)

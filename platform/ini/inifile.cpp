@@ -1,6 +1,6 @@
 #include "platform/ini/inifile.h"
 
-#include "platform/ini/codepage.h"
+#include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
 
 #include <QDir>
@@ -16,6 +16,9 @@
 #include <vector>
 
 namespace dx::ini {
+
+using dx::encoding::fromCodePage;
+using dx::encoding::toCodePage;
 
 namespace {
 

@@ -7,7 +7,7 @@
 // (.PX). Changes to a dBase table are written record by record.
 #include "platform/tables/tables_p.h"
 
-#include "platform/ini/codepage.h"
+#include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
 
 #include <QDir>
@@ -174,7 +174,7 @@ QString decode(const QByteArray& bytes, const QString& codepage)
     if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
         || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
         return QString::fromUtf8(bytes);
-    return dx::ini::fromCodePage(bytes, codepage.toLatin1().constData());
+    return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
 }
 
 QByteArray encode(const QString& text, const QString& codepage)
@@ -182,7 +182,7 @@ QByteArray encode(const QString& text, const QString& codepage)
     if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
         || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
         return text.toUtf8();
-    return dx::ini::toCodePage(text, codepage.toLatin1().constData());
+    return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
 } // namespace

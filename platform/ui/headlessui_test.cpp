@@ -1,4 +1,5 @@
 #include "platform/ui/headlessui.h"
+#include "platform/ui/userinteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +159,18 @@ TEST(HeadlessUi, EchoWritesMessagesToStderr)
     EXPECT_EQ(out.find("silent"), std::string::npos);
     EXPECT_NE(out.find("[warning] Cap: loud"), std::string::npos);
     EXPECT_NE(out.find("sure -> no"), std::string::npos);
+}
+
+TEST(AnoNeDialog, AnswersFromTheUserInteractionService)
+{
+    dx::ui::HeadlessUi headless;
+    dx::ui::UserInteraction* previous = dx::ui::setUi(&headless);
+    headless.queueYesNo(true);
+    headless.queueYesNo(false);
+    EXPECT_TRUE(ShowAnoNeDialog(QStringLiteral("Uložit?")));
+    EXPECT_FALSE(ShowAnoNeDialog(QStringLiteral("Smazat?")));
+    const auto asked = headless.interactions(dx::ui::Interaction::Kind::AskAnoNe);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Uložit?"));
+    dx::ui::setUi(previous);
 }

@@ -31,3 +31,8 @@ UserInteraction* setUi(UserInteraction* service)
 }
 
 } // namespace dx::ui
+
+bool ShowAnoNeDialog(const QString& text)
+{
+    return dx::ui::ui().askAnoNe(text);
+}

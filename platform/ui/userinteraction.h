@@ -67,3 +67,6 @@ private:
 };
 
 } // namespace dx::ui
+
+// The "&Ano"/"&Ne" question through the installed service; true for "&Ano".
+bool ShowAnoNeDialog(const QString& text);

@@ -4,15 +4,16 @@
 // one line in commandline_exec.cpp.
 #include "script/line/commandline.h"
 
-#include "core/registry.h"
-#include "core/sorting.h"
-#include "core/textutils.h"
-#include "core/world.h"
-#include "platform/ini/codepage.h"
+#include "core/model/registry.h"
+#include "core/tools/sorting.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
+#include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 #include "script/line/commandline_internal.h"
 #include "script/line/condcompiler.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ QStringList decodeScript(const QByteArray& bytes)
         QStringDecoder d(QStringDecoder::Utf16BE);
         text = d.decode(bytes.mid(2));
     } else {
-        text = dx::ini::fromCodePage(bytes, "CP1250");
+        text = dx::encoding::fromCodePage(bytes, "CP1250");
     }
     QStringList lines;
     qsizetype start = 0;

@@ -11,8 +11,8 @@
 // ResultLine / ResultLines. With ByDDE set, errors come back as result lines
 // "ERROR n: text" instead of message boxes. One instance may be run again and
 // again: variables and functions stay in its lists between runs.
-#include "core/tool.h"
-#include "core/values.h"
+#include "core/tools/tool.h"
+#include "core/values/values.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,15 +1,16 @@
 // Execution of one line: the split into sides, object paths, constants,
 // declarations, expressions in braces, commands and calls of tools and
 // script functions, assignments and the result lines.
-#include "core/messages.h"
-#include "core/registry.h"
-#include "core/properties.h"
-#include "core/technology.h"
-#include "core/textutils.h"
-#include "core/world.h"
+#include "core/model/messages.h"
+#include "core/model/registry.h"
+#include "core/model/properties.h"
+#include "core/tools/technology.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
 #include "script/line/commandline.h"
 #include "script/line/commandline_internal.h"
 #include "script/line/operators.h"
+#include "platform/paths/rootpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Flow control of line scripts: comments, the block words and their stack,
 // jumps, and the recording and calling of script functions.
-#include "core/registry.h"
-#include "core/textutils.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
 #include "script/line/commandline.h"
 #include "script/line/commandline_internal.h"
 #include "script/line/condcompiler.h"

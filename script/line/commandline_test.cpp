@@ -4,11 +4,11 @@
 #include "script/line/commandline.h"
 
 #include "core/registration.h"
-#include "core/registry.h"
-#include "core/properties.h"
-#include "core/sorting.h"
-#include "core/world.h"
-#include "platform/ini/codepage.h"
+#include "core/model/registry.h"
+#include "core/model/properties.h"
+#include "core/tools/sorting.h"
+#include "core/tools/world.h"
+#include "platform/encoding/codepage.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/condcompiler.h"
 
@@ -580,7 +580,7 @@ TEST_F(CommandLineFiles, EncodingsFromByteOrderMark)
     } cases[] = {
         {"utf8.oil", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
         {"utf16le.oil", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
-        {"cp1250.oil", dx::ini::toCodePage(text, "CP1250")},
+        {"cp1250.oil", dx::encoding::toCodePage(text, "CP1250")},
     };
     QByteArray be("\xFE\xFF");
     for (QChar c : text) {

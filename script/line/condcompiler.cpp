@@ -1,6 +1,6 @@
 #include "script/line/condcompiler.h"
 
-#include "core/values.h"
+#include "core/values/values.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
 

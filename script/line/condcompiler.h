@@ -3,7 +3,7 @@
 // its operator of lowest precedence, recursively, into an operator tree.
 // Names are properties of the element under test (parameter 0) unless a
 // script variable of that name exists.
-#include "core/tool.h"
+#include "core/tools/tool.h"
 
 #include <QString>
 

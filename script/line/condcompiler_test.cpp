@@ -1,8 +1,8 @@
 #include "script/line/condcompiler.h"
 
-#include "core/dynprops.h"
-#include "core/registry.h"
-#include "core/values.h"
+#include "core/values/dynprops.h"
+#include "core/model/registry.h"
+#include "core/values/values.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
 #include "script/line/registration.h"

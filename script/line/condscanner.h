@@ -6,7 +6,7 @@
 //
 // Positions count characters from 1; a position of 0 means past the end of
 // the text.
-#include "core/element.h"
+#include "core/model/element.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "script/line/operators.h"
 
-#include "core/properties.h"
-#include "core/textutils.h"
-#include "core/world.h"
+#include "core/model/properties.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

@@ -10,8 +10,8 @@
 // Protocol: the caller sets parameter 0 (SetParamItem(0, element)), runs
 // DoIt of the root, reads Output and then calls CleanData of the root.
 // Each operator releases its operands' values right after use.
-#include "core/technology.h"
-#include "core/values.h"
+#include "core/tools/technology.h"
+#include "core/values/values.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "script/line/selectors.h"
 
-#include "core/registry.h"
-#include "core/textutils.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
 #include "script/line/condcompiler.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Selectors: tree walkers that collect the elements meeting a condition of
 // the condition language into SelectedElements (the selector's Output).
-#include "core/recursor.h"
+#include "core/tools/recursor.h"
 
 class TCondition;
 class TCondCreator;

@@ -3,7 +3,7 @@
 #include "script/line/selectors.h"
 
 #include "core/registration.h"
-#include "core/registry.h"
+#include "core/model/registry.h"
 #include "script/line/condcompiler.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"

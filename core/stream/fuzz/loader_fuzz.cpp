@@ -3,7 +3,7 @@
 // is freed the way its users free it: the root by deleting it (its tree goes
 // with it), and elements outside the root's tree (reached only through
 // references, or left over by a damaged file) by deleting each topmost one.
-#include "core/entity.h"
+#include "core/model/entity.h"
 #include "core/registration.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"

@@ -1,9 +1,9 @@
 #include "forest/model/base/forestelement.h"
 
-#include "core/registry.h"
-#include "core/textutils.h"
-#include "core/values.h"
-#include "platform/ini/codepage.h"
+#include "core/model/registry.h"
+#include "core/text/textutils.h"
+#include "core/values/values.h"
+#include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QLocale>
@@ -489,7 +489,7 @@ void TObecnyLesniPrvek::NactiProperty(TStringListElement* aElement, Tcestin cest
             else
                 continue;
             if (cestin == mojeUTF8)
-                text = QString::fromUtf8(dx::ini::toCodePage(text, "CP1250"));
+                text = QString::fromUtf8(dx::encoding::toCodePage(text, "CP1250"));
             SetPropertyStringByName(target, text);
         } catch (const std::exception&) {
             QString msg = QStringLiteral("Do vlastnosti ") + Quoted(target);

@@ -9,7 +9,7 @@
 // key ("POR 1a"); the short name is the name without the prefix and blank.
 // Name lookups ignore case and take the first match; the prefix test of
 // AddElement and the child names "CiselKavra" and "TLHC" compare exactly.
-#include "core/entity.h"
+#include "core/model/entity.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // conversion functions.
 #include "forest/model/base/forestelement.h"
 
-#include "core/registry.h"
-#include "core/values.h"
+#include "core/model/registry.h"
+#include "core/values/values.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>

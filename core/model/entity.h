@@ -1,0 +1,225 @@
+#pragma once
+// Entities own ordered lists of child elements; the owner-keeping classes
+// remember every entity that lists them, so that an element shared by
+// several entities is detached rather than freed while others still hold it.
+#include "core/model/element.h"
+
+// An element without children with a stored name.
+class TNameElement : public TElement {
+    KAVRA_CLASS(TNameElement, TElement)
+public:
+    int GetSize() const override;
+    QString GetName() const override;
+    void SetName(const QString& name) override;
+    bool StoreName() const override { return !m_name.isEmpty(); }
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
+
+protected:
+    QString m_name;
+};
+
+// A named element that keeps the list of its owners.
+class TOwnerElement : public TNameElement {
+    KAVRA_CLASS(TOwnerElement, TNameElement)
+public:
+    ~TOwnerElement() override;
+    int GetOwnersCount() const override;
+    TEntity* GetOwnerEntity(int index) const override;
+    void PutOwner(int index, TEntity* owner) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
+    bool IsMyOwner(const TEntity* owner) const override;
+    bool NoOwners() const override { return GetOwnersCount() == 0; }
+    TEntity* FindOwnerClass(TElementClass cls) const override;
+    TEntity* FindOwnerName(const QString& name) const override;
+
+private:
+    std::unique_ptr<std::vector<TEntity*>> m_owners;
+};
+
+// One named reference to another element (not owned). The target is kept
+// by reference number: one freed elsewhere reads as none.
+class TAliasElement : public TOwnerElement {
+    KAVRA_CLASS(TAliasElement, TOwnerElement)
+public:
+    TElement* Target() const { return ElementFromHandle(m_target); }
+    void SetTarget(TElement* e) { m_target = ElementHandle(e); }
+
+private:
+    quint32 m_target = 0;
+};
+
+class TEntity : public TElement {
+    KAVRA_CLASS(TEntity, TElement)
+public:
+    ~TEntity() override;
+    static void DescribeClass(TClassBuilder<TEntity>& b);
+
+    virtual int Count();
+    virtual int LastIndex() { return Count() - 1; }
+    virtual TElement* Get(int index);
+    virtual void Put(int index, TElement* element);
+    virtual int IndexOf(const TElement* element);
+    virtual void FreeAll();
+    virtual TElement* CreateElement(const QString& className, const QString& name);
+    virtual void AddElement(TElement* element);
+    virtual void InsertElement(int index, TElement* element);
+    virtual void RemoveElement(TElement* element);
+    virtual void RemoveElementIndex(int index);
+    virtual void FreeElement(TElement* element);
+    virtual void FreeElementIndex(int index);
+    virtual TElement* FindElementClass(TElementClass cls);
+    virtual TElement* FindElementName(const QString& name);
+    virtual TElement* FindElementByProperty(const QString& propertyName, const QString& value);
+    virtual TElement* FindElementByProperty(const QString& value) { return FindElementName(value); }
+    virtual bool CanFreeElement(TElement*) { return false; }
+
+    void HardFreeAll();
+    void FastFreeAll();
+    void Clear();
+    int GetClassCount(TElementClass cls);
+    void GetElements(TEntity* other, int from, int to);
+    void ExchangeElements(TElement* e1, TElement* e2);
+    void ExchangeElementsIndex(int i1, int i2);
+    TElement* FindOrCreateElementName(TElementClass cls, const QString& name);
+    // For classes that keep a child also in a field of their own.
+    template <class T>
+    void ExchangeFieldElement(T*& field, T* element)
+    {
+        if (field) {
+            TElement* old = field;
+            field = element;
+            FreeElement(old);
+            AddElement(element);
+        } else {
+            field = element;
+            if (element && IndexOf(element) < 0) AddElement(element);
+        }
+    }
+    // Indexed property `Element` by name: aliases first, then names.
+    TElement* GetElement(const QString& name);
+    void SetElement(const QString& name, TElement* element);
+    int WholeCount();
+
+    bool NoElements() const override;
+    TElement* CreateEnvelope() override;
+    void HandleMessage(TKavraMessage*& message, bool& handled) override;
+    void OnTimer() override;
+    int CountWholeSize() override;
+    void ResetIDs() override;
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
+
+    // Finds the first child of a C++ class.
+    template <class T>
+    T* FindChild() const
+    {
+        if (!m_list) return nullptr;
+        for (TElement* e : *m_list)
+            if (auto* t = dynamic_cast<T*>(e)) return t;
+        return nullptr;
+    }
+    const TSuperList* List() const { return m_list.get(); }
+
+protected:
+    TSuperList& list();
+
+private:
+    int CountMarked(qint32 mark);
+    void SetNextElement(TElement* e) { AddElement(e); }
+    void SetElementToFree(TElement* e) { FreeElement(e); }
+    void SetElementToRemove(TElement* e) { RemoveElement(e); }
+    void SetAddAllFrom(TElement* e);
+    void SetAddAllFromRev(TElement* e);
+
+    std::unique_ptr<TSuperList> m_list;
+};
+
+// Children are alias elements: named references to elements owned elsewhere.
+class TAliases : public TEntity {
+    KAVRA_CLASS(TAliases, TEntity)
+public:
+    TElement* GetAlias(const QString& name);
+    void SetAlias(const QString& name, TElement* element);
+};
+
+// A temporary list over elements owned elsewhere: adding does not make it
+// their owner. Empty it (ClearIt) before freeing it.
+class TQuickEntity : public TEntity {
+    KAVRA_CLASS(TQuickEntity, TEntity)
+public:
+    static void DescribeClass(TClassBuilder<TQuickEntity>& b);
+    void AddElement(TElement* element) override;
+    void InsertElement(int index, TElement* element) override;
+    void SetClearIt(bool v)
+    {
+        if (v) Clear();
+    }
+};
+
+// An entity with one owner reference instead of an owner list; messages
+// and owner searches go on to that owner.
+class TEnvelopeEntity : public TEntity {
+    KAVRA_CLASS(TEnvelopeEntity, TEntity)
+public:
+    static void DescribeClass(TClassBuilder<TEnvelopeEntity>& b);
+    void AddOwner(TEntity* owner) override { m_owner = owner; }
+    void SetOwner(TEntity* owner) { m_owner = owner; }
+    TEntity* Owner() const { return m_owner; }
+    void HandleMessage(TKavraMessage*& message, bool& handled) override;
+    TEntity* FindOwnerClass(TElementClass cls) const override;
+    TElement* FindClassInOwners(TElementClass cls) override;
+    TElement* FindClassWithOwnerInOwners(TElementClass cls, const TEntity* owner) override;
+    TElement* FindFirstClassWithOwnerInOwners(TElementClass cls, const TEntity* owner) override;
+
+private:
+    TEntity* m_owner = nullptr;
+};
+
+class TNameEntity : public TEntity {
+    KAVRA_CLASS(TNameEntity, TEntity)
+public:
+    int GetSize() const override;
+    QString GetName() const override;
+    void SetName(const QString& name) override;
+    bool StoreName() const override { return !m_name.isEmpty(); }
+    void Load(TValueReader& reader, TEntity* index) override;
+    void Save(TValueWriter& writer) override;
+
+protected:
+    QString m_name;
+};
+
+// The usual base of model classes: a named entity that keeps its owners.
+class TOwnerEntity : public TNameEntity {
+    KAVRA_CLASS(TOwnerEntity, TNameEntity)
+public:
+    ~TOwnerEntity() override;
+    int GetOwnersCount() const override;
+    TEntity* GetOwnerEntity(int index) const override;
+    void PutOwner(int index, TEntity* owner) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
+    bool IsMyOwner(const TEntity* owner) const override;
+    bool NoOwners() const override { return GetOwnersCount() == 0; }
+    TEntity* FindOwnerClass(TElementClass cls) const override;
+    TEntity* FindOwnerName(const QString& name) const override;
+
+    // A child of that name, or a new one of the class inserted in name order.
+    TElement* CreateSubEntity(TElementClass cls, const QString& name);
+
+private:
+    std::unique_ptr<std::vector<TEntity*>> m_owners;
+};
+
+class TStringEntity : public TOwnerEntity {
+    KAVRA_CLASS(TStringEntity, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TStringEntity>& b);
+    QString Value() const { return m_value; }
+    void SetValue(const QString& v) { m_value = v; }
+
+private:
+    QString m_value;
+};

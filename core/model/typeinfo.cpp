@@ -1,0 +1,133 @@
+#include "core/model/typeinfo.h"
+
+#include "core/model/element.h"
+
+QString TypeKindName(TTypeKind kind)
+{
+    static const char* const names[] = {
+        "tkUnknown", "tkInteger", "tkChar", "tkEnumeration", "tkFloat", "tkString", "tkSet",
+        "tkClass", "tkMethod", "tkWChar", "tkLString", "tkWString", "tkVariant", "tkArray",
+        "tkRecord", "tkInterface", "tkInt64", "tkDynArray", "tkUString", "tkClassRef",
+        "tkPointer", "tkProcedure", "tkMRecord"};
+    int k = int(kind);
+    if (k < 0 || k > int(tkMRecord)) return QString();
+    return QString::fromLatin1(names[k]);
+}
+
+const TEnumInfo& TEnumTraits<TTypeKind>::info()
+{
+    static const TEnumInfo i = [] {
+        TEnumInfo e;
+        e.typeName = QStringLiteral("TTypeKind");
+        for (int k = 0; k <= int(tkMRecord); ++k) e.names << TypeKindName(TTypeKind(k));
+        return e;
+    }();
+    return i;
+}
+
+qint64 PropValueOrdinal(const TPropValue& v)
+{
+    if (auto p = std::get_if<qint64>(&v)) return *p;
+    if (auto p = std::get_if<double>(&v)) return qint64(*p);
+    if (auto p = std::get_if<TElement*>(&v)) return ElementHandle(*p);
+    return 0;
+}
+
+double PropValueFloat(const TPropValue& v)
+{
+    if (auto p = std::get_if<double>(&v)) return *p;
+    if (auto p = std::get_if<qint64>(&v)) return double(*p);
+    return 0.0;
+}
+
+QString PropValueString(const TPropValue& v)
+{
+    if (auto p = std::get_if<QString>(&v)) return *p;
+    return QString();
+}
+
+TElement* PropValueElement(const TPropValue& v)
+{
+    if (auto p = std::get_if<TElement*>(&v)) return *p;
+    if (auto p = std::get_if<qint64>(&v)) return ElementFromHandle(*p);
+    return nullptr;
+}
+
+bool TEnumInfo::ValueOf(const QString& name, int& value) const
+{
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            value = minValue + i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TEnumInfo::NameOf(qint64 value) const
+{
+    qint64 i = value - minValue;
+    if (i < 0 || i >= names.size()) return QString::number(value);
+    return names[int(i)];
+}
+
+const TEnumInfo& BooleanEnumInfo()
+{
+    static const TEnumInfo info{QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")}, 0};
+    return info;
+}
+
+bool TPropInfo::IsStoredFor(TElement* e) const
+{
+    switch (stored) {
+    case TStoredRule::Never: return false;
+    case TStoredRule::Always: return true;
+    case TStoredRule::ByObject: return e && storedFn && storedFn(e);
+    }
+    return false;
+}
+
+QString UpperAscii(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z') c = QChar(char16_t(u - 32));
+    }
+    return r;
+}
+
+bool TClassInfo::InheritsFrom(TElementClass other) const
+{
+    for (TElementClass c = this; c; c = c->parent)
+        if (c == other) return true;
+    return false;
+}
+
+int TClassInfo::PropIndexOf(const QString& name) const
+{
+    return propIndex.value(UpperAscii(name), -1);
+}
+
+const TPropInfo* TClassInfo::Prop(const QString& name) const
+{
+    return PropAt(PropIndexOf(name));
+}
+
+const TPropInfo* TClassInfo::PropAt(int index) const
+{
+    if (index < 0 || index >= PropCount()) return nullptr;
+    return &props[size_t(index)];
+}
+
+namespace dx::detail {
+void FinishClassInfo(TClassInfo& ci)
+{
+    ci.propIndex.clear();
+    for (size_t i = 0; i < ci.props.size(); ++i) {
+        ci.props[i].index = int(i);
+        const QString key = UpperAscii(ci.props[i].name);
+        if (!ci.propIndex.contains(key)) ci.propIndex.insert(key, int(i));
+    }
+}
+} // namespace dx::detail

@@ -1,0 +1,303 @@
+// Class descriptions: positions, kinds and access of published properties
+// as the class builder derives them, and the enumeration and stored rules
+// that the registry and the text forms rely on.
+#include "core/model/entity.h"
+#include "core/model/typeinfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class TTiShade { Light, Dark };
+
+} // namespace
+
+template <>
+struct TEnumTraits<TTiShade> {
+    static const TEnumInfo& info()
+    {
+        static const TEnumInfo i{QStringLiteral("TTiShade"), {QStringLiteral("shLight"), QStringLiteral("shDark")}, 0};
+        return i;
+    }
+};
+
+namespace {
+
+class TTiBase : public TNameEntity {
+    KAVRA_CLASS(TTiBase, TNameEntity)
+public:
+    static void DescribeClass(TClassBuilder<TTiBase>& b)
+    {
+        b.prop("Count8", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; });
+        b.prop("Big", [](TTiBase* o) { return o->big; }, [](TTiBase* o, qint64 v) { o->big = v; });
+        b.prop("Flag", [](TTiBase* o) { return o->flag; }, [](TTiBase* o, bool v) { o->flag = v; });
+        b.prop("Shade", [](TTiBase* o) { return o->shade; }, [](TTiBase* o, TTiShade v) { o->shade = v; });
+        b.prop("Ratio", [](TTiBase* o) { return o->ratio; }, [](TTiBase* o, double v) { o->ratio = v; });
+        b.prop("Label", [](TTiBase* o) { return o->label; }, [](TTiBase* o, const QString& v) { o->label = v; });
+        b.prop("Letter", [](TTiBase* o) { return o->letter; }, [](TTiBase* o, QChar v) { o->letter = v; });
+        b.prop("Link", [](TTiBase* o) { return o->link; }, [](TTiBase* o, TNameEntity* v) { o->link = v; });
+        b.prop("Handler", [](TTiBase* o) { return o->handler; }, [](TTiBase* o, TMethodValue v) { o->handler = v; });
+        b.readOnly("Ro", [](TTiBase* o) { return o->count * 2; }).never();
+        b.writeOnly("Wo", [](TTiBase* o, int v) { o->count = v; });
+        b.prop("Kept", [](TTiBase* o) { return o->count; }, [](TTiBase* o, int v) { o->count = v; })
+            .storedIf(&TTiBase::KeepCount);
+    }
+    bool KeepCount() const { return count > 0; }
+
+    int count = 0;
+    qint64 big = 0;
+    bool flag = false;
+    TTiShade shade = TTiShade::Light;
+    double ratio = 0;
+    QString label;
+    QChar letter;
+    TNameEntity* link = nullptr;
+    TMethodValue handler;
+};
+KAVRA_IMPLEMENT(TTiBase, "TypeInfoTest")
+
+// Adds one property and publishes an inherited name again.
+class TTiDerived : public TTiBase {
+    KAVRA_CLASS(TTiDerived, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiDerived>& b)
+    {
+        b.prop("Extra", [](TTiDerived* o) { return o->extra; }, [](TTiDerived* o, int v) { o->extra = v; });
+        b.readOnly("LABEL", [](TTiDerived*) { return QStringLiteral("fixed"); });
+    }
+    int extra = 7;
+};
+KAVRA_IMPLEMENT(TTiDerived, "TypeInfoTest")
+
+TEST(ClassInfo, RootPropertiesComeFirstInEveryClass)
+{
+    const QStringList root = {"ID", "Name", "OwnersCount", "Size", "WholeSize", "_ClassName"};
+    for (TElementClass cls : {&TElement::StaticClass(), &TEntity::StaticClass(), &TTiDerived::StaticClass()}) {
+        ASSERT_GE(cls->PropCount(), 6) << cls->name.toStdString();
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(cls->PropAt(i)->name, root[i]) << cls->name.toStdString();
+            EXPECT_EQ(cls->PropAt(i)->index, i);
+        }
+    }
+    EXPECT_EQ(TElement::StaticClass().PropCount(), 6);
+}
+
+TEST(ClassInfo, KindsFollowTheDeclaredTypes)
+{
+    const TClassInfo& ci = TTiBase::StaticClass();
+    const struct {
+        const char* name;
+        TTypeKind kind;
+    } cases[] = {
+        {"Count8", tkInteger}, {"Big", tkInt64},   {"Flag", tkEnumeration}, {"Shade", tkEnumeration},
+        {"Ratio", tkFloat},    {"Label", tkUString}, {"Letter", tkWChar},   {"Link", tkClass},
+        {"Handler", tkMethod}, {"ID", tkInteger},  {"Name", tkUString},
+    };
+    for (const auto& c : cases) {
+        const TPropInfo* p = ci.Prop(QString::fromLatin1(c.name));
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->kind, c.kind) << c.name;
+    }
+    EXPECT_EQ(ci.Prop("Flag")->enumInfo, &BooleanEnumInfo());
+    EXPECT_EQ(ci.Prop("Shade")->enumInfo, &TEnumTraits<TTiShade>::info());
+    EXPECT_EQ(ci.Prop("Link")->DeclaredClass(), &TNameEntity::StaticClass());
+    EXPECT_EQ(ci.Prop("Count8")->DeclaredClass(), nullptr);
+}
+
+TEST(ClassInfo, AccessAndStoredRules)
+{
+    const TClassInfo& ci = TTiBase::StaticClass();
+    EXPECT_TRUE(ci.Prop("Ro")->CanRead());
+    EXPECT_FALSE(ci.Prop("Ro")->CanWrite());
+    EXPECT_FALSE(ci.Prop("Wo")->CanRead());
+    EXPECT_TRUE(ci.Prop("Wo")->CanWrite());
+
+    TTiBase o;
+    EXPECT_FALSE(ci.Prop("ID")->IsStoredFor(&o));      // declared never stored
+    EXPECT_TRUE(ci.Prop("Label")->IsStoredFor(&o));    // stored by default
+    EXPECT_FALSE(ci.Prop("Kept")->IsStoredFor(&o));    // decided by the object
+    o.count = 3;
+    EXPECT_TRUE(ci.Prop("Kept")->IsStoredFor(&o));
+    EXPECT_FALSE(ci.Prop("Kept")->IsStoredFor(nullptr));
+    // Name is stored exactly when a name was set.
+    EXPECT_FALSE(ci.Prop("Name")->IsStoredFor(&o));
+    o.SetName("x");
+    EXPECT_TRUE(ci.Prop("Name")->IsStoredFor(&o));
+}
+
+TEST(ClassInfo, DerivedClassAppendsAndReplacesInheritedNamesInPlace)
+{
+    const TClassInfo& base = TTiBase::StaticClass();
+    const TClassInfo& derived = TTiDerived::StaticClass();
+    EXPECT_EQ(derived.PropCount(), base.PropCount() + 1);
+    EXPECT_EQ(derived.PropIndexOf("Extra"), base.PropCount());
+    // The redeclared Label keeps the ancestor's position but is now read only.
+    EXPECT_EQ(derived.PropIndexOf("Label"), base.PropIndexOf("Label"));
+    EXPECT_FALSE(derived.Prop("Label")->CanWrite());
+    EXPECT_TRUE(base.Prop("Label")->CanWrite());
+    EXPECT_EQ(derived.parent, &base);
+    EXPECT_TRUE(derived.InheritsFrom(&TEntity::StaticClass()));
+    EXPECT_FALSE(base.InheritsFrom(&derived));
+}
+
+TEST(ClassInfo, PropertyNamesIgnoreOnlyAsciiCase)
+{
+    const TClassInfo& ci = TTiBase::StaticClass();
+    EXPECT_EQ(ci.PropIndexOf("_classname"), 5);
+    EXPECT_EQ(ci.PropIndexOf("sHaDe"), ci.PropIndexOf("Shade"));
+    EXPECT_EQ(ci.PropIndexOf(""), -1);
+    EXPECT_EQ(ci.PropIndexOf("Nothing"), -1);
+    EXPECT_EQ(ci.PropAt(-1), nullptr);
+    EXPECT_EQ(ci.PropAt(ci.PropCount()), nullptr);
+    EXPECT_EQ(UpperAscii(QString::fromUtf8("žluťoučký kůň")), QString::fromUtf8("žLUťOUčKý Kůň"));
+}
+
+TEST(ClassInfo, FactoriesAndSize)
+{
+    const TClassInfo& ci = TTiDerived::StaticClass();
+    EXPECT_EQ(ci.name, "TTiDerived");
+    EXPECT_EQ(ci.unitName, "TypeInfoTest");
+    EXPECT_EQ(ci.instanceSize, int(sizeof(TTiDerived)));
+    std::unique_ptr<TElement> made(ci.create());
+    ASSERT_NE(dynamic_cast<TTiDerived*>(made.get()), nullptr);
+    EXPECT_EQ(made->ID, -1);
+    EXPECT_EQ(&made->ClassType(), &ci);
+    std::unique_ptr<TElement> zero(ci.createZero());
+    EXPECT_EQ(zero->ID, 0);
+}
+
+TEST(ClassInfo, ClassTypedSetterRefusesAnotherClassAndAcceptsNone)
+{
+    TTiBase o;
+    TNameEntity target;
+    TElement plain;
+    const TPropInfo* link = TTiBase::StaticClass().Prop("Link");
+    link->set(&o, TPropValue(static_cast<TElement*>(&target)));
+    EXPECT_EQ(o.link, &target);
+    link->set(&o, TPropValue(&plain));  // not a TNameEntity
+    EXPECT_EQ(o.link, &target);
+    link->set(&o, TPropValue(static_cast<TElement*>(nullptr)));
+    EXPECT_EQ(o.link, nullptr);
+}
+
+TEST(EnumInfo, ValuesAndNames)
+{
+    const TEnumInfo& e = TEnumTraits<TTiShade>::info();
+    int v = -1;
+    EXPECT_TRUE(e.ValueOf("SHDARK", v));
+    EXPECT_EQ(v, 1);
+    EXPECT_FALSE(e.ValueOf("shMiddle", v));
+    EXPECT_EQ(e.NameOf(0), "shLight");
+    EXPECT_EQ(e.NameOf(2), "2");  // outside the range: the number
+    EXPECT_EQ(e.maxValue(), 1);
+    EXPECT_EQ(BooleanEnumInfo().NameOf(1), "True");
+
+    EXPECT_EQ(TypeKindName(tkUString), "tkUString");
+    EXPECT_EQ(TypeKindName(tkMRecord), "tkMRecord");
+    EXPECT_EQ(TypeKindName(TTypeKind(23)), QString());
+    EXPECT_EQ(TEnumTraits<TTypeKind>::info().names.size(), 23);
+}
+
+// Getters of every form the builder takes: member functions (one handing
+// out its text by reference), lambdas with and without captures.
+class TTiDirect : public TNameEntity {
+    KAVRA_CLASS(TTiDirect, TNameEntity)
+public:
+    static void DescribeClass(TClassBuilder<TTiDirect>& b)
+    {
+        b.readOnly("Count", &TTiDirect::Count);
+        b.readOnly("Title", &TTiDirect::Title);
+        b.readOnly("Half", &TTiDirect::Half);
+        b.readOnly("Narrow", [](TTiDirect* o) { return float(o->count) / 4; });
+        b.readOnly("Copied", [](TTiDirect* o) { return o->title; });
+        const int offset = 100;
+        b.readOnly("Captured", [offset](TTiDirect* o) { return o->count + offset; });
+    }
+    int Count() const { return count; }
+    const QString& Title() const { return title; }
+    double Half() const { return count / 2.0; }
+    int count = 0;
+    QString title;
+};
+KAVRA_IMPLEMENT(TTiDirect, "TypeInfoTest")
+
+// The direct readers answer what the general getter's value converts to,
+// for every kind they exist for; a text handed out by reference is the
+// element's own, one returned by value is the copy in the store.
+TEST(ClassInfo, DirectReadersAgreeWithTheGetter)
+{
+    TTiBase base;
+    base.count = -7;
+    base.big = 6000000000LL;
+    base.flag = true;
+    base.shade = TTiShade::Dark;
+    base.ratio = 2.75;
+    base.label = QStringLiteral("štítek");
+    base.letter = QChar(u'ř');
+    TTiDirect direct;
+    direct.count = 9;
+    direct.title = QStringLiteral("title");
+
+    int checked = 0;
+    auto check = [&](TElement* e, const TPropInfo& p) {
+        if (!p.CanRead()) return;
+        const TPropValue v = p.get(e);
+        if (p.getOrdinal) {
+            EXPECT_EQ(p.getOrdinal(p, e), PropValueOrdinal(v)) << p.name.toStdString();
+            ++checked;
+        }
+        if (p.getFloat) {
+            EXPECT_EQ(p.getFloat(p, e), PropValueFloat(v)) << p.name.toStdString();
+            ++checked;
+        }
+        if (p.getText) {
+            QString store;
+            EXPECT_EQ(p.getText(p, e, store), PropValueString(v)) << p.name.toStdString();
+            ++checked;
+        }
+    };
+    for (const TPropInfo& p : TTiBase::StaticClass().props) check(&base, p);
+    for (const TPropInfo& p : TTiDirect::StaticClass().props) check(&direct, p);
+    EXPECT_GE(checked, 16);
+
+    const TClassInfo& ci = TTiDirect::StaticClass();
+    QString store;
+    const TPropInfo* title = ci.Prop(QStringLiteral("Title"));
+    ASSERT_TRUE(title && title->getText);
+    EXPECT_EQ(&title->getText(*title, &direct, store), &direct.title);
+    const TPropInfo* copied = ci.Prop(QStringLiteral("Copied"));
+    ASSERT_TRUE(copied && copied->getText);
+    EXPECT_EQ(&copied->getText(*copied, &direct, store), &store);
+    EXPECT_EQ(store, QStringLiteral("title"));
+    // Kinds without direct readers, and getters that carry state, go
+    // through get only.
+    for (const char* name : {"Captured", "Link", "Handler"}) {
+        const TPropInfo* p = (QByteArray(name) == "Captured" ? ci : TTiBase::StaticClass()).Prop(QString::fromLatin1(name));
+        ASSERT_TRUE(p) << name;
+        EXPECT_FALSE(p->getOrdinal || p->getFloat || p->getText) << name;
+        EXPECT_TRUE(p->CanRead()) << name;
+    }
+    // A description copied to a derived class keeps working readers.
+    const TPropInfo* ratio = TTiDerived::StaticClass().Prop(QStringLiteral("Ratio"));
+    TTiDerived derived;
+    derived.ratio = 1.25;
+    ASSERT_TRUE(ratio && ratio->getFloat);
+    EXPECT_EQ(ratio->getFloat(*ratio, &derived), 1.25);
+}
+
+TEST(PropValue, ConversionsBetweenRepresentations)
+{
+    EXPECT_EQ(PropValueOrdinal(TPropValue(qint64(5))), 5);
+    EXPECT_EQ(PropValueOrdinal(TPropValue(2.9)), 2);
+    EXPECT_EQ(PropValueOrdinal(TPropValue()), 0);
+    EXPECT_DOUBLE_EQ(PropValueFloat(TPropValue(qint64(3))), 3.0);
+    EXPECT_EQ(PropValueString(TPropValue(qint64(3))), QString());
+    TElement e;
+    // An element travels as its reference number and back.
+    const qint64 h = PropValueOrdinal(TPropValue(&e));
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(PropValueElement(TPropValue(h)), &e);
+    EXPECT_EQ(PropValueElement(TPropValue(QStringLiteral("1"))), nullptr);
+}
+
+} // namespace
