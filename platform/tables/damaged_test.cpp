@@ -5,6 +5,7 @@
 #include "platform/tables/fixtures_test.h"
 #include "platform/tables/tables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -178,26 +179,32 @@ TEST(DamagedParadox, ChainOverSeveralBlocksAndEncryptedTablesStillOpen)
 
     // Encrypted blocks are checked after decryption.
     fixtures::writeParadox(dir.path() + "/TAJNE.DB", {{"KOD", pxfAlpha, 10}},
-                           {{"A"}, {"B"}}, 1250, 0, "heslo");
-    Session::AddPassword("heslo");
+                           {{"A"}, {"B"}}, 1250, 0, "81K7P04");
+    Session::AddPassword("81K7P04");
     EXPECT_EQ(openError(dir.path(), "TAJNE.DB"), QString());
-    Session::RemovePassword("heslo");
+    Session::RemovePassword("81K7P04");
 }
 
-// A dBase table of 30 rows.
-void writeDbaseFixture(const QString& path)
+// A dBase table of 30 rows; the path of the file written (shapelib picks
+// the case of the extension).
+QString writeDbaseFixture(const QString& dir, const QString& base)
 {
     fixtures::Rows rows;
     for (int i = 0; i < 30; ++i)
         rows.push_back({QStringLiteral("R%1").arg(i), i});
-    fixtures::writeDbase(path, {{"KOD", 'C', 10}, {"N", 'N', 6}}, rows, "CP1250");
+    fixtures::writeDbase(dir + "/" + base + ".DBF", {{"KOD", 'C', 10}, {"N", 'N', 6}}, rows,
+                         "CP1250");
+    for (const QString& name : QDir(dir).entryList({base + ".*"}, QDir::Files))
+        if (name.endsWith(".dbf", Qt::CaseInsensitive))
+            return dir + "/" + name;
+    ADD_FAILURE() << "no dBase file written";
+    return QString();
 }
 
 TEST(DamagedDbase, RecordCountBoundByTheFileSize)
 {
     QTemporaryDir dir;
-    const QString file = dir.path() + "/T.DBF";
-    writeDbaseFixture(file);
+    const QString file = writeDbaseFixture(dir.path(), "T");
     const QByteArray good = readAll(file);
     const unsigned headerLength = get16(good, 8), recordLength = get16(good, 10);
     ASSERT_GE(good.size(), int(headerLength + 30 * recordLength));
@@ -287,10 +294,10 @@ TEST(DamagedTables, TabledumpReportsAnErrorAndPrintsNoRows)
     QByteArray px = readAll(dir.path() + "/P.DB");
     put16(px, 0x00, 10);
     writeAll(dir.path() + "/P.DB", px);
-    writeDbaseFixture(dir.path() + "/D.DBF");
-    QByteArray dbf = readAll(dir.path() + "/D.DBF");
+    const QString dbfFile = writeDbaseFixture(dir.path(), "D");
+    QByteArray dbf = readAll(dbfFile);
     put32(dbf, 4, 100000);
-    writeAll(dir.path() + "/D.DBF", dbf);
+    writeAll(dbfFile, dbf);
 
     for (const char* name : {"/P.DB", "/D.DBF"}) {
         SCOPED_TRACE(name);

@@ -194,7 +194,7 @@ void checkParadoxFile(const QString& path)
         bad(QStringLiteral("the header counts %1 blocks, the file holds %2").arg(fileBlocks).arg(blocksInFile));
     const qint64 perBlock = (blockSize - 6) / recordSize;
     std::vector<bool> seen(size_t(blocksInFile) + 1, false);
-    std::vector<unsigned char> block(size_t(blockSize));
+    std::vector<unsigned char> block(static_cast<size_t>(blockSize));
     qint64 recordsInChain = 0;
     unsigned b = firstBlock;
     while (b != 0) {

@@ -611,6 +611,7 @@ struct TTable::Impl {
 
     void openDbase(std::vector<TFieldDef>& defs, std::vector<Row>& rows)
     {
+        checkDbaseSize();
         DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
         if (!h)
             fail(QStringLiteral("Cannot open table '%1'").arg(path));
@@ -643,12 +644,6 @@ struct TTable::Impl {
         }
         defs = fields;
         const int count = DBFGetRecordCount(h);
-        try {
-            checkDbaseSize();
-        } catch (...) {
-            DBFClose(h);
-            throw;
-        }
         rows.clear();
         for (int r = 0; r < count; ++r) {
             // Loads the record; an unreadable one ends the table with an
