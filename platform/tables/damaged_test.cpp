@@ -185,6 +185,38 @@ TEST(DamagedParadox, ChainOverSeveralBlocksAndEncryptedTablesStillOpen)
     Session::RemovePassword("81K7P04");
 }
 
+TEST(DamagedParadox, TimestampOutOfRangeIsAnError)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/TS.DB";
+    fixtures::writeParadox(file, {{"KOD", pxfAlpha, 4}, {"TS", pxfTimestamp, 8}},
+                           {{"A", QVariant()}}, 1250);
+    const QByteArray good = readAll(file);
+    const int field = int(get16(good, 0x02)) + 6 + 4;   // first record, after KOD
+    struct Case {
+        const char* what;
+        QByteArray bytes;   // as stored: big-endian, sign bit flipped
+        bool valid;
+    };
+    const Case cases[] = {
+        {"not a number", QByteArray(8, char(0xFF)), false},
+        {"past any year", QByteArray("\xFE\x00\x00\x00\x00\x00\x00\x00", 8), false},
+        {"before any year", QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8), false},
+        {"a day in year 1", QByteArray("\xC2\x1D\x87\xF7\x90\x00\x00\x00", 8), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        bytes.replace(field, 8, c.bytes);
+        writeAll(file, bytes);
+        const QString error = openError(dir.path(), "TS.DB");
+        if (c.valid)
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_TRUE(error.contains("no valid timestamp")) << error.toStdString();
+    }
+}
+
 // A dBase table of 30 rows; the path of the file written (shapelib picks
 // the case of the extension).
 QString writeDbaseFixture(const QString& dir, const QString& base)

@@ -25,6 +25,7 @@ extern "C" {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
@@ -405,6 +406,12 @@ struct TTable::Impl {
             double v = 0;
             if (PX_get_data_double(px, data, len, &v) <= 0)
                 return QVariant();
+            // Milliseconds since year 0: a value past year 9999 (or not a
+            // number) is no timestamp, and its day count would not fit.
+            constexpr double kMaxDays = 3700000.0;
+            if (!std::isfinite(v) || std::fabs(v / kMsPerDay) > kMaxDays)
+                fail(QStringLiteral("Field '%1' of '%2' holds no valid timestamp")
+                         .arg(fields[i].Name, path));
             const long days = long(v / kMsPerDay);
             int y = 0, m = 0, d = 0;
             PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
