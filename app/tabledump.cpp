@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <exception>
 
 using namespace dx::tables;
 
@@ -163,6 +164,12 @@ int main(int argc, char** argv)
     } catch (const EDatabaseError& e) {
         out.flush();
         err << "tabledump: " << e.Message() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Anything else (out of memory on a huge table ...) is still an
+        // error of this table, not a crash.
+        out.flush();
+        err << "tabledump: " << e.what() << '\n';
         return 1;
     }
     return 0;

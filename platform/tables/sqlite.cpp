@@ -307,6 +307,9 @@ public:
     bool inMemory = false;
     std::vector<TFieldDef> fields;
     qint64 nextMemId = 1;
+    qint64 maxRows = 0;
+    qint64 maxBytes = kDefaultMaxBytes;
+    static constexpr qint64 kDefaultMaxBytes = qint64(512) * 1024 * 1024;
 
     sqlite3* db() const
     {
@@ -349,6 +352,11 @@ QString TQuery::TableName() const
     return q->tableName.isEmpty() ? q->updateTable : q->tableName;
 }
 void TQuery::SetTableName(const QString& name) { q->tableName = name; }
+qint64 TQuery::MaxRows() const { return q->maxRows; }
+void TQuery::SetMaxRows(qint64 rows) { q->maxRows = std::max<qint64>(rows, 0); }
+qint64 TQuery::MaxBytes() const { return q->maxBytes; }
+void TQuery::SetMaxBytes(qint64 bytes) { q->maxBytes = std::max<qint64>(bytes, 0); }
+
 bool TQuery::Updatable() const { return q->inMemory || !q->updateTable.isEmpty(); }
 bool TQuery::InMemory() const { return q->inMemory; }
 
@@ -403,7 +411,20 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
     rows.clear();
     int rc;
     qint64 seq = 1;
+    qint64 held = 0;   // estimated bytes of the rows read so far
     while ((rc = sqlite3_step(st->st)) == SQLITE_ROW) {
+        // The result is held whole; one without end (a recursive view) or
+        // larger than the bounds fails here instead of filling memory.
+        if (q->maxRows > 0 && qint64(rows.size()) >= q->maxRows)
+            fail(QStringLiteral("The result of '%1' has more than %2 rows").arg(q->sql).arg(q->maxRows));
+        held += qint64(sizeof(Row) + 3 * sizeof(void*)) + qint64(fields.size()) * qint64(sizeof(QVariant));
+        for (int i = first; i < cols; ++i)
+            if (const int t = sqlite3_column_type(st->st, i); t == SQLITE_TEXT || t == SQLITE_BLOB)
+                held += sqlite3_column_bytes(st->st, i) * (t == SQLITE_TEXT ? 2 : 1);
+        if (q->maxBytes > 0 && held > q->maxBytes)
+            fail(QStringLiteral("The result of '%1' is larger than %2 MiB")
+                     .arg(q->sql)
+                     .arg(q->maxBytes / (1024 * 1024)));
         Row row;
         row.id = withRowid ? sqlite3_column_int64(st->st, 0) : seq++;
         row.values.resize(fields.size());

@@ -25,6 +25,7 @@ extern "C" {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
@@ -264,6 +265,9 @@ struct TTable::Impl {
 
     void openParadox(std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary)
     {
+        // pxlib trusts the header and the block chain; a damaged file is
+        // refused before it reads anything.
+        detail::checkParadoxFile(path);
         PxDoc doc;
         if (!doc.px)
             fail(QStringLiteral("Out of memory"));
@@ -402,6 +406,12 @@ struct TTable::Impl {
             double v = 0;
             if (PX_get_data_double(px, data, len, &v) <= 0)
                 return QVariant();
+            // Milliseconds since year 0: a value past year 9999 (or not a
+            // number) is no timestamp, and its day count would not fit.
+            constexpr double kMaxDays = 3700000.0;
+            if (!std::isfinite(v) || std::fabs(v / kMsPerDay) > kMaxDays)
+                fail(QStringLiteral("Field '%1' of '%2' holds no valid timestamp")
+                         .arg(fields[i].Name, path));
             const long days = long(v / kMsPerDay);
             int y = 0, m = 0, d = 0;
             PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
@@ -608,6 +618,7 @@ struct TTable::Impl {
 
     void openDbase(std::vector<TFieldDef>& defs, std::vector<Row>& rows)
     {
+        checkDbaseSize();
         DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
         if (!h)
             fail(QStringLiteral("Cannot open table '%1'").arg(path));
@@ -642,6 +653,12 @@ struct TTable::Impl {
         const int count = DBFGetRecordCount(h);
         rows.clear();
         for (int r = 0; r < count; ++r) {
+            // Loads the record; an unreadable one ends the table with an
+            // error rather than a row of nulls.
+            if (!DBFReadTuple(h, r)) {
+                DBFClose(h);
+                fail(QStringLiteral("Cannot read record %1 of '%2'").arg(r + 1).arg(path));
+            }
             if (DBFIsRecordDeleted(h, r))
                 continue;
             Row row;
@@ -668,6 +685,35 @@ struct TTable::Impl {
             rows.push_back(std::move(row));
         }
         DBFClose(h);
+    }
+
+    // The header's record count must fit the file: header length + count *
+    // record length bytes (a trailing end-of-file mark 0x1A may follow).
+    // shapelib trusts the count and would invent rows past the end.
+    void checkDbaseSize() const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Cannot open table '%1'").arg(path));
+        const QByteArray head = f.read(12);
+        if (head.size() < 12)
+            fail(QStringLiteral("'%1' is not a valid dBase table: the header is cut short").arg(path));
+        const auto u16 = [&](int at) {
+            return qint64(quint8(head[at])) | (qint64(quint8(head[at + 1])) << 8);
+        };
+        // Read here rather than from shapelib, which drops the count's top bit.
+        const qint64 count = u16(4) | (u16(6) << 16);
+        const qint64 headerLength = u16(8), recordLength = u16(10);
+        const qint64 fileSize = f.size();
+        if (recordLength <= 0 || headerLength > fileSize)
+            fail(QStringLiteral("'%1' is not a valid dBase table: damaged header").arg(path));
+        const qint64 room = (fileSize - headerLength) / recordLength;
+        if (qint64(count) > room)
+            fail(QStringLiteral("'%1' is not a valid dBase table: the header counts %2 records, "
+                                "the file holds %3")
+                     .arg(path)
+                     .arg(count)
+                     .arg(room));
     }
 
     void writeDbaseRow(Row& row, bool inserted)

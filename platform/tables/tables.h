@@ -406,7 +406,8 @@ private:
 
 class TQueryPrivate;
 
-// A query over an SQLite connection, read whole into memory on Open. A
+// A query over an SQLite connection, read whole into memory on Open (within
+// the bounds MaxRows and MaxBytes). A
 // query of the form "select * from T [where ...] [order by ...]" is
 // updatable: Edit/Insert/Append/Post/Delete write the row to table T by its
 // rowid with bound parameters. Other queries are read-only.
@@ -427,6 +428,16 @@ public:
     // Runs the statement without opening a result (INSERT, DELETE ...);
     // the rows changed.
     int ExecSQL();
+
+    // Bounds on what Open reads into memory: a result with more rows than
+    // MaxRows (0 = no bound, the default), or whose values take more than
+    // about MaxBytes (512 MiB unless set; 0 = no bound), fails to open with
+    // EDatabaseError instead of growing without end (a recursive view never
+    // stops giving rows). Set them while the query is closed.
+    qint64 MaxRows() const;
+    void SetMaxRows(qint64 rows);
+    qint64 MaxBytes() const;
+    void SetMaxBytes(qint64 bytes);
 
     // The table written by Post/Delete ("" for a read-only query). Writing
     // the name only remembers it; the statement is not changed.

@@ -29,4 +29,9 @@ QStringList splitFieldList(const QString& fields);
 
 [[noreturn]] void fail(const QString& message);
 
+// Checks a Paradox table file's header, field descriptions and block chain
+// against the file's size before pxlib reads it; throws EDatabaseError
+// naming the fault when the file is damaged (see paradoxcheck.cpp).
+void checkParadoxFile(const QString& path);
+
 } // namespace dx::tables::detail
