@@ -17,17 +17,9 @@
 
 // ---------------------------------------------------------------- exceptions
 
-Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
 EListError::EListError(int index)
     : Exception(QStringLiteral("List index out of bounds (%1)").arg(index))
 {
-}
-
-QString ExceptionText(const std::exception& e)
-{
-    if (auto* k = dynamic_cast<const Exception*>(&e)) return k->Message();
-    return QString::fromUtf8(e.what());
 }
 
 // ---------------------------------------------------------------- TSuperList

@@ -3,6 +3,7 @@
 // engine messages, properties by name, and the one argument-less virtual
 // constructor through which the registry and model files create elements.
 #include "core/model/typeinfo.h"
+#include "platform/errors/exception.h"
 
 #include <QString>
 #include <exception>
@@ -13,26 +14,11 @@ class TKavraMessage;
 class TValueReader;
 class TValueWriter;
 
-// The program's exception root; its message is shown to users as it stands.
-class Exception : public std::exception {
-public:
-    explicit Exception(QString message);
-    const QString& Message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
-
 // Indexed access outside a list's range.
 class EListError : public Exception {
 public:
     explicit EListError(int index);
 };
-
-// Text of any exception, for message boxes.
-QString ExceptionText(const std::exception& e);
 
 // The list of element references under every child and owner list.
 class TSuperList {

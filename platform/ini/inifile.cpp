@@ -215,7 +215,7 @@ struct TIniFile::Data {
         const QString dir = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(dir))
             throw EIniFileException(
-                QStringLiteral("Cannot create the folder %1").arg(dir).toStdString());
+                QStringLiteral("Cannot create the folder %1").arg(dir));
         QByteArray out;
         for (Line& line : lines) {
             if (line.dirty) {
@@ -229,8 +229,7 @@ struct TIniFile::Data {
         if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
             loaded = false; // what is on disk is unknown now: read it again next time
             throw EIniFileException(QStringLiteral("Cannot write the file %1: %2")
-                                        .arg(path, file.errorString())
-                                        .toStdString());
+                                        .arg(path, file.errorString()));
         }
         stamp = stampOf(path);
     }

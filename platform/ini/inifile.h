@@ -3,18 +3,19 @@
 // case-insensitive section and key names, order kept, comments kept, raw
 // values (no escaping; a value in a matching pair of quotes is read without
 // them), text in code page 1250, and every write going straight to the file.
+#include "platform/errors/exception.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <stdexcept>
 
 namespace dx::ini {
 
 // A write that could not reach the file.
-class EIniFileException : public std::runtime_error {
+class EIniFileException : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 class TIniFile {

@@ -21,6 +21,8 @@
 // Errors are thrown as EDatabaseError (a missing table or field, posting
 // outside edit or insert state, editing a read-only dataset, a failed
 // statement ...).
+#include "platform/errors/exception.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,10 +33,9 @@
 
 namespace dx::tables {
 
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public Exception {
 public:
     explicit EDatabaseError(const QString& message);
-    QString Message() const;
 };
 
 enum class TFieldType {

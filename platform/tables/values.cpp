@@ -9,15 +9,7 @@ namespace {
 QChar g_decimalSeparator = QLatin1Char('.');
 }
 
-EDatabaseError::EDatabaseError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString EDatabaseError::Message() const
-{
-    return QString::fromStdString(what());
-}
+EDatabaseError::EDatabaseError(const QString& message) : Exception(message) {}
 
 QChar FloatDecimalSeparator()
 {
