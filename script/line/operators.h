@@ -169,8 +169,18 @@ protected:
     bool m_quiet = false;
     bool m_outputSet = false;  // Output names a value
     qint8 m_inPlace = -1;      // EvaluatesInPlace, -1 not yet known
+    // A link of a long left-deep chain that already ran for its parent: the
+    // parent's RunAsOperand takes the value as it is (see RunAsOperand).
+    bool m_ready = false;
+    qint8 m_link = -1;         // chainLink, -1 not yet known
 
 private:
+    // Whether this node is of a two-operand class whose evaluation starts by
+    // running its first operand through RunAsOperand.
+    bool chainLink();
+    // The first operand when both it and this node are chain links.
+    TOperator* chainNext();
+
     template <class T>
     static constexpr int spareSlot()
     {
@@ -219,6 +229,10 @@ protected:
 class TOnePtrOperator : public TNoPtrOperator {
     KAVRA_CLASS(TOnePtrOperator, TNoPtrOperator)
 public:
+    // Frees the operands one after another from a list rather than each
+    // inside its parent's destructor: a tree of any depth is freed without
+    // a deeper stack.
+    ~TOnePtrOperator() override;
     void SetFirstOperator(TOperator* op) override;
     TOperator* GetFirstOperator() const override { return FFirstOperator; }
     void SetFirstResult(TTypeElement* v) override { FFirstResult = v; }
@@ -235,6 +249,10 @@ protected:
     // Puts an operand into one of the slots: the previous one is freed as a
     // sub-tool, the new one becomes a sub-tool marked as an operand.
     void ReplaceOperand(TOperator*& slot, TTypeElement*& result, TOperator* op);
+    // Empties the slot: the operand stops being a sub-tool and is freed
+    // (after this node, when a tree is being freed) unless another owner
+    // keeps it.
+    void ReleaseOperand(TOperator*& slot);
 
     TOperator* FFirstOperator = nullptr;
     TTypeElement* FFirstResult = nullptr;
@@ -243,6 +261,7 @@ protected:
 class TTwoPtrOperator : public TOnePtrOperator {
     KAVRA_CLASS(TTwoPtrOperator, TOnePtrOperator)
 public:
+    ~TTwoPtrOperator() override;
     void SetFirstOperator(TOperator* op) override;
     void SetSecondOperator(TOperator* op) override;
     TOperator* GetSecondOperator() const override { return FSecondOperator; }
