@@ -1,5 +1,6 @@
 #include "script/line/operators.h"
 
+#include "core/entity.h"
 #include "core/properties.h"
 #include "core/textutils.h"
 #include "core/world.h"
@@ -158,6 +159,63 @@ bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
 // ---- TShortList ---------------------------------------------------------------
 
 void TShortList::throwIndex(int index) { throw EListError(index); }
+
+TShortList::~TShortList()
+{
+    // Every owner lets go of the table before it disappears.
+    while (!m_owners.empty()) {
+        TEntity* owner = m_owners.back();
+        const size_t before = m_owners.size();
+        if (owner) owner->RemoveElement(this);
+        if (m_owners.size() == before) RemoveOwner(owner);
+    }
+}
+
+TEntity* TShortList::GetOwnerEntity(int index) const
+{
+    return index >= 0 && index < int(m_owners.size()) ? m_owners[size_t(index)] : nullptr;
+}
+
+void TShortList::AddOwner(TEntity* owner)
+{
+    m_ownerAt.emplace(owner, m_owners.size());
+    m_owners.push_back(owner);
+}
+
+void TShortList::RemoveOwner(TEntity* owner)
+{
+    const auto it = m_ownerAt.find(owner);
+    if (it == m_ownerAt.end()) return;
+    const size_t at = it->second;
+    m_ownerAt.erase(it);
+    const size_t last = m_owners.size() - 1;
+    if (at != last) {
+        // The last owner moves into the freed place.
+        TEntity* moved = m_owners[last];
+        auto range = m_ownerAt.equal_range(moved);
+        for (auto e = range.first; e != range.second; ++e)
+            if (e->second == last) {
+                e->second = at;
+                break;
+            }
+        m_owners[at] = moved;
+    }
+    m_owners.pop_back();
+}
+
+TEntity* TShortList::FindOwnerClass(TElementClass cls) const
+{
+    for (TEntity* o : m_owners)
+        if (o && o->InheritsFrom(cls)) return o;
+    return nullptr;
+}
+
+TEntity* TShortList::FindOwnerName(const QString& name) const
+{
+    for (TEntity* o : m_owners)
+        if (o && o->GetName() == name) return o;
+    return nullptr;
+}
 
 void TShortList::extendTo(int index, TElement* item)
 {

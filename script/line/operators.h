@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 class TOperator;
 
@@ -39,10 +40,26 @@ public:
     }
     int Count() const { return int(FList.size()); }
 
+    // Every node of a tree owns its one table, so a long chain gives the
+    // table as many owners: each is added and removed in constant time
+    // (their order is not kept), which keeps freeing a tree linear.
+    ~TShortList() override;
+    int GetOwnersCount() const override { return int(m_owners.size()); }
+    TEntity* GetOwnerEntity(int index) const override;
+    void PutOwner(int index, TEntity* owner) override { AddOwner(owner); (void)index; }
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
+    bool IsMyOwner(const TEntity* owner) const override { return m_ownerAt.count(owner) != 0; }
+    bool NoOwners() const override { return m_owners.empty(); }
+    TEntity* FindOwnerClass(TElementClass cls) const override;
+    TEntity* FindOwnerName(const QString& name) const override;
+
 private:
     [[noreturn]] static void throwIndex(int index);
     void extendTo(int index, TElement* item);
     std::vector<TElement*> FList;
+    std::vector<TEntity*> m_owners;
+    std::unordered_multimap<const TEntity*, size_t> m_ownerAt;  // owner -> index in m_owners
 };
 
 // The result-type table of a type query: one flag per TType.
