@@ -46,6 +46,9 @@ public:
     TEntity* Vars() const { return GetVars(); }
     TEntity* LocalVars() const { return GetLocalVars(); }
 
+    // How deep groups, signs, NOT and function arguments may nest.
+    static constexpr int MaxNesting = 200;
+
     void DoIt() override;
     // The tree of the text (the caller owns it); raises SyntaxExcept with a
     // position counted in the text, after freeing what it had built.
@@ -53,9 +56,6 @@ public:
 
 protected:
     QString FLine;
-
-    // How deep groups, signs, NOT and function arguments may nest.
-    static constexpr int MaxNesting = 200;
 
 private:
     // A range [begin, end) of a prepared text; positions of syntax errors in
