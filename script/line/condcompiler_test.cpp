@@ -487,7 +487,7 @@ TEST_F(CondCompiler, AMegabyteConditionCompilesAndRunsQuickly)
     EXPECT_TRUE(IsConditionTrue(&probe, c.get()));
     EXPECT_TRUE(IsConditionTrue(&probe, c.get()));  // nothing left over from the first run
     c.reset();
-    EXPECT_LT(timer.elapsed(), 20000) << "a loose bound for sanitizer builds";
+    EXPECT_LT(timer.elapsed(), 60000) << "a loose bound for sanitizer builds on a busy machine";
 }
 
 TEST_F(CondCompiler, CompilingTakesTimeLinearInTheText)

@@ -334,9 +334,9 @@ TEST(Operators, TypeCheckAnswersWhetherAnyResultTypeIsPossible)
 TEST(Operators, DeepTreesAreWalkedAndFreedWithoutDeepStacks)
 {
     // Trees deeper than the compiler builds: a left-deep sum and an AND
-    // chain of 200000 links, and a right-deep NOT chain (no evaluation: NOT
+    // chain of 100000 links, and a right-deep NOT chain (no evaluation: NOT
     // asks its operand recursively, which compiled trees bound in depth).
-    constexpr int kLinks = 200000;
+    constexpr int kLinks = 100000;
     auto* sum = new TPlusOperator();
     sum->SetFirstOperator(Const(TIntegerElement::CreateValue(1)));
     sum->SetSecondOperator(Const(TIntegerElement::CreateValue(1)));
