@@ -15,6 +15,7 @@ namespace {
 
 const QString kExpectExpression = QStringLiteral("Ocekavam vyraz");
 const QString kSyntaxError = QStringLiteral("Chyba v syntaxi");
+const QString kTooDeep = QStringLiteral("Vyraz je prilis vnoren");
 
 bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
@@ -22,18 +23,6 @@ bool isNameStart(QChar c)
 {
     const char16_t u = c.unicode();
     return u == '@' || u == '_' || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-}
-
-// Runs f; a syntax error leaving it has its position moved by shift.
-template <class F>
-auto shifted(int shift, F f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (SyntaxExcept& e) {
-        e.Pos += shift;
-        throw;
-    }
 }
 
 TTwoPtrOperator* makeBinary(int code)
@@ -150,22 +139,71 @@ void TExpressionCreator::DoIt()
 
 TOperator* TExpressionCreator::CompileExpression(const QString& text)
 {
-    if (IsBlankFrom(text, 1)) throw SyntaxExcept(kExpectExpression, 1);
-    QString op;
-    int end = 0;
-    if (!FindMainOperator(text, op, end)) return compileSingle(text);
-    if (end == 0) throw SyntaxExcept(kExpectExpression, int(text.size()) + 1);
-    const int start = end - int(op.size());
-    if (start == 1) throw SyntaxExcept(kExpectExpression, 1);
-    std::unique_ptr<TTwoPtrOperator> node(makeBinary(LookupOperator(op)));
-    node->SetParamsIndex(0);
-    node->SetFirstOperator(CompileExpression(text.left(start - 1)));
-    node->SetSecondOperator(shifted(end - 1, [&] { return CompileExpression(text.mid(end - 1)); }));
-    return node.release();
+    const TCondSource source(text);
+    m_depth = 0;
+    return compileRange({&source, 0, text.size(), 0});
 }
 
-TOperator* TExpressionCreator::compileSingle(const QString& text)
+TOperator* TExpressionCreator::compileNested(const TPart& part, int at)
 {
+    if (m_depth >= MaxNesting) throw SyntaxExcept(kTooDeep, at);
+    struct TLevel {
+        int& depth;
+        explicit TLevel(int& d) : depth(d) { ++depth; }
+        ~TLevel() { --depth; }
+    } level(m_depth);
+    return compileRange(part);
+}
+
+// expr := operand { op operand }
+// The operators of the weakest level present split the text into operands;
+// the tree is left-deep: ((o0 op1 o1) op2 o2) ... Built in one pass over the
+// operators, which is what splitting at the last operator and compiling its
+// left side again would build, with the same errors in the same order.
+TOperator* TExpressionCreator::compileRange(const TPart& part)
+{
+    try {
+        const TCondSource& source = *part.source;
+        const QStringView text = QStringView(source.Text()).mid(part.begin, part.end - part.begin);
+        if (IsBlankFrom(text, 1)) throw SyntaxExcept(kExpectExpression, 1);
+        int level = 0;
+        const std::vector<TFoundOperator> ops = FindMainOperators(source, part.begin, part.end, &level);
+        if (ops.empty()) return compileSingle(part);
+        const qsizetype n = qsizetype(ops.size());
+        const qsizetype size = text.size();
+        // Splitting the text before each operator from the last one back:
+        // the operator must have an operand on both sides.
+        for (qsizetype k = n - 1; k >= 0; --k) {
+            const qsizetype limit = k + 1 < n ? ops[size_t(k + 1)].start : size;
+            const qsizetype opEnd = ops[size_t(k)].start + ops[size_t(k)].length;
+            if (k + 1 < n && level == 3 && EndsWithGluedOperator(source, part.begin, part.begin + limit, opEnd))
+                throw SyntaxExcept(kExpectExpression, int(limit) + 1);
+            if (opEnd >= limit) throw SyntaxExcept(kExpectExpression, int(limit) + 1);
+            if (ops[size_t(k)].start == 0) throw SyntaxExcept(kExpectExpression, 1);
+        }
+        std::unique_ptr<TOperator> tree(compileRange({part.source, part.begin, part.begin + ops[0].start, 0}));
+        for (qsizetype k = 0; k < n; ++k) {
+            const TFoundOperator& op = ops[size_t(k)];
+            const qsizetype opEnd = op.start + op.length;
+            const qsizetype limit = k + 1 < n ? ops[size_t(k + 1)].start : size;
+            std::unique_ptr<TTwoPtrOperator> node(makeBinary(LookupOperator(text.mid(op.start, op.length).toString())));
+            node->SetParamsIndex(0);
+            node->SetFirstOperator(tree.release());
+            node->SetSecondOperator(compileRange({part.source, part.begin + opEnd, part.begin + limit, int(opEnd)}));
+            tree = std::move(node);
+        }
+        return tree.release();
+    } catch (SyntaxExcept& e) {
+        e.Pos += part.shift;
+        throw;
+    }
+}
+
+// single := "'" chars "'" | "(" expr ")" | ("+" | "-") expr | number | name
+// Text after a closing ")" is not looked at.
+TOperator* TExpressionCreator::compileSingle(const TPart& part)
+{
+    const QStringView text = QStringView(part.source->Text()).mid(part.begin, part.end - part.begin);
     const int p = SkipBlanks(text, 1);
     const QChar c = text[p - 1];
     const int length = int(text.size());
@@ -176,27 +214,28 @@ TOperator* TExpressionCreator::compileSingle(const QString& text)
         if (!IsBlankFrom(text, pos)) throw SyntaxExcept(kSyntaxError, pos);
         node = makeConst(TStringElement::CreateValue(value));
     } else if (c == QLatin1Char('(')) {
-        int pos = p;
-        const QString group = ScanParenthesized(text, pos);
-        node = shifted(1, [&] { return CompileExpression(group); });
+        const qsizetype after = SkipGroup(*part.source, part.begin, part.end, p - 1);
+        // Positions inside the group count from the "(" (one before it).
+        node = compileNested({part.source, part.begin + p, part.begin + after - 1, 1}, p);
     } else if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-        const QString rest = text.mid(p);
+        const QStringView rest = text.mid(p);
         const int q = SkipBlanks(rest, 1);
         if (q == 0) throw SyntaxExcept(kExpectExpression, length + 1);
         if (rest[q - 1] == QLatin1Char('\'')) throw SyntaxExcept(QStringLiteral("Vyraz nema smysl"), p + q);
+        const TPart operand{part.source, part.begin + p, part.end, p};
         if (c == QLatin1Char('+')) {
-            node = shifted(p, [&] { return CompileExpression(rest); });
+            node = compileNested(operand, p);
         } else if (isDigit(rest[q - 1])) {
-            node = compileNumber(text, p + 1, true);
+            node = compileNumber(part, p + 1, true);
         } else {
             std::unique_ptr<TUnMinusOperator> minus(new TUnMinusOperator());
-            minus->SetFirstOperator(shifted(p, [&] { return CompileExpression(rest); }));
+            minus->SetFirstOperator(compileNested(operand, p));
             node = minus.release();
         }
     } else if (isDigit(c)) {
-        node = compileNumber(text, p, false);
+        node = compileNumber(part, p, false);
     } else if (isNameStart(c)) {
-        node = compileName(text, p);
+        node = compileName(part, p);
     } else {
         throw SyntaxExcept(QStringLiteral("Nesmyslny znak"), p);
     }
@@ -204,8 +243,10 @@ TOperator* TExpressionCreator::compileSingle(const QString& text)
     return node;
 }
 
-TOperator* TExpressionCreator::compileNumber(const QString& text, int pos, bool negative)
+// number := digits [ "." digits ]   (a sign before it makes it negative)
+TOperator* TExpressionCreator::compileNumber(const TPart& part, int pos, bool negative)
 {
+    const QStringView text = QStringView(part.source->Text()).mid(part.begin, part.end - part.begin);
     const int first = SkipBlanks(text, pos);
     int after = pos;
     const QString digits = ScanNumber(text, after);
@@ -219,42 +260,52 @@ TOperator* TExpressionCreator::compileNumber(const QString& text, int pos, bool 
     return makeConst(TFloatElement::CreateValue(value));
 }
 
-TOperator* TExpressionCreator::compileName(const QString& text, int pos)
+// name := "NIL" | "NOT" expr | function "(" expr ")" | variable | property path
+// Positions inside a function's argument and after NOT count from the
+// argument's own start.
+TOperator* TExpressionCreator::compileName(const TPart& part, int pos)
 {
+    const QStringView text = QStringView(part.source->Text()).mid(part.begin, part.end - part.begin);
     int after = pos;
     const QString name = UpperAscii(ScanIdentifier(text, after));
     const int code = LookupOperator(name);
 
-    // The parenthesised argument right after a function's name.
-    auto argument = [&]() -> QString {
+    // The parenthesised argument right after a function's name: its range.
+    auto argument = [&]() -> TPart {
         if (after == 0) throw SyntaxExcept(QStringLiteral("Ocekavam: ("), 0);
         if (text[after - 1] != QLatin1Char('(')) throw SyntaxExcept(QStringLiteral("Ocekavam: ("), after);
-        int end = after;
-        const QString group = ScanParenthesized(text, end);
+        const qsizetype close = SkipGroup(*part.source, part.begin, part.end, after - 1);
+        const int end = close >= text.size() ? 0 : int(close) + 1;
         if (!IsBlankFrom(text, end)) throw SyntaxExcept(kSyntaxError, end);
-        return group;
+        return {part.source, part.begin + after, part.begin + close - 1, 0};
     };
 
     switch (code) {
     case opClass:
     case opAncestor:
     case opExistsProp: {
-        const QString group = argument();
+        const TPart group = argument();
+        // The argument is a class or property name, read as a text.
+        QString quotedText = QStringLiteral("'");
+        quotedText += QStringView(part.source->Text()).mid(group.begin, group.end - group.begin);
+        quotedText += QLatin1Char('\'');
+        const TCondSource quoted(quotedText);
         std::unique_ptr<TOnePtrOperator> node(makeFunction(code));
-        node->SetFirstOperator(CompileExpression(QLatin1Char('\'') + group + QLatin1Char('\'')));
+        node->SetFirstOperator(compileNested({&quoted, 0, quoted.Text().size(), 0}, pos));
         return node.release();
     }
     case opRound: case opTrunc: case opCos: case opSin: case opArcTan: case opExp: case opFrac:
     case opLn: case opSqr: case opSqrt: case opOdd: case opAbs:
     case opToBoolean: case opToChar: case opToByte: case opToFloat: case opToString: case opToInteger: {
-        const QString group = argument();
+        const TPart group = argument();
         std::unique_ptr<TOnePtrOperator> node(makeFunction(code));
-        node->SetFirstOperator(CompileExpression(group));
+        node->SetFirstOperator(compileNested(group, pos));
         return node.release();
     }
     case opNot: {
         std::unique_ptr<TNotOperator> node(new TNotOperator());
-        node->SetFirstOperator(CompileExpression(after == 0 ? QString() : text.mid(after - 1)));
+        const qsizetype from = after == 0 ? part.end : part.begin + after - 1;
+        node->SetFirstOperator(compileNested({part.source, from, part.end, 0}, pos));
         return node.release();
     }
     case opNil:

@@ -1,8 +1,24 @@
 #pragma once
 // The compiler of the condition and expression language: splits a text at
-// its operator of lowest precedence, recursively, into an operator tree.
+// its operators of lowest precedence into an operator tree.
 // Names are properties of the element under test (parameter 0) unless a
 // script variable of that name exists.
+//
+// Grammar (levels as in condscanner.h; each rule is written again above the
+// function that compiles it):
+//
+//   expr    := operand { op operand }      -- op: the weakest level present;
+//                                             a chain becomes a left-deep tree
+//   operand := expr of the stronger levels | single
+//   single  := string | "(" expr ")" | sign expr | number | name | "NIL"
+//            | "NOT" expr | function "(" expr ")"
+//
+// Precedence, weakest first: AND OR; < > = <= >= <>; CONTAINSTEXT
+// STARTSTEXT ENDSTEXT MATCH IS MOD DIV; + -; * /.
+//
+// Groups, signs, NOT and function arguments nest at most MaxNesting deep;
+// deeper nesting is the syntax error "Vyraz je prilis vnoren". Chains of
+// binary operators may be of any length: they do not nest.
 #include "core/tools/tool.h"
 
 #include <QString>
@@ -10,6 +26,7 @@
 class TOperator;
 class TCondition;
 class TEntity;
+class TCondSource;
 
 // Compiles Command into an operator tree handed over through Output (the
 // caller frees it); nothing for an empty Command. Syntax errors leave DoIt
@@ -29,6 +46,9 @@ public:
     TEntity* Vars() const { return GetVars(); }
     TEntity* LocalVars() const { return GetLocalVars(); }
 
+    // How deep groups, signs, NOT and function arguments may nest.
+    static constexpr int MaxNesting = 200;
+
     void DoIt() override;
     // The tree of the text (the caller owns it); raises SyntaxExcept with a
     // position counted in the text, after freeing what it had built.
@@ -38,12 +58,25 @@ protected:
     QString FLine;
 
 private:
-    TOperator* compileSingle(const QString& text);
-    TOperator* compileNumber(const QString& text, int pos, bool negative);
-    TOperator* compileName(const QString& text, int pos);
+    // A range [begin, end) of a prepared text; positions of syntax errors in
+    // it count from begin and are moved by shift when they leave it.
+    struct TPart {
+        const TCondSource* source = nullptr;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        int shift = 0;
+    };
+    TOperator* compileRange(const TPart& part);
+    // compileRange one nesting level deeper; at: the position of the
+    // construct in the current part, where a too deep nesting is reported.
+    TOperator* compileNested(const TPart& part, int at);
+    TOperator* compileSingle(const TPart& part);
+    TOperator* compileNumber(const TPart& part, int pos, bool negative);
+    TOperator* compileName(const TPart& part, int pos);
 
     quint32 FVars = 0;       // variable lists by reference number
     quint32 FLocalVars = 0;
+    int m_depth = 0;         // nesting level being compiled
 };
 
 // Compiles Command into a new TCondition named "Condition" (handed over

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <functional>
 #include <memory>
 
 // An element with published properties of the kinds that conditions read.
@@ -387,6 +390,153 @@ TEST_F(CondCompiler, LanguageClassesAreNotCreatableByName)
                              "TShortList", "TReadPropOperator", "TNaIntegerOperator", "TOperator"})
         EXPECT_EQ(GetKavraClass(u(name)), nullptr) << name;
     for (const char* name : {"TCommandLine", "TAllSelector"}) EXPECT_NE(GetKavraClass(u(name)), nullptr) << name;
+}
+
+// n copies of piece joined by sep.
+QString Repeat(const QString& piece, int n, const QString& sep = QString())
+{
+    QString r;
+    r.reserve((piece.size() + sep.size()) * n);
+    for (int k = 0; k < n; ++k) {
+        if (k) r += sep;
+        r += piece;
+    }
+    return r;
+}
+
+QString Nest(const QString& open, const QString& inner, const QString& close, int n)
+{
+    return Repeat(open, n) + inner + Repeat(close, n);
+}
+
+TEST_F(CondCompiler, NestingBeyondTheLimitIsASyntaxErrorNotACrash)
+{
+    const QString tooDeep = u("Vyraz je prilis vnoren");
+    struct Case {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"1e4 parentheses", Nest(u("("), u("1"), u(")"), 10000)},
+        {"1e5 parentheses", Nest(u("("), u("1"), u(")"), 100000)},
+        {"1e5 NOTs", Repeat(u("NOT "), 100000) + u("1 = 1")},
+        {"1e4 signs", Repeat(u("- "), 10000) + u("x")},
+        {"1e4 functions", Nest(u("ABS("), u("1"), u(")"), 10000)},
+        {"parentheses inside a long sum", u("1 + ") + Nest(u("(1 + "), u("1"), u(")"), 5000)},
+    };
+    for (const Case& c : cases) {
+        try {
+            Compile(c.text);
+            ADD_FAILURE() << c.what << " compiled";
+        } catch (const SyntaxExcept& e) {
+            EXPECT_EQ(e.Message(), tooDeep) << c.what;
+            EXPECT_GT(e.Pos, 0) << c.what;
+        }
+    }
+    // The error is reported where the first construct too many starts.
+    try {
+        Compile(Nest(u("("), u("1"), u(")"), TExpressionCreator::MaxNesting + 1));
+        ADD_FAILURE();
+    } catch (const SyntaxExcept& e) {
+        EXPECT_EQ(e.Pos, TExpressionCreator::MaxNesting + 1);
+    }
+}
+
+TEST_F(CondCompiler, NestingUpToTheLimitCompilesAndEvaluates)
+{
+    const int n = TExpressionCreator::MaxNesting;
+    EXPECT_EQ(Eval(Nest(u("("), u("7"), u(")"), n)), u("int:7"));
+    EXPECT_EQ(Eval(Repeat(u("NOT "), n - 2) + u("(1 = 1)")), u("bool:true"));
+    EXPECT_EQ(Eval(Nest(u("ABS("), u("-3"), u(")"), n)), u("int:3"));
+    EXPECT_EQ(Eval(Repeat(u("- "), n - 1) + u("- 2")), u("int:2"));
+    // Every level inside each group: the deepest stacks that compiling and
+    // evaluating may build.
+    EXPECT_EQ(Eval(Nest(u("(1 = 1 AND 1 < 2 + 3 * 1 MOD 7 = "), u("(1 = 1)"), u(")"), n - 1)), u("bool:true"));
+    std::unique_ptr<TCondition> c(CreateCondition(Nest(u("NOT (1 = 2 OR "), u("1 = 2"), u(")"), n / 2 - 1)));
+    EXPECT_TRUE(IsConditionTrue(&probe, c.get()));
+}
+
+TEST_F(CondCompiler, LongChainsGiveTheirValuesWithoutDeepStacks)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        const char* value;
+    } cases[] = {
+        {"sum of 1e4", Repeat(u("1"), 10000, u("+")), "int:10000"},
+        {"sum of 1e5", Repeat(u("1"), 100000, u(" + ")), "int:100000"},
+        {"difference chain", u("100000") + Repeat(u(" - 1"), 99999), "int:1"},
+        {"product chain", Repeat(u("1"), 50000, u(" * ")) + u(" * 2.5"), "float:2.5"},
+        {"mixed levels", Repeat(u("2 * 3 + 1"), 20000, u(" - ")), "int:-99988"},
+        {"text sum", Repeat(u("'a'"), 5000, u(" + ")) + u(" = ") + u("'") + Repeat(u("a"), 5000) + u("'"), "bool:true"},
+        {"AND chain", Repeat(u("1 = 1"), 50000, u(" AND ")), "bool:true"},
+        {"AND chain false at the end", Repeat(u("1 = 1"), 50000, u(" AND ")) + u(" AND 1 = 2"), "bool:false"},
+        {"OR chain", Repeat(u("1 = 2"), 50000, u(" OR ")) + u(" OR Area > 1"), "bool:true"},
+        {"comparison chain", Repeat(u("1"), 20000, u(" = ")), "none"},
+        {"property sum", Repeat(u("Count"), 20000, u(" + ")), "int:140000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.text, &probe), u(c.value)) << c.what;
+}
+
+TEST_F(CondCompiler, AMegabyteConditionCompilesAndRunsQuickly)
+{
+    const QString text = Repeat(u("1 = 1"), 110000, u(" AND "));  // over 1 MB of text
+    ASSERT_GT(text.size(), 1000000);
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<TCondition> c(CreateCondition(text));
+    EXPECT_TRUE(IsConditionTrue(&probe, c.get()));
+    EXPECT_TRUE(IsConditionTrue(&probe, c.get()));  // nothing left over from the first run
+    c.reset();
+    EXPECT_LT(timer.elapsed(), 60000) << "a loose bound for sanitizer builds on a busy machine";
+}
+
+TEST_F(CondCompiler, CompilingTakesTimeLinearInTheText)
+{
+    // Eight times the text must not take anywhere near 64 times as long.
+    auto compileTime = [](int terms) {
+        const QString text = Repeat(u("1"), terms, u("+"));
+        QElapsedTimer timer;
+        timer.start();
+        auto root = Compile(text);
+        const qint64 ns = timer.nsecsElapsed();
+        EXPECT_TRUE(root);
+        return ns;
+    };
+    compileTime(2000);  // warm up
+    const qint64 small = compileTime(12500);
+    const qint64 large = compileTime(100000);  // 200 KB
+    EXPECT_LT(large, 24 * small + 200000000) << small << " ns, then " << large << " ns";
+}
+
+TEST_F(CondCompiler, ErrorsInChainsComeInTheOrderOfTheSplits)
+{
+    // Each chain is checked from its last operator back before anything is
+    // compiled, then its operands are compiled left to right.
+    struct Case {
+        const char* text;
+        const char* message;
+        int pos;
+    } cases[] = {
+        {"# + 1 +", "Ocekavam vyraz", 8},
+        {"1 + # + 1", "Nesmyslny znak", 5},
+        {"1 * * 2", "Ocekavam vyraz", 4},
+        {"a <> = b", "Ocekavam vyraz", 5},
+        {"# AND x MODMATCH 'y' AND 1", "Nesmyslny znak", 1},
+        {"x MOD 1 MODMATCH 'y'", "Ocekavam vyraz", 12},
+        // Positions inside a group count from one before its "(" whatever blanks
+        // precede it, as they always have.
+        {"1 = 1 AND (1 #) AND 2 = 2", "Chyba v sytaxi", 12},
+        {"1 + (1 + (1 + #))", "Nesmyslny znak", 13},
+    };
+    for (const Case& c : cases) {
+        try {
+            Compile(u(c.text));
+            ADD_FAILURE() << c.text << " compiled";
+        } catch (const SyntaxExcept& e) {
+            EXPECT_EQ(e.Message(), u(c.message)) << c.text;
+            EXPECT_EQ(e.Pos, c.pos) << c.text;
+        }
+    }
 }
 
 } // namespace

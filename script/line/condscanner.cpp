@@ -38,7 +38,7 @@ char16_t upper(QChar c)
 }
 
 // The ASCII word at index i (0-based), letter case ignored.
-bool wordAt(const QString& text, qsizetype i, const char* word)
+bool wordAt(QStringView text, qsizetype i, const char* word)
 {
     const qsizetype n = qsizetype(strlen(word));
     if (i < 0 || i + n > text.size()) return false;
@@ -48,9 +48,9 @@ bool wordAt(const QString& text, qsizetype i, const char* word)
 }
 
 // The character before index i is no letter (or i is the start).
-bool startsWord(const QString& text, qsizetype i) { return i == 0 || !isLetter(text[i - 1]); }
+bool startsWord(QStringView text, qsizetype i) { return i == 0 || !isLetter(text[i - 1]); }
 // The character at index i is no letter (or the text ends there).
-bool endsWord(const QString& text, qsizetype i) { return i >= text.size() || !isLetter(text[i]); }
+bool endsWord(QStringView text, qsizetype i) { return i >= text.size() || !isLetter(text[i]); }
 
 } // namespace
 
@@ -69,34 +69,34 @@ QString OperatorWord(int code)
     return QString::fromLatin1(kOperatorWords[code - 1]);
 }
 
-int SkipBlanks(const QString& text, int pos)
+int SkipBlanks(QStringView text, int pos)
 {
     if (pos <= 0 || pos > text.size()) return 0;
     while (pos <= text.size() && text[pos - 1] == QLatin1Char(' ')) ++pos;
     return pos > text.size() ? 0 : pos;
 }
 
-bool IsBlankFrom(const QString& text, int pos) { return SkipBlanks(text, pos) == 0; }
+bool IsBlankFrom(QStringView text, int pos) { return SkipBlanks(text, pos) == 0; }
 
 namespace {
 template <class Pred>
-QString scanWhile(const QString& text, int& pos, Pred pred)
+QString scanWhile(QStringView text, int& pos, Pred pred)
 {
     pos = SkipBlanks(text, pos);
     if (pos == 0) return QString();
     const int start = pos;
     while (pos <= text.size() && pred(text[pos - 1])) ++pos;
-    QString r = text.mid(start - 1, pos - start);
+    QString r = text.mid(start - 1, pos - start).toString();
     if (pos > text.size()) pos = 0;
     return r;
 }
 } // namespace
 
-QString ScanIdentifier(const QString& text, int& pos) { return scanWhile(text, pos, isNameChar); }
+QString ScanIdentifier(QStringView text, int& pos) { return scanWhile(text, pos, isNameChar); }
 
-QString ScanNumber(const QString& text, int& pos) { return scanWhile(text, pos, isNumberChar); }
+QString ScanNumber(QStringView text, int& pos) { return scanWhile(text, pos, isNumberChar); }
 
-QString ScanString(const QString& text, int& pos)
+QString ScanString(QStringView text, int& pos)
 {
     pos = SkipBlanks(text, pos);
     if (pos == 0) return QString();
@@ -104,13 +104,13 @@ QString ScanString(const QString& text, int& pos)
     const qsizetype close = text.indexOf(QLatin1Char('\''), open + 1);
     if (close < 0) {
         pos = 0;
-        return text.mid(open + 1);
+        return text.mid(open + 1).toString();
     }
     pos = close + 2 > text.size() ? 0 : int(close + 2);
-    return text.mid(open + 1, close - open - 1);
+    return text.mid(open + 1, close - open - 1).toString();
 }
 
-QString ScanParenthesized(const QString& text, int& pos)
+QString ScanParenthesized(QStringView text, int& pos)
 {
     const int given = pos;
     pos = SkipBlanks(text, pos);
@@ -126,18 +126,41 @@ QString ScanParenthesized(const QString& text, int& pos)
         } else if (c == QLatin1Char(')')) {
             if (--depth == 0) {
                 pos = i + 2 > text.size() ? 0 : int(i + 2);
-                return text.mid(start, i - start);
+                return text.mid(start, i - start).toString();
             }
         }
     }
     throw SyntaxExcept(QStringLiteral("Ocekavam: )"), int(text.size()) + 1);
 }
 
+TCondSource::TCondSource(const QString& text) : m_text(text), m_close(size_t(text.size()), -1)
+{
+    // Open "(" indices waiting for their ")"; a ")" without one is ignored
+    // here, as ScanParenthesized never meets it.
+    std::vector<qint32> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == '(') {
+            open.push_back(qint32(i));
+        } else if (c == ')' && !open.empty()) {
+            m_close[size_t(open.back())] = qint32(i);
+            open.pop_back();
+        }
+    }
+}
+
+qsizetype SkipGroup(const TCondSource& source, qsizetype begin, qsizetype end, qsizetype open)
+{
+    const qsizetype close = source.CloseOf(begin + open);
+    if (close < 0 || close >= end) throw SyntaxExcept(QStringLiteral("Ocekavam: )"), int(end - begin) + 1);
+    return close - begin + 1;
+}
+
 namespace {
 
 // Steps over a quoted text starting at index i; answers the index after
 // the closing quote.
-qsizetype skipQuoted(const QString& text, qsizetype i)
+qsizetype skipQuoted(QStringView text, qsizetype i)
 {
     const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
     if (close >= 0) return close + 1;
@@ -146,21 +169,17 @@ qsizetype skipQuoted(const QString& text, qsizetype i)
     throw SyntaxExcept(QString::fromUtf8("Očekávám uzavření textu: '"), at);
 }
 
-// Steps over a group starting at index i; answers the index after ")".
-qsizetype skipGroup(const QString& text, qsizetype i)
-{
-    int pos = int(i) + 1;
-    ScanParenthesized(text, pos);
-    return pos == 0 ? text.size() : pos - 1;
-}
+// The range being walked: its text and where its groups close.
+struct TWalk {
+    const TCondSource& source;
+    qsizetype begin;
+    QStringView text;
 
-struct TFound {
-    qsizetype start = -1;
-    qsizetype length = 0;
+    qsizetype skipGroup(qsizetype i) const { return SkipGroup(source, begin, begin + text.size(), i); }
 };
 
 // Level 1: AND, OR.
-qsizetype checkAndOr(const QString& text, qsizetype i)
+qsizetype checkAndOr(QStringView text, qsizetype i)
 {
     if (!startsWord(text, i)) return 0;
     if (wordAt(text, i, "AND") && endsWord(text, i + 3)) return 3;
@@ -169,7 +188,7 @@ qsizetype checkAndOr(const QString& text, qsizetype i)
 }
 
 // Level 2: comparisons.
-qsizetype checkCompare(const QString& text, qsizetype i)
+qsizetype checkCompare(QStringView text, qsizetype i)
 {
     const QChar c = text[i];
     const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
@@ -180,7 +199,7 @@ qsizetype checkCompare(const QString& text, qsizetype i)
 }
 
 // Level 3: the word operators.
-qsizetype checkWords(const QString& text, qsizetype i)
+qsizetype checkWords(QStringView text, qsizetype i)
 {
     const char16_t c = upper(text[i]);
     const bool start = startsWord(text, i);
@@ -212,12 +231,19 @@ qsizetype checkWords(const QString& text, qsizetype i)
     return 0;
 }
 
-// Walks one level; check answers the operator's length at an index (0 when
-// none). lastExcluded: the last character is not examined.
-template <class Check>
-TFound walkLevel(const QString& text, bool lastExcluded, Check check)
+// Level 5: "*" and "/".
+qsizetype checkTimes(QStringView text, qsizetype i)
 {
-    TFound found;
+    return (text[i] == QLatin1Char('*') || text[i] == QLatin1Char('/')) ? 1 : 0;
+}
+
+// Walks one level and collects its operators; check answers the operator's
+// length at an index (0 when none). lastExcluded: the last character is
+// not examined.
+template <class Check>
+void walkLevel(const TWalk& w, bool lastExcluded, Check check, std::vector<TFoundOperator>& found)
+{
+    const QStringView text = w.text;
     qsizetype i = 0;
     const qsizetype end = lastExcluded ? text.size() - 1 : text.size();
     while (i < end) {
@@ -227,25 +253,23 @@ TFound walkLevel(const QString& text, bool lastExcluded, Check check)
             continue;
         }
         if (c == QLatin1Char('(')) {
-            i = skipGroup(text, i);
+            i = w.skipGroup(i);
             continue;
         }
         if (const qsizetype n = check(text, i)) {
-            found.start = i;
-            found.length = n;
+            found.push_back({i, n});
             i += n;
             continue;
         }
         ++i;
     }
-    return found;
 }
 
 // Level 4: two-operand "+" and "-"; a sign without an operand before it
 // belongs to its operand.
-TFound walkSigns(const QString& text)
+void walkSigns(const TWalk& w, std::vector<TFoundOperator>& found)
 {
-    TFound found;
+    const QStringView text = w.text;
     bool operand = false;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -256,15 +280,12 @@ TFound walkSigns(const QString& text)
             continue;
         }
         if (c == QLatin1Char('(')) {
-            i = skipGroup(text, i);
+            i = w.skipGroup(i);
             operand = true;
             continue;
         }
         if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-            if (operand) {
-                found.start = i;
-                found.length = 1;
-            }
+            if (operand) found.push_back({i, 1});
             operand = false;
         } else if (c == QLatin1Char('*') || c == QLatin1Char('/')) {
             operand = false;
@@ -273,22 +294,43 @@ TFound walkSigns(const QString& text)
         }
         ++i;
     }
-    return found;
 }
 
 } // namespace
 
+std::vector<TFoundOperator> FindMainOperators(const TCondSource& source, qsizetype begin, qsizetype end, int* level)
+{
+    const TWalk w{source, begin, QStringView(source.Text()).mid(begin, end - begin)};
+    std::vector<TFoundOperator> found;
+    int at = 1;
+    walkLevel(w, true, checkAndOr, found);
+    if (found.empty() && ++at) walkLevel(w, false, checkCompare, found);
+    if (found.empty() && ++at) walkLevel(w, true, checkWords, found);
+    if (found.empty() && ++at) walkSigns(w, found);
+    if (found.empty() && ++at) walkLevel(w, false, checkTimes, found);
+    if (level) *level = found.empty() ? 0 : at;
+    return found;
+}
+
+bool EndsWithGluedOperator(const TCondSource& source, qsizetype begin, qsizetype end, qsizetype previousEnd)
+{
+    // Only a word operator can end where the text is cut, and only when the
+    // next operator (a MATCH, unbounded by letters) follows it unspaced:
+    // then the cut text ends in a word that the whole text did not see.
+    const QStringView text = QStringView(source.Text()).mid(begin, end - begin);
+    for (const qsizetype n : {2, 3, 8, 10, 12}) {
+        const qsizetype i = text.size() - n;
+        if (i >= previousEnd && i >= 0 && checkWords(text, i) == n) return true;
+    }
+    return false;
+}
+
 bool FindMainOperator(const QString& text, QString& op, int& pos)
 {
-    TFound f = walkLevel(text, true, checkAndOr);
-    if (f.start < 0) f = walkLevel(text, false, checkCompare);
-    if (f.start < 0) f = walkLevel(text, true, checkWords);
-    if (f.start < 0) f = walkSigns(text);
-    if (f.start < 0)
-        f = walkLevel(text, false, [](const QString& t, qsizetype i) -> qsizetype {
-            return (t[i] == QLatin1Char('*') || t[i] == QLatin1Char('/')) ? 1 : 0;
-        });
-    if (f.start < 0) return false;
+    const TCondSource source(text);
+    const std::vector<TFoundOperator> found = FindMainOperators(source, 0, text.size());
+    if (found.empty()) return false;
+    const TFoundOperator& f = found.back();
     op = text.mid(f.start, f.length);
     const qsizetype after = f.start + f.length;  // 0-based index after the operator
     pos = after >= text.size() ? 0 : int(after + 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace {
@@ -155,6 +157,73 @@ TEST(CondScanner, UnclosedQuotesAndGroupsRaiseAtTheEnd)
             EXPECT_EQ(e.Pos, c.pos) << c.text;
         }
     }
+}
+
+TEST(CondScanner, ALevelsOperatorsAreAllFoundInOneWalk)
+{
+    struct Case {
+        const char* text;
+        int level;
+        std::vector<qsizetype> starts;
+    } cases[] = {
+        {"a AND b OR (c AND d) AND 'x AND y'", 1, {2, 8, 21}},
+        {"a < b <= c = (d > e)", 2, {2, 6, 11}},
+        {"a MOD b DIV c MATCH d", 3, {2, 8, 14}},
+        {"-a + -b - (c - d) - -1", 4, {3, 8, 18}},
+        {"a * b / (c * d)", 5, {2, 6}},
+        {"(a + b)", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const TCondSource source(u(c.text));
+        int level = -1;
+        const std::vector<TFoundOperator> found = FindMainOperators(source, 0, source.Text().size(), &level);
+        EXPECT_EQ(level, c.level) << c.text;
+        std::vector<qsizetype> starts;
+        for (const TFoundOperator& f : found) starts.push_back(f.start);
+        EXPECT_EQ(starts, c.starts) << c.text;
+    }
+    // A range is walked on its own: positions count from its start, and a
+    // group closing beyond it is open.
+    const TCondSource source(u("x = (a + b) * c"));
+    int level = 0;
+    const std::vector<TFoundOperator> inner = FindMainOperators(source, 5, 10, &level);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].start, 2);
+    EXPECT_EQ(level, 4);
+    try {
+        FindMainOperators(source, 4, 9);
+        ADD_FAILURE();
+    } catch (const SyntaxExcept& e) {
+        EXPECT_EQ(e.Message(), u("Ocekavam: )"));
+        EXPECT_EQ(e.Pos, 6);
+    }
+}
+
+TEST(CondScanner, GroupsCloseWhereScanParenthesizedClosesThem)
+{
+    // Parentheses count inside quotes too.
+    const QString text = u("(a ')' b) ((c) (");
+    const TCondSource source(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('(')) continue;
+        int pos = int(i) + 1;
+        qsizetype expected = -1;
+        try {
+            ScanParenthesized(text, pos);
+            expected = pos == 0 ? text.size() - 1 : pos - 2;
+        } catch (const SyntaxExcept&) {
+        }
+        EXPECT_EQ(source.CloseOf(i), expected) << i;
+    }
+}
+
+TEST(CondScanner, AWordGluedToAFollowingMatchIsSeenWhenTheTextIsCut)
+{
+    const TCondSource source(u("x MOD 1 MODMATCH 'y' ISMATCH z"));
+    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 11, 5));    // "x MOD 1 MOD"
+    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 11, 9));   // the word overlaps an operator found before
+    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 10, 5));   // "x MOD 1 MO"
+    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 23, 16));   // "... 'y' IS"
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "script/line/operators.h"
 
+#include "core/model/entity.h"
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -157,6 +160,63 @@ bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
 
 void TShortList::throwIndex(int index) { throw EListError(index); }
 
+TShortList::~TShortList()
+{
+    // Every owner lets go of the table before it disappears.
+    while (!m_owners.empty()) {
+        TEntity* owner = m_owners.back();
+        const size_t before = m_owners.size();
+        if (owner) owner->RemoveElement(this);
+        if (m_owners.size() == before) RemoveOwner(owner);
+    }
+}
+
+TEntity* TShortList::GetOwnerEntity(int index) const
+{
+    return index >= 0 && index < int(m_owners.size()) ? m_owners[size_t(index)] : nullptr;
+}
+
+void TShortList::AddOwner(TEntity* owner)
+{
+    m_ownerAt.emplace(owner, m_owners.size());
+    m_owners.push_back(owner);
+}
+
+void TShortList::RemoveOwner(TEntity* owner)
+{
+    const auto it = m_ownerAt.find(owner);
+    if (it == m_ownerAt.end()) return;
+    const size_t at = it->second;
+    m_ownerAt.erase(it);
+    const size_t last = m_owners.size() - 1;
+    if (at != last) {
+        // The last owner moves into the freed place.
+        TEntity* moved = m_owners[last];
+        auto range = m_ownerAt.equal_range(moved);
+        for (auto e = range.first; e != range.second; ++e)
+            if (e->second == last) {
+                e->second = at;
+                break;
+            }
+        m_owners[at] = moved;
+    }
+    m_owners.pop_back();
+}
+
+TEntity* TShortList::FindOwnerClass(TElementClass cls) const
+{
+    for (TEntity* o : m_owners)
+        if (o && o->InheritsFrom(cls)) return o;
+    return nullptr;
+}
+
+TEntity* TShortList::FindOwnerName(const QString& name) const
+{
+    for (TEntity* o : m_owners)
+        if (o && o->GetName() == name) return o;
+    return nullptr;
+}
+
 void TShortList::extendTo(int index, TElement* item)
 {
     if (index < 0) throw EListError(index);
@@ -196,31 +256,108 @@ void TOperator::SetOutput(TElement* e)
 
 bool TOperator::EvaluatesInPlace()
 {
-    if (m_inPlace < 0) {
-        static const TClassInfo* const plain[] = {
-            &TConstOperator::StaticClass(), &TCondition::StaticClass(),     &TPlusOperator::StaticClass(),
-            &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(),  &TDelenoOperator::StaticClass(),
-            &TModOperator::StaticClass(),   &TDivOperator::StaticClass(),   &TAndOperator::StaticClass(),
-            &TOrOperator::StaticClass(),    &TNotOperator::StaticClass(),   &TVetsiOperator::StaticClass(),
-            &TMensiOperator::StaticClass(), &TVetsiRovnoOperator::StaticClass(), &TMensiRovnoOperator::StaticClass(),
-            &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
-        const TClassInfo* c = &ClassType();
+    static const TClassInfo* const plain[] = {
+        &TConstOperator::StaticClass(), &TCondition::StaticClass(),     &TPlusOperator::StaticClass(),
+        &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(),  &TDelenoOperator::StaticClass(),
+        &TModOperator::StaticClass(),   &TDivOperator::StaticClass(),   &TAndOperator::StaticClass(),
+        &TOrOperator::StaticClass(),    &TNotOperator::StaticClass(),   &TVetsiOperator::StaticClass(),
+        &TMensiOperator::StaticClass(), &TVetsiRovnoOperator::StaticClass(), &TMensiRovnoOperator::StaticClass(),
+        &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
+    auto ownClassIsPlain = [](TOperator* n) {
+        const TClassInfo* c = &n->ClassType();
         bool ok = std::find(std::begin(plain), std::end(plain), c) != std::end(plain);
         if (ok && c == &TConstOperator::StaticClass()) {
             // A constant's value is a plain value element (or a variable's).
-            const TTypeElement* v = static_cast<TConstOperator*>(this)->GetConstant();
+            const TTypeElement* v = static_cast<TConstOperator*>(n)->GetConstant();
             ok = !v || plainValueClass(v) != ccOther || &v->ClassType() == &TPointerElement::StaticClass();
         }
-        if (ok)
-            for (TOperator* o : {GetFirstOperator(), GetSecondOperator()})
-                if (o && !o->EvaluatesInPlace()) ok = false;
-        m_inPlace = ok ? 1 : 0;
+        return ok;
+    };
+    // Operands are worked out before their parent, from an explicit stack:
+    // a long chain does not deepen the call stack.
+    std::vector<TOperator*> pending{this};
+    while (!pending.empty()) {
+        TOperator* n = pending.back();
+        if (n->m_inPlace >= 0) {
+            pending.pop_back();
+            continue;
+        }
+        if (!ownClassIsPlain(n)) {
+            n->m_inPlace = 0;
+            pending.pop_back();
+            continue;
+        }
+        bool waiting = false;
+        bool ok = true;
+        for (TOperator* o : {n->GetFirstOperator(), n->GetSecondOperator()}) {
+            if (!o) continue;
+            if (o->m_inPlace < 0) {
+                pending.push_back(o);
+                waiting = true;
+            } else if (o->m_inPlace == 0) {
+                ok = false;
+            }
+        }
+        if (waiting) continue;
+        n->m_inPlace = ok ? 1 : 0;
+        pending.pop_back();
     }
     return m_inPlace == 1;
 }
 
+bool TOperator::chainLink()
+{
+    if (m_link < 0) {
+        static const TClassInfo* const links[] = {
+            &TPlusOperator::StaticClass(),   &TMinusOperator::StaticClass(),  &TKratOperator::StaticClass(),
+            &TDelenoOperator::StaticClass(), &TModOperator::StaticClass(),    &TDivOperator::StaticClass(),
+            &TIsOperator::StaticClass(),     &TSubstrOperator::StaticClass(), &TVetsiOperator::StaticClass(),
+            &TMensiOperator::StaticClass(),  &TVetsiRovnoOperator::StaticClass(),
+            &TMensiRovnoOperator::StaticClass(), &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
+        m_link = std::find(std::begin(links), std::end(links), &ClassType()) != std::end(links) ? 1 : 0;
+    }
+    return m_link == 1;
+}
+
+TOperator* TOperator::chainNext()
+{
+    if (!chainLink()) return nullptr;
+    TOperator* first = GetFirstOperator();
+    return first && first->chainLink() ? first : nullptr;
+}
+
 void TOperator::RunAsOperand(TOperator* op)
 {
+    if (op->m_ready) {
+        // Ran already, as a link of the chain its parent heads.
+        op->m_ready = false;
+        return;
+    }
+    // A long left-deep chain of operators (a sum of many terms) runs from
+    // its deepest link up, each link's value left for its parent, instead
+    // of each link running the one below it: the stack does not grow with
+    // the chain's length. Every link runs exactly as its parent would have
+    // run it, and in the same order.
+    constexpr int kLongChain = 32;
+    int links = 0;
+    for (TOperator* n = op->chainNext(); n && links < kLongChain; n = n->chainNext()) ++links;
+    if (links >= kLongChain) {
+        std::vector<TOperator*> chain;
+        for (TOperator* n = op->chainNext(); n; n = n->chainNext()) chain.push_back(n);
+        try {
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                TOperator* link = *it;
+                {
+                    TQuiet quiet(link->m_quiet);
+                    link->DoIt();
+                }
+                link->m_ready = true;
+            }
+        } catch (...) {
+            for (TOperator* link : chain) link->m_ready = false;
+            throw;
+        }
+    }
     TQuiet quiet(op->m_quiet);
     op->DoIt();
 }
@@ -409,9 +546,23 @@ void TNoPtrOperator::GetTypeInfo() { NewTypeList().fill(true); }
 
 void TNoPtrOperator::ClearTypeInfo()
 {
+    // Every node of the tree, from an explicit stack.
     FTypeList.reset();
-    if (TOperator* o = GetFirstOperator()) o->ClearTypeInfo();
-    if (TOperator* o = GetSecondOperator()) o->ClearTypeInfo();
+    std::vector<TOperator*> pending;
+    for (TOperator* o : {GetFirstOperator(), GetSecondOperator()})
+        if (o) pending.push_back(o);
+    while (!pending.empty()) {
+        TOperator* n = pending.back();
+        pending.pop_back();
+        auto* node = dynamic_cast<TNoPtrOperator*>(n);
+        if (!node) {
+            n->ClearTypeInfo();
+            continue;
+        }
+        node->FTypeList.reset();
+        for (TOperator* o : {n->GetFirstOperator(), n->GetSecondOperator()})
+            if (o) pending.push_back(o);
+    }
 }
 
 namespace {
@@ -436,12 +587,67 @@ void TOnePtrOperator::ReplaceOperand(TOperator*& slot, TTypeElement*& result, TO
     }
 }
 
+namespace {
+// Operands waiting to be freed while a tree is being freed; null otherwise.
+thread_local std::vector<TOperator*>* t_toFree = nullptr;
+} // namespace
+
+void TOnePtrOperator::ReleaseOperand(TOperator*& slot)
+{
+    TOperator* op = slot;
+    slot = nullptr;
+    if (!op) return;
+    RemoveTool(op);
+    if (!op->NoOwners()) return;
+    if (t_toFree) {
+        // Freed by the loop below, after this node: its own operands join
+        // the list instead of being freed inside its destructor.
+        t_toFree->push_back(op);
+        return;
+    }
+    std::vector<TOperator*> toFree{op};
+    t_toFree = &toFree;
+    while (!toFree.empty()) {
+        TOperator* next = toFree.back();
+        toFree.pop_back();
+        delete next;
+    }
+    t_toFree = nullptr;
+}
+
+TOnePtrOperator::~TOnePtrOperator()
+{
+    FFirstResult = nullptr;
+    ReleaseOperand(FFirstOperator);
+}
+
+TTwoPtrOperator::~TTwoPtrOperator()
+{
+    FSecondResult = nullptr;
+    ReleaseOperand(FSecondOperator);
+}
+
 void TOnePtrOperator::SetFirstOperator(TOperator* op) { ReplaceOperand(FFirstOperator, FFirstResult, op); }
 
 void TOnePtrOperator::SetParamsTable(TShortList* table)
 {
+    // Every node of the tree, from an explicit stack.
     TNoPtrOperator::SetParamsTable(table);
-    if (FFirstOperator) FFirstOperator->SetParamsTable(table);
+    std::vector<TOperator*> pending;
+    for (TOperator* o : {GetFirstOperator(), GetSecondOperator()})
+        if (o) pending.push_back(o);
+    while (!pending.empty()) {
+        TOperator* n = pending.back();
+        pending.pop_back();
+        auto* node = dynamic_cast<TNoPtrOperator*>(n);
+        if (!node) {
+            n->SetParamsTable(table);
+            continue;
+        }
+        node->TNoPtrOperator::SetParamsTable(table);
+        for (TOperator* o : {n->GetFirstOperator(), n->GetSecondOperator()})
+            if (o) pending.push_back(o);
+    }
 }
 
 void TOnePtrOperator::EvaluateFirst()
@@ -484,11 +690,7 @@ void TTwoPtrOperator::SetSecondOperator(TOperator* op)
     ReplaceOperand(FSecondOperator, FSecondResult, op);
 }
 
-void TTwoPtrOperator::SetParamsTable(TShortList* table)
-{
-    TOnePtrOperator::SetParamsTable(table);
-    if (FSecondOperator) FSecondOperator->SetParamsTable(table);
-}
+void TTwoPtrOperator::SetParamsTable(TShortList* table) { TOnePtrOperator::SetParamsTable(table); }
 
 void TTwoPtrOperator::EvaluateSecond()
 {
@@ -1191,8 +1393,38 @@ void TDivOperator::GetTypeInfo()
 }
 
 // AND and OR look at the second operand only when the first does not decide.
+// A left-deep chain of them (a AND b OR c AND ...) is answered in a loop from
+// its deepest link up, not by each link asking the one below it.
+namespace {
+bool isAndOr(const TOperator* op, bool& isAnd)
+{
+    if (!op) return false;
+    const TClassInfo* c = &op->ClassType();
+    isAnd = c == &TAndOperator::StaticClass();
+    return isAnd || c == &TOrOperator::StaticClass();
+}
+
+int chainTruth(TOperator* top)
+{
+    QVarLengthArray<TOperator*, 16> chain;
+    TOperator* n = top;
+    for (bool isAnd = false; isAndOr(n, isAnd); n = n->GetFirstOperator()) chain.append(n);
+    int r = n ? n->Truth() : -1;
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        bool isAnd = false;
+        isAndOr(chain[i], isAnd);
+        if (r == (isAnd ? 1 : 0)) {
+            TOperator* second = chain[i]->GetSecondOperator();
+            r = second ? second->Truth() : -1;
+        }
+    }
+    return r;
+}
+} // namespace
+
 int TAndOperator::Truth()
 {
+    if (bool isAnd = false; isAndOr(FFirstOperator, isAnd)) return chainTruth(this);
     const int a = FFirstOperator ? FFirstOperator->Truth() : -1;
     if (a != 1) return a;
     return FSecondOperator ? FSecondOperator->Truth() : -1;
@@ -1213,6 +1445,7 @@ void TAndOperator::GetTypeInfo()
 
 int TOrOperator::Truth()
 {
+    if (bool isAnd = false; isAndOr(FFirstOperator, isAnd)) return chainTruth(this);
     const int a = FFirstOperator ? FFirstOperator->Truth() : -1;
     if (a != 0) return a;
     return FSecondOperator ? FSecondOperator->Truth() : -1;

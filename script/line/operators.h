@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 class TOperator;
 
@@ -39,10 +40,26 @@ public:
     }
     int Count() const { return int(FList.size()); }
 
+    // Every node of a tree owns its one table, so a long chain gives the
+    // table as many owners: each is added and removed in constant time
+    // (their order is not kept), which keeps freeing a tree linear.
+    ~TShortList() override;
+    int GetOwnersCount() const override { return int(m_owners.size()); }
+    TEntity* GetOwnerEntity(int index) const override;
+    void PutOwner(int index, TEntity* owner) override { AddOwner(owner); (void)index; }
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
+    bool IsMyOwner(const TEntity* owner) const override { return m_ownerAt.count(owner) != 0; }
+    bool NoOwners() const override { return m_owners.empty(); }
+    TEntity* FindOwnerClass(TElementClass cls) const override;
+    TEntity* FindOwnerName(const QString& name) const override;
+
 private:
     [[noreturn]] static void throwIndex(int index);
     void extendTo(int index, TElement* item);
     std::vector<TElement*> FList;
+    std::vector<TEntity*> m_owners;
+    std::unordered_multimap<const TEntity*, size_t> m_ownerAt;  // owner -> index in m_owners
 };
 
 // The result-type table of a type query: one flag per TType.
@@ -169,8 +186,18 @@ protected:
     bool m_quiet = false;
     bool m_outputSet = false;  // Output names a value
     qint8 m_inPlace = -1;      // EvaluatesInPlace, -1 not yet known
+    // A link of a long left-deep chain that already ran for its parent: the
+    // parent's RunAsOperand takes the value as it is (see RunAsOperand).
+    bool m_ready = false;
+    qint8 m_link = -1;         // chainLink, -1 not yet known
 
 private:
+    // Whether this node is of a two-operand class whose evaluation starts by
+    // running its first operand through RunAsOperand.
+    bool chainLink();
+    // The first operand when both it and this node are chain links.
+    TOperator* chainNext();
+
     template <class T>
     static constexpr int spareSlot()
     {
@@ -219,6 +246,10 @@ protected:
 class TOnePtrOperator : public TNoPtrOperator {
     KAVRA_CLASS(TOnePtrOperator, TNoPtrOperator)
 public:
+    // Frees the operands one after another from a list rather than each
+    // inside its parent's destructor: a tree of any depth is freed without
+    // a deeper stack.
+    ~TOnePtrOperator() override;
     void SetFirstOperator(TOperator* op) override;
     TOperator* GetFirstOperator() const override { return FFirstOperator; }
     void SetFirstResult(TTypeElement* v) override { FFirstResult = v; }
@@ -235,6 +266,10 @@ protected:
     // Puts an operand into one of the slots: the previous one is freed as a
     // sub-tool, the new one becomes a sub-tool marked as an operand.
     void ReplaceOperand(TOperator*& slot, TTypeElement*& result, TOperator* op);
+    // Empties the slot: the operand stops being a sub-tool and is freed
+    // (after this node, when a tree is being freed) unless another owner
+    // keeps it.
+    void ReleaseOperand(TOperator*& slot);
 
     TOperator* FFirstOperator = nullptr;
     TTypeElement* FFirstResult = nullptr;
@@ -243,6 +278,7 @@ protected:
 class TTwoPtrOperator : public TOnePtrOperator {
     KAVRA_CLASS(TTwoPtrOperator, TOnePtrOperator)
 public:
+    ~TTwoPtrOperator() override;
     void SetFirstOperator(TOperator* op) override;
     void SetSecondOperator(TOperator* op) override;
     TOperator* GetSecondOperator() const override { return FSecondOperator; }

@@ -331,4 +331,79 @@ TEST(Operators, TypeCheckAnswersWhetherAnyResultTypeIsPossible)
     EXPECT_FALSE(s->GetTypeItem(_String));
 }
 
+TEST(Operators, DeepTreesAreWalkedAndFreedWithoutDeepStacks)
+{
+    // Trees deeper than the compiler builds: a left-deep sum and an AND
+    // chain of 100000 links, and a right-deep NOT chain (no evaluation: NOT
+    // asks its operand recursively, which compiled trees bound in depth).
+    constexpr int kLinks = 100000;
+    auto* sum = new TPlusOperator();
+    sum->SetFirstOperator(Const(TIntegerElement::CreateValue(1)));
+    sum->SetSecondOperator(Const(TIntegerElement::CreateValue(1)));
+    TOperator* top = sum;
+    for (int k = 2; k < kLinks; ++k) {
+        auto* next = new TPlusOperator();
+        next->SetFirstOperator(top);
+        next->SetSecondOperator(Const(TIntegerElement::CreateValue(1)));
+        top = next;
+    }
+    std::unique_ptr<TOperator> root(top);
+    root->SetParamsTable(new TShortList());
+    EXPECT_TRUE(root->EvaluatesInPlace());
+    for (int run = 0; run < 2; ++run) {
+        root->DoIt();
+        ASSERT_TRUE(root->Value());
+        EXPECT_EQ(root->Value()->GetAsInteger(), kLinks);
+        root->CleanData();
+    }
+    root->ClearTypeInfo();
+    root.reset();
+
+    TOperator* chain = new TRovnoOperator();
+    chain->SetFirstOperator(Const(TIntegerElement::CreateValue(1)));
+    chain->SetSecondOperator(Const(TIntegerElement::CreateValue(1)));
+    for (int k = 1; k < kLinks; ++k) {
+        auto* next = k % 2 ? static_cast<TTwoPtrOperator*>(new TAndOperator()) : new TOrOperator();
+        auto* test = new TRovnoOperator();
+        test->SetFirstOperator(Const(TIntegerElement::CreateValue(k)));
+        test->SetSecondOperator(Const(TIntegerElement::CreateValue(k % 3 ? k : 0)));
+        next->SetFirstOperator(chain);
+        next->SetSecondOperator(test);
+        chain = next;
+    }
+    std::unique_ptr<TCondition> condition(new TCondition());
+    condition->SetFirstOperator(chain);
+    condition->SetParamsTable(new TShortList());
+    // ((((1 = 1) AND t1) OR t2) AND t3) ...: tk holds unless 3 divides k.
+    bool expected = true;
+    for (int k = 1; k < kLinks; ++k) expected = k % 2 ? (expected && k % 3 != 0) : (expected || k % 3 != 0);
+    EXPECT_EQ(condition->IsTrue(), expected);
+    condition.reset();
+
+    TOperator* nots = Const(TBooleanElement::CreateValue(true));
+    for (int k = 0; k < kLinks; ++k) {
+        auto* n = new TNotOperator();
+        n->SetFirstOperator(nots);
+        nots = n;
+    }
+    nots->SetParamsTable(new TShortList());
+    EXPECT_TRUE(nots->EvaluatesInPlace());
+    delete nots;
+}
+
+TEST(Operators, AnOperandOwnedElsewhereSurvivesItsParent)
+{
+    TOwnerEntity keeper;
+    auto* shared = Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3));
+    keeper.AddElement(shared);
+    {
+        std::unique_ptr<TOperator> root(new TUnMinusOperator());
+        root->SetFirstOperator(shared);
+    }
+    ASSERT_EQ(keeper.Count(), 1);
+    shared->DoIt();
+    EXPECT_EQ(shared->Value()->GetAsInteger(), 5);
+    shared->CleanData();
+}
+
 } // namespace
