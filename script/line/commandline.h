@@ -73,6 +73,9 @@ public:
     TFlowInfoStatus Status = fi_IF_RUN;
     int ActualIndex = 0;
     int FirstLine = 0;
+    // Index of the line that opened the block (for the error when a script
+    // ends with the block still open).
+    int OpenedAt = 0;
     QString Condition;
     bool _In = false;
 
@@ -162,6 +165,17 @@ public:
     TOwnerEntity* IterationCopies();
     TCommandLine* LastIterationCopy();
 
+    // ---- limits of a run ----
+    // At most this many lines run (counted over the run and every script
+    // function, CALL and INCLUDE it runs) and at most this many milliseconds
+    // pass; when either is used up the whole run ends with an error. 0 (the
+    // default) is no limit. The limits of the interpreter whose DoIt starts
+    // the run apply; nested runs share them.
+    qint64 MaxLines() const { return FMaxLines; }
+    void SetMaxLines(qint64 n) { FMaxLines = n; }
+    qint64 MaxMilliseconds() const { return FMaxMilliseconds; }
+    void SetMaxMilliseconds(qint64 ms) { FMaxMilliseconds = ms; }
+
     // ---- public ----
     bool DeleteResult() const { return FDeleteResult; }
     void SetDeleteResult(bool v) { FDeleteResult = v; }
@@ -213,6 +227,7 @@ private:
     friend struct dx::cmdline::TreeLoan;
 
     void runLines();
+    void reportOpenBlocks();
     void loadScriptFile(const QString& path);
     QString lineErrorText(const QString& message) const;
     void stopFlow(const QString& text);
@@ -267,6 +282,7 @@ private:
         int pos = 0;
         qsizetype then = -1;
         bool star = false;  // the first non-blank of the cut line is "*"
+        qsizetype openQuote = -1;  // a quote the cut line leaves open
         bool execReady = false;
         QString execText;
         qsizetype eq = -1;
@@ -330,6 +346,8 @@ private:
     bool FLocVar = false;
     int FIteration = -1;
     bool FResultLinesNoDuplicates = false;
+    qint64 FMaxLines = 0;
+    qint64 FMaxMilliseconds = 0;
 
     // Errors reported while the current run goes on (by this interpreter or
     // by scripts and functions it called); with ByDDE they are kept among the

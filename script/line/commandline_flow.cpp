@@ -74,6 +74,22 @@ qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsiz
     return -1;
 }
 
+// Index of a quote (single or double) that the line leaves open, or -1.
+qsizetype unclosedQuote(const QString& text)
+{
+    qsizetype open = -1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (open >= 0) {
+            if (c == text[open]) open = -1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            open = i;
+        }
+    }
+    return open;
+}
+
 } // namespace
 
 // ---- blocks ----
@@ -95,6 +111,7 @@ TFlowInfo* TCommandLine::pushFlow(TFlowInfoType type)
 {
     auto* fi = new TFlowInfo();
     fi->FlowType = type;
+    fi->OpenedAt = FLineNumber;
     FlowInfos()->AddElement(fi);
     return fi;
 }
@@ -102,7 +119,13 @@ TFlowInfo* TCommandLine::pushFlow(TFlowInfoType type)
 void TCommandLine::closeTop()
 {
     TOwnerEntity* l = FlowInfos();
-    if (l->Count() > 0) l->FreeElement(l->Get(l->Count() - 1));
+    const int last = l->Count() - 1;
+    if (last < 0) return;
+    // Taken off by its index: looking the block up in the list (as freeing
+    // an element does) would walk the whole stack for every END.
+    TElement* top = l->Get(last);
+    l->RemoveElementIndex(last);
+    if (top && top->NoOwners()) delete top;
 }
 
 namespace {
@@ -148,6 +171,7 @@ bool TCommandLine::CheckFlow(int& index)
         f.then = f.keyword == kwIf ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
                                    : -1;
         f.star = f.keyword != kwNone && f.keyword != kwSemicolon && f.cut.at(firstNonBlank(f.cut)) == QLatin1Char('*');
+        f.openQuote = f.keyword != kwNone && f.keyword != kwSemicolon ? unclosedQuote(f.cut) : -1;
         f.flowReady = true;
         if (!lc) lc = local.get();
     }
@@ -167,6 +191,12 @@ bool TCommandLine::CheckFlow(int& index)
 
     TFlowInfo* top = LastFlowInfo();
     const bool shadow = top && top->NewFlowIsShadow();
+    // The rest of a line after an open quote would be taken as text (or a
+    // condition would lose its end): an error of the line, reported when the
+    // line is run rather than passed over.
+    if (lc->openQuote >= 0 && !shadow)
+        throw Exception(QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(lc->openQuote) +
+                        QStringLiteral(" k té na pozici ") + QString::number(lc->openQuote + 1));
 
     auto openShadowed = [&](TFlowInfoType type) {
         TFlowInfo* fi = pushFlow(type);
