@@ -707,6 +707,7 @@ void TCommandLine::runLines()
         return;
     }
     FlowInfos()->FreeAll();
+    ++m_flowPushes;
     int index = 0;
     bool stopped = false;
     while (index < FLines.size()) {

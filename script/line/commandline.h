@@ -233,6 +233,18 @@ private:
     void stopFlow(const QString& text);
     void recordLine();
     TFlowInfo* pushFlow(TFlowInfoType type);
+    // The innermost block before something runs that may change the block
+    // stack (a condition, the path of FOR), and that block again after it
+    // when the stack is still as it was, else null. Blocks are not given
+    // reference numbers for this: the stack may be tens of thousands deep.
+    struct FlowMark {
+        quint32 list;
+        int depth;
+        TElement* top;
+        quint64 pushes;
+    };
+    FlowMark markTop();
+    TFlowInfo* stillTop(const FlowMark& mark);
     void closeTop();
     void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
     void defineFunction(const QString& line, int pos);
@@ -347,6 +359,7 @@ private:
     int FIteration = -1;
     bool FResultLinesNoDuplicates = false;
     qint64 FMaxLines = 0;
+    quint64 m_flowPushes = 0;  // blocks pushed so far (see FlowMark)
     qint64 FMaxMilliseconds = 0;
 
     // Errors reported while the current run goes on (by this interpreter or

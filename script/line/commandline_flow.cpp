@@ -109,11 +109,27 @@ void TCommandLine::recordLine()
 
 TFlowInfo* TCommandLine::pushFlow(TFlowInfoType type)
 {
+    ++m_flowPushes;
     auto* fi = new TFlowInfo();
     fi->FlowType = type;
     fi->OpenedAt = FLineNumber;
     FlowInfos()->AddElement(fi);
     return fi;
+}
+
+TCommandLine::FlowMark TCommandLine::markTop()
+{
+    TOwnerEntity* l = FlowInfos();
+    const int n = l->Count();
+    return FlowMark{m_flowInfos, n, n > 0 ? l->Get(n - 1) : nullptr, m_flowPushes};
+}
+
+TFlowInfo* TCommandLine::stillTop(const FlowMark& mark)
+{
+    if (!mark.top || mark.list != m_flowInfos || mark.pushes != m_flowPushes) return nullptr;
+    auto* l = dynamic_cast<TOwnerEntity*>(ElementFromHandle(mark.list));
+    if (!l || l->Count() != mark.depth || l->Get(mark.depth - 1) != mark.top) return nullptr;
+    return static_cast<TFlowInfo*>(mark.top);
 }
 
 void TCommandLine::closeTop()
@@ -221,9 +237,9 @@ bool TCommandLine::CheckFlow(int& index)
         }
         const QString condition = line.mid(pos, then - pos);
         TFlowInfo* fi = pushFlow(fi_IF);
-        const quint32 h = ElementHandle(fi);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(condition);
-        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h)))
+        if (TFlowInfo* still = stillTop(mark))
             still->Status = ok ? fi_IF_RUN : fi_IF_SKIP;
         return false;
     }
@@ -255,9 +271,9 @@ bool TCommandLine::CheckFlow(int& index)
         }
         TFlowInfo* fi = pushFlow(fi_While);
         fi->Condition = line.mid(pos);
-        const quint32 h = ElementHandle(fi);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(fi->Condition);
-        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h))) {
+        if (TFlowInfo* still = stillTop(mark)) {
             if (ok) {
                 still->Status = fi_FOR_RUN;
                 still->FirstLine = index;
@@ -312,10 +328,10 @@ bool TCommandLine::CheckFlow(int& index)
         case fi_While: {
             top->Status = fi_FOR_RUN;
             const int first = top->FirstLine;
-            const quint32 h = ElementHandle(top);
+            const FlowMark mark = markTop();
             const bool ok = Process_IF(top->Condition);
             if (ok) index = first;
-            else if (ElementFromHandle(h) == top) closeTop();
+            else if (stillTop(mark)) closeTop();
             break;
         }
         case fi_Repeat: break;
@@ -335,10 +351,10 @@ bool TCommandLine::CheckFlow(int& index)
         }
         top->Status = fi_FOR_RUN;
         const int first = top->FirstLine;
-        const quint32 h = ElementHandle(top);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(line.mid(pos));
         if (!ok) index = first;
-        else if (ElementFromHandle(h) == top) closeTop();
+        else if (stillTop(mark)) closeTop();
         return false;
     }
     if (keyword == kwExit) {
@@ -392,7 +408,7 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
     }
     const bool in = dir == QLatin1String("IN");
     const QString path = TrimBlanks(line.mid(after));
-    const quint32 fiHandle = ElementHandle(fi);
+    const FlowMark mark = markTop();
 
     TPropertyInfo info;
     CompileLine(path, info);
@@ -401,7 +417,7 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
     // the name's value is (a property holding one, or a child of that name).
     if (!info.PropertyName.isEmpty() && !info.IsVariable) target = ElementFromHandleText(SideValueText(info));
     // The path may have run commands that emptied the block stack.
-    if (ElementFromHandle(fiHandle) != fi) return;
+    if (stillTop(mark) != fi) return;
 
     if (in && !dynamic_cast<TEntity*>(target)) {
         ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +

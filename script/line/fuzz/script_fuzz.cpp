@@ -1,9 +1,11 @@
 // libFuzzer target: any bytes as a line script (.oil file). A run must end in
 // result lines or reported errors, never in a crash, a hang or a leak.
 //
-// Each input runs in a world of its own with the interpreter's run limits
-// set (lines and milliseconds), so that endless loops end as errors instead
-// of hanging the fuzzer. The script file, the root folder and the working
+// Each input runs in a world of its own (freed after it with everything in
+// it; elements a script creates and leaves outside the model are the
+// script's own leak, as in the program, and stay listed by reference
+// number) with the interpreter's run limits set (lines and milliseconds),
+// so that endless loops end as errors instead of hanging the fuzzer. The script file, the root folder and the working
 // folder are a temporary folder of the process, where scripts that write
 // files (INI files, string lists) write them; run the fuzzer as an
 // unprivileged user so that an absolute path cannot reach anything that
@@ -20,9 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -39,27 +39,6 @@ public:
     void HandleMessage(TKavraMessage*&, bool& handled) override { handled = true; }
 };
 KAVRA_IMPLEMENT(TFuzzMainTool, "ScriptFuzz")
-
-void Reach(TElement* e, QSet<TElement*>& seen)
-{
-    std::vector<TElement*> stack{e};
-    while (!stack.empty()) {
-        TElement* x = stack.back();
-        stack.pop_back();
-        if (!x || seen.contains(x)) continue;
-        seen.insert(x);
-        if (auto* ent = dynamic_cast<TEntity*>(x); ent && ent->List())
-            for (TElement* c : *ent->List()) stack.push_back(c);
-    }
-}
-
-// Reference numbers are handed out in rising order to every element the
-// interpreter names; this one is the next to be handed out.
-quint32 NextHandle()
-{
-    TElement probe;
-    return ElementHandle(&probe) + 1;
-}
 
 } // namespace
 
@@ -86,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    const quint32 first = NextHandle();
     auto* world = new TWorld();
     world->Install();
     world->SetMainTool(new TFuzzMainTool());
@@ -107,26 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::processEvents();
     SetWorld(nullptr);
     delete world;
-    QCoreApplication::processEvents();
-
-    // Elements the script made and left outside the world (CREATE without
-    // a place in the model): every topmost one is freed with what it holds,
-    // as their users free them. The class registry is the process's own.
-    const quint32 last = NextHandle();
-    QSet<TElement*> kept, below;
-    Reach(KavraClasses(), kept);
-    std::vector<quint32> live;
-    for (quint32 h = first; h < last; ++h) {
-        TElement* e = ElementFromHandle(h);
-        if (!e || kept.contains(e)) continue;
-        live.push_back(h);
-        if (auto* ent = dynamic_cast<TEntity*>(e); ent && ent->List())
-            for (TElement* c : *ent->List()) Reach(c, below);
-    }
-    for (quint32 h : live) {
-        TElement* e = ElementFromHandle(h);
-        if (e && !below.contains(e) && !kept.contains(e)) delete e;
-    }
     QCoreApplication::processEvents();
     return 0;
 }
