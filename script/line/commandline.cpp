@@ -658,6 +658,7 @@ void TCommandLine::DoIt()
     try {
         if (!FLine.isEmpty()) {
             countLine(this);
+            if (const qsizetype q = unclosedQuote(FLine); q >= 0) throw Exception(unclosedQuoteText(FLine, q));
             prepareLine(0, FLine);
             ExecuteLine();
         } else if (!FLines.isEmpty()) {

@@ -74,7 +74,10 @@ qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsiz
     return -1;
 }
 
-// Index of a quote (single or double) that the line leaves open, or -1.
+} // namespace
+
+namespace dx::cmdline {
+
 qsizetype unclosedQuote(const QString& text)
 {
     qsizetype open = -1;
@@ -90,7 +93,13 @@ qsizetype unclosedQuote(const QString& text)
     return open;
 }
 
-} // namespace
+QString unclosedQuoteText(const QString& line, qsizetype at)
+{
+    return QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(at) + QStringLiteral(" k té na pozici ") +
+           QString::number(at + 1);
+}
+
+} // namespace dx::cmdline
 
 // ---- blocks ----
 
@@ -211,8 +220,7 @@ bool TCommandLine::CheckFlow(int& index)
     // condition would lose its end): an error of the line, reported when the
     // line is run rather than passed over.
     if (lc->openQuote >= 0 && !shadow)
-        throw Exception(QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(lc->openQuote) +
-                        QStringLiteral(" k té na pozici ") + QString::number(lc->openQuote + 1));
+        throw Exception(unclosedQuoteText(line, lc->openQuote));
 
     auto openShadowed = [&](TFlowInfoType type) {
         TFlowInfo* fi = pushFlow(type);

@@ -191,6 +191,11 @@ namespace dx::cmdline {
 // Lets posted engine messages and the interface run between script lines.
 void pumpMessages();
 
+// Index of a quote (single or double) that the line leaves open, or -1, and
+// the error text for it.
+qsizetype unclosedQuote(const QString& text);
+QString unclosedQuoteText(const QString& line, qsizetype at);
+
 // The first "=" of a line outside quoted stretches and braces, or -1.
 qsizetype findAssignment(const QString& line);
 

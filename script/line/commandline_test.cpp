@@ -419,6 +419,8 @@ TEST_F(CommandLine, ReportedErrorCodes)
         {"WORLD.ObjectModel.Box.Leaf.ELEMENT.Name = \"x\"", "ERROR 7: Chyba .. Základ seznamu na levé straně není entita"},
         {"S:STRING = WORLD.ObjectModel.", "ERROR 8: Proměnná na levé straně není element: "},
         {"WORLD.ObjectModel. = \"x\"", "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : "},
+        // A single line with a quote left open, as a whole script line.
+        {"S:STRING = \"abc", "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka \""},
     };
     for (const auto& c : cases) {
         TCommandLine cl;
