@@ -15,16 +15,48 @@
 #include "script/line/condcompiler.h"
 #include "platform/paths/rootpaths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace dx::cmdline {
 
 quint64 g_generation = 1;
 int g_runDepth = 0;
 quint64 g_interpretersGone = 0;
+int g_runBarrier = 0;
+bool g_runAborting = false;
+QString g_runAbortText;
+RunBudget g_budget;
+
+qint64 runClockNs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.nsecsElapsed();
+}
+
+void abortRun(const QString& text)
+{
+    g_runAborting = true;
+    g_runAbortText = text;
+    throw ERunAborted(text);
+}
+
+void countLineSlow(TCommandLine* cl)
+{
+    if (g_budget.maxLines > 0 && --g_budget.linesLeft < 0)
+        abortRun(QStringLiteral("Skript překročil povolený počet řádků (") +
+                          QString::number(g_budget.maxLines) + QStringLiteral(")") + cl->GetErrorPosition());
+    // The clock is read every few lines only.
+    static unsigned calls = 0;
+    if (g_budget.maxMs > 0 && (++calls & 63) == 0 && runClockNs() > g_budget.deadlineNs)
+        abortRun(QStringLiteral("Skript překročil povolený čas (") + QString::number(g_budget.maxMs) +
+                          QStringLiteral(" ms)") + cl->GetErrorPosition());
+}
 
 QSet<TCommandLine*>& allInterpreters()
 {
@@ -574,17 +606,60 @@ TElement* TCommandLine::OnlyCreateElement(const QString& className, const QStrin
 
 // ---- running ----
 
+namespace {
+
+// Installs the limits of an interpreter for the run it starts, unless a run
+// with limits is already in progress (a nested run shares the outer limits).
+struct BudgetScope {
+    bool installed = false;
+    BudgetScope(qint64 maxLines, qint64 maxMs)
+    {
+        if (g_budget.active || (maxLines <= 0 && maxMs <= 0)) return;
+        g_budget.active = true;
+        g_budget.maxLines = std::max<qint64>(maxLines, 0);
+        g_budget.linesLeft = g_budget.maxLines;
+        g_budget.maxMs = std::max<qint64>(maxMs, 0);
+        g_budget.deadlineNs = runClockNs() + g_budget.maxMs * 1000000;
+        installed = true;
+    }
+    ~BudgetScope()
+    {
+        if (installed) g_budget = RunBudget();
+    }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+};
+
+} // namespace
+
 void TCommandLine::DoIt()
 {
-    if (g_runDepth >= kMaxRunDepth)
-        throw Exception(QStringLiteral("Příliš hluboké vnoření skriptů a funkcí (") + QString::number(kMaxRunDepth) +
-                        QStringLiteral(")"));
+    if (g_runDepth >= kMaxRunDepth) {
+        // Every calling level would only reach the limit again (a function
+        // calling itself twice would make 2^400 calls): the whole run ends.
+        const QString text = QStringLiteral("Příliš hluboké vnoření skriptů a funkcí (") +
+                             QString::number(kMaxRunDepth) + QStringLiteral(")");
+        const auto& running = runningInterpreters();
+        abortRun(running.empty() ? text : running.back()->lineErrorText(text));
+    }
     RunGuard guard(this);
+    BudgetScope budget(FMaxLines, FMaxMilliseconds);
     m_runErrors.clear();
     FLineNumber = 0;
     bool ranLines = false;
+    auto reportFailure = [&](const QString& text) {
+        ReportError(text, 2);
+        if (ranLines && !FSmartMode) {
+            // The run is over: leave the interpreter ready to run its lines
+            // again rather than holding on to the failed line.
+            FLineNumber = 0;
+            FLine.clear();
+        }
+    };
     try {
         if (!FLine.isEmpty()) {
+            countLine(this);
+            if (const qsizetype q = unclosedQuote(FLine); q >= 0) throw Exception(unclosedQuoteText(FLine, q));
             prepareLine(0, FLine);
             ExecuteLine();
         } else if (!FLines.isEmpty()) {
@@ -602,14 +677,14 @@ void TCommandLine::DoIt()
                 runLines();
             }
         }
+    } catch (const ERunAborted& e) {
+        // A nested run passes the error on; the outermost one reports it.
+        if (g_runDepth - 1 > g_runBarrier) throw;
+        g_runAborting = false;
+        g_runAbortText.clear();
+        reportFailure(e.Message());
     } catch (const std::exception& e) {
-        ReportError(lineErrorText(ExceptionText(e)), 2);
-        if (ranLines && !FSmartMode) {
-            // The run is over: leave the interpreter ready to run its lines
-            // again rather than holding on to the failed line.
-            FLineNumber = 0;
-            FLine.clear();
-        }
+        reportFailure(lineErrorText(ExceptionText(e)));
     }
     // With ByDDE every error of the run stays visible to the caller.
     if (FByDDE)
@@ -634,7 +709,9 @@ void TCommandLine::runLines()
         return;
     }
     FlowInfos()->FreeAll();
+    ++m_flowPushes;
     int index = 0;
+    bool stopped = false;
     while (index < FLines.size()) {
         FLineNumber = index;
         const QString& text = FLines.at(index);
@@ -643,19 +720,60 @@ void TCommandLine::runLines()
             ++index;
             continue;
         }
+        countLine(this);
         // A line seen before keeps what was worked out for it.
         const LineCache* lc = lineCache(index);
         if (!lc || !sameText(lc->raw, text) || !(lc->flowReady || lc->execReady || !lc->trees.empty()))
             prepareLine(index, text);
         if (CheckFlow(index)) ExecuteLine();
+        // The error that ends the whole run was caught on its way out of a
+        // nested run: it goes on ending it.
+        if (g_runAborting) throw ERunAborted(g_runAbortText);
         if (BreakWork()) {
             SetBreakWork(false);
+            stopped = true;
             break;
         }
         pumpMessages();
     }
+    // The script ended inside blocks: their lines (and for a function the
+    // rest of the script) were taken as their body, which is an error of the
+    // script, not a silent end.
+    if (!stopped) reportOpenBlocks();
     FLineNumber = 0;
     FLine.clear();
+}
+
+void TCommandLine::reportOpenBlocks()
+{
+    TOwnerEntity* l = liveChild<TOwnerEntity>(this, m_flowInfos);
+    const int n = l ? l->Count() : 0;
+    const int shown = std::min(n, kMaxOpenBlocksReported);
+    for (int i = 0; i < shown; ++i) {
+        auto* fi = dynamic_cast<TFlowInfo*>(l->Get(i));
+        if (!fi) continue;
+        QString text;
+        switch (fi->FlowType) {
+        case fi_IF: text = QStringLiteral("Neukončený blok IF, chybí END"); break;
+        case fi_FOR: text = QStringLiteral("Neukončený cyklus FOR, chybí END"); break;
+        case fi_While: text = QStringLiteral("Neukončený cyklus WHILE, chybí END"); break;
+        case fi_Repeat: text = QStringLiteral("Neukončený cyklus REPEAT, chybí UNTIL"); break;
+        case fi_Function: {
+            TCommandLine* f = fi->aFunction();
+            text = QStringLiteral("Neukončená funkce ") + (f ? f->GetName() : QString()) +
+                   QStringLiteral(", chybí END");
+            break;
+        }
+        default: text = QStringLiteral("Neukončený blok, chybí END"); break;
+        }
+        ReportError(text + kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(fi->OpenedAt + 1) + kCrLf +
+                        FLines.value(fi->OpenedAt),
+                    0);
+    }
+    if (n > shown)
+        ReportError(QStringLiteral("Neukončených bloků je dalších ") + QString::number(n - shown) +
+                        QStringLiteral(" (celkem ") + QString::number(n) + QStringLiteral(")"),
+                    0);
 }
 
 void TCommandLine::on_tm_CMDLNextLine(TKavraMessage*&, bool& handled)
@@ -675,8 +793,14 @@ void TCommandLine::on_tm_CMDLNextLine(TKavraMessage*&, bool& handled)
     FLine = FLines[i];
     try {
         RunGuard guard(this);
+        countLine(this);
         prepareLine(i, FLine);
         ExecuteLine();
+    } catch (const ERunAborted& e) {
+        g_runAborting = false;
+        g_runAbortText.clear();
+        ReportError(e.Message(), 2);
+        FLineNumber = n;
     } catch (const std::exception& e) {
         ReportError(lineErrorText(ExceptionText(e)), 2);
         FLineNumber = n;

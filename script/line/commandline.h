@@ -73,6 +73,9 @@ public:
     TFlowInfoStatus Status = fi_IF_RUN;
     int ActualIndex = 0;
     int FirstLine = 0;
+    // Index of the line that opened the block (for the error when a script
+    // ends with the block still open).
+    int OpenedAt = 0;
     QString Condition;
     bool _In = false;
 
@@ -162,6 +165,17 @@ public:
     TOwnerEntity* IterationCopies();
     TCommandLine* LastIterationCopy();
 
+    // ---- limits of a run ----
+    // At most this many lines run (counted over the run and every script
+    // function, CALL and INCLUDE it runs) and at most this many milliseconds
+    // pass; when either is used up the whole run ends with an error. 0 (the
+    // default) is no limit. The limits of the interpreter whose DoIt starts
+    // the run apply; nested runs share them.
+    qint64 MaxLines() const { return FMaxLines; }
+    void SetMaxLines(qint64 n) { FMaxLines = n; }
+    qint64 MaxMilliseconds() const { return FMaxMilliseconds; }
+    void SetMaxMilliseconds(qint64 ms) { FMaxMilliseconds = ms; }
+
     // ---- public ----
     bool DeleteResult() const { return FDeleteResult; }
     void SetDeleteResult(bool v) { FDeleteResult = v; }
@@ -213,11 +227,24 @@ private:
     friend struct dx::cmdline::TreeLoan;
 
     void runLines();
+    void reportOpenBlocks();
     void loadScriptFile(const QString& path);
     QString lineErrorText(const QString& message) const;
     void stopFlow(const QString& text);
     void recordLine();
     TFlowInfo* pushFlow(TFlowInfoType type);
+    // The innermost block before something runs that may change the block
+    // stack (a condition, the path of FOR), and that block again after it
+    // when the stack is still as it was, else null. Blocks are not given
+    // reference numbers for this: the stack may be tens of thousands deep.
+    struct FlowMark {
+        quint32 list;
+        int depth;
+        TElement* top;
+        quint64 pushes;
+    };
+    FlowMark markTop();
+    TFlowInfo* stillTop(const FlowMark& mark);
     void closeTop();
     void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
     void defineFunction(const QString& line, int pos);
@@ -267,6 +294,7 @@ private:
         int pos = 0;
         qsizetype then = -1;
         bool star = false;  // the first non-blank of the cut line is "*"
+        qsizetype openQuote = -1;  // a quote the cut line leaves open
         bool execReady = false;
         QString execText;
         qsizetype eq = -1;
@@ -330,6 +358,9 @@ private:
     bool FLocVar = false;
     int FIteration = -1;
     bool FResultLinesNoDuplicates = false;
+    qint64 FMaxLines = 0;
+    quint64 m_flowPushes = 0;  // blocks pushed so far (see FlowMark)
+    qint64 FMaxMilliseconds = 0;
 
     // Errors reported while the current run goes on (by this interpreter or
     // by scripts and functions it called); with ByDDE they are kept among the

@@ -25,6 +25,12 @@ namespace dx::cmdline {
 void pumpMessages()
 {
     if (!QCoreApplication::instance()) return;
+    // A run started by a message delivered here is an outermost run.
+    struct Barrier {
+        int saved = g_runBarrier;
+        Barrier() { g_runBarrier = g_runDepth; }
+        ~Barrier() { g_runBarrier = saved; }
+    } barrier;
     // Posted engine messages are delivered after every line, as before; the
     // rest of the event loop (other posted events, input, timers, painting,
     // sockets) gets its turn every few milliseconds, which keeps the

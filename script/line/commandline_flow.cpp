@@ -76,6 +76,31 @@ qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsiz
 
 } // namespace
 
+namespace dx::cmdline {
+
+qsizetype unclosedQuote(const QString& text)
+{
+    qsizetype open = -1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (open >= 0) {
+            if (c == text[open]) open = -1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            open = i;
+        }
+    }
+    return open;
+}
+
+QString unclosedQuoteText(const QString& line, qsizetype at)
+{
+    return QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(at) + QStringLiteral(" k té na pozici ") +
+           QString::number(at + 1);
+}
+
+} // namespace dx::cmdline
+
 // ---- blocks ----
 
 void TCommandLine::stopFlow(const QString& text)
@@ -93,16 +118,39 @@ void TCommandLine::recordLine()
 
 TFlowInfo* TCommandLine::pushFlow(TFlowInfoType type)
 {
+    ++m_flowPushes;
     auto* fi = new TFlowInfo();
     fi->FlowType = type;
+    fi->OpenedAt = FLineNumber;
     FlowInfos()->AddElement(fi);
     return fi;
+}
+
+TCommandLine::FlowMark TCommandLine::markTop()
+{
+    TOwnerEntity* l = FlowInfos();
+    const int n = l->Count();
+    return FlowMark{m_flowInfos, n, n > 0 ? l->Get(n - 1) : nullptr, m_flowPushes};
+}
+
+TFlowInfo* TCommandLine::stillTop(const FlowMark& mark)
+{
+    if (!mark.top || mark.list != m_flowInfos || mark.pushes != m_flowPushes) return nullptr;
+    auto* l = dynamic_cast<TOwnerEntity*>(ElementFromHandle(mark.list));
+    if (!l || l->Count() != mark.depth || l->Get(mark.depth - 1) != mark.top) return nullptr;
+    return static_cast<TFlowInfo*>(mark.top);
 }
 
 void TCommandLine::closeTop()
 {
     TOwnerEntity* l = FlowInfos();
-    if (l->Count() > 0) l->FreeElement(l->Get(l->Count() - 1));
+    const int last = l->Count() - 1;
+    if (last < 0) return;
+    // Taken off by its index: looking the block up in the list (as freeing
+    // an element does) would walk the whole stack for every END.
+    TElement* top = l->Get(last);
+    l->RemoveElementIndex(last);
+    if (top && top->NoOwners()) delete top;
 }
 
 namespace {
@@ -148,6 +196,7 @@ bool TCommandLine::CheckFlow(int& index)
         f.then = f.keyword == kwIf ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
                                    : -1;
         f.star = f.keyword != kwNone && f.keyword != kwSemicolon && f.cut.at(firstNonBlank(f.cut)) == QLatin1Char('*');
+        f.openQuote = f.keyword != kwNone && f.keyword != kwSemicolon ? unclosedQuote(f.cut) : -1;
         f.flowReady = true;
         if (!lc) lc = local.get();
     }
@@ -167,6 +216,11 @@ bool TCommandLine::CheckFlow(int& index)
 
     TFlowInfo* top = LastFlowInfo();
     const bool shadow = top && top->NewFlowIsShadow();
+    // The rest of a line after an open quote would be taken as text (or a
+    // condition would lose its end): an error of the line, reported when the
+    // line is run rather than passed over.
+    if (lc->openQuote >= 0 && !shadow)
+        throw Exception(unclosedQuoteText(line, lc->openQuote));
 
     auto openShadowed = [&](TFlowInfoType type) {
         TFlowInfo* fi = pushFlow(type);
@@ -191,9 +245,9 @@ bool TCommandLine::CheckFlow(int& index)
         }
         const QString condition = line.mid(pos, then - pos);
         TFlowInfo* fi = pushFlow(fi_IF);
-        const quint32 h = ElementHandle(fi);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(condition);
-        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h)))
+        if (TFlowInfo* still = stillTop(mark))
             still->Status = ok ? fi_IF_RUN : fi_IF_SKIP;
         return false;
     }
@@ -225,9 +279,9 @@ bool TCommandLine::CheckFlow(int& index)
         }
         TFlowInfo* fi = pushFlow(fi_While);
         fi->Condition = line.mid(pos);
-        const quint32 h = ElementHandle(fi);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(fi->Condition);
-        if (auto* still = dynamic_cast<TFlowInfo*>(ElementFromHandle(h))) {
+        if (TFlowInfo* still = stillTop(mark)) {
             if (ok) {
                 still->Status = fi_FOR_RUN;
                 still->FirstLine = index;
@@ -282,10 +336,10 @@ bool TCommandLine::CheckFlow(int& index)
         case fi_While: {
             top->Status = fi_FOR_RUN;
             const int first = top->FirstLine;
-            const quint32 h = ElementHandle(top);
+            const FlowMark mark = markTop();
             const bool ok = Process_IF(top->Condition);
             if (ok) index = first;
-            else if (ElementFromHandle(h) == top) closeTop();
+            else if (stillTop(mark)) closeTop();
             break;
         }
         case fi_Repeat: break;
@@ -305,10 +359,10 @@ bool TCommandLine::CheckFlow(int& index)
         }
         top->Status = fi_FOR_RUN;
         const int first = top->FirstLine;
-        const quint32 h = ElementHandle(top);
+        const FlowMark mark = markTop();
         const bool ok = Process_IF(line.mid(pos));
         if (!ok) index = first;
-        else if (ElementFromHandle(h) == top) closeTop();
+        else if (stillTop(mark)) closeTop();
         return false;
     }
     if (keyword == kwExit) {
@@ -362,7 +416,7 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
     }
     const bool in = dir == QLatin1String("IN");
     const QString path = TrimBlanks(line.mid(after));
-    const quint32 fiHandle = ElementHandle(fi);
+    const FlowMark mark = markTop();
 
     TPropertyInfo info;
     CompileLine(path, info);
@@ -371,7 +425,7 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
     // the name's value is (a property holding one, or a child of that name).
     if (!info.PropertyName.isEmpty() && !info.IsVariable) target = ElementFromHandleText(SideValueText(info));
     // The path may have run commands that emptied the block stack.
-    if (ElementFromHandle(fiHandle) != fi) return;
+    if (stillTop(mark) != fi) return;
 
     if (in && !dynamic_cast<TEntity*>(target)) {
         ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +

@@ -20,6 +20,10 @@ constexpr int kMaxRunDepth = 400;
 constexpr int kMaxCachedLines = 100000;
 constexpr size_t kMaxTreesPerLine = 16;
 
+// Blocks left open at the end of a script are reported one by one up to this
+// many, the rest counted in one more error.
+constexpr int kMaxOpenBlocksReported = 5;
+
 // Raised whenever something may have changed what a compiled condition or
 // expression refers to (variables declared, variable lists replaced).
 extern quint64 g_generation;
@@ -27,6 +31,47 @@ extern int g_runDepth;
 // Interpreters destroyed so far: while it stays the same, one that was
 // alive still is.
 extern quint64 g_interpretersGone;
+
+// An error that ends the whole run rather than the line it happened on:
+// every nested run (script functions, CALL, INCLUDE) unwinds at once and the
+// outermost one reports it. Used where going on at the calling levels would
+// only repeat the failure (the nesting limit, the limits of a run).
+class ERunAborted : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Runs at this depth or below belong to a caller that is delivering engine
+// messages (pumpMessages): a run started by such a message is the outermost
+// one for its errors, so an aborted run never unwinds through the event
+// loop.
+extern int g_runBarrier;
+// Set while an aborted run unwinds; a level that finds it set after a line
+// (someone between the levels caught the error) goes on unwinding.
+extern bool g_runAborting;
+extern QString g_runAbortText;
+
+// The limits of the run in progress (TCommandLine::SetMaxLines,
+// SetMaxMilliseconds), shared by every nested run; active only while an
+// interpreter that has limits runs as the outermost one.
+struct RunBudget {
+    bool active = false;
+    qint64 linesLeft = 0;     // < 0 after the last allowed line; unused when maxLines is 0
+    qint64 maxLines = 0;      // 0: no limit
+    qint64 maxMs = 0;         // 0: no limit
+    qint64 deadlineNs = 0;    // on the monotonic clock of runClockNs
+};
+extern RunBudget g_budget;
+qint64 runClockNs();
+// Ends the whole run with the error text (see ERunAborted).
+[[noreturn]] void abortRun(const QString& text);
+// Counts one line against the limits of the run; throws ERunAborted (text
+// made by the interpreter) when one is used up.
+void countLineSlow(TCommandLine* cl);
+inline void countLine(TCommandLine* cl)
+{
+    if (g_budget.active) countLineSlow(cl);
+}
 
 QSet<TCommandLine*>& allInterpreters();
 // Interpreters whose run is in progress, innermost last.
@@ -145,6 +190,11 @@ namespace dx::cmdline {
 
 // Lets posted engine messages and the interface run between script lines.
 void pumpMessages();
+
+// Index of a quote (single or double) that the line leaves open, or -1, and
+// the error text for it.
+qsizetype unclosedQuote(const QString& text);
+QString unclosedQuoteText(const QString& line, qsizetype at);
 
 // The first "=" of a line outside quoted stretches and braces, or -1.
 qsizetype findAssignment(const QString& line);

@@ -348,7 +348,26 @@ const ErrorCase kErrors[] = {
     {"FreeingTheClassRegistryIsRefused", "WORLD.ObjectClasses.FREEALL()\nLATER:INTEGER = {1}",
      "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"RunawayRecursionIsStopped", "FUNCTION F(N:INTEGER)\nF({N + 1})\nEND\nF({0})\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.", ""},
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"F({N + 1})\"\r\r\nChyba: Příliš hluboké vnoření skriptů a funkcí (400)", "LATER"},
+    // Without the whole run ending, each calling level would call again:
+    // about 2^400 calls.
+    {"BranchingRecursionEndsTheRun", "FUNCTION G()\nG()\nG()\nEND\nG()\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"G()\"\r\r\nChyba: Příliš hluboké vnoření", "LATER"},
+    {"RecursionInsideExpressionEndsTheRun",
+     "FUNCTION H(N:INTEGER)\nX:INTEGER = {1}\nIF N >= 0 THEN\nX = H({N + 1})\nX = H({N + 1})\nEND\nX\nEND\nH({0})\n"
+     "LATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.3:\r\n\"X = H({N + 1})\"", "LATER"},
+    // A quote left open: the rest of the line would be taken as text.
+    {"UnterminatedDoubleQuote", "S:STRING = \"abc\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka \" k té na pozici 12",
+     "LATER"},
+    {"UnterminatedSingleQuoteInCondition", "S:STRING = 'a'\nWHILE S = 'abc\nEND\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.2:\r\n\"WHILE S = 'abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka '", "LATER"},
+    {"UnterminatedQuoteHidesTheNote", "S:STRING = \"a // b\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    // An error in a function is the function's: the caller goes on.
+    {"UnterminatedQuoteInFunctionBody", "FUNCTION F(N:INTEGER)\n\"x\nEND\nF({1})\nLATER:INTEGER = {1}",
+     "ERROR 2: Soubor , řádek.č.1:\r\n\"\"x\"\r\r\nChyba: Neukončený řetězec", ""},
 };
 
 class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<ErrorCase> {};
@@ -400,6 +419,8 @@ TEST_F(CommandLine, ReportedErrorCodes)
         {"WORLD.ObjectModel.Box.Leaf.ELEMENT.Name = \"x\"", "ERROR 7: Chyba .. Základ seznamu na levé straně není entita"},
         {"S:STRING = WORLD.ObjectModel.", "ERROR 8: Proměnná na levé straně není element: "},
         {"WORLD.ObjectModel. = \"x\"", "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : "},
+        // A single line with a quote left open, as a whole script line.
+        {"S:STRING = \"abc", "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka \""},
     };
     for (const auto& c : cases) {
         TCommandLine cl;
@@ -733,8 +754,12 @@ TEST_F(CommandLine, LineWinsOverLinesAndFileNameClearsBoth)
 TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
 {
     TCommandLine cl;
+    cl.SetByDDE(true);
     cl.SetLines({QStringLiteral("IF 1 = 1 THEN"), QString(), QStringLiteral("   "), QStringLiteral("\t")});
     cl.DoIt();
+    // The block is left open at the end of the script: an error.
+    EXPECT_EQ(cl.ResultLines(),
+              QStringList{QStringLiteral("ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN")});
     ASSERT_NE(cl.LastFlowInfo(), nullptr);
     EXPECT_EQ(cl.LastFlowInfo()->FlowType, fi_IF);
     EXPECT_EQ(cl.LastFlowInfo()->Status, fi_IF_RUN);
@@ -742,6 +767,134 @@ TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
     cl.SetLines({QStringLiteral("X:INTEGER = {1}")});
     cl.DoIt();
     EXPECT_EQ(cl.LastFlowInfo(), nullptr);
+}
+
+// A script that ends inside blocks reports each open block (where it
+// began), outermost first; what ran before stays, nothing after the opening
+// of a function runs.
+TEST_F(CommandLine, BlocksLeftOpenAreReported)
+{
+    const QString fn = QStringLiteral("ERROR 0: Neukončená funkce F, chybí END\r\n ř.č.2\r\nFUNCTION F(N:INTEGER)");
+    const struct {
+        const char* script;
+        std::vector<const char*> expected;
+    } cases[] = {
+        // The function swallows the rest of the script.
+        {"X:INTEGER = {1}\nFUNCTION F(N:INTEGER)\nX = {2}\nX", {"1", "@fn"}},
+        {"IF 1 = 1 THEN\n\"in\"", {"in", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN"}},
+        {"IF 1 = 2 THEN\n\"in\"", {"ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 2 THEN"}},
+        {"IF 1 = 2 THEN\nELSE\n\"else\"", {"else", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 2 THEN"}},
+        {"\"a\"\n  WHILE 1 = 2\n\"in\"", {"a", "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\n  WHILE 1 = 2"}},
+        {"REPEAT\n\"in\"", {"in", "ERROR 0: Neukončený cyklus REPEAT, chybí UNTIL\r\n ř.č.1\r\nREPEAT"}},
+        {"FOR E IN WORLD.ObjectModel.Box\nEND\nFOR E IN WORLD.ObjectModel.Box\n\"in\"",
+         {"in", "ERROR 0: Neukončený cyklus FOR, chybí END\r\n ř.č.3\r\nFOR E IN WORLD.ObjectModel.Box"}},
+        {"IF 1 = 1 THEN\nWHILE 1 = 2\nIF 1 = 1 THEN\nEND",
+         {"ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN",
+          "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\nWHILE 1 = 2"}},
+        // A note after the opening line is not part of the reported line.
+        {"IF 1 = 1 THEN // note\nEND\nREPEAT // r", {"ERROR 0: Neukončený cyklus REPEAT, chybí UNTIL\r\n ř.č.3\r\nREPEAT // r"}},
+        // EXIT and errors end a script inside blocks on purpose.
+        {"IF 1 = 1 THEN\n\"a\"\nEXIT", {"a"}},
+        {"WHILE 1 = 1\nEXIT\n\"not run\"", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList expected = toList(c.expected);
+        for (QString& e : expected)
+            if (e == QLatin1String("@fn")) e = fn;
+        EXPECT_EQ(run(QString::fromUtf8(c.script)), expected) << c.script;
+    }
+
+    // Many open blocks: the first few one by one, the rest counted.
+    QStringList lines;
+    for (int i = 0; i < 8; ++i) lines << QStringLiteral("IF 1 = 1 THEN");
+    const QStringList r = run(lines.join('\n'));
+    ASSERT_EQ(r.size(), 6) << r.join('\n').toStdString();
+    EXPECT_EQ(r[4], QStringLiteral("ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.5\r\nIF 1 = 1 THEN"));
+    EXPECT_EQ(r[5], QStringLiteral("ERROR 0: Neukončených bloků je dalších 3 (celkem 8)"));
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+}
+
+// Quotes that are closed, or that a note, a comment or a skipped block holds,
+// are no error.
+TEST_F(CommandLine, ClosedOrPassedOverQuotesAreNoError)
+{
+    EXPECT_EQ(run(QStringLiteral("S:STRING = \"it's\"\nS")), QStringList{"it's"});
+    EXPECT_EQ(run(QStringLiteral("S:STRING = 'a' // it's\nS")), QStringList{"a"});
+    EXPECT_EQ(run(QStringLiteral("; it's\n// it's\n\"b\"")), QStringList{"b"});
+    EXPECT_EQ(run(QStringLiteral("*\nit's\n*\n\"c\"")), QStringList{"c"});
+    EXPECT_EQ(run(QStringLiteral("IF 1 = 2 THEN\nS:STRING = \"open\nEND\n\"d\"")), QStringList{"d"});
+    // A function defined with such a line fails only when called.
+    EXPECT_EQ(run(QStringLiteral("FUNCTION F(N:INTEGER)\n\"x\nEND\n\"e\"")), QStringList{"e"});
+}
+
+// The nesting limit ends the whole run once: one error, the calling levels
+// run nothing more, and the interpreter (and any other) runs normally after.
+TEST_F(CommandLine, NestingLimitEndsTheWholeRunOnce)
+{
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines({QStringLiteral("N:INTEGER = {0}"), QStringLiteral("FUNCTION G()"), QStringLiteral("N = {N + 1}"),
+                 QStringLiteral("G()"), QStringLiteral("G()"), QStringLiteral("END"), QStringLiteral("G()"),
+                 QStringLiteral("N = {N + 1000}")});
+    QElapsedTimer t;
+    t.start();
+    cl.DoIt();
+    EXPECT_LT(t.elapsed(), 60000);
+    const QStringList r = cl.ResultLines();
+    ASSERT_EQ(r.size(), 1) << r.join('\n').toStdString();
+    EXPECT_TRUE(r[0].startsWith(QStringLiteral("ERROR 2: Soubor , řádek.č.2:\r\n\"G()\"\r\r\nChyba: Příliš hluboké")))
+        << r[0].toStdString();
+    // Each level ran its first line and its first call only: 399 levels
+    // below the first call at the top.
+    ASSERT_TRUE(cl.IsVar(QStringLiteral("N")));
+    EXPECT_EQ(cl.ActualVar()->GetAsString(), "399");
+
+    cl.SetResultLines({});
+    cl.SetLines({QStringLiteral("N = {N + 1}")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"400"});
+    EXPECT_EQ(run(QStringLiteral("\"again\"")), QStringList{"again"});
+}
+
+// The limits of a run: an endless loop, endless recursion through many
+// functions, a time limit; the error ends the run as one error, and the
+// next run without limits is not limited.
+TEST_F(CommandLine, RunLimitsEndTheRun)
+{
+    struct {
+        const char* script;
+        qint64 lines;
+        qint64 ms;
+        const char* error;
+    } cases[] = {
+        {"WHILE 1 = 1\nEND", 1000, 0, "ERROR 2: Skript překročil povolený počet řádků (1000)\r\n ř.č."},
+        {"FUNCTION F(N:INTEGER)\nIF N < 50 THEN\nF({N + 1})\nF({N + 1})\nEND\nEND\nF({0})", 5000, 0,
+         "ERROR 2: Skript překročil povolený počet řádků (5000)"},
+        {"WHILE 1 = 1\nEND", 0, 100, "ERROR 2: Skript překročil povolený čas (100 ms)"},
+    };
+    for (const auto& c : cases) {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetMaxLines(c.lines);
+        cl.SetMaxMilliseconds(c.ms);
+        cl.SetLines(QString::fromUtf8(c.script).split('\n'));
+        cl.DoIt();
+        ASSERT_EQ(cl.ResultLines().size(), 1) << c.script << cl.ResultLines().join('\n').toStdString();
+        EXPECT_TRUE(cl.ResultLines()[0].startsWith(QString::fromUtf8(c.error))) << cl.ResultLines()[0].toStdString();
+    }
+    // Within the limit, and with the limit off again.
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetMaxLines(100);
+    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 10"), QStringLiteral("I = {I + 1}"),
+                 QStringLiteral("END"), QStringLiteral("I")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"10"});
+    cl.SetMaxLines(0);
+    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 1000"), QStringLiteral("I = {I + 1}"),
+                 QStringLiteral("END"), QStringLiteral("I")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"1000"});
 }
 
 // A FOR loop whose target or variable does not fit reports it (code 0), passes
@@ -812,6 +965,58 @@ TEST_F(CommandLine, CountingLoopSpeed)
     EXPECT_EQ(cl.ResultLines(), QStringList{"100000"});
     std::printf("[ counting loop of 100000 iterations: %lld ms ]\n", static_cast<long long>(ms));
     EXPECT_LT(ms, 20000);
+}
+
+// Milliseconds a fresh interpreter takes to run the lines and be freed.
+qint64 runAndFree(const QStringList& lines, QStringList* result = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        TCommandLine cl;
+        cl.SetByDDE(true);
+        cl.SetLines(lines);
+        cl.DoIt();
+        if (result) *result = cl.ResultLines();
+    }
+    return t.elapsed();
+}
+
+// The cost of nesting stays linear: four times the blocks take well under
+// sixteen times as long (blocks are closed from the end of the stack, and
+// are not given reference numbers).
+TEST_F(CommandLine, NestingAndVariablesCostLinearTime)
+{
+    // skipped: inside a block passed over, so that no condition is
+    // compiled and only the block stack is measured.
+    auto nested = [](int n, bool closed, bool skipped = false) {
+        QStringList l;
+        if (skipped) l << QStringLiteral("IF 1 = 2 THEN");
+        for (int i = 0; i < n; ++i) l << QStringLiteral("IF 1 = 1 THEN");
+        if (closed)
+            for (int i = 0; i < n; ++i) l << QStringLiteral("END");
+        if (skipped) l << QStringLiteral("END");
+        l << QStringLiteral("\"done\"");
+        return l;
+    };
+    const int small = 5000, large = 20000;
+    struct {
+        const char* what;
+        QStringList smallLines, largeLines;
+    } cases[] = {
+        {"closed nested IF", nested(small, true), nested(large, true)},
+        {"unclosed nested IF", nested(small, false), nested(large, false)},
+        {"closed nested IF passed over", nested(small, true, true), nested(large, true, true)},
+    };
+    for (const auto& c : cases) {
+        QStringList r;
+        const qint64 a = runAndFree(c.smallLines);
+        const qint64 b = runAndFree(c.largeLines, &r);
+        std::printf("[ %s: %d lines %lld ms, %d lines %lld ms ]\n", c.what, int(c.smallLines.size()),
+                    static_cast<long long>(a), int(c.largeLines.size()), static_cast<long long>(b));
+        EXPECT_LT(b, 10 * a + 300) << c.what;
+        ASSERT_FALSE(r.isEmpty()) << c.what;
+    }
 }
 
 } // namespace

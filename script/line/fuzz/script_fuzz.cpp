@@ -1,0 +1,90 @@
+// libFuzzer target: any bytes as a line script (.oil file). A run must end in
+// result lines or reported errors, never in a crash, a hang or a leak.
+//
+// Each input runs in a world of its own (freed after it with everything in
+// it; elements a script creates and leaves outside the model are the
+// script's own leak, as in the program, and stay listed by reference
+// number) with the interpreter's run limits set (lines and milliseconds),
+// so that endless loops end as errors instead of hanging the fuzzer. The script file, the root folder and the working
+// folder are a temporary folder of the process, where scripts that write
+// files (INI files, string lists) write them; run the fuzzer as an
+// unprivileged user so that an absolute path cannot reach anything that
+// matters (bench/README.md).
+#include "core/registration.h"
+#include "core/registry.h"
+#include "core/technology.h"
+#include "core/textutils.h"
+#include "core/world.h"
+#include "platform/ui/headlessui.h"
+#include "script/line/commandline.h"
+#include "script/line/registration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+
+namespace {
+
+constexpr qint64 kMaxLines = 20000;
+constexpr qint64 kMaxMilliseconds = 2000;
+
+QString g_dir;
+QString g_script;
+
+// Takes every engine message (CLOSE posts a quit to it) without acting on it.
+class TFuzzMainTool : public TTechnology {
+    KAVRA_CLASS(TFuzzMainTool, TTechnology)
+public:
+    void HandleMessage(TKavraMessage*&, bool& handled) override { handled = true; }
+};
+KAVRA_IMPLEMENT(TFuzzMainTool, "ScriptFuzz")
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static dx::ui::HeadlessUi ui;
+    static dx::ui::ScopedUi scoped(ui);
+    RegisterCoreClasses();
+    RegisterScriptLineClasses();
+    RegisterKavraClass<TFuzzMainTool>();
+    g_dir = QDir::tempPath() + QStringLiteral("/script_fuzz_") + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(g_dir);
+    QDir::setCurrent(g_dir);
+    SetRootDirectory(IncludeBackslash(g_dir));
+    g_script = g_dir + QStringLiteral("/input.oil");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        QFile f(g_script);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    auto* world = new TWorld();
+    world->Install();
+    world->SetMainTool(new TFuzzMainTool());
+    {
+        auto* cl = new TCommandLine();
+        cl->SetByDDE(true);
+        cl->SetMaxLines(kMaxLines);
+        cl->SetMaxMilliseconds(kMaxMilliseconds);
+        cl->SetFileName(g_script);
+        world->WorkPlace()->AddElement(cl);  // freed with the world
+        try {
+            cl->DoIt();
+        } catch (...) {
+            // An error must end as a result line, never leave the run.
+            __builtin_trap();
+        }
+    }
+    QCoreApplication::processEvents();
+    SetWorld(nullptr);
+    delete world;
+    QCoreApplication::processEvents();
+    return 0;
+}
