@@ -11,10 +11,10 @@
 // unprivileged user so that an absolute path cannot reach anything that
 // matters (bench/README.md).
 #include "core/registration.h"
-#include "core/registry.h"
-#include "core/technology.h"
-#include "core/textutils.h"
-#include "core/world.h"
+#include "core/model/registry.h"
+#include "core/tools/technology.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/commandline.h"
 #include "script/line/registration.h"
