@@ -59,6 +59,21 @@ QStringList Passwords() { return passwordList(); }
 
 namespace {
 
+// A buffer pxlib allocated for a field's value. pxlib may hand one out even
+// when it reports the value as empty or bad, so it is freed whatever the
+// result.
+struct PxBuffer {
+    explicit PxBuffer(pxdoc_t* doc) : px(doc) {}
+    ~PxBuffer()
+    {
+        if (p) px->free(px, p);
+    }
+    PxBuffer(const PxBuffer&) = delete;
+    PxBuffer& operator=(const PxBuffer&) = delete;
+    pxdoc_t* px;
+    char* p = nullptr;
+};
+
 // pxlib reports through a callback; the last message explains a failure.
 thread_local QString g_pxError;
 
@@ -362,12 +377,9 @@ struct TTable::Impl {
             return QVariant();
         switch (pxType[i]) {
         case pxfAlpha: {
-            char* value = nullptr;
-            if (PX_get_data_alpha(px, data, len, &value) > 0 && value) {
-                const QString s = decode(QByteArray(value), codePage);
-                px->free(px, value);
-                return s;
-            }
+            PxBuffer value(px);
+            if (PX_get_data_alpha(px, data, len, &value.p) > 0 && value.p)
+                return decode(QByteArray(value.p), codePage);
             return QVariant();
         }
         case pxfShort: {
@@ -419,22 +431,16 @@ struct TTable::Impl {
             return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
         }
         case pxfBCD: {
-            char* value = nullptr;
-            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), pxFdc[i], &value) > 0
-                && value) {
-                const double v = QByteArray(value).toDouble();
-                px->free(px, value);
-                return v;
-            }
+            PxBuffer value(px);
+            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), pxFdc[i], &value.p) > 0
+                && value.p)
+                return QByteArray(value.p).toDouble();
             return QVariant();
         }
         case pxfBytes: {
-            char* value = nullptr;
-            if (PX_get_data_bytes(px, data, len, &value) > 0 && value) {
-                const QByteArray b(value, len);
-                px->free(px, value);
-                return b;
-            }
+            PxBuffer value(px);
+            if (PX_get_data_bytes(px, data, len, &value.p) > 0 && value.p)
+                return QByteArray(value.p, len);
             return QVariant();
         }
         case pxfMemoBLOb:
@@ -442,14 +448,13 @@ struct TTable::Impl {
         case pxfBLOb:
         case pxfOLE:
         case pxfGraphic: {
-            char* value = nullptr;
+            PxBuffer value(px);
             int mod = 0, size = 0;
             const int rc = pxType[i] == pxfGraphic
-                ? PX_get_data_graphic(px, data, len, &mod, &size, &value)
-                : PX_get_data_blob(px, data, len, &mod, &size, &value);
-            if (rc > 0 && value) {
-                const QByteArray b(value, size);
-                px->free(px, value);
+                ? PX_get_data_graphic(px, data, len, &mod, &size, &value.p)
+                : PX_get_data_blob(px, data, len, &mod, &size, &value.p);
+            if (rc > 0 && value.p) {
+                const QByteArray b(value.p, size);
                 if (pxType[i] == pxfMemoBLOb || pxType[i] == pxfFmtMemoBLOb)
                     return decode(b, codePage);
                 return b;
