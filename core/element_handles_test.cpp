@@ -3,6 +3,9 @@
 // deletions in the middle of runs; every live number must keep naming its
 // element and every freed one must name nothing.
 #include "core/element.h"
+#include "core/entity.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +41,35 @@ TEST(ReferenceNumbers, SurviveChurnOfManyElements)
     }
     live.clear();
     for (const auto& [h, e] : expected) EXPECT_EQ(ElementFromHandle(h), nullptr) << h;
+}
+
+// Freeing a tree costs in proportion to its size: every freed element
+// leaves the table of numbers and its owner's list, and neither may cost
+// the length of a run of numbers or of the list. Numbers are handed out in
+// sequence, as they are while a script builds its elements.
+TEST(ReferenceNumbers, FreeingATreeTakesLinearTime)
+{
+    auto freeing = [](int n) {
+        double best = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            auto* root = new TOwnerEntity();
+            for (int i = 0; i < n; ++i) {
+                auto* child = new TOwnerElement();
+                root->AddElement(child);
+                ElementHandle(child);
+            }
+            const quint32 last = ElementHandle(root->Get(n - 1));
+            QElapsedTimer t;
+            t.start();
+            delete root;
+            best = std::min(best, double(t.nsecsElapsed()));
+            EXPECT_EQ(ElementFromHandle(last), nullptr);
+        }
+        return best;
+    };
+    const int n = 50000;
+    const double small = freeing(n);
+    const double large = freeing(8 * n);
+    // Linear growth gives about 8; the former quadratic freeing gave 64.
+    EXPECT_LT(large / small, 24.0) << small << " ns for " << n << ", " << large << " ns for " << 8 * n;
 }
