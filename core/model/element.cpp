@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QDateTime>
 
+#include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -56,9 +58,15 @@ void TSuperList::Delete(int index)
 
 int TSuperList::Remove(TElement* item)
 {
-    int i = IndexOf(item);
-    if (i >= 0) Delete(i);
-    return i;
+    // From the end: what goes is most often what came last (a tree is
+    // freed last child first, and each child takes itself off its owner's
+    // list), so this costs a step, not the length of the list.
+    for (size_t i = m_items.size(); i-- > 0;)
+        if (m_items[i] == item) {
+            m_items.erase(m_items.begin() + std::ptrdiff_t(i));
+            return int(i);
+        }
+    return -1;
 }
 
 int TSuperList::IndexOf(const TElement* item) const
@@ -116,8 +124,10 @@ void TSuperList::FastFreeAll()
 
 namespace {
 // Reference numbers of live elements: an open-addressing table (linear
-// probing, deletion by backward shift) sized to the live
-// elements. It is looked up on nearly every step of a script, so it avoids
+// probing, deletion by backward shift) sized to the live elements. Numbers
+// are scattered by a multiplicative hash: numbers handed out one after
+// another would otherwise fill one unbroken run of cells, and every removal
+// would shift the whole rest of that run. It is looked up on nearly every step of a script, so it avoids
 // the general-purpose hash's per-lookup overheads; it is plain data with no
 // constructor, so it works for elements made during static initialisation,
 // and it is never freed (elements may outlive the statics at exit).
@@ -128,12 +138,12 @@ struct HandleSlot {
 struct HandleTable {
     HandleSlot* cells = nullptr;
     quint32 mask = 0;   // capacity - 1 (capacity a power of two), 0 while empty
+    quint32 shift = 64; // 64 - log2(capacity)
     quint32 count = 0;
     quint32 next = 1;
 
-    // Numbers are handed out one after another, so the low bits spread
-    // them over the table as well as any hash would.
-    quint32 home(quint32 h) const { return h & mask; }
+    // Fibonacci hashing: the top bits of the product.
+    quint32 home(quint32 h) const { return quint32((quint64(h) * 0x9E3779B97F4A7C15ULL) >> shift) & mask; }
 
     TElement* find(quint32 h) const
     {
@@ -159,6 +169,7 @@ struct HandleTable {
         cells = static_cast<HandleSlot*>(std::calloc(capacity, sizeof(HandleSlot)));
         if (!cells) throw std::bad_alloc();
         mask = capacity - 1;
+        shift = 64 - quint32(std::countr_zero(capacity));
         for (quint32 i = 0; i < oldCap; ++i)
             if (old[i].handle) place(old[i].handle, old[i].element);
         std::free(old);
@@ -170,14 +181,16 @@ struct HandleTable {
         place(h, e);
         ++count;
     }
-    void remove(quint32 h)
+    // The element that was listed under h (none when h was not listed).
+    TElement* remove(quint32 h)
     {
-        if (!cells) return;
+        if (!cells) return nullptr;
         quint32 i = home(h);
         while (cells[i].handle != h) {
-            if (cells[i].handle == 0) return;
+            if (cells[i].handle == 0) return nullptr;
             i = (i + 1) & mask;
         }
+        TElement* const gone = cells[i].element;
         // Pull back later entries of the run that may now sit nearer home.
         for (quint32 j = (i + 1) & mask; cells[j].handle != 0; j = (j + 1) & mask) {
             const quint32 k = home(cells[j].handle);
@@ -190,6 +203,7 @@ struct HandleTable {
         }
         cells[i] = HandleSlot{0, nullptr};
         --count;
+        return gone;
     }
 };
 constinit HandleTable g_handles;
@@ -205,8 +219,8 @@ namespace {
     quint32 h = t.next;
     while (h == 0 || t.contains(h)) ++h;  // never hand out a live number twice
     t.next = h + 1;
-    slot = h;
     t.insert(h, el);
+    slot = h;
     return h;
 }
 } // namespace
@@ -215,7 +229,11 @@ quint32 ElementHandle(const TElement* e)
 {
     if (!e) return 0;
     auto* el = const_cast<TElement*>(e);
-    if (el->m_handle != 0) return el->m_handle;
+    if (el->m_handle != 0) {
+        // A number once given names its element until the element goes.
+        assert(g_handles.find(el->m_handle) == el);
+        return el->m_handle;
+    }
     return NumberElement(el, el->m_handle);
 }
 
@@ -224,7 +242,10 @@ TElement* ElementFromHandle(qint64 handle)
     // Numbers outside 1 .. 2^32 - 1 name nothing; so does a number whose
     // element is gone.
     if (handle <= 0 || handle > 0xFFFFFFFFLL) return nullptr;
-    return g_handles.find(quint32(handle));
+    TElement* e = g_handles.find(quint32(handle));
+    // Only live elements are listed, each under its own number.
+    assert(!e || e->m_handle == quint32(handle));
+    return e;
 }
 
 QString ElementHandleText(const TElement* e)
@@ -262,7 +283,10 @@ TElement::TElement() = default;
 
 TElement::~TElement()
 {
-    if (m_handle) g_handles.remove(m_handle);
+    if (m_handle) {
+        [[maybe_unused]] TElement* listed = g_handles.remove(m_handle);
+        assert(listed == this);  // its number named it, and names none from now on
+    }
 }
 
 const TClassInfo& TElement::StaticClass()

@@ -30,7 +30,10 @@ public:
     int Add(TElement* item);
     void Insert(int index, TElement* item);
     void Delete(int index);
-    int Remove(TElement* item);  // first occurrence; its former position or -1
+    // Takes out the item, searching from the end (the item added last is
+    // found at once); of an item listed twice the later occurrence goes.
+    // Its former position or -1.
+    int Remove(TElement* item);
     int IndexOf(const TElement* item) const;
     void Exchange(int a, int b);
     void Clear() { m_items.clear(); }
@@ -154,6 +157,7 @@ public:
 
 private:
     friend quint32 ElementHandle(const TElement* e);
+    friend TElement* ElementFromHandle(qint64 handle);
     quint32 m_handle = 0;  // reference number, 0 until first asked for
 };
 

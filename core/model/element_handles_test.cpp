@@ -3,6 +3,9 @@
 // deletions in the middle of runs; every live number must keep naming its
 // element and every freed one must name nothing.
 #include "core/model/element.h"
+#include "core/model/entity.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +41,43 @@ TEST(ReferenceNumbers, SurviveChurnOfManyElements)
     }
     live.clear();
     for (const auto& [h, e] : expected) EXPECT_EQ(ElementFromHandle(h), nullptr) << h;
+}
+
+// Freeing costs in proportion to what is freed. Numbers are handed out in
+// sequence, as they are while a script builds its elements, and freeing in
+// the same order must not cost the length of the run of numbers after each
+// one; children that leave their owner last-added-first (as nested blocks
+// close) must not cost the length of the owner's list.
+TEST(ReferenceNumbers, FreeingTakesLinearTime)
+{
+    auto freeing = [](int n) {
+        double best = 1e18;
+        for (int round = 0; round < 2; ++round) {
+            std::vector<TElement*> plain(static_cast<size_t>(n));
+            for (auto& e : plain) {
+                e = new TElement();
+                ElementHandle(e);
+            }
+            TOwnerEntity owner;
+            std::vector<TOwnerElement*> children(static_cast<size_t>(n));
+            for (auto& c : children) {
+                c = new TOwnerElement();
+                owner.AddElement(c);
+            }
+            const quint32 first = ElementHandle(plain.front());
+            QElapsedTimer t;
+            t.start();
+            for (TElement* e : plain) delete e;  // oldest number first
+            for (auto it = children.rbegin(); it != children.rend(); ++it) delete *it;  // takes itself off the list
+            best = std::min(best, double(t.nsecsElapsed()));
+            EXPECT_EQ(ElementFromHandle(first), nullptr);
+            EXPECT_EQ(owner.Count(), 0);
+        }
+        return best;
+    };
+    const int n = 25000;
+    const double small = freeing(n);
+    const double large = freeing(4 * n);
+    // Linear growth gives about 4; quadratic freeing gives 16.
+    EXPECT_LT(large / small, 10.0) << small << " ns for " << n << ", " << large << " ns for " << 4 * n;
 }

@@ -265,6 +265,14 @@ TEST(SuperList, IndexErrorsOutsideTheRange)
     EXPECT_THROW(l.Exchange(0, 2), EListError);
     EXPECT_EQ(l.Remove(&a), 1);
     EXPECT_EQ(l.Remove(&a), -1);
+    // Searched from the end: of an item listed twice the later one goes.
+    l.Add(&a);
+    l.Add(&b);
+    EXPECT_EQ(l.Remove(&b), 2);
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l[0], &b);
+    EXPECT_EQ(l[1], &a);
+    l.Clear();
     try {
         l.Delete(5);
         FAIL();

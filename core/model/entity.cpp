@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <cassert>
+
 namespace {
 void ShowError(const QString& text)
 {
@@ -256,6 +258,8 @@ void TEntity::AddElement(TElement* element)
     if (!element) return;
     element->AddOwner(this);
     list().Add(element);
+    // A child that keeps a list of owners names this one.
+    assert(element->GetOwnersCount() == 0 || element->IsMyOwner(this));
 }
 
 void TEntity::InsertElement(int index, TElement* element)
@@ -268,6 +272,7 @@ void TEntity::InsertElement(int index, TElement* element)
         list().Add(element);
     }
     element->AddOwner(this);
+    assert(element->GetOwnersCount() == 0 || element->IsMyOwner(this));
 }
 
 void TEntity::RemoveElement(TElement* element)

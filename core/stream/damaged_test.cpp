@@ -416,6 +416,102 @@ TEST_F(DamagedFiles, OlderFormatFailuresEndWithoutResult)
     EXPECT_EQ(TLiveProbe::Live, 0);
 }
 
+TEST_F(DamagedFiles, ElementsOutsideTheRootAreFreedWhenOnlyTheRootIsTaken)
+{
+    auto str = [](const char* s) { return QByteArray(1, char(vaString)) + char(qstrlen(s)) + QByteArray(s); };
+    // A nested element record written in place of a reference.
+    auto inPlace = [](TTaggedWriter& w, const char* name) {
+        w.WriteInteger(-2), w.WriteListBegin();
+        w.WriteInteger(0), w.WriteInteger(0), w.WriteListBegin();
+        Named(name)(w);
+        w.WriteListEnd(), w.WriteInteger(0);
+        w.WriteListEnd();
+    };
+    auto twoTops = [] {
+        FileBuilder f;
+        f.Class(Probe(), 0);
+        f.Record(0, 0, Named("a")).Record(0, 1, Named("root"));
+        return f.Done();
+    };
+    auto abandonedLast = [] {
+        FileBuilder f;
+        f.Class(Probe(), 0);
+        f.Record(0, 0, Named("a")).Record(0, 1, Named("b"), {0});
+        f.Record(7, 2, nullptr, {1});  // no such class: the last record has no element
+        return f.Done();
+    };
+    auto badPropertyIndex = [&] {
+        FileBuilder f;
+        f.Class(Probe(), 0);
+        f.Record(0, 0, [&](TTaggedWriter& w) {
+            w.WriteInteger(PropIndex("Other"));
+            inPlace(w, "nested");
+            w.WriteInteger(99);  // no such property: the rest of the record is skipped
+            w.WriteInteger(1);
+        });
+        f.Record(0, 1, Named("root"));
+        return f.Done();
+    };
+    auto lostReference = [&] {
+        // An unknown class stands in as a plain entity: its reference
+        // property is lost, and nobody refers to the element read for it.
+        FileBuilder f;
+        f.Class(Probe(), 0);
+        f.w.WriteInteger(-1), f.w.WriteString(QStringLiteral("TNoSuchClass")), f.w.WriteInteger(1);
+        f.w.WriteListBegin(), f.w.WriteString(QStringLiteral("Other")), f.w.WriteInteger(tkClass), f.w.WriteListEnd();
+        f.Record(1, 0, [&](TTaggedWriter& w) {
+            w.WriteInteger(0);
+            inPlace(w, "orphan");
+        });
+        return f.Done();
+    };
+    auto olderFormat = [&] {
+        return "TPF0\x01" + str("TLiveProbe") + QByteArray::fromHex("0200" "0100") + str("a") + str("TLiveProbe") +
+               QByteArray::fromHex("0201" "0100") + str("root") + QByteArray(1, 0);
+    };
+    const struct {
+        const char* what;
+        std::function<QByteArray()> bytes;
+        bool root;       // a root is loaded
+        int liveWithRoot;  // probes alive while the root is held
+    } cases[] = {
+        {"two top-level records", twoTops, true, 1},
+        {"the last record abandoned", abandonedLast, false, 0},
+        {"a record cut short after an in-place element", badPropertyIndex, true, 1},
+        {"an in-place element under a lost property", lostReference, true, 0},
+        {"two top-level records in the older format", olderFormat, true, 1},
+    };
+    for (const auto& c : cases) {
+        auto root = Load(c.bytes(), "outside.kvr");
+        EXPECT_EQ(root != nullptr, c.root) << c.what;
+        EXPECT_EQ(TLiveProbe::Live, c.liveWithRoot) << c.what;
+        if (root && c.liveWithRoot) EXPECT_EQ(root->GetName(), QStringLiteral("root")) << c.what;
+        root.reset();
+        EXPECT_EQ(TLiveProbe::Live, 0) << c.what;
+    }
+
+    // An element outside the tree that the tree refers to stays: its
+    // referrer may hold it, and decides.
+    FileBuilder f;
+    f.Class(Probe(), 0);
+    f.Record(0, 0, Named("a"));
+    f.Record(0, 1, [&](TTaggedWriter& w) {
+        Named("root")(w);
+        w.WriteInteger(PropIndex("Other"));
+        inPlace(w, "held");
+    });
+    auto root = Load(f.Done());
+    ASSERT_NE(root, nullptr);
+    auto* r = dynamic_cast<TLiveProbe*>(root.get());
+    ASSERT_NE(r->Other, nullptr);
+    EXPECT_EQ(r->Other->GetName(), QStringLiteral("held"));
+    EXPECT_EQ(TLiveProbe::Live, 2);  // "a" is gone
+    std::unique_ptr<TElement> held(r->Other);
+    root.reset();
+    held.reset();
+    EXPECT_EQ(TLiveProbe::Live, 0);
+}
+
 TEST_F(DamagedFiles, InputsTheFuzzerFoundStayHarmless)
 {
     QDirIterator it(QStringLiteral(DX_STREAM_REGRESSIONS), QDir::Files);

@@ -8,7 +8,10 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 const char* const kUnit = "ModelFileReader";
@@ -63,6 +66,79 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
         freed.insert(*it);
         delete *it;
     }
+}
+
+void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
+                     const std::vector<std::pair<qint32, qint32>>& references)
+{
+    const qint32 n = qint32(loaded.size());
+    QHash<const TElement*, qint32> at;
+    at.reserve(n);
+    for (qint32 k = 0; k < n; ++k)
+        if (loaded[size_t(k)] && loaded[size_t(k)] != root) at.insert(loaded[size_t(k)], k);
+    if (at.isEmpty()) return;
+    // The references by referrer, as one array.
+    std::vector<qint32> first(size_t(n) + 1, 0);
+    for (const auto& [from, to] : references)
+        if (from >= 0 && from < n && to >= 0 && to < n) ++first[size_t(from) + 1];
+    for (qint32 k = 0; k < n; ++k) first[size_t(k) + 1] += first[size_t(k)];
+    std::vector<qint32> targets(static_cast<size_t>(first[size_t(n)]));
+    {
+        std::vector<qint32> fill(first.begin(), first.end() - 1);
+        for (const auto& [from, to] : references)
+            if (from >= 0 && from < n && to >= 0 && to < n) targets[size_t(fill[size_t(from)]++)] = to;
+    }
+    std::vector<char> kept(size_t(n), 0);
+    QSet<const TElement*> other;  // reached elements the load did not make
+    std::vector<TElement*> stack;
+    auto visit = [&](TElement* x) {
+        if (auto* ent = dynamic_cast<TEntity*>(x); ent && ent->List())
+            for (TElement* c : *ent->List())
+                if (c) stack.push_back(c);
+    };
+    if (root) {
+        if (const qint32 k = qint32(std::find(loaded.begin(), loaded.end(), root) - loaded.begin()); k < n)
+            for (qint32 i = first[size_t(k)]; i < first[size_t(k) + 1]; ++i)
+                if (TElement* t = loaded[size_t(targets[size_t(i)])]) stack.push_back(t);
+        visit(root);
+    }
+    while (!stack.empty()) {
+        TElement* x = stack.back();
+        stack.pop_back();
+        if (x == root) continue;
+        if (auto it = at.constFind(x); it != at.constEnd()) {
+            const qint32 k = *it;
+            if (kept[size_t(k)]) continue;
+            kept[size_t(k)] = 1;
+            for (qint32 i = first[size_t(k)]; i < first[size_t(k) + 1]; ++i)
+                if (TElement* t = loaded[size_t(targets[size_t(i)])]) stack.push_back(t);
+        } else {
+            if (other.contains(x)) continue;
+            other.insert(x);
+        }
+        visit(x);
+    }
+    // What is freed is named by reference number first: freeing one element
+    // may free others of the list (its children, what it holds), and a
+    // number of a freed element names none, so nothing is freed twice.
+    std::vector<quint32> doomed;
+    for (qint32 k = 0; k < n; ++k) {
+        TElement* e = loaded[size_t(k)];
+        if (!e || e == root || kept[size_t(k)]) continue;
+        doomed.push_back(ElementHandle(e));
+        // A kept child leaves a parent that goes.
+        if (auto* ent = dynamic_cast<TEntity*>(e); ent && !ent->NoElements())
+            for (int i = ent->Count() - 1; i >= 0; --i) {
+                TElement* c = ent->Get(i);
+                if (c == root) {
+                    ent->RemoveElementIndex(i);
+                } else if (auto it = at.constFind(c); it != at.constEnd() && kept[size_t(*it)]) {
+                    ent->RemoveElementIndex(i);
+                }
+            }
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (TElement* e = ElementFromHandle(*it)) delete e;
 }
 
 // ---------------------------------------------------------------- TKavraLoader
@@ -312,14 +388,14 @@ TElement* TKavraLoader::NewElement(int classIndex)
 
 void TKavraLoader::AddNextElement(TElement* element) { m_container->AddElement(element); }
 
-void TKavraLoader::SetProperty(int index, TTypeKind kind, const TPropValue& value)
+bool TKavraLoader::SetProperty(int index, TTypeKind kind, const TPropValue& value)
 {
-    if (!ActualElement || m_actual < 0) return;
+    if (!ActualElement || m_actual < 0) return false;
     const FileClass& fc = m_fileClasses[size_t(m_actual)];
-    if (index < 0 || index >= int(fc.props.size())) return;
+    if (index < 0 || index >= int(fc.props.size())) return false;
     const FileProperty& p = fc.props[size_t(index)];
     const TPropInfo* info = fc.cls->PropAt(p.trueIndex);
-    if (!info || info->kind != kind || !info->CanRead() || !info->CanWrite()) return;
+    if (!info || info->kind != kind || !info->CanRead() || !info->CanWrite()) return false;
     try {
         // An enumeration never takes a value outside its range.
         if (info->kind == tkEnumeration && info->enumInfo) {
@@ -328,8 +404,10 @@ void TKavraLoader::SetProperty(int index, TTypeKind kind, const TPropValue& valu
                 throw Exception(QStringLiteral("value out of range"));
         }
         Instance()->SetPropertyValue(p.trueIndex, value);
+        return true;
     } catch (...) {
         PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Property Set Error: ") + fc.name + QStringLiteral(" ") + p.name);
+        return false;
     }
 }
 
@@ -367,6 +445,7 @@ void TStreamLoader::DoIt()
                 l->m_parent = {};
                 l->m_heights = {};
                 l->m_messages = {};
+                l->m_references = {};
                 l->m_open.clear();
             }
         } release{this};
@@ -411,6 +490,8 @@ void TStreamLoader::Prepare()
     m_parent.reserve(most);
     m_heights.clear();
     m_messages.clear();
+    m_references.clear();
+    m_listResultAt = -1;
     m_open.clear();
 }
 
@@ -439,10 +520,29 @@ void TStreamLoader::Finish()
 {
     for (qint32 k : m_messages)
         if (auto* m = dynamic_cast<TKavraMessage*>(ElementAt(k)); m && m->KillData) m->KillData = false;
-    if (ContainerEntity() && Container())
-        for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
-            if (TElement* e = ElementAt(k)) Container()->AddElement(e);
+    if (ContainerEntity()) {
+        if (Container())
+            for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
+                if (TElement* e = ElementAt(k)) Container()->AddElement(e);
+    } else if (HasElementsOutsideRoot()) {
+        // Nobody takes the elements outside the root: they go now.
+        std::vector<TElement*> loaded(m_slots.size());
+        for (qint32 k = 0; k < qint32(m_slots.size()); ++k) loaded[size_t(k)] = ElementAt(k);
+        m_slots.clear();
+        FreeOutsideRoot(Output(), loaded, m_references);
+    }
     TKavraLoader::Finish();
+}
+
+bool TStreamLoader::HasElementsOutsideRoot() const
+{
+    // Every element but the root has a parent in a file the writer made
+    // whole; a parent's position is never its child's (no cycles), so
+    // parents lead up to the one parentless element, the root.
+    const TElement* root = Output();
+    for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
+        if (m_parent[size_t(k)] < 0 && ElementAt(k) && ElementAt(k) != root) return true;
+    return false;
 }
 
 void TStreamLoader::UpdateGauge()
@@ -483,12 +583,14 @@ void TStreamLoader::LoadAll()
     TTaggedReader& r = *m_reader;
     const bool top = m_nesting == 0;
     TElement* last = nullptr;
+    qint32 lastAt = -1;
     r.ReadListBegin();
     while (!r.EndOfList()) {
         const qint32 n = r.ReadInteger();
         if (n == -1) {
             LoadClass();
         } else {
+            lastAt = qint32(m_slots.size());
             last = LoadRecord(n);
             if (top) {
                 m_beforeLastTop = m_lastTop;
@@ -499,6 +601,7 @@ void TStreamLoader::LoadAll()
     }
     r.ReadListEnd();
     m_listResult = last;
+    m_listResultAt = last ? lastAt : -1;
 }
 
 void TStreamLoader::Abandon(const QString& why, bool fromNumber, bool inProperties)
@@ -635,15 +738,18 @@ void TStreamLoader::ReadValue(int index, const FileProperty& p)
     }
     case tkClass: {
         TPropValue v;
-        if (ReadReference(p, v)) SetProperty(index, tkClass, v);
+        qint32 target = -1;
+        if (ReadReference(p, v, target) && SetProperty(index, tkClass, v) && target >= 0)
+            m_references.emplace_back(m_open.back(), target);
         break;
     }
     default: break;  // nothing of other kinds is ever written
     }
 }
 
-bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value)
+bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint32& target)
 {
+    target = -1;
     const qint32 n = m_reader->ReadInteger();
     if (n == -1) {
         value = static_cast<TElement*>(nullptr);
@@ -672,12 +778,14 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value)
         ++m_nesting;
         LoadAll();
         value = m_listResult;
+        target = m_listResultAt;
         return true;
     }
     // Only an element whose record is complete can be referred to: the
     // element being read, or one that encloses it, is not (yet) read.
     if (n >= 0 && n < qint32(m_slots.size()) && ElementAt(n) && !IsOpen(n)) {
         value = ElementAt(n);
+        target = n;
         return true;
     }
     PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Error: ") + m_fileClasses[size_t(m_actual)].name +
@@ -824,8 +932,14 @@ void TLoader::DoIt()
     SetOutput(built.empty() ? nullptr : built.back());
     container->Clear();
     delete container;
-    if (ContainerEntity)
+    if (ContainerEntity) {
         for (TElement* e : built) ContainerEntity->AddElement(e);
+    } else {
+        // The caller takes only the root. This format refers to other
+        // elements only through child lists, so nothing outside the root's
+        // tree is needed by it.
+        FreeOutsideRoot(Output(), built, {});
+    }
 }
 
 // ---------------------------------------------------------------- LoadElementFile

@@ -76,8 +76,9 @@ public:
     virtual TElement* NewElement(int classIndex);
     virtual void LoadProperties() {}
     // Hands a value read for the current element's class property to the
-    // element when the property takes values of that kind.
-    virtual void SetProperty(int index, TTypeKind kind, const TPropValue& value);
+    // element when the property takes values of that kind; true when the
+    // element took it.
+    virtual bool SetProperty(int index, TTypeKind kind, const TPropValue& value);
     virtual void LoadElements() {}
     virtual void AddNextElement(TElement* element);
 
@@ -153,8 +154,11 @@ private:
     // Reports an abandoned record and skips what is left of it.
     void Abandon(const QString& why, bool fromNumber, bool inProperties);
     void ReadValue(int index, const FileProperty& p);
-    bool ReadReference(const FileProperty& p, TPropValue& value);
+    // target: the position of the element referred to (-1: none).
+    bool ReadReference(const FileProperty& p, TPropValue& value, qint32& target);
     bool IsOpen(qint32 index) const;
+    // Whether an element other than the root lacks a parent.
+    bool HasElementsOutsideRoot() const;
     // Adds the record child to parent (the record self) when the rules for
     // shared children allow it; height grows to the height it gives self.
     void AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
@@ -189,6 +193,12 @@ private:
     std::unordered_map<qint32, int> m_heights;
     // Positions of the messages among the records.
     std::vector<qint32> m_messages;
+    // Every reference an element took: (its position, the position of the
+    // element it refers to). Without a ContainerEntity these tell which
+    // elements outside the root's tree the root still needs.
+    std::vector<std::pair<qint32, qint32>> m_references;
+    // The position of m_listResult (-1: none).
+    qint32 m_listResultAt = -1;
     // Positions of the elements whose records are being read (outermost
     // first): they may not yet be children or references.
     std::vector<qint32> m_open;
@@ -208,11 +218,23 @@ public:
 
     // When set, receives every element read (TLoad hands on its own
     // ContainerEntity, so that it holds the elements of either format).
+    // Without it the caller owns only the root: the elements outside its
+    // tree are freed before DoIt returns.
     TEntity* ContainerEntity = nullptr;
 };
 
 // The root of the model file, or none when reading it fails in any way.
+// The caller owns the root; every element the file held outside the root's
+// tree is freed, except those the tree refers to (their referrer decides).
 TElement* LoadElementFile(const QString& fileName);
+
+// Frees the elements of loaded (by record position; none allowed) that
+// root neither lists in its tree nor reaches through references, given as
+// pairs of positions (referrer, referred). Elements reached only through a
+// reference are kept: a referrer may hold it by a field of its own. Used
+// when a load has no ContainerEntity and the caller takes only the root.
+void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
+                     const std::vector<std::pair<qint32, qint32>>& references);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.

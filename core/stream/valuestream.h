@@ -63,6 +63,10 @@ public:
     // Reads the bytes; they must outlive the reader.
     TTaggedReader(const char* data, qsizetype size);
     explicit TTaggedReader(const QByteArray& bytes) : TTaggedReader(bytes.constData(), bytes.size()) {}
+    // The reader keeps no copy: bytes that die with the statement would be
+    // read after they are freed. Name the bytes first.
+    explicit TTaggedReader(QByteArray&&) = delete;
+    explicit TTaggedReader(const QByteArray&&) = delete;
     // Reads the next size bytes of the device through a window of
     // bufferSize bytes that is refilled as reading goes on: a whole model
     // file is never held in memory. A value longer than the window widens

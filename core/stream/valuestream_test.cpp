@@ -79,7 +79,8 @@ TEST(TaggedValues, CharactersAreOneCharacterTexts)
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(u'a'); }), Hex("060161"));
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(QChar(0)); }), Hex("060100"));
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(QChar(u'č')); }), Hex("12010000000d01"));
-    TTaggedReader r(Hex("12010000000d01" "060261" "62"));
+    const QByteArray bytes = Hex("12010000000d01" "060261" "62");
+    TTaggedReader r(bytes);
     EXPECT_EQ(r.ReadChar(), QChar(u'č'));
     EXPECT_THROW(r.ReadChar(), EReadError);  // two characters
 }
@@ -87,7 +88,8 @@ TEST(TaggedValues, CharactersAreOneCharacterTexts)
 TEST(TaggedValues, EightBitTextsAreReadInTheSystemCodePage)
 {
     // "Žďár" as an older version wrote it: tag 6, Windows-1250 bytes.
-    TTaggedReader r(Hex("06048eefe172"));
+    const QByteArray bytes = Hex("06048eefe172");
+    TTaggedReader r(bytes);
     EXPECT_EQ(r.ReadString(), QString::fromUtf8("Žďár"));
 }
 
@@ -161,8 +163,9 @@ TEST(ExtendedFloat, ValuesBeyondADoubleRoundCorrectly)
 
 TEST(TaggedValues, FloatsAcceptEveryNumericTag)
 {
-    TTaggedReader r(Hex("0205" "03e803" "0400000100" "13ffffffffffffffff" "15000000000000f83f"
-                        "050000000000000080ff3f"));
+    const QByteArray numbers = Hex("0205" "03e803" "0400000100" "13ffffffffffffffff" "15000000000000f83f"
+                                   "050000000000000080ff3f");
+    TTaggedReader r(numbers);
     EXPECT_EQ(r.ReadFloat(), 5.0);
     EXPECT_EQ(r.ReadFloat(), 1000.0);
     EXPECT_EQ(r.ReadFloat(), 65536.0);
@@ -170,9 +173,11 @@ TEST(TaggedValues, FloatsAcceptEveryNumericTag)
     EXPECT_EQ(r.ReadFloat(), 1.5);
     EXPECT_EQ(r.ReadFloat(), 1.0);
     EXPECT_TRUE(r.AtEnd());
-    TTaggedReader text(Hex("060131"));
+    const QByteArray one = Hex("060131");
+    TTaggedReader text(one);
     EXPECT_THROW(text.ReadFloat(), EReadError);
-    TTaggedReader f(Hex("050000000000000080ff3f"));
+    const QByteArray extended = Hex("050000000000000080ff3f");
+    TTaggedReader f(extended);
     EXPECT_THROW(f.ReadInteger(), EReadError);  // integers take only tags 2, 3 and 4
 }
 
@@ -188,7 +193,8 @@ TEST(TaggedValues, DamagedBytesRaiseReadErrors)
         {"07", "Invalid property value"},          // a tag no value has
     };
     for (const auto& c : cases) {
-        TTaggedReader r(Hex(c.hex));
+        const QByteArray bytes = Hex(c.hex);
+        TTaggedReader r(bytes);
         try {
             r.ReadInteger();
             ADD_FAILURE() << c.hex;
@@ -199,9 +205,10 @@ TEST(TaggedValues, DamagedBytesRaiseReadErrors)
     // Lengths are checked against what remains before anything is allocated.
     const char* texts[] = {"0cffffff7f41", "12ffffff7f4100", "14ffffff7f41", "0cffffffff", "06054142", "12010000"};
     for (const char* hex : texts) {
-        TTaggedReader r(Hex(hex));
+        const QByteArray bytes = Hex(hex);
+        TTaggedReader r(bytes);
         EXPECT_THROW(r.ReadString(), EReadError) << hex;
-        TTaggedReader s(Hex(hex));
+        TTaggedReader s(bytes);
         EXPECT_THROW(s.SkipValue(), EReadError) << hex;
     }
 }

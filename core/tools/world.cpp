@@ -147,8 +147,11 @@ void TWorld::HandleWinMessage(TWinMsg& msg, bool& handled)
         delete message;
         msg.lParam = nullptr;
     } catch (...) {
-        // A failing handler never escapes the dispatch; the message may be
-        // half-handled, so it is not freed here.
+        // A failing handler never escapes the dispatch. The message is the
+        // dispatch's whatever state the handler left it in (a handler that
+        // took it over set it to none), so it is freed here as well.
+        delete message;
+        msg.lParam = nullptr;
         handled = true;
     }
 }

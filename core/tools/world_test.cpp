@@ -94,10 +94,15 @@ TEST_F(Worlds, DispatchToReceiverOrMainTool)
     ProcessPendingMessages();
     EXPECT_EQ(main->receivers.size(), 1u);
 
-    // A failing handler does not escape the dispatch.
-    sender.PostMsg(99, nullptr, nullptr, false);
+    // A failing handler does not escape the dispatch, and its message is
+    // freed all the same.
+    auto* failing = new TKavraMessage();
+    failing->CreateAll(99, &sender, nullptr, nullptr, false);
+    const quint32 failingNumber = ElementHandle(failing);
+    failing->Post();
     ProcessPendingMessages();
     EXPECT_EQ(main->receivers.size(), 2u);
+    EXPECT_EQ(ElementFromHandle(failingNumber), nullptr);
     delete w;
     EXPECT_EQ(World(), nullptr);
     EXPECT_FALSE(HasApplicationMessageHook());

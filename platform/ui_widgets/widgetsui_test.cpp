@@ -21,16 +21,22 @@ using namespace dx::ui;
 namespace {
 
 // Runs `action` on the modal dialog once it is open (inside its exec).
+// The polling timer belongs to the application, so one whose dialog never
+// opened is still freed with it.
 void onModal(std::function<void(QWidget*)> action)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [action, attempt] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            action(modal);
-        else
-            QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(0, *attempt);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            timer->setInterval(10);
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start(0);
 }
 
 QPushButton* buttonWithText(QWidget* dialog, const QString& text)

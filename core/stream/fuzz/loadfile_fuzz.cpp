@@ -1,0 +1,88 @@
+// libFuzzer target: any bytes as a model file, loaded the way
+// LoadElementFile loads it: no ContainerEntity, the caller takes the root
+// and nothing else. Everything the load leaves beyond the root must be
+// freed by the reader itself, so that freeing the root (and what the root's
+// tree refers to, which the reader leaves to the referrer) frees it all; a
+// leak report is a reader fault.
+#include "core/model/entity.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "platform/ui/headlessui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <cstdint>
+#include <unistd.h>
+
+namespace {
+QString g_path;
+
+// The elements the root's tree refers to through stored class-typed
+// properties (as the writer finds them) and does not list, by number.
+std::vector<quint32> ReferredOutside(TElement* root)
+{
+    QSet<TElement*> tree;
+    std::vector<TElement*> stack{root};
+    while (!stack.empty()) {
+        TElement* x = stack.back();
+        stack.pop_back();
+        if (!x || tree.contains(x)) continue;
+        tree.insert(x);
+        if (auto* ent = dynamic_cast<TEntity*>(x); ent && ent->List())
+            for (TElement* c : *ent->List()) stack.push_back(c);
+    }
+    std::vector<quint32> outside;
+    QSet<TElement*> seen;
+    std::vector<TElement*> todo(tree.begin(), tree.end());
+    while (!todo.empty()) {
+        TElement* x = todo.back();
+        todo.pop_back();
+        for (const TPropInfo& p : x->ClassType().props) {
+            if (p.kind != tkClass || p.stored == TStoredRule::Never || !p.CanRead() || !p.CanWrite()) continue;
+            TElement* v = nullptr;
+            try {
+                v = PropValueElement(p.get(x));
+            } catch (...) {
+                continue;
+            }
+            if (!v || tree.contains(v) || seen.contains(v)) continue;
+            seen.insert(v);
+            outside.push_back(ElementHandle(v));
+            todo.push_back(v);
+            if (auto* ent = dynamic_cast<TEntity*>(v); ent && ent->List())
+                for (TElement* c : *ent->List()) todo.push_back(c);
+        }
+    }
+    return outside;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static dx::ui::HeadlessUi ui;
+    static dx::ui::ScopedUi scoped(ui);
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    g_path = QDir::tempPath() + QStringLiteral("/loadfile_fuzz_") + QString::number(getpid()) + QStringLiteral(".kvr");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        QFile f(g_path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    TElement* root = LoadElementFile(g_path);
+    if (!root) return 0;
+    const std::vector<quint32> referred = ReferredOutside(root);
+    delete root;
+    // What the root held by a field of its own went with it; the rest is
+    // freed the way its last user would, each element once.
+    for (quint32 h : referred)
+        if (TElement* e = ElementFromHandle(h)) delete e;
+    return 0;
+}
