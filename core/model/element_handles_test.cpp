@@ -5,9 +5,10 @@
 #include "core/model/element.h"
 #include "core/model/entity.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include <memory>
 #include <random>
@@ -48,11 +49,19 @@ TEST(ReferenceNumbers, SurviveChurnOfManyElements)
 // the same order must not cost the length of the run of numbers after each
 // one; children that leave their owner last-added-first (as nested blocks
 // close) must not cost the length of the owner's list.
+// The thread's CPU time: other work on a busy machine does not count.
+double ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
 TEST(ReferenceNumbers, FreeingTakesLinearTime)
 {
     auto freeing = [](int n) {
         double best = 1e18;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             std::vector<TElement*> plain(static_cast<size_t>(n));
             for (auto& e : plain) {
                 e = new TElement();
@@ -65,11 +74,10 @@ TEST(ReferenceNumbers, FreeingTakesLinearTime)
                 owner.AddElement(c);
             }
             const quint32 first = ElementHandle(plain.front());
-            QElapsedTimer t;
-            t.start();
+            const double start = ThreadCpuNs();
             for (TElement* e : plain) delete e;  // oldest number first
             for (auto it = children.rbegin(); it != children.rend(); ++it) delete *it;  // takes itself off the list
-            best = std::min(best, double(t.nsecsElapsed()));
+            best = std::min(best, ThreadCpuNs() - start);
             EXPECT_EQ(ElementFromHandle(first), nullptr);
             EXPECT_EQ(owner.Count(), 0);
         }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -967,11 +969,19 @@ TEST_F(CommandLine, CountingLoopSpeed)
     EXPECT_LT(ms, 20000);
 }
 
-// Milliseconds a fresh interpreter takes to run the lines and be freed.
+// The thread's CPU time in milliseconds: other work on a busy machine does
+// not count.
+qint64 ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Milliseconds of CPU a fresh interpreter takes to run the lines and be freed.
 qint64 runAndFree(const QStringList& lines, QStringList* result = nullptr)
 {
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = ThreadCpuMs();
     {
         TCommandLine cl;
         cl.SetByDDE(true);
@@ -979,7 +989,7 @@ qint64 runAndFree(const QStringList& lines, QStringList* result = nullptr)
         cl.DoIt();
         if (result) *result = cl.ResultLines();
     }
-    return t.elapsed();
+    return ThreadCpuMs() - start;
 }
 
 // The cost of nesting stays linear: four times the blocks take well under

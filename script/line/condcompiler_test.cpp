@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <limits>
+
 #include <QElapsedTimer>
 
 #include <functional>
@@ -493,14 +496,20 @@ TEST_F(CondCompiler, AMegabyteConditionCompilesAndRunsQuickly)
 TEST_F(CondCompiler, CompilingTakesTimeLinearInTheText)
 {
     // Eight times the text must not take anywhere near 64 times as long.
+    // Measured in the thread's CPU time, the best of three: other work on a
+    // busy machine does not count.
     auto compileTime = [](int terms) {
         const QString text = Repeat(u("1"), terms, u("+"));
-        QElapsedTimer timer;
-        timer.start();
-        auto root = Compile(text);
-        const qint64 ns = timer.nsecsElapsed();
-        EXPECT_TRUE(root);
-        return ns;
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 3; ++round) {
+            timespec a{}, b{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+            auto root = Compile(text);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+            EXPECT_TRUE(root);
+            best = std::min(best, qint64(b.tv_sec - a.tv_sec) * 1000000000 + (b.tv_nsec - a.tv_nsec));
+        }
+        return best;
     };
     compileTime(2000);  // warm up
     const qint64 small = compileTime(12500);
