@@ -71,6 +71,9 @@ enum : int {
     tm_MaxProgress = 12,
     tm_EndProgress = 13,
     tm_ProgressText = 14,
+    tm_ZeroActivity = 30,  // a tool left high activity while zero activity was wished for
+    tm_LoadingFile = 83,   // a model file is about to be read; the text is its name
+    tm_FileSaved = 84,     // a model file was written; the text is its name
 };
 
 // The window-message form in which an engine message travels.

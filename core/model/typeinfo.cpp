@@ -1,6 +1,7 @@
 #include "core/model/typeinfo.h"
 
 #include "core/model/element.h"
+#include "platform/errors/exception.h"
 
 QString TypeKindName(TTypeKind kind)
 {
@@ -121,6 +122,11 @@ const TPropInfo* TClassInfo::PropAt(int index) const
 }
 
 namespace dx::detail {
+void FailDuplicateProperty(const QString& className, const QString& property)
+{
+    throw Exception(QStringLiteral("Class %1 publishes the property %2 twice").arg(className, property));
+}
+
 void FinishClassInfo(TClassInfo& ci)
 {
     ci.propIndex.clear();

@@ -135,6 +135,9 @@ struct TClassInfo {
 QString UpperAscii(const QString& s);
 
 namespace dx::detail {
+// Raises the registration error of a class that publishes one of its own
+// property names twice.
+[[noreturn]] void FailDuplicateProperty(const QString& className, const QString& property);
 
 template <class T> struct is_element_ptr : std::false_type {};
 template <class T> struct is_element_ptr<T*> : std::is_base_of<TElement, T> {};
@@ -239,7 +242,7 @@ TPropInfo& TPropInfo::storedIf(R (T::*fn)())
 template <class T>
 class TClassBuilder {
 public:
-    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci) {}
+    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci), m_inherited(ci.props.size()) {}
 
     template <class G, class S>
     TPropInfo& prop(const QString& name, G getter, S setter)
@@ -281,9 +284,12 @@ private:
         p.enumInfo = ei;
         p.classTypeFn = ct;
         // A class that publishes an inherited name again replaces the
-        // ancestor's property at its position.
-        for (TPropInfo& existing : m_ci.props) {
+        // ancestor's property at its position; publishing one of its own
+        // names twice is a mistake in the class's description.
+        for (size_t i = 0; i < m_ci.props.size(); ++i) {
+            TPropInfo& existing = m_ci.props[i];
             if (existing.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (i >= m_inherited) dx::detail::FailDuplicateProperty(m_ci.name, name);
                 existing = std::move(p);
                 return existing;
             }
@@ -382,6 +388,7 @@ private:
         };
     }
     TClassInfo& m_ci;
+    size_t m_inherited;  // properties that came from the parent class
 };
 
 namespace dx::detail {
@@ -418,6 +425,9 @@ private:
 
 // In the class's source file: builds the description on first use.
 #define KAVRA_IMPLEMENT(Cls, Unit)                                            \
+    static_assert(std::is_base_of_v<Cls::Inherited, Cls>                      \
+                      && !std::is_same_v<Cls::Inherited, Cls>,                \
+                  #Cls ": KAVRA_CLASS must name a base class of the class");  \
     const TClassInfo& Cls::StaticClass()                                      \
     {                                                                         \
         static const TClassInfo* ci =                                         \

@@ -140,6 +140,31 @@ TEST(ClassInfo, DerivedClassAppendsAndReplacesInheritedNamesInPlace)
     EXPECT_FALSE(base.InheritsFrom(&derived));
 }
 
+// Publishes one of its own names twice (in another case): a mistake that
+// must stop the class's registration, not silently drop a property.
+class TTiTwice : public TTiBase {
+    KAVRA_CLASS(TTiTwice, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiTwice>& b)
+    {
+        b.prop("Volume", [](TTiTwice* o) { return o->v; }, [](TTiTwice* o, int x) { o->v = x; });
+        b.readOnly("VOLUME", [](TTiTwice* o) { return o->v * 2; });
+    }
+    int v = 0;
+};
+KAVRA_IMPLEMENT(TTiTwice, "TypeInfoTest")
+
+TEST(ClassInfo, OwnPropertyPublishedTwiceFailsTheRegistration)
+{
+    try {
+        TTiTwice::StaticClass();
+        FAIL() << "a class publishing Volume twice was described";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("TTiTwice")));
+        EXPECT_TRUE(e.Message().contains(QLatin1String("VOLUME")));
+    }
+}
+
 TEST(ClassInfo, PropertyNamesIgnoreOnlyAsciiCase)
 {
     const TClassInfo& ci = TTiBase::StaticClass();

@@ -422,7 +422,7 @@ void TStreamLoader::DoIt()
     try {
         if (FileName.isEmpty())
             throw EBadStreamName(QStringLiteral("Chybné jméno souboru : ") + FileName + QStringLiteral(" !"));
-        PostTextMsg(83, FileName);
+        PostTextMsg(tm_LoadingFile, FileName);
         ProcessPendingMessages();
         const QString path = dx::paths::resolve(FileName);
         if (!QFileInfo(path).isFile())

@@ -393,7 +393,7 @@ void TStreamSaver::DoIt()
     file.commit(FileName);
 
     if (MuteFileEvents == 0) {
-        PostTextMsg(84, FileName);
+        PostTextMsg(tm_FileSaved, FileName);
         ProcessPendingMessages();
     }
 }

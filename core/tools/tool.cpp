@@ -150,7 +150,7 @@ void TTool::EndZeroActivity() { SetStatusBit(stZeroActivity, false); }
 void TTool::SetHighActivity(bool v)
 {
     SetStatusBit(stHighActivity, v);
-    if (!v && ZeroActivity()) PostMsg(30, nullptr, nullptr, false);
+    if (!v && ZeroActivity()) PostMsg(tm_ZeroActivity, nullptr, nullptr, false);
 }
 
 void TTool::CreateSelfByModel()
