@@ -31,7 +31,7 @@ constexpr int kRows = 100000;
 
 double CpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
@@ -50,7 +50,7 @@ db.close()
 print(time.process_time() - t)
 )";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -110,14 +110,16 @@ int main(int argc, char** argv)
 
         QProcess python;
         python.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"), QString::fromLatin1(kPython).arg(kRows), dbFile});
-        if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+            {QStringLiteral("-c"), QString::fromLatin1(kPython).arg(kRows), dbFile});
+        if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit
+            || python.exitCode() != 0) {
             std::printf("Python: not run (python3 missing or failed)\n");
             ok = false;
             break;
         }
         bool parsed = false;
-        const double pythonSeconds = QString::fromLatin1(python.readAllStandardOutput()).trimmed().toDouble(&parsed);
+        const double pythonSeconds
+            = QString::fromLatin1(python.readAllStandardOutput()).trimmed().toDouble(&parsed);
         if (!parsed || pythonSeconds <= 0) {
             ok = false;
             break;
@@ -125,14 +127,15 @@ int main(int argc, char** argv)
         bestScript = std::min(bestScript, scriptSeconds);
         bestPython = std::min(bestPython, pythonSeconds);
         ratios.push_back(scriptSeconds / pythonSeconds);
-        std::printf("round %d: script %.3f s, Python %.3f s, ratio %.2f\n", r + 1, scriptSeconds, pythonSeconds,
-                    scriptSeconds / pythonSeconds);
+        std::printf("round %d: script %.3f s, Python %.3f s, ratio %.2f\n", r + 1, scriptSeconds,
+            pythonSeconds, scriptSeconds / pythonSeconds);
     }
 
     const qint64 fileBytes = QFileInfo(modelFile).size();
     delete world;
 
-    std::printf("script result: %s (model file %lld bytes)\n", result.toUtf8().constData(), (long long)fileBytes);
+    std::printf(
+        "script result: %s (model file %lld bytes)\n", result.toUtf8().constData(), (long long)fileBytes);
     if (ratios.empty()) return 1;
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
@@ -140,7 +143,7 @@ int main(int argc, char** argv)
     const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     std::printf("line script: best %.3f s (%.2f us per element)\n", bestScript, bestScript * 1e6 / kRows);
     std::printf("Python sqlite3: best %.3f s (%.2f us per row)\n", bestPython, bestPython * 1e6 / kRows);
-    std::printf("ratio script/Python: median %.2f, range %.2f to %.2f over %zu rounds\n", median, sorted.front(),
-                sorted.back(), n);
+    std::printf("ratio script/Python: median %.2f, range %.2f to %.2f over %zu rounds\n", median,
+        sorted.front(), sorted.back(), n);
     return ok ? 0 : 1;
 }
