@@ -107,7 +107,20 @@ bool TClassInfo::InheritsFrom(TElementClass other) const
 
 int TClassInfo::PropIndexOf(const QString& name) const
 {
-    return propIndex.value(UpperAscii(name), -1);
+    // The name is upper-cased into a buffer kept per thread: scripts and
+    // conditions look names up at every step, and a new string each time
+    // cost more than the lookup. The buffer is never handed out, so it
+    // stays unshared and keeps its capacity.
+    thread_local QString key;
+    const qsizetype n = name.size();
+    key.resize(n);
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+    }
+    return propIndex.value(key, -1);
 }
 
 const TPropInfo* TClassInfo::Prop(const QString& name) const

@@ -172,6 +172,15 @@ TEST(ClassInfo, PropertyNamesIgnoreOnlyAsciiCase)
     EXPECT_EQ(ci.PropIndexOf("sHaDe"), ci.PropIndexOf("Shade"));
     EXPECT_EQ(ci.PropIndexOf(""), -1);
     EXPECT_EQ(ci.PropIndexOf("Nothing"), -1);
+    // Names are upper-cased into one reused buffer: a long name before a
+    // short one, a prefix and an extension of a name must not match.
+    EXPECT_EQ(ci.PropIndexOf(QString(300, QLatin1Char('x'))), -1);
+    EXPECT_EQ(ci.PropIndexOf("shade"), ci.PropIndexOf("Shade"));
+    EXPECT_EQ(ci.PropIndexOf("Shad"), -1);
+    EXPECT_EQ(ci.PropIndexOf("ShadeS"), -1);
+    EXPECT_EQ(ci.PropIndexOf("Ratio"), ci.Prop("RATIO")->index);
+    // Only a to z are folded: a non-ASCII letter must match exactly.
+    EXPECT_EQ(ci.PropIndexOf(QString::fromUtf8("Ŝhade")), -1);
     EXPECT_EQ(ci.PropAt(-1), nullptr);
     EXPECT_EQ(ci.PropAt(ci.PropCount()), nullptr);
     EXPECT_EQ(UpperAscii(QString::fromUtf8("žluťoučký kůň")), QString::fromUtf8("žLUťOUčKý Kůň"));

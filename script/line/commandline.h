@@ -248,11 +248,18 @@ private:
     void closeTop();
     void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
     void defineFunction(const QString& line, int pos);
-    void callCommand(const QString& side, const QString& name, int parenPos, int& next,
-                     TPropertyInfo& info, bool& finished);
-    void objectStep(const QString& token, bool firstStep, TPropertyInfo& info);
-    void declaration(const QString& side, const QString& token, int next, TPropertyInfo& info);
-    void evaluateBraces(const QString& side, TPropertyInfo& info);
+    // A side that is a path (steps, commands, calls) is split into steps
+    // once (PathPlan); the commands sit in a table from their word to their
+    // handler (Commands), and the arguments of script functions and tools
+    // are bound by one binder (CommandCall). All three live in
+    // commandline_exec.cpp.
+    struct PathStep;
+    struct PathPlan;
+    struct CommandCall;
+    struct Commands;
+    void runCall(const PathStep& step, TPropertyInfo& info, bool& finished);
+    void pathStep(const PathStep& step, bool firstStep, TPropertyInfo& info);
+    void declaration(const QString& token, const QString& type, TPropertyInfo& info);
     void assign(const QString& line);
     void freeReceiver(TElement* element);
     void noteChildErrors(const TCommandLine* child);
@@ -284,6 +291,9 @@ private:
         // variable cache it came from is (see m_varStamp).
         quint64 varStamp = 0;
         quint32 varHandle = 0;
+        // spGeneral: the side's steps. Shared, so that a run going through
+        // them keeps them while what it runs replaces the plan.
+        std::shared_ptr<const PathPlan> path;
     };
     struct LineCache {
         QString raw;
@@ -312,6 +322,9 @@ private:
     void compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active = nullptr);
     // The variable the word named, if any.
     TTypeElement* applyWord(const QString& token, SidePlan::Word word, TPropertyInfo& info, SidePlan* plan);
+    // Runs the steps of a path side; plan: the side's plan when the path
+    // came from one (a first step that is a word remembers its variable).
+    void runPath(const PathPlan& path, TPropertyInfo& info, SidePlan* plan);
     void assignToVariable(const QString& line, TTypeElement* v);
     void evaluateExpression(const QString& expr, TPropertyInfo& info, TElement* const* active = nullptr);
     TElement* compileTree(const QString& text, bool condition);

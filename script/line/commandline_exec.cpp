@@ -395,9 +395,96 @@ TCommandLine::SidePlan::Word TCommandLine::classifyWord(const QString& token)
     return SidePlan::swOther;
 }
 
+void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info) { compileSide(side, info, nullptr); }
+
+// ---- paths ----
+
+// The interpreter's commands, dispatched through a table from the command
+// word (letter case ignored) to its handler. A word of the table wins over
+// a script function of the same name; a name outside the table is a
+// script function when one is defined, else a tool class.
+struct TCommandLine::Commands {
+    using Handler = void (*)(CommandCall&);
+    // The handler of the upper-cased word, or null.
+    static Handler find(const QString& upperWord);
+
+    static void close(CommandCall& c);
+    static void free(CommandCall& c);
+    static void freeAll(CommandCall& c);
+    static void doIt(CommandCall& c);
+    static void findByName(CommandCall& c);
+    static void findByClass(CommandCall& c);
+    static void findByProperty(CommandCall& c);
+    static void create(CommandCall& c);
+    static void createElement(CommandCall& c);
+    static void createTool(CommandCall& c);
+    static void call(CommandCall& c);
+    static void include(CommandCall& c);
+    // Not in the table: what a name outside it is.
+    static void function(CommandCall& c);
+    static void tool(CommandCall& c);
+    static void runScriptFile(CommandCall& c, const QString& file, bool shareLists);
+};
+
+// One step of a path side, worked out from the side's text alone; running
+// it looks at variables, elements and values every time.
+struct TCommandLine::PathStep {
+    enum Kind : quint8 {
+        psWord,         // the last word (no delimiter after it)
+        psCall,         // name(arguments)
+        psQuote,        // a quoted constant (ends the side)
+        psDot,          // name.
+        psDeclaration,  // name: type
+        psSkip          // a stray ")" or ","
+    };
+    // What a step before "." is, the letter case ignored.
+    enum DotWord : quint8 { dwOther, dwElement, dwWorld, dwActiveElement, dwSelf };
+    // An argument of a command or call as the text gave it.
+    struct Argument {
+        enum Kind : quint8 {
+            akValue,  // a side whose value is the argument
+            akNamed,  // name:side, the side's value goes to the property name
+            akRaw     // name::... stays text as it stands
+        };
+        Kind kind = akValue;
+        QString name;  // akNamed
+        QString side;  // akValue, akNamed: the side compiled for the value
+        // The side's plan, used by the interpreter whose line this is.
+        mutable SidePlan plan;
+    };
+    // What follows the closing parenthesis of a call.
+    enum After : quint8 { afEnd, afDot, afBad };
+
+    Kind kind = psSkip;
+    SidePlan::Word word = SidePlan::swOther;  // psWord
+    DotWord dot = dwOther;                    // psDot
+    QString token;  // the word, the step's name, the call's name, the constant (psQuote)
+    QString type;   // psDeclaration: the type's text
+    // psCall.
+    Commands::Handler command = nullptr;  // a built-in command, else a function or a tool
+    QString upper;                        // the name upper-cased, for error texts
+    QString toolClass;                    // the name with the class prefix
+    QStringList texts;                    // the arguments' texts (ParamList)
+    QString firstArg, secondArg;          // the second is the first when there is one argument
+    QString firstClass;                   // the first argument with the class prefix
+    std::vector<Argument> args;
+    int parenPos = 0;
+    int endPos = 0;       // where ")" was looked for
+    bool closed = false;  // the arguments end with ")"
+    After after = afEnd;
+};
+
+struct TCommandLine::PathPlan {
+    std::vector<PathStep> steps;
+    // The steps of a path side. Scanning the text is all this does; nothing
+    // runs, so a plan made once gives the steps the side would be scanned
+    // into every time.
+    static std::shared_ptr<PathPlan> make(const QString& side);
+};
+
 namespace {
 
-// The expression of a side in braces: up to the first "}" (or the end).
+// The part of a side in braces: up to the first "}" (or the end).
 QString bracedExpression(const QString& side)
 {
     const qsizetype close = side.indexOf(QLatin1Char('}'), 1);
@@ -406,12 +493,192 @@ QString bracedExpression(const QString& side)
 
 } // namespace
 
-void TCommandLine::CompileLine(const QString& side, TPropertyInfo& info) { compileSide(side, info, nullptr); }
+// One command being run: the step, the side's value so far and the element
+// the command is applied to.
+struct TCommandLine::CommandCall {
+    TCommandLine& cl;
+    const PathStep& step;
+    TPropertyInfo& info;
+    TElement* recv;
+
+    QString at() const
+    {
+        return QStringLiteral("Objekt na pozici ") + QString::number(step.parenPos) + QLatin1Char(' ');
+    }
+    TEntity* entity() const
+    {
+        auto* e = dynamic_cast<TEntity*>(recv);
+        if (!e) throw Exception(at() + QStringLiteral("není Entita"));
+        return e;
+    }
+    // The class named by the first argument; raises when none is registered.
+    const QString& className() const
+    {
+        FindKavraClass(step.firstClass);
+        return step.firstClass;
+    }
+    // Binds the arguments of a script function or a tool to target, which
+    // must stay alive meanwhile (else the call fails): "name:value" gives
+    // the value of the side after the colon to the property name of target,
+    // "name::..." is passed as it stands, anything else is compiled as a
+    // side and passed as its value (an element as its reference number).
+    // positional(i, text) takes the i-th argument that is passed.
+    template <class Positional>
+    void bindArguments(TElement* target, Positional&& positional) const
+    {
+        const quint32 handle = ElementHandle(target);
+        for (size_t i = 0; i < step.args.size(); ++i) {
+            const PathStep::Argument& a = step.args[i];
+            switch (a.kind) {
+            case PathStep::Argument::akRaw: positional(int(i), step.texts[qsizetype(i)]); break;
+            case PathStep::Argument::akNamed: {
+                TPropertyInfo v;
+                cl.compileSide(a.side, v, &a.plan);
+                target->SetPropertyStringByName(a.name, cl.SideValueText(v));
+                break;
+            }
+            case PathStep::Argument::akValue: {
+                TPropertyInfo v;
+                cl.compileSide(a.side, v, &a.plan);
+                const bool object = v.PropertyName.isEmpty() && !v.IsConstant && !v.IsVariable && v.Element();
+                positional(int(i), object ? ElementHandleText(v.Element()) : cl.SideValueText(v));
+                break;
+            }
+            }
+            if (ElementFromHandle(handle) != target)
+                throw Exception(QStringLiteral("chybná funkce: ") + step.upper);
+        }
+    }
+};
+
+std::shared_ptr<TCommandLine::PathPlan> TCommandLine::PathPlan::make(const QString& side)
+{
+    using Step = PathStep;
+    auto plan = std::make_shared<PathPlan>();
+    const int len = int(side.size());
+    int pos = 1;
+    for (;;) {
+        Step s;
+        QChar d;
+        int next = 0;
+        ScanTokenTrim(side, kSideDelimiters, pos, s.token, d, next);
+        switch (d.unicode()) {
+        case 0:
+            s.kind = Step::psWord;
+            s.word = classifyWord(s.token);
+            plan->steps.push_back(std::move(s));
+            return plan;
+        case '(': {
+            s.kind = Step::psCall;
+            s.parenPos = next - 1;
+            int p = next;
+            QChar ad;
+            for (;;) {
+                QString tok;
+                int nx = 0;
+                ScanTokenQuoted(side, kArgDelimiters, kQuotes, p, tok, ad, nx);
+                if (!tok.isEmpty()) s.texts.append(tok);
+                if (ad.isNull()) {
+                    s.endPos = len + 1;
+                    next = len + 2;
+                    break;
+                }
+                s.endPos = nx - 1;
+                p = nx;
+                if (ad == QLatin1Char(')')) {
+                    next = nx;
+                    break;
+                }
+            }
+            s.closed = ad == QLatin1Char(')');
+            s.upper = s.token.toUpper();
+            s.command = Commands::find(s.upper);
+            s.toolClass = EnsureTPrefix(s.token);
+            s.firstArg = s.texts.value(0);
+            s.secondArg = s.texts.size() == 1 ? s.firstArg : s.texts.value(1);
+            s.firstClass = EnsureTPrefix(s.firstArg);
+            for (const QString& arg : std::as_const(s.texts)) {
+                Step::Argument a;
+                QString name, value;
+                if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
+                    SplitAtChar(arg, QLatin1Char(':'), name, value)) {
+                    if (value.startsWith(QLatin1Char(':'))) {
+                        a.kind = Step::Argument::akRaw;
+                    } else {
+                        a.kind = Step::Argument::akNamed;
+                        a.name = name;
+                        a.side = value;
+                    }
+                } else {
+                    a.side = arg;
+                }
+                s.args.push_back(std::move(a));
+            }
+            // After the call: the end of the side, or "." and more path.
+            bool more = false;
+            if (s.closed) {
+                QString tok;
+                QChar d2;
+                int nx = 0;
+                ScanTokenTrim(side, kAfterCallDelimiters, next, tok, d2, nx);
+                if (d2.isNull()) {
+                    s.after = Step::afEnd;
+                } else if (d2 == QLatin1Char('.')) {
+                    s.after = Step::afDot;
+                    more = true;
+                    pos = nx;
+                } else {
+                    s.after = Step::afBad;
+                }
+            }
+            plan->steps.push_back(std::move(s));
+            if (!more) return plan;
+            break;
+        }
+        case '"':
+        case '\'': {
+            const qsizetype from = next - 1;
+            const qsizetype close = side.indexOf(d, from);
+            s.kind = Step::psQuote;
+            s.token = close < 0 ? side.mid(from) : side.mid(from, close - from);
+            if (d == QLatin1Char('\'')) s.token = TrimBlanks(s.token);
+            plan->steps.push_back(std::move(s));
+            return plan;
+        }
+        case '.': {
+            s.kind = Step::psDot;
+            const QString up = s.token.toUpper();
+            s.dot = up == QLatin1String("ELEMENT")         ? Step::dwElement
+                    : up == QLatin1String("WORLD")         ? Step::dwWorld
+                    : up == QLatin1String("ACTIVEELEMENT") ? Step::dwActiveElement
+                    : up == QLatin1String("SELF")          ? Step::dwSelf
+                                                           : Step::dwOther;
+            plan->steps.push_back(std::move(s));
+            pos = next;
+            break;
+        }
+        case ':': {
+            s.kind = Step::psDeclaration;
+            QString rest = side.mid(next - 1);
+            const qsizetype semi = rest.indexOf(QLatin1Char(';'));
+            if (semi >= 0) rest = rest.left(semi);
+            s.type = TrimBlanks(rest);
+            plan->steps.push_back(std::move(s));
+            return plan;
+        }
+        default:  // ")" or ","
+            s.kind = Step::psSkip;
+            plan->steps.push_back(std::move(s));
+            pos = next;
+            break;
+        }
+    }
+}
 
 // A side compiled with a plan: what depends on the side's text alone (its
-// kind, the word, the expression's text) is worked out once and kept; the
-// rest (variables, elements, values) is looked at every time, exactly as
-// the step-by-step compilation does.
+// kind, the word, the expression's text, the steps of a path) is worked
+// out once and kept; the rest (variables, elements, values) is looked at
+// every time, exactly as the step-by-step compilation does.
 void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active)
 {
     info = TPropertyInfo();
@@ -420,6 +687,14 @@ void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePla
         switch (plan->kind) {
         case SidePlan::spWord: (void)applyWord(plan->text, plan->word, info, plan); return;
         case SidePlan::spBraces: evaluateExpression(plan->text, info, active); return;
+        case SidePlan::spGeneral:
+            if (plan->path) {
+                // A copy: what the side runs may replace the plan.
+                const std::shared_ptr<const PathPlan> path = plan->path;
+                runPath(*path, info, plan);
+                return;
+            }
+            break;
         default: break;
         }
     }
@@ -429,66 +704,53 @@ void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePla
             plan->text = bracedExpression(side);
             evaluateExpression(plan->text, info);
         } else {
-            evaluateBraces(side, info);
+            evaluateExpression(bracedExpression(side), info);
         }
         return;
     }
-    bool first = true;
-    bool finished = false;
-    int pos = 1;
+    const std::shared_ptr<const PathPlan> path = PathPlan::make(side);
+    if (plan) {
+        const PathStep& first = path->steps.front();
+        if (first.kind == PathStep::psWord) {
+            plan->kind = SidePlan::spWord;
+            plan->word = first.word;
+            plan->text = first.token;
+        } else {
+            plan->kind = SidePlan::spGeneral;
+            plan->path = path;
+        }
+    }
+    runPath(*path, info, plan);
+}
+
+void TCommandLine::runPath(const PathPlan& path, TPropertyInfo& info, SidePlan* plan)
+{
     // The first step is taken even without an active element (one freed by
-    // the script, say): words, variables and declarations need none.
-    while (!finished && (first || info.Element())) {
-        QString token;
-        QChar d;
-        int next = 0;
-        ScanTokenTrim(side, kSideDelimiters, pos, token, d, next);
-        if (plan && first) plan->kind = d.isNull() ? SidePlan::spWord : SidePlan::spGeneral;
-        switch (d.unicode()) {
-        case 0: {
-            const SidePlan::Word word = classifyWord(token);
-            if (first) {
-                if (plan) {
-                    plan->word = word;
-                    plan->text = token;
-                }
-                (void)applyWord(token, word, info, plan);
-            } else if (word != SidePlan::swVar) {
-                info.PropertyName = token;
-            }
-            finished = true;
+    // the script, say): words, variables and declarations need none. Later
+    // steps stop the side where the path ran out of elements.
+    bool first = true;
+    for (const PathStep& s : path.steps) {
+        if (!first && !info.Element()) return;
+        switch (s.kind) {
+        case PathStep::psWord:
+            if (first) (void)applyWord(s.token, s.word, info, plan);
+            else if (s.word != SidePlan::swVar) info.PropertyName = s.token;
+            return;
+        case PathStep::psCall: {
+            bool finished = false;
+            runCall(s, info, finished);
+            if (finished) return;
             break;
         }
-        case '(':
-            callCommand(side, token, next - 1, next, info, finished);
-            first = false;
-            pos = next;
-            break;
-        case '"':
-        case '\'': {
-            const qsizetype from = next - 1;
-            const qsizetype close = side.indexOf(d, from);
-            QString text = close < 0 ? side.mid(from) : side.mid(from, close - from);
-            if (d == QLatin1Char('\'')) text = TrimBlanks(text);
+        case PathStep::psQuote:
             info.IsConstant = true;
-            info.PropertyName = text;
-            finished = true;
-            break;
+            info.PropertyName = s.token;
+            return;
+        case PathStep::psDot: pathStep(s, first, info); break;
+        case PathStep::psDeclaration: declaration(s.token, s.type, info); return;
+        case PathStep::psSkip: break;
         }
-        case '.':
-            objectStep(token, first, info);
-            first = false;
-            pos = next;
-            break;
-        case ':':
-            declaration(side, token, next, info);
-            finished = true;
-            break;
-        default:  // ")" or ","
-            first = false;
-            pos = next;
-            break;
-        }
+        first = false;
     }
 }
 
@@ -531,25 +793,19 @@ TTypeElement* TCommandLine::applyWord(const QString& token, SidePlan::Word word,
     return v;
 }
 
-void TCommandLine::objectStep(const QString& token, bool firstStep, TPropertyInfo& info)
+void TCommandLine::pathStep(const PathStep& step, bool firstStep, TPropertyInfo& info)
 {
-    const QString up = token.toUpper();
-    if (up == QLatin1String("ELEMENT")) {
+    const QString& token = step.token;
+    if (step.dot == PathStep::dwElement) {
         info.List = true;
         return;
     }
     if (firstStep) {
-        if (up == QLatin1String("WORLD")) {
-            info.SetElement(World());
-            return;
-        }
-        if (up == QLatin1String("ACTIVEELEMENT")) {
-            info.SetElement(ActiveElement());
-            return;
-        }
-        if (up == QLatin1String("SELF")) {
-            info.SetElement(this);
-            return;
+        switch (step.dot) {
+        case PathStep::dwWorld: info.SetElement(World()); return;
+        case PathStep::dwActiveElement: info.SetElement(ActiveElement()); return;
+        case PathStep::dwSelf: info.SetElement(this); return;
+        default: break;
         }
         if (TTypeElement* v = findVar(token)) {
             SetActualVar(v);
@@ -569,12 +825,8 @@ void TCommandLine::objectStep(const QString& token, bool firstStep, TPropertyInf
     info.SetElement(found);
 }
 
-void TCommandLine::declaration(const QString& side, const QString& token, int next, TPropertyInfo& info)
+void TCommandLine::declaration(const QString& token, const QString& type, TPropertyInfo& info)
 {
-    QString rest = side.mid(next - 1);
-    const qsizetype semi = rest.indexOf(QLatin1Char(';'));
-    if (semi >= 0) rest = rest.left(semi);
-    const QString type = TrimBlanks(rest);
     TElementClass cls = nullptr;
     const TType t = GetVarType(type, cls);
     if (t == _Other) throw Exception(QStringLiteral("Chybná definice proměnné- Neznámý typ: ") + type);
@@ -593,10 +845,6 @@ void TCommandLine::declaration(const QString& side, const QString& token, int ne
     if (t == _Pointer) info.SetElement(v->GetAsElement());
 }
 
-void TCommandLine::evaluateBraces(const QString& side, TPropertyInfo& info)
-{
-    evaluateExpression(bracedExpression(side), info);
-}
 
 // The decimal text of an integer, as QString::number gives it, written
 // into the buffer of an earlier one when nobody else holds that (a text in
@@ -689,237 +937,242 @@ void TCommandLine::freeReceiver(TElement* element)
     delete element;
 }
 
-void TCommandLine::callCommand(const QString& side, const QString& name, int parenPos, int& next,
-                               TPropertyInfo& info, bool& finished)
+void TCommandLine::runCall(const PathStep& step, TPropertyInfo& info, bool& finished)
 {
-    const int len = int(side.size());
-    QStringList args;
-    int p = next;
-    QChar d;
-    int endPos = len + 1;
-    for (;;) {
-        QString tok;
-        int nx = 0;
-        ScanTokenQuoted(side, kArgDelimiters, kQuotes, p, tok, d, nx);
-        if (!tok.isEmpty()) args.append(tok);
-        if (d.isNull()) {
-            endPos = len + 1;
-            next = len + 2;
-            break;
-        }
-        endPos = nx - 1;
-        p = nx;
-        if (d == QLatin1Char(')')) {
-            next = nx;
-            break;
-        }
-    }
-    FParamList = args;
-    const QString firstArg = args.value(0);
-    const QString secondArg = args.size() == 1 ? firstArg : args.value(1);
-    const QString up = name.toUpper();
-    TElement* recv = info.Element();
-    const QString at = QStringLiteral("Objekt na pozici ") + QString::number(parenPos) + QLatin1Char(' ');
-    auto entity = [&]() -> TEntity* {
-        auto* e = dynamic_cast<TEntity*>(recv);
-        if (!e) throw Exception(at + QStringLiteral("není Entita"));
-        return e;
-    };
-    auto className = [&]() {
-        const QString c = EnsureTPrefix(firstArg);
-        FindKavraClass(c);
-        return c;
-    };
+    FParamList = step.texts;
+    CommandCall call{*this, step, info, info.Element()};
+    if (step.command) step.command(call);
+    else if (IsFunction(step.token)) Commands::function(call);
+    else Commands::tool(call);
 
-    if (up == QLatin1String("CLOSE")) {
-        PostMsg(tm_QuitTask, World() ? World()->MainTool() : nullptr, nullptr, false);
-    } else if (up == QLatin1String("FREE")) {
-        freeReceiver(recv);
-        info.SetElement(nullptr);
-    } else if (up == QLatin1String("FREEALL")) {
-        TEntity* e = entity();
-        if (holdsRunningScript(e, false))
-            throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
-        clearAllCompiled();
-        e->FreeAll();
-    } else if (up == QLatin1String("DOIT")) {
-        auto* tool = dynamic_cast<TTool*>(recv);
-        if (!tool) throw Exception(at + QStringLiteral("není Tool"));
-        clearAllCompiled();
-        tool->SetStatusBit(stNoProgress, NoProgress());
-        tool->DoIt();
-    } else if (up == QLatin1String("FINDELEMENTBYNAME")) {
-        info.SetElement(entity()->FindElementName(firstArg));
-    } else if (up == QLatin1String("FINDELEMENTBYCLASS")) {
-        TEntity* e = entity();
-        info.SetElement(e->FindElementClass(FindKavraClass(EnsureTPrefix(firstArg))));
-    } else if (up == QLatin1String("FINDELEMENTBYPROPERTY")) {
-        TEntity* e = entity();
-        info.SetElement(args.size() >= 2 ? e->FindElementByProperty(firstArg, secondArg)
-                                         : e->FindElementByProperty(firstArg));
-    } else if (up == QLatin1String("CREATE")) {
-        const QString c = className();
-        info.SetElement(OnlyCreateElement(c, secondArg));
-    } else if (up == QLatin1String("CREATEELEMENT")) {
-        TEntity* e = entity();
-        e->CreateElement(className(), secondArg);
-    } else if (up == QLatin1String("CREATETOOL")) {
-        auto* tech = dynamic_cast<TTechnology*>(recv);
-        if (!tech) throw Exception(at + QStringLiteral("není Technology"));
-        tech->CreateTool(className(), secondArg);
-    } else if (up == QLatin1String("CALL") || up == QLatin1String("INCLUDE")) {
-        const bool include = up == QLatin1String("INCLUDE");
-        QString file = firstArg;
-        if (include) {
-            TPropertyInfo a;
-            CompileLine(firstArg, a);
-            file = SideValueText(a);
-        }
-        std::unique_ptr<TCommandLine> child(new TCommandLine());
-        child->SetFileName(ExpandRootPath(file));
-        child->SetActiveElement(ActiveElement());
-        child->SetByDDE(FByDDE);
-        if (include) {
-            child->SetVars(Vars());
-            child->SetFunctions(Functions());
-        }
-        child->DoIt();
-        noteChildErrors(child.get());
-    } else if (IsFunction(name)) {
-        TCommandLine* fn = ActualFunction();
-        const quint32 fnHandle = ElementHandle(fn);
-        fn->IncIteration();
-        struct Dec {
-            quint32 h;
-            ~Dec()
-            {
-                if (auto* f = dynamic_cast<TCommandLine*>(ElementFromHandle(h))) f->DecIteration();
-            }
-        } dec{fnHandle};
-        TCommandLine* copy = fn->LastIterationCopy();
-        copy->SetVars(Vars());
-        copy->SetFunctions(Functions());
-        copy->SetStatusBit(stNoProgress, NoProgress());
-        copy->SetInput(recv);
-        if (!copy->Input()) copy->SetInput(ActiveElement());
-        copy->SetByDDE(FByDDE);
-        const quint32 copyHandle = ElementHandle(copy);
-        for (int i = 0; i < args.size(); ++i) {
-            const QString& arg = args[i];
-            auto bind = [&](const QString& text) {
-                TOwnerEntity* locals = copy->LocalVars();
-                auto* v = i < locals->Count() ? dynamic_cast<TTypeElement*>(locals->Get(i)) : nullptr;
-                if (!v)
-                    throw Exception(QStringLiteral("Funkce ") + fn->GetName() + QStringLiteral(" nemá parametr č. ") +
-                                    QString::number(i + 1));
-                v->SetAsString(text);
-            };
-            QString pname, pval;
-            if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
-                SplitAtChar(arg, QLatin1Char(':'), pname, pval)) {
-                if (pval.startsWith(QLatin1Char(':'))) {
-                    bind(arg);
-                } else {
-                    TPropertyInfo a;
-                    CompileLine(pval, a);
-                    copy->SetPropertyStringByName(pname, SideValueText(a));
-                }
-            } else {
-                TPropertyInfo a;
-                CompileLine(arg, a);
-                const bool object = a.PropertyName.isEmpty() && !a.IsConstant && !a.IsVariable && a.Element();
-                bind(object ? ElementHandleText(a.Element()) : SideValueText(a));
-            }
-            if (ElementFromHandle(copyHandle) != copy) throw Exception(QStringLiteral("chybná funkce: ") + up);
-        }
-        copy->DoIt();
-        QString value;
-        if (ElementFromHandle(copyHandle) == copy) {
-            noteChildErrors(copy);
-            value = copy->ResultLine();
-            // The caller's lists were lent for the call only; keeping them
-            // would make the function list own itself through the function.
-            copy->SetVars(nullptr);
-            copy->SetFunctions(nullptr);
-        }
-        info.SetElement(nullptr);
-        info.IsConstant = true;
-        info.PropertyName = value;
-    } else {
-        const QString cname = EnsureTPrefix(name);
-        TElementClass cls = GetKavraClass(cname);
-        if (!cls) throw Exception(QStringLiteral("chybná funkce: ") + up);
-        clearAllCompiled();
-        TElement* obj = cls->create();
-        auto* tool = dynamic_cast<TTool*>(obj);
-        if (!tool) {
-            delete obj;
-            throw Exception(QStringLiteral("chybná funkce: ") + up);
-        }
-        const quint32 toolHandle = ElementHandle(tool);
-        struct Free {
-            quint32 h;
-            void now()
-            {
-                delete ElementFromHandle(h);
-                h = 0;
-            }
-            ~Free() { now(); }
-        } freeTool{toolHandle};
-        tool->SetStatusBit(stNoProgress, NoProgress());
-        tool->SetInput(recv);
-        if (!tool->Input()) tool->SetInput(ActiveElement());
-        for (int i = 0; i < args.size(); ++i) {
-            const QString& arg = args[i];
-            QString pname, pval;
-            if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
-                SplitAtChar(arg, QLatin1Char(':'), pname, pval)) {
-                if (pval.startsWith(QLatin1Char(':'))) {
-                    tool->SetPropertyNumber(i, arg);
-                } else {
-                    TPropertyInfo a;
-                    CompileLine(pval, a);
-                    tool->SetPropertyStringByName(pname, SideValueText(a));
-                }
-            } else {
-                TPropertyInfo a;
-                CompileLine(arg, a);
-                const bool object = a.PropertyName.isEmpty() && !a.IsConstant && !a.IsVariable && a.Element();
-                tool->SetPropertyNumber(i, object ? ElementHandleText(a.Element()) : SideValueText(a));
-            }
-            if (ElementFromHandle(toolHandle) != tool) throw Exception(QStringLiteral("chybná funkce: ") + up);
-        }
-        tool->DoIt();
-        TElement* out = nullptr;
-        if (ElementFromHandle(toolHandle) == tool) {
-            out = tool->Output();
-            if (auto* rt = dynamic_cast<TResultTool*>(tool)) {
-                info.IsConstant = true;
-                info.PropertyName = rt->Result;
-            }
-        }
-        const quint32 outHandle = out ? ElementHandle(out) : 0;
-        freeTool.now();
-        info.SetElement(ElementFromHandle(outHandle));
-    }
-
-    if (d != QLatin1Char(')')) throw Exception(expectedText(endPos, QStringLiteral(")")));
-    // After the call: the end of the side, or "." and more path.
-    QString tok;
-    QChar d2;
-    int nx = 0;
-    ScanTokenTrim(side, kAfterCallDelimiters, next, tok, d2, nx);
-    if (d2.isNull()) {
-        finished = true;
-        return;
-    }
-    if (d2 == QLatin1Char('.')) {
+    if (!step.closed) throw Exception(expectedText(step.endPos, QStringLiteral(")")));
+    switch (step.after) {
+    case PathStep::afEnd: finished = true; return;
+    case PathStep::afDot:
         // The path goes on from the element: a tool's result is no longer
         // the value of the side.
         info.IsConstant = false;
         info.PropertyName.clear();
-        next = nx;
         return;
+    case PathStep::afBad: break;
     }
-    throw Exception(expectedText(endPos, QStringLiteral(".")));
+    throw Exception(expectedText(step.endPos, QStringLiteral(".")));
+}
+
+TCommandLine::Commands::Handler TCommandLine::Commands::find(const QString& upperWord)
+{
+    struct Entry {
+        QLatin1StringView word;
+        Handler handler;
+    };
+    static const Entry table[] = {
+        {QLatin1StringView("CLOSE"), &close},
+        {QLatin1StringView("FREE"), &free},
+        {QLatin1StringView("FREEALL"), &freeAll},
+        {QLatin1StringView("DOIT"), &doIt},
+        {QLatin1StringView("FINDELEMENTBYNAME"), &findByName},
+        {QLatin1StringView("FINDELEMENTBYCLASS"), &findByClass},
+        {QLatin1StringView("FINDELEMENTBYPROPERTY"), &findByProperty},
+        {QLatin1StringView("CREATE"), &create},
+        {QLatin1StringView("CREATEELEMENT"), &createElement},
+        {QLatin1StringView("CREATETOOL"), &createTool},
+        {QLatin1StringView("CALL"), &call},
+        {QLatin1StringView("INCLUDE"), &include},
+    };
+    for (const Entry& e : table)
+        if (upperWord == e.word) return e.handler;
+    return nullptr;
+}
+
+// CLOSE() — asks the main tool to end the program.
+void TCommandLine::Commands::close(CommandCall& c)
+{
+    c.cl.PostMsg(tm_QuitTask, World() ? World()->MainTool() : nullptr, nullptr, false);
+}
+
+// path.FREE() — frees the element; the side names nothing after it.
+void TCommandLine::Commands::free(CommandCall& c)
+{
+    c.cl.freeReceiver(c.recv);
+    c.info.SetElement(nullptr);
+}
+
+// entity.FREEALL() — frees the entity's children.
+void TCommandLine::Commands::freeAll(CommandCall& c)
+{
+    TEntity* e = c.entity();
+    if (holdsRunningScript(e, false)) throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
+    clearAllCompiled();
+    e->FreeAll();
+}
+
+// tool.DOIT() — runs the tool.
+void TCommandLine::Commands::doIt(CommandCall& c)
+{
+    auto* tool = dynamic_cast<TTool*>(c.recv);
+    if (!tool) throw Exception(c.at() + QStringLiteral("není Tool"));
+    clearAllCompiled();
+    tool->SetStatusBit(stNoProgress, c.cl.NoProgress());
+    tool->DoIt();
+}
+
+// entity.FINDELEMENTBYNAME(name) — the child of that name (or nothing).
+void TCommandLine::Commands::findByName(CommandCall& c)
+{
+    c.info.SetElement(c.entity()->FindElementName(c.step.firstArg));
+}
+
+// entity.FINDELEMENTBYCLASS(class) — the first child of the class.
+void TCommandLine::Commands::findByClass(CommandCall& c)
+{
+    TEntity* e = c.entity();
+    c.info.SetElement(e->FindElementClass(FindKavraClass(c.step.firstClass)));
+}
+
+// entity.FINDELEMENTBYPROPERTY(property[, value]) — the first child whose
+// property has the value (or, without one, that has the property).
+void TCommandLine::Commands::findByProperty(CommandCall& c)
+{
+    TEntity* e = c.entity();
+    c.info.SetElement(c.step.texts.size() >= 2 ? e->FindElementByProperty(c.step.firstArg, c.step.secondArg)
+                                               : e->FindElementByProperty(c.step.firstArg));
+}
+
+// CREATE(class[, name]) — a new element of the class, owned by nobody.
+void TCommandLine::Commands::create(CommandCall& c)
+{
+    const QString& cls = c.className();
+    c.info.SetElement(c.cl.OnlyCreateElement(cls, c.step.secondArg));
+}
+
+// entity.CREATEELEMENT(class[, name]) — a new child of the entity.
+void TCommandLine::Commands::createElement(CommandCall& c)
+{
+    TEntity* e = c.entity();
+    e->CreateElement(c.className(), c.step.secondArg);
+}
+
+// technology.CREATETOOL(class[, name]) — a new tool of the technology.
+void TCommandLine::Commands::createTool(CommandCall& c)
+{
+    auto* tech = dynamic_cast<TTechnology*>(c.recv);
+    if (!tech) throw Exception(c.at() + QStringLiteral("není Technology"));
+    tech->CreateTool(c.className(), c.step.secondArg);
+}
+
+// Runs a script file in an interpreter of its own; with shareLists it
+// works with the caller's variables and functions.
+void TCommandLine::Commands::runScriptFile(CommandCall& c, const QString& file, bool shareLists)
+{
+    std::unique_ptr<TCommandLine> child(new TCommandLine());
+    child->SetFileName(ExpandRootPath(file));
+    child->SetActiveElement(c.cl.ActiveElement());
+    child->SetByDDE(c.cl.FByDDE);
+    if (shareLists) {
+        child->SetVars(c.cl.Vars());
+        child->SetFunctions(c.cl.Functions());
+    }
+    child->DoIt();
+    c.cl.noteChildErrors(child.get());
+}
+
+// CALL(file) — runs the script file with variables and functions of its own.
+void TCommandLine::Commands::call(CommandCall& c) { runScriptFile(c, c.step.firstArg, false); }
+
+// INCLUDE(side) — runs the script file the side's value names, sharing this
+// script's variables and functions.
+void TCommandLine::Commands::include(CommandCall& c)
+{
+    TPropertyInfo a;
+    c.cl.CompileLine(c.step.firstArg, a);
+    runScriptFile(c, c.cl.SideValueText(a), true);
+}
+
+// function(arguments) — runs the script function (see ActualFunction) in a
+// copy of its own for this call, arguments bound to its parameters in
+// order; the side's value is the function's first result line.
+void TCommandLine::Commands::function(CommandCall& c)
+{
+    TCommandLine* fn = c.cl.ActualFunction();
+    const quint32 fnHandle = ElementHandle(fn);
+    fn->IncIteration();
+    struct Dec {
+        quint32 h;
+        ~Dec()
+        {
+            if (auto* f = dynamic_cast<TCommandLine*>(ElementFromHandle(h))) f->DecIteration();
+        }
+    } dec{fnHandle};
+    TCommandLine* copy = fn->LastIterationCopy();
+    copy->SetVars(c.cl.Vars());
+    copy->SetFunctions(c.cl.Functions());
+    copy->SetStatusBit(stNoProgress, c.cl.NoProgress());
+    copy->SetInput(c.recv);
+    if (!copy->Input()) copy->SetInput(c.cl.ActiveElement());
+    copy->SetByDDE(c.cl.ByDDE());
+    const quint32 copyHandle = ElementHandle(copy);
+    c.bindArguments(copy, [&](int i, const QString& text) {
+        TOwnerEntity* locals = copy->LocalVars();
+        auto* v = i < locals->Count() ? dynamic_cast<TTypeElement*>(locals->Get(i)) : nullptr;
+        if (!v)
+            throw Exception(QStringLiteral("Funkce ") + fn->GetName() + QStringLiteral(" nemá parametr č. ") +
+                            QString::number(i + 1));
+        v->SetAsString(text);
+    });
+    copy->DoIt();
+    QString value;
+    if (ElementFromHandle(copyHandle) == copy) {
+        c.cl.noteChildErrors(copy);
+        value = copy->ResultLine();
+        // The caller's lists were lent for the call only; keeping them
+        // would make the function list own itself through the function.
+        copy->SetVars(nullptr);
+        copy->SetFunctions(nullptr);
+    }
+    c.info.SetElement(nullptr);
+    c.info.IsConstant = true;
+    c.info.PropertyName = value;
+}
+
+// tool(arguments) — creates a tool of the class named (the "T" added),
+// gives it the element as input, binds the arguments to its numbered
+// properties, runs it and frees it. The side goes on from the tool's
+// output; a result tool's result is the side's value.
+void TCommandLine::Commands::tool(CommandCall& c)
+{
+    TElementClass cls = GetKavraClass(c.step.toolClass);
+    if (!cls) throw Exception(QStringLiteral("chybná funkce: ") + c.step.upper);
+    clearAllCompiled();
+    TElement* obj = cls->create();
+    auto* tool = dynamic_cast<TTool*>(obj);
+    if (!tool) {
+        delete obj;
+        throw Exception(QStringLiteral("chybná funkce: ") + c.step.upper);
+    }
+    struct Free {
+        quint32 h;
+        void now()
+        {
+            delete ElementFromHandle(h);
+            h = 0;
+        }
+        ~Free() { now(); }
+    } freeTool{ElementHandle(tool)};
+    tool->SetStatusBit(stNoProgress, c.cl.NoProgress());
+    tool->SetInput(c.recv);
+    if (!tool->Input()) tool->SetInput(c.cl.ActiveElement());
+    c.bindArguments(tool, [tool](int i, const QString& text) { tool->SetPropertyNumber(i, text); });
+    const quint32 toolHandle = freeTool.h;
+    tool->DoIt();
+    TElement* out = nullptr;
+    if (ElementFromHandle(toolHandle) == tool) {
+        out = tool->Output();
+        if (auto* rt = dynamic_cast<TResultTool*>(tool)) {
+            c.info.IsConstant = true;
+            c.info.PropertyName = rt->Result;
+        }
+    }
+    const quint32 outHandle = out ? ElementHandle(out) : 0;
+    freeTool.now();
+    c.info.SetElement(ElementFromHandle(outHandle));
 }

@@ -580,6 +580,73 @@ TEST_F(CommandLine, FunctionParametersAndIterationCopies)
     EXPECT_EQ(cl.ActualFunction()->IterationCopies()->Count(), 0);
 }
 
+// ---- lines run again -----------------------------------------------------------
+
+// A path side is split into its steps once and run again on every pass of a
+// loop; what the steps name (children, variables, functions, tool
+// arguments) is looked up on every run, so elements freed and made anew,
+// variables pointing elsewhere and values that change are seen as they are
+// now.
+TEST_F(CommandLine, LinesRunAgainSeeTheModelAsItIsNow)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"ChildFreedAndMadeAnew",
+         "I:INTEGER = {0}\nSUM:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\n"
+         "WORLD.ObjectModel.Box.CREATEELEMENT(ScriptItem, Tmp)\nWORLD.ObjectModel.Box.Tmp.Num = {I}\n"
+         "N:INTEGER = WORLD.ObjectModel.Box.Tmp.Num\nSUM = {SUM + N}\nWORLD.ObjectModel.Box.Tmp.FREE()\nEND\n"
+         "SUM",
+         "6"},
+        {"VariablePointsElsewhere",
+         "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nT:STRING = E.Text\nS = {S + T}\nEND\nS", "t1t2t3"},
+        {"FunctionArgumentChanges",
+         "FUNCTION F(A:INTEGER)\n{A * 2}\nEND\nI:INTEGER = {0}\nS:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\n"
+         "X:INTEGER = F(I)\nS = {S + X}\nEND\nS",
+         "12"},
+        {"NamedToolArgumentChanges",
+         "I:INTEGER = {0}\nR:STRING = \"\"\nWHILE I < 3\nI = {I + 1}\nT:STRING = EchoTool(\"a\", B:I)\n"
+         "R = {R + T}\nEND\nR",
+         "a|1a|2a|3"},
+        // A command word wins over a script function of the same name, in
+        // any letter case.
+        {"CommandWordBeforeFunction",
+         "FUNCTION FREE(A:INTEGER)\n{A}\nEND\nE:TElement = CREATE(ScriptItem, x)\nE.free()\nE", "0"},
+        {"CommandWordsIgnoreCase", "WORLD.objectmodel.Box.FindElementByName(a).Text", "t2"},
+    };
+    for (const auto& c : cases) {
+        const QStringList r = run(QString::fromUtf8(c.script));
+        EXPECT_EQ(r, QStringList{QString::fromUtf8(c.expected)}) << c.name << ": " << r.join('|').toStdString();
+    }
+    EXPECT_EQ(box->Count(), 3);
+}
+
+// One interpreter runs the same line of a list again after the element its
+// path went through was freed and another took its name: the path must not
+// lead to the freed one.
+TEST_F(CommandLine, CachedPathSurvivesFreeingWhatItNamed)
+{
+    TCommandLine cl;
+    cl.SetByDDE(true);
+    cl.SetLines({QStringLiteral("WORLD.ObjectModel.Box.A.Text")});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"t2"});
+    delete kids[1];
+    auto* again = new TScriptItem();
+    again->SetName(QStringLiteral("A"));
+    again->Text = QStringLiteral("new");
+    box->AddElement(again);
+    cl.SetResultLines({});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines(), QStringList{"new"});
+    delete again;
+    cl.SetResultLines({});
+    cl.DoIt();
+    EXPECT_EQ(cl.ResultLines().value(0).left(8), "ERROR 2:");
+}
+
 // ---- files ------------------------------------------------------------------
 
 class CommandLineFiles : public CommandLine {

@@ -1135,71 +1135,129 @@ quint8 unaryMask(quint8 a, quint8 wholeTo, quint8 floatTo, quint8 byteTo)
 }
 } // namespace
 
-#define DX_UNARY_BEGIN(Cls)        \
-    void Cls::DoIt()               \
-    {                              \
-        SetValue(nullptr, false);  \
-        EvaluateFirst();           \
-        const TTypeElement* a = FFirstResult; \
-        const TType ta = typeOf(a);
-#define DX_UNARY_END               \
-        CleanOperands();           \
-    }
+template <class Compute>
+void TOnePtrOperator::EvaluateUnary(Compute&& compute)
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    const TTypeElement* a = FFirstResult;
+    compute(a, typeOf(a));
+    CleanOperands();
+}
 
-DX_UNARY_BEGIN(TAbsValOperator)
-    if (ta == _Byte) SetByte(a->GetAsByte());
-    else if (ta == _Float) SetFloat(std::fabs(a->GetAsFloat()));
-    else if (ta == _Integer) SetWhole(std::fabs(double(a->GetAsInteger())));
-DX_UNARY_END
+void TAbsValOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Byte) SetByte(a->GetAsByte());
+        else if (ta == _Float) SetFloat(std::fabs(a->GetAsFloat()));
+        else if (ta == _Integer) SetWhole(std::fabs(double(a->GetAsInteger())));
+    });
+}
 void TAbsValOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mY)); }
 
-DX_UNARY_BEGIN(TRoundOperator)
-    if (ta == _Byte) SetByte(a->GetAsByte());
-    else if (ta == _Integer) SetInteger(a->GetAsInteger());
-    else if (ta == _Float) {
-        const double f = a->GetAsFloat();
-        if (std::isfinite(f)) SetWhole(std::nearbyint(f));  // halves to the even neighbour
-    }
-DX_UNARY_END
+void TRoundOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Byte) SetByte(a->GetAsByte());
+        else if (ta == _Integer) SetInteger(a->GetAsInteger());
+        else if (ta == _Float) {
+            const double f = a->GetAsFloat();
+            if (std::isfinite(f)) SetWhole(std::nearbyint(f));  // halves to the even neighbour
+        }
+    });
+}
 void TRoundOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI, mI | mF, mY)); }
 
-DX_UNARY_BEGIN(TTruncOperator)
-    if (ta == _Byte) SetByte(a->GetAsByte());
-    else if (ta == _Integer) SetInteger(a->GetAsInteger());
-    else if (ta == _Float) {
-        const double f = a->GetAsFloat();
-        if (std::isfinite(f)) SetWhole(std::trunc(f));
-    }
-DX_UNARY_END
+void TTruncOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Byte) SetByte(a->GetAsByte());
+        else if (ta == _Integer) SetInteger(a->GetAsInteger());
+        else if (ta == _Float) {
+            const double f = a->GetAsFloat();
+            if (std::isfinite(f)) SetWhole(std::trunc(f));
+        }
+    });
+}
 void TTruncOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI, mI | mF, mY)); }
 
-#define DX_FLOAT_FUNCTION(Cls, expr, domain)                                        \
-    DX_UNARY_BEGIN(Cls)                                                              \
-        if (isNumeric(ta)) {                                                         \
-            const double x = a->GetAsFloat();                                        \
-            if (domain) SetFloat(expr);                                              \
-        }                                                                            \
-    DX_UNARY_END                                                                     \
-    void Cls::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+template <class Function, class Domain>
+void TOnePtrOperator::EvaluateFloat(Function f, Domain domain)
+{
+    EvaluateUnary([&](const TTypeElement* a, TType ta) {
+        if (!isNumeric(ta)) return;
+        const double x = a->GetAsFloat();
+        if (domain(x)) SetFloat(f(x));
+    });
+}
 
-DX_FLOAT_FUNCTION(TCosOperator, std::cos(x), true)
-DX_FLOAT_FUNCTION(TSinOperator, std::sin(x), true)
-DX_FLOAT_FUNCTION(TArcTanOperator, std::atan(x), true)
-DX_FLOAT_FUNCTION(TExpOperator, std::exp(x), true)
-DX_FLOAT_FUNCTION(TFracOperator, x - std::trunc(x), true)
-DX_FLOAT_FUNCTION(TSqrOperator, x * x, true)
-DX_FLOAT_FUNCTION(TLnOperator, std::log(x), x > 0)
-DX_FLOAT_FUNCTION(TSqrtOperator, std::sqrt(x), x >= 0)
+namespace {
+constexpr auto anywhere = [](double) { return true; };
+} // namespace
 
-DX_UNARY_BEGIN(TOddOperator)
-    if (isWhole(ta)) SetBoolean((a->GetAsInteger() & 1) != 0);
-DX_UNARY_END
+void TCosOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::cos(x); }, anywhere);
+}
+void TCosOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TSinOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::sin(x); }, anywhere);
+}
+void TSinOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TArcTanOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::atan(x); }, anywhere);
+}
+void TArcTanOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TExpOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::exp(x); }, anywhere);
+}
+void TExpOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TFracOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return x - std::trunc(x); }, anywhere);
+}
+void TFracOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TSqrOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return x * x; }, anywhere);
+}
+void TSqrOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TLnOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::log(x); }, [](double x) { return x > 0; });
+}
+void TLnOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TSqrtOperator::DoIt()
+{
+    EvaluateFloat([](double x) { return std::sqrt(x); }, [](double x) { return x >= 0; });
+}
+void TSqrtOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mNum) ? mF : 0); }
+
+void TOddOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (isWhole(ta)) SetBoolean((a->GetAsInteger() & 1) != 0);
+    });
+}
 void TOddOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mWhole) ? mB : 0); }
 
-DX_UNARY_BEGIN(TUnMinusOperator)
-    if (isWhole(ta)) SetWhole(-double(a->GetAsInteger()));
-    else if (ta == _Float) SetFloat(-a->GetAsFloat());
-DX_UNARY_END
+void TUnMinusOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (isWhole(ta)) SetWhole(-double(a->GetAsInteger()));
+        else if (ta == _Float) SetFloat(-a->GetAsFloat());
+    });
+}
 void TUnMinusOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mI)); }
 
 int TNotOperator::Truth()
@@ -1215,41 +1273,59 @@ void TNotOperator::DoIt()
 }
 void TNotOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mB) ? mB : 0); }
 
-DX_UNARY_BEGIN(TNaBooleanOperator)
-    if (ta == _Boolean || ta == _Byte || ta == _Integer) SetBoolean(a->GetAsBoolean());
-DX_UNARY_END
+void TNaBooleanOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Boolean || ta == _Byte || ta == _Integer) SetBoolean(a->GetAsBoolean());
+    });
+}
 void TNaBooleanOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mB | mY | mI)) ? mB : 0); }
 
-DX_UNARY_BEGIN(TNaCharOperator)
-    if (ta == _Char || ta == _Byte) SetChar(a->GetAsChar());
-DX_UNARY_END
+void TNaCharOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Char || ta == _Byte) SetChar(a->GetAsChar());
+    });
+}
 void TNaCharOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mC | mY)) ? mC : 0); }
 
-DX_UNARY_BEGIN(TNaByteOperator)
-    if (ta == _Boolean || ta == _Char || ta == _Byte || ta == _Integer) SetByte(a->GetAsByte());
-DX_UNARY_END
+void TNaByteOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Boolean || ta == _Char || ta == _Byte || ta == _Integer) SetByte(a->GetAsByte());
+    });
+}
 void TNaByteOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mB | mC | mY | mI)) ? mY : 0); }
 
-DX_UNARY_BEGIN(TNaFloatOperator)
-    if (ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetFloat(a->GetAsFloat());
-DX_UNARY_END
+void TNaFloatOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetFloat(a->GetAsFloat());
+    });
+}
 void TNaFloatOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mY | mF | mS | mI)) ? mF : 0); }
 
-DX_UNARY_BEGIN(TNaIntegerOperator)
-    if (ta == _Char || ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetInteger(a->GetAsInteger());
-DX_UNARY_END
+void TNaIntegerOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (ta == _Char || ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetInteger(a->GetAsInteger());
+    });
+}
 void TNaIntegerOperator::GetTypeInfo()
 {
     setMask(this, (maskOf(FirstTypes()) & (mC | mY | mF | mS | mI)) ? mI : 0);
 }
 
 // Always a value: a text for the first six value types, else the empty text.
-DX_UNARY_BEGIN(TNaStringOperator)
-    if (a && ta <= _Integer && ta != _Pointer)
-        SetString(a->GetAsString());
-    else
-        SetString(QString());
-DX_UNARY_END
+void TNaStringOperator::DoIt()
+{
+    EvaluateUnary([this](const TTypeElement* a, TType ta) {
+        if (a && ta <= _Integer && ta != _Pointer)
+            SetString(a->GetAsString());
+        else
+            SetString(QString());
+    });
+}
 void TNaStringOperator::GetTypeInfo()
 {
     FirstTypes();
@@ -1276,39 +1352,28 @@ void TCondition::GetTypeInfo()
 
 // ---- Two-operand operators ------------------------------------------------------------
 
-#define DX_BINARY_BEGIN(Cls)                  \
-    void Cls::DoIt()                          \
-    {                                         \
-        SetValue(nullptr, false);             \
-        EvaluateFirst();                      \
-        EvaluateSecond();                     \
-        const TTypeElement* a = FFirstResult; \
-        const TTypeElement* b = FSecondResult; \
-        if (a && b) {                         \
-            const TType ta = a->GetTyp();     \
-            const TType tb = b->GetTyp();
-#define DX_BINARY_END                         \
-        }                                     \
-        CleanOperands();                      \
-    }
+template <class Compute>
+void TTwoPtrOperator::EvaluateBinary(Compute&& compute)
+{
+    SetValue(nullptr, false);
+    EvaluateFirst();
+    EvaluateSecond();
+    const TTypeElement* a = FFirstResult;
+    const TTypeElement* b = FSecondResult;
+    if (a && b) compute(a, a->GetTyp(), b, b->GetTyp());
+    CleanOperands();
+}
 
-// As DX_BINARY_BEGIN, with constant number operands computed directly by
-// fast (x and y are their TNumbers).
-#define DX_ARITHMETIC_BEGIN(Cls, fast)         \
-    void Cls::DoIt()                          \
-    {                                         \
-        SetValue(nullptr, false);             \
-        if (TNumber x, y; ConstNumbers(x, y)) { \
-            fast;                             \
-            return;                           \
-        }                                     \
-        EvaluateFirst();                      \
-        EvaluateSecond();                     \
-        const TTypeElement* a = FFirstResult; \
-        const TTypeElement* b = FSecondResult; \
-        if (a && b) {                         \
-            const TType ta = a->GetTyp();     \
-            const TType tb = b->GetTyp();
+template <class Fast, class Compute>
+void TTwoPtrOperator::EvaluateArithmetic(Fast&& fast, Compute&& compute)
+{
+    SetValue(nullptr, false);
+    if (TNumber x, y; ConstNumbers(x, y)) {
+        fast(x, y);
+        return;
+    }
+    EvaluateBinary(std::forward<Compute>(compute));
+}
 
 namespace {
 quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
@@ -1321,71 +1386,99 @@ quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
 }
 } // namespace
 
-DX_ARITHMETIC_BEGIN(TPlusOperator, if (x.whole && y.whole) SetWhole(double(x.i) + double(y.i)); else SetFloat(x.f + y.f))
-    if (isWhole(ta) && isWhole(tb))
-        SetWhole(double(a->GetAsInteger()) + double(b->GetAsInteger()));
-    else if (isNumeric(ta) && isNumeric(tb))
-        SetFloat(a->GetAsFloat() + b->GetAsFloat());
-    else if ((ta == _Char || ta == _String) && (tb == _Char || tb == _String))
-        SetString(a->GetAsString() + b->GetAsString());
-DX_BINARY_END
+void TPlusOperator::DoIt()
+{
+    EvaluateArithmetic(
+        [this](const TNumber& x, const TNumber& y) {
+            if (x.whole && y.whole) SetWhole(double(x.i) + double(y.i));
+            else SetFloat(x.f + y.f);
+        },
+        [this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+            if (isWhole(ta) && isWhole(tb))
+                SetWhole(double(a->GetAsInteger()) + double(b->GetAsInteger()));
+            else if (isNumeric(ta) && isNumeric(tb))
+                SetFloat(a->GetAsFloat() + b->GetAsFloat());
+            else if ((ta == _Char || ta == _String) && (tb == _Char || tb == _String))
+                SetString(a->GetAsString() + b->GetAsString());
+        });
+}
 void TPlusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), true)); }
 
-DX_ARITHMETIC_BEGIN(TMinusOperator, if (x.whole && y.whole) SetWhole(double(x.i) - double(y.i)); else SetFloat(x.f - y.f))
-    if (isWhole(ta) && isWhole(tb))
-        SetWhole(double(a->GetAsInteger()) - double(b->GetAsInteger()));
-    else if (isNumeric(ta) && isNumeric(tb))
-        SetFloat(a->GetAsFloat() - b->GetAsFloat());
-DX_BINARY_END
+void TMinusOperator::DoIt()
+{
+    EvaluateArithmetic(
+        [this](const TNumber& x, const TNumber& y) {
+            if (x.whole && y.whole) SetWhole(double(x.i) - double(y.i));
+            else SetFloat(x.f - y.f);
+        },
+        [this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+            if (isWhole(ta) && isWhole(tb))
+                SetWhole(double(a->GetAsInteger()) - double(b->GetAsInteger()));
+            else if (isNumeric(ta) && isNumeric(tb))
+                SetFloat(a->GetAsFloat() - b->GetAsFloat());
+        });
+}
 void TMinusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
 
-DX_BINARY_BEGIN(TKratOperator)
-    if (isWhole(ta) && isWhole(tb)) {
-        const double p = double(a->GetAsInteger()) * double(b->GetAsInteger());
-        if (std::fabs(p) <= 2147483647.0)
-            SetInteger(qint32(p));
-        else
-            SetFloat(p);
-    } else if (isNumeric(ta) && isNumeric(tb)) {
-        SetFloat(a->GetAsFloat() * b->GetAsFloat());
-    }
-DX_BINARY_END
+void TKratOperator::DoIt()
+{
+    EvaluateBinary([this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+        if (isWhole(ta) && isWhole(tb)) {
+            const double p = double(a->GetAsInteger()) * double(b->GetAsInteger());
+            if (std::fabs(p) <= 2147483647.0)
+                SetInteger(qint32(p));
+            else
+                SetFloat(p);
+        } else if (isNumeric(ta) && isNumeric(tb)) {
+            SetFloat(a->GetAsFloat() * b->GetAsFloat());
+        }
+    });
+}
 void TKratOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
 
-DX_BINARY_BEGIN(TDelenoOperator)
-    if (isNumeric(ta) && isNumeric(tb)) {
-        const double d = b->GetAsFloat();
-        if (d == 0.0) {
-            CleanOperands();
-            throw Exception(QString::fromUtf8("Dělení nulou"));
+void TDelenoOperator::DoIt()
+{
+    EvaluateBinary([this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+        if (isNumeric(ta) && isNumeric(tb)) {
+            const double d = b->GetAsFloat();
+            if (d == 0.0) {
+                CleanOperands();
+                throw Exception(QString::fromUtf8("Dělení nulou"));
+            }
+            SetFloat(a->GetAsFloat() / d);
         }
-        SetFloat(a->GetAsFloat() / d);
-    }
-DX_BINARY_END
+    });
+}
 void TDelenoOperator::GetTypeInfo()
 {
     const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());
     setMask(this, ((a & mNum) && (b & mNum)) ? mF : 0);
 }
 
-DX_BINARY_BEGIN(TModOperator)
-    if (isWhole(ta) && isWhole(tb)) {
-        const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
-        if (y != 0) SetInteger(y == -1 ? 0 : x % y);  // -1: the one case that overflows
-    }
-DX_BINARY_END
+void TModOperator::DoIt()
+{
+    EvaluateBinary([this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+        if (isWhole(ta) && isWhole(tb)) {
+            const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
+            if (y != 0) SetInteger(y == -1 ? 0 : x % y);  // -1: the one case that overflows
+        }
+    });
+}
 void TModOperator::GetTypeInfo()
 {
     const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());
     setMask(this, ((a & mWhole) && (b & mWhole)) ? mI : 0);
 }
 
-DX_BINARY_BEGIN(TDivOperator)
-    if (isWhole(ta) && isWhole(tb)) {
-        const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
-        if (y != 0) SetWhole(double(qint64(x) / qint64(y)));
-    }
-DX_BINARY_END
+void TDivOperator::DoIt()
+{
+    EvaluateBinary([this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
+        if (isWhole(ta) && isWhole(tb)) {
+            const qint32 x = a->GetAsInteger(), y = b->GetAsInteger();
+            if (y != 0) SetWhole(double(qint64(x) / qint64(y)));
+        }
+    });
+}
 void TDivOperator::GetTypeInfo()
 {
     const quint8 a = maskOf(FirstTypes()), b = maskOf(SecondTypes());

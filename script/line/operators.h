@@ -260,6 +260,16 @@ public:
     void GetTypeInfo() override;
 
 protected:
+    // The frame of a one-operand operator's DoIt: the node's value is
+    // cleared, the operand runs, compute(a, type of a) sets the node's value
+    // from the operand's value (a is null when it has none), and the
+    // operand's value is let go of after.
+    template <class Compute>
+    void EvaluateUnary(Compute&& compute);
+    // A float function: a number operand x gives f(x) when domain(x) holds,
+    // anything else no value.
+    template <class Function, class Domain>
+    void EvaluateFloat(Function f, Domain domain);
     // Type flags of the first operand after its GetTypeInfo (all clear
     // without operand).
     TTypeFlags FirstTypes();
@@ -291,6 +301,13 @@ public:
 protected:
     TTypeFlags SecondTypes();
 
+    // The frame of a two-operand operator's DoIt: the node's value is
+    // cleared, both operands run, compute(a, type of a, b, type of b) sets
+    // the node's value when both have a value, and their values are let go
+    // of after (a compute that throws lets go of them first).
+    template <class Compute>
+    void EvaluateBinary(Compute&& compute);
+
     // A number held by a constant: whole (an integer) or not (a float).
     struct TNumber {
         bool whole = false;
@@ -305,6 +322,10 @@ protected:
     // The same numbers for a parent that reads constants without running
     // them (comparisons read leaves by LeafScalar).
     bool ConstNumbersUnrun(TNumber& a, TNumber& b) { return m_constOperands != 0 && constNumbers(a, b, false); }
+    // As EvaluateBinary, but two number constants go to fast(x, y) as
+    // their TNumbers, without value elements.
+    template <class Fast, class Compute>
+    void EvaluateArithmetic(Fast&& fast, Compute&& compute);
 
     TOperator* FSecondOperator = nullptr;
     TTypeElement* FSecondResult = nullptr;
