@@ -217,6 +217,43 @@ TEST(DamagedParadox, TimestampOutOfRangeIsAnError)
     }
 }
 
+TEST(DamagedParadox, BcdNumbersReadOrAreRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/BCD.DB";
+    fixtures::writeParadox(file, {{"KOD", pxfAlpha, 4}, {"CENA", pxfBCD, 17, 2}},
+                           {{"A", 12.34}, {"B", -5.5}}, 1250);
+    {
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("BCD.DB");
+        t.SetReadOnly(true);
+        t.Open();
+        t.First();
+        EXPECT_DOUBLE_EQ(t.FieldByName("CENA").AsFloat(), 12.34);
+        t.Next();
+        EXPECT_DOUBLE_EQ(t.FieldByName("CENA").AsFloat(), -5.5);
+    }
+    const QByteArray good = readAll(file);
+    const int field = int(get16(good, 0x02)) + 6 + 4;   // first record, after KOD
+    struct Case {
+        const char* what;
+        int at;       // byte of the field
+        char value;
+    };
+    const Case cases[] = {
+        {"decimals other than the field's", 0, char(0x80 | 5)},   // pxlib leaked its buffer here
+        {"a nibble that is no digit", 16, char(0x3A)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        bytes[field + c.at] = c.value;
+        writeAll(file, bytes);
+        EXPECT_TRUE(openError(dir.path(), "BCD.DB").contains("no valid BCD number"));
+    }
+}
+
 // A dBase table of 30 rows; the path of the file written (shapelib picks
 // the case of the extension).
 QString writeDbaseFixture(const QString& dir, const QString& base)

@@ -83,6 +83,11 @@ void writeParadox(const QString& path, const std::vector<Column>& columns, const
             case pxfNumber:
             case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
             case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+            case pxfBCD: {
+                QByteArray text = QByteArray::number(v.toDouble(), 'f', columns[i].decimals);
+                PX_put_data_bcd(px, p, columns[i].decimals, text.data());
+                break;
+            }
             case pxfDate: {
                 const QDate d = v.toDate();
                 PX_put_data_long(px, p, 4,

@@ -431,6 +431,20 @@ struct TTable::Impl {
             return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
         }
         case pxfBCD: {
+            // Byte 0: sign (0x80 set: positive) and the count of decimals;
+            // then 32 digit nibbles, each complemented in a negative number.
+            // pxlib leaks its buffer on a count that differs from the
+            // field's and turns other nibbles into punctuation, so both are
+            // refused here.
+            const auto* bcd = reinterpret_cast<const unsigned char*>(data);
+            const bool negative = !(bcd[0] & 0x80);
+            bool valid = len == 17 && (bcd[0] & 0x3F) == pxFdc[i];
+            for (int b = 1; valid && b < len; ++b)
+                for (const int nibble : {bcd[b] >> 4, bcd[b] & 0x0F})
+                    if ((negative ? 0x0F - nibble : nibble) > 9) valid = false;
+            if (!valid)
+                fail(QStringLiteral("Field '%1' of '%2' holds no valid BCD number")
+                         .arg(fields[i].Name, path));
             PxBuffer value(px);
             if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), pxFdc[i], &value.p) > 0
                 && value.p)
