@@ -6,6 +6,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 using dx::tables::TDataSet;
@@ -13,6 +16,13 @@ using dx::tables::TDataSetState;
 using dx::tables::TField;
 
 // ---- Key indexes of opened tables ---------------------------------------------------
+//
+// A lookup on an indexed table costs one hash lookup plus the re-check of
+// the row it names, so everything else on that path is kept free of
+// allocations and of searches by name: the key is upper-cased only when it
+// holds a letter that changes, field names are resolved once per dataset,
+// and the dataset's record is found through a one-entry cache before the
+// map of all of them.
 
 namespace {
 
@@ -38,6 +48,18 @@ IndexStamp StampOf(const TDataSet& ds)
     return s;
 }
 
+// Whether the dataset still shows what the stamp was taken of. The cheap
+// parts are compared first; the two names are copies (the dataset hands
+// them out by value), which costs nothing for the usual empty ones.
+bool StampHolds(const IndexStamp& s, const TDataSet& ds)
+{
+    if (s.recordCount != ds.RecordCount()) return false;
+    const int fieldCount = ds.FieldCount();
+    if (s.fieldCount != fieldCount) return false;
+    if (s.firstField != (fieldCount > 0 ? &ds.Fields(0) : nullptr)) return false;
+    return s.indexFieldNames == ds.IndexFieldNames() && s.indexName == ds.IndexName();
+}
+
 // First row (0-based position from the first row, in the current order) of
 // every key value of one field, in one letter-case mode.
 struct KeyIndex {
@@ -47,17 +69,97 @@ struct KeyIndex {
     QHash<QString, int> firstRow;
 };
 
-QHash<const TDataSet*, std::vector<KeyIndex>>& Indexes()
+// A field name a caller asked for and the field it named: searching the
+// fields by name compares every name ignoring case.
+struct ResolvedField {
+    QString asked;
+    QString name;   // the field's own name, checked before the position is used
+    int index = -1;
+};
+
+// Everything kept for one dataset.
+struct DataSetLookups {
+    std::vector<KeyIndex> indexes;
+    std::vector<ResolvedField> fields;
+};
+
+struct LookupRegistry {
+    std::unordered_map<const TDataSet*, std::unique_ptr<DataSetLookups>> byDataSet;
+    // The dataset asked for last: code-list lookups come in runs on one table.
+    const TDataSet* lastDataSet = nullptr;
+    DataSetLookups* last = nullptr;
+};
+
+LookupRegistry& Registry()
 {
-    static QHash<const TDataSet*, std::vector<KeyIndex>> indexes;
-    return indexes;
+    static LookupRegistry registry;
+    return registry;
+}
+
+DataSetLookups& LookupsOf(const TDataSet& ds)
+{
+    LookupRegistry& r = Registry();
+    if (r.lastDataSet == &ds) return *r.last;
+    std::unique_ptr<DataSetLookups>& entry = r.byDataSet[&ds];
+    if (!entry) entry = std::make_unique<DataSetLookups>();
+    r.lastDataSet = &ds;
+    r.last = entry.get();
+    return *entry;
+}
+
+// The field named so (letter case ignored), or nullptr.
+TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& name)
+{
+    const int count = ds.FieldCount();
+    for (const ResolvedField& f : lookups.fields) {
+        if (f.asked != name) continue;
+        if (f.index < count) {
+            TField& field = ds.Fields(f.index);
+            if (field.FieldName() == f.name) return &field;
+        }
+        break;   // the dataset's fields changed: ask again
+    }
+    TField* field = ds.FindField(name);
+    if (!field) return nullptr;
+    auto it = std::find_if(lookups.fields.begin(), lookups.fields.end(),
+                           [&](const ResolvedField& f) { return f.asked == name; });
+    if (it != lookups.fields.end())
+        *it = ResolvedField{name, field->FieldName(), field->Index()};
+    else if (lookups.fields.size() < 16)   // callers ask for a handful of names
+        lookups.fields.push_back(ResolvedField{name, field->FieldName(), field->Index()});
+    return field;
+}
+
+// Whether upper-casing leaves the text as it is: decided at once for texts
+// of ASCII characters, else by converting it.
+bool IsUpperCased(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return text.toUpper() == text;
+        if (u >= u'a' && u <= u'z') return false;
+    }
+    return true;
 }
 
 // The key as the comparison of the sequential search sees it: unchanged
-// with case, else upper-cased.
+// with case, else upper-cased. Shares the text when nothing changes.
 QString Normalized(const QString& text, bool caseSensitive)
 {
-    return caseSensitive ? text : text.toUpper();
+    if (caseSensitive) return text;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'a' && u <= u'z')) return text.toUpper();
+    }
+    return text;
+}
+
+// Whether the field's text normalised is wanted (normalised already).
+bool EqualsNormalized(const QString& value, const QString& wanted, bool caseSensitive)
+{
+    if (caseSensitive) return value == wanted;
+    if (value == wanted) return IsUpperCased(value);
+    return value.toUpper() == wanted;
 }
 
 void BuildIndex(TDataSet& ds, KeyIndex& index)
@@ -74,19 +176,18 @@ void BuildIndex(TDataSet& ds, KeyIndex& index)
     index.stamp = StampOf(ds);
 }
 
-KeyIndex& IndexFor(TDataSet& ds, int field, bool caseSensitive)
+KeyIndex& IndexFor(DataSetLookups& lookups, TDataSet& ds, int field, bool caseSensitive)
 {
-    std::vector<KeyIndex>& list = Indexes()[&ds];
-    for (KeyIndex& index : list) {
+    for (KeyIndex& index : lookups.indexes) {
         if (index.field == field && index.caseSensitive == caseSensitive) {
-            if (!(index.stamp == StampOf(ds)))
+            if (!StampHolds(index.stamp, ds))
                 BuildIndex(ds, index);
             return index;
         }
     }
-    list.push_back(KeyIndex{field, caseSensitive, {}, {}});
-    BuildIndex(ds, list.back());
-    return list.back();
+    lookups.indexes.push_back(KeyIndex{field, caseSensitive, {}, {}});
+    BuildIndex(ds, lookups.indexes.back());
+    return lookups.indexes.back();
 }
 
 // Row by row from the first row.
@@ -107,17 +208,18 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
     // Moving the cursor posts a pending edit, which changes the rows.
     if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
         InvalidateLookupIndex(&ds);
-    TField* field = ds.FindField(fieldName);
+    DataSetLookups& lookups = LookupsOf(ds);
+    TField* field = FieldNamed(lookups, ds, fieldName);
     if (!field) {
         ds.First();
         return false;
     }
-    const QString wanted = Normalized(key, caseSensitive);
     // A range shows a slice of the rows that may change with every call.
     if (ds.RangeApplied())
         return ScanForKey(ds, fieldName, key, caseSensitive);
+    const QString wanted = Normalized(key, caseSensitive);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        KeyIndex& index = IndexFor(ds, field->Index(), caseSensitive);
+        KeyIndex& index = IndexFor(lookups, ds, field->Index(), caseSensitive);
         const auto it = index.firstRow.constFind(wanted);
         if (it == index.firstRow.constEnd()) {
             ds.First();
@@ -125,7 +227,7 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
         }
         ds.First();
         ds.MoveBy(it.value());
-        if (!ds.Eof() && Normalized(field->AsString(), caseSensitive) == wanted)
+        if (!ds.Eof() && EqualsNormalized(field->AsString(), wanted, caseSensitive))
             return true;
         // The rows changed behind the index's back: build it again.
         index.stamp = IndexStamp{};
@@ -138,29 +240,33 @@ enum class LookupStatus { NoTable, Found, Missing, ReadFailed };
 LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
                         const QString& resultField, bool caseSensitive, QString& result)
 {
-    result = QStringLiteral("**") + key;
     if (!table) {
         result = QStringLiteral("*zz1*") + key;
         return LookupStatus::NoTable;
     }
     TDataSet& ds = *table.DataSet();
-    if (!ds.Active())
-        ds.Open();   // an error here is the caller's
-    QString step;
+    if (!ds.Active()) {
+        try {
+            ds.Open();
+        } catch (...) {
+            result = QStringLiteral("**") + key;   // the error is the caller's
+            throw;
+        }
+    }
+    const char* step = "i1";
     try {
-        step = QStringLiteral("i1");
         if (FindFirstRow(ds, keyField, key, caseSensitive)) {
-            step = QStringLiteral("i2");
-            result = ds.FieldByName(resultField).AsString();
-            step = QStringLiteral("i3");
+            step = "i2";
+            TField* field = FieldNamed(LookupsOf(ds), ds, resultField);
+            // A missing result field raises as FieldByName does.
+            result = (field ? *field : ds.FieldByName(resultField)).AsString();
             return LookupStatus::Found;
         }
-        step = QStringLiteral("i4");
+        step = "i4";
         result = QStringLiteral("*zz2*") + key;
-        step = QStringLiteral("i5");
         return LookupStatus::Missing;
     } catch (const std::exception&) {
-        result = step + QStringLiteral("*zz3*") + key;
+        result = QString::fromLatin1(step) + QStringLiteral("*zz3*") + key;
         return LookupStatus::ReadFailed;
     }
 }
@@ -169,11 +275,22 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
 
 void InvalidateLookupIndex(const TDataSet* dataSet)
 {
-    if (dataSet)
-        Indexes().remove(dataSet);
+    if (!dataSet) return;
+    LookupRegistry& r = Registry();
+    r.byDataSet.erase(dataSet);
+    if (r.lastDataSet == dataSet) {
+        r.lastDataSet = nullptr;
+        r.last = nullptr;
+    }
 }
 
-int LookupIndexCount() { return int(Indexes().size()); }
+int LookupIndexCount()
+{
+    int count = 0;
+    for (const auto& [dataSet, lookups] : Registry().byDataSet)
+        if (!lookups->indexes.empty()) ++count;
+    return count;
+}
 
 // ---- Lookups ------------------------------------------------------------------------
 
