@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
 using dx::tables::TField;
+using dx::tables::TFieldType;
 
 // ---- Key indexes of opened tables ---------------------------------------------------
 //
@@ -25,6 +27,13 @@ using dx::tables::TField;
 // map of all of them.
 
 namespace {
+
+// Whether two texts are equal, at once when they share their characters
+// (a literal passed again, or a copy of the text compared).
+bool SameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
 
 // What an index was built for: when any of it differs the index is rebuilt.
 struct IndexStamp {
@@ -57,17 +66,45 @@ bool StampHolds(const IndexStamp& s, const TDataSet& ds)
     const int fieldCount = ds.FieldCount();
     if (s.fieldCount != fieldCount) return false;
     if (s.firstField != (fieldCount > 0 ? &ds.Fields(0) : nullptr)) return false;
-    return s.indexFieldNames == ds.IndexFieldNames() && s.indexName == ds.IndexName();
+    return SameText(s.indexFieldNames, ds.IndexFieldNames()) && SameText(s.indexName, ds.IndexName());
 }
 
-// First row (0-based position from the first row, in the current order) of
-// every key value of one field, in one letter-case mode.
+// The first row (0-based position from the first row, in the current order)
+// of every key value of one field, in one letter-case mode. The table holds
+// 32 bits of each key's hash and its row, not the key: every hit is checked
+// against its row anyway, and that check also tells keys of one tag apart.
+// A lookup so touches one 8-byte slot here and the row it names; the table
+// stays small enough to sit in the cache beside the rows.
 struct KeyIndex {
+    struct Slot {
+        quint32 tag = 0;   // the hash's high half
+        int row = -1;      // -1: empty
+    };
     int field = -1;
     bool caseSensitive = false;
     IndexStamp stamp;
-    QHash<QString, int> firstRow;
+    std::vector<Slot> table;   // open addressing, a power of two, at most half full
 };
+
+// A hash of the text's UTF-16 units, four at a time.
+quint64 KeyHash(const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype n = text.size();
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    for (; n >= 4; p += 4, n -= 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; n > 0; ++p, --n)
+        h = (h ^ *p) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
 
 // A field name a caller asked for and the field it named: searching the
 // fields by name compares every name ignoring case.
@@ -112,10 +149,10 @@ TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& n
 {
     const int count = ds.FieldCount();
     for (const ResolvedField& f : lookups.fields) {
-        if (f.asked != name) continue;
+        if (!SameText(f.asked, name)) continue;
         if (f.index < count) {
             TField& field = ds.Fields(f.index);
-            if (field.FieldName() == f.name) return &field;
+            if (SameText(field.FieldName(), f.name)) return &field;
         }
         break;   // the dataset's fields changed: ask again
     }
@@ -142,16 +179,23 @@ bool IsUpperCased(const QString& text)
     return true;
 }
 
+// Whether the key must be upper-cased to be compared as the sequential
+// search compares it.
+bool NeedsUpperCasing(const QString& text, bool caseSensitive)
+{
+    if (caseSensitive) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'a' && u <= u'z')) return true;
+    }
+    return false;
+}
+
 // The key as the comparison of the sequential search sees it: unchanged
 // with case, else upper-cased. Shares the text when nothing changes.
 QString Normalized(const QString& text, bool caseSensitive)
 {
-    if (caseSensitive) return text;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || (u >= u'a' && u <= u'z')) return text.toUpper();
-    }
-    return text;
+    return NeedsUpperCasing(text, caseSensitive) ? text.toUpper() : text;
 }
 
 // Whether the field's text normalised is wanted (normalised already).
@@ -162,16 +206,42 @@ bool EqualsNormalized(const QString& value, const QString& wanted, bool caseSens
     return value.toUpper() == wanted;
 }
 
+// Calls use with the field's text, as AsString gives it. A text field's
+// stored text is lent out as it is: AsString's general conversion costs as
+// much as a whole hash lookup, and every copy of a text is a pair of atomic
+// reference-count operations (a lookup reads two fields).
+template <class Use> auto WithText(const TField& field, Use&& use)
+{
+    if (field.DataType() == TFieldType::ftString) {
+        const QVariant value = field.Value();
+        if (value.metaType().id() == QMetaType::QString && !value.isNull())
+            return use(*static_cast<const QString*>(value.constData()));
+    }
+    return use(field.AsString());
+}
+
 void BuildIndex(TDataSet& ds, KeyIndex& index)
 {
-    index.firstRow.clear();
     TField& field = ds.Fields(index.field);
-    index.firstRow.reserve(ds.RecordCount());
+    QHash<QString, int> firstRow;
+    firstRow.reserve(ds.RecordCount());
     int row = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
-        const QString key = Normalized(field.AsString(), index.caseSensitive);
-        if (!index.firstRow.contains(key))   // the first row of a key wins
-            index.firstRow.insert(key, row);
+        const QString key = WithText(field, [&](const QString& text) { return Normalized(text, index.caseSensitive); });
+        if (!firstRow.contains(key))   // the first row of a key wins
+            firstRow.insert(key, row);
+    }
+    size_t capacity = 16;
+    while (capacity < size_t(firstRow.size()) * 2)
+        capacity *= 2;
+    index.table.assign(capacity, KeyIndex::Slot{});
+    const size_t mask = capacity - 1;
+    for (auto it = firstRow.cbegin(); it != firstRow.cend(); ++it) {
+        const quint64 hash = KeyHash(it.key());
+        size_t slot = size_t(hash) & mask;
+        while (index.table[slot].row >= 0)
+            slot = (slot + 1) & mask;
+        index.table[slot] = KeyIndex::Slot{quint32(hash >> 32), it.value()};
     }
     index.stamp = StampOf(ds);
 }
@@ -217,18 +287,32 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
     // A range shows a slice of the rows that may change with every call.
     if (ds.RangeApplied())
         return ScanForKey(ds, fieldName, key, caseSensitive);
-    const QString wanted = Normalized(key, caseSensitive);
+    QString upperCased;
+    const QString& wanted = NeedsUpperCasing(key, caseSensitive) ? (upperCased = key.toUpper()) : key;
+    const quint64 hash = KeyHash(wanted);
+    const quint32 tag = quint32(hash >> 32);
     for (int attempt = 0; attempt < 2; ++attempt) {
         KeyIndex& index = IndexFor(lookups, ds, field->Index(), caseSensitive);
-        const auto it = index.firstRow.constFind(wanted);
-        if (it == index.firstRow.constEnd()) {
+        const size_t mask = index.table.size() - 1;
+        bool named = false;   // a slot of the key's tag was met
+        for (size_t slot = size_t(hash) & mask; index.table[slot].row >= 0; slot = (slot + 1) & mask) {
+            const KeyIndex::Slot& s = index.table[slot];
+            if (s.tag != tag)
+                continue;
+            named = true;
+            ds.First();
+            ds.MoveBy(s.row);
+            if (!ds.Eof() && WithText(*field, [&](const QString& text) {
+                    return EqualsNormalized(text, wanted, caseSensitive);
+                }))
+                return true;
+            // Another key of the same tag, or a row changed behind the
+            // index's back: look on.
+        }
+        if (!named) {
             ds.First();
             return false;
         }
-        ds.First();
-        ds.MoveBy(it.value());
-        if (!ds.Eof() && EqualsNormalized(field->AsString(), wanted, caseSensitive))
-            return true;
         // The rows changed behind the index's back: build it again.
         index.stamp = IndexStamp{};
     }
@@ -259,7 +343,7 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
             step = "i2";
             TField* field = FieldNamed(LookupsOf(ds), ds, resultField);
             // A missing result field raises as FieldByName does.
-            result = (field ? *field : ds.FieldByName(resultField)).AsString();
+            WithText(field ? *field : ds.FieldByName(resultField), [&](const QString& text) { result = text; });
             return LookupStatus::Found;
         }
         step = "i4";
