@@ -31,14 +31,14 @@ struct PeerRecord {
 };
 
 // The growth of the resident memory while build() runs, in KiB; what
-// build() made is freed by free() afterwards, outside the measurement.
-template <class Build, class Free> long GrowthKiB(Build build, Free free)
+// build() made is freed by release() afterwards, outside the measurement.
+template <class Build, class Release> long GrowthKiB(Build build, Release release)
 {
     malloc_trim(0);
     const long before = RssKiB();
     auto made = build();
     const long grown = RssKiB() - before;
-    free(made);
+    release(made);
     return grown;
 }
 } // namespace
