@@ -250,6 +250,17 @@ TEST_F(Duplicates, TableContainsText)
     EXPECT_FALSE(TableContainsText(nullptr, QStringLiteral("Kod"), QStringLiteral("a"), true, false));
 }
 
+// The result may be the very text that holds the key: the key is read
+// before the result is written.
+TEST_F(Duplicates, ResultInTheKeysOwnText)
+{
+    for (const char* key : {"B", "C"}) {
+        QString text = QLatin1String(key);
+        LookupCodeListText(&t, QStringLiteral("Kod"), text, QStringLiteral("POPIS"), false, text);
+        EXPECT_EQ(text, QLatin1String(key) == QLatin1String("B") ? QStringLiteral("third") : QStringLiteral("*zz2*C"));
+    }
+}
+
 // Letters outside ASCII are upper-cased as the row-by-row search does, in
 // the index and in the check of a hit alike.
 TEST_F(Duplicates, KeysBeyondAscii)
