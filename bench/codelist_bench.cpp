@@ -1,7 +1,10 @@
 // Code-list text lookups (LookupCodeListText) against a 10^4-row code list
-// in each storage mode - a Paradox table and an SQLite query - against
-// SQLite answering the same keys with an indexed point query (prepared
-// statement, bound parameter), in the same run.
+// in each storage mode - a Paradox table and an SQLite query - against two
+// peers in the same run: a plain QHash from the same keys to the same row
+// values (the least a lookup can cost), and SQLite answering the keys with
+// an indexed point query (prepared statement, bound parameter). Every round
+// times each side by process CPU time; the ratios are per round.
+#include "bench/benchstats.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/codes/tablesearch.h"
@@ -9,13 +12,12 @@
 #include "platform/tables/tables.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QHash>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -25,19 +27,6 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kCalls = 100000;
-
-// Best of the rounds, in milliseconds.
-double BestMs(int rounds, const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 
@@ -49,11 +38,10 @@ int main(int argc, char** argv)
     const QString paradoxPath = dir.filePath(QStringLiteral("BIG.DB"));
     const QString dbPath = dir.filePath(QStringLiteral("ciselniky.s3db"));
 
-    QElapsedTimer gen;
-    gen.start();
+    const double genStart = bench::CpuMs();
     WriteLargeParadoxCodeList(paradoxPath, kRows);
     WriteLargeSqliteCodeList(dbPath, QStringLiteral("BIG"), kRows);
-    std::printf("code lists of %d rows written in %.0f ms\n", kRows, gen.nsecsElapsed() / 1e6);
+    std::printf("code lists of %d rows written in %.0f ms\n", kRows, bench::CpuMs() - genStart);
 
     std::mt19937 rng(4711);
     std::uniform_int_distribution<int> pick(1, kRows);
@@ -81,11 +69,7 @@ int main(int argc, char** argv)
         };
     };
     // The first lookup builds the table's key index.
-    QElapsedTimer first;
-    first.start();
-    lookups(&table)();
-    const double paradoxFirst = first.nsecsElapsed() / 1e6;
-    const double paradoxMs = BestMs(rounds, lookups(&table));
+    const double paradoxFirst = bench::TimeCpuMs(lookups(&table));
 
     // ---- SQLite through the table interface ----
     SetGlobalniTypDatLHP(DBlite);
@@ -94,11 +78,12 @@ int main(int argc, char** argv)
     TQuery query(&connection);
     query.SetSQL(QStringLiteral("Select * from BIG"));
     query.Open();
-    const double liteMs = BestMs(rounds, lookups(&query));
+    lookups(&query)();   // builds the query's key index
 
     // ---- The row-by-row search every lookup used to make (1/100 of the calls) ----
+    SetGlobalniTypDatLHP(NeniLHP);
     const int scanCalls = kCalls / 100;
-    const double scanMs = BestMs(1, [&]() {
+    const double scanMs = bench::TimeCpuMs([&]() {
         TKSekvenFind finder;
         finder.SetDataSource(&table);
         finder.SetDataField(QStringLiteral("Kod"));
@@ -108,6 +93,22 @@ int main(int argc, char** argv)
                 sink += table.FieldByName(QStringLiteral("POPIS")).AsString().size();
     }) * 100;
 
+    // ---- Peer: a plain hash of the same keys to the same row values ----
+    QHash<QString, QString> hash;
+    hash.reserve(kRows);
+    for (table.First(); !table.Eof(); table.Next()) {
+        const QString key = table.FieldByName(QStringLiteral("Kod")).AsString();
+        if (!hash.contains(key))
+            hash.insert(key, table.FieldByName(QStringLiteral("POPIS")).AsString());
+    }
+    auto hashLookups = [&]() {
+        QString result;
+        for (const QString& key : keys) {
+            result = hash.value(key);
+            sink += result.size();
+        }
+    };
+
     // ---- Peer: SQLite's own indexed point query ----
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     sqlite3_prepare_v2(db, "SELECT POPIS FROM BIG WHERE Kod = ?", -1, &stmt, nullptr);
     // All calls in one read transaction: SQLite's best case (in autocommit
     // mode every statement also takes and drops the file lock).
-    const double peerMs = BestMs(rounds, [&]() {
+    auto pointQueries = [&]() {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const QByteArray& key : keysUtf8) {
             sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_STATIC);
@@ -128,20 +129,43 @@ int main(int argc, char** argv)
             sqlite3_reset(stmt);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    });
+    };
+
+    // Each round runs every side once; the lookups' mode is set for each.
+    std::vector<double> paradoxMs, liteMs, hashMs, peerMs;
+    std::vector<double> paradoxToHash, liteToHash, paradoxToPeer, liteToPeer;
+    for (int r = 0; r < rounds; ++r) {
+        SetGlobalniTypDatLHP(NeniLHP);
+        paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
+        SetGlobalniTypDatLHP(DBlite);
+        liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
+        hashMs.push_back(bench::TimeCpuMs(hashLookups));
+        peerMs.push_back(bench::TimeCpuMs(pointQueries));
+        paradoxToHash.push_back(paradoxMs.back() / hashMs.back());
+        liteToHash.push_back(liteMs.back() / hashMs.back());
+        paradoxToPeer.push_back(paradoxMs.back() / peerMs.back());
+        liteToPeer.push_back(liteMs.back() / peerMs.back());
+    }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
-    std::printf("%d lookups, %d-row code list, best of %d rounds\n", kCalls, kRows, rounds);
-    std::printf("%-44s %10s %10s %8s\n", "what", "ms", "ns/call", "ratio");
+    bench::PrintSpread("ratio Paradox lookup / QHash", bench::SpreadOf(paradoxToHash));
+    bench::PrintSpread("ratio SQLite-query lookup / QHash", bench::SpreadOf(liteToHash));
+    bench::PrintSpread("ratio Paradox lookup / SQLite point query", bench::SpreadOf(paradoxToPeer));
+    bench::PrintSpread("ratio SQLite-query lookup / SQLite point query", bench::SpreadOf(liteToPeer));
+    std::printf("%d lookups, %d-row code list, %d rounds, CPU time, medians\n", kCalls, kRows, rounds);
+    std::printf("%-44s %10s %10s %8s %8s\n", "what", "ms", "ns/call", "/QHash", "/SQLite");
+    const double hashMedian = bench::SpreadOf(hashMs).median, peerMedian = bench::SpreadOf(peerMs).median;
     auto row = [&](const char* what, double ms) {
-        std::printf("%-44s %10.2f %10.0f %8.2f\n", what, ms, ms * 1e6 / kCalls, ms / peerMs);
+        std::printf("%-44s %10.2f %10.0f %8.2f %8.2f\n", what, ms, ms * 1e6 / kCalls, ms / hashMedian,
+                    ms / peerMedian);
     };
-    row("LookupCodeListText, Paradox table", paradoxMs);
+    row("LookupCodeListText, Paradox table", bench::SpreadOf(paradoxMs).median);
     row("  the same, first round (builds the index)", paradoxFirst);
-    row("LookupCodeListText, SQLite query", liteMs);
+    row("LookupCodeListText, SQLite query", bench::SpreadOf(liteMs).median);
     row("row-by-row search (extrapolated from 1%)", scanMs);
-    row("SQLite indexed point query (peer)", peerMs);
+    row("QHash (peer)", hashMedian);
+    row("SQLite indexed point query (peer)", peerMedian);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }

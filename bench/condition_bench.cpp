@@ -1,12 +1,13 @@
 // Evaluating a compiled condition over many elements against SQLite
-// scanning an in-memory table of the same rows, in the same run.
+// scanning an in-memory table of the same rows, in the same run; each round
+// times both by process CPU time.
+#include "bench/benchstats.h"
 #include "core/model/entity.h"
 #include "core/model/registry.h"
 #include "script/line/condcompiler.h"
 #include "script/line/operators.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -66,28 +67,29 @@ int main(int argc, char** argv)
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE (AREA > 10) AND (KIND = 'X')", -1, &query, nullptr);
 
-    double bestCond = 1e300, bestSql = 1e300;
+    // Each round times both sides by process CPU time and yields one ratio.
+    std::vector<double> condMs, sqlMs, ratios;
     long condCount = 0, sqlCount = 0;
     for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        long count = 0;
-        for (const auto& s : stands)
-            if (IsConditionTrue(s.get(), condition.get())) ++count;
-        bestCond = std::min(bestCond, t.nsecsElapsed() / 1e6);
-        condCount = count;
-
-        t.restart();
-        sqlite3_reset(query);
-        if (sqlite3_step(query) == SQLITE_ROW) sqlCount = sqlite3_column_int64(query, 0);
-        bestSql = std::min(bestSql, t.nsecsElapsed() / 1e6);
+        condMs.push_back(bench::TimeCpuMs([&] {
+            long count = 0;
+            for (const auto& s : stands)
+                if (IsConditionTrue(s.get(), condition.get())) ++count;
+            condCount = count;
+        }));
+        sqlMs.push_back(bench::TimeCpuMs([&] {
+            sqlite3_reset(query);
+            if (sqlite3_step(query) == SQLITE_ROW) sqlCount = sqlite3_column_int64(query, 0);
+        }));
+        ratios.push_back(condMs.back() / sqlMs.back());
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
 
+    bench::PrintSpread("ratio condition / SQLite", bench::SpreadOf(ratios));
     std::printf("rows: %d, matches: condition %ld, SQLite %ld\n", n, condCount, sqlCount);
-    std::printf("condition: %.3f ms (%.1f ns/row)\n", bestCond, bestCond * 1e6 / n);
-    std::printf("SQLite:    %.3f ms (%.1f ns/row)\n", bestSql, bestSql * 1e6 / n);
-    std::printf("ratio condition/SQLite: %.2f\n", bestCond / bestSql);
+    const bench::Spread c = bench::SpreadOf(condMs), q = bench::SpreadOf(sqlMs);
+    std::printf("condition: median %.3f ms (%.3f to %.3f), %.1f ns/row\n", c.median, c.low, c.high, c.median * 1e6 / n);
+    std::printf("SQLite:    median %.3f ms (%.3f to %.3f), %.1f ns/row\n", q.median, q.low, q.high, q.median * 1e6 / n);
     return condCount == sqlCount ? 0 : 1;
 }

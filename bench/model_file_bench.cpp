@@ -2,16 +2,17 @@
 // elements under one entity, and one of 10^4 entities with 100 named
 // children each; the peer stores the same rows (name, class, parent) in an
 // SQLite file in one transaction and selects them back, rebuilding the same
-// elements. Best of the rounds for time; peak memory as the growth of the
-// resident high-water mark during each phase, each phase starting with the
-// heap trimmed.
+// elements. Time is process CPU time; the load / select-and-rebuild ratio
+// is taken per round and its median reported. Peak memory is the growth of
+// the resident high-water mark during each phase, each phase starting with
+// the heap trimmed.
+#include "bench/benchstats.h"
 #include "app/modules/modules.h"
 #include "core/model/registry.h"
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -19,7 +20,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,11 +59,8 @@ Phase Measure(const std::function<void()>& f)
     clear.close();
     const long base = StatusKiB("VmRSS:");
     const long faults = MinorFaults();
-    QElapsedTimer t;
-    t.start();
-    f();
     Phase p;
-    p.seconds = t.nsecsElapsed() / 1e9;
+    p.seconds = bench::TimeCpuMs(f) / 1e3;
     p.faults = MinorFaults() - faults;
     p.peakMiB = (StatusKiB("VmHWM:") - base) / 1024.0;
     return p;
@@ -94,6 +94,36 @@ TOwnerEntity* BuildNested(int entities, int children)
     }
     return root;
 }
+
+// The loader's cache of short texts, given to the peer's rebuild so that
+// both sides do the same work: a text of up to 24 bytes read before is
+// handed out again from a 1,024-slot table direct-mapped by the bytes' hash,
+// so that children named alike share one copy of the name.
+class ShortTextCache {
+public:
+    QString Text(const char* p, int n)
+    {
+        if (n <= 0 || n > kShort) return QString::fromUtf8(p, n);
+        quint32 h = 2166136261u;
+        for (int i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+        Entry& e = m_slots[(h ^ (h >> 16)) & (kSlots - 1)];
+        if (e.size == n && !e.text.isNull() && std::memcmp(e.bytes, p, size_t(n)) == 0) return e.text;
+        e.text = QString::fromUtf8(p, n);
+        e.size = n;
+        std::memcpy(e.bytes, p, size_t(n));
+        return e.text;
+    }
+
+private:
+    static constexpr int kShort = 24;
+    static constexpr quint32 kSlots = 1024;
+    struct Entry {
+        QString text;
+        int size = 0;
+        char bytes[kShort];
+    };
+    std::unique_ptr<Entry[]> m_slots{new Entry[kSlots]};
+};
 
 struct Row {
     QString name;
@@ -203,6 +233,7 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
             byId.reserve(rows.size());
             QByteArray lastClass;
             TElementClass cls = nullptr;
+            ShortTextCache names;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const char* c = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
                 if (lastClass != c) {
@@ -210,8 +241,8 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
                     cls = GetKavraClass(QString::fromUtf8(c));
                 }
                 TElement* e = cls->create();
-                e->SetName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                             sqlite3_column_bytes(st, 1)));
+                e->SetName(names.Text(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                      sqlite3_column_bytes(st, 1)));
                 const int parent = sqlite3_column_int(st, 3);
                 if (parent >= 0) static_cast<TEntity*>(byId[size_t(parent)])->AddElement(e);
                 byId.push_back(e);
@@ -230,16 +261,14 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
 
     const double n = double(r.elements);
     std::printf("\n%s: %ld elements\n", title, r.elements);
+    bench::PrintSpread("ratio load / select-and-rebuild (CPU time)", bench::SpreadOf(r.ratios));
     std::printf("| what | s | elements/s | file bytes | peak MiB |\n|---|---|---|---|---|\n");
     std::printf("| KVR0 save | %.3f | %.0f | %lld | %.0f |\n", r.saveS, n / r.saveS, (long long)r.fileBytes, r.savePeak);
     std::printf("| SQLite insert | %.3f | %.0f | %lld | %.0f |\n", r.insertS, n / r.insertS, (long long)r.dbBytes, r.insertPeak);
     std::printf("| KVR0 load | %.3f | %.0f | | %.0f |\n", r.loadS, n / r.loadS, r.loadPeak);
     std::printf("| SQLite select and rebuild | %.3f | %.0f | | %.0f |\n", r.selectS, n / r.selectS, r.selectPeak);
-    std::printf("load / select-and-rebuild time: %.2f; save / insert time: %.2f\n", r.loadS / r.selectS,
-                r.saveS / r.insertS);
-    std::sort(r.ratios.begin(), r.ratios.end());
-    std::printf("load / select-and-rebuild time per round: %.2f to %.2f, median %.2f\n", r.ratios.front(),
-                r.ratios.back(), r.ratios[r.ratios.size() / 2]);
+    std::printf("(times are the best rounds'; their ratios: load / select %.2f, save / insert %.2f)\n",
+                r.loadS / r.selectS, r.saveS / r.insertS);
     std::printf("minor page faults (last round): load %ld, select and rebuild %ld\n", r.loadFaults,
                 r.selectFaults);
 }
@@ -249,7 +278,7 @@ void Run(const char* title, TOwnerEntity* tree, int rounds, const QString& dir)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     RegisterProgramModules();
     QTemporaryDir dir;
     {

@@ -1,8 +1,9 @@
 // The line interpreter running a counting loop against Lua 5.4 running the
-// same loop, in the same run. The engine is started as the console front end
-// starts it (classes registered, the world and the main tool created); the
-// Lua figure is the loop's own time (os.clock inside the interpreter), so
-// the start of the Lua process does not count.
+// same loop over a global and over a local variable, in the same run, each
+// round measuring all three by process CPU time. The engine is started as
+// the console front end starts it (classes registered, the world and the
+// main tool created).
+#include "bench/benchstats.h"
 #include "app/modules/modules.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
@@ -12,12 +13,12 @@
 #include "script/line/commandline.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -47,43 +48,65 @@ int main(int argc, char** argv)
         QStringLiteral("I"),
     };
 
-    double bestScript = 1e300;
+    // Lua runs the loop once over a global (as the line interpreter's
+    // variable is found by name) and once over a local (Lua's fastest form),
+    // timing itself with os.clock(): process CPU time, the clock the line
+    // interpreter is timed by here, so the start of the Lua process does not
+    // count on either side.
+    auto runLua = [](const QString& loop, double& ms) {
+        QProcess lua;
+        lua.start(QStringLiteral("lua5.4"), {QStringLiteral("-e"), loop});
+        if (!lua.waitForFinished(30000) || lua.exitStatus() != QProcess::NormalExit || lua.exitCode() != 0)
+            return false;
+        bool ok = false;
+        const double seconds = QString::fromLatin1(lua.readAllStandardOutput()).trimmed().toDouble(&ok);
+        ms = seconds * 1e3;
+        return ok;
+    };
+    const QString luaGlobal =
+        QStringLiteral("local t=os.clock() i=0 while i<100000 do i=i+1 end io.write(os.clock()-t)");
+    const QString luaLocal =
+        QStringLiteral("local t=os.clock() local i=0 while i<100000 do i=i+1 end io.write(os.clock()-t)");
+
+    std::vector<double> scriptMs, globalMs, localMs, globalRatios, localRatios;
     QString result;
+    bool luaRan = true;
     for (int r = 0; r < rounds; ++r) {
         interpreter->SetResultLines({});
         interpreter->SetLines(script);
-        QElapsedTimer t;
-        t.start();
-        interpreter->DoIt();
-        bestScript = std::min(bestScript, t.nsecsElapsed() / 1e6);
+        scriptMs.push_back(bench::TimeCpuMs([&] { interpreter->DoIt(); }));
         result = interpreter->ResultLines().join(QLatin1Char('|'));
+        if (!luaRan) continue;
+        double g = 0, l = 0;
+        if (!runLua(luaGlobal, g) || !runLua(luaLocal, l) || g <= 0 || l <= 0) {
+            luaRan = false;
+            continue;
+        }
+        globalMs.push_back(g);
+        localMs.push_back(l);
+        globalRatios.push_back(scriptMs.back() / g);
+        localRatios.push_back(scriptMs.back() / l);
     }
     ProcessPendingMessages();
-
-    double bestLua = 1e300;
-    bool luaRan = false;
-    for (int r = 0; r < rounds; ++r) {
-        QProcess lua;
-        lua.start(QStringLiteral("lua5.4"),
-                  {QStringLiteral("-e"),
-                   QStringLiteral("local t=os.clock() i=0 while i<100000 do i=i+1 end io.write(os.clock()-t)")});
-        if (!lua.waitForFinished(30000) || lua.exitStatus() != QProcess::NormalExit || lua.exitCode() != 0) break;
-        bool ok = false;
-        const double seconds = QString::fromLatin1(lua.readAllStandardOutput()).trimmed().toDouble(&ok);
-        if (!ok) break;
-        luaRan = true;
-        bestLua = std::min(bestLua, seconds * 1e3);
-    }
 
     delete world;
 
     std::printf("script result: %s\n", result.toUtf8().constData());
-    std::printf("line interpreter: %.3f ms (%.1f ns per iteration)\n", bestScript, bestScript * 1e6 / 100000);
+    if (luaRan) {
+        bench::PrintSpread("ratio interpreter / Lua global loop", bench::SpreadOf(globalRatios));
+        bench::PrintSpread("ratio interpreter / Lua local loop ", bench::SpreadOf(localRatios));
+    }
+    auto show = [](const char* what, const std::vector<double>& ms) {
+        const bench::Spread s = bench::SpreadOf(ms);
+        std::printf("%-18s median %.3f ms (%.3f to %.3f), %.1f ns per iteration\n", what, s.median, s.low,
+                    s.high, s.median * 1e6 / 100000);
+    };
+    show("line interpreter:", scriptMs);
     if (!luaRan) {
         std::printf("Lua 5.4: not run (lua5.4 missing or failed)\n");
         return result == QLatin1String("100000") ? 0 : 1;
     }
-    std::printf("Lua 5.4:          %.3f ms (%.1f ns per iteration)\n", bestLua, bestLua * 1e6 / 100000);
-    std::printf("ratio interpreter/Lua: %.1f\n", bestScript / bestLua);
+    show("Lua 5.4, global:", globalMs);
+    show("Lua 5.4, local:", localMs);
     return result == QLatin1String("100000") ? 0 : 1;
 }

@@ -6,15 +6,34 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
 using dx::tables::TField;
+using dx::tables::TFieldType;
 
 // ---- Key indexes of opened tables ---------------------------------------------------
+//
+// A lookup on an indexed table costs one hash lookup plus the re-check of
+// the row it names, so everything else on that path is kept free of
+// allocations and of searches by name: the key is upper-cased only when it
+// holds a letter that changes, field names are resolved once per dataset,
+// and the dataset's record is found through a one-entry cache before the
+// map of all of them.
 
 namespace {
+
+// Whether two texts are equal, at once when they share their characters
+// (a literal passed again, or a copy of the text compared).
+bool SameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
 
 // What an index was built for: when any of it differs the index is rebuilt.
 struct IndexStamp {
@@ -38,55 +57,207 @@ IndexStamp StampOf(const TDataSet& ds)
     return s;
 }
 
-// First row (0-based position from the first row, in the current order) of
-// every key value of one field, in one letter-case mode.
+// Whether the dataset still shows what the stamp was taken of. The cheap
+// parts are compared first; the two names are copies (the dataset hands
+// them out by value), which costs nothing for the usual empty ones.
+bool StampHolds(const IndexStamp& s, const TDataSet& ds)
+{
+    if (s.recordCount != ds.RecordCount()) return false;
+    const int fieldCount = ds.FieldCount();
+    if (s.fieldCount != fieldCount) return false;
+    if (s.firstField != (fieldCount > 0 ? &ds.Fields(0) : nullptr)) return false;
+    return SameText(s.indexFieldNames, ds.IndexFieldNames()) && SameText(s.indexName, ds.IndexName());
+}
+
+// The first row (0-based position from the first row, in the current order)
+// of every key value of one field, in one letter-case mode. The table holds
+// 32 bits of each key's hash and its row, not the key: every hit is checked
+// against its row anyway, and that check also tells keys of one tag apart.
+// A lookup so touches one 8-byte slot here and the row it names; the table
+// stays small enough to sit in the cache beside the rows.
 struct KeyIndex {
+    struct Slot {
+        quint32 tag = 0;   // the hash's high half
+        int row = -1;      // -1: empty
+    };
     int field = -1;
     bool caseSensitive = false;
     IndexStamp stamp;
-    QHash<QString, int> firstRow;
+    std::vector<Slot> table;   // open addressing, a power of two, at most half full
 };
 
-QHash<const TDataSet*, std::vector<KeyIndex>>& Indexes()
+// A hash of the text's UTF-16 units, four at a time.
+quint64 KeyHash(const QString& text)
 {
-    static QHash<const TDataSet*, std::vector<KeyIndex>> indexes;
-    return indexes;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype n = text.size();
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
+    for (; n >= 4; p += 4, n -= 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; n > 0; ++p, --n)
+        h = (h ^ *p) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+// A field name a caller asked for and the field it named: searching the
+// fields by name compares every name ignoring case.
+struct ResolvedField {
+    QString asked;
+    QString name;   // the field's own name, checked before the position is used
+    int index = -1;
+};
+
+// Everything kept for one dataset.
+struct DataSetLookups {
+    std::vector<KeyIndex> indexes;
+    std::vector<ResolvedField> fields;
+};
+
+struct LookupRegistry {
+    std::unordered_map<const TDataSet*, std::unique_ptr<DataSetLookups>> byDataSet;
+    // The dataset asked for last: code-list lookups come in runs on one table.
+    const TDataSet* lastDataSet = nullptr;
+    DataSetLookups* last = nullptr;
+};
+
+LookupRegistry& Registry()
+{
+    static LookupRegistry registry;
+    return registry;
+}
+
+DataSetLookups& LookupsOf(const TDataSet& ds)
+{
+    LookupRegistry& r = Registry();
+    if (r.lastDataSet == &ds) return *r.last;
+    std::unique_ptr<DataSetLookups>& entry = r.byDataSet[&ds];
+    if (!entry) entry = std::make_unique<DataSetLookups>();
+    r.lastDataSet = &ds;
+    r.last = entry.get();
+    return *entry;
+}
+
+// The field named so (letter case ignored), or nullptr.
+TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& name)
+{
+    const int count = ds.FieldCount();
+    for (const ResolvedField& f : lookups.fields) {
+        if (!SameText(f.asked, name)) continue;
+        if (f.index < count) {
+            TField& field = ds.Fields(f.index);
+            if (SameText(field.FieldName(), f.name)) return &field;
+        }
+        break;   // the dataset's fields changed: ask again
+    }
+    TField* field = ds.FindField(name);
+    if (!field) return nullptr;
+    auto it = std::find_if(lookups.fields.begin(), lookups.fields.end(),
+                           [&](const ResolvedField& f) { return f.asked == name; });
+    if (it != lookups.fields.end())
+        *it = ResolvedField{name, field->FieldName(), field->Index()};
+    else if (lookups.fields.size() < 16)   // callers ask for a handful of names
+        lookups.fields.push_back(ResolvedField{name, field->FieldName(), field->Index()});
+    return field;
+}
+
+// Whether upper-casing leaves the text as it is: decided at once for texts
+// of ASCII characters, else by converting it.
+bool IsUpperCased(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return text.toUpper() == text;
+        if (u >= u'a' && u <= u'z') return false;
+    }
+    return true;
+}
+
+// Whether the key must be upper-cased to be compared as the sequential
+// search compares it.
+bool NeedsUpperCasing(const QString& text, bool caseSensitive)
+{
+    if (caseSensitive) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'a' && u <= u'z')) return true;
+    }
+    return false;
 }
 
 // The key as the comparison of the sequential search sees it: unchanged
-// with case, else upper-cased.
+// with case, else upper-cased. Shares the text when nothing changes.
 QString Normalized(const QString& text, bool caseSensitive)
 {
-    return caseSensitive ? text : text.toUpper();
+    return NeedsUpperCasing(text, caseSensitive) ? text.toUpper() : text;
+}
+
+// Whether the field's text normalised is wanted (normalised already).
+bool EqualsNormalized(const QString& value, const QString& wanted, bool caseSensitive)
+{
+    if (caseSensitive) return value == wanted;
+    if (value == wanted) return IsUpperCased(value);
+    return value.toUpper() == wanted;
+}
+
+// Calls use with the field's text, as AsString gives it. A text field's
+// stored text is lent out as it is: AsString's general conversion costs as
+// much as a whole hash lookup, and every copy of a text is a pair of atomic
+// reference-count operations (a lookup reads two fields).
+template <class Use> auto WithText(const TField& field, Use&& use)
+{
+    if (field.DataType() == TFieldType::ftString) {
+        const QVariant value = field.Value();
+        if (value.metaType().id() == QMetaType::QString && !value.isNull())
+            return use(*static_cast<const QString*>(value.constData()));
+    }
+    return use(field.AsString());
 }
 
 void BuildIndex(TDataSet& ds, KeyIndex& index)
 {
-    index.firstRow.clear();
     TField& field = ds.Fields(index.field);
-    index.firstRow.reserve(ds.RecordCount());
+    QHash<QString, int> firstRow;
+    firstRow.reserve(ds.RecordCount());
     int row = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
-        const QString key = Normalized(field.AsString(), index.caseSensitive);
-        if (!index.firstRow.contains(key))   // the first row of a key wins
-            index.firstRow.insert(key, row);
+        const QString key = WithText(field, [&](const QString& text) { return Normalized(text, index.caseSensitive); });
+        if (!firstRow.contains(key))   // the first row of a key wins
+            firstRow.insert(key, row);
+    }
+    size_t capacity = 16;
+    while (capacity < size_t(firstRow.size()) * 2)
+        capacity *= 2;
+    index.table.assign(capacity, KeyIndex::Slot{});
+    const size_t mask = capacity - 1;
+    for (auto it = firstRow.cbegin(); it != firstRow.cend(); ++it) {
+        const quint64 hash = KeyHash(it.key());
+        size_t slot = size_t(hash) & mask;
+        while (index.table[slot].row >= 0)
+            slot = (slot + 1) & mask;
+        index.table[slot] = KeyIndex::Slot{quint32(hash >> 32), it.value()};
     }
     index.stamp = StampOf(ds);
 }
 
-KeyIndex& IndexFor(TDataSet& ds, int field, bool caseSensitive)
+KeyIndex& IndexFor(DataSetLookups& lookups, TDataSet& ds, int field, bool caseSensitive)
 {
-    std::vector<KeyIndex>& list = Indexes()[&ds];
-    for (KeyIndex& index : list) {
+    for (KeyIndex& index : lookups.indexes) {
         if (index.field == field && index.caseSensitive == caseSensitive) {
-            if (!(index.stamp == StampOf(ds)))
+            if (!StampHolds(index.stamp, ds))
                 BuildIndex(ds, index);
             return index;
         }
     }
-    list.push_back(KeyIndex{field, caseSensitive, {}, {}});
-    BuildIndex(ds, list.back());
-    return list.back();
+    lookups.indexes.push_back(KeyIndex{field, caseSensitive, {}, {}});
+    BuildIndex(ds, lookups.indexes.back());
+    return lookups.indexes.back();
 }
 
 // Row by row from the first row.
@@ -107,26 +278,41 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
     // Moving the cursor posts a pending edit, which changes the rows.
     if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
         InvalidateLookupIndex(&ds);
-    TField* field = ds.FindField(fieldName);
+    DataSetLookups& lookups = LookupsOf(ds);
+    TField* field = FieldNamed(lookups, ds, fieldName);
     if (!field) {
         ds.First();
         return false;
     }
-    const QString wanted = Normalized(key, caseSensitive);
     // A range shows a slice of the rows that may change with every call.
     if (ds.RangeApplied())
         return ScanForKey(ds, fieldName, key, caseSensitive);
+    QString upperCased;
+    const QString& wanted = NeedsUpperCasing(key, caseSensitive) ? (upperCased = key.toUpper()) : key;
+    const quint64 hash = KeyHash(wanted);
+    const quint32 tag = quint32(hash >> 32);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        KeyIndex& index = IndexFor(ds, field->Index(), caseSensitive);
-        const auto it = index.firstRow.constFind(wanted);
-        if (it == index.firstRow.constEnd()) {
+        KeyIndex& index = IndexFor(lookups, ds, field->Index(), caseSensitive);
+        const size_t mask = index.table.size() - 1;
+        bool named = false;   // a slot of the key's tag was met
+        for (size_t slot = size_t(hash) & mask; index.table[slot].row >= 0; slot = (slot + 1) & mask) {
+            const KeyIndex::Slot& s = index.table[slot];
+            if (s.tag != tag)
+                continue;
+            named = true;
+            ds.First();
+            ds.MoveBy(s.row);
+            if (!ds.Eof() && WithText(*field, [&](const QString& text) {
+                    return EqualsNormalized(text, wanted, caseSensitive);
+                }))
+                return true;
+            // Another key of the same tag, or a row changed behind the
+            // index's back: look on.
+        }
+        if (!named) {
             ds.First();
             return false;
         }
-        ds.First();
-        ds.MoveBy(it.value());
-        if (!ds.Eof() && Normalized(field->AsString(), caseSensitive) == wanted)
-            return true;
         // The rows changed behind the index's back: build it again.
         index.stamp = IndexStamp{};
     }
@@ -138,29 +324,33 @@ enum class LookupStatus { NoTable, Found, Missing, ReadFailed };
 LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
                         const QString& resultField, bool caseSensitive, QString& result)
 {
-    result = QStringLiteral("**") + key;
     if (!table) {
         result = QStringLiteral("*zz1*") + key;
         return LookupStatus::NoTable;
     }
     TDataSet& ds = *table.DataSet();
-    if (!ds.Active())
-        ds.Open();   // an error here is the caller's
-    QString step;
+    if (!ds.Active()) {
+        try {
+            ds.Open();
+        } catch (...) {
+            result = QStringLiteral("**") + key;   // the error is the caller's
+            throw;
+        }
+    }
+    const char* step = "i1";
     try {
-        step = QStringLiteral("i1");
         if (FindFirstRow(ds, keyField, key, caseSensitive)) {
-            step = QStringLiteral("i2");
-            result = ds.FieldByName(resultField).AsString();
-            step = QStringLiteral("i3");
+            step = "i2";
+            TField* field = FieldNamed(LookupsOf(ds), ds, resultField);
+            // A missing result field raises as FieldByName does.
+            WithText(field ? *field : ds.FieldByName(resultField), [&](const QString& text) { result = text; });
             return LookupStatus::Found;
         }
-        step = QStringLiteral("i4");
+        step = "i4";
         result = QStringLiteral("*zz2*") + key;
-        step = QStringLiteral("i5");
         return LookupStatus::Missing;
     } catch (const std::exception&) {
-        result = step + QStringLiteral("*zz3*") + key;
+        result = QString::fromLatin1(step) + QStringLiteral("*zz3*") + key;
         return LookupStatus::ReadFailed;
     }
 }
@@ -169,11 +359,22 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
 
 void InvalidateLookupIndex(const TDataSet* dataSet)
 {
-    if (dataSet)
-        Indexes().remove(dataSet);
+    if (!dataSet) return;
+    LookupRegistry& r = Registry();
+    r.byDataSet.erase(dataSet);
+    if (r.lastDataSet == dataSet) {
+        r.lastDataSet = nullptr;
+        r.last = nullptr;
+    }
 }
 
-int LookupIndexCount() { return int(Indexes().size()); }
+int LookupIndexCount()
+{
+    int count = 0;
+    for (const auto& [dataSet, lookups] : Registry().byDataSet)
+        if (!lookups->indexes.empty()) ++count;
+    return count;
+}
 
 // ---- Lookups ------------------------------------------------------------------------
 

@@ -250,6 +250,62 @@ TEST_F(Duplicates, TableContainsText)
     EXPECT_FALSE(TableContainsText(nullptr, QStringLiteral("Kod"), QStringLiteral("a"), true, false));
 }
 
+// The result may be the very text that holds the key: the key is read
+// before the result is written.
+TEST_F(Duplicates, ResultInTheKeysOwnText)
+{
+    for (const char* key : {"B", "C"}) {
+        QString text = QLatin1String(key);
+        LookupCodeListText(&t, QStringLiteral("Kod"), text, QStringLiteral("POPIS"), false, text);
+        EXPECT_EQ(text, QLatin1String(key) == QLatin1String("B") ? QStringLiteral("third") : QStringLiteral("*zz2*C"));
+    }
+}
+
+// Letters outside ASCII are upper-cased as the row-by-row search does, in
+// the index and in the check of a hit alike.
+TEST_F(Duplicates, KeysBeyondAscii)
+{
+    Add(QString::fromUtf8("Č1"), QStringLiteral("upper"));
+    Add(QString::fromUtf8("ž"), QStringLiteral("lower"));
+    for (int round = 0; round < 2; ++round) {   // built, then served by the index
+        EXPECT_EQ(Look(QString::fromUtf8("č1")), QStringLiteral("upper"));
+        EXPECT_EQ(Look(QString::fromUtf8("Č1"), true), QStringLiteral("upper"));
+        EXPECT_EQ(Look(QString::fromUtf8("č1"), true), QString::fromUtf8("*zz2*č1"));
+        EXPECT_EQ(Look(QString::fromUtf8("Ž")), QStringLiteral("lower"));
+        EXPECT_EQ(Look(QString::fromUtf8("Ž"), true), QString::fromUtf8("*zz2*Ž"));
+    }
+}
+
+// The same table object reopened on a file whose fields changed places: the
+// positions remembered for the field names must not name the other field.
+TEST_F(Duplicates, FieldsThatChangedPlacesAreFoundAgain)
+{
+    ASSERT_EQ(Look(QStringLiteral("B")), QStringLiteral("third"));
+    t.Close();
+    {
+        TTable other;
+        other.SetDatabaseName(dir.path());
+        other.SetTableName(QStringLiteral("DUP.DB"));
+        other.DeleteTable();
+        other.SetFieldDefs({{QStringLiteral("POPIS"), TFieldType::ftString, 20, false},
+                            {QStringLiteral("Kod"), TFieldType::ftString, 4, false}});
+        other.CreateTable();
+        other.Open();
+        for (auto [k, v] : {std::pair{"X", "ex"}, {"B", "bee"}}) {
+            other.Append();
+            other.FieldByName(QStringLiteral("Kod")).SetAsString(QLatin1String(k));
+            other.FieldByName(QStringLiteral("POPIS")).SetAsString(QLatin1String(v));
+            other.Post();
+        }
+    }
+    t.SetFieldDefs({});
+    t.Open();
+    ASSERT_EQ(t.Fields(0).FieldName(), QStringLiteral("POPIS"));
+    EXPECT_EQ(Look(QStringLiteral("B")), QStringLiteral("bee"));
+    EXPECT_EQ(Look(QStringLiteral("bee")), QStringLiteral("*zz2*bee"));
+    EXPECT_EQ(Look(QStringLiteral("x")), QStringLiteral("ex"));
+}
+
 TEST(KategorieToInt, Values)
 {
     const struct {

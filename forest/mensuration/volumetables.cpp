@@ -7,6 +7,7 @@
 #include "platform/paths/rootpaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -186,6 +187,15 @@ void LoadULTFormHeights()
 QStringList LoadULTVolumeTables()
 {
     QStringList problems;
+    // Without the folder every file of the set is missing: one report says
+    // so, instead of one for each file looked for in it.
+    const QString folder = GetULTFolder();
+    if (!QFileInfo(folder).isDir()) {
+        FreeULTSpecies();
+        State().speciesLines.clear();
+        problems << QStringLiteral("The folder of the volume tables \"%1\" does not exist.").arg(folder);
+        return problems;
+    }
     try {
         CreateULTSpecies();
     } catch (const Exception& e) {

@@ -56,7 +56,8 @@ public:
 using TULTSpeciesList = std::vector<std::unique_ptr<TDrevinaULT>>;
 
 // Builds the whole set; never throws. The answer lists the problems met
-// (missing or unreadable files), empty when everything loaded. Without
+// (missing or unreadable files), empty when everything loaded; a missing
+// folder is one problem that names it, and no table is loaded. Without
 // "ULT_Dreviny.txt" or "HT_VV.txt" no table is loaded; a table whose own
 // file is missing is left out.
 QStringList LoadULTVolumeTables();

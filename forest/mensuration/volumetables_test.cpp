@@ -238,6 +238,23 @@ TEST_F(VolumeTableFiles, MissingFiles)
     EXPECT_THROW(LoadULTFormHeights(), Exception);
 }
 
+// A data root without the folder: one report naming the folder, not one per
+// file of the set, and a set loaded before is gone.
+TEST_F(VolumeTableFiles, MissingFolderIsReportedOnce)
+{
+    WriteStandardSet();
+    ASSERT_EQ(LoadULTVolumeTables().join(QLatin1Char('\n')).toStdString(), "");
+    ASSERT_FALSE(ULTSpecies().empty());
+
+    ASSERT_TRUE(QDir(m_dir.path() + QStringLiteral("/objult")).removeRecursively());
+    const QStringList problems = LoadULTVolumeTables();
+    ASSERT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("does not exist"))) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains(m_dir.path())) << problems[0].toStdString();
+    EXPECT_TRUE(ULTSpecies().empty());
+    EXPECT_TRUE(ULTSpeciesLines().isEmpty());
+}
+
 // The set shipped with the program reads without a problem and agrees with
 // the stem-volume equations it was made from.
 TEST(ShippedVolumeTables, LoadAndAgreeWithTheEquations)

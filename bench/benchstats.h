@@ -1,0 +1,64 @@
+#pragma once
+// What every benchmark here shares: the clock both sides of a comparison
+// are timed by, and the summary of the rounds' ratios.
+//
+// Each round measures the code and its peer one after the other and yields
+// one ratio; a figure is the median of those ratios, with their range. On a
+// machine shared with other work a round's two sides see about the same
+// load, so their ratio drifts far less than the best times of separate
+// phases do.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// CPU time the process has used so far, in milliseconds: the same clock as
+// Lua's os.clock(), and time other processes take is not counted.
+inline double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The CPU time one run of f takes, in milliseconds.
+inline double TimeCpuMs(const std::function<void()>& f)
+{
+    const double start = CpuMs();
+    f();
+    return CpuMs() - start;
+}
+
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    int rounds = 0;
+};
+
+// The median (the mean of the middle two for an even count) and range of
+// the values; zeros for none.
+inline Spread SpreadOf(std::vector<double> values)
+{
+    Spread s;
+    if (values.empty()) return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.low = values.front();
+    s.high = values.back();
+    s.rounds = int(n);
+    return s;
+}
+
+// One line heading a benchmark's output: "<what>: median M (L to H, R rounds)".
+inline void PrintSpread(const char* what, const Spread& s)
+{
+    std::printf("%s: median %.2f (%.2f to %.2f, %d rounds)\n", what, s.median, s.low, s.high, s.rounds);
+}
+
+} // namespace bench
