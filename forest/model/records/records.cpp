@@ -430,6 +430,8 @@ TObecnyLesniPrvek* TLesniPrvek::KopieElementu()
             if (TVlastnosti* m = marks->Mark(n)) SetBarva(copy, n, m->barva);
         }
     }
+    // Key setters run while the columns are copied may have renamed it.
+    if (StoreName()) copy->SetName(GetName());
     return copy;
 }
 
@@ -1370,8 +1372,9 @@ TZpZadTV TDrevina::ZpZadTVT()
 {
     const QString t = m_texts.Get(TDrevina_FZpZadTV);
     if (t.trimmed().isEmpty()) return TVDleProc;
-    bool ok = false;
-    const int n = t.toInt(&ok);  // untrimmed: "2 " is no number
+    // Converted untrimmed: "2 " is no number.
+    bool ok = t == t.trimmed();
+    const int n = ok ? t.toInt(&ok) : 0;
     if (ok && n == 2) return TVDleHA;
     if (ok && n == 3) return TVDleCEL;
     return TVDleProc;
