@@ -5,6 +5,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/model/base/forestelement.h"
+#include "forest/model/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
@@ -22,6 +23,7 @@ const TKavraModule kModules[] = {
     {"forest.model", RegisterForestBaseClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
+    {"forest.model.records", RegisterForestRecordClasses},
     {"forest.unit", RegisterForestUnitClasses},
 };
 

@@ -127,6 +127,35 @@ TObecnyLesniPrvek::TObecnyLesniPrvek() = default;
 TObecnyLesniPrvek::~TObecnyLesniPrvek()
 {
     SetVlastnostiMN(nullptr);
+    // The sets that still list the record forget it before it goes.
+    const int n = GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(GetOwnerEntity(i))) set->IndexChildLeft(this);
+}
+
+void TObecnyLesniPrvek::SetName(const QString& name)
+{
+    const int n = GetOwnersCount();
+    if (n == 0) {
+        TOwnerEntity::SetName(name);
+        return;
+    }
+    const QString old = GetName();
+    TOwnerEntity::SetName(name);
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(GetOwnerEntity(i))) set->IndexChildRenamed(this, old);
+}
+
+void TObecnyLesniPrvek::AddOwner(TEntity* owner)
+{
+    TOwnerEntity::AddOwner(owner);
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildJoined(this);
+}
+
+void TObecnyLesniPrvek::RemoveOwner(TEntity* owner)
+{
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildLeft(this);
+    TOwnerEntity::RemoveOwner(owner);
 }
 
 void TObecnyLesniPrvek::InitZeroState()
@@ -155,7 +184,17 @@ void TObecnyLesniPrvek::VlastnostiMNCreate()
 {
     TElementClass cls = GetKavraClass(QStringLiteral("TVlastnostiMN"));
     if (!cls) return;
-    SetVlastnostiMN(cls->create());
+    if (FVlastnostiMN) ShowInfo(QStringLiteral("Pozor, Vlastnosti už jsou vytvořené"));
+    auto* marks = dynamic_cast<TLesniMnozina*>(cls->create());
+    if (!marks) return;
+    SetVlastnostiMN(marks);
+    // A child, so that model files carry it; a set refuses it with its
+    // class message and then only the field holds it.
+    AddElement(marks);
+    // One mark for every property declared after those of the object model.
+    const TClassInfo& ci = ClassType();
+    const int last = ci.PropIndexOf(QStringLiteral("LastIndex"));
+    for (int i = last + 1; i < ci.PropCount(); ++i) marks->SetNovyPrvek(ci.props[size_t(i)].name);
 }
 
 TObecnyLesniPrvek* TObecnyLesniPrvek::KopieElementu()

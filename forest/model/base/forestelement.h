@@ -11,8 +11,12 @@
 // AddElement and the child names "CiselKavra" and "TLHC" compare exactly.
 #include "core/model/entity.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class TIntegerListElement;
 class TStringListElement;
@@ -90,6 +94,12 @@ public:
     ~TObecnyLesniPrvek() override;
     static void DescribeClass(TClassBuilder<TObecnyLesniPrvek>& b);
     void InitZeroState() override;
+
+    // A set that lists the record keeps a name index over its records:
+    // renaming, joining and leaving a set tell the set's index.
+    void SetName(const QString& name) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
 
     // ---- fields ----
     qint32 FRId = 0;        // row identifier in the table set
@@ -307,7 +317,92 @@ protected:
 
     // A new element of FClass through its virtual constructor (none without a class).
     TElement* CreateElementOfClass() const;
+
+public:
+    // ---- the name index -------------------------------------------------------
+    // A set of many records finds a record by name through a hash of the
+    // case-folded names (first match in set order, as the list scan would);
+    // small sets scan. The records keep the index current (see SetName,
+    // AddOwner, RemoveOwner of TObecnyLesniPrvek); a count that no longer
+    // matches or a stale entry rebuilds it.
+    TElement* FindElementName(const QString& name) override;
+    void InsertElement(int index, TElement* element) override;
+    void IndexChildJoined(TElement* e);
+    void IndexChildLeft(TElement* e);
+    void IndexChildRenamed(TElement* e, const QString& oldName);
+
+    // ---- queries over the set (setqueries.cpp) ----------------------------------
+    // Loose comparison: both sides upper-cased and trimmed.
+    TElement* PrvekPodleHodnotyPropertyKontrolneVypisuj(const QString& poleKtereZname,
+                                                        const QString& hodnotaPoleKtereZname);
+    // The first match in set order (the scan runs from the back); no
+    // current-element shortcut.
+    TElement* PrvekPodleHodnotyPropertyOdZadu(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
+    int PocetPrvkuPodleHodnotyProperty(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
+    bool HodnotaPropertyExistuje(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
+    // Adds every match, in set order, to RR (they stay here too).
+    void VsechnyPrvkyPodlePropertyString(const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR);
+    // "*0" for an empty set; the wanted column of the last match; "*" when none.
+    QString jakoPodleCiselniku(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname,
+                               const QString& poleKtereHledameVCiselniku);
+    // The first element after AktPrvek (from the start when it is none or
+    // not here) whose value contains the text (both upper-cased); none when none.
+    TElement* NajdiSubstrVProperte(const QString& poleKtereZname, const QString& HledSubstr, TElement* AktPrvek);
+    TElement* NajdiSubstrVPropertach(const QString& poleKtereZname1, const QString& HledSubstr1,
+                                     const QString& poleKtereZname2, const QString& HledSubstr2,
+                                     TElement* AktPrvek);
+    // Aggregates; a value that is no number raises Exception.
+    double Suma(const QString& Properta);
+    TElement* MaxPrvek(const QString& Properta);
+    QString ZaSebouStrFlo(const QString& Properta, const QString& Oddelovac, int delka, int desMista);
+    void VyplnHromadneHodnotu(const QString& Properta, const QString& AStr);
+    // Piece i of the text cut at the separator goes to element i (created
+    // when missing); the property NAME gets the set's prefix first.
+    void SetStringNasobnychHodnot(const QString& Properta, const QString& AStr, const QString& Oddelovac);
+    void SetStringNasobnychPrvku(const QString& AStr, const QString& Oddelovac);
+
+    // Sorting by one property, O(n log n). Equal values keep their set order
+    // in both directions; the last element added back becomes current. A
+    // property the first element lacks leaves the set unchanged (message).
+    // Text values compare in the normalised order (Czech letters without
+    // accents, trimmed, by UTF-16 code), integers as numbers.
+    void setridPodlePropertyString(const QString& SProperty, bool vzestupne);
+    void setridPodlePropertyLongInt(const QString& SProperty, bool vzestupne);
+    void setridPodlePropertyStringPuvodni(const QString& SProperty, bool vzestupne);
+    void setridPodlePropertyLongIntPuvodni(const QString& SProperty, bool vzestupne);
+    // Puts the children in the given order (the same elements, rearranged).
+    void PreradPrvky(const std::vector<TElement*>& order);
+
+    // Ordered search in a set sorted ascending by the property: the position
+    // of the last element not greater than the key, 0 when even the first is
+    // greater, -1 for an empty set.
+    int GetNejblizsiPoradiIPodleSetridenePropertyString(const QString& SProperta, const QString& HlHodnota);
+    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyString(const QString& SProperta,
+                                                                     const QString& HlHodnota);
+    int GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(const QString& SProperta, qint32 HlHodnota);
+    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyLongInt(const QString& SProperta, qint32 HlHodnota);
+    void PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(const QString& SProperta,
+                                                                   const QString& HlHodnota, int& indexPrvniho,
+                                                                   int& Pocet);
+    // Every element of the run whose trimmed value equals the trimmed key.
+    void VsechnyPrvkyPodleSetridenePropertyString(const QString& SProperta, const QString& HlHodnota,
+                                                  TLesniMnozina* RR);
+    int GetNejblizsiPredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
+                                                     int index);
+    bool ExistujePredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
+                                                  int index);
+
+private:
+    void RebuildNameIndex();
+    std::unique_ptr<QHash<QString, TElement*>> m_nameIndex;
+    int m_nameIndexCount = 0;     // children the index covers
+    bool m_nameIndexDirty = false;
+    bool m_nameIndexDup = false;  // some name is listed more than once
 };
+
+// The normalised order of texts: Czech and Slovak letters without their
+// accents, trimmed; compared by UTF-16 code.
+QString NormalisedSortText(const QString& text);
 
 // ---- Functions --------------------------------------------------------------------
 
