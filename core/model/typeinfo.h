@@ -397,7 +397,10 @@ void FinishClassInfo(TClassInfo& ci);
 template <class T>
 TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* unit)
 {
-    auto* ci = new TClassInfo;  // lives for the whole process
+    // Lives for the whole process once built; a description that fails
+    // (a property published twice) is freed with its error.
+    auto owned = std::make_unique<TClassInfo>();
+    TClassInfo* ci = owned.get();
     ci->name = QString::fromLatin1(name);
     ci->parent = parent;
     ci->unitName = QString::fromLatin1(unit);
@@ -410,7 +413,7 @@ TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* u
         T::DescribeClass(b);
     }
     FinishClassInfo(*ci);
-    return ci;
+    return owned.release();
 }
 } // namespace dx::detail
 
