@@ -2,7 +2,7 @@
 // The model-file formats, byte by byte: the current format "KVR0" (TSave,
 // TLoad) and the older "TPF0" (TSaver, TLoader). This header is where both
 // are written down; the writers and readers name every tag, record kind and
-// limit by the constants declared here, and modelfile_test checks a saved
+// limit by the constants declared here, and format_test.cpp checks a saved
 // file against the tables below.
 //
 // 1. Tagged values
