@@ -16,9 +16,6 @@
 namespace {
 const char* const kUnit = "ModelFileReader";
 
-// After this many abandoned records a file is taken as damaged beyond use.
-constexpr int kMaxAbandoned = 100;
-
 bool IsTextKind(int k) { return k == tkString || k == tkLString || k == tkUString; }
 
 // Thrown by LoadProperties when the rest of the record has been skipped.
@@ -452,12 +449,12 @@ void TStreamLoader::DoIt()
         TTaggedReader reader(m_file.get(), m_size);
         m_reader = &reader;
         const QByteArray signature = reader.ReadSignature();
-        if (signature == "TPF0") {
+        if (signature == kTpfSignature) {
             m_reader = nullptr;
             UseOldLoader();
             return;
         }
-        if (signature != "KVR0") throw EBadStream(FileName + QStringLiteral(" ... neznámý typ souboru"));
+        if (signature != kKvrSignature) throw EBadStream(FileName + QStringLiteral(" ... neznámý typ souboru"));
         m_lastGauge = 0;
         m_nesting = 0;
         m_abandoned = 0;
@@ -559,7 +556,7 @@ void TStreamLoader::UpdateGauge()
 
 void TStreamLoader::LoadInfo()
 {
-    for (int i = 0; i < 3; ++i) m_reader->ReadString();
+    for (int i = 0; i < kKvrHeaderTexts; ++i) m_reader->ReadString();
 }
 
 void TStreamLoader::LoadClass()
@@ -587,7 +584,7 @@ void TStreamLoader::LoadAll()
     r.ReadListBegin();
     while (!r.EndOfList()) {
         const qint32 n = r.ReadInteger();
-        if (n == -1) {
+        if (n == kClassRecord) {
             LoadClass();
         } else {
             lastAt = qint32(m_slots.size());
@@ -608,7 +605,7 @@ void TStreamLoader::Abandon(const QString& why, bool fromNumber, bool inProperti
 {
     TTaggedReader& r = *m_reader;
     PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Error: ") + why);
-    if (++m_abandoned > kMaxAbandoned) throw EReadError(QStringLiteral("Too many damaged element records"));
+    if (++m_abandoned > kModelMaxAbandoned) throw EReadError(QStringLiteral("Too many damaged element records"));
     // The record's structure is known, so reading resumes after it.
     if (fromNumber) {
         r.ReadInteger();
@@ -618,7 +615,7 @@ void TStreamLoader::Abandon(const QString& why, bool fromNumber, bool inProperti
         while (!r.EndOfList()) r.SkipValue();
         r.ReadListEnd();
     }
-    if (r.ReadInteger() != 0) {
+    if (r.ReadInteger() != kNoChildren) {
         if (r.NextValue() != vaList) throw EReadError(QStringLiteral("Invalid property value"));
         r.SkipValue();
     }
@@ -751,11 +748,11 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
 {
     target = -1;
     const qint32 n = m_reader->ReadInteger();
-    if (n == -1) {
+    if (n == kRefNone) {
         value = static_cast<TElement*>(nullptr);
         return true;
     }
-    if (n == -2) {
+    if (n == kRefInPlace) {
         if (m_nesting >= kModelMaxNesting)
             throw EReadError(QStringLiteral("Element references nested deeper than ") +
                              QString::number(kModelMaxNesting) + QStringLiteral(" levels"));
@@ -821,7 +818,7 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height
 void TStreamLoader::LoadElements()
 {
     TTaggedReader& r = *m_reader;
-    if (r.ReadInteger() == 0) return;
+    if (r.ReadInteger() == kNoChildren) return;
     r.ReadListBegin();
     // The element was made by its file class, which tells whether it is an
     // entity; a class registered under a wrong parent still meets the cast.
@@ -878,7 +875,7 @@ void TLoader::DoIt()
     };
 
     try {
-        if (r.ReadSignature() != "TPF0") throw EReadError(QStringLiteral("Invalid stream format"));
+        if (r.ReadSignature() != kTpfSignature) throw EReadError(QStringLiteral("Invalid stream format"));
         r.ReadListBegin();
         while (!r.EndOfList()) {
             const QString className = r.ReadString();

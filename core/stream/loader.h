@@ -1,6 +1,6 @@
 #pragma once
-// Readers of model files. TLoad reads the current format ("KVR0") and hands
-// files of the older format ("TPF0") to TLoader. The reader reconciles each
+// Readers of model files (the formats: format.h). TLoad reads the current
+// format and hands files of the older one to TLoader. The reader reconciles each
 // class record with the running program's classes, converts values whose
 // property changed its kind, and reports every mismatch as an engine
 // message 8 (the protocol). Damaged files fail cleanly: the error goes to

@@ -11,8 +11,7 @@
 namespace {
 const char* const kUnit = "ModelFileWriter";
 
-// The kind a class record names: wide characters and Unicode texts are
-// written under the kinds older readers know.
+// The kind a class record names (format.h, section 2).
 int StoredKind(TTypeKind kind)
 {
     if (kind == tkUString) return tkLString;
@@ -129,9 +128,9 @@ void TKavraSaver::Prepare()
 
 void TKavraSaver::SaveInfo()
 {
-    SaveString(QStringLiteral("G KAVRA"));
-    SaveString(QStringLiteral("4.0 BETA"));
-    SaveString(Comment.isEmpty() ? QStringLiteral("No comment") : Comment);
+    SaveString(QString::fromLatin1(kKvrProducer));
+    SaveString(QString::fromLatin1(kKvrVersion));
+    SaveString(Comment.isEmpty() ? QString::fromLatin1(kKvrNoComment) : Comment);
     SaveListBegin();
 }
 
@@ -230,7 +229,7 @@ int TKavraSaver::CheckClass(TElement* element) { return PlanFor(element).index; 
 void TKavraSaver::SaveClass(TKavraClass* entry)
 {
     const TElementClass cls = entry->ElementClass();
-    SaveInteger(-1);
+    SaveInteger(kClassRecord);
     SaveString(cls->name);
     SaveInteger(entry->ID);
     SaveListBegin();
@@ -288,7 +287,7 @@ void TKavraSaver::SaveProperties(TElement* element)
                 value = PropValueElement(p->get(element));
             } catch (...) {
                 SaveInteger(p->index);
-                SaveInteger(-1);
+                SaveInteger(kRefNone);
                 break;
             }
             if (!value) break;
@@ -340,7 +339,7 @@ void TKavraSaver::WriteInPlace(TElement* value)
         }
     } restore{this, value, oldId, outer, outerIndex, outerLevel};
     ++m_nesting;
-    SaveInteger(-2);
+    SaveInteger(kRefInPlace);
     SaveListBegin();
     if (oldId == -1) {
         value->ResetIDs();
@@ -357,10 +356,10 @@ void TKavraSaver::SaveElements(TElement* element)
 {
     auto* entity = dynamic_cast<TEntity*>(element);
     if (!entity || element->NoElements()) {
-        SaveInteger(0);
+        SaveInteger(kNoChildren);
         return;
     }
-    SaveInteger(1);
+    SaveInteger(kChildList);
     SaveListBegin();
     for (TElement* child : *entity->List()) {
         if (!child) continue;
@@ -400,7 +399,7 @@ void TStreamSaver::DoIt()
 
 void TStreamSaver::SaveInfo()
 {
-    Writer->WriteSignature("KVR0");
+    Writer->WriteSignature(kKvrSignature);
     TKavraSaver::SaveInfo();
 }
 
@@ -443,7 +442,7 @@ void TSaver::DoIt()
     if (input) input->ResetID();
     m_mark = CurrentVisitMark();
     m_counter = 0;
-    writer.WriteSignature("TPF0");
+    writer.WriteSignature(kTpfSignature);
     writer.WriteListBegin();
     if (input) {
         Level = 1;

@@ -1,10 +1,7 @@
 #pragma once
-// Writers of model files. TSave writes the current format ("KVR0"): class
-// records naming each class's published properties, then one element
-// record per element of the tree, children first, with the stored property
-// values, the child list and element references as positions in the file.
-// TSaver writes the older format ("TPF0") through the elements' own record
-// hooks. Both replace the target file only once the whole file is written.
+// Writers of model files (the formats: format.h). TSave writes the current
+// format, TSaver the older one through the elements' own record hooks. Both
+// replace the target file only once the whole file is written.
 #include "core/tools/recursor.h"
 
 class QIODevice;

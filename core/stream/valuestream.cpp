@@ -11,7 +11,7 @@ namespace {
 const QString kReadError = QStringLiteral("Stream read error");
 const QString kInvalidValue = QStringLiteral("Invalid property value");
 
-// Texts of tags 6 and 12 come from the system's 8-bit code page.
+// Texts of vaString and vaLString come from the system's 8-bit code page.
 QString From8Bit(const char* p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -37,7 +37,7 @@ T GetLE(const unsigned char* in)
 
 // ---------------------------------------------------------------- extended floats
 
-void EncodeExtended(double value, unsigned char out[10])
+void EncodeExtended(double value, unsigned char out[kExtendedSize])
 {
     const quint64 bits = std::bit_cast<quint64>(value);
     const bool negative = bits >> 63;
@@ -46,35 +46,35 @@ void EncodeExtended(double value, unsigned char out[10])
     quint64 significand = 0;
     int biased = 0;
     if (exp == 0x7FF) {
-        biased = 0x7FFF;
+        biased = kExtendedExpAllOnes;
         significand = (quint64(1) << 63) | (frac << 11);
         if (frac) significand |= quint64(1) << 62;  // a quiet NaN stays a NaN
     } else if (exp != 0) {
-        biased = exp - 1023 + 16383;
+        biased = exp - 1023 + kExtendedBias;
         significand = (quint64(1) << 63) | (frac << 11);
     } else if (frac != 0) {
         // A subnormal double is a normal extended value.
         const int top = 63 - std::countl_zero(frac);  // 0..51
-        biased = top - 1074 + 16383;
+        biased = top - 1074 + kExtendedBias;
         significand = frac << (63 - top);
     }
     PutLE(out, significand);
     PutLE(out + 8, quint16(quint16(biased) | (negative ? 0x8000 : 0)));
 }
 
-double DecodeExtended(const unsigned char in[10])
+double DecodeExtended(const unsigned char in[kExtendedSize])
 {
     quint64 significand = GetLE<quint64>(in);
     const quint16 se = GetLE<quint16>(in + 8);
     const quint64 sign = quint64(se >> 15) << 63;
-    const int biased = se & 0x7FFF;
-    if (biased == 0x7FFF) {
+    const int biased = se & kExtendedExpAllOnes;
+    if (biased == kExtendedExpAllOnes) {
         if ((significand << 1) == 0) return std::bit_cast<double>(sign | (quint64(0x7FF) << 52));
         return std::bit_cast<double>(sign | (quint64(0x7FF) << 52) | (quint64(1) << 51) | ((significand << 1) >> 12));
     }
     if (significand == 0) return std::bit_cast<double>(sign);
     // value = significand * 2^(e - 63); normalise so that bit 63 is set.
-    int e = (biased == 0 ? 1 : biased) - 16383;
+    int e = (biased == 0 ? 1 : biased) - kExtendedBias;
     const int lead = std::countl_zero(significand);
     significand <<= lead;
     e -= lead;
@@ -141,7 +141,7 @@ void TTaggedWriter::Raw(const void* data, qsizetype n)
     m_buffer.append(static_cast<const char*>(data), n);
 }
 
-void TTaggedWriter::WriteSignature(const char signature[4]) { Raw(signature, 4); }
+void TTaggedWriter::WriteSignature(const char signature[kSignatureSize]) { Raw(signature, kSignatureSize); }
 
 void TTaggedWriter::WriteInteger(qint32 value)
 {
@@ -163,10 +163,10 @@ void TTaggedWriter::WriteInteger(qint32 value)
 
 void TTaggedWriter::WriteFloat(double value)
 {
-    unsigned char b[11];
+    unsigned char b[1 + kExtendedSize];
     b[0] = vaExtended;
     EncodeExtended(value, b + 1);
-    Raw(b, 11);
+    Raw(b, sizeof b);
 }
 
 void TTaggedWriter::WriteString(const QString& text)
@@ -183,7 +183,7 @@ void TTaggedWriter::WriteString(const QString& text)
     if (ascii) {
         // Seven-bit text: its UTF-8 form is the bytes themselves.
         const QByteArray bytes = text.toLatin1();
-        if (n <= 255) {
+        if (n <= kShortStringMax) {
             head[0] = vaString;
             head[1] = static_cast<unsigned char>(n);
             Raw(head, 2);
@@ -319,9 +319,9 @@ qint64 TTaggedReader::Length32()
 
 QByteArray TTaggedReader::ReadSignature()
 {
-    Need(4);
-    QByteArray s(reinterpret_cast<const char*>(m_data + m_pos), 4);
-    m_pos += 4;
+    Need(kSignatureSize);
+    QByteArray s(reinterpret_cast<const char*>(m_data + m_pos), kSignatureSize);
+    m_pos += kSignatureSize;
     return s;
 }
 
@@ -360,9 +360,9 @@ double TTaggedReader::ReadFloat()
     case vaInt64: return double(Take<qint64>());
     case vaDouble: return std::bit_cast<double>(Take<quint64>());
     case vaExtended: {
-        Need(10);
+        Need(kExtendedSize);
         const double v = DecodeExtended(m_data + m_pos);
-        m_pos += 10;
+        m_pos += kExtendedSize;
         return v;
     }
     default: throw EReadError(kInvalidValue);
@@ -416,7 +416,7 @@ void TTaggedReader::SkipValue()
         case vaInt8: Skip(1); break;
         case vaInt16: Skip(2); break;
         case vaInt32: Skip(4); break;
-        case vaExtended: Skip(10); break;
+        case vaExtended: Skip(kExtendedSize); break;
         case vaInt64:
         case vaDouble: Skip(8); break;
         case vaString: Skip(Take<quint8>()); break;

@@ -1,11 +1,11 @@
 #pragma once
-// The tagged-value writer and reader of model files. The writer chooses the
-// shortest encoding of each value and writes through a small buffer; the
-// reader works over bytes held in memory or over a window on a device, and
-// checks every length and tag against what remains, so damaged data ends in
-// EReadError, never in a read past the end or an allocation the data cannot
-// justify.
-#include "core/model/valueio.h"
+// The tagged-value writer and reader of model files (the tags and the
+// encodings the writer picks: format.h, section 1). The writer writes
+// through a small buffer; the reader works over bytes held in memory or over
+// a window on a device, and checks every length and tag against what
+// remains, so damaged data ends in EReadError, never in a read past the end
+// or an allocation the data cannot justify.
+#include "core/stream/format.h"
 
 #include <QByteArray>
 
@@ -13,19 +13,10 @@
 
 class QIODevice;
 
-// Limits shared by the writers and readers of model files: a file the
-// writer produces is always one the reader accepts, and a damaged or hostile
-// file cannot drive the reader (or whoever frees what it built) into
-// unbounded recursion.
-constexpr int kModelMaxNesting = 100;  // element records written in place inside each other
-constexpr int kModelMaxDepth = 1000;   // levels of a tree of child lists
-
-// The 80-bit extended float of the files (8 bytes of significand with its
-// explicit integer bit, then sign and 15-bit exponent, little-endian),
-// converted bit by bit: the host's long double plays no part.
-void EncodeExtended(double value, unsigned char out[10]);
+// The 80-bit extended float of the files (format.h, section 4).
+void EncodeExtended(double value, unsigned char out[kExtendedSize]);
 // Rounded to the nearest double (ties to even); too large gives infinity.
-double DecodeExtended(const unsigned char in[10]);
+double DecodeExtended(const unsigned char in[kExtendedSize]);
 
 class TTaggedWriter final : public TValueWriter {
 public:
@@ -33,7 +24,7 @@ public:
     explicit TTaggedWriter(QIODevice* device, int bufferSize = 4096);
     ~TTaggedWriter() override;
 
-    void WriteSignature(const char signature[4]);
+    void WriteSignature(const char signature[kSignatureSize]);
     void WriteListBegin() override { Byte(vaList); }
     void WriteListEnd() override { Byte(vaNull); }
     void WriteInteger(qint32 value) override;
@@ -76,7 +67,7 @@ public:
     TTaggedReader(QIODevice* device, qint64 size, qsizetype bufferSize = 64 * 1024);
     ~TTaggedReader() override;
 
-    // Four bytes without tag; "Stream read error" when fewer remain.
+    // kSignatureSize bytes without tag; "Stream read error" when fewer remain.
     QByteArray ReadSignature();
     TValueType NextValue() override;
     bool EndOfList() override { return NextValue() == vaNull; }

@@ -103,20 +103,6 @@ void TBooleanElement::DescribeClass(TClassBuilder<TBooleanElement>& b)
     b.prop("Value", &TBooleanElement::GetAsBoolean, &TBooleanElement::SetAsBoolean);
 }
 
-TBooleanElement* TBooleanElement::CreateValue(bool value)
-{
-    auto* e = new TBooleanElement();
-    e->m_value = value;
-    return e;
-}
-
-TBooleanElement* TBooleanElement::CreateAll(const QString& name, bool value)
-{
-    TBooleanElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
-}
-
 QString TBooleanElement::GetAsString() const
 {
     return m_value ? QStringLiteral("true") : QStringLiteral("false");
@@ -129,13 +115,6 @@ void TBooleanElement::SetAsString(const QString& v)
     else if (u == QLatin1String("FALSE")) m_value = false;
 }
 
-TTypeElement* TBooleanElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
-
 // ---------------------------------------------------------------- TCharElement
 
 KAVRA_IMPLEMENT(TCharElement, kUnit)
@@ -143,20 +122,6 @@ KAVRA_IMPLEMENT(TCharElement, kUnit)
 void TCharElement::DescribeClass(TClassBuilder<TCharElement>& b)
 {
     b.prop("Value", &TCharElement::GetAsChar, &TCharElement::SetAsChar);
-}
-
-TCharElement* TCharElement::CreateValue(QChar value)
-{
-    auto* e = new TCharElement();
-    e->m_value = value;
-    return e;
-}
-
-TCharElement* TCharElement::CreateAll(const QString& name, QChar value)
-{
-    TCharElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
 }
 
 void TCharElement::SetAsInteger(qint32 v)
@@ -174,13 +139,6 @@ void TCharElement::SetAsString(const QString& v)
     if (!v.isEmpty()) m_value = v[0];
 }
 
-TTypeElement* TCharElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
-
 // ---------------------------------------------------------------- TByteElement
 
 KAVRA_IMPLEMENT(TByteElement, kUnit)
@@ -188,20 +146,6 @@ KAVRA_IMPLEMENT(TByteElement, kUnit)
 void TByteElement::DescribeClass(TClassBuilder<TByteElement>& b)
 {
     b.prop("Value", &TByteElement::GetAsByte, &TByteElement::SetAsByte);
-}
-
-TByteElement* TByteElement::CreateValue(quint8 value)
-{
-    auto* e = new TByteElement();
-    e->m_value = value;
-    return e;
-}
-
-TByteElement* TByteElement::CreateAll(const QString& name, quint8 value)
-{
-    TByteElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
 }
 
 void TByteElement::SetAsString(const QString& v)
@@ -212,13 +156,6 @@ void TByteElement::SetAsString(const QString& v)
 
 void TByteElement::SetAsFloat(double v) { m_value = quint8(TruncToInt64(v)); }
 
-TTypeElement* TByteElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
-
 // ---------------------------------------------------------------- TFloatElement
 
 KAVRA_IMPLEMENT(TFloatElement, kUnit)
@@ -226,20 +163,6 @@ KAVRA_IMPLEMENT(TFloatElement, kUnit)
 void TFloatElement::DescribeClass(TClassBuilder<TFloatElement>& b)
 {
     b.prop("Value", &TFloatElement::GetAsFloat, &TFloatElement::SetAsFloat);
-}
-
-TFloatElement* TFloatElement::CreateValue(double value)
-{
-    auto* e = new TFloatElement();
-    e->m_value = value;
-    return e;
-}
-
-TFloatElement* TFloatElement::CreateAll(const QString& name, double value)
-{
-    TFloatElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
 }
 
 qint32 TFloatElement::GetAsInteger() const { return Low32(TruncToInt64(m_value)); }
@@ -264,13 +187,6 @@ QString TFloatElement::GetAsString() const
 
 void TFloatElement::SetAsString(const QString& v) { m_value = TextToFloat(v); }
 
-TTypeElement* TFloatElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
-
 // ---------------------------------------------------------------- TStringElement
 
 KAVRA_IMPLEMENT(TStringElement, kUnit)
@@ -279,20 +195,6 @@ void TStringElement::DescribeClass(TClassBuilder<TStringElement>& b)
 {
     b.prop("Value", &TStringElement::GetAsString, &TStringElement::SetAsString);
     b.prop("NameIsValue", &TStringElement::GetNameIsValue, &TStringElement::SetNameIsValue).never();
-}
-
-TStringElement* TStringElement::CreateValue(const QString& value)
-{
-    auto* e = new TStringElement();
-    e->m_value = value;
-    return e;
-}
-
-TStringElement* TStringElement::CreateAll(const QString& name, const QString& value)
-{
-    TStringElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
 }
 
 TStringElement* TStringElement::CreateAllFromString(const QString& text)
@@ -320,13 +222,6 @@ bool TStringElement::GetAsBoolean() const
 }
 
 void TStringElement::SetAsBoolean(bool v) { m_value = BoolToText(v); }
-
-TTypeElement* TStringElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
 
 QString TStringElement::GetNameIsValue() const { return GetName() + QLatin1Char('=') + m_value; }
 
@@ -392,20 +287,6 @@ void TPointerElement::DescribeClass(TClassBuilder<TPointerElement>& b)
            [](TPointerElement* e, const QString& v) { e->aClassName = v; });
 }
 
-TPointerElement* TPointerElement::CreateValue(TElement* value)
-{
-    auto* e = new TPointerElement();
-    e->SetAsElement(value);
-    return e;
-}
-
-TPointerElement* TPointerElement::CreateAll(const QString& name, TElement* value)
-{
-    TPointerElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
-}
-
 void TPointerElement::SetAsInteger(qint32 v) { SetAsElement(ElementFromHandle(quint32(v))); }
 
 void TPointerElement::SetAsNativeInt(qintptr v) { SetAsElement(ElementFromHandle(qint64(v))); }
@@ -421,9 +302,8 @@ void TPointerElement::SetAsString(const QString& v)
 
 TTypeElement* TPointerElement::SelfCopy() const
 {
-    TPointerElement* c = CreateValue(GetAsElement());
+    auto* c = static_cast<TPointerElement*>(TValueElement::SelfCopy());
     c->aClassName = aClassName;
-    CopyNameTo(c);
     return c;
 }
 
@@ -436,20 +316,6 @@ void TIntegerElement::DescribeClass(TClassBuilder<TIntegerElement>& b)
     b.prop("Value", &TIntegerElement::GetAsInteger, &TIntegerElement::SetAsInteger);
 }
 
-TIntegerElement* TIntegerElement::CreateValue(qint32 value)
-{
-    auto* e = new TIntegerElement();
-    e->m_value = value;
-    return e;
-}
-
-TIntegerElement* TIntegerElement::CreateAll(const QString& name, qint32 value)
-{
-    TIntegerElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
-}
-
 void TIntegerElement::SetAsString(const QString& v)
 {
     qint32 n = 0;
@@ -460,30 +326,9 @@ void TIntegerElement::SetAsFloat(double v) { m_value = Low32(TruncToInt64(v)); }
 
 TElement* TIntegerElement::GetAsElement() const { return ElementFromHandle(quint32(m_value)); }
 
-TTypeElement* TIntegerElement::SelfCopy() const
-{
-    TTypeElement* c = CreateValue(m_value);
-    CopyNameTo(c);
-    return c;
-}
-
 // ---------------------------------------------------------------- TPathElement
 
 KAVRA_IMPLEMENT(TPathElement, kUnit)
-
-TPathElement* TPathElement::CreateValue(const QString& value)
-{
-    auto* e = new TPathElement();
-    e->m_value = value;
-    return e;
-}
-
-TPathElement* TPathElement::CreateAll(const QString& name, const QString& value)
-{
-    TPathElement* e = CreateValue(value);
-    e->SetName(name);
-    return e;
-}
 
 TTypeElement* TPathElement::SelfCopy() const { return TStringElement::SelfCopy(); }
 

@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <type_traits>
+#include <utility>
+
 // The value type of a typed value element.
 enum TType : int {
     _Boolean = 0,
@@ -64,12 +67,43 @@ protected:
     void CopyNameTo(TTypeElement* copy) const;
 };
 
-class TBooleanElement : public TTypeElement {
+// What every typed value element has, stated once: the two factories and
+// the copy. Derived is the element class and Base its base class; Get and
+// Set are the TTypeElement accessors of the value the class holds, so the
+// factories store a value exactly as writing it through the element would.
+template <class Derived, class Base, auto Get, auto Set>
+class TValueElement : public Base {
+public:
+    using ValueType = std::remove_cvref_t<decltype((std::declval<const TTypeElement&>().*Get)())>;
+    using ValueArg = std::conditional_t<std::is_trivially_copyable_v<ValueType>, ValueType, const ValueType&>;
+
+    // A new element holding the value; the caller owns it.
+    static Derived* CreateValue(ValueArg value)
+    {
+        auto* e = new Derived();
+        (e->*Set)(value);
+        return e;
+    }
+    // The same with a name.
+    static Derived* CreateAll(const QString& name, ValueArg value)
+    {
+        Derived* e = CreateValue(value);
+        e->SetName(name);
+        return e;
+    }
+    TTypeElement* SelfCopy() const override
+    {
+        Derived* c = CreateValue((static_cast<const Derived*>(this)->*Get)());
+        this->CopyNameTo(c);
+        return c;
+    }
+};
+
+class TBooleanElement
+    : public TValueElement<TBooleanElement, TTypeElement, &TTypeElement::GetAsBoolean, &TTypeElement::SetAsBoolean> {
     KAVRA_CLASS(TBooleanElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TBooleanElement>& b);
-    static TBooleanElement* CreateValue(bool value);
-    static TBooleanElement* CreateAll(const QString& name, bool value);
 
     TType GetTyp() const override { return _Boolean; }
     quint8 GetAsByte() const override { return m_value ? 1 : 0; }
@@ -78,18 +112,16 @@ public:
     void SetAsString(const QString& v) override;
     bool GetAsBoolean() const override { return m_value; }
     void SetAsBoolean(bool v) override { m_value = v; }
-    TTypeElement* SelfCopy() const override;
 
 private:
     bool m_value = false;
 };
 
-class TCharElement : public TTypeElement {
+class TCharElement
+    : public TValueElement<TCharElement, TTypeElement, &TTypeElement::GetAsChar, &TTypeElement::SetAsChar> {
     KAVRA_CLASS(TCharElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TCharElement>& b);
-    static TCharElement* CreateValue(QChar value);
-    static TCharElement* CreateAll(const QString& name, QChar value);
 
     TType GetTyp() const override { return _Char; }
     quint8 GetAsByte() const override { return quint8(m_value.unicode() & 0xFF); }
@@ -102,18 +134,16 @@ public:
     void SetAsChar(QChar v) override { m_value = v; }
     QString GetAsString() const override { return QString(m_value); }
     void SetAsString(const QString& v) override;
-    TTypeElement* SelfCopy() const override;
 
 private:
     QChar m_value;
 };
 
-class TByteElement : public TTypeElement {
+class TByteElement
+    : public TValueElement<TByteElement, TTypeElement, &TTypeElement::GetAsByte, &TTypeElement::SetAsByte> {
     KAVRA_CLASS(TByteElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TByteElement>& b);
-    static TByteElement* CreateValue(quint8 value);
-    static TByteElement* CreateAll(const QString& name, quint8 value);
 
     TType GetTyp() const override { return _Byte; }
     quint8 GetAsByte() const override { return m_value; }
@@ -131,18 +161,16 @@ public:
     void SetAsFloat(double v) override;
     bool GetAsBoolean() const override { return m_value != 0; }
     void SetAsBoolean(bool v) override { m_value = v ? 1 : 0; }
-    TTypeElement* SelfCopy() const override;
 
 private:
     quint8 m_value = 0;
 };
 
-class TFloatElement : public TTypeElement {
+class TFloatElement
+    : public TValueElement<TFloatElement, TTypeElement, &TTypeElement::GetAsFloat, &TTypeElement::SetAsFloat> {
     KAVRA_CLASS(TFloatElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TFloatElement>& b);
-    static TFloatElement* CreateValue(double value);
-    static TFloatElement* CreateAll(const QString& name, double value);
 
     TType GetTyp() const override { return _Float; }
     // Truncated toward zero, the low 32 bits; raises Exception when the
@@ -156,18 +184,16 @@ public:
     void SetAsString(const QString& v) override;
     double GetAsFloat() const override { return m_value; }
     void SetAsFloat(double v) override { m_value = v; }
-    TTypeElement* SelfCopy() const override;
 
 private:
     double m_value = 0.0;
 };
 
-class TStringElement : public TTypeElement {
+class TStringElement
+    : public TValueElement<TStringElement, TTypeElement, &TTypeElement::GetAsString, &TTypeElement::SetAsString> {
     KAVRA_CLASS(TStringElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TStringElement>& b);
-    static TStringElement* CreateValue(const QString& value);
-    static TStringElement* CreateAll(const QString& name, const QString& value);
     // A new element built from "name=value" as writing NameIsValue does.
     static TStringElement* CreateAllFromString(const QString& text);
 
@@ -184,7 +210,6 @@ public:
     // read "TRUE" or "ANO".
     bool GetAsBoolean() const override;
     void SetAsBoolean(bool v) override;
-    TTypeElement* SelfCopy() const override;
 
     QString GetNameIsValue() const;
     void SetNameIsValue(const QString& text);
@@ -206,12 +231,11 @@ protected:
 
 // A reference to an element. It keeps the element's reference number, so an
 // element freed meanwhile reads as none.
-class TPointerElement : public TTypeElement {
+class TPointerElement
+    : public TValueElement<TPointerElement, TTypeElement, &TTypeElement::GetAsElement, &TTypeElement::SetAsElement> {
     KAVRA_CLASS(TPointerElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TPointerElement>& b);
-    static TPointerElement* CreateValue(TElement* value);
-    static TPointerElement* CreateAll(const QString& name, TElement* value);
 
     TType GetTyp() const override { return _Pointer; }
     qint32 GetAsInteger() const override { return qint32(liveHandle()); }
@@ -222,6 +246,7 @@ public:
     void SetAsString(const QString& v) override;
     TElement* GetAsElement() const override { return ElementFromHandle(m_handle); }
     void SetAsElement(TElement* e) override { m_handle = ElementHandle(e); }
+    // A copy takes aClassName too.
     TTypeElement* SelfCopy() const override;
 
     QString aClassName;
@@ -232,12 +257,11 @@ private:
     quint32 m_handle = 0;
 };
 
-class TIntegerElement : public TTypeElement {
+class TIntegerElement
+    : public TValueElement<TIntegerElement, TTypeElement, &TTypeElement::GetAsInteger, &TTypeElement::SetAsInteger> {
     KAVRA_CLASS(TIntegerElement, TTypeElement)
 public:
     static void DescribeClass(TClassBuilder<TIntegerElement>& b);
-    static TIntegerElement* CreateValue(qint32 value);
-    static TIntegerElement* CreateAll(const QString& name, qint32 value);
 
     TType GetTyp() const override { return _Integer; }
     quint8 GetAsByte() const override { return quint8(m_value); }
@@ -257,18 +281,16 @@ public:
     // The element whose reference number the value is.
     TElement* GetAsElement() const override;
     void SetAsElement(TElement* e) override { m_value = qint32(ElementHandle(e)); }
-    TTypeElement* SelfCopy() const override;
 
 private:
     qint32 m_value = 0;
 };
 
 // A text value that names a file or folder.
-class TPathElement : public TStringElement {
+class TPathElement
+    : public TValueElement<TPathElement, TStringElement, &TTypeElement::GetAsString, &TTypeElement::SetAsString> {
     KAVRA_CLASS(TPathElement, TStringElement)
 public:
-    static TPathElement* CreateValue(const QString& value);
-    static TPathElement* CreateAll(const QString& name, const QString& value);
     // Copied as a plain text element.
     TTypeElement* SelfCopy() const override;
 };

@@ -432,6 +432,17 @@ TEST(ValueCopy, SelfCopyKeepsClassValueAndName)
         EXPECT_EQ(c->GetAsString(), o->GetAsString());
         EXPECT_EQ(c->GetAsElement(), o->GetAsElement());
     }
+    // A reference's copy keeps the class it was declared with.
+    auto ref = own(TPointerElement::CreateAll("r", &target));
+    ref->aClassName = "TStringElement";
+    std::unique_ptr<TTypeElement> rc(ref->SelfCopy());
+    ASSERT_EQ(rc->ClassName(), "TPointerElement");
+    EXPECT_EQ(static_cast<TPointerElement*>(rc.get())->aClassName, "TStringElement");
+    EXPECT_EQ(rc->GetAsElement(), &target);
+
+    TPathElement* made = TPathElement::CreateValue("/tmp");  // the factories give their own class
+    EXPECT_EQ(made->ClassName(), "TPathElement");
+    delete made;
     auto path = own(TPathElement::CreateAll("dir", "/tmp"));
     std::unique_ptr<TTypeElement> c(path->SelfCopy());
     EXPECT_EQ(c->ClassName(), "TStringElement");
