@@ -44,36 +44,42 @@ struct Tree {
     int species = 0;
 };
 
+// The way the storage readers build the tree: keys through the typed
+// setters, other columns resolved once and written through the column table.
 void BuildTree(Tree& t)
 {
+    const TColumnDef* vek = FindColumn(&TEtaz::StaticClass(), "VEK");
+    const TColumnDef* zast = FindColumn(&TDrevina::StaticClass(), "ZAST");
     int n = 0;
     for (int o = 1; o <= 1000; ++o) {
         t.compartments->SetNovyPrvek(QString::number(o));
         TOddeleni* odd = t.compartments->Current();
-        odd->SetPropertyLongIntByName(QStringLiteral("ODD"), o);
+        odd->SetODD(o);
         for (int d = 0; d < 3; ++d) {
             const QString dil(QChar(u'a' + d));
             odd->DilecMN()->SetNovyPrvek(dil);
             TDilec* dilec = odd->Dilec();
-            dilec->SetPropertyStringByName(QStringLiteral("DIL"), dil);
+            dilec->SetDIL(dil);
             for (int p = 1; p <= 10; ++p) {
                 const QString por = QString::number(p);
                 dilec->PorostMN()->SetNovyPrvek(por);
                 TPorost* porost = dilec->Porost();
-                porost->SetPropertyStringByName(QStringLiteral("POR"), por);
+                porost->SetPOR(por);
                 porost->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
                 TPorostniSkupina* g = porost->PorostniSkupina();
-                g->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+                g->SetPSK(QStringLiteral("1"));
                 g->EtazMN()->SetNovyPrvek(QStringLiteral("1"));
                 TEtaz* e = g->Etaz();
-                e->SetPropertyStringByName(QStringLiteral("ETAZ"), QStringLiteral("1"));
-                e->SetPropertyLongIntByName(QStringLiteral("VEK"), 20 + (n % 100));
+                e->SetETAZ(QStringLiteral("1"));
+                WriteColumnValue(e, vek, TPropValue(qint64(20 + (n % 100))));
                 const int k = (o * 30 + d * 10 + p) % 3 == 0 ? 4 : 3;
+                TDrevinaMN* species = e->DrevinaMN();
                 for (int s = 0; s < k && t.species < 100000; ++s) {
-                    e->DrevinaMN()->SetNovyPrvek(QString::fromLatin1(kCodes[s]));
-                    TDrevina* drv = e->Drevina();
-                    drv->SetPropertyStringByName(QStringLiteral("DR_ZKR"), QString::fromLatin1(kCodes[s]));
-                    drv->SetPropertyLongIntByName(QStringLiteral("ZAST"), 10 + 10 * s);
+                    const QString code = QString::fromLatin1(kCodes[s]);
+                    species->SetNovyPrvek(code);
+                    TDrevina* drv = species->Current();
+                    drv->SetDR_ZKR(code);
+                    WriteColumnValue(drv, zast, TPropValue(qint64(10 + 10 * s)));
                     ++t.species;
                     ++n;
                 }
