@@ -2,6 +2,7 @@
 // building the tree (1,000 compartments, 30,000 stand groups, 100,000
 // species), finds by key, sorting 10^5 species by two columns, and memory
 // per species record and for the whole tree against the database size.
+#include "bench/benchstats.h"
 #include "forest/model/records/records.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,15 @@
 #include <vector>
 
 namespace {
+
+// CPU time of this process (time the shared machine's other work takes is
+// not counted), with the interface of the wall clock it replaces.
+struct CpuTimer {
+    double t0 = 0;
+    void start() { t0 = bench::CpuMs(); }
+    void restart() { start(); }
+    qint64 nsecsElapsed() const { return qint64((bench::CpuMs() - t0) * 1e6); }
+};
 
 long ResidentBytes()
 {
@@ -97,7 +107,7 @@ int main(int argc, char** argv)
 
     // ---- building the tree ----
     const long rss0 = ResidentBytes();
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     Tree tree;
     BuildTree(tree);
