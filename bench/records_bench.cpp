@@ -2,6 +2,7 @@
 // building the tree (1,000 compartments, 30,000 stand groups, 100,000
 // species), finds by key, sorting 10^5 species by two columns, and memory
 // per species record and for the whole tree against the database size.
+#include "bench/benchstats.h"
 #include "forest/model/records/records.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,15 @@
 #include <vector>
 
 namespace {
+
+// CPU time of this process (time the shared machine's other work takes is
+// not counted), with the interface of the wall clock it replaces.
+struct CpuTimer {
+    double t0 = 0;
+    void start() { t0 = bench::CpuMs(); }
+    void restart() { start(); }
+    qint64 nsecsElapsed() const { return qint64((bench::CpuMs() - t0) * 1e6); }
+};
 
 long ResidentBytes()
 {
@@ -44,36 +54,42 @@ struct Tree {
     int species = 0;
 };
 
+// The way the storage readers build the tree: keys through the typed
+// setters, other columns resolved once and written through the column table.
 void BuildTree(Tree& t)
 {
+    const TColumnDef* vek = FindColumn(&TEtaz::StaticClass(), "VEK");
+    const TColumnDef* zast = FindColumn(&TDrevina::StaticClass(), "ZAST");
     int n = 0;
     for (int o = 1; o <= 1000; ++o) {
         t.compartments->SetNovyPrvek(QString::number(o));
         TOddeleni* odd = t.compartments->Current();
-        odd->SetPropertyLongIntByName(QStringLiteral("ODD"), o);
+        odd->SetODD(o);
         for (int d = 0; d < 3; ++d) {
             const QString dil(QChar(u'a' + d));
             odd->DilecMN()->SetNovyPrvek(dil);
             TDilec* dilec = odd->Dilec();
-            dilec->SetPropertyStringByName(QStringLiteral("DIL"), dil);
+            dilec->SetDIL(dil);
             for (int p = 1; p <= 10; ++p) {
                 const QString por = QString::number(p);
                 dilec->PorostMN()->SetNovyPrvek(por);
                 TPorost* porost = dilec->Porost();
-                porost->SetPropertyStringByName(QStringLiteral("POR"), por);
+                porost->SetPOR(por);
                 porost->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
                 TPorostniSkupina* g = porost->PorostniSkupina();
-                g->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("1"));
+                g->SetPSK(QStringLiteral("1"));
                 g->EtazMN()->SetNovyPrvek(QStringLiteral("1"));
                 TEtaz* e = g->Etaz();
-                e->SetPropertyStringByName(QStringLiteral("ETAZ"), QStringLiteral("1"));
-                e->SetPropertyLongIntByName(QStringLiteral("VEK"), 20 + (n % 100));
+                e->SetETAZ(QStringLiteral("1"));
+                WriteColumnValue(e, vek, TPropValue(qint64(20 + (n % 100))));
                 const int k = (o * 30 + d * 10 + p) % 3 == 0 ? 4 : 3;
+                TDrevinaMN* species = e->DrevinaMN();
                 for (int s = 0; s < k && t.species < 100000; ++s) {
-                    e->DrevinaMN()->SetNovyPrvek(QString::fromLatin1(kCodes[s]));
-                    TDrevina* drv = e->Drevina();
-                    drv->SetPropertyStringByName(QStringLiteral("DR_ZKR"), QString::fromLatin1(kCodes[s]));
-                    drv->SetPropertyLongIntByName(QStringLiteral("ZAST"), 10 + 10 * s);
+                    const QString code = QString::fromLatin1(kCodes[s]);
+                    species->SetNovyPrvek(code);
+                    TDrevina* drv = species->Current();
+                    drv->SetDR_ZKR(code);
+                    WriteColumnValue(drv, zast, TPropValue(qint64(10 + 10 * s)));
                     ++t.species;
                     ++n;
                 }
@@ -91,7 +107,7 @@ int main(int argc, char** argv)
 
     // ---- building the tree ----
     const long rss0 = ResidentBytes();
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     Tree tree;
     BuildTree(tree);

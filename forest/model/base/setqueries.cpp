@@ -113,6 +113,7 @@ QString NormalisedSortText(const QString& text)
     static const QString plain = QStringLiteral("AEILORUYaeiloruyCDELNORSTUZcdelnorstuzAaOol");
     QString r = text;
     for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r.at(i).unicode() < 0xC0) continue;  // no accented letter below
         const qsizetype k = accented.indexOf(r.at(i));
         if (k >= 0) r[i] = plain.at(k);
     }

@@ -9,21 +9,25 @@
 
 // ---------------------------------------------------------------- TTextCells
 
-TTextCells::TTextCells(const TTextCells& other)
+TTextCells::TTextCells(const TTextCells& other) : m_firstCell(other.m_firstCell), m_first(other.m_first)
 {
     if (other.m_cells) m_cells = std::make_unique<std::vector<Cell>>(*other.m_cells);
 }
 
 TTextCells& TTextCells::operator=(const TTextCells& other)
 {
-    if (this != &other)
+    if (this != &other) {
+        m_firstCell = other.m_firstCell;
+        m_first = other.m_first;
         m_cells = other.m_cells ? std::make_unique<std::vector<Cell>>(*other.m_cells) : nullptr;
+    }
     return *this;
 }
 
 const QString& TTextCells::Get(quint16 cell) const
 {
     static const QString empty;
+    if (m_firstCell == cell) return m_first;
     if (!m_cells) return empty;
     for (const Cell& c : *m_cells)
         if (c.cell == cell) return c.text;
@@ -32,6 +36,22 @@ const QString& TTextCells::Get(quint16 cell) const
 
 void TTextCells::Set(quint16 cell, const QString& text)
 {
+    if (m_firstCell == cell) {
+        if (!text.isEmpty()) {
+            m_first = text;
+            return;
+        }
+        // Dropped: a listed text (if any) takes the place.
+        m_firstCell = kNone;
+        m_first = QString();
+        if (m_cells) {
+            m_firstCell = m_cells->back().cell;
+            m_first = std::move(m_cells->back().text);
+            m_cells->pop_back();
+            if (m_cells->empty()) m_cells.reset();
+        }
+        return;
+    }
     if (m_cells) {
         for (auto it = m_cells->begin(); it != m_cells->end(); ++it) {
             if (it->cell != cell) continue;
@@ -45,9 +65,14 @@ void TTextCells::Set(quint16 cell, const QString& text)
         }
     }
     if (text.isEmpty()) return;
+    if (m_firstCell == kNone) {
+        m_firstCell = cell;
+        m_first = text;
+        return;
+    }
     if (!m_cells) {
         m_cells = std::make_unique<std::vector<Cell>>();
-        m_cells->reserve(2);
+        m_cells->reserve(1);
     }
     m_cells->push_back({cell, text});
 }
@@ -122,6 +147,23 @@ std::vector<TColumnRef> ColumnsOf(TElementClass cls)
         for (int i = 0; i < t->count; ++i) out.push_back({*it, &t->cols[i]});
     }
     return out;
+}
+
+const TColumnDef* FindColumn(TElementClass cls, const char* name)
+{
+    for (TElementClass k = cls; k; k = k->parent)
+        if (const TColumnTable* t = Tables().value(k->name, nullptr))
+            for (int i = 0; i < t->count; ++i)
+                if (std::strcmp(t->cols[i].name, name) == 0) return &t->cols[i];
+    return nullptr;
+}
+
+void WriteColumnValue(TElement* record, const TColumnDef* c, const TPropValue& v)
+{
+    if (c->write)
+        c->write(record, *c, v);
+    else if (const TColumnTable* t = TableOfColumn(c))
+        SetColumnRaw(record, *t, *c, v);
 }
 
 // ---------------------------------------------------------------- generated properties

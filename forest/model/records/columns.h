@@ -50,13 +50,18 @@ public:
     TTextCells& operator=(const TTextCells& other);
     const QString& Get(quint16 cell) const;
     void Set(quint16 cell, const QString& text);
-    int CellCount() const { return m_cells ? int(m_cells->size()) : 0; }
+    int CellCount() const { return (m_firstCell != kNone ? 1 : 0) + (m_cells ? int(m_cells->size()) : 0); }
 
 private:
     struct Cell {
         quint16 cell;
         QString text;
     };
+    // Most records have one text (their key): it lives in place; further
+    // texts go to the list.
+    static constexpr quint16 kNone = 0xFFFF;
+    quint16 m_firstCell = kNone;
+    QString m_first;
     std::unique_ptr<std::vector<Cell>> m_cells;
 };
 
@@ -87,6 +92,15 @@ struct TColumnRef {
 };
 // Every stored column of the class, inherited ones first, aliases included.
 std::vector<TColumnRef> ColumnsOf(TElementClass cls);
+// The column of that published name among the class's columns (inherited
+// included); none when the class has no such column. Builders resolve a
+// column once and then write many records through WriteColumnValue.
+const TColumnDef* FindColumn(TElementClass cls, const char* name);
+// Writes through the column's own routine (a key column renames the record
+// and keeps its rules), without looking the property up by name. c must be
+// a column of the record's class (from FindColumn or ColumnsOf).
+void WriteColumnValue(TElement* record, const TColumnDef* c, const TPropValue& v);
+
 // Registers the class's own table under the class name (called from its
 // DescribeClass, while the class description is still being built).
 void RegisterColumnTable(const char* className, const TColumnTable* table);

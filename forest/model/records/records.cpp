@@ -1,6 +1,8 @@
 #include "forest/model/records/records.h"
 
 #include "core/model/registry.h"
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/codelistlookup.h"
 #include "forest/codes/derivations.h"
 #include "forest/codes/helpers.h"
 #include "platform/ui/userinteraction.h"
@@ -30,10 +32,19 @@ TLesniMnozina* SetOf(TElement* e)
 // given fallback prefix (none: the name stays).
 void RenameByKey(TElement* e, const QString& key, const char* outsidePrefix)
 {
+    // A record made by its set under the same key already has the name: the
+    // builders write the key right after creating, so this is the usual case.
+    auto rename = [&](QStringView prefix) {
+        const QString old = e->GetName();
+        if (old.size() == prefix.size() + 1 + key.size() && old.startsWith(prefix) &&
+            old.at(prefix.size()) == QLatin1Char(' ') && QStringView(old).mid(prefix.size() + 1) == key)
+            return;
+        e->SetName(prefix.toString() + QLatin1Char(' ') + key);
+    };
     if (TLesniMnozina* set = SetOf(e))
-        e->SetName(set->PredponaName() + QLatin1Char(' ') + key);
+        rename(set->PredponaName());
     else if (outsidePrefix)
-        e->SetName(QString::fromLatin1(outsidePrefix) + QLatin1Char(' ') + key);
+        rename(QString::fromLatin1(outsidePrefix));
 }
 
 const TColumnTable* TableFor(const TColumnDef& c) { return TableOfColumn(&c); }
@@ -208,6 +219,31 @@ const TEnumInfo& TEnumTraits<TZpZadZasEt>::info()
     return i;
 }
 
+// ---------------------------------------------------------------- typed key setters
+
+namespace {
+// The key column of a class, resolved on first use.
+// (the tables are known once the classes are registered; before that the
+// write goes through the property).
+template <class Cls>
+void WriteKey(Cls* record, const char* name, const TPropValue& v)
+{
+    static const TColumnDef* c = nullptr;
+    if (!c) c = FindColumn(&Cls::StaticClass(), name);
+    if (c)
+        WriteColumnValue(record, c, v);
+    else
+        record->SetPropertyStringByName(QString::fromLatin1(name), PropValueString(v));
+}
+} // namespace
+
+void TOddeleni::SetODD(qint32 v) { WriteKey(this, "ODD", TPropValue(qint64(v))); }
+void TDilec::SetDIL(const QString& v) { WriteKey(this, "DIL", TPropValue(v)); }
+void TPorost::SetPOR(const QString& v) { WriteKey(this, "POR", TPropValue(v)); }
+void TPorostniSkupina::SetPSK(const QString& v) { WriteKey(this, "PSK", TPropValue(v)); }
+void TEtaz::SetETAZ(const QString& v) { WriteKey(this, "ETAZ", TPropValue(v)); }
+void TDrevina::SetDR_ZKR(const QString& v) { WriteKey(this, "DR_ZKR", TPropValue(v)); }
+
 // ---------------------------------------------------------------- sets
 
 #define DX_IMPLEMENT_SET(SetCls, RecCls, Prefix, CurrentName)                              \
@@ -338,6 +374,90 @@ TEtaz* TPorostMN::HledanaEtaz(const QString& vEtaz, bool& existujeJenJednaEtaz)
     return found;
 }
 
+TPorostniSkupina* TPorostMN::VzorovaPSK(const QString& vPSK, bool& existujeJenJednaPSK, bool& chyba)
+{
+    chyba = false;
+    existujeJenJednaPSK = true;
+    const QString wanted = NoBlanks(vPSK).toLower();
+    const QString q = QStringLiteral("\"");
+    TPorostniSkupina* found = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        TPorost* p = At(i);
+        if (!p) continue;
+        TPorostniSkupinaMN* set = p->PorostniSkupinaMN();
+        for (int k = 0; k < set->Count(); ++k) {
+            TPorostniSkupina* g = set->At(k);
+            if (!g) continue;
+            const QString lower = g->Texts().Get(TPorostniSkupina_FPSK_TEXT).toLower();
+            const QString t = NoBlanks(lower);
+            QString keyword = QStringLiteral("také::");
+            int at = t.indexOf(keyword);
+            if (at < 0) {
+                keyword = QStringLiteral("take::");
+                at = t.indexOf(keyword);
+            }
+            if (at < 0) continue;
+            if (!lower.contains(keyword)) {
+                ShowInfo(QStringLiteral("V porostní skupině ") + g->CeleOznaceni() +
+                         QStringLiteral(" ,nesmí být ve slově ") + q + keyword + q + QStringLiteral(" mezery."));
+                chyba = true;
+            }
+            const QString rest = t.mid(at + 6);
+            const int end = rest.indexOf(QLatin1Char(';'));
+            if (end < 0) {
+                ShowInfo(QStringLiteral("Chyba u ") + g->CeleOznaceni() +
+                         QStringLiteral(". Seznam porostních skupin za ") + q + QStringLiteral("Take::") + q +
+                         QStringLiteral(" musí být ukončen středníkem."));
+                chyba = true;
+                continue;
+            }
+            if (!rest.left(end).split(QLatin1Char(',')).contains(wanted)) continue;
+            if (found) existujeJenJednaPSK = false;
+            found = g;
+        }
+    }
+    return found;
+}
+
+void TPorostMN::VsunPorMinusZaPorostPosunOznaceni(TPorost* PuvAktPorst)
+{
+    auto* minus = dynamic_cast<TPorost*>(PrvekPodleHodnotyProperty(QStringLiteral("POR"), QStringLiteral("-")));
+    const int target = PuvAktPorst ? IndexOf(PuvAktPorst) : -1;
+    if (!minus || target < 0 || minus == PuvAktPorst) return;
+
+    std::vector<TElement*> order;
+    for (int i = 0; i < Count(); ++i)
+        if (Get(i) != minus) order.push_back(Get(i));
+    order.insert(order.begin() + target, minus);
+    PreradPrvky(order);
+    const int ins = IndexOf(minus);
+    const QString formerLast = At(Count() - 1)->POR();
+
+    // Each mark moves one stand up; "+" keeps the names apart meanwhile.
+    const QString key = QStringLiteral("POR");
+    for (int p = ins + 1; p < Count(); ++p) {
+        const QString mark = At(p)->POR();
+        At(p)->SetPropertyStringByName(key, QStringLiteral("+"));
+        At(p - 1)->SetPropertyStringByName(key, mark);
+    }
+
+    const QString last = NoBlanks(formerLast);
+    if (!last.isEmpty() && ins + 1 < Count()) {
+        QChar next(last.at(0).unicode() + 1);
+        if (last.at(0) == u'h' || last.at(0) == u'k') {
+            const bool skip = dx::ui::ui().askYesNo(
+                QStringLiteral("Označení posledního porostu vychází na \"") + next +
+                    QStringLiteral("\".\nMám toto písmeno přeskočit?"),
+                QStringLiteral("Dotaz na označování porostu."));
+            if (skip) next = QChar(next.unicode() + 1);
+        }
+        At(Count() - 1)->SetPropertyStringByName(key, QString(next));
+    }
+
+    SetAktualniPrvek(minus);
+    for (int p = ins; p < Count(); ++p) At(p)->SetBylEditovan(true);
+}
+
 // ---------------------------------------------------------------- TLesniPrvek
 
 KAVRA_IMPLEMENT(TLesniPrvek, kUnit)
@@ -345,7 +465,9 @@ KAVRA_IMPLEMENT(TLesniPrvek, kUnit)
 TLesniPrvek::TLesniPrvek()
 {
     FRId = -1;
-    FPuvodni_oznaceni = QString::fromLatin1(kNoveVytvorenyPrvek);
+    // One shared text for every new record instead of a copy each.
+    static const QString nove = QString::fromLatin1(kNoveVytvorenyPrvek);
+    FPuvodni_oznaceni = nove;
     m_cLesniPrvek.FJeNactenCely = true;
 }
 
@@ -832,6 +954,9 @@ void TPorost::DescribeClass(TClassBuilder<TPorost>& b)
     b.readOnly("JinyPozemek", &TPorost::JinyPozemek).never();
     b.readOnly("Ostatni", &TPorost::Ostatni).never();
     b.readOnly("CeleOznaceniKratce", &TPorost::CeleOznaceniKratce).never();
+    b.prop("PoradiAktualnihoKatastruZeSkupin", [](TPorost* p) { return p->FAktualniVPoli; },
+           [](TPorost* p, qint32 v) { p->FAktualniVPoli = v; })
+        .never();
 }
 
 TPorostniSkupinaMN* TPorost::PorostniSkupinaMN() { return ChildSet<TPorostniSkupinaMN>(m_hPsk); }
@@ -949,6 +1074,113 @@ TEtaz* TPorost::HledanaEtazvPorostu(const QString& vEtaz, bool& existujeJenJedna
     return found;
 }
 
+namespace {
+// The storey number of a mark: its first two characters without blanks as
+// an integer ("0" when nothing is left); -2 when they are no number.
+int StoreyNumber(const QString& mark)
+{
+    const QString s = NoBlanks(mark.left(2));
+    if (s.isEmpty()) return 0;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok ? n : -2;
+}
+bool HasIndexLetter(const QString& mark) { return mark.size() > 2 && mark.at(2) != QLatin1Char(' '); }
+} // namespace
+
+template <class F>
+void TPorost::ForEachStorey(F&& f)
+{
+    TPorostniSkupinaMN* groups = ChildSet<TPorostniSkupinaMN>(m_hPsk, false);
+    if (!groups) return;
+    for (int i = 0; i < groups->Count(); ++i) {
+        TPorostniSkupina* g = groups->At(i);
+        TEtazMN* storeys = g ? g->EtazMN() : nullptr;
+        if (!storeys) continue;
+        for (int k = 0; k < storeys->Count(); ++k)
+            if (TEtaz* e = storeys->At(k)) f(e);
+    }
+}
+
+int TPorost::PocetEtaziBezIndexu(const QString& oznEtaz)
+{
+    const int n = StoreyNumber(oznEtaz);
+    int count = 0;
+    ForEachStorey([&](TEtaz* e) {
+        const QString m = e->ETAZ();
+        if (StoreyNumber(m) != n) return;
+        if (m.size() < 3) {
+            ShowInfo(QStringLiteral("V etáži ") + e->CeleOznaceni() + QStringLiteral(" krátké označení etáže.*") + m +
+                     QStringLiteral("*"));
+            return;
+        }
+        if (m.at(2) == QLatin1Char(' ')) ++count;
+    });
+    return count;
+}
+
+int TPorost::PocetEtaziSIndexem(const QString& oznEtaz)
+{
+    const int n = StoreyNumber(oznEtaz);
+    int count = 0;
+    ForEachStorey([&](TEtaz* e) {
+        if (StoreyNumber(e->ETAZ()) == n && HasIndexLetter(e->ETAZ())) ++count;
+    });
+    return count;
+}
+
+int TPorost::PocetEtaziStejnehoOzn(const QString& oznEtaz)
+{
+    const QString key = NoBlanks(oznEtaz);
+    int count = 0;
+    ForEachStorey([&](TEtaz* e) {
+        if (NoBlanks(e->ETAZ()) == key) ++count;
+    });
+    return count;
+}
+
+bool TPorost::ObsahujeShodnouEtaz(const QString& oznEtaz)
+{
+    const int n = StoreyNumber(oznEtaz);
+    int count = 0;
+    ForEachStorey([&](TEtaz* e) {
+        const QString m = e->ETAZ();
+        if (StoreyNumber(m) == n && m.size() > 2 && m == oznEtaz) ++count;
+    });
+    if (count == 0) {
+        // The storey asked about should have been found at least.
+        ShowInfo(QStringLiteral("V ") + CeleOznaceni() + QStringLiteral(" podivná chyba při kontrole jedinečnosti etáže."));
+        return true;
+    }
+    return count > 1;
+}
+
+bool TPorost::ObsahujeOJednoMensiEtaz(const QString& oznEtaz)
+{
+    const int n = DigitsAsNumber(oznEtaz);
+    if (n > 10 || n == 0 || n == 1) return true;
+    bool found = false;
+    ForEachStorey([&](TEtaz* e) {
+        if (DigitsAsNumber(e->ETAZ()) == n - 1) found = true;
+    });
+    return found;
+}
+
+bool TPorost::ObsahujeMladsiEtazSVyssimIndexem(const QString& oznEtaz, qint32 vVek, QString& CeleOznSporneEtaze)
+{
+    if (!HasIndexLetter(oznEtaz)) return false;
+    const int n = StoreyNumber(oznEtaz);
+    const QChar index = oznEtaz.at(2);
+    TEtaz* found = nullptr;
+    ForEachStorey([&](TEtaz* e) {
+        const QString m = e->ETAZ();
+        if (!found && StoreyNumber(m) == n && HasIndexLetter(m) && m.at(2) > index && e->m_c.FVEK < vVek) found = e;
+    });
+    if (!found) return false;
+    CeleOznSporneEtaze = found->CeleOznaceni();
+    return true;
+}
+
 QString TPorost::CeleOznaceni()
 {
     TDilec* d = OwnerDilec();
@@ -985,6 +1217,10 @@ KAVRA_IMPLEMENT(TLesniPlosnyPrvek, kUnit)
 void TLesniPlosnyPrvek::DescribeClass(TClassBuilder<TLesniPlosnyPrvek>& b)
 {
     PublishColumns(b, "TLesniPlosnyPrvek", Table_TLesniPlosnyPrvek());
+    b.readOnly("EVL_KODmn", &TLesniPlosnyPrvek::EVL_KODmn).never();
+    b.readOnly("NPP_KODmn", &TLesniPlosnyPrvek::NPP_KODmn).never();
+    b.readOnly("NPR_KODmn", &TLesniPlosnyPrvek::NPR_KODmn).never();
+    b.readOnly("Nasobny_VlastnikMN", &TLesniPlosnyPrvek::Nasobny_VlastnikMN).never();
 }
 TPorost* TLesniPlosnyPrvek::OwnerPorost() { return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass())); }
 const QStringList& TLesniPlosnyPrvek::ProtectionMarks()
@@ -1007,6 +1243,33 @@ void TLesniPlosnyPrvek::VlastnostiMNCreate()
 {
     TLesniPrvek::VlastnostiMNCreate();
     if (!MarkedProperties().isEmpty()) DoplnVlastnostiMN();
+}
+TNasobny_LongIntMN* TLesniPlosnyPrvek::EVL_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hEvl); }
+TNasobny_LongIntMN* TLesniPlosnyPrvek::NPP_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpp); }
+TNasobny_LongIntMN* TLesniPlosnyPrvek::NPR_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpr); }
+TNasobny_VlastnikMN* TLesniPlosnyPrvek::Nasobny_VlastnikMN() { return ChildSet<TNasobny_VlastnikMN>(m_hVlastnik); }
+
+namespace {
+// The code-list text of the index-th code of a set (the Kod/POPIS table of
+// the record's code lists); the code-list lookup marks a missing table or row.
+QString IndexedCodeName(TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, int index,
+                        TMujTFDQueryTTable (tciselnik::*table)() const)
+{
+    TNasobny_LongInt* row = set->At(index);
+    const QString code = QString::number(row ? row->CISLO_LongInt() : 0);
+    tciselnik* c = r->Ciselnik();
+    return LookupCodeListText(c ? (c->*table)() : TMujTFDQueryTTable(), QStringLiteral("Kod"), code,
+                              QStringLiteral("POPIS"));
+}
+} // namespace
+
+QString TLesniPlosnyPrvek::GetIEVL_Nazev(int index) { return IndexedCodeName(this, EVL_KODmn(), index, &tciselnik::TB_EVL); }
+QString TLesniPlosnyPrvek::GetINPP_Nazev(int index) { return IndexedCodeName(this, NPP_KODmn(), index, &tciselnik::TB_NPP); }
+QString TLesniPlosnyPrvek::GetINPR_Nazev(int index) { return IndexedCodeName(this, NPR_KODmn(), index, &tciselnik::TB_NPR); }
+void TLesniPlosnyPrvek::SmazNulyVNasOchrPrirVPrvku()
+{
+    for (quint32* h : {&m_hEvl, &m_hNpp, &m_hNpr})
+        if (TNasobny_LongIntMN* s = ChildSet<TNasobny_LongIntMN>(*h, false)) s->SmazNuly();
 }
 
 KAVRA_IMPLEMENT(TLesniPlosnyNeporostniPrvek, kUnit)
@@ -1450,6 +1713,7 @@ void RegisterForestRecordClasses()
     if (done) return;
     done = true;
     RegisterForestBaseClasses();
+    RegisterMultiValueClasses();
     RegisterKavraClass<TVlastnosti>();
     RegisterKavraClass<TVlastnostiMN>();
     RegisterKavraClass<TVlastnostiSloupcu>();

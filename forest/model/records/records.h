@@ -12,6 +12,7 @@
 #include "forest/model/base/forestelement.h"
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/columns.h"
+#include "forest/model/records/multivalue.h"
 #include "forest/model/records/recordcolumns.h"
 
 class TLHC;
@@ -67,7 +68,15 @@ template <> struct TEnumTraits<TZpZadZasEt> { static const TEnumInfo& info(); };
     /* The last stand group (storey) of any stand whose mark without blanks is the  \
        given one; the flag goes false at a second match. */                          \
     TPorostniSkupina* HledanaPSK(const QString& vPSK, bool& existujeJenJednaPSK);    \
-    TEtaz* HledanaEtaz(const QString& vEtaz, bool& existujeJenJednaEtaz);
+    TEtaz* HledanaEtaz(const QString& vEtaz, bool& existujeJenJednaEtaz);          \
+    /* The last stand group whose text lists vPSK after "také::" (the model of  \
+       that group); chyba is set by a malformed list (with a message). */          \
+    TPorostniSkupina* VzorovaPSK(const QString& vPSK, bool& existujeJenJednaPSK,   \
+                                 bool& chyba);                                      \
+    /* After a stand "-" was added: moves it before PuvAktPorst, shifts the       \
+       marks down by one stand and gives the last stand the next letter (asking \
+       whether to skip "i" and "l"). */                                            \
+    void VsunPorMinusZaPorostPosunOznaceni(TPorost* PuvAktPorst);
 #define SET_EXTRA_TPorostniSkupinaMN                                                 \
     /* Keys are normalised stand-group marks. */                                     \
     void SetNovyPrvek(const QString& key) override;                                  \
@@ -268,6 +277,8 @@ public:
     qint32 OwnerLHC_KOD();
     QString OwnerLHC_NAZ();
     qint32 ODD() const { return m_c.FODD; }
+    // The key written directly (renames as the ODD property does).
+    void SetODD(qint32 v);
     void NastavBylEditovan();
     TOddeleni* KopieOddeleni();
     // The sub-compartment of that key; the current one stays as it was.
@@ -294,6 +305,7 @@ public:
     bool MaSmazany() override;
     TOddeleni* OwnerOddeleni();
     QString DIL() const { return m_texts.Get(TDilec_FDIL); }
+    void SetDIL(const QString& v);
     void NastavBylEditovan();
     TDilec* KopieDilce();
     TPorost* PorostJmenem(const QString& a);
@@ -338,6 +350,7 @@ public:
     bool MaSmazany() override;
     TDilec* OwnerDilec();
     QString POR() const { return m_texts.Get(TPorost_FPOR); }
+    void SetPOR(const QString& v);
     void NastavBylEditovan();
     TPorost* KopiePorostu();
     TPorost* KopiePorostuBezPskJpBzl();
@@ -348,7 +361,25 @@ public:
     QString CeleOznaceniKratce();
     QStringList MarkedProperties() const override;
 
+    // Storey-mark checks over every storey of every stand group. oznEtaz is
+    // a normalised three-character mark: the storey number in the first two
+    // characters, an index letter in the third (blank for none).
+    int PocetEtaziBezIndexu(const QString& oznEtaz);
+    int PocetEtaziSIndexem(const QString& oznEtaz);
+    int PocetEtaziStejnehoOzn(const QString& oznEtaz);
+    bool ObsahujeEtazBezIndexu(const QString& oznEtaz) { return PocetEtaziBezIndexu(oznEtaz) > 0; }
+    bool ObsahujeEtazSIndexem(const QString& oznEtaz) { return PocetEtaziSIndexem(oznEtaz) > 0; }
+    // More than the one storey of that exact mark (none is reported as odd).
+    bool ObsahujeShodnouEtaz(const QString& oznEtaz);
+    // True when the storey one lower exists (and for numbers 0, 1, > 10).
+    bool ObsahujeOJednoMensiEtaz(const QString& oznEtaz);
+    // A storey of the same number with a later index letter and a lower age;
+    // its label goes to CeleOznSporneEtaze.
+    bool ObsahujeMladsiEtazSVyssimIndexem(const QString& oznEtaz, qint32 vVek, QString& CeleOznSporneEtaze);
+
 private:
+    template <class F>
+    void ForEachStorey(F&& f);
     quint32 m_hPsk = 0, m_hBzl = 0, m_hJp = 0, m_hOst = 0;
     quint32 m_hSmazPsk = 0, m_hSmazBzl = 0, m_hSmazJp = 0, m_hSmazOst = 0;
 };
@@ -377,6 +408,22 @@ public:
     void DoplnVlastnostiMN();
     void VlastnostiMNCreate() override;
     static const QStringList& ProtectionMarks();
+
+    // The multi-valued code sets and the owner numbers (made on first use).
+    TNasobny_LongIntMN* EVL_KODmn();
+    TNasobny_LongIntMN* NPP_KODmn();
+    TNasobny_LongIntMN* NPR_KODmn();
+    TNasobny_VlastnikMN* Nasobny_VlastnikMN();
+    // The code-list text of code index (from 0) of the set; the index must
+    // lie within the set.
+    QString GetIEVL_Nazev(int index);
+    QString GetINPP_Nazev(int index);
+    QString GetINPR_Nazev(int index);
+    // Frees the rows holding 0 from the code sets that exist.
+    void SmazNulyVNasOchrPrirVPrvku();
+
+private:
+    quint32 m_hEvl = 0, m_hNpp = 0, m_hNpr = 0, m_hVlastnik = 0;
 };
 
 class TLesniPlosnyNeporostniPrvek : public TLesniPlosnyPrvek {
@@ -408,6 +455,7 @@ public:
     void PresunDoSmazEtaz(TEtaz* e);
     bool MaSmazany() override;
     QString PSK() const { return m_texts.Get(TPorostniSkupina_FPSK); }
+    void SetPSK(const QString& v);
     void NastavBylEditovan();
     TPorostniSkupina* KopiePorostniSkupiny();
     TEtaz* EtazJmenem(const QString& VEtaz);
@@ -485,6 +533,7 @@ public:
     // Position in the stand group's storey set; -1 without a stand group.
     int IEtaze();
     QString ETAZ() const { return m_texts.Get(TEtaz_FETAZ); }
+    void SetETAZ(const QString& v);
     TEtaz* KopieEtaze();
     // The afforestation shares made to add up to 100 when the areas add up
     // to the storey's area to be afforested.
@@ -513,6 +562,7 @@ public:
     bool MaSmazany() override;
     TEtaz* OwnerEtaz();
     QString DR_ZKR() const { return m_texts.Get(TDrevina_FDR_ZKR); }
+    void SetDR_ZKR(const QString& v);
     TDrevina* KopieDreviny();
     // The pollution zone as read: blanks removed (and kept so), "01" as
     // "0/1", empty as "0"; kind vyr99 reads "4a"/"4b" as "4", "hol" as "0".

@@ -464,4 +464,193 @@ TEST_F(ForestRecords, ScriptsReachColumnsAndModelFilesKeepThem)
     EXPECT_EQ(ed->stored, TStoredRule::Never);
 }
 
+// A stand of groups and storeys: {group mark, {storey marks}}.
+void AddStoreys(TPorost* p, const std::vector<std::pair<QString, QStringList>>& groups)
+{
+    for (const auto& [psk, storeys] : groups) {
+        p->PorostniSkupinaMN()->SetNovyPrvek(psk);
+        TPorostniSkupina* g = p->PorostniSkupina();
+        g->SetPropertyStringByName(QStringLiteral("PSK"), psk);
+        for (const QString& m : storeys) {
+            g->EtazMN()->SetNovyPrvek(m);
+            g->Etaz()->SetPropertyStringByName(QStringLiteral("ETAZ"), m);
+        }
+    }
+}
+
+TEST_F(ForestRecords, StoreyMarkChecksCountNumbersAndIndexLetters)
+{
+    TPorost* p = StoredStand();
+    AddStoreys(p, {{QStringLiteral("1"), {QStringLiteral("1"), QStringLiteral("3")}},
+                   {QStringLiteral("2"), {QStringLiteral("3a"), QStringLiteral("3b")}}});
+    auto mark = [](const char* m) {
+        QString s = QString::fromLatin1(m);
+        NormalizeEtazMark(s);
+        return s;
+    };
+    EXPECT_EQ(p->PocetEtaziBezIndexu(mark("3")), 1);
+    EXPECT_EQ(p->PocetEtaziSIndexem(mark("3")), 2);
+    EXPECT_EQ(p->PocetEtaziStejnehoOzn(mark("3a")), 1);
+    EXPECT_TRUE(p->ObsahujeEtazSIndexem(mark("3c")));
+    EXPECT_FALSE(p->ObsahujeEtazBezIndexu(mark("2")));
+    EXPECT_FALSE(p->ObsahujeShodnouEtaz(mark("3a")));  // only the storey itself
+    // One storey lower: 3 has 2? no; 2 has 1; 1 and numbers over 10 always.
+    EXPECT_FALSE(p->ObsahujeOJednoMensiEtaz(mark("3")));
+    EXPECT_TRUE(p->ObsahujeOJednoMensiEtaz(mark("2")));
+    EXPECT_TRUE(p->ObsahujeOJednoMensiEtaz(mark("12")));
+    EXPECT_TRUE(p->ObsahujeOJednoMensiEtaz(mark("1")));
+    // A later index letter with a lower age conflicts.
+    TEtaz* b = p->GetIPorostniSkupina(1)->GetIEtaz(1);
+    b->SetPropertyLongIntByName(QStringLiteral("VEK"), 10);
+    QString sporna;
+    EXPECT_TRUE(p->ObsahujeMladsiEtazSVyssimIndexem(mark("3a"), 40, sporna));
+    EXPECT_EQ(sporna, b->CeleOznaceni());
+    EXPECT_FALSE(p->ObsahujeMladsiEtazSVyssimIndexem(mark("3a"), 5, sporna));
+    EXPECT_FALSE(p->ObsahujeMladsiEtazSVyssimIndexem(mark("3"), 40, sporna));
+    EXPECT_TRUE(Messages(ui).isEmpty());
+    // A second storey of the same exact mark, and a mark no storey has.
+    AddStoreys(p, {{QStringLiteral("3"), {QStringLiteral("3a")}}});
+    EXPECT_TRUE(p->ObsahujeShodnouEtaz(mark("3a")));
+    EXPECT_TRUE(p->ObsahujeShodnouEtaz(mark("4a")));
+    ASSERT_EQ(Messages(ui).size(), 1);
+    EXPECT_TRUE(Messages(ui)[0].endsWith(QStringLiteral(" podivná chyba při kontrole jedinečnosti etáže.")));
+    // A storey mark written without normalisation that is too short.
+    p->GetIPorostniSkupina(0)->GetIEtaz(1)->SetPropertyStringByName(QStringLiteral("ETAZNatvrdo"), QStringLiteral("3"));
+    EXPECT_EQ(p->PocetEtaziBezIndexu(mark("3")), 0);
+    EXPECT_TRUE(Messages(ui).last().contains(QStringLiteral(" krátké označení etáže.*3*")));
+}
+
+TEST_F(ForestRecords, ModelGroupsListedAfterTake)
+{
+    TPorost* p = StoredStand();
+    AddStoreys(p, {{QStringLiteral("1"), {}}, {QStringLiteral("2"), {}}, {QStringLiteral("3"), {}}});
+    auto setText = [&](int i, const char* t) {
+        p->GetIPorostniSkupina(i)->SetPropertyStringByName(QStringLiteral("PSK_TEXT"), QString::fromUtf8(t));
+    };
+    setText(0, "Také:: 2, 3 ; zbytek");
+    setText(1, "bez seznamu");
+    setText(2, "take::4;");
+    TPorostMN* stands = p->OwnerDilec()->PorostMN();
+    bool one = false, chyba = true;
+    EXPECT_EQ(stands->VzorovaPSK(QStringLiteral("2"), one, chyba), p->GetIPorostniSkupina(0));
+    EXPECT_TRUE(one);
+    EXPECT_FALSE(chyba);
+    EXPECT_EQ(stands->VzorovaPSK(QStringLiteral("5"), one, chyba), nullptr);
+    // A second model clears the flag.
+    setText(2, "take::3;");
+    EXPECT_EQ(stands->VzorovaPSK(QStringLiteral("3"), one, chyba), p->GetIPorostniSkupina(2));
+    EXPECT_FALSE(one);
+    EXPECT_TRUE(Messages(ui).isEmpty());
+    // Blanks inside the keyword: a message, the list read all the same.
+    setText(1, "tak é::7;");
+    EXPECT_EQ(stands->VzorovaPSK(QStringLiteral("7"), one, chyba), p->GetIPorostniSkupina(1));
+    EXPECT_TRUE(chyba);
+    EXPECT_TRUE(Messages(ui).last().contains(QStringLiteral(" ,nesmí být ve slově \"také::\" mezery.")));
+    // Without the semicolon the group is no model.
+    setText(1, "také::7");
+    EXPECT_EQ(stands->VzorovaPSK(QStringLiteral("7"), one, chyba), nullptr);
+    EXPECT_TRUE(chyba);
+    EXPECT_TRUE(Messages(ui).last().endsWith(QStringLiteral(" musí být ukončen středníkem.")));
+}
+
+TEST_F(ForestRecords, DashStandInsertedBeforeAStandShiftsTheLetters)
+{
+    struct Case {
+        QStringList marks;
+        int before;
+        std::optional<bool> skip;  // the answer to the question, when asked
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, 1, std::nullopt, {"a", "b", "c", "d"}},
+        {{"g", "h"}, 0, true, {"g", "h", "j"}},
+        {{"j", "k"}, 1, false, {"j", "k", "l"}},
+    };
+    for (const Case& c : cases) {
+        HeadlessUi local;
+        ScopedUi scope(local);
+        if (c.skip) local.queueYesNo(*c.skip);
+        TDilec d;
+        TPorostMN* set = d.PorostMN();
+        for (const QString& m : c.marks) {
+            set->SetNovyPrvek(m);
+            set->Current()->SetPropertyStringByName(QStringLiteral("POR"), m);
+        }
+        TPorost* before = set->At(c.before);
+        set->SetNovyPrvek(QStringLiteral("-"));
+        TPorost* dash = set->Current();
+        dash->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("-"));
+        for (int i = 0; i < set->Count(); ++i) set->At(i)->SetBylEditovan(false);
+        set->VsunPorMinusZaPorostPosunOznaceni(before);
+        QStringList got;
+        for (int i = 0; i < set->Count(); ++i) got << set->At(i)->POR();
+        EXPECT_EQ(got, c.expected) << c.marks.join(',').toStdString();
+        EXPECT_EQ(set->IndexOf(dash), c.before);
+        EXPECT_EQ(set->Current(), dash);
+        EXPECT_EQ(dash->GetName(), QStringLiteral("POR ") + c.expected[c.before]);
+        EXPECT_EQ(set->prvekDleJmena(c.expected.last()), set->At(set->Count() - 1));
+        for (int i = 0; i < set->Count(); ++i) EXPECT_EQ(set->At(i)->BylEditovan(), i >= c.before);
+        EXPECT_EQ(local.interactions(dx::ui::Interaction::Kind::AskYesNo).size(), c.skip ? 1 : 0);
+        EXPECT_EQ(local.pendingAnswers(), 0);
+    }
+}
+
+TEST_F(ForestRecords, MultiValuedCodesAndOwnerNumbers)
+{
+    TPorostniSkupina g;
+    TNasobny_LongIntMN* evl = g.EVL_KODmn();
+    EXPECT_EQ(g.EVL_KODmn(), evl);  // made once, a child of the record
+    EXPECT_EQ(evl->GetName(), QStringLiteral("TNasobny_LongIntMN"));
+    evl->SetCISLO_LongIntVcetnePrekryvu(QStringLiteral("1234$ 5678"));
+    ASSERT_EQ(evl->Count(), 2);
+    EXPECT_EQ(evl->At(1)->GetName(), QStringLiteral("NasLongInt 5678"));
+    TElement* first = evl->At(0);
+    evl->SetCISLO_LongIntVcetnePrekryvu(QStringLiteral("1234$5678"));
+    EXPECT_EQ(evl->At(0), first);  // unchanged text: the rows stay
+    EXPECT_EQ(evl->CISLO_LongIntVcetnePrekryvuLom(), QStringLiteral("1234/5678"));
+    EXPECT_TRUE(evl->jeVSeznamu(QStringLiteral(" 5678 ")));
+    evl->SetPridejCislo_LongInt(QStringLiteral("5678"));
+    evl->SetPridejCislo_LongInt(QStringLiteral("x9y1"));
+    EXPECT_EQ(evl->CISLO_LongIntVcetnePrekryvu(), QStringLiteral("1234$5678$91"));
+    // Unreadable pieces become 0 and can be cleared away; a trailing
+    // separator adds no row.
+    g.NPP_KODmn()->SetCISLO_LongIntVcetnePrekryvuLom(QStringLiteral("12/x/13/"));
+    EXPECT_EQ(g.NPP_KODmn()->CISLO_LongIntVcetnePrekryvu(), QStringLiteral("12$0$13"));
+    g.SmazNulyVNasOchrPrirVPrvku();
+    EXPECT_EQ(g.NPP_KODmn()->CISLO_LongIntVcetnePrekryvu(), QStringLiteral("12$13"));
+    evl->SetPridejCislo_LongInt(QStringLiteral("VymazVse"));
+    EXPECT_EQ(evl->Count(), 0);
+    // Owner numbers: always rebuilt; a blank addition does nothing.
+    TNasobny_VlastnikMN* own = g.Nasobny_VlastnikMN();
+    own->SetCISLO_TELVcetnePrekryvuLom(QStringLiteral("7/8"));
+    TElement* seven = own->At(0);
+    own->SetCISLO_TELVcetnePrekryvuLom(QStringLiteral("7/8"));
+    EXPECT_NE(own->At(0), seven);
+    own->SetPridejCislo_TEL(QStringLiteral("  "));
+    own->SetPridejCislo_TEL(QStringLiteral("8"));
+    EXPECT_EQ(own->CISLO_TELVcetnePrekryvu(), QStringLiteral("7$8"));
+    // Scripts reach the sets through the record.
+    EXPECT_TRUE(g.HasPropertyByName(QStringLiteral("Nasobny_VlastnikMN")));
+}
+
+TEST_F(ForestRecords, DescriptionTextHeadingGivesCompartmentAndLetter)
+{
+    TOwPopisText t;
+    const QByteArray heading = "Oddeleni 12b popis";
+    t.SPopis[0] = char(heading.size());
+    for (int i = 0; i < heading.size(); ++i) t.SPopis[1 + i] = heading[i];
+    EXPECT_EQ(t.ODD(), 12);
+    EXPECT_EQ(t.PORDIL(), QStringLiteral("b"));
+    EXPECT_EQ(TOwPopisText().ODD(), 0);
+    TOwPopisTextMN set;
+    EXPECT_EQ(set.PredponaName(), QStringLiteral("PopTx"));
+}
+
+TEST_F(ForestRecords, AreaTableRowIsPublishedOnTheStand)
+{
+    TPorost p;
+    p.SetPropertyLongIntByName(QStringLiteral("PoradiAktualnihoKatastruZeSkupin"), 7);
+    EXPECT_EQ(p.FAktualniVPoli, 7);
+}
+
 } // namespace
