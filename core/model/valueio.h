@@ -7,7 +7,8 @@
 #include <QChar>
 #include <QString>
 
-// The value tags; the numbers are the file format, keep them.
+// The value tags; the numbers are the file format, keep them (the whole
+// format is laid out in core/stream/format.h).
 enum TValueType : quint8 {
     vaNull = 0,
     vaList = 1,
