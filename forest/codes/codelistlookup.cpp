@@ -56,7 +56,7 @@ struct KeyIndex {
     // reopening, gives the dataset another number, never one another dataset
     // showed. The rows' values kept in the slots are valid while it holds.
     quint64 rowsVersion = 0;
-    std::vector<Slot> table;   // open addressing, a power of two, at most half full
+    std::vector<Slot> table;   // open addressing, a power of two, at most 2/3 full
 };
 
 // A hash of the text's UTF-16 units, four at a time.
@@ -85,6 +85,10 @@ struct ResolvedField {
     QString asked;
     QString name;   // the field's own name, checked before the position is used
     int index = -1;
+    // The field itself while the dataset's RowsVersion is this one: the
+    // fields are only made again on opening, which changes the number.
+    TField* field = nullptr;
+    quint64 rowsVersion = 0;
 };
 
 // Everything kept for one dataset.
@@ -120,23 +124,29 @@ DataSetLookups& LookupsOf(const TDataSet& ds)
 // The field named so (letter case ignored), or nullptr.
 TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& name)
 {
-    const int count = ds.FieldCount();
-    for (const ResolvedField& f : lookups.fields) {
+    const quint64 rowsVersion = ds.RowsVersion();
+    for (ResolvedField& f : lookups.fields) {
         if (!SameText(f.asked, name)) continue;
-        if (f.index < count) {
+        if (f.rowsVersion == rowsVersion) return f.field;
+        if (f.index < ds.FieldCount()) {
             TField& field = ds.Fields(f.index);
-            if (SameText(field.FieldName(), f.name)) return &field;
+            if (SameText(field.FieldName(), f.name)) {
+                f.field = &field;
+                f.rowsVersion = rowsVersion;
+                return &field;
+            }
         }
         break;   // the dataset's fields changed: ask again
     }
     TField* field = ds.FindField(name);
     if (!field) return nullptr;
+    const ResolvedField resolved{name, field->FieldName(), field->Index(), field, rowsVersion};
     auto it = std::find_if(lookups.fields.begin(), lookups.fields.end(),
                            [&](const ResolvedField& f) { return f.asked == name; });
     if (it != lookups.fields.end())
-        *it = ResolvedField{name, field->FieldName(), field->Index()};
+        *it = resolved;
     else if (lookups.fields.size() < 16)   // callers ask for a handful of names
-        lookups.fields.push_back(ResolvedField{name, field->FieldName(), field->Index()});
+        lookups.fields.push_back(resolved);
     return field;
 }
 
@@ -210,8 +220,11 @@ void BuildIndex(TDataSet& ds, KeyIndex& index)
             firstRow.insert(key, row);
     }
     ds.First();
+    // At most about two thirds full: a hit then probes two slots on the
+    // average, mostly in one cache line, and the table stays small beside
+    // the rows (16 bytes a slot).
     size_t capacity = 16;
-    while (capacity < size_t(firstRow.size()) * 2)
+    while (capacity * 2 < size_t(firstRow.size()) * 3)
         capacity *= 2;
     index.table.assign(capacity, KeyIndex::Slot{});
     const size_t mask = capacity - 1;
@@ -258,7 +271,8 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
 {
     if (rowValues) *rowValues = nullptr;
     // Moving the cursor posts a pending edit, which changes the rows.
-    if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+    const TDataSetState state = ds.State();
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
         InvalidateLookupIndex(&ds);
     DataSetLookups& lookups = LookupsOf(ds);
     TField* field = FieldNamed(lookups, ds, fieldName);

@@ -483,7 +483,9 @@ const QString* StoredText(const QVariant& v)
 {
     // Text fields hold their values as QString (a null value as a null
     // QVariant); anything else is left to AsString's conversion.
-    if (v.metaType() == QMetaType::fromType<QString>())
+    // The type is compared through the stored type pointer: metaType() is a
+    // call into Qt on the path of every code-list lookup.
+    if (v.data_ptr().typeInterface() == QMetaType::fromType<QString>().iface())
         return static_cast<const QString*>(v.constData());
     return !v.isValid() || v.isNull() ? &EmptyText() : nullptr;
 }
