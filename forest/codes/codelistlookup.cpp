@@ -200,8 +200,7 @@ auto WithTextAt(TDataSet& ds, const TField& field, const QVariant* values, int r
 {
     if (const QString* text = field.TextRef(values))
         return use(*text);
-    ds.First();
-    ds.MoveBy(row);
+    ds.SetRecNo(row + 1);
     return use(field.AsString());
 }
 
@@ -297,8 +296,7 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
             continue;
         if (WithTextAt(ds, *field, s.values, s.row,
                        [&](const QString& text) { return EqualsNormalized(text, wanted, caseSensitive); })) {
-            ds.First();
-            ds.MoveBy(s.row);
+            ds.SetRecNo(s.row + 1);
             if (rowValues) *rowValues = s.values;
             return true;
         }

@@ -728,6 +728,21 @@ int TDataSet::RecNo() const
     return d->currentRow() ? int(d->pos - d->rangeLo + 1) : 0;
 }
 
+void TDataSet::SetRecNo(int recNo)
+{
+    d->checkBrowseMode();
+    d->first();
+    if (recNo > 1 && d->visibleCount() > 0) {
+        if (recNo - 1 >= d->visibleCount()) {
+            d->pos = d->rangeHi - 1;
+            d->eof = true;
+        } else {
+            d->pos = d->rangeLo + (recNo - 1);
+        }
+        d->bof = false;
+    }
+}
+
 quint64 TDataSet::RowsVersion() const { return d->rowsVersion; }
 
 const QVariant* TDataSet::RowValues(int position) const

@@ -95,6 +95,30 @@ TEST_F(MemoryDataset, ReadsByReferenceGiveWhatTheCopiesGive)
     EXPECT_THROW(m.FieldByName("KOD").TextRef(), EDatabaseError);
 }
 
+// SetRecNo lands where First and MoveBy land, inside a range too, past
+// either end as well.
+TEST_F(MemoryDataset, SetRecNoMovesAsFirstAndMoveByDo)
+{
+    auto state = [&] {
+        return std::tuple{m.RecNo(), m.Eof(), m.Bof(), m.FieldByName("KOD").AsString()};
+    };
+    for (bool range : {false, true}) {
+        if (range)
+            m.SetRange({"BK"}, {"DB"});
+        for (int recNo : {-1, 0, 1, 2, 3, 4, 9}) {
+            m.First();
+            m.MoveBy(recNo - 1);
+            const auto expected = state();
+            m.Last();
+            m.SetRecNo(recNo);
+            EXPECT_EQ(state(), expected) << "range " << range << ", RecNo " << recNo;
+        }
+    }
+    m.EmptyTable();
+    m.SetRecNo(2);
+    EXPECT_TRUE(m.Eof() && m.Bof());
+}
+
 // Every change of the rows, their order or the range gives a new number;
 // moving and editing the buffer do not. A cache keyed on the number (the
 // code-list lookups' key indexes) relies on both halves.

@@ -185,6 +185,11 @@ public:
     bool IsEmpty() const;       // no rows (in the range when one is applied)
     int RecordCount() const;    // rows (in the range when one is applied)
     int RecNo() const;          // 1-based position in the current order; 0 without rows
+    // Moves to the 1-based position in the current order (within the range)
+    // as First followed by MoveBy(recNo - 1) does, in one step: a position
+    // past the last row leaves the cursor on the last row with Eof, one
+    // before the first on the first row with Bof.
+    void SetRecNo(int recNo);
     // A number that changes with every change of the rows, of their order or
     // of the range (Open, Close, Post, Delete, EmptyTable, a new index, a
     // range applied or cancelled): what a caller derived from the rows (an
