@@ -35,55 +35,28 @@ bool SameText(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// What an index was built for: when any of it differs the index is rebuilt.
-struct IndexStamp {
-    int recordCount = -1;
-    int fieldCount = -1;
-    const TField* firstField = nullptr;   // differs for another dataset at the same address
-    QString indexFieldNames;
-    QString indexName;
-
-    bool operator==(const IndexStamp&) const = default;
-};
-
-IndexStamp StampOf(const TDataSet& ds)
-{
-    IndexStamp s;
-    s.recordCount = ds.RecordCount();
-    s.fieldCount = ds.FieldCount();
-    s.firstField = s.fieldCount > 0 ? &ds.Fields(0) : nullptr;
-    s.indexFieldNames = ds.IndexFieldNames();
-    s.indexName = ds.IndexName();
-    return s;
-}
-
-// Whether the dataset still shows what the stamp was taken of. The cheap
-// parts are compared first; the two names are copies (the dataset hands
-// them out by value), which costs nothing for the usual empty ones.
-bool StampHolds(const IndexStamp& s, const TDataSet& ds)
-{
-    if (s.recordCount != ds.RecordCount()) return false;
-    const int fieldCount = ds.FieldCount();
-    if (s.fieldCount != fieldCount) return false;
-    if (s.firstField != (fieldCount > 0 ? &ds.Fields(0) : nullptr)) return false;
-    return SameText(s.indexFieldNames, ds.IndexFieldNames()) && SameText(s.indexName, ds.IndexName());
-}
-
 // The first row (0-based position from the first row, in the current order)
 // of every key value of one field, in one letter-case mode. The table holds
-// 32 bits of each key's hash and its row, not the key: every hit is checked
-// against its row anyway, and that check also tells keys of one tag apart.
-// A lookup so touches one 8-byte slot here and the row it names; the table
-// stays small enough to sit in the cache beside the rows.
+// 32 bits of each key's hash, its row and the row's stored values, not the
+// key: every hit is checked against its row anyway, and that check also
+// tells keys of one tag apart. A lookup so touches one 16-byte slot here, the
+// row's values and the texts it compares and copies, as many places as a
+// QHash lookup touches; going to the row through the dataset's order would
+// add two dependent loads.
 struct KeyIndex {
     struct Slot {
-        quint32 tag = 0;   // the hash's high half
-        int row = -1;      // -1: empty
+        quint32 tag = 0;                   // the hash's high half
+        int row = -1;                      // -1: empty
+        const QVariant* values = nullptr;  // TDataSet::RowValues(row)
     };
     int field = -1;
     bool caseSensitive = false;
-    IndexStamp stamp;
-    std::vector<Slot> table;   // open addressing, a power of two, at most half full
+    // The dataset's RowsVersion the index was built at (0: never built):
+    // every change of the rows, their order or the range, and every
+    // reopening, gives the dataset another number, never one another dataset
+    // showed. The rows' values kept in the slots are valid while it holds.
+    quint64 rowsVersion = 0;
+    std::vector<Slot> table;   // open addressing, a power of two, at most 2/3 full
 };
 
 // A hash of the text's UTF-16 units, four at a time.
@@ -112,6 +85,10 @@ struct ResolvedField {
     QString asked;
     QString name;   // the field's own name, checked before the position is used
     int index = -1;
+    // The field itself while the dataset's RowsVersion is this one: the
+    // fields are only made again on opening, which changes the number.
+    TField* field = nullptr;
+    quint64 rowsVersion = 0;
 };
 
 // Everything kept for one dataset.
@@ -147,23 +124,29 @@ DataSetLookups& LookupsOf(const TDataSet& ds)
 // The field named so (letter case ignored), or nullptr.
 TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& name)
 {
-    const int count = ds.FieldCount();
-    for (const ResolvedField& f : lookups.fields) {
+    const quint64 rowsVersion = ds.RowsVersion();
+    for (ResolvedField& f : lookups.fields) {
         if (!SameText(f.asked, name)) continue;
-        if (f.index < count) {
+        if (f.rowsVersion == rowsVersion) return f.field;
+        if (f.index < ds.FieldCount()) {
             TField& field = ds.Fields(f.index);
-            if (SameText(field.FieldName(), f.name)) return &field;
+            if (SameText(field.FieldName(), f.name)) {
+                f.field = &field;
+                f.rowsVersion = rowsVersion;
+                return &field;
+            }
         }
         break;   // the dataset's fields changed: ask again
     }
     TField* field = ds.FindField(name);
     if (!field) return nullptr;
+    const ResolvedField resolved{name, field->FieldName(), field->Index(), field, rowsVersion};
     auto it = std::find_if(lookups.fields.begin(), lookups.fields.end(),
                            [&](const ResolvedField& f) { return f.asked == name; });
     if (it != lookups.fields.end())
-        *it = ResolvedField{name, field->FieldName(), field->Index()};
+        *it = resolved;
     else if (lookups.fields.size() < 16)   // callers ask for a handful of names
-        lookups.fields.push_back(ResolvedField{name, field->FieldName(), field->Index()});
+        lookups.fields.push_back(resolved);
     return field;
 }
 
@@ -206,33 +189,41 @@ bool EqualsNormalized(const QString& value, const QString& wanted, bool caseSens
     return value.toUpper() == wanted;
 }
 
-// Calls use with the field's text, as AsString gives it. A text field's
-// stored text is lent out as it is: AsString's general conversion costs as
-// much as a whole hash lookup, and every copy of a text is a pair of atomic
-// reference-count operations (a lookup reads two fields).
-template <class Use> auto WithText(const TField& field, Use&& use)
+// Calls use with the field's text in the row at position row, whose values
+// are given, as AsString gives it. A text field's stored text is lent out
+// by reference: AsString's general conversion costs as much as a whole hash
+// lookup, and a copy of the text or of its QVariant is a pair of atomic
+// reference-count operations. Fields of other types are converted with the
+// cursor moved to the row.
+template <class Use>
+auto WithTextAt(TDataSet& ds, const TField& field, const QVariant* values, int row, Use&& use)
 {
-    if (field.DataType() == TFieldType::ftString) {
-        const QVariant value = field.Value();
-        if (value.metaType().id() == QMetaType::QString && !value.isNull())
-            return use(*static_cast<const QString*>(value.constData()));
-    }
+    if (const QString* text = field.TextRef(values))
+        return use(*text);
+    ds.SetRecNo(row + 1);
     return use(field.AsString());
 }
 
 void BuildIndex(TDataSet& ds, KeyIndex& index)
 {
-    TField& field = ds.Fields(index.field);
+    ds.First();   // posts a pending edit (a change of the rows) first
+    const TField& field = ds.Fields(index.field);
+    const int count = ds.RecordCount();
     QHash<QString, int> firstRow;
-    firstRow.reserve(ds.RecordCount());
-    int row = 0;
-    for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
-        const QString key = WithText(field, [&](const QString& text) { return Normalized(text, index.caseSensitive); });
+    firstRow.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const QString key = WithTextAt(ds, field, ds.RowValues(row), row, [&](const QString& text) {
+            return Normalized(text, index.caseSensitive);
+        });
         if (!firstRow.contains(key))   // the first row of a key wins
             firstRow.insert(key, row);
     }
+    ds.First();
+    // At most about two thirds full: a hit then probes two slots on the
+    // average, mostly in one cache line, and the table stays small beside
+    // the rows (16 bytes a slot).
     size_t capacity = 16;
-    while (capacity < size_t(firstRow.size()) * 2)
+    while (capacity * 2 < size_t(firstRow.size()) * 3)
         capacity *= 2;
     index.table.assign(capacity, KeyIndex::Slot{});
     const size_t mask = capacity - 1;
@@ -241,21 +232,21 @@ void BuildIndex(TDataSet& ds, KeyIndex& index)
         size_t slot = size_t(hash) & mask;
         while (index.table[slot].row >= 0)
             slot = (slot + 1) & mask;
-        index.table[slot] = KeyIndex::Slot{quint32(hash >> 32), it.value()};
+        index.table[slot] = KeyIndex::Slot{quint32(hash >> 32), it.value(), ds.RowValues(it.value())};
     }
-    index.stamp = StampOf(ds);
+    index.rowsVersion = ds.RowsVersion();
 }
 
 KeyIndex& IndexFor(DataSetLookups& lookups, TDataSet& ds, int field, bool caseSensitive)
 {
     for (KeyIndex& index : lookups.indexes) {
         if (index.field == field && index.caseSensitive == caseSensitive) {
-            if (!StampHolds(index.stamp, ds))
+            if (index.rowsVersion != ds.RowsVersion())
                 BuildIndex(ds, index);
             return index;
         }
     }
-    lookups.indexes.push_back(KeyIndex{field, caseSensitive, {}, {}});
+    lookups.indexes.push_back(KeyIndex{field, caseSensitive, 0, {}});
     BuildIndex(ds, lookups.indexes.back());
     return lookups.indexes.back();
 }
@@ -272,11 +263,15 @@ bool ScanForKey(TDataSet& ds, const QString& fieldName, const QString& key, bool
 
 // Moves the open dataset to the first row whose field equals the key and
 // answers true; otherwise moves it to its first row and answers false. A
-// missing field finds nothing.
-bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bool caseSensitive)
+// missing field finds nothing. On a hit found through the key index,
+// *rowValues (when given) is set to the row's stored values (else nullptr).
+bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bool caseSensitive,
+                  const QVariant** rowValues = nullptr)
 {
+    if (rowValues) *rowValues = nullptr;
     // Moving the cursor posts a pending edit, which changes the rows.
-    if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+    const TDataSetState state = ds.State();
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
         InvalidateLookupIndex(&ds);
     DataSetLookups& lookups = LookupsOf(ds);
     TField* field = FieldNamed(lookups, ds, fieldName);
@@ -291,32 +286,23 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
     const QString& wanted = NeedsUpperCasing(key, caseSensitive) ? (upperCased = key.toUpper()) : key;
     const quint64 hash = KeyHash(wanted);
     const quint32 tag = quint32(hash >> 32);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        KeyIndex& index = IndexFor(lookups, ds, field->Index(), caseSensitive);
-        const size_t mask = index.table.size() - 1;
-        bool named = false;   // a slot of the key's tag was met
-        for (size_t slot = size_t(hash) & mask; index.table[slot].row >= 0; slot = (slot + 1) & mask) {
-            const KeyIndex::Slot& s = index.table[slot];
-            if (s.tag != tag)
-                continue;
-            named = true;
-            ds.First();
-            ds.MoveBy(s.row);
-            if (!ds.Eof() && WithText(*field, [&](const QString& text) {
-                    return EqualsNormalized(text, wanted, caseSensitive);
-                }))
-                return true;
-            // Another key of the same tag, or a row changed behind the
-            // index's back: look on.
+    const KeyIndex& index = IndexFor(lookups, ds, field->Index(), caseSensitive);
+    // The index holds while the dataset's rows version does, so a slot of
+    // the key's tag whose row does not hold the key is another key's.
+    const size_t mask = index.table.size() - 1;
+    for (size_t slot = size_t(hash) & mask; index.table[slot].row >= 0; slot = (slot + 1) & mask) {
+        const KeyIndex::Slot& s = index.table[slot];
+        if (s.tag != tag)
+            continue;
+        if (WithTextAt(ds, *field, s.values, s.row,
+                       [&](const QString& text) { return EqualsNormalized(text, wanted, caseSensitive); })) {
+            ds.SetRecNo(s.row + 1);
+            if (rowValues) *rowValues = s.values;
+            return true;
         }
-        if (!named) {
-            ds.First();
-            return false;
-        }
-        // The rows changed behind the index's back: build it again.
-        index.stamp = IndexStamp{};
     }
-    return ScanForKey(ds, fieldName, key, caseSensitive);
+    ds.First();
+    return false;
 }
 
 enum class LookupStatus { NoTable, Found, Missing, ReadFailed };
@@ -339,11 +325,18 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
     }
     const char* step = "i1";
     try {
-        if (FindFirstRow(ds, keyField, key, caseSensitive)) {
+        const QVariant* rowValues = nullptr;
+        if (FindFirstRow(ds, keyField, key, caseSensitive, &rowValues)) {
             step = "i2";
-            TField* field = FieldNamed(LookupsOf(ds), ds, resultField);
+            TField* named = FieldNamed(LookupsOf(ds), ds, resultField);
             // A missing result field raises as FieldByName does.
-            WithText(field ? *field : ds.FieldByName(resultField), [&](const QString& text) { result = text; });
+            const TField& field = named ? *named : ds.FieldByName(resultField);
+            // The cursor stands on the row found, whose values these are.
+            const QString* text = rowValues ? field.TextRef(rowValues) : field.TextRef();
+            if (text)
+                result = *text;
+            else
+                result = field.AsString();
             return LookupStatus::Found;
         }
         step = "i4";

@@ -8,10 +8,11 @@
 // A code-list lookup finds the first row, in the table's current order,
 // whose key field equals the key as a whole text. Tables are not searched
 // row by row on every call: each opened table gets one key index per key
-// field and letter-case mode, built on the first lookup and used until the
-// table is edited, emptied or reopened through TMujTFDQueryTTable (which
-// drops it), or its row count, order or range changes. A hit is checked
-// against the row it names before it is answered.
+// field and letter-case mode, built on the first lookup and used while the
+// dataset's RowsVersion stays the same (any posted edit, deletion,
+// emptying, reopening, new order or range changes it; TMujTFDQueryTTable
+// also drops the index on every change it makes). A hit is checked against
+// the row it names before it is answered.
 #include "forest/codes/sqltable.h"
 
 #include <QString>

@@ -226,6 +226,29 @@ TEST_F(Duplicates, ChangesBehindTheIndexAreNoticed)
     EXPECT_EQ(Look(QStringLiteral("A"), true), QStringLiteral("changed"));
 }
 
+// Edits made directly on the dataset that keep the row count and order: a
+// key moved to an earlier row must win from there, and a key that was
+// missing must be found. The row the index names still holds its key, so
+// the check of the hit alone cannot tell.
+TEST_F(Duplicates, EditsBehindTheIndexThatKeepTheRowsInPlace)
+{
+    ASSERT_EQ(Look(QStringLiteral("B")), QStringLiteral("third"));
+    ASSERT_EQ(Look(QStringLiteral("Q")), QStringLiteral("*zz2*Q"));
+    t.First();   // "A", "first"
+    t.Edit();
+    t.FieldByName(QStringLiteral("Kod")).SetAsString(QStringLiteral("B"));
+    t.Post();
+    EXPECT_EQ(Look(QStringLiteral("B")), QStringLiteral("first"));
+    EXPECT_EQ(Look(QStringLiteral("A"), true), QStringLiteral("fourth"));
+
+    t.Last();   // "A", "fourth"
+    t.Edit();
+    t.FieldByName(QStringLiteral("Kod")).SetAsString(QStringLiteral("Q"));
+    t.Post();
+    EXPECT_EQ(Look(QStringLiteral("q")), QStringLiteral("fourth"));
+    EXPECT_EQ(Look(QStringLiteral("A"), true), QStringLiteral("*zz2*A"));
+}
+
 TEST_F(Duplicates, AppliedRangeIsSearchedRowByRow)
 {
     t.SetIndexFieldNames(QStringLiteral("POPIS"));

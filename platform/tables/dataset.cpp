@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 
 namespace dx::tables {
 
@@ -26,6 +27,24 @@ struct KeyBuffer {
 };
 
 enum class KeyTarget { Key, RangeStart, RangeEnd };
+
+// Source of RowsVersion numbers, shared by all datasets so that no number
+// is ever shown by two of them.
+std::atomic<quint64> g_rowsVersions{0};
+
+quint64 NextRowsVersion() { return g_rowsVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+const QVariant& NullValue()
+{
+    static const QVariant null;
+    return null;
+}
+
+const QString& EmptyText()
+{
+    static const QString empty;
+    return empty;
+}
 
 } // namespace
 
@@ -64,6 +83,9 @@ public:
     KeyTarget keyTarget = KeyTarget::Key;
     TDataSetState stateBeforeKey = TDataSetState::dsBrowse;
     bool rangeApplied = false;
+
+    // Changes with every change of the rows, their order or the range.
+    quint64 rowsVersion = NextRowsVersion();
 
     void checkActive() const
     {
@@ -132,6 +154,7 @@ public:
 
     void sortOrder()
     {
+        rowsVersion = NextRowsVersion();
         order.clear();
         order.reserve(store.size());
         for (auto& r : store)
@@ -152,6 +175,7 @@ public:
 
     void computeRange()
     {
+        rowsVersion = NextRowsVersion();
         if (!rangeApplied) {
             rangeLo = 0;
             rangeHi = qint64(order.size());
@@ -346,9 +370,14 @@ public:
         }
     }
 
-    QVariant readValue(int f) const
+    // The value a field reads in the current state, where it is stored.
+    const QVariant& readValue(int f) const
     {
         switch (state) {
+        case TDataSetState::dsBrowse: {
+            const Row* r = currentRow();
+            return r ? r->values[f] : NullValue();
+        }
         case TDataSetState::dsEdit:
         case TDataSetState::dsInsert:
             return editBuffer[f];
@@ -359,11 +388,8 @@ public:
             return kb.values[f];
         }
         case TDataSetState::dsInactive:
+        default:
             fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
-        default: {
-            const Row* r = currentRow();
-            return r ? r->values[f] : QVariant();
-        }
         }
     }
 
@@ -389,6 +415,7 @@ public:
 
     void resetRows()
     {
+        rowsVersion = NextRowsVersion();
         store.clear();
         order.clear();
         rangeApplied = false;
@@ -448,6 +475,35 @@ int TField::DataSize() const
 }
 
 QVariant TField::Value() const { return owner_->d->readValue(index_); }
+const QVariant& TField::ValueRef() const { return owner_->d->readValue(index_); }
+
+namespace {
+// The stored text of a text field's value, as AsString gives it.
+const QString* StoredText(const QVariant& v)
+{
+    // Text fields hold their values as QString (a null value as a null
+    // QVariant); anything else is left to AsString's conversion.
+    // The type is compared through the stored type pointer: metaType() is a
+    // call into Qt on the path of every code-list lookup.
+    if (v.data_ptr().typeInterface() == QMetaType::fromType<QString>().iface())
+        return static_cast<const QString*>(v.constData());
+    return !v.isValid() || v.isNull() ? &EmptyText() : nullptr;
+}
+} // namespace
+
+const QString* TField::TextRef() const
+{
+    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo)
+        return nullptr;
+    return StoredText(owner_->d->readValue(index_));
+}
+
+const QString* TField::TextRef(const QVariant* rowValues) const
+{
+    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo)
+        return nullptr;
+    return StoredText(rowValues[index_]);
+}
 void TField::SetValue(const QVariant& value) { owner_->d->writeValue(index_, value); }
 bool TField::IsNull() const
 {
@@ -670,6 +726,30 @@ int TDataSet::RecNo() const
     if (d->state == TDataSetState::dsInsert)
         return 0;
     return d->currentRow() ? int(d->pos - d->rangeLo + 1) : 0;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    d->checkBrowseMode();
+    d->first();
+    if (recNo > 1 && d->visibleCount() > 0) {
+        if (recNo - 1 >= d->visibleCount()) {
+            d->pos = d->rangeHi - 1;
+            d->eof = true;
+        } else {
+            d->pos = d->rangeLo + (recNo - 1);
+        }
+        d->bof = false;
+    }
+}
+
+quint64 TDataSet::RowsVersion() const { return d->rowsVersion; }
+
+const QVariant* TDataSet::RowValues(int position) const
+{
+    if (!d->active || position < 0 || position >= d->visibleCount())
+        return nullptr;
+    return d->order[d->rangeLo + position]->values.data();
 }
 
 TDataSet::TBookmark TDataSet::GetBookmark() const

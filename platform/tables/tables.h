@@ -106,6 +106,21 @@ public:
     TDataSet& DataSet() const;
 
     QVariant Value() const;   // null QVariant for a null value
+    // The value Value() gives, by reference instead of a copy: a copy costs
+    // the meta-type's copy and destroy calls and a pair of atomic reference
+    // counts, more than a hash lookup. The reference names the dataset's own
+    // storage and stays valid until the dataset moves, changes state, changes
+    // its rows or closes; copy the value to keep it longer. Throws on a closed
+    // dataset as Value() does.
+    const QVariant& ValueRef() const;
+    // The text AsString gives for a text field (ftString, ftMemo), by
+    // reference to the stored text (an empty text for a null value), valid
+    // as long as ValueRef's reference. nullptr for other field types, whose
+    // text AsString has to convert.
+    const QString* TextRef() const;
+    // The same for this field of a row whose values TDataSet::RowValues gave
+    // (valid as long as those values are).
+    const QString* TextRef(const QVariant* rowValues) const;
     void SetValue(const QVariant& value);
     bool IsNull() const;
     void Clear();             // makes the value null
@@ -170,6 +185,27 @@ public:
     bool IsEmpty() const;       // no rows (in the range when one is applied)
     int RecordCount() const;    // rows (in the range when one is applied)
     int RecNo() const;          // 1-based position in the current order; 0 without rows
+    // Moves to the 1-based position in the current order (within the range)
+    // as First followed by MoveBy(recNo - 1) does, in one step: a position
+    // past the last row leaves the cursor on the last row with Eof, one
+    // before the first on the first row with Bof.
+    void SetRecNo(int recNo);
+    // A number that changes with every change of the rows, of their order or
+    // of the range (Open, Close, Post, Delete, EmptyTable, a new index, a
+    // range applied or cancelled): what a caller derived from the rows (an
+    // index of them) still holds while the number is the one it was derived
+    // at. Numbers are never reused within the process, so another dataset
+    // (even one at the same address) never shows a number this one showed.
+    // Moving the cursor and editing the buffer before Post keep the number.
+    quint64 RowsVersion() const;
+    // The stored values of the row at a 0-based position of the current
+    // order within the range (0 is the row First moves to), one per field in
+    // Fields() order, by reference; nullptr when no row is there. Reading
+    // them leaves the cursor where it is. They stay valid while RowsVersion()
+    // gives the same number and the dataset is not destroyed, whatever the
+    // cursor does: a caller that derived an index of the rows may keep them
+    // in it beside the number.
+    const QVariant* RowValues(int position) const;
 
     // A bookmark names a row and survives re-ordering, ranges and edits of
     // other rows; 0 is no bookmark.
