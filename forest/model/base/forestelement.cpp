@@ -646,11 +646,21 @@ QString TLesniMnozina::JmenoAktualnihoPrvku()
 {
     try {
         TElement* cur = AktualniPrvek();
-        if (!cur || IndexOf(cur) < 0) return QStringLiteral("PrvekNeni");
+        if (!cur || !ListsElement(cur)) return QStringLiteral("PrvekNeni");
         return KratkeJmeno(cur);
     } catch (const std::exception&) {
         return QStringLiteral("PrvekNeni");
     }
+}
+
+bool TLesniMnozina::ListsElement(const TElement* element)
+{
+    // An element that keeps its owners names the sets listing it: a short
+    // list, whatever the size of the set.
+    if (element && element->GetOwnersCount() > 0) return element->IsMyOwner(this);
+    for (int i = Count() - 1; i >= 0; --i)
+        if (Get(i) == element) return true;
+    return false;
 }
 
 void TLesniMnozina::SetJmenoAktualnihoPrvku(const QString& value)
@@ -678,7 +688,7 @@ void TLesniMnozina::SetNovyPrvek(const QString& key)
     }
     e->SetName(name);
     AddElement(e);
-    if (IndexOf(e) < 0) {  // refused: the set does not take it
+    if (!ListsElement(e)) {  // refused: the set does not take it
         delete e;
         SetAktualniDirect(nullptr);
         return;
@@ -693,7 +703,7 @@ void TLesniMnozina::SetNovyPrvekVzdy(const QString& name)
     SetAktualniPrvek(e);
     e->SetName(name);
     AddElement(e);
-    if (IndexOf(e) < 0) {
+    if (!ListsElement(e)) {
         SetAktualniDirect(nullptr);
         delete e;
     }
@@ -915,7 +925,7 @@ void TLesniMnozina::nastavNeboVytvorAktualDleProperty(const QString& propertyNam
     if (!e) return;
     SetAktualniPrvek(e);
     AddElement(e);
-    if (IndexOf(e) < 0) {
+    if (!ListsElement(e)) {
         SetAktualniDirect(nullptr);
         delete e;
     }

@@ -246,6 +246,11 @@ public:
     // Remembers the current short name in JmenoStarehoPrvku, then selects.
     void SetAktualniPrvek(TElement* element);
     QString JmenoAktualnihoPrvku();
+    // Whether the set lists the element, without walking the set for an
+    // element that keeps its owners (otherwise from the newest end, where
+    // the element just added stands), so filling and walking a large set
+    // stay linear.
+    bool ListsElement(const TElement* element);
     virtual void SetJmenoAktualnihoPrvku(const QString& value);
     QString JmenoStarehoPrvku() const { return FJmenoStarehoPrvku; }
     void SetJmenoStarehoPrvku(const QString& v) { FJmenoStarehoPrvku = v; }

@@ -623,9 +623,12 @@ TEST_F(ForestRecords, MultiValuedCodesAndOwnerNumbers)
     // Owner numbers: always rebuilt; a blank addition does nothing.
     TNasobny_VlastnikMN* own = g.Nasobny_VlastnikMN();
     own->SetCISLO_TELVcetnePrekryvuLom(QStringLiteral("7/8"));
-    TElement* seven = own->At(0);
+    // Compared by reference number: the new row may take the freed one's
+    // address, never its number.
+    const quint32 seven = ElementHandle(own->At(0));
     own->SetCISLO_TELVcetnePrekryvuLom(QStringLiteral("7/8"));
-    EXPECT_NE(own->At(0), seven);
+    EXPECT_EQ(ElementFromHandle(seven), nullptr);
+    EXPECT_NE(ElementHandle(own->At(0)), seven);
     own->SetPridejCislo_TEL(QStringLiteral("  "));
     own->SetPridejCislo_TEL(QStringLiteral("8"));
     EXPECT_EQ(own->CISLO_TELVcetnePrekryvu(), QStringLiteral("7$8"));
