@@ -590,7 +590,10 @@ TElement* TLesniMnozina::CreateElementOfClass() const
 
 QString TLesniMnozina::JmenoProKlic(const QString& key) const
 {
-    return FPredponaName + QLatin1Char(' ') + key;
+    QString name;  // one block per key: this runs for every record a reader makes
+    name.reserve(FPredponaName.size() + 1 + key.size());
+    name.append(FPredponaName).append(QLatin1Char(' ')).append(key);
+    return name;
 }
 
 QString TLesniMnozina::KratkeJmeno(const TElement* element) const
@@ -616,7 +619,7 @@ void TLesniMnozina::AddElement(TElement* element)
     // the old name is taken once the element is listed, at the end.
     SetAktualniDirect(element);
     const QString name = element->GetName();
-    if (!name.startsWith(FPredponaName)) element->SetName(FPredponaName + QLatin1Char(' ') + name);
+    if (!name.startsWith(FPredponaName)) element->SetName(JmenoProKlic(name));
     if (FNechavatJenJedenPrvek) {
         // The element itself may already be listed; it is not freed.
         for (int i = Count() - 1; i >= 0; --i) {
