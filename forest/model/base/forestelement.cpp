@@ -590,15 +590,20 @@ TElement* TLesniMnozina::CreateElementOfClass() const
 
 QString TLesniMnozina::JmenoProKlic(const QString& key) const
 {
-    return FPredponaName + QLatin1Char(' ') + key;
+    QString name;  // one block per key: this runs for every record a reader makes
+    name.reserve(FPredponaName.size() + 1 + key.size());
+    name.append(FPredponaName).append(QLatin1Char(' ')).append(key);
+    return name;
 }
 
 QString TLesniMnozina::KratkeJmeno(const TElement* element) const
 {
     if (!element) return QString();
     const QString name = element->GetName();
-    const QString head = FPredponaName + QLatin1Char(' ');
-    if (name.startsWith(head)) return name.mid(head.size());
+    // "prefix key": compared in place, no head string is built per call.
+    const qsizetype n = FPredponaName.size();
+    if (name.size() > n && name.at(n) == QLatin1Char(' ') && name.startsWith(FPredponaName))
+        return name.mid(n + 1);
     return name;
 }
 
@@ -610,10 +615,11 @@ void TLesniMnozina::AddElement(TElement* element)
                  QStringLiteral(" neni typem pro mnozinu ") + Quoted(GetName()));
         return;
     }
-    SetAktualniPrvek(element);
+    // Current at once (what the set frees below is never the current one);
+    // the old name is taken once the element is listed, at the end.
+    SetAktualniDirect(element);
     const QString name = element->GetName();
-    if (name.left(FPredponaName.size()) != FPredponaName)
-        element->SetName(FPredponaName + QLatin1Char(' ') + name);
+    if (!name.startsWith(FPredponaName)) element->SetName(JmenoProKlic(name));
     if (FNechavatJenJedenPrvek) {
         // The element itself may already be listed; it is not freed.
         for (int i = Count() - 1; i >= 0; --i) {
@@ -691,9 +697,8 @@ void TLesniMnozina::SetNovyPrvek(const QString& key)
     if (!ListsElement(e)) {  // refused: the set does not take it
         delete e;
         SetAktualniDirect(nullptr);
-        return;
     }
-    SetAktualniPrvek(e);
+    // Taken: AddElement has made it current and remembered its short name.
 }
 
 void TLesniMnozina::SetNovyPrvekVzdy(const QString& name)

@@ -175,6 +175,25 @@ TEST_F(ForestBase, PrefixIsAddedOnlyToNamesThatLackIt)
     }
 }
 
+TEST_F(ForestBase, ShortNameDropsOnlyThePrefixAndOneBlank)
+{
+    auto set = RecSet(QStringLiteral("POR"));
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("POR a"), QStringLiteral("a")},
+        {QStringLiteral("POR  a"), QStringLiteral(" a")},  // only the first blank goes
+        {QStringLiteral("POR "), QString()},
+        {QStringLiteral("POR"), QStringLiteral("POR")},      // no blank after the prefix
+        {QStringLiteral("PORa"), QStringLiteral("PORa")},
+        {QStringLiteral("XPOR a"), QStringLiteral("XPOR a")},
+        {QStringLiteral("por a"), QStringLiteral("por a")},  // the prefix test is exact
+    };
+    for (const auto& [name, expected] : cases) {
+        TFtRec e;
+        e.SetName(name);
+        EXPECT_EQ(set->KratkeJmeno(&e), expected) << name.toStdString();
+    }
+}
+
 TEST_F(ForestBase, NovyPrvekVzdyAlwaysCreatesAndNovyNeboAktualniSelectsFirst)
 {
     auto set = RecSet(QStringLiteral("ETZ"));

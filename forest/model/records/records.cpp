@@ -39,7 +39,10 @@ void RenameByKey(TElement* e, const QString& key, const char* outsidePrefix)
         if (old.size() == prefix.size() + 1 + key.size() && old.startsWith(prefix) &&
             old.at(prefix.size()) == QLatin1Char(' ') && QStringView(old).mid(prefix.size() + 1) == key)
             return;
-        e->SetName(prefix.toString() + QLatin1Char(' ') + key);
+        QString name;  // built in one block
+        name.reserve(prefix.size() + 1 + key.size());
+        name.append(prefix).append(QLatin1Char(' ')).append(key);
+        e->SetName(name);
     };
     if (TLesniMnozina* set = SetOf(e))
         rename(set->PredponaName());
