@@ -14,6 +14,30 @@
 
 namespace {
 
+// Calls f on every record the set lists, in the set's order.
+template <class Set, class F>
+void EachRecord(Set* s, F f)
+{
+    for (int i = 0; i < s->Count(); ++i)
+        if (auto* r = s->At(i)) f(r);
+}
+
+// The set's record with this key; the set's current record stays as it was
+// (a set without one selects by the placeholder name afterwards, as before).
+template <class Set>
+auto* RecordByKey(Set* s, const QString& key)
+{
+    const QString remembered = s->AktualniPrvek() ? s->JmenoAktualnihoPrvku() : QStringLiteral("Ahoj");
+    s->SetJmenoAktualnihoPrvku(key);
+    auto* found = s->Current();
+    s->SetJmenoAktualnihoPrvku(remembered);
+    return found;
+}
+
+} // namespace
+
+namespace {
+
 constexpr const char* kUnit = "LesniPrvek";
 
 void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
@@ -784,30 +808,18 @@ QString TOddeleni::OwnerLHC_NAZ()
 void TOddeleni::NastavBylEditovan()
 {
     SetBylEditovan(true);
-    TDilecMN* s = DilecMN();
-    for (int i = 0; i < s->Count(); ++i)
-        if (TDilec* d = s->At(i)) d->NastavBylEditovan();
+    EachRecord(DilecMN(), [&](TDilec* d) { d->NastavBylEditovan(); });
 }
 
 TOddeleni* TOddeleni::KopieOddeleni()
 {
     auto* copy = dynamic_cast<TOddeleni*>(KopieElementu());
     if (!copy) return nullptr;
-    TDilecMN* s = DilecMN();
-    for (int i = 0; i < s->Count(); ++i)
-        if (TDilec* d = s->At(i)) copy->DilecMN()->AddElement(d->KopieDilce());
+    EachRecord(DilecMN(), [&](TDilec* d) { copy->DilecMN()->AddElement(d->KopieDilce()); });
     return copy;
 }
 
-TDilec* TOddeleni::DilecJmenem(const QString& a)
-{
-    TDilecMN* s = DilecMN();
-    const QString remembered = s->AktualniPrvek() ? s->JmenoAktualnihoPrvku() : QStringLiteral("Ahoj");
-    s->SetJmenoAktualnihoPrvku(a);
-    TDilec* found = s->Current();
-    s->SetJmenoAktualnihoPrvku(remembered);
-    return found;
-}
+TDilec* TOddeleni::DilecJmenem(const QString& a) { return RecordByKey(DilecMN(), a); }
 
 TPorost* TOddeleni::PosledniPorostVOddeleni()
 {
@@ -903,28 +915,16 @@ TOddeleni* TDilec::OwnerOddeleni() { return dynamic_cast<TOddeleni*>(OwnerTypu(&
 void TDilec::NastavBylEditovan()
 {
     SetBylEditovan(true);
-    TPorostMN* s = PorostMN();
-    for (int i = 0; i < s->Count(); ++i)
-        if (TPorost* p = s->At(i)) p->NastavBylEditovan();
+    EachRecord(PorostMN(), [&](TPorost* p) { p->NastavBylEditovan(); });
 }
 TDilec* TDilec::KopieDilce()
 {
     auto* copy = dynamic_cast<TDilec*>(KopieElementu());
     if (!copy) return nullptr;
-    TPorostMN* s = PorostMN();
-    for (int i = 0; i < s->Count(); ++i)
-        if (TPorost* p = s->At(i)) copy->PorostMN()->AddElement(p->KopiePorostu());
+    EachRecord(PorostMN(), [&](TPorost* p) { copy->PorostMN()->AddElement(p->KopiePorostu()); });
     return copy;
 }
-TPorost* TDilec::PorostJmenem(const QString& a)
-{
-    TPorostMN* s = PorostMN();
-    const QString remembered = s->AktualniPrvek() ? s->JmenoAktualnihoPrvku() : QStringLiteral("Ahoj");
-    s->SetJmenoAktualnihoPrvku(a);
-    TPorost* found = s->Current();
-    s->SetJmenoAktualnihoPrvku(remembered);
-    return found;
-}
+TPorost* TDilec::PorostJmenem(const QString& a) { return RecordByKey(PorostMN(), a); }
 QString TDilec::CeleOznaceni()
 {
     TOddeleni* o = OwnerOddeleni();
@@ -999,9 +999,7 @@ TDilec* TPorost::OwnerDilec() { return dynamic_cast<TDilec*>(OwnerTypu(&TDilec::
 void TPorost::NastavBylEditovan()
 {
     SetBylEditovan(true);
-    TPorostniSkupinaMN* g = PorostniSkupinaMN();
-    for (int i = 0; i < g->Count(); ++i)
-        if (TPorostniSkupina* p = g->At(i)) p->NastavBylEditovan();
+    EachRecord(PorostniSkupinaMN(), [&](TPorostniSkupina* p) { p->NastavBylEditovan(); });
     for (TLesniMnozina* s : std::initializer_list<TLesniMnozina*>{BezlesiMN(), JinyPozemekMN(), OstatniMN()})
         for (int i = 0; i < s->Count(); ++i)
             if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(s->Get(i))) r->SetBylEditovan(true);
@@ -1030,9 +1028,7 @@ TPorost* TPorost::KopiePorostu()
 {
     TPorost* copy = KopiePorostuBezPskJpBzl();
     if (!copy) return nullptr;
-    TPorostniSkupinaMN* g = PorostniSkupinaMN();
-    for (int i = 0; i < g->Count(); ++i)
-        if (TPorostniSkupina* p = g->At(i)) copy->PorostniSkupinaMN()->AddElement(p->KopiePorostniSkupiny());
+    EachRecord(PorostniSkupinaMN(), [&](TPorostniSkupina* p) { copy->PorostniSkupinaMN()->AddElement(p->KopiePorostniSkupiny()); });
     CopyElements(BezlesiMN(), copy->BezlesiMN());
     CopyElements(JinyPozemekMN(), copy->JinyPozemekMN());
     CopyElements(OstatniMN(), copy->OstatniMN());
@@ -1341,9 +1337,7 @@ TPorostniSkupina* TPorostniSkupina::KopiePorostniSkupiny()
 {
     auto* copy = dynamic_cast<TPorostniSkupina*>(KopieElementu());
     if (!copy) return nullptr;
-    TEtazMN* es = EtazMN();
-    for (int i = 0; i < es->Count(); ++i)
-        if (TEtaz* e = es->At(i)) copy->EtazMN()->AddElement(e->KopieEtaze());
+    EachRecord(EtazMN(), [&](TEtaz* e) { copy->EtazMN()->AddElement(e->KopieEtaze()); });
     return copy;
 }
 TEtaz* TPorostniSkupina::EtazJmenem(const QString& VEtaz)
@@ -1472,12 +1466,8 @@ TEtaz* TEtaz::KopieEtaze()
 {
     auto* copy = dynamic_cast<TEtaz*>(KopieElementu());
     if (!copy) return nullptr;
-    TDrevinaMN* ds = DrevinaMN();
-    for (int i = 0; i < ds->Count(); ++i)
-        if (TDrevina* d = ds->At(i)) copy->DrevinaMN()->AddElement(d->KopieDreviny());
-    TZalesneniMN* zs = ZalesneniMN();
-    for (int i = 0; i < zs->Count(); ++i)
-        if (TZalesneni* z = zs->At(i)) copy->ZalesneniMN()->AddElement(z->KopieZalesneni());
+    EachRecord(DrevinaMN(), [&](TDrevina* d) { copy->DrevinaMN()->AddElement(d->KopieDreviny()); });
+    EachRecord(ZalesneniMN(), [&](TZalesneni* z) { copy->ZalesneniMN()->AddElement(z->KopieZalesneni()); });
     return copy;
 }
 void TEtaz::upravProcentoZalesneni()
@@ -1585,9 +1575,7 @@ TDrevina* TDrevina::KopieDreviny()
 {
     auto* copy = dynamic_cast<TDrevina*>(KopieElementu());
     if (!copy) return nullptr;
-    TPoskozeniMN* ps = PoskozeniMN();
-    for (int i = 0; i < ps->Count(); ++i)
-        if (TPoskozeni* p = ps->At(i)) copy->PoskozeniMN()->AddElement(p->KopiePoskozeni());
+    EachRecord(PoskozeniMN(), [&](TPoskozeni* p) { copy->PoskozeniMN()->AddElement(p->KopiePoskozeni()); });
     return copy;
 }
 QString TDrevina::IMISE()
