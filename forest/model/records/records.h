@@ -11,7 +11,7 @@
 // parent or when the deleted set is emptied.
 #include "forest/model/base/forestelement.h"
 #include "forest/model/records/colourmarks.h"
-#include "forest/model/records/columns.h"
+#include "forest/model/base/columns.h"
 #include "forest/model/records/multivalue.h"
 #include "forest/model/records/recordcolumns.h"
 

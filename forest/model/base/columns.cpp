@@ -1,4 +1,4 @@
-#include "forest/model/records/columns.h"
+#include "forest/model/base/columns.h"
 
 #include "core/model/element.h"
 
