@@ -87,6 +87,206 @@ public:
     // Changes with every change of the rows, their order or the range.
     quint64 rowsVersion = NextRowsVersion();
 
+    // Master/detail link (see TDataSet::SetMasterSource).
+    TDataSet* master = nullptr;
+    QString masterFields;
+    std::vector<TDataSetPrivate*> details;
+    bool linkHasRow = false;             // the master had a row at the last sync
+    std::vector<QVariant> linkValues;    // its MasterFields values then
+
+    // Events.
+    TDataSet::TDataSetNotifyEvent beforeEdit, afterEdit, beforeInsert, afterInsert, beforePost,
+        afterPost, beforeDelete, afterDelete;
+
+    ~TDataSetPrivate()
+    {
+        if (master) {
+            auto& list = master->d->details;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+        for (TDataSetPrivate* detail : details)
+            detail->master = nullptr;
+    }
+
+    bool linked() const { return master && !masterFields.isEmpty(); }
+
+    // A detail's current index must begin with one field per master field.
+    void checkLink() const
+    {
+        if (active && linked()
+            && qsizetype(keyFields.size()) < detail::splitFieldList(masterFields).size())
+            fail(QStringLiteral("The index of the detail dataset has fewer fields than the "
+                                "master fields '%1'")
+                     .arg(masterFields));
+    }
+
+    // Reads the master's MasterFields values on its current row (its edit
+    // buffer while it edits or inserts); false when it has no row or a
+    // value is null.
+    bool readMasterValues(std::vector<QVariant>& out) const
+    {
+        out.clear();
+        const TDataSetPrivate* m = master->d.get();
+        if (!m->active)
+            return false;
+        const std::vector<QVariant>* src = nullptr;
+        if (m->state == TDataSetState::dsEdit || m->state == TDataSetState::dsInsert) {
+            src = &m->editBuffer;
+        } else {
+            const Row* r = m->currentRow();
+            if (!r)
+                return false;
+            src = &r->values;
+        }
+        for (const QString& name : detail::splitFieldList(masterFields)) {
+            const int f = m->fieldIndex(name);
+            if (f < 0)
+                fail(QStringLiteral("Field '%1' not found in the master dataset").arg(name));
+            const QVariant& v = (*src)[f];
+            if (!v.isValid() || v.isNull())
+                return false;
+            out.push_back(v);
+        }
+        return true;
+    }
+
+    void loadLinkValues()
+    {
+        try {
+            linkHasRow = readMasterValues(linkValues);
+        } catch (const EDatabaseError&) {
+            linkHasRow = false;
+            linkValues.clear();
+        }
+    }
+
+    // Follows the master after it moved or changed: a new link value puts
+    // the detail on the first of its new rows, and its own details follow.
+    void syncToMaster()
+    {
+        if (!active || !linked())
+            return;
+        std::vector<QVariant> oldValues = linkValues;
+        const bool oldHas = linkHasRow;
+        loadLinkValues();
+        if (oldHas == linkHasRow && oldValues == linkValues)
+            return;
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+            try {
+                q->Post();
+            } catch (...) {
+                // The master moved on; an edit that cannot be posted is
+                // dropped rather than posted under another master row.
+                q->Cancel();
+            }
+        } else if (state == TDataSetState::dsSetKey) {
+            state = TDataSetState::dsBrowse;
+        }
+        try {
+            computeRange();
+        } catch (const EDatabaseError&) {
+            rangeLo = rangeHi = 0;
+        }
+        first();
+        notifyDetails();
+    }
+
+    void notifyDetails()
+    {
+        if (details.empty())
+            return;
+        const std::vector<TDataSetPrivate*> list = details;
+        for (TDataSetPrivate* detail : list)
+            detail->syncToMaster();
+    }
+
+    // Runs an event handler through a copy, so that it may replace itself.
+    void fire(const TDataSet::TDataSetNotifyEvent& handler)
+    {
+        if (handler) {
+            const TDataSet::TDataSetNotifyEvent copy = handler;
+            copy(*q);
+        }
+    }
+
+    // ---- Re-reading the source ----------------------------------------
+
+    static QString rowSignature(const std::vector<QVariant>& values)
+    {
+        QString sig;
+        for (const QVariant& v : values) {
+            sig += QString::number(v.isValid() && !v.isNull() ? v.metaType().id() : 0);
+            sig += QLatin1Char(':');
+            if (v.metaType().id() == QMetaType::QByteArray)
+                sig += QString::fromLatin1(v.toByteArray().toHex());
+            else if (v.metaType().id() == QMetaType::Double)
+                sig += QString::number(v.toDouble(), 'g', 17);
+            else
+                sig += v.toString();
+            sig += QChar(0x1f);
+        }
+        return sig;
+    }
+
+    // Replaces the rows with the source's current rows; the current row
+    // stays current when it is still there.
+    void reload()
+    {
+        std::vector<Row> rows;
+        q->DoReload(rows);
+        const Row* cur = currentRow();
+        const qint64 curId = cur ? cur->id : 0;
+        const qint64 oldPos = pos;
+        const bool oldEof = eof, oldBof = bof;
+        if (!q->DoStableRowIds()) {
+            // Unchanged rows keep their ids, so bookmarks stay valid.
+            QHash<QString, std::vector<qint64>> oldIds;
+            for (const auto& r : store)
+                oldIds[rowSignature(r->values)].push_back(r->id);
+            for (auto& list : oldIds)
+                std::reverse(list.begin(), list.end());
+            for (Row& r : rows) {
+                r.values.resize(defs.size());
+                auto it = oldIds.find(rowSignature(r.values));
+                if (it != oldIds.end() && !it->empty()) {
+                    r.id = it->back();
+                    it->pop_back();
+                }
+            }
+        }
+        editRow = nullptr;
+        store.clear();
+        store.reserve(rows.size());
+        for (Row& r : rows) {
+            r.values.resize(defs.size());
+            store.push_back(std::make_unique<Row>(std::move(r)));
+        }
+        sortOrder();
+        computeRange();
+        const Row* again = curId ? findById(curId) : nullptr;
+        const qint64 p = again ? positionOf(again) : -1;
+        if (p >= 0) {
+            pos = p;
+            eof = oldEof;
+            bof = oldBof;
+        } else {
+            moveToPosition(std::max(oldPos, rangeLo));
+        }
+    }
+
+    // Before a write: re-reads rows another dataset or process wrote, so
+    // that the write does not overwrite them. Returns the row of the given
+    // id and values after that, or nullptr when it is gone or changed.
+    Row* refreshBeforeWrite(qint64 id, const std::vector<QVariant>& values)
+    {
+        Row* r = findById(id);
+        if (!q->DoSourceChanged(true))
+            return r;
+        reload();
+        r = findById(id);
+        return r && r->values == values ? r : nullptr;
+    }
+
     void checkActive() const
     {
         if (!active)
@@ -176,16 +376,41 @@ public:
     void computeRange()
     {
         rowsVersion = NextRowsVersion();
-        if (!rangeApplied) {
-            rangeLo = 0;
-            rangeHi = qint64(order.size());
-            return;
+        qint64 lo = 0, hi = qint64(order.size());
+        if (linked()) {
+            // The link is a range of equal leading index fields.
+            const QStringList names = detail::splitFieldList(masterFields);
+            const int n = int(names.size());
+            KeyBuffer link;
+            bool linkable = linkHasRow && int(keyFields.size()) >= n;
+            if (linkable) {
+                link.clear(int(defs.size()));
+                try {
+                    for (int k = 0; k < n; ++k) {
+                        const int f = keyFields[k];
+                        link.values[f] = detail::coerce(linkValues[k], defs[f]);
+                        link.assigned[f] = true;
+                    }
+                } catch (const EDatabaseError&) {
+                    linkable = false;   // a master value no row of this type can equal
+                }
+            }
+            if (!linkable) {
+                lo = hi = 0;
+            } else {
+                lo = lowerBound(link, n, false);
+                hi = lowerBound(link, n, true);
+            }
         }
-        const int ns = keyLength(rangeStart), ne = keyLength(rangeEnd);
-        rangeLo = ns > 0 ? lowerBound(rangeStart, ns, rangeStart.exclusive) : 0;
-        rangeHi = ne > 0 ? lowerBound(rangeEnd, ne, !rangeEnd.exclusive) : qint64(order.size());
-        if (rangeHi < rangeLo)
-            rangeHi = rangeLo;
+        if (rangeApplied) {
+            const int ns = keyLength(rangeStart), ne = keyLength(rangeEnd);
+            if (ns > 0)
+                lo = std::max(lo, lowerBound(rangeStart, ns, rangeStart.exclusive));
+            if (ne > 0)
+                hi = std::min(hi, lowerBound(rangeEnd, ne, !rangeEnd.exclusive));
+        }
+        rangeLo = lo;
+        rangeHi = std::max(hi, lo);
     }
 
     qint64 positionOf(const Row* row) const
@@ -302,6 +527,9 @@ public:
             q->Post();
         else if (state == TDataSetState::dsSetKey)
             state = TDataSetState::dsBrowse;
+        // Another dataset of this process wrote the table: read its rows.
+        if (q->DoSourceChanged(false))
+            reload();
     }
 
     KeyBuffer& targetBuffer()
@@ -441,6 +669,15 @@ public:
     }
 };
 
+namespace {
+// Lets the details of a dataset follow it once a public operation that may
+// move its cursor or change its rows is over (also when it threw).
+struct FollowMaster {
+    TDataSetPrivate* d;
+    ~FollowMaster() { d->notifyDetails(); }
+};
+} // namespace
+
 // ---- TField -----------------------------------------------------------
 
 TField::TField(TDataSet* owner, int index, const TFieldDef& def)
@@ -561,6 +798,7 @@ void TDataSet::Open()
 {
     if (d->active)
         return;
+    FollowMaster follow{d.get()};
     std::vector<TFieldDef> defs = d->defs;
     std::vector<Row> rows;
     QString primary;
@@ -590,6 +828,8 @@ void TDataSet::Open()
     d->rangeEnd.clear(int(defs.size()));
     d->active = true;
     d->state = TDataSetState::dsBrowse;
+    if (d->linked())
+        d->loadLinkValues();
     try {
         d->applyIndexSelection();
     } catch (...) {
@@ -601,12 +841,19 @@ void TDataSet::Open()
     d->sortOrder();
     d->computeRange();
     d->first();
+    try {
+        d->checkLink();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void TDataSet::Close()
 {
     if (!d->active)
         return;
+    FollowMaster follow{d.get()};
     d->active = false;
     d->state = TDataSetState::dsInactive;
     d->editRow = nullptr;
@@ -675,12 +922,14 @@ void TDataSet::CheckInactive(const char* operation) const
 
 void TDataSet::First()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->first();
 }
 
 void TDataSet::Last()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->last();
 }
@@ -690,6 +939,7 @@ void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     if (d->visibleCount() == 0) {
         d->eof = d->bof = true;
@@ -730,6 +980,7 @@ int TDataSet::RecNo() const
 
 void TDataSet::SetRecNo(int recNo)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->first();
     if (recNo > 1 && d->visibleCount() > 0) {
@@ -768,6 +1019,7 @@ bool TDataSet::BookmarkValid(TBookmark bookmark) const
 
 bool TDataSet::GotoBookmark(TBookmark bookmark)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     const Row* r = bookmark ? d->findById(bookmark) : nullptr;
     const qint64 p = r ? d->positionOf(r) : -1;
@@ -780,6 +1032,7 @@ bool TDataSet::GotoBookmark(TBookmark bookmark)
 
 bool TDataSet::Locate(const QString& fields, const QVariantList& values, int options)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     const QStringList names = detail::splitFieldList(fields);
     if (names.size() != values.size())
@@ -841,18 +1094,21 @@ QString TDataSet::IndexFieldNames() const { return d->indexFieldNames; }
 
 void TDataSet::SetIndexFieldNames(const QString& fields)
 {
+    FollowMaster follow{d.get()};
     if (d->active)
         d->checkBrowseMode();
     if (d->active)
         d->setIndex(fields.isEmpty() ? d->primaryFields : fields, QString(), false, false);
     d->indexFieldNames = fields;
     d->indexName.clear();
+    d->checkLink();
 }
 
 QString TDataSet::IndexName() const { return d->indexName; }
 
 void TDataSet::SetIndexName(const QString& name)
 {
+    FollowMaster follow{d.get()};
     const QString oldName = d->indexName, oldFields = d->indexFieldNames;
     d->indexName = name;
     d->indexFieldNames.clear();
@@ -866,6 +1122,7 @@ void TDataSet::SetIndexName(const QString& name)
         d->indexFieldNames = oldFields;
         throw;
     }
+    d->checkLink();
 }
 
 std::vector<TIndexDef> TDataSet::IndexDefs() const
@@ -915,18 +1172,21 @@ void TDataSet::EditKey() { d->enterKeyState(KeyTarget::Key, false); }
 
 bool TDataSet::GotoKey()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     return d->gotoKey();
 }
 
 void TDataSet::GotoNearest()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->gotoNearest();
 }
 
 bool TDataSet::FindKey(const QVariantList& keyValues)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->fillKey(keyValues);
     return d->gotoKey();
@@ -934,6 +1194,7 @@ bool TDataSet::FindKey(const QVariantList& keyValues)
 
 void TDataSet::FindNearest(const QVariantList& keyValues)
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->fillKey(keyValues);
     d->gotoNearest();
@@ -960,6 +1221,7 @@ void TDataSet::EditRangeEnd() { d->enterKeyState(KeyTarget::RangeEnd, false); }
 
 void TDataSet::ApplyRange()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     if (d->keyFields.empty())
         fail(QStringLiteral("No index is current"));
@@ -980,6 +1242,7 @@ void TDataSet::SetRange(const QVariantList& startValues, const QVariantList& end
 
 void TDataSet::CancelRange()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     d->rangeApplied = false;
     d->computeRange();
@@ -997,6 +1260,7 @@ void TDataSet::Edit()
     d->checkActive();
     if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert)
         return;
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     if (!DoCanModify())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
@@ -1005,25 +1269,42 @@ void TDataSet::Edit()
         Insert();
         return;
     }
+    d->fire(d->beforeEdit);
     d->editRow = r;
     d->editBuffer = r->values;
     d->state = TDataSetState::dsEdit;
+    d->fire(d->afterEdit);
 }
 
 void TDataSet::Insert()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     if (!DoCanModify())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
+    d->fire(d->beforeInsert);
     d->editRow = nullptr;
     d->editBuffer.assign(d->defs.size(), QVariant());
+    // A detail's new row belongs to the master's current row.
+    if (d->linked() && d->linkHasRow) {
+        const qsizetype n = detail::splitFieldList(d->masterFields).size();
+        for (qsizetype k = 0; k < n && k < qsizetype(d->keyFields.size()); ++k) {
+            const int f = d->keyFields[k];
+            try {
+                d->editBuffer[f] = detail::coerce(d->linkValues[k], d->defs[f]);
+            } catch (const EDatabaseError&) {
+            }
+        }
+    }
     d->state = TDataSetState::dsInsert;
+    d->fire(d->afterInsert);
 }
 
 void TDataSet::Append() { Insert(); }
 
 void TDataSet::Cancel()
 {
+    FollowMaster follow{d.get()};
     if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert
         || d->state == TDataSetState::dsSetKey) {
         d->state = TDataSetState::dsBrowse;
@@ -1041,11 +1322,33 @@ void TDataSet::Post()
     }
     if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
         fail(QStringLiteral("Dataset not in edit or insert mode"));
+    FollowMaster follow{d.get()};
+    // A handler may refuse the row by throwing: nothing is written and the
+    // dataset stays in its edit state.
+    d->fire(d->beforePost);
+    if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
+        return;   // the handler posted or cancelled the row itself
     for (size_t f = 0; f < d->defs.size(); ++f) {
         const QVariant& v = d->editBuffer[f];
         if (d->defs[f].Required && (!v.isValid() || v.isNull())
             && d->defs[f].DataType != TFieldType::ftAutoInc)
             fail(QStringLiteral("Field '%1' must have a value").arg(d->defs[f].Name));
+    }
+    // Rows another dataset wrote since this one read the table are read
+    // first, so that the write keeps them; the edited row must still be
+    // there as it was read.
+    if (d->state == TDataSetState::dsEdit) {
+        const qint64 id = d->editRow->id;
+        const std::vector<QVariant> old = d->editRow->values;
+        Row* again = d->refreshBeforeWrite(id, old);
+        if (!again) {
+            Cancel();
+            fail(QStringLiteral("The record was changed or deleted by another user; "
+                                "the edit was cancelled"));
+        }
+        d->editRow = again;
+    } else if (DoSourceChanged(true)) {
+        d->reload();
     }
     // A table with a primary index holds each key once.
     if (!d->primaryFields.isEmpty()) {
@@ -1098,6 +1401,7 @@ void TDataSet::Post()
         d->reorder(r, oldPos);
     }
     d->editBuffer.clear();
+    d->fire(d->afterPost);
 }
 
 void TDataSet::Delete()
@@ -1107,13 +1411,21 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
+    FollowMaster follow{d.get()};
     if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsSetKey)
         Cancel();
     if (!DoCanModify())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!d->currentRow())
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    d->fire(d->beforeDelete);
     Row* r = d->currentRow();
     if (!r)
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    r = d->refreshBeforeWrite(r->id, std::vector<QVariant>(r->values));
+    if (!r)
+        fail(QStringLiteral("The record was changed or deleted by another user"));
+    d->pos = d->positionOf(r);
     const qint64 p = d->pos;
     const bool wasLast = p == d->rangeHi - 1;
     auto it = std::find_if(d->store.begin(), d->store.end(),
@@ -1140,10 +1452,12 @@ void TDataSet::Delete()
         d->pos = std::max(p, d->rangeLo);
         d->eof = d->bof = false;
     }
+    d->fire(d->afterDelete);
 }
 
 void TDataSet::EmptyTable()
 {
+    FollowMaster follow{d.get()};
     d->checkBrowseMode();
     if (!DoCanModify())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
@@ -1231,6 +1545,97 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
 QStringList TDataSet::PrimaryIndexFieldList() const
 {
     return detail::splitFieldList(d->primaryFields);
+}
+
+void TDataSet::DoReload(std::vector<Row>& rows)
+{
+    std::vector<TFieldDef> fields = d->defs;
+    QString primary;
+    DoOpen(fields, rows, primary);
+    bool same = fields.size() == d->defs.size();
+    for (size_t i = 0; same && i < fields.size(); ++i)
+        same = fields[i].Name == d->defs[i].Name && fields[i].DataType == d->defs[i].DataType;
+    if (!same)
+        fail(QStringLiteral("The fields of the dataset changed; close and open it again"));
+}
+
+bool TDataSet::DoSourceChanged(bool) const { return false; }
+
+// ---- Master/detail --------------------------------------------------------
+
+TDataSet* TDataSet::MasterSource() const { return d->master; }
+
+void TDataSet::SetMasterSource(TDataSet* master)
+{
+    if (master == d->master)
+        return;
+    for (TDataSet* m = master; m; m = m->d->master)
+        if (m == this)
+            fail(QStringLiteral("A dataset cannot be its own master"));
+    if (d->master) {
+        auto& list = d->master->d->details;
+        list.erase(std::remove(list.begin(), list.end(), d.get()), list.end());
+    }
+    d->master = master;
+    if (master)
+        master->d->details.push_back(d.get());
+    d->linkHasRow = false;
+    d->linkValues.clear();
+    if (d->active) {
+        FollowMaster follow{d.get()};
+        d->checkBrowseMode();
+        if (d->linked())
+            d->loadLinkValues();
+        d->computeRange();
+        d->first();
+        d->checkLink();
+    }
+}
+
+QString TDataSet::MasterFields() const { return d->masterFields; }
+
+void TDataSet::SetMasterFields(const QString& fields)
+{
+    d->masterFields = detail::splitFieldList(fields).join(QLatin1Char(';'));
+    if (d->active) {
+        FollowMaster follow{d.get()};
+        d->checkBrowseMode();
+        if (d->linked())
+            d->loadLinkValues();
+        d->computeRange();
+        d->first();
+        d->checkLink();
+    }
+}
+
+// ---- Events -----------------------------------------------------------------
+
+void TDataSet::SetBeforeEdit(TDataSetNotifyEvent handler) { d->beforeEdit = std::move(handler); }
+void TDataSet::SetAfterEdit(TDataSetNotifyEvent handler) { d->afterEdit = std::move(handler); }
+void TDataSet::SetBeforeInsert(TDataSetNotifyEvent handler) { d->beforeInsert = std::move(handler); }
+void TDataSet::SetAfterInsert(TDataSetNotifyEvent handler) { d->afterInsert = std::move(handler); }
+void TDataSet::SetBeforePost(TDataSetNotifyEvent handler) { d->beforePost = std::move(handler); }
+void TDataSet::SetAfterPost(TDataSetNotifyEvent handler) { d->afterPost = std::move(handler); }
+void TDataSet::SetBeforeDelete(TDataSetNotifyEvent handler) { d->beforeDelete = std::move(handler); }
+void TDataSet::SetAfterDelete(TDataSetNotifyEvent handler) { d->afterDelete = std::move(handler); }
+
+// ---- Sharing ------------------------------------------------------------------
+
+void TDataSet::Refresh()
+{
+    d->checkActive();
+    FollowMaster follow{d.get()};
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert)
+        Post();
+    else if (d->state == TDataSetState::dsSetKey)
+        d->state = TDataSetState::dsBrowse;
+    d->reload();
+}
+
+void TDataSet::FlushBuffers()
+{
+    d->checkActive();
+    DoFlush();
 }
 
 } // namespace dx::tables

@@ -25,8 +25,13 @@ extern "C" {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
 // the library but not declared in its header.
@@ -201,6 +206,46 @@ QByteArray encode(const QString& text, const QString& codepage)
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
+// Tables open in this process, by canonical path: a write through one
+// TTable raises the number, and the others re-read before their next move.
+struct SharedTable {
+    std::atomic<quint64> generation{0};
+};
+
+std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<SharedTable>> tables;
+    const QString key = QFileInfo(path).canonicalFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = tables.begin(); it != tables.end();)
+        it = it->second.expired() ? tables.erase(it) : std::next(it);
+    std::shared_ptr<SharedTable> shared = tables[key].lock();
+    if (!shared) {
+        shared = std::make_shared<SharedTable>();
+        tables[key] = shared;
+    }
+    return shared;
+}
+
+// What tells a file's contents apart from what it held at another time.
+struct FileStamp {
+    qint64 inode = -1, size = -1, mtimeNs = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp fileStamp(const QString& path)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        stamp.inode = qint64(st.st_ino);
+        stamp.size = qint64(st.st_size);
+        stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
 } // namespace
 
 // ---- TTable -------------------------------------------------------------
@@ -226,6 +271,24 @@ struct TTable::Impl {
     QString password;
     bool hasBlobFields = false;
     qint64 nextId = 1;
+    // Sharing: what this table last read or wrote.
+    std::shared_ptr<SharedTable> shared;
+    quint64 seenGeneration = 0;
+    FileStamp seenStamp;
+
+    // Called before reading the file and after writing it.
+    void markSeen()
+    {
+        if (shared)
+            seenGeneration = shared->generation.load();
+        seenStamp = fileStamp(path);
+    }
+    void markWritten()
+    {
+        if (shared)
+            seenGeneration = ++shared->generation;
+        seenStamp = fileStamp(path);
+    }
 
     bool isDbase() const
     {
@@ -257,7 +320,11 @@ struct TTable::Impl {
         if (::flock(lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(lockFd);
             lockFd = -1;
-            fail(QStringLiteral("Table '%1' is in use").arg(path));
+            fail(exclusive
+                     ? QStringLiteral("Table '%1' is in use by another user and cannot be "
+                                      "opened exclusively").arg(path)
+                     : QStringLiteral("Table '%1' is opened exclusively by another user")
+                           .arg(path));
         }
     }
 
@@ -278,7 +345,8 @@ struct TTable::Impl {
 
     // ---- Paradox reading --------------------------------------------
 
-    void openParadox(std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary)
+    void openParadox(std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary,
+                     bool reload = false)
     {
         // pxlib trusts the header and the block chain; a damaged file is
         // refused before it reads anything.
@@ -352,7 +420,8 @@ struct TTable::Impl {
         std::vector<char> buf(PX_get_recordsize(doc.px) + 1);
         rows.clear();
         rows.reserve(count);
-        nextId = 1;
+        if (!reload)
+            nextId = 1;   // a re-read goes on counting: its ids are fresh ones
         for (int r = 0; r < count; ++r) {
             if (!PX_get_record(doc.px, r, buf.data()))
                 fail(QStringLiteral("Cannot read record %1 of '%2': %3")
@@ -617,6 +686,7 @@ struct TTable::Impl {
             QString target = siblingPath(QStringLiteral(".PX"));
             copyOver(tmpIndex, target);
         }
+        markWritten();
     }
 
     // Replaces a file's contents in place (the inode, and so the lock on
@@ -773,6 +843,7 @@ struct TTable::Impl {
             }
         }
         DBFClose(h);
+        markWritten();
         if (!ok)
             fail(QStringLiteral("Cannot write record %1 of '%2'").arg(r + 1).arg(path));
         if (inserted)
@@ -788,6 +859,7 @@ struct TTable::Impl {
         for (qint64 id : ids)
             ok = DBFMarkRecordDeleted(h, int(id - 1), 1) && ok;
         DBFClose(h);
+        markWritten();
         if (!ok)
             fail(QStringLiteral("Cannot delete from table '%1'").arg(path));
     }
@@ -845,6 +917,8 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
         fail(QStringLiteral("Table '%1' does not exist").arg(t->path));
     t->lock();
     try {
+        t->shared = sharedTableFor(t->path);
+        t->markSeen();
         if (t->dbase) {
             t->openDbase(fields, rows);
             primary.clear();
@@ -860,6 +934,45 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
 void TTable::DoClose()
 {
     t->unlock();
+    t->shared.reset();
+}
+
+void TTable::DoReload(std::vector<Row>& rows)
+{
+    t->markSeen();
+    std::vector<TFieldDef> fields;
+    QString primary;
+    if (t->dbase)
+        t->openDbase(fields, rows);
+    else
+        t->openParadox(fields, rows, primary, true);
+}
+
+bool TTable::DoStableRowIds() const
+{
+    // dBase rows keep their record numbers; a Paradox rewrite renumbers.
+    return t->dbase;
+}
+
+bool TTable::DoSourceChanged(bool beforeWrite) const
+{
+    if (t->shared && t->shared->generation.load(std::memory_order_relaxed) != t->seenGeneration)
+        return true;
+    return beforeWrite && !(fileStamp(t->path) == t->seenStamp);
+}
+
+void TTable::DoFlush()
+{
+    for (const QString& file : {t->path, t->dbase ? QString() : t->siblingPath(QStringLiteral(".PX"))}) {
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            continue;
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok)
+            fail(QStringLiteral("Cannot save the changes of '%1'").arg(file));
+    }
 }
 
 bool TTable::DoCanModify() const
@@ -868,7 +981,32 @@ bool TTable::DoCanModify() const
         return false;
     if (!t->dbase && t->hasBlobFields)
         return false;   // pxlib cannot write memo/BLOB files back
+    if (!t->dbase) {
+        // A Paradox write builds the new file beside the table.
+        const QFileInfo dir(QFileInfo(t->path).path());
+        if (!dir.isWritable())
+            return false;
+    }
     return QFileInfo(t->path).isWritable();
+}
+
+QString TTable::OpenPassword() const { return t->password; }
+bool TTable::HasBlobFields() const { return t->hasBlobFields; }
+
+void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fields,
+                          int primaryKeys, const QString& codepage, const QString& password,
+                          const QString& tableName,
+                          const std::vector<std::vector<QVariant>>& rows)
+{
+    std::vector<Row> owned(rows.size());
+    std::vector<const Row*> list;
+    list.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        owned[i].values = rows[i];
+        owned[i].values.resize(fields.size());
+        list.push_back(&owned[i]);
+    }
+    Impl::writeParadoxFile(file, fields, primaryKeys, codepage, password, tableName, list);
 }
 
 void TTable::DoPost(Row& row, bool inserted)

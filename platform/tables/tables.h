@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -299,6 +300,53 @@ public:
     virtual QString TableName() const;
     virtual void SetTableName(const QString& name);
 
+    // ---- Master/detail link -----------------------------------------------
+    // A detail dataset shows only the rows whose leading fields of its
+    // current index equal the master's MasterFields ("ID", or "ODD;DIL")
+    // on the master's current row, and follows the master as it moves,
+    // posts, changes its rows or closes: the detail then stands on the first
+    // of the rows it now shows. A master without a current row (closed,
+    // empty, or inserting a row whose fields are still null) leaves the
+    // detail empty. A detail may itself be the master of others, any number
+    // of levels deep. A row inserted into a detail gets the master's values
+    // in its link fields. An applied range narrows what the link shows.
+    // The master must outlive neither more nor less than its details: either
+    // may be destroyed first, which drops the link. A link that would make a
+    // cycle is refused (EDatabaseError); so is, on Open or when the index
+    // changes, a detail index with fewer fields than MasterFields.
+    TDataSet* MasterSource() const;
+    void SetMasterSource(TDataSet* master);   // nullptr drops the link
+    QString MasterFields() const;
+    void SetMasterFields(const QString& fields);
+
+    // ---- Events -------------------------------------------------------------
+    // Handlers run on the dataset they are set on. An exception from a
+    // Before handler stops the operation: nothing is written or changed
+    // (BeforePost: the dataset stays in dsEdit/dsInsert with its buffer), and
+    // the exception reaches the caller. A handler may replace or clear
+    // itself while it runs. An empty function clears the handler.
+    using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+    void SetBeforeEdit(TDataSetNotifyEvent handler);
+    void SetAfterEdit(TDataSetNotifyEvent handler);
+    void SetBeforeInsert(TDataSetNotifyEvent handler);
+    void SetAfterInsert(TDataSetNotifyEvent handler);
+    void SetBeforePost(TDataSetNotifyEvent handler);
+    void SetAfterPost(TDataSetNotifyEvent handler);
+    void SetBeforeDelete(TDataSetNotifyEvent handler);
+    void SetAfterDelete(TDataSetNotifyEvent handler);
+
+    // ---- Sharing a table between datasets ------------------------------------
+    // Re-reads the rows from the source and keeps the current row when it is
+    // still there (else the row now at its position). Posts in dsEdit/dsInsert
+    // first. A Paradox table opened by several TTable objects of this process
+    // re-reads by itself on the next move, search or edit after another of
+    // them wrote to it; changes made by other processes are read by Refresh
+    // (and, before a write, always: a write never overwrites rows it has not
+    // read).
+    void Refresh();
+    // Makes every posted change durable on disk (the file is synced).
+    void FlushBuffers();
+
 protected:
     TDataSet();
 
@@ -321,6 +369,17 @@ protected:
     virtual bool DoCanModify() const { return true; }
     virtual void DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey);
     virtual void DoDeleteTable();
+    // Re-reads the rows of the open source (same fields) for Refresh; row
+    // ids of a source whose ids are not stable (DoStableRowIds false) are
+    // fresh ones, never given before; the layer then gives the rows that
+    // are unchanged their old ids back. The default throws.
+    virtual void DoReload(std::vector<Row>& rows);
+    virtual bool DoStableRowIds() const { return true; }
+    // Whether the source was written by someone else since this dataset
+    // last read or wrote it: beforeWrite true asks before a write (may cost
+    // a look at the file), false on a move (must be cheap).
+    virtual bool DoSourceChanged(bool beforeWrite) const;
+    virtual void DoFlush() {}
     // The rows in primary-index order, for back ends that must rewrite the
     // whole file after a change.
     std::vector<const Row*> AllRowsInPrimaryOrder() const;
@@ -373,9 +432,27 @@ public:
 
     void CreateTable(const std::vector<TIndexDef>& indexDefs = {}) override;
 
+    // Changes the columns of the closed Paradox table: the table gets the
+    // given fields in that order; a field named as an existing one (case
+    // aside) keeps its values, converted to the new type and size (a longer
+    // text field widens it, a shorter one cuts its texts), a new name adds
+    // an empty column, and an existing field left out is dropped. The
+    // primary key (its leading fields) must stay the same fields of the
+    // same types. Nobody else may have the table open (it is opened
+    // exclusively). The rows are written to a new file in the same folder
+    // that then replaces the table (and its primary index); the password
+    // and code page are kept. Any failure (an open table, a value the new
+    // type cannot hold, a full disk) throws EDatabaseError and leaves the
+    // table as it was. Memo and BLOB tables and dBase tables are refused.
+    void RestructureTable(const std::vector<TFieldDef>& fields);
+
 protected:
     void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
                 QString& primaryIndexFields) override;
+    void DoReload(std::vector<Row>& rows) override;
+    bool DoStableRowIds() const override;
+    bool DoSourceChanged(bool beforeWrite) const override;
+    void DoFlush() override;
     void DoClose() override;
     void DoPost(Row& row, bool inserted) override;
     void DoDelete(const Row& row) override;
@@ -385,6 +462,16 @@ protected:
     void DoDeleteTable() override;
 
 private:
+    // For RestructureTable: writes a whole Paradox table file (and its
+    // primary index beside it when primaryKeys > 0).
+    static void WriteParadox(const QString& file, const std::vector<TFieldDef>& fields,
+                             int primaryKeys, const QString& codepage, const QString& password,
+                             const QString& tableName,
+                             const std::vector<std::vector<QVariant>>& rows);
+    // The password the open table was read with ("" for a plain table).
+    QString OpenPassword() const;
+    bool HasBlobFields() const;
+
     struct Impl;
     std::unique_ptr<Impl> t;
 };
