@@ -104,8 +104,14 @@ public:
             auto& list = master->d->details;
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
         }
-        for (TDataSetPrivate* detail : details)
+        // The details show their rows unlinked from here on.
+        for (TDataSetPrivate* detail : details) {
             detail->master = nullptr;
+            if (detail->active) {
+                detail->computeRange();
+                detail->first();
+            }
+        }
     }
 
     bool linked() const { return master && !masterFields.isEmpty(); }
