@@ -5,6 +5,12 @@
 // then replace the old file's in place, so the lock on it stays valid); a
 // keyed table gets its rows in primary-key order and a fresh primary index
 // (.PX). Changes to a dBase table are written record by record.
+//
+// Several TTable objects may have one table open: each write raises a
+// number shared by the opens of that file in this process, and the others
+// re-read the file before their next move. Before a write every open also
+// compares the file with what it last read or wrote, so rows written by
+// another process are read first instead of being overwritten.
 #include "platform/tables/tables_p.h"
 
 #include "platform/encoding/codepage.h"

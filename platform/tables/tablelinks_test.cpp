@@ -243,6 +243,19 @@ TEST(LinksSqlite, QueriesLinkLikeTables)
     dil.FieldByName("ID").SetAsInteger(13);
     dil.Post();
     EXPECT_EQ(db.ExecSQLScalar("select VAZBA from DIL where ID = 13").toInt(), 1);
+
+    // Another query over the table reads what was written since on Refresh,
+    // and keeps its current row.
+    TQuery other(&db);
+    other.SetSQL("select * from DIL");
+    other.SetIndexFieldNames("ID");
+    other.Open();
+    ASSERT_TRUE(other.FindKey({21}));
+    db.ExecSQL("delete from DIL where ID = 13");
+    EXPECT_EQ(other.RecordCount(), 4);
+    other.Refresh();
+    EXPECT_EQ(other.RecordCount(), 3);
+    EXPECT_EQ(other.FieldByName("ID").AsInteger(), 21);
 }
 
 // ---- One table, several datasets ------------------------------------------
