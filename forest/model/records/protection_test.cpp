@@ -6,7 +6,7 @@
 #include "forest/model/records/protection.h"
 
 #include "core/model/messages.h"
-#include "core/model/properties.h"
+#include "core/model/registry.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/model/records/records.h"
 #include "platform/tables/tables.h"
