@@ -219,12 +219,12 @@ TEST_F(Categories, MergeKeepsOldRowsWithTheirMarks)
     TZvlSt* old = stand->GetIZvlSt(0);
     old->VlastnostiMNCreate();
     SetBarva(old, QStringLiteral("ZVL_STATUT"), clAqua);
-    old->SetPropertyLongIntByName(QStringLiteral("Z_Porostu"), 1);
+    old->m_c.FZ_porostu = true;
     Write(stand->ZvlStMn(), "ZvlStVcetnePrekryvuBezMazani", QStringLiteral("2/10"));
     EXPECT_EQ(Read(stand->ZvlStMn(), "ZvlStVcetnePrekryvu"), QStringLiteral("10/2"));
     EXPECT_EQ(stand->GetIZvlSt(0), old);
     EXPECT_EQ(GetBarva(old, QStringLiteral("ZVL_STATUT")), clAqua);
-    EXPECT_EQ(old->GetPropertyLongIntByName(QStringLiteral("Z_Porostu")), 1);
+    EXPECT_TRUE(old->m_c.FZ_porostu);
     // A repeated new code stays repeated; an old one stays once.
     Write(stand->ZvlStMn(), "ZvlStVcetnePrekryvuBezMazani", QStringLiteral("7/7/10"));
     EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("7")}));
