@@ -150,6 +150,33 @@ TEST_F(Protection, SummaryReadsAndWritesEveryField)
     EXPECT_EQ(stand->Bezlesi()->m_cPlosny.FPR_KOD, 4);
 }
 
+TEST_F(Protection, DamagedTextsNeverGiveNegativeCodes)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral(";"),
+        QStringLiteral("; ; ;"),
+        QStringLiteral("PO:-5; CHKO:99999999999999; CHKO-Z:-1"),
+        QStringLiteral("EVL:-1/-2/; NPP://; NPR:2147483648/3"),
+        QStringLiteral("EVL:$$$; PP:1e9; PR: 7 ; SCHU:--3"),
+        QString::fromUtf8("NP:٣; NP-Z:; NP-Z2020:; PO:\u0000"),
+    };
+    for (const QString& t : texts) {
+        Write(group, "OCHR_PRIR", t);
+        Write(group, "NPR_KOD_XML", t);
+        const TLesniPlosnyPrvekCols& c = group->m_cPlosny;
+        for (qint32 v : {c.FPO_KOD, c.FCHKO_KOD, c.FCHKO_Z_KOD, c.FNP_KOD, c.FNP_Z_KOD1, c.FPP_KOD, c.FPR_KOD,
+                         c.FSCHU_KOD})
+            EXPECT_GE(v, 0) << t.toStdString();
+        for (TNasobny_LongIntMN* set : {group->EVL_KODmn(), group->NPP_KODmn(), group->NPR_KODmn()})
+            for (int i = 0; i < set->Count(); ++i) EXPECT_GE(set->At(i)->CISLO_LongInt(), 0) << t.toStdString();
+        // What was read back parses to the same summary.
+        const QString summary = Read(group, "OCHR_PRIR");
+        Write(group, "OCHR_PRIR", summary);
+        EXPECT_EQ(Read(group, "OCHR_PRIR"), summary) << t.toStdString();
+    }
+}
+
 TEST_F(Protection, NationalParkZonesDerivedAndShared)
 {
     struct Case {
