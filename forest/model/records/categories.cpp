@@ -50,8 +50,7 @@ void StoreStatus(TZvlSt* row, const QString& code)
     if (TLesniMnozina* set = row->OwnerLesniMnozina()) row->SetName(set->JmenoProKlic(code));
 }
 
-template <class Row, class Set>
-void Rebuild(Set* set, const QString& text, const QString& sep, quint16 cell)
+template <class Row, class Set> void Rebuild(Set* set, const QString& text, const QString& sep, quint16 cell)
 {
     set->SmazVsechnyPrvkyVMnozine();
     for (const QString& piece : Pieces(text, sep)) {
@@ -86,15 +85,16 @@ QString StatusText(TZvlSt* row, TCodeList list, const char* listName)
     return CodeListText(row, list, QString::fromLatin1(listName), row->Texts().Get(TZvlSt_FZVL_STATUT));
 }
 
-} // namespace
+}  // namespace
 
 // ---- code texts -------------------------------------------------------------------------
 
 QString CodeListText(TObecnyLesniPrvek* record, TCodeList list, const QString& listName, const QString& code)
 {
     auto report = [&](const QString& why) {
-        record->PostTextMsg(tm_AddToProtocol, QStringLiteral("Číselník ") + listName + QStringLiteral(": ") + why +
-                                                  QStringLiteral(" (kód ") + code + QStringLiteral(")"));
+        record->PostTextMsg(tm_AddToProtocol,
+            QStringLiteral("Číselník ") + listName + QStringLiteral(": ") + why + QStringLiteral(" (kód ")
+                + code + QStringLiteral(")"));
     };
     try {
         tciselnik* c = record->Ciselnik();
@@ -203,7 +203,7 @@ void DescribeStandCategories(TClassBuilder<TPorost>& b)
 
 // ---- column routines -------------------------------------------------------------------
 
-void IgnoreWrite(TElement*, const TColumnDef&, const TPropValue&) {}
+void IgnoreWrite(TElement*, const TColumnDef&, const TPropValue&) { }
 
 TPropValue ReadKatSpecOfStand(TElement* record, const TColumnDef&)
 {
@@ -226,7 +226,10 @@ TPropValue ReadStatusShortName(TElement* record, const TColumnDef&)
     return TPropValue(StatusText(Status(record), TCodeList::TB_ZVL_StatZkr, "TB_ZVL_StatZkr"));
 }
 
-TPropValue ReadStatusExported(TElement* record, const TColumnDef&) { return TPropValue(ExportedStatus(Status(record))); }
+TPropValue ReadStatusExported(TElement* record, const TColumnDef&)
+{
+    return TPropValue(ExportedStatus(Status(record)));
+}
 
 TPropValue ReadStatusXml(TElement* record, const TColumnDef&)
 {
@@ -247,9 +250,18 @@ TPropValue ReadStatusSortKey(TElement* record, const TColumnDef&)
     return TPropValue(qint64(StatusSortKey(Status(record)->Texts().Get(TZvlSt_FZVL_STATUT))));
 }
 
-TPropValue ReadStandStatus1(TElement* record, const TColumnDef&) { return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 0)); }
-TPropValue ReadStandStatus2(TElement* record, const TColumnDef&) { return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 1)); }
-TPropValue ReadStandStatus3(TElement* record, const TColumnDef&) { return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 2)); }
+TPropValue ReadStandStatus1(TElement* record, const TColumnDef&)
+{
+    return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 0));
+}
+TPropValue ReadStandStatus2(TElement* record, const TColumnDef&)
+{
+    return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 1));
+}
+TPropValue ReadStandStatus3(TElement* record, const TColumnDef&)
+{
+    return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 2));
+}
 
 void WriteStandStatus1(TElement* record, const TColumnDef&, const TPropValue& value)
 {
@@ -298,7 +310,8 @@ TPropValue ReadStandStatusesBlank(TElement* record, const TColumnDef&)
 
 TPropValue ReadStandStatusesXml(TElement* record, const TColumnDef&)
 {
-    return TPropValue(JoinCodes(Stand(record)->ZvlStMn(), QStringLiteral("ZVL_STATUT_XML"), QStringLiteral("$")));
+    return TPropValue(
+        JoinCodes(Stand(record)->ZvlStMn(), QStringLiteral("ZVL_STATUT_XML"), QStringLiteral("$")));
 }
 
 void WriteStandStatusesXml(TElement* record, const TColumnDef&, const TPropValue& value)
@@ -313,31 +326,47 @@ void WriteStandStatusesXml(TElement* record, const TColumnDef&, const TPropValue
 
 TPropValue ReadStandStatusNames(TElement* record, const TColumnDef&)
 {
-    return TPropValue(JoinCodes(Stand(record)->ZvlStMn(), QStringLiteral("ZVL_STATUT_nazevZkr"), QStringLiteral(" /")));
+    return TPropValue(
+        JoinCodes(Stand(record)->ZvlStMn(), QStringLiteral("ZVL_STATUT_nazevZkr"), QStringLiteral(" /")));
 }
 
-TPropValue ReadStandMainCategory(TElement* record, const TColumnDef&) { return TPropValue(Stand(record)->HlavniKATEGORIE()); }
+TPropValue ReadStandMainCategory(TElement* record, const TColumnDef&)
+{
+    return TPropValue(Stand(record)->HlavniKATEGORIE());
+}
 
 TPropValue ReadStandMainCategoryNumber(TElement* record, const TColumnDef&)
 {
     return TPropValue(CategoryNumberText(Stand(record)->HlavniKATEGORIE().toUpper()));
 }
 
-TPropValue ReadStandMainStatus(TElement* record, const TColumnDef&) { return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 0)); }
+TPropValue ReadStandMainStatus(TElement* record, const TColumnDef&)
+{
+    return TPropValue(StatusAt(Stand(record)->ZvlStMn(), 0));
+}
 
-} // namespace dx::categ
+}  // namespace dx::categ
 
 using namespace dx::categ;
 
 // ---- TKategorie1MN -------------------------------------------------------------------
 
-QString TKategorie1MN::KategorieVcetnePrekryvu() { return JoinCodes(this, QStringLiteral("KATEGORIE"), QStringLiteral("/")); }
+QString TKategorie1MN::KategorieVcetnePrekryvu()
+{
+    return JoinCodes(this, QStringLiteral("KATEGORIE"), QStringLiteral("/"));
+}
 QString TKategorie1MN::KategorieVcetnePrekryvuSMezerama()
 {
     return JoinCodes(this, QStringLiteral("KATEGORIE"), QStringLiteral(" "));
 }
-void TKategorie1MN::SetNovaKategorieVcetnePrekryvu(const QString& v) { ReplaceCodes(this, v, QStringLiteral("/")); }
-void TKategorie1MN::SetNovaKategorieVcetnePrekryvuSCarkama(const QString& v) { ReplaceCodes(this, v, QStringLiteral(",")); }
+void TKategorie1MN::SetNovaKategorieVcetnePrekryvu(const QString& v)
+{
+    ReplaceCodes(this, v, QStringLiteral("/"));
+}
+void TKategorie1MN::SetNovaKategorieVcetnePrekryvuSCarkama(const QString& v)
+{
+    ReplaceCodes(this, v, QStringLiteral(","));
+}
 
 qint32 TKategorie1MN::KATEGORIEint()
 {
@@ -358,9 +387,15 @@ bool TKategorie1MN::ObsahujeKategorii(const QString& code)
 
 // ---- TZvlStMN --------------------------------------------------------------------------
 
-QString TZvlStMN::ZvlStVcetnePrekryvu() { return JoinCodes(this, QStringLiteral("ZVL_STATUT"), QStringLiteral("/")); }
+QString TZvlStMN::ZvlStVcetnePrekryvu()
+{
+    return JoinCodes(this, QStringLiteral("ZVL_STATUT"), QStringLiteral("/"));
+}
 void TZvlStMN::SetNovaZvlStVcetnePrekryvu(const QString& v) { ReplaceCodes(this, v, QStringLiteral("/")); }
-void TZvlStMN::SetNovaZvlStVcetnePrekryvuSCarkama(const QString& v) { ReplaceCodes(this, v, QStringLiteral(",")); }
+void TZvlStMN::SetNovaZvlStVcetnePrekryvuSCarkama(const QString& v)
+{
+    ReplaceCodes(this, v, QStringLiteral(","));
+}
 
 void TZvlStMN::SetZvlStVcetnePrekryvuBezMazani(const QString& v)
 {
@@ -389,7 +424,8 @@ bool TZvlStMN::ObsahujeZvlSt(const QString& code)
 {
     const QString wanted = code.trimmed().toUpper();
     for (int i = 0; i < Count(); ++i)
-        if (TZvlSt* r = At(i); r && r->Texts().Get(TZvlSt_FZVL_STATUT).trimmed().toUpper() == wanted) return true;
+        if (TZvlSt* r = At(i); r && r->Texts().Get(TZvlSt_FZVL_STATUT).trimmed().toUpper() == wanted)
+            return true;
     return false;
 }
 
@@ -435,7 +471,8 @@ QString TPorost::HlavniKATEGORIE()
     const QString lower = main.toLower();
     if (lower != QLatin1String("31a") && lower != QLatin1String("31b")) return main;
     for (int i = 0; i < set->Count(); ++i)
-        if (TKategorie1* r = set->At(i); r && r->Texts().Get(TKategorie1_FKATEGORIE).toLower() == QLatin1String("31c"))
+        if (TKategorie1* r = set->At(i);
+            r && r->Texts().Get(TKategorie1_FKATEGORIE).toLower() == QLatin1String("31c"))
             return QStringLiteral("31c");
     return main;
 }

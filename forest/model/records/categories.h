@@ -103,4 +103,4 @@ TPropValue ReadStandMainCategory(TElement* record, const TColumnDef& col);
 TPropValue ReadStandMainCategoryNumber(TElement* record, const TColumnDef& col);
 TPropValue ReadStandMainStatus(TElement* record, const TColumnDef& col);
 
-} // namespace dx::categ
+}  // namespace dx::categ

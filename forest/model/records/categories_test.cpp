@@ -59,12 +59,19 @@ protected:
         o->Dilec()->PorostMN()->SetNovyPrvek(QStringLiteral("1"));
         stand = o->Dilec()->Porost();
     }
-    QString Read(TElement* e, const char* name) { return e->GetPropertyStringByName(QString::fromLatin1(name)); }
-    void Write(TElement* e, const char* name, const QString& v) { e->SetPropertyStringByName(QString::fromLatin1(name), v); }
+    QString Read(TElement* e, const char* name)
+    {
+        return e->GetPropertyStringByName(QString::fromLatin1(name));
+    }
+    void Write(TElement* e, const char* name, const QString& v)
+    {
+        e->SetPropertyStringByName(QString::fromLatin1(name), v);
+    }
     QStringList Statuses()
     {
         QStringList out;
-        for (int i = 0; i < stand->ZvlStMn()->Count(); ++i) out << stand->GetIZvlSt(i)->Texts().Get(TZvlSt_FZVL_STATUT);
+        for (int i = 0; i < stand->ZvlStMn()->Count(); ++i)
+            out << stand->GetIZvlSt(i)->Texts().Get(TZvlSt_FZVL_STATUT);
         return out;
     }
     QStringList CategoryRows()
@@ -76,7 +83,7 @@ protected:
     }
 
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
     TPorost* stand = nullptr;
 };
@@ -92,13 +99,14 @@ TEST_F(Categories, CategoryTextFormsReplaceAndJoin)
     const Case cases[] = {
         {"NovaKategorieVcetnePrekryvu", QString(), {}, QString()},
         {"NovaKategorieVcetnePrekryvu", QStringLiteral("10/"), {QStringLiteral("10")}, QStringLiteral("10")},
-        {"NovaKategorieVcetnePrekryvu", QStringLiteral("/10"), {QString(), QStringLiteral("10")}, QStringLiteral("10")},
-        {"NovaKategorieVcetnePrekryvu", QStringLiteral("32a//10"), {QStringLiteral("32a"), QString(), QStringLiteral("10")},
-         QStringLiteral("32a/10")},
-        {"NovaKategorieVcetnePrekryvu", QStringLiteral(" 21b /10"), {QStringLiteral(" 21b "), QStringLiteral("10")},
-         QStringLiteral(" 21b /10")},
-        {"NovaKategorieVcetnePrekryvuSCarkama", QStringLiteral("31a,32b"), {QStringLiteral("31a"), QStringLiteral("32b")},
-         QStringLiteral("31a/32b")},
+        {"NovaKategorieVcetnePrekryvu", QStringLiteral("/10"), {QString(), QStringLiteral("10")},
+            QStringLiteral("10")},
+        {"NovaKategorieVcetnePrekryvu", QStringLiteral("32a//10"),
+            {QStringLiteral("32a"), QString(), QStringLiteral("10")}, QStringLiteral("32a/10")},
+        {"NovaKategorieVcetnePrekryvu", QStringLiteral(" 21b /10"),
+            {QStringLiteral(" 21b "), QStringLiteral("10")}, QStringLiteral(" 21b /10")},
+        {"NovaKategorieVcetnePrekryvuSCarkama", QStringLiteral("31a,32b"),
+            {QStringLiteral("31a"), QStringLiteral("32b")}, QStringLiteral("31a/32b")},
     };
     TKategorie1MN* set = stand->Kategorie1Mn();
     for (const Case& c : cases) {
@@ -162,13 +170,13 @@ TEST_F(Categories, PositionalStatusesMakePlaceholdersOnlyWhenNeeded)
     Write(stand, "ZVL_STATUT", QStringLiteral("  "));
     EXPECT_TRUE(Statuses().isEmpty());
     Write(stand, "ZVL_STATUT2", QString());
-    EXPECT_EQ(Statuses(), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Statuses(), QStringList {QStringLiteral("0")});
     EXPECT_EQ(Read(stand, "ZVL_STATUT2"), QString());
 
     Write(stand, "ZVL_STATUTLom", QStringLiteral("x"));  // read-only: ignored
     Write(stand->ZvlStMn(), "NovaZvlStVcetnePrekryvu", QString());
     Write(stand, "ZVL_STATUT3", QStringLiteral("7"));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("7")}));
+    EXPECT_EQ(Statuses(), (QStringList {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("7")}));
     EXPECT_EQ(stand->GetIZvlSt(2)->GetName(), QStringLiteral("ZVLST 7"));
 
     Write(stand->ZvlStMn(), "NovaZvlStVcetnePrekryvuSCarkama", QStringLiteral("2,10"));
@@ -176,7 +184,7 @@ TEST_F(Categories, PositionalStatusesMakePlaceholdersOnlyWhenNeeded)
     EXPECT_EQ(Read(stand, "ZVL_STATUT3"), QString());
     EXPECT_EQ(Read(stand, "HlavniZVL_STATUT"), QStringLiteral("2"));
     Write(stand, "ZVL_STATUT", QString());  // empties the first code, keeps the row
-    EXPECT_EQ(Statuses(), (QStringList{QString(), QStringLiteral("10")}));
+    EXPECT_EQ(Statuses(), (QStringList {QString(), QStringLiteral("10")}));
     EXPECT_EQ(Read(stand, "ZVL_STATUTLom"), QStringLiteral("10"));
     Write(stand, "ZVL_STATUT", QStringLiteral("6"));
     EXPECT_EQ(Read(stand, "ZVL_STATUTMezery"), QStringLiteral("6 10"));
@@ -187,13 +195,13 @@ TEST_F(Categories, PositionalStatusesMakePlaceholdersOnlyWhenNeeded)
     Write(stand, "ZVL_ST_Pridej", QStringLiteral(" 5 5 "));
     Write(stand, "ZVL_ST_Pridej", QStringLiteral("55"));
     Write(stand, "ZVL_ST_Pridej", QStringLiteral("   "));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("6"), QStringLiteral("10"), QStringLiteral("55")}));
+    EXPECT_EQ(Statuses(), (QStringList {QStringLiteral("6"), QStringLiteral("10"), QStringLiteral("55")}));
 }
 
 TEST_F(Categories, ExportFormOfStatusesDropsRepeatsAndMaps29)
 {
     Write(stand, "ZVL_STATUT_XML", QStringLiteral("29$29"));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("29"), QStringLiteral("29")}));
+    EXPECT_EQ(Statuses(), (QStringList {QStringLiteral("29"), QStringLiteral("29")}));
     EXPECT_EQ(Read(stand->GetIZvlSt(0), "ZVL_STATUT_P"), QStringLiteral("53"));
     EXPECT_EQ(Read(stand->GetIZvlSt(1), "ZVL_STATUT_XML"), QString());
     EXPECT_EQ(Read(stand, "ZVL_STATUT_XML"), QStringLiteral("53"));
@@ -202,7 +210,7 @@ TEST_F(Categories, ExportFormOfStatusesDropsRepeatsAndMaps29)
     // Empty pieces give empty codes, a trailing "$" adds nothing, a blank
     // text empties the list.
     Write(stand, "ZVL_STATUT_XML", QStringLiteral("$2$$10$"));
-    EXPECT_EQ(Statuses(), (QStringList{QString(), QStringLiteral("2"), QString(), QStringLiteral("10")}));
+    EXPECT_EQ(Statuses(), (QStringList {QString(), QStringLiteral("2"), QString(), QStringLiteral("10")}));
     EXPECT_EQ(Read(stand, "ZVL_STATUT_XML"), QStringLiteral("2$10"));
     Write(stand, "ZVL_STATUT_XML", QStringLiteral("  "));
     EXPECT_TRUE(Statuses().isEmpty());
@@ -227,7 +235,8 @@ TEST_F(Categories, MergeKeepsOldRowsWithTheirMarks)
     EXPECT_TRUE(old->m_c.FZ_porostu);
     // A repeated new code stays repeated; an old one stays once.
     Write(stand->ZvlStMn(), "ZvlStVcetnePrekryvuBezMazani", QStringLiteral("7/7/10"));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("7")}));
+    EXPECT_EQ(Statuses(),
+        (QStringList {QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("7")}));
 
     // Only blue-marked statuses survive the clean-up; a row without marks
     // or with an odd colour goes (the odd colour reports itself).
@@ -235,7 +244,7 @@ TEST_F(Categories, MergeKeepsOldRowsWithTheirMarks)
     odd->VlastnostiMNCreate();
     SetBarva(odd, QStringLiteral("ZVL_STATUT"), clRed);
     stand->ZvlStMn()->SmazBileZvlStatuty();
-    EXPECT_EQ(Statuses(), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(Statuses(), QStringList {QStringLiteral("10")});
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
 }
 
@@ -247,7 +256,7 @@ TEST_F(Categories, SortKeyPutsTheFourLeadingStatusesFirst)
     EXPECT_EQ(StatusSortKey(QStringLiteral("x")), 0);
     Write(stand->ZvlStMn(), "NovaZvlStVcetnePrekryvu", QStringLiteral("55/10/2"));
     stand->ZvlStMn()->SetridInduktDopredu();
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("55")}));
+    EXPECT_EQ(Statuses(), (QStringList {QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("55")}));
     EXPECT_EQ(stand->ZvlStMn()->AktualniPrvek(), stand->GetIZvlSt(0));
     EXPECT_EQ(stand->GetIZvlSt(2)->GetPropertyLongIntByName(QStringLiteral("CisloZvlStInduktDopredu")), 55);
 }
@@ -275,7 +284,7 @@ TEST_F(Categories, StatusTextsFromTheCodeListOrEmptyWithAProtocolLine)
     for (const char* t : {"zvl", "zkr"}) {
         db.ExecSQL(QStringLiteral("CREATE TABLE %1 (Kod TEXT, POPIS TEXT)").arg(QLatin1String(t)));
         db.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES ('2', ?)").arg(QLatin1String(t)),
-                   {QString::fromUtf8(qstrcmp(t, "zvl") == 0 ? "lesy ochranné dlouhé" : "ochr.")});
+            {QString::fromUtf8(qstrcmp(t, "zvl") == 0 ? "lesy ochranné dlouhé" : "ochr.")});
     }
     dx::tables::TQuery zvl(&db), zkr(&db);
     zvl.SetSQL(QStringLiteral("SELECT * FROM zvl"));
@@ -307,7 +316,8 @@ TEST_F(Categories, ScriptsSetAndReadCategoriesAndStatusesByName)
     // A class-typed property reads as the element's reference number.
     TElement* categories = ElementFromHandleText(p->GetPropertyStringByName(QStringLiteral("Kategorie1Mn")));
     ASSERT_NE(categories, nullptr);
-    categories->SetPropertyStringByName(QStringLiteral("novakategorievcetneprekryvu"), QStringLiteral("32a/10"));
+    categories->SetPropertyStringByName(
+        QStringLiteral("novakategorievcetneprekryvu"), QStringLiteral("32a/10"));
     EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("HlavniKATEGORIE")), QStringLiteral("32a"));
     EXPECT_EQ(categories->GetPropertyLongIntByName(QStringLiteral("KATEGORIEint")), 321);
     p->SetPropertyStringByName(QStringLiteral("ZVL_STATUT"), QStringLiteral("55"));
@@ -318,4 +328,4 @@ TEST_F(Categories, ScriptsSetAndReadCategoriesAndStatusesByName)
     EXPECT_EQ(lom->stored, TStoredRule::Never);
 }
 
-} // namespace
+}  // namespace

@@ -41,8 +41,8 @@ QString ListTexts(TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, QString (TLesni
 
 // The summary keys in their fixed order.
 enum Key { kEVL, kPO, kCHKO, kCHKOZ, kNP, kNPZ, kNPZ2020, kNPP, kNPR, kPP, kPR, kSCHU, kKeys };
-const char* const kKeyText[kKeys] = {"EVL:", "PO:",  "CHKO:", "CHKO-Z:", "NP:", "NP-Z:",
-                                     "NP-Z2020:", "NPP:", "NPR:", "PP:", "PR:", "SCHU:"};
+const char* const kKeyText[kKeys]
+    = {"EVL:", "PO:", "CHKO:", "CHKO-Z:", "NP:", "NP-Z:", "NP-Z2020:", "NPP:", "NPR:", "PP:", "PR:", "SCHU:"};
 
 // The value after "; " + key up to the next "; " (or the end); empty when
 // the key does not occur.
@@ -56,7 +56,7 @@ QString ValueOf(const QString& t, const char* key)
     return end < 0 ? t.mid(from) : t.mid(from, end - from);
 }
 
-} // namespace
+}  // namespace
 
 QString DerivedNpZone(TLesniPlosnyPrvek* r)
 {
@@ -64,11 +64,16 @@ QString DerivedNpZone(TLesniPlosnyPrvek* r)
     if (s.isEmpty()) s = QStringLiteral("0");
     if (s != QLatin1String("0")) return s;
     switch (r->m_cPlosny.FNP_Z_KOD1) {
-    case 1: return QStringLiteral("A");
-    case 2: return QStringLiteral("B");
-    case 3: return QStringLiteral("C");
-    case 4: return QStringLiteral("D");
-    default: return s;
+    case 1:
+        return QStringLiteral("A");
+    case 2:
+        return QStringLiteral("B");
+    case 3:
+        return QStringLiteral("C");
+    case 4:
+        return QStringLiteral("D");
+    default:
+        return s;
     }
 }
 
@@ -76,7 +81,8 @@ QString Summary(TLesniPlosnyPrvek* r)
 {
     const TLesniPlosnyPrvekCols& c = r->m_cPlosny;
     QString out;
-    auto item = [&](Key k, const QString& v) { out += QLatin1String(kKeyText[k]) + v + QStringLiteral("; "); };
+    auto item
+        = [&](Key k, const QString& v) { out += QLatin1String(kKeyText[k]) + v + QStringLiteral("; "); };
     auto number = [&](Key k, qint32 n) {
         if (n != 0) item(k, Number(n));
     };
@@ -122,7 +128,10 @@ void SetSummary(TLesniPlosnyPrvek* r, const QString& text)
 
 // ---- column routines -------------------------------------------------------------------
 
-TPropValue ReadNpZoneCode(TElement* record, const TColumnDef&) { return TPropValue(DerivedNpZone(Areal(record))); }
+TPropValue ReadNpZoneCode(TElement* record, const TColumnDef&)
+{
+    return TPropValue(DerivedNpZone(Areal(record)));
+}
 
 TPropValue ReadNpZoning(TElement* record, const TColumnDef&)
 {
@@ -136,8 +145,9 @@ TPropValue ReadNpZoning(TElement* record, const TColumnDef&)
     if (EmptyOrZero(s)) return TPropValue(own);
     if (EmptyOrZero(e)) return TPropValue(stands);
     if (e == s) return TPropValue(own);
-    dx::ui::ui().message(QStringLiteral("Chyba : NP_ZONA_2020 v porostu ") + p->CeleOznaceni() + QStringLiteral(" = ") +
-                         s + QStringLiteral(" se liší od NP_ZONA_2020 v  lesním plosnym Prvku =") + e);
+    dx::ui::ui().message(QStringLiteral("Chyba : NP_ZONA_2020 v porostu ") + p->CeleOznaceni()
+        + QStringLiteral(" = ") + s + QStringLiteral(" se liší od NP_ZONA_2020 v  lesním plosnym Prvku =")
+        + e);
     return TPropValue(QString());
 }
 
@@ -207,8 +217,8 @@ struct TTextRule {
 };
 
 // A code's text in its code list; with forPrint, empty for code 0.
-std::function<QString(TLesniPlosnyPrvek*)> NameOf(qint32 TLesniPlosnyPrvekCols::*field, TCodeList list,
-                                                  const char* listName, bool forPrint)
+std::function<QString(TLesniPlosnyPrvek*)> NameOf(
+    qint32 TLesniPlosnyPrvekCols::*field, TCodeList list, const char* listName, bool forPrint)
 {
     return [=](TLesniPlosnyPrvek* r) {
         const qint32 code = r->m_cPlosny.*field;
@@ -244,23 +254,26 @@ const QHash<QByteArray, TTextRule>& TextRules()
         h.insert("CHKO_Z_Nazev", {NameOf(&C::FCHKO_Z_KOD, TCodeList::TB_ZONA1, "TB_ZONA1", false)});
         h.insert("NP_Z_Nazev1", {NameOf(&C::FNP_Z_KOD1, TCodeList::TB_ZONA1, "TB_ZONA1", false)});
         h.insert("NP_Z_Nazev_2020", {[](TLesniPlosnyPrvek* r) {
-                     return CodeText(r, TCodeList::TB_ZONA_2020, "TB_ZONA_2020", DerivedNpZone(r));
-                 }});
+            return CodeText(r, TCodeList::TB_ZONA_2020, "TB_ZONA_2020", DerivedNpZone(r));
+        }});
         h.insert("CHKO_Z_KOD_QFV", {[](TLesniPlosnyPrvek* r) {
-                     const qint32 z = r->m_cPlosny.FCHKO_Z_KOD;
-                     return z == 0 ? QString() : Number(z);
-                 }});
+            const qint32 z = r->m_cPlosny.FCHKO_Z_KOD;
+            return z == 0 ? QString() : Number(z);
+        }});
         h.insert("NP_Z_KOD1_QFV", {[](TLesniPlosnyPrvek* r) {
-                     const qint32 z = r->m_cPlosny.FNP_Z_KOD1;
-                     return z == 0 ? QString() : Number(z);
-                 }});
+            const qint32 z = r->m_cPlosny.FNP_Z_KOD1;
+            return z == 0 ? QString() : Number(z);
+        }});
         h.insert("NP_Z_KOD2020_QFV", {[](TLesniPlosnyPrvek* r) { return DerivedNpZone(r); }});
-        h.insert("EVL_NazevMN_QFV",
-                 {[](TLesniPlosnyPrvek* r) { return ListTexts(r, r->EVL_KODmn(), &TLesniPlosnyPrvek::GetIEVL_Nazev); }});
-        h.insert("NPP_NazevMN_QFV",
-                 {[](TLesniPlosnyPrvek* r) { return ListTexts(r, r->NPP_KODmn(), &TLesniPlosnyPrvek::GetINPP_Nazev); }});
-        h.insert("NPR_NazevMN_QFV",
-                 {[](TLesniPlosnyPrvek* r) { return ListTexts(r, r->NPR_KODmn(), &TLesniPlosnyPrvek::GetINPR_Nazev); }});
+        h.insert("EVL_NazevMN_QFV", {[](TLesniPlosnyPrvek* r) {
+            return ListTexts(r, r->EVL_KODmn(), &TLesniPlosnyPrvek::GetIEVL_Nazev);
+        }});
+        h.insert("NPP_NazevMN_QFV", {[](TLesniPlosnyPrvek* r) {
+            return ListTexts(r, r->NPP_KODmn(), &TLesniPlosnyPrvek::GetINPP_Nazev);
+        }});
+        h.insert("NPR_NazevMN_QFV", {[](TLesniPlosnyPrvek* r) {
+            return ListTexts(r, r->NPR_KODmn(), &TLesniPlosnyPrvek::GetINPR_Nazev);
+        }});
         return h;
     }();
     return rules;
@@ -268,7 +281,7 @@ const QHash<QByteArray, TTextRule>& TextRules()
 
 QString Text(TLesniPlosnyPrvek* r, const char* name) { return TextRules().value(QByteArray(name)).read(r); }
 
-} // namespace
+}  // namespace
 
 TPropValue ReadProtectionText(TElement* record, const TColumnDef& col)
 {
@@ -282,7 +295,8 @@ TPropValue ReadCodeErrors(TElement* record, const TColumnDef&)
     const TLesniPlosnyPrvekCols& c = r->m_cPlosny;
     QString out;
     auto check = [&](const char* label, const QString& code, const QString& text) {
-        if (text.startsWith(QLatin1Char('*'))) out += QLatin1String(label) + code + QStringLiteral(" ,kod není v poradku.");
+        if (text.startsWith(QLatin1Char('*')))
+            out += QLatin1String(label) + code + QStringLiteral(" ,kod není v poradku.");
     };
     auto checkIf = [&](const char* when, const char* label, qint32 code, const char* text) {
         if (!Text(r, when).isEmpty()) check(label, Number(code), Text(r, text));
@@ -325,10 +339,11 @@ TPropValue ReadStandChkoZone(TElement* record, const TColumnDef&)
 void WriteStandChkoZone(TElement* record, const TColumnDef&, const TPropValue& value)
 {
     const qint32 z = qint32(PropValueOrdinal(value));
-    for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(static_cast<TPorost*>(record))) r->m_cPlosny.FCHKO_Z_KOD = z;
+    for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(static_cast<TPorost*>(record)))
+        r->m_cPlosny.FCHKO_Z_KOD = z;
 }
 
-} // namespace dx::protect
+}  // namespace dx::protect
 
 using namespace dx::protect;
 
@@ -365,8 +380,10 @@ bool TLesniPlosnyPrvek::KodVybraneZonyOdpovida1(const QString& kind, const QStri
 {
     const QString k = kind.toUpper().remove(QLatin1Char(' '));
     qint32 z = 0;
-    if (k == QLatin1String("CHKO")) z = m_cPlosny.FCHKO_Z_KOD;
-    else if (k == QLatin1String("NP")) z = m_cPlosny.FNP_Z_KOD1;
+    if (k == QLatin1String("CHKO"))
+        z = m_cPlosny.FCHKO_Z_KOD;
+    else if (k == QLatin1String("NP"))
+        z = m_cPlosny.FNP_Z_KOD1;
     if (zone.isEmpty() || zone == QLatin1String("*")) return true;
     return zone == QString::number(z);
 }
@@ -382,7 +399,8 @@ bool TLesniPlosnyPrvek::KodVybraneZonyOdpovida2020(const QString& kind, const QS
 bool TLesniPlosnyPrvek::MaEVL_PO_Zvlst55_56()
 {
     if (TPorost* p = OwnerPorost())
-        if (p->ZvlStMn()->ObsahujeZvlSt(QStringLiteral("55")) || p->ZvlStMn()->ObsahujeZvlSt(QStringLiteral("56")))
+        if (p->ZvlStMn()->ObsahujeZvlSt(QStringLiteral("55"))
+            || p->ZvlStMn()->ObsahujeZvlSt(QStringLiteral("56")))
             return true;
     return EVL_KODmn()->Count() > 0 || m_cPlosny.FPO_KOD != 0;
 }
@@ -393,8 +411,8 @@ void TLesniPlosnyPrvek::VynulujOchrPrirDleKategPor()
     NPP_KODmn()->SmazVsechnyPrvkyVMnozine();
     NPR_KODmn()->SmazVsechnyPrvkyVMnozine();
     TLesniPlosnyPrvekCols& c = m_cPlosny;
-    for (qint32* f : {&c.FPO_KOD, &c.FCHKO_KOD, &c.FCHKO_Z_KOD, &c.FNP_KOD, &c.FNP_Z_KOD1, &c.FPP_KOD, &c.FPR_KOD,
-                      &c.FSCHU_KOD})
+    for (qint32* f : {&c.FPO_KOD, &c.FCHKO_KOD, &c.FCHKO_Z_KOD, &c.FNP_KOD, &c.FNP_Z_KOD1, &c.FPP_KOD,
+             &c.FPR_KOD, &c.FSCHU_KOD})
         *f = 0;
     Texts().Set(TLesniPlosnyPrvek_FNP_Z_KOD_2020, QStringLiteral("0"));
 }

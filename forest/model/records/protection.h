@@ -58,4 +58,4 @@ TPropValue ReadProtectionText(TElement* record, const TColumnDef& col);
 TPropValue ReadStandChkoZone(TElement* record, const TColumnDef& col);
 void WriteStandChkoZone(TElement* record, const TColumnDef& col, const TPropValue& value);
 
-} // namespace dx::protect
+}  // namespace dx::protect

@@ -39,7 +39,10 @@ protected:
         stand->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
         group = stand->PorostniSkupina();
     }
-    static QString Read(TElement* e, const char* name) { return e->GetPropertyStringByName(QString::fromLatin1(name)); }
+    static QString Read(TElement* e, const char* name)
+    {
+        return e->GetPropertyStringByName(QString::fromLatin1(name));
+    }
     static void Write(TElement* e, const char* name, const QString& v)
     {
         e->SetPropertyStringByName(QString::fromLatin1(name), v);
@@ -52,7 +55,7 @@ protected:
     }
 
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
     TPorost* stand = nullptr;
     TPorostniSkupina* group = nullptr;
@@ -78,7 +81,8 @@ TEST_F(Protection, ListFieldsInTheirThreeForms)
     for (const Case& c : cases) {
         const QByteArray set = QByteArray(c.property).left(3);
         Write(group, c.property, c.text);
-        EXPECT_EQ(Read(group, (set + "_KOD").constData()), c.dollar) << c.property << " " << c.text.toStdString();
+        EXPECT_EQ(Read(group, (set + "_KOD").constData()), c.dollar)
+            << c.property << " " << c.text.toStdString();
         EXPECT_EQ(Read(group, (set + "_KOD_XML").constData()), c.xml) << c.property;
     }
     EXPECT_EQ(Read(group, "NPP_KODLom"), QStringLiteral("12/0/13"));
@@ -166,10 +170,11 @@ TEST_F(Protection, DamagedTextsNeverGiveNegativeCodes)
         Write(group, "NPR_KOD_XML", t);
         const TLesniPlosnyPrvekCols& c = group->m_cPlosny;
         for (qint32 v : {c.FPO_KOD, c.FCHKO_KOD, c.FCHKO_Z_KOD, c.FNP_KOD, c.FNP_Z_KOD1, c.FPP_KOD, c.FPR_KOD,
-                         c.FSCHU_KOD})
+                 c.FSCHU_KOD})
             EXPECT_GE(v, 0) << t.toStdString();
         for (TNasobny_LongIntMN* set : {group->EVL_KODmn(), group->NPP_KODmn(), group->NPR_KODmn()})
-            for (int i = 0; i < set->Count(); ++i) EXPECT_GE(set->At(i)->CISLO_LongInt(), 0) << t.toStdString();
+            for (int i = 0; i < set->Count(); ++i)
+                EXPECT_GE(set->At(i)->CISLO_LongInt(), 0) << t.toStdString();
         // What was read back parses to the same summary.
         const QString summary = Read(group, "OCHR_PRIR");
         Write(group, "OCHR_PRIR", summary);
@@ -214,8 +219,10 @@ TEST_F(Protection, NationalParkZonesDerivedAndShared)
     stand->Texts().Set(TPorost_FZONACE, QStringLiteral("B"));
     EXPECT_EQ(Read(group, "NP_ZONA_2020"), QString());
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Chyba : NP_ZONA_2020 v porostu "))) << Messages()[0].toStdString();
-    EXPECT_TRUE(Messages()[0].endsWith(QStringLiteral(" = B se liší od NP_ZONA_2020 v  lesním plosnym Prvku =A")));
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Chyba : NP_ZONA_2020 v porostu ")))
+        << Messages()[0].toStdString();
+    EXPECT_TRUE(
+        Messages()[0].endsWith(QStringLiteral(" = B se liší od NP_ZONA_2020 v  lesním plosnym Prvku =A")));
     group->Texts().Set(TLesniPlosnyPrvek_FNP_ZONA_2020, QStringLiteral(" 0"));
     EXPECT_EQ(Read(group, "NP_ZONA_2020"), QStringLiteral("B"));
     stand->Texts().Set(TPorost_FZONACE, QString());
@@ -302,9 +309,11 @@ TEST_F(Protection, CodeTextsAndTheReportOfMissingCodes)
     CodeLists lists;
     lists.Add(TFdSlot::fd_PO, QStringLiteral("po"), {{QStringLiteral("5"), QString::fromUtf8("Šumava")}});
     lists.Add(TFdSlot::fd_CHKO, QStringLiteral("chko"), {{QStringLiteral("12"), QStringLiteral("Beskydy")}});
-    lists.Add(TFdSlot::fd_ZONA1, QStringLiteral("zony"), {{QStringLiteral("0"), QString::fromUtf8("bez zóny")}, {QStringLiteral("1"), QStringLiteral("I. zona")}});
+    lists.Add(TFdSlot::fd_ZONA1, QStringLiteral("zony"),
+        {{QStringLiteral("0"), QString::fromUtf8("bez zóny")},
+            {QStringLiteral("1"), QStringLiteral("I. zona")}});
     lists.Add(TFdSlot::fd_EVL, QStringLiteral("evl"),
-              {{QStringLiteral("1"), QStringLiteral("Niva")}, {QStringLiteral("2"), QStringLiteral("Hora")}});
+        {{QStringLiteral("1"), QStringLiteral("Niva")}, {QStringLiteral("2"), QStringLiteral("Hora")}});
 
     group->m_cPlosny.FPO_KOD = 5;
     group->m_cPlosny.FCHKO_KOD = 12;
@@ -325,15 +334,17 @@ TEST_F(Protection, CodeTextsAndTheReportOfMissingCodes)
     group->m_cPlosny.FPO_KOD = 6;
     group->m_cPlosny.FCHKO_Z_KOD = 5;
     Write(group, "EVL_KOD", QStringLiteral("1$3"));
-    EXPECT_EQ(Read(group, "ChybaVOchrPrir"), QString::fromUtf8("  PO=6 ,kod není v poradku.  CHKO_Z=5 ,kod není v "
-                                                                "poradku.  EVL=3 ,kod není v poradku."));
+    EXPECT_EQ(Read(group, "ChybaVOchrPrir"),
+        QString::fromUtf8("  PO=6 ,kod není v poradku.  CHKO_Z=5 ,kod není v "
+                          "poradku.  EVL=3 ,kod není v poradku."));
 }
 
 TEST_F(Protection, UnreachableCodeListsReadEmptyWithAProtocolLine)
 {
     QStringList lines;
     SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
-        if (auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam); t && t->Message == tm_AddToProtocol) lines << t->Text;
+        if (auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam); t && t->Message == tm_AddToProtocol)
+            lines << t->Text;
         handled = true;
         delete w.lParam;
     });
@@ -370,4 +381,4 @@ TEST_F(Protection, ScriptsSetAndReadListFieldsByName)
     EXPECT_EQ(clone->GetPropertyStringByName(QStringLiteral("EVL_KOD")), QString());
 }
 
-} // namespace
+}  // namespace
