@@ -1,6 +1,8 @@
 #include "forest/model/records/multivalue.h"
 
 #include "core/model/registry.h"
+#include "forest/model/records/records.h"
+#include "platform/ui/userinteraction.h"
 
 namespace {
 
@@ -31,11 +33,13 @@ QStringList Pieces(const QString& text, const QString& sep)
     return p;
 }
 
+// A code is never negative: a piece that is no whole number of 0 or more
+// gives 0, which the clean-up of zeros removes later.
 qint32 WholeNumber(const QString& piece)
 {
     bool ok = false;
     const qint32 n = piece.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return ok && n > 0 ? n : 0;
 }
 
 template <class Row, void (Row::*set)(qint32)>
@@ -228,4 +232,123 @@ void RegisterMultiValueClasses()
     RegisterKavraClass<TNasobny_VlastnikMN>();
     RegisterKavraClass<TOwPopisText>();
     RegisterKavraClass<TOwPopisTextMN>();
+}
+
+// ---- the list fields of an areal record ------------------------------------------------
+
+namespace dx::multi {
+
+namespace {
+
+TLesniPlosnyPrvek* Areal(TElement* record) { return static_cast<TLesniPlosnyPrvek*>(record); }
+
+TNasobny_LongIntMN* CodeSet(TElement* record, const TColumnDef& col)
+{
+    TLesniPlosnyPrvek* r = Areal(record);
+    if (qstrncmp(col.name, "NPP", 3) == 0) return r->NPP_KODmn();
+    if (qstrncmp(col.name, "NPR", 3) == 0) return r->NPR_KODmn();
+    return r->EVL_KODmn();
+}
+
+} // namespace
+
+std::vector<TLesniPlosnyPrvek*> ArealRecordsOf(TPorost* stand)
+{
+    std::vector<TLesniPlosnyPrvek*> out;
+    if (!stand) return out;
+    for (int i = 0; i < stand->PorostniSkupinaMN()->Count(); ++i)
+        if (auto* r = stand->GetIPorostniSkupina(i)) out.push_back(r);
+    for (int i = 0; i < stand->BezlesiMN()->Count(); ++i)
+        if (auto* r = stand->GetIBezlesi(i)) out.push_back(r);
+    for (int i = 0; i < stand->JinyPozemekMN()->Count(); ++i)
+        if (auto* r = stand->GetIJinyPozemek(i)) out.push_back(r);
+    for (int i = 0; i < stand->OstatniMN()->Count(); ++i)
+        if (auto* r = stand->GetIOstatni(i)) out.push_back(r);
+    return out;
+}
+
+void DescribeArealMultiValues(TClassBuilder<TLesniPlosnyPrvek>& b)
+{
+    b.writeOnly("PridejCislo_TEL", [](TLesniPlosnyPrvek* r, QString v) {
+         r->Nasobny_VlastnikMN()->SetPridejCislo_TEL(v);
+     }).never();
+}
+
+void DescribeStandMultiValues(TClassBuilder<TPorost>& b)
+{
+    b.writeOnly("CIS_TELpor", [](TPorost* p, QString v) {
+         for (TLesniPlosnyPrvek* r : ArealRecordsOf(p)) r->Nasobny_VlastnikMN()->SetCISLO_TELVcetnePrekryvuLom(v);
+     }).never();
+}
+
+TPropValue ReadCodes(TElement* record, const TColumnDef& col)
+{
+    return TPropValue(CodeSet(record, col)->CISLO_LongIntVcetnePrekryvu());
+}
+void WriteCodes(TElement* record, const TColumnDef& col, const TPropValue& value)
+{
+    CodeSet(record, col)->SetCISLO_LongIntVcetnePrekryvu(PropValueString(value));
+}
+TPropValue ReadCodesXml(TElement* record, const TColumnDef& col)
+{
+    const QString v = CodeSet(record, col)->CISLO_LongIntVcetnePrekryvu();
+    return TPropValue(v.isEmpty() ? QStringLiteral("0") : v);
+}
+void WriteCodesXml(TElement* record, const TColumnDef& col, const TPropValue& value)
+{
+    const QString v = PropValueString(value);
+    CodeSet(record, col)->SetCISLO_LongIntVcetnePrekryvu(v == QLatin1String("0") ? QString() : v);
+}
+TPropValue ReadCodesLom(TElement* record, const TColumnDef& col)
+{
+    return TPropValue(CodeSet(record, col)->CISLO_LongIntVcetnePrekryvuLom());
+}
+void WriteCodesLom(TElement* record, const TColumnDef& col, const TPropValue& value)
+{
+    CodeSet(record, col)->SetCISLO_LongIntVcetnePrekryvuLom(PropValueString(value));
+}
+
+TPropValue ReadOwnersXml(TElement* record, const TColumnDef&)
+{
+    const QString v = Areal(record)->Nasobny_VlastnikMN()->CISLO_TELVcetnePrekryvu();
+    return TPropValue(v.isEmpty() ? QStringLiteral("0") : v);
+}
+void WriteOwnersXml(TElement* record, const TColumnDef&, const TPropValue& value)
+{
+    Areal(record)->Nasobny_VlastnikMN()->SetCISLO_TELVcetnePrekryvu(PropValueString(value));
+}
+TPropValue ReadOwnersLom(TElement* record, const TColumnDef&)
+{
+    return TPropValue(Areal(record)->Nasobny_VlastnikMN()->CISLO_TELVcetnePrekryvuLom());
+}
+void WriteOwnersLom(TElement* record, const TColumnDef&, const TPropValue& value)
+{
+    Areal(record)->Nasobny_VlastnikMN()->SetCISLO_TELVcetnePrekryvuLom(PropValueString(value));
+}
+
+TPropValue ReadCislaTel(TElement* record, const TColumnDef&)
+{
+    auto* r = static_cast<TObecnyLesniPrvek*>(record);
+    return TPropValue(r->SumRetezecPodleProperty(QStringLiteral("CISLO_TEL"), QStringLiteral(", ")));
+}
+
+} // namespace dx::multi
+
+void TPorost::SmazNulyVNasOchrPrir()
+{
+    QString where;
+    try {
+        for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(this)) {
+            where = QStringLiteral("pred ") + r->CeleOznaceni();
+            r->SmazNulyVNasOchrPrirVPrvku();
+            where = QStringLiteral("za ") + r->CeleOznaceni();
+        }
+    } catch (const std::exception&) {
+        dx::ui::ui().message(QStringLiteral("Chyba v SmazNulyVNasOchrPrir ") + where);
+    }
+}
+
+void TPorost::smazCisloTel()
+{
+    for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(this)) r->Nasobny_VlastnikMN()->SmazVsechnyPrvkyVMnozine();
 }

@@ -4,9 +4,12 @@
 // rows hold one number each, and the descriptive-text records. A set is
 // made only when its field is first used; a record without it behaves as
 // if the list were empty.
+#include "forest/model/base/columns.h"
 #include "forest/model/base/forestelement.h"
 
 #include <QByteArray>
+
+#include <vector>
 
 // One code of a multi-valued code field. Writing the number renames the
 // row to its set's prefix, a blank and the number (rows in no set keep
@@ -107,7 +110,44 @@ public:
     TOwPopisText* At(int i);
 };
 
-// The digits of a text read as one integer (0 when there are none).
+// The digits of a text read as one integer (0 when there are none, or
+// when they are more than a number holds).
 qint32 DigitsAsNumber(const QString& text);
+
+class TPorost;
+class TLesniPlosnyPrvek;
+
+namespace dx::multi {
+
+// The areal records of a stand in the order every walk over them takes:
+// stand groups, non-forest land, other land, other parts, each set in list
+// order.
+std::vector<TLesniPlosnyPrvek*> ArealRecordsOf(TPorost* stand);
+
+// Write-only members: PridejCislo_TEL of an areal record, CIS_TELpor of a
+// stand (the same "/" text of owner numbers to every areal record).
+void DescribeArealMultiValues(TClassBuilder<TLesniPlosnyPrvek>& b);
+void DescribeStandMultiValues(TClassBuilder<TPorost>& b);
+
+// Column routines of the areal record's list fields. The code set is
+// chosen by the first three letters of the column's name (EVL, NPP, NPR):
+// the plain form joins with "$", the Lom form with "/"; the XML form
+// reads "0" for an empty list and takes "0" for the empty text.
+TPropValue ReadCodes(TElement* record, const TColumnDef& col);
+void WriteCodes(TElement* record, const TColumnDef& col, const TPropValue& value);
+TPropValue ReadCodesXml(TElement* record, const TColumnDef& col);
+void WriteCodesXml(TElement* record, const TColumnDef& col, const TPropValue& value);
+TPropValue ReadCodesLom(TElement* record, const TColumnDef& col);
+void WriteCodesLom(TElement* record, const TColumnDef& col, const TPropValue& value);
+// Owner numbers: the XML form reads "0" for none and writes unchanged
+// ("0" gives one row 0); the Lom form joins and rebuilds with "/".
+TPropValue ReadOwnersXml(TElement* record, const TColumnDef& col);
+void WriteOwnersXml(TElement* record, const TColumnDef& col, const TPropValue& value);
+TPropValue ReadOwnersLom(TElement* record, const TColumnDef& col);
+void WriteOwnersLom(TElement* record, const TColumnDef& col, const TPropValue& value);
+// The distinct owner numbers of the record's subtree joined by ", ".
+TPropValue ReadCislaTel(TElement* record, const TColumnDef& col);
+
+} // namespace dx::multi
 
 void RegisterMultiValueClasses();

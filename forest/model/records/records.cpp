@@ -5,6 +5,8 @@
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/derivations.h"
 #include "forest/codes/helpers.h"
+#include "forest/model/records/categories.h"
+#include "forest/model/records/protection.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>
@@ -175,6 +177,10 @@ void WriteEdited(TElement* e, const TColumnDef& c, const TPropValue& v)
 
 TPropValue ReadIMISE(TElement* e, const TColumnDef&) { return TPropValue(static_cast<TDrevina*>(e)->IMISE()); }
 
+using namespace dx::categ;
+using namespace dx::multi;
+using namespace dx::protect;
+
 #include "forest/model/records/recordtables.inc"
 
 template <class Cls, class Cols>
@@ -285,7 +291,19 @@ void TDrevina::SetDR_ZKR(const QString& v) { WriteKey(this, "DR_ZKR", TPropValue
     void SetCls::DescribeClass(TClassBuilder<SetCls>& b)                                   \
     {                                                                                      \
         b.readOnly(CurrentName, &SetCls::Current).never();                                 \
+        DescribeSetExtras(b);                                                              \
     }
+
+namespace {
+// What a set publishes beyond its current record (the category and status
+// lists their text forms).
+template <class S>
+void DescribeSetExtras(TClassBuilder<S>&)
+{
+}
+void DescribeSetExtras(TClassBuilder<TKategorie1MN>& b) { dx::categ::DescribeCategorySet(b); }
+void DescribeSetExtras(TClassBuilder<TZvlStMN>& b) { dx::categ::DescribeStatusSet(b); }
+} // namespace
 
 DX_IMPLEMENT_SET(TOddeleniMN, TOddeleni, "ODD", "Oddeleni")
 DX_IMPLEMENT_SET(TDilecMN, TDilec, "DIL", "Dilec")
@@ -944,6 +962,8 @@ KAVRA_IMPLEMENT(TPorost, kUnit)
 void TPorost::DescribeClass(TClassBuilder<TPorost>& b)
 {
     PublishColumns(b, "TPorost", Table_TPorost());
+    dx::categ::DescribeStandCategories(b);
+    dx::multi::DescribeStandMultiValues(b);
     b.readOnly("PorostniSkupinaMN", &TPorost::PorostniSkupinaMN).never();
     b.readOnly("BezlesiMN", &TPorost::BezlesiMN).never();
     b.readOnly("JinyPozemekMN", &TPorost::JinyPozemekMN).never();
@@ -1220,6 +1240,7 @@ void TLesniPlosnyPrvek::DescribeClass(TClassBuilder<TLesniPlosnyPrvek>& b)
     b.readOnly("NPP_KODmn", &TLesniPlosnyPrvek::NPP_KODmn).never();
     b.readOnly("NPR_KODmn", &TLesniPlosnyPrvek::NPR_KODmn).never();
     b.readOnly("Nasobny_VlastnikMN", &TLesniPlosnyPrvek::Nasobny_VlastnikMN).never();
+    dx::multi::DescribeArealMultiValues(b);
 }
 TPorost* TLesniPlosnyPrvek::OwnerPorost() { return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass())); }
 const QStringList& TLesniPlosnyPrvek::ProtectionMarks()
@@ -1251,20 +1272,27 @@ TNasobny_VlastnikMN* TLesniPlosnyPrvek::Nasobny_VlastnikMN() { return ChildSet<T
 namespace {
 // The code-list text of the index-th code of a set (the Kod/POPIS table of
 // the record's code lists); the code-list lookup marks a missing table or row.
-QString IndexedCodeName(TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, int index,
-                        TMujTFDQueryTTable (tciselnik::*table)() const)
+QString IndexedCodeName(TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, int index, TCodeList list,
+                        const QString& listName)
 {
     TNasobny_LongInt* row = set->At(index);
     const QString code = QString::number(row ? row->CISLO_LongInt() : 0);
-    tciselnik* c = r->Ciselnik();
-    return LookupCodeListText(c ? (c->*table)() : TMujTFDQueryTTable(), QStringLiteral("Kod"), code,
-                              QStringLiteral("POPIS"));
+    return dx::categ::CodeListText(r, list, listName, code);
 }
 } // namespace
 
-QString TLesniPlosnyPrvek::GetIEVL_Nazev(int index) { return IndexedCodeName(this, EVL_KODmn(), index, &tciselnik::TB_EVL); }
-QString TLesniPlosnyPrvek::GetINPP_Nazev(int index) { return IndexedCodeName(this, NPP_KODmn(), index, &tciselnik::TB_NPP); }
-QString TLesniPlosnyPrvek::GetINPR_Nazev(int index) { return IndexedCodeName(this, NPR_KODmn(), index, &tciselnik::TB_NPR); }
+QString TLesniPlosnyPrvek::GetIEVL_Nazev(int index)
+{
+    return IndexedCodeName(this, EVL_KODmn(), index, TCodeList::TB_EVL, QStringLiteral("TB_EVL"));
+}
+QString TLesniPlosnyPrvek::GetINPP_Nazev(int index)
+{
+    return IndexedCodeName(this, NPP_KODmn(), index, TCodeList::TB_NPP, QStringLiteral("TB_NPP"));
+}
+QString TLesniPlosnyPrvek::GetINPR_Nazev(int index)
+{
+    return IndexedCodeName(this, NPR_KODmn(), index, TCodeList::TB_NPR, QStringLiteral("TB_NPR"));
+}
 void TLesniPlosnyPrvek::SmazNulyVNasOchrPrirVPrvku()
 {
     for (quint32* h : {&m_hEvl, &m_hNpp, &m_hNpr})

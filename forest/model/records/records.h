@@ -91,8 +91,33 @@ template <> struct TEnumTraits<TZpZadZasEt> { static const TEnumInfo& info(); };
 #define SET_EXTRA_TBezlesiMN
 #define SET_EXTRA_TJinyPozemekMN
 #define SET_EXTRA_TOstatniMN
-#define SET_EXTRA_TKategorie1MN
-#define SET_EXTRA_TZvlStMN
+#define SET_EXTRA_TKategorie1MN                                                      \
+    /* Text forms of the list (categories.cpp): every code joined by "/" or   \
+       " "; the writers rebuild the rows from a text cut at "/" or ",". */   \
+    QString KategorieVcetnePrekryvu();                                               \
+    QString KategorieVcetnePrekryvuSMezerama();                                      \
+    void SetNovaKategorieVcetnePrekryvu(const QString& v);                           \
+    void SetNovaKategorieVcetnePrekryvuSCarkama(const QString& v);                   \
+    /* The main category of the stand of the first row as a number; 0 when   \
+       the set is empty. */                                                          \
+    qint32 KATEGORIEint();                                                           \
+    /* A row's code equals the code (both upper-cased and trimmed). */               \
+    bool ObsahujeKategorii(const QString& code);
+#define SET_EXTRA_TZvlStMN                                                           \
+    /* Text forms of the list (categories.cpp). */                                   \
+    QString ZvlStVcetnePrekryvu();                                                   \
+    void SetNovaZvlStVcetnePrekryvu(const QString& v);                               \
+    void SetNovaZvlStVcetnePrekryvuSCarkama(const QString& v);                       \
+    /* Merges a "/" text into the list: rows already present stay (with their \
+       marks and flags), new codes are added, then the list is ordered by    \
+       the code as text. */                                                          \
+    void SetZvlStVcetnePrekryvuBezMazani(const QString& v);                          \
+    bool ObsahujeZvlSt(const QString& code);                                         \
+    /* Frees the rows whose status is not marked blue. */                            \
+    void SmazBileZvlStatuty();                                                       \
+    /* Orders the rows by their sort key when they are out of order; the     \
+       first row becomes current. */                                                 \
+    void SetridInduktDopredu();
 #define SET_EXTRA_TOrg_UrovenMN                                                      \
     /* Always a new level, even of a key already present. */                         \
     void SetNovyPrvek(const QString& key) override;
@@ -361,6 +386,22 @@ public:
     QString CeleOznaceniKratce();
     QStringList MarkedProperties() const override;
 
+    // Categories and special statuses (categories.cpp).
+    // The status list contains the code (upper-cased, trimmed comparison).
+    bool EZvl_st(const QString& code);
+    // The first category; "31c" instead of a first "31a" or "31b" when the
+    // unit has its edition flag VerzeProArdvel and the list holds 31c.
+    QString HlavniKATEGORIE();
+    // Over the areal records, stand groups first, then non-forest land,
+    // other land and other parts (multivalue.cpp, protection.cpp).
+    // Frees the rows holding 0 from their code sets; a failure is reported
+    // with the record it happened at and ends the walk.
+    void SmazNulyVNasOchrPrir();
+    // Empties the owner numbers of every areal record.
+    void smazCisloTel();
+    // Clears every protection field of every areal record.
+    void VynulujOchrprir();
+
     // Storey-mark checks over every storey of every stand group. oznEtaz is
     // a normalised three-character mark: the storey number in the first two
     // characters, an index letter in the third (blank for none).
@@ -421,6 +462,21 @@ public:
     QString GetINPR_Nazev(int index);
     // Frees the rows holding 0 from the code sets that exist.
     void SmazNulyVNasOchrPrirVPrvku();
+
+    // Predicates of the batch rules (protection.cpp). kind names the
+    // protection (EVL, NPP, NPR, PO, CHKO, NP, PP, PR, SCHU; upper-cased,
+    // blanks removed). wanted "*" asks for any code; otherwise the code must
+    // be one of the element's.
+    bool KodVybraneOchrPrirOdpovida(const QString& kind, const QString& wanted);
+    // The numbered zone of CHKO or NP equals zone ("" and "*": any).
+    bool KodVybraneZonyOdpovida1(const QString& kind, const QString& zone);
+    // The national-park zone since 2020 equals zone ("" and "*": any).
+    bool KodVybraneZonyOdpovida2020(const QString& kind, const QString& zone);
+    // In a Natura 2000 area: statuses 55 or 56 of the stand, an EVL code or a
+    // bird area.
+    bool MaEVL_PO_Zvlst55_56();
+    // Clears every protection field (the 2020 zone becomes "0").
+    void VynulujOchrPrirDleKategPor();
 
 private:
     quint32 m_hEvl = 0, m_hNpp = 0, m_hNpr = 0, m_hVlastnik = 0;
