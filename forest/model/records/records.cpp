@@ -1,5 +1,8 @@
 #include "forest/model/records/records.h"
 
+#include "forest/model/records/codetexts.h"
+#include "forest/model/records/orgunits.h"
+
 #include "core/model/registry.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistlookup.h"
