@@ -44,7 +44,7 @@ void AddLevel(TOrg_UrovenMN* set, const QString& value, bool keepDesignation)
 
 QString LevelCode(TPorost* stand, int level)
 {
-    TOrg_Uroven* e = LevelElement(stand->Org_UrovenMn(), level - 1);
+    TOrg_Uroven* e = LevelElement(stand->Org_UrovenMnKdyzJe(), level - 1);
     return e ? QString::number(e->m_c.FORG_UROVEN) : QString();
 }
 
@@ -159,8 +159,8 @@ TPropValue ReadOrgLevels(TElement* e, const TColumnDef&)
     TPorost* p = AsStand(e);
     if (!p) return TPropValue(QString());
     QStringList codes;
-    TOrg_UrovenMN* set = p->Org_UrovenMn();
-    for (int i = 0; i < set->Count(); ++i)
+    TOrg_UrovenMN* set = p->Org_UrovenMnKdyzJe();
+    for (int i = 0; set && i < set->Count(); ++i)
         if (TOrg_Uroven* level = set->At(i)) codes << QString::number(level->m_c.FORG_UROVEN);
     return TPropValue(codes.join(QLatin1Char('$')));
 }
@@ -169,9 +169,10 @@ void WriteOrgLevels(TElement* e, const TColumnDef&, const TPropValue& v)
 {
     TPorost* p = AsStand(e);
     if (!p) return;
-    TOrg_UrovenMN* set = p->Org_UrovenMn();
-    set->SmazVsechnyPrvkyVMnozine();
     const QString value = PropValueString(v);
+    TOrg_UrovenMN* set = value.trimmed().isEmpty() ? p->Org_UrovenMnKdyzJe() : p->Org_UrovenMn();
+    if (!set) return;
+    set->SmazVsechnyPrvkyVMnozine();
     if (value.trimmed().isEmpty()) return;
     for (const QString& part : value.split(QLatin1Char('$'))) AddLevel(set, part, false);
 }
@@ -241,7 +242,7 @@ qint32 Id_z_Orgur(TOddeleni* compartment)
     TDilec* first = subs->Count() > 0 ? subs->At(0) : nullptr;
     TPorost* stand = first && first->PorostMN()->Count() > 0 ? first->PorostMN()->At(0) : nullptr;
     if (!stand) return 0;
-    TOrg_UrovenMN* set = stand->Org_UrovenMn();
+    TOrg_UrovenMN* set = stand->Org_UrovenMnKdyzJe();
     auto code = [&](int i) -> qint64 {
         TOrg_Uroven* l = LevelElement(set, i);
         return l ? l->m_c.FORG_UROVEN : 0;
