@@ -3,6 +3,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/helpers.h"
+#include "forest/codes/pairlookup.h"
 #include "forest/model/records/codetexts.h"
 #include "core/model/properties.h"
 #include "forest/model/records/records.h"
@@ -198,15 +199,8 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
                 ReportMissingCodeList(TCodeList::TB_OrgUr2);
                 return TPropValue(QString());
             }
-            dx::tables::TDataSet& ds = *table.DataSet();
-            if (!ds.Active()) ds.Open();
-            auto* admin = ds.FindField(QStringLiteral("ORG_UR1"));
-            auto* kod = ds.FindField(QStringLiteral("KOD"));
-            auto* popis = ds.FindField(QStringLiteral("POPIS"));
-            if (!admin || !kod || !popis) return TPropValue(QString());
-            const QString level1 = LevelCode(p, 1);
-            for (ds.First(); !ds.Eof(); ds.Next())
-                if (admin->AsString() == level1 && kod->AsString() == code) result = popis->AsString();
+            LookupLastRowByTwoColumns(table, QStringLiteral("ORG_UR1"), LevelCode(p, 1), QStringLiteral("KOD"), code,
+                                      QStringLiteral("POPIS"), false, result);
         } catch (const Exception&) {
             ReportMissingCodeList(TCodeList::TB_OrgUr2);
             return TPropValue(QString());
@@ -333,15 +327,10 @@ void dejOLH_98dleTb_OLH(TPorost* stand, const QString& managerId, const QString&
             ReportMissingCodeList(TCodeList::TB_OLH);
             return;
         }
-        dx::tables::TDataSet& ds = *table.DataSet();
-        if (!ds.Active()) ds.Open();
-        dx::tables::TField* id = ds.FindField(QStringLiteral("OLH_ID"));
-        dx::tables::TField* title = ds.FindField(QStringLiteral("OLH_PRAV_TIT"));
-        dx::tables::TField* kod = ds.FindField(QStringLiteral("KOD"));
-        if (!id || !title || !kod) return;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            if (RemoveSpaces(id->AsString()) == managerId && RemoveSpaces(title->AsString()) == legalTitle)
-                stand->Texts().Set(TPorost_FOLH_98, kod->AsString());
+        QString code;
+        if (LookupLastRowByTwoColumns(table, QStringLiteral("OLH_ID"), managerId, QStringLiteral("OLH_PRAV_TIT"),
+                                      legalTitle, QStringLiteral("KOD"), true, code))
+            stand->Texts().Set(TPorost_FOLH_98, code);
     } catch (const Exception&) {
         ReportMissingCodeList(TCodeList::TB_OLH);
     }
