@@ -90,6 +90,7 @@ qint32 TakeNextIdFromIdTable(TDataSet& counter, const QString& tableName, int lo
         counter.FieldByName(kTableField).SetAsString(tableName);
         counter.FieldByName(kIdField).SetAsInteger(0);
         counter.Post();
+        RangeOnName(counter, tableName);
     }
     counter.First();
     const qint64 last = counter.FieldByName(kIdField).IsNull() ? 0 : counter.FieldByName(kIdField).AsInteger();
