@@ -3,6 +3,7 @@
 #include "forest/model/records/codetexts.h"
 
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
 #include "forest/model/records/records.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -35,6 +36,8 @@ protected:
         SetGlobalniTypDatLHP(NeniLHP);
         SetStockUnderBark(false);
         ResetMissingCodeListReports();
+        m_container = new tciselnik_TB();
+        SetCislenikP(m_container);
         List(TCodeList::TB_DrevCis, "CIS_DREV.DB",
              {Text("CKOD", 3), Text("POPIS_CS"), Text("KOD_NEM", 4), Text("POP_NEMEC"), Text("Cislo_SLHP", 5),
               Text("Cislo_Slhp186", 5), Text("NKOD", 5)},
@@ -59,6 +62,8 @@ protected:
     void TearDown() override
     {
         for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
+        SetCislenikP(nullptr);
+        delete m_container;
     }
 
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
@@ -88,6 +93,7 @@ protected:
         lhc->Oddeleni()->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
         lhc->Oddeleni()->Dilec()->PorostMN()->SetNovyPrvek(QStringLiteral("1"));
         TPorost* p = lhc->Oddeleni()->Dilec()->Porost();
+        p->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("1"));
         p->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
         p->PorostniSkupina()->EtazMN()->SetNovyPrvek(QStringLiteral("1"));
         TEtaz* e = p->PorostniSkupina()->Etaz();
@@ -107,6 +113,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    tciselnik_TB* m_container = nullptr;
     std::vector<std::unique_ptr<TTable>> m_tables;
     std::vector<TCodeList> m_lists;
     HeadlessUi ui;
@@ -150,11 +157,11 @@ TEST_F(CodeTexts, UnknownSpeciesGivesFailureTextsAndNoNegativeNumber)
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 0);
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP186")), 0);
     // A failure text is no number of the list.
-    EXPECT_THROW(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP96")), Exception);
+    EXPECT_THROW(ReadCislo_SLHP96(d, {}), Exception);
     // An alder whose list row holds no number.
     d->SetPropertyStringByName(QStringLiteral("DR_ZKR"), QStringLiteral("OL"));
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 0);
-    EXPECT_THROW(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP96")), Exception);
+    EXPECT_THROW(ReadCislo_SLHP96(d, {}), Exception);
 }
 
 TEST_F(CodeTexts, TableOfCodeTexts)

@@ -3,6 +3,7 @@
 #include "forest/model/records/orgunits.h"
 
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
 #include "forest/model/records/codetexts.h"
 #include "forest/model/records/records.h"
 #include "platform/tables/tables.h"
@@ -32,6 +33,8 @@ protected:
         RegisterCodeListClasses();
         SetGlobalniTypDatLHP(NeniLHP);
         ResetMissingCodeListReports();
+        m_container = new tciselnik_TB();
+        SetCislenikP(m_container);
         SetReviryOd1VKazdeSprave(false);
         SetKatastr6mist9Mist(QStringLiteral("dleDat"));
         List(TCodeList::TB_OrgUr1, "ORGUR1.DB", {Text("Kod", 6), Text("POPIS")}, {{"1", "Správa Sever"}, {"5", "Správa Jih"}});
@@ -56,6 +59,8 @@ protected:
     void TearDown() override
     {
         for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
+        SetCislenikP(nullptr);
+        delete m_container;
         SetReviryOd1VKazdeSprave(false);
         SetKatastr6mist9Mist(QStringLiteral("dleDat"));
     }
@@ -86,6 +91,7 @@ protected:
     QString Get(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
 
     QTemporaryDir m_dir;
+    tciselnik_TB* m_container = nullptr;
     std::vector<std::unique_ptr<TTable>> m_tables;
     std::vector<TCodeList> m_lists;
     HeadlessUi ui;
