@@ -1,5 +1,8 @@
 #include "forest/model/records/records.h"
 
+#include "forest/model/records/codetexts.h"
+#include "forest/model/records/orgunits.h"
+
 #include "core/model/registry.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistlookup.h"
@@ -559,6 +562,7 @@ void TLesniPrvek::DescribeClass(TClassBuilder<TLesniPrvek>& b)
 TKategorie1MN* TLesniPrvek::Kategorie1Mn() { return ChildSet<TKategorie1MN>(m_hKategorie1); }
 TZvlStMN* TLesniPrvek::ZvlStMn() { return ChildSet<TZvlStMN>(m_hZvlSt); }
 TOrg_UrovenMN* TLesniPrvek::Org_UrovenMn() { return ChildSet<TOrg_UrovenMN>(m_hOrgUroven); }
+TOrg_UrovenMN* TLesniPrvek::Org_UrovenMnKdyzJe() { return ChildSet<TOrg_UrovenMN>(m_hOrgUroven, false); }
 TKategorie1MN* TLesniPrvek::SmazanyKategorie1Mn() { return ChildSet<TKategorie1MN>(m_hSmazKategorie1); }
 TZvlStMN* TLesniPrvek::SmazanyZvlStMn() { return ChildSet<TZvlStMN>(m_hSmazZvlSt); }
 TOrg_UrovenMN* TLesniPrvek::SmazanyOrg_UrovenMn() { return ChildSet<TOrg_UrovenMN>(m_hSmazOrgUroven); }

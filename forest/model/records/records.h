@@ -156,6 +156,9 @@ public:
     TKategorie1MN* Kategorie1Mn();
     TZvlStMN* ZvlStMn();
     TOrg_UrovenMN* Org_UrovenMn();
+    // The organisational levels when the record has any set of them; none
+    // otherwise (reading creates nothing).
+    TOrg_UrovenMN* Org_UrovenMnKdyzJe();
     TKategorie1MN* SmazanyKategorie1Mn();
     TZvlStMN* SmazanyZvlStMn();
     TOrg_UrovenMN* SmazanyOrg_UrovenMn();

@@ -457,7 +457,9 @@ TEST_F(ForestRecords, ScriptsReachColumnsAndModelFilesKeepThem)
     std::unique_ptr<TElement> clone(CloneElement(&d));
     EXPECT_EQ(clone->GetPropertyStringByName(QStringLiteral("TLOUSTKA")), QStringLiteral("34"));
     EXPECT_EQ(clone->GetPropertyFloatByName(QStringLiteral("VYCETNI_ZAKLADNA")), 12.5);
-    EXPECT_EQ(clone->GetPropertyStringByName(QStringLiteral("DR_ZKR")), d.DR_ZKR());
+    // The abbreviation reads trimmed and is stored padded again by its key setter.
+    EXPECT_EQ(clone->GetPropertyStringByName(QStringLiteral("DR_ZKR")), QStringLiteral("SM"));
+    EXPECT_EQ(static_cast<TDrevina*>(clone.get())->DR_ZKR(), d.DR_ZKR());
     // Aliases are not stored twice.
     const TPropInfo* ed = d.ClassType().Prop(QStringLiteral("POCET_KMENUed"));
     ASSERT_NE(ed, nullptr);
