@@ -4,9 +4,11 @@
 #include "core/text/textutils.h"
 #include "forest/codes/helpers.h"
 #include "platform/errors/exception.h"
+#include "platform/ini/inifile.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -279,19 +281,20 @@ QString TLesniStringListElement::StringVybranych(const QString& NameDleNehozSeVy
 void LoadIniSectionList(TLesniStringListElement*& element, const QString& fileName, const QString& section)
 {
     element = new TLesniStringListElement();
+    // The INI tool names the file the same way (a bare name is looked for in
+    // the Windows folder); its Values list keeps only the values, so the
+    // name=value lines are read here.
     TIniFileTool tool;
     tool.SetFileName(fileName);
-    tool.Section = section;
-    TStringListElement* values = tool.GetValuesElement();
-    if (values && values->Count() == 0) {
-        delete values;
-        values = nullptr;
-    }
-    if (!values) {
+    QStringList lines;
+    if (QFileInfo::exists(tool.FileName())) dx::ini::TIniFile(tool.FileName()).ReadSectionValues(section, lines);
+    if (lines.isEmpty()) {
         dx::ui::ui().message(QStringLiteral("Chybí soubor ") + Quoted(fileName) + QStringLiteral(" nebo v něm sekce ") +
                              Quoted(section) + QLatin1Char('.'));
         return;
     }
+    auto* values = new TStringListElement();
+    for (const QString& line : lines) values->AddNameIsValue(line);
     element->SetStringListElement(values);
 }
 
@@ -317,6 +320,9 @@ bool CreateIndexFromList(TMujTFDQueryTTable table, TStringListElement* list, con
     try {
         table->SetIndexName(indexName);
         table->Open();
+        // An index over a field the table lacks cannot order it.
+        for (const QString& f : fields)
+            if (!table->FindField(f.trimmed())) throw Exception(f);
     } catch (const std::exception&) {
         dx::ui::ui().message(QStringLiteral("Tabulku ") + name + QStringLiteral(" s indexem ") + Quoted(joined) +
                              QStringLiteral(" nelze otevřít."));

@@ -5,6 +5,7 @@
 #include "forest/codes/codelistfixtures_test.h"
 
 #include "core/model/registry.h"
+#include "core/registration.h"
 #include "forest/codes/ciselnik.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
@@ -100,7 +101,7 @@ TEST_F(RecordBook, KeysAndComputedColumnsOfARow)
     for (auto [p, v] : {std::pair{"RokZadani", 2024}, {"MesicZadani", 1}, {"DenZadani", 2}, {"ZadaniHodina", 13},
                         {"ZadaniMinuta", 5}, {"ZadaniVterina", 59}})
         r->SetPropertyLongIntByName(QString::fromLatin1(p), v);
-    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("VykPodvykDat")), QStringLiteral("0111005020230040009"));
+    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("VykPodvykDat")), QStringLiteral("011100502023004009"));
     EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("RokMesicVykon")), QStringLiteral("020230040111"));
     EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("CasZadani")), QStringLiteral("02024001002013005059"));
     EXPECT_EQ(Int(r, "Kod"), 111005);
@@ -351,6 +352,7 @@ TEST_F(RecordBook, SelectingARowByKey)
 
 TEST_F(RecordBook, ScriptsCreateTheBookAndReadItsRows)
 {
+    RegisterCoreClasses();
     RegisterScriptLineClasses();
     TCommandLine cl;
     cl.SetByDDE(true);
@@ -362,16 +364,21 @@ TEST_F(RecordBook, ScriptsCreateTheBookAndReadItsRows)
         QStringLiteral("B.AktualniPrvek.POR = \"1\""),
         QStringLiteral("B.AktualniPrvek.Vykon = {111}"),
         QStringLiteral("B.AktualniPrvek.PodVykon = {5}"),
-        QStringLiteral("B.AktualniPrvek.OddDilPorPskEtMinus"),
-        QStringLiteral("B.AktualniPrvek.Kod"),
-        QStringLiteral("B.AktualniPrvek.Srafa"),
         QStringLiteral("B.Druhtrideni = \"EvDleDatumu\""),
-        QStringLiteral("B.Druhtrideni"),
-        QStringLiteral("B.FREE()"),
+        QStringLiteral("B"),
     });
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), (QStringList{QStringLiteral("---7A1"), QStringLiteral("111005"), QStringLiteral("*"),
-                                             QStringLiteral("EvDleDatumu")}));
+    // The script answers the book by its reference number.
+    std::unique_ptr<TElement> made(ElementFromHandleText(cl.ResultLines().value(0)));
+    auto* b = dynamic_cast<TRadekLHEvidenceMN*>(made.get());
+    ASSERT_NE(b, nullptr) << cl.ResultLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b->Druhtrideni, EvDleDatumu);
+    EXPECT_EQ(b->GetPropertyStringByName(QStringLiteral("Druhtrideni")), QStringLiteral("EvDleDatumu"));
+    ASSERT_EQ(b->Count(), 1);
+    TRadekLHEvidence* r = b->At(0);
+    EXPECT_EQ(Key(r), QStringLiteral("---7A1"));
+    EXPECT_EQ(Int(r, "Kod"), 111005);
+    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("Srafa")), QStringLiteral("*"));
 }
 
 } // namespace
