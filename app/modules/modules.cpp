@@ -3,6 +3,8 @@
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/forestrecursors.h"
+#include "forest/codes/recordbook.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/model/base/forestelement.h"
 #include "forest/model/records/records.h"
@@ -23,6 +25,8 @@ const TKavraModule kModules[] = {
     {"forest.model", RegisterForestBaseClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
+    {"forest.codes.book", RegisterRecordBookClasses},
+    {"forest.codes.recursors", RegisterForestRecursorClasses},
     {"forest.model.records", RegisterForestRecordClasses},
     {"forest.unit", RegisterForestUnitClasses},
 };

@@ -657,6 +657,19 @@ void TLHC::DescribeClass(TClassBuilder<TLHC>& b)
     DX_NAV(PorostniSkupinakdyzJe) DX_NAV(ZvlStkdyzJe) DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe)
     DX_NAV(OstatnikdyzJe) DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe) DX_NAV(DrevinakdyzJe) DX_NAV(ZalesnenikdyzJe)
     DX_NAV(PoskozenikdyzJe) DX_NAV(posledniPorost) DX_NAV(PosledniPorostniSkupina1)
+    b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN, &TLHC::SetFRadekLHEvidenceMN).never();
+    DX_NAV(RadekLHEvidenceVzdy)
+}
+
+TRadekLHEvidenceMN* TLHC::FRadekLHEvidenceMN() const
+{
+    return dynamic_cast<TRadekLHEvidenceMN*>(ElementFromHandle(m_hRadekLHEvidence));
+}
+
+TRadekLHEvidenceMN* TLHC::RadekLHEvidenceVzdy()
+{
+    TEtaz* e = EtazVzdy();
+    return e ? e->RadekLHEvidenceMN() : nullptr;
 }
 
 TOddeleniMN* TLHC::OddeleniMN()
@@ -1453,6 +1466,7 @@ void TEtaz::DescribeClass(TClassBuilder<TEtaz>& b)
     b.readOnly("Zalesneni", &TEtaz::Zalesneni).never();
     b.readOnly("IEtaze", &TEtaz::IEtaze).never();
     b.readOnly("ZpZadZasEt", &TEtaz::ZpZadZasEt).never();
+    b.readOnly("RadekLHEvidenceMN", &TEtaz::RadekLHEvidenceMN).never();
 }
 TDrevinaMN* TEtaz::DrevinaMN()
 {
@@ -1484,6 +1498,38 @@ bool TEtaz::MaSmazany()
 {
     return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TZalesneniMN>(m_hSmazZalesneni, false)) ||
            HasElements(ChildSet<TDrevinaMN>(m_hSmazDrevina, false));
+}
+TEtaz::~TEtaz()
+{
+    // The storey's book set is no child: freed here. Its rows stay with the
+    // unit's book, which lists them too.
+    if (TElement* book = ElementFromHandle(m_hRadekLHEvidence)) TSuperList::FreeItem(book);
+}
+QString TEtaz::KlicLHEvidence()
+{
+    TPorostniSkupina* g = OwnerPorostniSkupina();
+    TPorost* p = g ? g->OwnerPorost() : nullptr;
+    TDilec* d = p ? p->OwnerDilec() : nullptr;
+    TOddeleni* o = d ? d->OwnerOddeleni() : nullptr;
+    return FormRecordBookKey(o ? o->ODD() : 0, d ? d->DIL() : QString(), p ? p->POR() : QString(),
+                             g ? g->PSK() : QString(), ETAZ(), QLatin1Char('-'));
+}
+TRadekLHEvidenceMN* TEtaz::RadekLHEvidenceMN()
+{
+    if (auto* own = dynamic_cast<TRadekLHEvidenceMN*>(ElementFromHandle(m_hRadekLHEvidence))) return own;
+    auto* own = new TRadekLHEvidenceMN();
+    m_hRadekLHEvidence = ElementHandle(own);
+    auto* lhc = dynamic_cast<TLHC*>(OwnerTypu(&TLHC::StaticClass()));
+    TRadekLHEvidenceMN* unitBook = lhc ? lhc->FRadekLHEvidenceMN() : nullptr;
+    if (!unitBook) return own;
+    const QString key = KlicLHEvidence();
+    unitBook->VsechnyPrvkyPodleSetridenePropertyString(QStringLiteral("OddDilPorPskEtMinus"), key, own);
+    own->SetAktualniPrvek(nullptr);
+    own->ciselVykonPodVykon = unitBook->ciselVykonPodVykon;
+    auto* current = dynamic_cast<TRadekLHEvidence*>(unitBook->AktualniPrvek());
+    if (unitBook->Count() > 0 && current && unitBook->ListsElement(current) && current->OddDilPorPskEtMinus() == key)
+        own->SetAktualniPrvek(current);
+    return own;
 }
 TPorostniSkupina* TEtaz::OwnerPorostniSkupina()
 {

@@ -9,6 +9,7 @@
 // storage writer deletes its row at the next save); a child of a record
 // that was never stored is freed at once. The record is freed with its
 // parent or when the deleted set is emptied.
+#include "forest/codes/recordbook.h"
 #include "forest/model/base/forestelement.h"
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/base/columns.h"
@@ -284,8 +285,17 @@ public:
     TPorostniSkupina* PosledniPorostniSkupina1();
     class TLesniPlosnyPrvek* PorostniSkupinakdyzJeNeboPrvniLesniPrvek();
 
+    // The unit's forest-record book, held sorted by OddDilPorPskEtMinus.
+    // Set from outside and not owned (none until set; one freed elsewhere
+    // reads as none).
+    TRadekLHEvidenceMN* FRadekLHEvidenceMN() const;
+    void SetFRadekLHEvidenceMN(TRadekLHEvidenceMN* book) { m_hRadekLHEvidence = ElementHandle(book); }
+    // The book rows of the current storey (EtazVzdy).
+    TRadekLHEvidenceMN* RadekLHEvidenceVzdy();
+
 private:
     quint32 m_hOddeleni = 0, m_hMajitel = 0;
+    quint32 m_hRadekLHEvidence = 0;
 };
 
 class TOddeleni : public TLesniSlozenyPrvek {
@@ -601,8 +611,19 @@ public:
     QString CeleOznaceni() override;
     QStringList MarkedProperties() const override;
 
+    // The storey's rows of the unit's book: made on the first call from the
+    // rows whose OddDilPorPskEtMinus is the storey's key (they stay rows of
+    // the unit's book too) and kept; owned by the storey, not a child. An
+    // empty set when no unit book is reachable.
+    TRadekLHEvidenceMN* RadekLHEvidenceMN();
+    // The storey's book key: compartment padded with "-" to 4 characters,
+    // then sub-compartment, stand, stand group and storey marks.
+    QString KlicLHEvidence();
+    ~TEtaz() override;
+
 private:
     quint32 m_hDrevina = 0, m_hZalesneni = 0, m_hSmazDrevina = 0, m_hSmazZalesneni = 0;
+    quint32 m_hRadekLHEvidence = 0;
 };
 
 class TDrevina : public TLesniPrvek {
