@@ -3,6 +3,7 @@
 #include "forest/codes/codelistattach.h"
 #include "forest/codes/decreeload.h"
 #include "forest/storage/litemodule.h"
+#include "platform/tables/tables.h"
 
 tciselnikVCL* naplnCiselnikVCL(TFOVR98VCL& module) { return module.CodeLists().naplnCiselnikVCL(); }
 

@@ -415,7 +415,7 @@ bool nastavOddeleni_dleCislaVCL(TFOVR98VCL& m, const QString& number)
     TDataSet::TBookmark best = 0;
     const TDataSet::TBookmark start = odd.GetBookmark();
     for (candidates.First(); !candidates.Eof(); candidates.Next()) {
-        const TDataSet::TBookmark row = candidates.Fields(0).AsLargeInt();
+        const TDataSet::TBookmark row = candidates.Fields(0).Value().toLongLong();
         if (!odd.GotoBookmark(row))
             continue;
         if (RemoveSpaces(odd.FieldByName(QStringLiteral("ODD")).AsString()) != wanted)

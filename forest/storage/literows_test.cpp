@@ -6,6 +6,8 @@
 #include "forest/storage/litefixture_test.h"
 #include "platform/errors/exception.h"
 
+#include <utility>
+
 using dx::tables::TQuery;
 using dx::ui::Interaction;
 
@@ -108,23 +110,32 @@ TEST_F(LiteRows, FailedLocatesReportAndNewRecordsDoNot)
 
 TEST_F(LiteRows, StepsBackAtMost101RowsFromTheNearestKey)
 {
-    Exec(PlanPath(), QStringLiteral("insert into Oddeleni values (10, 1, 1)"));
-    Exec(PlanPath(), QStringLiteral("insert into dilec values (100, 10, 1, 'a')"));
-    // Rows of the same designation whose IDs sort after the record's key: the
-    // record's row (ID 50) stored under designation "a" sorts before them,
-    // found only by stepping back while they are few.
-    for (int i = 0; i < 120; ++i)
-        Exec(PlanPath(), QStringLiteral("insert into porost values (?, 100, 1, 'a', ?)"),
-             {3000 + i, QStringLiteral("b%1").arg(i, 3, 10, QLatin1Char('0'))});
-    Exec(PlanPath(), QStringLiteral("insert into porost values (50, 100, 1, 'a', '0')"));
+    Fill();
+    // A stand-group row stored as " 1" sorts before the key "1" it is sought
+    // under (trimmed comparison): the search lands after it and steps back
+    // over the rows between. Stand 1000 has 50 such rows, stand 2000 has 120.
+    Exec(PlanPath(), QStringLiteral("delete from ps"));
+    for (const auto& [stand, between] : {std::pair{1000, 50}, std::pair{2000, 120}}) {
+        Exec(PlanPath(), QStringLiteral("insert into ps values (?, ?, ' 1')"), {stand + 1, stand});
+        for (int i = 0; i < between; ++i)
+            Exec(PlanPath(), QStringLiteral("insert into ps values (?, ?, ?)"),
+                 {stand * 10 + i, stand, QStringLiteral(" 1x%1").arg(i, 3, 10, QLatin1Char('0'))});
+    }
     auto m = OpenModule();
     ASSERT_TRUE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral("1")));
     ASSERT_TRUE(nastavDilecObjVCL(*m, *Rec<TDilec>(100, 10, QStringLiteral("a"))));
-    // Designation "b005": the nearest row is "b005" (ID 3005) itself.
-    EXPECT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(3005, 100, QStringLiteral("b005"))));
-    // The row "0" (ID 50) sought under the key "b050": 51 rows back, found.
-    EXPECT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(50, 100, QStringLiteral("0"))));
+    ASSERT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(1000, 100, QStringLiteral("1"))));
+    EXPECT_TRUE(nastavSkupinuObjVCL(*m, *Rec<TPorostniSkupina>(1001, 1000, QStringLiteral("1"))));
+    EXPECT_EQ(m->Query(TLiteTable::SK).FieldByName(QStringLiteral("ID")).AsInteger(), 1001);
     EXPECT_TRUE(m_ui.interactions().empty());
+
+    ASSERT_TRUE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral("2")));
+    ASSERT_TRUE(nastavDilecObjVCL(*m, *Rec<TDilec>(200, 20, QStringLiteral("a"))));
+    ASSERT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(2000, 200, QStringLiteral("1 "))));
+    EXPECT_FALSE(nastavSkupinuObjVCL(*m, *Rec<TPorostniSkupina>(2001, 2000, QStringLiteral("1"))));
+    ASSERT_EQ(m_ui.interactions().size(), 1u);
+    EXPECT_TRUE(m_ui.interactions()[0].text.startsWith(QStringLiteral("nepovedlo se nastavit skupinu2000=2000* 1x")))
+        << m_ui.interactions()[0].text.toStdString();
 }
 
 TEST_F(LiteRows, AppendIssuesIdsFromTheCounterAndLeavesTheRowForTheWriter)

@@ -132,7 +132,9 @@ TEST_F(StorageSettings, QuestionFollowsManagerAndTheSwitch)
         EXPECT_EQ(text, c.asks ? QStringLiteral("PATH=/chosen/dir") : QStringLiteral("PATH=/data/unit"));
         EXPECT_EQ(dx::ini::TIniFile(DvxIniPath()).ReadString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), {}),
                   c.asks ? QStringLiteral("PATH=/chosen/dir") : QStringLiteral("PATH=/old"));
-        if (c.asks) EXPECT_EQ(start, QStringLiteral("/data/unit"));
+        if (c.asks) {
+            EXPECT_EQ(start, QStringLiteral("/data/unit"));
+        }
     }
 }
 
