@@ -5,10 +5,15 @@
 // naplnCiselnikVCL makes a new program-wide SQLite code-list object
 // (tciselnikVCL) whose query slots hold the module's code-list queries; the
 // module keeps it (and every earlier one) until it is freed.
-// NactiMelDRVyhlDBKdyzJe replaces the run-time decree table by the rows of
-// the unit's table MelDrVyhl (forest/codes/decreeload.h): at most 116 rows,
-// each surplus row reported once; an empty table marks the run-time table
-// empty, so that the built-in rows serve.
+// NactiMelDRVyhlDBKdyzJe fills the run-time decree table
+// (forest/mensuration/decree.h) from the unit's table MelDrVyhl (columns
+// oHS, LT, hDR, p, DR and, where the table has it, LVS): row n of the table
+// becomes decree row n, forest types blank-free, upper-cased and ended by
+// ",", species lists enclosed in "," (empty lists stay empty); rows the table
+// does not reach keep their built-in values. At most 116 rows; each surplus
+// row is reported once. An empty or missing table marks the run-time table
+// empty, so that the built-in rows serve; a table that cannot be read (a
+// missing column) raises an Exception and leaves it marked empty.
 class TFOVR98VCL;
 class tciselnikVCL;
 

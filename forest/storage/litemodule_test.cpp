@@ -113,7 +113,23 @@ TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
         EXPECT_EQ(GetMZDRow(1).Dr, QStringLiteral(",SM,BK,"));
         EXPECT_EQ(GetMZDRow(2).Dr, QStringLiteral(",SM,"));
         EXPECT_EQ(GetMZDRow(3).Dr, QString());
+        EXPECT_EQ(GetMZDRow(4).LT, GetBuiltInMZDRow(4).LT);   // beyond the table: built in
+        EXPECT_EQ(GetMZDRow(1).LVS, GetBuiltInMZDRow(1).LVS);
     }
+    // More rows than the decree table holds: each surplus row is reported.
+    for (int i = 0; i < 117; ++i)
+        Exec(PhsPath(), QStringLiteral("insert into MelDrVyhl values (9, '9z', '', 1, 'SM')"));
+    {
+        auto m = OpenModule();
+        EXPECT_EQ(m_ui.interactions().size(), 4u);
+        EXPECT_EQ(GetMZDRow(116).LT, QStringLiteral("9Z,"));
+    }
+    // A table without its columns is an error, not an empty table.
+    Exec(PhsPath(), QStringLiteral("alter table MelDrVyhl rename column DR to DRx"));
+    EXPECT_THROW(OpenModule(), Exception);
+    EXPECT_TRUE(IsRuntimeMZDTableEmpty());
+    Exec(PhsPath(), QStringLiteral("drop table MelDrVyhl"));
+    Exec(PhsPath(), QStringLiteral("create table MelDrVyhl (oHS integer, LT text, hDR text, p integer, DR text)"));
     Exec(PhsPath(), QStringLiteral("delete from MelDrVyhl"));
     auto m = OpenModule();
     EXPECT_TRUE(IsRuntimeMZDTableEmpty());

@@ -154,17 +154,20 @@ TEST_F(LiteRows, AppendIssuesIdsFromTheCounterAndLeavesTheRowForTheWriter)
     dr.Post();
     PridejRadekDrevVCL(*m);
     m->Query(TLiteTable::DR).Post();
+    PridejRadekPoskVCL(*m);   // damage rows get no ID
+    m->Query(TLiteTable::Poskoz).FieldByName(QStringLiteral("DRUH_POSKOZENI")).SetAsInteger(7);
+    m->Query(TLiteTable::Poskoz).Post();
     // A sub-compartment under compartment 1, counter stored at 200.
     PridejRadekDilVCL(*m);
     m->Query(TLiteTable::DL).Post();
-    PridejRadekPoskVCL(*m);   // damage rows get no ID
-    m->Query(TLiteTable::Poskoz).Post();
 
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select ID || ':' || VAZBA || ':' || ifnull(DR_ZKR, '') from drevina where ID < 10 order by ID")),
               (QStringList{QStringLiteral("1:6000:JD"), QStringLiteral("2:6000:")}));
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select TABULKA || '=' || ID from id order by TABULKA")),
               (QStringList{QStringLiteral("DILEC=201"), QStringLiteral("DREVINA=2")}));
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select VAZBA from dilec where ID = 201")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select VAZBA from poskoz where DRUH_POSKOZENI = 7")),
+              QStringList{QStringLiteral("2")});
 }
 
 TEST_F(LiteRows, AppendWithoutParentRowOrCounterFailsWithNothingWritten)
