@@ -47,17 +47,14 @@ void NactiMelDRVyhlDBKdyzJe(TFOVR98VCL& module)
     // The run-time table starts from the built-in rows: rows the unit's
     // table does not reach keep them.
     ResetRuntimeMZDTable();
-    for (int row = 1; row <= kMZDRowCount; ++row)
-        SetRuntimeMZDRow(row, GetBuiltInMZDRow(row));
+    for (int row = 1; row <= kMZDRowCount; ++row) SetRuntimeMZDRow(row, GetBuiltInMZDRow(row));
     MarkRuntimeMZDTableEmpty();
 
     dx::tables::TQuery* rows = module.CodeLists().Query(TFdSlot::fd_MelDrVyhl);
-    if (!rows)
-        return;   // the settings database has no decree table: the built-in rows serve
+    if (!rows) return;  // the settings database has no decree table: the built-in rows serve
     try {
         if (!rows->Active()) rows->Open();
-        if (rows->IsEmpty())
-            return;
+        if (rows->IsEmpty()) return;
         // The zone is not a column of every unit's table; without it a row
         // keeps the built-in zone.
         const dx::tables::TField* zone = rows->FindField(QStringLiteral("LVS"));
@@ -65,8 +62,8 @@ void NactiMelDRVyhlDBKdyzJe(TFOVR98VCL& module)
         for (rows->First(); !rows->Eof(); rows->Next()) {
             if (++n > kMZDRowCount) {
                 dx::ui::ui().message(QString::fromUtf8("V LiteTabulce MelDrVyhl nesmí být více než ")
-                                         + QString::number(kMZDRowCount) + QString::fromUtf8(" řádků."),
-                                     dx::ui::MessageKind::Warning);
+                        + QString::number(kMZDRowCount) + QString::fromUtf8(" řádků."),
+                    dx::ui::MessageKind::Warning);
                 continue;
             }
             strlt_MZD r = GetBuiltInMZDRow(n);

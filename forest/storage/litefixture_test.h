@@ -65,8 +65,7 @@ protected:
         QDir().mkpath(Path(unit + QStringLiteral("/PHS")));
         QDir().mkpath(Path(QStringLiteral("CiselLITE")));
         const QString plan = PlanPath(unit);
-        for (const char* sql : {
-                 "create table lhc (ID integer, LHC_KOD text)",
+        for (const char* sql : {"create table lhc (ID integer, LHC_KOD text)",
                  "create table Oddeleni (ID integer, VAZBA integer, ODD integer)",
                  "create table dilec (ID integer, VAZBA integer, ODD integer, DIL text)",
                  "create table porost (ID integer, VAZBA integer, ODD integer, DIL text, POR text)",
@@ -80,15 +79,12 @@ protected:
                  "create table ost_poz (ID integer, VAZBA integer, OST integer)",
                  "create table prekryv (ID integer, VAZBA integer, Ktg_Str text)",
                  "create table ZvlSt (ID integer, VAZBA integer, ZVL_STATUT text)",
-                 "create table id (TABULKA text, ID integer)",
-                 "insert into lhc values (1, '123456')"})
+                 "create table id (TABULKA text, ID integer)", "insert into lhc values (1, '123456')"})
             Exec(plan, QString::fromLatin1(sql));
         const QString phs = PhsPath(unit);
-        for (const char* sql : {
-                 "create table MelDrVyhl (oHS integer, LT text, hDR text, p integer, DR text)",
+        for (const char* sql : {"create table MelDrVyhl (oHS integer, LT text, hDR text, p integer, DR text)",
                  "create table Majetky (MAJ_KOD text, MAJ_NAZ text)",
-                 "create table orgur1 (KOD text, POPIS text)",
-                 "insert into Majetky values ('1', 'Obec')",
+                 "create table orgur1 (KOD text, POPIS text)", "insert into Majetky values ('1', 'Obec')",
                  "insert into orgur1 values ('A', 'Polesi')"})
             Exec(phs, QString::fromLatin1(sql));
         Exec(CodeListPath(), QStringLiteral("create table if not exists CIS_DREV (DR_ZKR text)"));
@@ -110,8 +106,7 @@ protected:
     static QStringList Sqlite3(const QString& database, const QString& sql)
     {
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (tool.isEmpty())
-            return {QStringLiteral("<no sqlite3 tool>")};
+        if (tool.isEmpty()) return {QStringLiteral("<no sqlite3 tool>")};
         QProcess p;
         p.start(tool, {database, sql});
         p.waitForFinished(30000);

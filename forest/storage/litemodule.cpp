@@ -58,8 +58,7 @@ TFOVR98VCL::~TFOVR98VCL()
 {
     // Queries before the connections they read.
     m_freeQuery.reset();
-    for (auto it = m_queries.rbegin(); it != m_queries.rend(); ++it)
-        it->reset();
+    for (auto it = m_queries.rbegin(); it != m_queries.rend(); ++it) it->reset();
     m_plan.reset();
     m_codeLists.reset();
 }
@@ -89,7 +88,7 @@ void TFOVR98VCL::FormCreate()
     s.codeListDatabase = m_options.codeListDatabase;
     s.CiselnikZvlStBezOchrPrir = NastaveniPHS().CiselnikZvlStBezOchrPrir;
     m_codeLists = std::make_unique<TCiselnikLiteModule>(m_planDatabase, s);
-    m_codeLists->FormCreate();   // binds the program-wide code-list object too
+    m_codeLists->FormCreate();  // binds the program-wide code-list object too
 
     m_plan = std::make_unique<TSqlConnection>(m_planDatabase);
     m_plan->Open();
@@ -97,10 +96,8 @@ void TFOVR98VCL::FormCreate()
     for (const TLiteTableInfo& info : kTables) {
         TDataSet* master = info.parent == kNone ? nullptr : m_queries[size_t(info.parent)].get();
         auto query = std::make_unique<TDetailQuery>(m_plan.get(), QLatin1String(info.tableName),
-                                                    QStringLiteral("VAZBA"), master,
-                                                    QStringLiteral("ID"));
-        if (*info.order)
-            query->SetIndexFieldNames(QLatin1String(info.order));
+            QStringLiteral("VAZBA"), master, QStringLiteral("ID"));
+        if (*info.order) query->SetIndexFieldNames(QLatin1String(info.order));
         m_queries[size_t(info.table)] = std::move(query);
     }
     CreateLinkIndexes();
@@ -111,16 +108,14 @@ void TFOVR98VCL::FormCreate()
 void TFOVR98VCL::CreateLinkIndexes()
 {
     for (const TLiteTableInfo& info : kTables) {
-        if (info.parent == kNone && info.table != TLiteTable::Odd)
-            continue;
+        if (info.parent == kNone && info.table != TLiteTable::Odd) continue;
         // The compartment lookup by number goes through (VAZBA, ODD).
         const QString columns = info.table == TLiteTable::Odd ? QStringLiteral("\"VAZBA\", \"ODD\"")
                                                               : QStringLiteral("\"VAZBA\"");
         try {
             m_plan->ExecSQL(QStringLiteral("create index if not exists ")
-                            + Quote((QByteArray("dx_link_") + info.tableName).constData())
-                            + QStringLiteral(" on ") + Quote(info.tableName) + QStringLiteral(" (")
-                            + columns + QStringLiteral(")"));
+                + Quote((QByteArray("dx_link_") + info.tableName).constData()) + QStringLiteral(" on ")
+                + Quote(info.tableName) + QStringLiteral(" (") + columns + QStringLiteral(")"));
         } catch (const std::exception&) {
             // A read-only database or a missing table: the queries still
             // work (the latter fails when it is opened, with its own message).
@@ -130,8 +125,7 @@ void TFOVR98VCL::CreateLinkIndexes()
 
 void TFOVR98VCL::OtevriSouboryLHP()
 {
-    if (!m_plan)
-        throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
+    if (!m_plan) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
     for (auto& query : m_queries) {
         query->Reopen();
         query->First();
@@ -153,18 +147,15 @@ void TFOVR98VCL::zavriSouboryLHP()
 TDetailQuery& TFOVR98VCL::RawQuery(TLiteTable table) const
 {
     TDetailQuery* q = m_queries.at(size_t(table)).get();
-    if (!q)
-        throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
+    if (!q) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
     return *q;
 }
 
 TQuery& TFOVR98VCL::Query(TLiteTable table)
 {
-    if (!m_planOpen)
-        throw Exception(QString::fromUtf8("Tabulky plánu nejsou otevřené."));
+    if (!m_planOpen) throw Exception(QString::fromUtf8("Tabulky plánu nejsou otevřené."));
     const TLiteTableInfo& info = LiteTableInfo(table);
-    if (info.parent != kNone)
-        Query(info.parent);
+    if (info.parent != kNone) Query(info.parent);
     TDetailQuery& q = RawQuery(table);
     q.FollowMaster();
     return q;
@@ -172,15 +163,13 @@ TQuery& TFOVR98VCL::Query(TLiteTable table)
 
 TQuery& TFOVR98VCL::FDQuerLHP()
 {
-    if (!m_freeQuery)
-        throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
+    if (!m_freeQuery) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
     return *m_freeQuery;
 }
 
 TSqlConnection& TFOVR98VCL::PlanConnection() const
 {
-    if (!m_plan)
-        throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
+    if (!m_plan) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
     return *m_plan;
 }
 
@@ -189,8 +178,7 @@ TQuery* TFOVR98VCL::najdiTabulku(const QString& tableName) const
     TQuery* found = nullptr;
     const QString wanted = tableName.toUpper();
     for (const auto& q : m_queries)
-        if (q && TableNameOfQuery(*q).toUpper() == wanted)
-            found = q.get();
+        if (q && TableNameOfQuery(*q).toUpper() == wanted) found = q.get();
     for (int slot = 0; slot < int(TFdSlot::Count); ++slot)
         if (TQuery* q = m_codeLists->Query(TFdSlot(slot)); q && TableNameOfQuery(*q).toUpper() == wanted)
             found = q;
@@ -199,17 +187,15 @@ TQuery* TFOVR98VCL::najdiTabulku(const QString& tableName) const
 
 void TFOVR98VCL::PostIfEditing(TDataSet& query)
 {
-    if (query.State() == TDataSetState::dsEdit || query.State() == TDataSetState::dsInsert)
-        query.Post();
+    if (query.State() == TDataSetState::dsEdit || query.State() == TDataSetState::dsInsert) query.Post();
 }
 
 void TFOVR98VCL::DeleteAllRowsOfQuery(TDataSet& query)
 {
-    if (!query.Active())
-        query.Open();
+    if (!query.Active()) query.Open();
     PostIfEditing(query);
     // Row by row: a detail query must lose only the rows it shows, never the
-    // table's other rows (the table-wide EmptyTable would take them all).
+    // table's other rows (a plain query's EmptyTable would take them all).
     while (!query.IsEmpty()) {
         query.Last();
         query.Delete();
@@ -218,10 +204,8 @@ void TFOVR98VCL::DeleteAllRowsOfQuery(TDataSet& query)
 
 QString TFOVR98VCL::TableNameOfQuery(const TQuery& query)
 {
-    if (!query.TableName().isEmpty())
-        return query.TableName();
+    if (!query.TableName().isEmpty()) return query.TableName();
     const QString first = query.SQL().section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (first.isEmpty())
-        return QString();
+    if (first.isEmpty()) return QString();
     return first.mid(first.lastIndexOf(QLatin1Char(' ')) + 1);
 }

@@ -54,7 +54,21 @@ class TCiselnikLiteModule;
 class tciselnikVCL;
 
 enum class TLiteTable {
-    LHC, Odd, DL, POROST, ZvlSt, Prekryv, BZL, JINE, OST, SK, ETAZ, DR, Zalesneni, Poskoz, ID,
+    LHC,
+    Odd,
+    DL,
+    POROST,
+    ZvlSt,
+    Prekryv,
+    BZL,
+    JINE,
+    OST,
+    SK,
+    ETAZ,
+    DR,
+    Zalesneni,
+    Poskoz,
+    ID,
     Count
 };
 

@@ -15,7 +15,7 @@ using dx::tables::TQuery;
 
 namespace {
 
-class LiteModule : public LiteUnitTest {};
+class LiteModule : public LiteUnitTest { };
 
 TEST_F(LiteModule, DatabasesLieBesideThePlanAndCategoriesFallBackToPhs)
 {
@@ -27,7 +27,8 @@ TEST_F(LiteModule, DatabasesLieBesideThePlanAndCategoriesFallBackToPhs)
     EXPECT_EQ(m->cestaLiteKategPor(), PhsPath());
     m.reset();
 
-    Exec(Path(QStringLiteral("unit/PHS/KategPor.s3db")), QStringLiteral("create table kategpor (ODD integer)"));
+    Exec(Path(QStringLiteral("unit/PHS/KategPor.s3db")),
+        QStringLiteral("create table kategpor (ODD integer)"));
     m = OpenModule();
     EXPECT_EQ(m->cestaLiteKategPor(), Path(QStringLiteral("unit/PHS/KategPor.s3db")));
 }
@@ -67,16 +68,18 @@ TEST_F(LiteModule, EachModuleUsesItsOwnUnitsDatabases)
     ASSERT_NE(vcl, nullptr);
     ASSERT_NE(vcl->Query(TFdSlot::fd_Majetky), nullptr);
     EXPECT_EQ(vcl->Query(TFdSlot::fd_Majetky)->FieldByName(QStringLiteral("MAJ_NAZ")).AsString(),
-              QStringLiteral("Druha"));
+        QStringLiteral("Druha"));
     second.reset();
-    EXPECT_EQ(GlobalniCiselnikVCL(), nullptr);   // freed with its module, never left dangling
+    EXPECT_EQ(GlobalniCiselnikVCL(), nullptr);  // freed with its module, never left dangling
 }
 
 TEST_F(LiteModule, SettingsOfThePhsFolderReachTheModule)
 {
     dx::ini::TIniFile phs(Path(QStringLiteral("unit/PHS/phs.ini")));
-    phs.WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProMorvel"), QStringLiteral("ano"));
-    phs.WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("ZpusobVyplneniPovinnehoMZD"), QStringLiteral("dleTorkvy"));
+    phs.WriteString(
+        QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProMorvel"), QStringLiteral("ano"));
+    phs.WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("ZpusobVyplneniPovinnehoMZD"),
+        QStringLiteral("dleTorkvy"));
     phs.WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("CelOddZahrn"), QStringLiteral("ANO"));
     auto m = OpenModule();
     EXPECT_TRUE(m->VerzeProMorvel());
@@ -90,15 +93,16 @@ TEST_F(LiteModule, SpecialStatusCodeListFollowsTheSetting)
     Exec(CodeListPath(), QStringLiteral("create table ZVL_STAT (KOD text)"));
     Exec(CodeListPath(), QStringLiteral("create table ZVL_STBzOchr (KOD text)"));
     {
-        auto m = OpenModule();   // on unless phs.ini says otherwise
+        auto m = OpenModule();  // on unless phs.ini says otherwise
         EXPECT_EQ(TFOVR98VCL::TableNameOfQuery(*m->CodeLists().Query(TFdSlot::fd_ZVL_Stat)).toUpper(),
-                  QStringLiteral("ZVL_STBZOCHR"));
+            QStringLiteral("ZVL_STBZOCHR"));
     }
     dx::ini::TIniFile(Path(QStringLiteral("unit/PHS/phs.ini")))
-        .WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("CiselnikZvlStBezOchrPrir"), QStringLiteral("NE"));
+        .WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("CiselnikZvlStBezOchrPrir"),
+            QStringLiteral("NE"));
     auto m = OpenModule();
     EXPECT_EQ(TFOVR98VCL::TableNameOfQuery(*m->CodeLists().Query(TFdSlot::fd_ZVL_Stat)).toUpper(),
-              QStringLiteral("ZVL_STAT"));
+        QStringLiteral("ZVL_STAT"));
 }
 
 TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
@@ -113,7 +117,7 @@ TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
         EXPECT_EQ(GetMZDRow(1).Dr, QStringLiteral(",SM,BK,"));
         EXPECT_EQ(GetMZDRow(2).Dr, QStringLiteral(",SM,"));
         EXPECT_EQ(GetMZDRow(3).Dr, QString());
-        EXPECT_EQ(GetMZDRow(4).LT, GetBuiltInMZDRow(4).LT);   // beyond the table: built in
+        EXPECT_EQ(GetMZDRow(4).LT, GetBuiltInMZDRow(4).LT);  // beyond the table: built in
         EXPECT_EQ(GetMZDRow(1).LVS, GetBuiltInMZDRow(1).LVS);
     }
     // More rows than the decree table holds: each surplus row is reported.
@@ -129,7 +133,8 @@ TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
     EXPECT_THROW(OpenModule(), Exception);
     EXPECT_TRUE(IsRuntimeMZDTableEmpty());
     Exec(PhsPath(), QStringLiteral("drop table MelDrVyhl"));
-    Exec(PhsPath(), QStringLiteral("create table MelDrVyhl (oHS integer, LT text, hDR text, p integer, DR text)"));
+    Exec(PhsPath(),
+        QStringLiteral("create table MelDrVyhl (oHS integer, LT text, hDR text, p integer, DR text)"));
     Exec(PhsPath(), QStringLiteral("delete from MelDrVyhl"));
     auto m = OpenModule();
     EXPECT_TRUE(IsRuntimeMZDTableEmpty());
@@ -138,9 +143,9 @@ TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
 
 TEST_F(LiteModule, DetailQueriesShowTheRowsOfTheCurrentParentRow)
 {
-    for (const char* sql : {"insert into Oddeleni values (10, 1, 1)", "insert into Oddeleni values (20, 1, 2)",
-                            "insert into dilec values (11, 10, 1, 'b')", "insert into dilec values (12, 10, 1, 'a')",
-                            "insert into dilec values (21, 20, 2, 'a')"})
+    for (const char* sql : {"insert into Oddeleni values (10, 1, 1)",
+             "insert into Oddeleni values (20, 1, 2)", "insert into dilec values (11, 10, 1, 'b')",
+             "insert into dilec values (12, 10, 1, 'a')", "insert into dilec values (21, 20, 2, 'a')"})
         Exec(PlanPath(), QString::fromLatin1(sql));
     auto m = OpenModule();
     TQuery& odd = m->Query(TLiteTable::Odd);
@@ -149,7 +154,7 @@ TEST_F(LiteModule, DetailQueriesShowTheRowsOfTheCurrentParentRow)
     TQuery& dl = m->Query(TLiteTable::DL);
     ASSERT_EQ(dl.RecordCount(), 2);
     dl.First();
-    EXPECT_EQ(dl.FieldByName(QStringLiteral("DIL")).AsString(), QStringLiteral("a"));   // in DIL order
+    EXPECT_EQ(dl.FieldByName(QStringLiteral("DIL")).AsString(), QStringLiteral("a"));  // in DIL order
     odd.Next();
     EXPECT_EQ(m->Query(TLiteTable::DL).RecordCount(), 1);
     EXPECT_EQ(m->Query(TLiteTable::DL).FieldByName(QStringLiteral("ID")).AsInteger(), 21);
@@ -159,16 +164,18 @@ TEST_F(LiteModule, DetailQueriesShowTheRowsOfTheCurrentParentRow)
     // Emptying a detail query takes only its parent's rows.
     TFOVR98VCL::DeleteAllRowsOfQuery(m->Query(TLiteTable::DL));
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select ID from dilec order by ID")),
-              (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
+        (QStringList {QStringLiteral("11"), QStringLiteral("12")}));
 }
 
 TEST_F(LiteModule, DetailQueriesReadThroughAnIndexNotAScan)
 {
     auto m = OpenModule();
     const QString sql = m->RawQuery(TLiteTable::POROST).SQL();
-    const QStringList plan = Sqlite3(PlanPath(), QStringLiteral("explain query plan ") + QString(sql).replace(QLatin1Char('?'), QStringLiteral("1")));
+    const QStringList plan = Sqlite3(PlanPath(),
+        QStringLiteral("explain query plan ") + QString(sql).replace(QLatin1Char('?'), QStringLiteral("1")));
     ASSERT_FALSE(plan.isEmpty());
-    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX"))) << plan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX")))
+        << plan.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LiteModule, ClosedPlanRefusesItsQueriesAndReopensOnFirstRows)

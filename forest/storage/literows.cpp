@@ -26,11 +26,11 @@ enum class TCompare { Exact, Trimmed, Digits, None };
 
 struct TLocate {
     TLiteTable table;
-    const char* designation;   // nullptr: none
+    const char* designation;  // nullptr: none
     TCompare compare;
-    bool withId;               // the ID is part of the key and of the match
-    const char* head;          // message head; nullptr: no step back, no message
-    bool longMessage;          // the row's designation goes into the message
+    bool withId;       // the ID is part of the key and of the match
+    const char* head;  // message head; nullptr: no step back, no message
+    bool longMessage;  // the row's designation goes into the message
 };
 
 int DigitsValue(const QString& text)
@@ -41,18 +41,19 @@ int DigitsValue(const QString& text)
 
 bool Matches(TDataSet& q, const TLocate& how, TLesniPrvek& r)
 {
-    if (q.IsEmpty() || q.FieldByName(QStringLiteral("VAZBA")).AsInteger() != r.Vazba())
-        return false;
-    if (how.withId && q.FieldByName(QStringLiteral("ID")).AsInteger() != r.RId())
-        return false;
-    if (!how.designation)
-        return true;
+    if (q.IsEmpty() || q.FieldByName(QStringLiteral("VAZBA")).AsInteger() != r.Vazba()) return false;
+    if (how.withId && q.FieldByName(QStringLiteral("ID")).AsInteger() != r.RId()) return false;
+    if (!how.designation) return true;
     const dx::tables::TField& f = q.FieldByName(QLatin1String(how.designation));
     switch (how.compare) {
-    case TCompare::Exact: return f.AsString() == r.Puvodni_oznaceni();
-    case TCompare::Trimmed: return f.AsString().trimmed() == r.Puvodni_oznaceni().trimmed();
-    case TCompare::Digits: return !f.IsNull() && f.AsInteger() == DigitsValue(r.Puvodni_oznaceni());
-    case TCompare::None: return true;
+    case TCompare::Exact:
+        return f.AsString() == r.Puvodni_oznaceni();
+    case TCompare::Trimmed:
+        return f.AsString().trimmed() == r.Puvodni_oznaceni().trimmed();
+    case TCompare::Digits:
+        return !f.IsNull() && f.AsInteger() == DigitsValue(r.Puvodni_oznaceni());
+    case TCompare::None:
+        return true;
     }
     return false;
 }
@@ -64,41 +65,35 @@ QString FieldText(TDataSet& q, const char* field)
 
 bool Locate(TFOVR98VCL& m, TLesniPrvek& r, const TLocate& how)
 {
-    if (r.RId() == -1)
-        return false;
+    if (r.RId() == -1) return false;
     TQuery& q = m.Query(how.table);
     TFOVR98VCL::PostIfEditing(q);
-    if (q.IsEmpty() && !how.head)
-        return false;
+    if (q.IsEmpty() && !how.head) return false;
     if (!q.IsEmpty()) {
         q.SetKey();
         q.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(r.Vazba());
         if (how.designation) {
             dx::tables::TField& f = q.FieldByName(QLatin1String(how.designation));
             try {
-                if (how.compare == TCompare::Digits) f.SetAsInteger(DigitsValue(r.Puvodni_oznaceni()));
-                else f.SetAsString(r.Puvodni_oznaceni());
+                if (how.compare == TCompare::Digits)
+                    f.SetAsInteger(DigitsValue(r.Puvodni_oznaceni()));
+                else
+                    f.SetAsString(r.Puvodni_oznaceni());
             } catch (const std::exception&) {
                 // A designation the column cannot hold matches no row; the
                 // key stays the parent's.
             }
         }
-        if (how.withId)
-            q.FieldByName(QStringLiteral("ID")).SetAsInteger(r.RId());
+        if (how.withId) q.FieldByName(QStringLiteral("ID")).SetAsInteger(r.RId());
         q.GotoNearest();
-        if (Matches(q, how, r))
-            return true;
-        if (!how.head)
-            return false;
+        if (Matches(q, how, r)) return true;
+        if (!how.head) return false;
         for (int step = 0; step < 101 && !q.Bof(); ++step) {
             q.Prior();
-            if (q.Bof())
-                break;
-            if (Matches(q, how, r))
-                return true;
+            if (q.Bof()) break;
+            if (Matches(q, how, r)) return true;
         }
-        if (Matches(q, how, r))
-            return true;
+        if (Matches(q, how, r)) return true;
     }
     QString text = QString::fromUtf8(how.head);
     try {
@@ -108,8 +103,8 @@ bool Locate(TFOVR98VCL& m, TLesniPrvek& r, const TLocate& how)
                 + FieldText(q, "ID") + QLatin1Char('=') + QString::number(r.RId());
         else
             text += FieldText(q, "VAZBA") + QLatin1Char('=') + QString::number(r.Vazba()) + QLatin1Char('*')
-                + r.CeleOznaceni() + QLatin1Char('*') + FieldText(q, "ID")
-                + QLatin1Char('=') + QString::number(r.RId());
+                + r.CeleOznaceni() + QLatin1Char('*') + FieldText(q, "ID") + QLatin1Char('=')
+                + QString::number(r.RId());
     } catch (const std::exception&) {
         text = U("opravdu se nepovedlo se nastavit poškození vazba =") + QString::number(r.Vazba())
             + QLatin1Char('*') + r.CeleOznaceni() + QLatin1Char('*') + QStringLiteral("ID =")
@@ -128,18 +123,16 @@ void Append(TFOVR98VCL& m, TLiteTable table)
     TQuery& parent = m.Query(info.parent == TLiteTable::Count ? TLiteTable::LHC : info.parent);
     TFOVR98VCL::PostIfEditing(parent);
     if (parent.IsEmpty() || parent.FieldByName(QStringLiteral("ID")).IsNull())
-        throw Exception(U("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.")
-                            .arg(QLatin1String(info.tableName)));
+        throw Exception(
+            U("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.").arg(QLatin1String(info.tableName)));
     const QVariant parentId = parent.FieldByName(QStringLiteral("ID")).Value();
     TQuery& q = m.Query(table);
     TFOVR98VCL::PostIfEditing(q);
     q.Append();
     try {
-        if (table == TLiteTable::Odd)
-            q.FieldByName(QStringLiteral("ODD")).SetAsInteger(0);
+        if (table == TLiteTable::Odd) q.FieldByName(QStringLiteral("ODD")).SetAsInteger(0);
         q.FieldByName(QStringLiteral("VAZBA")).SetValue(parentId);
-        if (info.counterName)
-            IDPridejVCL(m, q, QLatin1String(info.counterName));
+        if (info.counterName) IDPridejVCL(m, q, QLatin1String(info.counterName));
         q.Post();
     } catch (...) {
         if (q.State() == TDataSetState::dsInsert) q.Cancel();
@@ -154,8 +147,7 @@ void EmptyRows(TDataSet& q) { TFOVR98VCL::DeleteAllRowsOfQuery(q); }
 void DeleteCurrent(TQuery& q)
 {
     TFOVR98VCL::PostIfEditing(q);
-    if (!q.IsEmpty())
-        q.Delete();
+    if (!q.IsEmpty()) q.Delete();
 }
 
 // For each row of the level's query, last first: deleteBelow, which deletes
@@ -168,7 +160,7 @@ void DeleteEachFromLast(TFOVR98VCL& m, TLiteTable table, void (*deleteRow)(TFOVR
         const int before = q.RecordCount();
         q.Last();
         deleteRow(m);
-        if (m.Query(table).RecordCount() >= before)   // nothing was deleted: no endless loop
+        if (m.Query(table).RecordCount() >= before)  // nothing was deleted: no endless loop
             throw Exception(U("Řádek tabulky %1 se nepodařilo smazat.")
                                 .arg(QLatin1String(LiteTableInfo(table).tableName)));
     }
@@ -184,55 +176,66 @@ bool nastavOddeleniObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 }
 bool nastavDilecObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::DL, "DIL", TCompare::Exact, true, "nepovedlo se nastavit dilec ", false});
+    return Locate(
+        m, r, {TLiteTable::DL, "DIL", TCompare::Exact, true, "nepovedlo se nastavit dilec ", false});
 }
 bool nastavPorostObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::POROST, "POR", TCompare::Exact, true, "nepovedlo se nastavit porost ", false});
+    return Locate(
+        m, r, {TLiteTable::POROST, "POR", TCompare::Exact, true, "nepovedlo se nastavit porost ", false});
 }
 bool nastavSkupinuObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::SK, "PSK", TCompare::Trimmed, true, "nepovedlo se nastavit skupinu", true});
+    return Locate(
+        m, r, {TLiteTable::SK, "PSK", TCompare::Trimmed, true, "nepovedlo se nastavit skupinu", true});
 }
 bool nastavEtazObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::ETAZ, "ETAZ", TCompare::Trimmed, true, "nepovedlo se nastavit etáž", true});
+    return Locate(
+        m, r, {TLiteTable::ETAZ, "ETAZ", TCompare::Trimmed, true, "nepovedlo se nastavit etáž", true});
 }
 bool nastavDrevinuObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::DR, nullptr, TCompare::None, true, "nepovedlo se nastavit drevinu", false});
+    return Locate(
+        m, r, {TLiteTable::DR, nullptr, TCompare::None, true, "nepovedlo se nastavit drevinu", false});
 }
 bool nastavZalesneniObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::Zalesneni, nullptr, TCompare::None, true,
-                         "nepovedlo se nastavit drevinu zalesneni ", false});
+    return Locate(m, r,
+        {TLiteTable::Zalesneni, nullptr, TCompare::None, true, "nepovedlo se nastavit drevinu zalesneni ",
+            false});
 }
 bool nastavKategorieObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::Prekryv, nullptr, TCompare::None, true, "nepovedlo se nastavit kategorii ", false});
+    return Locate(m, r,
+        {TLiteTable::Prekryv, nullptr, TCompare::None, true, "nepovedlo se nastavit kategorii ", false});
 }
 bool nastavZvlStObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    if (!m.PlanOpen() || !m.RawQuery(TLiteTable::ZvlSt).Active())
-        return false;
-    return Locate(m, r, {TLiteTable::ZvlSt, nullptr, TCompare::None, true, "nepovedlo se nastavit zvl.statut ", false});
+    if (!m.PlanOpen() || !m.RawQuery(TLiteTable::ZvlSt).Active()) return false;
+    return Locate(
+        m, r, {TLiteTable::ZvlSt, nullptr, TCompare::None, true, "nepovedlo se nastavit zvl.statut ", false});
 }
 bool nastavBezlesiObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::BZL, "BZL", TCompare::Digits, true, "nepovedlo se nastavit bezlesí ", false});
+    return Locate(
+        m, r, {TLiteTable::BZL, "BZL", TCompare::Digits, true, "nepovedlo se nastavit bezlesí ", false});
 }
 bool nastavJinyPozemekObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::JINE, "JP", TCompare::Digits, true, "nepovedlo se nastavit jiný pozemek ", false});
+    return Locate(
+        m, r, {TLiteTable::JINE, "JP", TCompare::Digits, true, "nepovedlo se nastavit jiný pozemek ", false});
 }
 bool nastavOstatniObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::OST, "OST", TCompare::Digits, true, "nepovedlo se nastavit ostatní poz ", false});
+    return Locate(
+        m, r, {TLiteTable::OST, "OST", TCompare::Digits, true, "nepovedlo se nastavit ostatní poz ", false});
 }
 bool nastavPoskozeniObjVCL(TFOVR98VCL& m, TLesniPrvek& r)
 {
-    return Locate(m, r, {TLiteTable::Poskoz, "DRUH_POSKOZENI", TCompare::Digits, false,
-                         "nepovedlo se nastavit poškození ", false});
+    return Locate(m, r,
+        {TLiteTable::Poskoz, "DRUH_POSKOZENI", TCompare::Digits, false, "nepovedlo se nastavit poškození ",
+            false});
 }
 
 // ---- Appending -----------------------------------------------------------------
@@ -256,20 +259,20 @@ int IDPridejVCL(TFOVR98VCL& m, TDataSet& target, const QString& counterName)
     QString trace = QStringLiteral("a ") + counterName;
     try {
         TSqlConnection& c = m.PlanConnection();
-        const QString find =
-            QStringLiteral("select rowid from \"id\" where \"TABULKA\" = ? collate nocase order by rowid limit 1");
+        const QString find = QStringLiteral(
+            "select rowid from \"id\" where \"TABULKA\" = ? collate nocase order by rowid limit 1");
         QVariant rowid = c.ExecSQLScalar(find, {counterName});
         if (rowid.isNull()) {
             trace += QStringLiteral(" novy");
-            c.ExecSQL(QStringLiteral("insert into \"id\" (\"TABULKA\", \"ID\") values (?, 0)"), {counterName});
+            c.ExecSQL(
+                QStringLiteral("insert into \"id\" (\"TABULKA\", \"ID\") values (?, 0)"), {counterName});
             rowid = c.ExecSQLScalar(find, {counterName});
         }
         const QString last = RemoveSpaces(
             c.ExecSQLScalar(QStringLiteral("select \"ID\" from \"id\" where rowid = ?"), {rowid}).toString());
         bool ok = true;
         const qint64 n = last.isEmpty() ? 0 : last.toLongLong(&ok);
-        if (!ok)
-            throw Exception(U("počítadlo má hodnotu \"%1\"").arg(last));
+        if (!ok) throw Exception(U("počítadlo má hodnotu \"%1\"").arg(last));
         trace += QStringLiteral(" id=") + QString::number(n + 1);
         if (c.ExecSQL(QStringLiteral("update \"id\" set \"ID\" = ? where rowid = ?"), {n + 1, rowid}) != 1)
             throw Exception(U("počítadlo se nepodařilo zvýšit"));
@@ -286,7 +289,8 @@ int IDPridejVCL(TFOVR98VCL& m, TDataSet& target, const QString& counterName)
         target.FieldByName(QStringLiteral("ID")).SetAsLargeInt(n + 1);
         return int(n + 1);
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Chyba v IDPridejVCL ") + trace + QStringLiteral(": ") + ExceptionText(e));
+        throw Exception(
+            QStringLiteral("Chyba v IDPridejVCL ") + trace + QStringLiteral(": ") + ExceptionText(e));
     }
 }
 
@@ -314,8 +318,7 @@ void SmazDrevinyVCL(TFOVR98VCL& m)
 {
     TQuery& dr = m.Query(TLiteTable::DR);
     TFOVR98VCL::PostIfEditing(dr);
-    for (dr.First(); !m.Query(TLiteTable::DR).Eof(); dr.Next())
-        SmazPoskozVCL(m);
+    for (dr.First(); !m.Query(TLiteTable::DR).Eof(); dr.Next()) SmazPoskozVCL(m);
     EmptyRows(m.Query(TLiteTable::DR));
 }
 
@@ -324,8 +327,7 @@ bool SmazDrevinaVCL(TFOVR98VCL& m, const QString& speciesCode, int, int)
     TQuery& dr = m.Query(TLiteTable::DR);
     TFOVR98VCL::PostIfEditing(dr);
     for (dr.First(); !dr.Eof(); dr.Next()) {
-        if (dr.FieldByName(QStringLiteral("DR_ZKR")).AsString() != speciesCode)
-            continue;
+        if (dr.FieldByName(QStringLiteral("DR_ZKR")).AsString() != speciesCode) continue;
         SmazPoskozVCL(m);
         DeleteCurrent(m.Query(TLiteTable::DR));
         return true;
@@ -335,8 +337,7 @@ bool SmazDrevinaVCL(TFOVR98VCL& m, const QString& speciesCode, int, int)
 
 void SmazETAZVCL(TFOVR98VCL& m)
 {
-    if (m.Query(TLiteTable::ETAZ).IsEmpty())
-        return;
+    if (m.Query(TLiteTable::ETAZ).IsEmpty()) return;
     SmazZalesneniVCL(m);
     SmazDrevinyVCL(m);
     DeleteCurrent(m.Query(TLiteTable::ETAZ));
@@ -375,8 +376,7 @@ void SmazOddeleniVCL(TFOVR98VCL& m)
 
 bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment)
 {
-    if (!nastavOddeleniObjVCL(m, compartment))
-        return false;
+    if (!nastavOddeleniObjVCL(m, compartment)) return false;
     SmazOddeleniVCL(m);
     return true;
 }
@@ -393,8 +393,7 @@ bool nastavOddeleni_dleCislaVCL(TFOVR98VCL& m, const QString& number)
     TQuery& lhc = m.Query(TLiteTable::LHC);
     TQuery& odd = m.Query(TLiteTable::Odd);
     TFOVR98VCL::PostIfEditing(odd);
-    if (lhc.IsEmpty() || odd.IsEmpty())
-        return false;
+    if (lhc.IsEmpty() || odd.IsEmpty()) return false;
     const QVariant unitId = lhc.FieldByName(QStringLiteral("ID")).Value();
     const QString wanted = RemoveSpaces(number);
     bool isInteger = false;
@@ -405,7 +404,8 @@ bool nastavOddeleni_dleCislaVCL(TFOVR98VCL& m, const QString& number)
     const bool plain = isInteger && QString::number(value) == wanted;
     const QString sql = plain
         ? CompartmentByNumberSql()
-        : QStringLiteral("select rowid from \"Oddeleni\" where \"VAZBA\" = ? and replace(\"ODD\", ' ', '') = ?");
+        : QStringLiteral(
+            "select rowid from \"Oddeleni\" where \"VAZBA\" = ? and replace(\"ODD\", ' ', '') = ?");
     TQuery candidates(&m.PlanConnection());
     candidates.SetSQL(sql);
     candidates.SetParams({unitId, plain ? QVariant(value) : QVariant(wanted)});
@@ -416,17 +416,14 @@ bool nastavOddeleni_dleCislaVCL(TFOVR98VCL& m, const QString& number)
     const TDataSet::TBookmark start = odd.GetBookmark();
     for (candidates.First(); !candidates.Eof(); candidates.Next()) {
         const TDataSet::TBookmark row = candidates.Fields(0).Value().toLongLong();
-        if (!odd.GotoBookmark(row))
-            continue;
-        if (RemoveSpaces(odd.FieldByName(QStringLiteral("ODD")).AsString()) != wanted)
-            continue;
+        if (!odd.GotoBookmark(row)) continue;
+        if (RemoveSpaces(odd.FieldByName(QStringLiteral("ODD")).AsString()) != wanted) continue;
         if (best == 0 || odd.RecNo() < bestRecNo) {
             best = row;
             bestRecNo = odd.RecNo();
         }
     }
-    if (best && odd.GotoBookmark(best))
-        return true;
+    if (best && odd.GotoBookmark(best)) return true;
     odd.GotoBookmark(start);
     return false;
 }
@@ -437,25 +434,28 @@ namespace {
 
 TWipeResult Ask(const QString& file, const QString& line2, const QString& line3)
 {
-    const QString text = file + QLatin1Char('\n') + line2 + (line3.isEmpty() ? QString() : QLatin1Char('\n') + line3);
+    const QString text
+        = file + QLatin1Char('\n') + line2 + (line3.isEmpty() ? QString() : QLatin1Char('\n') + line3);
     switch (dx::ui::ui().askFourButton(text, true, U("Dotaz na úplné vymazání zdroje"))) {
     case dx::ui::Answer::Yes:
-    case dx::ui::Answer::YesToAll: return TWipeResult::Wiped;
+    case dx::ui::Answer::YesToAll:
+        return TWipeResult::Wiped;
     case dx::ui::Answer::No:
-    case dx::ui::Answer::NoToAll: return TWipeResult::Declined;
-    case dx::ui::Answer::Cancel: return TWipeResult::Quit;
+    case dx::ui::Answer::NoToAll:
+        return TWipeResult::Declined;
+    case dx::ui::Answer::Cancel:
+        return TWipeResult::Quit;
     }
     return TWipeResult::Declined;
 }
 
 // The plan tables emptied by a wipe (the unit header stays).
 constexpr const char* kPlanWipe[] = {"ps", "etaz", "drevina", "zalesneni", "poskoz", "oddeleni", "dilec",
-                                     "porost", "prekryv", "zvlst", "bezlesi", "jine_poz", "ost_poz"};
+    "porost", "prekryv", "zvlst", "bezlesi", "jine_poz", "ost_poz"};
 // The settings tables of PHS.s3db, in the order they are emptied.
 constexpr const char* kPhsWipe[] = {"MelDRVyhl", "Majetky", "PorNPR", "PorPO", "porPR", "PorPP", "PorSCHU",
-                                    "PorZvl", "probir", "ZvlStPor", "HospSoubPHS", "LesTypPHS", "orgur1",
-                                    "DrKtgPHS", "SpecPodHSPHS", "KategPor", "Tab_HS", "OLH", "orgur2",
-                                    "orgur3", "porCHKO", "porEVL", "porKTG", "porNP", "porNPP"};
+    "PorZvl", "probir", "ZvlStPor", "HospSoubPHS", "LesTypPHS", "orgur1", "DrKtgPHS", "SpecPodHSPHS",
+    "KategPor", "Tab_HS", "OLH", "orgur2", "orgur3", "porCHKO", "porEVL", "porKTG", "porNP", "porNPP"};
 
 QString DeleteFrom(const char* table)
 {
@@ -481,17 +481,15 @@ TWipeResult SmazVseVCL(TFOVR98VCL& m, bool ask)
     const bool onlyEmptyHeader = count == 1 && odd.FieldByName(QStringLiteral("ODD")).AsInteger() == 0;
     if (ask && count > 0 && !onlyEmptyHeader) {
         const TWipeResult answer = Ask(m.adresarLHPzparams(),
-                                       U("Data obsahují ") + QString::number(count) + U(" různých oddělení."),
-                                       U("Vymazat všechna data ze zdroje ?"));
-        if (answer != TWipeResult::Wiped)
-            return answer;
+            U("Data obsahují ") + QString::number(count) + U(" různých oddělení."),
+            U("Vymazat všechna data ze zdroje ?"));
+        if (answer != TWipeResult::Wiped) return answer;
     }
     m.zavriSouboryLHP();
     TSqlConnection& c = m.PlanConnection();
     c.StartTransaction();
     try {
-        for (const char* table : kPlanWipe)
-        {
+        for (const char* table : kPlanWipe) {
             m.FDQuerLHP().SetSQL(DeleteFrom(table));
             m.FDQuerLHP().ExecSQL();
         }
@@ -526,8 +524,7 @@ TWipeResult SmazVsePHSvcl(TFOVR98VCL& m, bool ask)
         throw Exception(U("Databáze nastavení PHS \"%1\" neexistuje.").arg(phsPath));
     if (ask) {
         const TWipeResult answer = Ask(phsPath, U("Vymazat všechna nastavení PHS ?"), QString());
-        if (answer != TWipeResult::Wiped)
-            return answer;
+        if (answer != TWipeResult::Wiped) return answer;
     }
     TSqlConnection phs(phsPath);
     phs.Open();
@@ -543,7 +540,8 @@ TWipeResult SmazVsePHSvcl(TFOVR98VCL& m, bool ask)
     for (int slot = 0; slot < int(TFdSlot::Count); ++slot) {
         TQuery* q = m.CodeLists().Query(TFdSlot(slot));
         if (q && q->Active() && q->Connection()
-            && (q->Connection()->DatabaseName() == phsPath || q->Connection()->DatabaseName() == categories)) {
+            && (q->Connection()->DatabaseName() == phsPath
+                || q->Connection()->DatabaseName() == categories)) {
             q->Close();
             q->Open();
         }

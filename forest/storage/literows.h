@@ -33,7 +33,7 @@ class TDataSet;
 // designations of barren land, other land, other areas and damage as the
 // integer of their digits; species, afforestation, category-overlap and
 // special-status rows by VAZBA and ID alone, damage rows by VAZBA and kind.
-bool nastavOddeleniObjVCL(TFOVR98VCL& m, TLesniPrvek& record);   // no step back, no message
+bool nastavOddeleniObjVCL(TFOVR98VCL& m, TLesniPrvek& record);  // no step back, no message
 bool nastavDilecObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
 bool nastavPorostObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
 bool nastavSkupinuObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
@@ -45,7 +45,7 @@ bool nastavBezlesiObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
 bool nastavJinyPozemekObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
 bool nastavOstatniObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
 bool nastavKategorieObjVCL(TFOVR98VCL& m, TLesniPrvek& record);
-bool nastavZvlStObjVCL(TFOVR98VCL& m, TLesniPrvek& record);   // false, silently, while closed
+bool nastavZvlStObjVCL(TFOVR98VCL& m, TLesniPrvek& record);  // false, silently, while closed
 
 // ---- Appending -----------------------------------------------------------------
 // Appends a row under the parent query's current row: VAZBA := the parent's
@@ -88,7 +88,7 @@ void SmazOddeleniVCL(TFOVR98VCL& m);
 void SmazDilecVCL(TFOVR98VCL& m);
 void SmazPorostVCL(TFOVR98VCL& m);
 void SmazSkupinuVCL(TFOVR98VCL& m);
-void SmazETAZVCL(TFOVR98VCL& m);        // nothing when the stand group has no storey row
+void SmazETAZVCL(TFOVR98VCL& m);  // nothing when the stand group has no storey row
 // Every species row of the current storey with its damage rows; every
 // damage row of the current species; every afforestation row of the storey.
 void SmazDrevinyVCL(TFOVR98VCL& m);

@@ -13,8 +13,7 @@ using dx::ui::Interaction;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> Rec(int id, int vazba, const QString& designation = QString())
+template <class T> std::unique_ptr<T> Rec(int id, int vazba, const QString& designation = QString())
 {
     auto r = std::make_unique<T>();
     r->SetRId(id);
@@ -33,18 +32,19 @@ protected:
     // 20) with sub-compartment a (ID 200) and stand "1 " (ID 2000).
     void Fill()
     {
-        for (const char* sql : {
-                 "insert into Oddeleni values (10, 1, 1)", "insert into Oddeleni values (20, 1, 2)",
-                 "insert into dilec values (100, 10, 1, 'a')", "insert into dilec values (200, 20, 2, 'a')",
-                 "insert into porost values (1000, 100, 1, 'a', '1')",
-                 "insert into porost values (2000, 200, 2, 'a', '1 ')",
-                 "insert into ps values (5000, 1000, '1 ')", "insert into etaz values (6000, 5000, ' 1')",
-                 "insert into drevina values (7000, 6000, 'SM')", "insert into drevina values (7001, 6000, 'BK')",
-                 "insert into poskoz values (7000, 'SM', 2)", "insert into poskoz values (7000, 'SM', 3)",
-                 "insert into zalesneni values (8000, 6000, 'DB')",
-                 "insert into bezlesi values (9000, 1000, 3)", "insert into jine_poz values (9100, 1000, 4)",
-                 "insert into ost_poz values (9200, 1000, 5)", "insert into prekryv values (9300, 1000, 'x')",
-                 "insert into ZvlSt values (9400, 1000, 'y')", "insert into id values ('DILEC', 200)"})
+        for (const char* sql :
+            {"insert into Oddeleni values (10, 1, 1)", "insert into Oddeleni values (20, 1, 2)",
+                "insert into dilec values (100, 10, 1, 'a')", "insert into dilec values (200, 20, 2, 'a')",
+                "insert into porost values (1000, 100, 1, 'a', '1')",
+                "insert into porost values (2000, 200, 2, 'a', '1 ')",
+                "insert into ps values (5000, 1000, '1 ')", "insert into etaz values (6000, 5000, ' 1')",
+                "insert into drevina values (7000, 6000, 'SM')",
+                "insert into drevina values (7001, 6000, 'BK')", "insert into poskoz values (7000, 'SM', 2)",
+                "insert into poskoz values (7000, 'SM', 3)",
+                "insert into zalesneni values (8000, 6000, 'DB')",
+                "insert into bezlesi values (9000, 1000, 3)", "insert into jine_poz values (9100, 1000, 4)",
+                "insert into ost_poz values (9200, 1000, 5)", "insert into prekryv values (9300, 1000, 'x')",
+                "insert into ZvlSt values (9400, 1000, 'y')", "insert into id values ('DILEC', 200)"})
             Exec(PlanPath(), QString::fromLatin1(sql));
     }
 
@@ -60,7 +60,8 @@ protected:
 
     QStringList Ids(const char* table)
     {
-        return Sqlite3(PlanPath(), QStringLiteral("select ID from ") + QLatin1String(table) + QStringLiteral(" order by ID"));
+        return Sqlite3(PlanPath(),
+            QStringLiteral("select ID from ") + QLatin1String(table) + QStringLiteral(" order by ID"));
     }
 };
 
@@ -71,7 +72,8 @@ TEST_F(LiteRows, LocatesDownTheTreeWithEachLevelsComparison)
     GoToStorey(*m);
     EXPECT_EQ(m->Query(TLiteTable::ETAZ).FieldByName(QStringLiteral("ID")).AsInteger(), 6000);
     ASSERT_TRUE(nastavDrevinuObjVCL(*m, *Rec<TDrevina>(7001, 6000)));
-    EXPECT_EQ(m->Query(TLiteTable::DR).FieldByName(QStringLiteral("DR_ZKR")).AsString(), QStringLiteral("BK"));
+    EXPECT_EQ(
+        m->Query(TLiteTable::DR).FieldByName(QStringLiteral("DR_ZKR")).AsString(), QStringLiteral("BK"));
     ASSERT_TRUE(nastavDrevinuObjVCL(*m, *Rec<TDrevina>(7000, 6000)));
     // Damage by species row and kind; the ID plays no part.
     ASSERT_TRUE(nastavPoskozeniObjVCL(*m, *Rec<TPoskozeni>(0, 7000, QStringLiteral("3"))));
@@ -97,7 +99,8 @@ TEST_F(LiteRows, FailedLocatesReportAndNewRecordsDoNot)
     ASSERT_TRUE(nastavDilecObjVCL(*m, *Rec<TDilec>(200, 20, QStringLiteral("a"))));
     EXPECT_FALSE(nastavPorostObjVCL(*m, *Rec<TPorost>(2000, 200, QStringLiteral("1"))));
     ASSERT_EQ(m_ui.interactions().size(), 1u);
-    EXPECT_TRUE(m_ui.interactions()[0].text.startsWith(QStringLiteral("nepovedlo se nastavit porost 200=200*")))
+    EXPECT_TRUE(
+        m_ui.interactions()[0].text.startsWith(QStringLiteral("nepovedlo se nastavit porost 200=200*")))
         << m_ui.interactions()[0].text.toStdString();
     EXPECT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(2000, 200, QStringLiteral("1 "))));
     // A compartment whose row is gone: false, the caller reports.
@@ -115,11 +118,11 @@ TEST_F(LiteRows, StepsBackAtMost101RowsFromTheNearestKey)
     // under (trimmed comparison): the search lands after it and steps back
     // over the rows between. Stand 1000 has 50 such rows, stand 2000 has 120.
     Exec(PlanPath(), QStringLiteral("delete from ps"));
-    for (const auto& [stand, between] : {std::pair{1000, 50}, std::pair{2000, 120}}) {
+    for (const auto& [stand, between] : {std::pair {1000, 50}, std::pair {2000, 120}}) {
         Exec(PlanPath(), QStringLiteral("insert into ps values (?, ?, ' 1')"), {stand + 1, stand});
         for (int i = 0; i < between; ++i)
             Exec(PlanPath(), QStringLiteral("insert into ps values (?, ?, ?)"),
-                 {stand * 10 + i, stand, QStringLiteral(" 1x%1").arg(i, 3, 10, QLatin1Char('0'))});
+                {stand * 10 + i, stand, QStringLiteral(" 1x%1").arg(i, 3, 10, QLatin1Char('0'))});
     }
     auto m = OpenModule();
     ASSERT_TRUE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral("1")));
@@ -134,7 +137,8 @@ TEST_F(LiteRows, StepsBackAtMost101RowsFromTheNearestKey)
     ASSERT_TRUE(nastavPorostObjVCL(*m, *Rec<TPorost>(2000, 200, QStringLiteral("1 "))));
     EXPECT_FALSE(nastavSkupinuObjVCL(*m, *Rec<TPorostniSkupina>(2001, 2000, QStringLiteral("1"))));
     ASSERT_EQ(m_ui.interactions().size(), 1u);
-    EXPECT_TRUE(m_ui.interactions()[0].text.startsWith(QStringLiteral("nepovedlo se nastavit skupinu2000=2000* 1x")))
+    EXPECT_TRUE(
+        m_ui.interactions()[0].text.startsWith(QStringLiteral("nepovedlo se nastavit skupinu2000=2000* 1x")))
         << m_ui.interactions()[0].text.toStdString();
 }
 
@@ -154,27 +158,31 @@ TEST_F(LiteRows, AppendIssuesIdsFromTheCounterAndLeavesTheRowForTheWriter)
     dr.Post();
     PridejRadekDrevVCL(*m);
     m->Query(TLiteTable::DR).Post();
-    PridejRadekPoskVCL(*m);   // damage rows get no ID
+    PridejRadekPoskVCL(*m);  // damage rows get no ID
     m->Query(TLiteTable::Poskoz).FieldByName(QStringLiteral("DRUH_POSKOZENI")).SetAsInteger(7);
     m->Query(TLiteTable::Poskoz).Post();
     // A sub-compartment under compartment 1, counter stored at 200.
     PridejRadekDilVCL(*m);
     m->Query(TLiteTable::DL).Post();
 
-    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select ID || ':' || VAZBA || ':' || ifnull(DR_ZKR, '') from drevina where ID < 10 order by ID")),
-              (QStringList{QStringLiteral("1:6000:JD"), QStringLiteral("2:6000:")}));
+    EXPECT_EQ(Sqlite3(PlanPath(),
+                  QStringLiteral("select ID || ':' || VAZBA || ':' || ifnull(DR_ZKR, '') from drevina where "
+                                 "ID < 10 order by ID")),
+        (QStringList {QStringLiteral("1:6000:JD"), QStringLiteral("2:6000:")}));
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select TABULKA || '=' || ID from id order by TABULKA")),
-              (QStringList{QStringLiteral("DILEC=201"), QStringLiteral("DREVINA=2")}));
-    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select VAZBA from dilec where ID = 201")), QStringList{QStringLiteral("10")});
+        (QStringList {QStringLiteral("DILEC=201"), QStringLiteral("DREVINA=2")}));
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select VAZBA from dilec where ID = 201")),
+        QStringList {QStringLiteral("10")});
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select VAZBA from poskoz where DRUH_POSKOZENI = 7")),
-              QStringList{QStringLiteral("2")});
+        QStringList {QStringLiteral("2")});
 }
 
 TEST_F(LiteRows, AppendWithoutParentRowOrCounterFailsWithNothingWritten)
 {
-    auto m = OpenModule();   // no compartments
+    auto m = OpenModule();  // no compartments
     EXPECT_THROW(PridejRadekDilVCL(*m), Exception);
-    EXPECT_TRUE(Sqlite3(PlanPath(), QStringLiteral("select count(*) from dilec")) == QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(Sqlite3(PlanPath(), QStringLiteral("select count(*) from dilec"))
+        == QStringList {QStringLiteral("0")});
 
     // A counter that holds no number: the append fails instead of writing a
     // row without ID.
@@ -183,9 +191,11 @@ TEST_F(LiteRows, AppendWithoutParentRowOrCounterFailsWithNothingWritten)
         PridejRadekOddVCL(*m);
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Chyba v IDPridejVCL "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Chyba v IDPridejVCL ")))
+            << e.Message().toStdString();
     }
-    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from Oddeleni")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from Oddeleni")),
+        QStringList {QStringLiteral("0")});
     EXPECT_TRUE(m->Query(TLiteTable::Odd).IsEmpty());
 }
 
@@ -194,12 +204,14 @@ TEST_F(LiteRows, CompartmentDeleteTakesItsWholeSubtreeAndNothingElse)
     Fill();
     auto m = OpenModule();
     EXPECT_TRUE(SmazOddeleniDleObjektuVCL(*m, *Rec<TOddeleni>(10, 1, QStringLiteral("1"))));
-    EXPECT_EQ(Ids("Oddeleni"), QStringList{QStringLiteral("20")});
-    EXPECT_EQ(Ids("dilec"), QStringList{QStringLiteral("200")});
-    EXPECT_EQ(Ids("porost"), QStringList{QStringLiteral("2000")});
-    for (const char* table : {"ps", "etaz", "drevina", "zalesneni", "bezlesi", "jine_poz", "ost_poz", "prekryv", "ZvlSt"})
+    EXPECT_EQ(Ids("Oddeleni"), QStringList {QStringLiteral("20")});
+    EXPECT_EQ(Ids("dilec"), QStringList {QStringLiteral("200")});
+    EXPECT_EQ(Ids("porost"), QStringList {QStringLiteral("2000")});
+    for (const char* table :
+        {"ps", "etaz", "drevina", "zalesneni", "bezlesi", "jine_poz", "ost_poz", "prekryv", "ZvlSt"})
         EXPECT_TRUE(Ids(table).isEmpty()) << table;
-    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz")),
+        QStringList {QStringLiteral("0")});
     EXPECT_FALSE(SmazOddeleniDleObjektuVCL(*m, *Rec<TOddeleni>(10, 1, QStringLiteral("1"))));
 }
 
@@ -214,7 +226,7 @@ TEST_F(LiteRows, StandWithoutStandGroupsStillTakesItsOtherRows)
     SmazPorostVCL(*m);
     for (const char* table : {"bezlesi", "jine_poz", "ost_poz", "prekryv", "ZvlSt"})
         EXPECT_TRUE(Ids(table).isEmpty()) << table;
-    EXPECT_EQ(Ids("porost"), QStringList{QStringLiteral("2000")});
+    EXPECT_EQ(Ids("porost"), QStringList {QStringLiteral("2000")});
 }
 
 TEST_F(LiteRows, SpeciesDeleteTakesTheFirstRowOfTheCodeWithItsDamage)
@@ -224,8 +236,9 @@ TEST_F(LiteRows, SpeciesDeleteTakesTheFirstRowOfTheCodeWithItsDamage)
     auto m = OpenModule();
     GoToStorey(*m);
     EXPECT_TRUE(SmazDrevinaVCL(*m, QStringLiteral("SM")));
-    EXPECT_EQ(Ids("drevina"), (QStringList{QStringLiteral("7001"), QStringLiteral("7002")}));
-    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Ids("drevina"), (QStringList {QStringLiteral("7001"), QStringLiteral("7002")}));
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz")),
+        QStringList {QStringLiteral("0")});
     EXPECT_FALSE(SmazDrevinaVCL(*m, QStringLiteral("JD")));
 }
 
@@ -233,7 +246,7 @@ TEST_F(LiteRows, CompartmentByNumberIgnoresBlanksAndUsesTheIndex)
 {
     Fill();
     Exec(PlanPath(), QStringLiteral("insert into Oddeleni values (30, 1, '7a')"));
-    Exec(PlanPath(), QStringLiteral("insert into Oddeleni values (40, 99, 3)"));   // another unit's row
+    Exec(PlanPath(), QStringLiteral("insert into Oddeleni values (40, 99, 3)"));  // another unit's row
     auto m = OpenModule();
     EXPECT_TRUE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral(" 2 ")));
     EXPECT_EQ(m->Query(TLiteTable::Odd).FieldByName(QStringLiteral("ID")).AsInteger(), 20);
@@ -241,12 +254,13 @@ TEST_F(LiteRows, CompartmentByNumberIgnoresBlanksAndUsesTheIndex)
     EXPECT_EQ(m->Query(TLiteTable::Odd).FieldByName(QStringLiteral("ID")).AsInteger(), 30);
     EXPECT_FALSE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral("3")));
     EXPECT_FALSE(nastavOddeleni_dleCislaVCL(*m, QStringLiteral("02")));
-    EXPECT_EQ(m->Query(TLiteTable::Odd).FieldByName(QStringLiteral("ID")).AsInteger(), 30);   // stays put
+    EXPECT_EQ(m->Query(TLiteTable::Odd).FieldByName(QStringLiteral("ID")).AsInteger(), 30);  // stays put
 
-    const QStringList plan = Sqlite3(PlanPath(), QStringLiteral("explain query plan ")
-                                                      + CompartmentByNumberSql().replace(QLatin1Char('?'), QStringLiteral("1")));
+    const QStringList plan = Sqlite3(PlanPath(),
+        QStringLiteral("explain query plan ")
+            + CompartmentByNumberSql().replace(QLatin1Char('?'), QStringLiteral("1")));
     EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING COVERING INDEX dx_link_Oddeleni"))
-                || plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX dx_link_Oddeleni")))
+        || plan.join(QLatin1Char(' ')).contains(QStringLiteral("USING INDEX dx_link_Oddeleni")))
         << plan.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -264,11 +278,11 @@ TEST_F(LiteRows, WipeEmptiesThePlanKeepsTheHeaderAndLowersCounters)
     m_ui.queueAnswer(dx::ui::Answer::Yes);
     EXPECT_EQ(SmazVseVCL(*m, true), TWipeResult::Wiped);
     for (const char* table : {"Oddeleni", "dilec", "porost", "ps", "etaz", "drevina", "zalesneni", "bezlesi",
-                              "jine_poz", "ost_poz", "prekryv", "ZvlSt"})
+             "jine_poz", "ost_poz", "prekryv", "ZvlSt"})
         EXPECT_TRUE(Ids(table).isEmpty()) << table;
-    EXPECT_EQ(Ids("lhc"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Ids("lhc"), QStringList {QStringLiteral("1")});
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select TABULKA || '=' || ID from id order by TABULKA")),
-              (QStringList{QStringLiteral("DILEC=1"), QStringLiteral("PS=1")}));
+        (QStringList {QStringLiteral("DILEC=1"), QStringLiteral("PS=1")}));
     EXPECT_TRUE(m->PlanOpen());
 
     // Nothing left to lose: no question; the next sub-compartment gets ID 2.
@@ -298,7 +312,8 @@ TEST_F(LiteRows, PhsWipeEmptiesTheSettingsTablesAndASeparateKategPor)
         EXPECT_EQ(SmazVsePHSvcl(*m, false), TWipeResult::Wiped);
         for (const char* table : {"Majetky", "orgur1", "KategPor"})
             EXPECT_EQ(Sqlite3(PhsPath(), QStringLiteral("select count(*) from ") + QLatin1String(table)),
-                      QStringList{QStringLiteral("0")}) << table;
+                QStringList {QStringLiteral("0")})
+                << table;
         EXPECT_TRUE(m->CodeLists().Query(TFdSlot::fd_Majetky)->IsEmpty());
     }
     const QString separate = Path(QStringLiteral("unit/PHS/KategPor.s3db"));
@@ -307,9 +322,11 @@ TEST_F(LiteRows, PhsWipeEmptiesTheSettingsTablesAndASeparateKategPor)
     auto m = OpenModule();
     m_ui.queueAnswer(dx::ui::Answer::No);
     EXPECT_EQ(SmazVsePHSvcl(*m, true), TWipeResult::Declined);
-    EXPECT_EQ(Sqlite3(separate, QStringLiteral("select count(*) from KategPor")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Sqlite3(separate, QStringLiteral("select count(*) from KategPor")),
+        QStringList {QStringLiteral("1")});
     EXPECT_EQ(SmazVsePHSvcl(*m, false), TWipeResult::Wiped);
-    EXPECT_EQ(Sqlite3(separate, QStringLiteral("select count(*) from KategPor")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Sqlite3(separate, QStringLiteral("select count(*) from KategPor")),
+        QStringList {QStringLiteral("0")});
 
     QFile::remove(PhsPath());
     EXPECT_THROW(SmazVsePHSvcl(*m, false), Exception);

@@ -50,8 +50,7 @@ bool IsStorageYes(const QString& text)
 
 QString DvxIniPath() { return dx::paths::besideProgram(QStringLiteral("dvx.ini")); }
 
-void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveniPHS& options,
-                bool withMorvel)
+void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveniPHS& options, bool withMorvel)
 {
     const dx::ini::TIniFile ini(phsIniPath);
     auto flag = [&](const char* key, const QString& def = QStringLiteral("CHYB")) {
@@ -63,19 +62,22 @@ void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveni
     if (withMorvel) edition.VerzeProMorvel = flag("VerzeProMorvel");
     edition.VerzeProVRMDolvin = flag("VerzeProVRMDolvin");
     edition.VerzeProTalvo = flag("VerzeProTALVO");
-    options.Katastr6mist9Mist =
-        ini.ReadString(kObecne, QStringLiteral("Katastr6mist9Mist"), QStringLiteral("dleDat"));
+    options.Katastr6mist9Mist
+        = ini.ReadString(kObecne, QStringLiteral("Katastr6mist9Mist"), QStringLiteral("dleDat"));
     edition.VerzeProArdvel = flag("VerzeProArdenol");
     options.DleBordalaAVrnelikaUpozadovaniSmrku = flag("DleBordalaAVrnelikaUpozadovaniSmrku");
     options.ODVOZ_TEZzHS = flag("ODVOZ_TEZzHS");
-    options.VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt =
-        flag("VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt");
-    const QString mode = ini.ReadString(kObecne, QStringLiteral("ZpusobVyplneniPovinnehoMZD"),
-                                        QStringLiteral("dleKobranky2011"));
+    options.VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt
+        = flag("VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt");
+    const QString mode = ini.ReadString(
+        kObecne, QStringLiteral("ZpusobVyplneniPovinnehoMZD"), QStringLiteral("dleKobranky2011"));
     // Exact comparison, letter case included; anything else keeps the mode.
-    if (mode == QLatin1String("normalne")) edition.ZpusobVyplneniPovinnehoMZD = normalne;
-    else if (mode == QLatin1String("dleTorkvy")) edition.ZpusobVyplneniPovinnehoMZD = dleTorkvy;
-    else if (mode == QLatin1String("dleKobranky2011")) edition.ZpusobVyplneniPovinnehoMZD = dleKobranky2011;
+    if (mode == QLatin1String("normalne"))
+        edition.ZpusobVyplneniPovinnehoMZD = normalne;
+    else if (mode == QLatin1String("dleTorkvy"))
+        edition.ZpusobVyplneniPovinnehoMZD = dleTorkvy;
+    else if (mode == QLatin1String("dleKobranky2011"))
+        edition.ZpusobVyplneniPovinnehoMZD = dleKobranky2011;
     options.probirky_Z_Tabulky = flag("probirky_Z_Tabulky");
     options.ZasetrovatHodnotnePrimesy = flag("ZasetrovatHodnotnePrimesy");
     options.PocitatHSdleZatwinPostaru = flag("PocitatHSdleZatwinPostaru", ano);
@@ -87,12 +89,11 @@ void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveni
 
 QString AskDataDirectoryIfWanted(const QString& dataPathText, const TDataDirectoryChooser& chooser)
 {
-    const QString manager =
-        dx::ini::TIniFile(DvxIniPath()).ReadString(kDatabase, QStringLiteral("MANAGER"), QStringLiteral("ANO"));
-    if (manager == QLatin1String("NE") || BezDotazuNaAdresar() || !chooser)
-        return dataPathText;
-    const QString chosen = chooser(QString::fromUtf8("Vyhledej adresář dat vyru."), dataPathText.mid(5),
-                                   QStringLiteral("*.DB"));
+    const QString manager = dx::ini::TIniFile(DvxIniPath())
+                                .ReadString(kDatabase, QStringLiteral("MANAGER"), QStringLiteral("ANO"));
+    if (manager == QLatin1String("NE") || BezDotazuNaAdresar() || !chooser) return dataPathText;
+    const QString chosen = chooser(
+        QString::fromUtf8("Vyhledej adresář dat vyru."), dataPathText.mid(5), QStringLiteral("*.DB"));
     if (chosen == QLatin1String(kNothingChosen) || chosen.isEmpty())
         throw Exception(QString::fromUtf8("Neúspěšné otevření souboru s údaji."));
     const QString text = QStringLiteral("PATH=") + chosen;
@@ -102,18 +103,17 @@ QString AskDataDirectoryIfWanted(const QString& dataPathText, const TDataDirecto
 
 QString PhsPathTextOf(const QString& dataPathText)
 {
-    const int i = std::max(dataPathText.lastIndexOf(QLatin1Char('/')),
-                           dataPathText.lastIndexOf(QLatin1Char('\\')));
+    const int i
+        = std::max(dataPathText.lastIndexOf(QLatin1Char('/')), dataPathText.lastIndexOf(QLatin1Char('\\')));
     return dataPathText.left(i + 1) + QStringLiteral("PHS");
 }
 
-TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition,
-                                             const TDataDirectoryChooser& chooser)
+TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition, const TDataDirectoryChooser& chooser)
 {
     TOvr98SettingsPaths p;
-    const QString stored = dx::ini::TIniFile(DvxIniPath())
-                               .ReadString(kDatabase, QStringLiteral("DATA"),
-                                           QStringLiteral("path=\\dwx\\data\\zdroj"));
+    const QString stored
+        = dx::ini::TIniFile(DvxIniPath())
+              .ReadString(kDatabase, QStringLiteral("DATA"), QStringLiteral("path=\\dwx\\data\\zdroj"));
     p.dataPathText = AskDataDirectoryIfWanted(stored, chooser);
     p.phsPathText = PhsPathTextOf(p.dataPathText);
     p.dataDirectory = AfterFirstEquals(p.dataPathText);
@@ -128,7 +128,7 @@ TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition,
 }
 
 void ReadStorageSettingsLite(const QString& planDatabase, const QString& phsDatabase,
-                             TEditionSettings& edition, const TDataDirectoryChooser& chooser)
+    TEditionSettings& edition, const TDataDirectoryChooser& chooser)
 {
     // The data path names the plan database's folder; the question runs on
     // it as on the Paradox one, but nothing is connected with its answer.

@@ -24,7 +24,7 @@
 // operations; one process-wide instance (NastaveniPHS()), rewritten by every
 // reading. Field names are the phs.ini keys.
 struct TNastaveniPHS {
-    QString Katastr6mist9Mist;   // stored as read; empty before the first reading
+    QString Katastr6mist9Mist;  // stored as read; empty before the first reading
     bool DleBordalaAVrnelikaUpozadovaniSmrku = false;
     bool ODVOZ_TEZzHS = false;
     bool VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt = false;
@@ -43,11 +43,11 @@ TNastaveniPHS& NastaveniPHS();
 // Customer-edition flags and the MZD mode, held by a storage data module.
 // A module starts with every flag off and the mode normalne.
 struct TEditionSettings {
-    bool VerzeProPark = false;        // "VerzeProNarodniPark"
-    bool VerzeProMorvel = false;      // "VerzeProMorvel" (SQLite module only)
-    bool VerzeProVRMDolvin = false;   // "VerzeProVRMDolvin"
-    bool VerzeProTalvo = false;       // "VerzeProTALVO"
-    bool VerzeProArdvel = false;      // "VerzeProArdenol"
+    bool VerzeProPark = false;       // "VerzeProNarodniPark"
+    bool VerzeProMorvel = false;     // "VerzeProMorvel" (SQLite module only)
+    bool VerzeProVRMDolvin = false;  // "VerzeProVRMDolvin"
+    bool VerzeProTalvo = false;      // "VerzeProTALVO"
+    bool VerzeProArdvel = false;     // "VerzeProArdenol"
     TZpusobVyplneniPovinnehoMZD ZpusobVyplneniPovinnehoMZD = normalne;
 };
 
@@ -62,8 +62,8 @@ bool IsStorageYes(const QString& text);
 
 // The data-directory chooser: (caption, start directory, file mask) ->
 // the chosen directory, or "NicSeNevybralo" when nothing was chosen.
-using TDataDirectoryChooser =
-    std::function<QString(const QString& caption, const QString& start, const QString& mask)>;
+using TDataDirectoryChooser
+    = std::function<QString(const QString& caption, const QString& start, const QString& mask)>;
 inline constexpr char kNothingChosen[] = "NicSeNevybralo";
 
 // dvx.ini: "dvx.ini" in the writable root.
@@ -73,8 +73,8 @@ QString DvxIniPath();
 // defaults) into the edition settings and the options record. withMorvel:
 // also read "VerzeProMorvel" (the SQLite module does). A mode text that
 // names none of the three modes exactly (case included) leaves the mode.
-void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveniPHS& options,
-                bool withMorvel);
+void ReadPhsIni(
+    const QString& phsIniPath, TEditionSettings& edition, TNastaveniPHS& options, bool withMorvel);
 
 // The data path text and the data-directory question, as both modules
 // make it: unless [DATABASE] MANAGER is exactly "NE" or BezDotazuNaAdresar
@@ -97,11 +97,11 @@ struct TOvr98SettingsPaths {
 // The PHS path text of a data path text: up to and including its last
 // backslash or slash, then "PHS" ("PATH=C:\A\DATA" -> "PATH=C:\A\PHS").
 QString PhsPathTextOf(const QString& dataPathText);
-TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition,
-                                             const TDataDirectoryChooser& chooser = {});
+TOvr98SettingsPaths ReadStorageSettingsOvr98(
+    TEditionSettings& edition, const TDataDirectoryChooser& chooser = {});
 
 // The SQLite module's reading: the data path text is "PATH=" + the folder
 // of planDatabase (the question may still replace and store it), phs.ini is
 // read from the folder of phsDatabase and "VerzeProMorvel" is read too.
 void ReadStorageSettingsLite(const QString& planDatabase, const QString& phsDatabase,
-                             TEditionSettings& edition, const TDataDirectoryChooser& chooser = {});
+    TEditionSettings& edition, const TDataDirectoryChooser& chooser = {});

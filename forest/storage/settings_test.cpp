@@ -40,14 +40,17 @@ protected:
 
 TEST_F(StorageSettings, FlagIsOnOnlyForAnoWithoutBlanksInAnyCase)
 {
-    struct Case { const char* value; bool on; };
-    for (const Case c : {Case{"ano", true}, {"A N O", true}, {"Ano", true}, {" ANO ", true},
-                         {"ANO1", false}, {"", false}, {"NE", false}, {"A", false}}) {
+    struct Case {
+        const char* value;
+        bool on;
+    };
+    for (const Case c : {Case {"ano", true}, {"A N O", true}, {"Ano", true}, {" ANO ", true}, {"ANO1", false},
+             {"", false}, {"NE", false}, {"A", false}}) {
         TEditionSettings e;
         TNastaveniPHS o;
         ReadPhsIni(PhsIni({QStringLiteral("VerzeProTALVO=") + QLatin1String(c.value),
-                           QStringLiteral("CelOddZahrn=") + QLatin1String(c.value)}),
-                   e, o, true);
+                       QStringLiteral("CelOddZahrn=") + QLatin1String(c.value)}),
+            e, o, true);
         EXPECT_EQ(e.VerzeProTalvo, c.on) << c.value;
         EXPECT_EQ(o.CelOddZahrn, c.on) << c.value;
     }
@@ -68,28 +71,32 @@ TEST_F(StorageSettings, MissingKeysGiveTheirDefaults)
     EXPECT_FALSE(o.triditKategoriePredHSdleZATWIN);
     EXPECT_FALSE(o.ODVOZ_TEZzHS);
     EXPECT_EQ(o.Katastr6mist9Mist, QStringLiteral("dleDat"));
-    EXPECT_FALSE(e.VerzeProPark || e.VerzeProMorvel || e.VerzeProVRMDolvin || e.VerzeProTalvo
-                 || e.VerzeProArdvel);
+    EXPECT_FALSE(
+        e.VerzeProPark || e.VerzeProMorvel || e.VerzeProVRMDolvin || e.VerzeProTalvo || e.VerzeProArdvel);
     EXPECT_EQ(e.ZpusobVyplneniPovinnehoMZD, dleKobranky2011);
 }
 
 TEST_F(StorageSettings, ModeNamesAreComparedExactlyAndOthersKeepTheMode)
 {
-    struct Case { const char* value; TZpusobVyplneniPovinnehoMZD expected; };
-    for (const Case c : {Case{"dleTorkvy", dleTorkvy}, {"normalne", normalne},
-                         {"dleKobranky2011", dleKobranky2011}, {"DLETORKVY", normalne}, {"", normalne}}) {
-        TEditionSettings e;   // a new module starts at normalne
+    struct Case {
+        const char* value;
+        TZpusobVyplneniPovinnehoMZD expected;
+    };
+    for (const Case c : {Case {"dleTorkvy", dleTorkvy}, {"normalne", normalne},
+             {"dleKobranky2011", dleKobranky2011}, {"DLETORKVY", normalne}, {"", normalne}}) {
+        TEditionSettings e;  // a new module starts at normalne
         TNastaveniPHS o;
-        ReadPhsIni(PhsIni({QStringLiteral("ZpusobVyplneniPovinnehoMZD=") + QLatin1String(c.value)}), e, o, true);
+        ReadPhsIni(
+            PhsIni({QStringLiteral("ZpusobVyplneniPovinnehoMZD=") + QLatin1String(c.value)}), e, o, true);
         EXPECT_EQ(e.ZpusobVyplneniPovinnehoMZD, c.expected) << c.value;
     }
 }
 
 TEST_F(StorageSettings, EditionKeysGoToTheirFieldsAndMorvelOnlyWhenAsked)
 {
-    const QString ini = PhsIni({QStringLiteral("VerzeProNarodniPark=ANO"), QStringLiteral("VerzeProMorvel=ANO"),
-                                QStringLiteral("VerzeProArdenol=ano"), QStringLiteral("Katastr6mist9Mist=ku6mist"),
-                                QStringLiteral("CiselnikZvlStBezOchrPrir=NE")});
+    const QString ini = PhsIni({QStringLiteral("VerzeProNarodniPark=ANO"),
+        QStringLiteral("VerzeProMorvel=ANO"), QStringLiteral("VerzeProArdenol=ano"),
+        QStringLiteral("Katastr6mist9Mist=ku6mist"), QStringLiteral("CiselnikZvlStBezOchrPrir=NE")});
     TEditionSettings e;
     TNastaveniPHS o;
     ReadPhsIni(ini, e, o, false);
@@ -120,9 +127,13 @@ TEST_F(StorageSettings, QuestionFollowsManagerAndTheSwitch)
         return QStringLiteral("/chosen/dir");
     };
     dx::ini::TIniFile dvx(DvxIniPath());
-    struct Case { const char* manager; bool bezDotazu; bool asks; };
-    for (const Case c : {Case{"NE", false, false}, {"ne", false, true}, {"Ne", false, true}, {"ANO", false, true},
-                         {"ANO", true, false}}) {
+    struct Case {
+        const char* manager;
+        bool bezDotazu;
+        bool asks;
+    };
+    for (const Case c : {Case {"NE", false, false}, {"ne", false, true}, {"Ne", false, true},
+             {"ANO", false, true}, {"ANO", true, false}}) {
         dvx.WriteString(QStringLiteral("DATABASE"), QStringLiteral("MANAGER"), QLatin1String(c.manager));
         dvx.WriteString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), QStringLiteral("PATH=/old"));
         SetBezDotazuNaAdresar(c.bezDotazu);
@@ -130,8 +141,9 @@ TEST_F(StorageSettings, QuestionFollowsManagerAndTheSwitch)
         const QString text = AskDataDirectoryIfWanted(QStringLiteral("PATH=/data/unit"), chooser);
         EXPECT_EQ(asked, c.asks ? 1 : 0) << c.manager;
         EXPECT_EQ(text, c.asks ? QStringLiteral("PATH=/chosen/dir") : QStringLiteral("PATH=/data/unit"));
-        EXPECT_EQ(dx::ini::TIniFile(DvxIniPath()).ReadString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), {}),
-                  c.asks ? QStringLiteral("PATH=/chosen/dir") : QStringLiteral("PATH=/old"));
+        EXPECT_EQ(dx::ini::TIniFile(DvxIniPath())
+                      .ReadString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), {}),
+            c.asks ? QStringLiteral("PATH=/chosen/dir") : QStringLiteral("PATH=/old"));
         if (c.asks) {
             EXPECT_EQ(start, QStringLiteral("/data/unit"));
         }
@@ -140,18 +152,19 @@ TEST_F(StorageSettings, QuestionFollowsManagerAndTheSwitch)
 
 TEST_F(StorageSettings, NothingChosenFailsAndLeavesDvxIniAlone)
 {
-    dx::ini::TIniFile(DvxIniPath()).WriteString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), QStringLiteral("PATH=/old"));
-    const TDataDirectoryChooser nothing = [](const QString&, const QString&, const QString&) {
-        return QString::fromLatin1(kNothingChosen);
-    };
+    dx::ini::TIniFile(DvxIniPath())
+        .WriteString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), QStringLiteral("PATH=/old"));
+    const TDataDirectoryChooser nothing
+        = [](const QString&, const QString&, const QString&) { return QString::fromLatin1(kNothingChosen); };
     try {
         AskDataDirectoryIfWanted(QStringLiteral("PATH=/x"), nothing);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QString::fromUtf8("Neúspěšné otevření souboru s údaji."));
     }
-    EXPECT_EQ(dx::ini::TIniFile(DvxIniPath()).ReadString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), {}),
-              QStringLiteral("PATH=/old"));
+    EXPECT_EQ(
+        dx::ini::TIniFile(DvxIniPath()).ReadString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), {}),
+        QStringLiteral("PATH=/old"));
 }
 
 TEST_F(StorageSettings, Ovr98ReadingTakesTheDataPathAndPhsIniBesideIt)
@@ -162,7 +175,8 @@ TEST_F(StorageSettings, Ovr98ReadingTakesTheDataPathAndPhsIniBesideIt)
     dvx.WriteString(QStringLiteral("DATABASE"), QStringLiteral("DATA"), QStringLiteral("PATH=") + data);
     dvx.WriteString(QStringLiteral("DATABASE"), QStringLiteral("MANAGER"), QStringLiteral("NE"));
     dx::ini::TIniFile(m_tmp.filePath(QStringLiteral("A/PHS/phs.ini")))
-        .WriteString(QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProNarodniPark"), QStringLiteral("ANO"));
+        .WriteString(
+            QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProNarodniPark"), QStringLiteral("ANO"));
     TEditionSettings e;
     const TOvr98SettingsPaths p = ReadStorageSettingsOvr98(e);
     EXPECT_EQ(p.dataDirectory, data);

@@ -10,13 +10,12 @@ QString QuoteIdentifier(QString name)
 }
 } // namespace
 
-TDetailQuery::TDetailQuery(TSqlConnection* connection, const QString& table,
-                           const QString& linkField, TDataSet* master, const QString& masterField)
+TDetailQuery::TDetailQuery(TSqlConnection* connection, const QString& table, const QString& linkField,
+    TDataSet* master, const QString& masterField)
     : TQuery(connection), m_master(master), m_linkField(linkField), m_masterField(masterField)
 {
     QString sql = QStringLiteral("select * from ") + QuoteIdentifier(table);
-    if (m_master)
-        sql += QStringLiteral(" where ") + QuoteIdentifier(linkField) + QStringLiteral(" = ?");
+    if (m_master) sql += QStringLiteral(" where ") + QuoteIdentifier(linkField) + QStringLiteral(" = ?");
     SetSQL(sql);
     SetTableName(table);
 }
@@ -31,12 +30,11 @@ QVariant TDetailQuery::MasterValue() const
 
 void TDetailQuery::Reopen()
 {
-    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
-        Post();
+    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) Post();
     const QVariant value = MasterValue();
     Close();
     // A null value binds NULL, which equals nothing: no rows.
-    SetParams(m_master ? QVariantList{value} : QVariantList{});
+    SetParams(m_master ? QVariantList {value} : QVariantList {});
     Open();
     m_boundValue = value;
     m_followed = true;
@@ -51,6 +49,18 @@ bool TDetailQuery::FollowMaster()
         return false;
     Reopen();
     return true;
+}
+
+void TDetailQuery::DoEmpty()
+{
+    if (!m_master) {
+        TQuery::DoEmpty();
+        return;
+    }
+    // A NULL value (no master row) deletes nothing, as it shows nothing.
+    Connection()->ExecSQL(QStringLiteral("delete from ") + QuoteIdentifier(TableName())
+                              + QStringLiteral(" where ") + QuoteIdentifier(m_linkField) + QStringLiteral(" = ?"),
+                          {m_boundValue});
 }
 
 } // namespace dx::tables

@@ -19,8 +19,8 @@ public:
     // (they are quoted into the statement, never a value); master is not
     // owned and must outlive the link. Without a master (nullptr) the query
     // reads the whole table.
-    TDetailQuery(TSqlConnection* connection, const QString& table, const QString& linkField,
-                 TDataSet* master, const QString& masterField);
+    TDetailQuery(TSqlConnection* connection, const QString& table, const QString& linkField, TDataSet* master,
+        const QString& masterField);
 
     TDataSet* Master() const { return m_master; }
     const QString& LinkField() const { return m_linkField; }
@@ -39,6 +39,11 @@ public:
     void Invalidate() { m_followed = false; }
     // Opens the query for the master's current row (re-reading it).
     void Reopen();
+
+protected:
+    // EmptyTable of a detail query deletes the rows it shows, not the
+    // table's other rows.
+    void DoEmpty() override;
 
 private:
     TDataSet* m_master;

@@ -44,11 +44,11 @@ TEST_F(DetailQuery, FollowsTheMastersCurrentRowInIndexOrder)
     child.SetIndexFieldNames("VAZBA;ID");
     master.First();
     EXPECT_TRUE(child.FollowMaster());
-    EXPECT_EQ(ids(child), (QStringList{"10", "11", "12"}));
-    EXPECT_FALSE(child.FollowMaster());   // the master has not moved
+    EXPECT_EQ(ids(child), (QStringList {"10", "11", "12"}));
+    EXPECT_FALSE(child.FollowMaster());  // the master has not moved
     master.Next();
     EXPECT_TRUE(child.FollowMaster());
-    EXPECT_EQ(ids(child), QStringList{"20"});
+    EXPECT_EQ(ids(child), QStringList {"20"});
     master.Next();
     child.FollowMaster();
     EXPECT_TRUE(child.IsEmpty());
@@ -88,6 +88,14 @@ TEST_F(DetailQuery, AnEditSurvivesUntilTheMasterMovesAndIsThenPosted)
     // Deleting every shown row leaves the other parents' rows alone.
     while (!child.IsEmpty()) child.Delete();
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from child").toInt(), 4);
+    // So does emptying it.
+    conn.ExecSQL("insert into child values (30, 3, 'x')");
+    master.First();
+    child.FollowMaster();
+    child.EmptyTable();
+    EXPECT_TRUE(child.IsEmpty());
+    EXPECT_EQ(conn.ExecSQLScalar("select count(*) from child where VAZBA = 1").toInt(), 0);
+    EXPECT_EQ(conn.ExecSQLScalar("select count(*) from child").toInt(), 1);
 }
 
 } // namespace
