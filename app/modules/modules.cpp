@@ -3,6 +3,7 @@
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/codeitems.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/model/base/forestelement.h"
 #include "forest/model/records/records.h"
@@ -23,6 +24,7 @@ const TKavraModule kModules[] = {
     {"forest.model", RegisterForestBaseClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
+    {"forest.codes.items", RegisterCodeItemClasses},
     {"forest.model.records", RegisterForestRecordClasses},
     {"forest.unit", RegisterForestUnitClasses},
 };
