@@ -534,52 +534,60 @@ TColumnAddResult AddSestDtoColumnParadox(const QString& folder)
         const int fieldCount = src.FieldCount();
         src.Close();
 
-        QDir dir(folder);
-        const QString tmpName = QStringLiteral("TAB_HS_sest.DB");
-        const QString tmpPath = dir.filePath(tmpName);
-        QFile::remove(tmpPath);
-        {
-            TTable dst;
-            dst.SetDatabaseName(folder);
-            dst.SetTableName(tmpName);
-            dst.SetFieldDefs(defs);
-            dst.CreateTable(indexes);
-            dst.Open();
-            for (const auto& row : rows) {
-                dst.Append();
-                for (int i = 0; i < fieldCount; ++i) dst.Fields(i).SetValue(row[size_t(i)]);
-                dst.Post();
-            }
-            dst.Close();
-        }
-        {
-            TTable check;
-            check.SetDatabaseName(folder);
-            check.SetTableName(tmpName);
-            check.SetReadOnly(true);
-            check.Open();
-            if (check.RecordCount() != int(rows.size()) || check.FieldCount() != fieldCount + 1) {
-                check.Close();
-                QFile::remove(tmpPath);
+        // The table's files are copied aside first; the table is then
+        // written anew with the column added and checked, and any failure
+        // puts the copies back, so no row is ever lost.
+        const QFileInfo info(path);
+        QStringList saved;
+        for (const QString& f : info.dir().entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files)) {
+            if (f.endsWith(QLatin1String(".bak"))) continue;
+            const QString full = info.dir().filePath(f);
+            QFile::remove(full + QStringLiteral(".bak"));
+            if (!QFile::copy(full, full + QStringLiteral(".bak"))) {
+                for (const QString& s : saved) QFile::remove(s + QStringLiteral(".bak"));
                 return TColumnAddResult::Failed;
             }
+            saved << full;
+        }
+        auto restore = [&saved]() {
+            for (const QString& s : saved) {
+                QFile::remove(s);
+                QFile::rename(s + QStringLiteral(".bak"), s);
+            }
+        };
+        try {
+            {
+                TTable dst;
+                dst.SetDatabaseName(folder);
+                dst.SetTableName(info.fileName());
+                dst.SetFieldDefs(defs);
+                dst.CreateTable(indexes);
+                dst.Open();
+                for (const auto& row : rows) {
+                    dst.Append();
+                    for (int i = 0; i < fieldCount; ++i) dst.Fields(i).SetValue(row[size_t(i)]);
+                    dst.Post();
+                }
+                dst.Close();
+            }
+            TTable check;
+            check.SetDatabaseName(folder);
+            check.SetTableName(info.fileName());
+            check.SetReadOnly(true);
+            check.Open();
+            const bool complete = check.RecordCount() == int(rows.size()) && check.FieldCount() == fieldCount + 1;
             check.Close();
-        }
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::rename(path, backup)) {
-            QFile::remove(tmpPath);
+            if (!complete) {
+                restore();
+                return TColumnAddResult::Failed;
+            }
+        } catch (const std::exception&) {
+            restore();
             return TColumnAddResult::Failed;
         }
-        if (!QFile::rename(tmpPath, path)) {
-            QFile::rename(backup, path);
-            QFile::remove(tmpPath);
-            return TColumnAddResult::Failed;
-        }
-        QFile::remove(backup);
+        for (const QString& s : saved) QFile::remove(s + QStringLiteral(".bak"));
         return TColumnAddResult::Added;
     } catch (const std::exception&) {
-        QFile::remove(QDir(folder).filePath(QStringLiteral("TAB_HS_sest.DB")));
         return TColumnAddResult::Failed;
     }
 }
