@@ -51,7 +51,7 @@ TEST(CodeItemSets, PrefixIsAddedOnceAndKeyLooksUpByName)
     set.AddElement(b);
     EXPECT_EQ(a->GetName(), QStringLiteral("KodPop 12"));
     EXPECT_EQ(b->GetName(), QStringLiteral("KodPop 13"));
-    EXPECT_EQ(set.prvekDleJmena(QStringLiteral("KodPop 13")), b);
+    EXPECT_EQ(set.prvekDleJmena(QStringLiteral("13")), b);
 }
 
 TEST(CodeItemSets, ForeignClassIsRefused)
@@ -93,9 +93,10 @@ TEST(CodeItemScripts, ItemCreatedByClassNameAnswersPropertiesByName)
 {
     RegisterCodeItemClasses();
     for (const char* cls : {"TOLH", "TCisHs", "Tmajetky", "TTalvoRSHMN", "TPoznNmdDto", "TProbirkaPhs"})
-        EXPECT_NE(FindKavraClass(QString::fromLatin1(cls)), nullptr) << cls;
+        EXPECT_NO_THROW(FindKavraClass(QString::fromLatin1(cls))) << cls;
     // The container and the simple lists are not for scripts.
-    EXPECT_EQ(FindKavraClass(QStringLiteral("TCiselKavra")), nullptr);
+    EXPECT_ANY_THROW(FindKavraClass(QStringLiteral("TCiselKavra")));
+    EXPECT_ANY_THROW(FindKavraClass(QStringLiteral("TKodPopis")));
 
     std::unique_ptr<TElement> e(CreateRegisteredElement(QStringLiteral("TOLH")));
     ASSERT_NE(dynamic_cast<TOLH*>(e.get()), nullptr);

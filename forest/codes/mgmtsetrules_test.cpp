@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+extern "C" {
 #include <paradox.h>
+}
 #include <sqlite3.h>
 
 #include <cmath>
@@ -47,7 +49,7 @@ TEST(CisHs, MeasureForAge)
         {100, 20, 10, 30, 60, 60, "o"},    // final felling
         {100, 5, 0, 0, 0, 200, "o"},       // period outside the table: never a felling
         {100, 70, 0, 0, 0, 200, "o"},
-        {100, 25, 0, 0, 0, 80, "t25"},     // 25 rounds to column 2 (half to even)
+        {100, 25, 0, 0, 0, 95, "t67"},     // 25 rounds to column 2 (half to even), not 3 (t50)
     };
     for (const Case& c : cases) {
         std::unique_ptr<TCisHs> h(Hs(c.obmyti, c.obnDoba, c.pror, c.prob, c.myt));

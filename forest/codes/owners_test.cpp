@@ -140,7 +140,10 @@ TEST(StandNames, CheckTable)
     for (const Case& c : cases) {
         QString odd, dil, por, psk, error;
         EXPECT_EQ(CheckPorostName(QString::fromUtf8(c.name), odd, dil, por, psk, error), c.ok) << c.name;
-        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.errorStart))) << c.name << " " << error.toStdString();
+        if (c.ok)
+            EXPECT_TRUE(error.isEmpty()) << c.name;
+        else
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.errorStart))) << c.name << " " << error.toStdString();
     }
 }
 
