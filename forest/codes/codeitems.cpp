@@ -1,5 +1,6 @@
 #include "forest/codes/codeitems.h"
 
+#include "core/model/messages.h"
 #include "core/model/registry.h"
 #include "forest/codes/helpers.h"
 #include "forest/codes/itemcolumns.h"
@@ -271,6 +272,37 @@ void TCiselKavra::ZajistiNulovouSCHU()
     s->m_texts.Set(TCisSCHU::kPopis, QStringLiteral("Plocha není součástí žádného smluvně chráněného území"));
     s->SetName(QStringLiteral("0 - Není SCHU"));
     set->AddElement(s);
+}
+
+void TCiselKavra::LookUpKatastrNames(TDataSet* table)
+{
+    TKodPopisMN* set = KatastryMN();
+    if (set->Count() == 0) return;
+    try {
+        if (!table) throw std::runtime_error("no table");
+        if (!table->Active()) table->Open();
+        TField* popis = table->FindField(QStringLiteral("POPIS"));
+        const QStringList index = table->IndexFields();
+        TField* key = index.isEmpty() ? table->FindField(QStringLiteral("KOD")) : table->FindField(index.first());
+        for (int i = 0; i < set->Count(); ++i) {
+            auto* k = dynamic_cast<TKodPopis*>(set->Get(i));
+            if (!k) continue;
+            bool found = false;
+            if (key && !table->IsEmpty()) {
+                if (index.isEmpty()) {
+                    found = table->Locate(key->FieldName(), {k->Kod().trimmed()}, TDataSet::loCaseInsensitive);
+                } else {
+                    // The nearest row holds the code or a neighbour's.
+                    table->FindNearest({k->Kod().trimmed()});
+                    found = key->AsString().trimmed() == k->Kod().trimmed();
+                }
+            }
+            k->SetPopis(found && popis ? popis->AsString() : QStringLiteral("Není v seznamu."));
+        }
+    } catch (const std::exception&) {
+        PostTextMsg(tm_AddToProtocol, QStringLiteral("Číselník katastrů (KatasCel.DB) chybí nebo je nečitelný, "
+                                                     "názvy katastrů nejsou doplněny."));
+    }
 }
 
 // ---------------------------------------------------------------- filling from tables

@@ -209,6 +209,13 @@ public:
     // Adds the row "Není SCHU" of SCHU_KOD 0 when no element has code 0.
     void ZajistiNulovouSCHU();
 
+    // Completes the descriptions of KatastryMN from the cadastral table
+    // (searched by its current index, else by its field KOD): the POPIS of
+    // the row holding the item's Kod, "Není v seznamu." when the table
+    // lacks it. Without a table (none, or one that cannot be read) the
+    // descriptions stay as they are and one protocol line says so.
+    void LookUpKatastrNames(dx::tables::TDataSet* table);
+
     // Not owned; none until the data storage sets it.
     TElement* LOraQVT = nullptr;
 

@@ -3,6 +3,7 @@
 // and the cadastral lookups.
 #include "forest/codes/codeitems.h"
 
+#include "core/model/messages.h"
 #include "core/model/registry.h"
 #include "forest/codes/mgmtsetrules.h"
 #include "forest/codes/owners.h"
@@ -10,6 +11,7 @@
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -233,6 +235,42 @@ TEST(CadastralLookups, NearestRowAndExactness)
     auto conv = MemoryTable({Int("N_KATUZ"), Int("KATUZ")}, {{700001, 600001}}, QStringLiteral("N_KATUZ"));
     EXPECT_EQ(ConvertNewKUToOld(700001, *conv), 600001);
     EXPECT_EQ(ConvertNewKUToOld(700002, *conv), -1);
+}
+
+TEST(CiselKavra, CadastralNamesFromTableOrProtocolLineWithout)
+{
+    TCiselKavra k;
+    for (const char* kod : {"600001", "600002"}) {
+        auto* item = new TKodPopis();
+        item->SetKod(QString::fromLatin1(kod));
+        item->SetPopis(QStringLiteral("stará"));
+        item->SetName(QString::fromLatin1(kod));
+        k.KatastryMN()->AddElement(item);
+    }
+    auto* first = dynamic_cast<TKodPopis*>(k.KatastryMN()->Get(0));
+    auto* second = dynamic_cast<TKodPopis*>(k.KatastryMN()->Get(1));
+
+    // No code list: nothing changes, nothing crashes, the protocol says why.
+    QStringList protocol;
+    SetApplicationMessageHook([&protocol](TWinMsg& w, bool& handled) {
+        auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+        if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+        handled = true;
+        delete w.lParam;
+    });
+    k.LookUpKatastrNames(nullptr);
+    QCoreApplication::processEvents();
+    SetApplicationMessageHook(nullptr);
+    EXPECT_EQ(protocol.size(), 1);
+    EXPECT_EQ(first->Popis(), QStringLiteral("stará"));
+
+    auto t = MemoryTable({Str("KOD"), Str("POPIS")},
+                         {{QStringLiteral("600001"), QStringLiteral("Ločenice")},
+                          {QStringLiteral("600003"), QStringLiteral("Nesměň")}},
+                         QStringLiteral("KOD"));
+    k.LookUpKatastrNames(t.get());
+    EXPECT_EQ(first->Popis(), QStringLiteral("Ločenice"));
+    EXPECT_EQ(second->Popis(), QStringLiteral("Není v seznamu."));
 }
 
 TEST(PoznNmdDto, ThreeListsInOrder)

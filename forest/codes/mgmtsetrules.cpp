@@ -470,6 +470,32 @@ void FillCisHsFromTable(TDataSet& table, TCisHsMN* set)
     }
 }
 
+void FillProbirkaFromTable(TDataSet& table, TProbirkaPhsMN* set)
+{
+    if (!set) return;
+    if (!table.Active()) table.Open();
+    const bool newNames = table.FindField(QStringLiteral("ProcTV1")) != nullptr;
+    TField* fields[19] = {};
+    for (int i = 0; i < 19; ++i) {
+        const int from = 6 + 5 * i;
+        const QString name = newNames ? QStringLiteral("ProcTV%1").arg(i + 1)
+                                      : QStringLiteral("Proc%1_%2").arg(from, 2, 10, QLatin1Char('0')).arg(from + 4);
+        fields[i] = table.FindField(name);
+    }
+    TField* drevina = table.FindField(QStringLiteral("DREVINA"));
+    TField* podminka = table.FindField(QStringLiteral("Podminka"));
+    for (table.First(); !table.Eof(); table.Next()) {
+        auto* p = new TProbirkaPhs();
+        const QString d = drevina ? drevina->AsString() : QString();
+        p->m_texts.Set(TProbirkaPhs::kDrevina, d);
+        if (podminka) p->m_texts.Set(TProbirkaPhs::kPodminka, podminka->AsString());
+        for (int i = 0; i < 19; ++i)
+            p->m_c.FProcTV[i] = fields[i] && !fields[i]->IsNull() ? DigitsToIntSafe(fields[i]->AsString()) : 0;
+        p->SetName(d);
+        set->AddElement(p);
+    }
+}
+
 namespace {
 
 QString SestDtoQuestion(const QString& where)

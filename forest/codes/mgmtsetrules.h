@@ -196,6 +196,11 @@ int HSCodeToBaseCilHS(const QString& code);
 // every set. A set that already has elements is left as it is.
 void FillCisHsFromTable(dx::tables::TDataSet& table, TCisHsMN* set);
 
+// Thinning rows from "Probir.DB" (DREVINA names a row): ProcTV1-16 always,
+// ProcTV17-19 when present; a table without ProcTV1 is read from the older
+// fields Proc06_10 ... Proc96_100. A value that is no number reads 0.
+void FillProbirkaFromTable(dx::tables::TDataSet& table, TProbirkaPhsMN* set);
+
 // Adding the SEST_DTO column to the user's own table. Nothing is changed
 // unless the column is missing and the user answers "Ano"; the rows and
 // their values are kept.

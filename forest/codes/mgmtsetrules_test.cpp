@@ -111,6 +111,28 @@ TEST(Probirka, PercentByAge)
     EXPECT_EQ(p.ProcTVPodleVekuPostaru(2147483647), 190);
 }
 
+TEST(Probirka, OlderTableFieldsAreRead)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetFieldDefs({{QStringLiteral("DREVINA"), TFieldType::ftString, 20},
+                     {QStringLiteral("Proc06_10"), TFieldType::ftString, 4},
+                     {QStringLiteral("Proc96_100"), TFieldType::ftString, 4}});
+    q->CreateTable();
+    q->Append();
+    q->Fields(0).SetAsString(QStringLiteral("SM,JD"));
+    q->Fields(1).SetAsString(QStringLiteral("12"));
+    q->Fields(2).SetAsString(QStringLiteral("x"));
+    q->Post();
+    TProbirkaPhsMN set;
+    FillProbirkaFromTable(*q, &set);
+    ASSERT_EQ(set.Count(), 1);
+    auto* p = dynamic_cast<TProbirkaPhs*>(set.Get(0));
+    EXPECT_EQ(p->GetName(), QStringLiteral("ProbirkaPhs SM,JD"));
+    EXPECT_EQ(p->GetProcTV(1), 12);
+    EXPECT_EQ(p->GetProcTV(19), 0);
+    EXPECT_TRUE(p->obsahujeDrevinu(QStringLiteral("JD")));
+}
+
 TEST(ForestTypeColumns, FallsBackToShorterCodes)
 {
     TLesTypPhsMN set;

@@ -250,6 +250,8 @@ void DoplnMZDHospSoub1(TCiselKavra* kavra, QObject* edInfo)
     }
 }
 
+void DoplnMZDHospSoubPuv1(TCiselKavra* kavra) { DoplnMZDHospSoub1(kavra, nullptr); }
+
 void RozvinMZDHospSoub1(TCiselKavra* kavra)
 {
     if (!kavra) return;

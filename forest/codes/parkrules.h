@@ -85,5 +85,7 @@ public:
 // Minimum-share rows from the decree rows for every management set of the
 // container (status text to the edit control when one is given).
 void DoplnMZDHospSoub1(TCiselKavra* kavra, QObject* edInfo = nullptr);
+// The same rows without the status text.
+void DoplnMZDHospSoubPuv1(TCiselKavra* kavra);
 // Rebuilds the container's minimum-share rows by forest type.
 void RozvinMZDHospSoub1(TCiselKavra* kavra);
