@@ -3,6 +3,7 @@
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/codeitems.h"
 #include "forest/codes/forestrecursors.h"
 #include "forest/codes/recordbook.h"
 #include "forest/codes/tableclasses.h"
@@ -25,6 +26,7 @@ const TKavraModule kModules[] = {
     {"forest.model", RegisterForestBaseClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
+    {"forest.codes.items", RegisterCodeItemClasses},
     {"forest.codes.book", RegisterRecordBookClasses},
     {"forest.codes.recursors", RegisterForestRecursorClasses},
     {"forest.model.records", RegisterForestRecordClasses},

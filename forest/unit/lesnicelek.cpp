@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codeitems.h"
 
 KAVRA_IMPLEMENT(TLesniCelek, "LesniCelek")
 
@@ -27,6 +28,24 @@ tciselnik_TB* TLesniCelek::Ciselnik_TB()
     return container;
 }
 
+TCiselKavra* TLesniCelek::CiselKavra()
+{
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+        return kavra;
+    auto* kavra = new TCiselKavra();
+    kavra->SetName(QStringLiteral("CiselKavra"));
+    AddElement(kavra);
+    m_ciselKavra = ElementHandle(kavra);
+    return kavra;
+}
+
+void TLesniCelek::VynulujCiselKavra()
+{
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+        FreeElement(kavra);
+    m_ciselKavra = 0;
+}
+
 void RegisterForestUnitClasses()
 {
     static bool done = false;
@@ -34,5 +53,6 @@ void RegisterForestUnitClasses()
         return;
     done = true;
     RegisterCodeListClasses();
+    RegisterCodeItemClasses();
     RegisterKavraClass<TLesniCelek>();
 }

@@ -6,6 +6,7 @@
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codeitems.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "platform/tables/tables.h"
@@ -21,6 +22,25 @@ class TLcRecord : public TObecnyLesniPrvek {
     KAVRA_CLASS(TLcRecord, TObecnyLesniPrvek)
 };
 KAVRA_IMPLEMENT(TLcRecord, "LesniCelekTest")
+
+TEST(LesniCelek, CodeItemContainerIsMadeOnFirstUseAndAfterReset)
+{
+    TLesniCelek unit;
+    TCiselKavra* kavra = unit.CiselKavra();
+    ASSERT_NE(kavra, nullptr);
+    EXPECT_EQ(kavra->GetName(), QStringLiteral("CiselKavra"));
+    EXPECT_EQ(unit.CiselKavra(), kavra);
+    EXPECT_EQ(unit.ciselKavraOwnEnt(), kavra);
+    unit.VynulujCiselKavra();
+    EXPECT_EQ(unit.IndexOf(kavra), -1);
+    TCiselKavra* fresh = unit.CiselKavra();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_GE(unit.IndexOf(fresh), 0);
+    // The items of the unit find its code through the unit's record.
+    auto* olh = new TOLH();
+    fresh->OLHMN()->AddElement(olh);
+    EXPECT_EQ(olh->GetPropertyLongIntByName(QStringLiteral("LHC_KOD")), -1);
+}
 
 TEST(LesniCelek, CodeListObjectsAreCreatedOnceAsChildren)
 {
