@@ -269,3 +269,21 @@ TEST_F(OrgUnits, MissingOfficeListGivesEmptyNameNotACrash)
 }
 
 } // namespace
+
+// The cadastral code is one stored field: the stand group names it KU_KOD,
+// non-forest land after its kind, and a copy of the record keeps it.
+TEST_F(OrgUnits, CadastralCodeIsStoredUnderEveryKindsName)
+{
+    group->SetPropertyStringByName(QStringLiteral("KU_KOD"), QStringLiteral("654321"));
+    EXPECT_EQ(Get(group, "KU_KOD"), QStringLiteral("654321"));
+    stand->BezlesiMN()->SetNovyPrvek(QStringLiteral("1"));
+    TElement* land = stand->BezlesiMN()->Get(0);
+    land->SetPropertyStringByName(QStringLiteral("KU_KOD_BZL"), QStringLiteral("700001"));
+    EXPECT_EQ(Get(land, "KU_KOD"), QStringLiteral("700001"));
+    EXPECT_EQ(Get(land, "KU_KOD_BZL"), QStringLiteral("700001"));
+    QStringList stored;
+    for (const TColumnRef& c : ColumnsOf(&group->ClassType()))
+        if (!(c.def->flags & kColAlias)) stored << QLatin1String(c.def->name);
+    EXPECT_EQ(stored.count(QStringLiteral("KU_KOD")), 1);
+    EXPECT_FALSE(stored.contains(QStringLiteral("KU_KOD_BZL")));
+}
