@@ -422,6 +422,8 @@ void WriteStockVolume(TElement* record, const TColumnDef& col, const TPropValue&
     SetColumnRaw(record, *TableOfColumn(&col), col, TPropValue(qint64(v)));
 }
 
+void WriteNothing(TElement*, const TColumnDef&, const TPropValue&) {}
+
 TPropValue ReadOBJ_SOUS(TElement* record, const TColumnDef&)
 {
     return TPropValue(qint64(OBJ_SOUS(static_cast<TDrevina*>(record))));

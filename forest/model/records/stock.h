@@ -122,6 +122,10 @@ void Zasoba_z_TL_ST(TDrevina* d);
 
 TPropValue ReadStockVolume(TElement* record, const TColumnDef& col);
 void WriteStockVolume(TElement* record, const TColumnDef& col, const TPropValue& value);
+// The write routine of the computed columns: they have no field of their
+// own, so a write (from a builder that writes columns by name) changes
+// nothing.
+void WriteNothing(TElement* record, const TColumnDef& col, const TPropValue& value);
 TPropValue ReadOBJ_SOUS(TElement* record, const TColumnDef& col);
 void WriteOBJ_SOUS(TElement* record, const TColumnDef& col, const TPropValue& value);
 

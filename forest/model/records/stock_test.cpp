@@ -503,6 +503,14 @@ TEST_F(Stock, ScriptsReadTheColumnsByName)
         }
     }
     EXPECT_NE(FindColumn(&TEtaz::StaticClass(), "PocitaneZakmeneniFlo"), nullptr);
+    // A builder that writes a computed column by name changes no stored field.
+    const QString code = d->DR_ZKR();
+    WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "HMOT_XML"), TPropValue(S("x")));
+    WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "VypoctenaTabulkovaZasoba"), TPropValue(qint64(5)));
+    WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "ZAKM_DRV"), TPropValue(qint64(5)));
+    EXPECT_EQ(d->DR_ZKR(), code);
+    EXPECT_EQ(d->m_c.FZAST, 60);
+    EXPECT_EQ(d->m_c.fZAKM_DRV, 0);
 }
 
 } // namespace
