@@ -31,9 +31,9 @@ double NonNegative(double x) { return std::isfinite(x) && x > 0 ? x : 0; }
 
 // The storey values the species formulas use; 0 without a storey.
 struct StoreyValues {
-    Ext zakm = 0;   // ZAKM, tenths
-    Ext etazPS = 0; // ETAZ_PS, ha
-    Ext etazPP = 0; // ETAZ_PP, ha
+    Ext zakm = 0;    // ZAKM, tenths
+    Ext etazPS = 0;  // ETAZ_PS, ha
+    Ext etazPP = 0;  // ETAZ_PP, ha
 };
 StoreyValues StoreyOf(TDrevina* d)
 {
@@ -62,8 +62,8 @@ TableValues TableOf(TDrevina* d)
 
 bool HasPowerLawTables(int type)
 {
-    return type == kSpeciesTypeSpruce || type == kSpeciesTypePine || type == kSpeciesTypeOak ||
-           type == kSpeciesTypeBeech;
+    return type == kSpeciesTypeSpruce || type == kSpeciesTypePine || type == kSpeciesTypeOak
+        || type == kSpeciesTypeBeech;
 }
 
 // Stored values through the switch, as the properties give them.
@@ -91,9 +91,9 @@ void ReportUnknownSpecies(TDrevina* d)
 {
     const QString code = d->DR_ZKR().trimmed();
     if (code.isEmpty() || GetGrowthSpeciesType(code) != kSpeciesTypeNotFound) return;
-    dx::ui::ui().message(d->CeleOznaceni() + QStringLiteral(" Dřevina \"") + code +
-                             QStringLiteral("\" není v číselníku dřevin, zásoby z tabulek jsou 0."),
-                         dx::ui::MessageKind::Warning);
+    dx::ui::ui().message(d->CeleOznaceni() + QStringLiteral(" Dřevina \"") + code
+            + QStringLiteral("\" není v číselníku dřevin, zásoby z tabulek jsou 0."),
+        dx::ui::MessageKind::Warning);
 }
 
 void Recompute(TDrevina* d, bool newTables)
@@ -102,12 +102,14 @@ void Recompute(TDrevina* d, bool newTables)
     ReportUnknownSpecies(d);
     TDrevinaCols& c = d->m_c;
     const StoreyValues st = StoreyOf(d);
-    SetEdited(d, &TDrevinaCols::FZAS_TAB_HA2, newTables ? VypoctenaTabulkovaZasobaPoNovu(d) : VypoctenaTabulkovaZasoba(d));
+    SetEdited(d, &TDrevinaCols::FZAS_TAB_HA2,
+        newTables ? VypoctenaTabulkovaZasobaPoNovu(d) : VypoctenaTabulkovaZasoba(d));
     const double basalTab = newTables ? VYCETNI_ZAKLADNATabulPoNovu(d) : VYCETNI_ZAKLADNATabul(d);
     // Rule B: the basal area in the proportion of the stock to the table stock.
     const auto basalByStock = [&] {
-        const double v = c.FZAS_TAB_HA2 <= 0.001 ? 0.0
-                                                 : double(StockRound(Ext(c.FDR_ZAS_HA2) / c.FZAS_TAB_HA2 * basalTab));
+        const double v = c.FZAS_TAB_HA2 <= 0.001
+            ? 0.0
+            : double(StockRound(Ext(c.FDR_ZAS_HA2) / c.FZAS_TAB_HA2 * basalTab));
         SetEdited(d, &TDrevinaCols::FVYCETNI_ZAKLADNA, v);
     };
     const bool hasArea = st.etazPS > 0.00001;
@@ -115,13 +117,13 @@ void Recompute(TDrevina* d, bool newTables)
     case dleZast:
     case dleZastVolne:
         SetEdited(d, &TDrevinaCols::FDR_ZAS_HA2,
-                  newTables ? VypoctenaDR_ZAS_HAzTabulekPoNovu(d) : VypoctenaDR_ZAS_HAzTabulek(d));
+            newTables ? VypoctenaDR_ZAS_HAzTabulekPoNovu(d) : VypoctenaDR_ZAS_HAzTabulek(d));
         SetEdited(d, &TDrevinaCols::FDR_ZAS_CEL2,
-                  newTables ? VypoctenaDR_ZAS_CELzTabulekDleETAZ_PSponovu(d)
-                            : VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS(d));
+            newTables ? VypoctenaDR_ZAS_CELzTabulekDleETAZ_PSponovu(d)
+                      : VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS(d));
         SetEdited(d, &TDrevinaCols::FPOCET_KMENU, POCET_KMENUVypocteny(d));
         SetEdited(d, &TDrevinaCols::FVYCETNI_ZAKLADNA,
-                  double(StockRound(st.zakm / 10 * Ext(basalTab) * c.FZAST / 100)));
+            double(StockRound(st.zakm / 10 * Ext(basalTab) * c.FZAST / 100)));
         break;
     case dleVsHA:
         SetEdited(d, &TDrevinaCols::FDR_ZAS_CEL2, StockRound(Ext(c.FDR_ZAS_HA2) * st.etazPS));
@@ -145,14 +147,14 @@ void Recompute(TDrevina* d, bool newTables)
     case DleKrZak:
         if (basalTab > 0.0001) {
             SetEdited(d, &TDrevinaCols::FDR_ZAS_HA2,
-                      StockRound(Ext(c.FVYCETNI_ZAKLADNA) / basalTab * c.FZAS_TAB_HA2));
+                StockRound(Ext(c.FVYCETNI_ZAKLADNA) / basalTab * c.FZAS_TAB_HA2));
             SetEdited(d, &TDrevinaCols::FDR_ZAS_CEL2, StockRound(Ext(c.FDR_ZAS_HA2) * st.etazPS));
             SetEdited(d, &TDrevinaCols::FPOCET_KMENU, POCET_KMENUVypocteny(d));
         }
         break;
     case dleVyb_LesDolvin:
         SetEdited(d, &TDrevinaCols::FDR_ZAS_HA2,
-                  hasArea ? StockRound(Ext(c.FDR_ZAS_CEL2) / st.etazPS) : qint32(std::max(c.FDR_ZAS_CEL2, 0)));
+            hasArea ? StockRound(Ext(c.FDR_ZAS_CEL2) / st.etazPS) : qint32(std::max(c.FDR_ZAS_CEL2, 0)));
         break;
     case dleNevim:
         break;
@@ -180,9 +182,9 @@ bool PerHectare(qint32 total, Ext area, qint32& result)
 
 void ReportBadInputCode(TDrevina* d, const char* column)
 {
-    dx::ui::ui().message(d->CeleOznaceni() + QStringLiteral("Chybný zp.zad.zas.-Počítám ") +
-                             QString::fromLatin1(column) + QStringLiteral(" z tabulek."),
-                         dx::ui::MessageKind::Warning);
+    dx::ui::ui().message(d->CeleOznaceni() + QStringLiteral("Chybný zp.zad.zas.-Počítám ")
+            + QString::fromLatin1(column) + QStringLiteral(" z tabulek."),
+        dx::ui::MessageKind::Warning);
 }
 
 // Refreshes the held stocking of every species of the storey (or of the
@@ -202,14 +204,14 @@ void RefreshStocking(TDrevina* d)
             byShare = true;
     for (TDrevina* x : all) {
         const Ext zakm = StoreyOf(x).zakm;
-        const Ext v = byShare ? zakm * x->m_c.FZAST / 100
-                              : Ext(Presented(x, &TDrevinaCols::FDR_ZAS_HA2)) /
-                                    Presented(x, &TDrevinaCols::FZAS_TAB_HA2) * 10;
+        const Ext v = byShare
+            ? zakm * x->m_c.FZAST / 100
+            : Ext(Presented(x, &TDrevinaCols::FDR_ZAS_HA2)) / Presented(x, &TDrevinaCols::FZAS_TAB_HA2) * 10;
         x->m_c.fZAKM_DRV = NonNegative(double(v));
     }
 }
 
-} // namespace
+}  // namespace
 
 TStockOverBarkScope::TStockOverBarkScope() : m_saved(StockUnderBark()) { SetStockUnderBark(false); }
 TStockOverBarkScope::~TStockOverBarkScope() { SetStockUnderBark(m_saved); }
@@ -262,14 +264,15 @@ qint32 VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS(TDrevina* d)
 qint32 VypoctenaDR_ZAS_CELzTabulekDleETAZ_PSponovu(TDrevina* d)
 {
     const StoreyValues st = StoreyOf(d);
-    return StockRound(st.zakm / 10 * (Ext(d->m_c.FZAST) / 100 * VypoctenaTabulkovaZasobaPoNovu(d)) * st.etazPS);
+    return StockRound(
+        st.zakm / 10 * (Ext(d->m_c.FZAST) / 100 * VypoctenaTabulkovaZasobaPoNovu(d)) * st.etazPS);
 }
 
 qint32 DR_ZAS_CELzeZASTaZAKM(TDrevina* d)
 {
     const StoreyValues st = StoreyOf(d);
-    return StockRound(Ext(Presented(d, &TDrevinaCols::FZAS_TAB_HA2)) * d->m_c.FZAST / 100 * st.zakm / 10 *
-                      st.etazPS);
+    return StockRound(
+        Ext(Presented(d, &TDrevinaCols::FZAS_TAB_HA2)) * d->m_c.FZAST / 100 * st.zakm / 10 * st.etazPS);
 }
 
 qint32 POCET_KMENUVypocteny(TDrevina* d)
@@ -402,8 +405,8 @@ void Zasoba_z_TL_ST(TDrevina* d)
     qint64 sum = 0;
     for (qint32 v : {c.FTL8_16, c.FTL16_24, c.FTL24_36, c.FTL36_52, c.FTL52_72, c.FTL72_plus})
         sum += StockVolumeOut(d, v);
-    const qint32 total = qint32(std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(),
-                                                   std::numeric_limits<qint32>::max()));
+    const qint32 total = qint32(
+        std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     d->m_c.FDR_ZAS_CEL2 = StockVolumeIn(d, total);
 }
 
@@ -422,7 +425,7 @@ void WriteStockVolume(TElement* record, const TColumnDef& col, const TPropValue&
     SetColumnRaw(record, *TableOfColumn(&col), col, TPropValue(qint64(v)));
 }
 
-void WriteNothing(TElement*, const TColumnDef&, const TPropValue&) {}
+void WriteNothing(TElement*, const TColumnDef&, const TPropValue&) { }
 
 TPropValue ReadOBJ_SOUS(TElement* record, const TColumnDef&)
 {

@@ -129,28 +129,23 @@ void WriteNothing(TElement* record, const TColumnDef& col, const TPropValue& val
 TPropValue ReadOBJ_SOUS(TElement* record, const TColumnDef& col);
 void WriteOBJ_SOUS(TElement* record, const TColumnDef& col, const TPropValue& value);
 
-template <qint32 (*F)(TDrevina*)>
-TPropValue ReadDrevinaInt(TElement* record, const TColumnDef&)
+template <qint32 (*F)(TDrevina*)> TPropValue ReadDrevinaInt(TElement* record, const TColumnDef&)
 {
     return TPropValue(qint64(F(static_cast<TDrevina*>(record))));
 }
-template <double (*F)(TDrevina*)>
-TPropValue ReadDrevinaDbl(TElement* record, const TColumnDef&)
+template <double (*F)(TDrevina*)> TPropValue ReadDrevinaDbl(TElement* record, const TColumnDef&)
 {
     return TPropValue(F(static_cast<TDrevina*>(record)));
 }
-template <QString (*F)(TDrevina*)>
-TPropValue ReadDrevinaText(TElement* record, const TColumnDef&)
+template <QString (*F)(TDrevina*)> TPropValue ReadDrevinaText(TElement* record, const TColumnDef&)
 {
     return TPropValue(F(static_cast<TDrevina*>(record)));
 }
-template <qint32 (*F)(TEtaz*)>
-TPropValue ReadEtazInt(TElement* record, const TColumnDef&)
+template <qint32 (*F)(TEtaz*)> TPropValue ReadEtazInt(TElement* record, const TColumnDef&)
 {
     return TPropValue(qint64(F(static_cast<TEtaz*>(record))));
 }
-template <double (*F)(TEtaz*)>
-TPropValue ReadEtazDbl(TElement* record, const TColumnDef&)
+template <double (*F)(TEtaz*)> TPropValue ReadEtazDbl(TElement* record, const TColumnDef&)
 {
     return TPropValue(F(static_cast<TEtaz*>(record)));
 }

@@ -62,7 +62,7 @@ protected:
     static void SetInt(TDrevina* d, const char* name, qint32 v) { d->SetPropertyLongIntByName(S(name), v); }
 
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     TEtaz storey;
 };
 
@@ -145,8 +145,8 @@ TEST_F(Stock, NewTablesTakeTheNewStockAndBasalArea)
     EXPECT_EQ(Int(d, "ZAS_TAB_HA"), 576);
     EXPECT_EQ(Int(d, "DR_ZAS_HA"), 276);
     EXPECT_EQ(Int(d, "DR_ZAS_CEL"), 691);
-    EXPECT_EQ(Int(d, "POCET_KMENU"), 869);         // 691 / 0.795024 = 869.2
-    EXPECT_EQ(d->m_c.FVYCETNI_ZAKLADNA, 24);       // 0.8 × 50.892 × 0.6 = 24.4
+    EXPECT_EQ(Int(d, "POCET_KMENU"), 869);    // 691 / 0.795024 = 869.2
+    EXPECT_EQ(d->m_c.FVYCETNI_ZAKLADNA, 24);  // 0.8 × 50.892 × 0.6 = 24.4
     // Rule B with the new basal area: 300 / 576 × 50.892 = 26.5.
     d->SetPropertyStringByName(S("ZPZADZAS"), S("1"));
     SetInt(d, "DR_ZAS_HA", 300);
@@ -250,7 +250,7 @@ TEST_F(Stock, UnderBarkSwitchPresentsAndTakesVolumesUnderBark)
     EXPECT_EQ(sm->m_c.FDR_ZAS_HA2, 300);
     // All thirteen volumes, the alias of the table stock among them.
     for (const char* n : {"ZAS_TAB_HA", "DR_ZAS_TAB", "DR_ZAS_CEL", "DR_TO", "DR_TV", "N_ObjemHaTV", "TVyb",
-                          "TL8_16", "TL16_24", "TL24_36", "TL36_52", "TL52_72", "TL72_plus"}) {
+             "TL8_16", "TL16_24", "TL24_36", "TL36_52", "TL52_72", "TL72_plus"}) {
         SetInt(sm, n, 100);
         EXPECT_EQ(Int(sm, n), 100) << n;
         SetStockUnderBark(false);
@@ -276,9 +276,9 @@ TEST_F(Stock, UnderBarkSwitchPresentsAndTakesVolumesUnderBark)
     EXPECT_TRUE(StockUnderBark());
     // The diameter classes add up in the presented unit.
     SetStockUnderBark(false);
-    for (const auto& [n, v] : std::initializer_list<std::pair<const char*, qint32>>{
-             {"TL8_16", 10}, {"TL16_24", 20}, {"TL24_36", 30}, {"TL36_52", 40}, {"TL52_72", 50}, {"TL72_plus", 60},
-             {"TVyb", 99}})
+    for (const auto& [n, v] :
+        std::initializer_list<std::pair<const char*, qint32>> {{"TL8_16", 10}, {"TL16_24", 20},
+            {"TL24_36", 30}, {"TL36_52", 40}, {"TL52_72", 50}, {"TL72_plus", 60}, {"TVyb", 99}})
         SetInt(sm, n, v);
     Zasoba_z_TL_ST(sm);
     EXPECT_EQ(Int(sm, "DR_ZAS_CEL"), 210);
@@ -295,9 +295,15 @@ TEST_F(Stock, ControlValuesByInputCode)
         bool error;
     };
     const Case cases[] = {
-        {"0", 252, 631, false}, {"", 252, 631, false}, {"  ", 252, 631, false},
-        {"1", 300, 750, false}, {"4", 300, 750, false}, {"2", 200, 500, false},
-        {"3", 200, 500, false}, {"5", 252, 631, true},  {"x", 252, 631, true},
+        {"0", 252, 631, false},
+        {"", 252, 631, false},
+        {"  ", 252, 631, false},
+        {"1", 300, 750, false},
+        {"4", 300, 750, false},
+        {"2", 200, 500, false},
+        {"3", 200, 500, false},
+        {"5", 252, 631, true},
+        {"x", 252, 631, true},
     };
     for (const Case& c : cases) {
         d->SetPropertyStringByName(S("ZPZADZAS"), S(c.code));
@@ -338,13 +344,13 @@ TEST_F(Stock, StockingAndReducedAreas)
     EXPECT_EQ(Int(bk, "ZAKM_DRV"), 2);
     // One species without stock: all follow ZAKM × ZAST / 100.
     bk->m_c.FDR_ZAS_HA2 = 0;
-    EXPECT_EQ(Int(bk, "ZAKM_DRV"), 3);  // 3.2
+    EXPECT_EQ(Int(bk, "ZAKM_DRV"), 3);           // 3.2
     EXPECT_NEAR(sm->m_c.fZAKM_DRV, 4.8, 1e-12);  // refreshed by reading the other species
     EXPECT_EQ(Int(sm, "ZAKM_DRV"), 5);
 
     EXPECT_EQ(NejmensiTabulkovaZasoba(&storey), 400);
     EXPECT_EQ(Int(sm, "DR_ZAS_CELzeZASTaZAKM"), 631);  // 631.2
-    EXPECT_EQ(EtazZAS_CELzeZASTaZAKM(&storey), 951);  // + 400 × 0.4 × 0.8 × 2.5 = 320
+    EXPECT_EQ(EtazZAS_CELzeZASTaZAKM(&storey), 951);   // + 400 × 0.4 × 0.8 × 2.5 = 320
 
     // Reduced areas: 631 / 526 = 1.19962 ha; a species without table stock
     // covers its share of the stand area, 40 % of 3 ha.
@@ -354,7 +360,7 @@ TEST_F(Stock, StockingAndReducedAreas)
     EXPECT_NEAR(RedukovanaPlochaEtDleZasoby(&storey), 631.0 / 526 + 1.2, 1e-12);
     EXPECT_NEAR(PocitaneZakmeneniFlo(&storey), (631.0 / 526 + 1.2) / 2.5 * 10, 1e-9);
     EXPECT_EQ(PocitaneZakmeneniInt(&storey), 10);  // 9.6
-    EXPECT_EQ(ZastoupenizRedukPl(sm), 60);  // 1.19962 × 100 / (8 × 2.5 / 10)
+    EXPECT_EQ(ZastoupenizRedukPl(sm), 60);         // 1.19962 × 100 / (8 × 2.5 / 10)
     EXPECT_EQ(ZastoupenizRedukPl(bk), 60);
     storey.m_c.FETAZ_PS = 0.0001;  // below both thresholds
     EXPECT_EQ(PocitaneZakmeneniFlo(&storey), 0);
@@ -394,22 +400,32 @@ TEST_F(Stock, BadInputGivesZeroOrTheFallback)
         double ps, pp;
     };
     const Case cases[] = {
-        {"SM", 60, 0, 25, 8, 2.5, 3},     {"SM", 60, -30, 25, 8, 2.5, 3},  {"SM", 60, 30, 0, 8, 2.5, 3},
-        {"SM", 60, 30, -25, 8, 2.5, 3},   {"SM", -60, 30, 25, 8, 2.5, 3},  {"SM", 60, 30, 25, -8, 2.5, 3},
-        {"SM", 60, 30, 25, 8, -2.5, -3},  {"SM", 60, 30, 25, 8, 0, 0},     {"SM", 60, 30, 25, 8, nan, nan},
-        {"SM", 60, 30, 25, 8, inf, inf},  {"SM", 60, 30, 25, 8, 1e-300, 0}, {"QQ", 60, 30, 25, 8, 2.5, 3},
-        {"", 60, 30, 25, 8, 2.5, 3},      {"KR", 60, 30, 25, 8, 2.5, 3},   {"SM", 60, 30, 25, 8, 1e12, 1e12},
+        {"SM", 60, 0, 25, 8, 2.5, 3},
+        {"SM", 60, -30, 25, 8, 2.5, 3},
+        {"SM", 60, 30, 0, 8, 2.5, 3},
+        {"SM", 60, 30, -25, 8, 2.5, 3},
+        {"SM", -60, 30, 25, 8, 2.5, 3},
+        {"SM", 60, 30, 25, -8, 2.5, 3},
+        {"SM", 60, 30, 25, 8, -2.5, -3},
+        {"SM", 60, 30, 25, 8, 0, 0},
+        {"SM", 60, 30, 25, 8, nan, nan},
+        {"SM", 60, 30, 25, 8, inf, inf},
+        {"SM", 60, 30, 25, 8, 1e-300, 0},
+        {"QQ", 60, 30, 25, 8, 2.5, 3},
+        {"", 60, 30, 25, 8, 2.5, 3},
+        {"KR", 60, 30, 25, 8, 2.5, 3},
+        {"SM", 60, 30, 25, 8, 1e12, 1e12},
     };
-    const char* ints[] = {"VypoctenaTabulkovaZasoba", "VypoctenaTabulkovaZasobaPoNovu", "VypoctenaDR_ZAS_HAzTabulek",
-                          "VypoctenaDR_ZAS_HAzTabulekPoNovu", "VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS",
-                          "VypoctenaDR_ZAS_CELzTabulekDleETAZ_PSponovu", "DR_ZAS_CELzeZASTaZAKM",
-                          "POCET_KMENUVypocteny", "KontrolniDR_ZAS_HADleETAZ_PS", "KontrolniDR_ZAS_CEL", "ZAKM_DRV",
-                          "ZastoupenizRedukPl", "OBJ_SOUS"};
+    const char* ints[] = {"VypoctenaTabulkovaZasoba", "VypoctenaTabulkovaZasobaPoNovu",
+        "VypoctenaDR_ZAS_HAzTabulek", "VypoctenaDR_ZAS_HAzTabulekPoNovu",
+        "VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS", "VypoctenaDR_ZAS_CELzTabulekDleETAZ_PSponovu",
+        "DR_ZAS_CELzeZASTaZAKM", "POCET_KMENUVypocteny", "KontrolniDR_ZAS_HADleETAZ_PS",
+        "KontrolniDR_ZAS_CEL", "ZAKM_DRV", "ZastoupenizRedukPl", "OBJ_SOUS"};
     const char* doubles[] = {"HMOT", "HMOT_vratTab1", "VYCETNI_ZAKLADNATabul", "VYCETNI_ZAKLADNATabulPoNovu",
-                             "RedukovanaPlochaDrDleZasoby"};
+        "RedukovanaPlochaDrDleZasoby"};
     for (const Case& c : cases) {
-        const QString label = QString::fromLatin1(c.code) + QLatin1Char(' ') + QString::number(c.d) +
-                              QLatin1Char(' ') + QString::number(c.ps);
+        const QString label = QString::fromLatin1(c.code) + QLatin1Char(' ') + QString::number(c.d)
+            + QLatin1Char(' ') + QString::number(c.ps);
         storey.m_c.FZAKM = c.zakm;
         storey.m_c.FETAZ_PS = c.ps;
         storey.m_c.FETAZ_PP = c.pp;
@@ -492,7 +508,7 @@ TEST_F(Stock, ScriptsReadTheColumnsByName)
     // Computed values are read-only; the two writable views of stored
     // fields are not saved a second time.
     for (const char* n : {"VypoctenaTabulkovaZasoba", "HMOT", "HMOT_XML", "KontrolniDR_ZAS_CEL", "ZAKM_DRV",
-                          "RedukovanaPlochaDrDleZasoby", "OBJ_SOUS", "DR_ZAS_TAB"}) {
+             "RedukovanaPlochaDrDleZasoby", "OBJ_SOUS", "DR_ZAS_TAB"}) {
         EXPECT_NE(FindColumn(&TDrevina::StaticClass(), n), nullptr) << n;
         const TPropInfo* p = d->ClassType().Prop(S(n));
         ASSERT_NE(p, nullptr) << n;
@@ -506,11 +522,12 @@ TEST_F(Stock, ScriptsReadTheColumnsByName)
     // A builder that writes a computed column by name changes no stored field.
     const QString code = d->DR_ZKR();
     WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "HMOT_XML"), TPropValue(S("x")));
-    WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "VypoctenaTabulkovaZasoba"), TPropValue(qint64(5)));
+    WriteColumnValue(
+        d, FindColumn(&TDrevina::StaticClass(), "VypoctenaTabulkovaZasoba"), TPropValue(qint64(5)));
     WriteColumnValue(d, FindColumn(&TDrevina::StaticClass(), "ZAKM_DRV"), TPropValue(qint64(5)));
     EXPECT_EQ(d->DR_ZKR(), code);
     EXPECT_EQ(d->m_c.FZAST, 60);
     EXPECT_EQ(d->m_c.fZAKM_DRV, 0);
 }
 
-} // namespace
+}  // namespace
