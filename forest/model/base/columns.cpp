@@ -186,8 +186,11 @@ void WriteColumn(TElement* e, const TColumnTable* t, const TColumnDef* c, const 
 {
     if (c->write)
         c->write(e, *c, v);
-    else
+    else if (!(c->flags & kColReadOnly) && c->field && *c->field)
         SetColumnRaw(e, *t, *c, v);
+    // A computed column without a write routine has no storage of its own:
+    // writing it (a loader or a builder writing every column by name) must
+    // not land on the field that happens to sit at its offset.
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include "forest/codes/helpers.h"
 #include "forest/model/records/categories.h"
 #include "forest/model/records/protection.h"
+
+#include "forest/model/records/stock.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>
@@ -1607,12 +1609,13 @@ void TDrevina::DescribeClass(TClassBuilder<TDrevina>& b)
 {
     PublishColumns(b, "TDrevina", Table_TDrevina());
     using D = TDrevina;
-    // Edited values: stored only on a change, which marks the record edited.
+    // Edited values: stored only on a change, which marks the record edited;
+    // read and written in the unit the under-bark switch presents.
     auto edited = [&b](const char* name, qint32 TDrevinaCols::*f) {
-        b.prop(QString::fromLatin1(name), [f](D* e) { return e->m_c.*f; },
+        b.prop(QString::fromLatin1(name), [f](D* e) { return StockVolumeOut(e, e->m_c.*f); },
                [f](D* e, qint32 v) {
-                   if (e->m_c.*f == v) return;
-                   e->m_c.*f = v;
+                   if (StockVolumeOut(e, e->m_c.*f) == v) return;
+                   e->m_c.*f = StockVolumeIn(e, v);
                    e->SetBylEditovan(true);
                })
             .never();

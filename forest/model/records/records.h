@@ -657,6 +657,10 @@ public:
     QString CeleOznaceni() override;
     QStringList MarkedProperties() const override;
 
+protected:
+    // ZAS_TAB_HA := the old-table stock (stock.h).
+    void ObnovTabulkovouZasobu() override;
+
 private:
     quint32 m_hPoskozeni = 0, m_hSmazPoskozeni = 0;
 };
