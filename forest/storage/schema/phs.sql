@@ -322,13 +322,24 @@ CREATE INDEX PorCHKO_order ON PorCHKO (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
 
 -- The unit's decree rows of soil-improving and stabilising species (at most
 -- 116 are used): target management set, forest types, main species,
--- share and admissible species as comma lists.
+-- share and admissible species as comma lists. The code-list view of the
+-- table shows the admissible species one per column, Mel_DR1 to Mel_DR10.
 CREATE TABLE MelDrVyhl (
     oHS INTEGER,
     LT TEXT,
     hDR TEXT,
     p INTEGER,
-    DR TEXT
+    DR TEXT,
+    Mel_DR1 TEXT,
+    Mel_DR2 TEXT,
+    Mel_DR3 TEXT,
+    Mel_DR4 TEXT,
+    Mel_DR5 TEXT,
+    Mel_DR6 TEXT,
+    Mel_DR7 TEXT,
+    Mel_DR8 TEXT,
+    Mel_DR9 TEXT,
+    Mel_DR10 TEXT
 );
 
 -- Stand categories when the PHS folder has no KategPor.s3db (same table
