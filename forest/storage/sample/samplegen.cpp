@@ -209,6 +209,35 @@ struct THs {
     int rotation = 100, regeneration = 30;
 };
 
+// Nature protection of a compartment's stands (0: none; otherwise the code
+// of the area in its code list).
+struct TProtection {
+    int po = 0, evl = 0, chko = 0, chkoZone = 0, np = 0, npZone = 0, pr = 0, pp = 0, npr = 0, npp = 0, schu = 0;
+};
+
+// Protected areas lie over whole compartments, spread so that even a small
+// unit has each kind at least once.
+TProtection ProtectionOf(int odd)
+{
+    TProtection p;
+    p.po = odd % 4 == 0 ? 1 : 0;
+    p.evl = odd % 8 == 0 ? 2 : 0;
+    if (odd % 10 == 3) {
+        p.chko = 1;
+        p.chkoZone = odd / 10 % 3 + 1;
+    }
+    if (odd % 10 == 7) {
+        p.np = 1;
+        p.npZone = 2;
+    }
+    p.pr = odd % 20 == 11 ? 1 : 0;
+    p.pp = odd % 20 == 17 ? 1 : 0;
+    p.npr = odd % 40 == 13 ? 1 : 0;
+    p.npp = odd % 40 == 33 ? 1 : 0;
+    p.schu = odd % 15 == 5 ? 1 : 0;
+    return p;
+}
+
 // Sends every row of a source table to the sink: texts as written, empty
 // fields as none.
 void SendTable(TSampleSink& sink, TSampleDatabase database, const TSourceTable& table)
@@ -261,10 +290,10 @@ private:
     void Compartment(int odd, int standGroups, std::vector<int>::const_iterator species);
     std::int64_t Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
                        int groups, std::vector<int>::const_iterator& species);
-    void Areas(TSampleRow& row, const TSite& site, int protection);
-    void Protection(TSampleRow& row, int protection);
+    void Areas(TSampleRow& row, const TSite& site, const TProtection& protection);
+    void Protection(TSampleRow& row, const TProtection& protection);
     void StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                    const std::string& psk, const TSite& site, const TOwner& owner, int protection,
+                    const std::string& psk, const TSite& site, const TOwner& owner, const TProtection& protection,
                     int species);
     void Storey(std::int64_t psId, int odd, const std::string& dil, const std::string& por,
                 const std::string& psk, const std::string& etaz, const TSite& site, double area,
@@ -433,24 +462,23 @@ void TGenerator::Compartment(int odd, int standGroups, std::vector<int>::const_i
     }
 }
 
-void TGenerator::Protection(TSampleRow& row, int protection)
+void TGenerator::Protection(TSampleRow& row, const TProtection& protection)
 {
-    // protection: 0 none, 1 bird area, 2 bird area and site of community
-    // importance.
-    row.Set("EVL_KOD", protection >= 2 ? "2" : "0")
-        .Set("NPP_KOD", "0")
-        .Set("NPR_KOD", "0")
-        .Set("PO_KOD", protection >= 1 ? 1 : 0)
-        .Set("CHKO_KOD", 0)
-        .Set("CHKO_Z_KOD", 0)
-        .Set("NP_KOD", 0)
-        .Set("NP_Z_KOD", 0)
-        .Set("PP_KOD", 0)
-        .Set("PR_KOD", 0)
-        .Set("SCHU_KOD", 0);
+    const TProtection& p = protection;
+    row.Set("EVL_KOD", std::to_string(p.evl))
+        .Set("NPP_KOD", std::to_string(p.npp))
+        .Set("NPR_KOD", std::to_string(p.npr))
+        .Set("PO_KOD", p.po)
+        .Set("CHKO_KOD", p.chko)
+        .Set("CHKO_Z_KOD", p.chkoZone)
+        .Set("NP_KOD", p.np)
+        .Set("NP_Z_KOD", p.npZone)
+        .Set("PP_KOD", p.pp)
+        .Set("PR_KOD", p.pr)
+        .Set("SCHU_KOD", p.schu);
 }
 
-void TGenerator::Areas(TSampleRow& row, const TSite& site, int protection)
+void TGenerator::Areas(TSampleRow& row, const TSite& site, const TProtection& protection)
 {
     row.Set("LT", site.lt)
         .Set("SLT", site.slt)
@@ -467,9 +495,7 @@ std::int64_t TGenerator::Stand(std::int64_t dilId, int odd, const std::string& d
     const std::int64_t id = NextId("POROST");
     const TOwner& owner = m_owners.Pick(m_random);
     const TSite& site = m_sites.Pick(m_random);
-    // The southern quarter of the unit lies in a bird area, part of it in
-    // a site of community importance as well.
-    const int protection = odd % 4 == 0 ? (odd % 8 == 0 ? 2 : 1) : 0;
+    const TProtection protection = ProtectionOf(odd);
 
     std::vector<std::string> categories{m_categories.Pick(m_random)};
     if (categories[0] != "10" && m_random.Chance(30))
@@ -516,14 +542,28 @@ std::int64_t TGenerator::Stand(std::int64_t dilId, int odd, const std::string& d
              TSampleRow().Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil)
                  .Set("POROST", por).Set("ZVL_KOD", zvl).Set("TEXT", ""));
     }
-    if (protection >= 1)
-        Emit(TSampleDatabase::Phs, "PorPO",
-             TSampleRow().Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil).Set("POROST", por)
-                 .Set("PSKBzlJp", "").Set("PO_KOD", "1").Set("TEXT", "Novohradské hory"));
-    if (protection >= 2)
-        Emit(TSampleDatabase::Phs, "PorEVL",
-             TSampleRow().Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil).Set("POROST", por)
-                 .Set("PSKBzlJp", "").Set("EVL_KOD", "2").Set("TEXT", "Hojná Voda"));
+    // The per-stand protection tables repeat what the area rows carry.
+    auto protect = [&](const char* table, int code, const char* column, const char* text,
+                       const char* zoneColumn = nullptr, int zone = 0) {
+        if (code == 0)
+            return;
+        TSampleRow r;
+        r.Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil).Set("POROST", por)
+            .Set("PSKBzlJp", "").Set(column, std::to_string(code));
+        if (zoneColumn)
+            r.Set(zoneColumn, std::to_string(zone));
+        r.Set("TEXT", text);
+        Emit(TSampleDatabase::Phs, table, r);
+    };
+    protect("PorPO", protection.po, "PO_KOD", "Novohradské hory");
+    protect("PorEVL", protection.evl, "EVL_KOD", "Hojná Voda");
+    protect("PorCHKO", protection.chko, "CHKO_KOD", "Třeboňsko", "CHKO_Z_KOD", protection.chkoZone);
+    protect("PorNP", protection.np, "NP_KOD", "Šumava", "NP_Z_KOD", protection.npZone);
+    protect("PorPR", protection.pr, "PR_KOD", "Hojná Voda");
+    protect("PorPP", protection.pp, "PP_KOD", "Terčino údolí");
+    protect("PorNPR", protection.npr, "NPR_KOD", "Žofínský prales");
+    protect("PorNPP", protection.npp, "NPP_KOD", "Hojná Voda");
+    protect("PorSCHU", protection.schu, "SCHU_KOD", "Smluvní území Ločenice");
 
     const auto& [cadastre, orp] = m_cadastres[size_t(odd) % m_cadastres.size()];
     auto land = [&](const char* table, const char* counter, const char* key, const char* prefix, int number) {
@@ -576,7 +616,7 @@ std::int64_t TGenerator::Stand(std::int64_t dilId, int odd, const std::string& d
 }
 
 void TGenerator::StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                            const std::string& psk, const TSite& site, const TOwner& owner, int protection,
+                            const std::string& psk, const TSite& site, const TOwner& owner, const TProtection& protection,
                             int species)
 {
     (void)owner;
