@@ -288,13 +288,12 @@ private:
 
     void Header();
     void Compartment(int odd, int standGroups, std::vector<int>::const_iterator species);
-    std::int64_t Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
+    void Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
                        int groups, std::vector<int>::const_iterator& species);
     void Areas(TSampleRow& row, const TSite& site, const TProtection& protection);
     void Protection(TSampleRow& row, const TProtection& protection);
     void StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                    const std::string& psk, const TSite& site, const TOwner& owner, const TProtection& protection,
-                    int species);
+                    const std::string& psk, const TSite& site, const TProtection& protection, int species);
     void Storey(std::int64_t psId, int odd, const std::string& dil, const std::string& por,
                 const std::string& psk, const std::string& etaz, const TSite& site, double area,
                 int share, int age, int species);
@@ -457,8 +456,9 @@ void TGenerator::Compartment(int odd, int standGroups, std::vector<int>::const_i
         const int count = m_random.Between(1, 4);
         for (int p = 1; p <= count && s < stands.size(); ++p, ++s)
             Stand(dilId, odd, dilText, std::to_string(p), stands[s], species);
-        if (dil == 'Z')
-            dil = 'A' - 1;   // more than 26 sub-compartments only in absurd sizes; letters repeat
+        if (dil == 'Z' && s < stands.size())
+            throw TSampleError("compartment " + std::to_string(odd) + " needs more than 26 sub-compartments;"
+                               " give the unit more compartments");
     }
 }
 
@@ -489,7 +489,7 @@ void TGenerator::Areas(TSampleRow& row, const TSite& site, const TProtection& pr
     Protection(row, protection);
 }
 
-std::int64_t TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
+void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
                                int groups, std::vector<int>::const_iterator& species)
 {
     const std::int64_t id = NextId("POROST");
@@ -605,21 +605,18 @@ std::int64_t TGenerator::Stand(std::int64_t dilId, int odd, const std::string& d
         for (char letter = 'a'; used.count(psk); ++letter)
             psk = std::to_string(decade) + letter;
         used.insert(psk);
-        StandGroup(id, odd, dil, por, psk, site, owner, protection, *species);
+        StandGroup(id, odd, dil, por, psk, site, protection, *species);
     }
 
     if (m_random.Chance(3))
         land("jine_poz", "JINE_POZ", "JP", "JP", 1);
     if (m_random.Chance(3))
         land("ost_poz", "OST_POZ", "OST", "OST", 1);
-    return id;
 }
 
 void TGenerator::StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                            const std::string& psk, const TSite& site, const TOwner& owner, const TProtection& protection,
-                            int species)
+                            const std::string& psk, const TSite& site, const TProtection& protection, int species)
 {
-    (void)owner;
     const std::int64_t id = NextId("PS");
     const double area = Round2(0.2 + 7.8 * m_random.Unit() * m_random.Unit());
     const auto& [cadastre, orp] = m_cadastres[size_t(odd) % m_cadastres.size()];
