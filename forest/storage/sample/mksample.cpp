@@ -1,0 +1,244 @@
+// mksample: writes the sample forest management unit, stored in SQLite, into
+// a data root:
+//
+//   ROOT/CiselLITE/ciselniky.s3db          national code lists
+//   ROOT/LHC/<LHC_KOD>/data/<LHC_KOD>.s3db the plan (the only ".s3db" there,
+//                                          so source-kind detection finds it)
+//   ROOT/LHC/<LHC_KOD>/PHS/PHS.s3db        the unit's code tables
+//   ROOT/LHC/<LHC_KOD>/PHS/KategPor.s3db   stand categories
+//   ROOT/LHC/<LHC_KOD>/PHS/phs.ini         the unit's storage settings
+//
+// Usage: mksample --schema DIR --sources DIR --out ROOT [--large]
+//
+// The tables are created from the schema files (plan.sql, phs.sql,
+// kategpor.sql, ciselniky.sql); the rows come from the generator
+// (samplegen.h) and are inserted with bound parameters. Every database is
+// written to a temporary file and renamed over the old one at the end, so
+// an interrupted run never leaves a half-written database behind, and two
+// runs with the same sources write the same bytes.
+#include "forest/storage/sample/samplegen.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace dx::sample;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw TSampleError("cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One database being written: a temporary file, its schema, one open
+// transaction and one prepared INSERT per table and column list.
+class TSqliteFile {
+public:
+    TSqliteFile(fs::path target, const fs::path& schema) : m_target(std::move(target))
+    {
+        m_temporary = m_target;
+        m_temporary += ".tmp";
+        fs::create_directories(m_target.parent_path());
+        fs::remove(m_temporary);
+        if (sqlite3_open_v2(m_temporary.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            Fail("cannot create");
+        Exec("PRAGMA journal_mode=OFF");
+        Exec("PRAGMA synchronous=OFF");
+        Exec(ReadFile(schema));
+        Exec("BEGIN");
+    }
+    ~TSqliteFile()
+    {
+        for (auto& [key, statement] : m_inserts)
+            sqlite3_finalize(statement);
+        if (m_db)
+            sqlite3_close(m_db);
+        if (!m_finished)
+            fs::remove(m_temporary);
+    }
+    TSqliteFile(const TSqliteFile&) = delete;
+    TSqliteFile& operator=(const TSqliteFile&) = delete;
+
+    void Insert(const std::string& table, const TSampleRow& row)
+    {
+        std::string key = table;
+        for (const auto& cell : row.cells)
+            key += '\x1f' + cell.first;
+        sqlite3_stmt*& statement = m_inserts[key];
+        if (!statement) {
+            std::string columns, marks;
+            for (const auto& cell : row.cells) {
+                columns += (columns.empty() ? "\"" : ", \"") + cell.first + "\"";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            const std::string sql = "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")";
+            if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+                Fail("cannot prepare " + sql);
+        }
+        int index = 1;
+        for (const auto& [column, value] : row.cells) {
+            int rc = SQLITE_OK;
+            switch (value.kind) {
+            case TSampleValue::Kind::Null: rc = sqlite3_bind_null(statement, index); break;
+            case TSampleValue::Kind::Int: rc = sqlite3_bind_int64(statement, index, value.i); break;
+            case TSampleValue::Kind::Real: rc = sqlite3_bind_double(statement, index, value.r); break;
+            case TSampleValue::Kind::Text:
+                rc = sqlite3_bind_text(statement, index, value.s.data(), int(value.s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            if (rc != SQLITE_OK)
+                Fail("cannot bind " + table + "." + column);
+            ++index;
+        }
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            Fail("cannot insert into " + table);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+
+    // Commits, closes and puts the file in its place.
+    void Finish()
+    {
+        Exec("COMMIT");
+        for (auto& [key, statement] : m_inserts)
+            sqlite3_finalize(statement);
+        m_inserts.clear();
+        if (sqlite3_close(m_db) != SQLITE_OK)
+            Fail("cannot close");
+        m_db = nullptr;
+        fs::rename(m_temporary, m_target);
+        m_finished = true;
+    }
+
+private:
+    void Exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string text = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw TSampleError(m_target.string() + ": " + text);
+        }
+    }
+    [[noreturn]] void Fail(const std::string& what)
+    {
+        throw TSampleError(m_target.string() + ": " + what + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database"));
+    }
+
+    fs::path m_target, m_temporary;
+    sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_inserts;
+    bool m_finished = false;
+};
+
+class TSqliteSink : public TSampleSink {
+public:
+    TSqliteSink(const fs::path& root, const fs::path& schema, const std::string& unitCode)
+    {
+        const fs::path unit = root / "LHC" / unitCode;
+        m_files[TSampleDatabase::CodeLists] =
+            std::make_unique<TSqliteFile>(root / "CiselLITE" / "ciselniky.s3db", schema / "ciselniky.sql");
+        m_files[TSampleDatabase::Plan] =
+            std::make_unique<TSqliteFile>(unit / "data" / (unitCode + ".s3db"), schema / "plan.sql");
+        m_files[TSampleDatabase::Phs] =
+            std::make_unique<TSqliteFile>(unit / "PHS" / "PHS.s3db", schema / "phs.sql");
+        m_files[TSampleDatabase::StandCategories] =
+            std::make_unique<TSqliteFile>(unit / "PHS" / "KategPor.s3db", schema / "kategpor.sql");
+    }
+    void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override
+    {
+        m_files.at(database)->Insert(table, row);
+    }
+    void Finish()
+    {
+        for (auto& [database, file] : m_files)
+            file->Finish();
+    }
+
+private:
+    std::map<TSampleDatabase, std::unique_ptr<TSqliteFile>> m_files;
+};
+
+// The storage settings of the unit: the defaults, written out so that the
+// sample shows where they live.
+void WritePhsIni(const fs::path& path)
+{
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << "[ObecneParametry]\r\n"
+               "VerzeProNarodniPark=NE\r\n"
+               "VerzeProMorvel=NE\r\n"
+               "VerzeProVRMDolvin=NE\r\n"
+               "VerzeProTALVO=NE\r\n"
+               "VerzeProArdenol=NE\r\n"
+               "Katastr6mist9Mist=dleDat\r\n"
+               "ZpusobVyplneniPovinnehoMZD=dleKobranky2011\r\n"
+               "PocitatHSdleZatwinPostaru=ANO\r\n"
+               "DoplnovatKtgZvlOchrZeSamostTabulek=ANO\r\n"
+               "CiselnikZvlStBezOchrPrir=ANO\r\n";
+        if (!out)
+            throw TSampleError("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, path);
+}
+
+int Usage()
+{
+    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large]\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path schema, sources, out;
+    bool large = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--schema" || a == "--sources" || a == "--out") && i + 1 < argc)
+            (a == "--schema" ? schema : a == "--sources" ? sources : out) = argv[++i];
+        else if (a == "--large")
+            large = true;
+        else
+            return Usage();
+    }
+    if (schema.empty() || sources.empty() || out.empty())
+        return Usage();
+    try {
+        const TSource unit = ReadSource((sources / "unit.txt").string());
+        const TSource codeLists = ReadSource((sources / "ciselniky.txt").string());
+        const TSource phs = ReadSource((sources / "phs.txt").string());
+        const std::string unitCode = unit.Parameter("LHC_KOD");
+        TSqliteSink sink(out, schema, unitCode);
+        const TSampleCounts counts =
+            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), sink);
+        sink.Finish();
+        WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
+        std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
+        for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {
+            auto it = counts.rows.find(table);
+            std::printf(" %s %lld", table, static_cast<long long>(it == counts.rows.end() ? 0 : it->second));
+        }
+        std::printf("\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mksample: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
