@@ -16,6 +16,8 @@
 #include "script/line/commandline.h"
 #include "platform/paths/rootpaths.h"
 
+#include <QFileInfo>
+
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -67,6 +69,13 @@ int main(int argc, char** argv)
     ui.setEcho(true);
     dx::ui::ScopedUi scoped(ui);
 
+    // Without --root the data root is the "data" folder beside the program's
+    // folder when there is one: the build writes the sample unit and the
+    // volume tables there (build/data for build/app/kavra).
+    if (root.isEmpty()) {
+        const QString beside = GetExeDir() + QStringLiteral("../data");
+        if (QFileInfo(beside).isDir()) root = QFileInfo(beside).canonicalFilePath();
+    }
     if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
 
     RegisterProgramModules();

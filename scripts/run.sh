@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target kavra sample_unit
-./build/app/kavra --root build/data examples/loops.oil -e SUM -e K -e "WORLD.ObjectModel.ELEMENT.Name"
+./build/app/kavra examples/loops.oil -e SUM -e K -e "WORLD.ObjectModel.ELEMENT.Name"
