@@ -111,7 +111,10 @@ TEST_F(LiteSave, ColumnCases)
     } cases[] = {
         {"select ZAST from drevina", "60"},
         {"select VYCETNI_ZAKLADNA from drevina", "12.5"},
-        {"select VYSKA_br from drevina", "-1"},          // no mark
+        {"select ZAST_br from drevina", "5"},            // aqua mark
+        {"select VYSKA_br from drevina", "0"},           // the plain mark
+        {"select ZAST_br from etaz, drevina limit 0", ""},
+        {"select VEK_br from etaz", "-1"},               // a record without marks
         {"select IMISE from drevina", "01"},             // "0/1" stored as "01"
         {"select quote(STAV_ZPRAC) from drevina", "''"}, // always empty
         {"select VEK from etaz", "85"},
@@ -123,15 +126,6 @@ TEST_F(LiteSave, ColumnCases)
         {"select typeof(ODD) from etaz", "integer"},
     };
     for (const Case& c : cases) EXPECT_EQ(Q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
-}
-
-// Open: the aqua mark set on ZAST reads back as -1 (no mark) in the twin;
-// not yet known whether the mark is not kept or not read.
-TEST_F(LiteSave, DISABLED_MarkedValueGetsItsColourCode)
-{
-    auto m = OpenModule();
-    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
-    EXPECT_EQ(Q("select ZAST_br from drevina"), "5");
 }
 
 TEST_F(LiteSave, WithoutColoursNoTwinIsTouched)
