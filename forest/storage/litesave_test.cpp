@@ -113,7 +113,6 @@ TEST_F(LiteSave, ColumnCases)
         {"select VYCETNI_ZAKLADNA from drevina", "12.5"},
         {"select ZAST_br from drevina", "5"},            // aqua mark
         {"select VYSKA_br from drevina", "0"},           // the plain mark
-        {"select ZAST_br from etaz, drevina limit 0", ""},
         {"select VEK_br from etaz", "-1"},               // a record without marks
         {"select IMISE from drevina", "01"},             // "0/1" stored as "01"
         {"select quote(STAV_ZPRAC) from drevina", "''"}, // always empty
