@@ -118,24 +118,39 @@ DX_CODE_SET(TVybTextMN, TVybText, "VybTxt")
 
 KAVRA_IMPLEMENT(TPoznNmdDto, kUnit)
 
-TPoznNmdDto::TPoznNmdDto()
-{
-    VybPozn_MN();
-    VybNMD_MN();
-    VybDTO_MN();
-}
+// The lists are not made here: an object read from a model file gets its
+// stored lists as children, and lists made by the constructor would stand
+// beside them. The accessors bind the children or make what is missing.
+TPoznNmdDto::TPoznNmdDto() = default;
 
-TVybTextMN* TPoznNmdDto::List(quint32& handle)
+TVybTextMN* TPoznNmdDto::List(int position)
 {
-    if (auto* s = dynamic_cast<TVybTextMN*>(ElementFromHandle(handle)); s && IndexOf(s) >= 0) return s;
-    auto* s = new TVybTextMN();
-    AddElement(s);
-    handle = ElementHandle(s);
-    return s;
+    quint32* handles[3] = {&m_pozn, &m_nmd, &m_dto};
+    auto bound = [this](quint32 h) {
+        auto* s = dynamic_cast<TVybTextMN*>(ElementFromHandle(h));
+        return s && IndexOf(s) >= 0 ? s : nullptr;
+    };
+    if (TVybTextMN* s = bound(*handles[position])) return s;
+    // Each unbound list in order takes the first pick-text child no other
+    // list holds (the stored order is remarks, NMD, DTO), else a new one.
+    for (quint32* h : handles) {
+        if (bound(*h)) continue;
+        TVybTextMN* take = nullptr;
+        for (int i = 0; i < Count() && !take; ++i) {
+            auto* s = dynamic_cast<TVybTextMN*>(Get(i));
+            if (s && s != bound(m_pozn) && s != bound(m_nmd) && s != bound(m_dto)) take = s;
+        }
+        if (!take) {
+            take = new TVybTextMN();
+            AddElement(take);
+        }
+        *h = ElementHandle(take);
+    }
+    return bound(*handles[position]);
 }
-TVybTextMN* TPoznNmdDto::VybPozn_MN() { return List(m_pozn); }
-TVybTextMN* TPoznNmdDto::VybNMD_MN() { return List(m_nmd); }
-TVybTextMN* TPoznNmdDto::VybDTO_MN() { return List(m_dto); }
+TVybTextMN* TPoznNmdDto::VybPozn_MN() { return List(0); }
+TVybTextMN* TPoznNmdDto::VybNMD_MN() { return List(1); }
+TVybTextMN* TPoznNmdDto::VybDTO_MN() { return List(2); }
 
 // ---------------------------------------------------------------- TCiselKavra
 

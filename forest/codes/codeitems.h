@@ -140,8 +140,10 @@ DX_DECLARE_CODE_SET(TTypRozhodnutiMN, TLesniMnozina)
 DX_DECLARE_CODE_SET(TOLHMN, TLesniMnozina)
 DX_DECLARE_CODE_SET(TVybTextMN, TLesniMnozina)
 
-// The three pick-text lists of a unit (remarks, NMD and DTO texts), made by
-// the constructor and owned as children.
+// The three pick-text lists of a unit (remarks, NMD and DTO texts), owned
+// as children in that order. They are made on first use (asking for any one
+// makes all three), so that an object read from a model file keeps exactly
+// the three lists it was stored with.
 class TPoznNmdDto : public TObecnyLesniPrvek {
     KAVRA_CLASS(TPoznNmdDto, TObecnyLesniPrvek)
 public:
@@ -153,7 +155,7 @@ public:
     TVybTextMN* VybDTO_MN();
 
 private:
-    TVybTextMN* List(quint32& handle);
+    TVybTextMN* List(int position);
     quint32 m_pozn = 0, m_nmd = 0, m_dto = 0;
 };
 

@@ -276,6 +276,7 @@ TEST(CiselKavra, CadastralNamesFromTableOrProtocolLineWithout)
 TEST(PoznNmdDto, ThreeListsInOrder)
 {
     TPoznNmdDto p;
+    p.VybDTO_MN();  // asking for one list makes all three, in their order
     ASSERT_EQ(p.Count(), 3);
     EXPECT_EQ(p.Get(0), p.VybPozn_MN());
     EXPECT_EQ(p.Get(2), p.VybDTO_MN());

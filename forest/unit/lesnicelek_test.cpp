@@ -9,9 +9,15 @@
 #include "forest/codes/codeitems.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
+#include "forest/codes/mgmtsetrules.h"
+#include "forest/codes/owners.h"
+#include "forest/codes/rulesetfiles.h"
 #include "platform/tables/tables.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/ui/headlessui.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <gtest/gtest.h>
@@ -104,6 +110,81 @@ TEST(LesniCelek, FacadeAnswersTheUnitsContainer)
         EXPECT_EQ(record->Ciselnik()->TB_Ktg(), TMujTFDQueryTTable(unit.Ciselnik_TB()->Tb_Ktg()));
     }
     SetRootDirectory(QString());
+}
+
+TEST(LesniCelek, PickTextsAreMadeOnceAsAChildWithThreeLists)
+{
+    TLesniCelek unit;
+    TPoznNmdDto* p = unit.PoznNmdDto();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName(), QStringLiteral("PoznNmdDto"));
+    EXPECT_EQ(unit.PoznNmdDto(), p);
+    EXPECT_GE(unit.IndexOf(p), 0);
+    EXPECT_EQ(p->Count(), 3);
+}
+
+// The print options are read once; a later change of the file is not seen.
+TEST(LesniCelek, PrintOptionsAreReadOnceFromPhsIni)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("PHS.ini"));
+    auto write = [&](const char* text) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write("[Hosp_Kniha]\r\nCislovat_od_strany=-12\r\nTisk_Majitele=ano\r\n");
+    TLesniCelek unit;
+    unit.SetPHSNazev(dir.path());
+    TObsahPhsIni* o = unit.ObsahPhsIni();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->m_c.FStrana1, 12);
+    EXPECT_FALSE(o->m_c.FTisknoutMajitele);
+    EXPECT_EQ(unit.IndexOf(o), -1);
+    write("[Hosp_Kniha]\r\nCislovat_od_strany=3\r\n");
+    EXPECT_EQ(unit.ObsahPhsIni(), o);
+    EXPECT_EQ(unit.ObsahPhsIni()->m_c.FStrana1, 12);
+
+    TLesniCelek bare;  // no folder, no file: the defaults
+    EXPECT_EQ(bare.ObsahPhsIni()->m_c.FStrana1, 0);
+}
+
+TEST(LesniCelek, OwnerTransformationsLoadFromTheSharedFolderOrStartEmpty)
+{
+    RegisterForestUnitClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    {
+        TLesniCelek unit;
+        unit.SetAdresarSpolecnychPomDat(dir.path());
+        TTransforDleMajiteleMN* empty = unit.TransforDleMajiteleMN();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(unit.IndexOf(empty), -1);  // held by the unit only
+        EXPECT_EQ(unit.TransforDleMajiteleMN(), empty);
+        auto* t = new TTransforDleMajitele();
+        t->m_c.FODD = 7;
+        t->m_texts.Set(TTransforDleMajitele::kMAJ_KOD, QStringLiteral("101"));
+        empty->AddElement(t);
+        unit.UlozTransforDleMajitele();
+    }
+    TLesniCelek unit;
+    unit.SetAdresarSpolecnychPomDat(dir.path());
+    TTransforDleMajiteleMN* loaded = unit.TransforDleMajiteleMN();
+    EXPECT_GE(unit.IndexOf(loaded), 0);
+    ASSERT_EQ(loaded->Count(), 1);
+    EXPECT_EQ(loaded->Get(0)->GetPropertyLongIntByName(QStringLiteral("ODD")), 7);
+
+    // A damaged file is reported and leaves an empty set.
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("TransMaj.KVR")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("KVR0 poškozený");
+    f.close();
+    unit.NactiTransforDleMajitele();
+    EXPECT_EQ(unit.TransforDleMajiteleMN()->Count(), 0);
+    EXPECT_FALSE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
 }
 
 } // namespace
