@@ -40,7 +40,7 @@ public:
     const QString& Next(const char* what)
     {
         if (m_next >= m_lines.size())
-            Damaged(m_path, m_next + 1, QStringLiteral("soubor končí, chybí %1.").arg(QLatin1String(what)));
+            Damaged(m_path, m_next + 1, QStringLiteral("soubor končí, chybí %1.").arg(QString::fromUtf8(what)));
         return m_lines[m_next++];
     }
     // A count line: strict (the whole trimmed text a number) or only its digits.
@@ -57,13 +57,13 @@ public:
                 if (c.isDigit()) digits += c;
             n = digits.toInt(&ok);
         }
-        if (!ok || n < 0) Damaged(m_path, m_next, QStringLiteral("%1 \"%2\" není číslo.").arg(QLatin1String(what), l));
+        if (!ok || n < 0) Damaged(m_path, m_next, QStringLiteral("%1 \"%2\" není číslo.").arg(QString::fromUtf8(what), l));
         return n;
     }
     QChar Separator(const char* what)
     {
         const QString& l = Next(what);
-        if (l.isEmpty()) Damaged(m_path, m_next, QStringLiteral("chybí %1.").arg(QLatin1String(what)));
+        if (l.isEmpty()) Damaged(m_path, m_next, QStringLiteral("chybí %1.").arg(QString::fromUtf8(what)));
         return l.front();
     }
     void Records(TExchangeFile& file, QChar separator, int count)
