@@ -302,7 +302,11 @@ const std::vector<TTwin> kPoskozTwins = {
 
 // ---- tables -------------------------------------------------------------------------
 
-enum class T : quint8 { LHC, Odd, DL, POROST, Prekryv, ZvlSt, BZL, JINE, OST, SK, ETAZ, DR, Zalesneni, Poskoz, Count };
+// Odd finds a compartment row by its ID alone, OddKey by (VAZBA, ODD, ID),
+// the columns of the compartment table's index.
+enum class T : quint8 {
+    LHC, Odd, DL, POROST, Prekryv, ZvlSt, BZL, JINE, OST, SK, ETAZ, DR, Zalesneni, Poskoz, OddKey, Count
+};
 
 struct TTableDef {
     const char* table;
@@ -324,6 +328,7 @@ const TTableDef kDefs[] = {
     {"drevina", "FD_DR", "ID"},
     {"zalesneni", "FD_Zalesneni", "ID"},
     {"poskoz", "FD_Poskoz", "Druh_poskozeni"},
+    {"Oddeleni", "FD_Odd", ""},
 };
 
 QString Quote(const QString& identifier)
@@ -415,12 +420,15 @@ struct TLiteReader::Impl {
             sql += cols.contains(QStringLiteral("ID")) ? QStringLiteral(" where \"ID\" = ?1 or ?1 is null")
                                                        : QStringLiteral(" where ?1 is null or 1");
             sql += QStringLiteral(" limit 1");
-        } else if (t == T::Odd) {
+        } else if (t == T::Odd || t == T::OddKey) {
             if (!cols.contains(QStringLiteral("ID"))) {
                 ReportOnce(U("V tabulce %1 chybí sloupec ID; oddělení nelze načíst.").arg(QLatin1String(def.table)));
                 return nullptr;
             }
-            sql += QStringLiteral(" where \"ID\" = ?1");
+            if (t == T::OddKey && cols.contains(QStringLiteral("VAZBA")) && cols.contains(QStringLiteral("ODD")))
+                sql += QStringLiteral(" where \"VAZBA\" = ?2 and \"ODD\" = ?3 and \"ID\" = ?1");
+            else
+                sql += QStringLiteral(" where \"ID\" = ?1");
         } else {
             if (!cols.contains(QStringLiteral("VAZBA"))) {
                 ReportOnce(U("V tabulce %1 chybí sloupec VAZBA; její řádky nebudou načteny.")
@@ -1113,61 +1121,12 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
     }
 }
 
-TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSettings& edition)
-    : d(std::make_unique<Impl>(plan, edition))
+namespace {
+std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::Impl::TTable* tab, qint64 rowId)
 {
-}
-
-TLiteReader::~TLiteReader() = default;
-
-qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
-qint64 TLiteReader::FullScanSteps() const { return d->fullScanSteps; }
-
-QStringList TLiteReader::UnresolvedProperties() const
-{
-    QStringList list(d->unresolved.begin(), d->unresolved.end());
-    list.sort();
-    return list;
-}
-
-QString TLiteReader::ChildStatement(const QString& table)
-{
-    for (int i = 0; i < int(T::Count); ++i)
-        if (QString::fromLatin1(kDefs[i].table).compare(table, Qt::CaseInsensitive) == 0) {
-            auto* tab = d->Table(T(i));
-            return tab ? tab->sql : QString();
-        }
-    return QString();
-}
-
-bool TLiteReader::ReadHeader(TLHC& unit, std::optional<qint64> rowId)
-{
-    Impl::TTable* tab = d->Table(T::LHC);
-    if (!tab) return false;
-    d->Start(tab, rowId);
-    if (!d->Step(tab)) return false;
-    try {
-        if (d->Has(tab, "ID")) unit.SetRId(qint32(d->Integer(tab, "ID")));
-        d->Columns(&unit, tab, kHeader);
-        if (d->Has(tab, "LHC_PIL")) d->Columns(&unit, tab, kHeaderSamplePlots);
-    } catch (const EBadValue& e) {
-        sqlite3_reset(tab->st);
-        throw Exception(U("Chyba při načítání hlavičky LHC : ") + e.Message());
-    }
-    sqlite3_reset(tab->st);
-    if (const TColumnDef* c = d->Resolve(&unit, "PUVOD_DAT")) WriteColumnValue(&unit, c, TPropValue(QStringLiteral("LITE")));
-    return true;
-}
-
-std::unique_ptr<TOddeleni> TLiteReader::ReadCompartment(qint64 rowId, TVcetneBarev colours)
-{
-    d->colours = colours;
-    Impl::TTable* tab = d->Table(T::Odd);
-    if (!tab) return nullptr;
-    d->Start(tab, rowId);
-    if (!d->Step(tab)) return nullptr;
+    using Impl = TLiteReader::Impl;
+    if (!m.Step(tab)) return nullptr;
     auto odd = std::make_unique<TOddeleni>();
-    Impl& m = *d;
     auto fail = [&](const QString& what, TLesniPrvek* r, const Exception& e) {
         sqlite3_reset(tab->st);
         throw Exception(U("Chyba při načítání ") + what + QStringLiteral(" : ") + r->CeleOznaceni()
@@ -1235,6 +1194,81 @@ std::unique_ptr<TOddeleni> TLiteReader::ReadCompartment(qint64 rowId, TVcetneBar
     return odd;
 }
 
+} // namespace
+
+TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSettings& edition)
+    : d(std::make_unique<Impl>(plan, edition))
+{
+}
+
+TLiteReader::~TLiteReader() = default;
+
+qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
+qint64 TLiteReader::FullScanSteps() const { return d->fullScanSteps; }
+
+QStringList TLiteReader::UnresolvedProperties() const
+{
+    QStringList list(d->unresolved.begin(), d->unresolved.end());
+    list.sort();
+    return list;
+}
+
+QString TLiteReader::ChildStatement(const QString& table)
+{
+    if (table.compare(QLatin1String("Oddeleni"), Qt::CaseInsensitive) == 0) {
+        auto* tab = d->Table(T::OddKey);
+        return tab ? tab->sql : QString();
+    }
+    for (int i = 0; i < int(T::Count); ++i)
+        if (QString::fromLatin1(kDefs[i].table).compare(table, Qt::CaseInsensitive) == 0) {
+            auto* tab = d->Table(T(i));
+            return tab ? tab->sql : QString();
+        }
+    return QString();
+}
+
+bool TLiteReader::ReadHeader(TLHC& unit, std::optional<qint64> rowId)
+{
+    Impl::TTable* tab = d->Table(T::LHC);
+    if (!tab) return false;
+    d->Start(tab, rowId);
+    if (!d->Step(tab)) return false;
+    try {
+        if (d->Has(tab, "ID")) unit.SetRId(qint32(d->Integer(tab, "ID")));
+        d->Columns(&unit, tab, kHeader);
+        if (d->Has(tab, "LHC_PIL")) d->Columns(&unit, tab, kHeaderSamplePlots);
+    } catch (const EBadValue& e) {
+        sqlite3_reset(tab->st);
+        throw Exception(U("Chyba při načítání hlavičky LHC : ") + e.Message());
+    }
+    sqlite3_reset(tab->st);
+    if (const TColumnDef* c = d->Resolve(&unit, "PUVOD_DAT")) WriteColumnValue(&unit, c, TPropValue(QStringLiteral("LITE")));
+    return true;
+}
+
+std::unique_ptr<TOddeleni> TLiteReader::ReadCompartment(qint64 rowId, TVcetneBarev colours)
+{
+    d->colours = colours;
+    Impl::TTable* tab = d->Table(T::Odd);
+    if (!tab) return nullptr;
+    d->Start(tab, rowId);
+    return BuildCompartment(*d, tab, rowId);
+}
+
+std::unique_ptr<TOddeleni> TLiteReader::ReadCompartment(
+    qint64 vazba, qint64 odd, qint64 rowId, TVcetneBarev colours)
+{
+    d->colours = colours;
+    Impl::TTable* tab = d->Table(T::OddKey);
+    if (!tab) return nullptr;
+    d->Start(tab, rowId);
+    if (sqlite3_bind_parameter_count(tab->st) >= 3) {
+        sqlite3_bind_int64(tab->st, 2, vazba);
+        sqlite3_bind_int64(tab->st, 3, odd);
+    }
+    return BuildCompartment(*d, tab, rowId);
+}
+
 // ---- the data module's entry points ----------------------------------------------
 
 void ReadLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m)
@@ -1253,7 +1287,20 @@ std::unique_ptr<TOddeleni> ReadOddeleniDB98VCL(TFOVR98VCL& m, TVcetneBarev colou
     dx::tables::TField* f = odd.IsEmpty() ? nullptr : odd.FindField(QStringLiteral("ID"));
     if (!f || f->IsNull()) return std::make_unique<TOddeleni>();
     TLiteReader reader(m.PlanConnection(), m.Edition());
-    auto result = reader.ReadCompartment(f->AsLargeInt(), colours);
+    // Through the compartment index when the row's VAZBA and ODD are
+    // integers (they are unless the row is damaged).
+    bool keyed = false;
+    qint64 vazba = 0, number = 0;
+    if (dx::tables::TField* v = odd.FindField(QStringLiteral("VAZBA")))
+        if (dx::tables::TField* o = odd.FindField(QStringLiteral("ODD"))) {
+            const QVariant vv = v->Value(), ov = o->Value();
+            keyed = (vv.typeId() == QMetaType::LongLong || vv.typeId() == QMetaType::Int)
+                && (ov.typeId() == QMetaType::LongLong || ov.typeId() == QMetaType::Int);
+            vazba = vv.toLongLong();
+            number = ov.toLongLong();
+        }
+    auto result = keyed ? reader.ReadCompartment(vazba, number, f->AsLargeInt(), colours)
+                        : reader.ReadCompartment(f->AsLargeInt(), colours);
     return result ? std::move(result) : std::make_unique<TOddeleni>();
 }
 

@@ -57,7 +57,11 @@ public:
 
     // A new compartment built from the Oddeleni row with that ID and every
     // row below it; the caller owns it. nullptr when no row has that ID.
+    // Found by ID alone the compartment row is looked for among all the
+    // unit's compartment rows (the table has no index on ID); with its VAZBA
+    // and ODD as well it is found through the index (VAZBA, ODD, ID).
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 rowId, TVcetneBarev colours);
+    std::unique_ptr<TOddeleni> ReadCompartment(qint64 vazba, qint64 odd, qint64 rowId, TVcetneBarev colours);
 
     // Rows the reader's statements gave so far, and the steps SQLite spent
     // in full table scans for them (0 when every lookup used an index).

@@ -224,9 +224,11 @@ TEST_F(LiteReaderTest, EverySampleCompartmentGivesAsManyRecordsAsTheTablesHoldRo
     TLiteReader reader(c, TEditionSettings());
     TCounts counts;
     int compartments = 0;
-    for (const QString& id : Sqlite3(SamplePlan(), QStringLiteral("select ID from Oddeleni order by ODD"))) {
-        auto odd = reader.ReadCompartment(id.toLongLong(), BezBarvy1);
-        ASSERT_TRUE(odd) << id.toStdString();
+    for (const QString& line : Sqlite3(SamplePlan(), QStringLiteral("select ID, VAZBA, ODD from Oddeleni order by ODD"))) {
+        const QStringList row = line.split(QLatin1Char('|'));
+        ASSERT_EQ(row.size(), 3) << line.toStdString();
+        auto odd = reader.ReadCompartment(row[1].toLongLong(), row[2].toLongLong(), row[0].toLongLong(), BezBarvy1);
+        ASSERT_TRUE(odd) << line.toStdString();
         Add(counts, odd.get());
         ++compartments;
     }
@@ -455,7 +457,7 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
     TSqlConnection c(plan);
     c.Open();
     TLiteReader reader(c, TEditionSettings());
-    auto odd = reader.ReadCompartment(1000 + 1500 * 10, VcetneBarvy1);
+    auto odd = reader.ReadCompartment(1, 1600, 1000 + 1500 * 10, VcetneBarvy1);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->ODD(), 1600);
     // Its own rows: compartment, sub-compartment, stand, stand group, storey, two species.
@@ -468,7 +470,7 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
         ASSERT_FALSE(sql.isEmpty());
         TQuery plan(&c);
         plan.SetSQL(QStringLiteral("explain query plan ") + sql);
-        plan.SetParams({1015000});
+        plan.SetParams(sql.contains(QLatin1String("?3")) ? QVariantList{1015000, 1, 1600} : QVariantList{1015000});
         plan.Open();
         QStringList details;
         for (plan.First(); !plan.Eof(); plan.Next()) details << plan.FieldByName(QStringLiteral("detail")).AsString();
