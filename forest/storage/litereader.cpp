@@ -48,6 +48,7 @@ enum : quint16 {
     kArdvel = 16,
     kMorvel = 32,
     kVrm = 64,
+    kIfValue = 128,     // read only when the row holds a value (not NULL)
 };
 
 // One column: the property it goes into ("A|B": the first the class
@@ -122,7 +123,8 @@ const std::vector<TTwin> kZvlStTwins = {{"ZVL_STATUT_br", "ZVL_STATUT"}};
 const std::vector<TMap> kAreaLvs = {{"LVS", "LVS", K::Int, kIfPresent}};
 const std::vector<TMap> kAreaType = {
     {"LT", "LT", K::Text, kIfPresent}, {"SLT", "SLT", K::Text, kIfPresent}, {"PLT", "PLT", K::Text, kIfPresent},
-    {"CIL_HS", "CIL_HS", K::Int, kIfPresent}, {"CHS", "CIL_HS", K::Int, kIfPresent},
+    // CHS, the newer column, wins; an empty CHS leaves CIL_HS as stored.
+    {"CIL_HS", "CIL_HS", K::Int, kIfPresent}, {"CHS", "CIL_HS", K::Int, kIfPresent | kIfValue},
 };
 const std::vector<TTwin> kAreaTypeTwins = {
     {"LVS_br", "LVS", kIfPresent}, {"LT_br", "LT", kIfPresent}, {"PLT_br", "PLT", kIfPresent}};
@@ -630,11 +632,12 @@ struct TLiteReader::Impl {
     {
         for (const TMap& m : maps) {
             if (!Applies(tab, m.column, m.flags)) {
-                const bool conditional = m.flags & ~quint16(kIfPresent);
+                const bool conditional = m.flags & ~quint16(kIfPresent | kIfValue);
                 const bool editionOn = !conditional || AppliesEdition(m.flags);
                 if (!(m.flags & kIfPresent) && editionOn && !Has(tab, m.column)) ReportMissing(tab, m.column);
                 continue;
             }
+            if (m.flags & kIfValue && sqlite3_column_type(tab->st, Col(tab, m.column)) == SQLITE_NULL) continue;
             Put(record, tab, m);
             if (label && m.label) *label = QLatin1String(m.label);
         }
@@ -936,6 +939,7 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
             set->SetNovyPrvek(key + QChar(letter));
         b = set->Current();
         if (!b) return;
+        const QString made = set->KratkeJmeno(b);
         try {
             Identity(b, tab);
             Columns(b, tab, {kBezlesi[0]});
@@ -947,6 +951,9 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         } catch (const Exception& e) {
             Message(U("Chyba při načítání bezlesí : ") + b->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
+        // The number read renames the record; a repeated number keeps the
+        // lettered key it was made under.
+        if (set->KratkeJmeno(b) != made) b->SetName(set->JmenoProKlic(made));
     });
     EachRow(T::JINE, standId, [&](TTable* tab) {
         TJinyPozemekMN* set = stand->JinyPozemekMN();

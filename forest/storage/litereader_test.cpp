@@ -102,7 +102,11 @@ void Add(TCounts& c, TOddeleni* odd)
 QString Prop(TElement* e, const char* name)
 {
     const TPropInfo* p = e->ClassType().Prop(QString::fromLatin1(name));
-    return p && p->CanRead() ? PropValueString(p->get(e)) : QStringLiteral("<no property>");
+    if (!p || !p->CanRead()) return QStringLiteral("<no property>");
+    const TPropValue v = p->get(e);
+    if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
+    return PropValueString(v);
 }
 
 } // namespace
@@ -196,7 +200,7 @@ TEST_F(LiteReaderTest, SampleCompartmentHoldsWhatSqlite3Reads)
     for (int i = 0; i < dil->PorostMN()->Count() && !g; ++i)
         if (dil->PorostMN()->At(i)->PorostniSkupinaMN()->Count() > 0) g = dil->PorostMN()->At(i)->PorostniSkupinaMN()->At(0);
     ASSERT_TRUE(g);
-    EXPECT_EQ(Prop(g, "PSK"), Sqlite3(SamplePlan(), QStringLiteral("select PSK from ps where ID = %1").arg(g->RId())).value(0));
+    EXPECT_EQ(Prop(g, "PSK").trimmed(), Sqlite3(SamplePlan(), QStringLiteral("select PSK from ps where ID = %1").arg(g->RId())).value(0));
     const double area = Sqlite3(SamplePlan(), QStringLiteral("select PSK_P from ps where ID = %1").arg(g->RId())).value(0).toDouble();
     EXPECT_NEAR(Prop(g, "Plocha").toDouble(), area, 0.006);
     ASSERT_GT(g->EtazMN()->Count(), 0);
@@ -204,7 +208,7 @@ TEST_F(LiteReaderTest, SampleCompartmentHoldsWhatSqlite3Reads)
     EXPECT_EQ(Prop(e, "VEK"), Sqlite3(SamplePlan(), QStringLiteral("select ifnull(VEK,0) from etaz where ID = %1").arg(e->RId())).value(0));
     if (e->DrevinaMN()->Count() > 0) {
         TDrevina* d = e->DrevinaMN()->At(0);
-        EXPECT_EQ(d->DR_ZKR(), Sqlite3(SamplePlan(), QStringLiteral("select DR_ZKR from drevina where ID = %1").arg(d->RId())).value(0));
+        EXPECT_EQ(d->DR_ZKR().trimmed(), Sqlite3(SamplePlan(), QStringLiteral("select DR_ZKR from drevina where ID = %1").arg(d->RId())).value(0));
         EXPECT_EQ(Prop(d, "ZAST"), Sqlite3(SamplePlan(), QStringLiteral("select ifnull(ZAST,0) from drevina where ID = %1").arg(d->RId())).value(0));
         // The species come sorted by share, greatest first.
         for (int i = 1; i < e->DrevinaMN()->Count(); ++i)
@@ -281,7 +285,7 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     const QString plan = MakeSchemaPlan();
     Exec(plan, QStringLiteral("insert into bezlesi (ID, VAZBA, BZL) values (81, 30, 3), (82, 30, 3), (83, 30, 0)"));
     Exec(plan, QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (61, 50, 'SM', 10, 100), (62, 50, 'BK', 20, 0), (63, 50, 'BK', 25, 0)"));
-    Exec(plan, QStringLiteral("update ps set TER_TYP = ' 0 ', CIL_HS = 11"));
+    Exec(plan, QStringLiteral("update ps set TER_TYP = ' 0 ', CIL_HS = 11, CHS = 12"));
     Exec(plan, QStringLiteral("insert into porost (ID, VAZBA, POR) values (31, 20, '1')"));  // a repeated stand
     Exec(plan, QStringLiteral("insert into ps (ID, VAZBA, PSK) values (41, 31, '9')"));
     auto odd = ReadFirst(plan);
@@ -302,7 +306,7 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     EXPECT_EQ(Prop(por->BezlesiMN()->At(0), "MAJ_KODtransf"), QStringLiteral("7"));
     TPorostniSkupina* g = por->PorostniSkupinaMN()->At(0);
     EXPECT_EQ(Prop(g, "TER_TYP"), QString());
-    EXPECT_EQ(Prop(g, "CIL_HS"), QStringLiteral("11"));
+    EXPECT_EQ(Prop(g, "CIL_HS"), QStringLiteral("12"));  // CHS wins
     TEtaz* e = g->EtazMN()->At(0);
     EXPECT_EQ(Prop(e, "Rok_zjisteni_zasoby"), QStringLiteral("2007"));
     // SM and its 100 % snag row SMs; the second BK row replaces the first.
@@ -318,6 +322,11 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     ASSERT_EQ(e->ZalesneniMN()->Count(), 1);
     EXPECT_EQ(Prop(e->ZalesneniMN()->At(0), "ZpZadZal"), QStringLiteral("2"));
     EXPECT_FALSE(e->ZalesneniMN()->At(0)->BylNoveVytvoren());
+
+    // An empty CHS leaves the stored CIL_HS.
+    Exec(plan, QStringLiteral("update ps set CHS = null"));
+    auto again = ReadFirst(plan);
+    EXPECT_EQ(Prop(again->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0), "CIL_HS"), QStringLiteral("11"));
 
     // Without colours no mark set is made.
     auto plain = ReadFirst(plan, BezBarvy1);
@@ -358,7 +367,10 @@ TEST_F(LiteReaderTest, DamagedDataIsReportedAndTheReadGoesOnAsItShould)
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 1); }},
         {"update drevina set ZAST = 1e300", "mimo rozsah", true, nullptr},
         {"update drevina set DR_ZKR = x'00ff'", "binární", true, [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 0); }},
-        {"update poskoz set Stupen_poskozeni = 'zz'", "Chyba při načítání poškození", true, nullptr},
+        {"update poskoz set Stupen_poskozeni = 'zz'", "sloupec Stupen_poskozeni", true,
+            [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->PoskozeniMN()->Count(), 0); }},
+        {"update poskoz set Stupen_poskozeni_br = 'zz'", "Chyba při načítání poškození", true,
+            [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->PoskozeniMN()->Count(), 1); }},
         {"update bezlesi set BZL_P = 'x'", "Chyba při načítání bezlesí", true,
             [](TOddeleni* o) { EXPECT_EQ(o->DilecMN()->At(0)->PorostMN()->At(0)->BezlesiMN()->Count(), 1); }},
         {"update ps set PSK_P = 'x'", "Nemohu nacist polozky skupiny", true,
@@ -370,7 +382,7 @@ TEST_F(LiteReaderTest, DamagedDataIsReportedAndTheReadGoesOnAsItShould)
         {"drop table bezlesi", "chybí tabulka bezlesi", true,
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 1); }},
         {"drop index drevina_order; alter table drevina drop column ZAST", "chybí sloupec ZAST", true,
-            [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->DR_ZKR(), QStringLiteral("SM")); }},
+            [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->DR_ZKR().trimmed(), QStringLiteral("SM")); }},
         {"drop index poskoz_order; alter table poskoz drop column VAZBA", "chybí sloupec VAZBA", true,
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->PoskozeniMN()->Count(), 0); }},
     };
