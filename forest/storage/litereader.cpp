@@ -368,7 +368,6 @@ struct TLiteReader::Impl {
     // Resolved properties per class and name.
     std::map<std::pair<TElementClass, QString>, const TColumnDef*> resolved;
     QSet<QString> unresolved;
-    QSet<QString> reported;
     qint64 rowsRead = 0;
     qint64 fullScanSteps = 0;
 
@@ -384,10 +383,14 @@ struct TLiteReader::Impl {
 
     sqlite3* Db() const { return static_cast<sqlite3*>(plan.Handle()); }
 
+    // A table or column the database lacks is told once per database and
+    // run, not at every compartment of a walk over the unit.
     void ReportOnce(const QString& text)
     {
-        if (reported.contains(text)) return;
-        reported.insert(text);
+        static QSet<QString> told;
+        const QString key = plan.DatabaseName() + QLatin1Char('\n') + text;
+        if (told.contains(key)) return;
+        told.insert(key);
         dx::ui::ui().message(text, dx::ui::MessageKind::Warning);
     }
 

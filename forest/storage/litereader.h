@@ -16,7 +16,7 @@
 //
 // Damaged data does not stop the program: a table the database lacks reads
 // as having no rows and a column it lacks is left alone (both reported once
-// per reader through the user-interaction service); a value that cannot be
+// per database and run through the user-interaction service); a value that cannot be
 // read as what its column holds (text where a number belongs, a blob, a
 // number out of range) is reported with its table, column and row. Where
 // the reading of a level goes on after such a failure (categories, special

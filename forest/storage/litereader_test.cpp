@@ -492,3 +492,16 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
         EXPECT_FALSE(text.contains(QStringLiteral("USE TEMP B-TREE"))) << text.toStdString();
     }
 }
+
+TEST_F(LiteReaderTest, AMissingTableIsToldOnceNotAtEveryCompartmentOfAWalk)
+{
+    const QString plan = MakeSchemaPlan();
+    Exec(plan, QStringLiteral("drop table jine_poz"));
+    for (int i = 0; i < 3; ++i) {
+        auto odd = ReadFirst(plan);  // a reader of its own each time, as the module's entry points make
+        ASSERT_TRUE(odd);
+    }
+    int told = 0;
+    for (const QString& m : Messages()) told += m.contains(QStringLiteral("chybí tabulka jine_poz")) ? 1 : 0;
+    EXPECT_EQ(told, 1);
+}
