@@ -458,14 +458,14 @@ struct TLiteReader::Impl {
     }
 
     // Runs the table's statement for the key; the rows are visited by Step.
-    bool Start(TTable* tab, std::optional<qint64> key)
+    void Start(TTable* tab, std::optional<qint64> key)
     {
+        fullScanSteps += sqlite3_stmt_status(tab->st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
         sqlite3_reset(tab->st);
         if (key)
             sqlite3_bind_int64(tab->st, 1, *key);
         else
             sqlite3_bind_null(tab->st, 1);
-        return true;
     }
     bool Step(TTable* tab)
     {
@@ -726,10 +726,6 @@ struct TLiteReader::Impl {
         return c ? dx::detail::ReadColumn(record, TableOfColumn(c), c) : TPropValue();
     }
 };
-
-// Child levels use their own statements, so a level's statement stays on its
-// row while everything below the row is read; the walk therefore needs no
-// copy of the rows.
 
 void TLiteReader::Impl::OwnerTransfer(TLesniPlosnyPrvek* r, TPorost* stand)
 {
@@ -1214,7 +1210,13 @@ TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSetting
 TLiteReader::~TLiteReader() = default;
 
 qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
-qint64 TLiteReader::FullScanSteps() const { return d->fullScanSteps; }
+qint64 TLiteReader::FullScanSteps() const
+{
+    qint64 steps = d->fullScanSteps;
+    for (const Impl::TTable& t : d->tables)
+        if (t.st) steps += sqlite3_stmt_status(t.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    return steps;
+}
 
 QStringList TLiteReader::UnresolvedProperties() const
 {

@@ -57,9 +57,10 @@ public:
 
     // A new compartment built from the Oddeleni row with that ID and every
     // row below it; the caller owns it. nullptr when no row has that ID.
-    // Found by ID alone the compartment row is looked for among all the
-    // unit's compartment rows (the table has no index on ID); with its VAZBA
-    // and ODD as well it is found through the index (VAZBA, ODD, ID).
+    // By its ID alone the row is found through an index on ID when the
+    // table has one (the schema makes it), otherwise among all compartment
+    // rows; with its VAZBA and ODD as well, through the index (VAZBA, ODD,
+    // ID) that the schema and the data module both make.
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 rowId, TVcetneBarev colours);
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 vazba, qint64 odd, qint64 rowId, TVcetneBarev colours);
 

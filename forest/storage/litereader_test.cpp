@@ -491,6 +491,12 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("USE TEMP B-TREE"))) << text.toStdString();
     }
+    // The count does see a scan: without its index on ID, a compartment row
+    // looked for by its ID alone is looked for among all compartment rows.
+    c.ExecSQL(QStringLiteral("drop index Oddeleni_id"));
+    TLiteReader byId(c, TEditionSettings());
+    ASSERT_TRUE(byId.ReadCompartment(1000 + 1500 * 10, BezBarvy1));
+    EXPECT_GT(byId.FullScanSteps(), 1000);
 }
 
 TEST_F(LiteReaderTest, AMissingTableIsToldOnceNotAtEveryCompartmentOfAWalk)
