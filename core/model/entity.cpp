@@ -32,39 +32,68 @@ void TNameElement::SetName(const QString& name) { m_name = name; }
 
 // ---------------------------------------------------------------- owner lists
 
+void TOwnerList::spill()
+{
+    if (m_many) return;
+    m_many = std::make_unique<std::vector<TEntity*>>();
+    if (m_one) m_many->push_back(m_one);
+    m_one = nullptr;
+}
+
+void TOwnerList::add(TEntity* owner)
+{
+    if (!m_many && !m_one && owner) {
+        m_one = owner;
+        return;
+    }
+    spill();
+    m_many->push_back(owner);
+}
+
+void TOwnerList::insert(int index, TEntity* owner)
+{
+    assert(index >= 0 && index <= size());
+    if (index == size()) return add(owner);
+    spill();
+    m_many->insert(m_many->begin() + index, owner);
+}
+
+void TOwnerList::remove(const TEntity* owner)
+{
+    if (!m_many) {
+        if (m_one == owner) m_one = nullptr;
+        return;
+    }
+    auto it = std::find(m_many->begin(), m_many->end(), owner);
+    if (it != m_many->end()) m_many->erase(it);
+}
+
+bool TOwnerList::has(const TEntity* owner) const
+{
+    if (!m_many) return owner && m_one == owner;
+    return std::find(m_many->begin(), m_many->end(), owner) != m_many->end();
+}
+
 namespace {
-using OwnerList = std::unique_ptr<std::vector<TEntity*>>;
+using OwnerList = TOwnerList;
 
-int OwnerCount(const OwnerList& l) { return l ? int(l->size()) : 0; }
+int OwnerCount(const OwnerList& l) { return l.size(); }
 
-void OwnerAdd(OwnerList& l, TEntity* owner)
-{
-    if (!l) l = std::make_unique<std::vector<TEntity*>>();
-    l->push_back(owner);
-}
+void OwnerAdd(OwnerList& l, TEntity* owner) { l.add(owner); }
 
-void OwnerRemove(OwnerList& l, TEntity* owner)
-{
-    if (!l) return;
-    auto it = std::find(l->begin(), l->end(), owner);
-    if (it != l->end()) l->erase(it);
-}
+void OwnerRemove(OwnerList& l, TEntity* owner) { l.remove(owner); }
 
 void OwnerPut(OwnerList& l, int index, TEntity* owner)
 {
-    if (!l) l = std::make_unique<std::vector<TEntity*>>();
     if (index == 0) {
-        l->push_back(owner);
+        l.add(owner);
     } else {
-        if (index < 0 || index > int(l->size())) throw EListError(index);
-        l->insert(l->begin() + index, owner);
+        if (index < 0 || index > l.size()) throw EListError(index);
+        l.insert(index, owner);
     }
 }
 
-bool OwnerHas(const OwnerList& l, const TEntity* owner)
-{
-    return l && std::find(l->begin(), l->end(), owner) != l->end();
-}
+bool OwnerHas(const OwnerList& l, const TEntity* owner) { return l.has(owner); }
 
 TEntity* Unwrapped(TEntity* owner)
 {
@@ -82,7 +111,7 @@ TOwnerElement::~TOwnerElement()
     // Every owner lets go of this element before it disappears.
     for (int i = OwnerCount(m_owners) - 1; i >= 0; --i) {
         if (i >= OwnerCount(m_owners)) continue;
-        TEntity* owner = (*m_owners)[size_t(i)];
+        TEntity* owner = m_owners[i];
         if (owner) owner->RemoveElement(this);
     }
 }
@@ -92,7 +121,7 @@ int TOwnerElement::GetOwnersCount() const { return OwnerCount(m_owners); }
 TEntity* TOwnerElement::GetOwnerEntity(int index) const
 {
     if (index < 0 || index >= OwnerCount(m_owners)) return nullptr;
-    return (*m_owners)[size_t(index)];
+    return m_owners[index];
 }
 
 void TOwnerElement::PutOwner(int index, TEntity* owner) { OwnerPut(m_owners, index, owner); }
@@ -103,7 +132,7 @@ bool TOwnerElement::IsMyOwner(const TEntity* owner) const { return OwnerHas(m_ow
 TEntity* TOwnerElement::FindOwnerClass(TElementClass cls) const
 {
     for (int i = 0; i < OwnerCount(m_owners); ++i) {
-        TEntity* o = (*m_owners)[size_t(i)];
+        TEntity* o = m_owners[i];
         if (o && o->InheritsFrom(cls)) return o;
     }
     return nullptr;
@@ -112,7 +141,7 @@ TEntity* TOwnerElement::FindOwnerClass(TElementClass cls) const
 TEntity* TOwnerElement::FindOwnerName(const QString& name) const
 {
     for (int i = 0; i < OwnerCount(m_owners); ++i) {
-        TEntity* o = (*m_owners)[size_t(i)];
+        TEntity* o = m_owners[i];
         if (o && o->GetName() == name) return o;
     }
     return nullptr;
@@ -603,7 +632,7 @@ TOwnerEntity::~TOwnerEntity()
 {
     for (int i = OwnerCount(m_owners) - 1; i >= 0; --i) {
         if (i >= OwnerCount(m_owners)) continue;
-        TEntity* owner = (*m_owners)[size_t(i)];
+        TEntity* owner = m_owners[i];
         if (!owner) {
             ShowError(QStringLiteral("TOwnerEntity.Destroy: Špatný vlastník"));
             continue;
@@ -616,7 +645,7 @@ TOwnerEntity::~TOwnerEntity()
             break;
         }
     }
-    m_owners.reset();
+    m_owners.clear();
 }
 
 int TOwnerEntity::GetOwnersCount() const { return OwnerCount(m_owners); }
@@ -624,7 +653,7 @@ int TOwnerEntity::GetOwnersCount() const { return OwnerCount(m_owners); }
 TEntity* TOwnerEntity::GetOwnerEntity(int index) const
 {
     if (index < 0 || index >= OwnerCount(m_owners)) return nullptr;
-    TEntity* o = (*m_owners)[size_t(index)];
+    TEntity* o = m_owners[index];
     if (!o) {
         ShowError(QStringLiteral("TOwnerEntity(") + GetName() +
                   QStringLiteral(").GetOwner: Objekt vlastníka je prázdný"));
@@ -641,7 +670,7 @@ bool TOwnerEntity::IsMyOwner(const TEntity* owner) const { return OwnerHas(m_own
 TEntity* TOwnerEntity::FindOwnerClass(TElementClass cls) const
 {
     for (int i = 0; i < OwnerCount(m_owners); ++i) {
-        TEntity* o = Unwrapped((*m_owners)[size_t(i)]);
+        TEntity* o = Unwrapped(m_owners[i]);
         if (o && o->InheritsFrom(cls)) return o;
     }
     return nullptr;
@@ -650,7 +679,7 @@ TEntity* TOwnerEntity::FindOwnerClass(TElementClass cls) const
 TEntity* TOwnerEntity::FindOwnerName(const QString& name) const
 {
     for (int i = 0; i < OwnerCount(m_owners); ++i) {
-        TEntity* o = Unwrapped((*m_owners)[size_t(i)]);
+        TEntity* o = Unwrapped(m_owners[i]);
         if (o && o->GetName() == name) return o;
     }
     return nullptr;

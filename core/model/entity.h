@@ -4,6 +4,32 @@
 // several entities is detached rather than freed while others still hold it.
 #include "core/model/element.h"
 
+// The entities that list an element, in the order they took it. Nearly
+// every element has exactly one owner: that one is held in place, and a
+// heap list is made only when a second owner (or a null one) arrives, so a
+// record of a large tree costs no allocation for its owner list.
+class TOwnerList {
+public:
+    int size() const { return m_many ? int(m_many->size()) : (m_one ? 1 : 0); }
+    TEntity* operator[](int i) const { return m_many ? (*m_many)[size_t(i)] : m_one; }
+    void add(TEntity* owner);
+    // Inserts before position index (0 <= index <= size()).
+    void insert(int index, TEntity* owner);
+    // Removes the first occurrence; nothing when it is not listed.
+    void remove(const TEntity* owner);
+    bool has(const TEntity* owner) const;
+    void clear()
+    {
+        m_one = nullptr;
+        m_many.reset();
+    }
+
+private:
+    void spill();
+    TEntity* m_one = nullptr;                       // the only owner while m_many is absent
+    std::unique_ptr<std::vector<TEntity*>> m_many;  // every owner once there are more (or a null one)
+};
+
 // An element without children with a stored name.
 class TNameElement : public TElement {
     KAVRA_CLASS(TNameElement, TElement)
@@ -35,7 +61,7 @@ public:
     TEntity* FindOwnerName(const QString& name) const override;
 
 private:
-    std::unique_ptr<std::vector<TEntity*>> m_owners;
+    TOwnerList m_owners;
 };
 
 // One named reference to another element (not owned). The target is kept
@@ -210,7 +236,7 @@ public:
     TElement* CreateSubEntity(TElementClass cls, const QString& name);
 
 private:
-    std::unique_ptr<std::vector<TEntity*>> m_owners;
+    TOwnerList m_owners;
 };
 
 class TStringEntity : public TOwnerEntity {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <QCoreApplication>
 
 #include <memory>
@@ -631,3 +634,42 @@ TEST(OwnerEntity, EmptyOwnerEntriesAreReportedAndSkipped)
 }
 
 } // namespace
+
+// The owner list keeps one owner in place and moves to a heap list when a
+// second (or a null) one arrives; seen from outside it is an ordered list.
+// A random run of its operations against a vector that does the same.
+TEST(OwnerList, BehavesLikeAnOrderedList)
+{
+    TEntity a, b, c;
+    TEntity* pool[] = {&a, &b, &c, nullptr};
+    std::mt19937 rng(7);
+    for (int run = 0; run < 200; ++run) {
+        TOwnerList list;
+        std::vector<TEntity*> model;
+        for (int step = 0; step < 12; ++step) {
+            TEntity* o = pool[rng() % 4];
+            switch (rng() % 4) {
+            case 0:
+                list.add(o);
+                model.push_back(o);
+                break;
+            case 1: {
+                const int at = int(rng() % (model.size() + 1));
+                list.insert(at, o);
+                model.insert(model.begin() + at, o);
+                break;
+            }
+            case 2: {
+                list.remove(o);
+                auto it = std::find(model.begin(), model.end(), o);
+                if (it != model.end()) model.erase(it);
+                break;
+            }
+            default:
+                EXPECT_EQ(list.has(o), std::find(model.begin(), model.end(), o) != model.end());
+            }
+            ASSERT_EQ(list.size(), int(model.size()));
+            for (int i = 0; i < list.size(); ++i) ASSERT_EQ(list[i], model[size_t(i)]);
+        }
+    }
+}
