@@ -65,8 +65,9 @@ TEST(Template98, EveryTableOpensWithPxlibAsDeclared)
         ASSERT_EQ(PX_get_num_fields(doc.px), int(t.fields.size()));
         EXPECT_EQ(doc.px->px_head->px_numrecords, 0);
         EXPECT_EQ(doc.px->px_head->px_filetype, t.keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB);
-        if (t.keyFields > 0)
+        if (t.keyFields > 0) {
             EXPECT_EQ(doc.px->px_head->px_primarykeyfields, t.keyFields);
+        }
         pxfield_t* pf = PX_get_fields(doc.px);
         for (size_t i = 0; i < t.fields.size(); ++i) {
             char type = 0;
@@ -76,8 +77,9 @@ TEST(Template98, EveryTableOpensWithPxlibAsDeclared)
             EXPECT_EQ(pf[i].px_ftype, type) << t.fields[i].Name.toStdString();
             EXPECT_EQ(pf[i].px_flen, length) << t.fields[i].Name.toStdString();
         }
-        if (t.keyFields > 0)
+        if (t.keyFields > 0) {
             EXPECT_TRUE(QFile::exists(FolderOf(dir.path(), t.folder) + "/" + QFileInfo(t.file).completeBaseName() + ".PX"));
+        }
     }
 }
 

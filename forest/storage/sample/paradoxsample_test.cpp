@@ -1,0 +1,160 @@
+// The sample unit the build wrote into the 1998 Paradox table set matches
+// the SQLite one: the same rows per table, every VAZBA names a parent row,
+// and a second run writes the same bytes.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+const QString kRoot = QStringLiteral(DX_SAMPLE_ROOT);
+const QString kUnit = QStringLiteral(DX_SAMPLE_UNIT);
+
+struct TPxTable {
+    pxdoc_t* px = PX_new();
+    bool open = false;
+    explicit TPxTable(const QString& path) { open = PX_open_file(px, QFile::encodeName(path).constData()) == 0; }
+    ~TPxTable()
+    {
+        PX_close(px);
+        PX_delete(px);
+    }
+    int Rows() const { return open ? PX_get_num_records(px) : -1; }
+    // The values of a number or long field of every row.
+    std::vector<long> Column(const char* name) const
+    {
+        std::vector<long> values;
+        pxfield_t* pf = PX_get_fields(px);
+        int offset = 0, index = -1;
+        for (int i = 0; i < PX_get_num_fields(px); ++i) {
+            if (QString::fromLatin1(pf[i].px_fname).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                index = i;
+                break;
+            }
+            offset += pf[i].px_flen;
+        }
+        if (index < 0)
+            return values;
+        std::vector<char> buf(size_t(PX_get_recordsize(px)));
+        for (int r = 0; r < Rows(); ++r) {
+            if (!PX_get_record(px, r, buf.data()))
+                continue;
+            double d = 0;
+            long l = 0;
+            if (pf[index].px_ftype == pxfNumber && PX_get_data_double(px, buf.data() + offset, 8, &d) > 0)
+                values.push_back(long(d));
+            else if (pf[index].px_ftype == pxfLong && PX_get_data_long(px, buf.data() + offset, 4, &l) > 0)
+                values.push_back(l);
+        }
+        return values;
+    }
+};
+
+QString DataDir() { return kRoot + "/LHC98/" + kUnit + "/data/"; }
+
+long SqliteCount(const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {kRoot + "/LHC/" + kUnit + "/data/" + kUnit + ".s3db", sql});
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.readAllStandardOutput().trimmed().toLong();
+}
+
+} // namespace
+
+TEST(ParadoxSample, SameRowsPerTableAsTheSqliteUnit)
+{
+    const struct {
+        const char* paradox;
+        const char* sql;
+    } cases[] = {
+        {"LHC.DB", "select count(*) from lhc"},
+        {"ODDELENI.DB", "select count(*) from Oddeleni"},
+        {"DILEC.DB", "select count(*) from dilec"},
+        {"POROST.DB", "select count(*) from porost"},
+        {"POR_POZN.DB", "select count(*) from porost"},
+        {"PREKRYV.DB", "select count(*) from prekryv"},
+        {"ZvlSt.DB", "select count(*) from ZvlSt"},
+        {"BEZLESI.DB", "select count(*) from bezlesi"},
+        {"JINE_POZ.DB", "select count(*) from jine_poz"},
+        {"OST_POZ.DB", "select count(*) from ost_poz"},
+        {"PS.DB", "select count(*) from ps"},
+        {"PS_POZN.DB", "select count(*) from ps"},
+        {"ETAZ.DB", "select count(*) from etaz"},
+        {"DREVINA.DB", "select count(*) from drevina"},
+        {"POSKOZ.DB", "select count(*) from poskoz"},
+        {"ID.DB", "select count(*) from id"},
+        {"NAVRH.DB",
+         "select (select count(*) from zalesneni) + (select count(*) from etaz where PRO_P > 0)"
+         " + (select count(*) from drevina d join etaz e on d.VAZBA = e.ID where e.TV_P > 0)"
+         " + (select count(*) from drevina d join etaz e on d.VAZBA = e.ID where e.TO_P > 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paradox);
+        TPxTable t(DataDir() + c.paradox);
+        ASSERT_TRUE(t.open);
+        EXPECT_EQ(t.Rows(), SqliteCount(QString::fromLatin1(c.sql)));
+    }
+}
+
+TEST(ParadoxSample, EveryVazbaNamesAParentRow)
+{
+    const struct {
+        const char* child;
+        const char* parent;
+    } links[] = {
+        {"ODDELENI.DB", "LHC.DB"},  {"DILEC.DB", "ODDELENI.DB"}, {"POROST.DB", "DILEC.DB"},
+        {"POR_POZN.DB", "POROST.DB"}, {"PREKRYV.DB", "POROST.DB"}, {"ZvlSt.DB", "POROST.DB"},
+        {"BEZLESI.DB", "POROST.DB"}, {"JINE_POZ.DB", "POROST.DB"}, {"OST_POZ.DB", "POROST.DB"},
+        {"PS.DB", "POROST.DB"},      {"PS_POZN.DB", "PS.DB"},      {"ETAZ.DB", "PS.DB"},
+        {"DREVINA.DB", "ETAZ.DB"},   {"NAVRH.DB", "ETAZ.DB"},      {"POSKOZ.DB", "DREVINA.DB"},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.child);
+        const auto ids = TPxTable(DataDir() + l.parent).Column("ID");
+        const std::set<long> parents(ids.begin(), ids.end());
+        const auto vazby = TPxTable(DataDir() + l.child).Column("VAZBA");
+        EXPECT_EQ(vazby.size(), size_t(TPxTable(DataDir() + l.child).Rows()));
+        for (long v : vazby)
+            EXPECT_TRUE(parents.count(v)) << "VAZBA " << v;
+    }
+    // IDs of the proposal rows are unique.
+    const auto navrh = TPxTable(DataDir() + "NAVRH.DB").Column("ID");
+    EXPECT_EQ(std::set<long>(navrh.begin(), navrh.end()).size(), navrh.size());
+}
+
+TEST(ParadoxSample, TwoRunsWriteTheSameFiles)
+{
+    QTemporaryDir a, b;
+    for (const QTemporaryDir* d : {&a, &b}) {
+        QProcess p;
+        p.start(QStringLiteral(DX_MKSAMPLE), {"--schema", QStringLiteral(DX_SCHEMA_DIR), "--sources",
+                                              QStringLiteral(DX_SOURCES_DIR), "--out", d->path(),
+                                              "--template98", QStringLiteral(DX_TEMPLATE98_TABLES)});
+        ASSERT_TRUE(p.waitForFinished(600000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    int files = 0;
+    QDirIterator it(a.path() + "/LHC98", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString other = b.path() + path.mid(a.path().size());
+        QFile fa(path), fb(other);
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(fb.open(QIODevice::ReadOnly)) << other.toStdString();
+        EXPECT_EQ(fa.readAll(), fb.readAll()) << path.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 20);
+}
