@@ -119,8 +119,15 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
         if (row.size() > fields.size())
             detail::fail(QStringLiteral("Table '%1': a row has more values than the table has fields").arg(path));
         std::vector<QVariant> v(fields.size());
-        for (size_t i = 0; i < row.size(); ++i)
+        for (size_t i = 0; i < row.size(); ++i) {
+            // A text is never cut silently: a longer one is refused.
+            if (fields[i].type == pxfAlpha && row[i].isValid() && !row[i].isNull()
+                && dx::encoding::toCodePage(row[i].toString(), cpName.constData()).size() > fields[i].length)
+                detail::fail(QStringLiteral("Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
+                                 .arg(path, fields[i].def.Name, row[i].toString())
+                                 .arg(fields[i].length));
             v[i] = detail::coerce(row[i], fields[i].def);
+        }
         values.push_back(std::move(v));
     }
     auto keyCompare = [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
