@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 using dx::template98::TFolder;
@@ -125,7 +126,7 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
         const std::int64_t storey = Get(v, "VAZBA").i;
         TValues n{{"ID", Get(v, "ID")},
                   {"VAZBA", storey},
-                  {"N_DRUH_VYKONU", std::stoll(Digits(Get(m_storeys[storey].values, "ZAL_DRUH")))},
+                  {"N_DRUH_VYKONU", std::int64_t(std::stoll(Digits(Get(m_storeys[storey].values, "ZAL_DRUH"))))},
                   {"N_ZKRATKA_DREVINY", Get(v, "ZAL_DR")},
                   {"N_PLOCHA", Get(v, "ZAL_P")},
                   {"N_PROCENTO", Get(v, "ZAL_DR_P")},
@@ -221,7 +222,15 @@ void TParadoxSink::Finish()
             continue;
         const TTemplateTable& t = m_tables[i];
         const QString dir = t.folder == TFolder::Data ? data : t.folder == TFolder::Phs ? phs : cis;
-        dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
+        try {
+            dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
+        } catch (const dx::tables::EDatabaseError& e) {
+            // The sample's made-up national code lists need not fit the
+            // declared code types of the 1998 set; such a list stays empty.
+            if (t.folder != TFolder::Ciselnik)
+                throw;
+            std::fprintf(stderr, "mksample: 1998 code list left empty: %s\n", e.what());
+        }
     }
 }
 
