@@ -126,7 +126,13 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
                 detail::fail(QStringLiteral("Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
                                  .arg(path, fields[i].def.Name, row[i].toString())
                                  .arg(fields[i].length));
-            v[i] = detail::coerce(row[i], fields[i].def);
+            // The field layer's message names the value and the field; the
+            // caller loading many tables also needs to know which one.
+            try {
+                v[i] = detail::coerce(row[i], fields[i].def);
+            } catch (const EDatabaseError& e) {
+                detail::fail(QStringLiteral("Table '%1': %2").arg(path, e.Message()));
+            }
         }
         values.push_back(std::move(v));
     }

@@ -100,7 +100,8 @@ C="$WORK/a/CiselLITE/ciselniky.s3db"
 codes() { sqlite3 "$C" "select trim($2) from $1" | sort -u; }
 plan() { sqlite3 "$P" "select distinct trim($2) from $1" | sort -u; }
 for pair in drevina:DR_ZKR:CIS_DREV:CKOD ps:LT:CisLT:Kod ps:SLT:Cis_SLT:Kod prekryv:KTG_STR:KATEGORI:Kod \
-            poskoz:Druh_poskozeni:CISPOSK1:Kod bezlesi:BZL_DRUH:CIS_BEZL:Kod ZvlSt:ZVL_STATUT:ZVL_STAT:Kod; do
+            poskoz:Druh_poskozeni:CISPOSK1:Kod bezlesi:BZL_DRUH:CIS_BEZL:Kod ZvlSt:ZVL_STATUT:ZVL_STAT:Kod \
+            drevina:PUVOD_DR:Puvod_Dr:Kod; do
     IFS=: read -r table column list key <<< "$pair"
     missing=$(comm -23 <(plan "$table" "$column") <(codes "$list" "$key"))
     [ -z "$missing" ] || fail "$table.$column holds codes that $list lacks: $missing"

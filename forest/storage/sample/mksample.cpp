@@ -258,8 +258,11 @@ int main(int argc, char** argv)
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), both);
         sink.Finish();
-        if (paradox)
+        if (paradox) {
             paradox->Finish();
+            if (paradox->CutTexts() > 0)
+                std::printf("mksample: %d texts cut to the width of their 1998 field\n", paradox->CutTexts());
+        }
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

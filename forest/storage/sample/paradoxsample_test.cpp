@@ -1,9 +1,12 @@
 // The sample unit the build wrote into the 1998 Paradox table set matches
-// the SQLite one: the same rows per table, every VAZBA names a parent row,
-// and a second run writes the same bytes.
+// the SQLite one: the same rows per table (code lists included), every
+// VAZBA names a parent row, and a second run writes the same bytes.
+#include "forest/storage/template98/template98.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -62,13 +65,20 @@ struct TPxTable {
 
 QString DataDir() { return kRoot + "/LHC98/" + kUnit + "/data/"; }
 
-long SqliteCount(const QString& sql)
+QString SqliteQuery(const QString& database, const QString& sql)
 {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {kRoot + "/LHC/" + kUnit + "/data/" + kUnit + ".s3db", sql});
-    if (!p.waitForFinished(60000))
-        return -1;
-    return p.readAllStandardOutput().trimmed().toLong();
+    p.start(QStringLiteral("sqlite3"), {database, sql});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+long SqliteCount(const QString& sql)
+{
+    bool ok = false;
+    const long n = SqliteQuery(kRoot + "/LHC/" + kUnit + "/data/" + kUnit + ".s3db", sql).toLong(&ok);
+    return ok ? n : -1;
 }
 
 } // namespace
@@ -106,6 +116,56 @@ TEST(ParadoxSample, SameRowsPerTableAsTheSqliteUnit)
         ASSERT_TRUE(t.open);
         EXPECT_EQ(t.Rows(), SqliteCount(QString::fromLatin1(c.sql)));
     }
+}
+
+// Every table of the 1998 set that the SQLite sample also has (same name,
+// case ignored) holds as many rows as there; the national code lists and
+// the unit's code tables are all filled, none left empty.
+TEST(ParadoxSample, EveryTableOfBothLayoutsHasTheSameRows)
+{
+    using dx::template98::TFolder;
+    const auto tables = dx::template98::ReadTemplate(QStringLiteral(DX_TEMPLATE98_TABLES));
+    const QString unitDir = kRoot + "/LHC/" + kUnit;
+    const QString paradoxDir = kRoot + "/LHC98/" + kUnit;
+    int compared = 0, codeLists = 0;
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.file.toStdString());
+        const QString name = QFileInfo(t.file).completeBaseName();
+        QString database, paradox;
+        switch (t.folder) {
+        case TFolder::Data:
+            database = unitDir + "/data/" + kUnit + ".s3db";
+            paradox = paradoxDir + "/data/" + t.file;
+            break;
+        case TFolder::Phs:
+            database = unitDir + (name.compare("KATEGPOR", Qt::CaseInsensitive) == 0 ? "/PHS/KategPor.s3db"
+                                                                                       : "/PHS/PHS.s3db");
+            paradox = paradoxDir + "/PHS/" + t.file;
+            break;
+        case TFolder::Ciselnik:
+            database = kRoot + "/CiselLITE/ciselniky.s3db";
+            paradox = kRoot + "/LHC98/CISELNIK/" + t.file;
+            break;
+        }
+        const QString sqliteName =
+            SqliteQuery(database, QStringLiteral("select name from sqlite_master where type = 'table'"
+                                                 " and lower(name) = lower('%1')").arg(name));
+        if (sqliteName.isEmpty())
+            continue;
+        ASSERT_FALSE(sqliteName.startsWith('<')) << sqliteName.toStdString();
+        TPxTable px(paradox);
+        ASSERT_TRUE(px.open);
+        const long rows = SqliteQuery(database, QStringLiteral("select count(*) from \"%1\"").arg(sqliteName)).toLong();
+        EXPECT_EQ(px.Rows(), rows);
+        ++compared;
+        if (t.folder != TFolder::Data) {
+            EXPECT_GT(px.Rows(), 0) << "an empty code list";
+            codeLists += t.folder == TFolder::Ciselnik;
+        }
+    }
+    // Guards against a layout change that silently compares nothing.
+    EXPECT_GT(compared, 40);
+    EXPECT_GT(codeLists, 20);
 }
 
 TEST(ParadoxSample, EveryVazbaNamesAParentRow)

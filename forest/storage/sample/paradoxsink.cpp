@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace fs = std::filesystem;
 using dx::template98::TFolder;
@@ -222,15 +221,9 @@ void TParadoxSink::Finish()
             continue;
         const TTemplateTable& t = m_tables[i];
         const QString dir = t.folder == TFolder::Data ? data : t.folder == TFolder::Phs ? phs : cis;
-        try {
-            dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
-        } catch (const dx::tables::EDatabaseError& e) {
-            // The sample's made-up national code lists need not fit the
-            // declared code types of the 1998 set; such a list stays empty.
-            if (t.folder != TFolder::Ciselnik)
-                throw;
-            std::fprintf(stderr, "mksample: 1998 code list left empty: %s\n", e.what());
-        }
+        // A value that does not fit its declared type stops the run: the
+        // message names the table, the field and the value.
+        dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
     }
 }
 

@@ -32,7 +32,10 @@ public:
     TParadoxSink(const std::filesystem::path& root, const std::string& unitCode, const std::string& templatePath);
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
     // Creates the tables and writes the rows; throws TSampleError (or the
-    // table layer's error) on failure. Texts cut to fit are counted.
+    // table layer's EDatabaseError) on failure, among them a value that does
+    // not fit the declared type of its field (the message names the table,
+    // the field and the value): no table is left empty for that. Texts cut
+    // to fit their width are counted.
     void Finish();
     int CutTexts() const { return m_cut; }
 
