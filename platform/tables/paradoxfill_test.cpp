@@ -42,9 +42,12 @@ protected:
         t.SetTableName(file);
         t.Open();
         QStringList rows;
-        for (t.First(); !t.Eof(); t.Next())
+        for (t.First(); !t.Eof(); t.Next()) {
+            const TField& area = t.FieldByName("PLOCHA");
             rows << t.FieldByName("Kod").AsString() + "|" + t.FieldByName("POPIS").AsString() + "|"
-                        + t.FieldByName("POCET").AsString() + "|" + t.FieldByName("PLOCHA").AsString();
+                        + t.FieldByName("POCET").AsString() + "|"
+                        + (area.IsNull() ? QString() : QString::number(area.AsFloat()));
+        }
         return rows;
     }
 
@@ -59,7 +62,7 @@ TEST_F(ParadoxFill, RowsLandInKeyOrderAndReplaceTheFormerOnes)
 {
     const QString path = Create("CIS.DB", true);
     FillParadoxTable(path, {{9, "devět"}, {QStringLiteral("2"), "dva", 20, 1.5}, {-1, "mínus", {}, {}}});
-    EXPECT_EQ(Read("CIS.DB"), (QStringList{"-1|mínus||", "2|dva|20|1,5", "9|devět||"}));
+    EXPECT_EQ(Read("CIS.DB"), (QStringList{"-1|mínus||", "2|dva|20|1.5", "9|devět||"}));
     FillParadoxTable(path, {{4, "čtyři", 4}});
     EXPECT_EQ(Read("CIS.DB"), (QStringList{"4|čtyři|4|"}));
     FillParadoxTable(path, {});
