@@ -8,7 +8,8 @@
 # storey's species add up to 100; the unit's folder layout is the one that
 # source-kind detection recognises.
 # broken: sources without a table the generator needs make mksample fail
-# and leave the databases of an earlier run as they were.
+# and leave the databases of an earlier run as they were; a code that does
+# not fit the type its list has in the 1998 set makes it fail naming it.
 set -u
 MK=$1 SCHEMA=$2 SOURCES=$3 WORK=$4 MODE=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,6 +34,17 @@ if [ "$MODE" = broken ]; then
     after=$(sqlite3 "$WORK/root/LHC/$CODE/data/$CODE.s3db" .dump | md5sum)
     [ "$before" = "$after" ] || fail "a failed run changed the plan database"
     ls "$WORK/root/LHC/$CODE/data/" | grep -q tmp && fail "a failed run left a temporary file"
+    # A code that does not fit the type the 1998 set declares for its list
+    # stops the run; the message names the table, the field and the value.
+    cp "$SOURCES/unit.txt" "$WORK/src/unit.txt"
+    sed -i 's/^2;nepůvodní$/Q;nepůvodní/' "$WORK/src/ciselniky.txt"
+    grep -q '^Q;nepůvodní$' "$WORK/src/ciselniky.txt" || fail "the origin list of the sources changed; adapt this check"
+    if "$MK" --schema "$SCHEMA" --sources "$WORK/src" --out "$WORK/root98" \
+            --template98 "$SOURCES/../template98/tables.txt" >/dev/null 2>"$WORK/err98"; then
+        fail "mksample succeeded with a letter in a small-integer code list"
+    fi
+    grep -q "PUVOD_DR.DB" "$WORK/err98" && grep -q "Kod" "$WORK/err98" && grep -q "'Q'" "$WORK/err98" \
+        || fail "the message does not name the table, field and value: $(cat "$WORK/err98")"
     echo "broken sources: refused, earlier unit intact"
     exit 0
 fi
@@ -100,7 +112,8 @@ C="$WORK/a/CiselLITE/ciselniky.s3db"
 codes() { sqlite3 "$C" "select trim($2) from $1" | sort -u; }
 plan() { sqlite3 "$P" "select distinct trim($2) from $1" | sort -u; }
 for pair in drevina:DR_ZKR:CIS_DREV:CKOD ps:LT:CisLT:Kod ps:SLT:Cis_SLT:Kod prekryv:KTG_STR:KATEGORI:Kod \
-            poskoz:Druh_poskozeni:CISPOSK1:Kod bezlesi:BZL_DRUH:CIS_BEZL:Kod ZvlSt:ZVL_STATUT:ZVL_STAT:Kod; do
+            poskoz:Druh_poskozeni:CISPOSK1:Kod bezlesi:BZL_DRUH:CIS_BEZL:Kod ZvlSt:ZVL_STATUT:ZVL_STAT:Kod \
+            drevina:PUVOD_DR:Puvod_Dr:Kod; do
     IFS=: read -r table column list key <<< "$pair"
     missing=$(comm -23 <(plan "$table" "$column") <(codes "$list" "$key"))
     [ -z "$missing" ] || fail "$table.$column holds codes that $list lacks: $missing"

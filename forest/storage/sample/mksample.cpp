@@ -9,6 +9,11 @@
 //   ROOT/LHC/<LHC_KOD>/PHS/phs.ini         the unit's storage settings
 //
 // Usage: mksample --schema DIR --sources DIR --out ROOT [--large]
+//                 [--template98 TABLES]
+//
+// With --template98 (the 1998 table set's template, tables.txt) the same
+// rows are also written into the 1998 Paradox table set under ROOT/LHC98
+// (paradoxsink.h).
 //
 // The tables are created from the schema files (plan.sql, phs.sql,
 // kategpor.sql, ciselniky.sql); the rows come from the generator
@@ -16,6 +21,7 @@
 // written to a temporary file and renamed over the old one at the end, so
 // an interrupted run never leaves a half-written database behind, and two
 // runs with the same sources write the same bytes.
+#include "forest/storage/sample/paradoxsink.h"
 #include "forest/storage/sample/samplegen.h"
 
 #include <sqlite3.h>
@@ -173,6 +179,22 @@ private:
     std::map<TSampleDatabase, std::unique_ptr<TSqliteFile>> m_files;
 };
 
+// Hands every row to two sinks.
+class TTeeSink : public TSampleSink {
+public:
+    TTeeSink(TSampleSink& first, TSampleSink* second) : m_first(first), m_second(second) {}
+    void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override
+    {
+        m_first.Row(database, table, row);
+        if (m_second)
+            m_second->Row(database, table, row);
+    }
+
+private:
+    TSampleSink& m_first;
+    TSampleSink* m_second;
+};
+
 // The storage settings of the unit: the defaults, written out so that the
 // sample shows where they live.
 void WritePhsIni(const fs::path& path)
@@ -199,7 +221,7 @@ void WritePhsIni(const fs::path& path)
 
 int Usage()
 {
-    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large]\n", stderr);
+    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large] [--template98 TABLES]\n", stderr);
     return 2;
 }
 
@@ -208,10 +230,13 @@ int Usage()
 int main(int argc, char** argv)
 {
     fs::path schema, sources, out;
+    std::string template98;
     bool large = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--schema" || a == "--sources" || a == "--out") && i + 1 < argc)
+        if (a == "--template98" && i + 1 < argc)
+            template98 = argv[++i];
+        else if ((a == "--schema" || a == "--sources" || a == "--out") && i + 1 < argc)
             (a == "--schema" ? schema : a == "--sources" ? sources : out) = argv[++i];
         else if (a == "--large")
             large = true;
@@ -226,9 +251,18 @@ int main(int argc, char** argv)
         const TSource phs = ReadSource((sources / "phs.txt").string());
         const std::string unitCode = unit.Parameter("LHC_KOD");
         TSqliteSink sink(out, schema, unitCode);
+        std::unique_ptr<TParadoxSink> paradox;
+        if (!template98.empty())
+            paradox = std::make_unique<TParadoxSink>(out, unitCode, template98);
+        TTeeSink both(sink, paradox.get());
         const TSampleCounts counts =
-            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), sink);
+            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), both);
         sink.Finish();
+        if (paradox) {
+            paradox->Finish();
+            if (paradox->CutTexts() > 0)
+                std::printf("mksample: %d texts cut to the width of their 1998 field\n", paradox->CutTexts());
+        }
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

@@ -708,7 +708,7 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
             .Set("DR_ZAS_HA", stockHa).Set("DR_ZAS_CELK", int(std::lround(stockHa * storeyArea)))
             .Set("POCET_KMENU", int(std::lround(sp.stems100 * 100.0 / std::max(age, 20) * shares[k] / 100.0)))
             .Set("VYCETNI_ZAKLADNA", Round2(stockHa / std::max(height, 1) * 2.0)).Set("GEN_KLAS", "C")
-            .Set("VYB_STR", "").Set("PUVOD_DR", m_random.Chance(85) ? "A" : "U").Set("IMISE", "0")
+            .Set("VYB_STR", "").Set("PUVOD_DR", m_random.Chance(85) ? "1" : "3").Set("IMISE", "0")
             .Set("PROC_SOUS", 0).Set("DR_KVAL", "").Set("BON_R", m_random.Between(1, 5))
             .Set("Vi", Round2(stockHa * 0.02)).Set("METODA_ZJISTENI_PRIRUSTU", 1).Set("DR_CBP", 0)
             .Set("PLOCHA_DREVINY", speciesArea).Set("ZPZADZAS", "").Set("ZpZadTV", "").Set("ZpZadTO", "")

@@ -1,0 +1,63 @@
+#pragma once
+// The sample unit in the 1998 Paradox table set: the generator's rows
+// written into the empty tables of the template (forest/storage/template98):
+//
+//   ROOT/LHC98/<LHC_KOD>/data/   the unit's tables (OST_POZ.DB, LHC.DB ...)
+//   ROOT/LHC98/<LHC_KOD>/PHS/    the unit's code tables
+//   ROOT/LHC98/CISELNIK/         the national code lists
+//
+// The SQLite layout keeps the proposals of a storey and of its species as
+// columns and afforestation as a table of its own; here they become the
+// rows of NAVRH.DB (kind 12 thinning, 11 tending and 10 renewal felling
+// per species, the storey's afforestation kind for afforestation), with
+// IDs from the counter NAVRH. Notes become note rows (line 0), the counter
+// names are cut to 8 characters, ZAKM goes to ZAKM_ET. Columns and tables
+// the template lacks are left out; a text longer than its field is cut.
+#include "forest/storage/sample/samplegen.h"
+#include "forest/storage/template98/template98.h"
+
+#include <QVariant>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dx::sample {
+
+class TParadoxSink : public TSampleSink {
+public:
+    // root: the data root; templatePath: tables.txt of the template.
+    TParadoxSink(const std::filesystem::path& root, const std::string& unitCode, const std::string& templatePath);
+    void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
+    // Creates the tables and writes the rows; throws TSampleError (or the
+    // table layer's EDatabaseError) on failure, among them a value that does
+    // not fit the declared type of its field (the message names the table,
+    // the field and the value): no table is left empty for that. Texts cut
+    // to fit their width are counted.
+    void Finish();
+    int CutTexts() const { return m_cut; }
+
+private:
+    using TValues = std::map<std::string, TSampleValue>;   // upper-case column -> value
+    void Add(dx::template98::TFolder folder, const QString& file, const TValues& values);
+    std::int64_t NextNavrhId() { return ++m_navrhId; }
+
+    std::filesystem::path m_unitDir, m_ciselnikDir;
+    std::vector<dx::template98::TTemplateTable> m_tables;
+    // Rows per table (by the template table's index), in arrival order.
+    std::map<size_t, std::vector<std::vector<QVariant>>> m_rows;
+    struct TStorey {
+        TValues values;
+        bool tendingAreaGiven = false;
+        bool renewalAreaGiven = false;
+    };
+    std::map<std::int64_t, TStorey> m_storeys;
+    std::vector<TValues> m_pendingNavrh;   // rows still without an ID
+    std::vector<TValues> m_counters;
+    std::int64_t m_navrhId = 0;
+    int m_cut = 0;
+};
+
+} // namespace dx::sample
