@@ -205,7 +205,7 @@ void TOvr98::OpenOrgUr(const QString& name, const QString& label)
     // the user is offered to fill the first two.
     t->SetFieldDefs({TFieldDef{QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
         TFieldDef{QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
-    t->CreateTable({TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary}});
+    t->CreateTable({TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     t->Open();
     if (!label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
 }

@@ -41,7 +41,7 @@ inline void MakeTable(const QString& folder, const QString& file, const std::vec
     t.SetDatabaseName(folder);
     t.SetTableName(file);
     t.SetFieldDefs(fields);
-    t.CreateTable({dx::tables::TIndexDef{QString(), key, dx::tables::ixPrimary}});
+    t.CreateTable({dx::tables::TIndexDef{QString(), key, dx::tables::ixPrimary, QString()}});
     t.Open();
     for (const auto& row : rows) {
         t.Append();

@@ -185,7 +185,7 @@ bool VytvorTbZvlStZdroj(TOvr98& m)
             TFieldDef{QStringLiteral("ID"), TFieldType::ftFloat},
             TFieldDef{QStringLiteral("ZVL_STATUT"), TFieldType::ftString, 4},
             TFieldDef{QStringLiteral("ZVL_STATUT_BR"), TFieldType::ftInteger}});
-        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary}});
+        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary, QString()}});
         t.Open();
         return true;
     } catch (const std::exception&) {
