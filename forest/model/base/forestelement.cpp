@@ -214,6 +214,12 @@ TObecnyLesniPrvek* TObecnyLesniPrvek::KopieElementu()
 TElement* TObecnyLesniPrvek::FindLastChildOfClass(TElementClass cls)
 {
     if (!cls || !List()) return nullptr;
+    // A set holds only elements of its element class: when that class and
+    // the one asked for are unrelated, none of its (possibly thousands of)
+    // children can match. Every code-list lookup of a record walks up
+    // through its sets, so this keeps the lookup independent of set sizes.
+    if (const auto* set = dynamic_cast<const TLesniMnozina*>(this))
+        if (set->FClass && !set->FClass->InheritsFrom(cls) && !cls->InheritsFrom(set->FClass)) return nullptr;
     TElement* found = nullptr;
     for (TElement* c : *List())
         if (c && c->InheritsFrom(cls)) found = c;
@@ -225,8 +231,12 @@ TElement* TObecnyLesniPrvek::LookupCodeList(TElementClass cls,
                                             TElement* (*fallback)())
 {
     if (TElement* own = FindLastChildOfClass(cls)) return own;
-    for (TObecnyLesniPrvek* o : ForestOwners(this))
-        if (TElement* e = (o->*ownerAsk)()) return e;
+    // Owners asked in order, without collecting them first: this runs for
+    // every code text a record reads.
+    const int n = GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* o = dynamic_cast<TObecnyLesniPrvek*>(GetOwnerEntity(i)))
+            if (TElement* e = (o->*ownerAsk)()) return e;
     return fallback ? fallback() : nullptr;
 }
 
