@@ -2,15 +2,18 @@
 
 #include "forest/codes/helpers.h"
 #include "forest/model/base/forestelement.h"
+#include "forest/model/records/records.h"
 #include "forest/model/records/recordids.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/upgrades.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>
 
 #include <cmath>
+#include <type_traits>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
@@ -36,7 +39,9 @@ bool Locate(TTable& t, TObecnyLesniPrvek& r, const char* designationColumn, Comp
     if (designationColumn) key << designation;
     if (withId) key << r.RId();
     t.FindNearest(key);
-    if (t.IsEmpty() || r.RId() == -1) return false;
+    // RId -1 marks a record that has no row yet; damage rows carry no ID at
+    // all, so their records are located by VAZBA and kind whatever RId is.
+    if (t.IsEmpty() || (withId && r.RId() == -1)) return false;
     if (IntOf(t.FieldByName(QStringLiteral("VAZBA"))) != r.Vazba()) return false;
     if (withId && IntOf(t.FieldByName(QStringLiteral("ID"))) != r.RId()) return false;
     if (!designationColumn) return true;
@@ -339,4 +344,153 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment)
     if (!nastavOddeleniObj(m, compartment)) return false;
     SmazOddeleni(m);
     return true;
+}
+
+namespace {
+
+// The deletion pass over one compartment; `ok` turns false when a deleted
+// record that had a row cannot be located.
+class TDeletionPass {
+public:
+    explicit TDeletionPass(TOvr98& m) : m_m(m) {}
+
+    bool Run(TOddeleni& odd)
+    {
+        if (!odd.MaSmazanyRekurz()) return true;
+        if (!nastavOddeleniObj(m_m, odd)) return false;
+        // Sub-compartments deleted whole.
+        ForEachDeleted(odd.SmazanyDilecMN(), nastavDilecObj, [this] { SmazDilec(m_m); });
+        TDilecMN* dilce = odd.DilecMN();
+        for (int i = 0; i < dilce->Count(); ++i) {
+            TDilec* dil = dilce->At(i);
+            if (!dil || !dil->MaSmazanyRekurz()) continue;
+            if (!nastavDilecObj(m_m, *dil)) {
+                Report("Nemužu nastavit dilec ", *dil);
+                continue;
+            }
+            Dilec(*dil);
+        }
+        return m_ok;
+    }
+
+private:
+    using Locator = bool (*)(TOvr98&, TObecnyLesniPrvek&);
+
+    // Locates each record of a deletion set and deletes its row with
+    // `remove` (given nothing or the record), then frees the set's records.
+    // countsWhenMissing: a record with a row that cannot be located makes
+    // the pass fail.
+    template <class Set, class Remove>
+    void ForEachDeleted(Set* set, Locator locate, Remove remove, bool countsWhenMissing = true)
+    {
+        if (!set || set->Count() == 0) return;
+        for (int i = 0; i < set->Count(); ++i) {
+            auto* r = set->At(i);
+            if (!r) continue;
+            if (locate(m_m, *r)) {
+                if constexpr (std::is_invocable_v<Remove>) remove();
+                else remove(*r);
+            } else if (countsWhenMissing && r->RId() != -1) {
+                m_ok = false;
+            }
+        }
+        set->SmazVsechnyPrvkyVMnozine();
+    }
+
+    void Report(const char* text, TLesniPrvek& r)
+    {
+        dx::ui::ui().message(QString::fromUtf8(text) + r.CeleOznaceni(), dx::ui::MessageKind::Warning);
+    }
+
+    // Deletes the current row of the level's table.
+    auto DeleteCurrent(T98 level)
+    {
+        return [this, level] {
+            TTable& t = m_m.Table(level);
+            PostIfEditing98(t);
+            t.Delete();
+        };
+    }
+
+    void Dilec(TDilec& dil)
+    {
+        ForEachDeleted(dil.SmazanyPorostMN(), nastavPorostObj, [this] { SmazPorost(m_m); });
+        TPorostMN* porosty = dil.PorostMN();
+        for (int i = 0; i < porosty->Count(); ++i) {
+            TPorost* por = porosty->At(i);
+            if (!por || !por->MaSmazanyRekurz()) continue;
+            if (!nastavPorostObj(m_m, *por)) {
+                Report("Nemužu nastavit porost ", *por);
+                continue;
+            }
+            Porost(*por);
+        }
+    }
+
+    void Porost(TPorost& por)
+    {
+        if (por.MaSmazany()) {
+            ForEachDeleted(por.SmazanyBezlesiMN(), nastavBezlesiObj, DeleteCurrent(T98::BZL));
+            ForEachDeleted(por.SmazanyJinyPozemekMN(), nastavJinyPozemekObj, DeleteCurrent(T98::Jine));
+            ForEachDeleted(por.SmazanyOstatniMN(), nastavOstatniObj, DeleteCurrent(T98::OST));
+            ForEachDeleted(por.SmazanyKategorie1Mn(), nastavKategorie1Obj, DeleteCurrent(T98::PREKRYV1));
+            TZvlStMN* zvlSt = por.SmazanyZvlStMn();
+            // The stand's list of special statuses changed: it is written
+            // again even when nothing else of it was edited.
+            if (zvlSt->Count() > 0) por.SetBylEditovan(true);
+            ForEachDeleted(zvlSt, nastavZvlStObj, DeleteCurrent(T98::ZvlSt));
+            ForEachDeleted(por.SmazanyPorostniSkupinaMN(), nastavSkupinuObj, [this] { SmazSkupinu(m_m); });
+        }
+        TPorostniSkupinaMN* skupiny = por.PorostniSkupinaMN();
+        for (int i = 0; i < skupiny->Count(); ++i) {
+            TPorostniSkupina* psk = skupiny->At(i);
+            if (!psk || !psk->MaSmazanyRekurz()) continue;
+            if (!nastavSkupinuObj(m_m, *psk)) {
+                Report("Nemužu nastavit porostní skupinu ", *psk);
+                continue;
+            }
+            Skupina(*psk);
+        }
+    }
+
+    void Skupina(TPorostniSkupina& psk)
+    {
+        ForEachDeleted(psk.SmazanyEtazMN(), nastavEtazObj, [this] { SmazETAZ(m_m); });
+        TEtazMN* etaze = psk.EtazMN();
+        for (int i = 0; i < etaze->Count(); ++i) {
+            TEtaz* et = etaze->At(i);
+            // A storey whose row cannot be located is passed over quietly.
+            if (!et || !et->MaSmazanyRekurz() || !nastavEtazObj(m_m, *et)) continue;
+            Etaz(*et);
+        }
+    }
+
+    void Etaz(TEtaz& et)
+    {
+        // The proposal views follow the storey only through their range.
+        RunRange(m_m);
+        ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
+            auto& dr = static_cast<TDrevina&>(r);
+            SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);
+        });
+        TDrevinaMN* dreviny = et.DrevinaMN();
+        for (int i = 0; i < dreviny->Count(); ++i) {
+            TDrevina* dr = dreviny->At(i);
+            if (!dr || !dr->MaSmazanyRekurz() || !nastavDrevinuObj(m_m, *dr)) continue;
+            ForEachDeleted(dr->SmazanyPoskozeniMN(), nastavPoskozeniObj,
+                DeleteCurrent(T98::Poskoz), false);
+        }
+        ForEachDeleted(et.SmazanyZalesneniMN(), nastavZalesneniObj1,
+            DeleteCurrent(T98::Navrh1), false);
+    }
+
+    TOvr98& m_m;
+    bool m_ok = true;
+};
+
+} // namespace
+
+bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment)
+{
+    return TDeletionPass(m).Run(compartment);
 }

@@ -14,6 +14,7 @@
 
 class TOvr98;
 class TObecnyLesniPrvek;
+class TOddeleni;
 namespace dx::tables {
 class TDataSet;
 }
@@ -113,3 +114,25 @@ void SmazDrevina(TOvr98& m, const QString& speciesCode, int idTV, int idTO);
 // Locates the compartment's row and deletes it with its subtree; false (and
 // nothing deleted) when it is not found.
 bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
+
+// ---- The deletion pass ---------------------------------------------------------
+// Deletes the rows of the records deleted since loading from anywhere in the
+// compartment, before the compartment is written again: deleted
+// sub-compartments, stands, stand groups and storeys with everything below
+// them; non-forest land, other land, other areas, category overlaps and
+// special statuses one row each (a deleted special status marks its stand
+// edited); species with their damage rows and their tending- and
+// regeneration-felling rows; damage and afforestation rows one each. Every
+// deletion set it passes is emptied (its records freed), so a second pass
+// finds nothing.
+//
+// True when every deleted record's row was deleted or the record never had
+// one (RId -1); false when the compartment's row or a deleted record's row
+// could not be located (a damage or afforestation row that cannot be
+// located does not count). A live sub-compartment, stand or stand group
+// whose row cannot be located is reported ("Nemužu nastavit dilec ..."),
+// skipped with everything below it, and does not change the result. A
+// compartment without deleted records returns true without touching a
+// table. The unit header row must be current. Errors of deleting reach the
+// caller.
+bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment);

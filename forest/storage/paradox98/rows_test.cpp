@@ -130,3 +130,158 @@ TEST_F(Paradox98Test, DeletingACompartmentTakesEverythingBelow)
     // Other land of a stand goes with its stand groups only: stand 31 had none.
     EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 1);
 }
+
+namespace {
+// Marks a record as standing for a stored row.
+template <class R>
+R* Stored(R* r, int id, int vazba, const QString& designation)
+{
+    r->SetRId(id);
+    r->SetVazba(vazba);
+    r->SetPuvodni_oznaceni(designation);
+    return r;
+}
+template <class Set>
+auto* NewIn(Set* set, const QString& key)
+{
+    set->SetNovyPrvekVzdy(key);
+    return set->Current();
+}
+QList<int> Ids(const QString& folder, const QString& file, const char* column = "ID")
+{
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(file);
+    t.Open();
+    QList<int> out;
+    for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(QLatin1String(column)).AsInteger();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Compartment 1 of the fixture down to its storey, every record stored.
+struct StoredTree {
+    TOddeleni odd;
+    TDilec* dil;
+    TPorost* por;
+    TPorostniSkupina* psk;
+    TEtaz* etaz;
+    StoredTree()
+    {
+        Stored(&odd, 10, 1, QStringLiteral("1"));
+        dil = Stored(NewIn(odd.DilecMN(), QStringLiteral("a")), 20, 10, QStringLiteral("a"));
+        por = Stored(NewIn(dil->PorostMN(), QStringLiteral("1")), 30, 20, QStringLiteral("1 "));
+        psk = Stored(NewIn(por->PorostniSkupinaMN(), QStringLiteral("1")), 40, 30, QStringLiteral("1 "));
+        etaz = Stored(NewIn(psk->EtazMN(), QStringLiteral("1")), 50, 40, QStringLiteral("1"));
+    }
+};
+} // namespace
+
+TEST_F(Paradox98Test, DeletionPassDeletesTheRowsOfDeletedRecordsAtEveryLevel)
+{
+    RegisterForestRecordClasses();
+    auto m = Create();
+    StoredTree t;
+    // Species SM with its tending- and regeneration-felling rows.
+    TDrevina* sm = Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM")), 60, 50, QStringLiteral("SM"));
+    sm->m_c.FId_TV = 93;
+    sm->m_c.FId_TO = 92;
+    TDrevina* bk = Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("BK")), 61, 50, QStringLiteral("BK"));
+    TPoskozeni* damage = Stored(NewIn(bk->PoskozeniMN(), QStringLiteral("2")), -1, 61, QStringLiteral("2"));
+    TZalesneni* zal = Stored(NewIn(t.etaz->ZalesneniMN(), QStringLiteral("3")), 90, 50, QStringLiteral("3"));
+    TBezlesi* bzl = Stored(NewIn(t.por->BezlesiMN(), QStringLiteral("3")), 70, 30, QStringLiteral("3"));
+    TJinyPozemek* jp = Stored(NewIn(t.por->JinyPozemekMN(), QStringLiteral("1")), 80, 30, QStringLiteral("1"));
+    // A stand group added after loading and deleted again never had a row.
+    TPorostniSkupina* fresh = NewIn(t.por->PorostniSkupinaMN(), QStringLiteral("9"));
+    fresh->SetRId(-1);
+    fresh->SetPuvodni_oznaceni(QStringLiteral("9"));
+    t.etaz->PresunDoSmazDrevina(sm);
+    bk->PresunDoSmazPoskozeni(damage);
+    t.etaz->PresunDoSmazZalesneni(zal);
+    t.por->PresunDoSmazBezlesi(bzl);
+    t.por->PresunDoSmazJinyPozemek(jp);
+    t.por->PresunDoSmazPorostniSkupinu(fresh);
+
+    // The views stand elsewhere: the pass finds its rows by itself.
+    m->Table(T98::ODD).Last();
+    EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(t.odd.MaSmazanyRekurz());
+    EXPECT_EQ(t.etaz->SmazanyDrevinaMN()->Count(), 0);
+    EXPECT_EQ(t.por->SmazanyPorostniSkupinaMN()->Count(), 0);
+    // Nothing left to delete: a second pass touches nothing.
+    EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+    m.reset();
+    EXPECT_EQ(Ids(m_data, QStringLiteral("DREVINA.DB")), QList<int>({61}));
+    EXPECT_TRUE(Ids(m_data, QStringLiteral("POSKOZ.DB"), "VAZBA").isEmpty());
+    EXPECT_EQ(Ids(m_data, QStringLiteral("NAVRH.DB")), QList<int>({91, 94, 95, 900001}));
+    EXPECT_TRUE(Ids(m_data, QStringLiteral("BEZLESI.DB")).isEmpty());
+    EXPECT_EQ(Ids(m_data, QStringLiteral("JINE_POZ.DB")), QList<int>({81}));
+    EXPECT_EQ(Ids(m_data, QStringLiteral("PS.DB")), QList<int>({40}));
+    EXPECT_EQ(Ids(m_data, QStringLiteral("ETAZ.DB")), QList<int>({50}));
+}
+
+TEST_F(Paradox98Test, DeletionPassDeletesWholeSubtreesAndMarksStatusChanges)
+{
+    RegisterForestRecordClasses();
+    auto m = Create();
+    StoredTree t;
+    TPorost* other = Stored(NewIn(t.dil->PorostMN(), QStringLiteral("2")), 31, 20, QStringLiteral("2"));
+    TZvlSt* status = Stored(NewIn(t.por->ZvlStMn(), QStringLiteral("A")), -1, 30, QStringLiteral("A"));
+    t.psk->PresunDoSmazEtaz(t.etaz);
+    t.dil->PresunDoSmazPorost(other);
+    t.por->PresunDoSmazZvlSt(status);
+    EXPECT_FALSE(t.por->BylEditovan());
+    EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+    // A deleted special status has the stand written again.
+    EXPECT_TRUE(t.por->BylEditovan());
+    m.reset();
+    EXPECT_EQ(Ids(m_data, QStringLiteral("POROST.DB")), QList<int>({30}));
+    EXPECT_TRUE(Ids(m_data, QStringLiteral("ETAZ.DB")).isEmpty());
+    EXPECT_TRUE(Ids(m_data, QStringLiteral("DREVINA.DB")).isEmpty());
+    EXPECT_EQ(Ids(m_data, QStringLiteral("NAVRH.DB")), QList<int>({91, 900001}));
+    EXPECT_EQ(Ids(m_data, QStringLiteral("PS.DB")), QList<int>({40}));
+    // Stand 2 had no stand group: its other land stays.
+    EXPECT_EQ(Ids(m_data, QStringLiteral("JINE_POZ.DB")), QList<int>({80, 81}));
+}
+
+TEST_F(Paradox98Test, DeletionPassReportsWhatItCannotLocate)
+{
+    RegisterForestRecordClasses();
+    auto m = Create();
+    {
+        // Nothing deleted: true, and the tables stay where they stood.
+        StoredTree t;
+        m->Table(T98::ODD).Last();
+        EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+        EXPECT_EQ(m->Table(T98::ODD).FieldByName(QStringLiteral("ID")).AsInteger(), 11);
+    }
+    {
+        // A deleted record whose stored row is gone fails the pass.
+        StoredTree t;
+        t.psk->PresunDoSmazEtaz(t.etaz);
+        t.etaz->SetRId(55);
+        EXPECT_FALSE(SmazPresunDoSmazOddeleni(*m, t.odd));
+        EXPECT_EQ(t.psk->SmazanyEtazMN()->Count(), 0);
+    }
+    {
+        // The compartment's own row cannot be located: nothing is done.
+        StoredTree t;
+        t.odd.SetPuvodni_oznaceni(QStringLiteral("2"));
+        t.psk->PresunDoSmazEtaz(t.etaz);
+        EXPECT_FALSE(SmazPresunDoSmazOddeleni(*m, t.odd));
+        EXPECT_EQ(t.psk->SmazanyEtazMN()->Count(), 1);
+    }
+    {
+        // A live stand whose row is not found is reported and skipped.
+        StoredTree t;
+        t.por->SetPuvodni_oznaceni(QStringLiteral("1"));
+        t.psk->PresunDoSmazEtaz(t.etaz);
+        EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages().first().startsWith(QString::fromUtf8("Nemužu nastavit porost ")));
+        EXPECT_EQ(t.psk->SmazanyEtazMN()->Count(), 1);
+    }
+    m.reset();
+    EXPECT_EQ(Ids(m_data, QStringLiteral("ETAZ.DB")), QList<int>({50}));
+}
