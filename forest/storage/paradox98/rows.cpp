@@ -329,6 +329,9 @@ void SmazJednoPoskozeni(TOvr98& m)
 }
 void SmazDrevina(TOvr98& m, const QString& code, int idTV, int idTO)
 {
+    // The felling views show the current storey only once their range
+    // follows it; whoever moved the storey may not have run it.
+    RunRange(m);
     TTable& dr = m.Table(T98::DR);
     if (Walk(dr, [&](TTable& t) { return t.FieldByName(QStringLiteral("DR_ZKR")).AsString() == code; })) {
         SmazPoskoz(m);
@@ -467,8 +470,6 @@ private:
 
     void Etaz(TEtaz& et)
     {
-        // The proposal views follow the storey only through their range.
-        RunRange(m_m);
         ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
             auto& dr = static_cast<TDrevina&>(r);
             SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);

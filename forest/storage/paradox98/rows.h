@@ -108,8 +108,9 @@ void SmazDreviny(TOvr98& m);
 void SmazPoskoz(TOvr98& m);
 void SmazZalesneni(TOvr98& m);        // the current row of Tb_navrh1
 void SmazJednoPoskozeni(TOvr98& m);   // the current damage row
-// The first species row of the storey with that code and its damage rows,
-// then the tending- and regeneration-felling rows with the given IDs.
+// The first species row of the current storey with that code and its
+// damage rows, then the storey's tending- and regeneration-felling rows with
+// the given IDs (the felling views are ranged to the current storey first).
 void SmazDrevina(TOvr98& m, const QString& speciesCode, int idTV, int idTO);
 // Locates the compartment's row and deletes it with its subtree; false (and
 // nothing deleted) when it is not found.

@@ -202,8 +202,10 @@ TEST_F(Paradox98Test, DeletionPassDeletesTheRowsOfDeletedRecordsAtEveryLevel)
     t.por->PresunDoSmazJinyPozemek(jp);
     t.por->PresunDoSmazPorostniSkupinu(fresh);
 
-    // The views stand elsewhere: the pass finds its rows by itself.
+    // The tables stand on the other compartment, the proposal views ranged
+    // to its (missing) storey: the pass finds its rows by itself.
     m->Table(T98::ODD).Last();
+    m->NastavRozsahyNavrhu();
     EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_FALSE(t.odd.MaSmazanyRekurz());
