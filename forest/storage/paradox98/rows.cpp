@@ -361,8 +361,9 @@ public:
     {
         if (!odd.MaSmazanyRekurz()) return true;
         if (!nastavOddeleniObj(m_m, odd)) return false;
-        // Sub-compartments deleted whole.
-        ForEachDeleted(odd.SmazanyDilecMN(), nastavDilecObj, [this] { SmazDilec(m_m); });
+        // Sub-compartments deleted whole. (A deletion set is read only where
+        // the record has deleted children: reading one makes it.)
+        if (odd.MaSmazany()) ForEachDeleted(odd.SmazanyDilecMN(), nastavDilecObj, [this] { SmazDilec(m_m); });
         TDilecMN* dilce = odd.DilecMN();
         for (int i = 0; i < dilce->Count(); ++i) {
             TDilec* dil = dilce->At(i);
@@ -417,7 +418,7 @@ private:
 
     void Dilec(TDilec& dil)
     {
-        ForEachDeleted(dil.SmazanyPorostMN(), nastavPorostObj, [this] { SmazPorost(m_m); });
+        if (dil.MaSmazany()) ForEachDeleted(dil.SmazanyPorostMN(), nastavPorostObj, [this] { SmazPorost(m_m); });
         TPorostMN* porosty = dil.PorostMN();
         for (int i = 0; i < porosty->Count(); ++i) {
             TPorost* por = porosty->At(i);
@@ -458,7 +459,7 @@ private:
 
     void Skupina(TPorostniSkupina& psk)
     {
-        ForEachDeleted(psk.SmazanyEtazMN(), nastavEtazObj, [this] { SmazETAZ(m_m); });
+        if (psk.MaSmazany()) ForEachDeleted(psk.SmazanyEtazMN(), nastavEtazObj, [this] { SmazETAZ(m_m); });
         TEtazMN* etaze = psk.EtazMN();
         for (int i = 0; i < etaze->Count(); ++i) {
             TEtaz* et = etaze->At(i);
@@ -470,19 +471,20 @@ private:
 
     void Etaz(TEtaz& et)
     {
-        ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
-            auto& dr = static_cast<TDrevina&>(r);
-            SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);
-        });
+        if (et.MaSmazany())
+            ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
+                auto& dr = static_cast<TDrevina&>(r);
+                SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);
+            });
         TDrevinaMN* dreviny = et.DrevinaMN();
         for (int i = 0; i < dreviny->Count(); ++i) {
             TDrevina* dr = dreviny->At(i);
-            if (!dr || !dr->MaSmazanyRekurz() || !nastavDrevinuObj(m_m, *dr)) continue;
+            if (!dr || !dr->MaSmazany() || !nastavDrevinuObj(m_m, *dr)) continue;
             ForEachDeleted(dr->SmazanyPoskozeniMN(), nastavPoskozeniObj,
                 DeleteCurrent(T98::Poskoz), false);
         }
-        ForEachDeleted(et.SmazanyZalesneniMN(), nastavZalesneniObj1,
-            DeleteCurrent(T98::Navrh1), false);
+        if (et.MaSmazany())
+            ForEachDeleted(et.SmazanyZalesneniMN(), nastavZalesneniObj1, DeleteCurrent(T98::Navrh1), false);
     }
 
     TOvr98& m_m;
