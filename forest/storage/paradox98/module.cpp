@@ -1,5 +1,6 @@
 #include "forest/storage/paradox98/module.h"
 
+#include "forest/codes/decreeload.h"
 #include "forest/mensuration/species.h"
 #include "forest/storage/paradox98/events.h"
 #include "forest/storage/paradox98/opentables.h"
@@ -179,6 +180,9 @@ void TOvr98::FormCreate()
     if (!QFileInfo(dx::paths::resolve(QDir(m_codeListDirectory).filePath(QStringLiteral("ZVL_STBzOchr.DB"))))
              .isFile())
         options.CiselnikZvlStBezOchrPrir = false;
+    // The unit's own decree rows of soil-improving species, when its
+    // settings folder has them; otherwise the built-in rows serve.
+    NactiMelDRVyhlDBKdyzJe(m_phsDirectory);
 
     TB_DRAfterInsertProc = nullptr;
     TB_ZALAfterInsertProc = nullptr;

@@ -125,7 +125,9 @@ public:
     TOvr98& operator=(const TOvr98&) = delete;
 
     // Adds the password, reads phs.ini of the settings folder into the
-    // edition settings and NastaveniPHS, opens the settings tables and code
+    // edition settings and NastaveniPHS, loads the decree rows of
+    // soil-improving species of the settings folder (MelDRVyhl.DB, when
+    // there; a damaged one is offered for deletion), opens the settings tables and code
     // lists, then the unit tables (adding missing columns unless read-only)
     // and leaves them on their first rows. Throws Exception when the data
     // folder does not exist; a table that cannot be opened throws the table

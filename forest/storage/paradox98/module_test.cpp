@@ -122,3 +122,21 @@ TEST_F(Paradox98Test, FreeingTheModulePostsAndCloses)
     t.Open();
     EXPECT_TRUE(t.Locate(QStringLiteral("ODD"), {7}));
 }
+
+TEST_F(Paradox98Test, CreationLoadsTheUnitsDecreeRows)
+{
+    // A decree table that cannot be read is offered for deletion, so the
+    // creation must have tried to load it from the settings folder.
+    QFile f(m_phs + QStringLiteral("/MelDRVyhl.DB"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(300, '\x7f'));
+    f.close();
+    m_ui.queueYesNo(true);
+    auto m = Create();
+    bool asked = false;
+    for (const auto& i : m_ui.interactions())
+        asked = asked || (i.kind == dx::ui::Interaction::Kind::AskYesNo && i.text.contains(QStringLiteral("MelDRVyhl.DB")));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(QFile::exists(m_phs + QStringLiteral("/MelDRVyhl.DB")));
+    EXPECT_TRUE(m->Table(T98::ETAZ).Active());
+}
