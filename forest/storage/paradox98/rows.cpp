@@ -1,0 +1,499 @@
+#include "forest/storage/paradox98/rows.h"
+
+#include "forest/codes/helpers.h"
+#include "forest/model/base/forestelement.h"
+#include "forest/model/records/records.h"
+#include "forest/model/records/recordids.h"
+#include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/upgrades.h"
+#include "platform/errors/exception.h"
+#include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <type_traits>
+
+using dx::tables::TDataSet;
+using dx::tables::TDataSetState;
+using dx::tables::TTable;
+
+namespace {
+
+enum class Compare { None, Exact, Trimmed, Digits };
+
+qint64 IntOf(const dx::tables::TField& f) { return f.IsNull() ? 0 : qint64(std::llround(f.AsFloat())); }
+
+bool HasRow(TDataSet& t) { return t.Active() && !t.IsEmpty() && t.State() != TDataSetState::dsInsert; }
+
+// The locate of algorithm "first row at or after the key, then compare".
+bool Locate(TTable& t, TObecnyLesniPrvek& r, const char* designationColumn, Compare how, bool withId = true)
+{
+    if (!t.Active()) return false;
+    PostIfEditing98(t);
+    QVariantList key{r.Vazba()};
+    QVariant designation;
+    if (how == Compare::Digits) designation = DigitsToIntSafe(r.Puvodni_oznaceni());
+    else if (designationColumn) designation = r.Puvodni_oznaceni();
+    if (designationColumn) key << designation;
+    if (withId) key << r.RId();
+    t.FindNearest(key);
+    // RId -1 marks a record that has no row yet; damage rows carry no ID at
+    // all, so their records are located by VAZBA and kind whatever RId is.
+    if (t.IsEmpty() || (withId && r.RId() == -1)) return false;
+    if (IntOf(t.FieldByName(QStringLiteral("VAZBA"))) != r.Vazba()) return false;
+    if (withId && IntOf(t.FieldByName(QStringLiteral("ID"))) != r.RId()) return false;
+    if (!designationColumn) return true;
+    const dx::tables::TField& f = t.FieldByName(QLatin1String(designationColumn));
+    switch (how) {
+    case Compare::Exact: return f.AsString() == r.Puvodni_oznaceni();
+    case Compare::Trimmed: return f.AsString().trimmed() == r.Puvodni_oznaceni().trimmed();
+    case Compare::Digits: return IntOf(f) == designation.toInt();
+    case Compare::None: return true;
+    }
+    return false;
+}
+
+void Append(TOvr98& m, T98 level, T98 parent, int kind = -1)
+{
+    TTable& t = m.Table(level);
+    TTable* master = parent == T98::Count ? nullptr : &m.Table(parent);
+    if (master && !HasRow(*master))
+        throw Exception(QString::fromUtf8("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.")
+                            .arg(t.TableName()));
+    if (!t.Active()) t.Open();
+    PostIfEditing98(t);
+    t.Insert();
+    if (master) t.FieldByName(QStringLiteral("VAZBA")).SetAsString(master->FieldByName(QStringLiteral("ID")).AsString());
+    if (kind >= 0) t.FieldByName(QStringLiteral("N_Druh_vykonu")).SetAsInteger(kind);
+    const char* counter = Ovr98TableInfo(level).counterName;
+    if (counter) {
+        AssignIdFromIdTable(m.Table(T98::ID), t, QLatin1String(counter).left(8));
+    } else {
+        t.Post();
+        t.Edit();
+    }
+    if (t.State() == TDataSetState::dsBrowse) t.Edit();
+}
+
+// Walks the view from its first row to the first row that matches.
+template <class Match>
+bool Walk(TTable& t, Match match)
+{
+    if (!t.Active()) return false;
+    for (t.First(); !t.Eof(); t.Next())
+        if (match(t)) return true;
+    return false;
+}
+
+void RunRange(TOvr98& m)
+{
+    if (m.nastavSetrange1) m.nastavSetrange1(m);
+}
+
+} // namespace
+
+void PostIfEditing98(TDataSet& table)
+{
+    if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert) table.Post();
+}
+
+bool nastavOddeleniObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::ODD), r, "ODD", Compare::Exact);
+}
+bool nastavDilecObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::DL), r, "DIL", Compare::Exact); }
+bool nastavPorostObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::Porost), r, "POR", Compare::Exact);
+}
+bool nastavSkupinuObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::SK), r, "PSK", Compare::Trimmed);
+}
+bool nastavEtazObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::ETAZ), r, "ETAZ", Compare::Trimmed);
+}
+bool nastavDrevinuObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::DR), r, nullptr, Compare::None); }
+bool nastavPoskozeniObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::Poskoz), r, "DRUH_POSKOZENI", Compare::Digits, false);
+}
+bool nastavZalesneniObj1(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::Navrh1), r, "N_DRUH_VYKONU", Compare::Digits);
+}
+bool nastavBezlesiObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::BZL), r, "BZL", Compare::Digits); }
+bool nastavJinyPozemekObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::Jine), r, "JP", Compare::Digits);
+}
+bool nastavOstatniObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::OST), r, "OST", Compare::Digits); }
+bool nastavKategorie1Obj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::PREKRYV1), r, nullptr, Compare::None);
+}
+bool nastavZvlStObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::ZvlSt), r, nullptr, Compare::None); }
+
+bool nastavOddeleni_dleCisla(TOvr98& m, const QString& number)
+{
+    QString digits = number;
+    digits.remove(QLatin1Char(' '));
+    bool ok = false;
+    const qint64 wanted = digits.toLongLong(&ok);
+    if (!ok) throw Exception(QString::fromUtf8("\"%1\" není platné celé číslo.").arg(number));
+    TTable& lhc = m.Table(T98::LHC);
+    if (!HasRow(lhc)) return false;
+    const qint64 unit = IntOf(lhc.FieldByName(QStringLiteral("ID")));
+    return Walk(m.Table(T98::ODD), [&](TTable& t) {
+        return IntOf(t.FieldByName(QStringLiteral("VAZBA"))) == unit && IntOf(t.FieldByName(QStringLiteral("ODD"))) == wanted;
+    });
+}
+
+namespace {
+bool ProposalByCode(TTable& t, const QString& code, const char* kind)
+{
+    return Walk(t, [&](TTable& v) {
+        return v.FieldByName(QStringLiteral("N_ZKRATKA_DREVINY")).AsString().trimmed() == code.trimmed()
+            && v.FieldByName(QStringLiteral("N_DRUH_VYKONU")).AsString().trimmed() == QLatin1String(kind);
+    });
+}
+bool ProposalById(TTable& t, int id, const char* kind)
+{
+    return Walk(t, [&](TTable& v) {
+        return IntOf(v.FieldByName(QStringLiteral("ID"))) == id
+            && v.FieldByName(QStringLiteral("N_DRUH_VYKONU")).AsString().trimmed() == QLatin1String(kind);
+    });
+}
+} // namespace
+
+bool nastavTezVychObj(TOvr98& m, const QString& code) { return ProposalByCode(m.Table(T98::NAVRH), code, "11"); }
+bool nastavTezVychObjID(TOvr98& m, int id) { return ProposalById(m.Table(T98::NAVRH), id, "11"); }
+bool nastavTezObnObj(TOvr98& m, const QString& code) { return ProposalByCode(m.Table(T98::TEZOB), code, "10"); }
+bool nastavTezObnObjID(TOvr98& m, int id) { return ProposalById(m.Table(T98::TEZOB), id, "10"); }
+
+void PrevezmiIdAVazbu(TObecnyLesniPrvek& record, TDataSet& table)
+{
+    try {
+        if (!table.Active() || table.IsEmpty()) return;
+        dx::tables::TField* id = table.FindField(QStringLiteral("Id"));
+        dx::tables::TField* vazba = table.FindField(QStringLiteral("Vazba"));
+        if (!id || !vazba) return;
+        record.SetRId(qint32(IntOf(*id)));
+        record.SetVazba(qint32(IntOf(*vazba)));
+    } catch (const std::exception&) {
+    }
+}
+
+void PridejRadekOdd(TOvr98& m) { Append(m, T98::ODD, T98::LHC); }
+void PridejRadekDil(TOvr98& m) { Append(m, T98::DL, T98::ODD); }
+void PridejRadekPor(TOvr98& m) { Append(m, T98::Porost, T98::DL); }
+void PridejRadekPS(TOvr98& m) { Append(m, T98::SK, T98::Porost); }
+void PridejRadekEtaz(TOvr98& m) { Append(m, T98::ETAZ, T98::SK); }
+void PridejRadekDrev(TOvr98& m) { Append(m, T98::DR, T98::ETAZ); }
+void PridejRadekPosk(TOvr98& m) { Append(m, T98::Poskoz, T98::DR); }
+void PridejNavrh(TOvr98& m) { Append(m, T98::Navrh1, T98::ETAZ); }
+void PridejNavrhTV(TOvr98& m) { Append(m, T98::NAVRH, T98::ETAZ, 11); }
+void PridejNavrhTO(TOvr98& m) { Append(m, T98::TEZOB, T98::ETAZ, 10); }
+void PridejRadekBezlesi(TOvr98& m) { Append(m, T98::BZL, T98::Porost); }
+void PridejRadekJinyPozemek(TOvr98& m) { Append(m, T98::Jine, T98::Porost); }
+void PridejRadekOstatni(TOvr98& m) { Append(m, T98::OST, T98::Porost); }
+void PridejRadekPrekryv1(TOvr98& m) { Append(m, T98::PREKRYV1, T98::Porost); }
+void PridejRadekZvlSt(TOvr98& m)
+{
+    TTable& t = m.Table(T98::ZvlSt);
+    if (!QFileInfo(t.FilePath()).isFile()) VytvorTbZvlStZdroj(m);
+    if (!t.Active()) t.Open();
+    Append(m, T98::ZvlSt, T98::Porost);
+}
+void PridejRadekPOR_POZN(TOvr98& m) { Append(m, T98::POR_POZN, T98::Porost); }
+void PridejRadekPS_POZN(TOvr98& m) { Append(m, T98::PS_POZN, T98::SK); }
+
+void SmazVsechnyRadky(TDataSet& table)
+{
+    if (!table.Active()) table.Open();
+    PostIfEditing98(table);
+    // Row by row: a detail must lose only the rows it shows.
+    while (!table.IsEmpty()) {
+        table.Last();
+        table.Delete();
+    }
+}
+
+namespace {
+// Deletes, from the last row, each row of the child table with `below`,
+// then the current row of the table itself.
+template <class Below>
+void DeleteWithChildren(TOvr98& m, T98 table, T98 child, Below below)
+{
+    TTable& c = m.Table(child);
+    if (!c.Active()) c.Open();
+    PostIfEditing98(c);
+    while (!c.IsEmpty()) {
+        c.Last();
+        below();
+    }
+    TTable& t = m.Table(table);
+    PostIfEditing98(t);
+    if (!t.IsEmpty()) t.Delete();
+}
+} // namespace
+
+void SmazOddeleni(TOvr98& m) { DeleteWithChildren(m, T98::ODD, T98::DL, [&] { SmazDilec(m); }); }
+void SmazDilec(TOvr98& m) { DeleteWithChildren(m, T98::DL, T98::Porost, [&] { SmazPorost(m); }); }
+void SmazPorost(TOvr98& m)
+{
+    TTable& sk = m.Table(T98::SK);
+    if (!sk.Active()) sk.Open();
+    PostIfEditing98(sk);
+    while (!sk.IsEmpty()) {
+        sk.Last();
+        SmazSkupinu(m);
+        SmazVsechnyRadky(m.Table(T98::Jine));
+        SmazVsechnyRadky(m.Table(T98::OST));
+    }
+    SmazVsechnyRadky(m.Table(T98::BZL));
+    SmazVsechnyRadky(m.Table(T98::POR_POZN));
+    TTable& por = m.Table(T98::Porost);
+    PostIfEditing98(por);
+    if (!por.IsEmpty()) por.Delete();
+}
+void SmazSkupinu(TOvr98& m)
+{
+    TTable& etaz = m.Table(T98::ETAZ);
+    if (!etaz.Active()) etaz.Open();
+    PostIfEditing98(etaz);
+    while (!etaz.IsEmpty()) {
+        etaz.Last();
+        SmazETAZ(m);
+    }
+    SmazVsechnyRadky(m.Table(T98::PS_POZN));
+    TTable& sk = m.Table(T98::SK);
+    PostIfEditing98(sk);
+    if (!sk.IsEmpty()) sk.Delete();
+}
+void SmazETAZ(TOvr98& m)
+{
+    TTable& etaz = m.Table(T98::ETAZ);
+    if (!etaz.Active() || etaz.IsEmpty()) return;
+    SmazTV(m);
+    SmazTO(m);
+    SmazPror(m);
+    SmazZal(m);
+    SmazDreviny(m);
+    PostIfEditing98(etaz);
+    etaz.Delete();
+}
+void SmazTV(TOvr98& m)
+{
+    RunRange(m);
+    SmazVsechnyRadky(m.Table(T98::NAVRH));
+}
+void SmazTO(TOvr98& m)
+{
+    RunRange(m);
+    SmazVsechnyRadky(m.Table(T98::TEZOB));
+}
+void SmazPror(TOvr98& m)
+{
+    RunRange(m);
+    SmazVsechnyRadky(m.Table(T98::Pror));
+}
+void SmazZal(TOvr98& m)
+{
+    RunRange(m);
+    SmazVsechnyRadky(m.Table(T98::ZAL));
+}
+void SmazDreviny(TOvr98& m)
+{
+    TTable& dr = m.Table(T98::DR);
+    if (!dr.Active()) dr.Open();
+    PostIfEditing98(dr);
+    for (dr.First(); !dr.Eof(); dr.Next()) SmazPoskoz(m);
+    SmazVsechnyRadky(dr);
+}
+void SmazPoskoz(TOvr98& m) { SmazVsechnyRadky(m.Table(T98::Poskoz)); }
+void SmazZalesneni(TOvr98& m)
+{
+    TTable& t = m.Table(T98::Navrh1);
+    PostIfEditing98(t);
+    if (!t.IsEmpty()) t.Delete();
+}
+void SmazJednoPoskozeni(TOvr98& m)
+{
+    TTable& t = m.Table(T98::Poskoz);
+    PostIfEditing98(t);
+    if (!t.IsEmpty()) t.Delete();
+}
+void SmazDrevina(TOvr98& m, const QString& code, int idTV, int idTO)
+{
+    // The felling views show the current storey only once their range
+    // follows it; whoever moved the storey may not have run it.
+    RunRange(m);
+    TTable& dr = m.Table(T98::DR);
+    if (Walk(dr, [&](TTable& t) { return t.FieldByName(QStringLiteral("DR_ZKR")).AsString() == code; })) {
+        SmazPoskoz(m);
+        dr.Delete();
+    }
+    if (Walk(m.Table(T98::NAVRH), [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTV; }))
+        m.Table(T98::NAVRH).Delete();
+    if (Walk(m.Table(T98::TEZOB), [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTO; }))
+        m.Table(T98::TEZOB).Delete();
+}
+bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment)
+{
+    if (!nastavOddeleniObj(m, compartment)) return false;
+    SmazOddeleni(m);
+    return true;
+}
+
+namespace {
+
+// The deletion pass over one compartment; `ok` turns false when a deleted
+// record that had a row cannot be located.
+class TDeletionPass {
+public:
+    explicit TDeletionPass(TOvr98& m) : m_m(m) {}
+
+    bool Run(TOddeleni& odd)
+    {
+        if (!odd.MaSmazanyRekurz()) return true;
+        if (!nastavOddeleniObj(m_m, odd)) return false;
+        // Sub-compartments deleted whole. (A deletion set is read only where
+        // the record has deleted children: reading one makes it.)
+        if (odd.MaSmazany()) ForEachDeleted(odd.SmazanyDilecMN(), nastavDilecObj, [this] { SmazDilec(m_m); });
+        TDilecMN* dilce = odd.DilecMN();
+        for (int i = 0; i < dilce->Count(); ++i) {
+            TDilec* dil = dilce->At(i);
+            if (!dil || !dil->MaSmazanyRekurz()) continue;
+            if (!nastavDilecObj(m_m, *dil)) {
+                Report("Nemužu nastavit dilec ", *dil);
+                continue;
+            }
+            Dilec(*dil);
+        }
+        return m_ok;
+    }
+
+private:
+    using Locator = bool (*)(TOvr98&, TObecnyLesniPrvek&);
+
+    // Locates each record of a deletion set and deletes its row with
+    // `remove` (given nothing or the record), then frees the set's records.
+    // countsWhenMissing: a record with a row that cannot be located makes
+    // the pass fail.
+    template <class Set, class Remove>
+    void ForEachDeleted(Set* set, Locator locate, Remove remove, bool countsWhenMissing = true)
+    {
+        if (!set || set->Count() == 0) return;
+        for (int i = 0; i < set->Count(); ++i) {
+            auto* r = set->At(i);
+            if (!r) continue;
+            if (locate(m_m, *r)) {
+                if constexpr (std::is_invocable_v<Remove>) remove();
+                else remove(*r);
+            } else if (countsWhenMissing && r->RId() != -1) {
+                m_ok = false;
+            }
+        }
+        set->SmazVsechnyPrvkyVMnozine();
+    }
+
+    void Report(const char* text, TLesniPrvek& r)
+    {
+        dx::ui::ui().message(QString::fromUtf8(text) + r.CeleOznaceni(), dx::ui::MessageKind::Warning);
+    }
+
+    // Deletes the current row of the level's table.
+    auto DeleteCurrent(T98 level)
+    {
+        return [this, level] {
+            TTable& t = m_m.Table(level);
+            PostIfEditing98(t);
+            t.Delete();
+        };
+    }
+
+    void Dilec(TDilec& dil)
+    {
+        if (dil.MaSmazany()) ForEachDeleted(dil.SmazanyPorostMN(), nastavPorostObj, [this] { SmazPorost(m_m); });
+        TPorostMN* porosty = dil.PorostMN();
+        for (int i = 0; i < porosty->Count(); ++i) {
+            TPorost* por = porosty->At(i);
+            if (!por || !por->MaSmazanyRekurz()) continue;
+            if (!nastavPorostObj(m_m, *por)) {
+                Report("Nemužu nastavit porost ", *por);
+                continue;
+            }
+            Porost(*por);
+        }
+    }
+
+    void Porost(TPorost& por)
+    {
+        if (por.MaSmazany()) {
+            ForEachDeleted(por.SmazanyBezlesiMN(), nastavBezlesiObj, DeleteCurrent(T98::BZL));
+            ForEachDeleted(por.SmazanyJinyPozemekMN(), nastavJinyPozemekObj, DeleteCurrent(T98::Jine));
+            ForEachDeleted(por.SmazanyOstatniMN(), nastavOstatniObj, DeleteCurrent(T98::OST));
+            ForEachDeleted(por.SmazanyKategorie1Mn(), nastavKategorie1Obj, DeleteCurrent(T98::PREKRYV1));
+            TZvlStMN* zvlSt = por.SmazanyZvlStMn();
+            // The stand's list of special statuses changed: it is written
+            // again even when nothing else of it was edited.
+            if (zvlSt->Count() > 0) por.SetBylEditovan(true);
+            ForEachDeleted(zvlSt, nastavZvlStObj, DeleteCurrent(T98::ZvlSt));
+            ForEachDeleted(por.SmazanyPorostniSkupinaMN(), nastavSkupinuObj, [this] { SmazSkupinu(m_m); });
+        }
+        TPorostniSkupinaMN* skupiny = por.PorostniSkupinaMN();
+        for (int i = 0; i < skupiny->Count(); ++i) {
+            TPorostniSkupina* psk = skupiny->At(i);
+            if (!psk || !psk->MaSmazanyRekurz()) continue;
+            if (!nastavSkupinuObj(m_m, *psk)) {
+                Report("Nemužu nastavit porostní skupinu ", *psk);
+                continue;
+            }
+            Skupina(*psk);
+        }
+    }
+
+    void Skupina(TPorostniSkupina& psk)
+    {
+        if (psk.MaSmazany()) ForEachDeleted(psk.SmazanyEtazMN(), nastavEtazObj, [this] { SmazETAZ(m_m); });
+        TEtazMN* etaze = psk.EtazMN();
+        for (int i = 0; i < etaze->Count(); ++i) {
+            TEtaz* et = etaze->At(i);
+            // A storey whose row cannot be located is passed over quietly.
+            if (!et || !et->MaSmazanyRekurz() || !nastavEtazObj(m_m, *et)) continue;
+            Etaz(*et);
+        }
+    }
+
+    void Etaz(TEtaz& et)
+    {
+        if (et.MaSmazany())
+            ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
+                auto& dr = static_cast<TDrevina&>(r);
+                SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);
+            });
+        TDrevinaMN* dreviny = et.DrevinaMN();
+        for (int i = 0; i < dreviny->Count(); ++i) {
+            TDrevina* dr = dreviny->At(i);
+            if (!dr || !dr->MaSmazany() || !nastavDrevinuObj(m_m, *dr)) continue;
+            ForEachDeleted(dr->SmazanyPoskozeniMN(), nastavPoskozeniObj,
+                DeleteCurrent(T98::Poskoz), false);
+        }
+        if (et.MaSmazany())
+            ForEachDeleted(et.SmazanyZalesneniMN(), nastavZalesneniObj1, DeleteCurrent(T98::Navrh1), false);
+    }
+
+    TOvr98& m_m;
+    bool m_ok = true;
+};
+
+} // namespace
+
+bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment)
+{
+    return TDeletionPass(m).Run(compartment);
+}

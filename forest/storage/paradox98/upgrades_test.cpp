@@ -1,0 +1,110 @@
+#include "forest/storage/paradox98/upgrades.h"
+#include "forest/storage/paradox98/paradox98fixture_test.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace p98test;
+
+TEST_F(Paradox98Test, OpeningAddsMissingColumnsKeepingRows)
+{
+    auto m = Create();
+    const PxInfo ps = ReadPx(Data(QStringLiteral("PS.DB")));
+    EXPECT_EQ(ps.rows, 1);
+    for (const char* c : {"CISLO_TEL", "TXTNEPIS", "TXTNEPIS_br", "PocCasti", "LVS", "PLT", "SCHU_KOD_BR"})
+        EXPECT_EQ(ps.lengths.count(c), 1u) << c;
+    EXPECT_EQ(ps.lengths.at("PLT"), 5);
+    EXPECT_EQ(ps.lengths.at("TXTNEPIS"), 255);
+    const PxInfo jine = ReadPx(Data(QStringLiteral("JINE_POZ.DB")));
+    EXPECT_EQ(jine.rows, 2);
+    EXPECT_EQ(jine.lengths.at("PLT"), 4);  // other land keeps its narrower PLT
+    const PxInfo etaz = ReadPx(Data(QStringLiteral("ETAZ.DB")));
+    for (const char* c : {"TBH_P", "OMEZ_TEZ", "OMEZ_TEZ_BR", "KVAL_HS", "EtVedle"}) EXPECT_EQ(etaz.lengths.count(c), 1u) << c;
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("LHC.DB"))).lengths.count("KU_DATUM"), 1u);
+    EXPECT_EQ(ReadPx(m_phs + QStringLiteral("/KATASTRY.DB")).lengths.count("ORP"), 1u);
+    EXPECT_EQ(ReadPx(m_phs + QStringLiteral("/TAB_HS.DB")).lengths.at("SEST_DTO"), 2);
+    // The values are kept.
+    m->Table(T98::ETAZ).Close();
+    TTable bzl;
+    bzl.SetDatabaseName(m_data);
+    bzl.SetTableName(QStringLiteral("BEZLESI.DB"));
+    bzl.Open();
+    EXPECT_EQ(bzl.FieldByName(QStringLiteral("BZL_VYUZ")).AsString(), QStringLiteral("louka"));
+}
+
+TEST_F(Paradox98Test, LandUseTextIsWidenedOnlyWhenShort)
+{
+    auto m = Create();
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("BEZLESI.DB"))).lengths.at("BZL_VYUZ"), 70);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("BEZLESI.DB"))).rows, 1);
+    const QDateTime jineTime = QFileInfo(Data(QStringLiteral("JINE_POZ.DB"))).lastModified();
+    EXPECT_FALSE(WidenTextColumn(*m, m->Table(T98::Jine), QStringLiteral("JP_VYUZ"), 70));
+    EXPECT_EQ(QFileInfo(Data(QStringLiteral("JINE_POZ.DB"))).lastModified(), jineTime);
+}
+
+TEST_F(Paradox98Test, UpgradeWhoseColumnsExistChangesNothing)
+{
+    auto m = Create();
+    PridejTBH(*m);
+    const QByteArray before = [&] {
+        QFile f(Data(QStringLiteral("PS.DB")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    PridejPLTaOchrPrir(*m);
+    QFile f(Data(QStringLiteral("PS.DB")));
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(Paradox98Test, Zona2020IsAddedOnlyWhereMissing)
+{
+    auto m = Create();
+    for (T98 t : {T98::SK, T98::BZL, T98::Jine})
+        AddMissingColumns(*m, m->Table(t), QStringLiteral("NP_Z_KOD_2020 CHAR(3), NP_Z_KOD_2020_br INTEGER"));
+    const QByteArray ps = [&] {
+        QFile f(Data(QStringLiteral("PS.DB")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    PridejZONA_2020(*m);
+    QFile f(Data(QStringLiteral("PS.DB")));
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), ps);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("OST_POZ.DB"))).lengths.at("NP_Z_KOD_2020"), 3);
+}
+
+TEST_F(Paradox98Test, ColourUpgradeFollowsItsTests)
+{
+    auto m = Create();
+    // POROST already has POR_br: BEZLESI gets no colour columns from it.
+    AddMissingColumns(*m, m->Table(T98::Porost), QStringLiteral("POR_br INTEGER"));
+    PridejBarvy(*m);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("BEZLESI.DB"))).lengths.count("BZL_br"), 0u);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("ODDELENI.DB"))).lengths.count("ODD_br"), 1u);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("NAVRH.DB"))).lengths.count("Duvod_br"), 1u);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("NAVRH.DB"))).rows, 7);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("ZvlSt.DB"))).lengths.count("ZVL_STATUT_br")
+            + ReadPx(Data(QStringLiteral("ZvlSt.DB"))).lengths.count("ZVL_STATUT_BR"),
+        1u);
+    // The proposal views are open and ranged again.
+    GoToStorey(*m);
+    EXPECT_EQ(m->Table(T98::NAVRH).RecordCount(), 2);
+}
+
+TEST_F(Paradox98Test, ColumnListParsing)
+{
+    const auto defs = ParseColumnList(QStringLiteral("A INTEGER, B char(12), C FLOAT,D DATE"));
+    ASSERT_EQ(defs.size(), 4u);
+    EXPECT_EQ(defs[1].DataType, TFieldType::ftString);
+    EXPECT_EQ(defs[1].Size, 12);
+    EXPECT_EQ(defs[3].DataType, TFieldType::ftDate);
+    EXPECT_THROW(ParseColumnList(QStringLiteral("A BLOB")), Exception);
+}
+
+TEST_F(Paradox98Test, Vyr2011TestReportsOlderStoreyTable)
+{
+    auto m = Create();
+    EXPECT_FALSE(OtestujZdaVYR2011(*m));
+    EXPECT_EQ(Messages().size(), 1);
+}
