@@ -1,7 +1,9 @@
 // The SQLite storage of a unit against SQLite itself, on the large sample
 // unit (cmake --build build --target sample_unit_large):
 //
-//   bench_storage <plan.s3db of the large unit> [rounds]
+//   bench_storage <plan.s3db of the large unit> [rounds] [save]
+//
+// ("save": the saving part alone, e.g. for a profile of it)
 //
 // (a) Reading: every compartment read into the record tree and freed again
 //     (TLiteReader, one compartment after the other by row ID), against the
@@ -266,7 +268,8 @@ int main(int argc, char** argv)
 
     // (a) reading
     std::vector<double> readRatios, readOurs, readPeer;
-    for (int r = 0; r < rounds; ++r) {
+    const bool saveOnly = argc > 3 && std::string(argv[3]) == "save";
+    for (int r = 0; !saveOnly && r < rounds; ++r) {
         TLiteReader reader(m.PlanConnection(), m.Edition());
         const double ours = bench::TimeCpuMs([&] {
             for (qint64 id : ids) reader.ReadCompartment(id, VcetneBarvy1).reset();
@@ -280,8 +283,8 @@ int main(int argc, char** argv)
         readPeer.push_back(peer);
         readRatios.push_back(ours / peer);
     }
-    bench::PrintSpread("read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
-    std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
+    if (!saveOnly) bench::PrintSpread("read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
+    if (!saveOnly) std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
         bench::SpreadOf(readPeer).median);
 
     // (b) saving
