@@ -1,6 +1,7 @@
 #include "forest/storage/litemodule.h"
 
 #include "forest/codes/codelistattach.h"
+#include "forest/mensuration/decree.h"
 #include "forest/storage/litecodelists.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -78,6 +79,10 @@ void TFOVR98VCL::spolecnesSP_Ovr98()
 
 void TFOVR98VCL::FormCreate()
 {
+    // The decree table is process-wide: from here on it must not hold the
+    // rows of the unit loaded before, even when this creation fails before
+    // it reaches this unit's own decree table.
+    ResetRuntimeMZDTable();
     // A plan database that is not there is an error: opening it would make
     // an empty one and show an empty unit as if it were this one.
     if (!QFileInfo(m_planDatabase).isFile())

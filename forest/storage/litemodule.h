@@ -101,7 +101,9 @@ public:
     // Reads the storage settings (into the edition settings and
     // NastaveniPHS), opens the code-list and settings queries, makes the
     // program-wide code-list object, opens the plan queries and loads the
-    // unit's decree table. Throws when the plan database does not exist or
+    // unit's decree table (the decree table of the unit loaded before is
+    // dropped first, so a creation that fails leaves the built-in rows).
+    // Throws when the plan database does not exist or
     // a plan table cannot be read; nothing is created.
     void FormCreate();
 

@@ -141,6 +141,56 @@ TEST_F(LiteModule, DecreeRowsComeFromTheUnitsTable)
     ResetRuntimeMZDTable();
 }
 
+// After unit A's own decree rows, loading unit B must never leave A's rows
+// in force: B's table missing, damaged, shorter than A's, or B's module
+// failing before its decree table is read leaves the built-in rows (or B's
+// own where it has them).
+TEST_F(LiteModule, DecreeRowsOfAnEarlierUnitNeverOutliveTheLoadOfTheNext)
+{
+    struct TCase {
+        const char* name;
+        std::vector<const char*> damage;  // run on B's PHS database (or plan, "plan:")
+        bool throws;
+        const char* row1LT;  // nullptr: the built-in row 1
+    };
+    const std::vector<TCase> cases = {
+        {"missing table", {"drop table MelDrVyhl"}, false, nullptr},
+        {"empty table", {}, false, nullptr},
+        {"missing column", {"alter table MelDrVyhl rename column DR to DRx",
+                                 "insert into MelDrVyhl values (1, '5e', '', 1, 'SM')"},
+            true, nullptr},
+        {"shorter table", {"insert into MelDrVyhl values (1, '5e', '', 1, 'SM')"}, false, "5E,"},
+        {"plan table missing", {"plan:drop table etaz"}, true, nullptr},
+    };
+    for (int i = 1; i <= 3; ++i)
+        Exec(PhsPath(), QStringLiteral("insert into MelDrVyhl values (%1, '%1a', 'SM', 20, 'BK')").arg(i));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString unitB = QStringLiteral("b_") + QString::number(&c - cases.data());
+        MakeUnit(unitB);
+        for (const char* sql : c.damage) {
+            const QString text = QString::fromLatin1(sql);
+            if (text.startsWith(QLatin1String("plan:")))
+                Exec(PlanPath(unitB), text.mid(5));
+            else
+                Exec(PhsPath(unitB), text);
+        }
+        auto a = OpenModule();
+        ASSERT_EQ(GetMZDRow(2).LT, QStringLiteral("2A,"));
+        if (c.throws)
+            EXPECT_THROW(OpenModule(unitB), Exception);
+        else
+            EXPECT_NO_THROW(OpenModule(unitB));
+        a.reset();
+        EXPECT_EQ(GetMZDRow(1).LT, c.row1LT ? QString::fromLatin1(c.row1LT) : GetBuiltInMZDRow(1).LT);
+        for (int row = 2; row <= 3; ++row) {
+            EXPECT_EQ(GetMZDRow(row).LT, GetBuiltInMZDRow(row).LT) << row;
+            EXPECT_EQ(GetMZDRow(row).Dr, GetBuiltInMZDRow(row).Dr) << row;
+        }
+    }
+    ResetRuntimeMZDTable();
+}
+
 TEST_F(LiteModule, DetailQueriesShowTheRowsOfTheCurrentParentRow)
 {
     for (const char* sql : {"insert into Oddeleni values (10, 1, 1)",

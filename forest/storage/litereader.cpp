@@ -1164,7 +1164,15 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
             TPorostMN* pset = dil->PorostMN();
             pset->SetNovyPrvek(m.Text(pt, "POR"));
             TPorost* stand = pset->Current();
-            if (!stand) return;  // a repeated stand: its rows are skipped
+            if (!stand) {
+                // A repeated stand designation: the row and everything below
+                // it is skipped, but the user must learn that stored rows
+                // were left out, or a later save would seem to lose them.
+                m.Message(dil->CeleOznaceni() + m.Text(pt, "POR")
+                    + U(" vyskytuje se duplicitní označení porostu.") + QLatin1Char(' ')
+                    + RowText(m.Text(pt, "VAZBA"), m.Text(pt, "ID")));
+                return;
+            }
             try {
                 m.ReadStand(stand, pt);
             } catch (const EBadValue& e) {

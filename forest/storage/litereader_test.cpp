@@ -294,6 +294,8 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     EXPECT_EQ(GetBarva(odd.get(), QStringLiteral("ODD")), clYellow);
     TDilec* dil = odd->DilecMN()->At(0);
     ASSERT_EQ(dil->PorostMN()->Count(), 1);  // the repeated stand's rows are skipped
+    // ... but not silently: the user learns which row was left out.
+    EXPECT_TRUE(SaidSomething(QStringLiteral("vyskytuje se duplicitní označení porostu. vazba=20  id=31")));
     TPorost* por = dil->PorostMN()->At(0);
     EXPECT_EQ(por->PorostniSkupinaMN()->Count(), 1);
     EXPECT_EQ(GetBarva(por, QStringLiteral("POR")), clAqua);

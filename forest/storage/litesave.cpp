@@ -260,11 +260,36 @@ bool ResaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev b
     return true;
 }
 
+namespace {
+
+// Puts the compartment query back on the row with the ID it stood on before
+// the save; when that row is gone (or there was none), on the saved
+// compartment's row; failing both it stays on the first row.
+void RestoreCompartmentPosition(TFOVR98VCL& m, const QVariant& standingOn, qint64 savedId)
+{
+    dx::tables::TQuery& odd = m.Query(TLiteTable::Odd);
+    if (odd.IsEmpty()) return;
+    const QString id = QStringLiteral("ID");
+    if (standingOn.isValid() && !standingOn.isNull() && odd.Locate(id, {standingOn})) return;
+    if (savedId >= 0 && odd.Locate(id, {QVariant(savedId)})) return;
+    odd.First();
+}
+
+} // namespace
+
 bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
 {
     std::vector<TIdentity> before;
     CollectIdentities(&compartment, before);
     dx::tables::TSqlConnection& c = m.PlanConnection();
+    // The compartment row the caller stands on: a walk over the unit that
+    // saves as it goes moves on from there, so re-reading the plan below
+    // must not send it back to the first compartment.
+    QVariant standingOn;
+    if (m.PlanOpen()) {
+        dx::tables::TQuery& odd = m.Query(TLiteTable::Odd);
+        if (odd.Active() && !odd.IsEmpty()) standingOn = odd.FieldByName(QStringLiteral("ID")).Value();
+    }
     std::vector<TLesniMnozina*> processed;
     bool saved = false;
     QString error;
@@ -297,6 +322,7 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
     // The queries hold what they read and wrote: read the plan again.
     m.zavriSouboryLHP();
     m.OtevriSouboryLHP();
+    RestoreCompartmentPosition(m, standingOn, compartment.RId());
     if (!error.isEmpty())
         Message(U("Oddělení ") + QString::number(compartment.ODD()) + U(" nebylo uloženo, databáze zůstala beze změny: ")
                 + error);

@@ -27,7 +27,9 @@ class TLesniMnozina;
 // was saved; false when it was not (its row could not be located, a deleted
 // record's row could not be found, or a write failed): the database and the
 // records' row identities are then as before, and the user was told why.
-// The plan queries are re-read afterwards either way.
+// The plan queries are re-read afterwards either way; the compartment query
+// is put back on the row it stood on before the save (by its ID), so a walk
+// over the unit that saves as it goes is not sent back to the first row.
 bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);
 
 // The passes alone, for a caller that runs its own transaction. They throw

@@ -10,7 +10,13 @@
 #include "forest/model/records/colourmarks.h"
 #include "platform/tables/detailquery.h"
 
+#include "forest/storage/litereader.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <map>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -249,6 +255,191 @@ TEST(LiteWriter, EveryColumnTableEntryNamesAPropertyOfItsClass)
     const QStringList missing = UnresolvedLiteColumns();
     RecordProperty("unresolved", missing.join(QStringLiteral(", ")).toStdString());
     std::cout << "columns without a property: " << missing.join(QStringLiteral(", ")).toStdString() << "\n";
+}
+
+} // namespace
+
+// ---- a copy of the sample unit the build writes ---------------------------------
+
+namespace {
+
+void CopyDir(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+QString PropText(TElement* e, const char* name)
+{
+    const TPropInfo* p = e->ClassType().Prop(QString::fromLatin1(name));
+    if (!p || !p->CanRead()) return QStringLiteral("<no property>");
+    const TPropValue v = p->get(e);
+    if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
+    return PropValueString(v);
+}
+
+// The first element of the set whose value (read by the accessor) is that.
+template <class T, class S, class F> T* Find(S* set, F value, const QString& wanted)
+{
+    for (int i = 0; i < set->Count(); ++i)
+        if (value(set->At(i)).trimmed() == wanted.trimmed()) return set->At(i);
+    return nullptr;
+}
+TDrevina* SpeciesById(TEtaz* e, qint64 id)
+{
+    for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
+        if (e->DrevinaMN()->At(i)->RId() == id) return e->DrevinaMN()->At(i);
+    return nullptr;
+}
+
+class LiteSampleSave : public LiteUnitTest {
+protected:
+    void SetUp() override
+    {
+        LiteUnitTest::SetUp();
+        const QString unit = QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT);
+        ASSERT_TRUE(QFileInfo(unit + QStringLiteral("/data/" DX_SAMPLE_UNIT ".s3db")).isFile());
+        CopyDir(unit, Path(QStringLiteral("copy")));
+        CopyDir(QStringLiteral(DX_SAMPLE_ROOT "/CiselLITE"), Path(QStringLiteral("CiselLITE2")));
+        TLiteModuleOptions options;
+        options.codeListDatabase = Path(QStringLiteral("CiselLITE2/ciselniky.s3db"));
+        m_m = std::make_unique<TFOVR98VCL>(Plan(), options);
+        m_m->FormCreate();
+    }
+    QString Plan() const { return Path(QStringLiteral("copy/data/" DX_SAMPLE_UNIT ".s3db")); }
+    QString Q(const QString& sql) const { return Sqlite3(Plan(), sql).join(QLatin1Char('|')); }
+
+    std::unique_ptr<TFOVR98VCL> m_m;
+};
+
+// A walk over the unit that saves each compartment before moving on (what
+// queries and batch operations over a unit do) reaches every compartment
+// exactly once and ends: the save must not put the compartment query back
+// on the first row.
+TEST_F(LiteSampleSave, WalkThatSavesAsItGoesReachesEveryCompartmentOnce)
+{
+    const int total = Q(QStringLiteral("select count(*) from Oddeleni")).toInt();
+    ASSERT_GE(total, 2);
+    std::map<qint64, int> visits;
+    dx::tables::TQuery* odd = &m_m->Query(TLiteTable::Odd);
+    odd->First();
+    int steps = 0;
+    while (!odd->Eof() && steps <= total) {
+        ++steps;
+        auto compartment = ReadOddeleniDB98VCL(*m_m, VcetneBarvy1);
+        ASSERT_TRUE(compartment);
+        ++visits[compartment->RId()];
+        // An edit, so that the save really writes.
+        compartment->SetBylEditovan(true);
+        ASSERT_TRUE(UlozOddeleniLite(*compartment, *m_m, VcetneBarvy1));
+        odd = &m_m->Query(TLiteTable::Odd);
+        odd->Next();
+    }
+    EXPECT_EQ(steps, total);
+    EXPECT_EQ(int(visits.size()), total);
+    for (const auto& [id, n] : visits) EXPECT_EQ(n, 1) << "compartment row " << id;
+}
+
+// Read, edit at several levels, add one species and delete another, save,
+// read again: exactly the edits are there, and the sqlite3 tool agrees.
+TEST_F(LiteSampleSave, RoundTripKeepsExactlyTheEdits)
+{
+    const qint64 oddId = Q(QStringLiteral(
+        "select o.ID from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID "
+        "join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID "
+        "group by e.ID having count(*) >= 2 order by o.ID limit 1")).toLongLong();
+    ASSERT_GT(oddId, 0);
+    ASSERT_TRUE(m_m->Query(TLiteTable::Odd).Locate(QStringLiteral("ID"), {QVariant(oddId)}));
+    auto before = ReadOddeleniDB98VCL(*m_m, VcetneBarvy1);
+    ASSERT_TRUE(before);
+    const QString number = QString::number(before->ODD());
+
+    // The first storey with two species or more, and the records above it.
+    TDilec* dil = nullptr;
+    TPorost* por = nullptr;
+    TPorostniSkupina* psk = nullptr;
+    TEtaz* etaz = nullptr;
+    for (int i = 0; !etaz && i < before->DilecMN()->Count(); ++i)
+        for (int j = 0; !etaz && j < before->DilecMN()->At(i)->PorostMN()->Count(); ++j) {
+            TPorost* p = before->DilecMN()->At(i)->PorostMN()->At(j);
+            for (int k = 0; !etaz && k < p->PorostniSkupinaMN()->Count(); ++k)
+                for (int l = 0; !etaz && l < p->PorostniSkupinaMN()->At(k)->EtazMN()->Count(); ++l) {
+                    TEtaz* e = p->PorostniSkupinaMN()->At(k)->EtazMN()->At(l);
+                    if (e->DrevinaMN()->Count() < 2) continue;
+                    dil = before->DilecMN()->At(i);
+                    por = p;
+                    psk = p->PorostniSkupinaMN()->At(k);
+                    etaz = e;
+                }
+        }
+    ASSERT_TRUE(etaz);
+    const QString dilKey = dil->DIL(), porKey = por->POR(), pskKey = psk->PSK(), etazKey = etaz->ETAZ();
+    const int speciesBefore = etaz->DrevinaMN()->Count();
+    TDrevina* kept = etaz->DrevinaMN()->At(0);
+    TDrevina* gone = etaz->DrevinaMN()->At(1);
+    const QString keptCode = kept->DR_ZKR();
+    const qint64 keptId = kept->RId(), goneId = gone->RId();
+    QString newCode;
+    const auto code = [](TDrevina* d) { return d->DR_ZKR(); };
+    for (const char* c : {"JD", "DB", "LP", "BO", "MD"})
+        if (!Find<TDrevina>(etaz->DrevinaMN(), code, QString::fromLatin1(c))) {
+            newCode = QString::fromLatin1(c);
+            break;
+        }
+    ASSERT_FALSE(newCode.isEmpty());
+
+    Set(por, "POR_TEXT", TPropValue(QStringLiteral("Upravený porost")));
+    por->SetBylEditovan(true);
+    Set(psk, "PSK_TEXT", TPropValue(QStringLiteral("Skupina po úpravě")));
+    psk->SetBylEditovan(true);
+    Set(etaz, "VEK", TPropValue(qint64(123)));
+    etaz->SetBylEditovan(true);
+    Set(kept, "ZAST", TPropValue(qint64(55)));
+    kept->SetBylEditovan(true);
+    etaz->PresunDoSmazDrevina(gone);
+    auto* added = new TDrevina;
+    etaz->DrevinaMN()->AddElement(added);
+    added->SetDR_ZKR(newCode);
+    Set(added, "ZAST", TPropValue(qint64(15)));
+    const int rowsBefore = Q(QStringLiteral("select count(*) from drevina")).toInt();
+
+    ASSERT_TRUE(UlozOddeleniLite(*before, *m_m, VcetneBarvy1));
+    before.reset();
+
+    auto after = ReadOddeleniByNumberDB98VCL(number, *m_m, VcetneBarvy1);
+    ASSERT_TRUE(after);
+    TDilec* d2 = Find<TDilec>(after->DilecMN(), [](TDilec* r) { return r->DIL(); }, dilKey);
+    ASSERT_TRUE(d2);
+    TPorost* p2 = Find<TPorost>(d2->PorostMN(), [](TPorost* r) { return r->POR(); }, porKey);
+    ASSERT_TRUE(p2);
+    TPorostniSkupina* g2 = Find<TPorostniSkupina>(p2->PorostniSkupinaMN(), [](TPorostniSkupina* r) { return r->PSK(); }, pskKey);
+    ASSERT_TRUE(g2);
+    TEtaz* e2 = Find<TEtaz>(g2->EtazMN(), [](TEtaz* r) { return r->ETAZ(); }, etazKey);
+    ASSERT_TRUE(e2);
+    EXPECT_EQ(PropText(p2, "POR_TEXT"), QStringLiteral("Upravený porost"));
+    EXPECT_EQ(PropText(g2, "PSK_TEXT"), QStringLiteral("Skupina po úpravě"));
+    EXPECT_EQ(PropText(e2, "VEK"), QStringLiteral("123"));
+    EXPECT_EQ(e2->DrevinaMN()->Count(), speciesBefore);  // one gone, one added
+    TDrevina* k2 = SpeciesById(e2, keptId);
+    ASSERT_TRUE(k2);
+    EXPECT_EQ(k2->RId(), keptId);  // updated in place
+    EXPECT_EQ(PropText(k2, "ZAST"), QStringLiteral("55"));
+    TDrevina* a2 = Find<TDrevina>(e2->DrevinaMN(), code, newCode);
+    ASSERT_TRUE(a2);
+    EXPECT_EQ(PropText(a2, "ZAST"), QStringLiteral("15"));
+    EXPECT_EQ(SpeciesById(e2, goneId), nullptr);
+    EXPECT_EQ(k2->DR_ZKR(), keptCode);
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from drevina where ID = %1").arg(goneId)), QStringLiteral("0"));
+    EXPECT_EQ(Q(QStringLiteral("select count(*) from drevina")).toInt(), rowsBefore);
+    // Read by something other than our reader.
+    EXPECT_EQ(Q(QStringLiteral("select VEK from etaz where ID = %1").arg(e2->RId())), QStringLiteral("123"));
+    EXPECT_EQ(Q(QStringLiteral("select ZAST from drevina where ID = %1").arg(keptId)), QStringLiteral("55"));
 }
 
 } // namespace

@@ -1,0 +1,308 @@
+// The SQLite storage of a unit against SQLite itself, on the large sample
+// unit (cmake --build build --target sample_unit_large):
+//
+//   bench_storage <plan.s3db of the large unit> [rounds] [save]
+//
+// ("save": the saving part alone, e.g. for a profile of it)
+//
+// (a) Reading: every compartment read into the record tree and freed again
+//     (TLiteReader, one compartment after the other by row ID), against the
+//     sqlite3 command-line program running, per plan table, the ordered
+//     join from the compartments down to that table and writing the rows
+//     as CSV to /dev/null. The child's CPU time comes from wait4's rusage.
+// (b) Saving: a new compartment of 500 species rows (1 sub-compartment,
+//     1 stand, 50 stand groups of one storey with 10 species each) saved
+//     with UlozOddeleniLite, against SQLite inserting the same number of
+//     rows into the same tables, every column bound, in one transaction
+//     with prepared statements.
+//
+// The unit is copied first: the module adds its link indexes and the saves
+// add rows, and the build's unit stays as it was.
+#include "bench/benchstats.h"
+
+#include "forest/model/base/columns.h"
+#include "forest/model/records/records.h"
+#include "forest/storage/litemodule.h"
+#include "forest/storage/litereader.h"
+#include "forest/storage/litesave.h"
+#include "platform/tables/tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The ordered joins that give the rows the reader reads, each table's rows
+// in the order of their parents and then of their own key.
+const char* const kReadJoins = R"SQL(
+.mode csv
+.output /dev/null
+select o.* from Oddeleni o order by o.ID;
+select d.* from Oddeleni o join dilec d on d.VAZBA = o.ID order by o.ID, d.DIL, d.ID;
+select p.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID;
+select x.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ZvlSt x on x.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, x.ID;
+select x.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join prekryv x on x.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, x.ID;
+select x.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join bezlesi x on x.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, x.BZL, x.ID;
+select x.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join jine_poz x on x.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, x.JP, x.ID;
+select x.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ost_poz x on x.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, x.OST, x.ID;
+select s.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID;
+select e.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID;
+select r.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID, r.ID;
+select z.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join zalesneni z on z.VAZBA = e.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID, z.ID;
+select k.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID join poskoz k on k.VAZBA = r.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID, r.ID, k.DRUH_POSKOZENI;
+)SQL";
+
+// Runs the sqlite3 program on the database with the script on its standard
+// input; the child's CPU time (user + system) in milliseconds, -1 on failure.
+double Sqlite3ChildCpuMs(const std::string& tool, const std::string& database, const std::string& script)
+{
+    int in[2];
+    if (pipe(in) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 1);
+        execl(tool.c_str(), tool.c_str(), "-batch", database.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    size_t done = 0;
+    while (done < script.size()) {
+        const ssize_t n = write(in[1], script.data() + done, script.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    close(in[1]);
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+        + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
+std::vector<qint64> CompartmentIds(dx::tables::TSqlConnection& c)
+{
+    std::vector<qint64> ids;
+    dx::tables::TQuery q(&c);
+    q.SetSQL(QStringLiteral("select ID from Oddeleni order by ID"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName(QStringLiteral("ID")).AsInteger());
+    return ids;
+}
+
+void Set(TElement* r, const char* name, const TPropValue& v)
+{
+    if (const TColumnDef* c = FindColumn(&r->ClassType(), name)) WriteColumnValue(r, c, v);
+}
+
+constexpr int kGroups = 50;
+constexpr int kSpeciesPerStorey = 10;
+const char* const kCodes[kSpeciesPerStorey] = {"SM", "BO", "JD", "MD", "BK", "DB", "HB", "JV", "LP", "BR"};
+
+// A compartment never stored, with 500 species rows below it.
+std::unique_ptr<TOddeleni> NewCompartment(int number)
+{
+    auto odd = std::make_unique<TOddeleni>();
+    odd->SetODD(number);
+    auto* dil = new TDilec;
+    odd->DilecMN()->AddElement(dil);
+    dil->SetDIL(QStringLiteral("a"));
+    auto* por = new TPorost;
+    dil->PorostMN()->AddElement(por);
+    por->SetPOR(QStringLiteral("1"));
+    for (int g = 0; g < kGroups; ++g) {
+        auto* psk = new TPorostniSkupina;
+        por->PorostniSkupinaMN()->AddElement(psk);
+        psk->SetPSK(QString::number(g + 1));
+        auto* etaz = new TEtaz;
+        psk->EtazMN()->AddElement(etaz);
+        etaz->SetETAZ(QStringLiteral("1"));
+        Set(etaz, "VEK", TPropValue(qint64(40 + g)));
+        for (int s = 0; s < kSpeciesPerStorey; ++s) {
+            auto* dr = new TDrevina;
+            etaz->DrevinaMN()->AddElement(dr);
+            dr->SetDR_ZKR(QString::fromLatin1(kCodes[s]));
+            Set(dr, "ZAST", TPropValue(qint64(10)));
+            Set(dr, "VYCETNI_ZAKLADNA", TPropValue(12.5));
+        }
+    }
+    return odd;
+}
+
+// SQLite's side of the save: the same rows (1 + 1 + 1 + 50 + 50 + 500),
+// every column of each table bound, in one transaction with one prepared
+// statement per table.
+struct TPeerInsert {
+    sqlite3* db = nullptr;
+    struct TTable {
+        sqlite3_stmt* st = nullptr;
+        std::vector<char> kinds;  // 'i' integer, 'r' real, 't' text
+    };
+    TTable odd, dil, por, ps, etaz, dr;
+
+    explicit TPeerInsert(const std::string& path)
+    {
+        sqlite3_open(path.c_str(), &db);
+        Prepare(odd, "Oddeleni");
+        Prepare(dil, "dilec");
+        Prepare(por, "porost");
+        Prepare(ps, "ps");
+        Prepare(etaz, "etaz");
+        Prepare(dr, "drevina");
+    }
+    ~TPeerInsert()
+    {
+        for (TTable* t : {&odd, &dil, &por, &ps, &etaz, &dr}) sqlite3_finalize(t->st);
+        sqlite3_close(db);
+    }
+    void Prepare(TTable& t, const char* table)
+    {
+        std::string cols, marks;
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(db, (std::string("pragma table_info(\"") + table + "\")").c_str(), -1, &info, nullptr);
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+            std::string type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+            for (char& ch : type) ch = char(toupper(ch));
+            cols += (cols.empty() ? "\"" : ", \"") + name + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+            t.kinds.push_back(type.find("INT") != std::string::npos ? 'i'
+                    : (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos
+                          || type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos)
+                    ? 'r'
+                    : 't');
+        }
+        sqlite3_finalize(info);
+        sqlite3_prepare_v2(db, (std::string("insert into \"") + table + "\" (" + cols + ") values (" + marks + ")").c_str(),
+            -1, &t.st, nullptr);
+    }
+    void Row(TTable& t, qint64 id, qint64 vazba)
+    {
+        for (int i = 0; i < int(t.kinds.size()); ++i) {
+            if (i == 0) sqlite3_bind_int64(t.st, 1, id);
+            else if (i == 1) sqlite3_bind_int64(t.st, 2, vazba);
+            else if (t.kinds[size_t(i)] == 'i') sqlite3_bind_int64(t.st, i + 1, i);
+            else if (t.kinds[size_t(i)] == 'r') sqlite3_bind_double(t.st, i + 1, 1.5 * i);
+            else sqlite3_bind_text(t.st, i + 1, "SM", 2, SQLITE_STATIC);
+        }
+        sqlite3_step(t.st);
+        sqlite3_reset(t.st);
+    }
+    void Insert(qint64 base)
+    {
+        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+        qint64 id = base;
+        const qint64 oddId = id++;
+        Row(odd, oddId, 1);
+        const qint64 dilId = id++;
+        Row(dil, dilId, oddId);
+        const qint64 porId = id++;
+        Row(por, porId, dilId);
+        for (int g = 0; g < kGroups; ++g) {
+            const qint64 psId = id++;
+            Row(ps, psId, porId);
+            const qint64 etazId = id++;
+            Row(etaz, etazId, psId);
+            for (int s = 0; s < kSpeciesPerStorey; ++s) Row(dr, id++, etazId);
+        }
+        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    }
+};
+
+void CopyDir(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir()) CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <plan.s3db of the large unit> [rounds]\n", argv[0]);
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (tool.isEmpty()) {
+        std::fprintf(stderr, "the sqlite3 program is not installed\n");
+        return 2;
+    }
+    RegisterForestRecordClasses();
+
+    // The unit's folder (data/ and PHS/ beside it) and the code lists two
+    // levels above, as the build lays them out.
+    const QFileInfo plan(QString::fromLocal8Bit(argv[1]));
+    const QDir unitDir = plan.dir().absolutePath() + QStringLiteral("/..");
+    QTemporaryDir tmp;
+    CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
+    const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
+    TLiteModuleOptions options;
+    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE")).absoluteFilePath(QStringLiteral("ciselniky.s3db"));
+    TFOVR98VCL m(copy, options);
+    m.FormCreate();
+    const std::vector<qint64> ids = CompartmentIds(m.PlanConnection());
+    std::printf("large unit: %zu compartments\n", ids.size());
+
+    // (a) reading
+    std::vector<double> readRatios, readOurs, readPeer;
+    const bool saveOnly = argc > 3 && std::string(argv[3]) == "save";
+    for (int r = 0; !saveOnly && r < rounds; ++r) {
+        TLiteReader reader(m.PlanConnection(), m.Edition());
+        const double ours = bench::TimeCpuMs([&] {
+            for (qint64 id : ids) reader.ReadCompartment(id, VcetneBarvy1).reset();
+        });
+        const double peer = Sqlite3ChildCpuMs(tool.toStdString(), copy.toStdString(), kReadJoins);
+        if (peer <= 0) {
+            std::fprintf(stderr, "sqlite3 failed\n");
+            return 1;
+        }
+        readOurs.push_back(ours);
+        readPeer.push_back(peer);
+        readRatios.push_back(ours / peer);
+    }
+    if (!saveOnly) bench::PrintSpread("read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
+    if (!saveOnly) std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
+        bench::SpreadOf(readPeer).median);
+
+    // (b) saving
+    std::vector<double> saveRatios, saveOurs, savePeer;
+    TPeerInsert peer(copy.toStdString());
+    for (int r = 0; r < rounds; ++r) {
+        auto odd = NewCompartment(9000 + r);
+        const double ours = bench::TimeCpuMs([&] {
+            if (!UlozOddeleniLite(*odd, m, VcetneBarvy1)) std::fprintf(stderr, "save failed\n");
+        });
+        const double theirs = bench::TimeCpuMs([&] { peer.Insert(qint64(50'000'000) + qint64(r) * 1000); });
+        saveOurs.push_back(ours);
+        savePeer.push_back(theirs);
+        saveRatios.push_back(ours / theirs);
+    }
+    bench::PrintSpread("save a compartment of 500 species / prepared inserts in one transaction",
+        bench::SpreadOf(saveRatios));
+    std::printf("  ours %.2f ms, sqlite %.2f ms (medians)\n", bench::SpreadOf(saveOurs).median,
+        bench::SpreadOf(savePeer).median);
+    return 0;
+}
