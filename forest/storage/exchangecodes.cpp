@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -69,7 +71,9 @@ public:
     void Records(TExchangeFile& file, QChar separator, int count)
     {
         const int n = int(file.fields.size());
-        file.records.reserve(size_t(count));
+        // The count comes from the file: room is made only for the lines it
+        // still has, so a damaged count cannot ask for gigabytes up front.
+        file.records.reserve(size_t(std::min<qsizetype>(count, m_lines.size() - m_next)));
         for (int r = 0; r < count; ++r) {
             QStringList values = Next("datový řádek").split(separator);
             if (values.size() == n + 1 && values.last().isEmpty()) values.removeLast();

@@ -98,6 +98,8 @@ TEST_F(ExchangeCodes, MissingOrDamagedFileLeavesTheSetUntouched)
         {"empty file", {QString()}, "chybí"},
         {"count not a number", {QStringLiteral("OLH"), QStringLiteral("dva")}, "není číslo"},
         {"fewer rows than declared", header + QStringList{QStringLiteral("3"), QStringLiteral("1;A")}, "řádek 8"},
+        {"row count far beyond the file",
+         header + QStringList{QStringLiteral("2000000000"), QStringLiteral("1;A")}, "řádek 8"},
         {"row of the wrong length",
          header + QStringList{QStringLiteral("2"), QStringLiteral("1;A"), QStringLiteral("2;B;C;D")},
          "Chybná délka řádku"},
