@@ -343,17 +343,13 @@ void MoveOver(const QString& from, const QString& to)
 
 // ---------------------------------------------------------------- path helpers
 
-QString InsertBeforeLastChar(const QString& text, QChar ch, const QString& insert)
-{
-    const qsizetype at = text.lastIndexOf(ch);
-    if (at < 0) return text + insert;
-    return text.left(at) + insert + text.mid(at);
-}
-
 QString InsertBeforeExtension(const QString& path, const QString& insert)
 {
+    // The file name alone: a dot in a folder name is not the file's.
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.left(slash + 1) + InsertBeforeLastChar(path.mid(slash + 1), QLatin1Char('.'), insert);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) return path + insert;
+    return path.left(dot) + insert + path.mid(dot);
 }
 
 QString BackupFilePath(const QString& path, int k) { return InsertBeforeExtension(path, QString::number(k)); }

@@ -44,10 +44,6 @@
 class TElement;
 class TLesniMnozina;
 
-// Inserts the insert before the last occurrence of the character; appends
-// it when the character is absent.
-QString InsertBeforeLastChar(const QString& text, QChar ch, const QString& insert);
-
 // The path with the insert put before the last "." of its file name (never
 // into a folder name); appended when the file name has no ".".
 QString InsertBeforeExtension(const QString& path, const QString& insert);

@@ -128,10 +128,6 @@ TEST(SideFilePaths, NumbersAndLockGoBeforeTheFileNamesLastDot)
         EXPECT_EQ(ReplacementTwinPath(p), QString::fromUtf8(c.twin));
         EXPECT_EQ(ShareLockPath(p), QString::fromUtf8(c.lock));
     }
-    EXPECT_EQ(InsertBeforeLastChar(QStringLiteral("a.b.c"), QLatin1Char('.'), QStringLiteral("1")),
-              QStringLiteral("a.b1.c"));
-    EXPECT_EQ(InsertBeforeLastChar(QStringLiteral("abc"), QLatin1Char('.'), QStringLiteral("1")),
-              QStringLiteral("abc1"));
 }
 
 // ---- saving with backups ---------------------------------------------------------
@@ -212,7 +208,9 @@ TEST_F(SideFiles, AFailedSaveAlwaysLeavesALoadableMainFile)
         for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(f.startsWith(QStringLiteral("OLH"))) << f.toStdString();
         // The previous file is never lost: it is the main file or backup 1.
-        if (step >= 7) EXPECT_EQ(NameIn(File("OLH1.KVR")), QStringLiteral("m"));
+        if (step >= 7) {
+            EXPECT_EQ(NameIn(File("OLH1.KVR")), QStringLiteral("m"));
+        }
     }
 }
 
