@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/types.h>
 #include <unistd.h>
@@ -146,21 +146,22 @@ public:
                 f.close();
                 if (!written) {
                     QFile::remove(m_path);
-                    throw Exception(QStringLiteral("Zámek ") + Quoted(m_path) + QStringLiteral(" nejde zapsat."));
+                    throw Exception(
+                        QStringLiteral("Zámek ") + Quoted(m_path) + QStringLiteral(" nejde zapsat."));
                 }
                 return;
             }
             if (!QFileInfo::exists(m_path)) {
                 // Not another's guard: the folder refuses the file.
                 if (++failures > 3)
-                    throw Exception(QStringLiteral("Zámek ") + Quoted(m_path) +
-                                    QStringLiteral(" nejde vytvořit: ") + f.errorString());
+                    throw Exception(QStringLiteral("Zámek ") + Quoted(m_path)
+                        + QStringLiteral(" nejde vytvořit: ") + f.errorString());
                 continue;
             }
             if (BreakIfLeftBehind()) continue;
             if (waited.elapsed() > kGuardWaitMs)
-                throw Exception(QStringLiteral("Zámek ") + Quoted(m_path) +
-                                QStringLiteral(" drží jiný program, zkuste to znovu."));
+                throw Exception(QStringLiteral("Zámek ") + Quoted(m_path)
+                    + QStringLiteral(" drží jiný program, zkuste to znovu."));
             QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
         }
     }
@@ -188,7 +189,8 @@ private:
         }
         if (!stale) return false;
         const QString aside = m_path + QStringLiteral(".stary") + QString::number(::getpid());
-        if (::rename(Native(m_path).constData(), Native(aside).constData()) != 0) return true;  // somebody else broke it
+        if (::rename(Native(m_path).constData(), Native(aside).constData()) != 0)
+            return true;  // somebody else broke it
         if (ReadAllOf(aside) != seen) {
             if (::link(Native(aside).constData(), Native(m_path).constData()) != 0 && errno != EEXIST)
                 QFile::rename(aside, m_path);  // a folder without hard links
@@ -272,8 +274,8 @@ void WriteLockFile(const QString& lockPath, bool ours)
             ini.DeleteKey(kSection, kStartKey);
         }
         if (::rename(Native(tmp).constData(), Native(lockPath).constData()) != 0)
-            throw Exception(QStringLiteral("Zámek ") + Quoted(lockPath) + QStringLiteral(" nejde zapsat: ") +
-                            QString::fromLocal8Bit(strerror(errno)));
+            throw Exception(QStringLiteral("Zámek ") + Quoted(lockPath) + QStringLiteral(" nejde zapsat: ")
+                + QString::fromLocal8Bit(strerror(errno)));
     } catch (...) {
         QFile::remove(tmp);
         throw;
@@ -306,18 +308,18 @@ void ReleaseLock(const QString& objectPath)
     if (!QFileInfo::exists(lockPath)) return;
     TLockGuard guard(lockPath);
     const TShareLockState state = ReadLockFile(lockPath).state;
-    if (state == TShareLockState::ThisProcess || state == TShareLockState::ThisComputer ||
-        state == TShareLockState::DeadProcess)
+    if (state == TShareLockState::ThisProcess || state == TShareLockState::ThisComputer
+        || state == TShareLockState::DeadProcess)
         WriteLockFile(lockPath, false);
 }
 
 // The question when somebody else holds the file; true for "Ano".
 bool AskToOverwrite(const QString& path, const QString& holder)
 {
-    return dx::ui::ui().askAnoNe(
-        QStringLiteral("Soubor ") + Quoted(path) + QLatin1Char('\n') + QStringLiteral("je uživatelem ") +
-        Quoted(holder) + QStringLiteral(" již otevřen pro zápis.") + QLatin1Char('\n') +
-        QStringLiteral("Pokud jej přepišete, nemusí se zapsat některé změny. Chcete přesto zapsat?"));
+    return dx::ui::ui().askAnoNe(QStringLiteral("Soubor ") + Quoted(path) + QLatin1Char('\n')
+        + QStringLiteral("je uživatelem ") + Quoted(holder) + QStringLiteral(" již otevřen pro zápis.")
+        + QLatin1Char('\n')
+        + QStringLiteral("Pokud jej přepišete, nemusí se zapsat některé změny. Chcete přesto zapsat?"));
 }
 
 // ---- saving ------------------------------------------------------------------------
@@ -339,7 +341,7 @@ void MoveOver(const QString& from, const QString& to)
         throw Exception(QStringLiteral("Soubor ") + Quoted(from) + QStringLiteral(" nejde přejmenovat."));
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- path helpers
 
@@ -395,7 +397,7 @@ TElement* LoadOwnerEntityFile(const QString& path, bool reportMissing)
     }
     if (!root) {
         Show(QStringLiteral("Soubor ") + Quoted(shown) + QStringLiteral(" nejde načíst jako Kvr."),
-             dx::ui::MessageKind::Error);
+            dx::ui::MessageKind::Error);
         return nullptr;
     }
     auto* owner = dynamic_cast<TOwnerEntity*>(root.get());
@@ -408,7 +410,7 @@ TElement* LoadOwnerEntityFile(const QString& path, bool reportMissing)
     }
     if (!owner) {
         Show(QStringLiteral("Soubor ") + Quoted(shown) + QStringLiteral(" neobsahuje TOwnerEntity."),
-             dx::ui::MessageKind::Error);
+            dx::ui::MessageKind::Error);
         return nullptr;
     }
     return root.release();
@@ -421,14 +423,14 @@ TLesniMnozina* LoadSharedMnozina(const QString& path)
     auto* set = dynamic_cast<TLesniMnozina*>(root.get());
     if (!set) {
         Show(QStringLiteral("Soubor ") + Quoted(path) + QStringLiteral(" neobsahuje TLesniMnozina."),
-             dx::ui::MessageKind::Error);
+            dx::ui::MessageKind::Error);
         return nullptr;
     }
     root.release();
     set->SetAdresaKavru(path);
     const TShareLockState state = ReadShareLock(path).state;
-    set->SetPouzeCteni(!(state == TShareLockState::ThisProcess || state == TShareLockState::ThisComputer ||
-                         state == TShareLockState::DeadProcess));
+    set->SetPouzeCteni(!(state == TShareLockState::ThisProcess || state == TShareLockState::ThisComputer
+        || state == TShareLockState::DeadProcess));
     return set;
 }
 
@@ -473,8 +475,8 @@ bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backu
         // The new file is whole before any copy moves.
         step = 3;
         fresh = QDir(targetInfo.absolutePath())
-                    .filePath(QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".ukladani") +
-                              QString::number(::getpid()));
+                    .filePath(QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".ukladani")
+                        + QString::number(::getpid()));
         FaultPoint(step);
         save.SetInput(element);
         save.FileName = fresh;
@@ -502,8 +504,8 @@ bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backu
         if (backups > 0) {
             const QString first = dx::paths::resolve(BackupFilePath(target, 1));
             RemoveIfExists(first);
-            if (QFileInfo::exists(target) &&
-                ::link(Native(target).constData(), Native(first).constData()) != 0) {
+            if (QFileInfo::exists(target)
+                && ::link(Native(target).constData(), Native(first).constData()) != 0) {
                 const QString copy = fresh + QStringLiteral(".kopie");
                 QFile::remove(copy);
                 if (!QFile::copy(target, copy)) {
@@ -527,9 +529,9 @@ bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backu
         return true;
     } catch (...) {
         if (!fresh.isEmpty()) QFile::remove(fresh);
-        Show(QStringLiteral("Chyba při ukládání do bloku ") + Quoted(path) + QStringLiteral("  č.") +
-                 QString::number(step),
-             dx::ui::MessageKind::Error);
+        Show(QStringLiteral("Chyba při ukládání do bloku ") + Quoted(path) + QStringLiteral("  č.")
+                + QString::number(step),
+            dx::ui::MessageKind::Error);
         return false;
     }
 }
@@ -582,7 +584,7 @@ void TLesniMnozina::SetPouzeCteni(bool value)
         }
     } catch (...) {
         Show(QStringLiteral(" chyba v TLesniMnozina.SetPouzeCteni chy=") + QString::number(mark),
-             dx::ui::MessageKind::Error);
+            dx::ui::MessageKind::Error);
         Show(QStringLiteral("AO=") + FAdresaKavru, dx::ui::MessageKind::Error);
         Show(QStringLiteral("historie=") + historie, dx::ui::MessageKind::Error);
     }

@@ -75,8 +75,7 @@ TElement* LoadOwnerEntityFile(const QString& path, bool reportMissing);
 // Pending window messages run before and after. A failure shows
 //   Chyba při ukládání do bloku "<path>"  č.<step>
 // (steps 1 to 8) and gives false; copies already moved stay moved.
-bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backups,
-                               bool noGandalf = false);
+bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backups, bool noGandalf = false);
 
 // Loads a shared set from the path (LoadOwnerEntityFile, missing reported)
 // and remembers the path in AdresaKavru. The set is writable when the share
@@ -90,12 +89,12 @@ TLesniMnozina* LoadSharedMnozina(const QString& path);
 
 // What the share lock says, seen from this process.
 enum class TShareLockState {
-    Free,                // "nikdo" (or no lock file)
-    ThisProcess,         // this computer and this process
-    ThisComputer,        // this computer, no process named (an older program)
-    DeadProcess,         // this computer, a process that no longer runs
-    LiveOtherProcess,    // this computer, another process that runs
-    OtherComputer,       // another computer
+    Free,              // "nikdo" (or no lock file)
+    ThisProcess,       // this computer and this process
+    ThisComputer,      // this computer, no process named (an older program)
+    DeadProcess,       // this computer, a process that no longer runs
+    LiveOtherProcess,  // this computer, another process that runs
+    OtherComputer,     // another computer
 };
 struct TShareLock {
     TShareLockState state = TShareLockState::Free;

@@ -16,12 +16,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QElapsedTimer>
 
 #include <iostream>
 
@@ -86,13 +86,17 @@ protected:
         for (const Interaction& i : m_ui.interactions(Interaction::Kind::AskAnoNe)) texts << i.text;
         return texts;
     }
-    QString Holder() { return ReadIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Prave_uziva"), "nikdo"); }
+    QString Holder()
+    {
+        return ReadIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Prave_uziva"), "nikdo");
+    }
     void WriteLock(const QString& holder, const QString& pid = QString(), const QString& boot = QString())
     {
         QFile::remove(Uzi());
         WriteIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Prave_uziva"), holder);
         if (!pid.isEmpty()) WriteIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Proces"), pid);
-        if (!boot.isEmpty()) WriteIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Boot_id"), boot);
+        if (!boot.isEmpty())
+            WriteIniString(Uzi(), QStringLiteral("Sdileni"), QStringLiteral("Boot_id"), boot);
     }
     // A shared set on OLH.KVR (sharing checked), loaded from the file.
     std::unique_ptr<TLesniMnozina> LoadShared()
@@ -102,7 +106,7 @@ protected:
 
     QTemporaryDir m_dir;
     HeadlessUi m_ui;
-    ScopedUi m_scope{m_ui};
+    ScopedUi m_scope {m_ui};
 };
 
 TEST(SideFilePaths, NumbersAndLockGoBeforeTheFileNamesLastDot)
@@ -202,8 +206,9 @@ TEST_F(SideFiles, AFailedSaveAlwaysLeavesALoadableMainFile)
         SetSideFileSaveFaultForTests(0);
 
         EXPECT_EQ(NameIn(Kvr()), step < 8 ? QStringLiteral("m") : QStringLiteral("new"));
-        EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Chyba při ukládání do bloku \"") + Kvr() +
-                                              QStringLiteral("\"  č.") + QString::number(step)});
+        EXPECT_EQ(MessageTexts(),
+            QStringList {QStringLiteral("Chyba při ukládání do bloku \"") + Kvr() + QStringLiteral("\"  č.")
+                + QString::number(step)});
         // No temporary file stays behind.
         for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(f.startsWith(QStringLiteral("OLH"))) << f.toStdString();
@@ -221,8 +226,9 @@ TEST_F(SideFiles, AFolderThatCannotBeMadeIsReportedAndTheCallerTold)
     blocker.close();
     TLesniMnozina set;
     EXPECT_FALSE(SaveEntityFileWithBackups(&set, File("soubor/pod/OLH.KVR"), 3));
-    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Chyba při ukládání do bloku \"") +
-                                          File("soubor/pod/OLH.KVR") + QStringLiteral("\"  č.2")});
+    EXPECT_EQ(MessageTexts(),
+        QStringList {QStringLiteral("Chyba při ukládání do bloku \"") + File("soubor/pod/OLH.KVR")
+            + QStringLiteral("\"  č.2")});
     EXPECT_FALSE(SaveEntityFileWithBackups(nullptr, Kvr(), 3));
     EXPECT_FALSE(QFileInfo::exists(Kvr()));
 }
@@ -311,7 +317,8 @@ TEST_F(SideFiles, FilesThatGiveNoOwnerEntityAreReported)
     EXPECT_EQ(LoadOwnerEntityFile(Kvr(), false), nullptr);
     EXPECT_TRUE(MessageTexts().isEmpty());
     EXPECT_EQ(LoadOwnerEntityFile(Kvr(), true), nullptr);
-    EXPECT_EQ(MessageTexts().value(0), QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neexistuje."));
+    EXPECT_EQ(
+        MessageTexts().value(0), QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neexistuje."));
 
     // Not a model file.
     m_ui.clear();
@@ -322,10 +329,11 @@ TEST_F(SideFiles, FilesThatGiveNoOwnerEntityAreReported)
     }
     EXPECT_EQ(LoadOwnerEntityFile(Kvr(), false), nullptr);
     EXPECT_EQ(MessageTexts(),
-              QStringList{QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" nejde načíst jako Kvr.")});
+        QStringList {QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" nejde načíst jako Kvr.")});
 
     // A root that is no owner entity, and a wrapper without content.
-    const QString notOwner = QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neobsahuje TOwnerEntity.");
+    const QString notOwner
+        = QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neobsahuje TOwnerEntity.");
     m_ui.clear();
     {
         TNameElement e;
@@ -333,7 +341,7 @@ TEST_F(SideFiles, FilesThatGiveNoOwnerEntityAreReported)
         SaveElementFile(&e, Kvr());
     }
     EXPECT_EQ(LoadOwnerEntityFile(Kvr(), false), nullptr);
-    EXPECT_EQ(MessageTexts(), QStringList{notOwner});
+    EXPECT_EQ(MessageTexts(), QStringList {notOwner});
     m_ui.clear();
     {
         TOwnerEntity wrapper;
@@ -341,7 +349,7 @@ TEST_F(SideFiles, FilesThatGiveNoOwnerEntityAreReported)
         SaveElementFile(&wrapper, Kvr());
     }
     EXPECT_EQ(LoadOwnerEntityFile(Kvr(), false), nullptr);
-    EXPECT_EQ(MessageTexts(), QStringList{notOwner});
+    EXPECT_EQ(MessageTexts(), QStringList {notOwner});
 
     // A shared set that is some other owner entity.
     m_ui.clear();
@@ -351,7 +359,8 @@ TEST_F(SideFiles, FilesThatGiveNoOwnerEntityAreReported)
     }
     EXPECT_EQ(LoadSharedMnozina(Kvr()), nullptr);
     EXPECT_EQ(MessageTexts(),
-              QStringList{QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neobsahuje TLesniMnozina.")});
+        QStringList {
+            QStringLiteral("Soubor ") + q + Kvr() + q + QStringLiteral(" neobsahuje TLesniMnozina.")});
 }
 
 // ---- the share lock ----------------------------------------------------------------
@@ -458,10 +467,11 @@ TEST_F(SideFiles, AnotherComputersLockAsksAndNeWritesNeitherFileNorLock)
     }();
     m_ui.queueYesNo(false);
     EXPECT_FALSE(set->UlozDoKavruPodleAdresy(3));
-    const QString question = QStringLiteral("Soubor \"") + Kvr() + QStringLiteral("\"\nje uživatelem \"JINY-PC\" již ") +
-                             QStringLiteral("otevřen pro zápis.\nPokud jej přepišete, nemusí se zapsat některé ") +
-                             QStringLiteral("změny. Chcete přesto zapsat?");
-    EXPECT_EQ(Questions(), QStringList{question});
+    const QString question = QStringLiteral("Soubor \"") + Kvr()
+        + QStringLiteral("\"\nje uživatelem \"JINY-PC\" již ")
+        + QStringLiteral("otevřen pro zápis.\nPokud jej přepišete, nemusí se zapsat některé ")
+        + QStringLiteral("změny. Chcete přesto zapsat?");
+    EXPECT_EQ(Questions(), QStringList {question});
     EXPECT_EQ(NameIn(Kvr()), QStringLiteral("puvodni"));
     EXPECT_FALSE(QFileInfo::exists(File("OLH1.KVR")));
     {
@@ -631,7 +641,7 @@ TEST(SideFileWorker, Run)
         set.SetPouzeCteni(false);
         const bool asking = ui.interactions(Interaction::Kind::AskAnoNe).size() > asked;
         Touch(file(QStringLiteral("res-%1-%2").arg(n, id)),
-              QByteArray(set.PouzeCteni() ? "0" : "1") + (asking ? "q" : ""));
+            QByteArray(set.PouzeCteni() ? "0" : "1") + (asking ? "q" : ""));
         ASSERT_TRUE(WaitForFile(file(QStringLiteral("rel-") + n)));
         set.SetPouzeCteni(true);
         Touch(file(QStringLiteral("done-%1-%2").arg(n, id)));
@@ -669,8 +679,8 @@ TEST_F(SideFiles, TwoProcessesNeverBothTakeTheLockAndADeadHoldersLockIsTakenOver
         env.insert(QStringLiteral("DX_SIDEFILE_WORKER"), dir + QStringLiteral(":") + QString::number(i + 1));
         workers[i].setProcessEnvironment(env);
         workers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        workers[i].start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--gtest_filter=SideFileWorker.Run")});
+        workers[i].start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SideFileWorker.Run")});
         ASSERT_TRUE(workers[i].waitForStarted());
     }
     struct Reap {
@@ -683,7 +693,7 @@ TEST_F(SideFiles, TwoProcessesNeverBothTakeTheLockAndADeadHoldersLockIsTakenOver
                     w[i].waitForFinished();
                 }
         }
-    } reap{workers};
+    } reap {workers};
     auto file = [&](const QString& name) { return QDir(dir).filePath(name); };
     ASSERT_TRUE(WaitForFile(file(QStringLiteral("ready-1"))));
     ASSERT_TRUE(WaitForFile(file(QStringLiteral("ready-2"))));
@@ -710,7 +720,8 @@ TEST_F(SideFiles, TwoProcessesNeverBothTakeTheLockAndADeadHoldersLockIsTakenOver
         EXPECT_EQ(Holder(), kHost);
         EXPECT_EQ(ReadShareLock(Kvr()).state, TShareLockState::LiveOtherProcess);
         Touch(file(QStringLiteral("rel-") + n));
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(WaitForFile(file(QStringLiteral("done-%1-%2").arg(n).arg(i + 1))));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(WaitForFile(file(QStringLiteral("done-%1-%2").arg(n).arg(i + 1))));
         EXPECT_EQ(Holder(), QStringLiteral("nikdo"));
     }
     std::cout << "wins: " << wins[0] << " / " << wins[1] << std::endl;
@@ -733,4 +744,4 @@ TEST_F(SideFiles, TwoProcessesNeverBothTakeTheLockAndADeadHoldersLockIsTakenOver
     EXPECT_EQ(Holder(), QStringLiteral("nikdo"));
 }
 
-} // namespace
+}  // namespace
