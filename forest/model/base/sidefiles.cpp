@@ -472,11 +472,16 @@ bool SaveEntityFileWithBackups(TElement* element, const QString& path, int backu
         if (target.isEmpty() || !QDir().mkpath(targetInfo.absolutePath()))
             throw Exception(QStringLiteral("no folder"));
 
-        // The new file is whole before any copy moves.
+        // The new file is whole before any copy moves. Its name is this
+        // save's own: window messages run during a save, and another save
+        // of the same file may start meanwhile.
         step = 3;
+        static int saves = 0;
         fresh = QDir(targetInfo.absolutePath())
-                    .filePath(QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".ukladani")
-                        + QString::number(::getpid()));
+                    .filePath(QStringLiteral(".%1.ukladani%2-%3")
+                                  .arg(targetInfo.fileName())
+                                  .arg(::getpid())
+                                  .arg(++saves));
         FaultPoint(step);
         save.SetInput(element);
         save.FileName = fresh;
