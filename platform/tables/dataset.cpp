@@ -664,6 +664,31 @@ public:
     void reorder(const Row* current, qint64 fallback)
     {
         sortOrder();
+        placeAfterChange(current, fallback);
+    }
+
+    // After one row was posted (added to the store, or changed): moves just
+    // that row to its place in the order, which is otherwise in order (a
+    // full sort for each of many posts into a large table costs far more
+    // than the post).
+    void reorderOne(Row* changed, qint64 fallback)
+    {
+        auto at = std::find(order.begin(), order.end(), changed);
+        if (at != order.end())
+            order.erase(at);
+        if (order.size() + 1 != store.size()) {
+            reorder(changed, fallback);
+            return;
+        }
+        rowsVersion = NextRowsVersion();
+        order.insert(std::upper_bound(order.begin(), order.end(), changed,
+                                      [this](const Row* a, const Row* b) { return rowLess(a, b); }),
+                     changed);
+        placeAfterChange(changed, fallback);
+    }
+
+    void placeAfterChange(const Row* current, qint64 fallback)
+    {
         computeRange();
         const qint64 p = current ? positionOf(current) : -1;
         if (p >= 0) {
@@ -1393,7 +1418,7 @@ void TDataSet::Post()
         }
         d->state = TDataSetState::dsBrowse;
         d->editRow = nullptr;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     } else {
         auto row = std::make_unique<Row>();
         row->values = d->editBuffer;
@@ -1406,7 +1431,7 @@ void TDataSet::Post()
             throw;
         }
         d->state = TDataSetState::dsBrowse;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     }
     d->editBuffer.clear();
     d->fire(d->afterPost);
@@ -1447,7 +1472,14 @@ void TDataSet::Delete()
         d->reorder(r, p);
         throw;
     }
-    d->sortOrder();
+    // The order loses just that row.
+    auto at = std::find(d->order.begin(), d->order.end(), owned.get());
+    if (at != d->order.end() && d->order.size() == d->store.size() + 1) {
+        d->order.erase(at);
+        d->rowsVersion = NextRowsVersion();
+    } else {
+        d->sortOrder();
+    }
     d->computeRange();
     if (d->visibleCount() == 0) {
         d->pos = -1;

@@ -388,3 +388,162 @@ TEST(WriteBatch, ATableWithBatchedChangesCannotBeReplaced)
     batch.Commit();
     EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
 }
+
+namespace {
+
+constexpr int kOldDrevina = 2000;
+constexpr int kAddedDrevina = 200;
+
+// The child's part of the kill test: a batch over two tables, committed;
+// `ready` gets a byte just before the commit starts.
+[[noreturn]] void commitInChild(const QString& dir, int ready, const char* killAt, int killIndex)
+{
+    try {
+        if (killAt)
+            detail::setWriteBatchTestHook([&](const char* step, int i) {
+                if (QByteArray(step) == killAt && i == killIndex)
+                    ::raise(SIGKILL);
+            });
+        auto navrh = openTable(dir, "NAVRH.DB");
+        auto drevina = openTable(dir, "DREVINA.DB");
+        TWriteBatch batch(dir);
+        insertNavrh(*navrh, 4, "3a", "ctvrty");
+        for (int i = 0; i < kAddedDrevina; ++i) {
+            drevina->Insert();
+            drevina->FieldByName("ID").SetAsInteger(100000 + i);
+            drevina->FieldByName("VAZBA").SetAsInteger(4);
+            drevina->FieldByName("DR").SetAsString("SM");
+            drevina->Post();
+        }
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1)
+            ::_exit(3);
+        batch.Commit();
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+// After recovery the unit is all old or all new; returns true when new.
+bool checkAllOldOrAllNew(const QString& dir)
+{
+    const std::vector<int> navrh = idsWithPxlib(dir + "/NAVRH.DB");
+    const std::vector<int> drevina = idsWithPxlib(dir + "/DREVINA.DB");
+    const bool navrhNew = navrh == std::vector<int>{1, 2, 3, 4};
+    EXPECT_TRUE(navrhNew || navrh == (std::vector<int>{1, 2, 3}));
+    const bool drevinaNew = int(drevina.size()) == kOldDrevina + kAddedDrevina;
+    EXPECT_TRUE(drevinaNew || int(drevina.size()) == kOldDrevina) << drevina.size();
+    EXPECT_EQ(navrhNew, drevinaNew);
+    // The primary indexes are those of the tables beside them: absent
+    // before the first commit, readable after it.
+    for (const char* index : {"/NAVRH.PX", "/DREVINA.PX"}) {
+        if (drevinaNew)
+            EXPECT_GE(indexRecordsWithPxlib(dir + index), 1) << index;
+        else
+            EXPECT_FALSE(QFileInfo::exists(dir + index)) << index;
+    }
+    for (const char* left : {"/.dxbatch", "/.dxbatch-new", "/.dxbatch-done"})
+        EXPECT_FALSE(QFileInfo::exists(dir + left)) << left;
+    // The layer reads what pxlib reads.
+    auto t = openTable(dir, "DREVINA.DB");
+    EXPECT_EQ(t->RecordCount(), int(drevina.size()));
+    return navrhNew;
+}
+
+struct KillRun {
+    bool killed = false;
+    qint64 commitNs = 0;   // from the ready byte to the child's end
+};
+
+KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 killAfterNs)
+{
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        commitInChild(dir, fds[1], killAt, killIndex);
+    }
+    ::close(fds[1]);
+    KillRun run;
+    char byte = 0;
+    const bool ready = ::read(fds[0], &byte, 1) == 1;
+    ::close(fds[0]);
+    QElapsedTimer clock;
+    clock.start();
+    if (ready && killAfterNs >= 0) {
+        while (clock.nsecsElapsed() < killAfterNs) {
+        }
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    run.commitNs = clock.nsecsElapsed();
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!run.killed)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return run;
+}
+
+} // namespace
+
+TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
+{
+    QTemporaryDir tmp;
+    const QString pristine = tmp.path() + "/pristine";
+    QDir().mkpath(pristine);
+    writeUnit(pristine, kOldDrevina);
+    int run = 0;
+    const auto freshCopy = [&] {
+        const QString dir = tmp.path() + QStringLiteral("/run%1").arg(run++);
+        QDir().mkpath(dir);
+        for (const QString& name : QDir(pristine).entryList(QDir::Files))
+            QFile::copy(pristine + "/" + name, dir + "/" + name);
+        return dir;
+    };
+
+    // At each step of the commit; recovered by RecoverWriteBatch or by
+    // opening a table, by turns.
+    struct Case {
+        const char* step;
+        int index;
+        bool expectNew;
+    };
+    const Case cases[] = {
+        {"staged", 0, false},  {"staged", 1, false},  {"journaled", 0, false},
+        {"written", 0, false}, {"written", 1, false}, {"written", 2, false},
+        {"written", 3, false}, {"done", 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.index));
+        const QString dir = freshCopy();
+        const KillRun result = runChild(dir, c.step, c.index, -1);
+        EXPECT_TRUE(result.killed);
+        if (n++ % 2)
+            EXPECT_EQ(RecoverWriteBatch(dir), QByteArray(c.step) != "staged" && !c.expectNew);
+        else
+            openTable(dir, "ID.DB");   // any table of the folder
+        EXPECT_EQ(checkAllOldOrAllNew(dir), c.expectNew);
+    }
+
+    // At moments spread over the whole commit, measured first.
+    const QString measured = freshCopy();
+    const KillRun whole = runChild(measured, nullptr, 0, -1);
+    ASSERT_FALSE(whole.killed);
+    EXPECT_TRUE(checkAllOldOrAllNew(measured));
+    constexpr int kMoments = 16;
+    int olds = 0, news = 0;
+    for (int k = 0; k < kMoments; ++k) {
+        const QString dir = freshCopy();
+        const qint64 delay = whole.commitNs * k / kMoments;
+        SCOPED_TRACE("kill after " + std::to_string(delay) + " ns");
+        runChild(dir, nullptr, 0, delay);
+        RecoverWriteBatch(dir);
+        (checkAllOldOrAllNew(dir) ? news : olds)++;
+        QDir(dir).removeRecursively();
+    }
+    std::printf("kills over a commit of %lld us: %d left the old tables, %d the new\n",
+                whole.commitNs / 1000, olds, news);
+}
