@@ -419,6 +419,8 @@ constexpr int kAddedDrevina = 200;
         if (::write(ready, &byte, 1) != 1)
             ::_exit(3);
         batch.Commit();
+        if (::write(ready, &byte, 1) != 1)
+            ::_exit(3);
     } catch (...) {
         ::_exit(2);
     }
@@ -453,7 +455,7 @@ bool checkAllOldOrAllNew(const QString& dir)
 
 struct KillRun {
     bool killed = false;
-    qint64 commitNs = 0;   // from the ready byte to the child's end
+    qint64 commitNs = 0;   // from the ready byte to the end of the commit
 };
 
 KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 killAfterNs)
@@ -469,17 +471,18 @@ KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 k
     KillRun run;
     char byte = 0;
     const bool ready = ::read(fds[0], &byte, 1) == 1;
-    ::close(fds[0]);
     QElapsedTimer clock;
     clock.start();
     if (ready && killAfterNs >= 0) {
         while (clock.nsecsElapsed() < killAfterNs) {
         }
         ::kill(child, SIGKILL);
+    } else if (ready && ::read(fds[0], &byte, 1) == 1) {
+        run.commitNs = clock.nsecsElapsed();
     }
+    ::close(fds[0]);
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
-    run.commitNs = clock.nsecsElapsed();
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (!run.killed)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -537,13 +540,13 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
     int olds = 0, news = 0;
     for (int k = 0; k < kMoments; ++k) {
         const QString dir = freshCopy();
-        const qint64 delay = whole.commitNs * k / kMoments;
+        const qint64 delay = whole.commitNs * 3 * (k + 1) / (2 * kMoments);
         SCOPED_TRACE("kill after " + std::to_string(delay) + " ns");
         runChild(dir, nullptr, 0, delay);
         RecoverWriteBatch(dir);
         (checkAllOldOrAllNew(dir) ? news : olds)++;
         QDir(dir).removeRecursively();
     }
-    std::printf("kills over a commit of %lld us: %d left the old tables, %d the new\n",
+    std::printf("kills over 1.5 times a commit of %lld us: %d left the old tables, %d the new\n",
                 whole.commitNs / 1000, olds, news);
 }
