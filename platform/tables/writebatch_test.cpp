@@ -550,3 +550,113 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
     std::printf("kills over 1.5 times a commit of %lld us: %d left the old tables, %d the new\n",
                 whole.commitNs / 1000, olds, news);
 }
+
+TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const std::vector<Column> columns = {{"KOD", 'C', 6}, {"POCET", 'N', 9}};
+    fixtures::writeDbase(dir + "/PODKLAD.DBF", columns, {{"A", 1}, {"B", 2}, {"C", 3}}, "CP1250");
+    auto first = openTable(dir, "podklad.dbf");
+    auto second = openTable(dir, "PODKLAD.DBF", "KOD");
+    const auto before = folderHashes(dir);
+    const auto change = [&] {
+        // Through one view: B changed, A deleted, D and E added, E deleted again.
+        ASSERT_TRUE(first->Locate("KOD", {"B"}));
+        first->Edit();
+        first->FieldByName("POCET").SetAsInteger(20);
+        first->Post();
+        ASSERT_TRUE(first->Locate("KOD", {"A"}));
+        first->Delete();
+        for (const char* kod : {"D", "E"}) {
+            first->Insert();
+            first->FieldByName("KOD").SetAsString(kod);
+            first->FieldByName("POCET").SetAsInteger(9);
+            first->Post();
+        }
+        // Through the other: E deleted, F added.
+        second->First();
+        ASSERT_TRUE(second->Locate("KOD", {"E"}));
+        second->Delete();
+        second->Insert();
+        second->FieldByName("KOD").SetAsString("F");
+        second->Post();
+        first->First();
+        EXPECT_EQ(first->RecordCount(), 4);   // B C D F
+    };
+    {
+        TWriteBatch batch(dir);
+        change();
+    }
+    EXPECT_EQ(folderHashes(dir), before);
+    first->First();
+    EXPECT_EQ(first->RecordCount(), 3);
+
+    TWriteBatch batch(dir);
+    change();
+    batch.Commit();
+    // shapelib reads records 1-6: A deleted, B 20, C, D, E (deleted), F.
+    DBFHandle h = DBFOpen(QFile::encodeName(dir + "/PODKLAD.DBF").constData(), "rb");
+    ASSERT_TRUE(h);
+    ASSERT_EQ(DBFGetRecordCount(h), 6);
+    const char* kods[] = {"A", "B", "C", "D", "E", "F"};
+    const bool gone[] = {true, false, false, false, true, false};
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(bool(DBFIsRecordDeleted(h, r)), gone[r]) << r;
+        if (!gone[r])
+            EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
+    }
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 1, 1), 20);
+    DBFClose(h);
+    // The views' bookmarks (record numbers) still hold.
+    ASSERT_TRUE(second->Locate("KOD", {"F"}));
+    const TDataSet::TBookmark f = second->GetBookmark();
+    second->First();
+    EXPECT_TRUE(second->GotoBookmark(f));
+    EXPECT_EQ(second->FieldByName("KOD").AsString(), "F");
+}
+
+// Posting many rows into a large table in a batch costs one write of the
+// file; without a batch every post rewrites it. Run by hand for the figure
+// (--gtest_also_run_disabled_tests).
+TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    constexpr int kRows = 100000, kPosts = 500;
+    writeUnit(dir, kRows);
+    QElapsedTimer clock;
+    clock.start();
+    auto drevina = openTable(dir, "DREVINA.DB");
+    const qint64 openMs = clock.restart();
+    int writes = 0;
+    HookReset reset;
+    detail::setWriteBatchTestHook([&](const char* step, int) {
+        if (QByteArray(step) == "written")
+            ++writes;
+    });
+    TWriteBatch batch(dir);
+    for (int i = 0; i < kPosts; ++i) {
+        drevina->Insert();
+        drevina->FieldByName("ID").SetAsInteger(1000000 + i);
+        drevina->FieldByName("VAZBA").SetAsInteger(i % 7);
+        drevina->FieldByName("DR").SetAsString("SM");
+        drevina->Post();
+    }
+    const qint64 postMs = clock.restart();
+    batch.Commit();
+    const qint64 commitMs = clock.restart();
+    EXPECT_EQ(writes, 2);   // DREVINA.DB and its .PX
+    EXPECT_EQ(int(idsWithPxlib(dir + "/DREVINA.DB").size()), kRows + kPosts);
+    // A few posts without a batch, for comparison.
+    for (int i = 0; i < 5; ++i) {
+        drevina->Insert();
+        drevina->FieldByName("ID").SetAsInteger(2000000 + i);
+        drevina->Post();
+    }
+    const qint64 fiveMs = clock.restart();
+    std::printf("%d rows (%lld bytes): open %lld ms; %d posts in a batch %lld ms, commit %lld ms; "
+                "5 posts without a batch %lld ms\n",
+                kRows, QFileInfo(dir + "/DREVINA.DB").size(), openMs, kPosts, postMs, commitMs,
+                fiveMs);
+}
