@@ -1388,20 +1388,34 @@ void TDataSet::Post()
         std::vector<int> pk;
         for (const QString& n : detail::splitFieldList(d->primaryFields))
             pk.push_back(d->fieldIndex(n));
-        Row probe;
-        probe.values = d->editBuffer;
-        for (const auto& r : d->store) {
-            if (r.get() == d->editRow)
-                continue;
-            bool same = true;
-            for (int f : pk)
-                if (f >= 0 && detail::compareValues(r->values[f], probe.values[f],
-                                                     d->defs[f].DataType, false) != 0) {
-                    same = false;
-                    break;
-                }
-            if (same)
-                fail(QStringLiteral("Key violation"));
+        const std::vector<QVariant>& probe = d->editBuffer;
+        const auto comparePk = [&](const Row* r) {
+            for (int f : pk) {
+                if (f < 0)
+                    continue;
+                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType,
+                                                    false);
+                if (c != 0)
+                    return c;
+            }
+            return 0;
+        };
+        // Ordered by the primary key (the usual case): a binary search
+        // instead of a look at every row.
+        bool pkOrder = d->order.size() == d->store.size() && d->keyFields.size() >= pk.size()
+            && !d->keyCaseInsensitive;
+        for (size_t k = 0; pkOrder && k < pk.size(); ++k)
+            pkOrder = pk[k] >= 0 && d->keyFields[k] == pk[k] && !d->keyDesc[k];
+        if (pkOrder) {
+            auto it = std::partition_point(d->order.begin(), d->order.end(),
+                                           [&](const Row* r) { return comparePk(r) < 0; });
+            for (; it != d->order.end() && comparePk(*it) == 0; ++it)
+                if (*it != d->editRow)
+                    fail(QStringLiteral("Key violation"));
+        } else {
+            for (const auto& r : d->store)
+                if (r.get() != d->editRow && comparePk(r.get()) == 0)
+                    fail(QStringLiteral("Key violation"));
         }
     }
 
