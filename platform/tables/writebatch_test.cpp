@@ -623,7 +623,10 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
 {
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    constexpr int kRows = 100000, kPosts = 500;
+    // DX_BENCH_ROWS sets another size of the table.
+    const int kRows = qEnvironmentVariableIntValue("DX_BENCH_ROWS") > 0
+        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS") : 100000;
+    constexpr int kPosts = 500;
     writeUnit(dir, kRows);
     QElapsedTimer clock;
     clock.start();
