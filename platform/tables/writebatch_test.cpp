@@ -144,6 +144,9 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     detail->SetMasterFields("ID");
     detail->SetMasterSource(byId.get());
     auto drevina = openTable(dir, "DREVINA.DB");
+    auto ranged = openTable(dir, "NAVRH.DB", "ODD");
+    ranged->SetRange({"3"}, {"3z"});
+    EXPECT_TRUE(ranged->IsEmpty());
     const auto before = folderHashes(dir);
 
     int writes = 0;
@@ -166,6 +169,9 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     byName->Post();
     ASSERT_TRUE(byId->FindKey({4}));
     EXPECT_EQ(byId->FieldByName("ODD").AsString(), "3b");
+    ranged->First();
+    EXPECT_EQ(ranged->RecordCount(), 1);
+    EXPECT_EQ(ranged->FieldByName("NAZEV").AsString(), "ctvrty");
 
     // Rows added to DREVINA through another view show in the linked detail.
     drevina->Insert();
@@ -524,10 +530,17 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
         const QString dir = freshCopy();
         const KillRun result = runChild(dir, c.step, c.index, -1);
         EXPECT_TRUE(result.killed);
-        if (n++ % 2)
+        switch (n++ % 3) {
+        case 0:
             EXPECT_EQ(RecoverWriteBatch(dir), QByteArray(c.step) != "staged" && !c.expectNew);
-        else
+            break;
+        case 1:
             openTable(dir, "ID.DB");   // any table of the folder
+            break;
+        default:
+            TWriteBatch next(dir);   // the next batch
+            break;
+        }
         EXPECT_EQ(checkAllOldOrAllNew(dir), c.expectNew);
     }
 
