@@ -1332,6 +1332,11 @@ void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fie
 
 void TTable::DoPost(Row& row, bool inserted)
 {
+    // A record without fields has nothing to write: a new one would not
+    // reach the file (a damaged header ends the field list at once).
+    if (t->fields.empty())
+        fail(QStringLiteral("Table '%1' has no fields; no record can be written to it")
+                 .arg(t->path));
     detail::WriteBatchState* batch = t->batch();
     if (t->dbase) {
         if (!batch) {
