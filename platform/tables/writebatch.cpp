@@ -320,8 +320,19 @@ bool recoverLocked(const QString& dir)
     return true;
 }
 
+bool leftoversIn(const QString& dir)
+{
+    for (const QString& name : {kJournal, kStaging, kDone})
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+            return true;
+    return false;
+}
+
 bool recover(const QString& dir)
 {
+    // Nothing to do: no need to wait for a batch another program has open.
+    if (!leftoversIn(dir))
+        return false;
     if (ownsBatch(dir))
         return recoverLocked(dir);
     const int fd = lockFolder(dir, true);
@@ -386,9 +397,7 @@ void refuseWhileBatched(const QString& path)
 
 void recoverIfInterrupted(const QString& dir)
 {
-    if (QFileInfo::exists(dir + QLatin1Char('/') + kJournal)
-        || QFileInfo::exists(dir + QLatin1Char('/') + kStaging))
-        recover(dir);
+    recover(dir);
 }
 
 void setWriteBatchTestHook(std::function<void(const char*, int)> hook)

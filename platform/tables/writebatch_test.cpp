@@ -676,3 +676,48 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
                 kRows, QFileInfo(dir + "/DREVINA.DB").size(), openMs, kPosts, postMs, commitMs,
                 fiveMs);
 }
+
+TEST(WriteBatch, AnotherProgramWaitsForACommitInsteadOfUndoingIt)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    writeUnit(dir);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        int code = 0;
+        try {
+            // The journal is in place and the tables are about to be written
+            // when the parent opens one.
+            detail::setWriteBatchTestHook([&](const char* step, int) {
+                if (QByteArray(step) == "journaled") {
+                    const char byte = 1;
+                    if (::write(fds[1], &byte, 1) != 1)
+                        ::_exit(3);
+                    ::usleep(300000);
+                }
+            });
+            auto navrh = openTable(dir, "NAVRH.DB");
+            TWriteBatch batch(dir);
+            insertNavrh(*navrh, 4, "3a", "ctvrty");
+            batch.Commit();
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    ::close(fds[0]);
+    ASSERT_TRUE(QFileInfo::exists(dir + "/.dxbatch"));
+    auto navrh = openTable(dir, "NAVRH.DB");   // waits for the commit to end
+    EXPECT_EQ(navrh->RecordCount(), 4);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(RecoverWriteBatch(dir));
+}
