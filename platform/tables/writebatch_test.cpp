@@ -302,23 +302,51 @@ TEST(WriteBatch, AFailedCommitPutsEveryFileBackAndTheRowsInMemory)
     }
 }
 
-TEST(WriteBatch, ACommitIntoAReadOnlyFolderFailsAndChangesNothing)
+namespace {
+void commitIntoAReadOnlyFolder(const QString& dir)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    QTemporaryDir tmp;
-    const QString dir = tmp.path();
+    QDir().mkpath(dir);
     writeUnit(dir);
     auto navrh = openTable(dir, "NAVRH.DB");
     const auto before = folderHashes(dir);
     TWriteBatch batch(dir);
     insertNavrh(*navrh, 9, "9", "devaty");
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_THROW(batch.Commit(), EDatabaseError);
+    try {
+        batch.Commit();
+        ADD_FAILURE() << "the commit succeeded";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("not writable")) << e.what();
+    }
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(folderHashes(dir), before);
     navrh->First();
     EXPECT_EQ(navrh->RecordCount(), 3);
+}
+} // namespace
+
+TEST(WriteBatch, ACommitIntoAReadOnlyFolderFailsAndChangesNothing)
+{
+    QTemporaryDir tmp;
+    if (::geteuid() != 0) {
+        commitIntoAReadOnlyFolder(tmp.path() + "/unit");
+        return;
+    }
+    // Permissions do not bind root: the test runs as nobody.
+    QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7777));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        commitIntoAReadOnlyFolder(tmp.path() + "/unit");
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
 }
 
 TEST(WriteBatch, ImmediateFilesAreWrittenAtOnce)
