@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 namespace dx::tables {
 
@@ -217,21 +218,51 @@ public:
 
     // ---- Re-reading the source ----------------------------------------
 
-    static QString rowSignature(const std::vector<QVariant>& values)
+    // A hash of a row's values: equal rows (same types, same values) hash
+    // alike.
+    static size_t rowHash(const std::vector<QVariant>& values)
     {
-        QString sig;
+        size_t h = 0;
         for (const QVariant& v : values) {
-            sig += QString::number(v.isValid() && !v.isNull() ? v.metaType().id() : 0);
-            sig += QLatin1Char(':');
-            if (v.metaType().id() == QMetaType::QByteArray)
-                sig += QString::fromLatin1(v.toByteArray().toHex());
-            else if (v.metaType().id() == QMetaType::Double)
-                sig += QString::number(v.toDouble(), 'g', 17);
-            else
-                sig += v.toString();
-            sig += QChar(0x1f);
+            size_t one = 0;
+            if (v.isValid() && !v.isNull()) {
+                const int type = v.metaType().id();
+                switch (type) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Bool: one = qHash(v.toLongLong()); break;
+                case QMetaType::Double: one = qHash(v.toDouble()); break;
+                case QMetaType::QString: one = qHash(*static_cast<const QString*>(v.constData())); break;
+                case QMetaType::QByteArray:
+                    one = qHash(*static_cast<const QByteArray*>(v.constData()));
+                    break;
+                case QMetaType::QDate: one = qHash(v.toDate().toJulianDay()); break;
+                case QMetaType::QTime: one = qHash(v.toTime().msecsSinceStartOfDay()); break;
+                case QMetaType::QDateTime: one = qHash(v.toDateTime().toMSecsSinceEpoch()); break;
+                default: one = qHash(v.toString()); break;
+                }
+                one ^= size_t(type) * 0x9e3779b97f4a7c15ULL;
+            }
+            h = (h ^ one) * 0x100000001b3ULL + 0x9e3779b9;
         }
-        return sig;
+        return h;
+    }
+
+    static bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const bool nullA = !a[i].isValid() || a[i].isNull();
+            const bool nullB = !b[i].isValid() || b[i].isNull();
+            if (nullA != nullB)
+                return false;
+            if (nullA)
+                continue;
+            if (a[i].metaType() != b[i].metaType() || !(a[i] == b[i]))
+                return false;
+        }
+        return true;
     }
 
     // Replaces the rows with the source's current rows; the current row
@@ -246,17 +277,19 @@ public:
         const bool oldEof = eof, oldBof = bof;
         if (!q->DoStableRowIds()) {
             // Unchanged rows keep their ids, so bookmarks stay valid.
-            QHash<QString, std::vector<qint64>> oldIds;
+            std::unordered_multimap<size_t, const Row*> oldRows;
+            oldRows.reserve(store.size());
             for (const auto& r : store)
-                oldIds[rowSignature(r->values)].push_back(r->id);
-            for (auto& list : oldIds)
-                std::reverse(list.begin(), list.end());
+                oldRows.emplace(rowHash(r->values), r.get());
             for (Row& r : rows) {
                 r.values.resize(defs.size());
-                auto it = oldIds.find(rowSignature(r.values));
-                if (it != oldIds.end() && !it->empty()) {
-                    r.id = it->back();
-                    it->pop_back();
+                auto [from, to] = oldRows.equal_range(rowHash(r.values));
+                for (auto it = from; it != to; ++it) {
+                    if (sameValues(it->second->values, r.values)) {
+                        r.id = it->second->id;
+                        oldRows.erase(it);
+                        break;
+                    }
                 }
             }
         }
@@ -1593,6 +1626,15 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
         }
         return a->id < b->id;
     });
+    return out;
+}
+
+std::vector<const TDataSet::Row*> TDataSet::AllRows() const
+{
+    std::vector<const Row*> out;
+    out.reserve(d->store.size());
+    for (const auto& r : d->store)
+        out.push_back(r.get());
     return out;
 }
 

@@ -1047,11 +1047,11 @@ struct TableBatchFile final : detail::BatchedFile {
             detail::addBatchedFile(batch, t.canonicalPath, std::move(file)));
     }
 
-    // The latest rows, in primary-key order.
-    std::vector<const Row*> rows() const
+    // The latest rows, in primary-key order unless `anyOrder`.
+    std::vector<const Row*> rows(bool anyOrder = false) const
     {
         if (owner)
-            return owner->AllRowsInPrimaryOrder();
+            return anyOrder ? owner->AllRows() : owner->AllRowsInPrimaryOrder();
         std::vector<const Row*> out;
         out.reserve(kept.size());
         for (const Row& r : kept)
@@ -1063,7 +1063,7 @@ struct TableBatchFile final : detail::BatchedFile {
     // fresh ids of that open; dBase rows keep their record numbers.
     void copyRows(TTable::Impl& t, std::vector<Row>& out) const
     {
-        const std::vector<const Row*> latest = rows();
+        const std::vector<const Row*> latest = rows(true);   // the open sorts them itself
         out.clear();
         out.reserve(latest.size());
         for (const Row* r : latest) {

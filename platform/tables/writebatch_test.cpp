@@ -749,3 +749,34 @@ TEST(WriteBatch, AnotherProgramWaitsForACommitInsteadOfUndoingIt)
     EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_FALSE(RecoverWriteBatch(dir));
 }
+
+// Several views of one large table in a batch: each post through one makes
+// the others copy the rows on their next move. Run by hand for the figure.
+TEST(WriteBatch, DISABLED_ViewsOfALargeTableTakingTurns)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const int rows = qEnvironmentVariableIntValue("DX_BENCH_ROWS") > 0
+        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS") : 50000;
+    writeUnit(dir, rows);
+    std::vector<std::unique_ptr<TTable>> views;
+    for (const char* index : {"", "VAZBA;ID", "DR", "ZAST", ""})
+        views.push_back(openTable(dir, "DREVINA.DB", index));
+    QElapsedTimer clock;
+    clock.start();
+    TWriteBatch batch(dir);
+    constexpr int kPosts = 20;
+    for (int i = 0; i < kPosts; ++i) {
+        TTable& t = *views[i % views.size()];
+        t.Insert();
+        t.FieldByName("ID").SetAsInteger(1000000 + i);
+        t.FieldByName("VAZBA").SetAsInteger(i);
+        t.Post();
+        for (auto& other : views)
+            other->First();
+    }
+    const qint64 postMs = clock.restart();
+    batch.Commit();
+    std::printf("%d rows, %zu views: %d posts, each view moving after each, %lld ms; commit %lld ms\n",
+                rows, views.size(), kPosts, postMs, clock.elapsed());
+}
