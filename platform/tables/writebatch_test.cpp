@@ -156,11 +156,16 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
             ++writes;
     });
 
+    ASSERT_TRUE(byName->Locate("NAZEV", {"treti"}));
+    const TDataSet::TBookmark treti = byName->GetBookmark();
     TWriteBatch batch(dir);
     insertNavrh(*byId, 4, "3a", "ctvrty");
-    // The other view has the row on its next move, in its own order.
+    // The other view has the row on its next move, in its own order; its
+    // bookmarks still name their rows.
     byName->First();
     EXPECT_EQ(byName->RecordCount(), 4);
+    ASSERT_TRUE(byName->GotoBookmark(treti));
+    EXPECT_EQ(byName->FieldByName("ID").AsInteger(), 3);
     ASSERT_TRUE(byName->Locate("NAZEV", {"ctvrty"}));
     EXPECT_EQ(byName->FieldByName("ID").AsInteger(), 4);
     // And edits it; the first view sees the edit.
@@ -194,16 +199,25 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     EXPECT_EQ(drevina->RecordCount(), 7);
     EXPECT_FALSE(drevina->Locate("ID", {200}));
 
+    // An edit begun before another view deleted its row is refused.
+    ASSERT_TRUE(byId->FindKey({2}));
+    byId->Edit();
+    byId->FieldByName("NAZEV").SetAsString("ztraceno");
+    ASSERT_TRUE(byName->Locate("ID", {2}));
+    byName->Delete();
+    EXPECT_THROW(byId->Post(), EDatabaseError);
+    EXPECT_FALSE(byId->FindKey({2}));
+
     // A table opened in the batch reads the rows from memory.
     {
         auto late = openTable(dir, "NAVRH.DB");
-        EXPECT_EQ(late->RecordCount(), 4);
+        EXPECT_EQ(late->RecordCount(), 3);
         // Delete a row through it, then close it: its rows stay in the batch.
         ASSERT_TRUE(late->FindKey({1}));
         late->Delete();
     }
     byName->First();
-    EXPECT_EQ(byName->RecordCount(), 3);
+    EXPECT_EQ(byName->RecordCount(), 2);
 
     // Nothing reached the disk; FlushBuffers writes nothing either.
     byId->FlushBuffers();
@@ -212,7 +226,7 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     batch.Commit();
     EXPECT_FALSE(batch.Active());
     EXPECT_EQ(writes, 4);   // NAVRH.DB and .PX, DREVINA.DB and .PX, once each
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{3, 4}));
     EXPECT_EQ(idsWithPxlib(dir + "/DREVINA.DB"),
               (std::vector<int>{100, 101, 102, 103, 104, 105, 201}));
     EXPECT_GE(indexRecordsWithPxlib(dir + "/NAVRH.PX"), 1);   // pxlib reads the new index
@@ -221,9 +235,9 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     EXPECT_FALSE(QFileInfo::exists(dir + "/.dxbatch-done"));
     // The views go on from what is now on disk; later posts are written at once.
     insertNavrh(*byName, 5, "4a", "paty");
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{3, 4, 5}));
     byId->First();
-    EXPECT_EQ(byId->RecordCount(), 4);
+    EXPECT_EQ(byId->RecordCount(), 3);
 }
 
 TEST(WriteBatch, RollbackLeavesFilesByteIdenticalAndShowsTheRowsOnDisk)
