@@ -42,9 +42,9 @@ using detail::fail;
 namespace detail {
 
 struct WriteBatchState {
-    QString dir;                 // canonical folder
-    QStringList immediate;       // file names (or base names), as given
-    int dirFd = -1;              // holds the folder lock
+    QString dir;            // canonical folder
+    QStringList immediate;  // file names (or base names), as given
+    int dirFd = -1;         // holds the folder lock
     // Files changed in the batch, by canonical path, in the order of their
     // first change.
     std::vector<std::pair<QString, std::unique_ptr<BatchedFile>>> files;
@@ -67,8 +67,7 @@ std::function<void(const char*, int)>& testHook()
 
 void step(const char* name, int index)
 {
-    if (testHook())
-        testHook()(name, index);
+    if (testHook()) testHook()(name, index);
 }
 
 const QString kJournal = QStringLiteral(".dxbatch");
@@ -77,21 +76,14 @@ const QString kDone = QStringLiteral(".dxbatch-done");
 const QString kManifest = QStringLiteral("manifest");
 const QByteArray kManifestEnd = "end\n";
 
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
 void syncPath(const QString& path)
 {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail(QStringLiteral("Cannot open '%1': %2").arg(path, errnoText()));
+    if (fd < 0) fail(QStringLiteral("Cannot open '%1': %2").arg(path, errnoText()));
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
@@ -106,25 +98,21 @@ void syncPath(const QString& path)
 void copyToFd(const QString& from, int out, const QString& to)
 {
     const int in = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        fail(QStringLiteral("Cannot read '%1': %2").arg(from, errnoText()));
+    if (in < 0) fail(QStringLiteral("Cannot read '%1': %2").arg(from, errnoText()));
     std::vector<char> buf(1 << 20);
     off_t written = 0;
     for (;;) {
         const ssize_t n = ::read(in, buf.data(), buf.size());
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             const QString why = errnoText();
             ::close(in);
             fail(QStringLiteral("Cannot read '%1': %2").arg(from, why));
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::pwrite(out, buf.data() + done, size_t(n - done), written);
-            if (w < 0 && errno == EINTR)
-                continue;
+            if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 const QString why = errnoText();
                 ::close(in);
@@ -142,10 +130,8 @@ void copyToFd(const QString& from, int out, const QString& to)
 // A new file holding a copy of from, synced.
 void copyToNewFile(const QString& from, const QString& to)
 {
-    const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                           0644);
-    if (out < 0)
-        fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
+    const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
     try {
         copyToFd(from, out, to);
     } catch (...) {
@@ -160,11 +146,10 @@ void copyToNewFile(const QString& from, const QString& to)
 // does not exist, keeping the permissions of `from`.
 void copyInPlace(const QString& from, const QString& to)
 {
-    struct stat st {};
+    struct stat st { };
     const mode_t mode = ::stat(nativePath(from).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
     const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
-    if (out < 0)
-        fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
+    if (out < 0) fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
     try {
         copyToFd(from, out, to);
     } catch (...) {
@@ -176,8 +161,7 @@ void copyInPlace(const QString& from, const QString& to)
 
 void removeTree(const QString& path)
 {
-    if (QFileInfo::exists(path))
-        QDir(path).removeRecursively();
+    if (QFileInfo::exists(path)) QDir(path).removeRecursively();
 }
 
 // Renames a journal folder away and removes it: a kill in between leaves a
@@ -195,7 +179,7 @@ void retireJournal(const QString& dir, const QString& journal)
 struct ManifestEntry {
     int index = 0;
     bool existed = false;
-    QString target;   // file name in the folder
+    QString target;  // file name in the folder
 };
 
 QByteArray manifestLine(const ManifestEntry& e)
@@ -207,29 +191,25 @@ QByteArray manifestLine(const ManifestEntry& e)
 std::vector<ManifestEntry> readManifest(const QString& journal)
 {
     QFile f(journal + QLatin1Char('/') + kManifest);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("The journal '%1' has no manifest").arg(journal));
+    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("The journal '%1' has no manifest").arg(journal));
     const QByteArray all = f.readAll();
     if (!all.endsWith(kManifestEnd))
         fail(QStringLiteral("The manifest of the journal '%1' is incomplete").arg(journal));
     std::vector<ManifestEntry> entries;
     const QList<QByteArray> lines = all.left(all.size() - kManifestEnd.size()).split('\n');
     for (const QByteArray& line : lines) {
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         const QList<QByteArray> parts = line.split('\t');
         bool ok = parts.size() == 3;
         ManifestEntry e;
-        if (ok)
-            e.index = parts[0].toInt(&ok);
+        if (ok) e.index = parts[0].toInt(&ok);
         if (ok) {
             e.existed = parts[1] == "1";
             e.target = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
-            ok = !e.target.isEmpty() && !e.target.contains(QLatin1Char('/'))
-                && e.target != QLatin1String(".") && e.target != QLatin1String("..");
+            ok = !e.target.isEmpty() && !e.target.contains(QLatin1Char('/')) && e.target != QLatin1String(".")
+                && e.target != QLatin1String("..");
         }
-        if (!ok)
-            fail(QStringLiteral("The manifest of the journal '%1' is damaged").arg(journal));
+        if (!ok) fail(QStringLiteral("The manifest of the journal '%1' is damaged").arg(journal));
         entries.push_back(e);
     }
     return entries;
@@ -258,11 +238,9 @@ void restoreJournal(const QString& dir, const QString& journal)
 int lockFolder(const QString& dir, bool wait)
 {
     const int fd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        fail(QStringLiteral("Cannot open the folder '%1': %2").arg(dir, errnoText()));
+    if (fd < 0) fail(QStringLiteral("Cannot open the folder '%1': %2").arg(dir, errnoText()));
     for (int attempt = 0;; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return fd;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
         if (errno != EWOULDBLOCK && errno != EINTR) {
             ::close(fd);
             fail(QStringLiteral("Cannot lock the folder '%1': %2").arg(dir, errnoText()));
@@ -287,8 +265,7 @@ QString canonicalFolder(const QString& folder)
 {
     const QString resolved = dx::paths::resolve(folder);
     const QFileInfo fi(resolved);
-    if (resolved.isEmpty() || !fi.isDir())
-        fail(QStringLiteral("The folder '%1' does not exist").arg(folder));
+    if (resolved.isEmpty() || !fi.isDir()) fail(QStringLiteral("The folder '%1' does not exist").arg(folder));
     return fi.canonicalFilePath();
 }
 
@@ -304,8 +281,7 @@ bool recoverLocked(const QString& dir)
     removeTree(dir + QLatin1Char('/') + kStaging);
     removeTree(dir + QLatin1Char('/') + kDone);
     const QString journal = dir + QLatin1Char('/') + kJournal;
-    if (!QFileInfo(journal).isDir())
-        return false;
+    if (!QFileInfo(journal).isDir()) return false;
     if (!QFileInfo::exists(journal + QLatin1Char('/') + kManifest)) {
         // Retired after the commit had written everything.
         removeTree(journal);
@@ -323,21 +299,17 @@ bool recoverLocked(const QString& dir)
 bool leftoversIn(const QString& dir)
 {
     for (const QString& name : {kJournal, kStaging, kDone})
-        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
-            return true;
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name)) return true;
     return false;
 }
 
 bool recover(const QString& dir)
 {
     // Nothing to do: no need to wait for a batch another program has open.
-    if (!leftoversIn(dir))
-        return false;
-    if (ownsBatch(dir))
-        return recoverLocked(dir);
+    if (!leftoversIn(dir)) return false;
+    if (ownsBatch(dir)) return recoverLocked(dir);
     const int fd = lockFolder(dir, true);
-    if (fd < 0)
-        fail(QStringLiteral("The tables in '%1' are being saved by another program").arg(dir));
+    if (fd < 0) fail(QStringLiteral("The tables in '%1' are being saved by another program").arg(dir));
     try {
         const bool restored = recoverLocked(dir);
         unlockFolder(fd);
@@ -348,18 +320,16 @@ bool recover(const QString& dir)
     }
 }
 
-} // namespace
+}  // namespace
 
 WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileName)
 {
     std::lock_guard<std::mutex> lock(g_registryMutex);
     auto it = registry().find(canonicalDir);
-    if (it == registry().end())
-        return nullptr;
+    if (it == registry().end()) return nullptr;
     const QString base = QFileInfo(fileName).completeBaseName();
     for (const QString& name : it->second->immediate) {
-        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
-            return nullptr;
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0) return nullptr;
         if (QFileInfo(name).suffix().isEmpty() && name.compare(base, Qt::CaseInsensitive) == 0)
             return nullptr;
     }
@@ -368,16 +338,14 @@ WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileN
 
 BatchedFile* batchedFile(WriteBatchState* batch, const QString& canonicalPath)
 {
-    if (!batch)
-        return nullptr;
+    if (!batch) return nullptr;
     for (auto& [path, file] : batch->files)
-        if (path == canonicalPath)
-            return file.get();
+        if (path == canonicalPath) return file.get();
     return nullptr;
 }
 
-BatchedFile& addBatchedFile(WriteBatchState* batch, const QString& canonicalPath,
-                            std::unique_ptr<BatchedFile> file)
+BatchedFile& addBatchedFile(
+    WriteBatchState* batch, const QString& canonicalPath, std::unique_ptr<BatchedFile> file)
 {
     Q_ASSERT(batch && !batchedFile(batch, canonicalPath));
     batch->files.emplace_back(canonicalPath, std::move(file));
@@ -387,25 +355,18 @@ BatchedFile& addBatchedFile(WriteBatchState* batch, const QString& canonicalPath
 void refuseWhileBatched(const QString& path)
 {
     const QFileInfo fi(path);
-    if (!fi.exists())
-        return;
+    if (!fi.exists()) return;
     const QString canonical = fi.canonicalFilePath();
     WriteBatchState* batch = batchCovering(QFileInfo(canonical).path(), fi.fileName());
     if (batchedFile(batch, canonical))
         fail(QStringLiteral("Table '%1' has unsaved changes of a write batch").arg(path));
 }
 
-void recoverIfInterrupted(const QString& dir)
-{
-    recover(dir);
-}
+void recoverIfInterrupted(const QString& dir) { recover(dir); }
 
-void setWriteBatchTestHook(std::function<void(const char*, int)> hook)
-{
-    testHook() = std::move(hook);
-}
+void setWriteBatchTestHook(std::function<void(const char*, int)> hook) { testHook() = std::move(hook); }
 
-} // namespace detail
+}  // namespace detail
 
 // ---- TWriteBatch --------------------------------------------------------
 
@@ -418,12 +379,9 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
     : m_state(std::make_unique<State>())
 {
     const QString dir = detail::canonicalFolder(folder);
-    if (detail::ownsBatch(dir))
-        fail(QStringLiteral("The folder '%1' already has a write batch").arg(dir));
+    if (detail::ownsBatch(dir)) fail(QStringLiteral("The folder '%1' already has a write batch").arg(dir));
     const int fd = detail::lockFolder(dir, false);
-    if (fd < 0)
-        fail(QStringLiteral("The folder '%1' already has a write batch in another program")
-                 .arg(dir));
+    if (fd < 0) fail(QStringLiteral("The folder '%1' already has a write batch in another program").arg(dir));
     try {
         detail::recoverLocked(dir);
     } catch (...) {
@@ -442,8 +400,7 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
 
 TWriteBatch::~TWriteBatch()
 {
-    if (m_state->active)
-        Rollback();
+    if (m_state->active) Rollback();
 }
 
 bool TWriteBatch::Active() const { return m_state->active; }
@@ -459,8 +416,7 @@ void endBatch(detail::WriteBatchState& batch, bool committed)
         std::lock_guard<std::mutex> lock(detail::g_registryMutex);
         detail::registry().erase(batch.dir);
     }
-    std::vector<std::pair<QString, std::unique_ptr<detail::BatchedFile>>> files =
-        std::move(batch.files);
+    std::vector<std::pair<QString, std::unique_ptr<detail::BatchedFile>>> files = std::move(batch.files);
     batch.files.clear();
     for (auto& entry : files) {
         if (committed)
@@ -472,20 +428,18 @@ void endBatch(detail::WriteBatchState& batch, bool committed)
     batch.dirFd = -1;
 }
 
-} // namespace
+}  // namespace
 
 void TWriteBatch::Rollback()
 {
-    if (!m_state->active)
-        return;
+    if (!m_state->active) return;
     m_state->active = false;
     endBatch(m_state->batch, false);
 }
 
 void TWriteBatch::Commit()
 {
-    if (!m_state->active)
-        fail(QStringLiteral("The write batch has ended"));
+    if (!m_state->active) fail(QStringLiteral("The write batch has ended"));
     detail::WriteBatchState& batch = m_state->batch;
     const QString dir = batch.dir;
     m_state->active = false;
@@ -513,14 +467,12 @@ void TWriteBatch::Commit()
                 e.target = QFileInfo(target).fileName();
                 e.existed = QFileInfo::exists(target);
                 const QString fresh = staging + QLatin1Char('/') + detail::newName(e.index);
-                if (::rename(QFile::encodeName(staged).constData(),
-                             QFile::encodeName(fresh).constData())
+                if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(fresh).constData())
                     != 0)
                     fail(QStringLiteral("Cannot write '%1': %2").arg(fresh, detail::errnoText()));
                 detail::syncPath(fresh);
                 if (e.existed)
-                    detail::copyToNewFile(target,
-                                          staging + QLatin1Char('/') + detail::originalName(e.index));
+                    detail::copyToNewFile(target, staging + QLatin1Char('/') + detail::originalName(e.index));
                 manifest += detail::manifestLine(e);
                 entries.push_back(e);
                 newFiles.push_back(fresh);
@@ -538,8 +490,7 @@ void TWriteBatch::Commit()
             detail::syncPath(mf);
         }
         detail::syncPath(staging);
-        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(journal).constData())
-            != 0)
+        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(journal).constData()) != 0)
             fail(QStringLiteral("Cannot write the journal '%1': %2").arg(journal, detail::errnoText()));
         detail::syncPath(dir);
     } catch (const std::exception& e) {
@@ -554,7 +505,7 @@ void TWriteBatch::Commit()
     try {
         for (size_t i = 0; i < entries.size(); ++i) {
             detail::copyInPlace(journal + QLatin1Char('/') + detail::newName(entries[i].index),
-                                dir + QLatin1Char('/') + entries[i].target);
+                dir + QLatin1Char('/') + entries[i].target);
             detail::step("written", int(i));
         }
         detail::syncPath(dir);
@@ -588,9 +539,6 @@ void TWriteBatch::Commit()
     endBatch(batch, true);
 }
 
-bool RecoverWriteBatch(const QString& folder)
-{
-    return detail::recover(detail::canonicalFolder(folder));
-}
+bool RecoverWriteBatch(const QString& folder) { return detail::recover(detail::canonicalFolder(folder)); }
 
-} // namespace dx::tables
+}  // namespace dx::tables

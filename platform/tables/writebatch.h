@@ -33,7 +33,7 @@ public:
     // Throws EDatabaseError when the folder does not exist or already has a
     // batch (in this or another process).
     explicit TWriteBatch(const QString& folder, const QStringList& immediate = {});
-    ~TWriteBatch();              // not committed: Rollback()
+    ~TWriteBatch();  // not committed: Rollback()
     TWriteBatch(const TWriteBatch&) = delete;
     TWriteBatch& operator=(const TWriteBatch&) = delete;
 
@@ -63,4 +63,4 @@ private:
 // used then.
 bool RecoverWriteBatch(const QString& folder);
 
-} // namespace dx::tables
+}  // namespace dx::tables

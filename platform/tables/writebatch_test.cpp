@@ -30,10 +30,10 @@ using fixtures::Column;
 
 namespace {
 
-const std::vector<Column> kNavrhColumns = {
-    {"ID", pxfLong, 4}, {"ODD", pxfAlpha, 10}, {"NAZEV", pxfAlpha, 20}};
-const std::vector<Column> kDrevinaColumns = {
-    {"ID", pxfLong, 4}, {"VAZBA", pxfLong, 4}, {"DR", pxfAlpha, 4}, {"ZAST", pxfLong, 4}};
+const std::vector<Column> kNavrhColumns
+    = {{"ID", pxfLong, 4}, {"ODD", pxfAlpha, 10}, {"NAZEV", pxfAlpha, 20}};
+const std::vector<Column> kDrevinaColumns
+    = {{"ID", pxfLong, 4}, {"VAZBA", pxfLong, 4}, {"DR", pxfAlpha, 4}, {"ZAST", pxfLong, 4}};
 const std::vector<Column> kIdColumns = {{"TABULKA", pxfAlpha, 12}, {"POSLEDNI", pxfLong, 4}};
 
 // A small unit: NAVRH.DB (keyed on ID), DREVINA.DB (keyed on ID, VAZBA
@@ -41,7 +41,7 @@ const std::vector<Column> kIdColumns = {{"TABULKA", pxfAlpha, 12}, {"POSLEDNI", 
 void writeUnit(const QString& dir, int drevinaRows = 6)
 {
     fixtures::writeParadox(dir + "/NAVRH.DB", kNavrhColumns,
-                           {{1, "1a", "prvni"}, {2, "1b", "druhy"}, {3, "2a", "treti"}}, 1250, 1);
+        {{1, "1a", "prvni"}, {2, "1b", "druhy"}, {3, "2a", "treti"}}, 1250, 1);
     fixtures::Rows drevina;
     for (int i = 0; i < drevinaRows; ++i)
         drevina.push_back({100 + i, 1 + i % 3, i % 2 ? "BK" : "SM", 10 * (i % 10)});
@@ -81,8 +81,7 @@ int indexRecordsWithPxlib(const QString& path)
     pxdoc_t* px = PX_new();
     const int rc = PX_open_file(px, QFile::encodeName(path).constData());
     const int n = rc < 0 ? -1 : px->px_head->px_numrecords;
-    if (rc >= 0)
-        PX_close(px);
+    if (rc >= 0) PX_close(px);
     PX_delete(px);
     return n;
 }
@@ -92,7 +91,7 @@ std::map<QString, QByteArray> folderHashes(const QString& dir)
 {
     std::map<QString, QByteArray> out;
     for (const QFileInfo& fi :
-         QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (fi.isDir()) {
             out[fi.fileName() + "/"] = QByteArray();
             continue;
@@ -104,14 +103,12 @@ std::map<QString, QByteArray> folderHashes(const QString& dir)
     return out;
 }
 
-std::unique_ptr<TTable> openTable(const QString& dir, const QString& name,
-                                  const QString& index = QString())
+std::unique_ptr<TTable> openTable(const QString& dir, const QString& name, const QString& index = QString())
 {
     auto t = std::make_unique<TTable>();
     t->SetDatabaseName(dir);
     t->SetTableName(name);
-    if (!index.isEmpty())
-        t->SetIndexFieldNames(index);
+    if (!index.isEmpty()) t->SetIndexFieldNames(index);
     t->Open();
     return t;
 }
@@ -129,7 +126,7 @@ struct HookReset {
     ~HookReset() { detail::setWriteBatchTestHook({}); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
 {
@@ -152,8 +149,7 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     int writes = 0;
     HookReset reset;
     detail::setWriteBatchTestHook([&](const char* step, int) {
-        if (QByteArray(step) == "written")
-            ++writes;
+        if (QByteArray(step) == "written") ++writes;
     });
 
     ASSERT_TRUE(byName->Locate("NAZEV", {"treti"}));
@@ -190,7 +186,7 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
     drevina->FieldByName("DR").SetAsString("DB");
     drevina->Post();
     ASSERT_TRUE(byId->FindKey({4}));
-    detail->First();   // like any other view, it reads the rows on its next move
+    detail->First();  // like any other view, it reads the rows on its next move
     EXPECT_EQ(detail->RecordCount(), 2);
     EXPECT_EQ(detail->FieldByName("DR").AsString(), "JD");
     // A delete through the detail shows in the other view.
@@ -225,17 +221,16 @@ TEST(WriteBatch, ViewsOfOneFileSeeEachOthersChangesAndCommitWritesThemOnce)
 
     batch.Commit();
     EXPECT_FALSE(batch.Active());
-    EXPECT_EQ(writes, 4);   // NAVRH.DB and .PX, DREVINA.DB and .PX, once each
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{3, 4}));
-    EXPECT_EQ(idsWithPxlib(dir + "/DREVINA.DB"),
-              (std::vector<int>{100, 101, 102, 103, 104, 105, 201}));
-    EXPECT_GE(indexRecordsWithPxlib(dir + "/NAVRH.PX"), 1);   // pxlib reads the new index
+    EXPECT_EQ(writes, 4);  // NAVRH.DB and .PX, DREVINA.DB and .PX, once each
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {3, 4}));
+    EXPECT_EQ(idsWithPxlib(dir + "/DREVINA.DB"), (std::vector<int> {100, 101, 102, 103, 104, 105, 201}));
+    EXPECT_GE(indexRecordsWithPxlib(dir + "/NAVRH.PX"), 1);  // pxlib reads the new index
     EXPECT_FALSE(QFileInfo::exists(dir + "/.dxbatch"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/.dxbatch-new"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/.dxbatch-done"));
     // The views go on from what is now on disk; later posts are written at once.
     insertNavrh(*byName, 5, "4a", "paty");
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {3, 4, 5}));
     byId->First();
     EXPECT_EQ(byId->RecordCount(), 3);
 }
@@ -257,7 +252,7 @@ TEST(WriteBatch, RollbackLeavesFilesByteIdenticalAndShowsTheRowsOnDisk)
         insertNavrh(*navrh, 9, "9", "devaty");
         drevina->EmptyTable();
         EXPECT_EQ(drevina->RecordCount(), 0);
-    }   // not committed
+    }  // not committed
     EXPECT_EQ(folderHashes(dir), before);
     navrh->First();
     EXPECT_EQ(navrh->RecordCount(), 3);
@@ -290,8 +285,7 @@ TEST(WriteBatch, AFailedCommitPutsEveryFileBackAndTheRowsInMemory)
             const auto before = folderHashes(dir);
             HookReset reset;
             detail::setWriteBatchTestHook([&](const char* step, int i) {
-                if (QByteArray(step) == failAt && i == index)
-                    throw EDatabaseError("Disk full (injected)");
+                if (QByteArray(step) == failAt && i == index) throw EDatabaseError("Disk full (injected)");
             });
             TWriteBatch batch(dir);
             insertNavrh(*navrh, 9, "9", "devaty");
@@ -337,7 +331,7 @@ void commitIntoAReadOnlyFolder(const QString& dir)
     navrh->First();
     EXPECT_EQ(navrh->RecordCount(), 3);
 }
-} // namespace
+}  // namespace
 
 TEST(WriteBatch, ACommitIntoAReadOnlyFolderFailsAndChangesNothing)
 {
@@ -350,16 +344,14 @@ TEST(WriteBatch, ACommitIntoAReadOnlyFolderFailsAndChangesNothing)
     QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7777));
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         commitIntoAReadOnlyFolder(tmp.path() + "/unit");
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
-        GTEST_SKIP() << "cannot become nobody";
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
 }
 
@@ -377,14 +369,14 @@ TEST(WriteBatch, ImmediateFilesAreWrittenAtOnce)
         ids->Post();
         insertNavrh(*navrh, 4, "3a", "ctvrty");
         // The counter is on disk, the row is not.
-        auto other = openTable(dir, "ID.DB");   // another reader sees the counter
+        auto other = openTable(dir, "ID.DB");  // another reader sees the counter
         EXPECT_EQ(other->FieldByName("POSLEDNI").AsInteger(), 4);
-        EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3}));
     }
     // A rollback keeps the counter: it is not part of the batch.
     auto again = openTable(dir, "ID.DB");
     EXPECT_EQ(again->FieldByName("POSLEDNI").AsInteger(), 4);
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3}));
 }
 
 TEST(WriteBatch, OneBatchPerFolder)
@@ -397,7 +389,7 @@ TEST(WriteBatch, OneBatchPerFolder)
         TWriteBatch first(dir);
         EXPECT_THROW(TWriteBatch second(dir + "/"), EDatabaseError);
         EXPECT_THROW(TWriteBatch second(dir + "/Sub/.."), EDatabaseError);
-        TWriteBatch other(dir + "/sub");   // another folder is fine
+        TWriteBatch other(dir + "/sub");  // another folder is fine
         // Another process is refused too.
         const pid_t child = ::fork();
         if (child == 0) {
@@ -430,11 +422,11 @@ TEST(WriteBatch, ATableWithBatchedChangesCannotBeReplaced)
     t.SetDatabaseName(dir);
     t.SetTableName("NAVRH.DB");
     EXPECT_THROW(t.DeleteTable(), EDatabaseError);
-    EXPECT_THROW(t.RestructureTable({{"ID", TFieldType::ftInteger, 0, false},
-                                     {"ODD", TFieldType::ftString, 12, false}}),
-                 EDatabaseError);
+    EXPECT_THROW(t.RestructureTable(
+                     {{"ID", TFieldType::ftInteger, 0, false}, {"ODD", TFieldType::ftString, 12, false}}),
+        EDatabaseError);
     batch.Commit();
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3, 4}));
 }
 
 namespace {
@@ -449,8 +441,7 @@ constexpr int kAddedDrevina = 200;
     try {
         if (killAt)
             detail::setWriteBatchTestHook([&](const char* step, int i) {
-                if (QByteArray(step) == killAt && i == killIndex)
-                    ::raise(SIGKILL);
+                if (QByteArray(step) == killAt && i == killIndex) ::raise(SIGKILL);
             });
         auto navrh = openTable(dir, "NAVRH.DB");
         auto drevina = openTable(dir, "DREVINA.DB");
@@ -464,11 +455,9 @@ constexpr int kAddedDrevina = 200;
             drevina->Post();
         }
         const char byte = 1;
-        if (::write(ready, &byte, 1) != 1)
-            ::_exit(3);
+        if (::write(ready, &byte, 1) != 1) ::_exit(3);
         batch.Commit();
-        if (::write(ready, &byte, 1) != 1)
-            ::_exit(3);
+        if (::write(ready, &byte, 1) != 1) ::_exit(3);
     } catch (...) {
         ::_exit(2);
     }
@@ -480,8 +469,8 @@ bool checkAllOldOrAllNew(const QString& dir)
 {
     const std::vector<int> navrh = idsWithPxlib(dir + "/NAVRH.DB");
     const std::vector<int> drevina = idsWithPxlib(dir + "/DREVINA.DB");
-    const bool navrhNew = navrh == std::vector<int>{1, 2, 3, 4};
-    EXPECT_TRUE(navrhNew || navrh == (std::vector<int>{1, 2, 3}));
+    const bool navrhNew = navrh == std::vector<int> {1, 2, 3, 4};
+    EXPECT_TRUE(navrhNew || navrh == (std::vector<int> {1, 2, 3}));
     const bool drevinaNew = int(drevina.size()) == kOldDrevina + kAddedDrevina;
     EXPECT_TRUE(drevinaNew || int(drevina.size()) == kOldDrevina) << drevina.size();
     EXPECT_EQ(navrhNew, drevinaNew);
@@ -503,7 +492,7 @@ bool checkAllOldOrAllNew(const QString& dir)
 
 struct KillRun {
     bool killed = false;
-    qint64 commitNs = 0;   // from the ready byte to the end of the commit
+    qint64 commitNs = 0;  // from the ready byte to the end of the commit
 };
 
 KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 killAfterNs)
@@ -522,8 +511,7 @@ KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 k
     QElapsedTimer clock;
     clock.start();
     if (ready && killAfterNs >= 0) {
-        while (clock.nsecsElapsed() < killAfterNs) {
-        }
+        while (clock.nsecsElapsed() < killAfterNs) { }
         ::kill(child, SIGKILL);
     } else if (ready && ::read(fds[0], &byte, 1) == 1) {
         run.commitNs = clock.nsecsElapsed();
@@ -532,12 +520,11 @@ KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 k
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!run.killed)
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!run.killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return run;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
 {
@@ -562,9 +549,14 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
         bool expectNew;
     };
     const Case cases[] = {
-        {"staged", 0, false},  {"staged", 1, false},  {"journaled", 0, false},
-        {"written", 0, false}, {"written", 1, false}, {"written", 2, false},
-        {"written", 3, false}, {"done", 0, true},
+        {"staged", 0, false},
+        {"staged", 1, false},
+        {"journaled", 0, false},
+        {"written", 0, false},
+        {"written", 1, false},
+        {"written", 2, false},
+        {"written", 3, false},
+        {"done", 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -577,10 +569,10 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
             EXPECT_EQ(RecoverWriteBatch(dir), QByteArray(c.step) != "staged" && !c.expectNew);
             break;
         case 1:
-            openTable(dir, "ID.DB");   // any table of the folder
+            openTable(dir, "ID.DB");  // any table of the folder
             break;
         default:
-            TWriteBatch next(dir);   // the next batch
+            TWriteBatch next(dir);  // the next batch
             break;
         }
         EXPECT_EQ(checkAllOldOrAllNew(dir), c.expectNew);
@@ -603,7 +595,7 @@ TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
         QDir(dir).removeRecursively();
     }
     std::printf("kills over 1.5 times a commit of %lld us: %d left the old tables, %d the new\n",
-                whole.commitNs / 1000, olds, news);
+        whole.commitNs / 1000, olds, news);
 }
 
 TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
@@ -637,7 +629,7 @@ TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
         second->FieldByName("KOD").SetAsString("F");
         second->Post();
         first->First();
-        EXPECT_EQ(first->RecordCount(), 4);   // B C D F
+        EXPECT_EQ(first->RecordCount(), 4);  // B C D F
     };
     {
         TWriteBatch batch(dir);
@@ -658,8 +650,7 @@ TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
     const bool gone[] = {true, false, false, false, true, false};
     for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(bool(DBFIsRecordDeleted(h, r)), gone[r]) << r;
-        if (!gone[r])
-            EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
+        if (!gone[r]) EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
     }
     EXPECT_EQ(DBFReadIntegerAttribute(h, 1, 1), 20);
     DBFClose(h);
@@ -680,7 +671,8 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
     const QString dir = tmp.path();
     // DX_BENCH_ROWS sets another size of the table.
     const int kRows = qEnvironmentVariableIntValue("DX_BENCH_ROWS") > 0
-        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS") : 100000;
+        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS")
+        : 100000;
     constexpr int kPosts = 500;
     writeUnit(dir, kRows);
     QElapsedTimer clock;
@@ -690,8 +682,7 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
     int writes = 0;
     HookReset reset;
     detail::setWriteBatchTestHook([&](const char* step, int) {
-        if (QByteArray(step) == "written")
-            ++writes;
+        if (QByteArray(step) == "written") ++writes;
     });
     TWriteBatch batch(dir);
     for (int i = 0; i < kPosts; ++i) {
@@ -704,7 +695,7 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
     const qint64 postMs = clock.restart();
     batch.Commit();
     const qint64 commitMs = clock.restart();
-    EXPECT_EQ(writes, 2);   // DREVINA.DB and its .PX
+    EXPECT_EQ(writes, 2);  // DREVINA.DB and its .PX
     EXPECT_EQ(int(idsWithPxlib(dir + "/DREVINA.DB").size()), kRows + kPosts);
     // A few posts without a batch, for comparison.
     for (int i = 0; i < 5; ++i) {
@@ -715,8 +706,7 @@ TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
     const qint64 fiveMs = clock.restart();
     std::printf("%d rows (%lld bytes): open %lld ms; %d posts in a batch %lld ms, commit %lld ms; "
                 "5 posts without a batch %lld ms\n",
-                kRows, QFileInfo(dir + "/DREVINA.DB").size(), openMs, kPosts, postMs, commitMs,
-                fiveMs);
+        kRows, QFileInfo(dir + "/DREVINA.DB").size(), openMs, kPosts, postMs, commitMs, fiveMs);
 }
 
 TEST(WriteBatch, AnotherProgramWaitsForACommitInsteadOfUndoingIt)
@@ -736,8 +726,7 @@ TEST(WriteBatch, AnotherProgramWaitsForACommitInsteadOfUndoingIt)
             detail::setWriteBatchTestHook([&](const char* step, int) {
                 if (QByteArray(step) == "journaled") {
                     const char byte = 1;
-                    if (::write(fds[1], &byte, 1) != 1)
-                        ::_exit(3);
+                    if (::write(fds[1], &byte, 1) != 1) ::_exit(3);
                     ::usleep(300000);
                 }
             });
@@ -755,12 +744,12 @@ TEST(WriteBatch, AnotherProgramWaitsForACommitInsteadOfUndoingIt)
     ASSERT_EQ(::read(fds[0], &byte, 1), 1);
     ::close(fds[0]);
     ASSERT_TRUE(QFileInfo::exists(dir + "/.dxbatch"));
-    auto navrh = openTable(dir, "NAVRH.DB");   // waits for the commit to end
+    auto navrh = openTable(dir, "NAVRH.DB");  // waits for the commit to end
     EXPECT_EQ(navrh->RecordCount(), 4);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int> {1, 2, 3, 4}));
     EXPECT_FALSE(RecoverWriteBatch(dir));
 }
 
@@ -771,7 +760,8 @@ TEST(WriteBatch, DISABLED_ViewsOfALargeTableTakingTurns)
     QTemporaryDir tmp;
     const QString dir = tmp.path();
     const int rows = qEnvironmentVariableIntValue("DX_BENCH_ROWS") > 0
-        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS") : 50000;
+        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS")
+        : 50000;
     writeUnit(dir, rows);
     std::vector<std::unique_ptr<TTable>> views;
     for (const char* index : {"", "VAZBA;ID", "DR", "ZAST", ""})
@@ -786,11 +776,10 @@ TEST(WriteBatch, DISABLED_ViewsOfALargeTableTakingTurns)
         t.FieldByName("ID").SetAsInteger(1000000 + i);
         t.FieldByName("VAZBA").SetAsInteger(i);
         t.Post();
-        for (auto& other : views)
-            other->First();
+        for (auto& other : views) other->First();
     }
     const qint64 postMs = clock.restart();
     batch.Commit();
-    std::printf("%d rows, %zu views: %d posts, each view moving after each, %lld ms; commit %lld ms\n",
-                rows, views.size(), kPosts, postMs, clock.elapsed());
+    std::printf("%d rows, %zu views: %d posts, each view moving after each, %lld ms; commit %lld ms\n", rows,
+        views.size(), kPosts, postMs, clock.elapsed());
 }
