@@ -1361,7 +1361,7 @@ void TTable::DoPost(Row& row, bool inserted)
             if (v.isValid() && !v.isNull())
                 continue;
             int maxValue = 0;
-            for (const Row* r : AllRowsInPrimaryOrder())
+            for (const Row* r : AllRows())
                 if (r != &row)
                     maxValue = std::max(maxValue, r->values[i].toInt());
             row.values[i] = maxValue + 1;
