@@ -499,10 +499,9 @@ void TWriteBatch::Commit()
         fail(QStringLiteral("The changes to the tables in '%1' could not be saved: %2")
                  .arg(dir, ExceptionText(e)));
     }
-    detail::step("journaled", 0);
-
     // 2. The tables, in place.
     try {
+        detail::step("journaled", 0);
         for (size_t i = 0; i < entries.size(); ++i) {
             detail::copyInPlace(journal + QLatin1Char('/') + detail::newName(entries[i].index),
                 dir + QLatin1Char('/') + entries[i].target);
@@ -535,8 +534,8 @@ void TWriteBatch::Commit()
         QFile::remove(journal + QLatin1Char('/') + detail::kManifest);
         detail::removeTree(journal);
     }
-    detail::step("done", 0);
     endBatch(batch, true);
+    detail::step("done", 0);
 }
 
 bool RecoverWriteBatch(const QString& folder) { return detail::recover(detail::canonicalFolder(folder)); }

@@ -274,7 +274,7 @@ TEST(WriteBatch, RollbackLeavesFilesByteIdenticalAndShowsTheRowsOnDisk)
 TEST(WriteBatch, AFailedCommitPutsEveryFileBackAndTheRowsInMemory)
 {
     // A write error at each step of the commit.
-    for (const char* failAt : {"staged", "written"}) {
+    for (const char* failAt : {"staged", "journaled", "written"}) {
         for (int index : {0, 1, 3}) {
             SCOPED_TRACE(std::string(failAt) + " " + std::to_string(index));
             QTemporaryDir tmp;
@@ -293,8 +293,10 @@ TEST(WriteBatch, AFailedCommitPutsEveryFileBackAndTheRowsInMemory)
             drevina->Delete();
             try {
                 batch.Commit();
-                // Only the staged steps 0 and 1 exist (two tables).
-                EXPECT_TRUE(QByteArray(failAt) == "staged" && index == 3);
+                // Only the staged steps 0 and 1 exist (two tables), and
+                // one journaled step.
+                EXPECT_TRUE((QByteArray(failAt) == "staged" && index == 3)
+                    || (QByteArray(failAt) == "journaled" && index > 0));
                 continue;
             } catch (const EDatabaseError& e) {
                 EXPECT_TRUE(e.Message().contains("Disk full (injected)")) << e.what();
