@@ -4,6 +4,7 @@
 // SQLite, then damaged byte by byte.
 #include "platform/tables/fixtures_test.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,6 +309,37 @@ TEST(DamagedDbase, RecordCountBoundByTheFileSize)
         }
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
     }
+}
+
+TEST(DamagedDbase, ATableWithoutFieldsTakesNoNewRows)
+{
+    // The field list ends before its first field: the records have no
+    // values, so a new one would not reach the file while the post reported
+    // success.
+    QTemporaryDir dir;
+    const QString file = writeDbaseFixture(dir.path(), "T");
+    QByteArray bytes = readAll(file);
+    bytes[32] = '\x0d';
+    writeAll(file, bytes);
+    TTable t;
+    t.SetDatabaseName(dir.path());
+    t.SetTableName("T.DBF");
+    t.Open();
+    EXPECT_EQ(t.FieldCount(), 0);
+    EXPECT_EQ(t.RecordCount(), 30);
+    for (bool inBatch : {false, true}) {
+        SCOPED_TRACE(inBatch);
+        std::unique_ptr<TWriteBatch> batch;
+        if (inBatch)
+            batch = std::make_unique<TWriteBatch>(dir.path());
+        t.Append();
+        EXPECT_THROW(t.Post(), EDatabaseError);
+        t.Cancel();
+        EXPECT_EQ(t.RecordCount(), 30);
+        if (batch)
+            batch->Commit();
+    }
+    EXPECT_EQ(readAll(file), bytes);
 }
 
 TEST(EndlessSqliteResult, FailsAtTheBoundInsteadOfGrowing)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 namespace dx::tables {
 
@@ -217,21 +218,51 @@ public:
 
     // ---- Re-reading the source ----------------------------------------
 
-    static QString rowSignature(const std::vector<QVariant>& values)
+    // A hash of a row's values: equal rows (same types, same values) hash
+    // alike.
+    static size_t rowHash(const std::vector<QVariant>& values)
     {
-        QString sig;
+        size_t h = 0;
         for (const QVariant& v : values) {
-            sig += QString::number(v.isValid() && !v.isNull() ? v.metaType().id() : 0);
-            sig += QLatin1Char(':');
-            if (v.metaType().id() == QMetaType::QByteArray)
-                sig += QString::fromLatin1(v.toByteArray().toHex());
-            else if (v.metaType().id() == QMetaType::Double)
-                sig += QString::number(v.toDouble(), 'g', 17);
-            else
-                sig += v.toString();
-            sig += QChar(0x1f);
+            size_t one = 0;
+            if (v.isValid() && !v.isNull()) {
+                const int type = v.metaType().id();
+                switch (type) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Bool: one = qHash(v.toLongLong()); break;
+                case QMetaType::Double: one = qHash(v.toDouble()); break;
+                case QMetaType::QString: one = qHash(*static_cast<const QString*>(v.constData())); break;
+                case QMetaType::QByteArray:
+                    one = qHash(*static_cast<const QByteArray*>(v.constData()));
+                    break;
+                case QMetaType::QDate: one = qHash(v.toDate().toJulianDay()); break;
+                case QMetaType::QTime: one = qHash(v.toTime().msecsSinceStartOfDay()); break;
+                case QMetaType::QDateTime: one = qHash(v.toDateTime().toMSecsSinceEpoch()); break;
+                default: one = qHash(v.toString()); break;
+                }
+                one ^= size_t(type) * 0x9e3779b97f4a7c15ULL;
+            }
+            h = (h ^ one) * 0x100000001b3ULL + 0x9e3779b9;
         }
-        return sig;
+        return h;
+    }
+
+    static bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const bool nullA = !a[i].isValid() || a[i].isNull();
+            const bool nullB = !b[i].isValid() || b[i].isNull();
+            if (nullA != nullB)
+                return false;
+            if (nullA)
+                continue;
+            if (a[i].metaType() != b[i].metaType() || !(a[i] == b[i]))
+                return false;
+        }
+        return true;
     }
 
     // Replaces the rows with the source's current rows; the current row
@@ -246,17 +277,19 @@ public:
         const bool oldEof = eof, oldBof = bof;
         if (!q->DoStableRowIds()) {
             // Unchanged rows keep their ids, so bookmarks stay valid.
-            QHash<QString, std::vector<qint64>> oldIds;
+            std::unordered_multimap<size_t, const Row*> oldRows;
+            oldRows.reserve(store.size());
             for (const auto& r : store)
-                oldIds[rowSignature(r->values)].push_back(r->id);
-            for (auto& list : oldIds)
-                std::reverse(list.begin(), list.end());
+                oldRows.emplace(rowHash(r->values), r.get());
             for (Row& r : rows) {
                 r.values.resize(defs.size());
-                auto it = oldIds.find(rowSignature(r.values));
-                if (it != oldIds.end() && !it->empty()) {
-                    r.id = it->back();
-                    it->pop_back();
+                auto [from, to] = oldRows.equal_range(rowHash(r.values));
+                for (auto it = from; it != to; ++it) {
+                    if (sameValues(it->second->values, r.values)) {
+                        r.id = it->second->id;
+                        oldRows.erase(it);
+                        break;
+                    }
                 }
             }
         }
@@ -664,6 +697,31 @@ public:
     void reorder(const Row* current, qint64 fallback)
     {
         sortOrder();
+        placeAfterChange(current, fallback);
+    }
+
+    // After one row was posted (added to the store, or changed): moves just
+    // that row to its place in the order, which is otherwise in order (a
+    // full sort for each of many posts into a large table costs far more
+    // than the post).
+    void reorderOne(Row* changed, qint64 fallback)
+    {
+        auto at = std::find(order.begin(), order.end(), changed);
+        if (at != order.end())
+            order.erase(at);
+        if (order.size() + 1 != store.size()) {
+            reorder(changed, fallback);
+            return;
+        }
+        rowsVersion = NextRowsVersion();
+        order.insert(std::upper_bound(order.begin(), order.end(), changed,
+                                      [this](const Row* a, const Row* b) { return rowLess(a, b); }),
+                     changed);
+        placeAfterChange(changed, fallback);
+    }
+
+    void placeAfterChange(const Row* current, qint64 fallback)
+    {
         computeRange();
         const qint64 p = current ? positionOf(current) : -1;
         if (p >= 0) {
@@ -863,8 +921,10 @@ void TDataSet::Close()
     d->active = false;
     d->state = TDataSetState::dsInactive;
     d->editRow = nullptr;
-    d->resetRows();
+    // The back end may still need the rows as it closes (a write batch
+    // keeps them when this dataset held the latest ones).
     DoClose();
+    d->resetRows();
 }
 
 bool TDataSet::Active() const { return d->active; }
@@ -1361,20 +1421,34 @@ void TDataSet::Post()
         std::vector<int> pk;
         for (const QString& n : detail::splitFieldList(d->primaryFields))
             pk.push_back(d->fieldIndex(n));
-        Row probe;
-        probe.values = d->editBuffer;
-        for (const auto& r : d->store) {
-            if (r.get() == d->editRow)
-                continue;
-            bool same = true;
-            for (int f : pk)
-                if (f >= 0 && detail::compareValues(r->values[f], probe.values[f],
-                                                     d->defs[f].DataType, false) != 0) {
-                    same = false;
-                    break;
-                }
-            if (same)
-                fail(QStringLiteral("Key violation"));
+        const std::vector<QVariant>& probe = d->editBuffer;
+        const auto comparePk = [&](const Row* r) {
+            for (int f : pk) {
+                if (f < 0)
+                    continue;
+                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType,
+                                                    false);
+                if (c != 0)
+                    return c;
+            }
+            return 0;
+        };
+        // Ordered by the primary key (the usual case): a binary search
+        // instead of a look at every row.
+        bool pkOrder = d->order.size() == d->store.size() && d->keyFields.size() >= pk.size()
+            && !d->keyCaseInsensitive;
+        for (size_t k = 0; pkOrder && k < pk.size(); ++k)
+            pkOrder = pk[k] >= 0 && d->keyFields[k] == pk[k] && !d->keyDesc[k];
+        if (pkOrder) {
+            auto it = std::partition_point(d->order.begin(), d->order.end(),
+                                           [&](const Row* r) { return comparePk(r) < 0; });
+            for (; it != d->order.end() && comparePk(*it) == 0; ++it)
+                if (*it != d->editRow)
+                    fail(QStringLiteral("Key violation"));
+        } else {
+            for (const auto& r : d->store)
+                if (r.get() != d->editRow && comparePk(r.get()) == 0)
+                    fail(QStringLiteral("Key violation"));
         }
     }
 
@@ -1391,7 +1465,7 @@ void TDataSet::Post()
         }
         d->state = TDataSetState::dsBrowse;
         d->editRow = nullptr;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     } else {
         auto row = std::make_unique<Row>();
         row->values = d->editBuffer;
@@ -1404,7 +1478,7 @@ void TDataSet::Post()
             throw;
         }
         d->state = TDataSetState::dsBrowse;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     }
     d->editBuffer.clear();
     d->fire(d->afterPost);
@@ -1445,7 +1519,14 @@ void TDataSet::Delete()
         d->reorder(r, p);
         throw;
     }
-    d->sortOrder();
+    // The order loses just that row.
+    auto at = std::find(d->order.begin(), d->order.end(), owned.get());
+    if (at != d->order.end() && d->order.size() == d->store.size() + 1) {
+        d->order.erase(at);
+        d->rowsVersion = NextRowsVersion();
+    } else {
+        d->sortOrder();
+    }
     d->computeRange();
     if (d->visibleCount() == 0) {
         d->pos = -1;
@@ -1545,6 +1626,15 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
         }
         return a->id < b->id;
     });
+    return out;
+}
+
+std::vector<const TDataSet::Row*> TDataSet::AllRows() const
+{
+    std::vector<const Row*> out;
+    out.reserve(d->store.size());
+    for (const auto& r : d->store)
+        out.push_back(r.get());
     return out;
 }
 

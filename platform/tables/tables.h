@@ -383,6 +383,8 @@ protected:
     // The rows in primary-index order, for back ends that must rewrite the
     // whole file after a change.
     std::vector<const Row*> AllRowsInPrimaryOrder() const;
+    // The rows in no particular order (without the sort).
+    std::vector<const Row*> AllRows() const;
     QStringList PrimaryIndexFieldList() const;
     void CheckInactive(const char* operation) const;
 
@@ -474,6 +476,7 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> t;
+    friend struct TableBatchFile;
 };
 
 // The session's table password list. Encrypted Paradox tables are opened

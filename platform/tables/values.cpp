@@ -292,9 +292,19 @@ int cmp(const T& a, const T& b)
 int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool caseInsensitive)
 {
     const bool an = isNullValue(a), bn = isNullValue(b);
-    if (isTextType(type) || a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-        const QString sa = an ? QString() : a.toString();
-        const QString sb = bn ? QString() : b.toString();
+    const int ta = a.typeId(), tb = b.typeId();
+    if (isTextType(type) || ta == QMetaType::QString || tb == QMetaType::QString) {
+        // Sorting compares texts very often: the stored text is used as it
+        // is rather than copied.
+        QString ca, cb;
+        if (!an && ta != QMetaType::QString)
+            ca = a.toString();
+        if (!bn && tb != QMetaType::QString)
+            cb = b.toString();
+        const QString& sa = an || ta != QMetaType::QString
+            ? ca : *static_cast<const QString*>(a.constData());
+        const QString& sb = bn || tb != QMetaType::QString
+            ? cb : *static_cast<const QString*>(b.constData());
         const int c = QString::compare(sa, sb, Qt::CaseInsensitive);
         if (c != 0)
             return c < 0 ? -1 : 1;
@@ -307,10 +317,16 @@ int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool ca
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
     case TFieldType::ftLargeint:
+        if (ta == QMetaType::Int && tb == QMetaType::Int)
+            return cmp(*static_cast<const int*>(a.constData()),
+                       *static_cast<const int*>(b.constData()));
         return cmp(a.toLongLong(), b.toLongLong());
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
+        if (ta == QMetaType::Double && tb == QMetaType::Double)
+            return cmp(*static_cast<const double*>(a.constData()),
+                       *static_cast<const double*>(b.constData()));
         return cmp(a.toDouble(), b.toDouble());
     case TFieldType::ftBoolean:
         return cmp(a.toBool(), b.toBool());
