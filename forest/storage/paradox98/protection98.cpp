@@ -2,10 +2,7 @@
 
 #include "forest/storage/paradox98/module.h"
 #include "platform/errors/exception.h"
-#if __has_include("platform/tables/writebatch.h")
 #include "platform/tables/writebatch.h"
-#define DX_HAVE_BATCH 1
-#endif
 #include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>
@@ -129,9 +126,7 @@ void SmazTabulkyPHS(TOvr98& m)
     if (m.ReadOnly())
         throw Exception(QString::fromUtf8("Zdroj je otevřen jen pro čtení, tabulky PHS nelze vymazat."));
     try {
-#ifdef DX_HAVE_BATCH
         dx::tables::TWriteBatch batch(m.PhsDirectory());
-#endif
         for (const char* file : kWipeOrder) {
             TTable* held = m.SettingsTable(QLatin1String(file));
             TTable own;
@@ -149,9 +144,7 @@ void SmazTabulkyPHS(TOvr98& m)
             t->EmptyTable();
             if (!wasOpen) t->Close();
         }
-#ifdef DX_HAVE_BATCH
         batch.Commit();
-#endif
     } catch (const std::exception& e) {
         throw Exception(QString::fromUtf8("Tabulky PHS nebyly vymazány, zůstaly beze změny: ") + QString::fromUtf8(e.what()));
     }
