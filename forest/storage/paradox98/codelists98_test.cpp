@@ -220,3 +220,68 @@ TEST_F(CodeListsTest, OptionalRuleTablesAreReadWhenPresent)
     EXPECT_EQ(p->m_c.FProcTV[0], 6);
     EXPECT_EQ(p->m_c.FProcTV[18], 96);
 }
+
+#include "forest/storage/paradox98/header98.h"
+#include "forest/storage/template98/template98.h"
+
+#include "forest/model/records/records.h"
+
+// The empty table set a new unit receives: the header and the code lists
+// go in and come back out.
+TEST_F(CodeListsTest, EmptyTemplateTakesTheHeaderAndTheCodeLists)
+{
+    RegisterForestRecordClasses();
+    const QString root = m_tmp.filePath(QStringLiteral("new"));
+    const QString cis = root + QStringLiteral("/prog/CISELNIK");
+    dx::template98::CreateTemplate(dx::template98::ReadTemplate(QStringLiteral(DX_TEMPLATE98_TABLES)),
+        root + QStringLiteral("/unit/data"), root + QStringLiteral("/unit/PHS"), cis);
+    // Code lists the template leaves to the program's own folder.
+    for (const char* f : {"CISLOB99.DB", "IMISE99.DB", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"})
+        if (!QFileInfo::exists(dx::paths::resolve(cis + QLatin1Char('/') + QLatin1String(f))))
+            MakeTable(cis, QLatin1String(f), {I("KOD"), S("POPIS", 30)}, QStringLiteral("KOD"));
+    TOvr98Options o = Options();
+    o.dataDirectory = root + QStringLiteral("/unit/data");
+    o.programDirectory = root + QStringLiteral("/prog");
+    {
+        auto m = Create(o);
+        TLHC unit;
+        ReadLHCHeaderDB98(unit, *m);  // no row: nothing
+        unit.SetRId(1);
+        unit.SetPropertyLongIntByName(QStringLiteral("LHC_KOD"), 601000);
+        unit.SetPropertyStringByName(QStringLiteral("LHC_NAZ"), QString::fromUtf8("Nový celek"));
+        unit.SetPropertyStringByName(QStringLiteral("LHO"), QStringLiteral("A"));
+        unit.SetPropertyStringByName(QStringLiteral("PUVOD_DAT"), QStringLiteral("0"));
+        WriteLHCHeaderDB98(unit, m.get());
+
+        TCiselKavra k;
+        for (const char* code : {"7", "9"}) {
+            auto* olh = new TOLH();
+            olh->m_texts.Set(TOLH::kKOD, QLatin1String(code));
+            olh->m_texts.Set(TOLH::kJMENO, QStringLiteral("Hajny ") + QLatin1String(code));
+            k.OLHMN()->AddElement(olh);
+        }
+        k.majetkyMN()->AddElement(Owner("101", "1", "Obec"));
+        k.KatastryMN()->AddElement(Katastr("1001", "Horni"));
+        WritePHSCiselnikyDB98(k, *m);
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('|')).toStdString();
+    auto m = Create(o);
+    TLHC unit;
+    ReadLHCHeaderDB98(unit, *m);
+    EXPECT_EQ(unit.RId(), 1);
+    EXPECT_EQ(unit.GetPropertyLongIntByName(QStringLiteral("LHC_KOD")), 601000);
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString::fromUtf8("Nový celek"));
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("LHO")), QStringLiteral("A"));
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("PUVOD_DAT")), QStringLiteral("VYR 98"));
+    TCiselKavra back;
+    ReadPHSCiselnikyDB98(back, *m);
+    ASSERT_EQ(back.OLHMN()->Count(), 2);
+    EXPECT_EQ(Manager(back, 0)->m_texts.Get(TOLH::kKOD), QStringLiteral("7"));
+    EXPECT_EQ(Manager(back, 1)->m_texts.Get(TOLH::kKOD), QStringLiteral("9"));
+    TTable katastry;
+    katastry.SetDatabaseName(root + QStringLiteral("/unit/PHS"));
+    katastry.SetTableName(QStringLiteral("KATASTRY.DB"));
+    katastry.Open();
+    ASSERT_EQ(katastry.RecordCount(), 1);
+    EXPECT_EQ(katastry.FieldByName(QStringLiteral("KU_KOD")).AsInteger(), 1001);
+}
