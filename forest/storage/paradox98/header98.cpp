@@ -8,6 +8,7 @@
 #include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/paradox98/workingcopy98.h"
 #include "forest/storage/settings.h"
+#include "platform/errors/exception.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
@@ -178,7 +179,8 @@ void WriteLHCHeaderDB98(TLHC& unit, TOvr98* m)
         dx::ui::ui().message(QString::fromUtf8("OvrV:TOvr98 je nil a nemá být"), dx::ui::MessageKind::Error);
         return;
     }
-    if (m->ReadOnly()) return;
+    if (m->ReadOnly())
+        throw Exception(QString::fromUtf8("Zdroj je otevřen jen pro čtení, hlavičku LHC nelze zapsat."));
     TTable& lhc = m->Table(T98::LHC);
     if (!lhc.Active()) lhc.Open();
     if (!HasColumn(lhc, QStringLiteral("LHO"))) AddLhoColumn(*m, lhc);
@@ -189,18 +191,36 @@ void WriteLHCHeaderDB98(TLHC& unit, TOvr98* m)
         if (lhc.IsEmpty()) lhc.Append();
         else lhc.Edit();
     }
+    QStringList skipped;
     try {
         if (TField* id = lhc.FindField(QStringLiteral("ID"))) id->SetAsInteger(unit.RId());
         if (TField* puvod = lhc.FindField(QStringLiteral("Puv_Dat")))
             puvod->SetAsString(unit.GetPropertyStringByName(QStringLiteral("PUVOD_DAT")));
-        for (const THeaderColumn& c : kHeader)
-            if (TField* f = lhc.FindField(QLatin1String(c.column))) WriteColumn(unit, *f, c);
+        for (const THeaderColumn& c : kHeader) {
+            TField* f = lhc.FindField(QLatin1String(c.column));
+            if (!f) continue;
+            if (Required(c.column)) {
+                WriteColumn(unit, *f, c);
+                continue;
+            }
+            // A value its column cannot take (a date that is none) is left
+            // out on its own, and said so; the rest of the header is stored.
+            try {
+                WriteColumn(unit, *f, c);
+            } catch (const dx::tables::EDatabaseError&) {
+                skipped << QLatin1String(c.column);
+            }
+        }
         lhc.Post();
     } catch (...) {
         if (lhc.State() == TDataSetState::dsEdit || lhc.State() == TDataSetState::dsInsert) lhc.Cancel();
         throw;
     }
     lhc.FlushBuffers();
+    if (!skipped.isEmpty())
+        dx::ui::ui().message(QString::fromUtf8("Do tabulky LHC nelze zapsat hodnoty sloupců ") + skipped.join(QStringLiteral(", "))
+                + QLatin1Char('.'),
+            dx::ui::MessageKind::Warning);
 }
 
 // ---- the code-list container ---------------------------------------------------------

@@ -18,7 +18,9 @@
 //   LHO (text 1)                    LHO              "N" when absent  yes, added when missing
 //
 // A column the table lacks is skipped on its own (older tables lack some);
-// the columns around it are still read and written.
+// the columns around it are still read and written. A value an optional
+// column cannot take is skipped on writing with one message naming the
+// columns ("Do tabulky LHC nelze zapsat hodnoty sloupců ...").
 #include <QString>
 
 class TLHC;
@@ -37,8 +39,8 @@ void ReadLHCHeaderDB98(TLHC& unit, TOvr98& m);
 // when that fails the message "Nejde přidat LHO do tabulky LHC" (with the
 // reason) is shown and the header is written without LHO. Without a module
 // shows "OvrV:TOvr98 je nil a nemá být" and writes nothing. Nothing is
-// written in a read-only module. Throws the table layer's error when the
-// row cannot be stored; the row on disk is then as before.
+// written in a read-only module: Exception. Throws the table layer's error
+// when the row cannot be stored; the row on disk is then as before.
 void WriteLHCHeaderDB98(TLHC& unit, TOvr98* m);
 
 // Points the container's table slots at the module's tables of the PHS

@@ -319,3 +319,27 @@ TEST(HeaderMerge, StoreyMarksOfAGroup)
     // Descending by character codes of the normalised marks (" 2 " < "10 ").
     EXPECT_EQ(marks, (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1")}));
 }
+
+TEST_F(HeaderTest, AValueItsColumnCannotTakeIsReportedAndTheRestStored)
+{
+    MakeHeader(QStringLiteral("0"));
+    auto m = Create();
+    TLHC unit;
+    ReadLHCHeaderDB98(unit, *m);
+    unit.SetPropertyStringByName(QStringLiteral("KU_DATUM"), QStringLiteral("nikdy"));
+    unit.SetPropertyLongIntByName(QStringLiteral("LHC_IND_TV"), 17);
+    WriteLHCHeaderDB98(unit, m.get());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(QStringLiteral("KU_DATUM"))) << Messages().first().toStdString();
+    TLHC back;
+    ReadLHCHeaderDB98(back, *m);
+    EXPECT_EQ(back.GetPropertyLongIntByName(QStringLiteral("LHC_IND_TV")), 17);
+    EXPECT_EQ(back.GetPropertyStringByName(QStringLiteral("LHO")), QStringLiteral("N"));
+    EXPECT_EQ(back.GetPropertyStringByName(QStringLiteral("KU_DATUM")), QString());
+
+    TOvr98Options o = Options();
+    o.readOnly = true;
+    m.reset();
+    auto readOnly = Create(o);
+    EXPECT_THROW(WriteLHCHeaderDB98(unit, readOnly.get()), Exception);
+}

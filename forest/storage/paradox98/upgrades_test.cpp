@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
 #include "forest/storage/paradox98/workingcopy98.h"
+#include "platform/tables/writebatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,4 +153,33 @@ TEST_F(Paradox98Test, ACopyBackThatFailsIsReportedAndKeepsTheTable)
     EXPECT_TRUE(QDir(WorkingCopyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(m->Table(T98::SK).Active());
     EXPECT_EQ(m->Table(T98::SK).FindField(QStringLiteral("StareOzn")), nullptr);
+}
+
+TEST_F(Paradox98Test, UpgradeDuringAWriteBatchLeavesTheBatchItsRows)
+{
+    auto m = Create();
+    {
+        // The batch has not touched PS: the column goes in, in place.
+        dx::tables::TWriteBatch batch(m_data);
+        PridejStareOzn(*m);
+        EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths.count("StareOzn"), 1u);
+        batch.Commit();
+    }
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths.count("StareOzn"), 1u);
+    // It has: the change is refused and the batch's row stays to be written.
+    dx::tables::TWriteBatch batch(m_data);
+    GoToStorey(*m);
+    TTable& ps = m->Table(T98::SK);
+    ps.Edit();
+    ps.FieldByName(QStringLiteral("PSK_P")).SetAsFloat(2.5);
+    ps.Post();
+    EXPECT_THROW(PridejCIL_HS(*m), dx::tables::EDatabaseError);
+    if (!ps.Active()) ps.Open();
+    batch.Commit();
+    TTable check;
+    check.SetDatabaseName(m_data);
+    check.SetTableName(QStringLiteral("PS.DB"));
+    check.Open();
+    EXPECT_DOUBLE_EQ(check.FieldByName(QStringLiteral("PSK_P")).AsFloat(), 2.5);
+    EXPECT_EQ(check.FindField(QStringLiteral("CIL_HS")), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/workingcopy98.h"
 
 #include "platform/paths/paths.h"
+#include "platform/tables/writebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <optional>
 
 using dx::tables::EDatabaseError;
 using dx::tables::TFieldDef;
@@ -70,6 +72,19 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     const QString base = fi.completeBaseName();
     const QString index = dx::paths::resolve(folder + QLatin1Char('/') + base + QStringLiteral(".PX"));
     const bool hadIndex = QFileInfo(index).isFile();
+
+    // A write batch of the folder keeps its changes in memory and writes
+    // them over the files at its commit; files swapped under it would be
+    // overwritten with the old layout. While one is active the table layer
+    // restructures in place, refusing a table the batch has changed. Else
+    // a batch is held here, so that none starts before the swap is done.
+    std::optional<dx::tables::TWriteBatch> noBatch;
+    try {
+        noBatch.emplace(folder);
+    } catch (const EDatabaseError&) {
+        table.RestructureTable(fields);
+        return;
+    }
 
     // Nobody else may use the table until the new files stand in place.
     TTable guard;

@@ -8,7 +8,10 @@
 // then takes the original's place. The program's folder is never written.
 // Until the new files stand in place the original files are untouched; a
 // copy back that fails puts the original files back and is reported as an
-// error. The working folder is removed whatever happens.
+// error. The working folder is removed whatever happens. While a write
+// batch (platform/tables/writebatch.h) is active on the table's folder, the
+// table layer restructures the table in place instead, so that the batch
+// never writes old rows over the new files.
 #include "platform/tables/tables.h"
 
 #include <QString>
