@@ -155,11 +155,11 @@ void ReadLHCHeaderDB98(TLHC& unit, TOvr98& m)
     for (const THeaderColumn& c : kHeader) {
         if (!c.read) continue;
         const TField* f = lhc.FindField(QLatin1String(c.column));
+        if (!f) continue;
         if (Required(c.column)) {
-            ReadColumn(unit, lhc.FieldByName(QLatin1String(c.column)), c);
+            ReadColumn(unit, *f, c);
             continue;
         }
-        if (!f) continue;
         try {
             ReadColumn(unit, *f, c);
         } catch (const std::exception&) {

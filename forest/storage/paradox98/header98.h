@@ -30,7 +30,8 @@ class tciselnik_TB;
 
 // Reads the current row of LHC.DB into the unit record; a table without
 // rows changes nothing. Throws the table layer's error when a value of ID,
-// LHC_KOD, LHC_NAZ, LHP_OD or LHP_DO cannot be read.
+// LHC_KOD, LHC_NAZ, LHP_OD or LHP_DO that the table holds cannot be read
+// (a value of another column that cannot be read leaves its property).
 void ReadLHCHeaderDB98(TLHC& unit, TOvr98& m);
 
 // Writes the unit record into the current row of LHC.DB (a table without

@@ -343,3 +343,15 @@ TEST_F(HeaderTest, AValueItsColumnCannotTakeIsReportedAndTheRestStored)
     auto readOnly = Create(o);
     EXPECT_THROW(WriteLHCHeaderDB98(unit, readOnly.get()), Exception);
 }
+
+TEST_F(HeaderTest, AHeaderOfFewColumnsReadsWhatItHas)
+{
+    auto m = Create();  // LHC.DB of the fixture: ID, LHC_KOD and what opening adds
+    TLHC unit;
+    ReadLHCHeaderDB98(unit, *m);
+    EXPECT_EQ(unit.RId(), 1);
+    EXPECT_EQ(unit.GetPropertyLongIntByName(QStringLiteral("LHC_KOD")), 123);
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString());
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("LHO")), QStringLiteral("N"));
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("PUVOD_DAT")), QStringLiteral("VYR 98"));
+}

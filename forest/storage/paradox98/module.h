@@ -38,7 +38,8 @@
 // path of an earlier module and closes every table when it is freed. While
 // the process-wide switch DataJenProCteni is on (or the options ask for it)
 // every table is opened read-only and nothing is written: no column is
-// added, no missing table is created.
+// added, no missing table is created. Otherwise a missing protection-status
+// table of the settings folder is made empty (protection98.h).
 #include "forest/storage/settings.h"
 
 #include <QString>
