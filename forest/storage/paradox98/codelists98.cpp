@@ -63,20 +63,27 @@ TField* FirstField(TTable& t, std::initializer_list<const char*> names)
     return nullptr;
 }
 
-bool IsText(const TField& f) { return f.DataType() == TFieldType::ftString || f.DataType() == TFieldType::ftMemo; }
+bool IsText(const TField& f)
+{
+    return f.DataType() == TFieldType::ftString || f.DataType() == TFieldType::ftMemo;
+}
 
 void SetText(TField* f, const QString& value)
 {
     if (!f) return;
-    if (!IsText(*f) && value.trimmed().isEmpty()) f->Clear();
-    else f->SetAsString(IsText(*f) ? value : value.trimmed());
+    if (!IsText(*f) && value.trimmed().isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(IsText(*f) ? value : value.trimmed());
 }
 
 void SetInt(TField* f, qint32 value)
 {
     if (!f) return;
-    if (IsText(*f)) f->SetAsString(QString::number(value));
-    else f->SetAsInteger(value);
+    if (IsText(*f))
+        f->SetAsString(QString::number(value));
+    else
+        f->SetAsInteger(value);
 }
 
 // Appends one row; the setter fills it. A row the table refuses is dropped
@@ -196,7 +203,8 @@ void WriteOLH(TCiselKavra& kavra, TOvr98& m)
                 SetText(FirstField(t, {"CIS_LIC", "OLH_LIC"}), o->m_texts.Get(TOLH::kCIS_LIC));
             });
         } catch (const std::exception& e) {
-            throw Exception(U("Odborného lesního hospodáře \"%1\" nelze zapsat: %2").arg(kod, QString::fromUtf8(e.what())));
+            throw Exception(U("Odborného lesního hospodáře \"%1\" nelze zapsat: %2")
+                                .arg(kod, QString::fromUtf8(e.what())));
         }
     }
 }
@@ -245,7 +253,7 @@ void UpgradeOlh(TOvr98& m)
     dx::ui::ui().message(U("Do tabulky OLH se přidávají kolonky ICO_RC,OKR_URAD,CIS_LIC."));
 }
 
-} // namespace
+}  // namespace
 
 void ReadPHSCiselnikyDB98(TCiselKavra& kavra, TOvr98& m)
 {
@@ -281,8 +289,7 @@ void ReadPHSCiselnikyDB98(TCiselKavra& kavra, TOvr98& m)
 
 void WritePHSCiselnikyDB98(TCiselKavra& kavra, TOvr98& m)
 {
-    if (m.ReadOnly())
-        throw Exception(U("Zdroj je otevřen jen pro čtení, číselníky PHS nelze zapsat."));
+    if (m.ReadOnly()) throw Exception(U("Zdroj je otevřen jen pro čtení, číselníky PHS nelze zapsat."));
     // The new columns go in before anything else: they keep every row, so
     // the table stays usable whatever happens to the batch.
     UpgradeOlh(m);
@@ -297,8 +304,8 @@ void WritePHSCiselnikyDB98(TCiselKavra& kavra, TOvr98& m)
         WriteMajetky(kavra, m);
         batch.Commit();
     } catch (const std::exception& e) {
-        throw Exception(U("Číselníky do tabulek PHS nebyly zapsány, tabulky zůstaly beze změny. ") +
-                        QString::fromUtf8(e.what()));
+        throw Exception(U("Číselníky do tabulek PHS nebyly zapsány, tabulky zůstaly beze změny. ")
+            + QString::fromUtf8(e.what()));
     }
 }
 

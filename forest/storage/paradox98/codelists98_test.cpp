@@ -23,10 +23,11 @@ protected:
             QStringLiteral("Kod"),
             {{"7", QString::fromUtf8("Novák"), "L-7"}, {"9", QString::fromUtf8("Dvořák"), "L-9"}});
         MakeTable(m_phs, QStringLiteral("TAB_HS.DB"),
-            {S("CISLO_HS", 2), S("NAZEV_HS", 60), I("OBMYTI"), I("OBN_DOBA"), I("POD_MEL_DR"), S("ODVOZ_TEZ", 1),
-                S("SEST_DTO", 2)},
+            {S("CISLO_HS", 2), S("NAZEV_HS", 60), I("OBMYTI"), I("OBN_DOBA"), I("POD_MEL_DR"),
+                S("ODVOZ_TEZ", 1), S("SEST_DTO", 2)},
             QStringLiteral("CISLO_HS"),
-            {{"41", QString::fromUtf8("kyselá"), 110, 30, 25, "A", "A"}, {"43", "bohata", 120, 20, 20, "N", "N"}});
+            {{"41", QString::fromUtf8("kyselá"), 110, 30, 25, "A", "A"},
+                {"43", "bohata", 120, 20, 20, "N", "N"}});
         for (const char* f : {"ORGUR1.DB", "ORGUR2.DB", "ORGUR3.DB"})
             MakeTable(m_phs, QLatin1String(f), {S("KOD", 10), S("POPIS", 60)}, QStringLiteral("KOD"));
         MakeTable(m_phs, QStringLiteral("ORGUR1.DB"), {S("KOD", 10), S("POPIS", 60)}, QStringLiteral("KOD"),
@@ -85,7 +86,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CodeListsTest, CodeListsRoundTripKeepingTheManagersOwnCodes)
 {
@@ -115,25 +116,26 @@ TEST_F(CodeListsTest, CodeListsRoundTripKeepingTheManagersOwnCodes)
     k.majetkyMN()->AddElement(Owner("101", "2", "Obec podruhe"));
     k.majetkyMN()->AddElement(Owner("102", "3", "Novak"));
     WritePHSCiselnikyDB98(k, *m);
-    EXPECT_TRUE(Messages().contains(QStringLiteral("Do tabulky OLH se přidávají kolonky ICO_RC,OKR_URAD,CIS_LIC.")));
+    EXPECT_TRUE(
+        Messages().contains(QStringLiteral("Do tabulky OLH se přidávají kolonky ICO_RC,OKR_URAD,CIS_LIC.")));
 
     // Managers keep their codes 7 and 9, in Kod and in ICO_RC.
-    const QStringList olhColumns = {QStringLiteral("Kod"), QStringLiteral("ICO_RC"), QStringLiteral("POPIS"),
-        QStringLiteral("CIS_LIC")};
+    const QStringList olhColumns = {
+        QStringLiteral("Kod"), QStringLiteral("ICO_RC"), QStringLiteral("POPIS"), QStringLiteral("CIS_LIC")};
     const auto olh = Rows(QStringLiteral("OLH.DB"), olhColumns);
     ASSERT_EQ(olh.size(), 2u);
-    EXPECT_EQ(olh[0], (std::vector<QString>{"7", "7", QString::fromUtf8("Novák"), "L-7"}));
-    EXPECT_EQ(olh[1], (std::vector<QString>{"9", "9", QString::fromUtf8("Dvořák"), "L-9"}));
+    EXPECT_EQ(olh[0], (std::vector<QString> {"7", "7", QString::fromUtf8("Novák"), "L-7"}));
+    EXPECT_EQ(olh[1], (std::vector<QString> {"9", "9", QString::fromUtf8("Dvořák"), "L-9"}));
     const auto hs = Rows(QStringLiteral("TAB_HS.DB"), {QStringLiteral("CISLO_HS"), QStringLiteral("OBMYTI")});
-    EXPECT_EQ(hs, (std::vector<std::vector<QString>>{{"41", "110"}, {"43", "120"}}));
+    EXPECT_EQ(hs, (std::vector<std::vector<QString>> {{"41", "110"}, {"43", "120"}}));
     EXPECT_EQ(Rows(QStringLiteral("ORGUR2.DB"), {QStringLiteral("KOD"), QStringLiteral("POPIS")}),
-        (std::vector<std::vector<QString>>{{"11", "-"}}));
+        (std::vector<std::vector<QString>> {{"11", "-"}}));
     EXPECT_EQ(dynamic_cast<TOrgUr*>(k.OrgUr2MN()->Get(0))->Popis(), QStringLiteral("-"));
     EXPECT_EQ(Rows(QStringLiteral("KATASTRY.DB"), {QStringLiteral("KOD")}),
-        (std::vector<std::vector<QString>>{{"1002"}}));
+        (std::vector<std::vector<QString>> {{"1002"}}));
     // Owners of one code: the first owner's row.
     EXPECT_EQ(Rows(QStringLiteral("MAJETKY.DB"), {QStringLiteral("MAJ_KOD"), QStringLiteral("MAJ_NAZ")}),
-        (std::vector<std::vector<QString>>{{"101", "Obec"}, {"102", "Novak"}}));
+        (std::vector<std::vector<QString>> {{"101", "Obec"}, {"102", "Novak"}}));
     // The level-3 table was left alone (no level-3 units).
     EXPECT_TRUE(Rows(QStringLiteral("ORGUR3.DB"), {QStringLiteral("KOD")}).empty());
 
@@ -160,16 +162,18 @@ TEST_F(CodeListsTest, AFailureWhileWritingLeavesEveryTableAsItWas)
         std::function<void(TCiselKavra&)> damage;
     } cases[] = {
         // MAJETKY, written last, takes only numbers.
-        {"owner code that is no number", [](TCiselKavra& c) { c.majetkyMN()->AddElement(Owner("x1", "1", "?")); }},
+        {"owner code that is no number",
+            [](TCiselKavra& c) { c.majetkyMN()->AddElement(Owner("x1", "1", "?")); }},
         // ORGUR2 is keyed on KOD: the second unit of a code is refused.
-        {"repeated unit", [](TCiselKavra& c) {
-             for (int i = 0; i < 2; ++i) {
-                 auto* o = new TOrgUr();
-                 o->SetKod(QStringLiteral("5"));
-                 o->SetPopis(QStringLiteral("znovu"));
-                 c.OrgUr2MN()->AddElement(o);
-             }
-         }},
+        {"repeated unit",
+            [](TCiselKavra& c) {
+                for (int i = 0; i < 2; ++i) {
+                    auto* o = new TOrgUr();
+                    o->SetKod(QStringLiteral("5"));
+                    o->SetPopis(QStringLiteral("znovu"));
+                    c.OrgUr2MN()->AddElement(o);
+                }
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,15 +194,18 @@ TEST_F(CodeListsTest, AFailureWhileWritingLeavesEveryTableAsItWas)
 TEST_F(CodeListsTest, CadastralNamesComeFromTheProgramsList)
 {
     MakeTable(m_prog + QStringLiteral("/CISELNIK"), QStringLiteral("KatasCel.DB"), {I("Kod"), S("POPIS", 40)},
-        QStringLiteral("Kod"), {{1001, QString::fromUtf8("Horní Ves")}, {1003, QString::fromUtf8("Dolní Ves")}});
+        QStringLiteral("Kod"),
+        {{1001, QString::fromUtf8("Horní Ves")}, {1003, QString::fromUtf8("Dolní Ves")}});
     auto m = Create();
     TCiselKavra k;
     for (const char* code : {"1003", "1002", "1001"}) k.KatastryMN()->AddElement(Katastr(code, ""));
     LookUpKatastrNames(k, *m);
     QStringList names;
-    for (int i = 0; i < k.KatastryMN()->Count(); ++i) names << dynamic_cast<TKodPopis*>(k.KatastryMN()->Get(i))->Popis();
-    EXPECT_EQ(names, (QStringList{QString::fromUtf8("Dolní Ves"), QString::fromUtf8("Není v seznamu."),
-                          QString::fromUtf8("Horní Ves")}));
+    for (int i = 0; i < k.KatastryMN()->Count(); ++i)
+        names << dynamic_cast<TKodPopis*>(k.KatastryMN()->Get(i))->Popis();
+    EXPECT_EQ(names,
+        (QStringList {QString::fromUtf8("Dolní Ves"), QString::fromUtf8("Není v seznamu."),
+            QString::fromUtf8("Horní Ves")}));
 }
 
 TEST_F(CodeListsTest, OptionalRuleTablesAreReadWhenPresent)

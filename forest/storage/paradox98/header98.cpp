@@ -104,8 +104,10 @@ void WriteColumn(TLHC& unit, TField& f, const THeaderColumn& c)
     switch (c.kind) {
     case K::Int: {
         const qint32 v = unit.GetPropertyLongIntByName(prop);
-        if (IsNumber(f)) f.SetAsInteger(v);
-        else f.SetAsString(QString::number(v));
+        if (IsNumber(f))
+            f.SetAsInteger(v);
+        else
+            f.SetAsString(QString::number(v));
         break;
     }
     case K::Dbl:
@@ -113,8 +115,10 @@ void WriteColumn(TLHC& unit, TField& f, const THeaderColumn& c)
         break;
     case K::Text: {
         const QString v = unit.GetPropertyStringByName(prop);
-        if (v.trimmed().isEmpty() && f.DataType() != TFieldType::ftString) f.Clear();
-        else f.SetAsString(v);
+        if (v.trimmed().isEmpty() && f.DataType() != TFieldType::ftString)
+            f.Clear();
+        else
+            f.SetAsString(v);
         break;
     }
     }
@@ -134,14 +138,14 @@ bool AddLhoColumn(TOvr98& m, TTable& lhc)
             } catch (const std::exception&) {
             }
         }
-        dx::ui::ui().message(
-            QString::fromUtf8("Nejde přidat LHO do tabulky LHC") + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+        dx::ui::ui().message(QString::fromUtf8("Nejde přidat LHO do tabulky LHC") + QStringLiteral(": ")
+                + QString::fromUtf8(e.what()),
             dx::ui::MessageKind::Error);
         return false;
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- the header row ---------------------------------------------------------------
 
@@ -188,8 +192,10 @@ void WriteLHCHeaderDB98(TLHC& unit, TOvr98* m)
 
     if (lhc.State() != TDataSetState::dsInsert) {
         if (lhc.State() == TDataSetState::dsEdit) lhc.Post();
-        if (lhc.IsEmpty()) lhc.Append();
-        else lhc.Edit();
+        if (lhc.IsEmpty())
+            lhc.Append();
+        else
+            lhc.Edit();
     }
     QStringList skipped;
     try {
@@ -218,8 +224,8 @@ void WriteLHCHeaderDB98(TLHC& unit, TOvr98* m)
     }
     lhc.FlushBuffers();
     if (!skipped.isEmpty())
-        dx::ui::ui().message(QString::fromUtf8("Do tabulky LHC nelze zapsat hodnoty sloupců ") + skipped.join(QStringLiteral(", "))
-                + QLatin1Char('.'),
+        dx::ui::ui().message(QString::fromUtf8("Do tabulky LHC nelze zapsat hodnoty sloupců ")
+                + skipped.join(QStringLiteral(", ")) + QLatin1Char('.'),
             dx::ui::MessageKind::Warning);
 }
 
@@ -290,7 +296,7 @@ const TSlotTable kSlots[] = {
     {TTbSlot::Tb_RustTab, "RustTab.db", false},
 };
 
-} // namespace
+}  // namespace
 
 void AttachCiselnikTablesOvr98(tciselnik_TB& container, TOvr98& m)
 {
@@ -324,10 +330,11 @@ void DetachCiselnikTablesOvr98(tciselnik_TB& container, TOvr98& m)
 QString AskNavratDatabase()
 {
     const QString iniPath = DvxIniPath();
-    const QString stored = dx::ini::TIniFile(iniPath)
-                               .ReadString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QStringLiteral("C:\\"));
+    const QString stored = dx::ini::TIniFile(iniPath).ReadString(
+        QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QStringLiteral("C:\\"));
     // The folder part: the text before the last separator.
-    const qsizetype cut = std::max(stored.lastIndexOf(QLatin1Char('\\')), stored.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut
+        = std::max(stored.lastIndexOf(QLatin1Char('\\')), stored.lastIndexOf(QLatin1Char('/')));
     QString folder = cut >= 0 ? stored.left(cut) : QString();
     if (folder.isEmpty() || !QFileInfo(dx::paths::resolve(folder)).isDir()) folder = QStringLiteral("C:\\");
 
@@ -351,7 +358,8 @@ QString PSKzEtazi3(TPorostniSkupina& group)
     TEtazMN* storeys = group.EtazMN();
     const QString floor(3, QLatin1Char(' '));
     for (int i = 0; i < storeys->Count(); ++i)
-        if (auto* e = dynamic_cast<TEtaz*>(storeys->Get(i)); e && e->ETAZ() > floor && e->ETAZ() < QLatin1String("ZZZ"))
+        if (auto* e = dynamic_cast<TEtaz*>(storeys->Get(i));
+            e && e->ETAZ() > floor && e->ETAZ() < QLatin1String("ZZZ"))
             marks.insert(e->ETAZ());
     QStringList out;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) out << *it;
@@ -406,11 +414,12 @@ std::vector<TMapRow> MapRows(TTable& map, int compartment, const QString& column
         if (part->AsString().trimmed() != mark) continue;
         rows.push_back({skupina->AsString(), order});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const TMapRow& a, const TMapRow& b) { return a.skupina < b.skupina; });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const TMapRow& a, const TMapRow& b) { return a.skupina < b.skupina; });
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 void AddMapSkupinyToOddeleni(const QString& mapTablePath, TOddeleni& odd)
 {
@@ -430,7 +439,8 @@ void AddMapSkupinyToOddeleni(const QString& mapTablePath, TOddeleni& odd)
         for (const TMapRow& row : rows) {
             TPorostMN* stands = dilec->PorostMN();
             for (int s = 0; s < stands->Count(); ++s)
-                if (auto* stand = dynamic_cast<TPorost*>(stands->Get(s))) MergeStandGroupsByList(*stand, row.skupina);
+                if (auto* stand = dynamic_cast<TPorost*>(stands->Get(s)))
+                    MergeStandGroupsByList(*stand, row.skupina);
         }
     }
 }

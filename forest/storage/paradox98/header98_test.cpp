@@ -34,17 +34,17 @@ protected:
     void MakeHeader(const QVariant& puvDat)
     {
         MakeTable(m_data, QStringLiteral("LHC.DB"),
-            {F("ID"), I("LHC_KOD"), S("LHC_NAZ", 40), S("LHP_OD", 4), S("LHP_DO", 4), S("Puv_Dat", 10), I("ETAT_TO"),
-                I("ETAT_TV"), I("ETAT"), I("ETAT_TVYB"), S("LHP_Z_OD", 4), S("LHP_Z_DO", 4), S("LHP_Z_TAX", 40),
-                S("LHP_TAX", 40), I("TEZ_PROC"), I("NOR_PAS"), I("LHC_PN_PRO"), I("LHC_IND"), I("LHC_MAX"),
-                S("LHP_LIC", 20), F("MVYCH_DO40")},
+            {F("ID"), I("LHC_KOD"), S("LHC_NAZ", 40), S("LHP_OD", 4), S("LHP_DO", 4), S("Puv_Dat", 10),
+                I("ETAT_TO"), I("ETAT_TV"), I("ETAT"), I("ETAT_TVYB"), S("LHP_Z_OD", 4), S("LHP_Z_DO", 4),
+                S("LHP_Z_TAX", 40), S("LHP_TAX", 40), I("TEZ_PROC"), I("NOR_PAS"), I("LHC_PN_PRO"),
+                I("LHC_IND"), I("LHC_MAX"), S("LHP_LIC", 20), F("MVYCH_DO40")},
             QStringLiteral("ID"),
-            {{7, 601000, QString::fromUtf8("Horní Les"), "2015", "2024", puvDat, 1200, 800, 2000, 0, "2005", "2014",
-                "", "", 5, 3, 1, 4, 9, "L-12", 0.12345678}});
+            {{7, 601000, QString::fromUtf8("Horní Les"), "2015", "2024", puvDat, 1200, 800, 2000, 0, "2005",
+                "2014", "", "", 5, 3, 1, 4, 9, "L-12", 0.12345678}});
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HeaderTest, HeaderReadsOlderTablesAndGainsLhoOnSave)
 {
@@ -137,7 +137,8 @@ TEST_F(HeaderTest, LhoThatCannotBeAddedIsReportedAndTheHeaderStillWritten)
     EXPECT_TRUE(working.startsWith(dx::paths::writableRoot())) << working.toStdString();
     EXPECT_FALSE(QFileInfo::exists(working));
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Nejde přidat LHO do tabulky LHC"))) << Messages().first().toStdString();
+    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Nejde přidat LHO do tabulky LHC")))
+        << Messages().first().toStdString();
     // No LHO, but the header row holds the new value; no stray files.
     const PxInfo px = ReadPx(Data(QStringLiteral("LHC.DB")));
     EXPECT_EQ(px.lengths.count("LHO"), 0u);
@@ -156,7 +157,7 @@ TEST_F(HeaderTest, WritingWithoutModuleOnlyTellsSo)
 {
     TLHC unit;
     WriteLHCHeaderDB98(unit, nullptr);
-    EXPECT_EQ(Messages(), QStringList{QString::fromUtf8("OvrV:TOvr98 je nil a nemá být")});
+    EXPECT_EQ(Messages(), QStringList {QString::fromUtf8("OvrV:TOvr98 je nil a nemá být")});
 }
 
 TEST_F(HeaderTest, CodeListContainerGetsTheModulesTables)
@@ -181,8 +182,8 @@ TEST_F(HeaderTest, ReturnsTableIsAskedForAndRemembered)
     const QString ini = DvxIniPath();
     const QString folder = m_tmp.filePath(QStringLiteral("navraty"));
     QDir().mkpath(folder);
-    dx::ini::TIniFile(ini).WriteString(
-        QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QDir::toNativeSeparators(folder) + QStringLiteral("\\navrat.DBF"));
+    dx::ini::TIniFile(ini).WriteString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"),
+        QDir::toNativeSeparators(folder) + QStringLiteral("\\navrat.DBF"));
     m_ui.queueInput(QStringLiteral("D:\\LES\\NAVRATY\\"));
     EXPECT_EQ(AskNavratDatabase(), QStringLiteral("D:\\LES\\NAVRATY\\navrat.DBF"));
     const auto asked = m_ui.interactions(dx::ui::Interaction::Kind::InputText);
@@ -190,18 +191,21 @@ TEST_F(HeaderTest, ReturnsTableIsAskedForAndRemembered)
     EXPECT_EQ(asked[0].caption, QString::fromUtf8("Vyhledej databázi návraty ."));
     EXPECT_EQ(asked[0].text, QStringLiteral("Navrat.DBF"));
     EXPECT_EQ(asked[0].defaultValue, QDir::toNativeSeparators(folder));
-    EXPECT_EQ(dx::ini::TIniFile(ini).ReadString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QString()),
+    EXPECT_EQ(
+        dx::ini::TIniFile(ini).ReadString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QString()),
         QStringLiteral("D:\\LES\\NAVRATY\\navrat.DBF"));
 
     // Cancelled: nothing, the setting stays.
     m_ui.queueInput(std::nullopt);
     EXPECT_EQ(AskNavratDatabase(), QString());
-    EXPECT_EQ(dx::ini::TIniFile(ini).ReadString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QString()),
+    EXPECT_EQ(
+        dx::ini::TIniFile(ini).ReadString(QStringLiteral("DATABASE"), QStringLiteral("NAVRAT"), QString()),
         QStringLiteral("D:\\LES\\NAVRATY\\navrat.DBF"));
     // A folder that is not there is offered as "C:\".
     m_ui.queueInput(std::nullopt);
     AskNavratDatabase();
-    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::InputText).back().defaultValue, QStringLiteral("C:\\"));
+    EXPECT_EQ(
+        m_ui.interactions(dx::ui::Interaction::Kind::InputText).back().defaultValue, QStringLiteral("C:\\"));
 }
 
 namespace {
@@ -232,7 +236,8 @@ std::unique_ptr<TLHC> Compartment(const QString& part)
     return lhc;
 }
 
-void MakeDbf(const QString& path, const std::vector<TFieldDef>& fields, const std::vector<std::vector<QVariant>>& rows)
+void MakeDbf(
+    const QString& path, const std::vector<TFieldDef>& fields, const std::vector<std::vector<QVariant>>& rows)
 {
     TTable t;
     t.SetDatabaseName(QFileInfo(path).path());
@@ -251,11 +256,13 @@ QStringList Groups(TPorost* p)
 {
     QStringList out;
     for (int i = 0; i < p->PorostniSkupinaMN()->Count(); ++i)
-        out << dynamic_cast<TPorostniSkupina*>(p->PorostniSkupinaMN()->Get(i))->PSK().remove(QLatin1Char(' '));
+        out << dynamic_cast<TPorostniSkupina*>(p->PorostniSkupinaMN()->Get(i))
+                   ->PSK()
+                   .remove(QLatin1Char(' '));
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(HeaderTest, StandGroupsAreMergedByTheMapTable)
 {
@@ -267,7 +274,8 @@ TEST_F(HeaderTest, StandGroupsAreMergedByTheMapTable)
         QStringList groups;                       // of stand 1 afterwards
     } cases[] = {
         {"merge", "POROST", "a", {{12, "a", "1/2/3"}}, {QStringLiteral("3/2/1")}},
-        {"alone", "POROST", "a", {{12, "a", "1"}}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {"alone", "POROST", "a", {{12, "a", "1"}},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
         {"other compartment", "POROST", "a", {{1, "a", "1/2/3"}, {120, "a", "1/2"}},
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
         {"dilec fallback", "DILEC", "a", {{12, "a", "2/3"}}, {QStringLiteral("1"), QStringLiteral("3/2")}},
@@ -276,13 +284,15 @@ TEST_F(HeaderTest, StandGroupsAreMergedByTheMapTable)
         // A designation that would end up inside query text is only compared.
         {"odd designation", "POROST", "and", {{12, "and", "1/3"}, {12, "a", "1/2"}},
             {QStringLiteral("3/1"), QStringLiteral("2")}},
-        {"quote", "POROST", "'", {{12, "'", "2/1"}, {12, "a", "1/3"}}, {QStringLiteral("2/1"), QStringLiteral("3")}},
+        {"quote", "POROST", "'", {{12, "'", "2/1"}, {12, "a", "1/3"}},
+            {QStringLiteral("2/1"), QStringLiteral("3")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = m_tmp.filePath(QStringLiteral("DET.BLK"));
         QDir().mkpath(folder);
-        MakeDbf(folder + QStringLiteral("/P0110.DBF"), {F("ODDELENI"), S(c.markColumn, 3), S("SKUPINA", 20)}, c.rows);
+        MakeDbf(folder + QStringLiteral("/P0110.DBF"), {F("ODDELENI"), S(c.markColumn, 3), S("SKUPINA", 20)},
+            c.rows);
         auto lhc = Compartment(QLatin1String(c.part));
         AddMapSkupinyToOddeleni(folder + QStringLiteral("\\P0110.DBF"), *lhc->Oddeleni());
         TDilec* d = lhc->Oddeleni()->Dilec();
@@ -317,7 +327,7 @@ TEST(HeaderMerge, StoreyMarksOfAGroup)
     ASSERT_EQ(marks.size(), 3);
     for (QString& m : marks) m = m.trimmed();
     // Descending by character codes of the normalised marks (" 2 " < "10 ").
-    EXPECT_EQ(marks, (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(marks, (QStringList {QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1")}));
 }
 
 TEST_F(HeaderTest, AValueItsColumnCannotTakeIsReportedAndTheRestStored)

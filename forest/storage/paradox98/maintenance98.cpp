@@ -27,9 +27,9 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The data tables a wipe empties, in this order (NAVRH.DB holds the five
 // proposal views).
-const char* const kWipe[] = {"PS.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB", "POSKOZ.DB", "LHC.DB", "ODDELENI.DB",
-    "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PS_POZN.DB", "PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB", "JINE_POZ.DB",
-    "OST_POZ.DB"};
+const char* const kWipe[] = {"PS.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB", "POSKOZ.DB", "LHC.DB",
+    "ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PS_POZN.DB", "PREKRYV.DB", "ZvlSt.DB",
+    "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB"};
 
 std::unique_ptr<TTable> WholeTable(const QString& folder, const QString& file)
 {
@@ -39,7 +39,7 @@ std::unique_ptr<TTable> WholeTable(const QString& folder, const QString& file)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TWipeResult SmazVse(TOvr98& m, bool dotazatSe)
 {
@@ -55,8 +55,9 @@ TWipeResult SmazVse(TOvr98& m, bool dotazatSe)
         onlyEmpty = count == 1 && odd->FieldByName(QStringLiteral("ODD")).AsInteger() == 0;
     }
     if (dotazatSe && count > 0 && !onlyEmpty) {
-        const QString text = m.DataDirectory() + QLatin1Char('\n') + U("Data obsahují ") + QString::number(count)
-            + U(" různých oddělení.") + QLatin1Char('\n') + U("Vymazat všechna data ze zdroje ?");
+        const QString text = m.DataDirectory() + QLatin1Char('\n') + U("Data obsahují ")
+            + QString::number(count) + U(" různých oddělení.") + QLatin1Char('\n')
+            + U("Vymazat všechna data ze zdroje ?");
         switch (dx::ui::ui().askFourButton(text, true, U("Dotaz na úplné vymazání zdroje"))) {
         case dx::ui::Answer::Yes:
         case dx::ui::Answer::YesToAll:
@@ -91,7 +92,8 @@ TWipeResult SmazVse(TOvr98& m, bool dotazatSe)
             m.OtevriSoubory1();
         } catch (const std::exception&) {
         }
-        throw Exception(U("Data zdroje nebyla vymazána, tabulky zůstaly beze změny: ") + QString::fromUtf8(e.what()));
+        throw Exception(
+            U("Data zdroje nebyla vymazána, tabulky zůstaly beze změny: ") + QString::fromUtf8(e.what()));
     }
     m.OtevriSoubory1();
     return TWipeResult::Wiped;
@@ -147,7 +149,8 @@ void DoplnIDdoODDELENI(TOvr98& m)
         const int id = lhc.FieldByName(QStringLiteral("ID")).AsInteger();
         // The rows move in the index as VAZBA changes: they are found by ID.
         std::vector<QVariant> ids;
-        for (odd.First(); !odd.Eof(); odd.Next()) ids.push_back(odd.FieldByName(QStringLiteral("ID")).Value());
+        for (odd.First(); !odd.Eof(); odd.Next())
+            ids.push_back(odd.FieldByName(QStringLiteral("ID")).Value());
         for (const QVariant& rowId : ids) {
             if (!odd.Locate(QStringLiteral("ID"), {rowId})) continue;
             odd.Edit();
@@ -156,20 +159,21 @@ void DoplnIDdoODDELENI(TOvr98& m)
         }
         batch.Commit();
     } catch (const std::exception& e) {
-        throw Exception(U("Oddělení nebyla přiřazena k LHC, tabulky zůstaly beze změny: ") + QString::fromUtf8(e.what()));
+        throw Exception(
+            U("Oddělení nebyla přiřazena k LHC, tabulky zůstaly beze změny: ") + QString::fromUtf8(e.what()));
     }
     odd.First();
 }
 
 void VypisOtevreneTabulky(TOvr98& m)
 {
-    auto show = [](const QString& name) {
-        dx::ui::ui().message(U("dataset \"") + name + U("\" je aktivni.\""));
-    };
+    auto show
+        = [](const QString& name) { dx::ui::ui().message(U("dataset \"") + name + U("\" je aktivni.\"")); };
     for (int i = 0; i < int(T98::Count); ++i)
         if (m.Table(T98(i)).Active()) show(QLatin1String(Ovr98TableInfo(T98(i)).component));
-    QStringList settings = {QStringLiteral("ORGUR1.DB"), QStringLiteral("ORGUR2.DB"), QStringLiteral("ORGUR3.DB"),
-        QStringLiteral("MAJETKY.DB"), QStringLiteral("KATASTRY.DB"), QStringLiteral("OLH.DB"), QStringLiteral("TAB_HS.DB")};
+    QStringList settings = {QStringLiteral("ORGUR1.DB"), QStringLiteral("ORGUR2.DB"),
+        QStringLiteral("ORGUR3.DB"), QStringLiteral("MAJETKY.DB"), QStringLiteral("KATASTRY.DB"),
+        QStringLiteral("OLH.DB"), QStringLiteral("TAB_HS.DB")};
     for (const QString& f : ProtectionTableFiles()) settings << f;
     for (const QString& f : settings)
         if (TTable* t = m.SettingsTable(f); t && t->Active()) show(f);
@@ -202,7 +206,8 @@ bool testujPrejmAdresare(TOvr98& m, const QString& coHlasit)
     } while (QFileInfo::exists(moved));
     bool ok = QDir().rename(folder, moved) && QFileInfo(moved).isDir() && !QFileInfo::exists(folder);
     if (QFileInfo(moved).isDir() && !QFileInfo::exists(folder) && !QDir().rename(moved, folder)) ok = false;
-    dx::ui::ui().message(coHlasit + QLatin1Char(' ') + QLatin1Char('"') + QDir::toNativeSeparators(m.DataDirectory())
-        + QLatin1Char('"') + (ok ? U(" se dá.") : U(" nelze.")));
+    dx::ui::ui().message(coHlasit + QLatin1Char(' ') + QLatin1Char('"')
+        + QDir::toNativeSeparators(m.DataDirectory()) + QLatin1Char('"')
+        + (ok ? U(" se dá.") : U(" nelze.")));
     return ok;
 }

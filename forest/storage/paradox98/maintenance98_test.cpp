@@ -30,7 +30,7 @@ int Rows(const QString& folder, const QString& file)
     return t.RecordCount();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Paradox98Test, WipeAsksAndTheAnswersDecide)
 {
@@ -105,10 +105,10 @@ TEST_F(Paradox98Test, ServiceRoutines)
 
     // Compartments of the category table, each once.
     EXPECT_TRUE(vyhledejQ_KategPor(*m).empty());
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Nemohu otevřít tabulku KategPor.db")});
-    MakeTable(m_phs, QStringLiteral("KATEGPOR.DB"), {I("ODD"), S("DIL", 2), F("ID")}, QStringLiteral("ODD;DIL;ID"),
-        {{3, "a", 1}, {1, "a", 2}, {3, "b", 3}});
-    EXPECT_EQ(vyhledejQ_KategPor(*m), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Nemohu otevřít tabulku KategPor.db")});
+    MakeTable(m_phs, QStringLiteral("KATEGPOR.DB"), {I("ODD"), S("DIL", 2), F("ID")},
+        QStringLiteral("ODD;DIL;ID"), {{3, "a", 1}, {1, "a", 2}, {3, "b", 3}});
+    EXPECT_EQ(vyhledejQ_KategPor(*m), (std::vector<int> {1, 3}));
 
     // Compartment rows hang under the header row again.
     {
@@ -128,7 +128,8 @@ TEST_F(Paradox98Test, ServiceRoutines)
     odd.SetTableName(QStringLiteral("ODDELENI.DB"));
     odd.Open();
     ASSERT_EQ(odd.RecordCount(), 2);
-    for (odd.First(); !odd.Eof(); odd.Next()) EXPECT_EQ(odd.FieldByName(QStringLiteral("VAZBA")).AsInteger(), 1);
+    for (odd.First(); !odd.Eof(); odd.Next())
+        EXPECT_EQ(odd.FieldByName(QStringLiteral("VAZBA")).AsInteger(), 1);
 
     m_ui.clear();
     EXPECT_TRUE(testujPrejmAdresare(*m, QStringLiteral("Přejmenování")));

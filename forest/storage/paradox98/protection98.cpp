@@ -35,9 +35,9 @@ const TProtectionTable kTables[] = {
 };
 
 // Emptied by SmazTabulkyPHS, in this order.
-const char* const kWipeOrder[] = {"PorPO.DB", "PorNP.DB", "PorKtg.DB", "PorCHKO.DB", "PorSCHU.DB", "PorEVL.DB",
-    "PorNPP.DB", "PorNPR.DB", "PorPR.DB", "PorPP.DB", "PorZvl.DB", "OLH.DB", "Probir.DB", "MAJETKY.DB",
-    "TAB_HS.DB", "ORGUR1.DB", "ORGUR2.DB", "ORGUR3.DB"};
+const char* const kWipeOrder[] = {"PorPO.DB", "PorNP.DB", "PorKtg.DB", "PorCHKO.DB", "PorSCHU.DB",
+    "PorEVL.DB", "PorNPP.DB", "PorNPR.DB", "PorPR.DB", "PorPP.DB", "PorZvl.DB", "OLH.DB", "Probir.DB",
+    "MAJETKY.DB", "TAB_HS.DB", "ORGUR1.DB", "ORGUR2.DB", "ORGUR3.DB"};
 
 TFieldDef Int(const char* n) { return {QLatin1String(n), TFieldType::ftInteger, 0, false}; }
 TFieldDef Num(const char* n) { return {QLatin1String(n), TFieldType::ftFloat, 0, false}; }
@@ -47,11 +47,12 @@ const TProtectionTable* Find(const QString& file)
 {
     const QString wanted = QFileInfo(file).completeBaseName();
     for (const TProtectionTable& t : kTables)
-        if (QFileInfo(QLatin1String(t.file)).completeBaseName().compare(wanted, Qt::CaseInsensitive) == 0) return &t;
+        if (QFileInfo(QLatin1String(t.file)).completeBaseName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return &t;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TFieldDef> ProtectionTableFields(const QString& file, int* keyFields)
 {
@@ -68,8 +69,10 @@ std::vector<TFieldDef> ProtectionTableFields(const QString& file, int* keyFields
         if (keyFields) *keyFields = 5;
     } else {
         f.push_back(Int("ID"));
-        if (base == QLatin1String("PorZvl")) f.push_back(Num("ZVL_KOD"));
-        else f.push_back(Str("KTG", 4));
+        if (base == QLatin1String("PorZvl"))
+            f.push_back(Num("ZVL_KOD"));
+        else
+            f.push_back(Str("KTG", 4));
         if (keyFields) *keyFields = 4;
     }
     f.push_back(Str("TEXT", 50));
@@ -99,12 +102,13 @@ bool VytvorTbPor(TOvr98& m, const QString& file)
         QStringList key;
         for (int i = 0; i < keys; ++i) key << fields[size_t(i)].Name;
         t.SetFieldDefs(fields);
-        t.CreateTable({dx::tables::TIndexDef{QString(), key.join(QLatin1Char(';')), dx::tables::ixPrimary, QString()}});
+        t.CreateTable({dx::tables::TIndexDef {
+            QString(), key.join(QLatin1Char(';')), dx::tables::ixPrimary, QString()}});
         t.Open();
         return true;
     } catch (const std::exception&) {
-        dx::ui::ui().message(
-            QStringLiteral("nemuzu vytvorit tabulku \"") + name + QLatin1Char('"'), dx::ui::MessageKind::Error);
+        dx::ui::ui().message(QStringLiteral("nemuzu vytvorit tabulku \"") + name + QLatin1Char('"'),
+            dx::ui::MessageKind::Error);
         return false;
     }
 }
@@ -137,7 +141,8 @@ void SmazTabulkyPHS(TOvr98& m)
                 t = &own;
             }
             if (!QFileInfo(t->FilePath()).isFile()) continue;
-            if (t->State() == dx::tables::TDataSetState::dsEdit || t->State() == dx::tables::TDataSetState::dsInsert)
+            if (t->State() == dx::tables::TDataSetState::dsEdit
+                || t->State() == dx::tables::TDataSetState::dsInsert)
                 t->Cancel();
             const bool wasOpen = t->Active();
             if (!wasOpen) t->Open();
@@ -146,6 +151,7 @@ void SmazTabulkyPHS(TOvr98& m)
         }
         batch.Commit();
     } catch (const std::exception& e) {
-        throw Exception(QString::fromUtf8("Tabulky PHS nebyly vymazány, zůstaly beze změny: ") + QString::fromUtf8(e.what()));
+        throw Exception(QString::fromUtf8("Tabulky PHS nebyly vymazány, zůstaly beze změny: ")
+            + QString::fromUtf8(e.what()));
     }
 }

@@ -1,5 +1,5 @@
-#include "forest/storage/paradox98/protection98.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
+#include "forest/storage/paradox98/protection98.h"
 
 #include <QFile>
 
@@ -39,7 +39,7 @@ int Rows(const QString& folder, const QString& file)
     return t.RecordCount();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Paradox98Test, ModuleMakesTheMissingProtectionTables)
 {
@@ -50,13 +50,15 @@ TEST_F(Paradox98Test, ModuleMakesTheMissingProtectionTables)
         EXPECT_TRUE(m->SettingsTable(f)->Active()) << f.toStdString();
     }
     const auto np = PxLayout(m_phs + QStringLiteral("/PorNP.DB"));
-    EXPECT_EQ(np.first, (QStringList{"ODDELENI", "DILEC", "POROST", "PSKBzlJP", "ID", "NP_KOD", "NP_Z_KOD", "NAZEV", "TEXT"}));
+    EXPECT_EQ(np.first,
+        (QStringList {
+            "ODDELENI", "DILEC", "POROST", "PSKBzlJP", "ID", "NP_KOD", "NP_Z_KOD", "NAZEV", "TEXT"}));
     EXPECT_EQ(np.second, 5);
     const auto zvl = PxLayout(m_phs + QStringLiteral("/PorZvl.DB"));
-    EXPECT_EQ(zvl.first, (QStringList{"ODDELENI", "DILEC", "POROST", "ID", "ZVL_KOD", "TEXT"}));
+    EXPECT_EQ(zvl.first, (QStringList {"ODDELENI", "DILEC", "POROST", "ID", "ZVL_KOD", "TEXT"}));
     EXPECT_EQ(zvl.second, 4);
     const auto ktg = PxLayout(m_phs + QStringLiteral("/PorKtg.DB"));
-    EXPECT_EQ(ktg.first, (QStringList{"ODDELENI", "DILEC", "POROST", "ID", "KTG", "TEXT"}));
+    EXPECT_EQ(ktg.first, (QStringList {"ODDELENI", "DILEC", "POROST", "ID", "KTG", "TEXT"}));
     const auto po = PxLayout(m_phs + QStringLiteral("/PorPO.DB"));
     EXPECT_EQ(po.first.size(), 8);
     EXPECT_TRUE(Messages().isEmpty());
@@ -140,7 +142,8 @@ TEST_F(Paradox98Test, PerUnitTablesAreEmptiedAllOrNothing)
         f.write(schu);
     }
     SmazTabulkyPHS(*m);
-    for (const char* f : {"PorPO.DB", "PorZvl.DB", "OLH.DB"}) EXPECT_EQ(Rows(m_phs, QLatin1String(f)), 0) << f;
+    for (const char* f : {"PorPO.DB", "PorZvl.DB", "OLH.DB"})
+        EXPECT_EQ(Rows(m_phs, QLatin1String(f)), 0) << f;
     // The module's open tables show it.
     m->SettingsTable(QStringLiteral("PorPO"))->First();
     EXPECT_TRUE(m->SettingsTable(QStringLiteral("PorPO"))->IsEmpty());

@@ -56,7 +56,7 @@ QString CopyInto(const QString& file, const QString& folder)
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-} // namespace
+}  // namespace
 
 QString WorkingCopyRoot() { return dx::paths::writableRoot() + QStringLiteral("upgrade98"); }
 
@@ -64,7 +64,8 @@ void SetWorkingCopyBackHook(std::function<void(const QString&)> hook) { BackHook
 
 void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& fields)
 {
-    if (table.Active()) throw EDatabaseError(QStringLiteral("Tabulka \"%1\" musí být zavřená.").arg(table.TableName()));
+    if (table.Active())
+        throw EDatabaseError(QStringLiteral("Tabulka \"%1\" musí být zavřená.").arg(table.TableName()));
     const QString path = table.FilePath();
     const QFileInfo fi(path);
     if (!fi.isFile()) throw EDatabaseError(Text("Tabulka \"%1\" neexistuje.").arg(path));
@@ -98,7 +99,8 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     QDir().mkpath(WorkingCopyRoot());
     QTemporaryDir work(WorkingCopyRoot() + QStringLiteral("/XXXXXX"));
     if (!work.isValid())
-        throw EDatabaseError(Text("Nelze vytvořit pracovní kopii tabulky \"%1\" v \"%2\".").arg(path, WorkingCopyRoot()));
+        throw EDatabaseError(
+            Text("Nelze vytvořit pracovní kopii tabulky \"%1\" v \"%2\".").arg(path, WorkingCopyRoot()));
     const QString copyDb = work.filePath(fi.fileName());
     const QString copyPx = work.filePath(base + QStringLiteral(".PX"));
     if (!QFile::copy(path, copyDb) || (hadIndex && !QFile::copy(index, copyPx)))
@@ -129,8 +131,9 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
         }
     } catch (const std::exception& e) {
         dropNew();
-        throw EDatabaseError(Text("Upravenou tabulku \"%1\" nelze zapsat zpět (%2); tabulka zůstala beze změny.")
-                                 .arg(path, QString::fromUtf8(e.what())));
+        throw EDatabaseError(
+            Text("Upravenou tabulku \"%1\" nelze zapsat zpět (%2); tabulka zůstala beze změny.")
+                .arg(path, QString::fromUtf8(e.what())));
     }
 
     const QString savedDb = FreshName(folder, QStringLiteral(".dxoldXXXXXX"));
@@ -138,8 +141,9 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     const QString indexTarget = hadIndex ? index : folder + QLatin1Char('/') + base + QStringLiteral(".PX");
     auto failSwap = [&](const QString& what) {
         dropNew();
-        throw EDatabaseError(Text("Upravenou tabulku \"%1\" nelze zapsat zpět (%2); tabulka zůstala beze změny.")
-                                 .arg(path, what));
+        throw EDatabaseError(
+            Text("Upravenou tabulku \"%1\" nelze zapsat zpět (%2); tabulka zůstala beze změny.")
+                .arg(path, what));
     };
     if (savedDb.isEmpty() || savedPx.isEmpty()) failSwap(Text("nelze zapsat do složky \"%1\"").arg(folder));
     if (hadIndex && !RenameOver(index, savedPx)) failSwap(Text("nelze přejmenovat \"%1\"").arg(index));
