@@ -183,3 +183,25 @@ TEST_F(Paradox98Test, UpgradeDuringAWriteBatchLeavesTheBatchItsRows)
     EXPECT_DOUBLE_EQ(check.FieldByName(QStringLiteral("PSK_P")).AsFloat(), 2.5);
     EXPECT_EQ(check.FindField(QStringLiteral("CIL_HS")), nullptr);
 }
+
+TEST_F(Paradox98Test, SpecialStatusesSurviveAColourColumnThatCannotBeAdded)
+{
+    MakeTable(m_data, QStringLiteral("ZvlSt.DB"), {F("VAZBA"), F("ID"), S("ZVL_STATUT", 4)}, QStringLiteral("VAZBA;ID"),
+        {{30, 100, "55"}});
+    auto m = Create();
+    SetWorkingCopyBackHook([](const QString& folder) {
+        if (QDir(folder).exists(QStringLiteral("ZvlSt.DB"))) throw std::runtime_error("locked");
+    });
+    PridejBarvy(*m);
+    SetWorkingCopyBackHook({});
+    TTable zvl;
+    zvl.SetDatabaseName(m_data);
+    zvl.SetTableName(QStringLiteral("ZvlSt.DB"));
+    zvl.Open();
+    ASSERT_EQ(zvl.RecordCount(), 1);
+    EXPECT_EQ(zvl.FieldByName(QStringLiteral("ZVL_STATUT")).AsString(), QStringLiteral("55"));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(QStringLiteral("ZVL_STATUT_br")));
+    // The other tables got their colour columns.
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("DREVINA.DB"))).lengths.count("DR_ZKR_br"), 1u);
+}
