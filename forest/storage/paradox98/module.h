@@ -38,7 +38,8 @@
 // path of an earlier module and closes every table when it is freed. While
 // the process-wide switch DataJenProCteni is on (or the options ask for it)
 // every table is opened read-only and nothing is written: no column is
-// added, no missing table is created.
+// added, no missing table is created. Otherwise a missing protection-status
+// table of the settings folder is made empty (protection98.h).
 #include "forest/storage/settings.h"
 
 #include <QString>
@@ -140,6 +141,11 @@ public:
     // its file name without extension, letter case ignored; nullptr.
     dx::tables::TTable* SettingsTable(const QString& name) const;
     dx::tables::TTable* CodeList(const QString& name) const;
+    // The module's table object of a settings table of the PHS folder or of
+    // a code list ("Probir.DB", "PLT_LT.DB"), made closed when the module
+    // has none yet; the module owns it and frees it with itself.
+    dx::tables::TTable& SettingsTableObject(const QString& file);
+    dx::tables::TTable& CodeListObject(const QString& file);
     // Every table object of the module whose file is the given one (the
     // proposal views share NAVRH.DB).
     std::vector<dx::tables::TTable*> ViewsOfFile(const QString& file) const;

@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/upgrades.h"
 
 #include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/workingcopy98.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
@@ -136,7 +137,7 @@ bool AddMissingColumns(TOvr98& m, TTable& table, const std::vector<TFieldDef>& c
     }
     if (!missing) return false;
     ViewsClosed closed(m, table);
-    table.RestructureTable(defs);
+    RestructureOnWorkingCopy(table, defs);
     return true;
 }
 
@@ -162,7 +163,7 @@ bool WidenTextColumn(TOvr98& m, TTable& table, const QString& column, int width)
         for (TFieldDef& d : defs)
             if (d.Name.compare(column, Qt::CaseInsensitive) == 0) d.Size = width;
         ViewsClosed closed(m, table);
-        table.RestructureTable(defs);
+        RestructureOnWorkingCopy(table, defs);
         return true;
     } catch (const std::exception&) {
         if (!table.Active()) {
@@ -304,11 +305,23 @@ void PridejBarvy(TOvr98& m)
         AddMissingColumns(m, m.Table(T98::Poskoz),
             Integers(QStringLiteral("Druh_poskozeni_br, Stupen_poskozeni_br")));
         AddMissingColumns(m, m.Table(T98::PREKRYV1), QStringLiteral("Ktg_str_br INTEGER"));
-        // A special-status table that cannot take the column is made anew.
+        // A missing special-status table is made anew; one that exists keeps
+        // its rows even when it cannot take the column (it is reported).
+        TTable& zvl = m.Table(T98::ZvlSt);
         try {
-            AddMissingColumns(m, m.Table(T98::ZvlSt), QStringLiteral("ZVL_STATUT_br INTEGER"));
-        } catch (const std::exception&) {
-            VytvorTbZvlStZdroj(m);
+            AddMissingColumns(m, zvl, QStringLiteral("ZVL_STATUT_br INTEGER"));
+        } catch (const std::exception& e) {
+            if (!QFileInfo(zvl.FilePath()).isFile()) {
+                VytvorTbZvlStZdroj(m);
+            } else {
+                dx::ui::ui().message(QString::fromUtf8("Do tabulky ZvlSt.DB nelze přidat kolonku ZVL_STATUT_br: ")
+                        + QString::fromUtf8(e.what()),
+                    dx::ui::MessageKind::Error);
+                try {
+                    if (!zvl.Active()) zvl.Open();
+                } catch (const std::exception&) {
+                }
+            }
         }
     }
     AddColumnsIfLacking(m, m.Table(T98::POR_POZN), QStringLiteral("Poznamka_br"), QStringLiteral("POZNAMKA_br INTEGER"));

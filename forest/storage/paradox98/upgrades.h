@@ -4,9 +4,11 @@
 // Tables written by older versions of the program lack columns that were
 // added over the years. Each upgrade tests the open table for one column
 // and, when it is missing, adds the columns of that test. A table is only
-// ever changed through TTable::RestructureTable: the rows go to a new file
-// that replaces the table once it is complete, so a failure leaves the
-// table's files as they were. Every view of the same file (the proposal
+// ever changed on a working copy in the writable root (workingcopy98.h),
+// never in the program's folder: the copy is restructured there and takes
+// the table's place once it is complete, so a failure (a copy back that
+// cannot be written included) is raised and leaves the table's files as
+// they were. Every view of the same file (the proposal
 // views share NAVRH.DB) is closed for the change and opened again after it.
 // In a read-only module nothing is changed and the upgrades do nothing.
 //
@@ -47,7 +49,8 @@ bool WidenTextColumn(TOvr98& m, dx::tables::TTable& table, const QString& column
 
 // Creates the special-status table ZvlSt.DB of the data folder (VAZBA and
 // ID floating numbers, ZVL_STATUT text 4, ZVL_STATUT_BR integer; primary
-// key VAZBA, ID), replacing a damaged one, and opens it. Shows "nemuzu
+// key VAZBA, ID), replacing a file of that name, and opens it. Its callers
+// make it only where the file is missing. Shows "nemuzu
 // vytvorit tabulku "ZvlSt.DB"" and returns false on a failure. Nothing in a
 // read-only module (false).
 bool VytvorTbZvlStZdroj(TOvr98& m);
