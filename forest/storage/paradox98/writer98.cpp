@@ -6,6 +6,7 @@
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/litewriter.h"
+#include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/paradox98/events.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/rows.h"
@@ -94,307 +95,7 @@ void SetProp(TElement& r, const char* name, const TPropValue& v)
 // Zero when rounded to thousandths (halves to even).
 bool ZeroAt3(double v) { return std::nearbyint(v * 1000.0) == 0.0; }
 
-// ---- Column lists ---------------------------------------------------------------------
-
-enum class TConv : quint8 {
-    Plain,
-    DigitsOrZero,  // the digits of a text, "0" when none
-    DigitsInt,     // the integer of a text's digits, 0 when none
-    Round2,        // hundredths, halves away from zero
-    Year,          // two-digit year: 2007 -> 7, 1987 -> 87, 0 -> 0
-    Imise,         // "0/1" is stored as "01"
-    Empty,         // always the empty text
-    NoSpaces,      // every blank removed
-    Office,        // office codes below 200000 get 200000 added
-    IfNotEmpty,    // value and twin only when the text is not empty
-};
-
-// Edition switches of the data module a column needs (any of them).
-enum : quint8 { ePark = 1, eVRMDolvin = 2, eTalvo = 4, eArdvel = 8 };
-
-struct TCol {
-    const char* column;    // the table's column
-    const char* property;  // nullptr: no value (a twin alone)
-    const char* colour;    // the property whose mark goes to the twin; nullptr: no twin
-    TConv conv = TConv::Plain;
-    quint8 editions = 0;
-    const char* twin = nullptr;  // the twin column when not column + "_br"
-};
-
-const TCol kOdd[] = {{"ODD", "ODD", "ODD"}};
-const TCol kDil[] = {{"DIL", "DIL", "DIL"}};
-const TCol kPor[] = {
-    {"POR", "POR", "POR"},
-    {"MAJ_KOD", "MAJ_KOD", "MAJ_KOD"},
-    {"MAJ_DRUH", "MAJ_DRUH", "MAJ_DRUH"},
-    {"PAS_OHR", "PAS_OHR", "PAS_OHR"},
-    {"LES_OBL", "LES_OBL", "LES_OBL"},
-    {"LES_PODOBL", "LES_PODOBL", "LES_PODOBL"},
-    {"KAT_SPEC", "KAT_SPEC", "KAT_SPEC"},
-    {"ZVL_STATUS", "ZVL_STATUT", "ZVL_STATUT", TConv::NoSpaces, 0, "ZVL_STATUT_br"},
-    {"Vyb_Les", "Vyb_Les", nullptr, TConv::Plain, eVRMDolvin},
-    {"BezPrir", "BezPrir", nullptr, TConv::Plain, eVRMDolvin},
-    {"SDR_POR", "SDR_POR", "SDR_POR"},
-    {"DRUH_POZ", "DRUH_POZ", "DRUH_POZ"},
-    {"OLH", "OLH_98", "OLH"},
-    {"ZONACE", "ZONACE", nullptr, TConv::Plain, ePark},
-    {"CISLO_ZONY", "CISLO_ZONY", nullptr, TConv::Plain, ePark},
-    {"KTG_STR", nullptr, "KTG_STR"},
-};
-const TCol kKtg[] = {{"KTG_STR", "KATEGORIE", "KATEGORIE"}};
-const TCol kZvl[] = {{"ZVL_STATUT", "ZVL_STATUT", "ZVL_STATUT"}};
-
-const TCol kPs[] = {
-    {"PSK", "PSK", "PSK"},
-    {"LES_URAD", "LLES_URAD", "LES_URAD", TConv::Office},
-    {"KU_KOD", "KU_KOD", "KU_KOD"},
-    {"PRIB_VZD", "PRIB_VZD", "PRIB_VZD"},
-    {"HOSP_TVAR", "HOSP_TVAR", "HOSP_TVAR"},
-    {"TER_TYP", "TER_TYP", "TER_TYP", TConv::DigitsOrZero},
-    {"Terenni_skupina", "Terenni_skupina", "Terenni_skupina"},
-    {"Uzivatel", "Uzivatel", "Uzivatel"},
-    {"HOSP_ZP", "HOSP_ZP", "HOSP_ZP"},
-    {"PSK_P", "Plocha", "PSK_P_TAX"},
-    {"PSK_P0", "PSK_P0", "PSK_P0", TConv::Round2},
-    {"PSK_V", "PSK_V", "PSK_V"},
-    {"KVAL_P", "KVAL_P", "KVAL_P"},
-    {"POT_VLAST", "POT_VLAST", "POT_VLAST"},
-    {"SKUPPARC", "SKUPPARC", "SKUPPARC"},
-    {"DAN", "DAN", "DAN"},
-    {"TXTNEPIS", "TxtNepis", "TxtNepis"},
-    {"PocCasti", "PocetCasti", nullptr},
-    {"StareOzn", "StareOzn", "StareOzn"},
-    {"CISLO_TEL", "CISLO_TEL_XML", nullptr},
-    {"Face", "Face", nullptr, TConv::Plain, eTalvo},
-    {"BotanLok", "BotanLok", nullptr, TConv::Plain, eTalvo},
-    {"ZoolLok", "ZoolLok", nullptr, TConv::Plain, eTalvo},
-    {"StupPrir", "StupPrir", nullptr, TConv::Plain, eTalvo},
-    {"TypManag", "TypManag", nullptr, TConv::Plain, eTalvo | eArdvel},
-    {"KodLokDruh", "KodLokDruh", nullptr, TConv::Plain, ePark},
-    {"STP", "STP", nullptr, TConv::Plain, ePark},
-    {"DIL_PLO", "DIL_PLO", nullptr, TConv::Plain, ePark},
-    {"ST_PR", "ST_PR", nullptr, TConv::Plain, ePark},
-    {"SP_MNG", "SP_MNG", nullptr, TConv::Plain, ePark},
-    {"NPN_Z_CIS", "NPN_Z_CIS", nullptr, TConv::Plain, ePark},
-};
-
-// Site columns of stand groups, non-forest land and other land; the twin
-// keys of the last two carry their level's suffix (below).
-const TCol kSite[] = {
-    {"LVS", "LVS", "LVS", TConv::DigitsInt},
-    {"LT", "LT", "LT"},
-    {"SLT", "SLT", "SLT"},
-    {"PLT", "PLT", "PLT"},
-    {"CIL_HS", "CIL_HS", "CIL_HS"},
-};
-const TCol kProtection[] = {
-    {"EVL_KOD", "EVL_KOD", "EVL_KOD"},
-    {"NPP_KOD", "NPP_KOD", "NPP_KOD"},
-    {"NPR_KOD", "NPR_KOD", "NPR_KOD"},
-    {"PO_KOD", "PO_KOD", "PO_KOD"},
-    {"CHKO_KOD", "CHKO_KOD", "CHKO_KOD"},
-    {"CHKO_Z_KOD", "CHKO_Z_KOD", "CHKO_Z_KOD"},
-    {"NP_KOD", "NP_KOD", "NP_KOD"},
-    {"NP_Z_KOD", "NP_Z_KOD1", "NP_Z_KOD1"},
-    {"NP_Z_KOD_2020", "NP_Z_KOD_2020", "NP_Z_KOD_2020", TConv::IfNotEmpty},
-    {"PP_KOD", "PP_KOD", "PP_KOD"},
-    {"PR_KOD", "PR_KOD", "PR_KOD"},
-    {"SCHU_KOD", "SCHU_KOD", "SCHU_KOD"},
-    {"MNG_REZIM", "MNG_REZIM", "MNG_REZIM"},
-};
-
-const TCol kBzl[] = {
-    {"BZL", "BZL", "BZL"},
-    {"MAJ_KOD", "MAJ_KOD", "MAJ_KOD_BZL"},
-    {"MAJ_DRUH", "MAJ_DRUH", "MAJ_DRUH_BZL"},
-    {"KU_KOD", "KU_KOD", "KU_KOD_BZL"},
-    {"LES_URAD", "LLES_URAD", "LES_URAD_BZL", TConv::Office},
-    {"BZL_P0", "Plocha0", "BZL_P0"},
-    {"BZL_P", "Plocha", "BZL_P_st"},
-    {"BZL_V", "Vymera", "BZL_V_st"},
-    {"KVAL_P", "KVAL_P_BZL", "KVAL_P_BZL"},
-    {"BZL_VYUZ", "BZL_VYUZ", "BZL_VYUZ"},
-    {"POT_VLAST", "POT_VLAST_BZL", "POT_VLAST_BZL"},
-    {"SKUPPARC", "SKUPPARC_BZL", "SKUPPARC_BZL"},
-    {"BZL_DRUH", "BZL_DRUH", "BZL_DRUH"},
-    {"INV_CIS", "INV_CIS_BZL", "INV_CIS_BZL"},
-    {"CISLO_TEL", "CISLO_TEL_Lom", nullptr},
-};
-const TCol kJp[] = {
-    {"JP", "JP", "JP"},
-    {"JP_PUPFL", "JP_PUPFL", "JP_PUPFL"},
-    {"MAJ_KOD", "MAJ_KOD", "MAJ_KOD_JP"},
-    {"MAJ_DRUH", "MAJ_DRUH", "MAJ_DRUH_JP"},
-    {"KU_KOD", "KU_KOD", "KU_KOD_JP"},
-    {"LES_URAD", "LLES_URAD", "LES_URAD_JP", TConv::Office},
-    {"JP_P0", "Plocha0", "JP_P0"},
-    {"JP_P", "Plocha", "JP_P_st"},
-    {"JP_V", "Vymera", "JP_V_st"},
-    {"KVAL_P", "KVAL_P_JP", "KVAL_P_JP"},
-    {"DRUH_POZ", "DRUH_POZ_JP", "DRUH_POZ_JP", TConv::DigitsOrZero},
-    {"JP_VYUZ", "JP_VYUZ", "JP_VYUZ"},
-    {"POT_VLAST", "POT_VLAST_JP", "POT_VLAST_JP"},
-    {"SKUPPARC", "SKUPPARC_JP", "SKUPPARC_JP"},
-    {"JP_DRUH", "JP_DRUH", "JP_DRUH"},
-    {"INV_CIS", "INV_CIS_JP", "INV_CIS_JP"},
-    {"CISLO_TEL", "CISLO_TEL_Lom", nullptr},
-};
-const TCol kOst[] = {
-    {"OST", "OST", "OST"},
-    {"MAJ_KOD", "MAJ_KOD", "MAJ_KOD_OST"},
-    {"MAJ_DRUH", "MAJ_DRUH", "MAJ_DRUH_OST"},
-    {"KU_KOD", "KU_KOD", "KU_KOD_OST"},
-    {"LES_URAD", "LLES_URAD", "LES_URAD_OST", TConv::Office},
-    {"OST_P0", "Plocha0", "OST_P0"},
-    {"OST_P", "Plocha", "OST_P_st"},
-    {"OST_V", "Vymera", "OST_V_st"},
-    {"KVAL_P", "KVAL_P_OST", "KVAL_P_OST"},
-    {"DRUH_POZ", "DRUH_POZ_OST", "DRUH_POZ_OST"},
-    {"OST_VYUZ", "OST_VYUZ", "OST_VYUZ"},
-    {"POT_VLAST", "POT_VLAST_OST", "POT_VLAST_OST"},
-    {"SKUPPARC", "SKUPPARC_OST", "SKUPPARC_OST"},
-    {"VYUZITI", "OP_DRUH", "OP_DRUH"},
-    {"INV_CIS", "INV_CIS_OST", "INV_CIS_OST"},
-    {"CISLO_TEL", "CISLO_TEL_Lom", nullptr},
-};
-
-const TCol kEtaz[] = {
-    {"ETAZ", "ETAZ", "ETAZ"},
-    {"HS", "HS", "HS"},
-    {"ETAZ_PP", "ETAZ_PP", "ETAZ_PP"},
-    {"ETAZ_PS", "ETAZ_PS", "ETAZ_PS"},
-    {"PODIL_ET", "PODIL_ET", "PODIL_ET"},
-    {"OBMYTI", "OBMYTI", "OBMYTI"},
-    {"OBN_DOBA", "OBN_DOBA", "OBN_DOBA"},
-    {"POC_OBNOVY", "POC_OBNOVY", "POC_OBNOVY"},
-    {"VEK", "VEK", "VEK"},
-    {"PROC_HS", "PROC_HS", "PROC_HS"},
-    {"ZAKM_ET", "ZAKM", "ZAKM"},
-    {"ZAKM", "ZAKM", "ZAKM"},
-    {"Metoda_zjisteni_zasoby", "M_Z_ZASOBY", "M_Z_ZASOBY"},
-    {"KVAL_HS", "KVAL_HS", "KVAL_HS"},
-    {"Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby", TConv::Year},
-    {"MZD", "MZDs", "MZDs"},
-    {"HOSP_TV", "HOSP_TV", "HOSP_TV"},
-    {"EtVedle", "EtVedle", "EtVedle"},
-    {"OMEZ_TEZ", "OMEZ_TEZ", "OMEZ_TEZ"},
-    {"TO_ZPUSOB", "TO_ZPUSOB", "TO_ZPUSOB"},
-    {"TBH_P", "TBH_P", "TBH_P_TAX"},
-    {"ProcentoTBH", "ProcentoTBH", "ProcentoTBH"},
-    {"EKOL_HOD", nullptr, "EKOL_HOD"},
-    {"ZAL_P_TAX", nullptr, "ZAL_P_TAX"},
-};
-
-const TCol kDrevina[] = {
-    {"DR_ZKR", "DR_ZKR", "DR_ZKR"},
-    {"ZAST", "ZAST", "ZAST"},
-    {"TLOUSTKA", "TLOUSTKA", "TLOUSTKA"},
-    {"VYSKA", "VYSKA", "VYSKA"},
-    {"BON_A", "BON_A", "BON_A"},
-    {"ZAS_TAB_HA", "ZAS_TAB_HA", "ZAS_TAB_HA"},
-    {"DR_ZAS_HA", "DR_ZAS_HA", "DR_ZAS_HA"},
-    {"DR_ZAS_CELK", "DR_ZAS_CEL", "DR_ZAS_CEL"},
-    {"POCET_KMENU", "POCET_KMENU", "POCET_KMENU"},
-    {"VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA"},
-    {"GEN_KLAS", "GEN_KLAS", "GEN_KLAS"},
-    {"VYB_STR", "VYB_STR", "VYB_STR"},
-    {"PUVOD_DR", "DR_PUVOD", "DR_PUVOD"},
-    {"IMISE", "IMISE", "IMISE", TConv::Imise},
-    {"PROC_SOUS", "PROC_SOUS", "PROC_SOUS"},
-    {"DR_KVAL", "DR_KVAL", "DR_KVAL"},
-    {"BON_R", "BON_R", "BON_R"},
-    {"Vi", "Vi", "Vi"},
-    {"METODA_ZJISTENI_PRIRUSTU", "METODA_ZJISTENI_PRIRUSTU", nullptr},
-    {"DR_CBP", "DR_CBP", nullptr},
-    {"PLOCHA_DREVINY", "PLOCHA_DREVINY", "PLOCHA_DREVINY"},
-    {"ZPZADZAS", "ZPZADZAS", nullptr},
-    {"STAV_ZPRAC", nullptr, nullptr, TConv::Empty},
-    {"GEN_PUVOD", "GEN_PUVOD", "GEN_PUVOD"},
-    {"GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST"},
-    {"RS_KLON", "RS_KLON", "RS_KLON"},
-    {"TVyb", "TVyb", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL8_16", "TL8_16", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL16_24", "TL16_24", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL24_36", "TL24_36", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL36_52", "TL36_52", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL52_72", "TL52_72", nullptr, TConv::Plain, eVRMDolvin},
-    {"TL72_plus", "TL72_plus", nullptr, TConv::Plain, eVRMDolvin},
-    {"POC_JEHL", "POC_JEHL", "POC_JEHL"},
-    {"HMOT", "HMOT", nullptr},
-};
-
-const TCol kPoskoz[] = {
-    {"Druh_poskozeni", "POSKOZ_D", "POSKOZ_D"},
-    {"Stupen_poskozeni", "POSKOZ_R", "POSKOZ_R"},
-};
-
-template <size_t N>
-std::vector<TCol> List(const TCol (&a)[N])
-{
-    return std::vector<TCol>(a, a + N);
-}
-
-// The site columns of a level whose twins take the keys with the suffix.
-std::vector<TCol> SiteCols(const char* suffix)
-{
-    static std::map<std::string, std::vector<std::string>> keys;
-    std::vector<std::string>& k = keys[suffix];
-    if (k.empty())
-        for (const TCol& c : kSite) k.push_back(std::string(c.colour) + suffix);
-    std::vector<TCol> out = List(kSite);
-    for (size_t i = 0; i < out.size(); ++i) out[i].colour = k[i].c_str();
-    return out;
-}
-
-quint8 EditionBits(const TOvr98& m)
-{
-    const TEditionSettings& e = m.Edition();
-    return quint8((e.VerzeProPark ? ePark : 0) | (e.VerzeProVRMDolvin ? eVRMDolvin : 0)
-                  | (e.VerzeProTalvo ? eTalvo : 0) | (e.VerzeProArdvel ? eArdvel : 0));
-}
-
-// The stored form of the column's value; an invalid variant: nothing written.
-QVariant StoredValue(TElement& record, const TCol& c)
-{
-    if (c.conv == TConv::Empty) return QVariant(QString());
-    if (!c.property) return {};
-    QVariant v = Prop(record, c.property);
-    if (!v.isValid()) return {};
-    switch (c.conv) {
-    case TConv::Plain:
-    case TConv::Empty: break;
-    case TConv::DigitsOrZero: v = QVariant(DigitsOrZero(v.toString())); break;
-    case TConv::DigitsInt: {
-        bool ok = false;
-        const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
-        v = QVariant(ok ? n : qint64(0));
-        break;
-    }
-    case TConv::Round2: v = QVariant(RoundToPowerOf10(-2, v.toDouble())); break;
-    case TConv::Year: {
-        // Two-digit storage of every year; an unknown year (0 or less) is
-        // stored as 0, so that a year the user cleared does not stay behind.
-        const qint64 y = v.toLongLong();
-        v = QVariant(y >= 2000 ? y - 2000 : y > 1000 ? y - 1900 : y > 0 ? y : qint64(0));
-        break;
-    }
-    case TConv::Imise: {
-        const QString s = v.toString();
-        v = QVariant(s == QStringLiteral("0/1") ? QStringLiteral("01") : s);
-        break;
-    }
-    case TConv::NoSpaces: v = QVariant(RemoveSpaces(v.toString())); break;
-    case TConv::Office: {
-        const qint64 code = v.toLongLong();
-        v = QVariant(code < 200000 ? code + 200000 : code);
-        break;
-    }
-    case TConv::IfNotEmpty:
-        if (v.toString().isEmpty()) return {};
-        break;
-    }
-    return v;
-}
+// ---- Writing a column map ---------------------------------------------------------
 
 void SetField(TDataSet& t, const QString& column, const QVariant& value)
 {
@@ -405,29 +106,111 @@ void SetField(TDataSet& t, const QString& column, const QVariant& value)
 }
 void SetField(TDataSet& t, const char* column, const QVariant& value) { SetField(t, QLatin1String(column), value); }
 
-int ColourCode(TObecnyLesniPrvek& r, const QString& property) { return LiteColourCode(r, property); }
-
-void SetTwin(TDataSet& t, const QString& twin, TObecnyLesniPrvek& r, const QString& property, TVcetneBarev barvy)
+void SetTwin(TDataSet& t, const QString& twin, TObecnyLesniPrvek& r, const QString& key, TVcetneBarev barvy)
 {
     if (barvy != VcetneBarvy1) return;
-    if (TField* f = t.FindField(twin)) f->SetAsInteger(ColourCode(r, property));
+    if (TField* f = t.FindField(twin)) f->SetAsInteger(LiteColourCode(r, key));
 }
-void SetTwin(TDataSet& t, const char* twin, TObecnyLesniPrvek& r, const char* property, TVcetneBarev barvy)
+void SetTwin(TDataSet& t, const char* twin, TObecnyLesniPrvek& r, const char* key, TVcetneBarev barvy)
 {
-    SetTwin(t, QLatin1String(twin), r, QLatin1String(property), barvy);
+    SetTwin(t, QLatin1String(twin), r, QLatin1String(key), barvy);
 }
 
-void WriteColumns(TObecnyLesniPrvek& record, TDataSet& t, const std::vector<TCol>& cols, quint8 editions,
-                  TVcetneBarev barvy)
+bool Is(const char* a, const char* b) { return a && qstricmp(a, b) == 0; }
+
+// Columns whose value the row writers set themselves (their own rules);
+// the map still writes their twins unless noted.
+bool WrittenByCode(T98Map map, const T98Column& c)
 {
-    for (const TCol& c : cols) {
-        if (c.editions && !(c.editions & editions)) continue;
-        const QString column = QLatin1String(c.column);
-        const QVariant v = StoredValue(record, c);
-        if (v.isValid()) SetField(t, column, v);
-        if (!c.colour || (c.conv == TConv::IfNotEmpty && !v.isValid())) continue;
-        SetTwin(t, c.twin ? QLatin1String(c.twin) : column + QStringLiteral("_br"), record,
-                QLatin1String(c.colour), barvy);
+    if (!c.column) return false;
+    if (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3")) return true;
+    if (Is(c.column, "KATEGORIE") || Is(c.column, "IZVL_STAT") || Is(c.column, "STR_VRS")) return true;
+    if ((map == T98Map::NavrhTV || map == T98Map::NavrhTO) && Is(c.column, "N_Plocha")) return true;
+    if (map == T98Map::NavrhTO && Is(c.column, "ZpZadTV")) return true;
+    if (map == T98Map::NavrhZal && Is(c.column, "N_Druh_vykonu")) return true;
+    return false;
+}
+// Twins written only where the record has what they mark.
+bool TwinByCode(const T98Column& c)
+{
+    return c.column && (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3"));
+}
+
+// The value of a map entry as stored; an invalid variant: nothing written.
+QVariant StoredValue(TElement& record, const T98Column& c)
+{
+    if (Is(c.column, "STAV_ZPRAC")) return QVariant(QString());  // an under-bark correction: never written
+    const char* name = c.writeProperty ? c.writeProperty : c.property;
+    const TColumnDef* def = Resolve98(&record.ClassType(), name);
+    if (!def) return {};
+    TPropValue pv;
+    const TColumnTable* table = TableOfColumn(def);
+    if ((c.flags & k98R) || !def->field || !table) {
+        pv = dx::detail::ReadColumn(&record, table, def);
+    } else {
+        switch (def->typ) {
+        case TColTyp::Int: pv = TPropValue(qint64(ColumnInt(&record, *table, *def))); break;
+        case TColTyp::Bool: pv = TPropValue(qint64(ColumnBool(&record, *table, *def))); break;
+        case TColTyp::Dbl: pv = TPropValue(ColumnDbl(&record, *table, *def)); break;
+        case TColTyp::Text: pv = TPropValue(ColumnText(&record, *table, *def)); break;
+        }
+    }
+    QVariant v;
+    switch (def->typ) {
+    case TColTyp::Int:
+    case TColTyp::Bool: v = QVariant(qint64(PropValueOrdinal(pv))); break;
+    case TColTyp::Dbl: v = QVariant(PropValueFloat(pv)); break;
+    case TColTyp::Text: v = QVariant(PropValueString(pv)); break;
+    }
+    if (c.kind == T98Kind::Digits) {
+        bool ok = false;
+        const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
+        v = QVariant(ok ? n : qint64(0));
+    }
+    if (c.flags & k98Round2) v = QVariant(RoundToPowerOf10(-2, v.toDouble()));
+    if (c.flags & k98Office) v = QVariant(qint64(StoredOfficeCode98(v.toLongLong())));
+    if (c.flags & k98DigitsOnWrite) v = QVariant(DigitsOrZero98(v.toString()));
+    if (c.flags & k98NoBlanksOnWrite) v = QVariant(NoBlanks98(v.toString()));
+    if (c.flags & k98TrimOnWrite) v = QVariant(v.toString().trimmed());
+    if (Is(c.column, "Rok_zjisteni_zasoby")) {
+        // Two-digit storage for every year; an unknown year (0 or less) is
+        // stored as 0, so that a year the user cleared does not stay behind.
+        const qint64 y = v.toLongLong();
+        v = QVariant(y >= 2000 ? y - 2000 : y > 1000 ? y - 1900 : y > 0 ? y : qint64(0));
+    }
+    if (Is(c.column, "IMISE") && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
+    // The national-park zone of 2020 only when there is one.
+    if (Is(c.column, "NP_Z_KOD_2020") && v.toString().isEmpty()) return {};
+    return v;
+}
+
+// Writes the map's columns and twins into the table's current row (edit or
+// insert mode). Entries with a storey property take it from storey.
+void WriteMap(T98Map map, TObecnyLesniPrvek& record, TDataSet& t, TOvr98& m, TVcetneBarev barvy,
+              TObecnyLesniPrvek* storey = nullptr)
+{
+    const T98MapInfo& info = Columns98(map);
+    const bool layout2011 = map != T98Map::Etaz || t.FindField(QStringLiteral("PODIL_ET"));
+    const bool protection = t.FindField(QStringLiteral("EVL_KOD")) != nullptr;
+    const bool protectionTwins = t.FindField(QStringLiteral("EVL_KOD_br")) != nullptr;
+    for (int i = 0; i < info.count; ++i) {
+        const T98Column& c = info.cols[i];
+        if (!EditionApplies98(c, m.Edition(), true, layout2011)) continue;
+        if ((c.flags & k98Protection) && !protection) continue;
+        TObecnyLesniPrvek* source = (c.flags & k98Storey) ? storey : &record;
+        if (!source) continue;
+        bool valueWritten = true;
+        if (c.column && !(c.flags & k98NoWrite) && !WrittenByCode(map, c)) {
+            if (t.FindField(QLatin1String(c.column))) {
+                const QVariant v = StoredValue(*source, c);
+                valueWritten = v.isValid();
+                if (valueWritten) SetField(t, QLatin1String(c.column), v);
+            }
+        }
+        if (!c.twin || (c.flags & k98NoTwinWrite) || TwinByCode(c)) continue;
+        if ((c.flags & k98Protection) && !protectionTwins) continue;
+        if (Is(c.column, "NP_Z_KOD_2020") && !valueWritten) continue;
+        SetTwin(t, c.twin, *source, c.twinWriteKey ? c.twinWriteKey : c.twinKey, barvy);
     }
 }
 
@@ -501,7 +284,6 @@ void ForEach(Set* set, F f)
         if (auto* r = set->At(i)) f(*r);
 }
 
-TEtaz* StoreyOf(TLesniPrvek& r) { return dynamic_cast<TEtaz*>(r.OwnerTypu(&TEtaz::StaticClass())); }
 
 } // namespace
 
@@ -514,7 +296,7 @@ void WriteOddeleniRowDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
 {
     TTable& t = m.Table(T98::ODD);
     BeginEdit(t);
-    WriteColumns(odd, t, List(kOdd), EditionBits(m), barvy);
+    WriteMap(T98Map::Oddeleni, odd, t, m, barvy);
     PostRow(t);
     odd.SetPuvodni_oznaceni(QString::number(odd.ODD()));
 }
@@ -523,7 +305,7 @@ void WriteDilecRowDB98(TDilec& dil, TOvr98& m, TVcetneBarev barvy)
 {
     TTable& t = m.Table(T98::DL);
     BeginEdit(t);
-    WriteColumns(dil, t, List(kDil), EditionBits(m), barvy);
+    WriteMap(T98Map::Dilec, dil, t, m, barvy);
     PostRow(t);
     dil.SetPuvodni_oznaceni(t.FieldByName(QStringLiteral("DIL")).AsString());
 }
@@ -532,7 +314,7 @@ void WritePorostRowDB98(TPorost& por, TOvr98& m, TVcetneBarev barvy)
 {
     TTable& t = m.Table(T98::Porost);
     BeginEdit(t);
-    WriteColumns(por, t, List(kPor), EditionBits(m), barvy);
+    WriteMap(T98Map::Porost, por, t, m, barvy);
     // The main category as a number (0 without categories).
     SetField(t, "KATEGORIE", por.Kategorie1Mn()->KATEGORIEint());
     SetTwin(t, "KATEGORIE_br", por, "KATEGORIE", barvy);
@@ -556,7 +338,7 @@ void WriteKategorie1RowDB98(TKategorie1& ktg, TOvr98& m, TVcetneBarev barvy)
     try {
         TTable& t = m.Table(T98::PREKRYV1);
         BeginEdit(t);
-        WriteColumns(ktg, t, List(kKtg), EditionBits(m), barvy);
+        WriteMap(T98Map::Prekryv, ktg, t, m, barvy);
         PostRow(t);
         ktg.SetPuvodni_oznaceni(t.FieldByName(QStringLiteral("KTG_STR")).AsString());
     } catch (const std::exception& e) {
@@ -575,7 +357,7 @@ void WriteZvlStRowDB98(TZvlSt& zvl, TOvr98& m, TVcetneBarev barvy)
         step = 2;
         BeginEdit(t);
         step = 3;
-        WriteColumns(zvl, t, List(kZvl), EditionBits(m), barvy);
+        WriteMap(T98Map::ZvlSt, zvl, t, m, barvy);
         step = 4;
         if (t.FindField(QStringLiteral("IZVL_STAT"))) {
             bool ok = false;
@@ -596,29 +378,23 @@ void WriteZvlStRowDB98(TZvlSt& zvl, TOvr98& m, TVcetneBarev barvy)
 
 void WritePlosnyCommonDB98(TLesniPlosnyPrvek& rec, TTable& t, TOvr98& m, TVcetneBarev barvy)
 {
-    const char* suffix = dynamic_cast<TBezlesi*>(&rec) ? "_BZL" : dynamic_cast<TJinyPozemek*>(&rec) ? "_JP" : "";
-    if (!dynamic_cast<TOstatni*>(&rec)) {
-        WriteColumns(rec, t, SiteCols(""), EditionBits(m), barvy);
-        // Non-forest and other land keep their own marks in the same twins.
-        if (*suffix) WriteColumns(rec, t, SiteCols(suffix), EditionBits(m), barvy);
-        if (dynamic_cast<TJinyPozemek*>(&rec)) SetTwin(t, "LVS_BR", rec, "LVS_JP", barvy);
-    }
-    if (!t.FindField(QStringLiteral("EVL_KOD"))) return;
-    // Protection twins only where the table has them.
-    const TVcetneBarev protectionColours = t.FindField(QStringLiteral("EVL_KOD_br")) ? barvy : BezBarvy1;
-    WriteColumns(rec, t, List(kProtection), EditionBits(m), protectionColours);
+    const T98Map map = dynamic_cast<TBezlesi*>(&rec)        ? T98Map::PlosnyBZL
+                       : dynamic_cast<TJinyPozemek*>(&rec) ? T98Map::PlosnyJP
+                       : dynamic_cast<TOstatni*>(&rec)     ? T98Map::PlosnyOST
+                                                           : T98Map::PlosnyPS;
+    WriteMap(map, rec, t, m, barvy);
 }
 
 namespace {
 
 template <class R>
-void WriteAreal(R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, const std::vector<TCol>& cols, const char* key,
+void WriteAreal(R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, T98Map map, const char* key,
                 const char* message)
 {
     try {
         TTable& t = m.Table(level);
         BeginEdit(t);
-        WriteColumns(rec, t, cols, EditionBits(m), barvy);
+        WriteMap(map, rec, t, m, barvy);
         WritePlosnyCommonDB98(rec, t, m, barvy);
         PostRow(t);
         rec.SetPuvodni_oznaceni(QString::number(IntOf(t.FieldByName(QLatin1String(key)))));
@@ -633,22 +409,22 @@ void WriteAreal(R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, const std::vec
 
 void WriteBezlesiRowDB98(TBezlesi& r, TOvr98& m, TVcetneBarev barvy)
 {
-    WriteAreal(r, m, barvy, T98::BZL, List(kBzl), "BZL", "Chyba při ukládání bezlesí : ");
+    WriteAreal(r, m, barvy, T98::BZL, T98Map::Bezlesi, "BZL", "Chyba při ukládání bezlesí : ");
 }
 void WriteJinyPozemekRowDB98(TJinyPozemek& r, TOvr98& m, TVcetneBarev barvy)
 {
-    WriteAreal(r, m, barvy, T98::Jine, List(kJp), "JP", "Chyba při ukládání jiného pozemku : ");
+    WriteAreal(r, m, barvy, T98::Jine, T98Map::JinyPozemek, "JP", "Chyba při ukládání jiného pozemku : ");
 }
 void WriteOstatniRowDB98(TOstatni& r, TOvr98& m, TVcetneBarev barvy)
 {
-    WriteAreal(r, m, barvy, T98::OST, List(kOst), "OST", "Chyba při ukládání ostatní plochy : ");
+    WriteAreal(r, m, barvy, T98::OST, T98Map::Ostatni, "OST", "Chyba při ukládání ostatní plochy : ");
 }
 
 void WriteSkupinaRowDB98(TPorostniSkupina& psk, TOvr98& m, TVcetneBarev barvy)
 {
     TTable& t = m.Table(T98::SK);
     BeginEdit(t);
-    WriteColumns(psk, t, List(kPs), EditionBits(m), barvy);
+    WriteMap(T98Map::Skupina, psk, t, m, barvy);
     WritePlosnyCommonDB98(psk, t, m, barvy);
     // The notes hang on the group's row, which exists since it was added.
     WriteNoteLines(m.Table(T98::PS_POZN), t, PropText(psk, "PSK_TEXT"), psk, "PSK_TEXT", barvy);
@@ -664,7 +440,7 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy)
         TTable& t = m.Table(T98::ETAZ);
         BeginEdit(t);
         step = 1;
-        WriteColumns(etaz, t, List(kEtaz), EditionBits(m), barvy);
+        WriteMap(T98Map::Etaz, etaz, t, m, barvy);
         step = 2;
         if (m.Edition().VerzeProPark && t.FindField(QStringLiteral("STR_VRS")))
             if (TPorostniSkupina* psk = etaz.OwnerPorostniSkupina()) SetField(t, "STR_VRS", PropText(*psk, "STR_VRS"));
@@ -695,13 +471,8 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy)
             else PridejNavrh(m);
             step = 6;
             SetField(all, "N_Zkratka_dreviny", QStringLiteral("000"));
-            SetField(all, "N_Druh_vykonu", 12);
-            SetField(all, "N_Plocha", proP);
-            SetField(all, "N_Nalehavost", proNal.trimmed());
-            SetField(all, "Pocet_Zasahu", proPoc);
-            SetTwin(all, "N_Plocha_br", etaz, "PRO_P", barvy);
-            SetTwin(all, "N_Nalehavost_br", etaz, "PRO_NAL", barvy);
-            SetTwin(all, "Pocet_Zasahu_br", etaz, "PRO_POC", barvy);
+            SetField(all, "N_Druh_vykonu", kKindPro98);
+            WriteMap(T98Map::NavrhPro, etaz, all, m, barvy);
             step = 7;
             PostRow(all);
         } else if (pror.Active() && !pror.IsEmpty()) {
@@ -735,23 +506,10 @@ void WriteZalesneniRowDB98(TZalesneni& zal, TOvr98& m, TVcetneBarev barvy)
         TTable& t = m.Table(T98::Navrh1);
         BeginEdit(t);
         const QString kind = etaz ? PropText(*etaz, "ZAL_DRUH") : QString();
-        SetField(t, "N_Druh_vykonu", DigitsOrZero(kind).toInt());
-        SetField(t, "N_Plocha", PropFloat(zal, "ZAL_P"));
-        SetField(t, "N_Zkratka_dreviny", PropText(zal, "ZAL_DR"));
-        SetField(t, "N_Procento", PropInt(zal, "ZAL_DR_P"));
-        SetField(t, "ZpZadTV", QString::number(PropInt(zal, "ZpZadZal")));
-        if (barvy == VcetneBarvy1) {
-            colourStep = QStringLiteral("b10");
-            SetTwin(t, "N_Plocha_br", zal, "ZAL_P", barvy);
-            colourStep = QStringLiteral("b11");
-            SetTwin(t, "N_Zkratka_dreviny_br", zal, "ZAL_DR", barvy);
-            colourStep = QStringLiteral("b12");
-            SetTwin(t, "N_Procento_br", zal, "ZAL_DR_P", barvy);
-            colourStep = QStringLiteral("b13");
-            if (etaz) SetTwin(t, "N_Druh_vykonu_br", *etaz, "ZAL_DRUH", barvy);
-            colourStep = QStringLiteral("b14");
-            colourStep.clear();
-        }
+        SetField(t, "N_Druh_vykonu", DigitsOrZero98(kind).toInt());
+        colourStep = QStringLiteral("b10");
+        WriteMap(T98Map::NavrhZal, zal, t, m, barvy, etaz);
+        colourStep.clear();
         PostRow(t);
         zal.SetPuvodni_oznaceni(kind);
     } catch (const std::exception& e) {
@@ -808,7 +566,7 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
         TTable& t = m.Table(T98::DR);
         BeginEdit(t);
         step = QStringLiteral("1");
-        WriteColumns(dr, t, List(kDrevina), EditionBits(m), barvy);
+        WriteMap(T98Map::Drevina, dr, t, m, barvy);
         step = QStringLiteral("20");
         PostRow(t);
         dr.SetPuvodni_oznaceni(t.FieldByName(QStringLiteral("DR_ZKR")).AsString());
@@ -846,23 +604,10 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
                 dr.m_c.FId_TV = qint32(IntOf(tv.FieldByName(QStringLiteral("ID"))));
             }
             step = QStringLiteral("50");
-            SetField(tv, "N_Zkratka_dreviny", dr.DR_ZKR());
-            SetField(tv, "N_Druh_vykonu", 11);
+            SetField(tv, "N_Druh_vykonu", kKindTV98);
             SetField(tv, "N_Plocha", ProposalArea(dr, etaz, true));
-            SetField(tv, "N_Nalehavost", PropText(*etaz, "TV_NAL").trimmed());
-            SetField(tv, "Pocet_Zasahu", PropInt(*etaz, "TV_POC"));
-            SetField(tv, "N_Procento", PropInt(dr, "N_ProcentoTV"));
-            SetField(tv, "N_ObjemHa", PropInt(dr, "N_ObjemHaTV"));
-            SetField(tv, "ZpZadTV", PropText(dr, "ZpZadTV"));
-            SetField(tv, "STAV_ZPRAC", QString());
-            SetField(tv, "N_Objem", PropInt(dr, "DR_TV"));
             step = QStringLiteral("60");
-            SetTwin(tv, "N_Plocha_br", *etaz, "TV_P_TAX", barvy);
-            SetTwin(tv, "N_Nalehavost_br", *etaz, "TV_NAL", barvy);
-            SetTwin(tv, "Pocet_Zasahu_br", *etaz, "TV_POC", barvy);
-            SetTwin(tv, "N_Objem_br", dr, "DR_TV", barvy);
-            SetTwin(tv, "N_Procento_br", dr, "N_ProcentoTV", barvy);
-            SetTwin(tv, "N_ObjemHa_br", dr, "N_ObjemHaTV", barvy);
+            WriteMap(T98Map::NavrhTV, dr, tv, m, barvy, etaz);
             PostRow(tv);
         } else if (tvFound) {
             tv.Delete();
@@ -895,19 +640,11 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
             if (IsBlue(*etaz, "TO_P_TAX")) marker = IsBlue(dr, "DR_TO") ? QStringLiteral("2") : QStringLiteral("3");
             SetProp(dr, "ZpZadTO", TPropValue(marker));
         }
-        SetField(to, "N_Zkratka_dreviny", dr.DR_ZKR());
-        SetField(to, "N_Druh_vykonu", 10);
+        SetField(to, "N_Druh_vykonu", kKindTO98);
         SetField(to, "N_Plocha", ProposalArea(dr, etaz, false));
-        SetField(to, "N_Nalehavost", RemoveSpaces(PropText(*etaz, "TO_NAL")));
         SetField(to, "ZpZadTV", PropText(dr, "ZpZadTO"));
-        SetField(to, "Duvod", PropText(*etaz, "TO_DUVOD"));
-        SetField(to, "STAV_ZPRAC", QString());
-        SetField(to, "N_Objem", PropInt(dr, "DR_TO"));
         step = QStringLiteral("100");
-        SetTwin(to, "N_Plocha_br", *etaz, "TO_P_TAX", barvy);
-        SetTwin(to, "N_Nalehavost_br", *etaz, "TO_NAL", barvy);
-        SetTwin(to, "N_Objem_br", dr, "DR_TO", barvy);
-        SetTwin(to, "Duvod_br", *etaz, "TO_DUVOD", barvy);
+        WriteMap(T98Map::NavrhTO, dr, to, m, barvy, etaz);
         PostRow(to);
         step = QStringLiteral("103");
     } catch (const std::exception& e) {
@@ -921,7 +658,7 @@ void WritePoskozeniRowDB98(TPoskozeni& posk, TOvr98& m, TVcetneBarev barvy)
 {
     TTable& t = m.Table(T98::Poskoz);
     BeginEdit(t);
-    WriteColumns(posk, t, List(kPoskoz), EditionBits(m), barvy);
+    WriteMap(T98Map::Poskoz, posk, t, m, barvy);
     PostRow(t);
     posk.SetPuvodni_oznaceni(QString::number(IntOf(t.FieldByName(QStringLiteral("Druh_poskozeni")))));
 }
@@ -932,10 +669,10 @@ namespace {
 
 // What a failed save puts back on the records.
 struct TIdentity {
-    TObecnyLesniPrvek* record;
-    qint32 rid, vazba;
+    TObecnyLesniPrvek* record = nullptr;
+    qint32 rid = 0, vazba = 0;
     QString puvodni;
-    bool edited;
+    bool edited = false;
     // Species: the proposal rows and the area flags.
     qint32 idTV = 0, idTO = 0;
     bool carriesTV = false, carriesTO = false;
@@ -945,7 +682,12 @@ struct TIdentity {
 void CollectIdentities(TElement* e, std::vector<TIdentity>& out)
 {
     if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(e); r && !dynamic_cast<TLesniMnozina*>(r)) {
-        TIdentity id{r, r->RId(), r->Vazba(), r->Puvodni_oznaceni(), r->BylEditovan()};
+        TIdentity id;
+        id.record = r;
+        id.rid = r->RId();
+        id.vazba = r->Vazba();
+        id.puvodni = r->Puvodni_oznaceni();
+        id.edited = r->BylEditovan();
         if (auto* d = dynamic_cast<TDrevina*>(r)) {
             id.idTV = d->m_c.FId_TV;
             id.idTO = d->m_c.FId_TO;

@@ -69,9 +69,9 @@ bool ResaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy);
 
 // ---- Row writers -------------------------------------------------------------------
 // Each writes the record into the current row of its level's table (edit
-// mode is entered when the table is browsing), posts it and leaves it in
-// edit mode, and sets the record's Puvodni_oznaceni to the designation
-// written. Colour twins are written only with VcetneBarvy1. The writers
+// mode is entered when the table is browsing; the table must stand on a
+// row), posts it (the table then browses that row) and sets the record's
+// Puvodni_oznaceni to the designation written. Colour twins are written only with VcetneBarvy1. The writers
 // with a failure message of their own show it and throw Exception.
 void WriteOddeleniRowDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy);
 void WriteDilecRowDB98(TDilec& dil, TOvr98& m, TVcetneBarev barvy);
