@@ -11,6 +11,7 @@
 #include "forest/storage/settings.h"
 #include "forest/storage/template98/template98.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/tables_p.h"
 #include "platform/tables/writebatch.h"
 #include "platform/ui/headlessui.h"
 
@@ -681,13 +682,32 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
     }
 
     struct Kill {
-        int afterPosts;   // > 0: the child kills itself after that post
-        double fraction;  // else the parent kills it at that part of the save time
+        int afterPosts;       // > 0: the child kills itself after that post of the writer
+        const char* step;     // else at that step of the batch's commit (with index)
+        int index;
+        double fraction;      // else the parent kills it at that part of the save's time
+        bool expectAfter;     // the whole compartment must be there afterwards
     };
-    const Kill kills[] = {{1, 0}, {10, 0}, {30, 0}, {0, 0.3}, {0, 0.6}, {0, 0.8}, {0, 0.9}, {0, 0.95}, {0, 0.99}, {0, 1.05}};
+    const Kill kills[] = {
+        {1, nullptr, 0, 0, false},
+        {10, nullptr, 0, 0, false},
+        {30, nullptr, 0, 0, false},
+        {0, "staged", 0, 0, false},
+        {0, "staged", 3, 0, false},
+        {0, "journaled", 0, 0, false},
+        {0, "written", 0, 0, false},
+        {0, "written", 4, 0, false},
+        {0, "done", 0, 0, true},
+        // Kills at moments the parent picks: either outcome is sound.
+        {0, nullptr, 0, 0.5, false},
+        {0, nullptr, 0, 0.9, false},
+        {0, nullptr, 0, 1.3, false},
+    };
     int untouched = 0, complete = 0;
     for (const Kill& k : kills) {
-        SCOPED_TRACE(k.afterPosts ? k.afterPosts : int(k.fraction * 100));
+        SCOPED_TRACE(k.afterPosts ? std::to_string(k.afterPosts) + " posts"
+                     : k.step      ? std::string(k.step) + " " + std::to_string(k.index)
+                                   : std::to_string(k.fraction) + " of the time");
         QDir(m_data).removeRecursively();
         CopyDir(pristine, m_data);
         MakeCompartment(999);
@@ -699,9 +719,14 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
         if (child == 0) {
             close(ready[0]);
             auto m = Open();
-            if (k.afterPosts) SetWriter98PostHook([n = k.afterPosts](int posts) {
-                if (posts == n) raise(SIGKILL);
-            });
+            if (k.afterPosts)
+                SetWriter98PostHook([n = k.afterPosts](int posts) {
+                    if (posts == n) raise(SIGKILL);
+                });
+            if (k.step)
+                dx::tables::detail::setWriteBatchTestHook([&k](const char* step, int index) {
+                    if (std::string(step) == k.step && index == k.index) raise(SIGKILL);
+                });
             const char c = 1;
             if (write(ready[1], &c, 1) != 1) _exit(3);
             try {
@@ -715,7 +740,8 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
         char c = 0;
         ASSERT_EQ(read(ready[0], &c, 1), 1);
         close(ready[0]);
-        if (!k.afterPosts) {
+        const bool timed = !k.afterPosts && !k.step;
+        if (timed) {
             const qint64 ns = qint64(double(saveNs) * k.fraction);
             timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
             nanosleep(&ts, nullptr);
@@ -723,23 +749,24 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (k.afterPosts) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-        } else {
+        if (timed) {
             ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
         }
+        // The next user of the folder recovers it (so does any open).
         dx::tables::RecoverWriteBatch(m_data);
-        // Nothing of the batch's journal is left behind.
-        const auto now = WithoutCounter(Snapshot(m_data));
-        if (now == before) {
+        if (WithoutCounter(Snapshot(m_data)) == before) {
+            EXPECT_FALSE(k.expectAfter);
             ++untouched;
             continue;
         }
-        EXPECT_FALSE(k.afterPosts) << "a kill before the commit changed the tables";
+        EXPECT_TRUE(k.expectAfter || timed) << "a kill before the commit ended changed the tables";
         EXPECT_EQ(Counts(m_data), countsAfter);
         ++complete;
     }
-    EXPECT_GE(untouched, 3);
+    EXPECT_GE(untouched, 8);
+    EXPECT_GE(complete, 1);
     RecordProperty("untouched", untouched);
     RecordProperty("complete", complete);
 }
