@@ -82,7 +82,7 @@ const T98Column kSkupina[] = {
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha", "PSK_P_TAX"},
+    {"PSK_P", K::Float, "PSK_P|Plocha", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha", "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", k98NoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0|Plocha0", "PSK_P0_br", "PSK_P0", k98R6 | k98Round2},
     {"PSK_V", K::Float, "PSK_V|Vymera", "PSK_V_br", "PSK_V", k98R6},
@@ -250,7 +250,7 @@ const T98Column kEtaz[] = {
     // Two digits (StockYearFromStored98).
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
         k98Special},
-    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", k98W | k98R},
+    {"MZD", K::Text, "MZDs|MZDi", "MZD_br", "MZDs", k98W | k98R | k98Special},
     {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", k98W | k98Layout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", k98IfPresent | k98TwinIfPresent, "INTEGER"},
