@@ -407,10 +407,6 @@ void PorostRow(TCtx& x, TPorost& stand)
     // ZVL_STATUS, through its write routine, makes the stand's first
     // special status.
     ReadColumns(x, &stand, T98Map::Porost);
-    const T98MapInfo& info = Columns98(T98Map::Porost);
-    for (int i = 0; i < info.count; ++i)
-        if (info.cols[i].column && qstrncmp(info.cols[i].column, "ORG_UROVEN", 10) == 0)
-            ReadEntry(x, &stand, T98Map::Porost, i);
     stand.SetPuvodni_oznaceni(TextOf(x, T98::Porost, "POR"));
     if (TZvlStMN* statuses = stand.ZvlStMn(); statuses->Count() == 1)
         StoreByName(statuses->At(0), "Z_Porostu", TPropValue(qint64(1)));
