@@ -855,6 +855,7 @@ void WalkSpecies(TCtx& x, TEtaz* e)
         Guarded("DREVINA.DB", [&] {
             const QString code = TextOf(x, T98::DR, "DR_ZKR");
             TDrevinaMN* set = e->DrevinaMN();
+            const int before = set->Count();
             set->SetNovyPrvek(code);
             if (!set->Current()) {
                 set->SetJmenoAktualnihoPrvku(code);
@@ -864,10 +865,12 @@ void WalkSpecies(TCtx& x, TEtaz* e)
                     existing->SetName(set->JmenoProKlic(existing->DR_ZKR() + QStringLiteral("s DREV")));
                     set->SetNovyPrvek(code);
                 }
-                if (!set->Current() && IntOf(x, T98::DR, "PROC_SOUS") == 100)
+                if (set->Count() == before && IntOf(x, T98::DR, "PROC_SOUS") == 100)
                     set->SetNovyPrvek(code + QStringLiteral("s"));
             }
-            TDrevina* d = set->Current();
+            // Only a species made for this row takes it: the existing one
+            // that the tries above made current keeps its own row.
+            TDrevina* d = set->Count() > before ? set->Current() : nullptr;
             if (!d) {
                 Message(e->CeleOznaceni() + code + U(" vyskytuje se duplicitní drevina.") + QLatin1Char(' ')
                     + RowText(x, T98::DR));
@@ -924,8 +927,17 @@ void WalkStoreys(TCtx& x, TPorostniSkupina* g)
             Guarded("NAVRH.DB", [&] {
                 const QString code = TextOf(x, T98::ZAL, "N_Zkratka_dreviny");
                 TZalesneniMN* zs = e->ZalesneniMN();
-                zs->SetNovyPrvek(code);
-                TZalesneni* z = zs->Current();
+                // The species code read renames the record to the code's
+                // stored form, so an earlier record of the code is looked
+                // for by the code itself as well.
+                bool repeated = false;
+                for (int i = 0; i < zs->Count() && !repeated; ++i)
+                    repeated = zs->KratkeJmeno(zs->At(i)).trimmed() == code.trimmed();
+                TZalesneni* z = nullptr;
+                if (!repeated) {
+                    zs->SetNovyPrvek(code);
+                    z = zs->Current();
+                }
                 if (!z) {
                     Message(e->CeleOznaceni() + code + U(" vyskytuje se duplicitní drevina k zalesnění.")
                         + QLatin1Char(' ') + RowText(x, T98::ZAL));
