@@ -38,16 +38,16 @@ const T98Column kPorost[] = {
     {"BezPrir", K::Int, "BezPrir", nullptr, nullptr, k98Vrm, "INTEGER"},
     // Written from the ORG_UROVEN of the first, second and third element of
     // Org_UrovenMn, each only when that element exists.
-    {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1", k98W | k98Special},
-    {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2", k98W | k98Special},
-    {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3", k98W | k98Special},
+    {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1", k98W | k98SpecialWrite},
+    {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2", k98W | k98SpecialWrite},
+    {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3", k98W | k98SpecialWrite},
     {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR"},
     {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
     {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", k98W | k98R},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, k98Park, "CHAR(3)"},
     {"CISLO_ZONY", K::Int, "CISLO_ZONY", nullptr, nullptr, k98Park, "INTEGER"},
     // Written only: KATEGORIEint of the stand's overlap categories.
-    {"KATEGORIE", K::Int, nullptr, "KATEGORIE_br", "KATEGORIE", k98NoRead | k98Special},
+    {"KATEGORIE", K::Int, nullptr, "KATEGORIE_br", "KATEGORIE", k98NoRead | k98SpecialWrite},
     {nullptr, K::Int, nullptr, "KTG_STR_br", "KTG_STR"},
 };
 
@@ -63,7 +63,7 @@ const T98Column kPrekryv[] = {
 // IZVL_STAT: the digits of the status as an integer, when the column exists.
 const T98Column kZvlSt[] = {
     {"ZVL_STATUT", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT", k98W | k98R | k98Key},
-    {"IZVL_STAT", K::Int, "ZVL_STATUT", nullptr, nullptr, k98IfPresent | k98NoRead | k98Special},
+    {"IZVL_STAT", K::Int, "ZVL_STATUT", nullptr, nullptr, k98IfPresent | k98NoRead | k98SpecialWrite},
 };
 
 const T98Column kSkupina[] = {
@@ -82,7 +82,7 @@ const T98Column kSkupina[] = {
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha", "PSK_P_TAX"},
+    {"PSK_P", K::Float, "PSK_P|Plocha", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha", "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", k98NoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0|Plocha0", "PSK_P0_br", "PSK_P0", k98R6 | k98Round2},
     {"PSK_V", K::Float, "PSK_V|Vymera", "PSK_V_br", "PSK_V", k98R6},
@@ -127,7 +127,7 @@ const T98Column kSkupinaPozn[] = {
         {"NP_Z_KOD", K::Int, "NP_Z_KOD1", "NP_Z_KOD_br", "NP_Z_KOD1", k98Protection, "INTEGER"},              \
         /* written from its read routine (the derived zone), only when that is not empty */                  \
         {"NP_Z_KOD_2020", K::Text, "NP_Z_KOD_2020", "NP_Z_KOD_2020_br", "NP_Z_KOD_2020",                      \
-            k98Protection | k98IfPresent | k98TwinIfPresent | k98R | k98Special, "CHAR(3)"},                  \
+            k98Protection | k98IfPresent | k98TwinIfPresent | k98R | k98SpecialWrite, "CHAR(3)"},                  \
         {"PP_KOD", K::Int, "PP_KOD", "PP_KOD_br", "PP_KOD", k98Protection, "INTEGER"},                        \
         {"PR_KOD", K::Int, "PR_KOD", "PR_KOD_br", "PR_KOD", k98Protection, "INTEGER"},                        \
         {"SCHU_KOD", K::Int, "SCHU_KOD", "SCHU_KOD_br", "SCHU_KOD", k98Protection, "INTEGER"},                \
@@ -250,7 +250,7 @@ const T98Column kEtaz[] = {
     // Two digits (StockYearFromStored98).
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
         k98Special},
-    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", k98W | k98R},
+    {"MZD", K::Text, "MZDs|MZDi", "MZD_br", "MZDs", k98W | k98R | k98Special},
     {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", k98W | k98Layout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", k98IfPresent | k98TwinIfPresent, "INTEGER"},
@@ -279,7 +279,7 @@ const T98Column kDrevina[] = {
     {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR"},
     {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD"},
     // "0/1" is stored as "01".
-    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE", k98W | k98R | k98Special},
+    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE", k98W | k98R | k98SpecialWrite},
     {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS"},
     {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL"},
     {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", k98R},

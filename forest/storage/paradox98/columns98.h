@@ -69,14 +69,17 @@ enum : quint32 {
     k98Protection = 1u << 17,
     k98Key = 1u << 18,           // the level's designation (also Puvodni_oznaceni)
     k98Storey = 1u << 19,        // the property belongs to the storey owning the species (NAVRH rows)
-    // Rules the reader or writer carries out in code rather than by the
+    // Rules the reader and the writer carry out in code rather than by the
     // generic loop (office codes, notes, designations of proposals, the
-    // owner transfer, the stock year ...); the column's entry documents it.
+    // stock year ...); the column's entry documents it.
     k98Special = 1u << 20,
     k98Office = 1u << 21,        // an office code: stored +200000 for a municipality (StoredOfficeCode98)
     k98DigitsOnWrite = 1u << 22, // written as its digits only, "0" when it has none
     k98NoBlanksOnWrite = 1u << 23,  // written with every blank removed
     k98TrimOnWrite = 1u << 24,   // written trimmed
+    // Read by the generic rule; the writer writes it in code (its entry
+    // says how).
+    k98SpecialWrite = 1u << 25,
 };
 
 struct T98Column {
