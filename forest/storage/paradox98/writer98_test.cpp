@@ -7,6 +7,7 @@
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/settings.h"
 #include "forest/storage/template98/template98.h"
@@ -772,3 +773,156 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
 }
 
 } // namespace
+
+// ---- read back with the compartment reader -------------------------------------------------
+
+namespace {
+
+template <class S, class F>
+auto* FindIn(S* set, F match)
+{
+    for (int i = 0; i < set->Count(); ++i)
+        if (match(set->At(i))) return set->At(i);
+    return static_cast<decltype(set->At(0))>(nullptr);
+}
+
+QString PropText(TElement* e, const char* name)
+{
+    const TPropInfo* p = e->ClassType().Prop(QString::fromLatin1(name));
+    if (!p || !p->CanRead()) return QStringLiteral("<no property>");
+    const TPropValue v = p->get(e);
+    if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
+    return PropValueString(v);
+}
+
+} // namespace
+
+// What the writer stores, the reader reads back as it was.
+TEST_F(Writer98, ANewCompartmentReadsBackWithTheReader)
+{
+    MakeEmptyUnit();
+    MakeCompartment();
+    {
+        auto m = Open();
+        SaveOddeleniDB98(*m_odd, *m, VcetneBarvy1);
+    }
+    auto m = Open();
+    std::unique_ptr<TOddeleni> back = ReadOddeleniByNumberDB98(QStringLiteral("7"), *m, VcetneBarvy1);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->RId(), m_odd->RId());
+    ASSERT_EQ(back->DilecMN()->Count(), 1);
+    TDilec* dil = back->DilecMN()->At(0);
+    ASSERT_EQ(dil->PorostMN()->Count(), 2);
+    TPorost* por = FindIn(dil->PorostMN(), [](TPorost* p) { return p->POR() == QLatin1String("1"); });
+    ASSERT_TRUE(por);
+    EXPECT_EQ(PropText(por, "POR_TEXT"), m_note);
+    EXPECT_EQ(PropText(por, "MAJ_KOD"), "77");
+    EXPECT_EQ(por->Kategorie1Mn()->Count(), 1);
+    EXPECT_EQ(por->ZvlStMn()->Count(), 1);
+    EXPECT_EQ(por->BezlesiMN()->Count(), 1);
+    EXPECT_EQ(por->JinyPozemekMN()->Count(), 1);
+    EXPECT_EQ(por->OstatniMN()->Count(), 1);
+    ASSERT_EQ(por->PorostniSkupinaMN()->Count(), 1);
+    TPorostniSkupina* psk = por->PorostniSkupinaMN()->At(0);
+    EXPECT_EQ(PropText(psk, "PSK_TEXT"), "skupina");
+    // The office code is stored with its municipality mark; the record reads it without.
+    EXPECT_EQ(PropText(psk, "LES_URAD"), "150000");
+    TEtaz* etaz = FindIn(psk->EtazMN(), [](TEtaz* e) { return e->ETAZ().trimmed() == QLatin1String("1"); });
+    ASSERT_TRUE(etaz);
+    EXPECT_EQ(PropText(etaz, "Rok_zjisteni_zasoby"), "2007");
+    EXPECT_EQ(PropText(etaz, "PRO_P"), "0.5");
+    EXPECT_EQ(PropText(etaz, "TV_P"), "1.25");
+    EXPECT_EQ(PropText(etaz, "TV_POC"), "2");
+    EXPECT_EQ(PropText(etaz, "TO_P"), "0.75");
+    ASSERT_EQ(etaz->DrevinaMN()->Count(), 2);
+    ASSERT_EQ(etaz->ZalesneniMN()->Count(), 1);
+    EXPECT_EQ(PropText(etaz->ZalesneniMN()->At(0), "ZAL_DR").trimmed(), "DB");
+    TDrevina* sm = FindIn(etaz->DrevinaMN(), [](TDrevina* d) { return d->DR_ZKR().trimmed() == QLatin1String("SM"); });
+    ASSERT_TRUE(sm);
+    EXPECT_EQ(sm->RId(), m_sm->RId());
+    EXPECT_EQ(PropText(sm, "ZAST"), "60");
+    EXPECT_EQ(PropText(sm, "VYCETNI_ZAKLADNA"), "12.5");
+    EXPECT_EQ(GetBarva(sm, QStringLiteral("ZAST")), clAqua);
+    ASSERT_EQ(sm->PoskozeniMN()->Count(), 1);
+    EXPECT_EQ(PropText(sm->PoskozeniMN()->At(0), "POSKOZ_R"), "3");
+}
+
+// A compartment of the sample unit read, edited at several levels, with a
+// species added and one deleted, saved back and read again: exactly the
+// edits are there, and nothing else of the unit moved.
+TEST_F(Writer98, SampleCompartmentEditedAndSavedReadsBackWithTheEdits)
+{
+    CopySampleUnit();
+    auto m = Open();
+    std::unique_ptr<TOddeleni> odd = ReadOddeleniDB98(*m, VcetneBarvy1);
+    ASSERT_TRUE(odd);
+    const QString number = QString::number(odd->ODD());
+    // The first storey with at least two species.
+    TEtaz* etaz = nullptr;
+    TPorost* stand = nullptr;
+    for (int d = 0; !etaz && d < odd->DilecMN()->Count(); ++d)
+        for (int p = 0; !etaz && p < odd->DilecMN()->At(d)->PorostMN()->Count(); ++p) {
+            TPorost* por = odd->DilecMN()->At(d)->PorostMN()->At(p);
+            for (int g = 0; !etaz && g < por->PorostniSkupinaMN()->Count(); ++g)
+                for (int e = 0; !etaz && e < por->PorostniSkupinaMN()->At(g)->EtazMN()->Count(); ++e)
+                    if (por->PorostniSkupinaMN()->At(g)->EtazMN()->At(e)->DrevinaMN()->Count() >= 2) {
+                        etaz = por->PorostniSkupinaMN()->At(g)->EtazMN()->At(e);
+                        stand = por;
+                    }
+        }
+    ASSERT_TRUE(etaz);
+    const int speciesBefore = etaz->DrevinaMN()->Count();
+    const size_t rowsBefore = Rows("DREVINA.DB").size();
+    const size_t compartmentsBefore = Rows("ODDELENI.DB").size();
+
+    TDrevina* kept = etaz->DrevinaMN()->At(0);
+    const qint32 keptId = kept->RId();
+    Set(kept, "ZAST", Int(33));
+    kept->SetBylEditovan(true);
+    TDrevina* gone = etaz->DrevinaMN()->At(1);
+    const qint32 goneId = gone->RId();
+    etaz->PresunDoSmazDrevina(gone);
+    auto* added = Add<TDrevina>(etaz->DrevinaMN());
+    added->SetDR_ZKR(QStringLiteral("KL"));
+    added->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
+    Set(added, "ZAST", Int(7));
+    Set(etaz, "VEK", Int(123));
+    etaz->SetBylEditovan(true);
+    Set(stand, "MAJ_KOD", Txt("4242"));
+    stand->SetBylEditovan(true);
+
+    ASSERT_TRUE(ResaveOddeleniDB98(*odd, *m, VcetneBarvy1));
+    m.reset();
+    EXPECT_EQ(Rows("DREVINA.DB").size(), rowsBefore);
+    EXPECT_EQ(Rows("ODDELENI.DB").size(), compartmentsBefore);
+    EXPECT_TRUE(Where(Rows("DREVINA.DB"), "ID", goneId).empty());
+
+    m = Open();
+    std::unique_ptr<TOddeleni> back = ReadOddeleniByNumberDB98(number, *m, VcetneBarvy1);
+    ASSERT_TRUE(back);
+    TEtaz* e2 = nullptr;
+    TPorost* s2 = nullptr;
+    for (int d = 0; d < back->DilecMN()->Count(); ++d)
+        for (int p = 0; p < back->DilecMN()->At(d)->PorostMN()->Count(); ++p) {
+            TPorost* por = back->DilecMN()->At(d)->PorostMN()->At(p);
+            if (por->RId() == stand->RId()) s2 = por;
+            for (int g = 0; g < por->PorostniSkupinaMN()->Count(); ++g)
+                for (int e = 0; e < por->PorostniSkupinaMN()->At(g)->EtazMN()->Count(); ++e)
+                    if (por->PorostniSkupinaMN()->At(g)->EtazMN()->At(e)->RId() == etaz->RId())
+                        e2 = por->PorostniSkupinaMN()->At(g)->EtazMN()->At(e);
+        }
+    ASSERT_TRUE(e2);
+    ASSERT_TRUE(s2);
+    EXPECT_EQ(PropText(s2, "MAJ_KOD"), "4242");
+    EXPECT_EQ(PropText(e2, "VEK"), "123");
+    EXPECT_EQ(e2->DrevinaMN()->Count(), speciesBefore);
+    TDrevina* k2 = FindIn(e2->DrevinaMN(), [&](TDrevina* d) { return d->RId() == keptId; });
+    ASSERT_TRUE(k2);
+    EXPECT_EQ(PropText(k2, "ZAST"), "33");
+    TDrevina* a2 = FindIn(e2->DrevinaMN(), [&](TDrevina* d) { return d->RId() == added->RId(); });
+    ASSERT_TRUE(a2);
+    EXPECT_EQ(a2->DR_ZKR().trimmed(), "KL");
+    EXPECT_EQ(PropText(a2, "ZAST"), "7");
+    EXPECT_FALSE(FindIn(e2->DrevinaMN(), [&](TDrevina* d) { return d->RId() == goneId; }));
+}
