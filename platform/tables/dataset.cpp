@@ -664,6 +664,31 @@ public:
     void reorder(const Row* current, qint64 fallback)
     {
         sortOrder();
+        placeAfterChange(current, fallback);
+    }
+
+    // After one row was posted (added to the store, or changed): moves just
+    // that row to its place in the order, which is otherwise in order (a
+    // full sort for each of many posts into a large table costs far more
+    // than the post).
+    void reorderOne(Row* changed, qint64 fallback)
+    {
+        auto at = std::find(order.begin(), order.end(), changed);
+        if (at != order.end())
+            order.erase(at);
+        if (order.size() + 1 != store.size()) {
+            reorder(changed, fallback);
+            return;
+        }
+        rowsVersion = NextRowsVersion();
+        order.insert(std::upper_bound(order.begin(), order.end(), changed,
+                                      [this](const Row* a, const Row* b) { return rowLess(a, b); }),
+                     changed);
+        placeAfterChange(changed, fallback);
+    }
+
+    void placeAfterChange(const Row* current, qint64 fallback)
+    {
         computeRange();
         const qint64 p = current ? positionOf(current) : -1;
         if (p >= 0) {
@@ -1363,20 +1388,34 @@ void TDataSet::Post()
         std::vector<int> pk;
         for (const QString& n : detail::splitFieldList(d->primaryFields))
             pk.push_back(d->fieldIndex(n));
-        Row probe;
-        probe.values = d->editBuffer;
-        for (const auto& r : d->store) {
-            if (r.get() == d->editRow)
-                continue;
-            bool same = true;
-            for (int f : pk)
-                if (f >= 0 && detail::compareValues(r->values[f], probe.values[f],
-                                                     d->defs[f].DataType, false) != 0) {
-                    same = false;
-                    break;
-                }
-            if (same)
-                fail(QStringLiteral("Key violation"));
+        const std::vector<QVariant>& probe = d->editBuffer;
+        const auto comparePk = [&](const Row* r) {
+            for (int f : pk) {
+                if (f < 0)
+                    continue;
+                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType,
+                                                    false);
+                if (c != 0)
+                    return c;
+            }
+            return 0;
+        };
+        // Ordered by the primary key (the usual case): a binary search
+        // instead of a look at every row.
+        bool pkOrder = d->order.size() == d->store.size() && d->keyFields.size() >= pk.size()
+            && !d->keyCaseInsensitive;
+        for (size_t k = 0; pkOrder && k < pk.size(); ++k)
+            pkOrder = pk[k] >= 0 && d->keyFields[k] == pk[k] && !d->keyDesc[k];
+        if (pkOrder) {
+            auto it = std::partition_point(d->order.begin(), d->order.end(),
+                                           [&](const Row* r) { return comparePk(r) < 0; });
+            for (; it != d->order.end() && comparePk(*it) == 0; ++it)
+                if (*it != d->editRow)
+                    fail(QStringLiteral("Key violation"));
+        } else {
+            for (const auto& r : d->store)
+                if (r.get() != d->editRow && comparePk(r.get()) == 0)
+                    fail(QStringLiteral("Key violation"));
         }
     }
 
@@ -1393,7 +1432,7 @@ void TDataSet::Post()
         }
         d->state = TDataSetState::dsBrowse;
         d->editRow = nullptr;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     } else {
         auto row = std::make_unique<Row>();
         row->values = d->editBuffer;
@@ -1406,7 +1445,7 @@ void TDataSet::Post()
             throw;
         }
         d->state = TDataSetState::dsBrowse;
-        d->reorder(r, oldPos);
+        d->reorderOne(r, oldPos);
     }
     d->editBuffer.clear();
     d->fire(d->afterPost);
@@ -1447,7 +1486,14 @@ void TDataSet::Delete()
         d->reorder(r, p);
         throw;
     }
-    d->sortOrder();
+    // The order loses just that row.
+    auto at = std::find(d->order.begin(), d->order.end(), owned.get());
+    if (at != d->order.end() && d->order.size() == d->store.size() + 1) {
+        d->order.erase(at);
+        d->rowsVersion = NextRowsVersion();
+    } else {
+        d->sortOrder();
+    }
     d->computeRange();
     if (d->visibleCount() == 0) {
         d->pos = -1;

@@ -440,6 +440,39 @@ TEST_F(ParadoxKeys, EditingStatesAndErrors)
     EXPECT_TRUE(readWithPxlib(path("PORKTG1.DB")).empty());
 }
 
+TEST_F(ParadoxKeys, KeyViolationsWhateverTheCurrentIndex)
+{
+    // The primary order searches for the key; another order looks at every row.
+    for (const char* index : {"", "Kategorie", "ID;ODD;DIL;POR"}) {
+        SCOPED_TRACE(index);
+        t->SetIndexFieldNames(index);
+        const auto insert = [&](const char* dil, const char* id) {
+            t->Insert();
+            t->FieldByName("ODD").SetAsString("12");
+            t->FieldByName("DIL").SetAsString(dil);
+            t->FieldByName("POR").SetAsString("1");
+            t->FieldByName("ID").SetAsString(id);
+            t->Post();
+        };
+        EXPECT_THROW(insert("a", "1"), EDatabaseError);
+        t->Cancel();
+        // A key differing only in case is another key.
+        insert("A", "1");
+        ASSERT_TRUE(t->Locate("ODD;DIL;POR;ID", {"12", "A", "1", "1"}));
+        t->Delete();
+        // An edit may keep its own key, not take another row's.
+        ASSERT_TRUE(t->Locate("ODD;DIL;POR;ID", {"12", "a", "1", "2"}));
+        t->Edit();
+        t->FieldByName("Kategorie").SetAsString("40");
+        t->Post();
+        t->Edit();
+        t->FieldByName("ID").SetAsString("1");
+        EXPECT_THROW(t->Post(), EDatabaseError);
+        t->Cancel();
+        EXPECT_EQ(t->RecordCount(), 9);
+    }
+}
+
 TEST_F(ParadoxTable, ReadOnlyAndExclusiveOpens)
 {
     fixtures::writeParadox(path("T.DB"), kLtColumns, ltRows(), 1250, 1);

@@ -42,9 +42,11 @@ extern "C" {
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
@@ -103,13 +105,20 @@ void pxErrorHandler(pxdoc_t*, int, const char* msg, void*)
 
 struct PxDoc {
     pxdoc_t* px = nullptr;
+    bool closed = false;
     PxDoc() : px(PX_new2(pxErrorHandler, nullptr, nullptr, nullptr)) {}
     ~PxDoc()
     {
         if (px) {
-            PX_close(px);
+            close();
             PX_delete(px);
         }
+    }
+    void close()
+    {
+        if (px && !closed)
+            PX_close(px);
+        closed = true;
     }
     PxDoc(const PxDoc&) = delete;
     PxDoc& operator=(const PxDoc&) = delete;
@@ -592,15 +601,69 @@ struct TTable::Impl {
                                  const QString& password, const QString& tableName,
                                  const std::vector<const Row*>& rows)
     {
-        PxDoc doc;
-        pxdoc_t* px = doc.px;
-        if (!px)
-            fail(QStringLiteral("Out of memory"));
+        // pxlib seeks, asks for the position and writes around every
+        // record, each a system call or two on a file (seconds for a table
+        // of 100,000 rows). The table is built in memory and written at
+        // once; should that fail, it is written by pxlib to the file.
+        try {
+            if (writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows,
+                                    true))
+                return;
+        } catch (const EDatabaseError&) {
+        }
+        writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows, false);
+    }
+
+    // The bytes a table of these rows can take at most: a header and
+    // blocks of 1 to 32 KB holding as many records as fit (6 bytes of each
+    // block are its own); 0 when there is no sensible bound.
+    static qint64 paradoxSizeBound(int recordSize, qint64 rowCount)
+    {
+        if (recordSize <= 0)
+            return 0;
+        qint64 bound = 0;
+        for (qint64 block = 1024; block <= 32768; block *= 2) {
+            const qint64 perBlock = (block - 6) / recordSize;
+            if (perBlock > 0)
+                bound = std::max(bound, 65536 + (rowCount / perBlock + 2) * block);
+        }
+        return bound;
+    }
+
+    // inMemory: false when no bound on the size is known (nothing written).
+    static bool writeParadoxFileVia(const QString& file, const std::vector<TFieldDef>& defs,
+                                    int primaryKeys, const QString& codepage,
+                                    const QString& password, const QString& tableName,
+                                    const std::vector<const Row*>& rows, bool inMemory)
+    {
         const int n = int(defs.size());
         std::vector<char> type(n);
         std::vector<int> len(n), fdc(n);
         for (int i = 0; i < n; ++i)
             paradoxFieldFor(defs[i], type[i], len[i], fdc[i]);
+        std::vector<char> memory;
+        struct MemoryFile {
+            FILE* fp = nullptr;
+            ~MemoryFile()
+            {
+                if (fp)
+                    std::fclose(fp);
+            }
+        } memoryFile;
+        if (inMemory) {
+            const qint64 bound =
+                paradoxSizeBound(std::accumulate(len.begin(), len.end(), 0), qint64(rows.size()));
+            if (bound <= 0 || bound > (qint64(1) << 31))
+                return false;
+            memory.resize(size_t(bound));
+            memoryFile.fp = ::fmemopen(memory.data(), memory.size(), "w+");
+            if (!memoryFile.fp)
+                return false;
+        }
+        PxDoc doc;
+        pxdoc_t* px = doc.px;
+        if (!px)
+            fail(QStringLiteral("Out of memory"));
         // pxlib owns the field array and the names from here on.
         auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * n, "fields"));
         for (int i = 0; i < n; ++i) {
@@ -611,8 +674,9 @@ struct TTable::Impl {
             pf[i].px_fdc = fdc[i];
         }
         g_pxError.clear();
-        if (PX_create_file(px, pf, n, QFile::encodeName(file).constData(),
-                           primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
+        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+        if ((memoryFile.fp ? PX_create_fp(px, pf, n, memoryFile.fp, fileType)
+                           : PX_create_file(px, pf, n, QFile::encodeName(file).constData(), fileType))
             < 0)
             fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
         const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
@@ -692,6 +756,21 @@ struct TTable::Impl {
                     >= 0)
                 PX_write_primary_index(px, index.px);
         }
+        if (!memoryFile.fp)
+            return true;
+        // The header (written as the document closes) says how long the
+        // file is.
+        const pxhead_t* head = px->px_head;
+        const qint64 size = qint64(head->px_headersize)
+            + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
+        doc.close();
+        if (std::fflush(memoryFile.fp) != 0 || size <= 0 || size > qint64(memory.size()))
+            fail(QStringLiteral("Cannot create table '%1'").arg(file));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(memory.data(), size) != size || !out.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+        return true;
     }
 
     void rewriteParadox(const std::vector<const Row*>& rows)

@@ -388,3 +388,278 @@ TEST(WriteBatch, ATableWithBatchedChangesCannotBeReplaced)
     batch.Commit();
     EXPECT_EQ(idsWithPxlib(dir + "/NAVRH.DB"), (std::vector<int>{1, 2, 3, 4}));
 }
+
+namespace {
+
+constexpr int kOldDrevina = 2000;
+constexpr int kAddedDrevina = 200;
+
+// The child's part of the kill test: a batch over two tables, committed;
+// `ready` gets a byte just before the commit starts.
+[[noreturn]] void commitInChild(const QString& dir, int ready, const char* killAt, int killIndex)
+{
+    try {
+        if (killAt)
+            detail::setWriteBatchTestHook([&](const char* step, int i) {
+                if (QByteArray(step) == killAt && i == killIndex)
+                    ::raise(SIGKILL);
+            });
+        auto navrh = openTable(dir, "NAVRH.DB");
+        auto drevina = openTable(dir, "DREVINA.DB");
+        TWriteBatch batch(dir);
+        insertNavrh(*navrh, 4, "3a", "ctvrty");
+        for (int i = 0; i < kAddedDrevina; ++i) {
+            drevina->Insert();
+            drevina->FieldByName("ID").SetAsInteger(100000 + i);
+            drevina->FieldByName("VAZBA").SetAsInteger(4);
+            drevina->FieldByName("DR").SetAsString("SM");
+            drevina->Post();
+        }
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1)
+            ::_exit(3);
+        batch.Commit();
+        if (::write(ready, &byte, 1) != 1)
+            ::_exit(3);
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+// After recovery the unit is all old or all new; returns true when new.
+bool checkAllOldOrAllNew(const QString& dir)
+{
+    const std::vector<int> navrh = idsWithPxlib(dir + "/NAVRH.DB");
+    const std::vector<int> drevina = idsWithPxlib(dir + "/DREVINA.DB");
+    const bool navrhNew = navrh == std::vector<int>{1, 2, 3, 4};
+    EXPECT_TRUE(navrhNew || navrh == (std::vector<int>{1, 2, 3}));
+    const bool drevinaNew = int(drevina.size()) == kOldDrevina + kAddedDrevina;
+    EXPECT_TRUE(drevinaNew || int(drevina.size()) == kOldDrevina) << drevina.size();
+    EXPECT_EQ(navrhNew, drevinaNew);
+    // The primary indexes are those of the tables beside them: absent
+    // before the first commit, readable after it.
+    for (const char* index : {"/NAVRH.PX", "/DREVINA.PX"}) {
+        if (drevinaNew)
+            EXPECT_GE(indexRecordsWithPxlib(dir + index), 1) << index;
+        else
+            EXPECT_FALSE(QFileInfo::exists(dir + index)) << index;
+    }
+    for (const char* left : {"/.dxbatch", "/.dxbatch-new", "/.dxbatch-done"})
+        EXPECT_FALSE(QFileInfo::exists(dir + left)) << left;
+    // The layer reads what pxlib reads.
+    auto t = openTable(dir, "DREVINA.DB");
+    EXPECT_EQ(t->RecordCount(), int(drevina.size()));
+    return navrhNew;
+}
+
+struct KillRun {
+    bool killed = false;
+    qint64 commitNs = 0;   // from the ready byte to the end of the commit
+};
+
+KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 killAfterNs)
+{
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        commitInChild(dir, fds[1], killAt, killIndex);
+    }
+    ::close(fds[1]);
+    KillRun run;
+    char byte = 0;
+    const bool ready = ::read(fds[0], &byte, 1) == 1;
+    QElapsedTimer clock;
+    clock.start();
+    if (ready && killAfterNs >= 0) {
+        while (clock.nsecsElapsed() < killAfterNs) {
+        }
+        ::kill(child, SIGKILL);
+    } else if (ready && ::read(fds[0], &byte, 1) == 1) {
+        run.commitNs = clock.nsecsElapsed();
+    }
+    ::close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!run.killed)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return run;
+}
+
+} // namespace
+
+TEST(WriteBatch, AKilledCommitLeavesAllOldOrAllNew)
+{
+    QTemporaryDir tmp;
+    const QString pristine = tmp.path() + "/pristine";
+    QDir().mkpath(pristine);
+    writeUnit(pristine, kOldDrevina);
+    int run = 0;
+    const auto freshCopy = [&] {
+        const QString dir = tmp.path() + QStringLiteral("/run%1").arg(run++);
+        QDir().mkpath(dir);
+        for (const QString& name : QDir(pristine).entryList(QDir::Files))
+            QFile::copy(pristine + "/" + name, dir + "/" + name);
+        return dir;
+    };
+
+    // At each step of the commit; recovered by RecoverWriteBatch or by
+    // opening a table, by turns.
+    struct Case {
+        const char* step;
+        int index;
+        bool expectNew;
+    };
+    const Case cases[] = {
+        {"staged", 0, false},  {"staged", 1, false},  {"journaled", 0, false},
+        {"written", 0, false}, {"written", 1, false}, {"written", 2, false},
+        {"written", 3, false}, {"done", 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.index));
+        const QString dir = freshCopy();
+        const KillRun result = runChild(dir, c.step, c.index, -1);
+        EXPECT_TRUE(result.killed);
+        if (n++ % 2)
+            EXPECT_EQ(RecoverWriteBatch(dir), QByteArray(c.step) != "staged" && !c.expectNew);
+        else
+            openTable(dir, "ID.DB");   // any table of the folder
+        EXPECT_EQ(checkAllOldOrAllNew(dir), c.expectNew);
+    }
+
+    // At moments spread over the whole commit, measured first.
+    const QString measured = freshCopy();
+    const KillRun whole = runChild(measured, nullptr, 0, -1);
+    ASSERT_FALSE(whole.killed);
+    EXPECT_TRUE(checkAllOldOrAllNew(measured));
+    constexpr int kMoments = 16;
+    int olds = 0, news = 0;
+    for (int k = 0; k < kMoments; ++k) {
+        const QString dir = freshCopy();
+        const qint64 delay = whole.commitNs * 3 * (k + 1) / (2 * kMoments);
+        SCOPED_TRACE("kill after " + std::to_string(delay) + " ns");
+        runChild(dir, nullptr, 0, delay);
+        RecoverWriteBatch(dir);
+        (checkAllOldOrAllNew(dir) ? news : olds)++;
+        QDir(dir).removeRecursively();
+    }
+    std::printf("kills over 1.5 times a commit of %lld us: %d left the old tables, %d the new\n",
+                whole.commitNs / 1000, olds, news);
+}
+
+TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const std::vector<Column> columns = {{"KOD", 'C', 6}, {"POCET", 'N', 9}};
+    fixtures::writeDbase(dir + "/PODKLAD.DBF", columns, {{"A", 1}, {"B", 2}, {"C", 3}}, "CP1250");
+    auto first = openTable(dir, "podklad.dbf");
+    auto second = openTable(dir, "PODKLAD.DBF", "KOD");
+    const auto before = folderHashes(dir);
+    const auto change = [&] {
+        // Through one view: B changed, A deleted, D and E added, E deleted again.
+        ASSERT_TRUE(first->Locate("KOD", {"B"}));
+        first->Edit();
+        first->FieldByName("POCET").SetAsInteger(20);
+        first->Post();
+        ASSERT_TRUE(first->Locate("KOD", {"A"}));
+        first->Delete();
+        for (const char* kod : {"D", "E"}) {
+            first->Insert();
+            first->FieldByName("KOD").SetAsString(kod);
+            first->FieldByName("POCET").SetAsInteger(9);
+            first->Post();
+        }
+        // Through the other: E deleted, F added.
+        second->First();
+        ASSERT_TRUE(second->Locate("KOD", {"E"}));
+        second->Delete();
+        second->Insert();
+        second->FieldByName("KOD").SetAsString("F");
+        second->Post();
+        first->First();
+        EXPECT_EQ(first->RecordCount(), 4);   // B C D F
+    };
+    {
+        TWriteBatch batch(dir);
+        change();
+    }
+    EXPECT_EQ(folderHashes(dir), before);
+    first->First();
+    EXPECT_EQ(first->RecordCount(), 3);
+
+    TWriteBatch batch(dir);
+    change();
+    batch.Commit();
+    // shapelib reads records 1-6: A deleted, B 20, C, D, E (deleted), F.
+    DBFHandle h = DBFOpen(QFile::encodeName(dir + "/PODKLAD.DBF").constData(), "rb");
+    ASSERT_TRUE(h);
+    ASSERT_EQ(DBFGetRecordCount(h), 6);
+    const char* kods[] = {"A", "B", "C", "D", "E", "F"};
+    const bool gone[] = {true, false, false, false, true, false};
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(bool(DBFIsRecordDeleted(h, r)), gone[r]) << r;
+        if (!gone[r])
+            EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
+    }
+    EXPECT_EQ(DBFReadIntegerAttribute(h, 1, 1), 20);
+    DBFClose(h);
+    // The views' bookmarks (record numbers) still hold.
+    ASSERT_TRUE(second->Locate("KOD", {"F"}));
+    const TDataSet::TBookmark f = second->GetBookmark();
+    second->First();
+    EXPECT_TRUE(second->GotoBookmark(f));
+    EXPECT_EQ(second->FieldByName("KOD").AsString(), "F");
+}
+
+// Posting many rows into a large table in a batch costs one write of the
+// file; without a batch every post rewrites it. Run by hand for the figure
+// (--gtest_also_run_disabled_tests).
+TEST(WriteBatch, DISABLED_ManyPostsIntoALargeTable)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    // DX_BENCH_ROWS sets another size of the table.
+    const int kRows = qEnvironmentVariableIntValue("DX_BENCH_ROWS") > 0
+        ? qEnvironmentVariableIntValue("DX_BENCH_ROWS") : 100000;
+    constexpr int kPosts = 500;
+    writeUnit(dir, kRows);
+    QElapsedTimer clock;
+    clock.start();
+    auto drevina = openTable(dir, "DREVINA.DB");
+    const qint64 openMs = clock.restart();
+    int writes = 0;
+    HookReset reset;
+    detail::setWriteBatchTestHook([&](const char* step, int) {
+        if (QByteArray(step) == "written")
+            ++writes;
+    });
+    TWriteBatch batch(dir);
+    for (int i = 0; i < kPosts; ++i) {
+        drevina->Insert();
+        drevina->FieldByName("ID").SetAsInteger(1000000 + i);
+        drevina->FieldByName("VAZBA").SetAsInteger(i % 7);
+        drevina->FieldByName("DR").SetAsString("SM");
+        drevina->Post();
+    }
+    const qint64 postMs = clock.restart();
+    batch.Commit();
+    const qint64 commitMs = clock.restart();
+    EXPECT_EQ(writes, 2);   // DREVINA.DB and its .PX
+    EXPECT_EQ(int(idsWithPxlib(dir + "/DREVINA.DB").size()), kRows + kPosts);
+    // A few posts without a batch, for comparison.
+    for (int i = 0; i < 5; ++i) {
+        drevina->Insert();
+        drevina->FieldByName("ID").SetAsInteger(2000000 + i);
+        drevina->Post();
+    }
+    const qint64 fiveMs = clock.restart();
+    std::printf("%d rows (%lld bytes): open %lld ms; %d posts in a batch %lld ms, commit %lld ms; "
+                "5 posts without a batch %lld ms\n",
+                kRows, QFileInfo(dir + "/DREVINA.DB").size(), openMs, kPosts, postMs, commitMs,
+                fiveMs);
+}
