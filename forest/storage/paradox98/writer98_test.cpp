@@ -533,8 +533,31 @@ TEST_F(Writer98, ResaveWritesEditsNewAndDeletedRecords)
     Set(m_etaz, "PRO_P", TPropValue(0.0004));
     Set(m_etaz, "PRO_NAL", Txt(""));
     m_etaz->SetBylEditovan(true);
+    // A stock year cleared by the user does not stay behind in the row.
+    Set(m_etaz2, "Rok_zjisteni_zasoby", Int(0));
+    m_etaz2->SetBylEditovan(true);
     ASSERT_TRUE(ResaveOddeleniDB98(*m_odd, *m, BezBarvy1));
     EXPECT_TRUE(Where(Where(Rows("NAVRH.DB"), "VAZBA", m_etaz->RId()), "N_DRUH_VYKONU", 12).empty());
+    EXPECT_EQ(I(Where(Rows("ETAZ.DB"), "ID", m_etaz2->RId()).at(0), "ROK_ZJISTENI_ZASOBY"), 0);
+}
+
+// A deleted record whose row is gone (another user deleted it) stops the
+// re-save before anything is deleted or written; the deletion is kept.
+TEST_F(Writer98, ResaveWithADeletedRecordWithoutItsRowChangesNothing)
+{
+    MakeEmptyUnit();
+    MakeCompartment();
+    auto m = Open();
+    SaveOddeleniDB98(*m_odd, *m, BezBarvy1);
+    const auto before = WithoutCounter(Snapshot(m_data));
+    m_etaz->PresunDoSmazDrevina(m_bk);
+    m_bk->SetRId(987654);
+    Set(m_sm, "ZAST", Int(1));
+    m_sm->SetBylEditovan(true);
+    EXPECT_THROW(ResaveOddeleniDB98(*m_odd, *m, BezBarvy1), Exception);
+    EXPECT_EQ(WithoutCounter(Snapshot(m_data)), before);
+    EXPECT_EQ(m_etaz->SmazanyDrevinaMN()->Count(), 1);
+    EXPECT_TRUE(m_sm->BylEditovan());
 }
 
 TEST_F(Writer98, ResaveOfACompartmentWithoutItsRowWritesNothing)
