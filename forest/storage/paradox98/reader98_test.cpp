@@ -10,6 +10,7 @@
 #include "platform/errors/exception.h"
 
 #include <functional>
+#include <limits>
 
 extern "C" {
 #include <paradox.h>
@@ -461,4 +462,77 @@ TEST_F(Reader98Unit, MissingColumns)
     EXPECT_EQ(Prop(Species(odd.get(), "SM"), "VYSKA"), QStringLiteral("30"));
     EXPECT_EQ(Prop(Species(again.get(), "SM"), "VYSKA"), QStringLiteral("30"));
     EXPECT_EQ(Messages().filter(QStringLiteral("ZAST")).size(), 1) << All();
+}
+
+// A value that is not what its column holds: a damaged species row is
+// reported and the other species are read; a damaged storey row fails the
+// compartment, and the walk goes on with the next compartment.
+TEST_F(Reader98Unit, DamagedRowsAreReported)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 60}, {"VYCETNI_ZAKLADNA", inf}});
+    Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 40}});
+    Row("BEZLESI.DB", {{"ID", 1e12}, {"VAZBA", 30}, {"BZL", 4}});
+    Row("ODDELENI.DB", {{"ID", 11}, {"VAZBA", 1}, {"ODD", 2}});
+    Row("DILEC.DB", {{"ID", 21}, {"VAZBA", 11}, {"DIL", "A"}});
+    Row("POROST.DB", {{"ID", 32}, {"VAZBA", 21}, {"POR", "1"}});
+    Row("PS.DB", {{"ID", 42}, {"VAZBA", 32}, {"PSK", "1"}});
+    Row("ETAZ.DB", {{"ID", 52}, {"VAZBA", 42}, {"ETAZ", "1"}, {"PODIL_ET", 100}, {"ETAZ_PP", inf}});
+    Row("ODDELENI.DB", {{"ID", 12}, {"VAZBA", 1}, {"ODD", 3}});
+    auto m = Open();
+    auto odd = ReadFirst(*m);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(Prop(Species(odd.get(), "SM"), "ZAST"), QStringLiteral("60"));
+    EXPECT_EQ(Prop(Species(odd.get(), "BK"), "ZAST"), QStringLiteral("40"));
+    EXPECT_TRUE(Said(U("Chyba při načítání dřeviny : ") + Species(odd.get(), "SM")->CeleOznaceni())) << All();
+    EXPECT_TRUE(Said(U("VYCETNI_ZAKLADNA"))) << All();
+    EXPECT_TRUE(Said(U("Chyba při načítání bezlesí : "))) << All();
+    try {
+        ReadOddeleniDB98(*m, VcetneBarvy1);
+        ADD_FAILURE() << "the damaged storey was read";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(U("Chyba při načítání etáže : "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ETAZ_PP"))) << e.Message().toStdString();
+    }
+    auto third = ReadOddeleniDB98(*m, VcetneBarvy1);
+    EXPECT_EQ(third->ODD(), 3);
+    EXPECT_TRUE(m->Table(T98::ODD).Eof());
+}
+
+// Storey tables of 2010 and older have no PODIL_ET: read through ZAKM when
+// the module may, and refused with the conversion message otherwise.
+TEST_F(Reader98Unit, StoreyTablesOf2010)
+{
+    DropColumns("ETAZ.DB", {QStringLiteral("PODIL_ET"), QStringLiteral("PODIL_ET_br"), QStringLiteral("ZAKM_ET")},
+        {{QStringLiteral("ZAKM"), dx::tables::TFieldType::ftInteger, 0, false}});
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(m_data);
+        t.SetTableName(QStringLiteral("ETAZ.DB"));
+        t.Open();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ZAKM")).SetAsInteger(9);
+        t.FieldByName(QStringLiteral("EtVedle")).SetAsString(QStringLiteral("X"));
+        t.Post();
+    }
+    {
+        auto m = Open(true);
+        ASSERT_TRUE(m->MoznoNacitatData2010aStarsi);
+        auto odd = ReadFirst(*m);
+        EXPECT_TRUE(m->nutnoNacitatData2010aStarsi);
+        EXPECT_EQ(Prop(Storey(odd.get()), "ZAKM"), QStringLiteral("9"));
+        EXPECT_EQ(Prop(Storey(odd.get()), "EtVedle"), QString());
+        EXPECT_TRUE(Messages().isEmpty()) << All();
+    }
+    auto m = Open(true);
+    m->MoznoNacitatData2010aStarsi = false;
+    const QString text = U("Data nejsou kompatibilní s vyr2011. Je třeba provést konverzi.");
+    try {
+        ReadFirst(*m);
+        ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), text);
+    }
+    EXPECT_EQ(Messages(), QStringList{text});
 }

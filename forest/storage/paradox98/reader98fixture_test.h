@@ -115,8 +115,9 @@ protected:
         t.Post();
         t.Close();
     }
-    // Removes columns from a table of the data folder (an older table).
-    void DropColumns(const char* file, QStringList columns)
+    // Removes columns from a table of the data folder and adds others at its
+    // end (an older table).
+    void DropColumns(const char* file, QStringList columns, std::vector<dx::tables::TFieldDef> added = {})
     {
         dx::tables::TTable t;
         t.SetDatabaseName(m_data);
@@ -132,6 +133,10 @@ protected:
             rows.push_back(row);
         }
         const auto indexes = t.IndexDefs();
+        for (auto& f : added) {
+            kept.push_back(f);
+            for (auto& row : rows) row.emplace_back();
+        }
         t.Close();
         t.DeleteTable();
         dx::tables::TTable n;

@@ -2,6 +2,7 @@
 // plan database (TLiteReader) and of the 1998 table set (ReadOddeleniDB98)
 // gives the same record tree, stored column by stored column.
 #include "forest/model/base/columns.h"
+#include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/litereader.h"
 #include "forest/storage/paradox98/reader98.h"
@@ -88,7 +89,53 @@ void Compare(TObecnyLesniPrvek* lite, TObecnyLesniPrvek* p98, const QString& pat
         if (!ca.count(key)) diffs << path + QStringLiteral("/") + key + QStringLiteral(": only in p98");
 }
 
+// The colour marks of the record by property, those of clInfoBk (code 0)
+// and cl3DLight (a mark set's default) left out; a record without a mark
+// set reads as having none.
+std::map<QString, TColor> Marks(TObecnyLesniPrvek* r)
+{
+    std::map<QString, TColor> out;
+    TVlastnostiMN* set = MarksOf(r);
+    if (!set) return out;
+    for (int i = 0; i < set->Count(); ++i)
+        if (auto* v = dynamic_cast<TVlastnosti*>(set->Get(i)))
+            if (v->barva != clInfoBk && v->barva != cl3DLight) out[set->KratkeJmeno(v).trimmed()] = v->barva;
+    return out;
+}
+
+void CompareMarks(TObecnyLesniPrvek* lite, TObecnyLesniPrvek* p98, const QString& path, QStringList& diffs)
+{
+    const auto a = Marks(lite), b = Marks(p98);
+    for (const auto& [name, colour] : a)
+        if (!b.count(name) || b.at(name) != colour)
+            diffs << path + QStringLiteral(": mark ") + name + QStringLiteral(" lite=%1 p98=%2").arg(colour).arg(b.count(name) ? b.at(name) : clInfoBk);
+    for (const auto& [name, colour] : b)
+        if (!a.count(name)) diffs << path + QStringLiteral(": mark ") + name + QStringLiteral(" only p98=%1").arg(colour);
+    const auto ca = Children(lite), cb = Children(p98);
+    for (const auto& [key, child] : ca)
+        if (auto it = cb.find(key); it != cb.end()) CompareMarks(child, it->second, path + QStringLiteral("/") + key, diffs);
+}
+
 } // namespace
+
+TEST_F(Reader98Test, BothSampleUnitsReadTheSameColourMarks)
+{
+    CopySample();
+    const QString plan = SampleRoot() + QStringLiteral("/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
+    dx::tables::TSqlConnection c(plan);
+    c.SetReadOnly(true);
+    c.Open();
+    TLiteReader lite(c, TEditionSettings());
+    auto m = Open();
+    QStringList diffs;
+    for (m->Table(T98::ODD).First(); !m->Table(T98::ODD).Eof();) {
+        auto p98 = ReadOddeleniDB98(*m, VcetneBarvy1);
+        auto fromLite = lite.ReadCompartment(p98->RId(), VcetneBarvy1);
+        ASSERT_TRUE(fromLite);
+        CompareMarks(fromLite.get(), p98.get(), QStringLiteral("ODD ") + p98->Puvodni_oznaceni(), diffs);
+    }
+    EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " differences:\n" << diffs.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(Reader98Test, BothSampleUnitsReadAlike)
 {
