@@ -18,6 +18,7 @@
 #include "forest/unit/source98.h"
 #include "forest/unit/sourcelite.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -33,11 +34,43 @@ const QString kVyr98 = QStringLiteral("Vyr98-Paradox");
 
 void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
+// Runs an action of a script property; what goes wrong is told to the user
+// as it stands, and the script goes on.
+template <class F>
+void RunAction(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+    }
+}
+
 // The part of a folder text before its last separator (either kind).
 QString ParentOf(const QString& folder)
 {
     const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? QString() : folder.left(cut);
+}
+
+// The folder whose "CISELNIK" holds the national code lists of the 1998
+// table set: the root directory when it has one, else the nearest folder
+// above the unit's data folder that has one, else the root directory.
+QString CodeListHome98(const QString& dataFolder)
+{
+    auto has = [](const QString& folder) {
+        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
+    };
+    const QString root = GetRootDirectory();
+    if (!root.isEmpty() && has(root)) return root;
+    QString folder = dx::paths::resolve(dataFolder);
+    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
+        if (has(folder)) return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return root;
 }
 
 } // namespace
@@ -83,20 +116,27 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     // a folder detects its source kind as opening a unit of the catalogue
     // does; writing true to the two reading properties reads the first or
     // the next compartment; KonecOddeleni says that the walk is over.
+    // A relative folder is taken from the root directory, as data paths of
+    // scripts are.
     b.writeOnly("NajdiTypDatLHP", [](L* u, QString folder) {
-         u->NajdiTypDatLHP(false, folder, true, u->PouzeCteni(), true, false);
+         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed())) folder = ExpandRootPath(folder.trimmed());
+         RunAction([&] { u->NajdiTypDatLHP(false, folder, true, u->PouzeCteni(), true, false); });
      }).never();
     b.prop("nactiPrvniOddeleni", [](L*) { return false; },
            [](L* u, bool run) {
-               if (run) u->nactiPrvniOddeleni();
+               if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
            })
         .never();
     b.prop("nactiOddeleni", [](L*) { return false; },
            [](L* u, bool run) {
-               if (run) u->nactiOddeleni(false);
+               if (run) RunAction([u] { u->nactiOddeleni(false); });
            })
         .never();
-    b.readOnly("KonecOddeleni", &L::KonecOddeleni).never();
+    b.readOnly("KonecOddeleni", [](L* u) {
+         bool end = true;
+         RunAction([&] { end = u->KonecOddeleni(); });
+         return end;
+     }).never();
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -214,7 +254,7 @@ TOvr98* TLesniCelek::LOvr98()
         SetBezDotazuNaAdresar(true);
         TOvr98Options options;
         options.dataDirectory = m_adresarObecnychDat;
-        options.programDirectory = ProgramDirectory98.isEmpty() ? GetRootDirectory() : ProgramDirectory98;
+        options.programDirectory = ProgramDirectory98.isEmpty() ? CodeListHome98(m_adresarObecnychDat) : ProgramDirectory98;
         options.readOnly = m_pouzeCteni;
         if (GlobalniTypDatLHP() == DBlite) SetGlobalniTypDatLHP(vyr98);
         auto source = std::make_unique<TParadox98UnitSource>(options);

@@ -189,7 +189,9 @@ public:
     // Options handed to the modules when they are created (tests point the
     // code lists and the settings elsewhere).
     QString CodeListDatabase;    // SQLite code lists; empty: under the root directory
-    QString ProgramDirectory98;  // folder with "CISELNIK"; empty: the root directory
+    // The folder with "CISELNIK"; empty: the root directory when it has
+    // one, else the nearest folder above the data folder that has one.
+    QString ProgramDirectory98;
 
     // ---- the compartment list (compartmentlist.cpp) ----------------------------------
     // The sorted list of compartment numbers, each right-aligned to width 3
