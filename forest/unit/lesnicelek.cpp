@@ -232,7 +232,11 @@ TFOVR98VCL* TLesniCelek::LOvr98VCL()
         options.codeListDatabase = CodeListDatabase;
         // The code lists of a SQLite unit answer from SQLite.
         SetGlobalniTypDatLHP(DBlite);
-        m_lite = std::make_unique<TLiteUnitSource>(QDir(m_adresarObecnychDat).filePath(FjmenoLite), options);
+        auto source = std::make_unique<TLiteUnitSource>(QDir(m_adresarObecnychDat).filePath(FjmenoLite), options);
+        // The unit's records find the code lists of the unit's own module
+        // among the unit's children, never another unit's.
+        if (tciselnikVCL* own = source->Module().CodeLists().CiselnikVCL()) AddElement(own);
+        m_lite = std::move(source);
         m_jakBylNacten = kLite;
     }
     return FFOvr98VCL();
