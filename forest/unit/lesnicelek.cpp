@@ -174,7 +174,12 @@ QString TLesniCelek::PHSNazev()
 {
     if (!m_phsNazev.isEmpty()) return m_phsNazev;
     QString result;
-    if (m_jakBylNacten == kLite) result = ParentOf(m_adresarObecnychDat) + QStringLiteral("\\PHS");
+    if (m_jakBylNacten == kLite) {
+        // "PHS" beside the data folder, joined with the separator the
+        // folder text uses.
+        const bool windows = m_adresarObecnychDat.contains(QLatin1Char('\\'));
+        result = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
+    }
     if (m_jakBylNacten == kVyr98 && FFOvr98()) result = FFOvr98()->PhsDirectory();
     if (result.isEmpty())
         if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) result = item->AdresarPomDat_SC;

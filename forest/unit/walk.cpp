@@ -46,7 +46,12 @@ TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool tr
 {
     if (!compartment) return nullptr;
     TOddeleni* c = compartment.release();
-    LHC()->OddeleniMN()->AddElement(c);
+    TOddeleniMN* set = LHC()->OddeleniMN();
+    // The set remembers the number of the compartment held before.
+    auto* previous = dynamic_cast<TOddeleni*>(set->AktualniPrvek());
+    const QString previousNumber = previous ? QString::number(previous->ODD()) : QString();
+    set->AddElement(c);
+    if (previous) set->SetJmenoStarehoPrvku(previousNumber);
     if (transform) DistributeTransforDleMajitele(c, TransforDleMajiteleMN());
     c->nastavAktualniNaPrvni();
     return c;
