@@ -253,6 +253,19 @@ public:
     bool UlozZnovuOddeleni(TOddeleni* vOdd);
     bool SmazODD_dleObjektu(TOddeleni* vOdd);
 
+    // ---- item lists of the exchange standard (itemlists.cpp) --------------------------
+    // Each read once from its INI section into a list named like the
+    // property and kept as a child; only for units read from Paradox data
+    // (otherwise none, and for the lists marked so the user is told
+    // "Nevím jak byl načten lesní celek.").
+    // SeznamExportStandard: section "PolozkyStandardu_ExportDoStandardu" of
+    // "UnivExp.ini" beside the program, else of AdrStandardIniFile when it
+    // names "\QVT.INI" (the field is upper-cased), else of PHSNazev + "\PHS.INI".
+    TElement* SeznamExportStandard() override;
+    // The others: section "PolozkyStandardu<file>_FST" of AdrStandardIniFile
+    // for file PP, BZL, CPP, CPB, CPJ, JP, OST or LHC.
+    TElement* SeznamStandard(const QString& file);
+
     // ---- other parts of the unit -------------------------------------------------------
     // The three pick-text lists: created on the first read, named
     // "PoznNmdDto" and added as a child; the same object afterwards.

@@ -9,6 +9,7 @@
 #include "forest/codes/codeitems.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
+#include "forest/codes/forestrecursors.h"
 #include "forest/codes/mgmtsetrules.h"
 #include "forest/codes/owners.h"
 #include "forest/codes/rulesetfiles.h"
@@ -185,6 +186,45 @@ TEST(LesniCelek, OwnerTransformationsLoadFromTheSharedFolderOrStartEmpty)
     unit.NactiTransforDleMajitele();
     EXPECT_EQ(unit.TransforDleMajiteleMN()->Count(), 0);
     EXPECT_FALSE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+}
+
+} // namespace
+
+namespace {
+
+// The item lists of the exchange standard: read once from their INI
+// sections, only for units read from Paradox data.
+TEST(LesniCelek, ItemListsOfTheStandardOnlyForParadoxUnits)
+{
+    RegisterForestUnitClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("std.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[PolozkyStandarduPP_FST]\r\nODD=ANO\r\nDIL=NE\r\n");
+    f.close();
+
+    TLesniCelek lite;
+    lite.SetJakBylNacten(QStringLiteral("LITE"));
+    lite.SetAdrStandardIniFile(ini);
+    EXPECT_EQ(lite.SeznamStandard(QStringLiteral("BZL")), nullptr);
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+    EXPECT_EQ(lite.SeznamStandard(QStringLiteral("PP")), nullptr);
+    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
+    EXPECT_EQ(lite.SeznamExportStandard(), nullptr);
+
+    TLesniCelek p98;
+    p98.SetJakBylNacten(QStringLiteral("Vyr98-Paradox"));
+    p98.SetAdrStandardIniFile(ini);
+    auto* pp = dynamic_cast<TLesniStringListElement*>(p98.SeznamStandard(QStringLiteral("PP")));
+    ASSERT_NE(pp, nullptr);
+    EXPECT_EQ(pp->GetName(), QStringLiteral("SeznamStandardPP_FST"));
+    EXPECT_EQ(p98.SeznamStandard(QStringLiteral("pp")), pp);
+    EXPECT_GE(p98.IndexOf(pp), 0);
+    pp->AktualniPolozka = QStringLiteral("odd");
+    EXPECT_TRUE(pp->AktualniJeVSeznamuAMaAno());
 }
 
 } // namespace
