@@ -318,3 +318,31 @@ TEST(CompartmentList, RightAlignedSortedWithoutRepeats)
 }
 
 } // namespace
+
+namespace {
+
+// Deleting a compartment through the data set takes its rows with it; the
+// walk goes on with the compartment after it. The header row is written
+// back by ulozSe.
+TEST_F(UnitWalk, DeleteCompartmentAndSaveHeader)
+{
+    auto u = Open(LiteData());
+    const QStringList stored = StoredNumbers(LitePlan());
+    TOddeleni* first = u->LHC()->Oddeleni();
+    const qint32 firstId = first->RId();
+    const QString standsBelow = QStringLiteral(
+        "select count(*) from porost p join dilec d on p.VAZBA = d.ID where d.VAZBA = %1").arg(firstId);
+    ASSERT_NE(Sqlite3(LitePlan(), standsBelow), QStringList{QStringLiteral("0")});
+    ASSERT_TRUE(u->SmazODD_dleObjektu(first));
+    EXPECT_EQ(StoredNumbers(LitePlan()), stored.mid(1));
+    EXPECT_EQ(Sqlite3(LitePlan(), standsBelow), QStringList{QStringLiteral("0")});
+    u->nactiOddeleni();
+    EXPECT_EQ(QString::number(u->LHC()->Oddeleni()->ODD()), stored.value(1));
+
+    u->LHC()->SetPropertyStringByName(QStringLiteral("LHC_NAZ"), QString::fromUtf8("Nový název"));
+    u->ulozSe();
+    EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ from lhc")), QStringList{QString::fromUtf8("Nový název")});
+    EXPECT_EQ(Messages(), 0);
+}
+
+} // namespace
