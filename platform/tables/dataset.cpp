@@ -863,8 +863,10 @@ void TDataSet::Close()
     d->active = false;
     d->state = TDataSetState::dsInactive;
     d->editRow = nullptr;
-    d->resetRows();
+    // The back end may still need the rows as it closes (a write batch
+    // keeps them when this dataset held the latest ones).
     DoClose();
+    d->resetRows();
 }
 
 bool TDataSet::Active() const { return d->active; }

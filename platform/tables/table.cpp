@@ -11,7 +11,14 @@
 // re-read the file before their next move. Before a write every open also
 // compares the file with what it last read or wrote, so rows written by
 // another process are read first instead of being overwritten.
+//
+// While a write batch covers the table's folder (writebatch.h), a change is
+// not written: the TTable that made it becomes the holder of the file's
+// latest rows, and the other TTable objects on the file copy them from it
+// (instead of re-reading the file) before their next move. The batch writes
+// the holder's rows on Commit.
 #include "platform/tables/tables_p.h"
+#include "platform/tables/writebatch.h"
 
 #include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
@@ -38,6 +45,7 @@ extern "C" {
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
 // the library but not declared in its header.
@@ -212,28 +220,6 @@ QByteArray encode(const QString& text, const QString& codepage)
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
-// Tables open in this process, by canonical path: a write through one
-// TTable raises the number, and the others re-read before their next move.
-struct SharedTable {
-    std::atomic<quint64> generation{0};
-};
-
-std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
-{
-    static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<SharedTable>> tables;
-    const QString key = QFileInfo(path).canonicalFilePath();
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = tables.begin(); it != tables.end();)
-        it = it->second.expired() ? tables.erase(it) : std::next(it);
-    std::shared_ptr<SharedTable> shared = tables[key].lock();
-    if (!shared) {
-        shared = std::make_shared<SharedTable>();
-        tables[key] = shared;
-    }
-    return shared;
-}
-
 // What tells a file's contents apart from what it held at another time.
 struct FileStamp {
     qint64 inode = -1, size = -1, mtimeNs = -1;
@@ -252,6 +238,32 @@ FileStamp fileStamp(const QString& path)
     return stamp;
 }
 
+// Tables open in this process, by canonical path: a write through one
+// TTable raises the number, and the others re-read before their next move.
+struct SharedTable {
+    std::atomic<quint64> generation{0};
+    // The file as this process last wrote it, holding the rows of that
+    // generation: an open that has seen them need not read it again.
+    quint64 writtenGeneration = 0;
+    FileStamp writtenStamp;
+};
+
+std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<SharedTable>> tables;
+    const QString key = QFileInfo(path).canonicalFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = tables.begin(); it != tables.end();)
+        it = it->second.expired() ? tables.erase(it) : std::next(it);
+    std::shared_ptr<SharedTable> shared = tables[key].lock();
+    if (!shared) {
+        shared = std::make_shared<SharedTable>();
+        tables[key] = shared;
+    }
+    return shared;
+}
+
 } // namespace
 
 // ---- TTable -------------------------------------------------------------
@@ -266,6 +278,7 @@ struct TTable::Impl {
 
     // Open state.
     QString path;
+    QString canonicalPath, canonicalDir, fileName;   // where write batches look the file up
     QString codePage;
     bool dbase = false;
     int lockFd = -1;
@@ -291,9 +304,25 @@ struct TTable::Impl {
     }
     void markWritten()
     {
+        seenStamp = fileStamp(path);
+        if (shared) {
+            seenGeneration = ++shared->generation;
+            shared->writtenGeneration = seenGeneration;
+            shared->writtenStamp = seenStamp;
+        }
+    }
+    // A change held in memory by a write batch: the other opens of the
+    // file copy the rows before their next move.
+    void markChangedInMemory()
+    {
         if (shared)
             seenGeneration = ++shared->generation;
-        seenStamp = fileStamp(path);
+    }
+
+    // The active write batch covering the file, or nullptr.
+    detail::WriteBatchState* batch() const
+    {
+        return canonicalDir.isEmpty() ? nullptr : detail::batchCovering(canonicalDir, fileName);
     }
 
     bool isDbase() const
@@ -817,9 +846,23 @@ struct TTable::Impl {
         if (!h)
             fail(QStringLiteral("Cannot write to table '%1'").arg(path));
         const int r = inserted ? DBFGetRecordCount(h) : int(row.id - 1);
+        const bool ok = writeDbaseValues(h, r, fields, codePage, row.values);
+        DBFClose(h);
+        markWritten();
+        if (!ok)
+            fail(QStringLiteral("Cannot write record %1 of '%2'").arg(r + 1).arg(path));
+        if (inserted)
+            row.id = r + 1;
+    }
+
+    // Writes the values into record r (0-based; r = the record count
+    // appends one); false when shapelib refuses a value.
+    static bool writeDbaseValues(DBFHandle h, int r, const std::vector<TFieldDef>& fields,
+                                 const QString& codePage, const std::vector<QVariant>& values)
+    {
         bool ok = true;
         for (int i = 0; i < int(fields.size()) && ok; ++i) {
-            const QVariant& v = row.values[i];
+            const QVariant& v = i < int(values.size()) ? values[i] : QVariant();
             if (!v.isValid() || v.isNull()) {
                 ok = DBFWriteNULLAttribute(h, r, i);
                 continue;
@@ -848,12 +891,7 @@ struct TTable::Impl {
             }
             }
         }
-        DBFClose(h);
-        markWritten();
-        if (!ok)
-            fail(QStringLiteral("Cannot write record %1 of '%2'").arg(r + 1).arg(path));
-        if (inserted)
-            row.id = r + 1;
+        return ok;
     }
 
     void deleteDbaseRows(const std::vector<qint64>& ids)
@@ -868,6 +906,179 @@ struct TTable::Impl {
         markWritten();
         if (!ok)
             fail(QStringLiteral("Cannot delete from table '%1'").arg(path));
+    }
+};
+
+// ---- Write batches ------------------------------------------------------
+
+// A table file changed in a write batch. The TTable that made the last
+// change holds the file's latest rows (owner); when it closes, a copy of
+// them stays here. Commit writes them.
+struct TableBatchFile final : detail::BatchedFile {
+    using Row = TTable::Row;
+
+    std::shared_ptr<SharedTable> shared;
+    QString path, pxPath;
+    bool dbase = false;
+    // What writing the file takes (as in TTable::Impl).
+    std::vector<TFieldDef> fields;
+    int primaryKeyCount = 0;
+    QString codePage, password, tableName;
+
+    const TTable* owner = nullptr;
+    std::vector<Row> kept;
+    // dBase: rows keep their record numbers as ids; new rows are numbered
+    // on from the file's records.
+    qint64 fileRecords = 0, nextRecord = 1, emptiedUpTo = 0;
+    std::set<qint64> written, deleted;
+
+    // The state of the table's file in the batch covering it, made on the
+    // first change; nullptr without a batch.
+    static TableBatchFile* find(const TTable::Impl& t)
+    {
+        detail::WriteBatchState* batch = t.batch();
+        return batch ? static_cast<TableBatchFile*>(detail::batchedFile(batch, t.canonicalPath))
+                     : nullptr;
+    }
+
+    static TableBatchFile& make(detail::WriteBatchState* batch, const TTable::Impl& t)
+    {
+        if (auto* existing = static_cast<TableBatchFile*>(detail::batchedFile(batch, t.canonicalPath)))
+            return *existing;
+        auto file = std::make_unique<TableBatchFile>();
+        file->shared = t.shared;
+        file->path = t.path;
+        file->dbase = t.dbase;
+        file->fields = t.fields;
+        file->primaryKeyCount = t.primaryKeyCount;
+        file->codePage = t.codePage;
+        file->password = t.password;
+        file->tableName = QFileInfo(t.path).completeBaseName();
+        if (t.dbase) {
+            DBFHandle h = DBFOpen(QFile::encodeName(t.path).constData(), "rb");
+            if (!h)
+                fail(QStringLiteral("Cannot open table '%1'").arg(t.path));
+            file->fileRecords = DBFGetRecordCount(h);
+            DBFClose(h);
+            file->nextRecord = file->fileRecords + 1;
+        } else {
+            file->pxPath = t.siblingPath(QStringLiteral(".PX"));
+        }
+        return static_cast<TableBatchFile&>(
+            detail::addBatchedFile(batch, t.canonicalPath, std::move(file)));
+    }
+
+    // The latest rows, in primary-key order.
+    std::vector<const Row*> rows() const
+    {
+        if (owner)
+            return owner->AllRowsInPrimaryOrder();
+        std::vector<const Row*> out;
+        out.reserve(kept.size());
+        for (const Row& r : kept)
+            out.push_back(&r);
+        return out;
+    }
+
+    // Copies the latest rows for an open of the file. Paradox rows get
+    // fresh ids of that open; dBase rows keep their record numbers.
+    void copyRows(TTable::Impl& t, std::vector<Row>& out) const
+    {
+        const std::vector<const Row*> latest = rows();
+        out.clear();
+        out.reserve(latest.size());
+        for (const Row* r : latest) {
+            Row copy;
+            copy.values = r->values;
+            copy.id = dbase ? r->id : t.nextId++;
+            out.push_back(std::move(copy));
+        }
+    }
+
+    void changedBy(const TTable* table)
+    {
+        owner = table;
+        kept.clear();
+    }
+
+    // The owner closes: its rows stay here.
+    void keepRowsOf(const TTable* table)
+    {
+        if (owner != table)
+            return;
+        std::vector<Row> copy;
+        for (const Row* r : rows())
+            copy.push_back(*r);
+        owner = nullptr;
+        kept = std::move(copy);
+    }
+
+    std::vector<std::pair<QString, QString>> writeNew(const QString& stagingDir,
+                                                      const QString& prefix) override
+    {
+        std::vector<std::pair<QString, QString>> out;
+        if (!dbase) {
+            const QString staged = stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".DB");
+            TTable::Impl::writeParadoxFile(staged, fields, primaryKeyCount, codePage, password,
+                                           tableName, rows());
+            out.emplace_back(path, staged);
+            const QString stagedIndex =
+                stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".PX");
+            if (primaryKeyCount > 0 && QFileInfo::exists(stagedIndex))
+                out.emplace_back(pxPath, stagedIndex);
+            return out;
+        }
+        const QString staged = stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".DBF");
+        if (!QFile::copy(path, staged))
+            fail(QStringLiteral("Cannot write '%1'").arg(staged));
+        DBFHandle h = DBFOpen(QFile::encodeName(staged).constData(), "rb+");
+        if (!h)
+            fail(QStringLiteral("Cannot write '%1'").arg(staged));
+        std::map<qint64, const Row*> latest;
+        for (const Row* r : rows())
+            latest[r->id] = r;
+        const qint64 onDisk = DBFGetRecordCount(h);
+        const qint64 last = std::max(onDisk, nextRecord - 1);
+        bool ok = true;
+        for (qint64 id = 1; id <= last && ok; ++id) {
+            const int r = int(id - 1);
+            const auto it = latest.find(id);
+            if (it != latest.end()) {
+                if (id > onDisk || written.count(id))
+                    ok = TTable::Impl::writeDbaseValues(h, r, fields, codePage, it->second->values);
+            } else if (id > onDisk) {
+                // A row added and deleted again in the batch: its number
+                // stays taken, so the rows after it keep theirs.
+                ok = TTable::Impl::writeDbaseValues(h, r, fields, codePage, {})
+                    && DBFMarkRecordDeleted(h, r, 1);
+            } else if ((deleted.count(id) || id <= emptiedUpTo) && !DBFIsRecordDeleted(h, r)) {
+                ok = DBFMarkRecordDeleted(h, r, 1);
+            }
+        }
+        DBFClose(h);
+        if (!ok)
+            fail(QStringLiteral("Cannot write '%1'").arg(staged));
+        out.emplace_back(path, staged);
+        return out;
+    }
+
+    void forget() override
+    {
+        owner = nullptr;
+        kept.clear();
+        if (shared)
+            ++shared->generation;
+    }
+
+    void committed() override
+    {
+        owner = nullptr;
+        kept.clear();
+        if (shared) {
+            // The opens that saw the latest rows have what is now on disk.
+            shared->writtenGeneration = shared->generation;
+            shared->writtenStamp = fileStamp(path);
+        }
     }
 };
 
@@ -921,6 +1132,12 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
     t->dbase = t->isDbase();
     if (!QFileInfo(t->path).isFile())
         fail(QStringLiteral("Table '%1' does not exist").arg(t->path));
+    t->canonicalPath = QFileInfo(t->path).canonicalFilePath();
+    t->canonicalDir = QFileInfo(t->canonicalPath).path();
+    t->fileName = QFileInfo(t->canonicalPath).fileName();
+    // A save that was cut short leaves the tables of the folder half
+    // written: the originals go back first.
+    detail::recoverIfInterrupted(t->canonicalDir);
     t->lock();
     try {
         t->shared = sharedTableFor(t->path);
@@ -931,6 +1148,9 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
         } else {
             t->openParadox(fields, rows, primary);
         }
+        // Rows changed in a write batch are read from memory.
+        if (const TableBatchFile* pending = TableBatchFile::find(*t))
+            pending->copyRows(*t, rows);
     } catch (...) {
         t->unlock();
         throw;
@@ -939,6 +1159,8 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
 
 void TTable::DoClose()
 {
+    if (TableBatchFile* pending = TableBatchFile::find(*t))
+        pending->keepRowsOf(this);
     t->unlock();
     t->shared.reset();
 }
@@ -946,6 +1168,10 @@ void TTable::DoClose()
 void TTable::DoReload(std::vector<Row>& rows)
 {
     t->markSeen();
+    if (const TableBatchFile* pending = TableBatchFile::find(*t)) {
+        pending->copyRows(*t, rows);
+        return;
+    }
     std::vector<TFieldDef> fields;
     QString primary;
     if (t->dbase)
@@ -964,11 +1190,21 @@ bool TTable::DoSourceChanged(bool beforeWrite) const
 {
     if (t->shared && t->shared->generation.load(std::memory_order_relaxed) != t->seenGeneration)
         return true;
-    return beforeWrite && !(fileStamp(t->path) == t->seenStamp);
+    if (!beforeWrite)
+        return false;
+    const FileStamp now = fileStamp(t->path);
+    if (now == t->seenStamp)
+        return false;
+    // Written by this process since: unchanged when that write held the
+    // rows this open has.
+    return !(t->shared && t->shared->writtenGeneration == t->seenGeneration
+             && now == t->shared->writtenStamp);
 }
 
 void TTable::DoFlush()
 {
+    if (t->batch())
+        return;   // the batch's commit makes its changes durable
     for (const QString& file : {t->path, t->dbase ? QString() : t->siblingPath(QStringLiteral(".PX"))}) {
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
@@ -1017,8 +1253,18 @@ void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fie
 
 void TTable::DoPost(Row& row, bool inserted)
 {
+    detail::WriteBatchState* batch = t->batch();
     if (t->dbase) {
-        t->writeDbaseRow(row, inserted);
+        if (!batch) {
+            t->writeDbaseRow(row, inserted);
+            return;
+        }
+        TableBatchFile& pending = TableBatchFile::make(batch, *t);
+        if (inserted)
+            row.id = pending.nextRecord++;
+        pending.written.insert(row.id);
+        pending.changedBy(this);
+        t->markChangedInMemory();
         return;
     }
     if (inserted) {
@@ -1037,11 +1283,23 @@ void TTable::DoPost(Row& row, bool inserted)
             row.values[i] = maxValue + 1;
         }
     }
+    if (batch) {
+        TableBatchFile::make(batch, *t).changedBy(this);
+        t->markChangedInMemory();
+        return;
+    }
     t->rewriteParadox(AllRowsInPrimaryOrder());
 }
 
 void TTable::DoDelete(const Row& row)
 {
+    if (detail::WriteBatchState* batch = t->batch()) {
+        TableBatchFile& pending = TableBatchFile::make(batch, *t);
+        pending.deleted.insert(row.id);
+        pending.changedBy(this);
+        t->markChangedInMemory();
+        return;
+    }
     if (t->dbase)
         t->deleteDbaseRows({row.id});
     else
@@ -1050,6 +1308,13 @@ void TTable::DoDelete(const Row& row)
 
 void TTable::DoEmpty()
 {
+    if (detail::WriteBatchState* batch = t->batch()) {
+        TableBatchFile& pending = TableBatchFile::make(batch, *t);
+        pending.emptiedUpTo = pending.nextRecord - 1;
+        pending.changedBy(this);
+        t->markChangedInMemory();
+        return;
+    }
     if (t->dbase) {
         DBFHandle h = DBFOpen(QFile::encodeName(t->path).constData(), "rb");
         if (!h)
@@ -1075,6 +1340,7 @@ void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringLi
     if (t->tableName.isEmpty())
         fail(QStringLiteral("No table name"));
     const QString file = t->filePath();
+    detail::refuseWhileBatched(file);
     // Another dataset holding the table open keeps it from being replaced.
     if (QFileInfo::exists(file)) {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
@@ -1131,6 +1397,7 @@ void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringLi
 void TTable::DoDeleteTable()
 {
     const QString file = t->filePath();
+    detail::refuseWhileBatched(file);
     if (!QFileInfo::exists(file))
         fail(QStringLiteral("Table '%1' does not exist").arg(file));
     if (!QFile::remove(file))

@@ -57,6 +57,7 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     source.SetExclusive(true);
     source.Open();
     const QString path = source.FilePath();
+    detail::refuseWhileBatched(path);
     if (QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0)
         fail(QStringLiteral("Table '%1': only Paradox tables can be restructured").arg(path));
     if (source.HasBlobFields())

@@ -474,6 +474,7 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> t;
+    friend struct TableBatchFile;
 };
 
 // The session's table password list. Encrypted Paradox tables are opened

@@ -6,6 +6,11 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace dx::tables::detail {
 
 // Converts a value to the canonical form of a field type (QString, int,
@@ -33,5 +38,45 @@ QStringList splitFieldList(const QString& fields);
 // against the file's size before pxlib reads it; throws EDatabaseError
 // naming the fault when the file is damaged (see paradoxcheck.cpp).
 void checkParadoxFile(const QString& path);
+
+// ---- Write batches (see writebatch.h) ----------------------------------
+
+// The pending state of one table file within a write batch: made by the
+// table layer on the first change of the file in the batch, owned by it.
+struct BatchedFile {
+    virtual ~BatchedFile() = default;
+    // Writes the new contents of the table (and of its companion files) into
+    // files of the folder stagingDir, names starting with prefix; returns
+    // (file to replace, file holding its new contents) for each.
+    virtual std::vector<std::pair<QString, QString>> writeNew(const QString& stagingDir,
+                                                              const QString& prefix) = 0;
+    // The batch ended without these changes: the open tables read the file
+    // again.
+    virtual void forget() = 0;
+    // The new contents are on disk.
+    virtual void committed() = 0;
+};
+
+struct WriteBatchState;
+
+// The active batch that covers a table file (canonical folder and file
+// name), or nullptr when none does or the file is one of its immediate ones.
+WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileName);
+// The pending state of a file in the batch (canonical path); nullptr when
+// the batch has none yet.
+BatchedFile* batchedFile(WriteBatchState* batch, const QString& canonicalPath);
+BatchedFile& addBatchedFile(WriteBatchState* batch, const QString& canonicalPath,
+                            std::unique_ptr<BatchedFile> file);
+// Throws EDatabaseError when an active batch holds changes of the table
+// file (which creating, deleting or restructuring it would lose).
+void refuseWhileBatched(const QString& path);
+// Puts the originals back when the folder holds the journal of an
+// interrupted commit (cheap when it does not). Throws EDatabaseError when
+// they cannot be put back.
+void recoverIfInterrupted(const QString& dir);
+
+// A test hook called at the steps of a commit ("staged" i, "journaled" 0,
+// "written" i, "done" 0): it may throw (a write error) or end the process.
+void setWriteBatchTestHook(std::function<void(const char* step, int index)> hook);
 
 } // namespace dx::tables::detail

@@ -355,7 +355,7 @@ namespace {
 // record that had a row cannot be located.
 class TDeletionPass {
 public:
-    explicit TDeletionPass(TOvr98& m) : m_m(m) {}
+    TDeletionPass(TOvr98& m, std::vector<TLesniMnozina*>* processed) : m_m(m), m_processed(processed) {}
 
     bool Run(TOddeleni& odd)
     {
@@ -398,7 +398,8 @@ private:
                 m_ok = false;
             }
         }
-        set->SmazVsechnyPrvkyVMnozine();
+        if (m_processed) m_processed->push_back(set);
+        else set->SmazVsechnyPrvkyVMnozine();
     }
 
     void Report(const char* text, TLesniPrvek& r)
@@ -488,6 +489,7 @@ private:
     }
 
     TOvr98& m_m;
+    std::vector<TLesniMnozina*>* m_processed;
     bool m_ok = true;
 };
 
@@ -495,5 +497,10 @@ private:
 
 bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment)
 {
-    return TDeletionPass(m).Run(compartment);
+    return TDeletionPass(m, nullptr).Run(compartment);
+}
+
+bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment, std::vector<TLesniMnozina*>* processedSets)
+{
+    return TDeletionPass(m, processedSets).Run(compartment);
 }

@@ -12,9 +12,12 @@
 // apart by DRUH_POSKOZENI.
 #include <QString>
 
+#include <vector>
+
 class TOvr98;
 class TObecnyLesniPrvek;
 class TOddeleni;
+class TLesniMnozina;
 namespace dx::tables {
 class TDataSet;
 }
@@ -137,3 +140,8 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
 // table. The unit header row must be current. Errors of deleting reach the
 // caller.
 bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment);
+// The same for a caller that may still undo the deletions (a write batch
+// that is rolled back): the deletion sets passed are appended to
+// processedSets instead of being emptied; the caller empties them
+// (SmazVsechnyPrvkyVMnozine) once the deletions are committed.
+bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment, std::vector<TLesniMnozina*>* processedSets);

@@ -1,0 +1,84 @@
+#pragma once
+// Reading a compartment of a unit kept in the 1998 table set into a new
+// record tree: TOddeleni > TDilec > TPorost > (TKategorie1, TZvlSt,
+// TBezlesi, TJinyPozemek, TOstatni, TPorostniSkupina > TEtaz > (TZalesneni,
+// TDrevina > TPoskozeni)). Which column feeds which property is fixed by
+// the column maps (columns98.h); the rows come through the data module's
+// tables, whose master and detail links limit each level to the rows of its
+// parent's current row.
+//
+// Children are attached to their parent's set by designation: a repeated
+// stand, stand group, storey, species, afforestation species, damage kind
+// or overlap category is reported (the owner's full label, the designation,
+// the row's VAZBA and ID) and its row is skipped with everything below it.
+// A repeated special status row is skipped the same way. A row that cannot
+// be read (a value that is not what its column holds) is reported and the
+// reading goes on with the next row; the record keeps what was read before
+// the failure. Messages go through the user-interaction service.
+//
+// While a species is read, the program-wide StockUnderBark is off (the
+// stored stocks are over bark, or under bark with a correction in
+// STAV_ZPRAC); it is restored afterwards.
+//
+// With VcetneBarvy1 every colour twin of a row turns into a colour mark of
+// the record (creating its property-mark set); with BezBarvy1 no twin is
+// read and no mark set is made.
+#include "forest/model/base/forestelement.h"
+#include "forest/storage/paradox98/module.h"
+
+#include <QString>
+
+#include <memory>
+
+class TOddeleni;
+class TDilec;
+class TPorost;
+class TKategorie1;
+class TZvlSt;
+class TBezlesi;
+class TJinyPozemek;
+class TOstatni;
+class TPorostniSkupina;
+class TLesniPlosnyPrvek;
+class TEtaz;
+class TZalesneni;
+class TDrevina;
+class TPoskozeni;
+
+// Reads the compartment row ODDELENI.DB stands on, with everything below it,
+// then moves ODDELENI.DB to the next row (Eof after the last). The caller
+// owns the result (not attached to any unit). ODDELENI.DB must stand on a
+// row. Throws Exception when the compartment, a sub-compartment, stand or
+// storey row cannot be read, or when the storey table is of a layout the
+// module may not read (the message says so); the table then stays on the
+// row.
+std::unique_ptr<TOddeleni> ReadOddeleniDB98(TOvr98& m, TVcetneBarev barvy);
+// nullptr when no compartment of the current unit row has that number
+// (blanks removed); otherwise ReadOddeleniDB98. Throws Exception when the
+// text is not a whole number.
+std::unique_ptr<TOddeleni> ReadOddeleniByNumberDB98(const QString& number, TOvr98& m, TVcetneBarev barvy);
+
+// ---- Row readers: the current row of their table into the record ----------------
+void ReadOddeleniRowDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy);
+void ReadDilecRowDB98(TDilec& dil, TOvr98& m, TVcetneBarev barvy);
+// Also makes the stand's first special status from ZVL_STATUS.
+void ReadPorostRowDB98(TPorost& stand, TOvr98& m, TVcetneBarev barvy);
+// Report their own failures and return normally.
+void ReadKategorie1RowDB98(TKategorie1& k, TOvr98& m);
+void ReadZvlStRowDB98(TZvlSt& z, TOvr98& m, TVcetneBarev barvy);
+void ReadBezlesiRowDB98(TBezlesi& b, TOvr98& m, TVcetneBarev barvy);
+void ReadJinyPozemekRowDB98(TJinyPozemek& j, TOvr98& m, TVcetneBarev barvy);
+void ReadOstatniRowDB98(TOstatni& o, TOvr98& m, TVcetneBarev barvy);
+// The stand group row with its note lines; failures reach the caller.
+void ReadSkupinaRowDB98(TPorostniSkupina& g, TOvr98& m, TVcetneBarev barvy);
+// The areal columns common to stand groups and land records, from the
+// current row of the record's table.
+void ReadPlosnyCommonDB98(TLesniPlosnyPrvek& r, TOvr98& m, TVcetneBarev barvy);
+// The storey row and its thinning, tending and renewal proposals (the
+// proposal views must be ranged to the storey). Throws Exception on the
+// layout check and on a value that cannot be read.
+void ReadEtazRowDB98(TEtaz& e, TOvr98& m, TVcetneBarev barvy);
+void ReadZalesneniRowDB98(TZalesneni& z, TOvr98& m, TVcetneBarev barvy);
+// The species row and its tending and renewal proposal rows.
+void ReadDrevinaRowDB98(TDrevina& d, TOvr98& m, TVcetneBarev barvy);
+void ReadPoskozeniRowDB98(TPoskozeni& p, TOvr98& m, TVcetneBarev barvy);

@@ -1,0 +1,66 @@
+#pragma once
+// All-or-nothing writes to the Paradox and dBase tables of one folder.
+//
+// The table files have no transactions of their own, and a save of one
+// record touches many tables. A batch keeps every change to the tables of a
+// folder in memory until Commit, which then writes each changed file once:
+// the original files are first copied into a journal in the folder (a hidden
+// subfolder, made durable before anything else is written), then the new
+// contents are written over the tables in place (so the locks held on them
+// stay valid), and the journal is removed last. Whatever stops a commit (an
+// error, a kill, a power cut), the journal puts the original files back:
+// at once when the error is seen, else on the next open of any table of the
+// folder, the next batch on it, or RecoverWriteBatch.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace dx::tables {
+
+class TWriteBatch {
+public:
+    // Starts a batch over the tables of the folder (path resolved
+    // case-insensitively; an interrupted batch of that folder is recovered
+    // first). While it is active, posts, deletes and empties of any TTable on
+    // a file of that folder (also tables opened before the batch began)
+    // change memory only; several TTable objects open on one file see each
+    // other's changes at once; FlushBuffers writes nothing. Files named in
+    // `immediate` (e.g. "ID.DB", the row-ID counter, which other processes
+    // share; a name without extension names the table of any type) are left
+    // out of the batch and written at once as usual. Creating, deleting or
+    // restructuring a table that has changes in the batch is refused.
+    // Throws EDatabaseError when the folder does not exist or already has a
+    // batch (in this or another process).
+    explicit TWriteBatch(const QString& folder, const QStringList& immediate = {});
+    ~TWriteBatch();              // not committed: Rollback()
+    TWriteBatch(const TWriteBatch&) = delete;
+    TWriteBatch& operator=(const TWriteBatch&) = delete;
+
+    // Writes every changed file once; kill-safe: after a crash or SIGKILL at
+    // any moment the next open of any table of the folder (or
+    // RecoverWriteBatch) leaves either all old or all new files. Throws
+    // EDatabaseError on failure; then nothing of the batch is on disk and the
+    // open tables show their former rows. Either way the batch has ended:
+    // later changes are written at once again.
+    void Commit();
+    // Forgets the changes and ends the batch; the open tables show the rows
+    // on disk again (each stays on its row when the row is still there).
+    void Rollback();
+    // Whether the batch is still active (neither committed nor rolled back).
+    bool Active() const;
+    // The resolved folder of the batch.
+    QString Folder() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Restores the folder after an interrupted batch; true when something was
+// restored. Throws EDatabaseError when the journal cannot be put back (the
+// folder is read-only, a file cannot be written): the tables must not be
+// used then.
+bool RecoverWriteBatch(const QString& folder);
+
+} // namespace dx::tables
