@@ -133,7 +133,16 @@ void BindOvr98Events(TOvr98& m)
         RoundField(t, "N_PLOCHA");
         const QVariant kindValue = t.FieldByName(QStringLiteral("N_Druh_vykonu")).Value();
         const int kind = kindValue.isNull() ? -1 : t.FieldByName(QStringLiteral("N_Druh_vykonu")).AsInteger();
-        if (kind < 1 || kind > 5) {
+        // The view shows the kinds 0 to 7, and each of them is stored; a row
+        // of another kind would vanish from the view, so it is refused, and
+        // said so.
+        if (kind < 0 || kind > 7) {
+            dx::ui::ui().message(QString::fromUtf8("Chybný druh zalesnění ") + Field(module->Table(T98::ODD), "ODD")
+                    + Field(module->Table(T98::DL), "DIL") + Field(module->Table(T98::Porost), "POR")
+                    + QLatin1Char(' ') + Field(module->Table(T98::ETAZ), "ETAZ") + QLatin1Char(' ')
+                    + QLatin1Char('"') + (kindValue.isNull() ? QString() : QString::number(kind)) + QLatin1Char('"')
+                    + QString::fromUtf8(", řádek nebude uložen."),
+                dx::ui::MessageKind::Error);
             DropAfforestationChange(t);
             return;
         }

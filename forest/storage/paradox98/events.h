@@ -22,10 +22,12 @@
 //   TEZOB, NAVRH BeforeInsert  a current row with an empty species code is deleted
 //   TEZOB, NAVRH, ZAL AfterPost  counters posted; flush
 //   ZAL      AfterInsert   the module's TB_ZALAfterInsertProc, when set
-//   ZAL      BeforePost    N_PLOCHA rounded to hundredths; a kind outside 1
-//                          to 5, or a species code the species tables do not
-//                          know (message "Chybně zales.dřevina ..."), is not
-//                          stored: the change is cancelled
+//   ZAL      BeforePost    N_PLOCHA rounded to hundredths; every kind the
+//                          view shows (0 to 7) is stored; a kind outside them
+//                          (message "Chybný druh zalesnění ...") or a species
+//                          code the species tables do not know (message
+//                          "Chybně zales.dřevina ...") is not stored: the
+//                          change is cancelled
 //   Poskoz   AfterInsert   VAZBA := the current species row's ID
 //   Poskoz   BeforePost    a second row of one damage kind under a species
 //                          is dropped with the message "U jedné dřeviny se

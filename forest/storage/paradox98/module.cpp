@@ -4,6 +4,7 @@
 #include "forest/mensuration/species.h"
 #include "forest/storage/paradox98/events.h"
 #include "forest/storage/paradox98/opentables.h"
+#include "forest/storage/paradox98/protection98.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/paradox98/upgrades.h"
 #include "platform/errors/exception.h"
@@ -134,6 +135,8 @@ TTable* TOvr98::FindNamed(const std::vector<Named>& list, const QString& name) c
 }
 
 TTable* TOvr98::SettingsTable(const QString& name) const { return FindNamed(m_settings, name); }
+TTable& TOvr98::SettingsTableObject(const QString& file) { return *MakeNamed(m_settings, m_phsDirectory, file); }
+TTable& TOvr98::CodeListObject(const QString& file) { return *MakeNamed(m_codeLists, m_codeListDirectory, file); }
 TTable* TOvr98::CodeList(const QString& name) const { return FindNamed(m_codeLists, name); }
 
 std::vector<TTable*> TOvr98::ViewsOfFile(const QString& file) const
@@ -248,12 +251,15 @@ void TOvr98::OpenSettingsAndCodeLists()
     }
     MakeNamed(m_settings, m_phsDirectory, QStringLiteral("TAB_HS.DB"))->Open();
     CheckPhsColumns();
-    // The protection-status tables are made by their own maintenance; one
-    // that is missing or unreadable stays closed.
+    // A missing protection-status table is made empty; one that exists but
+    // cannot be opened is never replaced (its rows would be lost), it stays
+    // closed.
     for (const char* f : kProtectionTables) {
+        TTable* t = MakeNamed(m_settings, m_phsDirectory, QLatin1String(f));
         try {
-            MakeNamed(m_settings, m_phsDirectory, QLatin1String(f))->Open();
+            t->Open();
         } catch (const dx::tables::EDatabaseError&) {
+            if (!m_readOnly && !QFileInfo(t->FilePath()).exists()) VytvorTbPor(*this, QLatin1String(f));
         }
     }
     for (const char* f : kCodeListsLast) openList(QLatin1String(f));

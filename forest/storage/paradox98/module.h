@@ -140,6 +140,11 @@ public:
     // its file name without extension, letter case ignored; nullptr.
     dx::tables::TTable* SettingsTable(const QString& name) const;
     dx::tables::TTable* CodeList(const QString& name) const;
+    // The module's table object of a settings table of the PHS folder or of
+    // a code list ("Probir.DB", "PLT_LT.DB"), made closed when the module
+    // has none yet; the module owns it and frees it with itself.
+    dx::tables::TTable& SettingsTableObject(const QString& file);
+    dx::tables::TTable& CodeListObject(const QString& file);
     // Every table object of the module whose file is the given one (the
     // proposal views share NAVRH.DB).
     std::vector<dx::tables::TTable*> ViewsOfFile(const QString& file) const;

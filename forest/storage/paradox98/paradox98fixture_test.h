@@ -91,11 +91,16 @@ protected:
         QDir().mkpath(m_data);
         QDir().mkpath(m_phs);
         QDir().mkpath(m_prog + QStringLiteral("/CISELNIK"));
+        dx::paths::setWritableRoot(m_tmp.filePath(QStringLiteral("root")));
         MakeCodeLists();
         MakeSettings();
         MakeUnit();
     }
-    void TearDown() override { m_scopedUi.reset(); }
+    void TearDown() override
+    {
+        m_scopedUi.reset();
+        dx::paths::setWritableRoot(QString());
+    }
 
     QString Data(const QString& file) const { return m_data + QLatin1Char('/') + file; }
 

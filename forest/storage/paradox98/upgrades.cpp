@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/upgrades.h"
 
 #include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/workingcopy98.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
@@ -136,7 +137,7 @@ bool AddMissingColumns(TOvr98& m, TTable& table, const std::vector<TFieldDef>& c
     }
     if (!missing) return false;
     ViewsClosed closed(m, table);
-    table.RestructureTable(defs);
+    RestructureOnWorkingCopy(table, defs);
     return true;
 }
 
@@ -162,7 +163,7 @@ bool WidenTextColumn(TOvr98& m, TTable& table, const QString& column, int width)
         for (TFieldDef& d : defs)
             if (d.Name.compare(column, Qt::CaseInsensitive) == 0) d.Size = width;
         ViewsClosed closed(m, table);
-        table.RestructureTable(defs);
+        RestructureOnWorkingCopy(table, defs);
         return true;
     } catch (const std::exception&) {
         if (!table.Active()) {

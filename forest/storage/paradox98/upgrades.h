@@ -4,9 +4,11 @@
 // Tables written by older versions of the program lack columns that were
 // added over the years. Each upgrade tests the open table for one column
 // and, when it is missing, adds the columns of that test. A table is only
-// ever changed through TTable::RestructureTable: the rows go to a new file
-// that replaces the table once it is complete, so a failure leaves the
-// table's files as they were. Every view of the same file (the proposal
+// ever changed on a working copy in the writable root (workingcopy98.h),
+// never in the program's folder: the copy is restructured there and takes
+// the table's place once it is complete, so a failure (a copy back that
+// cannot be written included) is raised and leaves the table's files as
+// they were. Every view of the same file (the proposal
 // views share NAVRH.DB) is closed for the change and opened again after it.
 // In a read-only module nothing is changed and the upgrades do nothing.
 //

@@ -1,5 +1,7 @@
 #include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
+#include "forest/storage/paradox98/workingcopy98.h"
+#include "platform/tables/writebatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,4 +109,77 @@ TEST_F(Paradox98Test, Vyr2011TestReportsOlderStoreyTable)
     auto m = Create();
     EXPECT_FALSE(OtestujZdaVYR2011(*m));
     EXPECT_EQ(Messages().size(), 1);
+}
+
+TEST_F(Paradox98Test, UpgradesWorkOnACopyInTheWritableRootOnly)
+{
+    auto m = Create();
+    const QStringList program = QDir(m_prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList seen;
+    SetWorkingCopyBackHook([&](const QString& folder) { seen << folder; });
+    PridejStareOzn(*m);
+    SetWorkingCopyBackHook({});
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.first().startsWith(dx::paths::writableRoot())) << seen.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(seen.first()));
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths.count("StareOzn"), 1u);
+    EXPECT_EQ(QDir(m_prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), program);
+    EXPECT_TRUE(QDir(WorkingCopyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(Paradox98Test, ACopyBackThatFailsIsReportedAndKeepsTheTable)
+{
+    auto m = Create();
+    auto bytes = [&](const char* file) {
+        QFile f(Data(QLatin1String(file)));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray ps = bytes("PS.DB"), px = bytes("PS.PX");
+    SetWorkingCopyBackHook([](const QString&) { throw std::runtime_error("no space left on device"); });
+    try {
+        PridejStareOzn(*m);
+        ADD_FAILURE() << "the failed copy back was not reported";
+    } catch (const dx::tables::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no space left on device"))) << e.Message().toStdString();
+    }
+    SetWorkingCopyBackHook({});
+    EXPECT_EQ(bytes("PS.DB"), ps);
+    EXPECT_EQ(bytes("PS.PX"), px);
+    // Nothing stray beside the table or in the writable root; the table is
+    // open again and still without the column.
+    for (const QString& f : QDir(m_data).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(f.startsWith(QLatin1Char('.'))) << f.toStdString();
+    EXPECT_TRUE(QDir(WorkingCopyRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(m->Table(T98::SK).Active());
+    EXPECT_EQ(m->Table(T98::SK).FindField(QStringLiteral("StareOzn")), nullptr);
+}
+
+TEST_F(Paradox98Test, UpgradeDuringAWriteBatchLeavesTheBatchItsRows)
+{
+    auto m = Create();
+    {
+        // The batch has not touched PS: the column goes in, in place.
+        dx::tables::TWriteBatch batch(m_data);
+        PridejStareOzn(*m);
+        EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths.count("StareOzn"), 1u);
+        batch.Commit();
+    }
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths.count("StareOzn"), 1u);
+    // It has: the change is refused and the batch's row stays to be written.
+    dx::tables::TWriteBatch batch(m_data);
+    GoToStorey(*m);
+    TTable& ps = m->Table(T98::SK);
+    ps.Edit();
+    ps.FieldByName(QStringLiteral("PSK_P")).SetAsFloat(2.5);
+    ps.Post();
+    EXPECT_THROW(PridejCIL_HS(*m), dx::tables::EDatabaseError);
+    if (!ps.Active()) ps.Open();
+    batch.Commit();
+    TTable check;
+    check.SetDatabaseName(m_data);
+    check.SetTableName(QStringLiteral("PS.DB"));
+    check.Open();
+    EXPECT_DOUBLE_EQ(check.FieldByName(QStringLiteral("PSK_P")).AsFloat(), 2.5);
+    EXPECT_EQ(check.FindField(QStringLiteral("CIL_HS")), nullptr);
 }
