@@ -27,10 +27,13 @@ if command -v sqlite3 >/dev/null; then
 fi
 
 if [ "$paradox" = paradox ]; then
-  # The folder is set first; the script, included, walks that unit.
+  # The folder is set first; the script, included, walks that unit; its
+  # lines are printed after it (the first two result lines are the
+  # folder and the INCLUDE's own).
   "$kavra" --root "$root" -e 'JEDNOTKA:STRING = "LHC98/'"$unit"'/data"' -e "INCLUDE(\"$script\")" \
-    >"$work/p98.txt" 2>"$work/p98.err" || fail "kavra (Paradox) ended with $? (see $work/p98.err)"
-  tail -n +2 "$work/p98.txt" >"$work/p98-walk.txt"
+    -e 'VYPIS.ELEMENT.Value' >"$work/p98.txt" 2>"$work/p98.err" || fail "kavra (Paradox) ended with $? (see $work/p98.err)"
+  grep -q '^ERROR ' "$work/p98.txt" && fail "error lines: $(grep '^ERROR ' "$work/p98.txt" | head -3)"
+  tail -n +3 "$work/p98.txt" >"$work/p98-walk.txt"
   [ "$(tail -n 1 "$work/p98-walk.txt")" = "zdroj Vyr98-Paradox" ] || fail "source label: $(tail -n 1 "$work/p98-walk.txt")"
   diff <(head -n -1 "$work/lite.txt") <(head -n -1 "$work/p98-walk.txt") >"$work/diff.txt" \
     || fail "the two units differ: $(head -n 10 "$work/diff.txt")"

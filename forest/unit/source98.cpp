@@ -11,6 +11,7 @@
 #include "forest/storage/paradox98/rows.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #if __has_include("forest/storage/paradox98/reader98.h")
@@ -32,9 +33,38 @@
 
 namespace {
 
-[[noreturn]] void NotYet(const char* what)
+[[noreturn]] [[maybe_unused]] void NotYet(const char* what)
 {
     throw Exception(QString::fromUtf8("Data Vyr98 (Paradox) zatím neumím %1.").arg(QString::fromUtf8(what)));
+}
+
+const QString kId = QStringLiteral("ID");
+
+// Where the compartment table stands: the row's ID, or past the last row.
+struct TPlace {
+    QVariant id;
+    bool atEnd = false;
+};
+
+TPlace PlaceOf(dx::tables::TTable& odd)
+{
+    TPlace p;
+    p.atEnd = odd.Eof();
+    if (!p.atEnd && odd.Active() && !odd.IsEmpty())
+        if (dx::tables::TField* f = odd.FindField(kId)) p.id = f->Value();
+    return p;
+}
+
+void GoTo(dx::tables::TTable& odd, const TPlace& p)
+{
+    if (!odd.Active() || odd.IsEmpty()) return;
+    if (p.atEnd) {
+        odd.Last();
+        odd.Next();
+        return;
+    }
+    if (p.id.isValid() && !p.id.isNull() && odd.Locate(kId, {p.id})) return;
+    odd.First();
 }
 
 } // namespace
@@ -106,7 +136,11 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev col
 std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& number, TVcetneBarev colours)
 {
 #ifdef DX_HAVE_READER98
-    return ReadOddeleniByNumberDB98(number, *m_module, colours);
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    const TPlace before = PlaceOf(odd);
+    std::unique_ptr<TOddeleni> c = ReadOddeleniByNumberDB98(number, *m_module, colours);
+    if (!c) GoTo(odd, before);
+    return c;
 #else
     (void)number;
     (void)colours;
@@ -132,16 +166,21 @@ QStringList TParadox98UnitSource::CompartmentNumbers()
 bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
 {
 #ifdef DX_HAVE_WRITER98
+    // The writer deletes the deleted records' rows and rewrites the
+    // compartment in one write batch; the walk keeps its place.
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    const TPlace before = PlaceOf(odd);
+    bool saved = false;
     try {
-        if (!SmazPresunDoSmazOddeleni(*m_module, compartment)) return false;
-        return ResaveOddeleniDB98(compartment, *m_module, colours);
+        saved = ResaveOddeleniDB98(compartment, *m_module, colours);
     } catch (const std::exception& e) {
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
                                  .arg(compartment.ODD())
                                  .arg(QString::fromUtf8(e.what())),
                              dx::ui::MessageKind::Warning);
-        return false;
     }
+    GoTo(odd, before);
+    return saved;
 #else
     (void)compartment;
     (void)colours;
@@ -149,4 +188,30 @@ bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
 #endif
 }
 
-bool TParadox98UnitSource::Delete(TOddeleni& compartment) { return SmazOddeleniDleObjektu(*m_module, compartment); }
+bool TParadox98UnitSource::Delete(TOddeleni& compartment)
+{
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    TPlace before = PlaceOf(odd);
+    // Standing on the row that goes: the walk goes on with the row after it.
+    const bool standingOnDeleted = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
+    if (standingOnDeleted) {
+        odd.Next();
+        before = PlaceOf(odd);
+    }
+    bool deleted = false;
+    try {
+        // All rows of the compartment or none: one write batch; the row-ID
+        // counter is not touched by deleting.
+        dx::tables::TWriteBatch batch(m_module->DataDirectory(), {QStringLiteral("ID.DB")});
+        deleted = SmazOddeleniDleObjektu(*m_module, compartment);
+        if (deleted) batch.Commit();
+    } catch (const std::exception& e) {
+        deleted = false;
+        dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno: %2")
+                                 .arg(compartment.ODD())
+                                 .arg(QString::fromUtf8(e.what())),
+                             dx::ui::MessageKind::Warning);
+    }
+    GoTo(odd, before);
+    return deleted;
+}
