@@ -12,6 +12,7 @@
 #include "platform/ui/headlessui.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -95,6 +96,26 @@ protected:
     {
         return LiteData(name) + QStringLiteral("/" DX_SAMPLE_UNIT ".s3db");
     }
+    // A copy of the 1998 Paradox sample unit under root/<name> (the
+    // national code lists under root/CISELNIK); its data folder.
+    QString CopyP98(const QString& name)
+    {
+        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/") + name));
+        if (!QFileInfo::exists(Path(QStringLiteral("root/CISELNIK"))))
+            CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/CISELNIK"), Path(QStringLiteral("root/CISELNIK")));
+        return Path(QStringLiteral("root/") + name + QStringLiteral("/data"));
+    }
+    // Hashes of every file of a folder tree, by path.
+    QMap<QString, QByteArray> TreeHashes(const QString& folder) const
+    {
+        QMap<QString, QByteArray> hashes;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            hashes.insert(f, FileHash(f));
+        }
+        return hashes;
+    }
     // A data set opened on the folder as the catalogue opens a unit, with
     // its first compartment read.
     std::unique_ptr<TLesniCelek> Open(const QString& folder)
@@ -103,6 +124,11 @@ protected:
         u->NajdiTypDatLHP(false, folder, true, false, true, false);
         u->nactiPrvniOddeleni();
         return u;
+    }
+    // Compartment rows of the SQLite sample unit.
+    int StoredCount() const
+    {
+        return Sqlite3(LitePlan(), QStringLiteral("select count(*) from Oddeleni")).value(0).toInt();
     }
     int Messages() const { return int(m_ui.interactions(dx::ui::Interaction::Kind::Message).size()); }
 };
