@@ -11,12 +11,18 @@
 // every compartment by its row ID and compartment key, in the same order,
 // and frees it.
 //
+// The same for the 1998 Paradox copy of the large unit (LHC98) when the
+// data root has one: the data set against ReadOddeleniDB98 on a module of
+// its own, walking the compartment table from its first row to its end.
+//
 // The unit is copied first: opening it adds the module's link indexes.
 #include "bench/benchstats.h"
 
 #include "forest/model/records/records.h"
 #include "forest/storage/litemodule.h"
 #include "forest/storage/litereader.h"
+#include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/paths/paths.h"
@@ -124,6 +130,56 @@ int main(int argc, char** argv)
     bench::PrintSpread("walk the unit through the data set / TLiteReader alone", bench::SpreadOf(ratios));
     std::printf("  data set %.1f ms, reader %.1f ms (medians, %zu compartments)\n", bench::SpreadOf(ours).median,
                 bench::SpreadOf(peer).median, rows.size());
+
+    // The 1998 Paradox copy.
+    const QString p98 = root + QStringLiteral("/LHC98/") + units.first();
+    if (!QFileInfo(p98 + QStringLiteral("/data")).isDir()) {
+        std::printf("no 1998 copy of the unit under %s/LHC98\n", argv[1]);
+        return 0;
+    }
+    CopyTree(p98, tmp.filePath(QStringLiteral("LHC98/") + units.first()));
+    CopyTree(root + QStringLiteral("/LHC98/CISELNIK"), tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
+    const QString folder98 = tmp.filePath(QStringLiteral("LHC98/") + units.first() + QStringLiteral("/data"));
+    TLesniCelek unit98;
+    unit98.NajdiTypDatLHP(false, folder98, true, false, true, false);
+    if (unit98.TypDatLHP() != vyr98) {
+        std::fprintf(stderr, "no 1998 unit in %s\n", qPrintable(folder98));
+        return 2;
+    }
+    unit98.nactiPrvniOddeleni();
+    TOvr98Options options;
+    options.dataDirectory = folder98;
+    options.programDirectory = tmp.filePath(QStringLiteral("LHC98"));
+    options.readOnly = true;
+    TOvr98 peer98(options);
+    peer98.FormCreate();
+    std::vector<double> ratios98, ours98, peers98;
+    for (int r = 0; r < rounds; ++r) {
+        int walked = 0;
+        const double a = bench::TimeCpuMs([&] {
+            unit98.nactiPrvniOddeleniBezSeznamu();
+            ++walked;
+            while (!unit98.KonecOddeleni()) {
+                unit98.nactiOddeleni();
+                ++walked;
+            }
+        });
+        int read = 0;
+        const double b = bench::TimeCpuMs([&] {
+            dx::tables::TTable& odd = peer98.Table(T98::ODD);
+            for (odd.First(); !odd.Eof(); ++read) ReadOddeleniDB98(peer98, BezBarvy1).reset();
+        });
+        if (walked != read) {
+            std::fprintf(stderr, "the 1998 walk reached %d compartments, the reader %d\n", walked, read);
+            return 1;
+        }
+        ours98.push_back(a);
+        peers98.push_back(b);
+        ratios98.push_back(a / b);
+    }
+    bench::PrintSpread("walk the 1998 unit through the data set / ReadOddeleniDB98 alone", bench::SpreadOf(ratios98));
+    std::printf("  data set %.1f ms, reader %.1f ms (medians)\n", bench::SpreadOf(ours98).median,
+                bench::SpreadOf(peers98).median);
     SetRootDirectory(QString());
     return 0;
 }

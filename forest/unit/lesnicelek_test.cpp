@@ -2,6 +2,8 @@
 // created on first use, kept as children, and found by the unit's records.
 #include "forest/unit/lesnicelek.h"
 
+#include "forest/catalogue/catalogueitem.h"
+
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -225,6 +227,41 @@ TEST(LesniCelek, ItemListsOfTheStandardOnlyForParadoxUnits)
     EXPECT_GE(p98.IndexOf(pp), 0);
     pp->AktualniPolozka = QStringLiteral("odd");
     EXPECT_TRUE(pp->AktualniJeVSeznamuAMaAno());
+}
+
+} // namespace
+
+namespace {
+
+// The unit reads its map folder from the catalogue item it came from, and
+// its side folders too; the item's fields are published by name.
+TEST(LesniCelek, CatalogueItemFoldersWin)
+{
+    RegisterForestUnitClasses();
+    TLesniCelek unit;
+    EXPECT_EQ(unit.TypDatLHP(), NeniLHP);
+    EXPECT_TRUE(unit.JakBylNacten().isEmpty());
+    EXPECT_EQ(unit.VcetneBarev, BezBarvy1);
+    unit.SetAdresarMapy(QStringLiteral("/mapy/vlastni"));
+    EXPECT_EQ(unit.AdresarMapy(), QStringLiteral("/mapy/vlastni"));
+
+    auto* item = new TpolozkaSeznamuCelku();
+    item->AdresarMapy_SC = QStringLiteral("/mapy/z_katalogu");
+    item->AdresarPomDat_SC = QStringLiteral("/pom/601000.pom");
+    unit.SetPolozkaSeznamuCelkuOdkudPochazi(item);
+    unit.AddElement(item);
+    EXPECT_EQ(unit.AdresarMapy(), QStringLiteral("/mapy/z_katalogu"));
+    EXPECT_EQ(unit.PHSNazev(), QStringLiteral("/pom/601000.pom"));
+    EXPECT_EQ(unit.AdresarSpolecnychPomDat(), QStringLiteral("/pom/601000.pom"));
+    unit.SetAdresarMapy(QStringLiteral("/mapy/nove"));
+    EXPECT_EQ(item->AdresarMapy_SC, QStringLiteral("/mapy/nove"));
+
+    item->SetPropertyStringByName(QStringLiteral("AdresarSpolecnychPomDat_SC"), QStringLiteral("/sdilene"));
+    EXPECT_EQ(unit.AdresarSpolecnychPomDat(), QStringLiteral("/sdilene"));
+    item->SetPropertyStringByName(QStringLiteral("LHC_KOD_Sc"), QStringLiteral("601000"));
+    EXPECT_EQ(item->LHC_KOD_Sc, 601000);
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("AdresarMapy")), QStringLiteral("/mapy/nove"));
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("ZdrojNazev")), QString::fromUtf8("Pěkná blbost"));
 }
 
 } // namespace
