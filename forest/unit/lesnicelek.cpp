@@ -132,9 +132,11 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
                if (run) RunAction([u] { u->nactiOddeleni(false); });
            })
         .never();
+    // A script loops until KonecOddeleni: for a unit without compartments
+    // to walk it answers true at once.
     b.readOnly("KonecOddeleni", [](L* u) {
          bool end = true;
-         RunAction([&] { end = u->KonecOddeleni(); });
+         RunAction([&] { end = !u->Source() || u->KonecOddeleni(); });
          return end;
      }).never();
 }

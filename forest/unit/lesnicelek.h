@@ -233,6 +233,9 @@ public:
     // The compartment at the source's position becomes the held one (the
     // one held before is freed); nothing at the end.
     void nactiOddeleni(bool gaugeVisible = false);
+    // The source is past its last compartment. True for the kinds whose
+    // readers this program does not have (nothing to read); false for the
+    // kinds without a next step (server databases, no data).
     bool KonecOddeleni();
     bool tb_oddKonec();
     void nactiPredchazejiciOddeleni();

@@ -7,6 +7,7 @@
 // saying that this data cannot be read (or written) yet.
 #include "forest/unit/source98.h"
 
+#include "forest/codes/ciselniktb.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/paradox98/rows.h"
 #include "platform/errors/exception.h"
@@ -76,7 +77,13 @@ TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
     m_module = std::move(module);
 }
 
-TParadox98UnitSource::~TParadox98UnitSource() = default;
+TParadox98UnitSource::~TParadox98UnitSource()
+{
+#ifdef DX_HAVE_HEADER98
+    if (auto* container = dynamic_cast<tciselnik_TB*>(ElementFromHandle(m_container)))
+        DetachCiselnikTablesOvr98(*container, *m_module);
+#endif
+}
 
 TEditionSettings TParadox98UnitSource::Edition() const { return m_module->Edition(); }
 
@@ -84,6 +91,7 @@ void TParadox98UnitSource::AttachCodeLists(tciselnik_TB& container)
 {
 #ifdef DX_HAVE_HEADER98
     AttachCiselnikTablesOvr98(container, *m_module);
+    m_container = ElementHandle(&container);
 #else
     (void)container;
 #endif

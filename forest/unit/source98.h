@@ -21,7 +21,8 @@ public:
     TOvr98& Module() { return *m_module; }
 
     // The unit's Paradox code-list container is pointed at the module's
-    // code-list tables.
+    // code-list tables; they are taken out of it again when the source is
+    // freed (when the container is still there).
     void AttachCodeLists(tciselnik_TB& container);
     // The per-unit code lists of the PHS tables into the container.
     void ReadPhsCodeLists(TCiselKavra& kavra);
@@ -39,4 +40,5 @@ public:
 
 private:
     std::unique_ptr<TOvr98> m_module;
+    quint32 m_container = 0;  // reference number of the container attached to
 };

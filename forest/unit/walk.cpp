@@ -168,9 +168,23 @@ bool TLesniCelek::tb_oddKonec()
 
 bool TLesniCelek::KonecOddeleni()
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (kind != DBlite && kind != vyr98) return false;
-    return Source()->AtEnd();
+    switch (TypDatLHP()) {
+    case DBlite:
+    case vyr98:
+        return Source()->AtEnd();
+    case LHP160:
+    case vyr97:
+    case IsKvo98:
+    case IsKvo99a:
+    case isKvo2000:
+        // Kinds with a reader of their own, which this program does not
+        // have yet: nothing is open, so nothing is left to read.
+        return true;
+    default:
+        // No next step at all (server databases, no data): never at an end,
+        // so a caller must not loop on it for these kinds.
+        return false;
+    }
 }
 
 void TLesniCelek::nactiPredchazejiciOddeleni()

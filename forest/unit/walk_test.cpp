@@ -266,8 +266,10 @@ TEST_F(UnitWalk, KindsNotReadYetAreReported)
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8("zatím neumím načíst"))) << messages.back().text.toStdString();
     EXPECT_EQ(u->LHC()->Oddeleni()->DilecMN()->Count(), 0);
-    EXPECT_FALSE(u->KonecOddeleni());
+    EXPECT_TRUE(u->KonecOddeleni());
     EXPECT_EQ(u->Source(), nullptr);
+    TLesniCelek none;
+    EXPECT_FALSE(none.KonecOddeleni());
 }
 
 // ---- the compartment list and its side files -----------------------------------------
