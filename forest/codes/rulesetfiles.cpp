@@ -1,7 +1,5 @@
 #include "forest/codes/rulesetfiles.h"
 
-#include "core/stream/loader.h"
-#include "core/stream/saver.h"
 #include "forest/codes/codeitems.h"
 #include "forest/codes/mgmtsetrules.h"
 #include "platform/ui/userinteraction.h"
@@ -15,17 +13,6 @@
 namespace {
 
 QString InFolder(const QString& dir, const char* file) { return QDir(dir).filePath(QLatin1String(file)); }
-
-QString BackupName(const QString& path, int n) { return path + QStringLiteral(".~") + QString::number(n); }
-
-void RotateBackups(const QString& path, int backups)
-{
-    if (backups <= 0 || !QFile::exists(path)) return;
-    QFile::remove(BackupName(path, backups));
-    for (int n = backups - 1; n >= 1; --n)
-        if (QFile::exists(BackupName(path, n))) QFile::rename(BackupName(path, n), BackupName(path, n + 1));
-    QFile::copy(path, BackupName(path, 1));
-}
 
 // Moves the loaded set's elements into the container's set, which keeps its
 // identity (the container knows it by reference); the set's own stored
@@ -78,31 +65,6 @@ void SaveRuleSets(TCiselKavra& kavra, const QString& dir, bool older)
 const char* const kPickFiles[3] = {"VybPozn.Kvr", "VybNMD.Kvr", "VybDTO.Kvr"};
 
 } // namespace
-
-void SaveEntityFileWithBackups(TElement* element, const QString& path, int backups, bool noGandalf)
-{
-    if (!element) return;
-    RotateBackups(path, backups);
-    TSave save;
-    save.SetInput(element);
-    save.FileName = path;
-    save.NoGandalf = noGandalf;
-    save.DoIt();
-}
-
-TElement* LoadOwnerEntityFile(const QString& path, bool reportMissing)
-{
-    if (!QFileInfo::exists(path)) {
-        if (reportMissing)
-            dx::ui::ui().message(QStringLiteral("Soubor \"%1\" neexistuje.").arg(path), dx::ui::MessageKind::Warning);
-        return nullptr;
-    }
-    TElement* root = LoadElementFile(path);
-    if (!root)
-        dx::ui::ui().message(QStringLiteral("Soubor \"%1\" nelze načíst, je poškozený nebo v neznámém formátu.").arg(path),
-                             dx::ui::MessageKind::Error);
-    return root;
-}
 
 void nactiSeZKavru(TCiselKavra& kavra, const QString& odkudDir, bool hlasitKdyzNeni)
 {

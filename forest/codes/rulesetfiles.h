@@ -12,26 +12,17 @@
 //   cisHsMN          CisHsPhs19.Kvr         CisHsPhs.Kvr
 // Pick-text files: VybPozn.Kvr, VybNMD.Kvr, VybDTO.Kvr.
 //
-// Each file holds one set as its root (core/stream/format.h). Backup
-// copies sit beside the file as "<file>.~1" (the previous content),
-// "<file>.~2" and so on; they are rotated before the new file is written,
-// and the new file replaces the old one only once it is whole.
+// Each file holds one set as its root (core/stream/format.h). Files are
+// read and written as side object files (forest/model/base/sidefiles.h):
+// numbered backups beside the file ("HsPhs191.Kvr" is the previous
+// content), the new file in place only once it is whole.
+#include "forest/model/base/sidefiles.h"
+
 #include <QString>
 
 class TCiselKavra;
 class TElement;
 class TPoznNmdDto;
-
-// Writes the tree below the element to the file after rotating `backups`
-// numbered copies (0: none). noGandalf leaves out the end marker, which
-// older readers do not know. Raises Exception when the file cannot be
-// written; the previous file is then still in place.
-void SaveEntityFileWithBackups(TElement* element, const QString& path, int backups, bool noGandalf = false);
-
-// The root of the model file, owned by the caller; none when the file is
-// missing (a message only when reportMissing) or cannot be read (always a
-// message).
-TElement* LoadOwnerEntityFile(const QString& path, bool reportMissing);
 
 // Replaces the content of the container's five rule sets by the sets of
 // the folder's files (the "19" generation where it exists). A file that is

@@ -133,9 +133,9 @@ TEST_F(RuleSetFiles, SavingRotatesBackups)
         return set && set->Count() ? set->Get(0)->GetPropertyStringByName(QStringLiteral("CISLO_HS")) : QString();
     };
     EXPECT_EQ(hsOf(File("CisHsPhs19.Kvr")), QStringLiteral("4"));
-    EXPECT_EQ(hsOf(File("CisHsPhs19.Kvr.~1")), QStringLiteral("3"));
-    EXPECT_EQ(hsOf(File("CisHsPhs19.Kvr.~2")), QStringLiteral("2"));
-    EXPECT_FALSE(QFile::exists(File("CisHsPhs19.Kvr.~3")));
+    EXPECT_EQ(hsOf(File("CisHsPhs191.Kvr")), QStringLiteral("3"));
+    EXPECT_EQ(hsOf(File("CisHsPhs192.Kvr")), QStringLiteral("2"));
+    EXPECT_FALSE(QFile::exists(File("CisHsPhs193.Kvr")));
 }
 
 TEST_F(RuleSetFiles, PickTextListsRoundTrip)

@@ -194,6 +194,10 @@ public:
     void nastavAktualniNaPrvni();
     // Properties from a name=value list (the "_XML" form preferred).
     void NactiProperty(TStringListElement* aElement, Tcestin cestin);
+    // Saves the record's tree to its own model file without the end marker,
+    // keeping `backups` numbered copies (SaveEntityFileWithBackups in
+    // sidefiles.h); false, after a message, when it fails.
+    bool SaveToFileWithBackups(const QString& path, int backups);
 
 protected:
     // The species record recomputes its table stock here (ZAS_TAB_HA from
@@ -283,7 +287,23 @@ public:
     bool KontrolovatSdileni() const { return FKontrolovatSdileni; }
     void SetKontrolovatSdileni(bool v) { FKontrolovatSdileni = v; }
     bool PouzeCteni() const { return FPouzeCteni; }
-    virtual void SetPouzeCteni(bool v) { FPouzeCteni = v; }
+    // The share-lock protocol of the set's side file (sidefiles.h), when
+    // KontrolovatSdileni is set and the set has a file. True gives the lock
+    // back (OdhlasSeZeZapisu) and makes the set read-only. False takes the
+    // lock when nobody else holds it; otherwise the user is asked whether
+    // to take it over, and "Ne" leaves the set read-only. A failure is
+    // shown in three messages and leaves the value reached so far.
+    virtual void SetPouzeCteni(bool v);
+    // Gives the lock back when the set is writable and this process (or
+    // this computer before process numbers, or a dead process of it) holds
+    // it; a lock of somebody else stays.
+    void OdhlasSeZeZapisu();
+    // Saves the set to AdresaKavru with `backups` numbered copies. A
+    // read-only set is not saved. With KontrolovatSdileni, a lock of
+    // somebody else asks first ("Ne": nothing written, neither file nor
+    // lock; "Ano": saved, then the lock taken); otherwise the lock is taken
+    // and the set saved. True when the file was written.
+    bool UlozDoKavruPodleAdresy(int backups);
 
     // ---- queries the code lists rely on ----
     // Values of the property, in set order, that are not blank, each
