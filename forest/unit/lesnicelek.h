@@ -286,8 +286,8 @@ public:
     // Frees the held set and loads the file when the folder is known and the
     // file exists (a damaged file is reported and leaves none held).
     void NactiTransforDleMajitele();
-    // Writes the held set to "TransMaj.KVR" when the folder is known;
-    // raises Exception when the file cannot be written.
+    // Writes the held set to "TransMaj.KVR" when the folder is known; a
+    // file that cannot be written is reported and the former file kept.
     void UlozTransforDleMajitele();
 
 private:
