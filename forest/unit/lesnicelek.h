@@ -227,7 +227,10 @@ public:
     // Raises Exception when the write fails.
     void ulozSe();
     // Rebuilds the compartment list, then reads the header and the first
-    // compartment. A kind this program cannot read yet is reported.
+    // compartment. A kind this program cannot read yet is reported. These
+    // and the other reading operations raise Exception when the source
+    // cannot be opened or a compartment cannot be read (the held
+    // compartment then stays).
     void nactiPrvniOddeleni();
     void nactiPrvniOddeleniBezSeznamu();
     // The compartment at the source's position becomes the held one (the
