@@ -417,7 +417,9 @@ void TObsahPhsIni::NactiZIni(const QString& iniPath)
     m_c.FmistoRelSchw = yes("Rel_Bon_Dle_Schwappacha", "ANO");
     m_c.Fvymeru = yes("Tisk_Vymera", "NE");
     m_c.FnasobneZasahy = yes("Tisk_Nasobnost_Zasahu", "ANO");
-    m_c.Ft0vimisich = yes("Tisk_0_v_Imisich", "AN0");
+    // Read from the multiple-interventions key a second time, with a
+    // default that reads as yes: it always equals nasobneZasahy.
+    m_c.Ft0vimisich = yes("Tisk_Nasobnost_Zasahu", "AN0");
     m_c.FAniDilecAniPorost = yes("Tisk_VEvidenciQVT_DilecPorost", "ANO");
     jazyk = ParseLanguageName(ini.ReadString(sec, QStringLiteral("Jazyk"), QStringLiteral("CESKY")));
 }

@@ -308,6 +308,14 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
         } catch (const std::exception& e) {
             error += U(" (") + QString::fromUtf8(e.what()) + U(")");
         }
+        // A row the failing write left in edit mode must not be posted
+        // when the queries are closed below: that would write it outside
+        // the rolled-back transaction (or fail again).
+        for (int t = 0; t < int(TLiteTable::Count); ++t) {
+            dx::tables::TDataSet& q = m.RawQuery(TLiteTable(t));
+            if (q.State() == dx::tables::TDataSetState::dsEdit || q.State() == dx::tables::TDataSetState::dsInsert)
+                q.Cancel();
+        }
         // The rows written in this save are gone: so are the identities the
         // records took over from them.
         for (const TIdentity& id : before) {

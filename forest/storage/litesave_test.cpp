@@ -44,7 +44,7 @@ protected:
     {
         LiteUnitTest::SetUp();
         QFile::remove(PlanPath());
-        const QString schema = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("schema/plan.sql"));
+        const QString schema = QStringLiteral(DX_PLAN_SCHEMA);
         Sqlite3(PlanPath(), QStringLiteral(".read ") + schema);
         Exec(PlanPath(), QStringLiteral("insert into lhc (ID, LHC_KOD) values (1, 123456)"));
         m_odd = std::make_unique<TOddeleni>();

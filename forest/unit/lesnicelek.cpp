@@ -1,32 +1,317 @@
+// The unit data set: its fields and published properties, the unit's own
+// data modules, the folder getters and the code-list objects.
 #include "forest/unit/lesnicelek.h"
 
 #include "core/model/registry.h"
+#include "forest/catalogue/catalogueitem.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codeitems.h"
+#include "forest/codes/codelistattach.h"
+#include "forest/codes/helpers.h"
 #include "forest/codes/mgmtsetrules.h"
 #include "forest/codes/owners.h"
 #include "forest/codes/rulesetfiles.h"
+#include "forest/model/records/records.h"
+#include "forest/storage/exchangecodes.h"
+#include "forest/storage/litemodule.h"
+#include "forest/unit/source98.h"
+#include "forest/unit/sourcelite.h"
+#include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 KAVRA_IMPLEMENT(TLesniCelek, "LesniCelek")
 
+namespace {
+
+const QString kLite = QStringLiteral("LITE");
+const QString kVyr98 = QStringLiteral("Vyr98-Paradox");
+
+void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
+
+// Runs an action of a script property; what goes wrong is told to the user
+// as it stands, and the script goes on.
+template <class F>
+void RunAction(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+    }
+}
+
+// The part of a folder text before its last separator (either kind).
+QString ParentOf(const QString& folder)
+{
+    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? QString() : folder.left(cut);
+}
+
+// The folder whose "CISELNIK" holds the national code lists of the 1998
+// table set: the root directory when it has one, else the nearest folder
+// above the unit's data folder that has one, else the root directory.
+QString CodeListHome98(const QString& dataFolder)
+{
+    auto has = [](const QString& folder) {
+        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
+    };
+    const QString root = GetRootDirectory();
+    if (!root.isEmpty() && has(root)) return root;
+    QString folder = dx::paths::resolve(dataFolder);
+    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
+        if (has(folder)) return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return root;
+}
+
+} // namespace
+
+TLesniCelek::TLesniCelek() = default;
+
+TLesniCelek::~TLesniCelek()
+{
+    // The modules go before the children that their code-list objects may
+    // have been handed to.
+    FreeSources();
+}
+
+void TLesniCelek::FreeSources()
+{
+    m_lite.reset();
+    m_p98.reset();
+}
+
+void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
+{
+    using L = TLesniCelek;
+    b.readOnly("LHC", &L::LHC).never();
+    b.prop("JakBylNacten", &L::JakBylNacten, &L::SetJakBylNacten).never();
+    b.prop("adresarObecnychDatLHP", &L::adresarObecnychDatLHP, &L::SetadresarObecnychDatLHP).never();
+    b.prop("AdresarStandardu", &L::AdresarStandardu, &L::SetAdresarStandardu).never();
+    b.prop("AdrStandardIniFile", &L::AdrStandardIniFile, &L::SetAdrStandardIniFile).never();
+    b.readOnly("AdresarIsKvou", &L::AdresarIsKvou).never();
+    b.readOnly("ZdrojNazev", &L::ZdrojNazev).never();
+    b.readOnly("PHSNazev", &L::PHSNazev).never();
+    b.prop("AdresarMapy", &L::AdresarMapy, &L::SetAdresarMapy).never();
+    b.readOnly("stareOddeleni", &L::stareOddeleni).never();
+    b.readOnly("TypDatLHP_nazev", &L::TypDatLHP_nazev).never();
+    b.prop("PouzeCteni", &L::PouzeCteni, &L::SetPouzeCteni).never();
+    b.readOnly("CiselKavra", &L::CiselKavra).never();
+    b.readOnly("PoznNmdDto", &L::PoznNmdDto).never();
+    b.readOnly("ObsahPhsIni", &L::ObsahPhsIni).never();
+    b.readOnly("TransforDleMajiteleMN", &L::TransforDleMajiteleMN).never();
+    b.prop("PolozkaSeznamuCelkuOdkudPochazi", &L::PolozkaSeznamuCelkuOdkudPochazi,
+           &L::SetPolozkaSeznamuCelkuOdkudPochazi)
+        .never();
+    // What a script needs to open a unit from a folder and walk it: writing
+    // a folder detects its source kind as opening a unit of the catalogue
+    // does; writing true to the two reading properties reads the first or
+    // the next compartment; KonecOddeleni says that the walk is over.
+    // A relative folder is taken from the root directory, as data paths of
+    // scripts are.
+    b.writeOnly("NajdiTypDatLHP", [](L* u, QString folder) {
+         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed())) folder = ExpandRootPath(folder.trimmed());
+         RunAction([&] { u->NajdiTypDatLHP(false, folder, true, u->PouzeCteni(), true, false); });
+     }).never();
+    b.prop("nactiPrvniOddeleni", [](L*) { return false; },
+           [](L* u, bool run) {
+               if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
+           })
+        .never();
+    b.prop("nactiOddeleni", [](L*) { return false; },
+           [](L* u, bool run) {
+               if (run) RunAction([u] { u->nactiOddeleni(false); });
+           })
+        .never();
+    // A script loops until KonecOddeleni: for a unit without compartments
+    // to walk it answers true at once.
+    b.readOnly("KonecOddeleni", [](L* u) {
+         bool end = true;
+         RunAction([&] { end = !u->Source() || u->KonecOddeleni(); });
+         return end;
+     }).never();
+}
+
+// ---- folders ---------------------------------------------------------------------------
+
+TpolozkaSeznamuCelku* TLesniCelek::PolozkaSeznamuCelkuOdkudPochazi() const
+{
+    return dynamic_cast<TpolozkaSeznamuCelku*>(ElementFromHandle(m_polozka));
+}
+
+void TLesniCelek::SetPolozkaSeznamuCelkuOdkudPochazi(TpolozkaSeznamuCelku* item)
+{
+    m_polozka = item ? ElementHandle(item) : 0;
+}
+
+QString TLesniCelek::AdresarIsKvou() const
+{
+    return m_adresarStandardu
+        + (m_adrStandardIniFile.contains(QStringLiteral("\\QVT.INI")) ? QStringLiteral("\\ISKVOQVT")
+                                                                      : QStringLiteral("\\ISKVO"));
+}
+
+QString TLesniCelek::AdresarMapy() const
+{
+    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) return item->AdresarMapy_SC;
+    return m_adresarMapy;
+}
+
+void TLesniCelek::SetAdresarMapy(const QString& v)
+{
+    m_adresarMapy = v;
+    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) item->AdresarMapy_SC = v;
+}
+
+QString TLesniCelek::PHSNazev()
+{
+    if (!m_phsNazev.isEmpty()) return m_phsNazev;
+    QString result;
+    if (m_jakBylNacten == kLite) {
+        // "PHS" beside the data folder, joined with the separator the
+        // folder text uses.
+        const bool windows = m_adresarObecnychDat.contains(QLatin1Char('\\'));
+        result = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
+    }
+    if (m_jakBylNacten == kVyr98 && FFOvr98()) result = FFOvr98()->PhsDirectory();
+    if (result.isEmpty())
+        if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) result = item->AdresarPomDat_SC;
+    return result;
+}
+
+QString TLesniCelek::ZdrojNazev()
+{
+    QString result = QString::fromUtf8("Pěkná blbost");
+    if (m_jakBylNacten == kVyr98 && FFOvr98()) result = FFOvr98()->DataDirectory();
+    if (m_jakBylNacten == kLite) result = m_adresarObecnychDat;
+    return result;
+}
+
+QString TLesniCelek::AdresarSpolecnychPomDat() const
+{
+    if (!m_adresarSpolecnych.isEmpty()) return m_adresarSpolecnych;
+    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) return item->AdresarSpolecnychPomDat();
+    return QString();
+}
+
+// ---- the tree ----------------------------------------------------------------------------
+
+TLHC* TLesniCelek::LHC()
+{
+    if (auto* lhc = dynamic_cast<TLHC*>(ElementFromHandle(m_lhc)); lhc && IndexOf(lhc) >= 0) return lhc;
+    auto* lhc = new TLHC();
+    AddElement(lhc);
+    m_lhc = ElementHandle(lhc);
+    return lhc;
+}
+
+qint32 TLesniCelek::stareOddeleni()
+{
+    auto* lhc = dynamic_cast<TLHC*>(ElementFromHandle(m_lhc));
+    if (!lhc) return -1;
+    bool ok = false;
+    const qint32 n = lhc->OddeleniMN()->JmenoStarehoPrvku().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// ---- data modules --------------------------------------------------------------------------
+
+TFOVR98VCL* TLesniCelek::FFOvr98VCL() const
+{
+    auto* s = static_cast<TLiteUnitSource*>(m_lite.get());
+    return s ? &s->Module() : nullptr;
+}
+
+TFOVR98VCL* TLesniCelek::LOvr98VCL()
+{
+    if (!m_lite) {
+        SetBezDotazuNaAdresar(true);
+        TLiteModuleOptions options;
+        options.codeListDatabase = CodeListDatabase;
+        // The code lists of a SQLite unit answer from SQLite.
+        SetGlobalniTypDatLHP(DBlite);
+        auto source = std::make_unique<TLiteUnitSource>(QDir(m_adresarObecnychDat).filePath(FjmenoLite), options);
+        // The unit's records find the code lists of the unit's own module
+        // among the unit's children, never another unit's.
+        if (tciselnikVCL* own = source->Module().CodeLists().CiselnikVCL()) AddElement(own);
+        m_lite = std::move(source);
+        m_jakBylNacten = kLite;
+    }
+    return FFOvr98VCL();
+}
+
+TOvr98* TLesniCelek::FFOvr98() const
+{
+    auto* s = static_cast<TParadox98UnitSource*>(m_p98.get());
+    return s ? &s->Module() : nullptr;
+}
+
+TOvr98* TLesniCelek::LOvr98()
+{
+    if (TypDatLHP() == DBlite) {
+        Warn(QString::fromUtf8("volání LOvr98 nemá nastat"));
+        return nullptr;
+    }
+    if (!m_p98) {
+        SetBezDotazuNaAdresar(true);
+        TOvr98Options options;
+        options.dataDirectory = m_adresarObecnychDat;
+        options.programDirectory = ProgramDirectory98.isEmpty() ? CodeListHome98(m_adresarObecnychDat) : ProgramDirectory98;
+        options.readOnly = m_pouzeCteni;
+        if (GlobalniTypDatLHP() == DBlite) SetGlobalniTypDatLHP(vyr98);
+        auto source = std::make_unique<TParadox98UnitSource>(options);
+        // The unit's Paradox code lists are the tables of its own module.
+        source->AttachCodeLists(*Ciselnik_TB());
+        m_p98 = std::move(source);
+        m_jakBylNacten = kVyr98;
+    }
+    return FFOvr98();
+}
+
+TUnitSource* TLesniCelek::Source()
+{
+    switch (TypDatLHP()) {
+    case DBlite:
+        LOvr98VCL();
+        return m_lite.get();
+    case vyr98:
+        LOvr98();
+        return m_p98.get();
+    default:
+        return nullptr;
+    }
+}
+
+// ---- code lists ----------------------------------------------------------------------------
+
 tciselnik* TLesniCelek::Ciselnik()
 {
-    if (auto* facade = dynamic_cast<tciselnik*>(ElementFromHandle(m_ciselnik)))
-        return facade;
+    if (auto* facade = dynamic_cast<tciselnik*>(ElementFromHandle(m_ciselnik))) return facade;
     auto* facade = new tciselnik();
     AddElement(facade);
     m_ciselnik = ElementHandle(facade);
     return facade;
 }
 
+tciselnikVCL* TLesniCelek::CiselnikVCL()
+{
+    if (TFOVR98VCL* m = FFOvr98VCL())
+        if (tciselnikVCL* own = m->CodeLists().CiselnikVCL()) return own;
+    return TObecnyLesniPrvek::CiselnikVCL();
+}
+
 tciselnik_TB* TLesniCelek::Ciselnik_TB()
 {
-    if (auto* container = dynamic_cast<tciselnik_TB*>(ElementFromHandle(m_ciselnikTB)))
-        return container;
+    if (auto* container = dynamic_cast<tciselnik_TB*>(ElementFromHandle(m_ciselnikTB))) return container;
     auto* container = new tciselnik_TB();
     SetCislenikP(container);
     AddElement(container);
@@ -45,6 +330,8 @@ TCiselKavra* TLesniCelek::CiselKavra()
     return kavra;
 }
 
+TOwnerEntity* TLesniCelek::ciselKavraOwnEnt() { return CiselKavra(); }
+
 void TLesniCelek::VynulujCiselKavra()
 {
     if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
@@ -52,8 +339,36 @@ void TLesniCelek::VynulujCiselKavra()
     m_ciselKavra = 0;
 }
 
-TLesniCelek::TLesniCelek() = default;
-TLesniCelek::~TLesniCelek() = default;
+void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
+{
+    switch (TypDatLHP()) {
+    case vyr98: {
+        nactiSeZKavru(*CiselKavra(), PHSNazev(), hlasitKdyzNeni);
+        LOvr98();
+        if (auto* s = static_cast<TParadox98UnitSource*>(m_p98.get())) s->ReadPhsCodeLists(*CiselKavra());
+        break;
+    }
+    case IsKvo98:
+    case IsKvo99a:
+    case isKvo2000: {
+        TCiselKavra* k = CiselKavra();
+        const struct {
+            TLesniMnozina* set;
+            const char* file;
+        } lists[] = {{k->cisHsMN(), "Cis_051.FST"}, {k->OrgUr1MN(), "Cis_052.FST"}, {k->OrgUr2MN(), "Cis_053.FST"},
+                     {k->OLHMN(), "Cis_054.FST"}, {k->KatastryMN(), "Cis_055.FST"}};
+        for (const auto& l : lists) {
+            const QString path = QDir(m_adresarStandardu).filePath(QString::fromLatin1(l.file));
+            if (l.set->Count() == 0 && QFileInfo::exists(path)) LoadStandardCodeList(path, l.set);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- other parts -------------------------------------------------------------------------------
 
 TPoznNmdDto* TLesniCelek::PoznNmdDto()
 {
@@ -70,7 +385,7 @@ TObsahPhsIni* TLesniCelek::ObsahPhsIni()
 {
     if (!m_obsahPhsIni) {
         m_obsahPhsIni = std::make_unique<TObsahPhsIni>();
-        m_obsahPhsIni->NactiZIni(QDir(m_phsNazev).filePath(QStringLiteral("PHS.ini")));
+        m_obsahPhsIni->NactiZIni(QDir(PHSNazev()).filePath(QStringLiteral("PHS.ini")));
     }
     return m_obsahPhsIni.get();
 }
@@ -98,8 +413,9 @@ void TLesniCelek::FreeTransforDleMajitele()
 void TLesniCelek::NactiTransforDleMajitele()
 {
     FreeTransforDleMajitele();
-    if (m_adresarSpolecnych.isEmpty()) return;
-    const QString path = QDir(m_adresarSpolecnych).filePath(QStringLiteral("TransMaj.KVR"));
+    const QString folder = AdresarSpolecnychPomDat();
+    if (folder.isEmpty()) return;
+    const QString path = QDir(folder).filePath(QStringLiteral("TransMaj.KVR"));
     if (!QFileInfo::exists(path)) return;
     std::unique_ptr<TElement> root(LoadOwnerEntityFile(path, false));
     auto* set = dynamic_cast<TTransforDleMajiteleMN*>(root.get());
@@ -111,9 +427,14 @@ void TLesniCelek::NactiTransforDleMajitele()
 
 void TLesniCelek::UlozTransforDleMajitele()
 {
-    if (m_adresarSpolecnych.isEmpty()) return;
-    SaveEntityFileWithBackups(TransforDleMajiteleMN(),
-                              QDir(m_adresarSpolecnych).filePath(QStringLiteral("TransMaj.KVR")), 0);
+    const QString folder = AdresarSpolecnychPomDat();
+    if (folder.isEmpty()) return;
+    SaveEntityFileWithBackups(TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
+}
+
+void TLesniCelek::Status(const QString& text)
+{
+    if (infoEdit) infoEdit(text);
 }
 
 void RegisterForestUnitClasses()
@@ -124,5 +445,7 @@ void RegisterForestUnitClasses()
     done = true;
     RegisterCodeListClasses();
     RegisterCodeItemClasses();
+    RegisterForestRecordClasses();
+    RegisterCatalogueItemClasses();
     RegisterKavraClass<TLesniCelek>();
 }

@@ -1,44 +1,278 @@
 #pragma once
-// TLesniCelek: the loaded data of one forest management unit. It holds the
-// unit's code-list objects as its children: the code-list facade and the
-// Paradox code-list container, each created on first use.
+// TLesniCelek: the data set of one forest management unit. It finds out
+// which kind of source the unit's folder holds (sourcekind.cpp), keeps the
+// unit's description tree (TLHC) with exactly one compartment in memory,
+// loads, walks and saves compartments through the storage of its kind
+// (walk.cpp), keeps the sorted list of the unit's compartments and its side
+// files (compartmentlist.cpp), and holds the unit's code-list objects and
+// settings.
+//
+// Each data set owns the data module of its own source (a SQLite module on
+// its own plan database, a Paradox 1998 module on its own folder); nothing
+// of one unit is kept where a second unit would find it, and the module is
+// freed with the data set. The objects it creates on demand are its
+// children, found by name and freed with it; its published properties are
+// read by name from scripts.
 #include "forest/model/base/forestelement.h"
+#include "forest/storage/settings.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TCiselKavra;
+class TFOVR98VCL;
+class TLHC;
 class TObsahPhsIni;
+class TOddeleni;
+class TOvr98;
 class TPoznNmdDto;
 class TTransforDleMajiteleMN;
+class TUnitSource;
+class TpolozkaSeznamuCelku;
+
+// The levels at which a walk over the unit advances (nastavNaDalsiPodleUrovne1).
+enum TUrovenPlneni : quint8 {
+    poOddeleni = 0,
+    poDilec = 1,
+    poPorost = 2,
+    poSkupinu = 3,
+    PoEtaz = 4,
+    PoNavrh = 5,
+    PoDrevinu = 6,
+    PoEvidenci = 7,
+    PoPoskoz = 8,
+    PoZalesneni = 9,
+    PoJine = 10,
+    PoOstatni = 11,
+    PoBezlesi = 12,
+    poKategorii1 = 13,
+    PoZvlSt = 14,
+    PoNeplnit = 15
+};
+
+// The display name of a source kind ("Vyr98", "IsKvo99" ...); empty for the
+// kinds without one (vyr99, OraQVT, DBlite).
+QString TypDatLHPNazev(TTypDatLHP kind);
+
+// What a folder holds, found without touching anything but the folder's
+// own files (no SQL text, no path text made of what the folder holds).
+struct TZjistenyZdroj {
+    TTypDatLHP kind = NeniLHP;
+    QString directory;       // the folder inspected (trimmed, without a trailing separator)
+    qint32 lhcKod = 0;       // LHP160, vyr97, vyr98: the unit's code (0 when none)
+    bool lhcKodKnown = false;
+    QString jmenoLite;       // DBlite: the plan database's file name
+    QStringList messages;    // what the user is told (several LHP 160 units, an old layout)
+};
+// Inspects the folder ("ALIAS" and texts holding "QVT-Oracle" name server
+// databases). acceptPre2011: Paradox data without the storey column
+// PODIL_ET are accepted.
+TZjistenyZdroj DetectSourceKind(const QString& directory, bool acceptPre2011);
 
 class TLesniCelek : public TObecnyLesniPrvek {
     KAVRA_CLASS(TLesniCelek, TObecnyLesniPrvek)
 public:
+    TLesniCelek();
+    ~TLesniCelek() override;
+    static void DescribeClass(TClassBuilder<TLesniCelek>& b);
+
+    // ---- code lists ----------------------------------------------------------------
     // The unit's facade: created on the first read and added as a child;
     // the same object afterwards. The unit's records find it through their
     // own Ciselnik lookup.
     tciselnik* Ciselnik() override;
+    // The SQLite code lists of the unit's own module while it has one (so
+    // that the records of this unit never read another unit's code lists);
+    // otherwise as for any forest element.
+    tciselnikVCL* CiselnikVCL() override;
     // The unit's Paradox container: when the unit has none, a new one is
     // created, added as a child and made the program-wide container
     // (cislenikP), replacing the earlier one; the same object afterwards.
+    // A Paradox 1998 module of the unit has its tables attached to it.
     tciselnik_TB* Ciselnik_TB();
     // The unit's code-list item sets: created on the first read, named
     // "CiselKavra" and added as a child; the same object afterwards.
     // VynulujCiselKavra frees it, so that the next read makes a fresh one.
     TCiselKavra* CiselKavra();
     void VynulujCiselKavra();
+    TOwnerEntity* ciselKavraOwnEnt() override;
+    // Fills CiselKavra for the source kind: vyr98 from the object files of
+    // the PHS folder and the per-unit code lists of the PHS tables; the
+    // exchange kinds from "Cis_051.FST" ... "Cis_055.FST" of
+    // AdresarStandardu (only lists still empty); other kinds nothing.
+    void NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni);
 
-    TLesniCelek();
-    ~TLesniCelek() override;
+    // ---- source kind and folders (sourcekind.cpp) ------------------------------------
+    // Inspects the folder (none: asks through Chooser) and sets the source
+    // kind, adresarObecnychDatLHP, and by kind the unit code, AdresarStandardu
+    // and jmenoLite; writes the folder to dvx.ini as the program always has
+    // ([DATABASE] DataNacist, DATA_OBECNE, DATA, MANAGER). A folder holding
+    // nothing known leaves the kind NeniLHP and writes nothing. pouzecteni
+    // is accepted and not used.
+    void NajdiTypDatLHP(bool vyrobitNovyZdroj, const QString& adresar, bool mazatMANAGER, bool pouzecteni,
+                        bool VMoznoNacitatData2010aStarsi, bool odkudBudesNacitat);
+    // Asked for a folder when NajdiTypDatLHP is given none: (caption, start
+    // folder, file mask) -> the folder, "ALIAS", or "NicSeNevybralo". None
+    // set: nothing is chosen.
+    TDataDirectoryChooser Chooser;
+    QString TypDatLHP_nazev() { return TypDatLHPNazev(TypDatLHP()); }
+    QString jmenoLite() const { return FjmenoLite; }
 
-    // The unit's management-set folder (holds "PHS.ini") and the shared
-    // auxiliary folder of its catalogue item (holds "TransMaj.KVR"); set by
-    // whoever opens the unit, empty until then.
-    QString PHSNazev() const { return m_phsNazev; }
+    QString JakBylNacten() const { return m_jakBylNacten; }
+    void SetJakBylNacten(const QString& v) { m_jakBylNacten = v; }
+    bool PouzeCteni() const { return m_pouzeCteni; }
+    void SetPouzeCteni(bool v) { m_pouzeCteni = v; }
+    QString adresarObecnychDatLHP() const { return m_adresarObecnychDat; }
+    void SetadresarObecnychDatLHP(const QString& v) { m_adresarObecnychDat = v; }
+    QString AdresarStandardu() const { return m_adresarStandardu; }
+    void SetAdresarStandardu(const QString& v) { m_adresarStandardu = v; }
+    QString AdrStandardIniFile() const { return m_adrStandardIniFile; }
+    void SetAdrStandardIniFile(const QString& v) { m_adrStandardIniFile = v; }
+    // AdresarStandardu + "\ISKVOQVT" when AdrStandardIniFile contains
+    // "\QVT.INI" (letter case as stored), else + "\ISKVO".
+    QString AdresarIsKvou() const;
+    // The catalogue item's map folder when there is an item, else the field;
+    // writing sets both.
+    QString AdresarMapy() const;
+    void SetAdresarMapy(const QString& v);
+
+    // The catalogue item the unit was opened from (not owned; the caller
+    // adds it as a child when it wants it freed with the unit); none.
+    TpolozkaSeznamuCelku* PolozkaSeznamuCelkuOdkudPochazi() const;
+    void SetPolozkaSeznamuCelkuOdkudPochazi(TpolozkaSeznamuCelku* item);
+
+    // The folder of the unit's PHS tables: SetPHSNazev when given one; else
+    // by how the unit was read ("LITE": "PHS" beside the data folder;
+    // "Vyr98-Paradox": the 1998 module's PHS folder); else the catalogue
+    // item's auxiliary folder; else empty.
+    QString PHSNazev();
     void SetPHSNazev(const QString& folder) { m_phsNazev = folder; }
-    QString AdresarSpolecnychPomDat() const { return m_adresarSpolecnych; }
+    // The source's name: the data folder for "LITE" and "Vyr98-Paradox";
+    // otherwise "Pěkná blbost".
+    QString ZdrojNazev();
+    // The shared auxiliary folder (holds "TransMaj.KVR"): the one set, else
+    // the catalogue item's; empty when neither.
+    QString AdresarSpolecnychPomDat() const;
     void SetAdresarSpolecnychPomDat(const QString& folder) { m_adresarSpolecnych = folder; }
 
+    // Whether colour marks are read and written with the data (BezBarvy1
+    // at start).
+    TVcetneBarev VcetneBarev = BezBarvy1;
+    // Receives the status texts of loading ("Z LITE načteno oddělení 7");
+    // none: they are not shown.
+    std::function<void(const QString&)> infoEdit;
+
+    // ---- the tree ----------------------------------------------------------------------
+    // Created on the first read and added as a child; the same one after.
+    TLHC* LHC();
+    // The number of the compartment held before the current one; -1 when
+    // there is no tree or that name is no number.
+    qint32 stareOddeleni();
+
+    // ---- data modules (each the unit's own, freed with it) ---------------------------
+    // The SQLite module on adresarObecnychDatLHP + "/" + jmenoLite, created
+    // on the first read (BezDotazuNaAdresar on, JakBylNacten "LITE"). Raises
+    // Exception when the database cannot be opened.
+    TFOVR98VCL* LOvr98VCL();
+    TFOVR98VCL* FFOvr98VCL() const;
+    // The Paradox 1998 module on adresarObecnychDatLHP, created on the
+    // first read (BezDotazuNaAdresar on, JakBylNacten "Vyr98-Paradox").
+    // For a DBlite unit: the message "volání LOvr98 nemá nastat" and none.
+    TOvr98* LOvr98();
+    TOvr98* FFOvr98() const;
+    // The source the walk uses for the kind (creating its module); none
+    // for kinds this program cannot read yet.
+    TUnitSource* Source();
+    // Options handed to the modules when they are created (tests point the
+    // code lists and the settings elsewhere).
+    QString CodeListDatabase;    // SQLite code lists; empty: under the root directory
+    // The folder with "CISELNIK"; empty: the root directory when it has
+    // one, else the nearest folder above the data folder that has one.
+    QString ProgramDirectory98;
+
+    // ---- the compartment list (compartmentlist.cpp) ----------------------------------
+    // The sorted list of compartment numbers, each right-aligned to width 3
+    // with blanks; read from "OddSezn.KVR" of the catalogue item's
+    // auxiliary folder, else built from the source (and then stored there).
+    // None for kinds without compartments.
+    const QStringList* SeznamOddeleni();
+    void NilujANactiSeznamOddeleni();
+    void NactiSeznamOddeleni();
+    void UlozSeznamOddeleni();
+    void ObnovNeboVytvorSeznamOddeleni();
+    // Start positions of the compartments in PP.FST, BZL.FST and JP.FST
+    // ("  5=120"); none until read.
+    const QStringList* SeznamPPFST() const { return m_seznamPPFST ? &*m_seznamPPFST : nullptr; }
+    const QStringList* SeznamBZLFST() const { return m_seznamBZLFST ? &*m_seznamBZLFST : nullptr; }
+    const QStringList* SeznamJPFST() const { return m_seznamJPFST ? &*m_seznamJPFST : nullptr; }
+    // Loads a list file of the auxiliary folder into the list (none when
+    // there is no catalogue item or no file). NactiSeznamJakoOdd also
+    // right-aligns the name of every "name=value" line to width 3.
+    void NactiSeznam1(std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted);
+    void NactiSeznamJakoOdd(std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted);
+    // Writes the list to the file when there is a catalogue item and a list.
+    void UlozSeznam(const std::optional<QStringList>& seznam, const QString& cestaAJmeno);
+    void nactiCoMuzes();
+    void ulozCoMuzes();
+
+    // ---- loading, walking and saving (walk.cpp) --------------------------------------
+    // The unit header for the kind.
+    void nactiSE();
+    void NactiSe_DB98();
+    void NactiSe_DB98VCL();
+    // The header row written back (vyr98, DBlite); other kinds nothing.
+    // Raises Exception when the write fails.
+    void ulozSe();
+    // Rebuilds the compartment list, then reads the header and the first
+    // compartment. A kind this program cannot read yet is reported. These
+    // and the other reading operations raise Exception when the source
+    // cannot be opened or a compartment cannot be read (the held
+    // compartment then stays).
+    void nactiPrvniOddeleni();
+    void nactiPrvniOddeleniBezSeznamu();
+    // The compartment at the source's position becomes the held one (the
+    // one held before is freed); nothing at the end.
+    void nactiOddeleni(bool gaugeVisible = false);
+    // The source is past its last compartment. True for the kinds whose
+    // readers this program does not have (nothing to read); false for the
+    // kinds without a next step (server databases, no data).
+    bool KonecOddeleni();
+    bool tb_oddKonec();
+    void nactiPredchazejiciOddeleni();
+    bool PosledniOddeleniRadejiVyhodim();
+    // The compartment with that number, built anew (owned by the caller,
+    // attached nowhere); none when the source has no such compartment.
+    std::unique_ptr<TOddeleni> OddeleniDleCislaBezTransformace(int iOdd);
+    // The same, made the held compartment with its owner transformations.
+    TOddeleni* OddeleniDleCisla1(int iOdd);
+    void nastavNaDalsiPodleUrovne1(TUrovenPlneni uroven, bool& vKonecOddeleni);
+    bool NastavDalsiPorostCel();
+    bool NastavDalsiDilecCel();
+    bool NastavDalsiOddeleniCel();
+    // Writes an edited compartment back (vyr98, DBlite). False when it was
+    // not written: read-only kinds, or a save that failed, which was
+    // reported and left the compartment held with its edits and the stored
+    // data as before.
+    bool UlozZnovuOddeleni(TOddeleni* vOdd);
+    bool SmazODD_dleObjektu(TOddeleni* vOdd);
+
+    // ---- item lists of the exchange standard (itemlists.cpp) --------------------------
+    // Each read once from its INI section into a list named like the
+    // property and kept as a child; only for units read from Paradox data
+    // (otherwise none, and for the lists marked so the user is told
+    // "Nevím jak byl načten lesní celek.").
+    // SeznamExportStandard: section "PolozkyStandardu_ExportDoStandardu" of
+    // "UnivExp.ini" beside the program, else of AdrStandardIniFile when it
+    // names "\QVT.INI" (the field is upper-cased), else of PHSNazev + "\PHS.INI".
+    TElement* SeznamExportStandard() override;
+    // The others: section "PolozkyStandardu<file>_FST" of AdrStandardIniFile
+    // for file PP, BZL, CPP, CPB, CPJ, JP, OST or LHC.
+    TElement* SeznamStandard(const QString& file);
+
+    // ---- other parts of the unit -------------------------------------------------------
     // The three pick-text lists: created on the first read, named
     // "PoznNmdDto" and added as a child; the same object afterwards.
     TPoznNmdDto* PoznNmdDto();
@@ -55,15 +289,38 @@ public:
     // Frees the held set and loads the file when the folder is known and the
     // file exists (a damaged file is reported and leaves none held).
     void NactiTransforDleMajitele();
-    // Writes the held set to "TransMaj.KVR" when the folder is known;
-    // raises Exception when the file cannot be written.
+    // Writes the held set to "TransMaj.KVR" when the folder is known; a
+    // file that cannot be written is reported and the former file kept.
     void UlozTransforDleMajitele();
 
 private:
     void FreeTransforDleMajitele();
+    void Status(const QString& text);
+    // Adds a compartment read to the tree (freeing the one held before),
+    // hands it its owner transformations when asked and makes the first
+    // element of each of its sets current.
+    TOddeleni* Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform);
+    void ReadFirstFromSource(const char* statusPrefix);
+    QString AuxFile(const char* name) const;
+    void FreeSources();
 
     QString m_phsNazev;
     QString m_adresarSpolecnych;
+    QString m_jakBylNacten;
+    bool m_pouzeCteni = false;
+    QString m_adresarObecnychDat;
+    QString m_adresarStandardu;
+    QString m_adrStandardIniFile;
+    QString m_adresarMapy;
+    quint32 m_polozka = 0;  // reference number of the catalogue item
+    quint32 m_lhc = 0;
+
+    std::unique_ptr<TUnitSource> m_lite;  // a TLiteUnitSource
+    std::unique_ptr<TUnitSource> m_p98;   // a TParadox98UnitSource
+
+    std::optional<QStringList> m_seznamOddeleni;
+    std::optional<QStringList> m_seznamPPFST, m_seznamBZLFST, m_seznamJPFST;
+
     quint32 m_poznNmdDto = 0;
     std::unique_ptr<TObsahPhsIni> m_obsahPhsIni;
     // A loaded set is a child (m_transfor names it); an empty one made
@@ -75,6 +332,12 @@ private:
     quint32 m_ciselnikTB = 0;
     quint32 m_ciselKavra = 0;
 };
+
+// The right-aligned form of a compartment number in the unit's lists
+// ("  5", " 12", "101").
+QString CisloOddeleniVSeznamu(const QString& number);
+// Inserts into a sorted list unless an equal line is there.
+void PridejDoSerazenehoSeznamu(QStringList& list, const QString& line);
 
 // Registers the unit's classes in the script class registry.
 void RegisterForestUnitClasses();

@@ -2,6 +2,8 @@
 // created on first use, kept as children, and found by the unit's records.
 #include "forest/unit/lesnicelek.h"
 
+#include "forest/catalogue/catalogueitem.h"
+
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -9,6 +11,7 @@
 #include "forest/codes/codeitems.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
+#include "forest/codes/forestrecursors.h"
 #include "forest/codes/mgmtsetrules.h"
 #include "forest/codes/owners.h"
 #include "forest/codes/rulesetfiles.h"
@@ -185,6 +188,80 @@ TEST(LesniCelek, OwnerTransformationsLoadFromTheSharedFolderOrStartEmpty)
     unit.NactiTransforDleMajitele();
     EXPECT_EQ(unit.TransforDleMajiteleMN()->Count(), 0);
     EXPECT_FALSE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+}
+
+} // namespace
+
+namespace {
+
+// The item lists of the exchange standard: read once from their INI
+// sections, only for units read from Paradox data.
+TEST(LesniCelek, ItemListsOfTheStandardOnlyForParadoxUnits)
+{
+    RegisterForestUnitClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("std.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[PolozkyStandarduPP_FST]\r\nODD=ANO\r\nDIL=NE\r\n");
+    f.close();
+
+    TLesniCelek lite;
+    lite.SetJakBylNacten(QStringLiteral("LITE"));
+    lite.SetAdrStandardIniFile(ini);
+    EXPECT_EQ(lite.SeznamStandard(QStringLiteral("BZL")), nullptr);
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+    EXPECT_EQ(lite.SeznamStandard(QStringLiteral("PP")), nullptr);
+    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
+    EXPECT_EQ(lite.SeznamExportStandard(), nullptr);
+
+    TLesniCelek p98;
+    p98.SetJakBylNacten(QStringLiteral("Vyr98-Paradox"));
+    p98.SetAdrStandardIniFile(ini);
+    auto* pp = dynamic_cast<TLesniStringListElement*>(p98.SeznamStandard(QStringLiteral("PP")));
+    ASSERT_NE(pp, nullptr);
+    EXPECT_EQ(pp->GetName(), QStringLiteral("SeznamStandardPP_FST"));
+    EXPECT_EQ(p98.SeznamStandard(QStringLiteral("pp")), pp);
+    EXPECT_GE(p98.IndexOf(pp), 0);
+    pp->AktualniPolozka = QStringLiteral("odd");
+    EXPECT_TRUE(pp->AktualniJeVSeznamuAMaAno());
+}
+
+} // namespace
+
+namespace {
+
+// The unit reads its map folder from the catalogue item it came from, and
+// its side folders too; the item's fields are published by name.
+TEST(LesniCelek, CatalogueItemFoldersWin)
+{
+    RegisterForestUnitClasses();
+    TLesniCelek unit;
+    EXPECT_EQ(unit.TypDatLHP(), NeniLHP);
+    EXPECT_TRUE(unit.JakBylNacten().isEmpty());
+    EXPECT_EQ(unit.VcetneBarev, BezBarvy1);
+    unit.SetAdresarMapy(QStringLiteral("/mapy/vlastni"));
+    EXPECT_EQ(unit.AdresarMapy(), QStringLiteral("/mapy/vlastni"));
+
+    auto* item = new TpolozkaSeznamuCelku();
+    item->AdresarMapy_SC = QStringLiteral("/mapy/z_katalogu");
+    item->AdresarPomDat_SC = QStringLiteral("/pom/601000.pom");
+    unit.SetPolozkaSeznamuCelkuOdkudPochazi(item);
+    unit.AddElement(item);
+    EXPECT_EQ(unit.AdresarMapy(), QStringLiteral("/mapy/z_katalogu"));
+    EXPECT_EQ(unit.PHSNazev(), QStringLiteral("/pom/601000.pom"));
+    EXPECT_EQ(unit.AdresarSpolecnychPomDat(), QStringLiteral("/pom/601000.pom"));
+    unit.SetAdresarMapy(QStringLiteral("/mapy/nove"));
+    EXPECT_EQ(item->AdresarMapy_SC, QStringLiteral("/mapy/nove"));
+
+    item->SetPropertyStringByName(QStringLiteral("AdresarSpolecnychPomDat_SC"), QStringLiteral("/sdilene"));
+    EXPECT_EQ(unit.AdresarSpolecnychPomDat(), QStringLiteral("/sdilene"));
+    item->SetPropertyStringByName(QStringLiteral("LHC_KOD_Sc"), QStringLiteral("601000"));
+    EXPECT_EQ(item->LHC_KOD_Sc, 601000);
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("AdresarMapy")), QStringLiteral("/mapy/nove"));
+    EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("ZdrojNazev")), QString::fromUtf8("Pěkná blbost"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "forest/storage/sample/paradoxsink.h"
 
+#include "platform/tables/tables.h"
+
 #include "platform/tables/paradoxfill.h"
 
 #include <QDir>
@@ -224,6 +226,25 @@ void TParadoxSink::Finish()
         // A value that does not fit its declared type stops the run: the
         // message names the table, the field and the value.
         dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
+    }
+    // The national code lists that the 1998 data module opens but neither
+    // the template nor the sample's sources give: made empty (KOD, POPIS),
+    // so that the sample opens as a unit of an installation does.
+    static const char* const kOpenedByModule[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB",
+        "ZVL_STAT.DB", "ZVL_STBzOchr.DB", "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB",
+        "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "TechnTyp.db", "KVAL_P.DB",
+        "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
+        "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB",
+        "RustTab.db"};
+    const QStringList present = QDir(cis).entryList(QDir::Files);
+    for (const char* f : kOpenedByModule) {
+        if (present.contains(QLatin1String(f), Qt::CaseInsensitive)) continue;
+        dx::tables::TTable t;
+        t.SetDatabaseName(cis);
+        t.SetTableName(QLatin1String(f));
+        t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
+                        {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
+        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     }
 }
 

@@ -1,0 +1,41 @@
+#!/bin/bash
+# The program's main job on the sample unit: examples/unit.oil run by kavra
+# over the SQLite unit prints one line per stand and the unit's totals, as
+# many stands and as much stock as the sqlite3 program counts in the plan
+# database; with "paradox" the same script over the 1998 Paradox copy
+# prints the same lines, apart from the source label.
+#
+#   check_unit_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT [paradox]
+set -u
+kavra=$1 script=$2 root=$3 work=$4 unit=$5 paradox=${6:-}
+rm -rf "$work" && mkdir -p "$work"
+export DENDRIX24_ROOT="$work/writable"
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$kavra" --root "$root" "$script" >"$work/lite.txt" 2>"$work/lite.err" || fail "kavra ended with $? (see $work/lite.err)"
+grep -q '^ERROR ' "$work/lite.txt" && fail "error lines: $(grep '^ERROR ' "$work/lite.txt" | head -3)"
+[ "$(tail -n 1 "$work/lite.txt")" = "zdroj LITE" ] || fail "source label: $(tail -n 1 "$work/lite.txt")"
+
+plan="$root/LHC/$unit/data/$unit.s3db"
+if command -v sqlite3 >/dev/null; then
+  stands=$(sqlite3 "$plan" "select count(*) from porost")
+  stock=$(sqlite3 "$plan" "select coalesce(sum(DR_ZAS_CELK), 0) from drevina")
+  lines=$(grep -c '^porost ' "$work/lite.txt")
+  [ "$lines" = "$stands" ] || fail "$lines stand lines, the plan has $stands stands"
+  grep -q ": $stands porostů, .* zásoba $stock m3\$" "$work/lite.txt" \
+    || fail "totals: $(grep '^LHC ' "$work/lite.txt"), the plan has $stands stands and $stock m3"
+fi
+
+if [ "$paradox" = paradox ]; then
+  # The folder is set first; the script, included, walks that unit; its
+  # lines are printed after it (the first two result lines are the
+  # folder and the INCLUDE's own).
+  "$kavra" --root "$root" -e 'JEDNOTKA:STRING = "LHC98/'"$unit"'/data"' -e "INCLUDE(\"$script\")" \
+    -e 'VYPIS.ELEMENT.Value' >"$work/p98.txt" 2>"$work/p98.err" || fail "kavra (Paradox) ended with $? (see $work/p98.err)"
+  grep -q '^ERROR ' "$work/p98.txt" && fail "error lines: $(grep '^ERROR ' "$work/p98.txt" | head -3)"
+  tail -n +3 "$work/p98.txt" >"$work/p98-walk.txt"
+  [ "$(tail -n 1 "$work/p98-walk.txt")" = "zdroj Vyr98-Paradox" ] || fail "source label: $(tail -n 1 "$work/p98-walk.txt")"
+  diff <(head -n -1 "$work/lite.txt") <(head -n -1 "$work/p98-walk.txt") >"$work/diff.txt" \
+    || fail "the two units differ: $(head -n 10 "$work/diff.txt")"
+fi
+echo "OK: $(grep -c '^porost ' "$work/lite.txt") stands"

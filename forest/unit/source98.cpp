@@ -1,0 +1,225 @@
+// The Paradox 1998 source: every call into the 1998 storage that the unit
+// data set makes is in this file.
+//
+// The compartment reader and writer, the header and the per-unit code lists
+// of the 1998 table set come from their own headers; while one of them is
+// not part of the build, the operation that needs it raises an Exception
+// saying that this data cannot be read (or written) yet.
+#include "forest/unit/source98.h"
+
+#include "forest/codes/ciselniktb.h"
+#include "forest/model/records/records.h"
+#include "forest/storage/paradox98/rows.h"
+#include "platform/errors/exception.h"
+#include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
+#include "platform/ui/userinteraction.h"
+
+#if __has_include("forest/storage/paradox98/reader98.h")
+#include "forest/storage/paradox98/reader98.h"
+#define DX_HAVE_READER98 1
+#endif
+#if __has_include("forest/storage/paradox98/writer98.h")
+#include "forest/storage/paradox98/writer98.h"
+#define DX_HAVE_WRITER98 1
+#endif
+#if __has_include("forest/storage/paradox98/header98.h")
+#include "forest/storage/paradox98/header98.h"
+#define DX_HAVE_HEADER98 1
+#endif
+#if __has_include("forest/storage/paradox98/codelists98.h")
+#include "forest/storage/paradox98/codelists98.h"
+#define DX_HAVE_CODELISTS98 1
+#endif
+
+namespace {
+
+[[noreturn]] [[maybe_unused]] void NotYet(const char* what)
+{
+    throw Exception(QString::fromUtf8("Data Vyr98 (Paradox) zatím neumím %1.").arg(QString::fromUtf8(what)));
+}
+
+const QString kId = QStringLiteral("ID");
+
+// Where the compartment table stands: the row's ID, or past the last row.
+struct TPlace {
+    QVariant id;
+    bool atEnd = false;
+};
+
+TPlace PlaceOf(dx::tables::TTable& odd)
+{
+    TPlace p;
+    p.atEnd = odd.Eof();
+    if (!p.atEnd && odd.Active() && !odd.IsEmpty())
+        if (dx::tables::TField* f = odd.FindField(kId)) p.id = f->Value();
+    return p;
+}
+
+void GoTo(dx::tables::TTable& odd, const TPlace& p)
+{
+    if (!odd.Active() || odd.IsEmpty()) return;
+    if (p.atEnd) {
+        odd.Last();
+        odd.Next();
+        return;
+    }
+    if (p.id.isValid() && !p.id.isNull() && odd.Locate(kId, {p.id})) return;
+    odd.First();
+}
+
+} // namespace
+
+TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
+{
+    auto module = std::make_unique<TOvr98>(std::move(options));
+    module->FormCreate();
+    m_module = std::move(module);
+}
+
+TParadox98UnitSource::~TParadox98UnitSource()
+{
+#ifdef DX_HAVE_HEADER98
+    if (auto* container = dynamic_cast<tciselnik_TB*>(ElementFromHandle(m_container)))
+        DetachCiselnikTablesOvr98(*container, *m_module);
+#endif
+}
+
+TEditionSettings TParadox98UnitSource::Edition() const { return m_module->Edition(); }
+
+void TParadox98UnitSource::AttachCodeLists(tciselnik_TB& container)
+{
+#ifdef DX_HAVE_HEADER98
+    AttachCiselnikTablesOvr98(container, *m_module);
+    m_container = ElementHandle(&container);
+#else
+    (void)container;
+#endif
+}
+
+void TParadox98UnitSource::ReadPhsCodeLists(TCiselKavra& kavra)
+{
+#ifdef DX_HAVE_CODELISTS98
+    ReadPHSCiselnikyDB98(kavra, *m_module);
+#else
+    (void)kavra;
+#endif
+}
+
+void TParadox98UnitSource::ReadHeader(TLHC& unit)
+{
+#ifdef DX_HAVE_HEADER98
+    ReadLHCHeaderDB98(unit, *m_module);
+#else
+    (void)unit;
+    NotYet("načíst (hlavička LHC)");
+#endif
+}
+
+void TParadox98UnitSource::WriteHeader(TLHC& unit)
+{
+#ifdef DX_HAVE_HEADER98
+    WriteLHCHeaderDB98(unit, m_module.get());
+#else
+    (void)unit;
+    NotYet("uložit (hlavička LHC)");
+#endif
+}
+
+void TParadox98UnitSource::First() { m_module->Table(T98::ODD).First(); }
+
+bool TParadox98UnitSource::AtEnd() { return m_module->Table(T98::ODD).Eof(); }
+
+std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev colours)
+{
+    if (m_module->Table(T98::ODD).Eof()) return nullptr;
+#ifdef DX_HAVE_READER98
+    return ReadOddeleniDB98(*m_module, colours);
+#else
+    (void)colours;
+    NotYet("načíst (oddělení)");
+#endif
+}
+
+std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& number, TVcetneBarev colours)
+{
+#ifdef DX_HAVE_READER98
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    const TPlace before = PlaceOf(odd);
+    std::unique_ptr<TOddeleni> c = ReadOddeleniByNumberDB98(number, *m_module, colours);
+    if (!c) GoTo(odd, before);
+    return c;
+#else
+    (void)number;
+    (void)colours;
+    NotYet("načíst (oddělení)");
+#endif
+}
+
+QStringList TParadox98UnitSource::CompartmentNumbers()
+{
+    // A table object of its own: the module's compartment table keeps its
+    // place.
+    dx::tables::TTable t;
+    t.SetDatabaseName(m_module->DataDirectory());
+    t.SetTableName(QStringLiteral("ODDELENI.DB"));
+    t.SetReadOnly(true);
+    t.Open();
+    QStringList numbers;
+    dx::tables::TField& odd = t.FieldByName(QStringLiteral("ODD"));
+    for (t.First(); !t.Eof(); t.Next()) numbers.append(odd.AsString());
+    return numbers;
+}
+
+bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
+{
+#ifdef DX_HAVE_WRITER98
+    // The writer deletes the deleted records' rows and rewrites the
+    // compartment in one write batch; the walk keeps its place.
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    const TPlace before = PlaceOf(odd);
+    bool saved = false;
+    try {
+        saved = ResaveOddeleniDB98(compartment, *m_module, colours);
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
+                                 .arg(compartment.ODD())
+                                 .arg(QString::fromUtf8(e.what())),
+                             dx::ui::MessageKind::Warning);
+    }
+    GoTo(odd, before);
+    return saved;
+#else
+    (void)compartment;
+    (void)colours;
+    NotYet("uložit (oddělení)");
+#endif
+}
+
+bool TParadox98UnitSource::Delete(TOddeleni& compartment)
+{
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    TPlace before = PlaceOf(odd);
+    // Standing on the row that goes: the walk goes on with the row after it.
+    const bool standingOnDeleted = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
+    if (standingOnDeleted) {
+        odd.Next();
+        before = PlaceOf(odd);
+    }
+    bool deleted = false;
+    try {
+        // All rows of the compartment or none: one write batch; the row-ID
+        // counter is not touched by deleting.
+        dx::tables::TWriteBatch batch(m_module->DataDirectory(), {QStringLiteral("ID.DB")});
+        deleted = SmazOddeleniDleObjektu(*m_module, compartment);
+        if (deleted) batch.Commit();
+    } catch (const std::exception& e) {
+        deleted = false;
+        dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno: %2")
+                                 .arg(compartment.ODD())
+                                 .arg(QString::fromUtf8(e.what())),
+                             dx::ui::MessageKind::Warning);
+    }
+    GoTo(odd, before);
+    return deleted;
+}

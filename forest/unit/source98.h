@@ -1,0 +1,44 @@
+#pragma once
+// The Paradox 1998 source of a unit: its own data module (TOvr98) on the
+// unit's data folder. Every call into the 1998 storage the unit data set
+// makes goes through source98.cpp.
+#include "forest/storage/paradox98/module.h"
+#include "forest/unit/unitsource.h"
+
+#include <memory>
+
+class TCiselKavra;
+class tciselnik_TB;
+
+class TParadox98UnitSource : public TUnitSource {
+public:
+    // Creates and opens the module (FormCreate: settings, code lists, unit
+    // tables on their first rows). Raises Exception when the data folder
+    // cannot be opened; nothing is kept then.
+    explicit TParadox98UnitSource(TOvr98Options options);
+    ~TParadox98UnitSource() override;
+
+    TOvr98& Module() { return *m_module; }
+
+    // The unit's Paradox code-list container is pointed at the module's
+    // code-list tables; they are taken out of it again when the source is
+    // freed (when the container is still there).
+    void AttachCodeLists(tciselnik_TB& container);
+    // The per-unit code lists of the PHS tables into the container.
+    void ReadPhsCodeLists(TCiselKavra& kavra);
+
+    TEditionSettings Edition() const override;
+    void ReadHeader(TLHC& unit) override;
+    void WriteHeader(TLHC& unit) override;
+    void First() override;
+    bool AtEnd() override;
+    std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
+    std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
+    QStringList CompartmentNumbers() override;
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
+    bool Delete(TOddeleni& compartment) override;
+
+private:
+    std::unique_ptr<TOvr98> m_module;
+    quint32 m_container = 0;  // reference number of the container attached to
+};

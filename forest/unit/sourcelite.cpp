@@ -1,0 +1,184 @@
+// The SQLite source: every call into the SQLite storage the unit data set
+// makes goes through here.
+#include "forest/unit/sourcelite.h"
+
+#include "forest/model/records/records.h"
+#include "forest/storage/litereader.h"
+#include "forest/storage/literows.h"
+#include "forest/storage/litesave.h"
+#include "forest/storage/litewriter.h"
+#include "platform/errors/exception.h"
+#include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+
+QVariant CurrentId(dx::tables::TQuery& odd)
+{
+    if (!odd.Active() || odd.IsEmpty()) return {};
+    dx::tables::TField* f = odd.FindField(kId);
+    return f ? f->Value() : QVariant();
+}
+
+bool IsInteger(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+}
+
+} // namespace
+
+TLiteUnitSource::TLiteUnitSource(const QString& planDatabasePath, TLiteModuleOptions options)
+{
+    auto module = std::make_unique<TFOVR98VCL>(planDatabasePath, std::move(options));
+    module->FormCreate();
+    m_reader = std::make_unique<TLiteReader>(module->PlanConnection(), module->Edition());
+    m_module = std::move(module);
+}
+
+TLiteUnitSource::~TLiteUnitSource()
+{
+    // The reader's statements before the connection they run on.
+    m_reader.reset();
+    m_module.reset();
+}
+
+TEditionSettings TLiteUnitSource::Edition() const { return m_module->Edition(); }
+
+void TLiteUnitSource::ReadHeader(TLHC& unit) { ReadLHCHeaderDB98VCL(unit, *m_module); }
+
+void TLiteUnitSource::WriteHeader(TLHC& unit)
+{
+    dx::tables::TSqlConnection& c = m_module->PlanConnection();
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    const QVariant standingOn = CurrentId(odd);
+    const bool atEnd = odd.Eof();
+    try {
+        c.StartTransaction();
+        WriteLHCHeaderDB98VCL(unit, *m_module);
+        c.Commit();
+    } catch (...) {
+        if (c.InTransaction()) c.Rollback();
+        m_module->zavriSouboryLHP();
+        m_module->OtevriSouboryLHP();
+        Restore(standingOn, atEnd);
+        throw;
+    }
+}
+
+void TLiteUnitSource::First() { m_module->Query(TLiteTable::Odd).First(); }
+
+bool TLiteUnitSource::AtEnd() { return m_module->Query(TLiteTable::Odd).Eof(); }
+
+std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    dx::tables::TField* id = odd.FindField(kId);
+    if (!id || id->IsNull()) return std::make_unique<TOddeleni>();
+    // Through the compartment index when the row's VAZBA and ODD are
+    // integers (they are unless the row is damaged).
+    dx::tables::TField* vazba = odd.FindField(QStringLiteral("VAZBA"));
+    dx::tables::TField* number = odd.FindField(QStringLiteral("ODD"));
+    if (vazba && number && IsInteger(vazba->Value()) && IsInteger(number->Value())) {
+        if (auto c = m_reader->ReadCompartment(vazba->AsLargeInt(), number->AsLargeInt(), id->AsLargeInt(), colours))
+            return c;
+    } else if (auto c = m_reader->ReadCompartment(id->AsLargeInt(), colours)) {
+        return c;
+    }
+    return std::make_unique<TOddeleni>();
+}
+
+std::unique_ptr<TOddeleni> TLiteUnitSource::ReadAndAdvance(TVcetneBarev colours)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    if (odd.Eof()) return nullptr;
+    std::unique_ptr<TOddeleni> c = ReadCurrent(colours);
+    odd.Next();
+    return c;
+}
+
+std::unique_ptr<TOddeleni> TLiteUnitSource::ReadByNumber(const QString& number, TVcetneBarev colours)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    const QVariant standingOn = CurrentId(odd);
+    const bool atEnd = odd.Eof();
+    if (!nastavOddeleni_dleCislaVCL(*m_module, number)) {
+        Restore(standingOn, atEnd);
+        return nullptr;
+    }
+    std::unique_ptr<TOddeleni> c = ReadCurrent(colours);
+    odd.Next();
+    return c;
+}
+
+QStringList TLiteUnitSource::CompartmentNumbers()
+{
+    // A query of its own: the compartment query keeps its place.
+    QStringList numbers;
+    dx::tables::TQuery q(&m_module->PlanConnection());
+    q.SetSQL(QStringLiteral("select \"ODD\" from \"Oddeleni\" order by \"VAZBA\", \"ODD\", \"ID\""));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) numbers.append(q.Fields(0).AsString());
+    return numbers;
+}
+
+void TLiteUnitSource::Restore(const QVariant& rowId, bool atEnd)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    if (odd.IsEmpty()) return;
+    if (atEnd) {
+        odd.Last();
+        odd.Next();
+        return;
+    }
+    if (rowId.isValid() && !rowId.isNull() && odd.Locate(kId, {rowId})) return;
+    odd.First();
+}
+
+bool TLiteUnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    const QVariant standingOn = CurrentId(odd);
+    const bool atEnd = odd.Eof();
+    const bool saved = UlozOddeleniLite(compartment, *m_module, colours);
+    Restore(standingOn, atEnd);
+    return saved;
+}
+
+bool TLiteUnitSource::Delete(TOddeleni& compartment)
+{
+    dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    QVariant standingOn = CurrentId(odd);
+    const bool atEnd = odd.Eof();
+    // Standing on the row that goes: the walk goes on with the row after it.
+    bool standingOnDeleted = !atEnd && standingOn.isValid() && standingOn.toLongLong() == compartment.RId();
+    QVariant next;
+    if (standingOnDeleted) {
+        odd.Next();
+        next = odd.Eof() ? QVariant() : CurrentId(odd);
+    }
+    dx::tables::TSqlConnection& c = m_module->PlanConnection();
+    bool deleted = false;
+    QString error;
+    try {
+        c.StartTransaction();
+        deleted = SmazOddeleniDleObjektuVCL(*m_module, compartment);
+        if (deleted) c.Commit();
+        else c.Rollback();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        deleted = false;
+        if (c.InTransaction()) c.Rollback();
+    }
+    m_module->zavriSouboryLHP();
+    m_module->OtevriSouboryLHP();
+    if (standingOnDeleted) Restore(next, !next.isValid());
+    else Restore(standingOn, atEnd);
+    if (!error.isEmpty())
+        dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno, databáze zůstala beze změny: %2")
+                                 .arg(compartment.ODD())
+                                 .arg(error),
+                             dx::ui::MessageKind::Warning);
+    return deleted;
+}

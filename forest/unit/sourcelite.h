@@ -1,0 +1,41 @@
+#pragma once
+// The SQLite source of a unit: its own data module (litemodule.h) on the
+// unit's plan database and one reader (litereader.h) kept for the module's
+// life, so that walking the unit prepares its statements once.
+#include "forest/storage/litemodule.h"
+#include "forest/unit/unitsource.h"
+
+#include <memory>
+
+class TLiteReader;
+
+class TLiteUnitSource : public TUnitSource {
+public:
+    // Creates and opens the module on the plan database (FormCreate: the
+    // storage settings, the code lists, the plan queries). Raises Exception
+    // when the database is missing or cannot be read; nothing is kept then.
+    explicit TLiteUnitSource(const QString& planDatabasePath, TLiteModuleOptions options = {});
+    ~TLiteUnitSource() override;
+
+    TFOVR98VCL& Module() { return *m_module; }
+
+    TEditionSettings Edition() const override;
+    void ReadHeader(TLHC& unit) override;
+    void WriteHeader(TLHC& unit) override;
+    void First() override;
+    bool AtEnd() override;
+    std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
+    std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
+    QStringList CompartmentNumbers() override;
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
+    bool Delete(TOddeleni& compartment) override;
+
+private:
+    std::unique_ptr<TOddeleni> ReadCurrent(TVcetneBarev colours);
+    // Puts the compartment query back where it stood: on the row with that
+    // ID, or past the last row.
+    void Restore(const QVariant& rowId, bool atEnd);
+
+    std::unique_ptr<TFOVR98VCL> m_module;
+    std::unique_ptr<TLiteReader> m_reader;
+};

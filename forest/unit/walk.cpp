@@ -1,0 +1,353 @@
+// Loading, walking and saving the compartments of a unit.
+//
+// The unit's compartment set keeps one compartment: adding the one read
+// frees the one held before. Every operation dispatches on the source kind;
+// the kinds with a source here are the SQLite plan database (DBlite) and
+// the Paradox 1998 table set (vyr98). The other kinds are recognised but
+// cannot be read yet: reading one reports so and changes nothing.
+//
+// Status texts go to infoEdit ("Z LITE načteno oddělení 7").
+#include "forest/unit/lesnicelek.h"
+
+#include "forest/codes/helpers.h"
+#include "forest/codes/owners.h"
+#include "forest/model/records/orgunits.h"
+#include "forest/model/records/records.h"
+#include "forest/storage/litemodule.h"
+#include "forest/unit/unitsource.h"
+#include "platform/errors/exception.h"
+#include "platform/ui/userinteraction.h"
+
+namespace {
+
+void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
+
+void CannotReadYet(TTypDatLHP kind)
+{
+    QString name = TypDatLHPNazev(kind);
+    if (name.isEmpty()) name = kind == OraQVT ? QStringLiteral("OraQVT") : QStringLiteral("vyr99");
+    Warn(QString::fromUtf8("Data typu %1 zatím neumím načíst.").arg(name));
+}
+
+// Moves the set's current element one place on; false on its last one (or
+// when it has none).
+bool Advance(TLesniMnozina* set)
+{
+    if (!set || set->Count() == 0) return false;
+    const int at = set->PoradiAktualnihoPrvku();
+    if (at < 0 || at >= set->Count() - 1) return false;
+    set->SetAktualniPrvek(set->Get(at + 1));
+    return true;
+}
+
+} // namespace
+
+TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform)
+{
+    if (!compartment) return nullptr;
+    TOddeleni* c = compartment.release();
+    TOddeleniMN* set = LHC()->OddeleniMN();
+    // The set remembers the number of the compartment held before.
+    auto* previous = dynamic_cast<TOddeleni*>(set->AktualniPrvek());
+    const QString previousNumber = previous ? QString::number(previous->ODD()) : QString();
+    set->AddElement(c);
+    if (previous) set->SetJmenoStarehoPrvku(previousNumber);
+    if (transform) DistributeTransforDleMajitele(c, TransforDleMajiteleMN());
+    c->nastavAktualniNaPrvni();
+    return c;
+}
+
+// ---- header --------------------------------------------------------------------------
+
+void TLesniCelek::NactiSe_DB98VCL()
+{
+    m_jakBylNacten = QStringLiteral("LITE");
+    TUnitSource* source = Source();
+    TLHC* lhc = LHC();
+    source->ReadHeader(*lhc);
+    const TEditionSettings e = source->Edition();
+    lhc->m_c.FVerzeProPark = e.VerzeProPark;
+    lhc->m_c.FVerzeProMorvel = e.VerzeProMorvel;
+    lhc->m_c.FVerzeProVRMDolvin = e.VerzeProVRMDolvin;
+    lhc->m_c.FVerzeProTalvo = e.VerzeProTalvo;
+    lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
+    lhc->FZpusobVyplneniPovinnehoMZD = e.ZpusobVyplneniPovinnehoMZD;
+    m_adresarStandardu = ZdrojNazev();
+}
+
+void TLesniCelek::NactiSe_DB98()
+{
+    m_jakBylNacten = QStringLiteral("Vyr98-Paradox");
+    TUnitSource* source = Source();
+    TLHC* lhc = LHC();
+    source->ReadHeader(*lhc);
+    const TEditionSettings e = source->Edition();
+    lhc->m_c.FVerzeProPark = e.VerzeProPark;
+    lhc->m_c.FVerzeProMorvel = false;
+    lhc->m_c.FVerzeProVRMDolvin = e.VerzeProVRMDolvin;
+    lhc->m_c.FVerzeProTalvo = e.VerzeProTalvo;
+    lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
+    lhc->FZpusobVyplneniPovinnehoMZD = e.ZpusobVyplneniPovinnehoMZD;
+    m_adresarStandardu = ZdrojNazev();
+}
+
+void TLesniCelek::nactiSE()
+{
+    switch (TypDatLHP()) {
+    case DBlite: NactiSe_DB98VCL(); break;
+    case vyr98: NactiSe_DB98(); break;
+    case vyr99:
+    case NeniLHP: break;
+    default: CannotReadYet(TypDatLHP()); break;
+    }
+}
+
+void TLesniCelek::ulozSe()
+{
+    const TTypDatLHP kind = TypDatLHP();
+    if (kind != DBlite && kind != vyr98) return;
+    Source()->WriteHeader(*LHC());
+}
+
+// ---- first compartment -------------------------------------------------------------------
+
+void TLesniCelek::nactiPrvniOddeleni()
+{
+    NilujANactiSeznamOddeleni();
+    nactiPrvniOddeleniBezSeznamu();
+}
+
+void TLesniCelek::ReadFirstFromSource(const char* statusPrefix)
+{
+    TUnitSource* source = Source();
+    source->First();
+    if (TOddeleni* c = Prevezmi(source->ReadAndAdvance(VcetneBarev), false))
+        Status(QString::fromUtf8(statusPrefix) + QString::number(c->ODD()));
+}
+
+void TLesniCelek::nactiPrvniOddeleniBezSeznamu()
+{
+    switch (TypDatLHP()) {
+    case DBlite:
+        NactiSe_DB98VCL();
+        ReadFirstFromSource("Z LITE načteno oddělení ");
+        break;
+    case vyr98:
+        NactiSe_DB98();
+        ReadFirstFromSource("Z vyru 98 načteno oddělení ");
+        break;
+    case vyr99:
+    case NeniLHP:
+        break;
+    default:
+        CannotReadYet(TypDatLHP());
+        break;
+    }
+    // With nothing read the unit still has a (new, empty) compartment.
+    DistributeTransforDleMajitele(LHC()->OddeleniVzdy(), TransforDleMajiteleMN());
+}
+
+// ---- walking --------------------------------------------------------------------------------
+
+void TLesniCelek::nactiOddeleni(bool /*gaugeVisible*/)
+{
+    const TTypDatLHP kind = TypDatLHP();
+    if (kind != DBlite && kind != vyr98) {
+        if (kind != vyr99 && kind != NeniLHP && kind != OraIDC && kind != OraQVT) CannotReadYet(kind);
+        return;
+    }
+    if (TOddeleni* c = Prevezmi(Source()->ReadAndAdvance(VcetneBarev), true))
+        Status(QString::fromUtf8("Z vyru 98 načteno oddělení ") + QString::number(c->ODD()));
+}
+
+bool TLesniCelek::tb_oddKonec()
+{
+    TUnitSource* source = Source();
+    return source ? source->AtEnd() : true;
+}
+
+bool TLesniCelek::KonecOddeleni()
+{
+    switch (TypDatLHP()) {
+    case DBlite:
+    case vyr98:
+        return Source()->AtEnd();
+    case LHP160:
+    case vyr97:
+    case IsKvo98:
+    case IsKvo99a:
+    case isKvo2000:
+        // Kinds with a reader of their own, which this program does not
+        // have yet: nothing is open, so nothing is left to read.
+        return true;
+    default:
+        // No next step at all (server databases, no data): never at an end,
+        // so a caller must not loop on it for these kinds.
+        return false;
+    }
+}
+
+void TLesniCelek::nactiPredchazejiciOddeleni()
+{
+    TOddeleni* held = LHC()->OddeleniKdyzJe();
+    const QStringList* list = SeznamOddeleni();
+    if (!held || !list) return;
+    const qsizetype at = list->indexOf(CisloOddeleniVSeznamu(QString::number(held->ODD())));
+    if (at <= 0) return;
+    bool ok = false;
+    const int previous = list->at(at - 1).trimmed().toInt(&ok);
+    if (!ok || !OddeleniDleCisla1(previous)) Warn(QString::fromUtf8("Vybrané oddělení neexistuje."));
+}
+
+bool TLesniCelek::PosledniOddeleniRadejiVyhodim()
+{
+    if (!m_seznamOddeleni) return false;
+    if (m_seznamOddeleni->isEmpty()) return true;
+    TOddeleni* held = LHC()->OddeleniKdyzJe();
+    return held && CisloOddeleniVSeznamu(QString::number(held->ODD())) == m_seznamOddeleni->last();
+}
+
+// ---- by number ---------------------------------------------------------------------------------
+
+std::unique_ptr<TOddeleni> TLesniCelek::OddeleniDleCislaBezTransformace(int iOdd)
+{
+    const TTypDatLHP kind = TypDatLHP();
+    if (kind != DBlite && kind != vyr98) {
+        if (kind != vyr99 && kind != NeniLHP) CannotReadYet(kind);
+        return nullptr;
+    }
+    return Source()->ReadByNumber(QString::number(iOdd), VcetneBarev);
+}
+
+TOddeleni* TLesniCelek::OddeleniDleCisla1(int iOdd) { return Prevezmi(OddeleniDleCislaBezTransformace(iOdd), true); }
+
+// ---- walking level by level ---------------------------------------------------------------------
+
+void TLesniCelek::nastavNaDalsiPodleUrovne1(TUrovenPlneni uroven, bool& vKonecOddeleni)
+{
+    vKonecOddeleni = false;
+    if (uroven > poKategorii1) return;
+    TLHC* lhc = LHC();
+    // The set a level advances, reached through the current elements.
+    auto setOf = [lhc](TUrovenPlneni level) -> TLesniMnozina* {
+        switch (level) {
+        case poDilec:
+            if (TOddeleni* o = lhc->OddeleniKdyzJe()) return o->DilecMN();
+            return nullptr;
+        case poPorost:
+            if (TDilec* d = lhc->DileckdyzJe()) return d->PorostMN();
+            return nullptr;
+        case poSkupinu:
+            if (TPorost* p = lhc->PorostkdyzJe()) return p->PorostniSkupinaMN();
+            return nullptr;
+        case PoEtaz:
+        case PoNavrh:
+            if (TPorostniSkupina* s = lhc->PorostniSkupinakdyzJe()) return s->EtazMN();
+            return nullptr;
+        case PoDrevinu:
+            if (TEtaz* e = lhc->EtazkdyzJe()) return e->DrevinaMN();
+            return nullptr;
+        case PoEvidenci:
+            if (TEtaz* e = lhc->EtazkdyzJe()) return e->RadekLHEvidenceMN();
+            return nullptr;
+        case PoPoskoz:
+            if (TDrevina* d = lhc->DrevinakdyzJe()) return d->PoskozeniMN();
+            return nullptr;
+        case PoZalesneni:
+            if (TEtaz* e = lhc->EtazkdyzJe()) return e->ZalesneniMN();
+            return nullptr;
+        case PoJine:
+            if (TPorost* p = lhc->PorostkdyzJe()) return p->JinyPozemekMN();
+            return nullptr;
+        case PoOstatni:
+            if (TPorost* p = lhc->PorostkdyzJe()) return p->OstatniMN();
+            return nullptr;
+        case PoBezlesi:
+            if (TPorost* p = lhc->PorostkdyzJe()) return p->BezlesiMN();
+            return nullptr;
+        case poKategorii1:
+            if (TPorost* p = lhc->PorostkdyzJe()) return p->Kategorie1Mn();
+            return nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    auto parentOf = [](TUrovenPlneni level) -> TUrovenPlneni {
+        switch (level) {
+        case poDilec: return poOddeleni;
+        case poPorost: return poDilec;
+        case poSkupinu: return poPorost;
+        case PoEtaz:
+        case PoNavrh: return poSkupinu;
+        case PoDrevinu:
+        case PoEvidenci:
+        case PoZalesneni: return PoEtaz;
+        case PoPoskoz: return PoDrevinu;
+        default: return poPorost;  // the land records of a stand
+        }
+    };
+    TUrovenPlneni level = uroven;
+    while (level != poOddeleni) {
+        if (Advance(setOf(level))) return;
+        level = parentOf(level);
+    }
+    if (KonecOddeleni()) {
+        vKonecOddeleni = true;
+        return;
+    }
+    nactiOddeleni(true);
+}
+
+bool TLesniCelek::NastavDalsiPorostCel()
+{
+    if (TDilec* d = LHC()->DileckdyzJe())
+        if (Advance(d->PorostMN())) return true;
+    return NastavDalsiDilecCel();
+}
+
+bool TLesniCelek::NastavDalsiDilecCel()
+{
+    if (TOddeleni* o = LHC()->OddeleniKdyzJe())
+        if (Advance(o->DilecMN())) return true;
+    return NastavDalsiOddeleniCel();
+}
+
+bool TLesniCelek::NastavDalsiOddeleniCel()
+{
+    TOddeleni* held = LHC()->OddeleniKdyzJe();
+    const QStringList* list = SeznamOddeleni();
+    if (!held || !list) return false;
+    const qsizetype at = list->indexOf(CisloOddeleniVSeznamu(QString::number(held->ODD())));
+    if (at + 1 >= list->size()) return false;
+    const int next = DigitsToIntSafe(list->at(at + 1));
+    TOddeleni* c = Prevezmi(OddeleniDleCislaBezTransformace(next), false);
+    return c != nullptr;
+}
+
+// ---- writing -------------------------------------------------------------------------------------
+
+bool TLesniCelek::UlozZnovuOddeleni(TOddeleni* vOdd)
+{
+    const TTypDatLHP kind = TypDatLHP();
+    if (!vOdd || (kind != DBlite && kind != vyr98)) return false;
+    try {
+        // A failed save leaves the compartment where it is, with its edits:
+        // the user can correct and save it again. The source reports why.
+        return Source()->Resave(*vOdd, VcetneBarev);
+    } catch (const std::exception& e) {
+        Warn(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool TLesniCelek::SmazODD_dleObjektu(TOddeleni* vOdd)
+{
+    const TTypDatLHP kind = TypDatLHP();
+    if (!vOdd || (kind != DBlite && kind != vyr98)) return false;
+    try {
+        return Source()->Delete(*vOdd);
+    } catch (const std::exception& e) {
+        Warn(QString::fromUtf8(e.what()));
+        return false;
+    }
+}

@@ -1,0 +1,143 @@
+// The same walks over the 1998 Paradox copy of the sample unit: what the
+// data set reads from it is what it reads from the SQLite unit, and saving
+// and a second unit behave as there.
+#include "forest/unit/unitfixture_test.h"
+
+#include "forest/storage/paradox98/module.h"
+#include "platform/tables/tables.h"
+
+namespace {
+
+QStringList Numbers(TLesniCelek& u)
+{
+    QStringList seen{QString::number(u.LHC()->Oddeleni()->ODD())};
+    while (!u.KonecOddeleni() && seen.size() < 100000) {
+        u.nactiOddeleni();
+        seen.append(QString::number(u.LHC()->Oddeleni()->ODD()));
+    }
+    return seen;
+}
+
+TPorost* FirstStand(TOddeleni* c)
+{
+    for (int i = 0; i < c->DilecMN()->Count(); ++i)
+        if (c->DilecMN()->At(i)->PorostMN()->Count() > 0) return c->DilecMN()->At(i)->PorostMN()->At(0);
+    return nullptr;
+}
+
+// Stand designations with their stand groups' areas and species, for
+// comparing what two sources give.
+QStringList Content(TOddeleni* c)
+{
+    QStringList lines;
+    for (int i = 0; i < c->DilecMN()->Count(); ++i)
+        for (int j = 0; j < c->DilecMN()->At(i)->PorostMN()->Count(); ++j) {
+            TPorost* p = c->DilecMN()->At(i)->PorostMN()->At(j);
+            QString line = p->CeleOznaceniKratce();
+            for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
+                TPorostniSkupina* s = p->PorostniSkupinaMN()->At(k);
+                line += QStringLiteral(" | ") + s->GetPropertyStringByName(QStringLiteral("Plocha"));
+                for (int l = 0; l < s->EtazMN()->Count(); ++l)
+                    for (int m = 0; m < s->EtazMN()->At(l)->DrevinaMN()->Count(); ++m) {
+                        TDrevina* d = s->EtazMN()->At(l)->DrevinaMN()->At(m);
+                        line += QLatin1Char(' ') + d->DR_ZKR() + QLatin1Char(':')
+                                + d->GetPropertyStringByName(QStringLiteral("ZAST")) + QLatin1Char(':')
+                                + d->GetPropertyStringByName(QStringLiteral("DR_ZAS_CEL"));
+                    }
+            }
+            lines.append(line);
+        }
+    return lines;
+}
+
+using UnitWalk98 = SampleUnitTest;
+
+TEST_F(UnitWalk98, ReadsWhatTheSqliteUnitHolds)
+{
+    auto p98 = Open(CopyP98(QStringLiteral("P")));
+    ASSERT_EQ(p98->TypDatLHP(), vyr98);
+    EXPECT_EQ(p98->JakBylNacten(), QStringLiteral("Vyr98-Paradox"));
+    EXPECT_EQ(p98->LHC()->m_c.FLHC_KOD, QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    auto lite = Open(LiteData());
+    int compartments = 0;
+    for (;;) {
+        ++compartments;
+        ASSERT_EQ(p98->LHC()->Oddeleni()->ODD(), lite->LHC()->Oddeleni()->ODD());
+        EXPECT_EQ(Content(p98->LHC()->Oddeleni()), Content(lite->LHC()->Oddeleni()))
+            << "compartment " << lite->LHC()->Oddeleni()->ODD();
+        ASSERT_EQ(p98->KonecOddeleni(), lite->KonecOddeleni());
+        if (lite->KonecOddeleni()) break;
+        p98->nactiOddeleni();
+        lite->nactiOddeleni();
+    }
+    EXPECT_EQ(compartments, StoredCount());
+    EXPECT_EQ(*p98->SeznamOddeleni(), *lite->SeznamOddeleni());
+
+    // By number and back, as for the SQLite unit.
+    const QStringList list = *p98->SeznamOddeleni();
+    ASSERT_TRUE(p98->OddeleniDleCisla1(list[2].trimmed().toInt()));
+    p98->nactiPredchazejiciOddeleni();
+    EXPECT_EQ(p98->LHC()->Oddeleni()->ODD(), list[1].trimmed().toInt());
+    p98->nactiOddeleni();
+    EXPECT_EQ(p98->LHC()->Oddeleni()->ODD(), list[2].trimmed().toInt());
+    EXPECT_EQ(p98->OddeleniDleCisla1(999), nullptr);
+    EXPECT_EQ(Messages(), 0);
+}
+
+TEST_F(UnitWalk98, EditSaveRoundTripAndASecondUnit)
+{
+    const QString a = CopyP98(QStringLiteral("P"));
+    const QString b = CopyP98(QStringLiteral("Q"));
+    const auto aBefore = TreeHashes(Path(QStringLiteral("root/P")));
+    auto ua = Open(a);
+    auto ub = Open(b);
+    EXPECT_NE(ua->FFOvr98(), ub->FFOvr98());
+    ub->nactiOddeleni();
+    TOddeleni* c = ub->LHC()->Oddeleni();
+    const int number = c->ODD();
+    TPorost* stand = FirstStand(c);
+    ASSERT_TRUE(stand);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("jen Q"));
+    stand->SetBylEditovan(true);
+    ASSERT_TRUE(ub->UlozZnovuOddeleni(c));
+    EXPECT_EQ(ub->LHC()->Oddeleni(), c);
+    // The walk of B goes on after the saved compartment; A walks its own.
+    ub->nactiOddeleni();
+    EXPECT_EQ(ub->LHC()->Oddeleni()->ODD(), (*ub->SeznamOddeleni())[2].trimmed().toInt());
+    EXPECT_EQ(Numbers(*ua).size(), StoredCount());
+    ua.reset();
+    EXPECT_EQ(TreeHashes(Path(QStringLiteral("root/P"))), aBefore);
+    ub.reset();
+
+    auto again = Open(b);
+    TOddeleni* read = again->OddeleniDleCisla1(number);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(FirstStand(read)->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("jen Q"));
+    EXPECT_EQ(Messages(), 0);
+}
+
+// A unit opened read-only refuses the save: the edits stay, the user is
+// told, the tables are as they were.
+TEST_F(UnitWalk98, FailingSaveKeepsTheEdits)
+{
+    const QString dir = CopyP98(QStringLiteral("P"));
+    const auto before = TreeHashes(dir);
+    auto u = std::make_unique<TLesniCelek>();
+    u->SetPouzeCteni(true);
+    u->NajdiTypDatLHP(false, dir, true, true, true, false);
+    u->nactiPrvniOddeleni();
+    TOddeleni* c = u->LHC()->Oddeleni();
+    TPorost* stand = FirstStand(c);
+    ASSERT_TRUE(stand);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("neulozeno"));
+    stand->SetBylEditovan(true);
+    EXPECT_FALSE(u->UlozZnovuOddeleni(c));
+    EXPECT_GE(Messages(), 1);
+    EXPECT_EQ(u->LHC()->Oddeleni(), c);
+    EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("neulozeno"));
+    EXPECT_EQ(TreeHashes(dir), before);
+    u->nactiOddeleni();
+    EXPECT_EQ(u->LHC()->Oddeleni()->ODD(), (*u->SeznamOddeleni())[1].trimmed().toInt());
+}
+
+} // namespace
