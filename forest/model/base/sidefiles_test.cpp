@@ -622,11 +622,11 @@ void Touch(const QString& path, const QByteArray& content = QByteArray())
 
 TEST(SideFileWorker, Run)
 {
-    const QString spec = qEnvironmentVariable("DX_SIDEFILE_WORKER");
-    if (spec.isEmpty()) GTEST_SKIP() << "runs only as the worker of the two-process test";
+    const QString worker = qEnvironmentVariable("DX_SIDEFILE_WORKER");
+    if (worker.isEmpty()) GTEST_SKIP() << "runs only as the worker of the two-process test";
     RegisterAll();
-    const QString dir = spec.section(QLatin1Char(':'), 0, -2);
-    const QString id = spec.section(QLatin1Char(':'), -1);
+    const QString dir = worker.section(QLatin1Char(':'), 0, -2);
+    const QString id = worker.section(QLatin1Char(':'), -1);
     HeadlessUi ui;  // questions answered "Ne"
     ScopedUi scope(ui);
     TLesniMnozina set;
