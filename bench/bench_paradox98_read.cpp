@@ -1,9 +1,10 @@
 // Reading a unit of the 1998 table set against pxlib itself, on the large
 // sample unit (cmake --build build --target sample_unit_large):
 //
-//   bench_paradox98_read <LHC98 folder of the large unit> [rounds] [walk]
+//   bench_paradox98_read <LHC98 folder of the large unit> [rounds] [walk|plain]
 //
-// ("walk": only the walk over the compartments, e.g. for a profile of it)
+// ("walk": only the walk over the compartments with colours, "plain" only
+// the one without, e.g. for a profile of it)
 //
 // Ours: every compartment read by ReadOddeleniDB98 into the record tree and
 // freed again, on a data module opened on the unit (read-only) before: with
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool walkOnly = argc > 3 && std::strcmp(argv[3], "walk") == 0;
+    const bool plainOnly = argc > 3 && std::strcmp(argv[3], "plain") == 0;
     RegisterForestRecordClasses();
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
@@ -155,7 +157,7 @@ int main(int argc, char** argv)
     int compartments = 0;
     {
         auto m = OpenModule(unit, program);
-        compartments = Walk(*m, VcetneBarvy1);
+        compartments = Walk(*m, plainOnly ? BezBarvy1 : VcetneBarvy1);
     }
     std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows, std::size(kTables));
 
@@ -164,10 +166,10 @@ int main(int argc, char** argv)
     std::vector<double> walkRatios, plainRatios, allRatios, walkMs, plainMs, openMs, peerMs;
     for (int r = 0; r < rounds; ++r) {
         auto m = OpenModule(unit, program);
-        const double walk = bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
+        const double walk = plainOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
         const double plain = walkOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, BezBarvy1); });
         m.reset();
-        const double open = walkOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
+        const double open = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
         const double peer = bench::TimeCpuMs([&] { PxlibReadAll(dataDir); });
         walkRatios.push_back(walk / peer);
         plainRatios.push_back(plain / peer);

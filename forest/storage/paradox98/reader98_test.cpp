@@ -536,3 +536,15 @@ TEST_F(Reader98Unit, StoreyTablesOf2010)
     }
     EXPECT_EQ(Messages(), QStringList{text});
 }
+
+TEST_F(Reader98Unit, CompartmentByNumber)
+{
+    Row("ODDELENI.DB", {{"ID", 11}, {"VAZBA", 1}, {"ODD", 12}});
+    auto m = Open();
+    auto odd = ReadOddeleniByNumberDB98(QStringLiteral(" 1 2"), *m, BezBarvy1);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->RId(), 11);
+    EXPECT_EQ(odd->Puvodni_oznaceni(), QStringLiteral("12"));
+    EXPECT_EQ(ReadOddeleniByNumberDB98(QStringLiteral("7"), *m, BezBarvy1), nullptr);
+    EXPECT_THROW(ReadOddeleniByNumberDB98(QStringLiteral("x"), *m, BezBarvy1), Exception);
+}
