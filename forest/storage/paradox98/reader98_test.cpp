@@ -437,8 +437,9 @@ TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
     }
 }
 
-// Columns read only when present may be missing without a word; a missing
-// column that is always read is told once and the rest of the row is read.
+// Columns read only when present, and colour twins, may be missing without
+// a word; a missing column that is always read is told once and the rest of
+// the row is read.
 TEST_F(Reader98Unit, MissingColumns)
 {
     Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"VYSKA", 30}});
@@ -447,9 +448,12 @@ TEST_F(Reader98Unit, MissingColumns)
     DropColumns("ETAZ.DB", {QStringLiteral("OMEZ_TEZ"), QStringLiteral("TBH_P"), QStringLiteral("ProcentoTBH"),
                                QStringLiteral("OMEZ_TEZ_br")});
     DropColumns("PS.DB", {QStringLiteral("StareOzn"), QStringLiteral("CISLO_TEL"), QStringLiteral("EVL_KOD")});
+    // A table of the time before colours: its twins mark nothing.
+    DropColumns("DREVINA.DB", {QStringLiteral("VYSKA_br"), QStringLiteral("ZAST_br")});
     {
         auto m = Open(true);
         auto odd = ReadFirst(*m);
+        EXPECT_EQ(Prop(Species(odd.get(), "SM"), "ZAST"), QStringLiteral("70"));
         EXPECT_EQ(Prop(Storey(odd.get(), 1), "OBMYTI"), QStringLiteral("110"));
         EXPECT_EQ(Prop(Group(odd.get(), 1), "Plocha"), QStringLiteral("1.25"));
         EXPECT_TRUE(Messages().isEmpty()) << All();
@@ -547,4 +551,27 @@ TEST_F(Reader98Unit, CompartmentByNumber)
     EXPECT_EQ(odd->Puvodni_oznaceni(), QStringLiteral("12"));
     EXPECT_EQ(ReadOddeleniByNumberDB98(QStringLiteral("7"), *m, BezBarvy1), nullptr);
     EXPECT_THROW(ReadOddeleniByNumberDB98(QStringLiteral("x"), *m, BezBarvy1), Exception);
+}
+
+// A stand group's row: areas to 6 decimals, a terrain type "0" is none, the
+// owner comes from the stand, the office code is kept as stored.
+TEST_F(Reader98Unit, StandGroupRow)
+{
+    Row("PS.DB", {{"ID", 41}, {"VAZBA", 30}, {"PSK", "2"}, {"PSK_P", 2.12345649}, {"PSK_P0", 1.0000004},
+                     {"TER_TYP", "0 "}, {"LES_URAD", 201234}, {"LVS", 7}, {"LT", "5A"}});
+    Row("PS.DB", {{"ID", 42}, {"VAZBA", 30}, {"PSK", "3"}, {"TER_TYP", "01"}});
+    auto m = Open();
+    auto odd = ReadFirst(*m);
+    TPorostniSkupina* g = Group(odd.get(), 1);
+    EXPECT_EQ(Prop(g, "Plocha"), QStringLiteral("2.123456"));
+    EXPECT_EQ(Prop(g, "Plocha0"), QStringLiteral("1"));
+    EXPECT_EQ(Prop(g, "TER_TYP"), QString());
+    EXPECT_EQ(Prop(Group(odd.get(), 2), "TER_TYP"), QStringLiteral("01"));
+    EXPECT_EQ(Prop(g, "MAJ_KODtransf"), QStringLiteral("7"));
+    EXPECT_EQ(Prop(g, "LLES_URAD"), QStringLiteral("201234"));
+    EXPECT_EQ(Prop(g, "LES_URAD"), QStringLiteral("1234"));
+    EXPECT_EQ(Prop(g, "LVS"), QStringLiteral("7"));
+    EXPECT_EQ(g->Puvodni_oznaceni(), QStringLiteral("2"));
+    EXPECT_EQ(g->RId(), 41);
+    EXPECT_EQ(g->Vazba(), 30);
 }
