@@ -23,7 +23,13 @@
 
 namespace r98test {
 
-inline QString SampleRoot() { return QStringLiteral(DX_SAMPLE_ROOT); }
+// The data root of the sample unit: the build's, or DX_SAMPLE98_ROOT (for
+// example the large unit's build/data-large, when it is at hand).
+inline QString SampleRoot()
+{
+    const QString other = qEnvironmentVariable("DX_SAMPLE98_ROOT");
+    return other.isEmpty() ? QStringLiteral(DX_SAMPLE_ROOT) : other;
+}
 inline QString Sample98() { return SampleRoot() + QStringLiteral("/LHC98"); }
 
 inline void CopyDir(const QString& from, const QString& to)
