@@ -532,7 +532,7 @@ void EtazRow(TCtx& x, TEtaz& e)
     // The table's generation: without PODIL_ET it is of 2010 or older.
     auto incompatible = [&] {
         Message(U(kIncompatible));
-        throw Exception(U(kIncompatible));
+        throw EIncompatible98(U(kIncompatible));
     };
     if (!x.m.nutnoNacitatData2010aStarsi) {
         if (Has(x, T98::ETAZ, "PODIL_ET")) {

@@ -535,7 +535,7 @@ TEST_F(Reader98Unit, StoreyTablesOf2010)
     try {
         ReadFirst(*m);
         ADD_FAILURE() << "read";
-    } catch (const Exception& e) {
+    } catch (const EIncompatible98& e) {
         EXPECT_EQ(e.Message(), text);
     }
     EXPECT_EQ(Messages(), QStringList{text});
