@@ -43,9 +43,9 @@ extern "C" {
 
 namespace {
 
-const char* const kTables[] = {"ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PREKRYV.DB", "ZvlSt.DB",
-    "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB",
-    "POSKOZ.DB"};
+const char* const kTables[]
+    = {"ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB",
+        "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB", "POSKOZ.DB"};
 
 void CopyDir(const QString& from, const QString& to)
 {
@@ -70,7 +70,8 @@ void AddMissingCodeLists(const QString& folder)
         t.SetTableName(QLatin1String(f));
         t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
             {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
-        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+        t.CreateTable(
+            {dx::tables::TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     }
 }
 
@@ -92,7 +93,8 @@ long PxlibReadAll(const std::string& dataDir)
             if (!values) continue;
             ++rows;
             for (int f = 0; f < fields; ++f) {
-                if (values[f]->type == pxfAlpha && values[f]->value.str.val) px->free(px, values[f]->value.str.val);
+                if (values[f]->type == pxfAlpha && values[f]->value.str.val)
+                    px->free(px, values[f]->value.str.val);
                 px->free(px, values[f]);
             }
             px->free(px, values);
@@ -122,7 +124,7 @@ int Walk(TOvr98& m, TVcetneBarev barvy)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -159,7 +161,8 @@ int main(int argc, char** argv)
         auto m = OpenModule(unit, program);
         compartments = Walk(*m, plainOnly ? BezBarvy1 : VcetneBarvy1);
     }
-    std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows, std::size(kTables));
+    std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows,
+        std::size(kTables));
 
     // A round: the walk with colours, the walk without, opening the module
     // alone, and the peer.
@@ -169,7 +172,8 @@ int main(int argc, char** argv)
         const double walk = plainOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
         const double plain = walkOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, BezBarvy1); });
         m.reset();
-        const double open = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
+        const double open
+            = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
         const double peer = bench::TimeCpuMs([&] { PxlibReadAll(dataDir); });
         walkRatios.push_back(walk / peer);
         plainRatios.push_back(plain / peer);
@@ -181,10 +185,12 @@ int main(int argc, char** argv)
     }
     bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
     if (!walkOnly) {
-        bench::PrintSpread("walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
+        bench::PrintSpread(
+            "walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
         bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(allRatios));
     }
-    std::printf("walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
+    std::printf(
+        "walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
         bench::SpreadOf(walkMs).median, bench::SpreadOf(plainMs).median, bench::SpreadOf(openMs).median,
         bench::SpreadOf(peerMs).median);
     if (!ui.interactions().empty())
