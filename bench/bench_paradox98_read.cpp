@@ -183,12 +183,13 @@ int main(int argc, char** argv)
         openMs.push_back(open);
         peerMs.push_back(peer);
     }
-    bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
-    if (!walkOnly) {
+    if (!plainOnly)
+        bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
+    if (!walkOnly)
         bench::PrintSpread(
             "walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
+    if (!walkOnly && !plainOnly)
         bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(allRatios));
-    }
     std::printf(
         "walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
         bench::SpreadOf(walkMs).median, bench::SpreadOf(plainMs).median, bench::SpreadOf(openMs).median,

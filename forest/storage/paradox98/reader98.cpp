@@ -246,6 +246,31 @@ bool ReadsData(const T98Column& col, quint32 skip)
 }
 
 // One entry's data column into the record.
+// The record column of a map entry for the record's class, resolved once per
+// map, class and entry for the run (a map's records are of one class).
+const TColumnDef* EntryColumn(TElement* r, T98Map map, int i)
+{
+    struct TResolved {
+        TElementClass cls = nullptr;
+        std::vector<const TColumnDef*> defs;
+        std::vector<bool> done;
+    };
+    static std::array<TResolved, size_t(T98Map::Count)> cache;
+    const TElementClass cls = &r->ClassType();
+    TResolved& c = cache[size_t(map)];
+    if (c.cls != cls) {
+        const int n = Columns98(map).count;
+        c.cls = cls;
+        c.defs.assign(size_t(n), nullptr);
+        c.done.assign(size_t(n), false);
+    }
+    if (!c.done[size_t(i)]) {
+        c.defs[size_t(i)] = Resolve98(cls, Columns98(map).cols[i].property);
+        c.done[size_t(i)] = true;
+    }
+    return c.defs[size_t(i)];
+}
+
 void ReadEntry(TCtx& x, TElement* r, T98Map map, int i)
 {
     const T98Bound& b = x.Bound(map);
@@ -258,7 +283,7 @@ void ReadEntry(TCtx& x, TElement* r, T98Map map, int i)
         if (!(col.flags & k98IfPresent)) ReportMissingOnce(t, col.column);
         return;
     }
-    const TColumnDef* c = Resolve98(&r->ClassType(), col.property);
+    const TColumnDef* c = EntryColumn(r, map, i);
     if (!c) return;
     Store(r, c, ColumnValue(t, index, col), col.flags & k98W, &t, col.column);
 }
