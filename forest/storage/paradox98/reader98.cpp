@@ -42,7 +42,8 @@ void Message(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKi
 void ReportMissingOnce(const TTable& t, const char* column)
 {
     static QSet<QString> told;
-    const QString key = t.TableName().toUpper() + QLatin1Char('.') + QString::fromLatin1(column).toUpper();
+    const QString key = t.DatabaseName() + QLatin1Char('/') + t.TableName().toUpper() + QLatin1Char('.')
+        + QString::fromLatin1(column).toUpper();
     if (told.contains(key)) return;
     told.insert(key);
     Message(U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.")
