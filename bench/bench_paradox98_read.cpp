@@ -1,9 +1,10 @@
 // Reading a unit of the 1998 table set against pxlib itself, on the large
 // sample unit (cmake --build build --target sample_unit_large):
 //
-//   bench_paradox98_read <LHC98 folder of the large unit> [rounds] [walk]
+//   bench_paradox98_read <LHC98 folder of the large unit> [rounds] [walk|plain]
 //
-// ("walk": only the walk over the compartments, e.g. for a profile of it)
+// ("walk": only the walk over the compartments with colours, "plain" only
+// the one without, e.g. for a profile of it)
 //
 // Ours: every compartment read by ReadOddeleniDB98 into the record tree and
 // freed again, on a data module opened on the unit (read-only) before: with
@@ -42,9 +43,9 @@ extern "C" {
 
 namespace {
 
-const char* const kTables[] = {"ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PREKRYV.DB", "ZvlSt.DB",
-    "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB",
-    "POSKOZ.DB"};
+const char* const kTables[]
+    = {"ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB",
+        "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB", "POSKOZ.DB"};
 
 void CopyDir(const QString& from, const QString& to)
 {
@@ -69,7 +70,8 @@ void AddMissingCodeLists(const QString& folder)
         t.SetTableName(QLatin1String(f));
         t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
             {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
-        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+        t.CreateTable(
+            {dx::tables::TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     }
 }
 
@@ -91,7 +93,8 @@ long PxlibReadAll(const std::string& dataDir)
             if (!values) continue;
             ++rows;
             for (int f = 0; f < fields; ++f) {
-                if (values[f]->type == pxfAlpha && values[f]->value.str.val) px->free(px, values[f]->value.str.val);
+                if (values[f]->type == pxfAlpha && values[f]->value.str.val)
+                    px->free(px, values[f]->value.str.val);
                 px->free(px, values[f]);
             }
             px->free(px, values);
@@ -121,7 +124,7 @@ int Walk(TOvr98& m, TVcetneBarev barvy)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -131,6 +134,7 @@ int main(int argc, char** argv)
     }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool walkOnly = argc > 3 && std::strcmp(argv[3], "walk") == 0;
+    const bool plainOnly = argc > 3 && std::strcmp(argv[3], "plain") == 0;
     RegisterForestRecordClasses();
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
@@ -155,19 +159,21 @@ int main(int argc, char** argv)
     int compartments = 0;
     {
         auto m = OpenModule(unit, program);
-        compartments = Walk(*m, VcetneBarvy1);
+        compartments = Walk(*m, plainOnly ? BezBarvy1 : VcetneBarvy1);
     }
-    std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows, std::size(kTables));
+    std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows,
+        std::size(kTables));
 
     // A round: the walk with colours, the walk without, opening the module
     // alone, and the peer.
     std::vector<double> walkRatios, plainRatios, allRatios, walkMs, plainMs, openMs, peerMs;
     for (int r = 0; r < rounds; ++r) {
         auto m = OpenModule(unit, program);
-        const double walk = bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
+        const double walk = plainOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
         const double plain = walkOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, BezBarvy1); });
         m.reset();
-        const double open = walkOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
+        const double open
+            = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
         const double peer = bench::TimeCpuMs([&] { PxlibReadAll(dataDir); });
         walkRatios.push_back(walk / peer);
         plainRatios.push_back(plain / peer);
@@ -177,12 +183,15 @@ int main(int argc, char** argv)
         openMs.push_back(open);
         peerMs.push_back(peer);
     }
-    bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
-    if (!walkOnly) {
-        bench::PrintSpread("walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
+    if (!plainOnly)
+        bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
+    if (!walkOnly)
+        bench::PrintSpread(
+            "walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
+    if (!walkOnly && !plainOnly)
         bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(allRatios));
-    }
-    std::printf("walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
+    std::printf(
+        "walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
         bench::SpreadOf(walkMs).median, bench::SpreadOf(plainMs).median, bench::SpreadOf(openMs).median,
         bench::SpreadOf(peerMs).median);
     if (!ui.interactions().empty())

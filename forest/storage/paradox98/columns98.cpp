@@ -53,7 +53,8 @@ const T98Column kPorost[] = {
 
 // The twin of the first line is read into POR_TEXT, written from POR_TEXT_Vse.
 const T98Column kPorPozn[] = {
-    {"Poznamka", K::Text, "POR_TEXT", "Poznamka_br", "POR_TEXT", k98Special, nullptr, nullptr, "POR_TEXT_Vse"},
+    {"Poznamka", K::Text, "POR_TEXT", "Poznamka_br", "POR_TEXT", k98Special, nullptr, nullptr,
+        "POR_TEXT_Vse"},
 };
 
 const T98Column kPrekryv[] = {
@@ -73,8 +74,8 @@ const T98Column kSkupina[] = {
     {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", k98W | k98R},
     {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD"},
     // Written here, read with the areal columns.
-    {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS", k98IfPresent | k98TwinIfPresent | k98NoRead | k98NoTwinRead,
-        "INTEGER"},
+    {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
+        k98IfPresent | k98TwinIfPresent | k98NoRead | k98NoTwinRead, "INTEGER"},
     {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR"},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
     {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP", k98DigitsOnWrite | k98Special},
@@ -82,7 +83,8 @@ const T98Column kSkupina[] = {
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P|Plocha", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha", "PSK_P_TAX"},
+    {"PSK_P", K::Float, "PSK_P|Plocha", "PSK_P_br", "PSK_P", k98W | k98R6 | k98R, nullptr, "Plocha",
+        "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", k98NoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0|Plocha0", "PSK_P0_br", "PSK_P0", k98R6 | k98Round2},
     {"PSK_V", K::Float, "PSK_V|Vymera", "PSK_V_br", "PSK_V", k98R6},
@@ -99,7 +101,8 @@ const T98Column kSkupina[] = {
     {"ZoolLok", K::Text, "ZoolLok", nullptr, nullptr, k98Talvo | k98IfPresent, "CHAR(10)"},
     {"StupPrir", K::Text, "StupPrir", nullptr, nullptr, k98Talvo | k98IfPresent, "CHAR(3)"},
     {"TypManag", K::Text, "TypManag", nullptr, nullptr, k98Talvo | k98Ardvel | k98IfPresent, "CHAR(12)"},
-    {"KodLokDruh", K::Text, "KodLokDruh", nullptr, nullptr, k98Park | k98EditionWriteOnly | k98IfPresent, "CHAR(10)"},
+    {"KodLokDruh", K::Text, "KodLokDruh", nullptr, nullptr, k98Park | k98EditionWriteOnly | k98IfPresent,
+        "CHAR(10)"},
     {"STP", K::Text, "STP", nullptr, nullptr, k98Park | k98NoRead | k98R, "CHAR(3)"},
     {"DIL_PLO", K::Text, "DIL_PLO", nullptr, nullptr, k98Park | k98IfPresent, "CHAR(3)"},
     {"ST_PR", K::Text, "ST_PR", nullptr, nullptr, k98Park | k98IfPresent, "CHAR(4)"},
@@ -117,23 +120,23 @@ const T98Column kSkupinaPozn[] = {
 // belong to stand groups, barren land and other land; the protection codes
 // to all four when the table has EVL_KOD (their twins when it has EVL_KOD_br).
 #define DX_PROTECTION98                                                                                      \
-    {"EVL_KOD", K::Text, "EVL_KOD", "EVL_KOD_br", "EVL_KOD", k98W | k98R | k98Protection, "CHAR(25)"},        \
-        {"NPP_KOD", K::Text, "NPP_KOD", "NPP_KOD_br", "NPP_KOD", k98W | k98R | k98Protection, "CHAR(25)"},    \
-        {"NPR_KOD", K::Text, "NPR_KOD", "NPR_KOD_br", "NPR_KOD", k98W | k98R | k98Protection, "CHAR(25)"},    \
-        {"PO_KOD", K::Int, "PO_KOD", "PO_KOD_br", "PO_KOD", k98Protection, "INTEGER"},                        \
-        {"CHKO_KOD", K::Int, "CHKO_KOD", "CHKO_KOD_br", "CHKO_KOD", k98Protection, "INTEGER"},                \
-        {"CHKO_Z_KOD", K::Int, "CHKO_Z_KOD", "CHKO_Z_KOD_br", "CHKO_Z_KOD", k98Protection, "INTEGER"},        \
-        {"NP_KOD", K::Int, "NP_KOD", "NP_KOD_br", "NP_KOD", k98Protection, "INTEGER"},                        \
-        {"NP_Z_KOD", K::Int, "NP_Z_KOD1", "NP_Z_KOD_br", "NP_Z_KOD1", k98Protection, "INTEGER"},              \
-        /* written from its read routine (the derived zone), only when that is not empty */                  \
-        {"NP_Z_KOD_2020", K::Text, "NP_Z_KOD_2020", "NP_Z_KOD_2020_br", "NP_Z_KOD_2020",                      \
-            k98Protection | k98IfPresent | k98TwinIfPresent | k98R | k98SpecialWrite, "CHAR(3)"},                  \
-        {"PP_KOD", K::Int, "PP_KOD", "PP_KOD_br", "PP_KOD", k98Protection, "INTEGER"},                        \
-        {"PR_KOD", K::Int, "PR_KOD", "PR_KOD_br", "PR_KOD", k98Protection, "INTEGER"},                        \
-        {"SCHU_KOD", K::Int, "SCHU_KOD", "SCHU_KOD_br", "SCHU_KOD", k98Protection, "INTEGER"},                \
+    {"EVL_KOD", K::Text, "EVL_KOD", "EVL_KOD_br", "EVL_KOD", k98W | k98R | k98Protection, "CHAR(25)"},       \
+        {"NPP_KOD", K::Text, "NPP_KOD", "NPP_KOD_br", "NPP_KOD", k98W | k98R | k98Protection, "CHAR(25)"},   \
+        {"NPR_KOD", K::Text, "NPR_KOD", "NPR_KOD_br", "NPR_KOD", k98W | k98R | k98Protection, "CHAR(25)"},   \
+        {"PO_KOD", K::Int, "PO_KOD", "PO_KOD_br", "PO_KOD", k98Protection, "INTEGER"},                       \
+        {"CHKO_KOD", K::Int, "CHKO_KOD", "CHKO_KOD_br", "CHKO_KOD", k98Protection, "INTEGER"},               \
+        {"CHKO_Z_KOD", K::Int, "CHKO_Z_KOD", "CHKO_Z_KOD_br", "CHKO_Z_KOD", k98Protection, "INTEGER"},       \
+        {"NP_KOD", K::Int, "NP_KOD", "NP_KOD_br", "NP_KOD", k98Protection, "INTEGER"},                       \
+        {"NP_Z_KOD", K::Int, "NP_Z_KOD1", "NP_Z_KOD_br", "NP_Z_KOD1", k98Protection,                         \
+            "INTEGER"}, /* written from its read routine (the derived zone), only when that is not empty */  \
+        {"NP_Z_KOD_2020", K::Text, "NP_Z_KOD_2020", "NP_Z_KOD_2020_br", "NP_Z_KOD_2020",                     \
+            k98Protection | k98IfPresent | k98TwinIfPresent | k98R | k98SpecialWrite, "CHAR(3)"},            \
+        {"PP_KOD", K::Int, "PP_KOD", "PP_KOD_br", "PP_KOD", k98Protection, "INTEGER"},                       \
+        {"PR_KOD", K::Int, "PR_KOD", "PR_KOD_br", "PR_KOD", k98Protection, "INTEGER"},                       \
+        {"SCHU_KOD", K::Int, "SCHU_KOD", "SCHU_KOD_br", "SCHU_KOD", k98Protection, "INTEGER"},               \
     {                                                                                                        \
         "MNG_REZIM", K::Text, "MNG_REZIM", "MNG_REZIM_br", "MNG_REZIM",                                      \
-            k98Protection | k98IfPresent | k98TwinIfPresent, "CHAR(4)"                                        \
+            k98Protection | k98IfPresent | k98TwinIfPresent, "CHAR(4)"                                       \
     }
 
 const T98Column kPlosnyPS[] = {
@@ -142,27 +145,28 @@ const T98Column kPlosnyPS[] = {
     {"SLT", K::Text, "SLT", "SLT_br", "SLT", k98R | k98IfPresent | k98TwinIfPresent, "CHAR(3)"},
     {"PLT", K::Text, "PLT", "PLT_br", "PLT", k98IfPresent | k98TwinIfPresent, "CHAR(5)"},
     // Written with the group's own columns.
-    {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS", k98IfPresent | k98TwinIfPresent | k98NoWrite | k98NoTwinWrite,
-        "INTEGER"},
+    {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
+        k98IfPresent | k98TwinIfPresent | k98NoWrite | k98NoTwinWrite, "INTEGER"},
     DX_PROTECTION98,
 };
 
 // Barren land and other land: the plain keys and the keys of their kind
 // share the twins; the kind's keys are written last, so theirs are stored.
-#define DX_LAND_TYPE98(SUFFIX)                                                                                  \
-    {"LVS", K::Digits, "LVS", "LVS_br", "LVS", k98IfPresent | k98TwinIfPresent, "INTEGER", nullptr,             \
-        "LVS_" SUFFIX},                                                                                         \
-        {nullptr, K::Int, nullptr, "LVS_br", "LVS_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},                 \
-        {"LT", K::Text, "LT", "LT_br", "LT", k98W | k98IfPresent | k98TwinIfPresent, "CHAR(5)", nullptr,        \
-            "LT_" SUFFIX},                                                                                      \
-        {nullptr, K::Int, nullptr, "LT_br", "LT_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},                   \
-        {"SLT", K::Text, "SLT", "SLT_br", "SLT_" SUFFIX, k98R | k98IfPresent | k98TwinIfPresent, "CHAR(3)",     \
-            nullptr, "SLT"},                                                                                    \
-        {"PLT", K::Text, "PLT", "PLT_br", "PLT", k98IfPresent | k98TwinIfPresent, "CHAR(5)", nullptr,           \
-            "PLT_" SUFFIX},                                                                                     \
-        {nullptr, K::Int, nullptr, "PLT_br", "PLT_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},                 \
-    {                                                                                                           \
-        "CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS_" SUFFIX, k98IfPresent | k98TwinIfPresent, "INTEGER"   \
+#define DX_LAND_TYPE98(SUFFIX)                                                                               \
+    {"LVS", K::Digits, "LVS", "LVS_br", "LVS", k98IfPresent | k98TwinIfPresent, "INTEGER", nullptr,          \
+        "LVS_" SUFFIX},                                                                                      \
+        {nullptr, K::Int, nullptr, "LVS_br", "LVS_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},              \
+        {"LT", K::Text, "LT", "LT_br", "LT", k98W | k98IfPresent | k98TwinIfPresent, "CHAR(5)", nullptr,     \
+            "LT_" SUFFIX},                                                                                   \
+        {nullptr, K::Int, nullptr, "LT_br", "LT_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},                \
+        {"SLT", K::Text, "SLT", "SLT_br", "SLT_" SUFFIX, k98R | k98IfPresent | k98TwinIfPresent, "CHAR(3)",  \
+            nullptr, "SLT"},                                                                                 \
+        {"PLT", K::Text, "PLT", "PLT_br", "PLT", k98IfPresent | k98TwinIfPresent, "CHAR(5)", nullptr,        \
+            "PLT_" SUFFIX},                                                                                  \
+        {nullptr, K::Int, nullptr, "PLT_br", "PLT_" SUFFIX, k98TwinIfPresent | k98NoTwinWrite},              \
+    {                                                                                                        \
+        "CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS_" SUFFIX, k98IfPresent | k98TwinIfPresent,          \
+            "INTEGER"                                                                                        \
     }
 
 const T98Column kPlosnyBZL[] = {DX_LAND_TYPE98("BZL"), DX_PROTECTION98};
@@ -175,18 +179,18 @@ const T98Column kPlosnyOST[] = {
 // Barren land, other land and other areas. MAJ_KOD and MAJ_DRUH are
 // written from the owning stand's (their read routines); on reading,
 // MAJ_KODtransf and MAJ_DRUHtransf take the stand's values.
-#define DX_LAND_HEAD98(SUFFIX)                                                                                  \
-    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, k98NoRead | k98R},                         \
-        {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, k98NoRead | k98R},                  \
-        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, k98W | k98R},                               \
-    {                                                                                                           \
-        "LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, k98Office | k98Special              \
+#define DX_LAND_HEAD98(SUFFIX)                                                                               \
+    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, k98NoRead | k98R},                      \
+        {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, k98NoRead | k98R},               \
+        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, k98W | k98R},                            \
+    {                                                                                                        \
+        "LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, k98Office | k98Special           \
     }
-#define DX_LAND_AREAS98(P)                                                                                     \
-    {P "_P0", K::Float, P "_P0|Plocha0", P "_P0_br", P "_P0", k98R6},                                           \
-        {P "_P", K::Float, P "_P|Plocha", P "_P_br", P "_P_st", k98R6 | k98R, nullptr, "Plocha"},               \
-    {                                                                                                           \
-        P "_V", K::Float, P "_V|Vymera", P "_V_br", P "_V_st", k98R6                                            \
+#define DX_LAND_AREAS98(P)                                                                                   \
+    {P "_P0", K::Float, P "_P0|Plocha0", P "_P0_br", P "_P0", k98R6},                                        \
+        {P "_P", K::Float, P "_P|Plocha", P "_P_br", P "_P_st", k98R6 | k98R, nullptr, "Plocha"},            \
+    {                                                                                                        \
+        P "_V", K::Float, P "_V|Vymera", P "_V_br", P "_V_st", k98R6                                         \
     }
 
 const T98Column kBezlesi[] = {
@@ -292,7 +296,8 @@ const T98Column kDrevina[] = {
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, k98Special},
     {"GEN_PUVOD", K::Int, "GEN_PUVOD", "GEN_PUVOD_br", "GEN_PUVOD", 0, "INTEGER"},
-    {"GEN_PUVOD_OBLAST", K::Text, "GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST_br", "GEN_PUVOD_OBLAST", 0, "CHAR(10)"},
+    {"GEN_PUVOD_OBLAST", K::Text, "GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST_br", "GEN_PUVOD_OBLAST", 0,
+        "CHAR(10)"},
     {"RS_KLON", K::Int, "RS_KLON", "RS_KLON_br", "RS_KLON", 0, "INTEGER"},
     {"TVyb", K::Int, "TVyb", nullptr, nullptr, k98W | k98R | k98Vrm, "INTEGER"},
     {"TL8_16", K::Int, "TL8_16", nullptr, nullptr, k98W | k98R | k98Vrm, "INTEGER"},
@@ -357,13 +362,12 @@ const T98Column kPoskoz[] = {
 #undef DX_LAND_HEAD98
 #undef DX_LAND_AREAS98
 
-template <size_t N>
-constexpr int Count(const T98Column (&)[N])
-{
-    return int(N);
-}
+template <size_t N> constexpr int Count(const T98Column (&)[N]) { return int(N); }
 
-#define DX_MAP98(M, TABLE, CLASS, COLS) {T98Map::M, T98::TABLE, CLASS, COLS, Count(COLS)}
+#define DX_MAP98(M, TABLE, CLASS, COLS)                                                                      \
+    {                                                                                                        \
+        T98Map::M, T98::TABLE, CLASS, COLS, Count(COLS)                                                      \
+    }
 const T98MapInfo kMaps[] = {
     DX_MAP98(Oddeleni, ODD, "TOddeleni", kOddeleni),
     DX_MAP98(Dilec, DL, "TDilec", kDilec),
@@ -398,7 +402,7 @@ int FieldIndex(const dx::tables::TDataSet& table, const char* name)
     return f ? f->Index() : -1;
 }
 
-} // namespace
+}  // namespace
 
 const T98MapInfo& Columns98(T98Map map)
 {
@@ -459,10 +463,7 @@ T98Bound Bind98(T98Map map, const dx::tables::TDataSet& table)
     return b;
 }
 
-qint32 StoredOfficeCode98(qint64 code)
-{
-    return qint32(code < 200000 ? code + 200000 : code);
-}
+qint32 StoredOfficeCode98(qint64 code) { return qint32(code < 200000 ? code + 200000 : code); }
 
 bool OfficeCodeNeedsRepair98(qint64 stored, qint64 cadastralCode)
 {

@@ -36,11 +36,11 @@ class TDataSet;
 
 // How a column is read and written.
 enum class T98Kind : quint8 {
-    Int,           // 32-bit integer
-    Float,         // floating point
-    Text,          // text
-    Digits,        // read as text and taken as the integer of its digits (0 when none); written as an integer
-    TextReadInt,   // read as text, written as an integer (ORG_UROVEN1..3)
+    Int,          // 32-bit integer
+    Float,        // floating point
+    Text,         // text
+    Digits,       // read as text and taken as the integer of its digits (0 when none); written as an integer
+    TextReadInt,  // read as text, written as an integer (ORG_UROVEN1..3)
 };
 
 // Conditions and rules of a column.
@@ -56,38 +56,38 @@ enum : quint32 {
     k98NoTwinRead = 1u << 8,     // the twin is written only
     k98NoTwinWrite = 1u << 9,    // the twin is read only (an extra key of a twin written elsewhere)
     // Edition columns: touched only while one of the named editions is on.
-    k98Park = 1u << 10,          // VerzeProPark
-    k98Vrm = 1u << 11,           // VerzeProVRMDolvin
-    k98Talvo = 1u << 12,         // VerzeProTalvo
-    k98Ardvel = 1u << 13,        // VerzeProArdvel
+    k98Park = 1u << 10,              // VerzeProPark
+    k98Vrm = 1u << 11,               // VerzeProVRMDolvin
+    k98Talvo = 1u << 12,             // VerzeProTalvo
+    k98Ardvel = 1u << 13,            // VerzeProArdvel
     k98EditionWriteOnly = 1u << 14,  // the edition condition holds for writing only (read whenever present)
     // Table layout of ETAZ.DB (the 2011 layout has PODIL_ET).
-    k98Layout2011 = 1u << 15,    // only in the 2011 layout
-    k98Layout2010 = 1u << 16,    // only in the 2010 and older layout
+    k98Layout2011 = 1u << 15,  // only in the 2011 layout
+    k98Layout2010 = 1u << 16,  // only in the 2010 and older layout
     // Common areal columns: only when the table has EVL_KOD; their twins
     // only when it has EVL_KOD_br.
     k98Protection = 1u << 17,
-    k98Key = 1u << 18,           // the level's designation (also Puvodni_oznaceni)
-    k98Storey = 1u << 19,        // the property belongs to the storey owning the species (NAVRH rows)
+    k98Key = 1u << 18,     // the level's designation (also Puvodni_oznaceni)
+    k98Storey = 1u << 19,  // the property belongs to the storey owning the species (NAVRH rows)
     // Rules the reader and the writer carry out in code rather than by the
     // generic loop (office codes, notes, designations of proposals, the
     // stock year ...); the column's entry documents it.
     k98Special = 1u << 20,
-    k98Office = 1u << 21,        // an office code: stored +200000 for a municipality (StoredOfficeCode98)
-    k98DigitsOnWrite = 1u << 22, // written as its digits only, "0" when it has none
+    k98Office = 1u << 21,           // an office code: stored +200000 for a municipality (StoredOfficeCode98)
+    k98DigitsOnWrite = 1u << 22,    // written as its digits only, "0" when it has none
     k98NoBlanksOnWrite = 1u << 23,  // written with every blank removed
-    k98TrimOnWrite = 1u << 24,   // written trimmed
+    k98TrimOnWrite = 1u << 24,      // written trimmed
     // Read by the generic rule; the writer writes it in code (its entry
     // says how).
     k98SpecialWrite = 1u << 25,
 };
 
 struct T98Column {
-    const char* column;        // the data column; nullptr: an entry for a twin alone
+    const char* column;  // the data column; nullptr: an entry for a twin alone
     T98Kind kind;
-    const char* property;      // read into and written from; nullptr: none
-    const char* twin;          // the colour twin column; nullptr: none
-    const char* twinKey;       // colour key read into (and written from unless twinWriteKey)
+    const char* property;  // read into and written from; nullptr: none
+    const char* twin;      // the colour twin column; nullptr: none
+    const char* twinKey;   // colour key read into (and written from unless twinWriteKey)
     quint32 flags = 0;
     const char* declared = nullptr;       // the type the program adds the column with ("CHAR(4)", "INTEGER")
     const char* writeProperty = nullptr;  // written from this property instead of property
@@ -100,7 +100,7 @@ enum class T98Map : quint8 {
     Oddeleni,
     Dilec,
     Porost,
-    PorPozn,      // note lines of a stand (POR_TEXT)
+    PorPozn,  // note lines of a stand (POR_TEXT)
     Prekryv,
     ZvlSt,
     Skupina,      // PS.DB, the stand group's own columns
@@ -114,10 +114,10 @@ enum class T98Map : quint8 {
     Ostatni,
     Etaz,
     Drevina,
-    NavrhPro,     // thinning (12), on the storey
-    NavrhTV,      // tending felling (11), one row per species
-    NavrhTO,      // renewal felling (10), one row per species
-    NavrhZal,     // afforestation (0 to 7), on the afforestation record
+    NavrhPro,  // thinning (12), on the storey
+    NavrhTV,   // tending felling (11), one row per species
+    NavrhTO,   // renewal felling (10), one row per species
+    NavrhZal,  // afforestation (0 to 7), on the afforestation record
     Poskoz,
     Count
 };
@@ -137,7 +137,8 @@ const T98Column* FindColumn98(T98Map map, const char* column);
 
 // Whether the column's edition and layout conditions hold. layout2011:
 // ETAZ.DB has PODIL_ET (or the data module reads in the older layout).
-bool EditionApplies98(const T98Column& c, const TEditionSettings& edition, bool writing, bool layout2011 = true);
+bool EditionApplies98(
+    const T98Column& c, const TEditionSettings& edition, bool writing, bool layout2011 = true);
 
 // The column of the class's column tables that a map property names ("A|B":
 // the first the class publishes); nullptr when the class has none of them.

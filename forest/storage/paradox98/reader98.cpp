@@ -42,18 +42,19 @@ void Message(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKi
 void ReportMissingOnce(const TTable& t, const char* column)
 {
     static QSet<QString> told;
-    const QString key = t.TableName().toUpper() + QLatin1Char('.') + QString::fromLatin1(column).toUpper();
+    const QString key = t.DatabaseName() + QLatin1Char('/') + t.TableName().toUpper() + QLatin1Char('.')
+        + QString::fromLatin1(column).toUpper();
     if (told.contains(key)) return;
     told.insert(key);
-    Message(U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.").arg(t.TableName(), QLatin1String(column)));
+    Message(U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.")
+                .arg(t.TableName(), QLatin1String(column)));
 }
-
 
 // ---- the reading context: the bound maps of one compartment --------------------------
 
 class TCtx {
 public:
-    TCtx(TOvr98& module, TVcetneBarev colours) : m(module), barvy(colours) {}
+    TCtx(TOvr98& module, TVcetneBarev colours) : m(module), barvy(colours) { }
 
     TOvr98& m;
     TVcetneBarev barvy;
@@ -167,7 +168,10 @@ qint64 IntAt(const TTable& t, int index, const char* column)
 
 // ---- into records -------------------------------------------------------------------------
 
-TPropValue ValueOf(TElement* r, const TColumnDef* c) { return dx::detail::ReadColumn(r, TableOfColumn(c), c); }
+TPropValue ValueOf(TElement* r, const TColumnDef* c)
+{
+    return dx::detail::ReadColumn(r, TableOfColumn(c), c);
+}
 TPropValue Value(TElement* r, const char* property)
 {
     const TColumnDef* c = Resolve98(&r->ClassType(), property);
@@ -221,14 +225,17 @@ void StoreByName(TElement* r, const char* property, const TPropValue& v, bool th
 TPropValue ColumnValue(const TTable& t, int index, const T98Column& col)
 {
     switch (col.kind) {
-    case T98Kind::Int: return TPropValue(IntAt(t, index, col.column));
+    case T98Kind::Int:
+        return TPropValue(IntAt(t, index, col.column));
     case T98Kind::Float: {
         const double d = FloatAt(t, index, col.column);
         return TPropValue(col.flags & k98R6 ? RoundTo6Decimals(d) : d);
     }
-    case T98Kind::Digits: return TPropValue(qint64(DigitsToIntSafe(TextAt(t, index))));
+    case T98Kind::Digits:
+        return TPropValue(qint64(DigitsToIntSafe(TextAt(t, index))));
     case T98Kind::Text:
-    case T98Kind::TextReadInt: return TPropValue(TextAt(t, index));
+    case T98Kind::TextReadInt:
+        return TPropValue(TextAt(t, index));
     }
     return TPropValue();
 }
@@ -240,6 +247,31 @@ bool ReadsData(const T98Column& col, quint32 skip)
 }
 
 // One entry's data column into the record.
+// The record column of a map entry for the record's class, resolved once per
+// map, class and entry for the run (a map's records are of one class).
+const TColumnDef* EntryColumn(TElement* r, T98Map map, int i)
+{
+    struct TResolved {
+        TElementClass cls = nullptr;
+        std::vector<const TColumnDef*> defs;
+        std::vector<bool> done;
+    };
+    static std::array<TResolved, size_t(T98Map::Count)> cache;
+    const TElementClass cls = &r->ClassType();
+    TResolved& c = cache[size_t(map)];
+    if (c.cls != cls) {
+        const int n = Columns98(map).count;
+        c.cls = cls;
+        c.defs.assign(size_t(n), nullptr);
+        c.done.assign(size_t(n), false);
+    }
+    if (!c.done[size_t(i)]) {
+        c.defs[size_t(i)] = Resolve98(cls, Columns98(map).cols[i].property);
+        c.done[size_t(i)] = true;
+    }
+    return c.defs[size_t(i)];
+}
+
 void ReadEntry(TCtx& x, TElement* r, T98Map map, int i)
 {
     const T98Bound& b = x.Bound(map);
@@ -252,7 +284,7 @@ void ReadEntry(TCtx& x, TElement* r, T98Map map, int i)
         if (!(col.flags & k98IfPresent)) ReportMissingOnce(t, col.column);
         return;
     }
-    const TColumnDef* c = Resolve98(&r->ClassType(), col.property);
+    const TColumnDef* c = EntryColumn(r, map, i);
     if (!c) return;
     Store(r, c, ColumnValue(t, index, col), col.flags & k98W, &t, col.column);
 }
@@ -269,7 +301,8 @@ void ReadColumns(TCtx& x, TElement* r, T98Map map, quint32 skip = 0)
 // The colour twins of a map into marks; storey: the record of entries
 // marked k98Storey (nullptr: they are left out). A twin the table lacks
 // marks nothing.
-void ReadTwins(TCtx& x, TObecnyLesniPrvek* r, T98Map map, TObecnyLesniPrvek* storey = nullptr, quint32 skip = 0)
+void ReadTwins(
+    TCtx& x, TObecnyLesniPrvek* r, T98Map map, TObecnyLesniPrvek* storey = nullptr, quint32 skip = 0)
 {
     if (!x.Colours()) return;
     const T98Bound& b = x.Bound(map);
@@ -315,7 +348,8 @@ void Identity(TCtx& x, TObecnyLesniPrvek* r, T98 table)
 // "vazba=V  id=I" of the current row.
 QString RowText(TCtx& x, T98 table)
 {
-    return QStringLiteral("vazba=") + TextOf(x, table, "VAZBA") + QStringLiteral("  id=") + TextOf(x, table, "ID");
+    return QStringLiteral("vazba=") + TextOf(x, table, "VAZBA") + QStringLiteral("  id=")
+        + TextOf(x, table, "ID");
 }
 
 void OwnerTransfer(TLesniPlosnyPrvek* r, TPorost* stand)
@@ -375,7 +409,7 @@ void ReadLand(TCtx& x, TLesniPlosnyPrvek* r, T98Map map, T98Map areal, T98 table
     ReadTwins(x, r, map);
 }
 
-} // namespace
+}  // namespace
 
 // ---- row readers ---------------------------------------------------------------------------
 
@@ -424,7 +458,8 @@ void PorostNotes(TCtx& x, TPorost& stand)
         const int twin = x.Field(T98::POR_POZN, "Poznamka_br");
         if (twin >= 0) {
             VlastnostiMNCreateKdyzNejsou(&stand);
-            SetBarva(&stand, QStringLiteral("POR_TEXT"), BarvaCodeToColor(int(IntAt(t, twin, "Poznamka_br"))));
+            SetBarva(
+                &stand, QStringLiteral("POR_TEXT"), BarvaCodeToColor(int(IntAt(t, twin, "Poznamka_br"))));
         }
     }
     QString text;
@@ -441,7 +476,8 @@ void SkupinaRow(TCtx& x, TPorostniSkupina& g)
     ReadOfficeCode(x, &g, T98::SK);
     if (Has(x, T98::SK, "TER_TYP")) {
         const QString stored = TextOf(x, T98::SK, "TER_TYP");
-        StoreByName(&g, "TER_TYP", TPropValue(NoBlanks98(stored) == QLatin1String("0") ? QString() : stored), false);
+        StoreByName(
+            &g, "TER_TYP", TPropValue(NoBlanks98(stored) == QLatin1String("0") ? QString() : stored), false);
     } else {
         ReportMissingOnce(x.m.Table(T98::SK), "TER_TYP");
     }
@@ -456,7 +492,8 @@ void SkupinaRow(TCtx& x, TPorostniSkupina& g)
             text += TextAt(notes, note);
             if (x.Colours() && twin >= 0) {
                 VlastnostiMNCreateKdyzNejsou(&g);
-                SetBarva(&g, QStringLiteral("PSK_TEXT"), BarvaCodeToColor(int(IntAt(notes, twin, "Poznamka_br"))));
+                SetBarva(
+                    &g, QStringLiteral("PSK_TEXT"), BarvaCodeToColor(int(IntAt(notes, twin, "Poznamka_br"))));
             }
         }
     }
@@ -464,7 +501,8 @@ void SkupinaRow(TCtx& x, TPorostniSkupina& g)
     // The optional and edition columns.
     const T98MapInfo& info = Columns98(T98Map::Skupina);
     for (int i = 0; i < info.count; ++i)
-        if (ReadsData(info.cols[i], 0) && info.cols[i].flags & (k98IfPresent | k98Park | k98Talvo | k98Ardvel))
+        if (ReadsData(info.cols[i], 0)
+            && info.cols[i].flags & (k98IfPresent | k98Park | k98Talvo | k98Ardvel))
             ReadEntry(x, &g, T98Map::Skupina, i);
     MarkSet(x, &g);
     PlosnyCommon(x, g, T98Map::PlosnyPS);
@@ -522,7 +560,8 @@ void EtazRow(TCtx& x, TEtaz& e)
     const T98MapInfo& info = Columns98(T98Map::Etaz);
     auto entry = [&](const char* column) {
         for (int i = 0; i < info.count; ++i)
-            if (info.cols[i].column && qstricmp(info.cols[i].column, column) == 0) return ReadEntry(x, &e, T98Map::Etaz, i);
+            if (info.cols[i].column && qstricmp(info.cols[i].column, column) == 0)
+                return ReadEntry(x, &e, T98Map::Etaz, i);
     };
     entry("ETAZ");
     e.SetPuvodni_oznaceni(TextOf(x, T98::ETAZ, "ETAZ"));
@@ -532,7 +571,7 @@ void EtazRow(TCtx& x, TEtaz& e)
     // The table's generation: without PODIL_ET it is of 2010 or older.
     auto incompatible = [&] {
         Message(U(kIncompatible));
-        throw Exception(U(kIncompatible));
+        throw EIncompatible98(U(kIncompatible));
     };
     if (!x.m.nutnoNacitatData2010aStarsi) {
         if (Has(x, T98::ETAZ, "PODIL_ET")) {
@@ -669,7 +708,8 @@ void OverBark(TDrevina& d, const char* total, const char* perHa, int s)
         StoreByName(&d, total,
             TPropValue(qint64(ConvertToOverBark(int(PropValueOrdinal(Value(&d, total))), code)) - s + 5));
     if (perHa)
-        StoreByName(&d, perHa, TPropValue(qint64(ConvertToOverBark(int(PropValueOrdinal(Value(&d, perHa))), code))));
+        StoreByName(
+            &d, perHa, TPropValue(qint64(ConvertToOverBark(int(PropValueOrdinal(Value(&d, perHa))), code))));
 }
 
 bool FindSpeciesProposal(TCtx& x, T98 view, const QString& code, int kind)
@@ -683,7 +723,8 @@ bool FindSpeciesProposal(TCtx& x, T98 view, const QString& code, int kind)
 void DrevinaTending(TCtx& x, TDrevina& d)
 {
     TTable& t = x.m.Table(T98::NAVRH);
-    const bool found = t.Active() && !t.IsEmpty() && FindSpeciesProposal(x, T98::NAVRH, d.DR_ZKR(), kKindTV98);
+    const bool found
+        = t.Active() && !t.IsEmpty() && FindSpeciesProposal(x, T98::NAVRH, d.DR_ZKR(), kKindTV98);
     if (!found) {
         StoreByName(&d, "DR_TV", TPropValue(qint64(0)));
         StoreByName(&d, "N_ProcentoTV", TPropValue(qint64(0)));
@@ -756,12 +797,14 @@ void DrevinaRow(TCtx& x, TDrevina& d)
     try {
         DrevinaTending(x, d);
     } catch (const Exception& e) {
-        Message(U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
+        Message(
+            U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
     }
     try {
         DrevinaRenewal(x, d);
     } catch (const Exception& e) {
-        Message(U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
+        Message(
+            U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
     }
 }
 
@@ -809,7 +852,8 @@ void ZvlStRow(TCtx& x, TZvlSt& z)
     }
 }
 
-void LandRow(TCtx& x, TLesniPlosnyPrvek& r, T98Map map, T98Map areal, T98 table, const char* key, const char* what)
+void LandRow(
+    TCtx& x, TLesniPlosnyPrvek& r, T98Map map, T98Map areal, T98 table, const char* key, const char* what)
 {
     try {
         ReadLand(x, &r, map, areal, table, key);
@@ -829,8 +873,7 @@ T98Map ArealMap(TLesniPlosnyPrvek& r)
 // ---- the walk ------------------------------------------------------------------------------
 
 // Calls f on each row of the table as its master limits it.
-template <class F>
-void EachRow(TOvr98& m, T98 table, F&& f)
+template <class F> void EachRow(TOvr98& m, T98 table, F&& f)
 {
     TTable& t = m.Table(table);
     if (!t.Active()) return;
@@ -839,13 +882,13 @@ void EachRow(TOvr98& m, T98 table, F&& f)
 
 // The reading of a row that goes on after a damaged value: the damage is
 // reported and the next row is read.
-template <class F>
-void Guarded(const char* table, F&& f)
+template <class F> void Guarded(const char* table, F&& f)
 {
     try {
         f();
     } catch (const EBadValue98& e) {
-        Message(U("Řádek tabulky %1 nelze načíst a bude vynechán.\n").arg(QLatin1String(table)) + e.Message());
+        Message(
+            U("Řádek tabulky %1 nelze načíst a bude vynechán.\n").arg(QLatin1String(table)) + e.Message());
     }
 }
 
@@ -914,14 +957,16 @@ void WalkStoreys(TCtx& x, TPorostniSkupina* g)
         set->SetNovyPrvek(key);
         TEtaz* e = set->Current();
         if (!e) {
-            Message(g->CeleOznaceni() + key + U(" vyskytuje se duplicitní označení etáže.") + RowText(x, T98::ETAZ));
+            Message(g->CeleOznaceni() + key + U(" vyskytuje se duplicitní označení etáže.")
+                + RowText(x, T98::ETAZ));
             return;
         }
         try {
             EtazRow(x, *e);
         } catch (const EBadValue98& ex) {
             // Not a damaged row to skip: the compartment cannot be given.
-            throw Exception(U("Chyba při načítání etáže : ") + e->CeleOznaceni() + QLatin1Char('\n') + ex.Message());
+            throw Exception(
+                U("Chyba při načítání etáže : ") + e->CeleOznaceni() + QLatin1Char('\n') + ex.Message());
         }
         EachRow(x.m, T98::ZAL, [&] {
             Guarded("NAVRH.DB", [&] {
@@ -961,7 +1006,8 @@ void WalkStand(TCtx& x, TPorost* stand)
             set->SetNovyPrvek(key);
             TKategorie1* k = set->Current();
             if (!k) {
-                Message(stand->CeleOznaceni() + key + U(" vyskytuje se duplicitní označení kategorie v překryvu.")
+                Message(stand->CeleOznaceni() + key
+                    + U(" vyskytuje se duplicitní označení kategorie v překryvu.")
                     + RowText(x, T98::PREKRYV1));
                 return;
             }
@@ -1015,7 +1061,8 @@ void WalkStand(TCtx& x, TPorost* stand)
             TBezlesi* b = set->Current();
             if (!b) return;
             const QString made = set->KratkeJmeno(b);
-            LandRow(x, *b, T98Map::Bezlesi, T98Map::PlosnyBZL, T98::BZL, "BZL", "Chyba při načítání bezlesí : ");
+            LandRow(
+                x, *b, T98Map::Bezlesi, T98Map::PlosnyBZL, T98::BZL, "BZL", "Chyba při načítání bezlesí : ");
             // The number read renames the record; a repeated number keeps
             // the lettered key it was made under.
             if (set->KratkeJmeno(b) != made) b->SetName(set->JmenoProKlic(made));
@@ -1035,7 +1082,8 @@ void WalkStand(TCtx& x, TPorost* stand)
             TOstatniMN* set = stand->OstatniMN();
             set->SetNovyPrvekVzdy(TextOf(x, T98::OST, "OST"));
             if (TOstatni* o = set->Current())
-                LandRow(x, *o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST", "Chyba při načítání ostatní plochy : ");
+                LandRow(x, *o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST",
+                    "Chyba při načítání ostatní plochy : ");
         });
     });
     // Stand groups with their storeys.
@@ -1052,13 +1100,14 @@ void WalkStand(TCtx& x, TPorost* stand)
         try {
             SkupinaRow(x, *g);
         } catch (const Exception& e) {
-            Message(QStringLiteral("Nemohu nacist polozky skupiny ") + stand->CeleOznaceni() + QStringLiteral(" \"")
-                + psk + QStringLiteral("\" VAZBA=") + TextOf(x, T98::SK, "VAZBA") + QStringLiteral(" id=")
-                + TextOf(x, T98::SK, "ID") + QLatin1Char('\n') + e.Message());
+            Message(QStringLiteral("Nemohu nacist polozky skupiny ") + stand->CeleOznaceni()
+                + QStringLiteral(" \"") + psk + QStringLiteral("\" VAZBA=") + TextOf(x, T98::SK, "VAZBA")
+                + QStringLiteral(" id=") + TextOf(x, T98::SK, "ID") + QLatin1Char('\n') + e.Message());
         }
         WalkStoreys(x, g);
     });
-    if (TPorostniSkupinaMN* set = stand->PorostniSkupinaMN(); set->Count() > 0) set->SetAktualniPrvek(set->At(0));
+    if (TPorostniSkupinaMN* set = stand->PorostniSkupinaMN(); set->Count() > 0)
+        set->SetAktualniPrvek(set->At(0));
 }
 
 std::unique_ptr<TOddeleni> ReadCompartment(TCtx& x)
@@ -1115,12 +1164,13 @@ std::unique_ptr<TOddeleni> ReadCompartment(TCtx& x)
     return odd;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TOddeleni> ReadOddeleniDB98(TOvr98& m, TVcetneBarev barvy)
 {
     TTable& table = m.Table(T98::ODD);
-    if (!table.Active() || table.IsEmpty() || table.Eof()) throw Exception(U("Tabulka oddělení nestojí na žádném řádku."));
+    if (!table.Active() || table.IsEmpty() || table.Eof())
+        throw Exception(U("Tabulka oddělení nestojí na žádném řádku."));
     TCtx x(m, barvy);
     std::unique_ptr<TOddeleni> odd;
     try {
@@ -1174,12 +1224,14 @@ void ReadBezlesiRowDB98(TBezlesi& b, TOvr98& m, TVcetneBarev barvy)
 void ReadJinyPozemekRowDB98(TJinyPozemek& j, TOvr98& m, TVcetneBarev barvy)
 {
     TCtx x(m, barvy);
-    LandRow(x, j, T98Map::JinyPozemek, T98Map::PlosnyJP, T98::Jine, "JP", "Chyba při načítání jiného pozemku : ");
+    LandRow(
+        x, j, T98Map::JinyPozemek, T98Map::PlosnyJP, T98::Jine, "JP", "Chyba při načítání jiného pozemku : ");
 }
 void ReadOstatniRowDB98(TOstatni& o, TOvr98& m, TVcetneBarev barvy)
 {
     TCtx x(m, barvy);
-    LandRow(x, o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST", "Chyba při načítání ostatní plochy : ");
+    LandRow(
+        x, o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST", "Chyba při načítání ostatní plochy : ");
 }
 void ReadSkupinaRowDB98(TPorostniSkupina& g, TOvr98& m, TVcetneBarev barvy)
 {

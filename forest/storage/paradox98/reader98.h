@@ -25,6 +25,7 @@
 // read and no mark set is made.
 #include "forest/model/base/forestelement.h"
 #include "forest/storage/paradox98/module.h"
+#include "platform/errors/exception.h"
 
 #include <QString>
 
@@ -45,13 +46,23 @@ class TZalesneni;
 class TDrevina;
 class TPoskozeni;
 
+// The storey table is of the 2010 layout and the module may not read it
+// (MoznoNacitatData2010aStarsi off): the data must be converted first, and
+// the program ends.
+class EIncompatible98 : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Reads the compartment row ODDELENI.DB stands on, with everything below it,
 // then moves ODDELENI.DB to the next row (Eof after the last). The caller
-// owns the result (not attached to any unit). ODDELENI.DB must stand on a
-// row. Throws Exception when the compartment, a sub-compartment, stand or
-// storey row cannot be read, or when the storey table is of a layout the
-// module may not read (the message says so); the table then stays on the
-// row.
+// owns the result (not attached to any unit). Throws Exception when
+// ODDELENI.DB stands on no row, when the compartment, a sub-compartment,
+// stand or storey row cannot be read, or when the storey table is of the
+// 2010 layout and the module may not read it (EIncompatible98; its message,
+// "Data nejsou kompatibilní s vyr2011. ...", is also shown).
+// ODDELENI.DB has moved to the next row then as well, so that a walk over
+// the unit that reports the failure goes on with the next compartment.
 std::unique_ptr<TOddeleni> ReadOddeleniDB98(TOvr98& m, TVcetneBarev barvy);
 // nullptr when no compartment of the current unit row has that number
 // (blanks removed); otherwise ReadOddeleniDB98. Throws Exception when the

@@ -81,7 +81,7 @@ void Add(TCounts& c, TOddeleni* odd)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- the sample unit ---------------------------------------------------------------
 
@@ -156,7 +156,7 @@ QStringList Names(TLesniMnozina* set)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Reader98Unit, RepeatedDesignationsAreReportedAndSkipped)
 {
@@ -169,7 +169,8 @@ TEST_F(Reader98Unit, RepeatedDesignationsAreReportedAndSkipped)
     Row("POSKOZ.DB", {{"VAZBA", 60}, {"Druh_poskozeni", 0}, {"Stupen_poskozeni", 0}});
     Row("PREKRYV.DB", {{"ID", 70}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
     Row("PREKRYV.DB", {{"ID", 71}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
-    Row("NAVRH.DB", {{"ID", 80}, {"VAZBA", 50}, {"N_Druh_vykonu", 2}, {"N_Zkratka_dreviny", "BK"}, {"N_Procento", 60}});
+    Row("NAVRH.DB",
+        {{"ID", 80}, {"VAZBA", 50}, {"N_Druh_vykonu", 2}, {"N_Zkratka_dreviny", "BK"}, {"N_Procento", 60}});
     Row("NAVRH.DB", {{"ID", 81}, {"VAZBA", 50}, {"N_Druh_vykonu", 2}, {"N_Zkratka_dreviny", "BK"}});
     Row("BEZLESI.DB", {{"ID", 90}, {"VAZBA", 30}, {"BZL", 5}});
     Row("BEZLESI.DB", {{"ID", 91}, {"VAZBA", 30}, {"BZL", 5}});
@@ -202,11 +203,14 @@ TEST_F(Reader98Unit, RepeatedDesignationsAreReportedAndSkipped)
         {stand->CeleOznaceni() + U("1 vyskytuje se duplicitní označení porostní skupiny.vazba=30  id=41")},
         {Group(odd.get())->CeleOznaceni() + U("1 vyskytuje se duplicitní označení etáže.vazba=40  id=51")},
         {Storey(odd.get())->CeleOznaceni() + U("SM vyskytuje se duplicitní drevina. vazba=50  id=61")},
-        {stand->CeleOznaceni() + U("21a vyskytuje se duplicitní označení kategorie v překryvu.vazba=30  id=71")},
-        {Storey(odd.get())->CeleOznaceni() + U("BK vyskytuje se duplicitní drevina k zalesnění. vazba=50  id=81")},
+        {stand->CeleOznaceni()
+            + U("21a vyskytuje se duplicitní označení kategorie v překryvu.vazba=30  id=71")},
+        {Storey(odd.get())->CeleOznaceni()
+            + U("BK vyskytuje se duplicitní drevina k zalesnění. vazba=50  id=81")},
         {stand->CeleOznaceni() + U(" vyskytuje se chybné označení bezlesi.")},
     };
-    for (const auto& e : expected) EXPECT_TRUE(Messages().contains(e.text)) << e.text.toStdString() << "\n" << All();
+    for (const auto& e : expected)
+        EXPECT_TRUE(Messages().contains(e.text)) << e.text.toStdString() << "\n" << All();
     EXPECT_EQ(Messages().size(), int(std::size(expected))) << All();
 }
 
@@ -272,18 +276,24 @@ TEST_F(Reader98Unit, ProposalViewsFillStoreyAndSpecies)
     Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 30}});
     Row("DREVINA.DB", {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 10}, {"PROC_SOUS", 100}});
     Row("DREVINA.DB", {{"ID", 63}, {"VAZBA", 50}, {"DR_ZKR", "JD"}});
-    Row("NAVRH.DB", {{"ID", 200}, {"VAZBA", 50}, {"N_Druh_vykonu", 12}, {"N_Zkratka_dreviny", "000"},
-                        {"N_Plocha", 0.3333333333}, {"N_Nalehavost", "1"}, {"Pocet_Zasahu", 2}});
-    Row("NAVRH.DB", {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Plocha", 0.0}, {"N_Nalehavost", "2"}, {"Pocet_Zasahu", 1}, {"N_Objem", 40}});
-    Row("NAVRH.DB", {{"ID", 211}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"},
-                        {"N_Plocha", 0.7}, {"N_Nalehavost", "3"}, {"Pocet_Zasahu", 2}, {"N_Objem", 15}});
-    Row("NAVRH.DB", {{"ID", 212}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Plocha", 0.0}, {"N_Objem", 5}});
-    Row("NAVRH.DB", {{"ID", 220}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Plocha", 0.0}, {"N_Nalehavost", "1"}, {"Duvod", "4"}, {"N_Objem", 70}});
-    Row("NAVRH.DB", {{"ID", 221}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "BK"},
-                        {"N_Plocha", 1.5}, {"N_Nalehavost", "1"}, {"Duvod", "4"}, {"N_Objem", 20}});
+    Row("NAVRH.DB",
+        {{"ID", 200}, {"VAZBA", 50}, {"N_Druh_vykonu", 12}, {"N_Zkratka_dreviny", "000"},
+            {"N_Plocha", 0.3333333333}, {"N_Nalehavost", "1"}, {"Pocet_Zasahu", 2}});
+    Row("NAVRH.DB",
+        {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 0.0},
+            {"N_Nalehavost", "2"}, {"Pocet_Zasahu", 1}, {"N_Objem", 40}});
+    Row("NAVRH.DB",
+        {{"ID", 211}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"}, {"N_Plocha", 0.7},
+            {"N_Nalehavost", "3"}, {"Pocet_Zasahu", 2}, {"N_Objem", 15}});
+    Row("NAVRH.DB",
+        {{"ID", 212}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 0.0},
+            {"N_Objem", 5}});
+    Row("NAVRH.DB",
+        {{"ID", 220}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 0.0},
+            {"N_Nalehavost", "1"}, {"Duvod", "4"}, {"N_Objem", 70}});
+    Row("NAVRH.DB",
+        {{"ID", 221}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "BK"}, {"N_Plocha", 1.5},
+            {"N_Nalehavost", "1"}, {"Duvod", "4"}, {"N_Objem", 20}});
     auto m = Open();
     auto odd = ReadFirst(*m, BezBarvy1);
     TEtaz* e = Storey(odd.get());
@@ -296,8 +306,9 @@ TEST_F(Reader98Unit, ProposalViewsFillStoreyAndSpecies)
     EXPECT_EQ(Prop(e, "TO_P"), QStringLiteral("1.5"));
     EXPECT_EQ(Prop(e, "TO_DUVOD"), QStringLiteral("4"));
 
-    EXPECT_EQ(Names(e->DrevinaMN()), QStringList({QStringLiteral("SM"), QStringLiteral("BK"), QStringLiteral("SMs"),
-                                          QStringLiteral("JD")}));
+    EXPECT_EQ(Names(e->DrevinaMN()),
+        QStringList(
+            {QStringLiteral("SM"), QStringLiteral("BK"), QStringLiteral("SMs"), QStringLiteral("JD")}));
     TDrevina* sm = Species(odd.get(), "SM");
     TDrevina* bk = Species(odd.get(), "BK");
     TDrevina* snag = Species(odd.get(), "SMs");
@@ -329,10 +340,12 @@ TEST_F(Reader98Unit, TendingWithoutAreaTakesTheLastRow)
     Row("ETAZ.DB", {{"ID", 51}, {"VAZBA", 41}, {"ETAZ", "1"}, {"PODIL_ET", 100}, {"ZAKM_ET", 7}});
     Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}});
     Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}});
-    Row("NAVRH.DB", {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Nalehavost", "1"}, {"Pocet_Zasahu", 1}});
-    Row("NAVRH.DB", {{"ID", 211}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"},
-                        {"N_Nalehavost", "2"}, {"Pocet_Zasahu", 3}});
+    Row("NAVRH.DB",
+        {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"},
+            {"N_Nalehavost", "1"}, {"Pocet_Zasahu", 1}});
+    Row("NAVRH.DB",
+        {{"ID", 211}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"},
+            {"N_Nalehavost", "2"}, {"Pocet_Zasahu", 3}});
     auto m = Open();
     auto odd = ReadFirst(*m);
     TEtaz* e = Storey(odd.get());
@@ -340,19 +353,24 @@ TEST_F(Reader98Unit, TendingWithoutAreaTakesTheLastRow)
     EXPECT_EQ(Prop(e, "TV_NAL"), QStringLiteral("2"));
     EXPECT_EQ(Prop(e, "TV_POC"), QStringLiteral("3"));
     TEtaz* other = Group(odd.get(), 1)->EtazMN()->At(0);
-    for (const char* p : {"PRO_P", "TV_P", "TO_P", "TV_POC", "PRO_POC"}) EXPECT_EQ(Prop(other, p), QStringLiteral("0")) << p;
-    for (const char* p : {"PRO_NAL", "TV_NAL", "TO_NAL", "TO_DUVOD"}) EXPECT_EQ(Prop(other, p), QString()) << p;
+    for (const char* p : {"PRO_P", "TV_P", "TO_P", "TV_POC", "PRO_POC"})
+        EXPECT_EQ(Prop(other, p), QStringLiteral("0")) << p;
+    for (const char* p : {"PRO_NAL", "TV_NAL", "TO_NAL", "TO_DUVOD"})
+        EXPECT_EQ(Prop(other, p), QString()) << p;
 }
 
 // Stocks stored under bark (a processing state s) read over bark, the total
 // less s plus 5; the program-wide switch is back as it was.
 TEST_F(Reader98Unit, UnderBarkStocksReadOverBark)
 {
-    Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"DR_ZAS_CELK", 100}, {"DR_ZAS_HA", 250},
-                          {"STAV_ZPRAC", "7"}});
-    Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"DR_ZAS_CELK", 100}, {"DR_ZAS_HA", 250}});
-    Row("NAVRH.DB", {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Plocha", 0.5}, {"N_Objem", 40}, {"N_ObjemHa", 80}, {"STAV_ZPRAC", "6"}});
+    Row("DREVINA.DB",
+        {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"DR_ZAS_CELK", 100}, {"DR_ZAS_HA", 250},
+            {"STAV_ZPRAC", "7"}});
+    Row("DREVINA.DB",
+        {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"DR_ZAS_CELK", 100}, {"DR_ZAS_HA", 250}});
+    Row("NAVRH.DB",
+        {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 0.5},
+            {"N_Objem", 40}, {"N_ObjemHa", 80}, {"STAV_ZPRAC", "6"}});
     auto m = Open();
     SetStockUnderBark(true);
     auto odd = ReadFirst(*m);
@@ -371,12 +389,14 @@ TEST_F(Reader98Unit, UnderBarkStocksReadOverBark)
 
 TEST_F(Reader98Unit, StockYearOfTwoDigits)
 {
-    const std::pair<int, int> years[] = {{49, 2049}, {50, 1950}, {2003, 2003}, {7, 2007}, {87, 1987}, {0, 2000}};
+    const std::pair<int, int> years[]
+        = {{49, 2049}, {50, 1950}, {2003, 2003}, {7, 2007}, {87, 1987}, {0, 2000}};
     int id = 51;
     for (const auto& [stored, read] : years) {
         const QString name = QString::number(id - 50);
-        Row("ETAZ.DB", {{"ID", id}, {"VAZBA", 40}, {"ETAZ", QStringLiteral("Y") + name}, {"PODIL_ET", 10},
-                           {"Rok_zjisteni_zasoby", stored}});
+        Row("ETAZ.DB",
+            {{"ID", id}, {"VAZBA", 40}, {"ETAZ", QStringLiteral("Y") + name}, {"PODIL_ET", 10},
+                {"Rok_zjisteni_zasoby", stored}});
         ++id;
     }
     auto m = Open();
@@ -410,9 +430,11 @@ TEST_F(Reader98Unit, NotesJoinTheirLines)
 // Colour twins become marks with VcetneBarvy1; BezBarvy1 makes no mark set.
 TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
 {
-    Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"ZAST_br", 42}, {"VYSKA_br", 2}});
-    Row("NAVRH.DB", {{"ID", 220}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "SM"},
-                        {"N_Plocha", 1.0}, {"N_Objem", 70}, {"ZpZadTV", "2"}});
+    Row("DREVINA.DB",
+        {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"ZAST_br", 42}, {"VYSKA_br", 2}});
+    Row("NAVRH.DB",
+        {{"ID", 220}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 1.0},
+            {"N_Objem", 70}, {"ZpZadTV", "2"}});
     for (TVcetneBarev barvy : {VcetneBarvy1, BezBarvy1}) {
         SCOPED_TRACE(int(barvy));
         auto m = Open();
@@ -428,7 +450,8 @@ TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
             EXPECT_EQ(GetBarva(Storey(odd.get()), QStringLiteral("TO_P_TAX")), clAqua);
         } else {
             std::function<void(TElement*)> none = [&](TElement* r) {
-                if (auto* f = dynamic_cast<TObecnyLesniPrvek*>(r)) EXPECT_EQ(f->VlastnostiMN(), nullptr) << qPrintable(f->Name());
+                if (auto* f = dynamic_cast<TObecnyLesniPrvek*>(r))
+                    EXPECT_EQ(f->VlastnostiMN(), nullptr) << qPrintable(f->Name());
                 if (auto* o = dynamic_cast<TOwnerEntity*>(r))
                     for (int i = 0; i < o->Count(); ++i) none(o->Get(i));
             };
@@ -437,19 +460,25 @@ TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
     }
 }
 
-// Columns read only when present may be missing without a word; a missing
-// column that is always read is told once and the rest of the row is read.
+// Columns read only when present, and colour twins, may be missing without
+// a word; a missing column that is always read is told once and the rest of
+// the row is read.
 TEST_F(Reader98Unit, MissingColumns)
 {
     Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"VYSKA", 30}});
     Row("ETAZ.DB", {{"ID", 51}, {"VAZBA", 40}, {"ETAZ", "2"}, {"PODIL_ET", 10}, {"OBMYTI", 110}});
     Row("PS.DB", {{"ID", 41}, {"VAZBA", 30}, {"PSK", "2"}, {"PSK_P", 1.25}});
-    DropColumns("ETAZ.DB", {QStringLiteral("OMEZ_TEZ"), QStringLiteral("TBH_P"), QStringLiteral("ProcentoTBH"),
-                               QStringLiteral("OMEZ_TEZ_br")});
-    DropColumns("PS.DB", {QStringLiteral("StareOzn"), QStringLiteral("CISLO_TEL"), QStringLiteral("EVL_KOD")});
+    DropColumns("ETAZ.DB",
+        {QStringLiteral("OMEZ_TEZ"), QStringLiteral("TBH_P"), QStringLiteral("ProcentoTBH"),
+            QStringLiteral("OMEZ_TEZ_br")});
+    DropColumns(
+        "PS.DB", {QStringLiteral("StareOzn"), QStringLiteral("CISLO_TEL"), QStringLiteral("EVL_KOD")});
+    // A table of the time before colours: its twins mark nothing.
+    DropColumns("DREVINA.DB", {QStringLiteral("VYSKA_br"), QStringLiteral("ZAST_br")});
     {
         auto m = Open(true);
         auto odd = ReadFirst(*m);
+        EXPECT_EQ(Prop(Species(odd.get(), "SM"), "ZAST"), QStringLiteral("70"));
         EXPECT_EQ(Prop(Storey(odd.get(), 1), "OBMYTI"), QStringLiteral("110"));
         EXPECT_EQ(Prop(Group(odd.get(), 1), "Plocha"), QStringLiteral("1.25"));
         EXPECT_TRUE(Messages().isEmpty()) << All();
@@ -503,7 +532,8 @@ TEST_F(Reader98Unit, DamagedRowsAreReported)
 // the module may, and refused with the conversion message otherwise.
 TEST_F(Reader98Unit, StoreyTablesOf2010)
 {
-    DropColumns("ETAZ.DB", {QStringLiteral("PODIL_ET"), QStringLiteral("PODIL_ET_br"), QStringLiteral("ZAKM_ET")},
+    DropColumns("ETAZ.DB",
+        {QStringLiteral("PODIL_ET"), QStringLiteral("PODIL_ET_br"), QStringLiteral("ZAKM_ET")},
         {{QStringLiteral("ZAKM"), dx::tables::TFieldType::ftInteger, 0, false}});
     {
         dx::tables::TTable t;
@@ -531,8 +561,44 @@ TEST_F(Reader98Unit, StoreyTablesOf2010)
     try {
         ReadFirst(*m);
         ADD_FAILURE() << "read";
-    } catch (const Exception& e) {
+    } catch (const EIncompatible98& e) {
         EXPECT_EQ(e.Message(), text);
     }
-    EXPECT_EQ(Messages(), QStringList{text});
+    EXPECT_EQ(Messages(), QStringList {text});
+}
+
+TEST_F(Reader98Unit, CompartmentByNumber)
+{
+    Row("ODDELENI.DB", {{"ID", 11}, {"VAZBA", 1}, {"ODD", 12}});
+    auto m = Open();
+    auto odd = ReadOddeleniByNumberDB98(QStringLiteral(" 1 2"), *m, BezBarvy1);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->RId(), 11);
+    EXPECT_EQ(odd->Puvodni_oznaceni(), QStringLiteral("12"));
+    EXPECT_EQ(ReadOddeleniByNumberDB98(QStringLiteral("7"), *m, BezBarvy1), nullptr);
+    EXPECT_THROW(ReadOddeleniByNumberDB98(QStringLiteral("x"), *m, BezBarvy1), Exception);
+}
+
+// A stand group's row: areas to 6 decimals, a terrain type "0" is none, the
+// owner comes from the stand, the office code is kept as stored.
+TEST_F(Reader98Unit, StandGroupRow)
+{
+    Row("PS.DB",
+        {{"ID", 41}, {"VAZBA", 30}, {"PSK", "2"}, {"PSK_P", 2.12345649}, {"PSK_P0", 1.0000004},
+            {"TER_TYP", "0 "}, {"LES_URAD", 201234}, {"LVS", 7}, {"LT", "5A"}});
+    Row("PS.DB", {{"ID", 42}, {"VAZBA", 30}, {"PSK", "3"}, {"TER_TYP", "01"}});
+    auto m = Open();
+    auto odd = ReadFirst(*m);
+    TPorostniSkupina* g = Group(odd.get(), 1);
+    EXPECT_EQ(Prop(g, "Plocha"), QStringLiteral("2.123456"));
+    EXPECT_EQ(Prop(g, "Plocha0"), QStringLiteral("1"));
+    EXPECT_EQ(Prop(g, "TER_TYP"), QString());
+    EXPECT_EQ(Prop(Group(odd.get(), 2), "TER_TYP"), QStringLiteral("01"));
+    EXPECT_EQ(Prop(g, "MAJ_KODtransf"), QStringLiteral("7"));
+    EXPECT_EQ(Prop(g, "LLES_URAD"), QStringLiteral("201234"));
+    EXPECT_EQ(Prop(g, "LES_URAD"), QStringLiteral("1234"));
+    EXPECT_EQ(Prop(g, "LVS"), QStringLiteral("7"));
+    EXPECT_EQ(g->Puvodni_oznaceni(), QStringLiteral("2"));
+    EXPECT_EQ(g->RId(), 41);
+    EXPECT_EQ(g->Vazba(), 30);
 }

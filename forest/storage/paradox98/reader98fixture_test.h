@@ -23,7 +23,13 @@
 
 namespace r98test {
 
-inline QString SampleRoot() { return QStringLiteral(DX_SAMPLE_ROOT); }
+// The data root of the sample unit: the build's, or DX_SAMPLE98_ROOT (for
+// example the large unit's build/data-large, when it is at hand).
+inline QString SampleRoot()
+{
+    const QString other = qEnvironmentVariable("DX_SAMPLE98_ROOT");
+    return other.isEmpty() ? QStringLiteral(DX_SAMPLE_ROOT) : other;
+}
 inline QString Sample98() { return SampleRoot() + QStringLiteral("/LHC98"); }
 
 inline void CopyDir(const QString& from, const QString& to)
@@ -84,12 +90,12 @@ protected:
     void AddMissingCodeLists()
     {
         const QString folder = m_prog + QStringLiteral("/CISELNIK");
-        const char* lists[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB", "DRUH_VLA.DB",
-            "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB",
-            "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "9_6_WIN.db",
-            "KU.db", "Obce.db", "Orp.db", "KU6.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-            "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB",
-            "RustTab.db"};
+        const char* lists[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB",
+            "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB",
+            "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB",
+            "CIS_DAN.DB", "9_6_WIN.db", "KU.db", "Obce.db", "Orp.db", "KU6.DB", "GEN_KLAS.DB", "IMISE.DB",
+            "IMISE99.DB", "KATEGORI.DB", "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB",
+            "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"};
         QDir dir(folder);
         const QStringList present = dir.entryList(QDir::Files);
         for (const char* f : lists) {
@@ -99,7 +105,8 @@ protected:
             t.SetTableName(QLatin1String(f));
             t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
                 {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
-            t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+            t.CreateTable(
+                {dx::tables::TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
         }
     }
 
@@ -184,4 +191,4 @@ protected:
     }
 };
 
-} // namespace r98test
+}  // namespace r98test

@@ -25,14 +25,20 @@ std::map<QString, QString> StoredColumns(TElement* r)
         const TColumnTable& t = *TableOfColumn(c);
         QString v;
         switch (c->typ) {
-        case TColTyp::Int: v = QString::number(ColumnInt(r, t, *c)); break;
-        case TColTyp::Bool: v = ColumnBool(r, t, *c) ? QStringLiteral("1") : QStringLiteral("0"); break;
+        case TColTyp::Int:
+            v = QString::number(ColumnInt(r, t, *c));
+            break;
+        case TColTyp::Bool:
+            v = ColumnBool(r, t, *c) ? QStringLiteral("1") : QStringLiteral("0");
+            break;
         case TColTyp::Dbl: {
             const double d = ColumnDbl(r, t, *c);
             v = QString::number(std::round(d * 1e6) / 1e6, 'g', 15);
             break;
         }
-        case TColTyp::Text: v = ColumnText(r, t, *c); break;
+        case TColTyp::Text:
+            v = ColumnText(r, t, *c);
+            break;
         }
         out[QString::fromLatin1(c->name)] = v;
     }
@@ -65,13 +71,16 @@ void Compare(TObecnyLesniPrvek* lite, TObecnyLesniPrvek* p98, const QString& pat
         const QString other = b.count(name) ? b.at(name) : QStringLiteral("<none>");
         // A storey without afforestation rows keeps the kind of a new storey.
         if (name == QLatin1String("ZAL_DRUH") && value.isEmpty() && other == QLatin1String("-")) continue;
-        if (value != other) diffs << path + QStringLiteral(": ") + name + QStringLiteral(" lite=") + value + QStringLiteral(" p98=") + other;
+        if (value != other)
+            diffs << path + QStringLiteral(": ") + name + QStringLiteral(" lite=") + value
+                    + QStringLiteral(" p98=") + other;
     }
     if (lite->RId() != p98->RId()) diffs << path + QStringLiteral(": RId");
     if (lite->Vazba() != p98->Vazba()) diffs << path + QStringLiteral(": Vazba");
     // Afforestation rows of the 1998 set are found again by their kind.
     if (lite->Puvodni_oznaceni() != p98->Puvodni_oznaceni() && !dynamic_cast<TZalesneni*>(p98))
-        diffs << path + QStringLiteral(": Puvodni_oznaceni lite=") + lite->Puvodni_oznaceni() + QStringLiteral(" p98=") + p98->Puvodni_oznaceni();
+        diffs << path + QStringLiteral(": Puvodni_oznaceni lite=") + lite->Puvodni_oznaceni()
+                + QStringLiteral(" p98=") + p98->Puvodni_oznaceni();
     const auto ca = Children(lite), cb = Children(p98);
     for (const auto& [key, child] : ca) {
         // The 1998 reader drops the zero entries of the multi-valued
@@ -108,20 +117,26 @@ void CompareMarks(TObecnyLesniPrvek* lite, TObecnyLesniPrvek* p98, const QString
     const auto a = Marks(lite), b = Marks(p98);
     for (const auto& [name, colour] : a)
         if (!b.count(name) || b.at(name) != colour)
-            diffs << path + QStringLiteral(": mark ") + name + QStringLiteral(" lite=%1 p98=%2").arg(colour).arg(b.count(name) ? b.at(name) : clInfoBk);
+            diffs << path + QStringLiteral(": mark ") + name
+                    + QStringLiteral(" lite=%1 p98=%2")
+                          .arg(colour)
+                          .arg(b.count(name) ? b.at(name) : clInfoBk);
     for (const auto& [name, colour] : b)
-        if (!a.count(name)) diffs << path + QStringLiteral(": mark ") + name + QStringLiteral(" only p98=%1").arg(colour);
+        if (!a.count(name))
+            diffs << path + QStringLiteral(": mark ") + name + QStringLiteral(" only p98=%1").arg(colour);
     const auto ca = Children(lite), cb = Children(p98);
     for (const auto& [key, child] : ca)
-        if (auto it = cb.find(key); it != cb.end()) CompareMarks(child, it->second, path + QStringLiteral("/") + key, diffs);
+        if (auto it = cb.find(key); it != cb.end())
+            CompareMarks(child, it->second, path + QStringLiteral("/") + key, diffs);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Reader98Test, BothSampleUnitsReadTheSameColourMarks)
 {
     CopySample();
-    const QString plan = SampleRoot() + QStringLiteral("/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
+    const QString plan
+        = SampleRoot() + QStringLiteral("/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
     dx::tables::TSqlConnection c(plan);
     c.SetReadOnly(true);
     c.Open();
@@ -134,13 +149,15 @@ TEST_F(Reader98Test, BothSampleUnitsReadTheSameColourMarks)
         ASSERT_TRUE(fromLite);
         CompareMarks(fromLite.get(), p98.get(), QStringLiteral("ODD ") + p98->Puvodni_oznaceni(), diffs);
     }
-    EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " differences:\n" << diffs.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " differences:\n"
+                                 << diffs.mid(0, 60).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Reader98Test, BothSampleUnitsReadAlike)
 {
     CopySample();
-    const QString plan = SampleRoot() + QStringLiteral("/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
+    const QString plan
+        = SampleRoot() + QStringLiteral("/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
     ASSERT_TRUE(QFileInfo(plan).isFile());
     dx::tables::TSqlConnection c(plan);
     c.SetReadOnly(true);
