@@ -11,6 +11,10 @@ kavra=$1 script=$2 root=$3 work=$4 unit=$5 paradox=${6:-}
 rm -rf "$work" && mkdir -p "$work"
 export DENDRIX24_ROOT="$work/writable"
 fail() { echo "FAIL: $*"; exit 1; }
+# Opening a unit may complete it (indexes, missing per-unit tables), so the
+# walk runs on a copy: other tests copy the build's sample at the same time.
+cp -r "$root" "$work/root" || fail "cannot copy $root"
+root="$work/root"
 
 "$kavra" --root "$root" "$script" >"$work/lite.txt" 2>"$work/lite.err" || fail "kavra ended with $? (see $work/lite.err)"
 grep -q '^ERROR ' "$work/lite.txt" && fail "error lines: $(grep '^ERROR ' "$work/lite.txt" | head -3)"
