@@ -909,19 +909,13 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
             Message(U("Chyba při načítání barva ZvlSt : ") + z->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
     });
-    // The stand's own column overrides the first stored status row, which
-    // is rewritten at the next save.
+    // The stand's own status that no row carries stays a new record beside
+    // the statuses of the rows (none of them is given up for it, which
+    // would lose that row's status at the next save); the stand is edited
+    // so that the next save stores it.
     {
         TZvlStMN* set = stand->ZvlStMn();
-        if (set->Count() > 1 && set->At(0)->BylNoveVytvoren()) {
-            TZvlSt* first = set->At(0);
-            TZvlSt* second = set->At(1);
-            if (const TColumnDef* c = Resolve(second, "ZVL_STATUT"))
-                WriteColumnValue(second, c, dx::detail::ReadColumn(first, TableOfColumn(c), c));
-            stand->SetBylEditovan(true);
-            second->SetBylEditovan(true);
-            set->FreeElement(first);
-        }
+        if (set->Count() > 1 && set->At(0)->BylNoveVytvoren()) stand->SetBylEditovan(true);
     }
     // Barren land: repeated numbers get the letters a, b, ...
     EachRow(T::BZL, standId, [&](TTable* tab) {

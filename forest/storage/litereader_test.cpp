@@ -336,18 +336,23 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     EXPECT_EQ(plain->DilecMN()->At(0)->PorostMN()->At(0)->VlastnostiMN(), nullptr);
 }
 
-TEST_F(LiteReaderTest, StandColumnOverridesTheFirstStoredSpecialState)
+TEST_F(LiteReaderTest, StandsOwnSpecialStateIsKeptBesideTheStoredOnes)
 {
     const QString plan = MakeSchemaPlan();
     Exec(plan, QStringLiteral("update porost set ZVL_STATUS = 'X'"));
     Exec(plan, QStringLiteral("insert into ZvlSt (ID, VAZBA, ZVL_STATUT) values (90, 30, 'Y')"));
     auto odd = ReadFirst(plan);
     TPorost* por = odd->DilecMN()->At(0)->PorostMN()->At(0);
-    ASSERT_EQ(por->ZvlStMn()->Count(), 1);
-    TZvlSt* z = por->ZvlStMn()->At(0);
-    EXPECT_EQ(Prop(z, "ZVL_STATUT"), QStringLiteral("X"));
-    EXPECT_EQ(z->RId(), 90);
-    EXPECT_TRUE(z->BylEditovan());
+    ASSERT_EQ(por->ZvlStMn()->Count(), 2);
+    // The stand's own status is new, to be stored by the next save ...
+    TZvlSt* own = por->ZvlStMn()->At(0);
+    EXPECT_EQ(Prop(own, "ZVL_STATUT"), QStringLiteral("X"));
+    EXPECT_TRUE(own->BylNoveVytvoren());
+    // ... and the stored row keeps its own status and identity.
+    TZvlSt* stored = por->ZvlStMn()->At(1);
+    EXPECT_EQ(Prop(stored, "ZVL_STATUT"), QStringLiteral("Y"));
+    EXPECT_EQ(stored->RId(), 90);
+    EXPECT_FALSE(stored->BylEditovan());
     EXPECT_TRUE(por->BylEditovan());
 }
 
