@@ -1057,6 +1057,7 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
     EachRow(T::DR, storeyId, [&](TTable* tab) {
         const QString code = Text(tab, "DR_ZKR");
         TDrevinaMN* set = e->DrevinaMN();
+        const int before = set->Count();
         set->SetNovyPrvek(code);
         if (!set->Current()) {
             set->SetJmenoAktualnihoPrvku(code);
@@ -1066,9 +1067,12 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
                 existing->SetName(set->JmenoProKlic(existing->DR_ZKR() + QStringLiteral("s DREV")));
                 set->SetNovyPrvek(code);
             }
-            if (Has(tab, "PROC_SOUS") && Integer(tab, "PROC_SOUS") == 100) set->SetNovyPrvek(code + QStringLiteral("s"));
+            if (set->Count() == before && Has(tab, "PROC_SOUS") && Integer(tab, "PROC_SOUS") == 100)
+                set->SetNovyPrvek(code + QStringLiteral("s"));
         }
-        TDrevina* d = set->Current();
+        // Only a species made for this row takes it: an existing one that
+        // the tries above made current keeps its own row's values.
+        TDrevina* d = set->Count() > before ? set->Current() : nullptr;
         const QString key = d ? set->KratkeJmeno(d) : QString();
         if (!d) {
             Message(e->CeleOznaceni() + code + U(" vyskytuje se duplicitní drevina.") + QLatin1Char(' ')

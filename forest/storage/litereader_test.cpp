@@ -311,11 +311,14 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     EXPECT_EQ(Prop(g, "CIL_HS"), QStringLiteral("12"));  // CHS wins
     TEtaz* e = g->EtazMN()->At(0);
     EXPECT_EQ(Prop(e, "Rok_zjisteni_zasoby"), QStringLiteral("2007"));
-    // SM and its 100 % snag row SMs; the second BK row replaces the first.
+    // SM and its 100 % snag row SMs; a second BK row is reported and
+    // skipped, so the first keeps its own row's values and identity.
     QStringList species;
     for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
         species << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)) + QLatin1Char('=') + Prop(e->DrevinaMN()->At(i), "ZAST");
-    EXPECT_EQ(species.join(QLatin1Char(',')), QStringLiteral("SM=70,BK=25,SMs=10"));
+    EXPECT_EQ(species.join(QLatin1Char(',')), QStringLiteral("SM=70,BK=20,SMs=10"));
+    EXPECT_EQ(e->DrevinaMN()->At(1)->RId(), 62);
+    EXPECT_TRUE(SaidSomething(QStringLiteral("vyskytuje se duplicitní drevina.")));
     TDrevina* sm = e->DrevinaMN()->At(0);
     EXPECT_EQ(GetBarva(sm, QStringLiteral("ZAST")), clFuchsia);
     ASSERT_EQ(sm->PoskozeniMN()->Count(), 1);
