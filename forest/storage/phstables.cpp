@@ -107,6 +107,30 @@ void ReadPHSCiselnikyDB98VCL(TCiselKavra& kavra, TSqlConnection& phs)
     }
 }
 
+std::vector<std::pair<TOLH*, QString>> ManagerRowCodes(TOLHMN& set)
+{
+    QSet<QString> used;
+    for (int i = 0; i < set.Count(); ++i)
+        if (auto* o = dynamic_cast<TOLH*>(set.Get(i))) used.insert(o->m_texts.Get(TOLH::kKOD).trimmed());
+    std::vector<std::pair<TOLH*, QString>> rows;
+    QSet<QString> written;
+    int spare = 0;
+    for (int i = 0; i < set.Count(); ++i) {
+        auto* o = dynamic_cast<TOLH*>(set.Get(i));
+        if (!o) continue;
+        QString kod = o->m_texts.Get(TOLH::kKOD).trimmed();
+        if (kod.isEmpty()) {
+            while (used.contains(QString::number(spare))) ++spare;
+            kod = QString::number(spare);
+            used.insert(kod);
+        }
+        if (written.contains(kod)) continue;
+        written.insert(kod);
+        rows.emplace_back(o, kod);
+    }
+    return rows;
+}
+
 namespace {
 
 // Runs the writes inside a savepoint: all of them land, or none.
@@ -160,27 +184,10 @@ void WriteOrgUr(TOrgUrMN* set, TSqlConnection& phs, const char* table)
 void WriteOLH(TCiselKavra& kavra, TSqlConnection& phs)
 {
     phs.ExecSQL(QStringLiteral("delete from OLH"));
-    TOLHMN* set = kavra.OLHMN();
-    QSet<QString> used;
-    for (int i = 0; i < set->Count(); ++i)
-        if (auto* o = dynamic_cast<TOLH*>(set->Get(i))) used.insert(o->m_texts.Get(TOLH::kKOD).trimmed());
-    QSet<QString> written;
-    int spare = 0;
-    for (int i = 0; i < set->Count(); ++i) {
-        auto* o = dynamic_cast<TOLH*>(set->Get(i));
-        if (!o) continue;
-        QString kod = o->m_texts.Get(TOLH::kKOD).trimmed();
-        if (kod.isEmpty()) {
-            while (used.contains(QString::number(spare))) ++spare;
-            kod = QString::number(spare);
-            used.insert(kod);
-        }
-        if (written.contains(kod)) continue;
-        written.insert(kod);
+    for (const auto& [o, kod] : ManagerRowCodes(*kavra.OLHMN()))
         phs.ExecSQL(QStringLiteral("insert into OLH (Kod, POPIS, ICO_RC, OKR_URAD, CIS_LIC) values (?, ?, ?, ?, ?)"),
                     {kod, o->m_texts.Get(TOLH::kJMENO), kod, o->m_texts.Get(TOLH::kOKR_URAD),
                      o->m_texts.Get(TOLH::kCIS_LIC)});
-    }
 }
 
 void WriteMajetky(TCiselKavra& kavra, TSqlConnection& phs)

@@ -9,6 +9,9 @@
 // SpecPodHsPHS. Every statement binds its values as parameters.
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace dx::tables {
 class TDataSet;
 class TSqlConnection;
@@ -16,6 +19,15 @@ class TSqlConnection;
 class TCiselKavra;
 class TElement;
 class TLesniMnozina;
+class TOLH;
+class TOLHMN;
+
+// The forest managers of the set in order, each with the code its row is
+// stored under: its own KOD; a manager without one gets the lowest number
+// no manager of the set uses. A code already given leaves the later
+// managers of that code out, so each code has one row (the first
+// manager's). The managers are the set's; nothing is copied.
+std::vector<std::pair<TOLH*, QString>> ManagerRowCodes(TOLHMN& set);
 
 // Copies the query's current row into the element: each column into the
 // element's published property of the same name (letter case ignored);

@@ -7,6 +7,7 @@
 #include "forest/codes/parkrules.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/upgrades.h"
+#include "forest/storage/phstables.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/writebatch.h"
@@ -177,23 +178,7 @@ void WriteOLH(TCiselKavra& kavra, TOvr98& m)
 {
     TTable& t = Phs(m, "OLH.DB");
     Empty(t);
-    TOLHMN* set = kavra.OLHMN();
-    QSet<QString> used;
-    for (int i = 0; i < set->Count(); ++i)
-        if (auto* o = dynamic_cast<TOLH*>(set->Get(i))) used.insert(o->m_texts.Get(TOLH::kKOD).trimmed());
-    QSet<QString> written;
-    int spare = 0;
-    for (int i = 0; i < set->Count(); ++i) {
-        auto* o = dynamic_cast<TOLH*>(set->Get(i));
-        if (!o) continue;
-        QString kod = o->m_texts.Get(TOLH::kKOD).trimmed();
-        if (kod.isEmpty()) {
-            while (used.contains(QString::number(spare))) ++spare;
-            kod = QString::number(spare);
-            used.insert(kod);
-        }
-        if (written.contains(kod)) continue;
-        written.insert(kod);
+    for (const auto& [o, kod] : ManagerRowCodes(*kavra.OLHMN())) {
         try {
             AppendRow(t, [&] {
                 SetText(FirstField(t, {"KOD"}), kod);
