@@ -5,6 +5,7 @@
 #include "forest/model/base/columns.h"
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
+#include "forest/model/records/stock.h"
 #include "forest/storage/litemodule.h"
 #include "forest/storage/literows.h"
 #include "platform/errors/exception.h"
@@ -1080,13 +1081,8 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
             return;
         }
         // The stock values are read as stored, not converted to under bark.
-        struct TStockSwitch {
-            bool was = StockUnderBark();
-            TStockSwitch() { SetStockUnderBark(false); }
-            ~TStockSwitch() { SetStockUnderBark(was); }
-        };
         try {
-            TStockSwitch off;
+            TStockOverBarkScope off;
             ReadSpecies(d, tab);
         } catch (const Exception& x) {
             Message(U("Chyba při načítání dřeviny : ") + d->CeleOznaceni() + QLatin1Char('\n') + x.Message());

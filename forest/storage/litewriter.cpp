@@ -4,6 +4,7 @@
 #include "forest/model/base/columns.h"
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
+#include "forest/model/records/stock.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/tables.h"
@@ -523,17 +524,6 @@ void WriteDesignationPath(TLesniPrvek& record, TDataSet& q)
         SetField(q, QStringLiteral("DR_ZKR"), d->DR_ZKR());
 }
 
-// Restores the stock-unit switch however the species write ends.
-class TStockSwitchOff {
-public:
-    TStockSwitchOff() : m_was(StockUnderBark()) { SetStockUnderBark(false); }
-    ~TStockSwitchOff() { SetStockUnderBark(m_was); }
-    TStockSwitchOff(const TStockSwitchOff&) = delete;
-    TStockSwitchOff& operator=(const TStockSwitchOff&) = delete;
-
-private:
-    bool m_was;
-};
 
 } // namespace
 
@@ -554,7 +544,7 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
 {
     const TLevel* level = LevelOf(record);
     if (!level) throw Exception(U("Záznam třídy ") + record.ClassName() + U(" nemá tabulku v databázi SQLite."));
-    std::optional<TStockSwitchOff> stock;
+    std::optional<TStockOverBarkScope> stock;
     if (level->table == TLiteTable::DR) stock.emplace();
     TDataSet& q = m.RawQuery(level->table);
     try {

@@ -5,6 +5,7 @@
 #include "forest/model/base/columns.h"
 #include "forest/model/records/colourmarks.h"
 #include "forest/model/records/records.h"
+#include "forest/model/records/stock.h"
 #include "forest/storage/litewriter.h"
 #include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/paradox98/events.h"
@@ -230,17 +231,6 @@ void PostRow(TDataSet& t)
 
 qint64 IntOf(const TField& f) { return f.IsNull() ? 0 : qint64(std::llround(f.AsFloat())); }
 
-// Holds the stock switch off (stored values, never the under-bark ones).
-class TStockSwitchOff {
-public:
-    TStockSwitchOff() : m_was(StockUnderBark()) { SetStockUnderBark(false); }
-    ~TStockSwitchOff() { SetStockUnderBark(m_was); }
-    TStockSwitchOff(const TStockSwitchOff&) = delete;
-    TStockSwitchOff& operator=(const TStockSwitchOff&) = delete;
-
-private:
-    bool m_was;
-};
 
 // Note lines: consecutive rows of at most 255 characters under the parent
 // row, their ID the line number from 0. Rows are inserted with their line
@@ -561,7 +551,7 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
 {
     QString step = QStringLiteral("0");
     try {
-        TStockSwitchOff stock;
+        TStockOverBarkScope stock;
         TEtaz* etaz = dr.OwnerEtaz();
         TTable& t = m.Table(T98::DR);
         BeginEdit(t);
