@@ -40,6 +40,7 @@ extern "C" {
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,9 @@ struct PxBuffer {
     pxdoc_t* px;
     char* p = nullptr;
 };
+
+// Set while a test has tables written record by record through pxlib.
+thread_local bool t_writeByRecords = false;
 
 // pxlib reports through a callback; the last message explains a failure.
 thread_local QString g_pxError;
@@ -601,6 +605,24 @@ struct TTable::Impl {
                                  const QString& password, const QString& tableName,
                                  const std::vector<const Row*>& rows)
     {
+        // pxlib writes a record at a time and rewrites the file header after
+        // each (seconds for a table of 100,000 rows, even in memory). The
+        // table is laid out here block by block instead, with pxlib's own
+        // header and value encodings; an encrypted table, whose blocks pxlib
+        // enciphers as it writes them, still goes through pxlib.
+        if (password.isEmpty() && !t_writeByRecords
+            && writeParadoxBlocks(file, defs, primaryKeys, codepage, tableName, rows))
+            return;
+        writeParadoxFileByRecords(file, defs, primaryKeys, codepage, password, tableName, rows);
+    }
+
+    // The same file written record by record through pxlib (kept for
+    // encrypted tables, and to check the block writer against).
+    static void writeParadoxFileByRecords(const QString& file, const std::vector<TFieldDef>& defs,
+                                          int primaryKeys, const QString& codepage,
+                                          const QString& password, const QString& tableName,
+                                          const std::vector<const Row*>& rows)
+    {
         // pxlib seeks, asks for the position and writes around every
         // record, each a system call or two on a file (seconds for a table
         // of 100,000 rows). The table is built in memory and written at
@@ -612,6 +634,305 @@ struct TTable::Impl {
         } catch (const EDatabaseError&) {
         }
         writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows, false);
+    }
+
+    // Puts one row's values into a record of the table (the bytes zero
+    // before: a null field stays all zero), in pxlib's encodings.
+    static void encodeRecord(pxdoc_t* px, const Row& row, const std::vector<char>& type,
+                             const std::vector<int>& len, const std::vector<int>& fdc,
+                             const QString& codepage, char* record)
+    {
+        const int n = int(type.size());
+        int offset = 0;
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = row.values[i];
+            char* p = record + offset;
+            offset += len[i];
+            if (!v.isValid() || v.isNull())
+                continue;   // all zero bytes: null
+            switch (type[i]) {
+            case pxfAlpha: {
+                QByteArray raw = encode(v.toString(), codepage);
+                raw.truncate(len[i]);
+                if (!raw.isEmpty())
+                    PX_put_data_alpha(px, p, len[i], raw.data());
+                break;
+            }
+            case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
+            case pxfLong:
+            case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
+            case pxfNumber:
+            case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
+            case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+            case pxfDate: {
+                const QDate d = v.toDate();
+                PX_put_data_long(px, p, 4,
+                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
+                break;
+            }
+            case pxfTime: PX_put_data_long(px, p, 4, v.toTime().msecsSinceStartOfDay()); break;
+            case pxfTimestamp: {
+                const QDateTime dt = v.toDateTime();
+                const QDate d = dt.date();
+                const double days =
+                    double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset);
+                PX_put_data_double(px, p, 8, days * kMsPerDay + dt.time().msecsSinceStartOfDay());
+                break;
+            }
+            case pxfBCD: {
+                QByteArray text = QByteArray::number(v.toDouble(), 'f', fdc[i]);
+                PX_put_data_bcd(px, p, fdc[i], text.data());
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+
+    // The layout pxlib gives a new file: its header bytes (written by
+    // pxlib for an empty file), record size and block size.
+    struct ParadoxLayout {
+        QByteArray header;
+        int recordSize = 0;
+        int blockSize = 0;
+    };
+
+    // Lets pxlib write the header of an empty file of these fields (none
+    // for a primary index) into memory. configure sets the header's
+    // values before it is written.
+    static ParadoxLayout paradoxHeader(pxdoc_t* px, pxfield_t* fields, int n, int fileType,
+                                       const QString& file,
+                                       const std::function<void(pxdoc_t*)>& configure)
+    {
+        // The header of a Paradox file takes at most a few blocks of 2 KB.
+        std::vector<char> memory(size_t(1) << 17);
+        struct MemoryFile {
+            FILE* fp = nullptr;
+            ~MemoryFile()
+            {
+                if (fp)
+                    std::fclose(fp);
+            }
+        } memoryFile;
+        memoryFile.fp = ::fmemopen(memory.data(), memory.size(), "w+");
+        if (!memoryFile.fp)
+            fail(QStringLiteral("Out of memory"));
+        g_pxError.clear();
+        if (PX_create_fp(px, fields, n, memoryFile.fp, fileType) < 0)
+            fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
+        if (configure)
+            configure(px);
+        ParadoxLayout layout;
+        const pxhead_t* head = px->px_head;
+        layout.recordSize = head->px_recordsize;
+        layout.blockSize = head->px_maxtablesize * 1024;
+        const int headerSize = head->px_headersize;
+        PX_close(px);
+        if (std::fflush(memoryFile.fp) != 0 || layout.recordSize <= 0
+            || layout.blockSize <= 6 + layout.recordSize || headerSize <= 0
+            || size_t(headerSize) > memory.size())
+            fail(QStringLiteral("Cannot create table '%1'").arg(file));
+        layout.header = QByteArray(memory.data(), headerSize);
+        return layout;
+    }
+
+    static void putLe16(char* p, int v)
+    {
+        p[0] = char(v & 0xff);
+        p[1] = char((v >> 8) & 0xff);
+    }
+    static void putLe32(char* p, qint64 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((v >> (8 * i)) & 0xff);
+    }
+
+    // The records in each block when count records fill the blocks in
+    // order, as pxlib fills them.
+    static std::vector<int> filledBlocks(const ParadoxLayout& layout, qint64 count)
+    {
+        const int perBlock = (layout.blockSize - 6) / layout.recordSize;
+        std::vector<int> blocks;
+        for (qint64 left = count; left > 0; left -= perBlock)
+            blocks.push_back(int(std::min<qint64>(perBlock, left)));
+        return blocks;
+    }
+
+    // Lays out a file whose blocks hold these numbers of records, and sets
+    // the header's counts as pxlib leaves them. record(i, p) writes record
+    // i (counted over all blocks) at p. Returns the file's bytes, or an
+    // empty array when the table needs more blocks than the format counts.
+    static QByteArray layOutBlocks(const ParadoxLayout& layout, const std::vector<int>& inBlocks,
+                                   const std::function<void(qint64, char*)>& record)
+    {
+        const qint64 blocks = qint64(inBlocks.size());
+        if (blocks > 0x7fff)
+            return QByteArray();
+        const qint64 count = std::accumulate(inBlocks.begin(), inBlocks.end(), qint64(0));
+        const qint64 headerSize = layout.header.size();
+        QByteArray image(headerSize + blocks * layout.blockSize, Qt::Uninitialized);
+        char* data = image.data();
+        std::memcpy(data, layout.header.constData(), size_t(headerSize));
+        // The header fields that change as records are added: records,
+        // next, file, first, last and highest block.
+        putLe32(data + 0x06, count);
+        putLe16(data + 0x0A, int(blocks));
+        putLe16(data + 0x0C, int(blocks));
+        putLe16(data + 0x0E, blocks > 0 ? 1 : 0);
+        putLe16(data + 0x10, int(blocks));
+        putLe16(data + 0x3A, int(blocks));
+        qint64 next = 0;
+        for (qint64 b = 0; b < blocks; ++b) {
+            char* block = data + headerSize + b * layout.blockSize;
+            const int inBlock = inBlocks[size_t(b)];
+            // Block head: the next and the previous block (numbered from
+            // 1, 0 for none) and the bytes of the records after the first.
+            putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
+            putLe16(block + 2, int(b));
+            putLe16(block + 4, (inBlock - 1) * layout.recordSize);
+            char* p = block + 6;
+            std::memset(p, 0, size_t(layout.blockSize - 6));
+            for (int r = 0; r < inBlock; ++r)
+                record(next + r, p + qint64(r) * layout.recordSize);
+            next += inBlock;
+        }
+        return image;
+    }
+
+    static void writeWhole(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(bytes) != bytes.size() || !out.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+    }
+
+    // Writes the table (and its primary index) block by block in memory.
+    // Returns false, having written nothing, for a table pxlib cannot
+    // describe this way.
+    static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
+                                   int primaryKeys, const QString& codepage,
+                                   const QString& tableName, const std::vector<const Row*>& rows)
+    {
+        const int n = int(defs.size());
+        std::vector<char> type(n);
+        std::vector<int> len(n), fdc(n);
+        for (int i = 0; i < n; ++i)
+            paradoxFieldFor(defs[i], type[i], len[i], fdc[i]);
+        PxDoc doc;
+        pxdoc_t* px = doc.px;
+        if (!px)
+            fail(QStringLiteral("Out of memory"));
+        // pxlib owns the field array and the names from here on.
+        auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * std::max(n, 1), "fields"));
+        for (int i = 0; i < n; ++i) {
+            const QByteArray name = encode(defs[i].Name, codepage);
+            pf[i].px_fname = PX_strdup(px, name.constData());
+            pf[i].px_ftype = type[i];
+            pf[i].px_flen = len[i];
+            pf[i].px_fdc = fdc[i];
+        }
+        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+        const ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, file, [&](pxdoc_t* d) {
+            const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
+            if (cpNumber > 0)
+                PX_set_value(d, "codepage", float(cpNumber));
+            if (primaryKeys > 0)
+                PX_set_value(d, "numprimkeys", float(primaryKeys));
+            if (!tableName.isEmpty())
+                PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
+        });
+        doc.closed = true;
+        if (layout.recordSize != std::accumulate(len.begin(), len.end(), 0))
+            return false;
+        // The value encoders need a document only to report through.
+        PxDoc encoder;
+        if (!encoder.px)
+            fail(QStringLiteral("Out of memory"));
+        const QByteArray image =
+            layOutBlocks(layout, filledBlocks(layout, qint64(rows.size())), [&](qint64 i, char* p) {
+                encodeRecord(encoder.px, *rows[size_t(i)], type, len, fdc, codepage, p);
+            });
+        if (image.isEmpty())
+            return false;
+        QByteArray index;
+        const QFileInfo fi(file);
+        const QString indexFile =
+            fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
+        if (primaryKeys > 0) {
+            index = primaryIndexFor(indexFile, layout, image);
+            if (index.isEmpty())
+                return false;
+        }
+        writeWhole(file, image);
+        if (primaryKeys > 0)
+            writeWhole(indexFile, index);
+        return true;
+    }
+
+    // The primary index (.PX) of a table file as pxlib writes it: no key
+    // values, one entry per data block (its number, its records, 0), and
+    // when these fill more than one index block, a first block of entries
+    // for every index block. Empty when it cannot be laid out here.
+    static QByteArray primaryIndexFor(const QString& indexFile, const ParadoxLayout& table,
+                                      const QByteArray& tableImage)
+    {
+        const qint64 headerSize = table.header.size();
+        const qint64 blocks = (tableImage.size() - headerSize) / table.blockSize;
+        std::vector<int> recordsIn(static_cast<size_t>(blocks));
+        for (qint64 b = 0; b < blocks; ++b) {
+            const uchar* head =
+                reinterpret_cast<const uchar*>(tableImage.constData() + headerSize + b * table.blockSize);
+            recordsIn[size_t(b)] = int(qint16(head[4] | (head[5] << 8))) / table.recordSize + 1;
+        }
+        PxDoc doc;
+        if (!doc.px)
+            return QByteArray();
+        int levels = 1;
+        const ParadoxLayout layout =
+            paradoxHeader(doc.px, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
+                // pxlib names an index it creates after its file.
+                PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
+                const int per = (d->px_head->px_maxtablesize * 1024 - 6) / d->px_head->px_recordsize;
+                levels = per < blocks ? 2 : 1;
+            });
+        doc.closed = true;
+        if (layout.recordSize != 6)
+            return QByteArray();
+        const int per = (layout.blockSize - 6) / layout.recordSize;
+        // Entries: the upper level (when there is one) fills the first
+        // index block, the entries of the data blocks start on the next.
+        std::vector<std::array<int, 3>> entries;
+        std::vector<int> inBlocks;
+        if (levels == 2) {
+            for (qint64 first = 0, indexBlock = 2; first < blocks; first += per, ++indexBlock) {
+                int sum = 0;
+                for (qint64 b = first; b < std::min<qint64>(blocks, first + per); ++b)
+                    sum += recordsIn[size_t(b)];
+                entries.push_back({int(indexBlock), sum, 0});
+            }
+            if (int(entries.size()) > per)
+                return QByteArray();
+            inBlocks.push_back(int(entries.size()));
+        }
+        for (qint64 b = 0; b < blocks; ++b)
+            entries.push_back({int(b + 1), recordsIn[size_t(b)], 0});
+        for (int count : filledBlocks(layout, blocks))
+            inBlocks.push_back(count);
+        PxDoc encoder;
+        if (!encoder.px)
+            return QByteArray();
+        QByteArray image = layOutBlocks(layout, inBlocks, [&](qint64 i, char* p) {
+            const auto& e = entries[size_t(i)];
+            for (int k = 0; k < 3; ++k)
+                PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
+        });
+        if (!image.isEmpty() && blocks > 0) {
+            // The root block and the levels, set once an entry is written.
+            putLe16(image.data() + 0x1E, 1);
+            image[0x20] = char(levels);
+        }
+        return image;
     }
 
     // The bytes a table of these rows can take at most: a header and
@@ -1328,6 +1649,35 @@ void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fie
         list.push_back(&owned[i]);
     }
     Impl::writeParadoxFile(file, fields, primaryKeys, codepage, password, tableName, list);
+}
+
+// Lets the table layer's tests reach the writer's two ways.
+struct ParadoxWriterAccess {
+    static void write(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
+                      const QString& codepage, const QString& password, const QString& tableName,
+                      const std::vector<std::vector<QVariant>>& rows)
+    {
+        TTable::WriteParadox(file, fields, primaryKeys, codepage, password, tableName, rows);
+    }
+};
+
+void detail::writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
+                                   int primaryKeys, const QString& codepage,
+                                   const QString& password, const QString& tableName,
+                                   const std::vector<std::vector<QVariant>>& rows)
+{
+    struct Restore {
+        ~Restore() { t_writeByRecords = false; }
+    } restore;
+    t_writeByRecords = true;
+    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
+}
+
+void detail::writeParadox(const QString& file, const std::vector<TFieldDef>& fields,
+                          int primaryKeys, const QString& codepage, const QString& password,
+                          const QString& tableName, const std::vector<std::vector<QVariant>>& rows)
+{
+    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
 }
 
 void TTable::DoPost(Row& row, bool inserted)
