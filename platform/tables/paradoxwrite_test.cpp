@@ -1,5 +1,6 @@
 // The block writer of Paradox tables against pxlib's record-by-record
 // writing of the same tables: the same bytes, and pxlib reads them back.
+#include "platform/encoding/codepage.h"
 #include "platform/tables/fixtures_test.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/tables_p.h"
@@ -30,7 +31,8 @@ QByteArray readAll(const QString& path)
 
 // pxlib writes a few header words that depend on nothing in the table: the
 // time of the write and addresses of its own stack (the "pointers" of the
-// header). They are set to zero in both files before comparing.
+// header), so that two writes by pxlib itself differ there. They are set to
+// zero in both files before comparing.
 void maskVolatile(QByteArray& bytes, int fields, bool index)
 {
     auto zero = [&](int from, int count) {
@@ -40,6 +42,9 @@ void maskVolatile(QByteArray& bytes, int fields, bool index)
     zero(0x16, 8);   // primary index workspace, another pointer
     zero(0x30, 8);   // pointers to the table name pointer and the field infos
     if (index) {
+        // In a primary index pxlib leaves one header byte as it finds it
+        // in memory: two writes of the same index differ there.
+        zero(0x55, 1);
         zero(0x58, 4);   // table name pointer
         return;
     }
@@ -217,6 +222,33 @@ TEST(ParadoxBlockWriter, TheLayerReadsWhatItWrote)
         EXPECT_EQ(t.FieldByName(QStringLiteral("PLATNY")).IsNull(), row[9].isNull());
         EXPECT_EQ(t.FieldByName(QStringLiteral("DATUM")).AsDateTime().date(), row[10].toDate());
         t.Next();
+    }
+}
+
+TEST(TableCodePages, EveryCharacterConvertsAsIconvConvertsIt)
+{
+    // The table layer converts the common code pages by tables of its own;
+    // every character of the basic plane, and every byte, must come out as
+    // the conversion through iconv gives it.
+    for (const char* cp : {"CP1250", "CP852"}) {
+        SCOPED_TRACE(cp);
+        const QString name = QString::fromLatin1(cp);
+        for (int b = 1; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            ASSERT_EQ(detail::decodeText(one, name), dx::encoding::fromCodePage(one, cp)) << b;
+        }
+        QString all;
+        for (int c = 1; c < 0x10000; ++c)
+            all += QChar(char16_t(c));
+        all += QString::fromUtf8("\xF0\x9F\x8C\xB2 ok");   // a pair of surrogates
+        const QByteArray ours = detail::encodeText(all, name);
+        const QByteArray iconv = dx::encoding::toCodePage(all, cp);
+        ASSERT_EQ(ours.size(), iconv.size());
+        for (qsizetype i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(int(uchar(ours[i])), int(uchar(iconv[i]))) << "at " << i;
+        const QString czech = QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy");
+        EXPECT_EQ(detail::decodeText(detail::encodeText(czech, name), name),
+                  dx::encoding::fromCodePage(dx::encoding::toCodePage(czech, cp), cp));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/paths/paths.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -217,19 +218,103 @@ QString dbaseCodePage(const char* shapelibCodePage)
     return cp;
 }
 
+bool isUtf8(const QString& codepage)
+{
+    return codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// The characters of a code page of one byte per character whose first 128
+// bytes are ASCII: a table is read and written value by value, and asking
+// iconv for every value costs more than the rest of the work. Built once
+// per code page from iconv's own answers for each byte, so the results are
+// iconv's.
+struct SingleByteCodePage {
+    QChar toUnicode[256];
+    QHash<char16_t, char> fromUnicode;
+};
+
+const SingleByteCodePage* singleByteCodePage(const QString& codepage)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<SingleByteCodePage>> pages;
+    const QString name = codepage.toUpper();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = pages.find(name);
+    if (found != pages.end())
+        return found->second.get();
+    std::unique_ptr<SingleByteCodePage> page;
+    static const QRegularExpression known(QStringLiteral(
+        "^CP(437|737|775|850|852|855|857|860|861|862|863|865|866|869|874|125[0-4]|1257)$"));
+    if (known.match(name).hasMatch()) {
+        page = std::make_unique<SingleByteCodePage>();
+        const QByteArray cp = name.toLatin1();
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        // Byte by byte: a byte the code page lacks reads as U+FFFD.
+        for (int b = 0; b < 256 && page; ++b) {
+            const QString one = b == 0 ? QString(QChar(0))
+                                       : dx::encoding::fromCodePage(all.mid(b, 1), cp.constData());
+            if (one.size() != 1 || (b < 0x80 && one[0] != QChar(b)))
+                page.reset();
+            else
+                page->toUnicode[b] = one[0];
+        }
+        for (int b = 0x80; b < 256 && page; ++b) {
+            const QChar c = page->toUnicode[b];
+            if (c == QChar(0xFFFD))
+                continue;
+            if (dx::encoding::toCodePage(QString(c), cp.constData()) != all.mid(b, 1))
+                page.reset();
+            else if (!page->fromUnicode.contains(c.unicode()))
+                page->fromUnicode.insert(c.unicode(), char(b));
+        }
+    }
+    return pages.emplace(name, std::move(page)).first->second.get();
+}
+
 QString decode(const QByteArray& bytes, const QString& codepage)
 {
-    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+    if (isUtf8(codepage))
         return QString::fromUtf8(bytes);
+    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char c : bytes)
+            *out++ = page->toUnicode[uchar(c)];
+        return text;
+    }
     return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
 }
 
 QByteArray encode(const QString& text, const QString& codepage)
 {
-    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+    if (isUtf8(codepage))
         return text.toUtf8();
+    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
+        // A character the code page lacks becomes '?', as iconv's
+        // conversion here makes it (one for a pair of surrogates too).
+        QByteArray bytes;
+        bytes.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80) {
+                bytes += char(c);
+                continue;
+            }
+            const auto it = page->fromUnicode.constFind(c);
+            if (it != page->fromUnicode.constEnd()) {
+                bytes += it.value();
+                continue;
+            }
+            bytes += '?';
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+                && QChar::isLowSurrogate(text[i + 1].unicode()))
+                ++i;
+        }
+        return bytes;
+    }
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
@@ -1660,6 +1745,16 @@ struct ParadoxWriterAccess {
         TTable::WriteParadox(file, fields, primaryKeys, codepage, password, tableName, rows);
     }
 };
+
+QByteArray detail::encodeText(const QString& text, const QString& codepage)
+{
+    return encode(text, codepage);
+}
+
+QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
+{
+    return decode(bytes, codepage);
+}
 
 void detail::writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
                                    int primaryKeys, const QString& codepage,
