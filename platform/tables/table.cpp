@@ -43,12 +43,14 @@ extern "C" {
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
@@ -892,12 +894,20 @@ struct TTable::Impl {
             fail(QStringLiteral("Cannot write '%1'").arg(file));
     }
 
-    // Writes the table (and its primary index) block by block in memory.
-    // Returns false, having written nothing, for a table pxlib cannot
-    // describe this way.
-    static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
-                                   int primaryKeys, const QString& codepage,
-                                   const QString& tableName, const std::vector<const Row*>& rows)
+    // A table file and its primary index (empty for a table without a key)
+    // as laid out in memory.
+    struct ParadoxImages {
+        QByteArray table, index;
+    };
+
+    // Lays out the table (and its primary index, which pxlib names after
+    // indexFile) block by block in memory. Returns nothing for a table
+    // pxlib cannot describe this way.
+    static std::optional<ParadoxImages> paradoxImages(const QString& indexFile,
+                                                      const std::vector<TFieldDef>& defs,
+                                                      int primaryKeys, const QString& codepage,
+                                                      const QString& tableName,
+                                                      const std::vector<const Row*>& rows)
     {
         const int n = int(defs.size());
         std::vector<char> type(n);
@@ -909,7 +919,8 @@ struct TTable::Impl {
         if (!px)
             fail(QStringLiteral("Out of memory"));
         // pxlib owns the field array and the names from here on.
-        auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * std::max(n, 1), "fields"));
+        auto* pf = static_cast<pxfield_t*>(
+            px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
         for (int i = 0; i < n; ++i) {
             const QByteArray name = encode(defs[i].Name, codepage);
             pf[i].px_fname = PX_strdup(px, name.constData());
@@ -918,7 +929,7 @@ struct TTable::Impl {
             pf[i].px_fdc = fdc[i];
         }
         const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        const ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, file, [&](pxdoc_t* d) {
+        const ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
             const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
             if (cpNumber > 0)
                 PX_set_value(d, "codepage", float(cpNumber));
@@ -929,29 +940,46 @@ struct TTable::Impl {
         });
         doc.closed = true;
         if (layout.recordSize != std::accumulate(len.begin(), len.end(), 0))
-            return false;
+            return std::nullopt;
         // The value encoders need a document only to report through.
         PxDoc encoder;
         if (!encoder.px)
             fail(QStringLiteral("Out of memory"));
-        const QByteArray image =
+        ParadoxImages images;
+        images.table =
             layOutBlocks(layout, filledBlocks(layout, qint64(rows.size())), [&](qint64 i, char* p) {
                 encodeRecord(encoder.px, *rows[size_t(i)], type, len, fdc, codepage, p);
             });
-        if (image.isEmpty())
-            return false;
-        QByteArray index;
-        const QFileInfo fi(file);
-        const QString indexFile =
-            fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
+        if (images.table.isEmpty())
+            return std::nullopt;
         if (primaryKeys > 0) {
-            index = primaryIndexFor(indexFile, layout, image);
-            if (index.isEmpty())
-                return false;
+            images.index = primaryIndexFor(indexFile, layout, images.table);
+            if (images.index.isEmpty())
+                return std::nullopt;
         }
-        writeWhole(file, image);
+        return images;
+    }
+
+    static QString indexFileOf(const QString& file)
+    {
+        const QFileInfo fi(file);
+        return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
+    }
+
+    // Writes the table (and its primary index) block by block in memory.
+    // Returns false, having written nothing, for a table pxlib cannot
+    // describe this way.
+    static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
+                                   int primaryKeys, const QString& codepage,
+                                   const QString& tableName, const std::vector<const Row*>& rows)
+    {
+        const QString indexFile = indexFileOf(file);
+        const auto images = paradoxImages(indexFile, defs, primaryKeys, codepage, tableName, rows);
+        if (!images)
+            return false;
+        writeWhole(file, images->table);
         if (primaryKeys > 0)
-            writeWhole(indexFile, index);
+            writeWhole(indexFile, images->index);
         return true;
     }
 
@@ -1181,6 +1209,19 @@ struct TTable::Impl {
 
     void rewriteParadox(const std::vector<const Row*>& rows)
     {
+        // Laid out in memory, the new contents go straight over the old.
+        if (password.isEmpty() && !t_writeByRecords) {
+            const QString indexPath = siblingPath(QStringLiteral(".PX"));
+            const auto images = paradoxImages(indexPath, fields, primaryKeyCount, codePage,
+                                              QFileInfo(path).completeBaseName(), rows);
+            if (images) {
+                writeInPlace(images->table, path);
+                if (primaryKeyCount > 0)
+                    writeInPlace(images->index, indexPath);
+                markWritten();
+                return;
+            }
+        }
         const QFileInfo fi(path);
         QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxtableXXXXXX.db"));
         if (!tmp.open())
@@ -1207,6 +1248,28 @@ struct TTable::Impl {
             copyOver(tmpIndex, target);
         }
         markWritten();
+    }
+
+    // Replaces a file's contents with these bytes in place (the inode, and
+    // so the lock on it, stays); creates the file when it is missing.
+    static void writeInPlace(const QByteArray& bytes, const QString& to)
+    {
+        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail(QStringLiteral("Cannot write '%1'").arg(to));
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            done += w;
+        }
+        const bool ok = done == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) == 0;
+        ::close(fd);
+        if (!ok)
+            fail(QStringLiteral("Cannot write '%1'").arg(to));
     }
 
     // Replaces a file's contents in place (the inode, and so the lock on
