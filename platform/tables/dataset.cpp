@@ -1612,10 +1612,7 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     std::vector<int> pk;
     for (const QString& n : detail::splitFieldList(d->primaryFields))
         pk.push_back(d->fieldIndex(n));
-    std::vector<const Row*> out;
-    for (const auto& r : d->store)
-        out.push_back(r.get());
-    std::stable_sort(out.begin(), out.end(), [&](const Row* a, const Row* b) {
+    const auto before = [&](const Row* a, const Row* b) {
         for (int f : pk) {
             if (f < 0)
                 continue;
@@ -1625,7 +1622,20 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
                 return c < 0;
         }
         return a->id < b->id;
-    });
+    };
+    std::vector<const Row*> out;
+    out.reserve(d->store.size());
+    // The current order usually is the primary one already (a table of
+    // 100,000 rows is then not sorted again for every write).
+    if (d->order.size() == d->store.size()) {
+        out.assign(d->order.begin(), d->order.end());
+        if (std::is_sorted(out.begin(), out.end(), before))
+            return out;
+        out.clear();
+    }
+    for (const auto& r : d->store)
+        out.push_back(r.get());
+    std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

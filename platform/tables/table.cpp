@@ -847,19 +847,19 @@ struct TTable::Impl {
 
     // Lays out a file whose blocks hold these numbers of records, and sets
     // the header's counts as pxlib leaves them. record(i, p) writes record
-    // i (counted over all blocks) at p. Returns the file's bytes, or an
-    // empty array when the table needs more blocks than the format counts.
-    static QByteArray layOutBlocks(const ParadoxLayout& layout, const std::vector<int>& inBlocks,
-                                   const std::function<void(qint64, char*)>& record)
+    // i (counted over all blocks) at p; sink(bytes, size) takes the file's
+    // bytes in order, a run of whole blocks at a time. Returns false, having
+    // given nothing, when the file needs more blocks than the format counts.
+    static bool layOutBlocks(const ParadoxLayout& layout, const std::vector<int>& inBlocks,
+                             const std::function<void(qint64, char*)>& record,
+                             const std::function<void(const char*, qint64)>& sink)
     {
         const qint64 blocks = qint64(inBlocks.size());
         if (blocks > 0x7fff)
-            return QByteArray();
+            return false;
         const qint64 count = std::accumulate(inBlocks.begin(), inBlocks.end(), qint64(0));
-        const qint64 headerSize = layout.header.size();
-        QByteArray image(headerSize + blocks * layout.blockSize, Qt::Uninitialized);
-        char* data = image.data();
-        std::memcpy(data, layout.header.constData(), size_t(headerSize));
+        QByteArray header = layout.header;
+        char* data = header.data();
         // The header fields that change as records are added: records,
         // next, file, first, last and highest block.
         putLe32(data + 0x06, count);
@@ -868,22 +868,128 @@ struct TTable::Impl {
         putLe16(data + 0x0E, blocks > 0 ? 1 : 0);
         putLe16(data + 0x10, int(blocks));
         putLe16(data + 0x3A, int(blocks));
+        sink(header.constData(), header.size());
+        // About 256 KB of blocks at a time.
+        const qint64 run = std::max<qint64>(1, (qint64(1) << 18) / layout.blockSize);
+        std::vector<char> buffer(size_t(std::min(run, std::max<qint64>(blocks, 1)) * layout.blockSize));
         qint64 next = 0;
-        for (qint64 b = 0; b < blocks; ++b) {
-            char* block = data + headerSize + b * layout.blockSize;
-            const int inBlock = inBlocks[size_t(b)];
-            // Block head: the next and the previous block (numbered from
-            // 1, 0 for none) and the bytes of the records after the first.
-            putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
-            putLe16(block + 2, int(b));
-            putLe16(block + 4, (inBlock - 1) * layout.recordSize);
-            char* p = block + 6;
-            std::memset(p, 0, size_t(layout.blockSize - 6));
-            for (int r = 0; r < inBlock; ++r)
-                record(next + r, p + qint64(r) * layout.recordSize);
-            next += inBlock;
+        for (qint64 first = 0; first < blocks; first += run) {
+            const qint64 last = std::min(blocks, first + run);
+            std::memset(buffer.data(), 0, size_t((last - first) * layout.blockSize));
+            for (qint64 b = first; b < last; ++b) {
+                char* block = buffer.data() + (b - first) * layout.blockSize;
+                const int inBlock = inBlocks[size_t(b)];
+                // Block head: the next and the previous block (numbered from
+                // 1, 0 for none) and the bytes of the records after the first.
+                putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
+                putLe16(block + 2, int(b));
+                putLe16(block + 4, (inBlock - 1) * layout.recordSize);
+                char* p = block + 6;
+                for (int r = 0; r < inBlock; ++r)
+                    record(next + r, p + qint64(r) * layout.recordSize);
+                next += inBlock;
+            }
+            sink(buffer.data(), (last - first) * layout.blockSize);
         }
+        return true;
+    }
+
+    // The same, the file's bytes in memory (empty when it cannot be laid out).
+    static QByteArray layOutBlocksInMemory(const ParadoxLayout& layout,
+                                           const std::vector<int>& inBlocks,
+                                           const std::function<void(qint64, char*)>& record)
+    {
+        QByteArray image;
+        image.reserve(layout.header.size() + qint64(inBlocks.size()) * layout.blockSize);
+        if (!layOutBlocks(layout, inBlocks, record,
+                          [&](const char* bytes, qint64 size) { image.append(bytes, size); }))
+            return QByteArray();
         return image;
+    }
+
+    // A table file ready to be laid out: pxlib's header, the records in
+    // each block, the fields' types and sizes, and the primary index
+    // (empty for a table without a key).
+    struct PreparedTable {
+        ParadoxLayout layout;
+        std::vector<int> inBlocks;
+        std::vector<char> type;
+        std::vector<int> len, fdc;
+        QByteArray index;
+    };
+
+    // Prepares a table of rowCount rows (its primary index, which pxlib
+    // names after indexFile, is made here). Returns nothing for a table
+    // pxlib cannot describe this way.
+    static std::optional<PreparedTable> prepareParadox(const QString& indexFile,
+                                                       const std::vector<TFieldDef>& defs,
+                                                       int primaryKeys, const QString& codepage,
+                                                       const QString& tableName, qint64 rowCount)
+    {
+        const int n = int(defs.size());
+        PreparedTable table;
+        table.type.resize(size_t(n));
+        table.len.resize(size_t(n));
+        table.fdc.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            paradoxFieldFor(defs[size_t(i)], table.type[size_t(i)], table.len[size_t(i)],
+                            table.fdc[size_t(i)]);
+        PxDoc doc;
+        pxdoc_t* px = doc.px;
+        if (!px)
+            fail(QStringLiteral("Out of memory"));
+        // pxlib owns the field array and the names from here on.
+        auto* pf = static_cast<pxfield_t*>(
+            px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
+        for (int i = 0; i < n; ++i) {
+            const QByteArray name = encode(defs[size_t(i)].Name, codepage);
+            pf[i].px_fname = PX_strdup(px, name.constData());
+            pf[i].px_ftype = table.type[size_t(i)];
+            pf[i].px_flen = table.len[size_t(i)];
+            pf[i].px_fdc = table.fdc[size_t(i)];
+        }
+        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+        table.layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
+            const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
+            if (cpNumber > 0)
+                PX_set_value(d, "codepage", float(cpNumber));
+            if (primaryKeys > 0)
+                PX_set_value(d, "numprimkeys", float(primaryKeys));
+            if (!tableName.isEmpty())
+                PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
+        });
+        doc.closed = true;
+        if (table.layout.recordSize != std::accumulate(table.len.begin(), table.len.end(), 0))
+            return std::nullopt;
+        table.inBlocks = filledBlocks(table.layout, rowCount);
+        if (table.inBlocks.size() > 0x7fff)
+            return std::nullopt;
+        if (primaryKeys > 0) {
+            table.index = primaryIndexFor(indexFile, table.inBlocks);
+            if (table.index.isEmpty())
+                return std::nullopt;
+        }
+        return table;
+    }
+
+    // Gives the bytes of a prepared table of these rows to sink, in order.
+    static void layOutTable(const PreparedTable& table, const std::vector<const Row*>& rows,
+                            const QString& codepage,
+                            const std::function<void(const char*, qint64)>& sink)
+    {
+        // The value encoders need a document only to report through.
+        PxDoc encoder;
+        if (!encoder.px)
+            fail(QStringLiteral("Out of memory"));
+        const bool ok = layOutBlocks(
+            table.layout, table.inBlocks,
+            [&](qint64 i, char* p) {
+                encodeRecord(encoder.px, *rows[size_t(i)], table.type, table.len, table.fdc,
+                             codepage, p);
+            },
+            sink);
+        Q_ASSERT(ok);   // prepareParadox checked the number of blocks
+        (void)ok;
     }
 
     static void writeWhole(const QString& file, const QByteArray& bytes)
@@ -901,62 +1007,24 @@ struct TTable::Impl {
     };
 
     // Lays out the table (and its primary index, which pxlib names after
-    // indexFile) block by block in memory. Returns nothing for a table
-    // pxlib cannot describe this way.
+    // indexFile) in memory. Returns nothing for a table pxlib cannot
+    // describe this way.
     static std::optional<ParadoxImages> paradoxImages(const QString& indexFile,
                                                       const std::vector<TFieldDef>& defs,
                                                       int primaryKeys, const QString& codepage,
                                                       const QString& tableName,
                                                       const std::vector<const Row*>& rows)
     {
-        const int n = int(defs.size());
-        std::vector<char> type(n);
-        std::vector<int> len(n), fdc(n);
-        for (int i = 0; i < n; ++i)
-            paradoxFieldFor(defs[i], type[i], len[i], fdc[i]);
-        PxDoc doc;
-        pxdoc_t* px = doc.px;
-        if (!px)
-            fail(QStringLiteral("Out of memory"));
-        // pxlib owns the field array and the names from here on.
-        auto* pf = static_cast<pxfield_t*>(
-            px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
-        for (int i = 0; i < n; ++i) {
-            const QByteArray name = encode(defs[i].Name, codepage);
-            pf[i].px_fname = PX_strdup(px, name.constData());
-            pf[i].px_ftype = type[i];
-            pf[i].px_flen = len[i];
-            pf[i].px_fdc = fdc[i];
-        }
-        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        const ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
-            const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
-            if (cpNumber > 0)
-                PX_set_value(d, "codepage", float(cpNumber));
-            if (primaryKeys > 0)
-                PX_set_value(d, "numprimkeys", float(primaryKeys));
-            if (!tableName.isEmpty())
-                PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
-        });
-        doc.closed = true;
-        if (layout.recordSize != std::accumulate(len.begin(), len.end(), 0))
+        const auto table =
+            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
+        if (!table)
             return std::nullopt;
-        // The value encoders need a document only to report through.
-        PxDoc encoder;
-        if (!encoder.px)
-            fail(QStringLiteral("Out of memory"));
         ParadoxImages images;
-        images.table =
-            layOutBlocks(layout, filledBlocks(layout, qint64(rows.size())), [&](qint64 i, char* p) {
-                encodeRecord(encoder.px, *rows[size_t(i)], type, len, fdc, codepage, p);
-            });
-        if (images.table.isEmpty())
-            return std::nullopt;
-        if (primaryKeys > 0) {
-            images.index = primaryIndexFor(indexFile, layout, images.table);
-            if (images.index.isEmpty())
-                return std::nullopt;
-        }
+        images.table.reserve(table->layout.header.size()
+                             + qint64(table->inBlocks.size()) * table->layout.blockSize);
+        layOutTable(*table, rows, codepage,
+                    [&](const char* bytes, qint64 size) { images.table.append(bytes, size); });
+        images.index = table->index;
         return images;
     }
 
@@ -966,20 +1034,30 @@ struct TTable::Impl {
         return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
     }
 
-    // Writes the table (and its primary index) block by block in memory.
-    // Returns false, having written nothing, for a table pxlib cannot
-    // describe this way.
+    // Writes the table (and its primary index) block by block, a run of
+    // blocks at a time. Returns false, having written nothing, for a table
+    // pxlib cannot describe this way.
     static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
                                    int primaryKeys, const QString& codepage,
                                    const QString& tableName, const std::vector<const Row*>& rows)
     {
         const QString indexFile = indexFileOf(file);
-        const auto images = paradoxImages(indexFile, defs, primaryKeys, codepage, tableName, rows);
-        if (!images)
+        const auto table =
+            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
+        if (!table)
             return false;
-        writeWhole(file, images->table);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+        layOutTable(*table, rows, codepage, [&](const char* bytes, qint64 size) {
+            if (out.write(bytes, size) != size)
+                fail(QStringLiteral("Cannot write '%1'").arg(file));
+        });
+        if (!out.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+        out.close();
         if (primaryKeys > 0)
-            writeWhole(indexFile, images->index);
+            writeWhole(indexFile, table->index);
         return true;
     }
 
@@ -987,17 +1065,9 @@ struct TTable::Impl {
     // values, one entry per data block (its number, its records, 0), and
     // when these fill more than one index block, a first block of entries
     // for every index block. Empty when it cannot be laid out here.
-    static QByteArray primaryIndexFor(const QString& indexFile, const ParadoxLayout& table,
-                                      const QByteArray& tableImage)
+    static QByteArray primaryIndexFor(const QString& indexFile, const std::vector<int>& recordsIn)
     {
-        const qint64 headerSize = table.header.size();
-        const qint64 blocks = (tableImage.size() - headerSize) / table.blockSize;
-        std::vector<int> recordsIn(static_cast<size_t>(blocks));
-        for (qint64 b = 0; b < blocks; ++b) {
-            const uchar* head =
-                reinterpret_cast<const uchar*>(tableImage.constData() + headerSize + b * table.blockSize);
-            recordsIn[size_t(b)] = int(qint16(head[4] | (head[5] << 8))) / table.recordSize + 1;
-        }
+        const qint64 blocks = qint64(recordsIn.size());
         PxDoc doc;
         if (!doc.px)
             return QByteArray();
@@ -1035,7 +1105,7 @@ struct TTable::Impl {
         PxDoc encoder;
         if (!encoder.px)
             return QByteArray();
-        QByteArray image = layOutBlocks(layout, inBlocks, [&](qint64 i, char* p) {
+        QByteArray image = layOutBlocksInMemory(layout, inBlocks, [&](qint64 i, char* p) {
             const auto& e = entries[size_t(i)];
             for (int k = 0; k < 3; ++k)
                 PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
