@@ -41,10 +41,10 @@ void maskVolatile(QByteArray& bytes, int fields, bool index)
     };
     zero(0x16, 8);   // primary index workspace, another pointer
     zero(0x30, 8);   // pointers to the table name pointer and the field infos
+    // One header byte pxlib leaves as it finds it in memory: two writes of
+    // the same table by pxlib differ there.
+    zero(0x55, 1);
     if (index) {
-        // In a primary index pxlib leaves one header byte as it finds it
-        // in memory: two writes of the same index differ there.
-        zero(0x55, 1);
         zero(0x58, 4);   // table name pointer
         return;
     }
@@ -86,8 +86,12 @@ std::vector<QVariant> allTypesRow(int i)
     const QString text = i % 3 == 0 ? kun                                          // longer than 30
         : i % 3 == 1             ? QString::fromUtf8("Smrk ztepilý ěščřžýáíéůú").left(30)
                                  : QString(30, QChar(u'ř'));                    // at the width
+    // A few texts the code page lacks characters of, and one with a zero
+    // character (pxlib stops there).
+    const QString odd[] = {QString::fromUtf8("Ж ruský znak"), QString::fromUtf8("strom \xF0\x9F\x8C\xB2 ok"),
+                           QStringLiteral("před") + QChar(0) + QStringLiteral("po")};
     return {QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
-            text,
+            i >= 1 && i <= 3 ? odd[i - 1] : text,
             i % 7 == 0 ? QVariant() : QVariant(i % 30000 - 15000),
             QVariant(i * 1000 - 7),
             QVariant(i + 1),
@@ -155,7 +159,10 @@ TEST(ParadoxBlockWriter, WritesTheBytesPxlibWritesRecordByRecord)
         };
         QByteArray a, b, ia, ib;
         write(true, b, ib);
-        write(false, a, ia);   // the block writer's files stay for the reading below
+        write(false, a, ia);
+        // Again, with the headers pxlib made the first time; these files
+        // stay for the reading below.
+        write(false, a, ia);
         const int n = int(c.fields.size());
         ASSERT_EQ(a.size(), b.size());
         maskVolatile(a, n, false);
@@ -216,7 +223,13 @@ TEST(ParadoxBlockWriter, TheLayerReadsWhatItWrote)
         SCOPED_TRACE(i);
         const auto& row = rows[size_t(i)];
         EXPECT_EQ(t.FieldByName(QStringLiteral("KOD")).AsString(), row[0].toString());
-        EXPECT_EQ(t.FieldByName(QStringLiteral("NÁZEV")).AsString(), row[1].toString().left(30));
+        // Characters the code page lacks come back as '?', a text ends at a
+        // zero character.
+        QByteArray stored = detail::encodeText(row[1].toString(), QStringLiteral("CP1250"));
+        if (stored.indexOf('\0') >= 0)
+            stored.truncate(stored.indexOf('\0'));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("NÁZEV")).AsString(),
+                  detail::decodeText(stored.left(30), QStringLiteral("CP1250")).trimmed());
         EXPECT_EQ(t.FieldByName(QStringLiteral("MALE")).IsNull(), row[2].isNull());
         EXPECT_EQ(t.FieldByName(QStringLiteral("CISLO")).AsInteger(), row[3].toInt());
         EXPECT_EQ(t.FieldByName(QStringLiteral("PLATNY")).IsNull(), row[9].isNull());

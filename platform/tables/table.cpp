@@ -47,6 +47,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -236,7 +237,7 @@ struct SingleByteCodePage {
     QHash<char16_t, char> fromUnicode;
 };
 
-const SingleByteCodePage* singleByteCodePage(const QString& codepage)
+const SingleByteCodePage* lookUpSingleByteCodePage(const QString& codepage)
 {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<SingleByteCodePage>> pages;
@@ -276,6 +277,36 @@ const SingleByteCodePage* singleByteCodePage(const QString& codepage)
     return pages.emplace(name, std::move(page)).first->second.get();
 }
 
+// The table of a code page, nullptr for one converted by iconv. A table is
+// read or written in one code page: the last one asked for is kept at hand.
+const SingleByteCodePage* singleByteCodePage(const QString& codepage)
+{
+    thread_local QString lastName;
+    thread_local const SingleByteCodePage* last = nullptr;
+    thread_local bool known = false;
+    if (!known || codepage != lastName) {
+        last = lookUpSingleByteCodePage(codepage);
+        lastName = codepage;
+        known = true;
+    }
+    return last;
+}
+
+// Puts a character of text into a one-byte code page: '?' for one the code
+// page lacks (one for a pair of surrogates). Advances i past it.
+char toSingleByte(const SingleByteCodePage& page, const QString& text, qsizetype& i)
+{
+    const char16_t c = text[i++].unicode();
+    if (c < 0x80)
+        return char(c);
+    const auto it = page.fromUnicode.constFind(c);
+    if (it != page.fromUnicode.constEnd())
+        return it.value();
+    if (QChar::isHighSurrogate(c) && i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
+        ++i;
+    return '?';
+}
+
 QString decode(const QByteArray& bytes, const QString& codepage)
 {
     if (isUtf8(codepage))
@@ -299,22 +330,8 @@ QByteArray encode(const QString& text, const QString& codepage)
         // conversion here makes it (one for a pair of surrogates too).
         QByteArray bytes;
         bytes.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0x80) {
-                bytes += char(c);
-                continue;
-            }
-            const auto it = page->fromUnicode.constFind(c);
-            if (it != page->fromUnicode.constEnd()) {
-                bytes += it.value();
-                continue;
-            }
-            bytes += '?';
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-                && QChar::isLowSurrogate(text[i + 1].unicode()))
-                ++i;
-        }
+        for (qsizetype i = 0; i < text.size();)
+            bytes += toSingleByte(*page, text, i);
         return bytes;
     }
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
@@ -730,6 +747,7 @@ struct TTable::Impl {
                              const QString& codepage, char* record)
     {
         const int n = int(type.size());
+        const SingleByteCodePage* page = isUtf8(codepage) ? nullptr : singleByteCodePage(codepage);
         int offset = 0;
         for (int i = 0; i < n; ++i) {
             const QVariant& v = row.values[i];
@@ -739,7 +757,20 @@ struct TTable::Impl {
                 continue;   // all zero bytes: null
             switch (type[i]) {
             case pxfAlpha: {
-                QByteArray raw = encode(v.toString(), codepage);
+                // As PX_put_data_alpha puts it: the bytes up to the first
+                // zero byte, at most the field's width (the record is zero
+                // before).
+                const QString text = v.toString();
+                if (page) {
+                    for (qsizetype at = 0, k = 0; at < text.size() && k < len[i];) {
+                        const char b = toSingleByte(*page, text, at);
+                        if (b == 0)
+                            break;
+                        p[k++] = b;
+                    }
+                    break;
+                }
+                QByteArray raw = encode(text, codepage);
                 raw.truncate(len[i]);
                 if (!raw.isEmpty())
                     PX_put_data_alpha(px, p, len[i], raw.data());
@@ -783,6 +814,28 @@ struct TTable::Impl {
         int recordSize = 0;
         int blockSize = 0;
     };
+
+    // The headers pxlib wrote last, by what they were made of: a table
+    // written again and again (the identifier counter, at every new row)
+    // does not have pxlib make its header every time.
+    static ParadoxLayout cachedHeader(const QByteArray& key,
+                                      const std::function<ParadoxLayout()>& make)
+    {
+        static std::mutex mutex;
+        static std::map<QByteArray, ParadoxLayout> cache;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto it = cache.find(key);
+            if (it != cache.end())
+                return it->second;
+        }
+        ParadoxLayout layout = make();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (cache.size() >= 64)
+            cache.clear();
+        cache.emplace(key, layout);
+        return layout;
+    }
 
     // Lets pxlib write the header of an empty file of these fields (none
     // for a primary index) into memory. configure sets the header's
@@ -934,31 +987,44 @@ struct TTable::Impl {
         for (int i = 0; i < n; ++i)
             paradoxFieldFor(defs[size_t(i)], table.type[size_t(i)], table.len[size_t(i)],
                             table.fdc[size_t(i)]);
-        PxDoc doc;
-        pxdoc_t* px = doc.px;
-        if (!px)
-            fail(QStringLiteral("Out of memory"));
-        // pxlib owns the field array and the names from here on.
-        auto* pf = static_cast<pxfield_t*>(
-            px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
-        for (int i = 0; i < n; ++i) {
-            const QByteArray name = encode(defs[size_t(i)].Name, codepage);
-            pf[i].px_fname = PX_strdup(px, name.constData());
-            pf[i].px_ftype = table.type[size_t(i)];
-            pf[i].px_flen = table.len[size_t(i)];
-            pf[i].px_fdc = table.fdc[size_t(i)];
-        }
-        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        table.layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
-            const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
-            if (cpNumber > 0)
-                PX_set_value(d, "codepage", float(cpNumber));
-            if (primaryKeys > 0)
-                PX_set_value(d, "numprimkeys", float(primaryKeys));
-            if (!tableName.isEmpty())
-                PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
+        QByteArray key = QFile::encodeName(indexFile) + '\0' + codepage.toUtf8() + '\0'
+            + tableName.toUtf8() + '\0' + QByteArray::number(primaryKeys);
+        for (int i = 0; i < n; ++i)
+            key += '\0' + defs[size_t(i)].Name.toUtf8() + '\1'
+                + QByteArray::number(int(table.type[size_t(i)])) + ','
+                + QByteArray::number(table.len[size_t(i)]) + ','
+                + QByteArray::number(table.fdc[size_t(i)]);
+        table.layout = cachedHeader(key, [&]() -> ParadoxLayout {
+            PxDoc doc;
+            pxdoc_t* px = doc.px;
+            if (!px)
+                fail(QStringLiteral("Out of memory"));
+            // pxlib owns the field array and the names from here on.
+            auto* pf = static_cast<pxfield_t*>(
+                px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
+            for (int i = 0; i < n; ++i) {
+                const QByteArray name = encode(defs[size_t(i)].Name, codepage);
+                pf[i].px_fname = PX_strdup(px, name.constData());
+                pf[i].px_ftype = table.type[size_t(i)];
+                pf[i].px_flen = table.len[size_t(i)];
+                pf[i].px_fdc = table.fdc[size_t(i)];
+            }
+            const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+            ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
+                const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
+                if (cpNumber > 0)
+                    PX_set_value(d, "codepage", float(cpNumber));
+                if (primaryKeys > 0)
+                    PX_set_value(d, "numprimkeys", float(primaryKeys));
+                if (!tableName.isEmpty())
+                    PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
+            });
+            doc.closed = true;   // paradoxHeader closed it
+            return layout;
         });
-        doc.closed = true;
+        // pxlib stamps the header of a table with the time of the write.
+        if (table.layout.header.size() >= 0x64)
+            putLe32(table.layout.header.data() + 0x60, qint64(std::time(nullptr)));
         if (table.layout.recordSize != std::accumulate(table.len.begin(), table.len.end(), 0))
             return std::nullopt;
         table.inBlocks = filledBlocks(table.layout, rowCount);
@@ -1068,21 +1134,23 @@ struct TTable::Impl {
     static QByteArray primaryIndexFor(const QString& indexFile, const std::vector<int>& recordsIn)
     {
         const qint64 blocks = qint64(recordsIn.size());
-        PxDoc doc;
-        if (!doc.px)
-            return QByteArray();
-        int levels = 1;
         const ParadoxLayout layout =
-            paradoxHeader(doc.px, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
-                // pxlib names an index it creates after its file.
-                PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
-                const int per = (d->px_head->px_maxtablesize * 1024 - 6) / d->px_head->px_recordsize;
-                levels = per < blocks ? 2 : 1;
+            cachedHeader("index\0" + QFile::encodeName(indexFile), [&]() -> ParadoxLayout {
+                PxDoc doc;
+                if (!doc.px)
+                    fail(QStringLiteral("Out of memory"));
+                ParadoxLayout made = paradoxHeader(
+                    doc.px, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
+                        // pxlib names an index it creates after its file.
+                        PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
+                    });
+                doc.closed = true;   // paradoxHeader closed it
+                return made;
             });
-        doc.closed = true;
         if (layout.recordSize != 6)
             return QByteArray();
         const int per = (layout.blockSize - 6) / layout.recordSize;
+        const int levels = per < blocks ? 2 : 1;
         // Entries: the upper level (when there is one) fills the first
         // index block, the entries of the data blocks start on the next.
         std::vector<std::array<int, 3>> entries;
