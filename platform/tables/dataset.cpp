@@ -332,11 +332,23 @@ public:
             fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
 
+    // Field names as asked for and where they were found: a writer asks
+    // for every column of every row by name.
+    mutable QHash<QString, int> fieldIndexCache;
+
     int fieldIndex(const QString& name) const
     {
+        const auto hit = fieldIndexCache.constFind(name);
+        if (hit != fieldIndexCache.constEnd() && size_t(hit.value()) < defs.size()
+            && defs[size_t(hit.value())].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return hit.value();
         for (size_t i = 0; i < defs.size(); ++i)
-            if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (fieldIndexCache.size() > 1024)
+                    fieldIndexCache.clear();
+                fieldIndexCache.insert(name, int(i));
                 return int(i);
+            }
         return -1;
     }
 
@@ -706,7 +718,19 @@ public:
     // than the post).
     void reorderOne(Row* changed, qint64 fallback)
     {
-        auto at = std::find(order.begin(), order.end(), changed);
+        // The changed row is mostly the current one, and mostly still in its
+        // place (its key kept): then the order of 100,000 rows is neither
+        // searched nor moved.
+        auto at = pos >= 0 && pos < qint64(order.size()) && order[size_t(pos)] == changed
+            ? order.begin() + pos
+            : std::find(order.begin(), order.end(), changed);
+        if (at != order.end() && order.size() == store.size()
+            && (at == order.begin() || rowLess(*(at - 1), changed))
+            && (at + 1 == order.end() || rowLess(changed, *(at + 1)))) {
+            rowsVersion = NextRowsVersion();
+            placeAfterChange(changed, fallback);
+            return;
+        }
         if (at != order.end())
             order.erase(at);
         if (order.size() + 1 != store.size()) {
@@ -875,6 +899,7 @@ void TDataSet::Open()
             && old.Size == defs[i].Size;
     }
     d->defs = defs;
+    d->fieldIndexCache.clear();
     if (!sameFields) {
         d->fields.clear();
         for (size_t i = 0; i < defs.size(); ++i)
@@ -968,6 +993,7 @@ void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs)
 {
     CheckInactive("SetFieldDefs");
     d->defs = defs;
+    d->fieldIndexCache.clear();
 }
 
 int TDataSet::RecordSize() const
