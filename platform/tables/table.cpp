@@ -1894,8 +1894,10 @@ void TTable::DoFlush()
     for (const QString& file : {t->path, t->dbase ? QString() : t->siblingPath(QStringLiteral(".PX"))}) {
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
+        // The contents and what is needed to read them back (the size): a
+        // table rewritten in place keeps its other metadata.
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
         if (!ok)
