@@ -840,10 +840,11 @@ struct TTable::Impl {
     // Lets pxlib write the header of an empty file of these fields (none
     // for a primary index) into memory. configure sets the header's
     // values before it is written.
-    static ParadoxLayout paradoxHeader(pxdoc_t* px, pxfield_t* fields, int n, int fileType,
+    static ParadoxLayout paradoxHeader(PxDoc& doc, pxfield_t* fields, int n, int fileType,
                                        const QString& file,
                                        const std::function<void(pxdoc_t*)>& configure)
     {
+        pxdoc_t* px = doc.px;
         // The header of a Paradox file takes at most a few blocks of 2 KB.
         std::vector<char> memory(size_t(1) << 17);
         struct MemoryFile {
@@ -867,7 +868,7 @@ struct TTable::Impl {
         layout.recordSize = head->px_recordsize;
         layout.blockSize = head->px_maxtablesize * 1024;
         const int headerSize = head->px_headersize;
-        PX_close(px);
+        doc.close();
         if (std::fflush(memoryFile.fp) != 0 || layout.recordSize <= 0
             || layout.blockSize <= 6 + layout.recordSize || headerSize <= 0
             || size_t(headerSize) > memory.size())
@@ -1010,7 +1011,7 @@ struct TTable::Impl {
                 pf[i].px_fdc = table.fdc[size_t(i)];
             }
             const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-            ParadoxLayout layout = paradoxHeader(px, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
+            return paradoxHeader(doc, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
                 const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
                 if (cpNumber > 0)
                     PX_set_value(d, "codepage", float(cpNumber));
@@ -1019,8 +1020,6 @@ struct TTable::Impl {
                 if (!tableName.isEmpty())
                     PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
             });
-            doc.closed = true;   // paradoxHeader closed it
-            return layout;
         });
         // pxlib stamps the header of a table with the time of the write.
         if (table.layout.header.size() >= 0x64)
@@ -1139,13 +1138,11 @@ struct TTable::Impl {
                 PxDoc doc;
                 if (!doc.px)
                     fail(QStringLiteral("Out of memory"));
-                ParadoxLayout made = paradoxHeader(
-                    doc.px, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
+                return paradoxHeader(
+                    doc, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
                         // pxlib names an index it creates after its file.
                         PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
                     });
-                doc.closed = true;   // paradoxHeader closed it
-                return made;
             });
         if (layout.recordSize != 6)
             return QByteArray();
