@@ -332,11 +332,23 @@ public:
             fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
 
+    // Field names as asked for and where they were found: a writer asks
+    // for every column of every row by name.
+    mutable QHash<QString, int> fieldIndexCache;
+
     int fieldIndex(const QString& name) const
     {
+        const auto hit = fieldIndexCache.constFind(name);
+        if (hit != fieldIndexCache.constEnd() && size_t(hit.value()) < defs.size()
+            && defs[size_t(hit.value())].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return hit.value();
         for (size_t i = 0; i < defs.size(); ++i)
-            if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (fieldIndexCache.size() > 1024)
+                    fieldIndexCache.clear();
+                fieldIndexCache.insert(name, int(i));
                 return int(i);
+            }
         return -1;
     }
 
@@ -706,7 +718,19 @@ public:
     // than the post).
     void reorderOne(Row* changed, qint64 fallback)
     {
-        auto at = std::find(order.begin(), order.end(), changed);
+        // The changed row is mostly the current one, and mostly still in its
+        // place (its key kept): then the order of 100,000 rows is neither
+        // searched nor moved.
+        auto at = pos >= 0 && pos < qint64(order.size()) && order[size_t(pos)] == changed
+            ? order.begin() + pos
+            : std::find(order.begin(), order.end(), changed);
+        if (at != order.end() && order.size() == store.size()
+            && (at == order.begin() || rowLess(*(at - 1), changed))
+            && (at + 1 == order.end() || rowLess(changed, *(at + 1)))) {
+            rowsVersion = NextRowsVersion();
+            placeAfterChange(changed, fallback);
+            return;
+        }
         if (at != order.end())
             order.erase(at);
         if (order.size() + 1 != store.size()) {
@@ -875,6 +899,7 @@ void TDataSet::Open()
             && old.Size == defs[i].Size;
     }
     d->defs = defs;
+    d->fieldIndexCache.clear();
     if (!sameFields) {
         d->fields.clear();
         for (size_t i = 0; i < defs.size(); ++i)
@@ -968,6 +993,7 @@ void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs)
 {
     CheckInactive("SetFieldDefs");
     d->defs = defs;
+    d->fieldIndexCache.clear();
 }
 
 int TDataSet::RecordSize() const
@@ -1612,10 +1638,7 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     std::vector<int> pk;
     for (const QString& n : detail::splitFieldList(d->primaryFields))
         pk.push_back(d->fieldIndex(n));
-    std::vector<const Row*> out;
-    for (const auto& r : d->store)
-        out.push_back(r.get());
-    std::stable_sort(out.begin(), out.end(), [&](const Row* a, const Row* b) {
+    const auto before = [&](const Row* a, const Row* b) {
         for (int f : pk) {
             if (f < 0)
                 continue;
@@ -1625,7 +1648,20 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
                 return c < 0;
         }
         return a->id < b->id;
-    });
+    };
+    std::vector<const Row*> out;
+    out.reserve(d->store.size());
+    // The current order usually is the primary one already (a table of
+    // 100,000 rows is then not sorted again for every write).
+    if (d->order.size() == d->store.size()) {
+        out.assign(d->order.begin(), d->order.end());
+        if (std::is_sorted(out.begin(), out.end(), before))
+            return out;
+        out.clear();
+    }
+    for (const auto& r : d->store)
+        out.push_back(r.get());
+    std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
 

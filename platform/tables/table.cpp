@@ -24,6 +24,7 @@
 #include "platform/paths/paths.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -40,13 +41,17 @@ extern "C" {
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
 
 // The checksum pxlib keeps in the header of an encrypted table; exported by
@@ -94,6 +99,9 @@ struct PxBuffer {
     pxdoc_t* px;
     char* p = nullptr;
 };
+
+// Set while a test has tables written record by record through pxlib.
+thread_local bool t_writeByRecords = false;
 
 // pxlib reports through a callback; the last message explains a failure.
 thread_local QString g_pxError;
@@ -213,19 +221,119 @@ QString dbaseCodePage(const char* shapelibCodePage)
     return cp;
 }
 
+bool isUtf8(const QString& codepage)
+{
+    return codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// The characters of a code page of one byte per character whose first 128
+// bytes are ASCII: a table is read and written value by value, and asking
+// iconv for every value costs more than the rest of the work. Built once
+// per code page from iconv's own answers for each byte, so the results are
+// iconv's.
+struct SingleByteCodePage {
+    QChar toUnicode[256];
+    QHash<char16_t, char> fromUnicode;
+};
+
+const SingleByteCodePage* lookUpSingleByteCodePage(const QString& codepage)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<SingleByteCodePage>> pages;
+    const QString name = codepage.toUpper();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = pages.find(name);
+    if (found != pages.end())
+        return found->second.get();
+    std::unique_ptr<SingleByteCodePage> page;
+    static const QRegularExpression known(QStringLiteral(
+        "^CP(437|737|775|850|852|855|857|860|861|862|863|865|866|869|874|125[0-4]|1257)$"));
+    if (known.match(name).hasMatch()) {
+        page = std::make_unique<SingleByteCodePage>();
+        const QByteArray cp = name.toLatin1();
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        // Byte by byte: a byte the code page lacks reads as U+FFFD.
+        for (int b = 0; b < 256 && page; ++b) {
+            const QString one = b == 0 ? QString(QChar(0))
+                                       : dx::encoding::fromCodePage(all.mid(b, 1), cp.constData());
+            if (one.size() != 1 || (b < 0x80 && one[0] != QChar(b)))
+                page.reset();
+            else
+                page->toUnicode[b] = one[0];
+        }
+        for (int b = 0x80; b < 256 && page; ++b) {
+            const QChar c = page->toUnicode[b];
+            if (c == QChar(0xFFFD))
+                continue;
+            if (dx::encoding::toCodePage(QString(c), cp.constData()) != all.mid(b, 1))
+                page.reset();
+            else if (!page->fromUnicode.contains(c.unicode()))
+                page->fromUnicode.insert(c.unicode(), char(b));
+        }
+    }
+    return pages.emplace(name, std::move(page)).first->second.get();
+}
+
+// The table of a code page, nullptr for one converted by iconv. A table is
+// read or written in one code page: the last one asked for is kept at hand.
+const SingleByteCodePage* singleByteCodePage(const QString& codepage)
+{
+    thread_local QString lastName;
+    thread_local const SingleByteCodePage* last = nullptr;
+    thread_local bool known = false;
+    if (!known || codepage != lastName) {
+        last = lookUpSingleByteCodePage(codepage);
+        lastName = codepage;
+        known = true;
+    }
+    return last;
+}
+
+// Puts a character of text into a one-byte code page: '?' for one the code
+// page lacks (one for a pair of surrogates). Advances i past it.
+char toSingleByte(const SingleByteCodePage& page, const QString& text, qsizetype& i)
+{
+    const char16_t c = text[i++].unicode();
+    if (c < 0x80)
+        return char(c);
+    const auto it = page.fromUnicode.constFind(c);
+    if (it != page.fromUnicode.constEnd())
+        return it.value();
+    if (QChar::isHighSurrogate(c) && i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
+        ++i;
+    return '?';
+}
+
 QString decode(const QByteArray& bytes, const QString& codepage)
 {
-    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+    if (isUtf8(codepage))
         return QString::fromUtf8(bytes);
+    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char c : bytes)
+            *out++ = page->toUnicode[uchar(c)];
+        return text;
+    }
     return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
 }
 
 QByteArray encode(const QString& text, const QString& codepage)
 {
-    if (codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+    if (isUtf8(codepage))
         return text.toUtf8();
+    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
+        // A character the code page lacks becomes '?', as iconv's
+        // conversion here makes it (one for a pair of surrogates too).
+        QByteArray bytes;
+        bytes.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();)
+            bytes += toSingleByte(*page, text, i);
+        return bytes;
+    }
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
@@ -601,6 +709,24 @@ struct TTable::Impl {
                                  const QString& password, const QString& tableName,
                                  const std::vector<const Row*>& rows)
     {
+        // pxlib writes a record at a time and rewrites the file header after
+        // each (seconds for a table of 100,000 rows, even in memory). The
+        // table is laid out here block by block instead, with pxlib's own
+        // header and value encodings; an encrypted table, whose blocks pxlib
+        // enciphers as it writes them, still goes through pxlib.
+        if (password.isEmpty() && !t_writeByRecords
+            && writeParadoxBlocks(file, defs, primaryKeys, codepage, tableName, rows))
+            return;
+        writeParadoxFileByRecords(file, defs, primaryKeys, codepage, password, tableName, rows);
+    }
+
+    // The same file written record by record through pxlib (kept for
+    // encrypted tables, and to check the block writer against).
+    static void writeParadoxFileByRecords(const QString& file, const std::vector<TFieldDef>& defs,
+                                          int primaryKeys, const QString& codepage,
+                                          const QString& password, const QString& tableName,
+                                          const std::vector<const Row*>& rows)
+    {
         // pxlib seeks, asks for the position and writes around every
         // record, each a system call or two on a file (seconds for a table
         // of 100,000 rows). The table is built in memory and written at
@@ -612,6 +738,449 @@ struct TTable::Impl {
         } catch (const EDatabaseError&) {
         }
         writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows, false);
+    }
+
+    // Puts one row's values into a record of the table (the bytes zero
+    // before: a null field stays all zero), in pxlib's encodings.
+    static void encodeRecord(pxdoc_t* px, const Row& row, const std::vector<char>& type,
+                             const std::vector<int>& len, const std::vector<int>& fdc,
+                             const QString& codepage, char* record)
+    {
+        const int n = int(type.size());
+        const SingleByteCodePage* page = isUtf8(codepage) ? nullptr : singleByteCodePage(codepage);
+        int offset = 0;
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = row.values[i];
+            char* p = record + offset;
+            offset += len[i];
+            if (!v.isValid() || v.isNull())
+                continue;   // all zero bytes: null
+            switch (type[i]) {
+            case pxfAlpha: {
+                // As PX_put_data_alpha puts it: the bytes up to the first
+                // zero byte, at most the field's width (the record is zero
+                // before).
+                const QString text = v.toString();
+                if (page) {
+                    for (qsizetype at = 0, k = 0; at < text.size() && k < len[i];) {
+                        const char b = toSingleByte(*page, text, at);
+                        if (b == 0)
+                            break;
+                        p[k++] = b;
+                    }
+                    break;
+                }
+                QByteArray raw = encode(text, codepage);
+                raw.truncate(len[i]);
+                if (!raw.isEmpty())
+                    PX_put_data_alpha(px, p, len[i], raw.data());
+                break;
+            }
+            case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
+            case pxfLong:
+            case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
+            case pxfNumber:
+            case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
+            case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+            case pxfDate: {
+                const QDate d = v.toDate();
+                PX_put_data_long(px, p, 4,
+                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
+                break;
+            }
+            case pxfTime: PX_put_data_long(px, p, 4, v.toTime().msecsSinceStartOfDay()); break;
+            case pxfTimestamp: {
+                const QDateTime dt = v.toDateTime();
+                const QDate d = dt.date();
+                const double days =
+                    double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset);
+                PX_put_data_double(px, p, 8, days * kMsPerDay + dt.time().msecsSinceStartOfDay());
+                break;
+            }
+            case pxfBCD: {
+                QByteArray text = QByteArray::number(v.toDouble(), 'f', fdc[i]);
+                PX_put_data_bcd(px, p, fdc[i], text.data());
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+
+    // The layout pxlib gives a new file: its header bytes (written by
+    // pxlib for an empty file), record size and block size.
+    struct ParadoxLayout {
+        QByteArray header;
+        int recordSize = 0;
+        int blockSize = 0;
+    };
+
+    // The headers pxlib wrote last, by what they were made of: a table
+    // written again and again (the identifier counter, at every new row)
+    // does not have pxlib make its header every time.
+    static ParadoxLayout cachedHeader(const QByteArray& key,
+                                      const std::function<ParadoxLayout()>& make)
+    {
+        static std::mutex mutex;
+        static std::map<QByteArray, ParadoxLayout> cache;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto it = cache.find(key);
+            if (it != cache.end())
+                return it->second;
+        }
+        ParadoxLayout layout = make();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (cache.size() >= 64)
+            cache.clear();
+        cache.emplace(key, layout);
+        return layout;
+    }
+
+    // Lets pxlib write the header of an empty file of these fields (none
+    // for a primary index) into memory. configure sets the header's
+    // values before it is written.
+    static ParadoxLayout paradoxHeader(PxDoc& doc, pxfield_t* fields, int n, int fileType,
+                                       const QString& file,
+                                       const std::function<void(pxdoc_t*)>& configure)
+    {
+        pxdoc_t* px = doc.px;
+        // The header of a Paradox file takes at most a few blocks of 2 KB.
+        std::vector<char> memory(size_t(1) << 17);
+        struct MemoryFile {
+            FILE* fp = nullptr;
+            ~MemoryFile()
+            {
+                if (fp)
+                    std::fclose(fp);
+            }
+        } memoryFile;
+        memoryFile.fp = ::fmemopen(memory.data(), memory.size(), "w+");
+        if (!memoryFile.fp)
+            fail(QStringLiteral("Out of memory"));
+        g_pxError.clear();
+        if (PX_create_fp(px, fields, n, memoryFile.fp, fileType) < 0)
+            fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
+        if (configure)
+            configure(px);
+        ParadoxLayout layout;
+        const pxhead_t* head = px->px_head;
+        layout.recordSize = head->px_recordsize;
+        layout.blockSize = head->px_maxtablesize * 1024;
+        const int headerSize = head->px_headersize;
+        doc.close();
+        if (std::fflush(memoryFile.fp) != 0 || layout.recordSize <= 0
+            || layout.blockSize <= 6 + layout.recordSize || headerSize <= 0
+            || size_t(headerSize) > memory.size())
+            fail(QStringLiteral("Cannot create table '%1'").arg(file));
+        layout.header = QByteArray(memory.data(), headerSize);
+        return layout;
+    }
+
+    static void putLe16(char* p, int v)
+    {
+        p[0] = char(v & 0xff);
+        p[1] = char((v >> 8) & 0xff);
+    }
+    static void putLe32(char* p, qint64 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((v >> (8 * i)) & 0xff);
+    }
+
+    // The records in each block when count records fill the blocks in
+    // order, as pxlib fills them.
+    static std::vector<int> filledBlocks(const ParadoxLayout& layout, qint64 count)
+    {
+        const int perBlock = (layout.blockSize - 6) / layout.recordSize;
+        std::vector<int> blocks;
+        for (qint64 left = count; left > 0; left -= perBlock)
+            blocks.push_back(int(std::min<qint64>(perBlock, left)));
+        return blocks;
+    }
+
+    // Lays out a file whose blocks hold these numbers of records, and sets
+    // the header's counts as pxlib leaves them. record(i, p) writes record
+    // i (counted over all blocks) at p; sink(bytes, size) takes the file's
+    // bytes in order, a run of whole blocks at a time. Returns false, having
+    // given nothing, when the file needs more blocks than the format counts.
+    static bool layOutBlocks(const ParadoxLayout& layout, const std::vector<int>& inBlocks,
+                             const std::function<void(qint64, char*)>& record,
+                             const std::function<void(const char*, qint64)>& sink)
+    {
+        const qint64 blocks = qint64(inBlocks.size());
+        if (blocks > 0x7fff)
+            return false;
+        const qint64 count = std::accumulate(inBlocks.begin(), inBlocks.end(), qint64(0));
+        QByteArray header = layout.header;
+        char* data = header.data();
+        // The header fields that change as records are added: records,
+        // next, file, first, last and highest block.
+        putLe32(data + 0x06, count);
+        putLe16(data + 0x0A, int(blocks));
+        putLe16(data + 0x0C, int(blocks));
+        putLe16(data + 0x0E, blocks > 0 ? 1 : 0);
+        putLe16(data + 0x10, int(blocks));
+        putLe16(data + 0x3A, int(blocks));
+        sink(header.constData(), header.size());
+        // About 256 KB of blocks at a time.
+        const qint64 run = std::max<qint64>(1, (qint64(1) << 18) / layout.blockSize);
+        std::vector<char> buffer(size_t(std::min(run, std::max<qint64>(blocks, 1)) * layout.blockSize));
+        qint64 next = 0;
+        for (qint64 first = 0; first < blocks; first += run) {
+            const qint64 last = std::min(blocks, first + run);
+            std::memset(buffer.data(), 0, size_t((last - first) * layout.blockSize));
+            for (qint64 b = first; b < last; ++b) {
+                char* block = buffer.data() + (b - first) * layout.blockSize;
+                const int inBlock = inBlocks[size_t(b)];
+                // Block head: the next and the previous block (numbered from
+                // 1, 0 for none) and the bytes of the records after the first.
+                putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
+                putLe16(block + 2, int(b));
+                putLe16(block + 4, (inBlock - 1) * layout.recordSize);
+                char* p = block + 6;
+                for (int r = 0; r < inBlock; ++r)
+                    record(next + r, p + qint64(r) * layout.recordSize);
+                next += inBlock;
+            }
+            sink(buffer.data(), (last - first) * layout.blockSize);
+        }
+        return true;
+    }
+
+    // The same, the file's bytes in memory (empty when it cannot be laid out).
+    static QByteArray layOutBlocksInMemory(const ParadoxLayout& layout,
+                                           const std::vector<int>& inBlocks,
+                                           const std::function<void(qint64, char*)>& record)
+    {
+        QByteArray image;
+        image.reserve(layout.header.size() + qint64(inBlocks.size()) * layout.blockSize);
+        if (!layOutBlocks(layout, inBlocks, record,
+                          [&](const char* bytes, qint64 size) { image.append(bytes, size); }))
+            return QByteArray();
+        return image;
+    }
+
+    // A table file ready to be laid out: pxlib's header, the records in
+    // each block, the fields' types and sizes, and the primary index
+    // (empty for a table without a key).
+    struct PreparedTable {
+        ParadoxLayout layout;
+        std::vector<int> inBlocks;
+        std::vector<char> type;
+        std::vector<int> len, fdc;
+        QByteArray index;
+    };
+
+    // Prepares a table of rowCount rows (its primary index, which pxlib
+    // names after indexFile, is made here). Returns nothing for a table
+    // pxlib cannot describe this way.
+    static std::optional<PreparedTable> prepareParadox(const QString& indexFile,
+                                                       const std::vector<TFieldDef>& defs,
+                                                       int primaryKeys, const QString& codepage,
+                                                       const QString& tableName, qint64 rowCount)
+    {
+        const int n = int(defs.size());
+        PreparedTable table;
+        table.type.resize(size_t(n));
+        table.len.resize(size_t(n));
+        table.fdc.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            paradoxFieldFor(defs[size_t(i)], table.type[size_t(i)], table.len[size_t(i)],
+                            table.fdc[size_t(i)]);
+        QByteArray key = QFile::encodeName(indexFile) + '\0' + codepage.toUtf8() + '\0'
+            + tableName.toUtf8() + '\0' + QByteArray::number(primaryKeys);
+        for (int i = 0; i < n; ++i)
+            key += '\0' + defs[size_t(i)].Name.toUtf8() + '\1'
+                + QByteArray::number(int(table.type[size_t(i)])) + ','
+                + QByteArray::number(table.len[size_t(i)]) + ','
+                + QByteArray::number(table.fdc[size_t(i)]);
+        table.layout = cachedHeader(key, [&]() -> ParadoxLayout {
+            PxDoc doc;
+            pxdoc_t* px = doc.px;
+            if (!px)
+                fail(QStringLiteral("Out of memory"));
+            // pxlib owns the field array and the names from here on.
+            auto* pf = static_cast<pxfield_t*>(
+                px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
+            for (int i = 0; i < n; ++i) {
+                const QByteArray name = encode(defs[size_t(i)].Name, codepage);
+                pf[i].px_fname = PX_strdup(px, name.constData());
+                pf[i].px_ftype = table.type[size_t(i)];
+                pf[i].px_flen = table.len[size_t(i)];
+                pf[i].px_fdc = table.fdc[size_t(i)];
+            }
+            const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+            return paradoxHeader(doc, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
+                const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
+                if (cpNumber > 0)
+                    PX_set_value(d, "codepage", float(cpNumber));
+                if (primaryKeys > 0)
+                    PX_set_value(d, "numprimkeys", float(primaryKeys));
+                if (!tableName.isEmpty())
+                    PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
+            });
+        });
+        // pxlib stamps the header of a table with the time of the write.
+        if (table.layout.header.size() >= 0x64)
+            putLe32(table.layout.header.data() + 0x60, qint64(std::time(nullptr)));
+        if (table.layout.recordSize != std::accumulate(table.len.begin(), table.len.end(), 0))
+            return std::nullopt;
+        table.inBlocks = filledBlocks(table.layout, rowCount);
+        if (table.inBlocks.size() > 0x7fff)
+            return std::nullopt;
+        if (primaryKeys > 0) {
+            table.index = primaryIndexFor(indexFile, table.inBlocks);
+            if (table.index.isEmpty())
+                return std::nullopt;
+        }
+        return table;
+    }
+
+    // Gives the bytes of a prepared table of these rows to sink, in order.
+    static void layOutTable(const PreparedTable& table, const std::vector<const Row*>& rows,
+                            const QString& codepage,
+                            const std::function<void(const char*, qint64)>& sink)
+    {
+        // The value encoders need a document only to report through.
+        PxDoc encoder;
+        if (!encoder.px)
+            fail(QStringLiteral("Out of memory"));
+        const bool ok = layOutBlocks(
+            table.layout, table.inBlocks,
+            [&](qint64 i, char* p) {
+                encodeRecord(encoder.px, *rows[size_t(i)], table.type, table.len, table.fdc,
+                             codepage, p);
+            },
+            sink);
+        Q_ASSERT(ok);   // prepareParadox checked the number of blocks
+        (void)ok;
+    }
+
+    static void writeWhole(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(bytes) != bytes.size() || !out.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+    }
+
+    // A table file and its primary index (empty for a table without a key)
+    // as laid out in memory.
+    struct ParadoxImages {
+        QByteArray table, index;
+    };
+
+    // Lays out the table (and its primary index, which pxlib names after
+    // indexFile) in memory. Returns nothing for a table pxlib cannot
+    // describe this way.
+    static std::optional<ParadoxImages> paradoxImages(const QString& indexFile,
+                                                      const std::vector<TFieldDef>& defs,
+                                                      int primaryKeys, const QString& codepage,
+                                                      const QString& tableName,
+                                                      const std::vector<const Row*>& rows)
+    {
+        const auto table =
+            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
+        if (!table)
+            return std::nullopt;
+        ParadoxImages images;
+        images.table.reserve(table->layout.header.size()
+                             + qint64(table->inBlocks.size()) * table->layout.blockSize);
+        layOutTable(*table, rows, codepage,
+                    [&](const char* bytes, qint64 size) { images.table.append(bytes, size); });
+        images.index = table->index;
+        return images;
+    }
+
+    static QString indexFileOf(const QString& file)
+    {
+        const QFileInfo fi(file);
+        return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
+    }
+
+    // Writes the table (and its primary index) block by block, a run of
+    // blocks at a time. Returns false, having written nothing, for a table
+    // pxlib cannot describe this way.
+    static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
+                                   int primaryKeys, const QString& codepage,
+                                   const QString& tableName, const std::vector<const Row*>& rows)
+    {
+        const QString indexFile = indexFileOf(file);
+        const auto table =
+            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
+        if (!table)
+            return false;
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+        layOutTable(*table, rows, codepage, [&](const char* bytes, qint64 size) {
+            if (out.write(bytes, size) != size)
+                fail(QStringLiteral("Cannot write '%1'").arg(file));
+        });
+        if (!out.flush())
+            fail(QStringLiteral("Cannot write '%1'").arg(file));
+        out.close();
+        if (primaryKeys > 0)
+            writeWhole(indexFile, table->index);
+        return true;
+    }
+
+    // The primary index (.PX) of a table file as pxlib writes it: no key
+    // values, one entry per data block (its number, its records, 0), and
+    // when these fill more than one index block, a first block of entries
+    // for every index block. Empty when it cannot be laid out here.
+    static QByteArray primaryIndexFor(const QString& indexFile, const std::vector<int>& recordsIn)
+    {
+        const qint64 blocks = qint64(recordsIn.size());
+        const ParadoxLayout layout =
+            cachedHeader("index\0" + QFile::encodeName(indexFile), [&]() -> ParadoxLayout {
+                PxDoc doc;
+                if (!doc.px)
+                    fail(QStringLiteral("Out of memory"));
+                return paradoxHeader(
+                    doc, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
+                        // pxlib names an index it creates after its file.
+                        PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
+                    });
+            });
+        if (layout.recordSize != 6)
+            return QByteArray();
+        const int per = (layout.blockSize - 6) / layout.recordSize;
+        const int levels = per < blocks ? 2 : 1;
+        // Entries: the upper level (when there is one) fills the first
+        // index block, the entries of the data blocks start on the next.
+        std::vector<std::array<int, 3>> entries;
+        std::vector<int> inBlocks;
+        if (levels == 2) {
+            for (qint64 first = 0, indexBlock = 2; first < blocks; first += per, ++indexBlock) {
+                int sum = 0;
+                for (qint64 b = first; b < std::min<qint64>(blocks, first + per); ++b)
+                    sum += recordsIn[size_t(b)];
+                entries.push_back({int(indexBlock), sum, 0});
+            }
+            if (int(entries.size()) > per)
+                return QByteArray();
+            inBlocks.push_back(int(entries.size()));
+        }
+        for (qint64 b = 0; b < blocks; ++b)
+            entries.push_back({int(b + 1), recordsIn[size_t(b)], 0});
+        for (int count : filledBlocks(layout, blocks))
+            inBlocks.push_back(count);
+        PxDoc encoder;
+        if (!encoder.px)
+            return QByteArray();
+        QByteArray image = layOutBlocksInMemory(layout, inBlocks, [&](qint64 i, char* p) {
+            const auto& e = entries[size_t(i)];
+            for (int k = 0; k < 3; ++k)
+                PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
+        });
+        if (!image.isEmpty() && blocks > 0) {
+            // The root block and the levels, set once an entry is written.
+            putLe16(image.data() + 0x1E, 1);
+            image[0x20] = char(levels);
+        }
+        return image;
     }
 
     // The bytes a table of these rows can take at most: a header and
@@ -775,6 +1344,19 @@ struct TTable::Impl {
 
     void rewriteParadox(const std::vector<const Row*>& rows)
     {
+        // Laid out in memory, the new contents go straight over the old.
+        if (password.isEmpty() && !t_writeByRecords) {
+            const QString indexPath = siblingPath(QStringLiteral(".PX"));
+            const auto images = paradoxImages(indexPath, fields, primaryKeyCount, codePage,
+                                              QFileInfo(path).completeBaseName(), rows);
+            if (images) {
+                writeInPlace(images->table, path);
+                if (primaryKeyCount > 0)
+                    writeInPlace(images->index, indexPath);
+                markWritten();
+                return;
+            }
+        }
         const QFileInfo fi(path);
         QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxtableXXXXXX.db"));
         if (!tmp.open())
@@ -801,6 +1383,28 @@ struct TTable::Impl {
             copyOver(tmpIndex, target);
         }
         markWritten();
+    }
+
+    // Replaces a file's contents with these bytes in place (the inode, and
+    // so the lock on it, stays); creates the file when it is missing.
+    static void writeInPlace(const QByteArray& bytes, const QString& to)
+    {
+        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail(QStringLiteral("Cannot write '%1'").arg(to));
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            done += w;
+        }
+        const bool ok = done == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) == 0;
+        ::close(fd);
+        if (!ok)
+            fail(QStringLiteral("Cannot write '%1'").arg(to));
     }
 
     // Replaces a file's contents in place (the inode, and so the lock on
@@ -1287,8 +1891,10 @@ void TTable::DoFlush()
     for (const QString& file : {t->path, t->dbase ? QString() : t->siblingPath(QStringLiteral(".PX"))}) {
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
+        // The contents and what is needed to read them back (the size): a
+        // table rewritten in place keeps its other metadata.
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
         if (!ok)
@@ -1328,6 +1934,45 @@ void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fie
         list.push_back(&owned[i]);
     }
     Impl::writeParadoxFile(file, fields, primaryKeys, codepage, password, tableName, list);
+}
+
+// Lets the table layer's tests reach the writer's two ways.
+struct ParadoxWriterAccess {
+    static void write(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
+                      const QString& codepage, const QString& password, const QString& tableName,
+                      const std::vector<std::vector<QVariant>>& rows)
+    {
+        TTable::WriteParadox(file, fields, primaryKeys, codepage, password, tableName, rows);
+    }
+};
+
+QByteArray detail::encodeText(const QString& text, const QString& codepage)
+{
+    return encode(text, codepage);
+}
+
+QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
+{
+    return decode(bytes, codepage);
+}
+
+void detail::writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
+                                   int primaryKeys, const QString& codepage,
+                                   const QString& password, const QString& tableName,
+                                   const std::vector<std::vector<QVariant>>& rows)
+{
+    struct Restore {
+        ~Restore() { t_writeByRecords = false; }
+    } restore;
+    t_writeByRecords = true;
+    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
+}
+
+void detail::writeParadox(const QString& file, const std::vector<TFieldDef>& fields,
+                          int primaryKeys, const QString& codepage, const QString& password,
+                          const QString& tableName, const std::vector<std::vector<QVariant>>& rows)
+{
+    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
 }
 
 void TTable::DoPost(Row& row, bool inserted)

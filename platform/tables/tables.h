@@ -477,6 +477,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> t;
     friend struct TableBatchFile;
+    friend struct ParadoxWriterAccess;
 };
 
 // The session's table password list. Encrypted Paradox tables are opened

@@ -39,6 +39,23 @@ QStringList splitFieldList(const QString& fields);
 // naming the fault when the file is damaged (see paradoxcheck.cpp).
 void checkParadoxFile(const QString& path);
 
+// Text of a table in its code page ("CP1250", "UTF-8", ...) and back, as the
+// table layer stores and reads it.
+QByteArray encodeText(const QString& text, const QString& codepage);
+QString decodeText(const QByteArray& bytes, const QString& codepage);
+
+// Writes a Paradox table file (and its primary index) as a restructure or a
+// commit does; writeParadoxByRecords writes it record by record through
+// pxlib instead (the way encrypted tables are written), to check the block
+// writer against.
+void writeParadox(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
+                  const QString& codepage, const QString& password, const QString& tableName,
+                  const std::vector<std::vector<QVariant>>& rows);
+void writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
+                           int primaryKeys, const QString& codepage, const QString& password,
+                           const QString& tableName,
+                           const std::vector<std::vector<QVariant>>& rows);
+
 // ---- Write batches (see writebatch.h) ----------------------------------
 
 // The pending state of one table file within a write batch: made by the

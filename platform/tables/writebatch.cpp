@@ -99,8 +99,31 @@ void copyToFd(const QString& from, int out, const QString& to)
 {
     const int in = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) fail(QStringLiteral("Cannot read '%1': %2").arg(from, errnoText()));
-    std::vector<char> buf(1 << 20);
     off_t written = 0;
+    // The kernel copies the bytes itself where it can (tens of MB per
+    // commit, twice, otherwise each time through a buffer here).
+    for (off_t inAt = 0;;) {
+        off_t outAt = written;
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0 && written == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
+                    || errno == EBADF))
+                break;   // not here: copied through the buffer below
+            if (n < 0) {
+                const QString why = errnoText();
+                ::close(in);
+                fail(QStringLiteral("Cannot write '%1': %2").arg(to, why));
+            }
+            ::close(in);
+            if (::ftruncate(out, written) != 0 || ::fsync(out) != 0)
+                fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
+            return;
+        }
+        written += n;
+    }
+    std::vector<char> buf(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buf.data(), buf.size());
         if (n < 0) {
@@ -470,7 +493,9 @@ void TWriteBatch::Commit()
                 if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(fresh).constData())
                     != 0)
                     fail(QStringLiteral("Cannot write '%1': %2").arg(fresh, detail::errnoText()));
-                detail::syncPath(fresh);
+                // The new contents need not be on disk yet: a commit cut
+                // short puts the originals back, and the tables are synced
+                // once written.
                 if (e.existed)
                     detail::copyToNewFile(target, staging + QLatin1Char('/') + detail::originalName(e.index));
                 manifest += detail::manifestLine(e);
