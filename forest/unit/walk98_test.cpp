@@ -88,8 +88,10 @@ TEST_F(UnitWalk98, EditSaveRoundTripAndASecondUnit)
 {
     const QString a = CopyP98(QStringLiteral("P"));
     const QString b = CopyP98(QStringLiteral("Q"));
-    const auto aBefore = TreeHashes(Path(QStringLiteral("root/P")));
     auto ua = Open(a);
+    // Taken after A's opening, which makes the unit's missing
+    // protection-status tables.
+    const auto aBefore = TreeHashes(Path(QStringLiteral("root/P")));
     auto ub = Open(b);
     EXPECT_NE(ua->FFOvr98(), ub->FFOvr98());
     ub->nactiOddeleni();

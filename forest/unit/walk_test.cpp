@@ -189,8 +189,10 @@ TEST_F(UnitWalk, FailingSaveKeepsTheEditsAndReports)
     // Any change of a stand row is refused by the database.
     Sqlite3(LitePlan(), QStringLiteral("create trigger refuse before update on porost begin "
                                        "select raise(abort, 'zamitnuto'); end;"));
-    const QByteArray before = FileHash(LitePlan());
     auto u = Open(LiteData());
+    // Taken after the opening, which may complete the database (its link
+    // indexes); the failed save must change nothing after that.
+    const QByteArray before = FileHash(LitePlan());
     TOddeleni* c = u->LHC()->Oddeleni();
     TPorost* stand = FirstStand(c);
     ASSERT_TRUE(stand);
@@ -217,11 +219,11 @@ TEST_F(UnitWalk, SecondUnitNeverTouchesTheFirst)
 {
     CopyLite(QStringLiteral("B"));
     Sqlite3(LitePlan(QStringLiteral("B")), QStringLiteral("update lhc set LHC_NAZ = 'Druhý celek'"));
+    auto a = Open(LiteData());
+    // Taken after A's opening, which may complete its database.
     const QByteArray planA = FileHash(LitePlan());
     const QString phsA = Path(QStringLiteral("root/A/PHS/PHS.s3db"));
     const QByteArray phsBefore = FileHash(phsA);
-
-    auto a = Open(LiteData());
     const QString nameA = a->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ"));
     auto b = Open(LiteData(QStringLiteral("B")));
     EXPECT_EQ(b->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString::fromUtf8("Druhý celek"));
