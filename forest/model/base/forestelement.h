@@ -347,14 +347,22 @@ public:
     // ---- the name index -------------------------------------------------------
     // A set of many records finds a record by name through a hash of the
     // case-folded names (first match in set order, as the list scan would);
-    // small sets scan. The records keep the index current (see SetName,
-    // AddOwner, RemoveOwner of TObecnyLesniPrvek); a count that no longer
-    // matches or a stale entry rebuilds it.
+    // small sets scan. The children keep the index current (see SetName,
+    // AddOwner, RemoveOwner of TObecnyLesniPrvek, and of the colour marks);
+    // a count that no longer matches (a child of a class that does not tell)
+    // or a stale entry rebuilds it.
     TElement* FindElementName(const QString& name) override;
     void InsertElement(int index, TElement* element) override;
     void IndexChildJoined(TElement* e);
     void IndexChildLeft(TElement* e);
     void IndexChildRenamed(TElement* e, const QString& oldName);
+    // The same for a child of any class, to be called from its AddOwner,
+    // RemoveOwner, SetName (after the change) and destructor: each tells the
+    // sets among the child's owners.
+    static void ChildJoinedOwner(TElement* child, TEntity* owner);
+    static void ChildLeavesOwner(TElement* child, TEntity* owner);
+    static void ChildRenamed(TElement* child, const QString& oldName);
+    static void ChildGoes(TElement* child);
 
     // ---- queries over the set (setqueries.cpp) ----------------------------------
     // Loose comparison: both sides upper-cased and trimmed.

@@ -22,7 +22,50 @@ void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
 // Below this many children a scan is as quick as the hash.
 constexpr int kIndexFrom = 16;
 
-QString IndexKey(const QString& name) { return name.toCaseFolded(); }
+// Names are nearly always plain ASCII, which folds to lower case here without
+// Qt's general folding (a table walk and a new text for every name); any
+// other character takes the general way, so the key is the same.
+QString IndexKey(const QString& name)
+{
+    const qsizetype n = name.size();
+    const QChar* p = name.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z') break;
+    }
+    if (i == n) return name;  // nothing to fold: the text is shared
+    QString key(n, Qt::Uninitialized);
+    QChar* q = key.data();
+    for (qsizetype j = 0; j < n; ++j) {
+        const char16_t c = p[j].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        q[j] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return key;
+}
+
+// Whether the name folds to the key, without making the folded text when
+// the name is plain ASCII.
+bool FoldsTo(const QString& name, const QString& key)
+{
+    const qsizetype n = name.size();
+    const QChar* p = name.constData();
+    const QChar* k = key.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return IndexKey(name) == key;
+        if (i >= key.size() || k[i].unicode() != (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c)) {
+            // An ASCII-only name folds to itself in length; a non-ASCII
+            // character further on may still change the whole answer.
+            for (qsizetype j = i + 1; j < n; ++j)
+                if (p[j].unicode() >= 0x80) return IndexKey(name) == key;
+            return false;
+        }
+    }
+    return n == key.size();
+}
 
 // The children at this moment.
 std::vector<TElement*> Children(const TEntity* set)
@@ -152,7 +195,7 @@ TElement* TLesniMnozina::FindElementName(const QString& name)
     for (int attempt = 0; attempt < 2; ++attempt) {
         TElement* e = m_nameIndex->value(key, nullptr);
         if (!e) return nullptr;
-        if (IndexKey(e->GetName()) == key && e->IsMyOwner(this)) return e;
+        if (FoldsTo(e->GetName(), key) && e->IsMyOwner(this)) return e;
         RebuildNameIndex();  // a stale entry: somebody renamed behind our back
     }
     return TObecnyLesniPrvek::FindElementName(name);
@@ -208,6 +251,30 @@ void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
         m_nameIndexDirty = true;  // which of the two comes first decides
     else
         m_nameIndex->insert(newKey, e);
+}
+
+void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
+{
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildJoined(child);
+}
+
+void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
+{
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildLeft(child);
+}
+
+void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
+{
+    const int n = child->GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildRenamed(child, oldName);
+}
+
+void TLesniMnozina::ChildGoes(TElement* child)
+{
+    const int n = child->GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildLeft(child);
 }
 
 void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
