@@ -261,6 +261,22 @@ public:
     TElement* prvekDleJmena(const QString& value);
     virtual void SetNovyPrvek(const QString& key);
     virtual void SetNovyPrvekVzdy(const QString& name);
+    // The names this class's SetNovyPrvek gives a list of keys under a
+    // prefix, with what the name index needs of them, made once and kept
+    // for lists many sets are filled with (a record's colour marks).
+    struct TPripravenaJmena {
+        QString prefix;
+        QStringList keys;
+        QStringList names;            // JmenoProKlic of each key
+        QStringList indexKeys;        // the index's key of each name
+        std::vector<bool> repeated;   // the name of an earlier key, letter case aside
+    };
+    static std::shared_ptr<const TPripravenaJmena> PripravJmena(const QString& prefix, const QStringList& keys);
+    // What this class's SetNovyPrvek does for each key in turn (a class
+    // that redefines SetNovyPrvek does its own), without working out names
+    // and index keys again for every set. `names` must be made for this
+    // set's prefix (else the keys go through SetNovyPrvek one by one).
+    void SetNovePrvky(const TPripravenaJmena& names);
     virtual void SetNovyNeboAktualniPrvek(const QString& key);
     TElement* AktualniPrvekVzdy();
     TElement* AktualniPrvekVzdyN();
@@ -427,7 +443,11 @@ public:
 
 private:
     void RebuildNameIndex();
+    // FindElementName with the index key of the name already made.
+    TElement* FindElementNameKey(const QString& name, const QString& key);
     std::unique_ptr<QHash<QString, TElement*>> m_nameIndex;
+    const QString* m_joiningKey = nullptr;  // the index key of the child joining now, when known
+    const TElement* m_joining = nullptr;
     int m_nameIndexCount = 0;     // children the index covers
     bool m_nameIndexDirty = false;
     bool m_nameIndexDup = false;  // some name is listed more than once

@@ -3,6 +3,10 @@
 // index behind the lookups by name.
 #include "forest/model/base/forestelement.h"
 
+#include <QSet>
+
+#include <mutex>
+
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
 #include "platform/ui/userinteraction.h"
@@ -188,10 +192,15 @@ void TLesniMnozina::RebuildNameIndex()
 
 TElement* TLesniMnozina::FindElementName(const QString& name)
 {
+    if (Count() < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
+    return FindElementNameKey(name, IndexKey(name));
+}
+
+TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& key)
+{
     const int n = Count();
     if (n < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
     if (!m_nameIndex || m_nameIndexDirty || m_nameIndexCount != n) RebuildNameIndex();
-    const QString key = IndexKey(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         TElement* e = m_nameIndex->value(key, nullptr);
         if (!e) return nullptr;
@@ -213,7 +222,7 @@ void TLesniMnozina::IndexChildJoined(TElement* e)
     if (!m_nameIndex || m_nameIndexDirty) return;
     // Joining appends (AddOwner comes with AddElement); an insertion in the
     // middle marks the index dirty in InsertElement.
-    const QString key = IndexKey(e->GetName());
+    const QString key = e == m_joining && m_joiningKey ? *m_joiningKey : IndexKey(e->GetName());
     if (m_nameIndex->contains(key))
         m_nameIndexDup = true;
     else
@@ -251,6 +260,90 @@ void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
         m_nameIndexDirty = true;  // which of the two comes first decides
     else
         m_nameIndex->insert(newKey, e);
+}
+
+std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJmena(const QString& prefix,
+                                                                                    const QStringList& keys)
+{
+    // Few distinct lists exist (one per record class); a list handed out
+    // again by its class shares its data, which is compared first.
+    struct Entry {
+        std::shared_ptr<const TPripravenaJmena> names;
+    };
+    static std::vector<Entry> cache;
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    constexpr size_t kMaxCached = 64;
+    for (const Entry& e : cache) {
+        const TPripravenaJmena& c = *e.names;
+        if (c.prefix == prefix && (c.keys.constData() == keys.constData() || c.keys == keys)) return e.names;
+    }
+    auto made = std::make_shared<TPripravenaJmena>();
+    made->prefix = prefix;
+    made->keys = keys;
+    QSet<QString> seen;
+    for (const QString& k : keys) {
+        QString name;
+        name.reserve(prefix.size() + 1 + k.size());
+        name.append(prefix).append(QLatin1Char(' ')).append(k);
+        QString key = IndexKey(name);
+        made->repeated.push_back(seen.contains(key));
+        seen.insert(key);
+        made->names.append(name);
+        made->indexKeys.append(key);
+    }
+    if (cache.size() < kMaxCached) cache.push_back(Entry{made});
+    return made;
+}
+
+void TLesniMnozina::SetNovePrvky(const TPripravenaJmena& p)
+{
+    if (p.prefix != FPredponaName || FNechavatJenJedenPrvek || !FClass) {
+        for (const QString& k : p.keys) SetNovyPrvek(k);
+        return;
+    }
+    // As SetNovyPrvek: a name the set has leaves no element current; a new
+    // element joins at the end and becomes current, its key remembered as
+    // the old current name (AddElement makes it current before it asks).
+    const bool fresh = Count() == 0;
+    std::vector<TElement*> added;
+    added.reserve(size_t(p.keys.size()));
+    qsizetype lastAdded = -1;
+    bool lastTaken = false;
+    for (qsizetype i = 0; i < p.keys.size(); ++i) {
+        lastTaken = false;
+        const bool listed = fresh ? bool(p.repeated[size_t(i)]) : FindElementNameKey(p.names[i], p.indexKeys[i]) != nullptr;
+        if (listed) continue;
+        TElement* e = CreateElementOfClass();
+        if (!e) continue;
+        assert(e->InheritsFrom(FClass));
+        e->SetName(p.names[i]);
+        m_joining = e;
+        m_joiningKey = &p.indexKeys[i];
+        TObecnyLesniPrvek::AddElement(e);
+        m_joining = nullptr;
+        m_joiningKey = nullptr;
+        added.push_back(e);
+        lastAdded = i;
+        lastTaken = true;
+    }
+    if (lastAdded >= 0) FJmenoStarehoPrvku = p.keys[lastAdded];
+    SetAktualniDirect(lastTaken ? added.back() : nullptr);
+    // A set filled from nothing gets its index from the keys at hand (the
+    // names added are distinct), as a lookup would build it.
+    if (fresh && !added.empty() && int(added.size()) == Count() && Count() >= kIndexFrom) {
+        if (!m_nameIndex) m_nameIndex = std::make_unique<QHash<QString, TElement*>>();
+        m_nameIndex->clear();
+        m_nameIndex->reserve(qsizetype(added.size()));
+        size_t j = 0;
+        for (qsizetype i = 0; i < p.keys.size(); ++i) {
+            if (j < added.size() && added[j]->GetName() == p.names[i]) m_nameIndex->insert(p.indexKeys[i], added[j++]);
+        }
+        assert(j == added.size());
+        m_nameIndexCount = Count();
+        m_nameIndexDup = false;
+        m_nameIndexDirty = j != added.size();
+    }
 }
 
 void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
