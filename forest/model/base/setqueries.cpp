@@ -190,14 +190,56 @@ void TLesniMnozina::RebuildNameIndex()
     m_nameIndexDirty = false;
 }
 
+bool TLesniMnozina::FindInShape(const QString& name, const QString* key, TElement*& found)
+{
+    if (!m_shape) return false;
+    const TPripravenaJmena& p = *m_shape;
+    if (Count() != p.count) {
+        m_shape.reset();
+        return false;
+    }
+    int pos = p.byName.value(name, -1);
+    if (pos < 0) {
+        pos = p.byKey.value(key ? *key : IndexKey(name), -1);
+        if (pos < 0) {
+            found = nullptr;  // the set has just the prepared names
+            return true;
+        }
+    }
+    TElement* e = Get(pos);
+    // The element there must still be the one the fill put there.
+    if (!e || e->GetName() != p.made[pos] || !e->IsMyOwner(this)) {
+        m_shape.reset();
+        return false;
+    }
+    found = e;
+    return true;
+}
+
+bool TLesniMnozina::PrvekDleKliceZPripravenych(const QString& key, TElement*& found)
+{
+    if (!m_shape) return false;
+    const TPripravenaJmena& p = *m_shape;
+    const int pos = p.byGivenKey.value(key, -1);
+    if (pos < 0 || Count() != p.count) return false;
+    TElement* e = Get(pos);
+    if (!e || e->GetName() != p.made[pos] || !e->IsMyOwner(this)) return false;
+    found = e;
+    return true;
+}
+
 TElement* TLesniMnozina::FindElementName(const QString& name)
 {
+    TElement* found = nullptr;
+    if (FindInShape(name, nullptr, found)) return found;
     if (Count() < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
     return FindElementNameKey(name, IndexKey(name));
 }
 
 TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& key)
 {
+    TElement* found = nullptr;
+    if (FindInShape(name, &key, found)) return found;
     const int n = Count();
     if (n < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
     if (!m_nameIndex || m_nameIndexDirty || m_nameIndexCount != n) RebuildNameIndex();
@@ -212,6 +254,7 @@ TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& 
 
 void TLesniMnozina::InsertElement(int index, TElement* element)
 {
+    m_shape.reset();
     TObecnyLesniPrvek::InsertElement(index, element);
     // An element put before others may now be the first of its name.
     if (m_nameIndex) m_nameIndexDirty = true;
@@ -219,6 +262,7 @@ void TLesniMnozina::InsertElement(int index, TElement* element)
 
 void TLesniMnozina::IndexChildJoined(TElement* e)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     // Joining appends (AddOwner comes with AddElement); an insertion in the
     // middle marks the index dirty in InsertElement.
@@ -232,6 +276,7 @@ void TLesniMnozina::IndexChildJoined(TElement* e)
 
 void TLesniMnozina::IndexChildLeft(TElement* e)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     const QString key = IndexKey(e->GetName());
     auto it = m_nameIndex->find(key);
@@ -244,6 +289,7 @@ void TLesniMnozina::IndexChildLeft(TElement* e)
 
 void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     const QString oldKey = IndexKey(oldName);
     const QString newKey = IndexKey(e->GetName());
@@ -281,14 +327,19 @@ std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJme
     auto made = std::make_shared<TPripravenaJmena>();
     made->prefix = prefix;
     made->keys = keys;
-    QSet<QString> seen;
     for (const QString& k : keys) {
         QString name;
         name.reserve(prefix.size() + 1 + k.size());
         name.append(prefix).append(QLatin1Char(' ')).append(k);
         QString key = IndexKey(name);
-        made->repeated.push_back(seen.contains(key));
-        seen.insert(key);
+        const bool repeated = made->byKey.contains(key);
+        made->repeated.push_back(repeated);
+        if (!repeated) {
+            made->byKey.insert(key, made->count++);
+            made->made.append(name);
+        }
+        made->byName.insert(name, made->byKey.value(key));
+        made->byGivenKey.insert(k, made->byKey.value(key));
         made->names.append(name);
         made->indexKeys.append(key);
     }
@@ -296,8 +347,9 @@ std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJme
     return made;
 }
 
-void TLesniMnozina::SetNovePrvky(const TPripravenaJmena& p)
+void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& names)
 {
+    const TPripravenaJmena& p = *names;
     if (p.prefix != FPredponaName || FNechavatJenJedenPrvek || !FClass) {
         for (const QString& k : p.keys) SetNovyPrvek(k);
         return;
@@ -329,20 +381,11 @@ void TLesniMnozina::SetNovePrvky(const TPripravenaJmena& p)
     }
     if (lastAdded >= 0) FJmenoStarehoPrvku = p.keys[lastAdded];
     SetAktualniDirect(lastTaken ? added.back() : nullptr);
-    // A set filled from nothing gets its index from the keys at hand (the
-    // names added are distinct), as a lookup would build it.
-    if (fresh && !added.empty() && int(added.size()) == Count() && Count() >= kIndexFrom) {
-        if (!m_nameIndex) m_nameIndex = std::make_unique<QHash<QString, TElement*>>();
-        m_nameIndex->clear();
-        m_nameIndex->reserve(qsizetype(added.size()));
-        size_t j = 0;
-        for (qsizetype i = 0; i < p.keys.size(); ++i) {
-            if (j < added.size() && added[j]->GetName() == p.names[i]) m_nameIndex->insert(p.indexKeys[i], added[j++]);
-        }
-        assert(j == added.size());
-        m_nameIndexCount = Count();
-        m_nameIndexDup = false;
-        m_nameIndexDirty = j != added.size();
+    // A set filled from nothing finds its names through the prepared ones
+    // until its children change; an index of its own is made only then.
+    if (fresh && int(added.size()) == p.count && Count() == p.count) {
+        m_shape = names;
+        if (m_nameIndex) m_nameIndexDirty = true;
     }
 }
 
@@ -374,6 +417,7 @@ void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
 {
     TSuperList& l = list();
     assert(int(order.size()) == l.Count());
+    m_shape.reset();
     for (int i = 0; i < int(order.size()); ++i) l.Put(i, order[size_t(i)]);
     if (m_nameIndex && m_nameIndexDup) m_nameIndexDirty = true;
 }

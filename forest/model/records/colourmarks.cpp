@@ -117,6 +117,9 @@ void TVlastnostiMN::dejVsechyBarvyBile()
 
 TVlastnosti* TVlastnostiMN::Mark(const QString& propertyName)
 {
+    // Marks are set for every value a reader reads with colours.
+    TElement* found = nullptr;
+    if (PrvekDleKliceZPripravenych(propertyName, found)) return dynamic_cast<TVlastnosti*>(found);
     return dynamic_cast<TVlastnosti*>(prvekDleJmena(propertyName));
 }
 

@@ -583,13 +583,18 @@ void TLesniPrvek::VlastnostiMNCreate()
         TObecnyLesniPrvek::VlastnostiMNCreate();
         return;
     }
+    VlastnostiMNCreateZ(names);
+}
+
+void TLesniPrvek::VlastnostiMNCreateZ(const QStringList& names)
+{
     if (VlastnostiMN()) ShowInfo(QStringLiteral("Pozor, Vlastnosti už jsou vytvořené"));
     auto* marks = new TVlastnostiMN();
     SetVlastnostiMN(marks);
     TEntity::AddElement(marks);
     // Every record read with colours makes its marks: their names are
     // worked out once per list.
-    marks->SetNovePrvky(*TLesniMnozina::PripravJmena(marks->PredponaName(), names));
+    marks->SetNovePrvky(TLesniMnozina::PripravJmena(marks->PredponaName(), names));
 }
 
 TObecnyLesniPrvek* TLesniPrvek::KopieElementu()
@@ -1280,12 +1285,18 @@ void TLesniPlosnyPrvek::DoplnVlastnostiMN()
         ShowInfo(QStringLiteral("Pozor, vlastnosti nejdou doplnit, protože jsou nil"));
         return;
     }
-    marks->SetNovePrvky(*TLesniMnozina::PripravJmena(marks->PredponaName(), ProtectionMarks()));
+    marks->SetNovePrvky(TLesniMnozina::PripravJmena(marks->PredponaName(), ProtectionMarks()));
 }
 void TLesniPlosnyPrvek::VlastnostiMNCreate()
 {
-    TLesniPrvek::VlastnostiMNCreate();
-    if (!MarkedProperties().isEmpty()) DoplnVlastnostiMN();
+    const QStringList names = MarkedProperties();
+    if (names.isEmpty()) {
+        TLesniPrvek::VlastnostiMNCreate();
+        return;
+    }
+    // The class's marks and then the protection marks (DoplnVlastnostiMN),
+    // made in one go: the new set is found by name from then on.
+    VlastnostiMNCreateZ(names + ProtectionMarks());
 }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::EVL_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hEvl); }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::NPP_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpp); }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -682,7 +683,7 @@ TEST_F(ForestRecords, ColourMarkSetsFilledInOneGoMatchOneByOneAndTheirIndexFollo
             bulk.SetNovyPrvek(k);
         }
         for (const QString& k : keys) one.SetNovyPrvek(k);
-        bulk.SetNovePrvky(*TLesniMnozina::PripravJmena(bulk.PredponaName(), keys));
+        bulk.SetNovePrvky(TLesniMnozina::PripravJmena(bulk.PredponaName(), keys));
         ASSERT_EQ(bulk.Count(), one.Count()) << keys.join(' ').toStdString();
         for (int i = 0; i < one.Count(); ++i) EXPECT_EQ(bulk.Get(i)->GetName(), one.Get(i)->GetName());
         EXPECT_EQ(bulk.JmenoAktualnihoPrvku(), one.JmenoAktualnihoPrvku());
@@ -692,10 +693,19 @@ TEST_F(ForestRecords, ColourMarkSetsFilledInOneGoMatchOneByOneAndTheirIndexFollo
     }
 
     TVlastnostiMN set;
-    set.SetNovePrvky(*TLesniMnozina::PripravJmena(set.PredponaName(), many));
+    set.SetNovePrvky(TLesniMnozina::PripravJmena(set.PredponaName(), many));
     TVlastnosti* p5 = set.Mark(QStringLiteral("p5"));
     ASSERT_NE(p5, nullptr);
     EXPECT_EQ(p5, set.Get(5));
+    EXPECT_EQ(set.Mark(QStringLiteral("P19")), set.Get(19));
+    EXPECT_EQ(set.Mark(QStringLiteral("P20")), nullptr);
+    // Put in another order: each name still finds its own mark.
+    std::vector<TElement*> reversed;
+    for (int i = set.Count() - 1; i >= 0; --i) reversed.push_back(set.Get(i));
+    set.PreradPrvky(reversed);
+    EXPECT_EQ(set.Mark(QStringLiteral("p5")), p5);
+    std::reverse(reversed.begin(), reversed.end());
+    set.PreradPrvky(reversed);
     // Renamed: found by the new name only; renamed onto an earlier mark's
     // name, the earlier mark stays the one found.
     p5->SetName(QStringLiteral("VLAS Q"));
@@ -721,4 +731,25 @@ TEST_F(ForestRecords, ColourMarkSetsFilledInOneGoMatchOneByOneAndTheirIndexFollo
     set.AddElement(fresh);
     EXPECT_EQ(set.Mark(QString::fromUtf8("NOVÝ")), fresh);
     EXPECT_EQ(set.Count(), 18);
+}
+
+// An areal record's marks: its class's and then the protection marks, in
+// that order, with the last made remembered, as when added in two steps.
+TEST_F(ForestRecords, ArealRecordMarksAreTheClassMarksThenTheProtectionMarks)
+{
+    TPorostniSkupina group;
+    group.VlastnostiMNCreate();
+    TVlastnostiMN* marks = MarksOf(&group);
+    ASSERT_NE(marks, nullptr);
+    TVlastnostiMN expected;
+    for (const QString& k : group.MarkedProperties()) expected.SetNovyPrvek(k);
+    for (const QString& k : TLesniPlosnyPrvek::ProtectionMarks()) expected.SetNovyPrvek(k);
+    ASSERT_EQ(marks->Count(), expected.Count());
+    for (int i = 0; i < marks->Count(); ++i) EXPECT_EQ(marks->Get(i)->GetName(), expected.Get(i)->GetName());
+    EXPECT_EQ(marks->JmenoStarehoPrvku(), expected.JmenoStarehoPrvku());
+    EXPECT_EQ(marks->JmenoAktualnihoPrvku(), expected.JmenoAktualnihoPrvku());
+    SetBarva(&group, QStringLiteral("psk"), clAqua);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("PSK")), clAqua);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("NPR_KOD")), clInfoBk);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("nothing")), cl3DLight);
 }
