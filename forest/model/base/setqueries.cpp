@@ -3,10 +3,6 @@
 // index behind the lookups by name.
 #include "forest/model/base/forestelement.h"
 
-#include <QSet>
-
-#include <mutex>
-
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
 #include "platform/ui/userinteraction.h"
@@ -16,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
