@@ -3,8 +3,15 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <strings.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace dx::encoding {
 
@@ -73,6 +80,67 @@ size_t utf8Length(unsigned char lead)
     return 1;
 }
 
+// What each byte of a single-byte code page reads as (U+FFFD where the code
+// page leaves the byte undefined): reading a table file converts every text
+// value, and opening an iconv converter for each costs more than the rest
+// of the conversion. Only stateless code pages that map every byte to one
+// character on its own are listed; any other goes through iconv.
+using ByteTable = std::array<char16_t, 256>;
+
+bool IsTableCodePage(const char* codepage)
+{
+    static const char* const kListed[] = {"CP1250", "CP1251", "CP1252", "CP1257", "CP437", "CP850", "CP852"};
+    for (const char* name : kListed)
+        if (strcasecmp(name, codepage) == 0) return true;
+    return false;
+}
+
+// The table made by asking iconv for each byte alone; none when iconv does
+// not know the code page or a byte does not stand for a single character.
+std::unique_ptr<ByteTable> MakeByteTable(const char* codepage)
+{
+    Converter converter("UTF-16LE", codepage);
+    if (!converter.valid()) return nullptr;
+    auto table = std::make_unique<ByteTable>();
+    bool single = true;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray in(1, char(b));
+        bool undefined = false;
+        const QByteArray out = converter.convert(in, [&](QByteArray&, const char*, size_t) -> size_t {
+            undefined = true;
+            return 1;
+        });
+        if (undefined && out.isEmpty()) {
+            (*table)[size_t(b)] = 0xFFFD;
+        } else if (!undefined && out.size() == 2) {
+            (*table)[size_t(b)] = char16_t(uchar(out[0]) | (uchar(out[1]) << 8));
+            if (QChar::isSurrogate((*table)[size_t(b)])) single = false;
+        } else {
+            single = false;
+        }
+    }
+    if (!single) return nullptr;
+    return table;
+}
+
+// The table of a listed code page, made on first use and kept for the
+// process; none for a code page that goes through iconv.
+const ByteTable* ByteTableFor(const char* codepage)
+{
+    if (!IsTableCodePage(codepage)) return nullptr;
+    struct Entry {
+        std::string name;
+        std::unique_ptr<ByteTable> table;  // none: iconv could not make it
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> tables;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const Entry& e : tables)
+        if (strcasecmp(e.name.c_str(), codepage) == 0) return e.table.get();
+    tables.push_back(Entry{codepage, MakeByteTable(codepage)});
+    return tables.back().table.get();
+}
+
 } // namespace
 
 QByteArray toCodePage(const QString& text, const char* codepage)
@@ -90,6 +158,13 @@ QByteArray toCodePage(const QString& text, const char* codepage)
 
 QString fromCodePage(const QByteArray& bytes, const char* codepage)
 {
+    if (const ByteTable* table = ByteTableFor(codepage)) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        const char* in = bytes.constData();
+        for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar((*table)[uchar(in[i])]);
+        return text;
+    }
     Converter converter("UTF-8", codepage);
     if (!converter.valid()) {
         qWarning("fromCodePage: code page %s is not available", codepage);

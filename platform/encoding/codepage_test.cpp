@@ -30,3 +30,34 @@ TEST(CodePage, Cp1250AndCp852BothWays)
     const QString longText = czech.repeated(2000);
     EXPECT_EQ(fromCodePage(toCodePage(longText, "CP1250"), "CP1250"), longText);
 }
+
+#include <iconv.h>
+
+// The single-byte code pages read through a table; every byte must read as
+// iconv reads it, alone and inside a text, including the undefined ones.
+TEST(CodePage, TableReadsEveryByteAsIconvDoes)
+{
+    for (const char* cp : {"CP1250", "cp852", "CP1252", "CP437"}) {
+        iconv_t cd = iconv_open("UTF-16LE", cp);
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << cp;
+        QString all;
+        QByteArray allBytes;
+        for (int b = 0; b < 256; ++b) {
+            char in = char(b);
+            char16_t out[4] = {};
+            char* inPtr = &in;
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t inLeft = 1, outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1);
+            const QString expected = ok ? QString(QChar(out[0])) : QString(QChar(0xFFFD));
+            EXPECT_EQ(fromCodePage(QByteArray(1, char(b)), cp), expected) << cp << " byte " << b;
+            all += expected;
+            allBytes += char(b);
+        }
+        iconv_close(cd);
+        EXPECT_EQ(fromCodePage(allBytes, cp), all) << cp;
+    }
+    // A code page not in the table still converts (through iconv).
+    EXPECT_EQ(fromCodePage(QByteArray("a\xE9"), "ISO-8859-2"), QString::fromUtf8("aé"));
+}

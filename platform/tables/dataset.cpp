@@ -91,9 +91,13 @@ public:
     // Master/detail link (see TDataSet::SetMasterSource).
     TDataSet* master = nullptr;
     QString masterFields;
+    QStringList masterFieldList;         // masterFields split, set with it
+    mutable std::vector<int> masterFieldPos;  // where each was last found in the master
     std::vector<TDataSetPrivate*> details;
     bool linkHasRow = false;             // the master had a row at the last sync
     std::vector<QVariant> linkValues;    // its MasterFields values then
+    std::vector<QVariant> oldLinkValues; // the ones before, while a sync compares
+    std::vector<QVariant> linkKey;       // linkValues as this dataset's key field types
 
     // Events.
     TDataSet::TDataSetNotifyEvent beforeEdit, afterEdit, beforeInsert, afterInsert, beforePost,
@@ -121,7 +125,7 @@ public:
     void checkLink() const
     {
         if (active && linked()
-            && qsizetype(keyFields.size()) < detail::splitFieldList(masterFields).size())
+            && qsizetype(keyFields.size()) < masterFieldList.size())
             fail(QStringLiteral("The index of the detail dataset has fewer fields than the "
                                 "master fields '%1'")
                      .arg(masterFields));
@@ -145,8 +149,17 @@ public:
                 return false;
             src = &r->values;
         }
-        for (const QString& name : detail::splitFieldList(masterFields)) {
-            const int f = m->fieldIndex(name);
+        // Every move of the master comes here for each detail: the field's
+        // position found last time is checked by name before it is used.
+        masterFieldPos.resize(size_t(masterFieldList.size()), -1);
+        for (qsizetype k = 0; k < masterFieldList.size(); ++k) {
+            const QString& name = masterFieldList[k];
+            int f = masterFieldPos[size_t(k)];
+            if (f < 0 || f >= int(m->defs.size())
+                || m->defs[size_t(f)].Name.compare(name, Qt::CaseInsensitive) != 0) {
+                f = m->fieldIndex(name);
+                masterFieldPos[size_t(k)] = f;
+            }
             if (f < 0)
                 fail(QStringLiteral("Field '%1' not found in the master dataset").arg(name));
             const QVariant& v = (*src)[f];
@@ -173,10 +186,12 @@ public:
     {
         if (!active || !linked())
             return;
-        std::vector<QVariant> oldValues = linkValues;
+        // The old values are swapped aside rather than copied (this runs
+        // for every detail at every move of the master).
+        std::swap(oldLinkValues, linkValues);
         const bool oldHas = linkHasRow;
         loadLinkValues();
-        if (oldHas == linkHasRow && oldValues == linkValues)
+        if (oldHas == linkHasRow && oldLinkValues == linkValues)
             return;
         if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
             try {
@@ -410,8 +425,65 @@ public:
         order.reserve(store.size());
         for (auto& r : store)
             order.push_back(r.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [this](const Row* a, const Row* b) { return rowLess(a, b); });
+        const auto less = [this](const Row* a, const Row* b) { return rowLess(a, b); };
+        // Rows often come in the order asked for already (a table read in
+        // the order of its primary key, the same order asked for again):
+        // one comparison a row tells, and spares the sort its many.
+        if (!std::is_sorted(order.begin(), order.end(), less))
+            std::stable_sort(order.begin(), order.end(), less);
+    }
+
+    // Compares a row with the leading n values of linkKey.
+    int compareLink(const Row* row, int n) const
+    {
+        for (int k = 0; k < n; ++k) {
+            const int f = keyFields[k];
+            int c = detail::compareValues(row->values[f], linkKey[size_t(k)], defs[f].DataType,
+                                          keyCaseInsensitive);
+            if (keyDesc[k])
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+    // The first position in order whose row does not satisfy `before` (rows
+    // that do all come first), searched outwards from `hint` and then by
+    // halving: a few comparisons near the hint instead of a search of the
+    // whole order. Any hint gives the same answer.
+    template <class Before>
+    qint64 partitionFrom(qint64 hint, Before before) const
+    {
+        const qint64 n = qint64(order.size());
+        hint = std::clamp<qint64>(hint, 0, n);
+        qint64 lo = 0, hi = n;  // the answer lies in [lo, hi]
+        if (hint < n && before(order[size_t(hint)])) {
+            lo = hint + 1;
+            for (qint64 step = 1;; step *= 2) {
+                const qint64 probe = hint + step;
+                if (probe >= n)
+                    break;
+                if (!before(order[size_t(probe)])) {
+                    hi = probe;
+                    break;
+                }
+                lo = probe + 1;
+            }
+        } else {
+            hi = hint;
+            for (qint64 step = 1;; step *= 2) {
+                const qint64 probe = hint - step;
+                if (probe < 0)
+                    break;
+                if (before(order[size_t(probe)])) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+            }
+        }
+        return std::partition_point(order.begin() + lo, order.begin() + hi, before) - order.begin();
     }
 
     // First position in order whose key compares >= (or > with after) the key.
@@ -429,18 +501,17 @@ public:
         rowsVersion = NextRowsVersion();
         qint64 lo = 0, hi = qint64(order.size());
         if (linked()) {
-            // The link is a range of equal leading index fields.
-            const QStringList names = detail::splitFieldList(masterFields);
-            const int n = int(names.size());
-            KeyBuffer link;
+            // The link is a range of equal leading index fields. A master
+            // walked in order mostly moves this range to the rows just
+            // after the last one, so the search starts there.
+            const int n = int(masterFieldList.size());
             bool linkable = linkHasRow && int(keyFields.size()) >= n;
             if (linkable) {
-                link.clear(int(defs.size()));
+                linkKey.resize(size_t(n));
                 try {
                     for (int k = 0; k < n; ++k) {
                         const int f = keyFields[k];
-                        link.values[f] = detail::coerce(linkValues[k], defs[f]);
-                        link.assigned[f] = true;
+                        linkKey[size_t(k)] = detail::coerce(linkValues[k], defs[f]);
                     }
                 } catch (const EDatabaseError&) {
                     linkable = false;   // a master value no row of this type can equal
@@ -449,8 +520,8 @@ public:
             if (!linkable) {
                 lo = hi = 0;
             } else {
-                lo = lowerBound(link, n, false);
-                hi = lowerBound(link, n, true);
+                lo = partitionFrom(rangeHi, [&](const Row* r) { return compareLink(r, n) < 0; });
+                hi = partitionFrom(lo, [&](const Row* r) { return compareLink(r, n) <= 0; });
             }
         }
         if (rangeApplied) {
@@ -1728,7 +1799,9 @@ QString TDataSet::MasterFields() const { return d->masterFields; }
 
 void TDataSet::SetMasterFields(const QString& fields)
 {
-    d->masterFields = detail::splitFieldList(fields).join(QLatin1Char(';'));
+    d->masterFieldList = detail::splitFieldList(fields);
+    d->masterFields = d->masterFieldList.join(QLatin1Char(';'));
+    d->masterFieldPos.clear();
     if (d->active) {
         FollowMaster follow{d.get()};
         d->checkBrowseMode();

@@ -128,9 +128,7 @@ TObecnyLesniPrvek::~TObecnyLesniPrvek()
 {
     SetVlastnostiMN(nullptr);
     // The sets that still list the record forget it before it goes.
-    const int n = GetOwnersCount();
-    for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(GetOwnerEntity(i))) set->IndexChildLeft(this);
+    TLesniMnozina::ChildGoes(this);
 }
 
 void TObecnyLesniPrvek::SetName(const QString& name)
@@ -142,19 +140,18 @@ void TObecnyLesniPrvek::SetName(const QString& name)
     }
     const QString old = GetName();
     TOwnerEntity::SetName(name);
-    for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(GetOwnerEntity(i))) set->IndexChildRenamed(this, old);
+    TLesniMnozina::ChildRenamed(this, old);
 }
 
 void TObecnyLesniPrvek::AddOwner(TEntity* owner)
 {
     TOwnerEntity::AddOwner(owner);
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildJoined(this);
+    TLesniMnozina::ChildJoinedOwner(this, owner);
 }
 
 void TObecnyLesniPrvek::RemoveOwner(TEntity* owner)
 {
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildLeft(this);
+    TLesniMnozina::ChildLeavesOwner(this, owner);
     TOwnerEntity::RemoveOwner(owner);
 }
 

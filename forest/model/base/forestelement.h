@@ -261,6 +261,34 @@ public:
     TElement* prvekDleJmena(const QString& value);
     virtual void SetNovyPrvek(const QString& key);
     virtual void SetNovyPrvekVzdy(const QString& name);
+    // The names this class's SetNovyPrvek gives a list of keys under a
+    // prefix, with what the name index needs of them, made once and kept
+    // for lists many sets are filled with (a record's colour marks).
+    struct TPripravenaJmena {
+        QString prefix;
+        QStringList keys;
+        QStringList names;            // JmenoProKlic of each key
+        QStringList indexKeys;        // the index's key of each name
+        std::vector<bool> repeated;   // the name of an earlier key, letter case aside
+        // A set filled from nothing: the position of the element each name
+        // (as made, or as the index's key) finds, and how many there are.
+        QHash<QString, int> byName;
+        QHash<QString, int> byKey;
+        QStringList made;  // the name of the element at each position
+        QHash<QString, int> byGivenKey;  // a key as given: the position its name finds
+        int count = 0;
+    };
+    static std::shared_ptr<const TPripravenaJmena> PripravJmena(const QString& prefix, const QStringList& keys);
+    // What this class's SetNovyPrvek does for each key in turn (a class
+    // that redefines SetNovyPrvek does its own), without working out names
+    // and index keys again for every set. `names` must be made for this
+    // set's prefix (else the keys go through SetNovyPrvek one by one).
+    void SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& names);
+    // What FindElementName(JmenoProKlic(key)) of this class finds, answered
+    // from the prepared names of a set SetNovePrvky filled and nothing has
+    // changed since, for a key given as it was then; false when that does
+    // not answer (then ask prvekDleJmena).
+    bool PrvekDleKliceZPripravenych(const QString& key, TElement*& found);
     virtual void SetNovyNeboAktualniPrvek(const QString& key);
     TElement* AktualniPrvekVzdy();
     TElement* AktualniPrvekVzdyN();
@@ -347,14 +375,22 @@ public:
     // ---- the name index -------------------------------------------------------
     // A set of many records finds a record by name through a hash of the
     // case-folded names (first match in set order, as the list scan would);
-    // small sets scan. The records keep the index current (see SetName,
-    // AddOwner, RemoveOwner of TObecnyLesniPrvek); a count that no longer
-    // matches or a stale entry rebuilds it.
+    // small sets scan. The children keep the index current (see SetName,
+    // AddOwner, RemoveOwner of TObecnyLesniPrvek, and of the colour marks);
+    // a count that no longer matches (a child of a class that does not tell)
+    // or a stale entry rebuilds it.
     TElement* FindElementName(const QString& name) override;
     void InsertElement(int index, TElement* element) override;
     void IndexChildJoined(TElement* e);
     void IndexChildLeft(TElement* e);
     void IndexChildRenamed(TElement* e, const QString& oldName);
+    // The same for a child of any class, to be called from its AddOwner,
+    // RemoveOwner, SetName (after the change) and destructor: each tells the
+    // sets among the child's owners.
+    static void ChildJoinedOwner(TElement* child, TEntity* owner);
+    static void ChildLeavesOwner(TElement* child, TEntity* owner);
+    static void ChildRenamed(TElement* child, const QString& oldName);
+    static void ChildGoes(TElement* child);
 
     // ---- queries over the set (setqueries.cpp) ----------------------------------
     // Loose comparison: both sides upper-cased and trimmed.
@@ -419,7 +455,17 @@ public:
 
 private:
     void RebuildNameIndex();
+    // FindElementName with the index key of the name already made.
+    TElement* FindElementNameKey(const QString& name, const QString& key);
     std::unique_ptr<QHash<QString, TElement*>> m_nameIndex;
+    const QString* m_joiningKey = nullptr;  // the index key of the child joining now, when known
+    const TElement* m_joining = nullptr;
+    // Filled from nothing by SetNovePrvky and not changed since: names are
+    // found through the prepared names, and the set needs no index of its
+    // own. Any change of the children drops it.
+    std::shared_ptr<const TPripravenaJmena> m_shape;
+    // Sets `found` from the shape; false when there is none or it no longer holds.
+    bool FindInShape(const QString& name, const QString* key, TElement*& found);
     int m_nameIndexCount = 0;     // children the index covers
     bool m_nameIndexDirty = false;
     bool m_nameIndexDup = false;  // some name is listed more than once

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -22,7 +23,50 @@ void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
 // Below this many children a scan is as quick as the hash.
 constexpr int kIndexFrom = 16;
 
-QString IndexKey(const QString& name) { return name.toCaseFolded(); }
+// Names are nearly always plain ASCII, which folds to lower case here without
+// Qt's general folding (a table walk and a new text for every name); any
+// other character takes the general way, so the key is the same.
+QString IndexKey(const QString& name)
+{
+    const qsizetype n = name.size();
+    const QChar* p = name.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z') break;
+    }
+    if (i == n) return name;  // nothing to fold: the text is shared
+    QString key(n, Qt::Uninitialized);
+    QChar* q = key.data();
+    for (qsizetype j = 0; j < n; ++j) {
+        const char16_t c = p[j].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        q[j] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return key;
+}
+
+// Whether the name folds to the key, without making the folded text when
+// the name is plain ASCII.
+bool FoldsTo(const QString& name, const QString& key)
+{
+    const qsizetype n = name.size();
+    const QChar* p = name.constData();
+    const QChar* k = key.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return IndexKey(name) == key;
+        if (i >= key.size() || k[i].unicode() != (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c)) {
+            // An ASCII-only name folds to itself in length; a non-ASCII
+            // character further on may still change the whole answer.
+            for (qsizetype j = i + 1; j < n; ++j)
+                if (p[j].unicode() >= 0x80) return IndexKey(name) == key;
+            return false;
+        }
+    }
+    return n == key.size();
+}
 
 // The children at this moment.
 std::vector<TElement*> Children(const TEntity* set)
@@ -143,16 +187,63 @@ void TLesniMnozina::RebuildNameIndex()
     m_nameIndexDirty = false;
 }
 
+bool TLesniMnozina::FindInShape(const QString& name, const QString* key, TElement*& found)
+{
+    if (!m_shape) return false;
+    const TPripravenaJmena& p = *m_shape;
+    if (Count() != p.count) {
+        m_shape.reset();
+        return false;
+    }
+    int pos = p.byName.value(name, -1);
+    if (pos < 0) {
+        pos = p.byKey.value(key ? *key : IndexKey(name), -1);
+        if (pos < 0) {
+            found = nullptr;  // the set has just the prepared names
+            return true;
+        }
+    }
+    TElement* e = Get(pos);
+    // The element there must still be the one the fill put there.
+    if (!e || e->GetName() != p.made[pos] || !e->IsMyOwner(this)) {
+        m_shape.reset();
+        return false;
+    }
+    found = e;
+    return true;
+}
+
+bool TLesniMnozina::PrvekDleKliceZPripravenych(const QString& key, TElement*& found)
+{
+    if (!m_shape) return false;
+    const TPripravenaJmena& p = *m_shape;
+    const int pos = p.byGivenKey.value(key, -1);
+    if (pos < 0 || Count() != p.count) return false;
+    TElement* e = Get(pos);
+    if (!e || e->GetName() != p.made[pos] || !e->IsMyOwner(this)) return false;
+    found = e;
+    return true;
+}
+
 TElement* TLesniMnozina::FindElementName(const QString& name)
 {
+    TElement* found = nullptr;
+    if (FindInShape(name, nullptr, found)) return found;
+    if (Count() < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
+    return FindElementNameKey(name, IndexKey(name));
+}
+
+TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& key)
+{
+    TElement* found = nullptr;
+    if (FindInShape(name, &key, found)) return found;
     const int n = Count();
     if (n < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
     if (!m_nameIndex || m_nameIndexDirty || m_nameIndexCount != n) RebuildNameIndex();
-    const QString key = IndexKey(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         TElement* e = m_nameIndex->value(key, nullptr);
         if (!e) return nullptr;
-        if (IndexKey(e->GetName()) == key && e->IsMyOwner(this)) return e;
+        if (FoldsTo(e->GetName(), key) && e->IsMyOwner(this)) return e;
         RebuildNameIndex();  // a stale entry: somebody renamed behind our back
     }
     return TObecnyLesniPrvek::FindElementName(name);
@@ -160,6 +251,7 @@ TElement* TLesniMnozina::FindElementName(const QString& name)
 
 void TLesniMnozina::InsertElement(int index, TElement* element)
 {
+    m_shape.reset();
     TObecnyLesniPrvek::InsertElement(index, element);
     // An element put before others may now be the first of its name.
     if (m_nameIndex) m_nameIndexDirty = true;
@@ -167,10 +259,11 @@ void TLesniMnozina::InsertElement(int index, TElement* element)
 
 void TLesniMnozina::IndexChildJoined(TElement* e)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     // Joining appends (AddOwner comes with AddElement); an insertion in the
     // middle marks the index dirty in InsertElement.
-    const QString key = IndexKey(e->GetName());
+    const QString key = e == m_joining && m_joiningKey ? *m_joiningKey : IndexKey(e->GetName());
     if (m_nameIndex->contains(key))
         m_nameIndexDup = true;
     else
@@ -180,6 +273,7 @@ void TLesniMnozina::IndexChildJoined(TElement* e)
 
 void TLesniMnozina::IndexChildLeft(TElement* e)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     const QString key = IndexKey(e->GetName());
     auto it = m_nameIndex->find(key);
@@ -192,6 +286,7 @@ void TLesniMnozina::IndexChildLeft(TElement* e)
 
 void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
 {
+    m_shape.reset();
     if (!m_nameIndex || m_nameIndexDirty) return;
     const QString oldKey = IndexKey(oldName);
     const QString newKey = IndexKey(e->GetName());
@@ -210,10 +305,116 @@ void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
         m_nameIndex->insert(newKey, e);
 }
 
+std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJmena(const QString& prefix,
+                                                                                    const QStringList& keys)
+{
+    // Few distinct lists exist (one per record class); a list handed out
+    // again by its class shares its data, which is compared first.
+    struct Entry {
+        std::shared_ptr<const TPripravenaJmena> names;
+    };
+    static std::vector<Entry> cache;
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    constexpr size_t kMaxCached = 64;
+    for (const Entry& e : cache) {
+        const TPripravenaJmena& c = *e.names;
+        if (c.prefix == prefix && (c.keys.constData() == keys.constData() || c.keys == keys)) return e.names;
+    }
+    auto made = std::make_shared<TPripravenaJmena>();
+    made->prefix = prefix;
+    made->keys = keys;
+    for (const QString& k : keys) {
+        QString name;
+        name.reserve(prefix.size() + 1 + k.size());
+        name.append(prefix).append(QLatin1Char(' ')).append(k);
+        QString key = IndexKey(name);
+        const bool repeated = made->byKey.contains(key);
+        made->repeated.push_back(repeated);
+        if (!repeated) {
+            made->byKey.insert(key, made->count++);
+            made->made.append(name);
+        }
+        made->byName.insert(name, made->byKey.value(key));
+        made->byGivenKey.insert(k, made->byKey.value(key));
+        made->names.append(name);
+        made->indexKeys.append(key);
+    }
+    if (cache.size() < kMaxCached) cache.push_back(Entry{made});
+    return made;
+}
+
+void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& names)
+{
+    const TPripravenaJmena& p = *names;
+    if (p.prefix != FPredponaName || FNechavatJenJedenPrvek || !FClass) {
+        for (const QString& k : p.keys) SetNovyPrvek(k);
+        return;
+    }
+    // As SetNovyPrvek: a name the set has leaves no element current; a new
+    // element joins at the end and becomes current, its key remembered as
+    // the old current name (AddElement makes it current before it asks).
+    const bool fresh = Count() == 0;
+    std::vector<TElement*> added;
+    added.reserve(size_t(p.keys.size()));
+    qsizetype lastAdded = -1;
+    bool lastTaken = false;
+    for (qsizetype i = 0; i < p.keys.size(); ++i) {
+        lastTaken = false;
+        const bool listed = fresh ? bool(p.repeated[size_t(i)]) : FindElementNameKey(p.names[i], p.indexKeys[i]) != nullptr;
+        if (listed) continue;
+        TElement* e = CreateElementOfClass();
+        if (!e) continue;
+        assert(e->InheritsFrom(FClass));
+        e->SetName(p.names[i]);
+        m_joining = e;
+        m_joiningKey = &p.indexKeys[i];
+        TObecnyLesniPrvek::AddElement(e);
+        m_joining = nullptr;
+        m_joiningKey = nullptr;
+        added.push_back(e);
+        lastAdded = i;
+        lastTaken = true;
+    }
+    if (lastAdded >= 0) FJmenoStarehoPrvku = p.keys[lastAdded];
+    SetAktualniDirect(lastTaken ? added.back() : nullptr);
+    // A set filled from nothing finds its names through the prepared ones
+    // until its children change; an index of its own is made only then.
+    if (fresh && int(added.size()) == p.count && Count() == p.count) {
+        m_shape = names;
+        if (m_nameIndex) m_nameIndexDirty = true;
+    }
+}
+
+void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
+{
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildJoined(child);
+}
+
+void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
+{
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildLeft(child);
+}
+
+void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
+{
+    const int n = child->GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildRenamed(child, oldName);
+}
+
+void TLesniMnozina::ChildGoes(TElement* child)
+{
+    const int n = child->GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildLeft(child);
+}
+
 void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
 {
     TSuperList& l = list();
     assert(int(order.size()) == l.Count());
+    m_shape.reset();
     for (int i = 0; i < int(order.size()); ++i) l.Put(i, order[size_t(i)]);
     if (m_nameIndex && m_nameIndexDup) m_nameIndexDirty = true;
 }

@@ -70,6 +70,31 @@ bool IsRecomputableMarkColor(TColor c)
 
 KAVRA_IMPLEMENT(TVlastnosti, kUnit)
 
+TVlastnosti::~TVlastnosti() { TLesniMnozina::ChildGoes(this); }
+
+void TVlastnosti::SetName(const QString& name)
+{
+    if (GetOwnersCount() == 0) {
+        TOwnerEntity::SetName(name);
+        return;
+    }
+    const QString old = GetName();
+    TOwnerEntity::SetName(name);
+    TLesniMnozina::ChildRenamed(this, old);
+}
+
+void TVlastnosti::AddOwner(TEntity* owner)
+{
+    TOwnerEntity::AddOwner(owner);
+    TLesniMnozina::ChildJoinedOwner(this, owner);
+}
+
+void TVlastnosti::RemoveOwner(TEntity* owner)
+{
+    TLesniMnozina::ChildLeavesOwner(this, owner);
+    TOwnerEntity::RemoveOwner(owner);
+}
+
 void TVlastnosti::DescribeClass(TClassBuilder<TVlastnosti>& b)
 {
     b.readOnly("barva_cis", [](TVlastnosti* e) { return qint32(ColorToBarvaCode(e->barva)); }).never();
@@ -92,12 +117,40 @@ void TVlastnostiMN::dejVsechyBarvyBile()
 
 TVlastnosti* TVlastnostiMN::Mark(const QString& propertyName)
 {
+    // Marks are set for every value a reader reads with colours.
+    TElement* found = nullptr;
+    if (PrvekDleKliceZPripravenych(propertyName, found)) return dynamic_cast<TVlastnosti*>(found);
     return dynamic_cast<TVlastnosti*>(prvekDleJmena(propertyName));
 }
 
 // ---------------------------------------------------------------- column definitions
 
 KAVRA_IMPLEMENT(TVlastnostiSloupcu, kUnit)
+
+TVlastnostiSloupcu::~TVlastnostiSloupcu() { TLesniMnozina::ChildGoes(this); }
+
+void TVlastnostiSloupcu::SetName(const QString& name)
+{
+    if (GetOwnersCount() == 0) {
+        TOwnerEntity::SetName(name);
+        return;
+    }
+    const QString old = GetName();
+    TOwnerEntity::SetName(name);
+    TLesniMnozina::ChildRenamed(this, old);
+}
+
+void TVlastnostiSloupcu::AddOwner(TEntity* owner)
+{
+    TOwnerEntity::AddOwner(owner);
+    TLesniMnozina::ChildJoinedOwner(this, owner);
+}
+
+void TVlastnostiSloupcu::RemoveOwner(TEntity* owner)
+{
+    TLesniMnozina::ChildLeavesOwner(this, owner);
+    TOwnerEntity::RemoveOwner(owner);
+}
 
 void TVlastnostiSloupcu::DescribeClass(TClassBuilder<TVlastnostiSloupcu>& b)
 {

@@ -30,10 +30,16 @@ bool IsRecomputableMarkColor(TColor c);
 bool SQLiteStorage();
 void SetSQLiteStorage(bool on);
 
+// The marks and column definitions live in sets found by name; they tell the
+// sets' name index when they join, leave, are renamed or go.
 class TVlastnosti : public TOwnerEntity {
     KAVRA_CLASS(TVlastnosti, TOwnerEntity)
 public:
+    ~TVlastnosti() override;
     static void DescribeClass(TClassBuilder<TVlastnosti>& b);
+    void SetName(const QString& name) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
     TColor barva = clInfoBk;
     qint32 chyba = 0;
     qint32 Typ_Fontu = 0;
@@ -51,7 +57,11 @@ public:
 class TVlastnostiSloupcu : public TOwnerEntity {
     KAVRA_CLASS(TVlastnostiSloupcu, TOwnerEntity)
 public:
+    ~TVlastnostiSloupcu() override;
     static void DescribeClass(TClassBuilder<TVlastnostiSloupcu>& b);
+    void SetName(const QString& name) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
     QString FNadpis;
     QString FNazevProperty;
     qint32 FIndexVGridu = 0;

@@ -583,11 +583,18 @@ void TLesniPrvek::VlastnostiMNCreate()
         TObecnyLesniPrvek::VlastnostiMNCreate();
         return;
     }
+    VlastnostiMNCreateZ(names);
+}
+
+void TLesniPrvek::VlastnostiMNCreateZ(const QStringList& names)
+{
     if (VlastnostiMN()) ShowInfo(QStringLiteral("Pozor, Vlastnosti už jsou vytvořené"));
     auto* marks = new TVlastnostiMN();
     SetVlastnostiMN(marks);
     TEntity::AddElement(marks);
-    for (const QString& n : names) marks->SetNovyPrvek(n);
+    // Every record read with colours makes its marks: their names are
+    // worked out once per list.
+    marks->SetNovePrvky(TLesniMnozina::PripravJmena(marks->PredponaName(), names));
 }
 
 TObecnyLesniPrvek* TLesniPrvek::KopieElementu()
@@ -1231,9 +1238,11 @@ QString TPorost::CeleOznaceniKratce()
 }
 QStringList TPorost::MarkedProperties() const
 {
-    return QStringLiteral("POR POR_P ORG_UROVEN2 ORG_UROVEN1 PAS_OHR ZVL_STATUT KAT_SPEC MAJ_DRUH MAJ_KOD POR_V "
+    // One list for all calls: the marks of a class are made from it for every record.
+    static const QStringList l = QStringLiteral("POR POR_P ORG_UROVEN2 ORG_UROVEN1 PAS_OHR ZVL_STATUT KAT_SPEC MAJ_DRUH MAJ_KOD POR_V "
                           "ORG_UROVEN3 DRUH_POZ SDR_POR OLH_98 LES_OBL LES_PODOBL CisHlKATEG POR_TEXT HOS")
         .split(QLatin1Char(' '));
+    return l;
 }
 
 // ---------------------------------------------------------------- TMajitel
@@ -1276,12 +1285,18 @@ void TLesniPlosnyPrvek::DoplnVlastnostiMN()
         ShowInfo(QStringLiteral("Pozor, vlastnosti nejdou doplnit, protože jsou nil"));
         return;
     }
-    for (const QString& n : ProtectionMarks()) marks->SetNovyPrvek(n);
+    marks->SetNovePrvky(TLesniMnozina::PripravJmena(marks->PredponaName(), ProtectionMarks()));
 }
 void TLesniPlosnyPrvek::VlastnostiMNCreate()
 {
-    TLesniPrvek::VlastnostiMNCreate();
-    if (!MarkedProperties().isEmpty()) DoplnVlastnostiMN();
+    const QStringList names = MarkedProperties();
+    if (names.isEmpty()) {
+        TLesniPrvek::VlastnostiMNCreate();
+        return;
+    }
+    // The class's marks and then the protection marks (DoplnVlastnostiMN),
+    // made in one go: the new set is found by name from then on.
+    VlastnostiMNCreateZ(names + ProtectionMarks());
 }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::EVL_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hEvl); }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::NPP_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpp); }
@@ -1408,10 +1423,12 @@ QString TPorostniSkupina::CeleOznaceniKratce()
 }
 QStringList TPorostniSkupina::MarkedProperties() const
 {
-    return QStringLiteral("PSK PSK_P PSK_P_TAX KU_KOD KVAL_P SKUPPARC LES_URAD HOSP_ZP TER_TYP LT PSK_V PRIB_VZD "
+    // One list for all calls: the marks of a class are made from it for every record.
+    static const QStringList l = QStringLiteral("PSK PSK_P PSK_P_TAX KU_KOD KVAL_P SKUPPARC LES_URAD HOSP_ZP TER_TYP LT PSK_V PRIB_VZD "
                           "CIL_HS StareOzn DAN POT_VLAST Uzivatel Terenni_skupina SLT PSK_TEXT Face BotanLok "
                           "ZoolLok StupPrir TypManag PLT TxtNepis LVS")
         .split(QLatin1Char(' '));
+    return l;
 }
 
 #define DX_LAND(Cls, Label, KeyField, Marks)                                                        \
@@ -1428,7 +1445,11 @@ QStringList TPorostniSkupina::MarkedProperties() const
         TPorost* p = OwnerPorost();                                                                 \
         return (p ? p->CeleOznaceniKratce() : QString()) + QString::number(m_c.KeyField);           \
     }                                                                                               \
-    QStringList Cls::MarkedProperties() const { return QStringLiteral(Marks).split(QLatin1Char(' ')); }
+    QStringList Cls::MarkedProperties() const                                                      \
+    {                                                                                               \
+        static const QStringList l = QStringLiteral(Marks).split(QLatin1Char(' '));                 \
+        return l;                                                                                   \
+    }
 
 DX_LAND(TBezlesi, " Bezlesí: ", FBZL,
         "BZL MAJ_KOD_BZL MAJ_DRUH_BZL KU_KOD_BZL LES_URAD_BZL BZL_P_st BZL_V_st KVAL_P_BZL BZL_VYUZ BZL_DRUH "
@@ -1593,11 +1614,13 @@ QString TEtaz::CeleOznaceni()
 }
 QStringList TEtaz::MarkedProperties() const
 {
-    return QStringLiteral("ETAZ ETAZ_PS MZDi ZAL_DRUH TO_DUVOD TO_ZPUSOB OMEZ_TEZ TO_NAL TV_NAL TV_POC PRO_NAL "
+    // One list for all calls: the marks of a class are made from it for every record.
+    static const QStringList l = QStringLiteral("ETAZ ETAZ_PS MZDi ZAL_DRUH TO_DUVOD TO_ZPUSOB OMEZ_TEZ TO_NAL TV_NAL TV_POC PRO_NAL "
                           "PRO_POC Rok_zjisteni_zasoby M_Z_ZASOBY KVAL_HS ZAKM VEK HS ETAZ_PP PODIL_ET OBMYTI "
                           "OBN_DOBA Etaz_ZAS_HA Etaz_ZAS_CELK PRO_P TV_P_TAX TO_P_TAX TBH_P_TAX ProcentoTBH "
                           "EtazN_ObjemHaTV Etaz_TV Etaz_TO ZAL_P HOSP_TV EtVedle ZAL_P_TAX MZDs")
         .split(QLatin1Char(' '));
+    return l;
 }
 
 // ---------------------------------------------------------------- TDrevina
@@ -1722,10 +1745,12 @@ QString TDrevina::CeleOznaceni()
 }
 QStringList TDrevina::MarkedProperties() const
 {
-    return QStringLiteral("DR_ZKR ZAST TLOUSTKA VYSKA BON_A ZAS_TAB_HA DR_ZAS_HA DR_ZAS_CEL POCET_KMENU "
+    // One list for all calls: the marks of a class are made from it for every record.
+    static const QStringList l = QStringLiteral("DR_ZKR ZAST TLOUSTKA VYSKA BON_A ZAS_TAB_HA DR_ZAS_HA DR_ZAS_CEL POCET_KMENU "
                           "VYCETNI_ZAKLADNA GEN_KLAS DR_PUVOD IMISE PROC_SOUS DR_KVAL VYB_STR N_ProcentoTV "
                           "N_ObjemHaTV DR_TV DR_TO Poskozeni_Ciselne_Prelamane GEN_PUVOD GEN_PUVOD_OBLAST RS_KLON")
         .split(QLatin1Char(' '));
+    return l;
 }
 
 // ---------------------------------------------------------------- detail records

@@ -173,6 +173,12 @@ public:
     // The properties that carry a colour mark, in order; empty: all.
     virtual QStringList MarkedProperties() const { return {}; }
 
+protected:
+    // A new mark set of the given properties' marks (a non-empty list).
+    void VlastnostiMNCreateZ(const QStringList& names);
+
+public:
+
     // A full label for messages and lists.
     virtual QString CeleOznaceni() { return GetName(); }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -659,3 +660,96 @@ TEST_F(ForestRecords, AreaTableRowIsPublishedOnTheStand)
 }
 
 } // namespace
+
+// Mark sets are filled for every record read with colours, in one go; the
+// result must be what one SetNovyPrvek per key gives, and their name index
+// must follow what happens to the marks afterwards.
+TEST_F(ForestRecords, ColourMarkSetsFilledInOneGoMatchOneByOneAndTheirIndexFollowsTheMarks)
+{
+    QStringList many;
+    for (int i = 0; i < 20; ++i) many << QStringLiteral("P%1").arg(i);
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        // {keys already in the set, keys added}
+        {{}, many},
+        {{}, many + QStringList{QStringLiteral("p3")}},                // ends on a key it has
+        {{}, QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B")}},  // small set, scanned
+        {many.mid(0, 17), QStringList{QStringLiteral("X"), QStringLiteral("p16"), QStringLiteral("Y")}},
+        {QStringList{QStringLiteral("X")}, QStringList{QStringLiteral("x")}},
+    };
+    for (const auto& [before, keys] : cases) {
+        TVlastnostiMN one, bulk;
+        for (const QString& k : before) {
+            one.SetNovyPrvek(k);
+            bulk.SetNovyPrvek(k);
+        }
+        for (const QString& k : keys) one.SetNovyPrvek(k);
+        bulk.SetNovePrvky(TLesniMnozina::PripravJmena(bulk.PredponaName(), keys));
+        ASSERT_EQ(bulk.Count(), one.Count()) << keys.join(' ').toStdString();
+        for (int i = 0; i < one.Count(); ++i) EXPECT_EQ(bulk.Get(i)->GetName(), one.Get(i)->GetName());
+        EXPECT_EQ(bulk.JmenoAktualnihoPrvku(), one.JmenoAktualnihoPrvku());
+        EXPECT_EQ(bulk.AktualniPrvek() == nullptr, one.AktualniPrvek() == nullptr);
+        EXPECT_EQ(bulk.JmenoStarehoPrvku(), one.JmenoStarehoPrvku());
+        for (const QString& k : before + keys) EXPECT_EQ(bulk.Mark(k) != nullptr, one.Mark(k) != nullptr);
+    }
+
+    TVlastnostiMN set;
+    set.SetNovePrvky(TLesniMnozina::PripravJmena(set.PredponaName(), many));
+    TVlastnosti* p5 = set.Mark(QStringLiteral("p5"));
+    ASSERT_NE(p5, nullptr);
+    EXPECT_EQ(p5, set.Get(5));
+    EXPECT_EQ(set.Mark(QStringLiteral("P19")), set.Get(19));
+    EXPECT_EQ(set.Mark(QStringLiteral("P20")), nullptr);
+    // Put in another order: each name still finds its own mark.
+    std::vector<TElement*> reversed;
+    for (int i = set.Count() - 1; i >= 0; --i) reversed.push_back(set.Get(i));
+    set.PreradPrvky(reversed);
+    EXPECT_EQ(set.Mark(QStringLiteral("p5")), p5);
+    std::reverse(reversed.begin(), reversed.end());
+    set.PreradPrvky(reversed);
+    // Renamed: found by the new name only; renamed onto an earlier mark's
+    // name, the earlier mark stays the one found.
+    p5->SetName(QStringLiteral("VLAS Q"));
+    EXPECT_EQ(set.Mark(QStringLiteral("P5")), nullptr);
+    EXPECT_EQ(set.Mark(QStringLiteral("q")), p5);
+    set.Get(9)->SetName(QStringLiteral("VLAS p2"));
+    EXPECT_EQ(set.Mark(QStringLiteral("P2")), set.Get(2));
+    EXPECT_EQ(set.Mark(QStringLiteral("P9")), nullptr);
+    // The earlier one gone, the later of that name is found.
+    set.FreeElement(set.Get(2));
+    EXPECT_EQ(set.Mark(QStringLiteral("P2")), set.Get(8));
+    // Freed elsewhere, taken out, added anew.
+    delete set.Mark(QStringLiteral("P12"));
+    EXPECT_EQ(set.Mark(QStringLiteral("p12")), nullptr);
+    std::unique_ptr<TVlastnosti> out(set.Mark(QStringLiteral("P13")));
+    set.RemoveElement(out.get());
+    EXPECT_EQ(set.Mark(QStringLiteral("P13")), nullptr);
+    set.AddElement(out.get());
+    EXPECT_EQ(set.Mark(QStringLiteral("p13")), out.get());
+    set.RemoveElement(out.get());
+    auto* fresh = new TVlastnosti();
+    fresh->SetName(QStringLiteral("VLAS Nový"));
+    set.AddElement(fresh);
+    EXPECT_EQ(set.Mark(QString::fromUtf8("NOVÝ")), fresh);
+    EXPECT_EQ(set.Count(), 18);
+}
+
+// An areal record's marks: its class's and then the protection marks, in
+// that order, with the last made remembered, as when added in two steps.
+TEST_F(ForestRecords, ArealRecordMarksAreTheClassMarksThenTheProtectionMarks)
+{
+    TPorostniSkupina group;
+    group.VlastnostiMNCreate();
+    TVlastnostiMN* marks = MarksOf(&group);
+    ASSERT_NE(marks, nullptr);
+    TVlastnostiMN expected;
+    for (const QString& k : group.MarkedProperties()) expected.SetNovyPrvek(k);
+    for (const QString& k : TLesniPlosnyPrvek::ProtectionMarks()) expected.SetNovyPrvek(k);
+    ASSERT_EQ(marks->Count(), expected.Count());
+    for (int i = 0; i < marks->Count(); ++i) EXPECT_EQ(marks->Get(i)->GetName(), expected.Get(i)->GetName());
+    EXPECT_EQ(marks->JmenoStarehoPrvku(), expected.JmenoStarehoPrvku());
+    EXPECT_EQ(marks->JmenoAktualnihoPrvku(), expected.JmenoAktualnihoPrvku());
+    SetBarva(&group, QStringLiteral("psk"), clAqua);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("PSK")), clAqua);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("NPR_KOD")), clInfoBk);
+    EXPECT_EQ(GetBarva(&group, QStringLiteral("nothing")), cl3DLight);
+}
