@@ -80,71 +80,95 @@ size_t utf8Length(unsigned char lead)
     return 1;
 }
 
-// What each byte of a single-byte code page reads as (U+FFFD where the code
-// page leaves the byte undefined): reading a table file converts every text
-// value, and opening an iconv converter for each costs more than the rest
-// of the conversion. Only stateless code pages that map every byte to one
-// character on its own are listed; any other goes through iconv.
-using ByteTable = std::array<char16_t, 256>;
-
 bool IsTableCodePage(const char* codepage)
 {
-    static const char* const kListed[] = {"CP1250", "CP1251", "CP1252", "CP1257", "CP437", "CP850", "CP852"};
+    static const char* const kListed[] = {"CP437", "CP737", "CP775", "CP850", "CP852", "CP855",
+        "CP857", "CP860", "CP861", "CP862", "CP863", "CP865", "CP866", "CP869", "CP874", "CP1250",
+        "CP1251", "CP1252", "CP1253", "CP1254", "CP1257"};
     for (const char* name : kListed)
         if (strcasecmp(name, codepage) == 0) return true;
     return false;
 }
 
-// The table made by asking iconv for each byte alone; none when iconv does
-// not know the code page or a byte does not stand for a single character.
-std::unique_ptr<ByteTable> MakeByteTable(const char* codepage)
+// The tables made by asking iconv for each byte alone and for each
+// character back; none when iconv does not know the code page, a byte
+// does not stand for a single character, a byte below 0x80 is not ASCII or
+// a character does not go back to its byte.
+std::unique_ptr<SingleByteTable> MakeTable(const char* codepage)
 {
-    Converter converter("UTF-16LE", codepage);
-    if (!converter.valid()) return nullptr;
-    auto table = std::make_unique<ByteTable>();
-    bool single = true;
+    Converter in("UTF-16LE", codepage), out(codepage, "UTF-16LE");
+    if (!in.valid() || !out.valid()) return nullptr;
+    auto table = std::make_unique<SingleByteTable>();
     for (int b = 0; b < 256; ++b) {
-        const QByteArray in(1, char(b));
         bool undefined = false;
-        const QByteArray out = converter.convert(in, [&](QByteArray&, const char*, size_t) -> size_t {
+        const QByteArray u = in.convert(QByteArray(1, char(b)), [&](QByteArray&, const char*, size_t) -> size_t {
             undefined = true;
             return 1;
         });
-        if (undefined && out.isEmpty()) {
-            (*table)[size_t(b)] = 0xFFFD;
-        } else if (!undefined && out.size() == 2) {
-            (*table)[size_t(b)] = char16_t(uchar(out[0]) | (uchar(out[1]) << 8));
-            if (QChar::isSurrogate((*table)[size_t(b)])) single = false;
-        } else {
-            single = false;
+        if (undefined && u.isEmpty()) {
+            table->toUnicode[b] = 0xFFFD;
+            continue;
         }
+        if (undefined || u.size() != 2) return nullptr;
+        const char16_t c = char16_t(uchar(u[0]) | (uchar(u[1]) << 8));
+        if (QChar::isSurrogate(c) || (b < 0x80 && c != char16_t(b))) return nullptr;
+        table->toUnicode[b] = c;
     }
-    if (!single) return nullptr;
+    for (int b = 0x80; b < 256; ++b) {
+        const char16_t c = table->toUnicode[b];
+        if (c == 0xFFFD || table->fromUnicode.contains(c)) continue;
+        const QByteArray u(reinterpret_cast<const char*>(&c), 2);
+        bool bad = false;
+        const QByteArray back = out.convert(u, [&](QByteArray&, const char*, size_t) -> size_t {
+            bad = true;
+            return 2;
+        });
+        if (bad || back != QByteArray(1, char(b))) return nullptr;
+        table->fromUnicode.insert(c, char(b));
+    }
     return table;
-}
-
-// The table of a listed code page, made on first use and kept for the
-// process; none for a code page that goes through iconv.
-const ByteTable* ByteTableFor(const char* codepage)
-{
-    if (!IsTableCodePage(codepage)) return nullptr;
-    struct Entry {
-        std::string name;
-        std::unique_ptr<ByteTable> table;  // none: iconv could not make it
-    };
-    static std::mutex mutex;
-    static std::vector<Entry> tables;
-    const std::lock_guard<std::mutex> lock(mutex);
-    for (const Entry& e : tables)
-        if (strcasecmp(e.name.c_str(), codepage) == 0) return e.table.get();
-    tables.push_back(Entry{codepage, MakeByteTable(codepage)});
-    return tables.back().table.get();
 }
 
 } // namespace
 
+const SingleByteTable* singleByteTable(const char* codepage)
+{
+    // A file is read or written in one code page: the last one asked for
+    // is kept at hand without the lock.
+    thread_local std::string lastName;
+    thread_local const SingleByteTable* last = nullptr;
+    if (!lastName.empty() && strcasecmp(lastName.c_str(), codepage) == 0) return last;
+    const SingleByteTable* found = nullptr;
+    if (IsTableCodePage(codepage)) {
+        struct Entry {
+            std::string name;
+            std::unique_ptr<SingleByteTable> table;  // none: iconv could not make it
+        };
+        static std::mutex mutex;
+        static std::vector<Entry> tables;
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto it = std::find_if(tables.begin(), tables.end(),
+                               [&](const Entry& e) { return strcasecmp(e.name.c_str(), codepage) == 0; });
+        if (it == tables.end()) {
+            tables.push_back(Entry{codepage, MakeTable(codepage)});
+            it = tables.end() - 1;
+        }
+        found = it->table.get();
+    }
+    lastName = codepage;
+    last = found;
+    return found;
+}
+
+
 QByteArray toCodePage(const QString& text, const char* codepage)
 {
+    if (const SingleByteTable* table = singleByteTable(codepage)) {
+        QByteArray bytes;
+        bytes.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();) bytes += table->encode(text, i);
+        return bytes;
+    }
     Converter converter(codepage, "UTF-8");
     if (!converter.valid()) {
         qWarning("toCodePage: code page %s is not available", codepage);
@@ -158,11 +182,11 @@ QByteArray toCodePage(const QString& text, const char* codepage)
 
 QString fromCodePage(const QByteArray& bytes, const char* codepage)
 {
-    if (const ByteTable* table = ByteTableFor(codepage)) {
+    if (const SingleByteTable* table = singleByteTable(codepage)) {
         QString text(bytes.size(), Qt::Uninitialized);
         QChar* out = text.data();
         const char* in = bytes.constData();
-        for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar((*table)[uchar(in[i])]);
+        for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(table->toUnicode[uchar(in[i])]);
         return text;
     }
     Converter converter("UTF-8", codepage);

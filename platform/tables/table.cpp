@@ -227,97 +227,17 @@ bool isUtf8(const QString& codepage)
         || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
-// The characters of a code page of one byte per character whose first 128
-// bytes are ASCII: a table is read and written value by value, and asking
-// iconv for every value costs more than the rest of the work. Built once
-// per code page from iconv's own answers for each byte, so the results are
-// iconv's.
-struct SingleByteCodePage {
-    QChar toUnicode[256];
-    QHash<char16_t, char> fromUnicode;
-};
-
-const SingleByteCodePage* lookUpSingleByteCodePage(const QString& codepage)
+// Text fields in the common one-byte code pages go through the code page's
+// tables, without an iconv conversion per value.
+const dx::encoding::SingleByteTable* singleByteCodePage(const QString& codepage)
 {
-    static std::mutex mutex;
-    static std::map<QString, std::unique_ptr<SingleByteCodePage>> pages;
-    const QString name = codepage.toUpper();
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = pages.find(name);
-    if (found != pages.end())
-        return found->second.get();
-    std::unique_ptr<SingleByteCodePage> page;
-    static const QRegularExpression known(QStringLiteral(
-        "^CP(437|737|775|850|852|855|857|860|861|862|863|865|866|869|874|125[0-4]|1257)$"));
-    if (known.match(name).hasMatch()) {
-        page = std::make_unique<SingleByteCodePage>();
-        const QByteArray cp = name.toLatin1();
-        QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b)
-            all[b] = char(b);
-        // Byte by byte: a byte the code page lacks reads as U+FFFD.
-        for (int b = 0; b < 256 && page; ++b) {
-            const QString one = b == 0 ? QString(QChar(0))
-                                       : dx::encoding::fromCodePage(all.mid(b, 1), cp.constData());
-            if (one.size() != 1 || (b < 0x80 && one[0] != QChar(b)))
-                page.reset();
-            else
-                page->toUnicode[b] = one[0];
-        }
-        for (int b = 0x80; b < 256 && page; ++b) {
-            const QChar c = page->toUnicode[b];
-            if (c == QChar(0xFFFD))
-                continue;
-            if (dx::encoding::toCodePage(QString(c), cp.constData()) != all.mid(b, 1))
-                page.reset();
-            else if (!page->fromUnicode.contains(c.unicode()))
-                page->fromUnicode.insert(c.unicode(), char(b));
-        }
-    }
-    return pages.emplace(name, std::move(page)).first->second.get();
-}
-
-// The table of a code page, nullptr for one converted by iconv. A table is
-// read or written in one code page: the last one asked for is kept at hand.
-const SingleByteCodePage* singleByteCodePage(const QString& codepage)
-{
-    thread_local QString lastName;
-    thread_local const SingleByteCodePage* last = nullptr;
-    thread_local bool known = false;
-    if (!known || codepage != lastName) {
-        last = lookUpSingleByteCodePage(codepage);
-        lastName = codepage;
-        known = true;
-    }
-    return last;
-}
-
-// Puts a character of text into a one-byte code page: '?' for one the code
-// page lacks (one for a pair of surrogates). Advances i past it.
-char toSingleByte(const SingleByteCodePage& page, const QString& text, qsizetype& i)
-{
-    const char16_t c = text[i++].unicode();
-    if (c < 0x80)
-        return char(c);
-    const auto it = page.fromUnicode.constFind(c);
-    if (it != page.fromUnicode.constEnd())
-        return it.value();
-    if (QChar::isHighSurrogate(c) && i < text.size() && QChar::isLowSurrogate(text[i].unicode()))
-        ++i;
-    return '?';
+    return isUtf8(codepage) ? nullptr : dx::encoding::singleByteTable(codepage.toLatin1().constData());
 }
 
 QString decode(const QByteArray& bytes, const QString& codepage)
 {
     if (isUtf8(codepage))
         return QString::fromUtf8(bytes);
-    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
-        QString text(bytes.size(), Qt::Uninitialized);
-        QChar* out = text.data();
-        for (const char c : bytes)
-            *out++ = page->toUnicode[uchar(c)];
-        return text;
-    }
     return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
 }
 
@@ -325,15 +245,6 @@ QByteArray encode(const QString& text, const QString& codepage)
 {
     if (isUtf8(codepage))
         return text.toUtf8();
-    if (const SingleByteCodePage* page = singleByteCodePage(codepage)) {
-        // A character the code page lacks becomes '?', as iconv's
-        // conversion here makes it (one for a pair of surrogates too).
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (qsizetype i = 0; i < text.size();)
-            bytes += toSingleByte(*page, text, i);
-        return bytes;
-    }
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
@@ -747,7 +658,7 @@ struct TTable::Impl {
                              const QString& codepage, char* record)
     {
         const int n = int(type.size());
-        const SingleByteCodePage* page = isUtf8(codepage) ? nullptr : singleByteCodePage(codepage);
+        const dx::encoding::SingleByteTable* page = singleByteCodePage(codepage);
         int offset = 0;
         for (int i = 0; i < n; ++i) {
             const QVariant& v = row.values[i];
@@ -763,7 +674,7 @@ struct TTable::Impl {
                 const QString text = v.toString();
                 if (page) {
                     for (qsizetype at = 0, k = 0; at < text.size() && k < len[i];) {
-                        const char b = toSingleByte(*page, text, at);
+                        const char b = page->encode(text, at);
                         if (b == 0)
                             break;
                         p[k++] = b;
