@@ -161,8 +161,12 @@ TEST_P(SourceKind, OfFolderLayout)
     const TZjistenyZdroj found = DetectSourceKind(dir, false);
     EXPECT_EQ(found.kind, c.kind);
     EXPECT_EQ(found.messages.size(), c.messages) << found.messages.join(QLatin1Char('|')).toStdString();
-    if (c.kind == LHP160 || c.kind == vyr97 || c.kind == vyr98) EXPECT_EQ(found.lhcKod, c.lhcKod);
-    if (c.kind == DBlite) EXPECT_EQ(found.jmenoLite, QString::fromUtf8(c.jmenoLite));
+    if (c.kind == LHP160 || c.kind == vyr97 || c.kind == vyr98) {
+        EXPECT_EQ(found.lhcKod, c.lhcKod);
+    }
+    if (c.kind == DBlite) {
+        EXPECT_EQ(found.jmenoLite, QString::fromUtf8(c.jmenoLite));
+    }
 
     // The same through a path with "..", surrounding blanks and a trailing
     // separator.

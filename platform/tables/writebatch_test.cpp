@@ -522,7 +522,9 @@ KillRun runChild(const QString& dir, const char* killAt, int killIndex, qint64 k
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!run.killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!run.killed) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     return run;
 }
 
@@ -652,7 +654,9 @@ TEST(WriteBatch, DbaseTablesKeepTheirRecordNumbers)
     const bool gone[] = {true, false, false, false, true, false};
     for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(bool(DBFIsRecordDeleted(h, r)), gone[r]) << r;
-        if (!gone[r]) EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
+        if (!gone[r]) {
+            EXPECT_STREQ(DBFReadStringAttribute(h, r, 0), kods[r]) << r;
+        }
     }
     EXPECT_EQ(DBFReadIntegerAttribute(h, 1, 1), 20);
     DBFClose(h);

@@ -20,8 +20,6 @@ QString WithoutBlanks(QString t)
     return t;
 }
 
-QString Loose(const QString& t) { return t.trimmed().toUpper(); }
-
 TPorost* StandOf(TElement* record)
 {
     auto* f = dynamic_cast<TObecnyLesniPrvek*>(record);

@@ -450,8 +450,9 @@ TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
             EXPECT_EQ(GetBarva(Storey(odd.get()), QStringLiteral("TO_P_TAX")), clAqua);
         } else {
             std::function<void(TElement*)> none = [&](TElement* r) {
-                if (auto* f = dynamic_cast<TObecnyLesniPrvek*>(r))
+                if (auto* f = dynamic_cast<TObecnyLesniPrvek*>(r)) {
                     EXPECT_EQ(f->VlastnostiMN(), nullptr) << qPrintable(f->Name());
+                }
                 if (auto* o = dynamic_cast<TOwnerEntity*>(r))
                     for (int i = 0; i < o->Count(); ++i) none(o->Get(i));
             };

@@ -353,7 +353,9 @@ protected:
             } else {
                 EXPECT_GT(r->RId(), 0);
             }
-            if (parent) EXPECT_EQ(r->Vazba(), parent->RId());
+            if (parent) {
+                EXPECT_EQ(r->Vazba(), parent->RId());
+            }
             parent = r;
         }
         for (int i = 0; i < r->Count(); ++i)
