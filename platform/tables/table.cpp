@@ -1173,54 +1173,7 @@ struct TTable::Impl {
         std::vector<char> buf(recordSize);
         for (const Row* row : rows) {
             std::fill(buf.begin(), buf.end(), 0);
-            int offset = 0;
-            for (int i = 0; i < n; ++i) {
-                const QVariant& v = row->values[i];
-                char* p = buf.data() + offset;
-                offset += len[i];
-                if (!v.isValid() || v.isNull())
-                    continue;   // all zero bytes: null
-                switch (type[i]) {
-                case pxfAlpha: {
-                    QByteArray raw = encode(v.toString(), codepage);
-                    raw.truncate(len[i]);
-                    if (!raw.isEmpty())
-                        PX_put_data_alpha(px, p, len[i], raw.data());
-                    break;
-                }
-                case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
-                case pxfLong:
-                case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
-                case pxfNumber:
-                case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
-                case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
-                case pxfDate: {
-                    const QDate d = v.toDate();
-                    PX_put_data_long(px, p, 4,
-                                     int(PX_GregorianToSdn(d.year(), d.month(), d.day())
-                                         - kSdnOffset));
-                    break;
-                }
-                case pxfTime:
-                    PX_put_data_long(px, p, 4, v.toTime().msecsSinceStartOfDay());
-                    break;
-                case pxfTimestamp: {
-                    const QDateTime dt = v.toDateTime();
-                    const QDate d = dt.date();
-                    const double days =
-                        double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset);
-                    PX_put_data_double(px, p, 8,
-                                       days * kMsPerDay + dt.time().msecsSinceStartOfDay());
-                    break;
-                }
-                case pxfBCD: {
-                    QByteArray text = QByteArray::number(v.toDouble(), 'f', fdc[i]);
-                    PX_put_data_bcd(px, p, fdc[i], text.data());
-                    break;
-                }
-                default: break;
-                }
-            }
+            encodeRecord(px, *row, type, len, fdc, codepage, buf.data());
             if (PX_put_record(px, buf.data()) < 0)
                 fail(QStringLiteral("Cannot write to table '%1': %2").arg(file, g_pxError));
         }
