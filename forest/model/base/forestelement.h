@@ -376,7 +376,7 @@ public:
     // A set of many records finds a record by name through a hash of the
     // case-folded names (first match in set order, as the list scan would);
     // small sets scan. The children keep the index current (see SetName,
-    // AddOwner, RemoveOwner of TObecnyLesniPrvek, and of the colour marks);
+    // AddOwner, RemoveOwner of TObecnyLesniPrvek and of TSetMemberEntity);
     // a count that no longer matches (a child of a class that does not tell)
     // or a stale entry rebuilds it.
     TElement* FindElementName(const QString& name) override;
@@ -489,3 +489,16 @@ TJazyk ParseLanguageName(const QString& text);
 
 // Registers the classes of the forest roots in the script class registry.
 void RegisterForestBaseClasses();
+
+// An owner entity that is no forest record but may sit in a forest set (the
+// colour marks and column definitions of the records): it tells the sets
+// among its owners when it joins, leaves, is renamed or goes, so that their
+// name index stays current. Not a registered class; a class deriving from
+// it names TOwnerEntity as its registered base.
+class TSetMemberEntity : public TOwnerEntity {
+public:
+    ~TSetMemberEntity() override;
+    void SetName(const QString& name) override;
+    void AddOwner(TEntity* owner) override;
+    void RemoveOwner(TEntity* owner) override;
+};

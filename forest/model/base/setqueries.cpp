@@ -768,3 +768,28 @@ bool TLesniMnozina::ExistujePredchazejiciIndexHledaneHodnoty(const QString& SPro
         if (r.Text(Get(k)) == HlHodnota) return true;
     return false;
 }
+
+TSetMemberEntity::~TSetMemberEntity() { TLesniMnozina::ChildGoes(this); }
+
+void TSetMemberEntity::SetName(const QString& name)
+{
+    if (GetOwnersCount() == 0) {
+        TOwnerEntity::SetName(name);
+        return;
+    }
+    const QString old = GetName();
+    TOwnerEntity::SetName(name);
+    TLesniMnozina::ChildRenamed(this, old);
+}
+
+void TSetMemberEntity::AddOwner(TEntity* owner)
+{
+    TOwnerEntity::AddOwner(owner);
+    TLesniMnozina::ChildJoinedOwner(this, owner);
+}
+
+void TSetMemberEntity::RemoveOwner(TEntity* owner)
+{
+    TLesniMnozina::ChildLeavesOwner(this, owner);
+    TOwnerEntity::RemoveOwner(owner);
+}

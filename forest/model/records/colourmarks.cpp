@@ -70,31 +70,6 @@ bool IsRecomputableMarkColor(TColor c)
 
 KAVRA_IMPLEMENT(TVlastnosti, kUnit)
 
-TVlastnosti::~TVlastnosti() { TLesniMnozina::ChildGoes(this); }
-
-void TVlastnosti::SetName(const QString& name)
-{
-    if (GetOwnersCount() == 0) {
-        TOwnerEntity::SetName(name);
-        return;
-    }
-    const QString old = GetName();
-    TOwnerEntity::SetName(name);
-    TLesniMnozina::ChildRenamed(this, old);
-}
-
-void TVlastnosti::AddOwner(TEntity* owner)
-{
-    TOwnerEntity::AddOwner(owner);
-    TLesniMnozina::ChildJoinedOwner(this, owner);
-}
-
-void TVlastnosti::RemoveOwner(TEntity* owner)
-{
-    TLesniMnozina::ChildLeavesOwner(this, owner);
-    TOwnerEntity::RemoveOwner(owner);
-}
-
 void TVlastnosti::DescribeClass(TClassBuilder<TVlastnosti>& b)
 {
     b.readOnly("barva_cis", [](TVlastnosti* e) { return qint32(ColorToBarvaCode(e->barva)); }).never();
@@ -126,31 +101,6 @@ TVlastnosti* TVlastnostiMN::Mark(const QString& propertyName)
 // ---------------------------------------------------------------- column definitions
 
 KAVRA_IMPLEMENT(TVlastnostiSloupcu, kUnit)
-
-TVlastnostiSloupcu::~TVlastnostiSloupcu() { TLesniMnozina::ChildGoes(this); }
-
-void TVlastnostiSloupcu::SetName(const QString& name)
-{
-    if (GetOwnersCount() == 0) {
-        TOwnerEntity::SetName(name);
-        return;
-    }
-    const QString old = GetName();
-    TOwnerEntity::SetName(name);
-    TLesniMnozina::ChildRenamed(this, old);
-}
-
-void TVlastnostiSloupcu::AddOwner(TEntity* owner)
-{
-    TOwnerEntity::AddOwner(owner);
-    TLesniMnozina::ChildJoinedOwner(this, owner);
-}
-
-void TVlastnostiSloupcu::RemoveOwner(TEntity* owner)
-{
-    TLesniMnozina::ChildLeavesOwner(this, owner);
-    TOwnerEntity::RemoveOwner(owner);
-}
 
 void TVlastnostiSloupcu::DescribeClass(TClassBuilder<TVlastnostiSloupcu>& b)
 {

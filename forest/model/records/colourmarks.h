@@ -32,14 +32,10 @@ void SetSQLiteStorage(bool on);
 
 // The marks and column definitions live in sets found by name; they tell the
 // sets' name index when they join, leave, are renamed or go.
-class TVlastnosti : public TOwnerEntity {
+class TVlastnosti : public TSetMemberEntity {
     KAVRA_CLASS(TVlastnosti, TOwnerEntity)
 public:
-    ~TVlastnosti() override;
     static void DescribeClass(TClassBuilder<TVlastnosti>& b);
-    void SetName(const QString& name) override;
-    void AddOwner(TEntity* owner) override;
-    void RemoveOwner(TEntity* owner) override;
     TColor barva = clInfoBk;
     qint32 chyba = 0;
     qint32 Typ_Fontu = 0;
@@ -54,14 +50,10 @@ public:
     TVlastnosti* Mark(const QString& propertyName);
 };
 
-class TVlastnostiSloupcu : public TOwnerEntity {
+class TVlastnostiSloupcu : public TSetMemberEntity {
     KAVRA_CLASS(TVlastnostiSloupcu, TOwnerEntity)
 public:
-    ~TVlastnostiSloupcu() override;
     static void DescribeClass(TClassBuilder<TVlastnostiSloupcu>& b);
-    void SetName(const QString& name) override;
-    void AddOwner(TEntity* owner) override;
-    void RemoveOwner(TEntity* owner) override;
     QString FNadpis;
     QString FNazevProperty;
     qint32 FIndexVGridu = 0;
