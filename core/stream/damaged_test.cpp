@@ -485,7 +485,9 @@ TEST_F(DamagedFiles, ElementsOutsideTheRootAreFreedWhenOnlyTheRootIsTaken)
         auto root = Load(c.bytes(), "outside.kvr");
         EXPECT_EQ(root != nullptr, c.root) << c.what;
         EXPECT_EQ(TLiveProbe::Live, c.liveWithRoot) << c.what;
-        if (root && c.liveWithRoot) EXPECT_EQ(root->GetName(), QStringLiteral("root")) << c.what;
+        if (root && c.liveWithRoot) {
+            EXPECT_EQ(root->GetName(), QStringLiteral("root")) << c.what;
+        }
         root.reset();
         EXPECT_EQ(TLiveProbe::Live, 0) << c.what;
     }

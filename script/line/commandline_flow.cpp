@@ -244,7 +244,7 @@ bool TCommandLine::CheckFlow(int& index)
             return false;
         }
         const QString condition = line.mid(pos, then - pos);
-        TFlowInfo* fi = pushFlow(fi_IF);
+        pushFlow(fi_IF);
         const FlowMark mark = markTop();
         const bool ok = Process_IF(condition);
         if (TFlowInfo* still = stillTop(mark))

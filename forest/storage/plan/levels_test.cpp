@@ -11,10 +11,14 @@ TEST(PlanLevels, EveryRecordClassHasItsLevelAndEveryParentComesFirst)
     RegisterForestRecordClasses();
     for (int i = 0; i < static_cast<int>(TPlanLevel::Count); ++i) {
         const TPlanLevelInfo& l = PlanLevel(static_cast<TPlanLevel>(i));
-        if (l.parent != TPlanLevel::Count) EXPECT_LT(static_cast<int>(l.parent), i) << l.name;
+        if (l.parent != TPlanLevel::Count) {
+            EXPECT_LT(static_cast<int>(l.parent), i) << l.name;
+        }
         // No level's class is another level's: a record has one level.
         for (int j = 0; j < static_cast<int>(TPlanLevel::Count); ++j)
-            if (j != i) EXPECT_FALSE(l.cls()->InheritsFrom(PlanLevel(static_cast<TPlanLevel>(j)).cls())) << l.name;
+            if (j != i) {
+                EXPECT_FALSE(l.cls()->InheritsFrom(PlanLevel(static_cast<TPlanLevel>(j)).cls())) << l.name;
+            }
     }
     TDrevina species;
     TBezlesi land;
