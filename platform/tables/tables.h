@@ -149,6 +149,14 @@ private:
 
 class TDataSetPrivate;
 
+namespace detail {
+// One row as a dataset holds it (for the back ends).
+struct DataRow {
+    std::vector<QVariant> values;   // one per field
+    qint64 id = 0;                  // back-end row identity (record number, rowid)
+};
+} // namespace detail
+
 // The common dataset. Back ends derive from it; callers normally hold a
 // TDataSet& and need not know which back end stands behind it.
 //
@@ -399,10 +407,7 @@ protected:
     TDataSet();
 
     // ---- Back-end hooks ---------------------------------------------------
-    struct Row {
-        std::vector<QVariant> values;
-        qint64 id = 0;          // back-end row identity (record number, rowid)
-    };
+    using Row = detail::DataRow;
     // Opens the source: fills the field definitions, the rows and, when the
     // source has one, the primary index field list.
     virtual void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
@@ -512,20 +517,14 @@ protected:
     void DoDeleteTable() override;
 
 private:
-    // For RestructureTable: writes a whole Paradox table file (and its
-    // primary index beside it when primaryKeys > 0).
-    static void WriteParadox(const QString& file, const std::vector<TFieldDef>& fields,
-                             int primaryKeys, const QString& codepage, const QString& password,
-                             const QString& tableName,
-                             const std::vector<std::vector<QVariant>>& rows);
     // The password the open table was read with ("" for a plain table).
     QString OpenPassword() const;
     bool HasBlobFields() const;
 
+    // The file, its lock and sharing; the format's work goes to a back end
+    // (the Paradox or the dBase class, chosen on Open).
     struct Impl;
     std::unique_ptr<Impl> t;
-    friend struct TableBatchFile;
-    friend struct ParadoxWriterAccess;
 };
 
 // The session's table password list. Encrypted Paradox tables are opened
