@@ -7,6 +7,7 @@
 // primary-key order and a fresh primary index (.PX). An encrypted table,
 // whose blocks pxlib enciphers as it writes them, is written record by
 // record through pxlib instead.
+#include "platform/tables/paradoxformat.h"
 #include "platform/tables/tablefile_p.h"
 
 #include "platform/encoding/codepage.h"
@@ -89,8 +90,18 @@ struct PxDoc {
 
 QString codePageName(int number) { return number > 0 ? QStringLiteral("CP%1").arg(number) : QString(); }
 
-constexpr long kSdnOffset = 1721425;  // pxlib counts days from 1.1. of year 0
-constexpr double kMsPerDay = 86400000.0;
+using pxformat::kMsPerDay;
+using pxformat::kSdnOffset;
+
+// pxlib's names of the format's numbers are the layout's.
+static_assert(pxfFileTypIndexDB == pxformat::kKeyedTable && pxfFileTypPrimIndex == pxformat::kPrimaryIndex
+    && pxfFileTypNonIndexDB == pxformat::kTable);
+static_assert(pxfAlpha == pxformat::kAlpha && pxfDate == pxformat::kDate && pxfShort == pxformat::kShort
+    && pxfLong == pxformat::kLong && pxfCurrency == pxformat::kCurrency && pxfNumber == pxformat::kNumber
+    && pxfLogical == pxformat::kLogical && pxfMemoBLOb == pxformat::kMemo && pxfBLOb == pxformat::kBlob
+    && pxfFmtMemoBLOb == pxformat::kFormattedMemo && pxfOLE == pxformat::kOle
+    && pxfGraphic == pxformat::kGraphic && pxfTime == pxformat::kTime && pxfTimestamp == pxformat::kTimestamp
+    && pxfAutoInc == pxformat::kAutoInc && pxfBCD == pxformat::kBcd && pxfBytes == pxformat::kBytes);
 
 TFieldType paradoxType(char t)
 {
@@ -138,55 +149,28 @@ void paradoxFieldFor(const TFieldDef& def, char& type, int& len, int& fdc)
     case TFieldType::ftString:
     case TFieldType::ftUnknown:
         type = pxfAlpha;
-        len = def.Size > 0 ? std::min(def.Size, 255) : 255;
+        len = def.Size > 0 ? std::min(def.Size, pxformat::kMaxAlphaLength) : pxformat::kMaxAlphaLength;
         return;
-    case TFieldType::ftSmallint:
-        type = pxfShort;
-        len = 2;
-        return;
-    case TFieldType::ftInteger:
-        type = pxfLong;
-        len = 4;
-        return;
-    case TFieldType::ftAutoInc:
-        type = pxfAutoInc;
-        len = 4;
-        return;
+    case TFieldType::ftSmallint: type = pxfShort; break;
+    case TFieldType::ftInteger: type = pxfLong; break;
+    case TFieldType::ftAutoInc: type = pxfAutoInc; break;
     case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-        type = pxfNumber;
-        len = 8;
-        return;
-    case TFieldType::ftCurrency:
-        type = pxfCurrency;
-        len = 8;
-        return;
+    case TFieldType::ftFloat: type = pxfNumber; break;
+    case TFieldType::ftCurrency: type = pxfCurrency; break;
     case TFieldType::ftBCD:
         type = pxfBCD;
-        len = 17;
-        fdc = std::clamp(def.Size, 0, 32);
-        return;
-    case TFieldType::ftBoolean:
-        type = pxfLogical;
-        len = 1;
-        return;
-    case TFieldType::ftDate:
-        type = pxfDate;
-        len = 4;
-        return;
-    case TFieldType::ftTime:
-        type = pxfTime;
-        len = 4;
-        return;
-    case TFieldType::ftDateTime:
-        type = pxfTimestamp;
-        len = 8;
-        return;
+        fdc = std::clamp(def.Size, 0, pxformat::kMaxBcdDecimals);
+        break;
+    case TFieldType::ftBoolean: type = pxfLogical; break;
+    case TFieldType::ftDate: type = pxfDate; break;
+    case TFieldType::ftTime: type = pxfTime; break;
+    case TFieldType::ftDateTime: type = pxfTimestamp; break;
     case TFieldType::ftMemo:
     case TFieldType::ftBlob:
         fail(QStringLiteral("Field '%1': memo and BLOB fields cannot be written to Paradox tables")
                  .arg(def.Name));
     }
+    len = pxformat::fieldLength(type);
 }
 
 // Text fields in the common one-byte code pages go through the code page's
@@ -362,11 +346,11 @@ struct ParadoxWriter {
         ParadoxLayout layout;
         const pxhead_t* head = px->px_head;
         layout.recordSize = head->px_recordsize;
-        layout.blockSize = head->px_maxtablesize * 1024;
+        layout.blockSize = head->px_maxtablesize * 1024;  // KiB
         const int headerSize = head->px_headersize;
         doc.close();
         if (std::fflush(memoryFile.fp) != 0 || layout.recordSize <= 0
-            || layout.blockSize <= 6 + layout.recordSize || headerSize <= 0
+            || layout.blockSize <= pxformat::kBlockHeadSize + layout.recordSize || headerSize <= 0
             || size_t(headerSize) > memory.size())
             fail(QStringLiteral("Cannot create table '%1'").arg(file));
         layout.header = QByteArray(memory.data(), headerSize);
@@ -387,7 +371,7 @@ struct ParadoxWriter {
     // order, as pxlib fills them.
     static std::vector<int> filledBlocks(const ParadoxLayout& layout, qint64 count)
     {
-        const int perBlock = (layout.blockSize - 6) / layout.recordSize;
+        const int perBlock = (layout.blockSize - pxformat::kBlockHeadSize) / layout.recordSize;
         std::vector<int> blocks;
         for (qint64 left = count; left > 0; left -= perBlock)
             blocks.push_back(int(std::min<qint64>(perBlock, left)));
@@ -404,18 +388,18 @@ struct ParadoxWriter {
         const std::function<void(const char*, qint64)>& sink)
     {
         const qint64 blocks = qint64(inBlocks.size());
-        if (blocks > 0x7fff) return false;
+        if (blocks > pxformat::kMaxBlocks) return false;
         const qint64 count = std::accumulate(inBlocks.begin(), inBlocks.end(), qint64(0));
         QByteArray header = layout.header;
         char* data = header.data();
         // The header fields that change as records are added: records,
         // next, file, first, last and highest block.
-        putLe32(data + 0x06, count);
-        putLe16(data + 0x0A, int(blocks));
-        putLe16(data + 0x0C, int(blocks));
-        putLe16(data + 0x0E, blocks > 0 ? 1 : 0);
-        putLe16(data + 0x10, int(blocks));
-        putLe16(data + 0x3A, int(blocks));
+        putLe32(data + pxformat::kRecordCount, count);
+        putLe16(data + pxformat::kBlocksInUse, int(blocks));
+        putLe16(data + pxformat::kFileBlocks, int(blocks));
+        putLe16(data + pxformat::kFirstBlock, blocks > 0 ? 1 : 0);
+        putLe16(data + pxformat::kLastBlock, int(blocks));
+        putLe16(data + pxformat::kHighestBlock, int(blocks));
         sink(header.constData(), header.size());
         // About 256 KB of blocks at a time.
         const qint64 run = std::max<qint64>(1, (qint64(1) << 18) / layout.blockSize);
@@ -429,10 +413,10 @@ struct ParadoxWriter {
                 const int inBlock = inBlocks[size_t(b)];
                 // Block head: the next and the previous block (numbered from
                 // 1, 0 for none) and the bytes of the records after the first.
-                putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
-                putLe16(block + 2, int(b));
-                putLe16(block + 4, (inBlock - 1) * layout.recordSize);
-                char* p = block + 6;
+                putLe16(block + pxformat::kBlockNext, b + 1 < blocks ? int(b + 2) : 0);
+                putLe16(block + pxformat::kBlockPrevious, int(b));
+                putLe16(block + pxformat::kBlockLastRecord, (inBlock - 1) * layout.recordSize);
+                char* p = block + pxformat::kBlockHeadSize;
                 for (int r = 0; r < inBlock; ++r) record(next + r, p + qint64(r) * layout.recordSize);
                 next += inBlock;
             }
@@ -509,12 +493,12 @@ struct ParadoxWriter {
             });
         });
         // pxlib stamps the header of a table with the time of the write.
-        if (table.layout.header.size() >= 0x64)
-            putLe32(table.layout.header.data() + 0x60, qint64(std::time(nullptr)));
+        if (table.layout.header.size() >= pxformat::kUpdateTime + 4)
+            putLe32(table.layout.header.data() + pxformat::kUpdateTime, qint64(std::time(nullptr)));
         if (table.layout.recordSize != std::accumulate(table.len.begin(), table.len.end(), 0))
             return std::nullopt;
         table.inBlocks = filledBlocks(table.layout, rowCount);
-        if (table.inBlocks.size() > 0x7fff) return std::nullopt;
+        if (table.inBlocks.size() > size_t(pxformat::kMaxBlocks)) return std::nullopt;
         if (primaryKeys > 0) {
             table.index = primaryIndexFor(indexFile, table.inBlocks);
             if (table.index.isEmpty()) return std::nullopt;
@@ -616,8 +600,8 @@ struct ParadoxWriter {
                       PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
                   });
               });
-        if (layout.recordSize != 6) return QByteArray();
-        const int per = (layout.blockSize - 6) / layout.recordSize;
+        if (layout.recordSize != pxformat::kIndexEntrySize) return QByteArray();
+        const int per = (layout.blockSize - pxformat::kBlockHeadSize) / layout.recordSize;
         const int levels = per < blocks ? 2 : 1;
         // Entries: the upper level (when there is one) fills the first
         // index block, the entries of the data blocks start on the next.
@@ -639,25 +623,27 @@ struct ParadoxWriter {
         if (!encoder.px) return QByteArray();
         QByteArray image = layOutBlocksInMemory(layout, inBlocks, [&](qint64 i, char* p) {
             const auto& e = entries[size_t(i)];
-            for (int k = 0; k < 3; ++k) PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
+            for (int k = 0; k < 3; ++k)
+                PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
         });
         if (!image.isEmpty() && blocks > 0) {
             // The root block and the levels, set once an entry is written.
-            putLe16(image.data() + 0x1E, 1);
-            image[0x20] = char(levels);
+            putLe16(image.data() + pxformat::kIndexRoot, 1);
+            image[pxformat::kIndexLevels] = char(levels);
         }
         return image;
     }
 
     // The bytes a table of these rows can take at most: a header and
-    // blocks of 1 to 32 KB holding as many records as fit (6 bytes of each
-    // block are its own); 0 when there is no sensible bound.
+    // blocks of 1 to 32 KiB holding as many records as fit (each block's head
+    // is its own); 0 when there is no sensible bound.
     static qint64 paradoxSizeBound(int recordSize, qint64 rowCount)
     {
         if (recordSize <= 0) return 0;
         qint64 bound = 0;
-        for (qint64 block = 1024; block <= 32768; block *= 2) {
-            const qint64 perBlock = (block - 6) / recordSize;
+        for (qint64 block = pxformat::kMinBlockKib * 1024; block <= pxformat::kMaxBlockKib * 1024; block *= 2) {
+            const qint64 perBlock = (block - pxformat::kBlockHeadSize) / recordSize;
+            // The header is no larger than its 16-bit size says.
             if (perBlock > 0) bound = std::max(bound, 65536 + (rowCount / perBlock + 2) * block);
         }
         return bound;
@@ -986,7 +972,7 @@ private:
             // refused here.
             const auto* bcd = reinterpret_cast<const unsigned char*>(data);
             const bool negative = !(bcd[0] & 0x80);
-            bool valid = len == 17 && (bcd[0] & 0x3F) == m_pxFdc[i];
+            bool valid = len == pxformat::kBcdLength && (bcd[0] & 0x3F) == m_pxFdc[i];
             for (int b = 1; valid && b < len; ++b)
                 for (const int nibble : {bcd[b] >> 4, bcd[b] & 0x0F})
                     if ((negative ? 0x0F - nibble : nibble) > 9) valid = false;
