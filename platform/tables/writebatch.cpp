@@ -316,7 +316,7 @@ bool ownsBatch(const QString& dir)
 
 // Recovery with the folder lock already held: lockFd is the lock this
 // recovery took, -1 when this process's batch on the folder holds it.
-bool recoverLocked(const QString& dir, int lockFd)
+bool recoverLocked(const QString& dir, [[maybe_unused]] int lockFd)
 {
     assert(lockFd >= 0 || ownsBatch(dir));   // rule 6
     removeTree(dir + QLatin1Char('/') + kStaging);
