@@ -167,21 +167,28 @@ constexpr int fieldLength(int type)
     case kDate:
     case kLong:
     case kTime:
-    case kAutoInc: return 4;
-    case kShort: return 2;
+    case kAutoInc:
+        return 4;
+    case kShort:
+        return 2;
     case kCurrency:
     case kNumber:
-    case kTimestamp: return 8;
-    case kLogical: return 1;
-    case kBcd: return kBcdLength;
+    case kTimestamp:
+        return 8;
+    case kLogical:
+        return 1;
+    case kBcd:
+        return kBcdLength;
     case kAlpha:
     case kBytes:
     case kMemo:
     case kBlob:
     case kFormattedMemo:
     case kOle:
-    case kGraphic: return 0;
-    default: return -1;
+    case kGraphic:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -192,4 +199,4 @@ constexpr bool isBlobType(int type) { return type >= kMemo && type <= kGraphic; 
 constexpr long kSdnOffset = 1721425;
 constexpr double kMsPerDay = 86400000.0;
 
-} // namespace dx::tables::pxformat
+}  // namespace dx::tables::pxformat
