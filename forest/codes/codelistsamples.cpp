@@ -1,11 +1,9 @@
 #include "forest/codes/codelistsamples.h"
 
+#include "platform/tables/paradoxfill.h"
 #include "platform/tables/tables.h"
 
 #include <QDir>
-extern "C" {
-#include <paradox.h>
-}
 #include <QFile>
 #include <QFileInfo>
 
@@ -224,40 +222,22 @@ SampleTable LargeTable(int n)
 
 void WriteLargeParadoxCodeList(const QString& path, int n)
 {
-    // Written in one pass with pxlib: the table layer writes a Paradox file
-    // whole after every posted row, which is right for editing but makes
-    // 10^4 single inserts quadratic.
+    // Written in one pass: the table layer writes a Paradox file whole after
+    // every posted row, which is right for editing but makes 10^4 single
+    // inserts quadratic.
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
-    pxdoc_t* px = PX_new();
-    if (!px)
-        return;
-    auto* fields = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * 2, "fields"));
-    fields[0].px_fname = PX_strdup(px, "Kod");
-    fields[0].px_ftype = pxfAlpha;
-    fields[0].px_flen = 6;
-    fields[0].px_fdc = 0;
-    fields[1].px_fname = PX_strdup(px, "POPIS");
-    fields[1].px_ftype = pxfAlpha;
-    fields[1].px_flen = 40;
-    fields[1].px_fdc = 0;
-    if (PX_create_file(px, fields, 2, QFile::encodeName(path).constData(), pxfFileTypIndexDB) < 0) {
-        PX_delete(px);
-        return;
-    }
-    PX_set_value(px, "codepage", 1250);
-    PX_set_value(px, "numprimkeys", 1);
-    std::vector<char> record(size_t(PX_get_recordsize(px)));
-    for (int i = 1; i <= n; ++i) {
-        std::fill(record.begin(), record.end(), 0);
-        QByteArray kod = LargeCodeListKey(i).toLatin1();
-        QByteArray popis = QStringLiteral("Popis %1").arg(i).toLatin1();
-        PX_put_data_alpha(px, record.data(), 6, kod.data());
-        PX_put_data_alpha(px, record.data() + 6, 40, popis.data());
-        PX_put_record(px, record.data());
-    }
-    PX_close(px);
-    PX_delete(px);
+    const SampleTable sample = LargeTable(n);
+    TTable t;
+    t.SetDatabaseName(QFileInfo(path).path());
+    t.SetTableName(QFileInfo(path).fileName());
+    t.SetFieldDefs(sample.fields);
+    t.CreateTable({{QString(), sample.primaryKey, dx::tables::ixPrimary, QString()}});
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(sample.rows.size());
+    for (const QVariantList& row : sample.rows)
+        rows.emplace_back(row.begin(), row.end());
+    dx::tables::FillParadoxTable(t.FilePath(), rows);
 }
 
 void WriteLargeSqliteCodeList(const QString& databasePath, const QString& table, int n)

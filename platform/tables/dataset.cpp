@@ -5,7 +5,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <tuple>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace dx::tables {
@@ -97,11 +102,19 @@ public:
     bool linkHasRow = false;             // the master had a row at the last sync
     std::vector<QVariant> linkValues;    // its MasterFields values then
     std::vector<QVariant> oldLinkValues; // the ones before, while a sync compares
-    std::vector<QVariant> linkKey;       // linkValues as this dataset's key field types
+    mutable std::vector<QVariant> linkKey;  // linkValues as this dataset's key field types
 
-    // Events.
-    TDataSet::TDataSetNotifyEvent beforeEdit, afterEdit, beforeInsert, afterInsert, beforePost,
-        afterPost, beforeDelete, afterDelete;
+    // Events: per event the handler of its Set… function, then the added
+    // listeners in the order they were added. A listener's function is
+    // shared, so that it outlives its removal while it runs.
+    struct Listener {
+        TDataSet::TListenerId id = 0;
+        std::shared_ptr<const TDataSet::TDataSetNotifyEvent> handler;
+    };
+    static constexpr int kEventCount = int(TDataSet::TDataSetEvent::AfterDelete) + 1;
+    std::array<TDataSet::TDataSetNotifyEvent, kEventCount> handlers;
+    std::array<std::vector<Listener>, kEventCount> listeners;
+    TDataSet::TListenerId lastListenerId = 0;
 
     ~TDataSetPrivate()
     {
@@ -210,6 +223,7 @@ public:
             rangeLo = rangeHi = 0;
         }
         first();
+        assert(invariantsHold());
         notifyDetails();
     }
 
@@ -222,12 +236,26 @@ public:
             detail->syncToMaster();
     }
 
-    // Runs an event handler through a copy, so that it may replace itself.
-    void fire(const TDataSet::TDataSetNotifyEvent& handler)
+    // Runs the handler and the listeners of an event. The handler runs
+    // through a copy, so that it may replace itself; the listeners are taken
+    // as they are when the event starts, and one removed meanwhile (by
+    // itself or another) is skipped. An exception ends the event there.
+    void fire(TDataSet::TDataSetEvent event)
     {
-        if (handler) {
-            const TDataSet::TDataSetNotifyEvent copy = handler;
+        const auto e = size_t(event);
+        if (handlers[e]) {
+            const TDataSet::TDataSetNotifyEvent copy = handlers[e];
             copy(*q);
+        }
+        if (listeners[e].empty())
+            return;
+        const std::vector<Listener> snapshot = listeners[e];
+        for (const Listener& l : snapshot) {
+            const auto& now = listeners[e];
+            const bool still = std::any_of(now.begin(), now.end(),
+                                           [&](const Listener& x) { return x.id == l.id; });
+            if (still)
+                (*l.handler)(*q);
         }
     }
 
@@ -496,9 +524,11 @@ public:
         return it - order.begin();
     }
 
-    void computeRange()
+    // The slice of order the link and the applied range leave visible, as
+    // [first, second); hint is where the link's search starts (any hint
+    // gives the same answer).
+    std::pair<qint64, qint64> rangeBounds(qint64 hint) const
     {
-        rowsVersion = NextRowsVersion();
         qint64 lo = 0, hi = qint64(order.size());
         if (linked()) {
             // The link is a range of equal leading index fields. A master
@@ -520,7 +550,7 @@ public:
             if (!linkable) {
                 lo = hi = 0;
             } else {
-                lo = partitionFrom(rangeHi, [&](const Row* r) { return compareLink(r, n) < 0; });
+                lo = partitionFrom(hint, [&](const Row* r) { return compareLink(r, n) < 0; });
                 hi = partitionFrom(lo, [&](const Row* r) { return compareLink(r, n) <= 0; });
             }
         }
@@ -531,8 +561,103 @@ public:
             if (ne > 0)
                 hi = std::min(hi, lowerBound(rangeEnd, ne, !rangeEnd.exclusive));
         }
-        rangeLo = lo;
-        rangeHi = std::max(hi, lo);
+        return {lo, std::max(hi, lo)};
+    }
+
+    void computeRange()
+    {
+        rowsVersion = NextRowsVersion();
+        std::tie(rangeLo, rangeHi) = rangeBounds(rangeHi);
+    }
+
+    // ---- Invariants (see tables.h), checked by assert in the test build ----
+
+    // What the rows, their order and the range were when the invariants
+    // were last checked at this rows version: the same version must show
+    // the same (invariant 7).
+    quint64 checkedVersion = 0;
+    size_t checkedFingerprint = 0;
+
+    size_t rowsFingerprint() const
+    {
+        size_t h = size_t(rangeLo) * 31 + size_t(rangeHi);
+        for (const Row* r : order)
+            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(r->values) * 0x9e3779b97f4a7c15ULL))
+                * 0x100000001b3ULL;
+        return h;
+    }
+
+    // True when every invariant holds; a broken one is named on stderr (the
+    // assert that calls this then stops the test).
+    bool invariantsHold()
+    {
+        const auto broken = [](int number, const char* what) {
+            std::fprintf(stderr, "TDataSet invariant %d broken: %s\n", number, what);
+            return false;
+        };
+        if (!active) {
+            if (state != TDataSetState::dsInactive || !store.empty() || !order.empty())
+                return broken(1, "a closed dataset holds rows or a state");
+            return true;
+        }
+        if (state == TDataSetState::dsInactive)
+            return broken(1, "an open dataset is inactive");
+        // 2. The order holds every stored row once; every row has a value
+        //    per field and its own id.
+        if (order.size() != store.size())
+            return broken(2, "the order and the stored rows differ in number");
+        std::unordered_set<const Row*> stored;
+        std::unordered_set<qint64> ids;
+        stored.reserve(store.size());
+        ids.reserve(store.size());
+        for (const auto& r : store) {
+            if (r->values.size() != defs.size())
+                return broken(2, "a row has not one value per field");
+            if (!ids.insert(r->id).second)
+                return broken(2, "two rows have the same id");
+            stored.insert(r.get());
+        }
+        for (const Row* r : order)
+            if (!stored.erase(r))
+                return broken(2, "the order holds a row twice or one not stored");
+        // 3. The order is the current index's, ties by id.
+        for (size_t i = 1; i < order.size(); ++i)
+            if (!rowLess(order[i - 1], order[i]))
+                return broken(3, "the rows are out of the index's order");
+        // 4. The range is the slice the link and the applied range give.
+        if (rangeLo < 0 || rangeLo > rangeHi || rangeHi > qint64(order.size()))
+            return broken(4, "the range lies outside the rows");
+        std::pair<qint64, qint64> bounds{0, 0};
+        try {
+            bounds = rangeBounds(rangeLo);
+        } catch (const EDatabaseError&) {
+        }
+        if (bounds != std::pair<qint64, qint64>{rangeLo, rangeHi})
+            return broken(4, "the range is not the one its keys and the link give");
+        // 5. The cursor is on a row of the range, or nowhere without one.
+        if (visibleCount() == 0 ? (pos != -1 || !eof || !bof)
+                                : (pos < rangeLo || pos >= rangeHi))
+            return broken(5, "the cursor is outside the range");
+        // 6. The edit state matches its buffer and row.
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+            if (editBuffer.size() != defs.size())
+                return broken(6, "the edit buffer has not one value per field");
+            if ((state == TDataSetState::dsEdit) != (editRow != nullptr)
+                || (editRow && !ids.count(editRow->id)))
+                return broken(6, "the edited row is not a stored row");
+        } else if (editRow) {
+            return broken(6, "a row is edited outside dsEdit");
+        }
+        // 7. The rows version was given out, and while it stays the rows,
+        //    their values, order and range stay.
+        if (rowsVersion == 0 || rowsVersion > g_rowsVersions.load(std::memory_order_relaxed))
+            return broken(7, "the rows version was never given out");
+        const size_t fingerprint = rowsFingerprint();
+        if (rowsVersion == checkedVersion && fingerprint != checkedFingerprint)
+            return broken(7, "the rows changed under the same rows version");
+        checkedVersion = rowsVersion;
+        checkedFingerprint = fingerprint;
+        return true;
     }
 
     qint64 positionOf(const Row* row) const
@@ -572,6 +697,7 @@ public:
         } else {
             first();
         }
+        assert(invariantsHold());
     }
 
     void applyIndexSelection()
@@ -1007,6 +1133,7 @@ void TDataSet::Open()
         Close();
         throw;
     }
+    assert(d->invariantsHold());
 }
 
 void TDataSet::Close()
@@ -1391,6 +1518,7 @@ void TDataSet::ApplyRange()
     d->rangeApplied = true;
     d->computeRange();
     d->first();
+    assert(d->invariantsHold());
 }
 
 void TDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
@@ -1410,6 +1538,7 @@ void TDataSet::CancelRange()
     d->rangeApplied = false;
     d->computeRange();
     d->first();
+    assert(d->invariantsHold());
 }
 
 bool TDataSet::RangeApplied() const { return d->rangeApplied; }
@@ -1432,11 +1561,11 @@ void TDataSet::Edit()
         Insert();
         return;
     }
-    d->fire(d->beforeEdit);
+    d->fire(TDataSetEvent::BeforeEdit);
     d->editRow = r;
     d->editBuffer = r->values;
     d->state = TDataSetState::dsEdit;
-    d->fire(d->afterEdit);
+    d->fire(TDataSetEvent::AfterEdit);
 }
 
 void TDataSet::Insert()
@@ -1445,7 +1574,7 @@ void TDataSet::Insert()
     d->checkBrowseMode();
     if (!DoCanModify())
         fail(QStringLiteral("Cannot modify a read-only dataset"));
-    d->fire(d->beforeInsert);
+    d->fire(TDataSetEvent::BeforeInsert);
     d->editRow = nullptr;
     d->editBuffer.assign(d->defs.size(), QVariant());
     // A detail's new row belongs to the master's current row.
@@ -1460,7 +1589,7 @@ void TDataSet::Insert()
         }
     }
     d->state = TDataSetState::dsInsert;
-    d->fire(d->afterInsert);
+    d->fire(TDataSetEvent::AfterInsert);
 }
 
 void TDataSet::Append() { Insert(); }
@@ -1488,7 +1617,7 @@ void TDataSet::Post()
     FollowMaster follow{d.get()};
     // A handler may refuse the row by throwing: nothing is written and the
     // dataset stays in its edit state.
-    d->fire(d->beforePost);
+    d->fire(TDataSetEvent::BeforePost);
     if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
         return;   // the handler posted or cancelled the row itself
     for (size_t f = 0; f < d->defs.size(); ++f) {
@@ -1578,7 +1707,8 @@ void TDataSet::Post()
         d->reorderOne(r, oldPos);
     }
     d->editBuffer.clear();
-    d->fire(d->afterPost);
+    assert(d->invariantsHold());
+    d->fire(TDataSetEvent::AfterPost);
 }
 
 void TDataSet::Delete()
@@ -1595,7 +1725,7 @@ void TDataSet::Delete()
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (!d->currentRow())
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    d->fire(d->beforeDelete);
+    d->fire(TDataSetEvent::BeforeDelete);
     Row* r = d->currentRow();
     if (!r)
         fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
@@ -1636,7 +1766,8 @@ void TDataSet::Delete()
         d->pos = std::max(p, d->rangeLo);
         d->eof = d->bof = false;
     }
-    d->fire(d->afterDelete);
+    assert(d->invariantsHold());
+    d->fire(TDataSetEvent::AfterDelete);
 }
 
 void TDataSet::EmptyTable()
@@ -1657,6 +1788,7 @@ void TDataSet::EmptyTable()
     d->order.clear();
     d->computeRange();
     d->first();
+    assert(d->invariantsHold());
 }
 
 // ---- Table operations ---------------------------------------------------
@@ -1791,6 +1923,7 @@ void TDataSet::SetMasterSource(TDataSet* master)
             d->loadLinkValues();
         d->computeRange();
         d->first();
+        assert(d->invariantsHold());
         d->checkLink();
     }
 }
@@ -1809,20 +1942,68 @@ void TDataSet::SetMasterFields(const QString& fields)
             d->loadLinkValues();
         d->computeRange();
         d->first();
+        assert(d->invariantsHold());
         d->checkLink();
     }
 }
 
 // ---- Events -----------------------------------------------------------------
 
-void TDataSet::SetBeforeEdit(TDataSetNotifyEvent handler) { d->beforeEdit = std::move(handler); }
-void TDataSet::SetAfterEdit(TDataSetNotifyEvent handler) { d->afterEdit = std::move(handler); }
-void TDataSet::SetBeforeInsert(TDataSetNotifyEvent handler) { d->beforeInsert = std::move(handler); }
-void TDataSet::SetAfterInsert(TDataSetNotifyEvent handler) { d->afterInsert = std::move(handler); }
-void TDataSet::SetBeforePost(TDataSetNotifyEvent handler) { d->beforePost = std::move(handler); }
-void TDataSet::SetAfterPost(TDataSetNotifyEvent handler) { d->afterPost = std::move(handler); }
-void TDataSet::SetBeforeDelete(TDataSetNotifyEvent handler) { d->beforeDelete = std::move(handler); }
-void TDataSet::SetAfterDelete(TDataSetNotifyEvent handler) { d->afterDelete = std::move(handler); }
+void TDataSet::SetBeforeEdit(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::BeforeEdit)] = std::move(handler);
+}
+void TDataSet::SetAfterEdit(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::AfterEdit)] = std::move(handler);
+}
+void TDataSet::SetBeforeInsert(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::BeforeInsert)] = std::move(handler);
+}
+void TDataSet::SetAfterInsert(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::AfterInsert)] = std::move(handler);
+}
+void TDataSet::SetBeforePost(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::BeforePost)] = std::move(handler);
+}
+void TDataSet::SetAfterPost(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::AfterPost)] = std::move(handler);
+}
+void TDataSet::SetBeforeDelete(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::BeforeDelete)] = std::move(handler);
+}
+void TDataSet::SetAfterDelete(TDataSetNotifyEvent handler)
+{
+    d->handlers[size_t(TDataSetEvent::AfterDelete)] = std::move(handler);
+}
+
+TDataSet::TListenerId TDataSet::AddListener(TDataSetEvent event, TDataSetNotifyEvent listener)
+{
+    if (!listener)
+        return 0;
+    const TListenerId id = ++d->lastListenerId;
+    d->listeners[size_t(event)].push_back(
+        {id, std::make_shared<const TDataSetNotifyEvent>(std::move(listener))});
+    return id;
+}
+
+bool TDataSet::RemoveListener(TListenerId id)
+{
+    for (auto& list : d->listeners) {
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [id](const auto& l) { return l.id == id; });
+        if (it != list.end()) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 // ---- Sharing ------------------------------------------------------------------
 
@@ -1835,6 +2016,7 @@ void TDataSet::Refresh()
     else if (d->state == TDataSetState::dsSetKey)
         d->state = TDataSetState::dsBrowse;
     d->reload();
+    assert(d->invariantsHold());
 }
 
 void TDataSet::FlushBuffers()

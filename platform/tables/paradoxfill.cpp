@@ -5,6 +5,7 @@
 #include "platform/tables/paradoxfill.h"
 
 #include "platform/encoding/codepage.h"
+#include "platform/tables/paradoxformat.h"
 #include "platform/tables/tables_p.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ struct TLayoutField {
     TFieldDef def;
 };
 
-constexpr long kSdnOffset = 1721425;   // pxlib counts days from 1.1. of year 0
+using pxformat::kSdnOffset;
 
 TFieldType layoutType(char type, const QByteArray& name, const QString& path)
 {

@@ -1,10 +1,9 @@
-// TTable: Paradox tables through pxlib, dBase tables through shapelib.
+// TTable: one table file, Paradox or dBase, behind the common dataset.
 //
-// A table is read whole when it opens. A posted change to a Paradox table
-// rewrites the file (pxlib builds a new file in the same folder, whose bytes
-// then replace the old file's in place, so the lock on it stays valid); a
-// keyed table gets its rows in primary-key order and a fresh primary index
-// (.PX). Changes to a dBase table are written record by record.
+// The format's reading and writing is its back end's (paradoxtable.cpp,
+// dbasetable.cpp, chosen on Open by the file's type); this file holds what
+// every table file needs: the file found case-insensitively, its lock, and
+// its sharing.
 //
 // Several TTable objects may have one table open: each write raises a
 // number shared by the opens of that file in this process, and the others
@@ -16,47 +15,23 @@
 // not written: the TTable that made it becomes the holder of the file's
 // latest rows, and the other TTable objects on the file copy them from it
 // (instead of re-reading the file) before their next move. The batch writes
-// the holder's rows on Commit.
-#include "platform/tables/tables_p.h"
+// the holder's rows on Commit, in the back end's format.
+#include "platform/tables/tablefile_p.h"
 #include "platform/tables/writebatch.h"
 
 #include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
 
-#include <QDir>
-#include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
-
-extern "C" {
-#include <paradox.h>
-}
-#include <shapefil.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
-#include <array>
-#include <atomic>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
-#include <numeric>
-#include <optional>
-#include <set>
-
-// The checksum pxlib keeps in the header of an encrypted table; exported by
-// the library but not declared in its header.
-extern "C" long px_passwd_checksum(const char* password);
 
 namespace dx::tables {
 
@@ -83,176 +58,33 @@ void RemoveAllPasswords() { passwordList().clear(); }
 QStringList Passwords() { return passwordList(); }
 } // namespace Session
 
+// ---- Text in a table's code page ---------------------------------------------
+
 namespace {
-
-// A buffer pxlib allocated for a field's value. pxlib may hand one out even
-// when it reports the value as empty or bad, so it is freed whatever the
-// result.
-struct PxBuffer {
-    explicit PxBuffer(pxdoc_t* doc) : px(doc) {}
-    ~PxBuffer()
-    {
-        if (p) px->free(px, p);
-    }
-    PxBuffer(const PxBuffer&) = delete;
-    PxBuffer& operator=(const PxBuffer&) = delete;
-    pxdoc_t* px;
-    char* p = nullptr;
-};
-
-// Set while a test has tables written record by record through pxlib.
-thread_local bool t_writeByRecords = false;
-
-// pxlib reports through a callback; the last message explains a failure.
-thread_local QString g_pxError;
-
-void pxErrorHandler(pxdoc_t*, int, const char* msg, void*)
-{
-    g_pxError = QString::fromLocal8Bit(msg);
-}
-
-struct PxDoc {
-    pxdoc_t* px = nullptr;
-    bool closed = false;
-    PxDoc() : px(PX_new2(pxErrorHandler, nullptr, nullptr, nullptr)) {}
-    ~PxDoc()
-    {
-        if (px) {
-            close();
-            PX_delete(px);
-        }
-    }
-    void close()
-    {
-        if (px && !closed)
-            PX_close(px);
-        closed = true;
-    }
-    PxDoc(const PxDoc&) = delete;
-    PxDoc& operator=(const PxDoc&) = delete;
-};
-
-QString codePageName(int number)
-{
-    return number > 0 ? QStringLiteral("CP%1").arg(number) : QString();
-}
-
-constexpr long kSdnOffset = 1721425;   // pxlib counts days from 1.1. of year 0
-constexpr double kMsPerDay = 86400000.0;
-
-TFieldType paradoxType(char t)
-{
-    switch (t) {
-    case pxfAlpha: return TFieldType::ftString;
-    case pxfDate: return TFieldType::ftDate;
-    case pxfShort: return TFieldType::ftSmallint;
-    case pxfLong: return TFieldType::ftInteger;
-    case pxfCurrency: return TFieldType::ftCurrency;
-    case pxfNumber: return TFieldType::ftFloat;
-    case pxfLogical: return TFieldType::ftBoolean;
-    case pxfMemoBLOb:
-    case pxfFmtMemoBLOb: return TFieldType::ftMemo;
-    case pxfBLOb:
-    case pxfOLE:
-    case pxfGraphic:
-    case pxfBytes: return TFieldType::ftBlob;
-    case pxfTime: return TFieldType::ftTime;
-    case pxfTimestamp: return TFieldType::ftDateTime;
-    case pxfAutoInc: return TFieldType::ftAutoInc;
-    case pxfBCD: return TFieldType::ftBCD;
-    default: return TFieldType::ftUnknown;
-    }
-}
-
-// Paradox type and byte length for a field definition.
-void paradoxFieldFor(const TFieldDef& def, char& type, int& len, int& fdc)
-{
-    fdc = 0;
-    switch (def.DataType) {
-    case TFieldType::ftString:
-    case TFieldType::ftUnknown:
-        type = pxfAlpha;
-        len = def.Size > 0 ? std::min(def.Size, 255) : 255;
-        return;
-    case TFieldType::ftSmallint: type = pxfShort; len = 2; return;
-    case TFieldType::ftInteger: type = pxfLong; len = 4; return;
-    case TFieldType::ftAutoInc: type = pxfAutoInc; len = 4; return;
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat: type = pxfNumber; len = 8; return;
-    case TFieldType::ftCurrency: type = pxfCurrency; len = 8; return;
-    case TFieldType::ftBCD: type = pxfBCD; len = 17; fdc = std::clamp(def.Size, 0, 32); return;
-    case TFieldType::ftBoolean: type = pxfLogical; len = 1; return;
-    case TFieldType::ftDate: type = pxfDate; len = 4; return;
-    case TFieldType::ftTime: type = pxfTime; len = 4; return;
-    case TFieldType::ftDateTime: type = pxfTimestamp; len = 8; return;
-    case TFieldType::ftMemo:
-    case TFieldType::ftBlob:
-        fail(QStringLiteral("Field '%1': memo and BLOB fields cannot be written to Paradox tables")
-                 .arg(def.Name));
-    }
-}
-
-// The dBase code page named by a ".cpg" file or the language-driver byte.
-QString dbaseCodePage(const char* shapelibCodePage)
-{
-    if (!shapelibCodePage || !*shapelibCodePage)
-        return QString();
-    const QString cp = QString::fromLatin1(shapelibCodePage).trimmed().toUpper();
-    if (cp.startsWith(QLatin1String("LDID/"))) {
-        switch (cp.mid(5).toInt()) {
-        case 0xC8: return QStringLiteral("CP1250");
-        case 0x64: return QStringLiteral("CP852");
-        case 0x02: return QStringLiteral("CP850");
-        case 0x01: return QStringLiteral("CP437");
-        case 0x57:
-        case 0x03: return QStringLiteral("CP1252");
-        case 0xC9: return QStringLiteral("CP1251");
-        default: return QString();
-        }
-    }
-    bool isNumber = false;
-    const int n = cp.toInt(&isNumber);
-    if (isNumber)
-        return QStringLiteral("CP%1").arg(n);
-    if (cp.startsWith(QLatin1String("CP")) || cp.startsWith(QLatin1String("UTF")))
-        return cp;
-    if (cp.startsWith(QLatin1String("WINDOWS-")) || cp.startsWith(QLatin1String("ANSI ")))
-        return QStringLiteral("CP") + cp.section(QRegularExpression(QStringLiteral("[- ]")), 1);
-    return cp;
-}
-
 bool isUtf8(const QString& codepage)
 {
     return codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
         || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
+} // namespace
 
-// Text fields in the common one-byte code pages go through the code page's
-// tables, without an iconv conversion per value.
-const dx::encoding::SingleByteTable* singleByteCodePage(const QString& codepage)
-{
-    return isUtf8(codepage) ? nullptr : dx::encoding::singleByteTable(codepage.toLatin1().constData());
-}
-
-QString decode(const QByteArray& bytes, const QString& codepage)
-{
-    if (isUtf8(codepage))
-        return QString::fromUtf8(bytes);
-    return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
-}
-
-QByteArray encode(const QString& text, const QString& codepage)
+QByteArray detail::encodeText(const QString& text, const QString& codepage)
 {
     if (isUtf8(codepage))
         return text.toUtf8();
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
-// What tells a file's contents apart from what it held at another time.
-struct FileStamp {
-    qint64 inode = -1, size = -1, mtimeNs = -1;
-    bool operator==(const FileStamp&) const = default;
-};
+QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
+{
+    if (isUtf8(codepage))
+        return QString::fromUtf8(bytes);
+    return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
+}
+
+// ---- The open table file ---------------------------------------------------
+
+namespace detail {
 
 FileStamp fileStamp(const QString& path)
 {
@@ -265,16 +97,6 @@ FileStamp fileStamp(const QString& path)
     }
     return stamp;
 }
-
-// Tables open in this process, by canonical path: a write through one
-// TTable raises the number, and the others re-read before their next move.
-struct SharedTable {
-    std::atomic<quint64> generation{0};
-    // The file as this process last wrote it, holding the rows of that
-    // generation: an open that has seen them need not read it again.
-    quint64 writtenGeneration = 0;
-    FileStamp writtenStamp;
-};
 
 std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
 {
@@ -292,11 +114,126 @@ std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
     return shared;
 }
 
-} // namespace
+void TableFile::markSeen()
+{
+    if (shared)
+        seenGeneration = shared->generation.load();
+    seenStamp = fileStamp(path);
+}
+
+void TableFile::markWritten()
+{
+    seenStamp = fileStamp(path);
+    if (shared) {
+        seenGeneration = ++shared->generation;
+        shared->writtenGeneration = seenGeneration;
+        shared->writtenStamp = seenStamp;
+    }
+}
+
+void TableFile::markChangedInMemory()
+{
+    if (shared)
+        seenGeneration = ++shared->generation;
+}
+
+WriteBatchState* TableFile::batch() const
+{
+    return canonicalDir.isEmpty() ? nullptr : batchCovering(canonicalDir, fileName);
+}
+
+QString TableFile::siblingPath(const QString& suffix) const
+{
+    const QFileInfo fi(path);
+    return dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix);
+}
+
+// ---- A table file in a write batch -------------------------------------------
+
+TableBatchFile* TableBatchFile::find(const TableFile& file)
+{
+    WriteBatchState* batch = file.batch();
+    return batch ? static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)) : nullptr;
+}
+
+TableBatchFile& TableBatchFile::make(WriteBatchState* batch, const TableFile& file,
+                                     const TableBackend& backend)
+{
+    if (auto* existing = static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)))
+        return *existing;
+    std::unique_ptr<TableBatchFile> made = backend.newBatchFile();
+    made->m_shared = file.shared;
+    made->m_path = file.path;
+    return static_cast<TableBatchFile&>(addBatchedFile(batch, file.canonicalPath, std::move(made)));
+}
+
+std::vector<const DataRow*> TableBatchFile::rows(bool anyOrder) const
+{
+    if (m_owner)
+        return anyOrder ? m_owner->all() : m_owner->inPrimaryOrder();
+    std::vector<const DataRow*> out;
+    out.reserve(m_kept.size());
+    for (const DataRow& r : m_kept)
+        out.push_back(&r);
+    return out;
+}
+
+void TableBatchFile::copyRows(TableBackend& backend, std::vector<DataRow>& out) const
+{
+    const std::vector<const DataRow*> latest = rows(true);   // the open sorts them itself
+    out.clear();
+    out.reserve(latest.size());
+    for (const DataRow* r : latest) {
+        DataRow copy;
+        copy.values = r->values;
+        copy.id = backend.idOfCopy(*r);
+        out.push_back(std::move(copy));
+    }
+}
+
+void TableBatchFile::changedBy(const TableRows* rows)
+{
+    m_owner = rows;
+    m_kept.clear();
+}
+
+void TableBatchFile::keepRowsOf(const TableRows* rows)
+{
+    if (m_owner != rows)
+        return;
+    std::vector<DataRow> copy;
+    for (const DataRow* r : this->rows())
+        copy.push_back(*r);
+    m_owner = nullptr;
+    m_kept = std::move(copy);
+}
+
+void TableBatchFile::forget()
+{
+    m_owner = nullptr;
+    m_kept.clear();
+    if (m_shared)
+        ++m_shared->generation;
+}
+
+void TableBatchFile::committed()
+{
+    m_owner = nullptr;
+    m_kept.clear();
+    if (m_shared) {
+        // The opens that saw the latest rows have what is now on disk.
+        m_shared->writtenGeneration = m_shared->generation;
+        m_shared->writtenStamp = fileStamp(m_path);
+    }
+}
+
+} // namespace detail
 
 // ---- TTable -------------------------------------------------------------
 
 struct TTable::Impl {
+    explicit Impl(const TTable& table) : rows(table) {}
+
     QString databaseName;
     QString tableName;
     TTableType tableType = TTableType::ttDefault;
@@ -304,54 +241,21 @@ struct TTable::Impl {
     bool exclusive = false;
     QString defaultCodePage = QStringLiteral("CP1250");
 
-    // Open state.
-    QString path;
-    QString canonicalPath, canonicalDir, fileName;   // where write batches look the file up
-    QString codePage;
-    bool dbase = false;
+    // Open state: the file, its lock, and the format's back end.
+    detail::TableFile file;
+    std::unique_ptr<detail::TableBackend> backend;
     int lockFd = -1;
-    // Paradox: what a rewrite must keep.
-    std::vector<TFieldDef> fields;
-    std::vector<int> pxLen, pxFdc;
-    std::vector<char> pxType;
-    int primaryKeyCount = 0;
-    QString password;
-    bool hasBlobFields = false;
-    qint64 nextId = 1;
-    // Sharing: what this table last read or wrote.
-    std::shared_ptr<SharedTable> shared;
-    quint64 seenGeneration = 0;
-    FileStamp seenStamp;
 
-    // Called before reading the file and after writing it.
-    void markSeen()
-    {
-        if (shared)
-            seenGeneration = shared->generation.load();
-        seenStamp = fileStamp(path);
-    }
-    void markWritten()
-    {
-        seenStamp = fileStamp(path);
-        if (shared) {
-            seenGeneration = ++shared->generation;
-            shared->writtenGeneration = seenGeneration;
-            shared->writtenStamp = seenStamp;
+    // The dataset's rows, for the back end and the write batch.
+    struct Rows final : detail::TableRows {
+        explicit Rows(const TTable& t) : table(t) {}
+        std::vector<const Row*> all() const override { return table.AllRows(); }
+        std::vector<const Row*> inPrimaryOrder() const override
+        {
+            return table.AllRowsInPrimaryOrder();
         }
-    }
-    // A change held in memory by a write batch: the other opens of the
-    // file copy the rows before their next move.
-    void markChangedInMemory()
-    {
-        if (shared)
-            seenGeneration = ++shared->generation;
-    }
-
-    // The active write batch covering the file, or nullptr.
-    detail::WriteBatchState* batch() const
-    {
-        return canonicalDir.isEmpty() ? nullptr : detail::batchCovering(canonicalDir, fileName);
-    }
+        const TTable& table;
+    } rows;
 
     bool isDbase() const
     {
@@ -375,19 +279,25 @@ struct TTable::Impl {
         return dx::paths::resolve(name);
     }
 
+    // The pending state of the file in the batch, made on the first change.
+    detail::TableBatchFile& batchFile(detail::WriteBatchState* batch)
+    {
+        return detail::TableBatchFile::make(batch, file, *backend);
+    }
+
     void lock()
     {
-        lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        lockFd = ::open(QFile::encodeName(file.path).constData(), O_RDONLY | O_CLOEXEC);
         if (lockFd < 0)
-            fail(QStringLiteral("Table '%1' does not exist").arg(path));
+            fail(QStringLiteral("Table '%1' does not exist").arg(file.path));
         if (::flock(lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(lockFd);
             lockFd = -1;
             fail(exclusive
                      ? QStringLiteral("Table '%1' is in use by another user and cannot be "
-                                      "opened exclusively").arg(path)
+                                      "opened exclusively").arg(file.path)
                      : QStringLiteral("Table '%1' is opened exclusively by another user")
-                           .arg(path));
+                           .arg(file.path));
         }
     }
 
@@ -400,1236 +310,9 @@ struct TTable::Impl {
         }
     }
 
-    QString siblingPath(const QString& suffix) const
-    {
-        const QFileInfo fi(path);
-        return dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix);
-    }
-
-    // ---- Paradox reading --------------------------------------------
-
-    void openParadox(std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary,
-                     bool reload = false)
-    {
-        // pxlib trusts the header and the block chain; a damaged file is
-        // refused before it reads anything.
-        detail::checkParadoxFile(path);
-        PxDoc doc;
-        if (!doc.px)
-            fail(QStringLiteral("Out of memory"));
-        g_pxError.clear();
-        if (PX_open_file(doc.px, QFile::encodeName(path).constData()) < 0)
-            fail(QStringLiteral("Cannot open table '%1': %2").arg(path, g_pxError));
-        pxhead_t* head = doc.px->px_head;
-        if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)
-            fail(QStringLiteral("'%1' is not a Paradox table").arg(path));
-
-        password.clear();
-        if (head->px_encryption != 0) {
-            bool found = false;
-            for (const QString& pw : Session::Passwords()) {
-                const QByteArray raw = pw.toLatin1();
-                if (static_cast<unsigned long>(px_passwd_checksum(raw.constData()))
-                    == head->px_encryption) {
-                    password = pw;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                fail(QStringLiteral("Table '%1' is encrypted and no password fits").arg(path));
-        }
-
-        codePage = codePageName(head->px_doscodepage);
-        if (codePage.isEmpty())
-            codePage = defaultCodePage;
-        primaryKeyCount = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
-
-        const int n = PX_get_num_fields(doc.px);
-        pxfield_t* pf = PX_get_fields(doc.px);
-        fields.clear();
-        pxLen.clear();
-        pxFdc.clear();
-        pxType.clear();
-        hasBlobFields = false;
-        for (int i = 0; i < n; ++i) {
-            TFieldDef def;
-            def.Name = decode(QByteArray(pf[i].px_fname), codePage);
-            def.DataType = paradoxType(pf[i].px_ftype);
-            if (def.DataType == TFieldType::ftString)
-                def.Size = pf[i].px_flen;
-            else if (def.DataType == TFieldType::ftBCD)
-                def.Size = pf[i].px_fdc;
-            if (def.DataType == TFieldType::ftMemo || def.DataType == TFieldType::ftBlob)
-                hasBlobFields = true;
-            fields.push_back(def);
-            pxLen.push_back(pf[i].px_flen);
-            pxFdc.push_back(pf[i].px_fdc);
-            pxType.push_back(pf[i].px_ftype);
-        }
-        defs = fields;
-        QStringList pk;
-        for (int i = 0; i < primaryKeyCount && i < n; ++i)
-            pk << fields[i].Name;
-        primary = pk.join(QLatin1Char(';'));
-
-        if (hasBlobFields) {
-            const QString mb = siblingPath(QStringLiteral(".MB"));
-            if (QFileInfo::exists(mb))
-                PX_set_blob_file(doc.px, QFile::encodeName(mb).constData());
-        }
-
-        const int count = PX_get_num_records(doc.px);
-        std::vector<char> buf(PX_get_recordsize(doc.px) + 1);
-        rows.clear();
-        rows.reserve(count);
-        if (!reload)
-            nextId = 1;   // a re-read goes on counting: its ids are fresh ones
-        for (int r = 0; r < count; ++r) {
-            if (!PX_get_record(doc.px, r, buf.data()))
-                fail(QStringLiteral("Cannot read record %1 of '%2': %3")
-                         .arg(r).arg(path, g_pxError));
-            Row row;
-            row.id = nextId++;
-            row.values.resize(n);
-            int offset = 0;
-            for (int i = 0; i < n; ++i) {
-                row.values[i] = readParadoxValue(doc.px, buf.data() + offset, i);
-                offset += pxLen[i];
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-
-    QVariant readParadoxValue(pxdoc_t* px, char* data, int i)
-    {
-        const int len = pxLen[i];
-        // A field of zero bytes is null, whatever its type.
-        if (std::all_of(data, data + len, [](char c) { return c == 0; }))
-            return QVariant();
-        switch (pxType[i]) {
-        case pxfAlpha: {
-            PxBuffer value(px);
-            if (PX_get_data_alpha(px, data, len, &value.p) > 0 && value.p)
-                return decode(QByteArray(value.p), codePage);
-            return QVariant();
-        }
-        case pxfShort: {
-            short v = 0;
-            return PX_get_data_short(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
-        }
-        case pxfLong:
-        case pxfAutoInc: {
-            long v = 0;
-            return PX_get_data_long(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
-        }
-        case pxfNumber:
-        case pxfCurrency: {
-            double v = 0;
-            return PX_get_data_double(px, data, len, &v) > 0 ? QVariant(v) : QVariant();
-        }
-        case pxfLogical: {
-            char v = 0;
-            return PX_get_data_byte(px, data, len, &v) > 0 ? QVariant(v != 0) : QVariant();
-        }
-        case pxfDate: {
-            long v = 0;
-            if (PX_get_data_long(px, data, len, &v) <= 0)
-                return QVariant();
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(v + kSdnOffset, &y, &m, &d);
-            return QDate(y, m, d);
-        }
-        case pxfTime: {
-            long v = 0;
-            if (PX_get_data_long(px, data, len, &v) <= 0)
-                return QVariant();
-            return QTime::fromMSecsSinceStartOfDay(int(v));
-        }
-        case pxfTimestamp: {
-            double v = 0;
-            if (PX_get_data_double(px, data, len, &v) <= 0)
-                return QVariant();
-            // Milliseconds since year 0: a value past year 9999 (or not a
-            // number) is no timestamp, and its day count would not fit.
-            constexpr double kMaxDays = 3700000.0;
-            if (!std::isfinite(v) || std::fabs(v / kMsPerDay) > kMaxDays)
-                fail(QStringLiteral("Field '%1' of '%2' holds no valid timestamp")
-                         .arg(fields[i].Name, path));
-            const long days = long(v / kMsPerDay);
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
-            const int ms = int(v - double(days) * kMsPerDay);
-            return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
-        }
-        case pxfBCD: {
-            // Byte 0: sign (0x80 set: positive) and the count of decimals;
-            // then 32 digit nibbles, each complemented in a negative number.
-            // pxlib leaks its buffer on a count that differs from the
-            // field's and turns other nibbles into punctuation, so both are
-            // refused here.
-            const auto* bcd = reinterpret_cast<const unsigned char*>(data);
-            const bool negative = !(bcd[0] & 0x80);
-            bool valid = len == 17 && (bcd[0] & 0x3F) == pxFdc[i];
-            for (int b = 1; valid && b < len; ++b)
-                for (const int nibble : {bcd[b] >> 4, bcd[b] & 0x0F})
-                    if ((negative ? 0x0F - nibble : nibble) > 9) valid = false;
-            if (!valid)
-                fail(QStringLiteral("Field '%1' of '%2' holds no valid BCD number")
-                         .arg(fields[i].Name, path));
-            PxBuffer value(px);
-            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), pxFdc[i], &value.p) > 0
-                && value.p)
-                return QByteArray(value.p).toDouble();
-            return QVariant();
-        }
-        case pxfBytes: {
-            PxBuffer value(px);
-            if (PX_get_data_bytes(px, data, len, &value.p) > 0 && value.p)
-                return QByteArray(value.p, len);
-            return QVariant();
-        }
-        case pxfMemoBLOb:
-        case pxfFmtMemoBLOb:
-        case pxfBLOb:
-        case pxfOLE:
-        case pxfGraphic: {
-            PxBuffer value(px);
-            int mod = 0, size = 0;
-            const int rc = pxType[i] == pxfGraphic
-                ? PX_get_data_graphic(px, data, len, &mod, &size, &value.p)
-                : PX_get_data_blob(px, data, len, &mod, &size, &value.p);
-            if (rc > 0 && value.p) {
-                const QByteArray b(value.p, size);
-                if (pxType[i] == pxfMemoBLOb || pxType[i] == pxfFmtMemoBLOb)
-                    return decode(b, codePage);
-                return b;
-            }
-            return QVariant();
-        }
-        default:
-            return QVariant();
-        }
-    }
-
-    // ---- Paradox writing ----------------------------------------------
-
-    // Writes a complete table file with these fields and rows.
-    static void writeParadoxFile(const QString& file, const std::vector<TFieldDef>& defs,
-                                 int primaryKeys, const QString& codepage,
-                                 const QString& password, const QString& tableName,
-                                 const std::vector<const Row*>& rows)
-    {
-        // pxlib writes a record at a time and rewrites the file header after
-        // each (seconds for a table of 100,000 rows, even in memory). The
-        // table is laid out here block by block instead, with pxlib's own
-        // header and value encodings; an encrypted table, whose blocks pxlib
-        // enciphers as it writes them, still goes through pxlib.
-        if (password.isEmpty() && !t_writeByRecords
-            && writeParadoxBlocks(file, defs, primaryKeys, codepage, tableName, rows))
-            return;
-        writeParadoxFileByRecords(file, defs, primaryKeys, codepage, password, tableName, rows);
-    }
-
-    // The same file written record by record through pxlib (kept for
-    // encrypted tables, and to check the block writer against).
-    static void writeParadoxFileByRecords(const QString& file, const std::vector<TFieldDef>& defs,
-                                          int primaryKeys, const QString& codepage,
-                                          const QString& password, const QString& tableName,
-                                          const std::vector<const Row*>& rows)
-    {
-        // pxlib seeks, asks for the position and writes around every
-        // record, each a system call or two on a file (seconds for a table
-        // of 100,000 rows). The table is built in memory and written at
-        // once; should that fail, it is written by pxlib to the file.
-        try {
-            if (writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows,
-                                    true))
-                return;
-        } catch (const EDatabaseError&) {
-        }
-        writeParadoxFileVia(file, defs, primaryKeys, codepage, password, tableName, rows, false);
-    }
-
-    // Puts one row's values into a record of the table (the bytes zero
-    // before: a null field stays all zero), in pxlib's encodings.
-    static void encodeRecord(pxdoc_t* px, const Row& row, const std::vector<char>& type,
-                             const std::vector<int>& len, const std::vector<int>& fdc,
-                             const QString& codepage, char* record)
-    {
-        const int n = int(type.size());
-        const dx::encoding::SingleByteTable* page = singleByteCodePage(codepage);
-        int offset = 0;
-        for (int i = 0; i < n; ++i) {
-            const QVariant& v = row.values[i];
-            char* p = record + offset;
-            offset += len[i];
-            if (!v.isValid() || v.isNull())
-                continue;   // all zero bytes: null
-            switch (type[i]) {
-            case pxfAlpha: {
-                // As PX_put_data_alpha puts it: the bytes up to the first
-                // zero byte, at most the field's width (the record is zero
-                // before).
-                const QString text = v.toString();
-                if (page) {
-                    for (qsizetype at = 0, k = 0; at < text.size() && k < len[i];) {
-                        const char b = page->encode(text, at);
-                        if (b == 0)
-                            break;
-                        p[k++] = b;
-                    }
-                    break;
-                }
-                QByteArray raw = encode(text, codepage);
-                raw.truncate(len[i]);
-                if (!raw.isEmpty())
-                    PX_put_data_alpha(px, p, len[i], raw.data());
-                break;
-            }
-            case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
-            case pxfLong:
-            case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
-            case pxfNumber:
-            case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
-            case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
-            case pxfDate: {
-                const QDate d = v.toDate();
-                PX_put_data_long(px, p, 4,
-                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
-                break;
-            }
-            case pxfTime: PX_put_data_long(px, p, 4, v.toTime().msecsSinceStartOfDay()); break;
-            case pxfTimestamp: {
-                const QDateTime dt = v.toDateTime();
-                const QDate d = dt.date();
-                const double days =
-                    double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset);
-                PX_put_data_double(px, p, 8, days * kMsPerDay + dt.time().msecsSinceStartOfDay());
-                break;
-            }
-            case pxfBCD: {
-                QByteArray text = QByteArray::number(v.toDouble(), 'f', fdc[i]);
-                PX_put_data_bcd(px, p, fdc[i], text.data());
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-
-    // The layout pxlib gives a new file: its header bytes (written by
-    // pxlib for an empty file), record size and block size.
-    struct ParadoxLayout {
-        QByteArray header;
-        int recordSize = 0;
-        int blockSize = 0;
-    };
-
-    // The headers pxlib wrote last, by what they were made of: a table
-    // written again and again (the identifier counter, at every new row)
-    // does not have pxlib make its header every time.
-    static ParadoxLayout cachedHeader(const QByteArray& key,
-                                      const std::function<ParadoxLayout()>& make)
-    {
-        static std::mutex mutex;
-        static std::map<QByteArray, ParadoxLayout> cache;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            const auto it = cache.find(key);
-            if (it != cache.end())
-                return it->second;
-        }
-        ParadoxLayout layout = make();
-        std::lock_guard<std::mutex> lock(mutex);
-        if (cache.size() >= 64)
-            cache.clear();
-        cache.emplace(key, layout);
-        return layout;
-    }
-
-    // Lets pxlib write the header of an empty file of these fields (none
-    // for a primary index) into memory. configure sets the header's
-    // values before it is written.
-    static ParadoxLayout paradoxHeader(PxDoc& doc, pxfield_t* fields, int n, int fileType,
-                                       const QString& file,
-                                       const std::function<void(pxdoc_t*)>& configure)
-    {
-        pxdoc_t* px = doc.px;
-        // The header of a Paradox file takes at most a few blocks of 2 KB.
-        std::vector<char> memory(size_t(1) << 17);
-        struct MemoryFile {
-            FILE* fp = nullptr;
-            ~MemoryFile()
-            {
-                if (fp)
-                    std::fclose(fp);
-            }
-        } memoryFile;
-        memoryFile.fp = ::fmemopen(memory.data(), memory.size(), "w+");
-        if (!memoryFile.fp)
-            fail(QStringLiteral("Out of memory"));
-        g_pxError.clear();
-        if (PX_create_fp(px, fields, n, memoryFile.fp, fileType) < 0)
-            fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
-        if (configure)
-            configure(px);
-        ParadoxLayout layout;
-        const pxhead_t* head = px->px_head;
-        layout.recordSize = head->px_recordsize;
-        layout.blockSize = head->px_maxtablesize * 1024;
-        const int headerSize = head->px_headersize;
-        doc.close();
-        if (std::fflush(memoryFile.fp) != 0 || layout.recordSize <= 0
-            || layout.blockSize <= 6 + layout.recordSize || headerSize <= 0
-            || size_t(headerSize) > memory.size())
-            fail(QStringLiteral("Cannot create table '%1'").arg(file));
-        layout.header = QByteArray(memory.data(), headerSize);
-        return layout;
-    }
-
-    static void putLe16(char* p, int v)
-    {
-        p[0] = char(v & 0xff);
-        p[1] = char((v >> 8) & 0xff);
-    }
-    static void putLe32(char* p, qint64 v)
-    {
-        for (int i = 0; i < 4; ++i)
-            p[i] = char((v >> (8 * i)) & 0xff);
-    }
-
-    // The records in each block when count records fill the blocks in
-    // order, as pxlib fills them.
-    static std::vector<int> filledBlocks(const ParadoxLayout& layout, qint64 count)
-    {
-        const int perBlock = (layout.blockSize - 6) / layout.recordSize;
-        std::vector<int> blocks;
-        for (qint64 left = count; left > 0; left -= perBlock)
-            blocks.push_back(int(std::min<qint64>(perBlock, left)));
-        return blocks;
-    }
-
-    // Lays out a file whose blocks hold these numbers of records, and sets
-    // the header's counts as pxlib leaves them. record(i, p) writes record
-    // i (counted over all blocks) at p; sink(bytes, size) takes the file's
-    // bytes in order, a run of whole blocks at a time. Returns false, having
-    // given nothing, when the file needs more blocks than the format counts.
-    static bool layOutBlocks(const ParadoxLayout& layout, const std::vector<int>& inBlocks,
-                             const std::function<void(qint64, char*)>& record,
-                             const std::function<void(const char*, qint64)>& sink)
-    {
-        const qint64 blocks = qint64(inBlocks.size());
-        if (blocks > 0x7fff)
-            return false;
-        const qint64 count = std::accumulate(inBlocks.begin(), inBlocks.end(), qint64(0));
-        QByteArray header = layout.header;
-        char* data = header.data();
-        // The header fields that change as records are added: records,
-        // next, file, first, last and highest block.
-        putLe32(data + 0x06, count);
-        putLe16(data + 0x0A, int(blocks));
-        putLe16(data + 0x0C, int(blocks));
-        putLe16(data + 0x0E, blocks > 0 ? 1 : 0);
-        putLe16(data + 0x10, int(blocks));
-        putLe16(data + 0x3A, int(blocks));
-        sink(header.constData(), header.size());
-        // About 256 KB of blocks at a time.
-        const qint64 run = std::max<qint64>(1, (qint64(1) << 18) / layout.blockSize);
-        std::vector<char> buffer(size_t(std::min(run, std::max<qint64>(blocks, 1)) * layout.blockSize));
-        qint64 next = 0;
-        for (qint64 first = 0; first < blocks; first += run) {
-            const qint64 last = std::min(blocks, first + run);
-            std::memset(buffer.data(), 0, size_t((last - first) * layout.blockSize));
-            for (qint64 b = first; b < last; ++b) {
-                char* block = buffer.data() + (b - first) * layout.blockSize;
-                const int inBlock = inBlocks[size_t(b)];
-                // Block head: the next and the previous block (numbered from
-                // 1, 0 for none) and the bytes of the records after the first.
-                putLe16(block, b + 1 < blocks ? int(b + 2) : 0);
-                putLe16(block + 2, int(b));
-                putLe16(block + 4, (inBlock - 1) * layout.recordSize);
-                char* p = block + 6;
-                for (int r = 0; r < inBlock; ++r)
-                    record(next + r, p + qint64(r) * layout.recordSize);
-                next += inBlock;
-            }
-            sink(buffer.data(), (last - first) * layout.blockSize);
-        }
-        return true;
-    }
-
-    // The same, the file's bytes in memory (empty when it cannot be laid out).
-    static QByteArray layOutBlocksInMemory(const ParadoxLayout& layout,
-                                           const std::vector<int>& inBlocks,
-                                           const std::function<void(qint64, char*)>& record)
-    {
-        QByteArray image;
-        image.reserve(layout.header.size() + qint64(inBlocks.size()) * layout.blockSize);
-        if (!layOutBlocks(layout, inBlocks, record,
-                          [&](const char* bytes, qint64 size) { image.append(bytes, size); }))
-            return QByteArray();
-        return image;
-    }
-
-    // A table file ready to be laid out: pxlib's header, the records in
-    // each block, the fields' types and sizes, and the primary index
-    // (empty for a table without a key).
-    struct PreparedTable {
-        ParadoxLayout layout;
-        std::vector<int> inBlocks;
-        std::vector<char> type;
-        std::vector<int> len, fdc;
-        QByteArray index;
-    };
-
-    // Prepares a table of rowCount rows (its primary index, which pxlib
-    // names after indexFile, is made here). Returns nothing for a table
-    // pxlib cannot describe this way.
-    static std::optional<PreparedTable> prepareParadox(const QString& indexFile,
-                                                       const std::vector<TFieldDef>& defs,
-                                                       int primaryKeys, const QString& codepage,
-                                                       const QString& tableName, qint64 rowCount)
-    {
-        const int n = int(defs.size());
-        PreparedTable table;
-        table.type.resize(size_t(n));
-        table.len.resize(size_t(n));
-        table.fdc.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            paradoxFieldFor(defs[size_t(i)], table.type[size_t(i)], table.len[size_t(i)],
-                            table.fdc[size_t(i)]);
-        QByteArray key = QFile::encodeName(indexFile) + '\0' + codepage.toUtf8() + '\0'
-            + tableName.toUtf8() + '\0' + QByteArray::number(primaryKeys);
-        for (int i = 0; i < n; ++i)
-            key += '\0' + defs[size_t(i)].Name.toUtf8() + '\1'
-                + QByteArray::number(int(table.type[size_t(i)])) + ','
-                + QByteArray::number(table.len[size_t(i)]) + ','
-                + QByteArray::number(table.fdc[size_t(i)]);
-        table.layout = cachedHeader(key, [&]() -> ParadoxLayout {
-            PxDoc doc;
-            pxdoc_t* px = doc.px;
-            if (!px)
-                fail(QStringLiteral("Out of memory"));
-            // pxlib owns the field array and the names from here on.
-            auto* pf = static_cast<pxfield_t*>(
-                px->malloc(px, sizeof(pxfield_t) * size_t(std::max(n, 1)), "fields"));
-            for (int i = 0; i < n; ++i) {
-                const QByteArray name = encode(defs[size_t(i)].Name, codepage);
-                pf[i].px_fname = PX_strdup(px, name.constData());
-                pf[i].px_ftype = table.type[size_t(i)];
-                pf[i].px_flen = table.len[size_t(i)];
-                pf[i].px_fdc = table.fdc[size_t(i)];
-            }
-            const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-            return paradoxHeader(doc, pf, n, fileType, indexFile, [&](pxdoc_t* d) {
-                const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
-                if (cpNumber > 0)
-                    PX_set_value(d, "codepage", float(cpNumber));
-                if (primaryKeys > 0)
-                    PX_set_value(d, "numprimkeys", float(primaryKeys));
-                if (!tableName.isEmpty())
-                    PX_set_parameter(d, "tablename", encode(tableName, codepage).constData());
-            });
-        });
-        // pxlib stamps the header of a table with the time of the write.
-        if (table.layout.header.size() >= 0x64)
-            putLe32(table.layout.header.data() + 0x60, qint64(std::time(nullptr)));
-        if (table.layout.recordSize != std::accumulate(table.len.begin(), table.len.end(), 0))
-            return std::nullopt;
-        table.inBlocks = filledBlocks(table.layout, rowCount);
-        if (table.inBlocks.size() > 0x7fff)
-            return std::nullopt;
-        if (primaryKeys > 0) {
-            table.index = primaryIndexFor(indexFile, table.inBlocks);
-            if (table.index.isEmpty())
-                return std::nullopt;
-        }
-        return table;
-    }
-
-    // Gives the bytes of a prepared table of these rows to sink, in order.
-    static void layOutTable(const PreparedTable& table, const std::vector<const Row*>& rows,
-                            const QString& codepage,
-                            const std::function<void(const char*, qint64)>& sink)
-    {
-        // The value encoders need a document only to report through.
-        PxDoc encoder;
-        if (!encoder.px)
-            fail(QStringLiteral("Out of memory"));
-        const bool ok = layOutBlocks(
-            table.layout, table.inBlocks,
-            [&](qint64 i, char* p) {
-                encodeRecord(encoder.px, *rows[size_t(i)], table.type, table.len, table.fdc,
-                             codepage, p);
-            },
-            sink);
-        Q_ASSERT(ok);   // prepareParadox checked the number of blocks
-        (void)ok;
-    }
-
-    static void writeWhole(const QString& file, const QByteArray& bytes)
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(bytes) != bytes.size() || !out.flush())
-            fail(QStringLiteral("Cannot write '%1'").arg(file));
-    }
-
-    // A table file and its primary index (empty for a table without a key)
-    // as laid out in memory.
-    struct ParadoxImages {
-        QByteArray table, index;
-    };
-
-    // Lays out the table (and its primary index, which pxlib names after
-    // indexFile) in memory. Returns nothing for a table pxlib cannot
-    // describe this way.
-    static std::optional<ParadoxImages> paradoxImages(const QString& indexFile,
-                                                      const std::vector<TFieldDef>& defs,
-                                                      int primaryKeys, const QString& codepage,
-                                                      const QString& tableName,
-                                                      const std::vector<const Row*>& rows)
-    {
-        const auto table =
-            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
-        if (!table)
-            return std::nullopt;
-        ParadoxImages images;
-        images.table.reserve(table->layout.header.size()
-                             + qint64(table->inBlocks.size()) * table->layout.blockSize);
-        layOutTable(*table, rows, codepage,
-                    [&](const char* bytes, qint64 size) { images.table.append(bytes, size); });
-        images.index = table->index;
-        return images;
-    }
-
-    static QString indexFileOf(const QString& file)
-    {
-        const QFileInfo fi(file);
-        return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX");
-    }
-
-    // Writes the table (and its primary index) block by block, a run of
-    // blocks at a time. Returns false, having written nothing, for a table
-    // pxlib cannot describe this way.
-    static bool writeParadoxBlocks(const QString& file, const std::vector<TFieldDef>& defs,
-                                   int primaryKeys, const QString& codepage,
-                                   const QString& tableName, const std::vector<const Row*>& rows)
-    {
-        const QString indexFile = indexFileOf(file);
-        const auto table =
-            prepareParadox(indexFile, defs, primaryKeys, codepage, tableName, qint64(rows.size()));
-        if (!table)
-            return false;
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            fail(QStringLiteral("Cannot write '%1'").arg(file));
-        layOutTable(*table, rows, codepage, [&](const char* bytes, qint64 size) {
-            if (out.write(bytes, size) != size)
-                fail(QStringLiteral("Cannot write '%1'").arg(file));
-        });
-        if (!out.flush())
-            fail(QStringLiteral("Cannot write '%1'").arg(file));
-        out.close();
-        if (primaryKeys > 0)
-            writeWhole(indexFile, table->index);
-        return true;
-    }
-
-    // The primary index (.PX) of a table file as pxlib writes it: no key
-    // values, one entry per data block (its number, its records, 0), and
-    // when these fill more than one index block, a first block of entries
-    // for every index block. Empty when it cannot be laid out here.
-    static QByteArray primaryIndexFor(const QString& indexFile, const std::vector<int>& recordsIn)
-    {
-        const qint64 blocks = qint64(recordsIn.size());
-        const ParadoxLayout layout =
-            cachedHeader("index\0" + QFile::encodeName(indexFile), [&]() -> ParadoxLayout {
-                PxDoc doc;
-                if (!doc.px)
-                    fail(QStringLiteral("Out of memory"));
-                return paradoxHeader(
-                    doc, nullptr, 0, pxfFileTypPrimIndex, indexFile, [&](pxdoc_t* d) {
-                        // pxlib names an index it creates after its file.
-                        PX_set_parameter(d, "tablename", QFile::encodeName(indexFile).constData());
-                    });
-            });
-        if (layout.recordSize != 6)
-            return QByteArray();
-        const int per = (layout.blockSize - 6) / layout.recordSize;
-        const int levels = per < blocks ? 2 : 1;
-        // Entries: the upper level (when there is one) fills the first
-        // index block, the entries of the data blocks start on the next.
-        std::vector<std::array<int, 3>> entries;
-        std::vector<int> inBlocks;
-        if (levels == 2) {
-            for (qint64 first = 0, indexBlock = 2; first < blocks; first += per, ++indexBlock) {
-                int sum = 0;
-                for (qint64 b = first; b < std::min<qint64>(blocks, first + per); ++b)
-                    sum += recordsIn[size_t(b)];
-                entries.push_back({int(indexBlock), sum, 0});
-            }
-            if (int(entries.size()) > per)
-                return QByteArray();
-            inBlocks.push_back(int(entries.size()));
-        }
-        for (qint64 b = 0; b < blocks; ++b)
-            entries.push_back({int(b + 1), recordsIn[size_t(b)], 0});
-        for (int count : filledBlocks(layout, blocks))
-            inBlocks.push_back(count);
-        PxDoc encoder;
-        if (!encoder.px)
-            return QByteArray();
-        QByteArray image = layOutBlocksInMemory(layout, inBlocks, [&](qint64 i, char* p) {
-            const auto& e = entries[size_t(i)];
-            for (int k = 0; k < 3; ++k)
-                PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
-        });
-        if (!image.isEmpty() && blocks > 0) {
-            // The root block and the levels, set once an entry is written.
-            putLe16(image.data() + 0x1E, 1);
-            image[0x20] = char(levels);
-        }
-        return image;
-    }
-
-    // The bytes a table of these rows can take at most: a header and
-    // blocks of 1 to 32 KB holding as many records as fit (6 bytes of each
-    // block are its own); 0 when there is no sensible bound.
-    static qint64 paradoxSizeBound(int recordSize, qint64 rowCount)
-    {
-        if (recordSize <= 0)
-            return 0;
-        qint64 bound = 0;
-        for (qint64 block = 1024; block <= 32768; block *= 2) {
-            const qint64 perBlock = (block - 6) / recordSize;
-            if (perBlock > 0)
-                bound = std::max(bound, 65536 + (rowCount / perBlock + 2) * block);
-        }
-        return bound;
-    }
-
-    // inMemory: false when no bound on the size is known (nothing written).
-    static bool writeParadoxFileVia(const QString& file, const std::vector<TFieldDef>& defs,
-                                    int primaryKeys, const QString& codepage,
-                                    const QString& password, const QString& tableName,
-                                    const std::vector<const Row*>& rows, bool inMemory)
-    {
-        const int n = int(defs.size());
-        std::vector<char> type(n);
-        std::vector<int> len(n), fdc(n);
-        for (int i = 0; i < n; ++i)
-            paradoxFieldFor(defs[i], type[i], len[i], fdc[i]);
-        std::vector<char> memory;
-        struct MemoryFile {
-            FILE* fp = nullptr;
-            ~MemoryFile()
-            {
-                if (fp)
-                    std::fclose(fp);
-            }
-        } memoryFile;
-        if (inMemory) {
-            const qint64 bound =
-                paradoxSizeBound(std::accumulate(len.begin(), len.end(), 0), qint64(rows.size()));
-            if (bound <= 0 || bound > (qint64(1) << 31))
-                return false;
-            memory.resize(size_t(bound));
-            memoryFile.fp = ::fmemopen(memory.data(), memory.size(), "w+");
-            if (!memoryFile.fp)
-                return false;
-        }
-        PxDoc doc;
-        pxdoc_t* px = doc.px;
-        if (!px)
-            fail(QStringLiteral("Out of memory"));
-        // pxlib owns the field array and the names from here on.
-        auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * n, "fields"));
-        for (int i = 0; i < n; ++i) {
-            const QByteArray name = encode(defs[i].Name, codepage);
-            pf[i].px_fname = PX_strdup(px, name.constData());
-            pf[i].px_ftype = type[i];
-            pf[i].px_flen = len[i];
-            pf[i].px_fdc = fdc[i];
-        }
-        g_pxError.clear();
-        const int fileType = primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        if ((memoryFile.fp ? PX_create_fp(px, pf, n, memoryFile.fp, fileType)
-                           : PX_create_file(px, pf, n, QFile::encodeName(file).constData(), fileType))
-            < 0)
-            fail(QStringLiteral("Cannot create table '%1': %2").arg(file, g_pxError));
-        const int cpNumber = QString(codepage).remove(QLatin1String("CP")).toInt();
-        if (cpNumber > 0)
-            PX_set_value(px, "codepage", float(cpNumber));
-        if (primaryKeys > 0)
-            PX_set_value(px, "numprimkeys", float(primaryKeys));
-        if (!tableName.isEmpty())
-            PX_set_parameter(px, "tablename", encode(tableName, codepage).constData());
-        if (!password.isEmpty())
-            PX_set_parameter(px, "password", password.toLatin1().constData());
-
-        const int recordSize = PX_get_recordsize(px);
-        std::vector<char> buf(recordSize);
-        for (const Row* row : rows) {
-            std::fill(buf.begin(), buf.end(), 0);
-            encodeRecord(px, *row, type, len, fdc, codepage, buf.data());
-            if (PX_put_record(px, buf.data()) < 0)
-                fail(QStringLiteral("Cannot write to table '%1': %2").arg(file, g_pxError));
-        }
-        if (primaryKeys > 0) {
-            // The primary index beside the table (.PX), for other readers.
-            QFileInfo fi(file);
-            const QString pxFile = fi.path() + QLatin1Char('/') + fi.completeBaseName()
-                + QStringLiteral(".PX");
-            PxDoc index;
-            if (index.px
-                && PX_create_file(index.px, nullptr, 0, QFile::encodeName(pxFile).constData(),
-                                  pxfFileTypPrimIndex)
-                    >= 0)
-                PX_write_primary_index(px, index.px);
-        }
-        if (!memoryFile.fp)
-            return true;
-        // The header (written as the document closes) says how long the
-        // file is.
-        const pxhead_t* head = px->px_head;
-        const qint64 size = qint64(head->px_headersize)
-            + qint64(head->px_fileblocks) * head->px_maxtablesize * 1024;
-        doc.close();
-        if (std::fflush(memoryFile.fp) != 0 || size <= 0 || size > qint64(memory.size()))
-            fail(QStringLiteral("Cannot create table '%1'").arg(file));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(memory.data(), size) != size || !out.flush())
-            fail(QStringLiteral("Cannot write '%1'").arg(file));
-        return true;
-    }
-
-    void rewriteParadox(const std::vector<const Row*>& rows)
-    {
-        // Laid out in memory, the new contents go straight over the old.
-        if (password.isEmpty() && !t_writeByRecords) {
-            const QString indexPath = siblingPath(QStringLiteral(".PX"));
-            const auto images = paradoxImages(indexPath, fields, primaryKeyCount, codePage,
-                                              QFileInfo(path).completeBaseName(), rows);
-            if (images) {
-                writeInPlace(images->table, path);
-                if (primaryKeyCount > 0)
-                    writeInPlace(images->index, indexPath);
-                markWritten();
-                return;
-            }
-        }
-        const QFileInfo fi(path);
-        QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxtableXXXXXX.db"));
-        if (!tmp.open())
-            fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
-        const QString tmpPath = tmp.fileName();
-        tmp.close();
-        QFile::remove(tmpPath);
-        const QString tmpIndex =
-            QFileInfo(tmpPath).path() + QLatin1Char('/') + QFileInfo(tmpPath).completeBaseName()
-            + QStringLiteral(".PX");
-        struct Cleanup {
-            QString a, b;
-            ~Cleanup()
-            {
-                QFile::remove(a);
-                QFile::remove(b);
-            }
-        } cleanup{tmpPath, tmpIndex};
-        writeParadoxFile(tmpPath, fields, primaryKeyCount, codePage, password,
-                         fi.completeBaseName(), rows);
-        copyOver(tmpPath, path);
-        if (primaryKeyCount > 0 && QFileInfo::exists(tmpIndex)) {
-            QString target = siblingPath(QStringLiteral(".PX"));
-            copyOver(tmpIndex, target);
-        }
-        markWritten();
-    }
-
-    // Replaces a file's contents with these bytes in place (the inode, and
-    // so the lock on it, stays); creates the file when it is missing.
-    static void writeInPlace(const QByteArray& bytes, const QString& to)
-    {
-        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            fail(QStringLiteral("Cannot write '%1'").arg(to));
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const ssize_t w = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                break;
-            done += w;
-        }
-        const bool ok = done == bytes.size() && ::ftruncate(fd, off_t(bytes.size())) == 0;
-        ::close(fd);
-        if (!ok)
-            fail(QStringLiteral("Cannot write '%1'").arg(to));
-    }
-
-    // Replaces a file's contents in place (the inode, and so the lock on
-    // it, stays).
-    static void copyOver(const QString& from, const QString& to)
-    {
-        QFile src(from);
-        if (!src.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot read '%1'").arg(from));
-        const QByteArray bytes = src.readAll();
-        QFile dst(to);
-        if (!dst.open(QIODevice::ReadWrite) || !dst.resize(0) || dst.write(bytes) != bytes.size()
-            || !dst.flush())
-            fail(QStringLiteral("Cannot write '%1'").arg(to));
-    }
-
-    // ---- dBase ----------------------------------------------------------
-
-    void openDbase(std::vector<TFieldDef>& defs, std::vector<Row>& rows)
-    {
-        checkDbaseSize();
-        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
-        if (!h)
-            fail(QStringLiteral("Cannot open table '%1'").arg(path));
-        codePage = dbaseCodePage(DBFGetCodePage(h));
-        if (codePage.isEmpty())
-            codePage = defaultCodePage;
-        const int n = DBFGetFieldCount(h);
-        fields.clear();
-        for (int i = 0; i < n; ++i) {
-            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-            int width = 0, decimals = 0;
-            DBFGetFieldInfo(h, i, name, &width, &decimals);
-            TFieldDef def;
-            def.Name = decode(QByteArray(name), codePage);
-            switch (DBFGetNativeFieldType(h, i)) {
-            case 'N':
-            case 'F':
-                def.DataType = decimals > 0 ? TFieldType::ftFloat
-                                            : (width < 10 ? TFieldType::ftInteger
-                                                          : TFieldType::ftFloat);
-                break;
-            case 'L': def.DataType = TFieldType::ftBoolean; break;
-            case 'D': def.DataType = TFieldType::ftDate; break;
-            default:
-                def.DataType = TFieldType::ftString;
-                def.Size = width;
-                break;
-            }
-            fields.push_back(def);
-        }
-        defs = fields;
-        const int count = DBFGetRecordCount(h);
-        rows.clear();
-        for (int r = 0; r < count; ++r) {
-            // Loads the record; an unreadable one ends the table with an
-            // error rather than a row of nulls.
-            if (!DBFReadTuple(h, r)) {
-                DBFClose(h);
-                fail(QStringLiteral("Cannot read record %1 of '%2'").arg(r + 1).arg(path));
-            }
-            if (DBFIsRecordDeleted(h, r))
-                continue;
-            Row row;
-            row.id = r + 1;
-            row.values.resize(n);
-            for (int i = 0; i < n; ++i) {
-                if (DBFIsAttributeNULL(h, r, i))
-                    continue;
-                const char* raw = DBFReadStringAttribute(h, r, i);
-                if (!raw)
-                    continue;
-                const QString text = decode(QByteArray(raw), codePage);
-                try {
-                    if (fields[i].DataType == TFieldType::ftDate) {
-                        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd"));
-                        if (d.isValid())
-                            row.values[i] = d;
-                    } else
-                        row.values[i] = detail::coerce(text, fields[i]);
-                } catch (const EDatabaseError&) {
-                    row.values[i] = QVariant();   // an unreadable number reads as null
-                }
-            }
-            rows.push_back(std::move(row));
-        }
-        DBFClose(h);
-    }
-
-    // The header's record count must fit the file: header length + count *
-    // record length bytes (a trailing end-of-file mark 0x1A may follow).
-    // shapelib trusts the count and would invent rows past the end.
-    void checkDbaseSize() const
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot open table '%1'").arg(path));
-        const QByteArray head = f.read(12);
-        if (head.size() < 12)
-            fail(QStringLiteral("'%1' is not a valid dBase table: the header is cut short").arg(path));
-        const auto u16 = [&](int at) {
-            return qint64(quint8(head[at])) | (qint64(quint8(head[at + 1])) << 8);
-        };
-        // Read here rather than from shapelib, which drops the count's top bit.
-        const qint64 count = u16(4) | (u16(6) << 16);
-        const qint64 headerLength = u16(8), recordLength = u16(10);
-        const qint64 fileSize = f.size();
-        if (recordLength <= 0 || headerLength > fileSize)
-            fail(QStringLiteral("'%1' is not a valid dBase table: damaged header").arg(path));
-        const qint64 room = (fileSize - headerLength) / recordLength;
-        if (qint64(count) > room)
-            fail(QStringLiteral("'%1' is not a valid dBase table: the header counts %2 records, "
-                                "the file holds %3")
-                     .arg(path)
-                     .arg(count)
-                     .arg(room));
-    }
-
-    void writeDbaseRow(Row& row, bool inserted)
-    {
-        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb+");
-        if (!h)
-            fail(QStringLiteral("Cannot write to table '%1'").arg(path));
-        const int r = inserted ? DBFGetRecordCount(h) : int(row.id - 1);
-        const bool ok = writeDbaseValues(h, r, fields, codePage, row.values);
-        DBFClose(h);
-        markWritten();
-        if (!ok)
-            fail(QStringLiteral("Cannot write record %1 of '%2'").arg(r + 1).arg(path));
-        if (inserted)
-            row.id = r + 1;
-    }
-
-    // Writes the values into record r (0-based; r = the record count
-    // appends one); false when shapelib refuses a value.
-    static bool writeDbaseValues(DBFHandle h, int r, const std::vector<TFieldDef>& fields,
-                                 const QString& codePage, const std::vector<QVariant>& values)
-    {
-        bool ok = true;
-        for (int i = 0; i < int(fields.size()) && ok; ++i) {
-            const QVariant& v = i < int(values.size()) ? values[i] : QVariant();
-            if (!v.isValid() || v.isNull()) {
-                ok = DBFWriteNULLAttribute(h, r, i);
-                continue;
-            }
-            switch (fields[i].DataType) {
-            case TFieldType::ftInteger:
-                ok = DBFWriteIntegerAttribute(h, r, i, v.toInt());
-                break;
-            case TFieldType::ftFloat:
-                ok = DBFWriteDoubleAttribute(h, r, i, v.toDouble());
-                break;
-            case TFieldType::ftBoolean:
-                ok = DBFWriteLogicalAttribute(h, r, i, v.toBool() ? 'T' : 'F');
-                break;
-            case TFieldType::ftDate: {
-                // shapelib writes date fields from a number: yyyymmdd.
-                const QDate date = v.toDate();
-                ok = DBFWriteIntegerAttribute(h, r, i,
-                                              date.year() * 10000 + date.month() * 100 + date.day());
-                break;
-            }
-            default: {
-                const QByteArray s = encode(v.toString(), codePage);
-                ok = DBFWriteStringAttribute(h, r, i, s.constData());
-                break;
-            }
-            }
-        }
-        return ok;
-    }
-
-    void deleteDbaseRows(const std::vector<qint64>& ids)
-    {
-        DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb+");
-        if (!h)
-            fail(QStringLiteral("Cannot write to table '%1'").arg(path));
-        bool ok = true;
-        for (qint64 id : ids)
-            ok = DBFMarkRecordDeleted(h, int(id - 1), 1) && ok;
-        DBFClose(h);
-        markWritten();
-        if (!ok)
-            fail(QStringLiteral("Cannot delete from table '%1'").arg(path));
-    }
 };
 
-// ---- Write batches ------------------------------------------------------
-
-// A table file changed in a write batch. The TTable that made the last
-// change holds the file's latest rows (owner); when it closes, a copy of
-// them stays here. Commit writes them.
-struct TableBatchFile final : detail::BatchedFile {
-    using Row = TTable::Row;
-
-    std::shared_ptr<SharedTable> shared;
-    QString path, pxPath;
-    bool dbase = false;
-    // What writing the file takes (as in TTable::Impl).
-    std::vector<TFieldDef> fields;
-    int primaryKeyCount = 0;
-    QString codePage, password, tableName;
-
-    const TTable* owner = nullptr;
-    std::vector<Row> kept;
-    // dBase: rows keep their record numbers as ids; new rows are numbered
-    // on from the file's records.
-    qint64 fileRecords = 0, nextRecord = 1, emptiedUpTo = 0;
-    std::set<qint64> written, deleted;
-
-    // The state of the table's file in the batch covering it, made on the
-    // first change; nullptr without a batch.
-    static TableBatchFile* find(const TTable::Impl& t)
-    {
-        detail::WriteBatchState* batch = t.batch();
-        return batch ? static_cast<TableBatchFile*>(detail::batchedFile(batch, t.canonicalPath))
-                     : nullptr;
-    }
-
-    static TableBatchFile& make(detail::WriteBatchState* batch, const TTable::Impl& t)
-    {
-        if (auto* existing = static_cast<TableBatchFile*>(detail::batchedFile(batch, t.canonicalPath)))
-            return *existing;
-        auto file = std::make_unique<TableBatchFile>();
-        file->shared = t.shared;
-        file->path = t.path;
-        file->dbase = t.dbase;
-        file->fields = t.fields;
-        file->primaryKeyCount = t.primaryKeyCount;
-        file->codePage = t.codePage;
-        file->password = t.password;
-        file->tableName = QFileInfo(t.path).completeBaseName();
-        if (t.dbase) {
-            DBFHandle h = DBFOpen(QFile::encodeName(t.path).constData(), "rb");
-            if (!h)
-                fail(QStringLiteral("Cannot open table '%1'").arg(t.path));
-            file->fileRecords = DBFGetRecordCount(h);
-            DBFClose(h);
-            file->nextRecord = file->fileRecords + 1;
-        } else {
-            file->pxPath = t.siblingPath(QStringLiteral(".PX"));
-        }
-        return static_cast<TableBatchFile&>(
-            detail::addBatchedFile(batch, t.canonicalPath, std::move(file)));
-    }
-
-    // The latest rows, in primary-key order unless `anyOrder`.
-    std::vector<const Row*> rows(bool anyOrder = false) const
-    {
-        if (owner)
-            return anyOrder ? owner->AllRows() : owner->AllRowsInPrimaryOrder();
-        std::vector<const Row*> out;
-        out.reserve(kept.size());
-        for (const Row& r : kept)
-            out.push_back(&r);
-        return out;
-    }
-
-    // Copies the latest rows for an open of the file. Paradox rows get
-    // fresh ids of that open; dBase rows keep their record numbers.
-    void copyRows(TTable::Impl& t, std::vector<Row>& out) const
-    {
-        const std::vector<const Row*> latest = rows(true);   // the open sorts them itself
-        out.clear();
-        out.reserve(latest.size());
-        for (const Row* r : latest) {
-            Row copy;
-            copy.values = r->values;
-            copy.id = dbase ? r->id : t.nextId++;
-            out.push_back(std::move(copy));
-        }
-    }
-
-    void changedBy(const TTable* table)
-    {
-        owner = table;
-        kept.clear();
-    }
-
-    // The owner closes: its rows stay here.
-    void keepRowsOf(const TTable* table)
-    {
-        if (owner != table)
-            return;
-        std::vector<Row> copy;
-        for (const Row* r : rows())
-            copy.push_back(*r);
-        owner = nullptr;
-        kept = std::move(copy);
-    }
-
-    std::vector<std::pair<QString, QString>> writeNew(const QString& stagingDir,
-                                                      const QString& prefix) override
-    {
-        std::vector<std::pair<QString, QString>> out;
-        if (!dbase) {
-            const QString staged = stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".DB");
-            TTable::Impl::writeParadoxFile(staged, fields, primaryKeyCount, codePage, password,
-                                           tableName, rows());
-            out.emplace_back(path, staged);
-            const QString stagedIndex =
-                stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".PX");
-            if (primaryKeyCount > 0 && QFileInfo::exists(stagedIndex))
-                out.emplace_back(pxPath, stagedIndex);
-            return out;
-        }
-        const QString staged = stagingDir + QLatin1Char('/') + prefix + QStringLiteral(".DBF");
-        if (!QFile::copy(path, staged))
-            fail(QStringLiteral("Cannot write '%1'").arg(staged));
-        DBFHandle h = DBFOpen(QFile::encodeName(staged).constData(), "rb+");
-        if (!h)
-            fail(QStringLiteral("Cannot write '%1'").arg(staged));
-        std::map<qint64, const Row*> latest;
-        for (const Row* r : rows())
-            latest[r->id] = r;
-        const qint64 onDisk = DBFGetRecordCount(h);
-        const qint64 last = std::max(onDisk, nextRecord - 1);
-        bool ok = true;
-        for (qint64 id = 1; id <= last && ok; ++id) {
-            const int r = int(id - 1);
-            const auto it = latest.find(id);
-            if (it != latest.end()) {
-                if (id > onDisk || written.count(id))
-                    ok = TTable::Impl::writeDbaseValues(h, r, fields, codePage, it->second->values);
-            } else if (id > onDisk) {
-                // A row added and deleted again in the batch: its number
-                // stays taken, so the rows after it keep theirs.
-                ok = TTable::Impl::writeDbaseValues(h, r, fields, codePage, {})
-                    && DBFMarkRecordDeleted(h, r, 1);
-            } else if ((deleted.count(id) || id <= emptiedUpTo) && !DBFIsRecordDeleted(h, r)) {
-                ok = DBFMarkRecordDeleted(h, r, 1);
-            }
-        }
-        DBFClose(h);
-        if (!ok)
-            fail(QStringLiteral("Cannot write '%1'").arg(staged));
-        out.emplace_back(path, staged);
-        return out;
-    }
-
-    void forget() override
-    {
-        owner = nullptr;
-        kept.clear();
-        if (shared)
-            ++shared->generation;
-    }
-
-    void committed() override
-    {
-        owner = nullptr;
-        kept.clear();
-        if (shared) {
-            // The opens that saw the latest rows have what is now on disk.
-            shared->writtenGeneration = shared->generation;
-            shared->writtenStamp = fileStamp(path);
-        }
-    }
-};
-
-TTable::TTable() : t(std::make_unique<Impl>()) {}
+TTable::TTable() : t(std::make_unique<Impl>(*this)) {}
 
 TTable::~TTable()
 {
@@ -1654,7 +337,7 @@ void TTable::SetTableType(TTableType type)
     CheckInactive("SetTableType");
     t->tableType = type;
 }
-QString TTable::FilePath() const { return Active() ? t->path : t->filePath(); }
+QString TTable::FilePath() const { return Active() ? t->file.path : t->filePath(); }
 bool TTable::ReadOnly() const { return t->readOnly; }
 void TTable::SetReadOnly(bool readOnly)
 {
@@ -1669,36 +352,35 @@ void TTable::SetExclusive(bool exclusive)
 }
 QString TTable::DefaultCodePage() const { return t->defaultCodePage; }
 void TTable::SetDefaultCodePage(const QString& codepage) { t->defaultCodePage = codepage; }
-QString TTable::CodePage() const { return t->codePage; }
+QString TTable::CodePage() const { return t->file.codePage; }
 
 void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primary)
 {
     if (t->tableName.isEmpty())
         fail(QStringLiteral("No table name"));
-    t->path = t->filePath();
-    t->dbase = t->isDbase();
-    if (!QFileInfo(t->path).isFile())
-        fail(QStringLiteral("Table '%1' does not exist").arg(t->path));
-    t->canonicalPath = QFileInfo(t->path).canonicalFilePath();
-    t->canonicalDir = QFileInfo(t->canonicalPath).path();
-    t->fileName = QFileInfo(t->canonicalPath).fileName();
+    detail::TableFile& file = t->file;
+    file = detail::TableFile();
+    file.path = t->filePath();
+    file.defaultCodePage = t->defaultCodePage;
+    if (!QFileInfo(file.path).isFile())
+        fail(QStringLiteral("Table '%1' does not exist").arg(file.path));
+    file.canonicalPath = QFileInfo(file.path).canonicalFilePath();
+    file.canonicalDir = QFileInfo(file.canonicalPath).path();
+    file.fileName = QFileInfo(file.canonicalPath).fileName();
     // A save that was cut short leaves the tables of the folder half
     // written: the originals go back first.
-    detail::recoverIfInterrupted(t->canonicalDir);
+    detail::recoverIfInterrupted(file.canonicalDir);
     t->lock();
     try {
-        t->shared = sharedTableFor(t->path);
-        t->markSeen();
-        if (t->dbase) {
-            t->openDbase(fields, rows);
-            primary.clear();
-        } else {
-            t->openParadox(fields, rows, primary);
-        }
+        t->backend = t->isDbase() ? detail::makeDbaseTable(file) : detail::makeParadoxTable(file);
+        file.shared = detail::sharedTableFor(file.path);
+        file.markSeen();
+        t->backend->read(fields, rows, primary, false);
         // Rows changed in a write batch are read from memory.
-        if (const TableBatchFile* pending = TableBatchFile::find(*t))
-            pending->copyRows(*t, rows);
+        if (const detail::TableBatchFile* pending = detail::TableBatchFile::find(file))
+            pending->copyRows(*t->backend, rows);
     } catch (...) {
+        t->backend.reset();
         t->unlock();
         throw;
     }
@@ -1706,221 +388,117 @@ void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
 
 void TTable::DoClose()
 {
-    if (TableBatchFile* pending = TableBatchFile::find(*t))
-        pending->keepRowsOf(this);
+    if (detail::TableBatchFile* pending = detail::TableBatchFile::find(t->file))
+        pending->keepRowsOf(&t->rows);
     t->unlock();
-    t->shared.reset();
+    t->file.shared.reset();
+    t->backend.reset();
 }
 
 void TTable::DoReload(std::vector<Row>& rows)
 {
-    t->markSeen();
-    if (const TableBatchFile* pending = TableBatchFile::find(*t)) {
-        pending->copyRows(*t, rows);
+    t->file.markSeen();
+    if (const detail::TableBatchFile* pending = detail::TableBatchFile::find(t->file)) {
+        pending->copyRows(*t->backend, rows);
         return;
     }
     std::vector<TFieldDef> fields;
     QString primary;
-    if (t->dbase)
-        t->openDbase(fields, rows);
-    else
-        t->openParadox(fields, rows, primary, true);
+    t->backend->read(fields, rows, primary, true);
 }
 
 bool TTable::DoStableRowIds() const
 {
-    // dBase rows keep their record numbers; a Paradox rewrite renumbers.
-    return t->dbase;
+    return t->backend && t->backend->stableRowIds();
 }
 
 bool TTable::DoSourceChanged(bool beforeWrite) const
 {
-    if (t->shared && t->shared->generation.load(std::memory_order_relaxed) != t->seenGeneration)
+    const detail::TableFile& file = t->file;
+    if (file.shared && file.shared->generation.load(std::memory_order_relaxed) != file.seenGeneration)
         return true;
     if (!beforeWrite)
         return false;
-    const FileStamp now = fileStamp(t->path);
-    if (now == t->seenStamp)
+    const detail::FileStamp now = detail::fileStamp(file.path);
+    if (now == file.seenStamp)
         return false;
     // Written by this process since: unchanged when that write held the
     // rows this open has.
-    return !(t->shared && t->shared->writtenGeneration == t->seenGeneration
-             && now == t->shared->writtenStamp);
+    return !(file.shared && file.shared->writtenGeneration == file.seenGeneration
+             && now == file.shared->writtenStamp);
 }
 
 void TTable::DoFlush()
 {
-    if (t->batch())
+    if (t->file.batch())
         return;   // the batch's commit makes its changes durable
-    for (const QString& file : {t->path, t->dbase ? QString() : t->siblingPath(QStringLiteral(".PX"))}) {
-        if (file.isEmpty() || !QFileInfo::exists(file))
+    QStringList files{t->file.path};
+    if (t->backend)
+        files += t->backend->companionFiles();
+    for (const QString& f : files) {
+        if (f.isEmpty() || !QFileInfo::exists(f))
             continue;
         // The contents and what is needed to read them back (the size): a
         // table rewritten in place keeps its other metadata.
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
         const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
         if (!ok)
-            fail(QStringLiteral("Cannot save the changes of '%1'").arg(file));
+            fail(QStringLiteral("Cannot save the changes of '%1'").arg(f));
     }
 }
 
 bool TTable::DoCanModify() const
 {
-    if (t->readOnly)
+    if (t->readOnly || !t->backend || !t->backend->canModify())
         return false;
-    if (!t->dbase && t->hasBlobFields)
-        return false;   // pxlib cannot write memo/BLOB files back
-    if (!t->dbase) {
-        // A Paradox write builds the new file beside the table.
-        const QFileInfo dir(QFileInfo(t->path).path());
-        if (!dir.isWritable())
-            return false;
-    }
-    return QFileInfo(t->path).isWritable();
+    return QFileInfo(t->file.path).isWritable();
 }
 
-QString TTable::OpenPassword() const { return t->password; }
-bool TTable::HasBlobFields() const { return t->hasBlobFields; }
-
-void TTable::WriteParadox(const QString& file, const std::vector<TFieldDef>& fields,
-                          int primaryKeys, const QString& codepage, const QString& password,
-                          const QString& tableName,
-                          const std::vector<std::vector<QVariant>>& rows)
-{
-    std::vector<Row> owned(rows.size());
-    std::vector<const Row*> list;
-    list.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        owned[i].values = rows[i];
-        owned[i].values.resize(fields.size());
-        list.push_back(&owned[i]);
-    }
-    Impl::writeParadoxFile(file, fields, primaryKeys, codepage, password, tableName, list);
-}
-
-// Lets the table layer's tests reach the writer's two ways.
-struct ParadoxWriterAccess {
-    static void write(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
-                      const QString& codepage, const QString& password, const QString& tableName,
-                      const std::vector<std::vector<QVariant>>& rows)
-    {
-        TTable::WriteParadox(file, fields, primaryKeys, codepage, password, tableName, rows);
-    }
-};
-
-QByteArray detail::encodeText(const QString& text, const QString& codepage)
-{
-    return encode(text, codepage);
-}
-
-QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
-{
-    return decode(bytes, codepage);
-}
-
-void detail::writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
-                                   int primaryKeys, const QString& codepage,
-                                   const QString& password, const QString& tableName,
-                                   const std::vector<std::vector<QVariant>>& rows)
-{
-    struct Restore {
-        ~Restore() { t_writeByRecords = false; }
-    } restore;
-    t_writeByRecords = true;
-    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
-}
-
-void detail::writeParadox(const QString& file, const std::vector<TFieldDef>& fields,
-                          int primaryKeys, const QString& codepage, const QString& password,
-                          const QString& tableName, const std::vector<std::vector<QVariant>>& rows)
-{
-    ParadoxWriterAccess::write(file, fields, primaryKeys, codepage, password, tableName, rows);
-}
+QString TTable::OpenPassword() const { return t->backend ? t->backend->password() : QString(); }
+bool TTable::HasBlobFields() const { return t->backend && t->backend->hasBlobFields(); }
 
 void TTable::DoPost(Row& row, bool inserted)
 {
     // A record without fields has nothing to write: a new one would not
     // reach the file (a damaged header ends the field list at once).
-    if (t->fields.empty())
+    if (t->file.fields.empty())
         fail(QStringLiteral("Table '%1' has no fields; no record can be written to it")
-                 .arg(t->path));
-    detail::WriteBatchState* batch = t->batch();
-    if (t->dbase) {
-        if (!batch) {
-            t->writeDbaseRow(row, inserted);
-            return;
-        }
-        TableBatchFile& pending = TableBatchFile::make(batch, *t);
-        if (inserted)
-            row.id = pending.nextRecord++;
-        pending.written.insert(row.id);
-        pending.changedBy(this);
-        t->markChangedInMemory();
+                 .arg(t->file.path));
+    t->backend->prepare(row, inserted, t->rows);
+    if (detail::WriteBatchState* batch = t->file.batch()) {
+        detail::TableBatchFile& pending = t->batchFile(batch);
+        pending.posted(row, inserted);
+        pending.changedBy(&t->rows);
+        t->file.markChangedInMemory();
         return;
     }
-    if (inserted) {
-        row.id = t->nextId++;
-        // Auto-increment fields: one above the largest value in the table.
-        for (size_t i = 0; i < t->fields.size(); ++i) {
-            if (t->fields[i].DataType != TFieldType::ftAutoInc)
-                continue;
-            const QVariant& v = row.values[i];
-            if (v.isValid() && !v.isNull())
-                continue;
-            int maxValue = 0;
-            for (const Row* r : AllRows())
-                if (r != &row)
-                    maxValue = std::max(maxValue, r->values[i].toInt());
-            row.values[i] = maxValue + 1;
-        }
-    }
-    if (batch) {
-        TableBatchFile::make(batch, *t).changedBy(this);
-        t->markChangedInMemory();
-        return;
-    }
-    t->rewriteParadox(AllRowsInPrimaryOrder());
+    t->backend->post(row, inserted, t->rows);
 }
 
 void TTable::DoDelete(const Row& row)
 {
-    if (detail::WriteBatchState* batch = t->batch()) {
-        TableBatchFile& pending = TableBatchFile::make(batch, *t);
-        pending.deleted.insert(row.id);
-        pending.changedBy(this);
-        t->markChangedInMemory();
+    if (detail::WriteBatchState* batch = t->file.batch()) {
+        detail::TableBatchFile& pending = t->batchFile(batch);
+        pending.deleted(row);
+        pending.changedBy(&t->rows);
+        t->file.markChangedInMemory();
         return;
     }
-    if (t->dbase)
-        t->deleteDbaseRows({row.id});
-    else
-        t->rewriteParadox(AllRowsInPrimaryOrder());
+    t->backend->remove(row, t->rows);
 }
 
 void TTable::DoEmpty()
 {
-    if (detail::WriteBatchState* batch = t->batch()) {
-        TableBatchFile& pending = TableBatchFile::make(batch, *t);
-        pending.emptiedUpTo = pending.nextRecord - 1;
-        pending.changedBy(this);
-        t->markChangedInMemory();
+    if (detail::WriteBatchState* batch = t->file.batch()) {
+        detail::TableBatchFile& pending = t->batchFile(batch);
+        pending.emptied();
+        pending.changedBy(&t->rows);
+        t->file.markChangedInMemory();
         return;
     }
-    if (t->dbase) {
-        DBFHandle h = DBFOpen(QFile::encodeName(t->path).constData(), "rb");
-        if (!h)
-            fail(QStringLiteral("Cannot open table '%1'").arg(t->path));
-        const int count = DBFGetRecordCount(h);
-        DBFClose(h);
-        std::vector<qint64> ids;
-        for (int r = 0; r < count; ++r)
-            ids.push_back(r + 1);
-        t->deleteDbaseRows(ids);
-    } else {
-        t->rewriteParadox({});
-    }
+    t->backend->empty();
 }
 
 void TTable::CreateTable(const std::vector<TIndexDef>& indexDefs)
@@ -1944,47 +522,10 @@ void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringLi
                 fail(QStringLiteral("Table '%1' is in use").arg(file));
         }
     }
-    if (t->isDbase()) {
-        QFile::remove(file);
-        DBFHandle h = DBFCreateEx(QFile::encodeName(file).constData(),
-                                  t->defaultCodePage.toLatin1().constData());
-        if (!h)
-            fail(QStringLiteral("Cannot create table '%1'").arg(file));
-        for (const TFieldDef& f : fields) {
-            const QByteArray name = encode(f.Name, t->defaultCodePage);
-            int rc = -1;
-            switch (f.DataType) {
-            case TFieldType::ftSmallint:
-            case TFieldType::ftInteger:
-            case TFieldType::ftAutoInc: rc = DBFAddField(h, name.constData(), FTInteger, 9, 0); break;
-            case TFieldType::ftLargeint: rc = DBFAddField(h, name.constData(), FTDouble, 19, 0); break;
-            case TFieldType::ftFloat:
-            case TFieldType::ftCurrency:
-            case TFieldType::ftBCD: rc = DBFAddField(h, name.constData(), FTDouble, 19, 6); break;
-            case TFieldType::ftBoolean: rc = DBFAddField(h, name.constData(), FTLogical, 1, 0); break;
-            case TFieldType::ftDate: rc = DBFAddNativeFieldType(h, name.constData(), 'D', 8, 0); break;
-            case TFieldType::ftString:
-                rc = DBFAddField(h, name.constData(), FTString, std::clamp(f.Size, 1, 254), 0);
-                break;
-            default:
-                DBFClose(h);
-                QFile::remove(file);
-                fail(QStringLiteral("Field '%1': type not supported in dBase tables").arg(f.Name));
-            }
-            if (rc < 0) {
-                DBFClose(h);
-                QFile::remove(file);
-                fail(QStringLiteral("Cannot add field '%1' to '%2'").arg(f.Name, file));
-            }
-        }
-        DBFClose(h);
-        return;
-    }
-    const QFileInfo fi(file);
-    QFile::remove(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX"));
-    QFile::remove(file);
-    Impl::writeParadoxFile(file, fields, int(primaryKey.size()), t->defaultCodePage, QString(),
-                           fi.completeBaseName(), {});
+    if (t->isDbase())
+        detail::createDbaseTable(file, fields, t->defaultCodePage);
+    else
+        detail::createParadoxTable(file, fields, int(primaryKey.size()), t->defaultCodePage);
 }
 
 void TTable::DoDeleteTable()

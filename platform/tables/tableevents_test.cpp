@@ -171,4 +171,100 @@ TEST(EventsMemory, ApplyToQueriesToo)
     EXPECT_EQ(log, (QStringList{"before 7", "after 7"}));
 }
 
+// A dataset of one integer field in memory, with a way to post a row.
+class Listeners : public ::testing::Test {
+protected:
+    TQuery q;
+    QStringList log;
+
+    void SetUp() override
+    {
+        q.SetFieldDefs({{"ID", TFieldType::ftInteger, 0, false}});
+        q.CreateTable();
+    }
+    void PostRow(int id)
+    {
+        q.Append();
+        q.FieldByName("ID").SetAsInteger(id);
+        q.Post();
+    }
+    TDataSet::TDataSetNotifyEvent Record(const QString& name)
+    {
+        return [this, name](TDataSet& ds) {
+            EXPECT_EQ(&ds, &q);
+            log << name;
+        };
+    }
+};
+
+TEST_F(Listeners, RunAfterTheHandlerInTheOrderAddedUntilRemoved)
+{
+    using E = TDataSet::TDataSetEvent;
+    q.SetAfterPost(Record("handler"));
+    const auto grid = q.AddListener(E::AfterPost, Record("grid"));
+    const auto form = q.AddListener(E::AfterPost, Record("form"));
+    q.AddListener(E::BeforeDelete, Record("before delete"));
+    EXPECT_NE(grid, 0u);
+    EXPECT_NE(grid, form);
+    EXPECT_EQ(q.AddListener(E::AfterPost, {}), 0u);   // nothing to run
+
+    PostRow(1);
+    EXPECT_EQ(log, (QStringList{"handler", "grid", "form"}));
+
+    // Replacing the handler leaves the listeners; removing one leaves the rest.
+    log.clear();
+    q.SetAfterPost({});
+    EXPECT_TRUE(q.RemoveListener(grid));
+    EXPECT_FALSE(q.RemoveListener(grid));
+    EXPECT_FALSE(q.RemoveListener(0));
+    PostRow(2);
+    q.Delete();
+    EXPECT_EQ(log, (QStringList{"form", "before delete"}));
+}
+
+TEST_F(Listeners, OneRemovedWhileTheEventRunsIsSkippedAndOneAddedWaits)
+{
+    using E = TDataSet::TDataSetEvent;
+    TDataSet::TListenerId second = 0, self = 0;
+    // The first removes the second before its turn; the third removes
+    // itself while it runs (its function must stay alive to the end) and
+    // adds a fourth, which runs from the next event on.
+    q.AddListener(E::AfterPost, [&](TDataSet&) {
+        log << "first";
+        q.RemoveListener(second);
+    });
+    second = q.AddListener(E::AfterPost, Record("second"));
+    const QString word = QStringLiteral("third");
+    self = q.AddListener(E::AfterPost, [&, word](TDataSet&) {
+        EXPECT_TRUE(q.RemoveListener(self));
+        log << word;   // a capture of the removed function, still alive
+        q.AddListener(E::AfterPost, Record("fourth"));
+    });
+
+    PostRow(1);
+    EXPECT_EQ(log, (QStringList{"first", "third"}));
+    log.clear();
+    PostRow(2);
+    EXPECT_EQ(log, (QStringList{"first", "fourth"}));
+}
+
+TEST_F(Listeners, ABeforeListenerThatThrowsStopsTheOperationAndTheListenersAfterIt)
+{
+    using E = TDataSet::TDataSetEvent;
+    q.AddListener(E::BeforePost, Record("check"));
+    q.AddListener(E::BeforePost, [](TDataSet& ds) {
+        if (ds.FieldByName("ID").AsInteger() < 0)
+            throw EDatabaseError("ID < 0");
+    });
+    q.AddListener(E::BeforePost, Record("late"));
+    q.AddListener(E::AfterPost, Record("after"));
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(-1);
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(log, (QStringList{"check"}));
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
 } // namespace

@@ -124,8 +124,8 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     RemoveOnExit cleanup{{newFile, newIndex, savedFile, savedIndex}};
     QFile::remove(newFile);
 
-    WriteParadox(newFile, fields, int(primary.size()), source.CodePage(), source.OpenPassword(),
-                 fi.completeBaseName(), rows);
+    detail::writeParadox(newFile, fields, int(primary.size()), source.CodePage(),
+                         source.OpenPassword(), fi.completeBaseName(), rows);
 
     // The new file must read back whole before it replaces anything.
     {

@@ -149,8 +149,40 @@ private:
 
 class TDataSetPrivate;
 
+namespace detail {
+// One row as a dataset holds it (for the back ends).
+struct DataRow {
+    std::vector<QVariant> values;   // one per field
+    qint64 id = 0;                  // back-end row identity (record number, rowid)
+};
+} // namespace detail
+
 // The common dataset. Back ends derive from it; callers normally hold a
 // TDataSet& and need not know which back end stands behind it.
+//
+// A dataset holds its rows in memory, an order of them by the current
+// index, a range (the slice of that order the master link and an applied
+// range leave visible), a cursor and a rows version. These invariants hold
+// whenever no operation of the dataset is under way; the test build (assert
+// enabled) checks them all after every post, delete, emptying, range change
+// (ApplyRange, CancelRange, a master's move, a new link or index), Open and
+// Refresh, and names the one broken:
+//   1. A closed dataset is dsInactive and holds no rows; an open one is in
+//      any other state.
+//   2. The order holds every stored row exactly once; each row has one
+//      value per field and an id no other row of the dataset has.
+//   3. The order is the current index's: rows by their key fields (each
+//      ascending or descending, case as the index says), rows of equal keys
+//      by id.
+//   4. The range is [lo, hi) with 0 <= lo <= hi <= rows, and is exactly the
+//      slice the master's link values and the applied range's keys give.
+//   5. The cursor is on a row of the range; without rows in the range it
+//      is nowhere, with Eof and Bof.
+//   6. dsEdit edits a stored row through a buffer of one value per field;
+//      dsInsert has such a buffer and no row; other states edit no row.
+//   7. The rows version is a number the process gave out, and while it
+//      stays the same, so do the rows, their values, their order and the
+//      range (what RowsVersion promises its callers).
 class TDataSet {
 public:
     virtual ~TDataSet();
@@ -320,12 +352,28 @@ public:
     void SetMasterFields(const QString& fields);
 
     // ---- Events -------------------------------------------------------------
-    // Handlers run on the dataset they are set on. An exception from a
-    // Before handler stops the operation: nothing is written or changed
-    // (BeforePost: the dataset stays in dsEdit/dsInsert with its buffer), and
-    // the exception reaches the caller. A handler may replace or clear
-    // itself while it runs. An empty function clears the handler.
+    // Each event has one handler, set by its Set… function (an empty function
+    // clears it; setting one replaces the one before), and any number of
+    // listeners, added by AddListener. The handler runs first, then the
+    // listeners in the order they were added; all run on the dataset they
+    // belong to. An exception from a Before handler or listener stops the
+    // operation: nothing is written or changed (BeforePost: the dataset stays
+    // in dsEdit/dsInsert with its buffer), those after it do not run, and the
+    // exception reaches the caller. While an event runs, a handler may
+    // replace or clear itself, and any listener may be removed: one removed
+    // before its turn does not run; one added does not run until the next
+    // event.
     using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+    enum class TDataSetEvent {
+        BeforeEdit,
+        AfterEdit,
+        BeforeInsert,
+        AfterInsert,
+        BeforePost,
+        AfterPost,
+        BeforeDelete,
+        AfterDelete
+    };
     void SetBeforeEdit(TDataSetNotifyEvent handler);
     void SetAfterEdit(TDataSetNotifyEvent handler);
     void SetBeforeInsert(TDataSetNotifyEvent handler);
@@ -334,6 +382,14 @@ public:
     void SetAfterPost(TDataSetNotifyEvent handler);
     void SetBeforeDelete(TDataSetNotifyEvent handler);
     void SetAfterDelete(TDataSetNotifyEvent handler);
+    // Names a listener for RemoveListener; 0 is none. Ids are not reused by
+    // the dataset.
+    using TListenerId = quint64;
+    // Adds a listener to the event; returns its id (0, adding nothing, for
+    // an empty function). The dataset keeps a copy of the function.
+    TListenerId AddListener(TDataSetEvent event, TDataSetNotifyEvent listener);
+    // Removes the listener; false when the dataset has none of that id.
+    bool RemoveListener(TListenerId id);
 
     // ---- Sharing a table between datasets ------------------------------------
     // Re-reads the rows from the source and keeps the current row when it is
@@ -351,10 +407,7 @@ protected:
     TDataSet();
 
     // ---- Back-end hooks ---------------------------------------------------
-    struct Row {
-        std::vector<QVariant> values;
-        qint64 id = 0;          // back-end row identity (record number, rowid)
-    };
+    using Row = detail::DataRow;
     // Opens the source: fills the field definitions, the rows and, when the
     // source has one, the primary index field list.
     virtual void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
@@ -464,20 +517,14 @@ protected:
     void DoDeleteTable() override;
 
 private:
-    // For RestructureTable: writes a whole Paradox table file (and its
-    // primary index beside it when primaryKeys > 0).
-    static void WriteParadox(const QString& file, const std::vector<TFieldDef>& fields,
-                             int primaryKeys, const QString& codepage, const QString& password,
-                             const QString& tableName,
-                             const std::vector<std::vector<QVariant>>& rows);
     // The password the open table was read with ("" for a plain table).
     QString OpenPassword() const;
     bool HasBlobFields() const;
 
+    // The file, its lock and sharing; the format's work goes to a back end
+    // (the Paradox or the dBase class, chosen on Open).
     struct Impl;
     std::unique_ptr<Impl> t;
-    friend struct TableBatchFile;
-    friend struct ParadoxWriterAccess;
 };
 
 // The session's table password list. Encrypted Paradox tables are opened

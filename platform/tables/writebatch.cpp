@@ -30,7 +30,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -256,6 +258,20 @@ void restoreJournal(const QString& dir, const QString& journal)
     retireJournal(dir, journal);
 }
 
+// Whether a journal holds its manifest, and the original (when the file
+// existed) and the new contents of every file of the manifest (rule 3).
+[[maybe_unused]] bool journalComplete(const QString& journal, const std::vector<ManifestEntry>& entries)
+{
+    QFile manifest(journal + QLatin1Char('/') + kManifest);
+    if (!manifest.open(QIODevice::ReadOnly) || !manifest.readAll().endsWith(kManifestEnd)) return false;
+    for (const ManifestEntry& e : entries) {
+        if (!QFileInfo::exists(journal + QLatin1Char('/') + newName(e.index))) return false;
+        if (e.existed && !QFileInfo::exists(journal + QLatin1Char('/') + originalName(e.index)))
+            return false;
+    }
+    return true;
+}
+
 // Locks the folder against batches of other processes. Waits up to a while
 // when wait is true (a commit is short); -1 when the lock is not had.
 int lockFolder(const QString& dir, bool wait)
@@ -298,9 +314,11 @@ bool ownsBatch(const QString& dir)
     return registry().count(dir) > 0;
 }
 
-// Recovery with the folder lock already held (or not needed).
-bool recoverLocked(const QString& dir)
+// Recovery with the folder lock already held: lockFd is the lock this
+// recovery took, -1 when this process's batch on the folder holds it.
+bool recoverLocked(const QString& dir, [[maybe_unused]] int lockFd)
 {
+    assert(lockFd >= 0 || ownsBatch(dir));   // rule 6
     removeTree(dir + QLatin1Char('/') + kStaging);
     removeTree(dir + QLatin1Char('/') + kDone);
     const QString journal = dir + QLatin1Char('/') + kJournal;
@@ -330,11 +348,11 @@ bool recover(const QString& dir)
 {
     // Nothing to do: no need to wait for a batch another program has open.
     if (!leftoversIn(dir)) return false;
-    if (ownsBatch(dir)) return recoverLocked(dir);
+    if (ownsBatch(dir)) return recoverLocked(dir, -1);
     const int fd = lockFolder(dir, true);
     if (fd < 0) fail(QStringLiteral("The tables in '%1' are being saved by another program").arg(dir));
     try {
-        const bool restored = recoverLocked(dir);
+        const bool restored = recoverLocked(dir, fd);
         unlockFolder(fd);
         return restored;
     } catch (...) {
@@ -350,6 +368,7 @@ WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileN
     std::lock_guard<std::mutex> lock(g_registryMutex);
     auto it = registry().find(canonicalDir);
     if (it == registry().end()) return nullptr;
+    assert(it->second->dirFd >= 0);   // rule 1: an active batch holds the folder's lock
     const QString base = QFileInfo(fileName).completeBaseName();
     for (const QString& name : it->second->immediate) {
         if (name.compare(fileName, Qt::CaseInsensitive) == 0) return nullptr;
@@ -370,7 +389,11 @@ BatchedFile* batchedFile(WriteBatchState* batch, const QString& canonicalPath)
 BatchedFile& addBatchedFile(
     WriteBatchState* batch, const QString& canonicalPath, std::unique_ptr<BatchedFile> file)
 {
-    Q_ASSERT(batch && !batchedFile(batch, canonicalPath));
+    // Rule 2: one pending state per file, for files of the batch's folder
+    // that are not immediate ones.
+    assert(batch && !batchedFile(batch, canonicalPath));
+    assert(QFileInfo(canonicalPath).path() == batch->dir);
+    assert(batchCovering(batch->dir, QFileInfo(canonicalPath).fileName()) == batch);
     batch->files.emplace_back(canonicalPath, std::move(file));
     return *batch->files.back().second;
 }
@@ -406,7 +429,7 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
     const int fd = detail::lockFolder(dir, false);
     if (fd < 0) fail(QStringLiteral("The folder '%1' already has a write batch in another program").arg(dir));
     try {
-        detail::recoverLocked(dir);
+        detail::recoverLocked(dir, fd);
     } catch (...) {
         detail::unlockFolder(fd);
         throw;
@@ -416,6 +439,7 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
     m_state->batch.dirFd = fd;
     {
         std::lock_guard<std::mutex> lock(detail::g_registryMutex);
+        assert(!detail::registry().count(dir));   // rule 1
         detail::registry()[dir] = &m_state->batch;
     }
     m_state->active = true;
@@ -449,6 +473,9 @@ void endBatch(detail::WriteBatchState& batch, bool committed)
     }
     detail::unlockFolder(batch.dirFd);
     batch.dirFd = -1;
+    // Rule 7: the ended batch covers nothing and holds nothing.
+    assert(batch.files.empty());
+    assert(!detail::ownsBatch(batch.dir));
 }
 
 }  // namespace
@@ -488,6 +515,9 @@ void TWriteBatch::Commit()
                 detail::ManifestEntry e;
                 e.index = int(entries.size());
                 e.target = QFileInfo(target).fileName();
+                assert(std::none_of(entries.begin(), entries.end(), [&](const detail::ManifestEntry& o) {
+                    return o.target == e.target;
+                }));   // rule 4
                 e.existed = QFileInfo::exists(target);
                 const QString fresh = staging + QLatin1Char('/') + detail::newName(e.index);
                 if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(fresh).constData())
@@ -525,14 +555,19 @@ void TWriteBatch::Commit()
                  .arg(dir, ExceptionText(e)));
     }
     // 2. The tables, in place.
+    [[maybe_unused]] size_t written = 0;
+    [[maybe_unused]] bool synced = false;
+    assert(detail::journalComplete(journal, entries));   // rule 3
     try {
         detail::step("journaled", 0);
         for (size_t i = 0; i < entries.size(); ++i) {
             detail::copyInPlace(journal + QLatin1Char('/') + detail::newName(entries[i].index),
                 dir + QLatin1Char('/') + entries[i].target);
             detail::step("written", int(i));
+            ++written;
         }
         detail::syncPath(dir);
+        synced = true;
     } catch (const std::exception& e) {
         QString restoreError;
         try {
@@ -552,6 +587,7 @@ void TWriteBatch::Commit()
 
     // 3. Done: the journal goes. A failure here leaves the new tables and a
     // journal that would put the old ones back; it has to go.
+    assert(written == entries.size() && synced);   // rule 5
     try {
         detail::retireJournal(dir, journal);
     } catch (const std::exception&) {

@@ -11,6 +11,26 @@
 // error, a kill, a power cut), the journal puts the original files back:
 // at once when the error is seen, else on the next open of any table of the
 // folder, the next batch on it, or RecoverWriteBatch.
+//
+// The rules a batch keeps; each is checked by an assert where it could break
+// (writebatch.cpp; the test build runs them):
+//   1. A folder has at most one active batch in this process, and an active
+//      batch holds the folder's lock, so that no other process has one.
+//   2. A table file has at most one pending state in a batch, made on its
+//      first change, and only a file of the batch's folder that is not one
+//      of its immediate files has one.
+//   3. Commit writes over no table before the journal is complete on disk:
+//      its manifest, and for every file the commit writes, the original
+//      (or the mark that the file did not exist) and the new contents.
+//   4. Commit writes each file once.
+//   5. The journal is removed only after every file it names was written
+//      and the folder synced.
+//   6. A journal is put back only with the folder's lock held (by this
+//      process's batch or by the recovery), so that a recovery never undoes
+//      a commit that is running.
+//   7. A batch that has ended (committed, rolled back, or failed) covers no
+//      folder, holds no pending file and no lock: later changes are written
+//      at once.
 #include <QString>
 #include <QStringList>
 
