@@ -106,6 +106,7 @@ TEST_F(StorageSettings, EditionKeysGoToTheirFieldsAndMorvelOnlyWhenAsked)
     EXPECT_FALSE(e.VerzeProVRMDolvin);
     EXPECT_EQ(o.Katastr6mist9Mist, QStringLiteral("ku6mist"));
     EXPECT_FALSE(o.CiselnikZvlStBezOchrPrir);
+    EXPECT_FALSE(o.ReviryOd1VKazdeSprave);  // off unless phs.ini says so
     ReadPhsIni(ini, e, o, true);
     EXPECT_TRUE(e.VerzeProMorvel);
 }
@@ -178,13 +179,14 @@ TEST_F(StorageSettings, Ovr98ReadingTakesTheDataPathAndPhsIniBesideIt)
         .WriteString(
             QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProNarodniPark"), QStringLiteral("ANO"));
     TEditionSettings e;
-    const TOvr98SettingsPaths p = ReadStorageSettingsOvr98(e);
+    TNastaveniPHS o;
+    const TOvr98SettingsPaths p = ReadStorageSettingsOvr98(e, o);
     EXPECT_EQ(p.dataDirectory, data);
     EXPECT_EQ(p.phsDirectory, m_tmp.filePath(QStringLiteral("A/PHS")));
     EXPECT_TRUE(e.VerzeProPark);
     // No special-status code list without nature protection in the program's
     // code-list folder: the full list serves.
-    EXPECT_FALSE(NastaveniPHS().CiselnikZvlStBezOchrPrir);
+    EXPECT_FALSE(o.CiselnikZvlStBezOchrPrir);
 }
 
 } // namespace
