@@ -121,27 +121,33 @@ TEST_F(TwoUnits, EachRecordAnswersFromItsOwnUnit)
     EXPECT_EQ(loose.StorageOptions().Katastr6mist9Mist, QStringLiteral("dleDat"));
 }
 
-// The office form of the unit's phs.ini reaches the stored row: the SQLite
-// unit saves 1234 in the six-digit form, while a Paradox unit of the other
-// form is open beside it.
+// The office form of the unit's phs.ini reaches the stored row: the 1998
+// unit saves 1234 in the six-digit form (its tables keep the stored form),
+// while a SQLite unit of the other form open beside it keeps its own.
 TEST_F(TwoUnits, OfficeFormOfPhsIniIsSaved)
 {
-    SetPhsOption(Path(QStringLiteral("root/A/PHS")), "Katastr6mist9Mist", "KU6mist");
-    SetPhsOption(Path(QStringLiteral("root/P/PHS")), "Katastr6mist9Mist", "KU9mist");
-    auto lite = Open(LiteData());
+    SetPhsOption(Path(QStringLiteral("root/P/PHS")), "Katastr6mist9Mist", "KU6mist");
+    SetPhsOption(Path(QStringLiteral("root/A/PHS")), "Katastr6mist9Mist", "KU9mist");
     auto p98 = Open(m_p98);
+    auto lite = Open(LiteData());  // opened last: the current unit
     TPorostniSkupina* liteGroup = nullptr;
     TPorostniSkupina* p98Group = nullptr;
     ASSERT_NE(FirstSpecies(FirstStandOf(lite->LHC()->Oddeleni()), &liteGroup), nullptr);
     ASSERT_NE(FirstSpecies(FirstStandOf(p98->LHC()->Oddeleni()), &p98Group), nullptr);
-    p98Group->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
     liteGroup->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
-    liteGroup->SetBylEditovan(true);
-    ASSERT_TRUE(lite->UlozZnovuOddeleni(lite->LHC()->Oddeleni()));
-    const QStringList stored
-        = Sqlite3(LitePlan(), QStringLiteral("select LES_URAD from ps where ID = %1").arg(liteGroup->RId()));
-    EXPECT_EQ(stored, QStringList{QStringLiteral("201234")});
-    EXPECT_EQ(p98Group->GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 1234);
+    p98Group->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
+    p98Group->SetBylEditovan(true);
+    ASSERT_TRUE(p98->UlozZnovuOddeleni(p98->LHC()->Oddeleni()));
+    EXPECT_EQ(liteGroup->GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 1234);
+
+    // The row as the table holds it.
+    dx::tables::TTable ps;
+    ps.SetDatabaseName(m_p98);
+    ps.SetTableName(QStringLiteral("PS.DB"));
+    ps.SetReadOnly(true);
+    ps.Open();
+    ASSERT_TRUE(ps.Locate(QStringLiteral("ID"), {p98Group->RId()}));
+    EXPECT_EQ(ps.FieldByName(QStringLiteral("LES_URAD")).AsInteger(), 201234);
 }
 
 // The driver table: every kind that detection names has one entry; the
