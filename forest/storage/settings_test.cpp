@@ -49,10 +49,12 @@ TEST_F(StorageSettings, FlagIsOnOnlyForAnoWithoutBlanksInAnyCase)
         TEditionSettings e;
         TNastaveniPHS o;
         ReadPhsIni(PhsIni({QStringLiteral("VerzeProTALVO=") + QLatin1String(c.value),
-                       QStringLiteral("CelOddZahrn=") + QLatin1String(c.value)}),
+                       QStringLiteral("CelOddZahrn=") + QLatin1String(c.value),
+                       QStringLiteral("ReviryOd1VKazdeSprave=") + QLatin1String(c.value)}),
             e, o, true);
         EXPECT_EQ(e.VerzeProTalvo, c.on) << c.value;
         EXPECT_EQ(o.CelOddZahrn, c.on) << c.value;
+        EXPECT_EQ(o.ReviryOd1VKazdeSprave, c.on) << c.value;
     }
 }
 
@@ -62,12 +64,14 @@ TEST_F(StorageSettings, MissingKeysGiveTheirDefaults)
     TNastaveniPHS o;
     o.PocitatHSdleZatwinPostaru = false;
     o.CelOddZahrn = true;
+    o.ReviryOd1VKazdeSprave = true;
     ReadPhsIni(m_tmp.filePath(QStringLiteral("nowhere/phs.ini")), e, o, true);
     EXPECT_FALSE(QFile::exists(m_tmp.filePath(QStringLiteral("nowhere/phs.ini"))));
     EXPECT_TRUE(o.PocitatHSdleZatwinPostaru);
     EXPECT_TRUE(o.DoplnovatKtgZvlOchrZeSamostTabulek);
     EXPECT_TRUE(o.CiselnikZvlStBezOchrPrir);
     EXPECT_FALSE(o.CelOddZahrn);
+    EXPECT_FALSE(o.ReviryOd1VKazdeSprave);
     EXPECT_FALSE(o.triditKategoriePredHSdleZATWIN);
     EXPECT_FALSE(o.ODVOZ_TEZzHS);
     EXPECT_EQ(o.Katastr6mist9Mist, QStringLiteral("dleDat"));

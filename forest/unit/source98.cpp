@@ -9,13 +9,13 @@
 
 #include "forest/codes/ciselniktb.h"
 #include "forest/model/records/records.h"
-#include "forest/unit/lesnicelek.h"
 #include "forest/storage/paradox98/rows.h"
+#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
-#include "platform/tables/tables.h"
-#include "platform/tables/writebatch.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>

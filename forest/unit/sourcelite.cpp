@@ -5,14 +5,14 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/model/records/records.h"
-#include "forest/unit/lesnicelek.h"
 #include "forest/storage/litereader.h"
 #include "forest/storage/literows.h"
 #include "forest/storage/litesave.h"
 #include "forest/storage/litewriter.h"
+#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
-#include "platform/tables/tables.h"
 #include "platform/paths/paths.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>

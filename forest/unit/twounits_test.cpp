@@ -98,8 +98,9 @@ TEST_F(TwoUnits, EachRecordAnswersFromItsOwnUnit)
         ASSERT_TRUE(drev);
         EXPECT_EQ(drev.IsSqlite(), side.kind == DBlite);
         EXPECT_EQ(species->Ciselnik(), side.unit->Ciselnik());
-        EXPECT_EQ(LookupCodeListText(drev, QStringLiteral("CKOD"), QStringLiteral("SM "), QStringLiteral("POPIS_CS")),
-                  QString::fromUtf8(side.spruce));
+        EXPECT_EQ(LookupCodeListText(
+                      drev, QStringLiteral("CKOD"), QStringLiteral("SM "), QStringLiteral("POPIS_CS")),
+            QString::fromUtf8(side.spruce));
         // A code text of a record: from the unit's own code list.
         const QString name = species->GetPropertyStringByName(QStringLiteral("DR_NAZ"));
         EXPECT_FALSE(name.isEmpty());
@@ -194,9 +195,10 @@ TEST_F(TwoUnits, DriverTable)
     std::unique_ptr<TUnitSource> source = OpenUnitSource(DBlite, LiteData());
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->HowRead(), QStringLiteral("LITE"));
-    EXPECT_EQ(QFileInfo(source->DataDirectory()).canonicalFilePath(), QFileInfo(LiteData()).canonicalFilePath());
+    EXPECT_EQ(
+        QFileInfo(source->DataDirectory()).canonicalFilePath(), QFileInfo(LiteData()).canonicalFilePath());
     EXPECT_FALSE(source->CompartmentNumbers().isEmpty());
     EXPECT_THROW(OpenUnitSource(DBlite, Path(QStringLiteral("nothing"))), Exception);
 }
 
-} // namespace
+}  // namespace

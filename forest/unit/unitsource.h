@@ -170,5 +170,5 @@ const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind);
 // Opens a source of the kind on the data folder through its driver (owned
 // by the caller). Raises TSourceKindNotReadable for kinds not readable yet,
 // Exception for kinds without a driver or a storage that cannot be opened.
-std::unique_ptr<TUnitSource> OpenUnitSource(TTypDatLHP kind, const QString& folder,
-                                            const TUnitSourceOptions& options = {});
+std::unique_ptr<TUnitSource> OpenUnitSource(
+    TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options = {});
