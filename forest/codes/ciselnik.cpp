@@ -56,10 +56,15 @@ tciselnik::TSources tciselnik::Sources() const
     // The unit's own objects (its children), else its owners', else the
     // stand-alone ones; only the one the mode reads is looked up.
     s.sqlite = unit->TypDatLHP() == DBlite;
-    if (s.sqlite)
+    if (s.sqlite) {
         s.vcl = dynamic_cast<tciselnikVCL*>(unit->CiselnikVCLElement());
-    else
+        if (!s.vcl)
+            s.vcl = GlobalniCiselnikVCL();
+    } else {
         s.container = dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement());
+        if (!s.container)
+            s.container = StandaloneCiselnik_TB();
+    }
     return s;
 }
 

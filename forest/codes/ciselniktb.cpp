@@ -150,8 +150,8 @@ tciselnik_TB* cislenikP()
     TObecnyLesniPrvek* unit = CurrentForestUnit();
     if (unit && unit->TypDatLHP() == DBlite)
         dx::ui::ui().message(QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
-    // The unit's lookup ends at the stand-alone container itself.
-    return unit ? dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement()) : StandaloneCiselnik_TB();
+    tciselnik_TB* own = unit ? dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement()) : nullptr;
+    return own ? own : StandaloneCiselnik_TB();
 }
 
 void SetCislenikP(tciselnik_TB* container) { g_cislenikP = ElementHandle(container); }
