@@ -25,6 +25,7 @@
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
         for (q.First(); !q.Eof(); q.Next())
             rows.emplace_back(q.Fields(0).AsLargeInt(), q.Fields(1).AsLargeInt(), q.Fields(2).AsLargeInt());
     }
-    TLiteReader reader(peerPlan, unit.FFOvr98VCL()->Edition());
+    TLiteReader reader(peerPlan, unit.Source()->Edition());
     std::printf("large unit %s: %zu compartments\n", qPrintable(units.first()), rows.size());
 
     std::vector<double> ratios, ours, peer;

@@ -53,7 +53,6 @@ int main(int argc, char** argv)
     }
 
     // ---- Paradox ----
-    SetGlobalniTypDatLHP(NeniLHP);
     TTable table;
     table.SetTableName(paradoxPath);
     table.Open();
@@ -72,7 +71,6 @@ int main(int argc, char** argv)
     const double paradoxFirst = bench::TimeCpuMs(lookups(&table));
 
     // ---- SQLite through the table interface ----
-    SetGlobalniTypDatLHP(DBlite);
     TSqlConnection connection(dbPath);
     connection.Open();
     TQuery query(&connection);
@@ -81,7 +79,6 @@ int main(int argc, char** argv)
     lookups(&query)();   // builds the query's key index
 
     // ---- The row-by-row search every lookup used to make (1/100 of the calls) ----
-    SetGlobalniTypDatLHP(NeniLHP);
     const int scanCalls = kCalls / 100;
     const double scanMs = bench::TimeCpuMs([&]() {
         TKSekvenFind finder;
@@ -131,14 +128,12 @@ int main(int argc, char** argv)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     };
 
-    // Each round runs every side once; the lookups' mode is set for each.
+    // Each round runs every side once; each reference takes the form of its dataset.
     std::vector<double> paradoxMs, liteMs, hashMs, peerMs;
     std::vector<double> paradoxToHash, liteToHash, paradoxToPeer, liteToPeer;
     for (int r = 0; r < rounds; ++r) {
-        SetGlobalniTypDatLHP(NeniLHP);
-        paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
-        SetGlobalniTypDatLHP(DBlite);
-        liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
+            paradoxMs.push_back(bench::TimeCpuMs(lookups(&table)));
+            liteMs.push_back(bench::TimeCpuMs(lookups(&query)));
         hashMs.push_back(bench::TimeCpuMs(hashLookups));
         peerMs.push_back(bench::TimeCpuMs(pointQueries));
         paradoxToHash.push_back(paradoxMs.back() / hashMs.back());

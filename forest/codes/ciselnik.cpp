@@ -40,51 +40,68 @@ void SetGlobalniCiselnikVCL(tciselnikVCL* object) { g_ciselnikVCL = ElementHandl
 
 KAVRA_IMPLEMENT(tciselnik, kUnit)
 
-namespace {
-// The container the facade reads in Paradox mode (without the SQLite-mode
-// warning of cislenikP, since the facade never reads it in that mode).
-tciselnik_TB* ParadoxContainer()
+tciselnik::TSources tciselnik::Sources() const
 {
-    return IsDBliteMode() ? nullptr : cislenikP();
+    TSources s;
+    // The unit: the first forest record among the facade's owners, else the
+    // current one.
+    TObecnyLesniPrvek* unit = nullptr;
+    const int n = GetOwnersCount();
+    for (int i = 0; i < n && !unit; ++i) unit = dynamic_cast<TObecnyLesniPrvek*>(GetOwnerEntity(i));
+    if (!unit) unit = CurrentForestUnit();
+    if (!unit) {
+        s.container = StandaloneCiselnik_TB();
+        return s;
+    }
+    // The unit's own objects (its children), else its owners', else the
+    // stand-alone ones; only the one the mode reads is looked up.
+    s.sqlite = unit->TypDatLHP() == DBlite;
+    if (s.sqlite) {
+        s.vcl = dynamic_cast<tciselnikVCL*>(unit->CiselnikVCLElement());
+        if (!s.vcl)
+            s.vcl = GlobalniCiselnikVCL();
+    } else {
+        s.container = dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement());
+        if (!s.container)
+            s.container = StandaloneCiselnik_TB();
+    }
+    return s;
 }
-} // namespace
 
 TMujTFDQueryTTable tciselnik::Get(TCodeList list) const
 {
     const TCodeListInfo& info = CodeListInfo(list);
-    if (IsDBliteMode()) {
-        tciselnikVCL* vcl = GlobalniCiselnikVCL();
-        return vcl ? TMujTFDQueryTTable(vcl->Query(info.sqliteSlot)) : TMujTFDQueryTTable();
-    }
-    tciselnik_TB* container = ParadoxContainer();
-    return container ? TMujTFDQueryTTable(container->Table(info.paradoxSlot))
-                     : TMujTFDQueryTTable();
+    const TSources s = Sources();
+    if (s.sqlite)
+        return s.vcl ? TMujTFDQueryTTable(s.vcl->Query(info.sqliteSlot), TTableForm::Sqlite)
+                     : TMujTFDQueryTTable(nullptr, TTableForm::Sqlite);
+    return s.container ? TMujTFDQueryTTable(s.container->Table(info.paradoxSlot), TTableForm::Paradox)
+                       : TMujTFDQueryTTable();
 }
 
 void tciselnik::Set(TCodeList list, TMujTFDQueryTTable dataSet)
 {
     const TCodeListInfo& info = CodeListInfo(list);
-    if (IsDBliteMode()) {
+    const TSources s = Sources();
+    if (s.sqlite) {
         auto* query = dynamic_cast<TQuery*>(dataSet.DataSet());
         if (dataSet && !query)
             throw Exception(QStringLiteral("tciselnik.%1: SQLite mode keeps queries, not tables")
                                 .arg(QLatin1String(info.facadeProperty)));
-        tciselnikVCL* vcl = GlobalniCiselnikVCL();
-        if (!vcl)
+        if (!s.vcl)
             throw Exception(QStringLiteral("tciselnik.%1: there is no SQLite code-list object")
                                 .arg(QLatin1String(info.facadeProperty)));
-        vcl->SetQuery(info.sqliteSlot, query);
+        s.vcl->SetQuery(info.sqliteSlot, query);
         return;
     }
     auto* table = dynamic_cast<TTable*>(dataSet.DataSet());
     if (dataSet && !table)
         throw Exception(QStringLiteral("tciselnik.%1: Paradox mode keeps tables, not queries")
                             .arg(QLatin1String(info.facadeProperty)));
-    tciselnik_TB* container = ParadoxContainer();
-    if (!container)
+    if (!s.container)
         throw Exception(QStringLiteral("tciselnik.%1: there is no Paradox code-list container")
                             .arg(QLatin1String(info.facadeProperty)));
-    container->SetTable(info.paradoxSlot, table);
+    s.container->SetTable(info.paradoxSlot, table);
 }
 
 TMujTFDQueryTTable tciselnik::Get(const QString& property) const
@@ -104,11 +121,12 @@ void tciselnik::Set(const QString& property, TMujTFDQueryTTable dataSet)
 void tciselnik::VypORP(int cadastralCode, int& orp)
 {
     orp = 0;
-    if (IsDBliteMode()) {
-        if (tciselnikVCL* vcl = GlobalniCiselnikVCL())
-            vcl->VypORP(cadastralCode, orp);
-    } else if (tciselnik_TB* container = ParadoxContainer()) {
-        container->VypORP(cadastralCode, orp);
+    const TSources s = Sources();
+    if (s.sqlite) {
+        if (s.vcl)
+            s.vcl->VypORP(cadastralCode, orp);
+    } else if (s.container) {
+        s.container->VypORP(cadastralCode, orp);
     }
 }
 
@@ -143,7 +161,7 @@ void RegisterCodeListClasses()
     links.ciselnikTBClass = &tciselnik_TB::StaticClass();
     links.ciselnikVCLClass = &tciselnikVCL::StaticClass();
     links.globalCiselnik = []() -> TElement* { return GlobalniCiselnik(); };
-    links.globalCiselnikTB = []() -> TElement* { return cislenikP(); };
+    links.globalCiselnikTB = []() -> TElement* { return StandaloneCiselnik_TB(); };
     links.globalCiselnikVCL = []() -> TElement* { return GlobalniCiselnikVCL(); };
     links.asCiselnik = [](TElement* e) { return dynamic_cast<tciselnik*>(e); };
     links.asCiselnikTB = [](TElement* e) { return dynamic_cast<tciselnik_TB*>(e); };

@@ -5,10 +5,15 @@
 // (tciselnik_TB) and a query of the SQLite data module, kept in the SQLite
 // code-list object tciselnikVCL. The facade tciselnik answers each code
 // list as one TMujTFDQueryTTable, taken from the container in Paradox mode
-// and from tciselnikVCL in SQLite mode; the program-wide data kind
-// (GlobalniTypDatLHP) decides at every access. The facade holds nothing of
-// its own, so a change of mode takes effect at the next access and every
-// facade answers the same reference.
+// and from tciselnikVCL in SQLite mode. A facade answers for its unit: the
+// first forest record among its owners (the unit data set keeps its facade
+// as a child); the program-wide facade, which has no such owner, answers
+// for the current unit (CurrentForestUnit). That unit's source kind
+// (DBlite: SQLite mode) and its own code-list objects decide at every
+// access; a unit without one of them falls back to the stand-alone object
+// (cislenikP's, GlobalniCiselnikVCL). With no unit at all the facade is in
+// Paradox mode on the stand-alone container. The facade holds nothing of
+// its own, so a change takes effect at the next access.
 #include "core/model/entity.h"
 #include "forest/codes/codelistcatalog.h"
 #include "forest/codes/sqltable.h"
@@ -18,6 +23,7 @@
 namespace dx::tables {
 class TQuery;
 }
+class tciselnik_TB;
 
 // ---- The SQLite code-list object ----------------------------------------------
 
@@ -40,8 +46,10 @@ private:
     std::array<dx::tables::TQuery*, size_t(TFdSlot::Count)> m_slots{};
 };
 
-// The SQLite code-list object of the SQLite data module created last; none
-// before. Held by reference number: one freed with its module reads as none.
+// The stand-alone SQLite code-list object, for work outside any unit
+// (tools, tests): what a facade answers in SQLite mode when its unit has no
+// object of its own. None at start; data modules never set it. Held by
+// reference number: one freed reads as none.
 tciselnikVCL* GlobalniCiselnikVCL();
 void SetGlobalniCiselnikVCL(tciselnikVCL* object);
 
@@ -50,9 +58,10 @@ void SetGlobalniCiselnikVCL(tciselnikVCL* object);
 class tciselnik : public TOwnerEntity {
     KAVRA_CLASS(tciselnik, TOwnerEntity)
 public:
-    // SQLite mode: the slot of GlobalniCiselnikVCL that the catalogue names;
-    // Paradox mode: the container slot of cislenikP (a national code list is
-    // opened on its first read). None when the source object does not exist.
+    // SQLite mode: the slot of the unit's SQLite code-list object that the
+    // catalogue names; Paradox mode: the slot of the unit's container (a
+    // national code list is opened on its first read). None when the source
+    // object does not exist. The reference has the form of the mode.
     TMujTFDQueryTTable Get(TCodeList list) const;
     // Stores into the same place. Raises when the dataset is not of the
     // kind the mode keeps (a query in SQLite mode, a table in Paradox mode)
@@ -72,6 +81,15 @@ public:
     void Set##name(TMujTFDQueryTTable dataSet) { Set(TCodeList::name, dataSet); }
     DX_CISELNIK_CODELISTS(X)
 #undef X
+
+private:
+    // Where the facade answers from now (see the top of this header).
+    struct TSources {
+        bool sqlite = false;
+        tciselnikVCL* vcl = nullptr;
+        tciselnik_TB* container = nullptr;
+    };
+    TSources Sources() const;
 };
 
 // The program-wide facade, created on first use and never freed.

@@ -38,6 +38,7 @@ protected:
         SetCislenikP(container);
         lite = std::make_unique<TCiselnikLiteModule>(root.filePath(QStringLiteral("data/plan.s3db")));
         lite->FormCreate();
+        SetGlobalniCiselnikVCL(lite->CiselnikVCL());
     }
     void TearDown() override
     {
@@ -168,10 +169,12 @@ TEST_F(Facade, SqliteModuleQueriesAndIndexes)
     EXPECT_EQ(vcl->fdObce6(), nullptr);
     EXPECT_EQ(vcl->fd_RustTab(), nullptr);   // the samples have no growth tables
 
-    // A second filling replaces the program-wide object; the module keeps both.
+    // A second filling gives the module a new object and changes nothing
+    // program-wide; the module keeps both.
     tciselnikVCL* second = lite->naplnCiselnikVCL();
     EXPECT_NE(second, vcl);
-    EXPECT_EQ(GlobalniCiselnikVCL(), second);
+    EXPECT_EQ(lite->CiselnikVCL(), second);
+    EXPECT_EQ(GlobalniCiselnikVCL(), vcl);
 
     // Special states without protection categories read the other table.
     TCiselnikLiteSettings settings;
@@ -189,6 +192,7 @@ TEST_F(Facade, SqliteModuleWithoutDatabases)
     TCiselnikLiteModule module(empty.filePath(QStringLiteral("data/plan.s3db")), settings);
     EXPECT_EQ(module.StandCategoryDatabasePath(), module.PhsDatabasePath());
     module.FormCreate();
+    SetGlobalniCiselnikVCL(module.CiselnikVCL());  // this module's object serves outside any unit
     EXPECT_EQ(module.Query(TFdSlot::fd_LT), nullptr);
     EXPECT_EQ(module.Query(TFdSlot::fd_HS), nullptr);
     EXPECT_FALSE(QFileInfo::exists(settings.codeListDatabase));   // not created
@@ -250,7 +254,8 @@ TEST_F(Facade, RecordsReachTheirFacade)
                                  QStringLiteral("SM "), QStringLiteral("POPIS_CS")),
               QString::fromUtf8("smrk ztepilý"));
     EXPECT_EQ(record->Ciselnik_TB(), container);
-    ModeGuard mode(DBlite);
+    // A SQLite unit: its records and its facade answer from SQLite.
+    unit.SetTypDatLHP(DBlite);
     EXPECT_EQ(record->CiselnikVCL(), GlobalniCiselnikVCL());
     EXPECT_EQ(LookupCodeListText(record->Ciselnik()->TB_DrevCis(), QStringLiteral("CKOD"),
                                  QStringLiteral("sm "), QStringLiteral("POPIS_CS")),

@@ -141,13 +141,17 @@ void tciselnik_TB::VypORP(int cadastralCode, int& orp)
                      Table(TTbSlot::tbObce6), orp);
 }
 
-// ---- The program-wide container -------------------------------------------------------
+// ---- The program-wide view and the stand-alone container -------------------------------------------------------
+
+tciselnik_TB* StandaloneCiselnik_TB() { return dynamic_cast<tciselnik_TB*>(ElementFromHandle(g_cislenikP)); }
 
 tciselnik_TB* cislenikP()
 {
-    if (GlobalniTypDatLHP() == DBlite)
+    TObecnyLesniPrvek* unit = CurrentForestUnit();
+    if (unit && unit->TypDatLHP() == DBlite)
         dx::ui::ui().message(QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
-    return dynamic_cast<tciselnik_TB*>(ElementFromHandle(g_cislenikP));
+    tciselnik_TB* own = unit ? dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement()) : nullptr;
+    return own ? own : StandaloneCiselnik_TB();
 }
 
 void SetCislenikP(tciselnik_TB* container) { g_cislenikP = ElementHandle(container); }

@@ -87,12 +87,17 @@ private:
     std::vector<std::unique_ptr<dx::tables::TTable>> m_opened;
 };
 
-// The program-wide container: the one a management unit created last; none
-// before. It is held by reference number, so a container freed with its unit
-// reads as none. In SQLite mode the message "Je-li dbLite nesmí se volat
+// The program-wide container, a view for scripts: the container of the
+// current unit (CurrentForestUnit, its own child, else its owners'); when
+// no unit is current or it has none, the stand-alone container. Containers
+// are held by reference number, so one freed reads as none. When the
+// current unit is a SQLite one the message "Je-li dbLite nesmí se volat
 // cislenikP" is shown first and the container answered all the same.
 tciselnik_TB* cislenikP();
-// Makes the container the program-wide one (none clears it).
+// The stand-alone container, for work outside any unit (tools, tests):
+// none at start; units never set it. SetCislenikP replaces it (none clears
+// it) and changes nothing of any unit.
+tciselnik_TB* StandaloneCiselnik_TB();
 void SetCislenikP(tciselnik_TB* container);
 
 // The wrapper of the decree table of soil-improving and stabilising species,

@@ -1,6 +1,7 @@
 // The Paradox code-list container: opening national code lists once, the
 // retry after the code-list folder changed, attached tables, wrappers and
 // the program-wide container.
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/codes/ciselniktb.h"
 
 #include "core/text/textutils.h"
@@ -166,15 +167,15 @@ TEST_F(Container, GlobalContainer)
 
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
-    const TTypDatLHP old = GlobalniTypDatLHP();
-    SetGlobalniTypDatLHP(DBlite);
-    EXPECT_EQ(cislenikP(), c);   // warns, answers all the same
-    SetGlobalniTypDatLHP(old);
+    {
+        ModeGuard sqlite(DBlite);   // a current SQLite unit without a container of its own
+        EXPECT_EQ(cislenikP(), c);   // warns, answers all the same
+    }
     ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message)[0].text,
               QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
 
-    delete c;   // freed with its unit: the global reference does not dangle
+    delete c;   // freed: the global reference does not dangle
     EXPECT_EQ(cislenikP(), nullptr);
 }
 

@@ -206,7 +206,6 @@ tciselnikVCL* TCiselnikLiteModule::naplnCiselnikVCL()
     // The forest-category query also serves under its upper-case name.
     vcl->SetFD_Kategorie(Query(TFdSlot::fd_Ktg));
     m_objects.push_back(ElementHandle(vcl));
-    SetGlobalniCiselnikVCL(vcl);
     return vcl;
 }
 

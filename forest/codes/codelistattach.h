@@ -81,8 +81,10 @@ public:
     // exist, or a table it lacks, leaves the code list none) and runs
     // naplnCiselnikVCL.
     void FormCreate();
-    // A new tciselnikVCL holding the module's queries, made the program-wide
-    // one; an earlier one stays with the module until it is freed.
+    // A new tciselnikVCL holding the module's queries, kept by the module
+    // (CiselnikVCL answers the newest; an earlier one stays with the module
+    // until it is freed). Nothing program-wide is changed: the unit that
+    // owns the module adds it as a child so that its records find it.
     tciselnikVCL* naplnCiselnikVCL();
 
     dx::tables::TQuery* Query(TFdSlot slot) const { return m_queries[size_t(slot)].get(); }

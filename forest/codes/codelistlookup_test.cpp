@@ -409,6 +409,7 @@ TEST_F(Samples, OrpNumbersInBothModes)
     SetCislenikP(container);
     TCiselnikLiteModule lite(PlanDatabase(), Lite());
     lite.FormCreate();
+    SetGlobalniCiselnikVCL(lite.CiselnikVCL());  // the module's object serves outside any unit
     tciselnik facade;
     for (TTypDatLHP kind : {NeniLHP, DBlite}) {
         ModeGuard mode(kind);

@@ -49,6 +49,7 @@ void CopyRows(dx::tables::TDataSet& rows, const QString& tooManyRows)
 QString NormalizeMZDForestTypes(const QString& text)
 {
     QString result = BlankFreeUpper(text);
+    if (result.isEmpty()) return result;  // no forest type: nothing to terminate
     if (!result.endsWith(kComma)) result += kComma;
     return result;
 }
@@ -56,6 +57,7 @@ QString NormalizeMZDForestTypes(const QString& text)
 QString NormalizeMZDSpeciesList(const QString& text)
 {
     QString result = BlankFreeUpper(text);
+    if (result.isEmpty()) return result;  // no species: nothing to enclose
     if (!result.endsWith(kComma)) result += kComma;
     if (!result.startsWith(kComma)) result.prepend(kComma);
     return result;

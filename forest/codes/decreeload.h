@@ -5,7 +5,8 @@
 //
 // Rows are copied in table order into rows 1-116. Forest types ("LT") and
 // species ("DR") are stored blank-free and upper-cased, the forest types
-// terminated by ",", the species list enclosed in ","; "oHS", "hDR", "p"
+// terminated by ",", the species list enclosed in "," (an empty value stays
+// empty); "oHS", "hDR", "p"
 // and "LVS" are taken as they are. Every row is read afresh: rows a
 // previous, longer table left behind are emptied first. Each row beyond
 // 116 is reported in a message and not stored. When there is nothing to
@@ -27,6 +28,6 @@ void NactiMelDRVyhlDBKdyzJe(const QString& folder);
 void NactiMelDRVyhlDBKdyzJeVCL(dx::tables::TDataSet* decreeRows);
 
 // The normalisation of the two list fields ("1k ,2K" -> "1K,2K,";
-// "bk, br" -> ",BK,BR,").
+// "bk, br" -> ",BK,BR,"). A value that is empty or only blanks stays empty.
 QString NormalizeMZDForestTypes(const QString& text);
 QString NormalizeMZDSpeciesList(const QString& text);

@@ -108,7 +108,10 @@ TEST(DecreeNormalisation, ListFields)
 {
     EXPECT_EQ(L("1K,2K,"), NormalizeMZDForestTypes(L("1k ,2K")));
     EXPECT_EQ(L("1KE,"), NormalizeMZDForestTypes(L("1Ke,")));
-    EXPECT_EQ(L(","), NormalizeMZDForestTypes(QString()));
+    EXPECT_EQ(QString(), NormalizeMZDForestTypes(QString()));
+    EXPECT_EQ(QString(), NormalizeMZDForestTypes(L("   ")));
+    EXPECT_EQ(QString(), NormalizeMZDSpeciesList(QString()));
+    EXPECT_EQ(QString(), NormalizeMZDSpeciesList(L("  ")));
     EXPECT_EQ(L(",BK,BR,"), NormalizeMZDSpeciesList(L("bk, br")));
     EXPECT_EQ(L(",BK,"), NormalizeMZDSpeciesList(L(",bk")));
     EXPECT_EQ(L(",BK,"), NormalizeMZDSpeciesList(L(" ,BK, ")));
@@ -217,6 +220,28 @@ TEST_F(DecreeLoadLite, QueryIsCopied)
     query.SetSQL(L("select * from MelDrVyhl"));
     NactiMelDRVyhlDBKdyzJeVCL(&query);
     ExpectSampleLoaded();
+}
+
+// A row without forest types or species keeps them empty on both
+// storages.
+TEST_F(DecreeLoadLite, EmptyListFieldsStayEmpty)
+{
+    const std::vector<QVariantList> rows = {{43, L("3K"), L("SM"), 20, QString(), 0},
+                                            {44, QString(), QString(), 35, L("  "), 0}};
+    WriteParadox(dir.filePath(L("p")), rows);
+    Insert(rows);
+    TQuery query(&connection);
+    query.SetSQL(L("select * from MelDrVyhl"));
+    for (const bool paradox : {true, false}) {
+        SCOPED_TRACE(paradox ? "Paradox" : "SQLite");
+        if (paradox) NactiMelDRVyhlDBKdyzJe(dir.filePath(L("p")));
+        else NactiMelDRVyhlDBKdyzJeVCL(&query);
+        ASSERT_FALSE(IsRuntimeMZDTableEmpty());
+        EXPECT_EQ(L("3K,"), GetMZDRow(1).LT);
+        EXPECT_EQ(QString(), GetMZDRow(1).Dr);
+        EXPECT_EQ(QString(), GetMZDRow(2).LT);
+        EXPECT_EQ(QString(), GetMZDRow(2).Dr);
+    }
 }
 
 TEST_F(DecreeLoadLite, EmptyMissingOrFailingQueryKeepsBuiltInRows)

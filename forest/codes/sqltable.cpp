@@ -2,7 +2,6 @@
 
 #include "core/model/element.h"
 #include "forest/codes/codelistlookup.h"
-#include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
@@ -13,7 +12,10 @@ using dx::tables::TDataSetState;
 using dx::tables::TQuery;
 using dx::tables::TTable;
 
-bool IsDBliteMode() { return GlobalniTypDatLHP() == DBlite; }
+TMujTFDQueryTTable::TMujTFDQueryTTable(TDataSet* dataSet)
+    : m_ds(dataSet), m_form(dynamic_cast<TQuery*>(dataSet) ? TTableForm::Sqlite : TTableForm::Paradox)
+{
+}
 
 TDataSet& TMujTFDQueryTTable::dataSet() const
 {
@@ -42,12 +44,12 @@ TQuery& TMujTFDQueryTTable::query() const
 
 QString TMujTFDQueryTTable::TableName() const
 {
-    return IsDBliteMode() ? query().TableName() : table().TableName();
+    return IsSqlite() ? query().TableName() : table().TableName();
 }
 
 void TMujTFDQueryTTable::SetTableName(const QString& name)
 {
-    if (IsDBliteMode())
+    if (IsSqlite())
         query().SetTableName(name);
     else
         table().SetTableName(name);
@@ -55,7 +57,7 @@ void TMujTFDQueryTTable::SetTableName(const QString& name)
 
 bool TMujTFDQueryTTable::Exclusive() const
 {
-    if (IsDBliteMode()) {
+    if (IsSqlite()) {
         query();
         return false;
     }
@@ -64,7 +66,7 @@ bool TMujTFDQueryTTable::Exclusive() const
 
 void TMujTFDQueryTTable::SetExclusive(bool exclusive)
 {
-    if (IsDBliteMode())
+    if (IsSqlite())
         query();
     else
         table().SetExclusive(exclusive);
@@ -72,7 +74,7 @@ void TMujTFDQueryTTable::SetExclusive(bool exclusive)
 
 bool TMujTFDQueryTTable::ReadOnly() const
 {
-    if (IsDBliteMode()) {
+    if (IsSqlite()) {
         query();
         return false;
     }
@@ -81,7 +83,7 @@ bool TMujTFDQueryTTable::ReadOnly() const
 
 void TMujTFDQueryTTable::SetReadOnly(bool readOnly)
 {
-    if (IsDBliteMode())
+    if (IsSqlite())
         query();
     else
         table().SetReadOnly(readOnly);
@@ -89,7 +91,7 @@ void TMujTFDQueryTTable::SetReadOnly(bool readOnly)
 
 // Key searches and ranges are the same calls on both kinds of dataset; the
 // kind is still checked so that a reference of the wrong kind fails at once.
-#define DX_CHECKED_DATASET() (IsDBliteMode() ? static_cast<TDataSet&>(query()) \
+#define DX_CHECKED_DATASET() (IsSqlite() ? static_cast<TDataSet&>(query()) \
                                              : static_cast<TDataSet&>(table()))
 
 void TMujTFDQueryTTable::FindNearest(const QVariantList& keyValues)
@@ -112,7 +114,7 @@ void TMujTFDQueryTTable::Delete()
 void TMujTFDQueryTTable::post()
 {
     TDataSet& ds = DX_CHECKED_DATASET();
-    if (IsDBliteMode() && ds.State() != TDataSetState::dsEdit
+    if (IsSqlite() && ds.State() != TDataSetState::dsEdit
         && ds.State() != TDataSetState::dsInsert)
         return;
     InvalidateLookupIndex(&ds);
@@ -123,7 +125,7 @@ void TMujTFDQueryTTable::emptytable()
 {
     TDataSet& ds = DX_CHECKED_DATASET();
     InvalidateLookupIndex(&ds);
-    if (IsDBliteMode())
+    if (IsSqlite())
         VyprazdniTabulku(query());
     else
         ds.EmptyTable();
@@ -131,7 +133,7 @@ void TMujTFDQueryTTable::emptytable()
 
 void TMujTFDQueryTTable::deletetable()
 {
-    if (IsDBliteMode()) {
+    if (IsSqlite()) {
         query();
         dx::ui::ui().message(QString::fromUtf8("při lite nejde deletetable"));
         return;
@@ -143,7 +145,7 @@ void TMujTFDQueryTTable::deletetable()
 void TMujTFDQueryTTable::AddIndex(const QString& name, const QString& fields, int options,
                                   const QString& descFields)
 {
-    if (IsDBliteMode())
+    if (IsSqlite())
         query().AddIndex(name, fields, 0, descFields);
     else
         table().AddIndex(name, fields, options, descFields);
@@ -162,7 +164,7 @@ void TMujTFDQueryTTable::ApplyRange() { DX_CHECKED_DATASET().ApplyRange(); }
 
 void TMujTFDQueryTTable::CancelRange()
 {
-    if (IsDBliteMode()) {
+    if (IsSqlite()) {
         query().CancelRange();
         return;
     }

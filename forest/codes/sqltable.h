@@ -1,12 +1,14 @@
 #pragma once
 // TMujTFDQueryTTable: the one table interface the forest code is written
 // against. A reference designates a Paradox table (dx::tables::TTable) in
-// Paradox mode and an SQLite query (dx::tables::TQuery) in SQLite mode; each
-// operation calls the table's operation or the query's equivalent. The
-// program-wide data kind (GlobalniTypDatLHP, DBlite = SQLite mode) decides
-// which form an operation takes, never the dataset itself; a reference that
-// holds the other kind of dataset than the mode selects is refused with an
-// Exception instead of being used as the wrong kind.
+// Paradox form and an SQLite query (dx::tables::TQuery) in SQLite form; each
+// operation calls the table's operation or the query's equivalent. The form
+// is the reference's own, fixed when it is made: the code-list facade gives
+// the form of the unit it answers for, a reference made from a bare dataset
+// takes the form of the dataset's kind. A reference whose dataset is of the
+// other kind than its form is refused with an Exception instead of being
+// used as the wrong kind. Nothing program-wide decides the form, so
+// references of units of different kinds can be used side by side.
 //
 // The reference does not own its dataset; the code-list container, the data
 // modules or the caller do. It is a small value: copy it freely.
@@ -20,17 +22,21 @@ class TQuery;
 enum class TDataSetState;
 } // namespace dx::tables
 
-// Whether the program-wide data kind selects SQLite queries.
-bool IsDBliteMode();
+// The form of a reference's operations.
+enum class TTableForm : unsigned char { Paradox, Sqlite };
 
 class TMujTFDQueryTTable {
 public:
     TMujTFDQueryTTable() = default;
     // Implicit, so that a table or a query can be handed where a reference
-    // is expected.
-    TMujTFDQueryTTable(dx::tables::TDataSet* dataSet) : m_ds(dataSet) {}
+    // is expected: the SQLite form for a query, the Paradox form otherwise.
+    TMujTFDQueryTTable(dx::tables::TDataSet* dataSet);
+    // The given form whatever the dataset (none: no dataset).
+    TMujTFDQueryTTable(dx::tables::TDataSet* dataSet, TTableForm form) : m_ds(dataSet), m_form(form) {}
 
     dx::tables::TDataSet* DataSet() const { return m_ds; }
+    TTableForm Form() const { return m_form; }
+    bool IsSqlite() const { return m_form == TTableForm::Sqlite; }
     // The common dataset operations (open, first, next, fields ...).
     dx::tables::TDataSet* operator->() const { return m_ds; }
     explicit operator bool() const { return m_ds != nullptr; }
@@ -40,6 +46,7 @@ public:
         return a.m_ds == b.m_ds;
     }
 
+    // "Paradox mode" and "SQLite mode" below are the reference's form.
     // Paradox mode: the table's name; SQLite mode: the name remembered for
     // the query (its statement is not changed by writing it).
     QString TableName() const;
@@ -82,12 +89,13 @@ public:
 
 private:
     dx::tables::TDataSet& dataSet() const;
-    // The dataset as the kind the current mode selects; raises when it is
-    // the other kind.
+    // The dataset as the kind the form selects; raises when it is the
+    // other kind.
     dx::tables::TTable& table() const;
     dx::tables::TQuery& query() const;
 
     dx::tables::TDataSet* m_ds = nullptr;
+    TTableForm m_form = TTableForm::Paradox;
 };
 
 // Empties the table behind an SQLite query. A query that reads one whole

@@ -156,14 +156,25 @@ TEST_F(LiteFixture, DeleteTableIsRefused)
 TEST_F(LiteFixture, DatasetOfTheOtherKindIsRefused)
 {
     TTable table;
-    TMujTFDQueryTTable ref(&table);
+    TMujTFDQueryTTable ref(&table, TTableForm::Sqlite);
     EXPECT_THROW(ref.setkey(), Exception);
     EXPECT_THROW(ref.post(), Exception);
     EXPECT_THROW(TMujTFDQueryTTable().State(), Exception);
 
     auto q = OpenQuery(QStringLiteral("Select * from PorPO"));
+    EXPECT_THROW(TMujTFDQueryTTable(q.get(), TTableForm::Paradox).TableName(), Exception);
+}
+
+// A bare dataset gives its own form, whatever unit is current.
+TEST_F(LiteFixture, BareDatasetTakesTheFormOfItsKind)
+{
+    auto q = OpenQuery(QStringLiteral("Select * from PorPO"));
+    TTable table;
     ModeGuard paradox(NeniLHP);
-    EXPECT_THROW(TMujTFDQueryTTable(q.get()).TableName(), Exception);
+    EXPECT_TRUE(TMujTFDQueryTTable(q.get()).IsSqlite());
+    EXPECT_FALSE(TMujTFDQueryTTable(&table).IsSqlite());
+    EXPECT_NO_THROW(TMujTFDQueryTTable(q.get()).post());
+    EXPECT_FALSE(TMujTFDQueryTTable(q.get()).ReadOnly());
 }
 
 TEST_F(LiteFixture, KeySearchAndRangeOnTheQueryIndex)

@@ -32,7 +32,6 @@ protected:
         RegisterForestRecordClasses();
         dx::paths::setWritableRoot(Path("root"));
         SetBezDotazuNaAdresar(false);
-        NastaveniPHS() = TNastaveniPHS();
         m_scopedUi = std::make_unique<dx::ui::ScopedUi>(m_ui);
         MakeUnit("unit");
     }

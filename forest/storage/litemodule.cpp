@@ -74,7 +74,8 @@ TCiselnikLiteModule& TFOVR98VCL::CodeLists() const { return *m_codeLists; }
 void TFOVR98VCL::spolecnesSP_Ovr98()
 {
     m_edition = TEditionSettings();
-    ReadStorageSettingsLite(m_planDatabase, cestaLitePHS(), m_edition, m_options.chooser);
+    m_phsOptions = TNastaveniPHS();
+    ReadStorageSettingsLite(m_planDatabase, cestaLitePHS(), m_edition, m_phsOptions, m_options.chooser);
 }
 
 void TFOVR98VCL::FormCreate()
@@ -91,9 +92,9 @@ void TFOVR98VCL::FormCreate()
 
     TCiselnikLiteSettings s;
     s.codeListDatabase = m_options.codeListDatabase;
-    s.CiselnikZvlStBezOchrPrir = NastaveniPHS().CiselnikZvlStBezOchrPrir;
+    s.CiselnikZvlStBezOchrPrir = m_phsOptions.CiselnikZvlStBezOchrPrir;
     m_codeLists = std::make_unique<TCiselnikLiteModule>(m_planDatabase, s);
-    m_codeLists->FormCreate();  // binds the program-wide code-list object too
+    m_codeLists->FormCreate();  // makes the module's code-list object too
 
     m_plan = std::make_unique<TSqlConnection>(m_planDatabase);
     m_plan->Open();

@@ -98,9 +98,9 @@ public:
     TFOVR98VCL(const TFOVR98VCL&) = delete;
     TFOVR98VCL& operator=(const TFOVR98VCL&) = delete;
 
-    // Reads the storage settings (into the edition settings and
-    // NastaveniPHS), opens the code-list and settings queries, makes the
-    // program-wide code-list object, opens the plan queries and loads the
+    // Reads the storage settings (into the edition settings and the
+    // module's options), opens the code-list and settings queries, makes the
+    // module's code-list object, opens the plan queries and loads the
     // unit's decree table (the decree table of the unit loaded before is
     // dropped first, so a creation that fails leaves the built-in rows).
     // Throws when the plan database does not exist or
@@ -133,6 +133,8 @@ public:
     QString adresarLHPzparams() const;
 
     const TEditionSettings& Edition() const { return m_edition; }
+    // The options of the unit's phs.ini, as read by FormCreate.
+    const TNastaveniPHS& Options() const { return m_phsOptions; }
     bool VerzeProParkV() const { return m_edition.VerzeProPark; }
     bool VerzeProMorvel() const { return m_edition.VerzeProMorvel; }
     bool VerzeProVRMDolvin() const { return m_edition.VerzeProVRMDolvin; }
@@ -164,6 +166,7 @@ private:
     QString m_planDatabase;
     TLiteModuleOptions m_options;
     TEditionSettings m_edition;
+    TNastaveniPHS m_phsOptions;
     std::unique_ptr<dx::tables::TSqlConnection> m_plan;
     std::array<std::unique_ptr<dx::tables::TDetailQuery>, size_t(TLiteTable::Count)> m_queries;
     std::unique_ptr<dx::tables::TQuery> m_freeQuery;

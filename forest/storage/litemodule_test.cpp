@@ -63,14 +63,21 @@ TEST_F(LiteModule, EachModuleUsesItsOwnUnitsDatabases)
     EXPECT_EQ(second->cestaLitePHS(), PhsPath(QStringLiteral("other")));
     EXPECT_EQ(second->Query(TLiteTable::Odd).RecordCount(), 1);
     EXPECT_TRUE(first->Query(TLiteTable::Odd).IsEmpty());
-    // The program-wide code lists are the second unit's now.
-    tciselnikVCL* vcl = GlobalniCiselnikVCL();
+    // Each module's code lists are its own unit's; neither is made
+    // program-wide.
+    tciselnikVCL* vcl = second->CodeLists().CiselnikVCL();
     ASSERT_NE(vcl, nullptr);
     ASSERT_NE(vcl->Query(TFdSlot::fd_Majetky), nullptr);
     EXPECT_EQ(vcl->Query(TFdSlot::fd_Majetky)->FieldByName(QStringLiteral("MAJ_NAZ")).AsString(),
         QStringLiteral("Druha"));
+    tciselnikVCL* firstVcl = first->CodeLists().CiselnikVCL();
+    ASSERT_NE(firstVcl, nullptr);
+    ASSERT_NE(firstVcl->Query(TFdSlot::fd_Majetky), nullptr);
+    EXPECT_NE(firstVcl->Query(TFdSlot::fd_Majetky)->FieldByName(QStringLiteral("MAJ_NAZ")).AsString(),
+        QStringLiteral("Druha"));
+    EXPECT_EQ(GlobalniCiselnikVCL(), nullptr);
     second.reset();
-    EXPECT_EQ(GlobalniCiselnikVCL(), nullptr);  // freed with its module, never left dangling
+    EXPECT_EQ(GlobalniCiselnikVCL(), nullptr);
 }
 
 TEST_F(LiteModule, SettingsOfThePhsFolderReachTheModule)
@@ -85,7 +92,7 @@ TEST_F(LiteModule, SettingsOfThePhsFolderReachTheModule)
     EXPECT_TRUE(m->VerzeProMorvel());
     EXPECT_FALSE(m->VerzeProParkV());
     EXPECT_EQ(m->ZpusobVyplneniPovinnehoMZD(), dleTorkvy);
-    EXPECT_TRUE(NastaveniPHS().CelOddZahrn);
+    EXPECT_TRUE(m->Options().CelOddZahrn);
 }
 
 TEST_F(LiteModule, SpecialStatusCodeListFollowsTheSetting)

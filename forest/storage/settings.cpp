@@ -31,12 +31,6 @@ QString FolderOf(const QString& path)
 
 } // namespace
 
-TNastaveniPHS& NastaveniPHS()
-{
-    static TNastaveniPHS settings;
-    return settings;
-}
-
 bool BezDotazuNaAdresar() { return g_bezDotazuNaAdresar; }
 void SetBezDotazuNaAdresar(bool on) { g_bezDotazuNaAdresar = on; }
 
@@ -65,6 +59,7 @@ void ReadPhsIni(const QString& phsIniPath, TEditionSettings& edition, TNastaveni
     options.Katastr6mist9Mist
         = ini.ReadString(kObecne, QStringLiteral("Katastr6mist9Mist"), QStringLiteral("dleDat"));
     edition.VerzeProArdvel = flag("VerzeProArdenol");
+    options.ReviryOd1VKazdeSprave = flag("ReviryOd1VKazdeSprave");
     options.DleBordalaAVrnelikaUpozadovaniSmrku = flag("DleBordalaAVrnelikaUpozadovaniSmrku");
     options.ODVOZ_TEZzHS = flag("ODVOZ_TEZzHS");
     options.VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt
@@ -108,7 +103,8 @@ QString PhsPathTextOf(const QString& dataPathText)
     return dataPathText.left(i + 1) + QStringLiteral("PHS");
 }
 
-TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition, const TDataDirectoryChooser& chooser)
+TOvr98SettingsPaths ReadStorageSettingsOvr98(
+    TEditionSettings& edition, TNastaveniPHS& options, const TDataDirectoryChooser& chooser)
 {
     TOvr98SettingsPaths p;
     const QString stored
@@ -118,7 +114,6 @@ TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition, const TD
     p.phsPathText = PhsPathTextOf(p.dataPathText);
     p.dataDirectory = AfterFirstEquals(p.dataPathText);
     p.phsDirectory = AfterFirstEquals(p.phsPathText);
-    TNastaveniPHS& options = NastaveniPHS();
     ReadPhsIni(p.phsDirectory + QStringLiteral("/phs.ini"), edition, options, false);
     // Without the code list of special states free of nature protection the
     // full list serves, whatever phs.ini says.
@@ -128,10 +123,10 @@ TOvr98SettingsPaths ReadStorageSettingsOvr98(TEditionSettings& edition, const TD
 }
 
 void ReadStorageSettingsLite(const QString& planDatabase, const QString& phsDatabase,
-    TEditionSettings& edition, const TDataDirectoryChooser& chooser)
+    TEditionSettings& edition, TNastaveniPHS& options, const TDataDirectoryChooser& chooser)
 {
     // The data path names the plan database's folder; the question runs on
     // it as on the Paradox one, but nothing is connected with its answer.
     AskDataDirectoryIfWanted(QStringLiteral("PATH=") + FolderOf(planDatabase), chooser);
-    ReadPhsIni(FolderOf(phsDatabase) + QStringLiteral("/phs.ini"), edition, NastaveniPHS(), true);
+    ReadPhsIni(FolderOf(phsDatabase) + QStringLiteral("/phs.ini"), edition, options, true);
 }

@@ -9,36 +9,22 @@
 //            text (default "ANO") allows it
 // phs.ini of a unit's PHS folder (beside its data folder), section
 // [ObecneParametry]: the customer-edition flags, the MZD fill-in mode and
-// the computing options of TNastaveniPHS below. A flag is on when its text,
+// the options of TNastaveniPHS (storageoptions.h). A flag is on when its text,
 // upper-cased and with every blank removed, is "ANO".
 //
 // Reading never creates or changes a file, except that a data directory
 // chosen in the data-directory question is written back to [DATABASE] DATA.
+#include "forest/model/base/storageoptions.h"
 #include "forest/model/records/records.h"
 
 #include <QString>
 
 #include <functional>
 
-// Options consulted by the forest description model and its batch
-// operations; one process-wide instance (NastaveniPHS()), rewritten by every
-// reading. Field names are the phs.ini keys.
-struct TNastaveniPHS {
-    QString Katastr6mist9Mist;  // stored as read; empty before the first reading
-    bool DleBordalaAVrnelikaUpozadovaniSmrku = false;
-    bool ODVOZ_TEZzHS = false;
-    bool VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt = false;
-    bool probirky_Z_Tabulky = false;
-    bool ZasetrovatHodnotnePrimesy = false;
-    bool PocitatHSdleZatwinPostaru = true;
-    bool triditKategoriePredHSdleZATWIN = false;
-    bool DoplnovatKtgZvlOchrZeSamostTabulek = true;
-    bool CelOddZahrn = false;
-    bool CiselnikZvlStBezOchrPrir = true;
-};
-
-// The process-wide settings record (defaults until the first reading).
-TNastaveniPHS& NastaveniPHS();
+// The storage options of a unit (phs.ini [ObecneParametry]): the record
+// type lives with the forest element (storageoptions.h), since every record
+// reaches its own unit's options up the owner chain. Each data module reads
+// and keeps its own; nothing here is process-wide.
 
 // Customer-edition flags and the MZD mode, held by a storage data module.
 // A module starts with every flag off and the mode normalne.
@@ -86,8 +72,9 @@ void ReadPhsIni(
 QString AskDataDirectoryIfWanted(const QString& dataPathText, const TDataDirectoryChooser& chooser);
 
 // The Paradox 1998 module's reading (dvx.ini DATA, the question, phs.ini
-// of the PHS folder beside the data directory, and the code-list check of
-// the special-status table). Returns the two path parameters.
+// of the PHS folder beside the data directory into edition and options,
+// and the code-list check of the special-status table). Returns the two
+// path parameters.
 struct TOvr98SettingsPaths {
     QString dataPathText;   // "PATH=" + data directory
     QString phsPathText;    // "PATH=" + PHS directory
@@ -98,10 +85,11 @@ struct TOvr98SettingsPaths {
 // backslash or slash, then "PHS" ("PATH=C:\A\DATA" -> "PATH=C:\A\PHS").
 QString PhsPathTextOf(const QString& dataPathText);
 TOvr98SettingsPaths ReadStorageSettingsOvr98(
-    TEditionSettings& edition, const TDataDirectoryChooser& chooser = {});
+    TEditionSettings& edition, TNastaveniPHS& options, const TDataDirectoryChooser& chooser = {});
 
 // The SQLite module's reading: the data path text is "PATH=" + the folder
 // of planDatabase (the question may still replace and store it), phs.ini is
-// read from the folder of phsDatabase and "VerzeProMorvel" is read too.
+// read from the folder of phsDatabase into edition and options and
+// "VerzeProMorvel" is read too.
 void ReadStorageSettingsLite(const QString& planDatabase, const QString& phsDatabase,
-    TEditionSettings& edition, const TDataDirectoryChooser& chooser = {});
+    TEditionSettings& edition, TNastaveniPHS& options, const TDataDirectoryChooser& chooser = {});

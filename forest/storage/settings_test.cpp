@@ -49,10 +49,12 @@ TEST_F(StorageSettings, FlagIsOnOnlyForAnoWithoutBlanksInAnyCase)
         TEditionSettings e;
         TNastaveniPHS o;
         ReadPhsIni(PhsIni({QStringLiteral("VerzeProTALVO=") + QLatin1String(c.value),
-                       QStringLiteral("CelOddZahrn=") + QLatin1String(c.value)}),
+                       QStringLiteral("CelOddZahrn=") + QLatin1String(c.value),
+                       QStringLiteral("ReviryOd1VKazdeSprave=") + QLatin1String(c.value)}),
             e, o, true);
         EXPECT_EQ(e.VerzeProTalvo, c.on) << c.value;
         EXPECT_EQ(o.CelOddZahrn, c.on) << c.value;
+        EXPECT_EQ(o.ReviryOd1VKazdeSprave, c.on) << c.value;
     }
 }
 
@@ -62,12 +64,14 @@ TEST_F(StorageSettings, MissingKeysGiveTheirDefaults)
     TNastaveniPHS o;
     o.PocitatHSdleZatwinPostaru = false;
     o.CelOddZahrn = true;
+    o.ReviryOd1VKazdeSprave = true;
     ReadPhsIni(m_tmp.filePath(QStringLiteral("nowhere/phs.ini")), e, o, true);
     EXPECT_FALSE(QFile::exists(m_tmp.filePath(QStringLiteral("nowhere/phs.ini"))));
     EXPECT_TRUE(o.PocitatHSdleZatwinPostaru);
     EXPECT_TRUE(o.DoplnovatKtgZvlOchrZeSamostTabulek);
     EXPECT_TRUE(o.CiselnikZvlStBezOchrPrir);
     EXPECT_FALSE(o.CelOddZahrn);
+    EXPECT_FALSE(o.ReviryOd1VKazdeSprave);
     EXPECT_FALSE(o.triditKategoriePredHSdleZATWIN);
     EXPECT_FALSE(o.ODVOZ_TEZzHS);
     EXPECT_EQ(o.Katastr6mist9Mist, QStringLiteral("dleDat"));
@@ -106,6 +110,7 @@ TEST_F(StorageSettings, EditionKeysGoToTheirFieldsAndMorvelOnlyWhenAsked)
     EXPECT_FALSE(e.VerzeProVRMDolvin);
     EXPECT_EQ(o.Katastr6mist9Mist, QStringLiteral("ku6mist"));
     EXPECT_FALSE(o.CiselnikZvlStBezOchrPrir);
+    EXPECT_FALSE(o.ReviryOd1VKazdeSprave);  // off unless phs.ini says so
     ReadPhsIni(ini, e, o, true);
     EXPECT_TRUE(e.VerzeProMorvel);
 }
@@ -178,13 +183,14 @@ TEST_F(StorageSettings, Ovr98ReadingTakesTheDataPathAndPhsIniBesideIt)
         .WriteString(
             QStringLiteral("ObecneParametry"), QStringLiteral("VerzeProNarodniPark"), QStringLiteral("ANO"));
     TEditionSettings e;
-    const TOvr98SettingsPaths p = ReadStorageSettingsOvr98(e);
+    TNastaveniPHS o;
+    const TOvr98SettingsPaths p = ReadStorageSettingsOvr98(e, o);
     EXPECT_EQ(p.dataDirectory, data);
     EXPECT_EQ(p.phsDirectory, m_tmp.filePath(QStringLiteral("A/PHS")));
     EXPECT_TRUE(e.VerzeProPark);
     // No special-status code list without nature protection in the program's
     // code-list folder: the full list serves.
-    EXPECT_FALSE(NastaveniPHS().CiselnikZvlStBezOchrPrir);
+    EXPECT_FALSE(o.CiselnikZvlStBezOchrPrir);
 }
 
 } // namespace

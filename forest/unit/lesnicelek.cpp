@@ -1,5 +1,5 @@
 // The unit data set: its fields and published properties, the unit's own
-// data modules, the folder getters and the code-list objects.
+// source, the folder getters and the code-list objects.
 #include "forest/unit/lesnicelek.h"
 
 #include "core/model/registry.h"
@@ -14,9 +14,7 @@
 #include "forest/codes/rulesetfiles.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/exchangecodes.h"
-#include "forest/storage/litemodule.h"
-#include "forest/unit/source98.h"
-#include "forest/unit/sourcelite.h"
+#include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
@@ -53,26 +51,6 @@ QString ParentOf(const QString& folder)
     return cut < 0 ? QString() : folder.left(cut);
 }
 
-// The folder whose "CISELNIK" holds the national code lists of the 1998
-// table set: the root directory when it has one, else the nearest folder
-// above the unit's data folder that has one, else the root directory.
-QString CodeListHome98(const QString& dataFolder)
-{
-    auto has = [](const QString& folder) {
-        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
-    };
-    const QString root = GetRootDirectory();
-    if (!root.isEmpty() && has(root)) return root;
-    QString folder = dx::paths::resolve(dataFolder);
-    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
-        if (has(folder)) return folder;
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder) break;
-        folder = parent;
-    }
-    return root;
-}
-
 } // namespace
 
 TLesniCelek::TLesniCelek() = default;
@@ -86,8 +64,8 @@ TLesniCelek::~TLesniCelek()
 
 void TLesniCelek::FreeSources()
 {
-    m_lite.reset();
-    m_p98.reset();
+    m_source.reset();
+    m_sourceKind = NeniLHP;
 }
 
 void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
@@ -182,7 +160,7 @@ QString TLesniCelek::PHSNazev()
         const bool windows = m_adresarObecnychDat.contains(QLatin1Char('\\'));
         result = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
     }
-    if (m_jakBylNacten == kVyr98 && FFOvr98()) result = FFOvr98()->PhsDirectory();
+    if (m_jakBylNacten == kVyr98 && m_source) result = m_source->PhsDirectory();
     if (result.isEmpty())
         if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) result = item->AdresarPomDat_SC;
     return result;
@@ -191,7 +169,7 @@ QString TLesniCelek::PHSNazev()
 QString TLesniCelek::ZdrojNazev()
 {
     QString result = QString::fromUtf8("Pěkná blbost");
-    if (m_jakBylNacten == kVyr98 && FFOvr98()) result = FFOvr98()->DataDirectory();
+    if (m_jakBylNacten == kVyr98 && m_source) result = m_source->DataDirectory();
     if (m_jakBylNacten == kLite) result = m_adresarObecnychDat;
     return result;
 }
@@ -223,73 +201,59 @@ qint32 TLesniCelek::stareOddeleni()
     return ok ? n : -1;
 }
 
-// ---- data modules --------------------------------------------------------------------------
+// ---- the source ------------------------------------------------------------------------------
 
-TFOVR98VCL* TLesniCelek::FFOvr98VCL() const
+TUnitSource* TLesniCelek::OpenSource()
 {
-    auto* s = static_cast<TLiteUnitSource*>(m_lite.get());
-    return s ? &s->Module() : nullptr;
-}
-
-TFOVR98VCL* TLesniCelek::LOvr98VCL()
-{
-    if (!m_lite) {
-        SetBezDotazuNaAdresar(true);
-        TLiteModuleOptions options;
-        options.codeListDatabase = CodeListDatabase;
-        // The code lists of a SQLite unit answer from SQLite.
-        SetGlobalniTypDatLHP(DBlite);
-        auto source = std::make_unique<TLiteUnitSource>(QDir(m_adresarObecnychDat).filePath(FjmenoLite), options);
-        // The unit's records find the code lists of the unit's own module
-        // among the unit's children, never another unit's.
-        if (tciselnikVCL* own = source->Module().CodeLists().CiselnikVCL()) AddElement(own);
-        m_lite = std::move(source);
-        m_jakBylNacten = kLite;
+    const TTypDatLHP kind = TypDatLHP();
+    if (m_source && m_sourceKind == kind) return m_source.get();
+    const TUnitSourceDriver* driver = FindUnitSourceDriver(kind);
+    if (!driver) return nullptr;
+    TUnitSourceOptions options;
+    options.codeListDatabase = CodeListDatabase;
+    options.programDirectory98 = ProgramDirectory98;
+    options.readOnly = m_pouzeCteni;
+    const bool askedBefore = BezDotazuNaAdresar();
+    SetBezDotazuNaAdresar(true);
+    std::unique_ptr<TUnitSource> source;
+    try {
+        source = driver->Open(m_adresarObecnychDat, options);
+    } catch (const TSourceKindNotReadable&) {
+        SetBezDotazuNaAdresar(askedBefore);  // nothing was opened
+        throw;
     }
-    return FFOvr98VCL();
-}
-
-TOvr98* TLesniCelek::FFOvr98() const
-{
-    auto* s = static_cast<TParadox98UnitSource*>(m_p98.get());
-    return s ? &s->Module() : nullptr;
-}
-
-TOvr98* TLesniCelek::LOvr98()
-{
-    if (TypDatLHP() == DBlite) {
-        Warn(QString::fromUtf8("volání LOvr98 nemá nastat"));
-        return nullptr;
-    }
-    if (!m_p98) {
-        SetBezDotazuNaAdresar(true);
-        TOvr98Options options;
-        options.dataDirectory = m_adresarObecnychDat;
-        options.programDirectory = ProgramDirectory98.isEmpty() ? CodeListHome98(m_adresarObecnychDat) : ProgramDirectory98;
-        options.readOnly = m_pouzeCteni;
-        if (GlobalniTypDatLHP() == DBlite) SetGlobalniTypDatLHP(vyr98);
-        auto source = std::make_unique<TParadox98UnitSource>(options);
-        // The unit's Paradox code lists are the tables of its own module.
-        source->AttachCodeLists(*Ciselnik_TB());
-        m_p98 = std::move(source);
-        m_jakBylNacten = kVyr98;
-    }
-    return FFOvr98();
+    m_source.reset();  // a source of an earlier kind goes first
+    m_source = std::move(source);
+    m_sourceKind = kind;
+    // The unit's records find the source's code lists among the unit's
+    // children, never another unit's.
+    m_source->BindCodeLists(*this);
+    Ciselnik();  // the unit's own facade, which its records find before any other
+    m_jakBylNacten = m_source->HowRead();
+    SetCurrentForestUnit(this);
+    return m_source.get();
 }
 
 TUnitSource* TLesniCelek::Source()
 {
-    switch (TypDatLHP()) {
-    case DBlite:
-        LOvr98VCL();
-        return m_lite.get();
-    case vyr98:
-        LOvr98();
-        return m_p98.get();
-    default:
+    try {
+        return OpenSource();
+    } catch (const TSourceKindNotReadable&) {
         return nullptr;
     }
 }
+
+TUnitSource* TLesniCelek::SourceOrReport(bool reportServer)
+{
+    try {
+        return OpenSource();
+    } catch (const TSourceKindNotReadable& e) {
+        if (reportServer || !e.ServerDatabase()) Warn(e.Message());
+        return nullptr;
+    }
+}
+
+const TNastaveniPHS* TLesniCelek::OwnStorageOptions() { return m_source ? &m_source->Options() : nullptr; }
 
 // ---- code lists ----------------------------------------------------------------------------
 
@@ -302,20 +266,13 @@ tciselnik* TLesniCelek::Ciselnik()
     return facade;
 }
 
-tciselnikVCL* TLesniCelek::CiselnikVCL()
-{
-    if (TFOVR98VCL* m = FFOvr98VCL())
-        if (tciselnikVCL* own = m->CodeLists().CiselnikVCL()) return own;
-    return TObecnyLesniPrvek::CiselnikVCL();
-}
-
 tciselnik_TB* TLesniCelek::Ciselnik_TB()
 {
     if (auto* container = dynamic_cast<tciselnik_TB*>(ElementFromHandle(m_ciselnikTB))) return container;
     auto* container = new tciselnik_TB();
-    SetCislenikP(container);
     AddElement(container);
     m_ciselnikTB = ElementHandle(container);
+    SetCurrentForestUnit(this);
     return container;
 }
 
@@ -344,8 +301,7 @@ void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
     switch (TypDatLHP()) {
     case vyr98: {
         nactiSeZKavru(*CiselKavra(), PHSNazev(), hlasitKdyzNeni);
-        LOvr98();
-        if (auto* s = static_cast<TParadox98UnitSource*>(m_p98.get())) s->ReadPhsCodeLists(*CiselKavra());
+        if (TUnitSource* s = Source()) s->ReadPhsCodeLists(*CiselKavra());
         break;
     }
     case IsKvo98:

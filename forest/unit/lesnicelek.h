@@ -1,16 +1,19 @@
 #pragma once
 // TLesniCelek: the data set of one forest management unit. It finds out
-// which kind of source the unit's folder holds (sourcekind.cpp), keeps the
+// which kind of source the unit's folder holds and opens it through that
+// kind's driver (sourcekind.cpp, unitsource.h), keeps the
 // unit's description tree (TLHC) with exactly one compartment in memory,
 // loads, walks and saves compartments through the storage of its kind
 // (walk.cpp), keeps the sorted list of the unit's compartments and its side
 // files (compartmentlist.cpp), and holds the unit's code-list objects and
 // settings.
 //
-// Each data set owns the data module of its own source (a SQLite module on
-// its own plan database, a Paradox 1998 module on its own folder); nothing
-// of one unit is kept where a second unit would find it, and the module is
-// freed with the data set. The objects it creates on demand are its
+// Each data set owns the one source of its kind (a SQLite module on its own
+// plan database, a Paradox 1998 module on its own folder), reached only
+// through TUnitSource; nothing of one unit is kept where a second unit would
+// find it, and the source is freed with the data set. The unit's records
+// take their source kind, storage options and code lists from it up their
+// owner chain, so units of different kinds can be open at once. The objects it creates on demand are its
 // children, found by name and freed with it; its published properties are
 // read by name from scripts.
 #include "forest/model/base/forestelement.h"
@@ -23,11 +26,9 @@
 #include <optional>
 
 class TCiselKavra;
-class TFOVR98VCL;
 class TLHC;
 class TObsahPhsIni;
 class TOddeleni;
-class TOvr98;
 class TPoznNmdDto;
 class TTransforDleMajiteleMN;
 class TUnitSource;
@@ -84,15 +85,16 @@ public:
     // the same object afterwards. The unit's records find it through their
     // own Ciselnik lookup.
     tciselnik* Ciselnik() override;
-    // The SQLite code lists of the unit's own module while it has one (so
-    // that the records of this unit never read another unit's code lists);
-    // otherwise as for any forest element.
-    tciselnikVCL* CiselnikVCL() override;
     // The unit's Paradox container: when the unit has none, a new one is
-    // created, added as a child and made the program-wide container
-    // (cislenikP), replacing the earlier one; the same object afterwards.
-    // A Paradox 1998 module of the unit has its tables attached to it.
+    // created and added as a child, and the unit becomes the current one
+    // (CurrentForestUnit, so that cislenikP shows this container); the same
+    // object afterwards. A Paradox 1998 source of the unit has its tables
+    // attached to it. The SQLite code lists of a SQLite source are the
+    // unit's child too (CiselnikVCL finds them).
     tciselnik_TB* Ciselnik_TB();
+    // The options of the open source's phs.ini; none before a source is
+    // open (the records then get the defaults).
+    const TNastaveniPHS* OwnStorageOptions() override;
     // The unit's code-list item sets: created on the first read, named
     // "CiselKavra" and added as a child; the same object afterwards.
     // VynulujCiselKavra frees it, so that the next read makes a fresh one.
@@ -172,22 +174,17 @@ public:
     // there is no tree or that name is no number.
     qint32 stareOddeleni();
 
-    // ---- data modules (each the unit's own, freed with it) ---------------------------
-    // The SQLite module on adresarObecnychDatLHP + "/" + jmenoLite, created
-    // on the first read (BezDotazuNaAdresar on, JakBylNacten "LITE"). Raises
-    // Exception when the database cannot be opened.
-    TFOVR98VCL* LOvr98VCL();
-    TFOVR98VCL* FFOvr98VCL() const;
-    // The Paradox 1998 module on adresarObecnychDatLHP, created on the
-    // first read (BezDotazuNaAdresar on, JakBylNacten "Vyr98-Paradox").
-    // For a DBlite unit: the message "volání LOvr98 nemá nastat" and none.
-    TOvr98* LOvr98();
-    TOvr98* FFOvr98() const;
-    // The source the walk uses for the kind (creating its module); none
-    // for kinds this program cannot read yet.
+    // ---- the source (the unit's own, freed with it) ------------------------------------
+    // The source of the unit's kind on adresarObecnychDatLHP, opened through
+    // the kind's driver on the first read (BezDotazuNaAdresar on,
+    // JakBylNacten the source's HowRead, the source's code lists bound to
+    // the unit, the unit made the current one); a source of an earlier kind
+    // is freed then. None for kinds without a driver (NeniLHP, vyr99) and
+    // for kinds this program cannot read yet. Raises Exception when the
+    // storage cannot be opened (nothing is kept then).
     TUnitSource* Source();
-    // Options handed to the modules when they are created (tests point the
-    // code lists and the settings elsewhere).
+    // Options handed to the driver when the source is opened (tests point
+    // the code lists and the settings elsewhere).
     QString CodeListDatabase;    // SQLite code lists; empty: under the root directory
     // The folder with "CISELNIK"; empty: the root directory when it has
     // one, else the nearest folder above the data folder that has one.
@@ -219,10 +216,9 @@ public:
     void ulozCoMuzes();
 
     // ---- loading, walking and saving (walk.cpp) --------------------------------------
-    // The unit header for the kind.
+    // The unit header and the edition flags from the source; a kind this
+    // program cannot read yet is reported.
     void nactiSE();
-    void NactiSe_DB98();
-    void NactiSe_DB98VCL();
     // The header row written back (vyr98, DBlite); other kinds nothing.
     // Raises Exception when the write fails.
     void ulozSe();
@@ -300,9 +296,16 @@ private:
     // hands it its owner transformations when asked and makes the first
     // element of each of its sets current.
     TOddeleni* Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform);
-    void ReadFirstFromSource(const char* statusPrefix);
+    void ReadHeaderFromSource(TUnitSource& source);
+    void ReadFirstFromSource(TUnitSource& source);
     QString AuxFile(const char* name) const;
     void FreeSources();
+    // The source as Source() opens it, raising TSourceKindNotReadable for a
+    // kind that cannot be read yet.
+    TUnitSource* OpenSource();
+    // Source(), reporting a kind that cannot be read yet (a server database
+    // only when reportServer) and answering none for it.
+    TUnitSource* SourceOrReport(bool reportServer);
 
     QString m_phsNazev;
     QString m_adresarSpolecnych;
@@ -315,8 +318,8 @@ private:
     quint32 m_polozka = 0;  // reference number of the catalogue item
     quint32 m_lhc = 0;
 
-    std::unique_ptr<TUnitSource> m_lite;  // a TLiteUnitSource
-    std::unique_ptr<TUnitSource> m_p98;   // a TParadox98UnitSource
+    std::unique_ptr<TUnitSource> m_source;  // made by the driver of m_sourceKind
+    TTypDatLHP m_sourceKind = NeniLHP;
 
     std::optional<QStringList> m_seznamOddeleni;
     std::optional<QStringList> m_seznamPPFST, m_seznamBZLFST, m_seznamJPFST;

@@ -2,6 +2,7 @@
 // read from "PHS.ini" of the unit's PHS folder on the first access, kept
 // afterwards.
 #include "forest/unit/unitfixture_test.h"
+#include "forest/unit/unitsource.h"
 
 #include "forest/codes/mgmtsetrules.h"
 
@@ -107,9 +108,10 @@ TEST_F(SampleUnitTest, FolderNamesByHowTheUnitWasRead)
     EXPECT_EQ(u->AdresarStandardu(), LiteData());
     u->nactiOddeleni();
     EXPECT_EQ(u->stareOddeleni(), 1);
-    // A unit that has a SQLite module never makes a Paradox one.
-    EXPECT_EQ(u->LOvr98(), nullptr);
-    EXPECT_EQ(Messages(), 1);
+    // A unit holds the one source of its kind.
+    ASSERT_NE(u->Source(), nullptr);
+    EXPECT_EQ(u->Source()->HowRead(), QStringLiteral("LITE"));
+    EXPECT_EQ(Messages(), 0);
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/paradox98/rows.h"
+#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QFileInfo>
 
 #if __has_include("forest/storage/paradox98/reader98.h")
 #include "forest/storage/paradox98/reader98.h"
@@ -33,6 +38,26 @@
 #endif
 
 namespace {
+
+// The folder whose "CISELNIK" holds the national code lists of the 1998
+// table set: the root directory when it has one, else the nearest folder
+// above the unit's data folder that has one, else the root directory.
+QString CodeListHome98(const QString& dataFolder)
+{
+    auto has = [](const QString& folder) {
+        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
+    };
+    const QString root = GetRootDirectory();
+    if (!root.isEmpty() && has(root)) return root;
+    QString folder = dx::paths::resolve(dataFolder);
+    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
+        if (has(folder)) return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return root;
+}
 
 [[noreturn]] [[maybe_unused]] void NotYet(const char* what)
 {
@@ -86,6 +111,29 @@ TParadox98UnitSource::~TParadox98UnitSource()
 }
 
 TEditionSettings TParadox98UnitSource::Edition() const { return m_module->Edition(); }
+
+const TNastaveniPHS& TParadox98UnitSource::Options() const { return m_module->Options(); }
+
+QString TParadox98UnitSource::HowRead() const { return QStringLiteral("Vyr98-Paradox"); }
+
+QString TParadox98UnitSource::DataDirectory() const { return m_module->DataDirectory(); }
+
+QString TParadox98UnitSource::PhsDirectory() const { return m_module->PhsDirectory(); }
+
+void TParadox98UnitSource::BindCodeLists(TLesniCelek& unit)
+{
+    if (tciselnik_TB* container = unit.Ciselnik_TB()) AttachCodeLists(*container);
+}
+
+std::unique_ptr<TUnitSource> OpenParadox98UnitSource(const QString& folder, const TUnitSourceOptions& options)
+{
+    TOvr98Options moduleOptions;
+    moduleOptions.dataDirectory = folder;
+    moduleOptions.programDirectory
+        = options.programDirectory98.isEmpty() ? CodeListHome98(folder) : options.programDirectory98;
+    moduleOptions.readOnly = options.readOnly;
+    return std::make_unique<TParadox98UnitSource>(moduleOptions);
+}
 
 void TParadox98UnitSource::AttachCodeLists(tciselnik_TB& container)
 {

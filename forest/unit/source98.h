@@ -1,7 +1,8 @@
 #pragma once
 // The Paradox 1998 source of a unit: its own data module (TOvr98) on the
 // unit's data folder. Every call into the 1998 storage the unit data set
-// makes goes through source98.cpp.
+// makes goes through source98.cpp. The driver of vyr98 opens it
+// (OpenParadox98UnitSource).
 #include "forest/storage/paradox98/module.h"
 #include "forest/unit/unitsource.h"
 
@@ -24,10 +25,17 @@ public:
     // code-list tables; they are taken out of it again when the source is
     // freed (when the container is still there).
     void AttachCodeLists(tciselnik_TB& container);
-    // The per-unit code lists of the PHS tables into the container.
-    void ReadPhsCodeLists(TCiselKavra& kavra);
+    // The per-unit code lists of the PHS tables into the item sets.
+    void ReadPhsCodeLists(TCiselKavra& kavra) override;
 
     TEditionSettings Edition() const override;
+    const TNastaveniPHS& Options() const override;
+    QString HowRead() const override;
+    QString DataDirectory() const override;
+    QString PhsDirectory() const override;
+    // The module's tables into the unit's container (made when the unit has
+    // none), as AttachCodeLists.
+    void BindCodeLists(TLesniCelek& unit) override;
     void ReadHeader(TLHC& unit) override;
     void WriteHeader(TLHC& unit) override;
     void First() override;
@@ -42,3 +50,7 @@ private:
     std::unique_ptr<TOvr98> m_module;
     quint32 m_container = 0;  // reference number of the container attached to
 };
+
+// The vyr98 driver's Open: the module on the data folder. Raises Exception
+// when the folder cannot be opened.
+std::unique_ptr<TUnitSource> OpenParadox98UnitSource(const QString& folder, const TUnitSourceOptions& options);

@@ -1,10 +1,14 @@
-// Source-kind detection: which kind of forest plan data a folder holds.
+// Source-kind detection and the table of source-kind drivers: which kind of
+// forest plan data a folder holds, and how a source of each kind is opened.
 //
 // Only the folder's own files are looked at, by name (letter case ignored)
 // and through the table layer; no SQL text and no path text is made of
 // anything the folder holds, so a file or folder name with quotes,
 // semicolons or ".." in it is only ever a name.
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/source98.h"
+#include "forest/unit/sourcelite.h"
+#include "forest/unit/unitsource.h"
 
 #include "forest/codes/helpers.h"
 #include "forest/model/records/records.h"
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -98,23 +104,21 @@ QString TypDatLHPNazev(TTypDatLHP kind)
     }
 }
 
-TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011)
+TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre2011)
 {
-    TZjistenyZdroj r;
+    TSourceFolder f;
     QString dir = directoryText.trimmed();
     if (dir.endsWith(QLatin1Char('\\')) || (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))) dir.chop(1);
-    r.directory = dir;
-
-    if (dir == QLatin1String("ALIAS")) r.kind = OraIDC;
-    if (dir.contains(QLatin1String("QVT-Oracle"))) r.kind = OraQVT;
-
-    const QString folder = dx::paths::resolve(dir);
-    const bool isFolder = !dir.isEmpty() && QFileInfo(folder).isDir();
-    QStringList files;
-    if (isFolder) files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    f.directory = dir;
+    f.acceptPre2011 = acceptPre2011;
+    f.path = dx::paths::resolve(dir);
+    f.isFolder = !dir.isEmpty() && QFileInfo(f.path).isDir();
+    if (!f.isFolder) return f;
+    const QString& folder = f.path;
+    f.files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 
     // LHP 160 sentence files: <unit>.<district>V, both parts digits.
-    for (const QString& name : files) {
+    for (const QString& name : std::as_const(f.files)) {
         if (!name.endsWith(QLatin1Char('V'), Qt::CaseInsensitive)) continue;
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot < 0) continue;
@@ -124,62 +128,151 @@ TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011
         bool ok = false;
         const qint32 code = unit.toInt(&ok);
         if (!ok) continue;  // too many digits for a unit code
-        r.kind = LHP160;
-        if (!r.lhcKodKnown) {
-            r.lhcKod = code;
-            r.lhcKodKnown = true;
-        } else if (code != r.lhcKod) {
-            r.messages.append(QString::fromUtf8("V adresáři ") + dir + QString::fromUtf8("jsou data lhc č.")
-                              + QString::number(r.lhcKod) + QString::fromUtf8(" i lhc č.") + QString::number(code)
-                              + QString::fromUtf8(". Načítám pouze lhc č.") + QString::number(r.lhcKod)
+        if (!f.lhp160) {
+            f.lhp160 = true;
+            f.lhp160Unit = code;
+        } else if (code != f.lhp160Unit) {
+            f.messages.append(QString::fromUtf8("V adresáři ") + dir + QString::fromUtf8("jsou data lhc č.")
+                              + QString::number(f.lhp160Unit) + QString::fromUtf8(" i lhc č.") + QString::number(code)
+                              + QString::fromUtf8(". Načítám pouze lhc č.") + QString::number(f.lhp160Unit)
                               + QStringLiteral(" ."));
         }
     }
 
     // The institute's exchange files.
-    if (isFolder && !FileIn(folder, QStringLiteral("PP.FST")).isEmpty()) {
+    if (!FileIn(folder, QStringLiteral("PP.FST")).isEmpty()) {
+        f.exchange = true;
         const QString jp = FileIn(folder, QStringLiteral("JP.FST"));
-        if (jp.isEmpty() || !ExchangeHeaderHasItem(jp, QStringLiteral("POR"))) {
-            r.kind = IsKvo98;
-        } else {
+        f.exchangeWithStands = !jp.isEmpty() && ExchangeHeaderHasItem(jp, QStringLiteral("POR"));
+        if (f.exchangeWithStands) {
             const QStringList katalog = FirstLines(FileIn(folder, QStringLiteral("KATALOG.FST")), 1);
-            r.kind = !katalog.isEmpty() && katalog.first().trimmed() == QLatin1String("2000") ? isKvo2000 : IsKvo99a;
+            f.exchange2000 = !katalog.isEmpty() && katalog.first().trimmed() == QLatin1String("2000");
         }
     }
 
     // Paradox tables: the unit header tells the 1998 layout from the older one.
-    if (isFolder && !FileIn(folder, QStringLiteral("OST_POZ.DB")).isEmpty()) {
+    if (!FileIn(folder, QStringLiteral("OST_POZ.DB")).isEmpty()) {
         dx::tables::Session::RemovePassword(QString::fromLatin1(kOvr98Password));
         dx::tables::Session::AddPassword(QString::fromLatin1(kOvr98Password));
         if (QFileInfo(folder).isWritable()) DeleteParadoxLockFiles(folder);
         if (auto lhc = OpenReadOnly(folder, QStringLiteral("LHC.DB"))) {
-            r.kind = lhc->FindField(QStringLiteral("LHC_PN_PRO")) ? vyr98 : vyr97;
-            r.lhcKod = 0;
+            f.paradoxHeader = true;
+            f.paradox1998 = lhc->FindField(QStringLiteral("LHC_PN_PRO")) != nullptr;
             lhc->First();
             if (!lhc->IsEmpty())
-                if (dx::tables::TField* f = lhc->FindField(QStringLiteral("LHC_KOD")))
-                    r.lhcKod = DigitsToIntSafe(f->AsString());
-            r.lhcKodKnown = true;
-        } else {
-            r.messages.append(QString::fromUtf8("Nelze otevřít tabulku LHC.DB v adresáři ") + dir);
-        }
-        if (r.kind == vyr97 || r.kind == vyr98) {
+                if (dx::tables::TField* field = lhc->FindField(QStringLiteral("LHC_KOD")))
+                    f.paradoxUnit = DigitsToIntSafe(field->AsString());
             auto etaz = OpenReadOnly(folder, QStringLiteral("ETAZ.DB"));
             if (etaz && !etaz->FindField(QStringLiteral("PODIL_ET")) && !acceptPre2011) {
-                r.messages.append(QString::fromUtf8("Data nejsou kompatibilní s vyr2011."));
-                r.kind = NeniLHP;
+                f.messages.append(QString::fromUtf8("Data nejsou kompatibilní s vyr2011."));
+                f.paradoxRefused = true;
             }
+        } else {
+            f.messages.append(QString::fromUtf8("Nelze otevřít tabulku LHC.DB v adresáři ") + dir);
         }
     }
 
-    // A SQLite plan database, when nothing else was found.
-    if (isFolder && r.kind == NeniLHP)
-        for (const QString& name : files)
-            if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) == 0) {
-                r.jmenoLite = name;
-                r.kind = DBlite;
-                break;
-            }
+    // A SQLite plan database.
+    for (const QString& name : std::as_const(f.files))
+        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) == 0) {
+            f.sqlitePlan = name;
+            break;
+        }
+    return f;
+}
+
+// ---- the driver table ------------------------------------------------------------------
+
+TSourceKindNotReadable::TSourceKindNotReadable(TTypDatLHP kind, bool serverDatabase)
+    : Exception(QString::fromUtf8("Data typu %1 zatím neumím načíst.")
+                    .arg(!TypDatLHPNazev(kind).isEmpty() ? TypDatLHPNazev(kind)
+                         : kind == OraQVT                ? QStringLiteral("OraQVT")
+                                                         : QStringLiteral("vyr99"))),
+      m_kind(kind), m_serverDatabase(serverDatabase)
+{
+}
+
+namespace {
+
+// A folder whose Paradox tables were refused holds nothing any kind but
+// the SQLite one claims.
+bool Vyr98In(const TSourceFolder& f) { return f.paradoxHeader && f.paradox1998 && !f.paradoxRefused; }
+bool Vyr97In(const TSourceFolder& f) { return f.paradoxHeader && !f.paradox1998 && !f.paradoxRefused; }
+bool IsKvo2000In(const TSourceFolder& f)
+{
+    return f.exchange && f.exchangeWithStands && f.exchange2000 && !f.paradoxRefused;
+}
+bool IsKvo99In(const TSourceFolder& f)
+{
+    return f.exchange && f.exchangeWithStands && !f.exchange2000 && !f.paradoxRefused;
+}
+bool IsKvo98In(const TSourceFolder& f) { return f.exchange && !f.exchangeWithStands && !f.paradoxRefused; }
+bool Lhp160In(const TSourceFolder& f) { return f.lhp160 && !f.paradoxRefused; }
+bool OraQvtIn(const TSourceFolder& f)
+{
+    return f.directory.contains(QLatin1String("QVT-Oracle")) && !f.paradoxRefused;
+}
+bool OraIdcIn(const TSourceFolder& f) { return f.directory == QLatin1String("ALIAS") && !f.paradoxRefused; }
+bool LiteIn(const TSourceFolder& f) { return !f.sqlitePlan.isEmpty(); }
+
+template <TTypDatLHP Kind, bool Server>
+std::unique_ptr<TUnitSource> OpenNotReadable(const QString&, const TUnitSourceOptions&)
+{
+    throw TSourceKindNotReadable(Kind, Server);
+}
+
+} // namespace
+
+const std::vector<TUnitSourceDriver>& UnitSourceDrivers()
+{
+    static const std::vector<TUnitSourceDriver> drivers = {
+        {vyr98, Vyr98In, OpenParadox98UnitSource},
+        {vyr97, Vyr97In, OpenNotReadable<vyr97, false>},
+        {isKvo2000, IsKvo2000In, OpenNotReadable<isKvo2000, false>},
+        {IsKvo99a, IsKvo99In, OpenNotReadable<IsKvo99a, false>},
+        {IsKvo98, IsKvo98In, OpenNotReadable<IsKvo98, false>},
+        {LHP160, Lhp160In, OpenNotReadable<LHP160, false>},
+        {OraQVT, OraQvtIn, OpenNotReadable<OraQVT, true>},
+        {OraIDC, OraIdcIn, OpenNotReadable<OraIDC, true>},
+        {DBlite, LiteIn, OpenLiteUnitSource},
+    };
+    return drivers;
+}
+
+const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind)
+{
+    for (const TUnitSourceDriver& d : UnitSourceDrivers())
+        if (d.kind == kind) return &d;
+    return nullptr;
+}
+
+std::unique_ptr<TUnitSource> OpenUnitSource(TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options)
+{
+    const TUnitSourceDriver* d = FindUnitSourceDriver(kind);
+    if (!d) throw Exception(QString::fromUtf8("Pro data typu %1 není zdroj.").arg(int(kind)));
+    return d->Open(folder, options);
+}
+
+TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011)
+{
+    TSourceFolder f = SurveySourceFolder(directoryText, acceptPre2011);
+    TZjistenyZdroj r;
+    r.directory = f.directory;
+    r.messages = f.messages;
+    for (const TUnitSourceDriver& d : UnitSourceDrivers())
+        if (d.Identify(f)) {
+            r.kind = d.kind;
+            break;
+        }
+    if (r.kind == LHP160) {
+        r.lhcKod = f.lhp160Unit;
+        r.lhcKodKnown = true;
+    }
+    if (r.kind == vyr97 || r.kind == vyr98) {
+        r.lhcKod = f.paradoxUnit;
+        r.lhcKodKnown = true;
+    }
+    if (r.kind == DBlite) r.jmenoLite = f.sqlitePlan;
     return r;
 }
 

@@ -2,14 +2,21 @@
 // makes goes through here.
 #include "forest/unit/sourcelite.h"
 
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/codelistattach.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/litereader.h"
 #include "forest/storage/literows.h"
 #include "forest/storage/litesave.h"
 #include "forest/storage/litewriter.h"
+#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -45,6 +52,35 @@ TLiteUnitSource::~TLiteUnitSource()
 }
 
 TEditionSettings TLiteUnitSource::Edition() const { return m_module->Edition(); }
+
+const TNastaveniPHS& TLiteUnitSource::Options() const { return m_module->Options(); }
+
+QString TLiteUnitSource::HowRead() const { return QStringLiteral("LITE"); }
+
+QString TLiteUnitSource::DataDirectory() const { return QFileInfo(m_module->cestaLiteLHP()).path(); }
+
+QString TLiteUnitSource::PhsDirectory() const { return QFileInfo(m_module->cestaLitePHS()).path(); }
+
+void TLiteUnitSource::BindCodeLists(TLesniCelek& unit)
+{
+    if (tciselnikVCL* own = m_module->CodeLists().CiselnikVCL()) unit.AddElement(own);
+}
+
+std::unique_ptr<TUnitSource> OpenLiteUnitSource(const QString& folder, const TUnitSourceOptions& options)
+{
+    const QStringList files = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QString plan;
+    for (const QString& name : files)
+        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) == 0) {
+            plan = name;
+            break;
+        }
+    if (plan.isEmpty())
+        throw Exception(QString::fromUtf8("V adresáři \"%1\" není databáze plánu.").arg(folder));
+    TLiteModuleOptions moduleOptions;
+    moduleOptions.codeListDatabase = options.codeListDatabase;
+    return std::make_unique<TLiteUnitSource>(QDir(folder).filePath(plan), moduleOptions);
+}
 
 void TLiteUnitSource::ReadHeader(TLHC& unit) { ReadLHCHeaderDB98VCL(unit, *m_module); }
 

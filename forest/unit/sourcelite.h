@@ -1,7 +1,8 @@
 #pragma once
 // The SQLite source of a unit: its own data module (litemodule.h) on the
 // unit's plan database and one reader (litereader.h) kept for the module's
-// life, so that walking the unit prepares its statements once.
+// life, so that walking the unit prepares its statements once. The driver
+// of DBlite opens it (OpenLiteUnitSource).
 #include "forest/storage/litemodule.h"
 #include "forest/unit/unitsource.h"
 
@@ -20,6 +21,12 @@ public:
     TFOVR98VCL& Module() { return *m_module; }
 
     TEditionSettings Edition() const override;
+    const TNastaveniPHS& Options() const override;
+    QString HowRead() const override;
+    QString DataDirectory() const override;
+    QString PhsDirectory() const override;
+    // The module's SQLite code-list object becomes a child of the unit.
+    void BindCodeLists(TLesniCelek& unit) override;
     void ReadHeader(TLHC& unit) override;
     void WriteHeader(TLHC& unit) override;
     void First() override;
@@ -39,3 +46,8 @@ private:
     std::unique_ptr<TFOVR98VCL> m_module;
     std::unique_ptr<TLiteReader> m_reader;
 };
+
+// The DBlite driver's Open: the source on the folder's plan database (its
+// first "*.s3db" file by name, letter case ignored). Raises Exception when
+// the folder has none or it cannot be read.
+std::unique_ptr<TUnitSource> OpenLiteUnitSource(const QString& folder, const TUnitSourceOptions& options);

@@ -69,7 +69,6 @@ protected:
         dx::paths::setWritableRoot(Path(QStringLiteral("writable")));
         SetRootDirectory(Path(QStringLiteral("root")) + QLatin1Char('/'));
         SetBezDotazuNaAdresar(false);
-        NastaveniPHS() = TNastaveniPHS();
         CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/CiselLITE"), Path(QStringLiteral("root/CiselLITE")));
         CopyLite(QStringLiteral("A"));
     }
@@ -78,7 +77,7 @@ protected:
         m_scope.reset();
         SetRootDirectory(QString());
         dx::paths::setWritableRoot(QString());
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
     }
 
     QString Path(const QString& relative) const { return m_tmp.filePath(relative); }

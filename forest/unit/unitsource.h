@@ -1,23 +1,38 @@
 #pragma once
-// What the unit data set needs of the storage of one source kind: the unit
-// header, the compartments one at a time from the source's own position,
-// a compartment by its number, the compartment numbers, and writing back.
-// The data set holds one source for its kind (lesnicelek.h); the SQLite
-// source is sourcelite.h, the Paradox 1998 source source98.h.
+// What the unit data set needs of the storage of one source kind, and the
+// table of source-kind drivers that find and open those storages.
+//
+// TUnitSource: the unit header, the compartments one at a time from the
+// source's own position, a compartment by its number, the compartment
+// numbers, writing back, and what the unit takes from the storage's module
+// (edition settings, phs.ini options, code lists, folders). The data set
+// holds one source made by the driver of its kind (lesnicelek.h) and
+// reaches its storage only through this interface; the SQLite source is
+// sourcelite.h, the Paradox 1998 source source98.h.
 //
 // Position: the source stands on a compartment or past the last one.
 // Reading at the position hands out that compartment and moves on, so a walk
 // reaches every compartment once; reading by number leaves the position
 // after the compartment read, so a following walk continues there.
+//
+// Drivers: one entry per source kind, {kind, Identify, Open}, in the order
+// of precedence (sourcekind.cpp). Identify answers from a survey of the
+// folder's own files; Open makes the source. A kind that is recognised but
+// cannot be read yet has an entry whose Open raises TSourceKindNotReadable
+// ("Data typu LHP160 zatím neumím načíst.").
 #include "forest/model/base/forestelement.h"
 #include "forest/storage/settings.h"
+#include "platform/errors/exception.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+class TCiselKavra;
 class TLHC;
+class TLesniCelek;
 class TOddeleni;
 
 class TUnitSource {
@@ -26,6 +41,23 @@ public:
 
     // The edition settings the source's module read (edition flags, MZD mode).
     virtual TEditionSettings Edition() const = 0;
+    // The options of the unit's phs.ini as the source's module read them;
+    // valid while the source lives.
+    virtual const TNastaveniPHS& Options() const = 0;
+    // How scripts name the way the unit was read ("LITE", "Vyr98-Paradox").
+    virtual QString HowRead() const = 0;
+    // The unit's data folder and the folder of its PHS tables and phs.ini.
+    virtual QString DataDirectory() const = 0;
+    virtual QString PhsDirectory() const = 0;
+    // Makes the source's code lists the unit's own, so that the unit's
+    // records find them up their owner chain (the SQLite code-list object
+    // becomes a child of the unit; the Paradox tables are attached to the
+    // unit's container and taken out of it again when the source goes).
+    virtual void BindCodeLists(TLesniCelek& unit) = 0;
+    // The per-unit code lists of the PHS tables into the item sets; the
+    // SQLite source has none to add.
+    virtual void ReadPhsCodeLists(TCiselKavra& kavra) { (void)kavra; }
+
     // The unit header into the unit record (nothing when the source has none).
     virtual void ReadHeader(TLHC& unit) = 0;
     // Writes the unit record into the source's header row; raises Exception
@@ -55,3 +87,88 @@ public:
     // its row is not found (nothing deleted).
     virtual bool Delete(TOddeleni& compartment) = 0;
 };
+
+// What opening a source may be given besides its folder.
+struct TUnitSourceOptions {
+    // SQLite code lists; empty: under the root directory.
+    QString codeListDatabase;
+    // The folder with "CISELNIK" of the 1998 table set; empty: the root
+    // directory when it has one, else the nearest folder above the data
+    // folder that has one.
+    QString programDirectory98;
+    // The 1998 module opens its tables read-only (no column upgrades).
+    bool readOnly = false;
+};
+
+// Raised by the Open of a kind this program recognises but cannot read
+// yet. Its message is "Data typu <name> zatím neumím načíst.".
+class TSourceKindNotReadable : public Exception {
+public:
+    // serverDatabase: the kind is a server database, where a walk over the
+    // unit has no next step at all (rather than being at its end).
+    TSourceKindNotReadable(TTypDatLHP kind, bool serverDatabase);
+    TTypDatLHP Kind() const { return m_kind; }
+    bool ServerDatabase() const { return m_serverDatabase; }
+
+private:
+    TTypDatLHP m_kind;
+    bool m_serverDatabase;
+};
+
+// The facts about a folder that the drivers identify their kinds by, taken
+// once from the folder's own files (by name, letter case ignored, and
+// through the table layer; no SQL text and no path text is made of what
+// the folder holds). Messages for the user are collected on the way.
+struct TSourceFolder {
+    QString directory;  // as given, trimmed, without a trailing separator
+    QString path;       // resolved on disk
+    bool isFolder = false;
+    QStringList files;  // the folder's file names, in name order
+    bool acceptPre2011 = false;
+
+    // LHP 160 sentence files (<unit>.<district>V): the first unit's code.
+    bool lhp160 = false;
+    qint32 lhp160Unit = 0;
+    // The institute's exchange files: PP.FST present; JP.FST naming POR;
+    // KATALOG.FST starting with "2000".
+    bool exchange = false;
+    bool exchangeWithStands = false;
+    bool exchange2000 = false;
+    // Paradox tables (OST_POZ.DB): the unit header opened, its layout
+    // (LHC_PN_PRO: 1998) and code; refused: the storeys lack PODIL_ET and
+    // older data are not accepted.
+    bool paradoxHeader = false;
+    bool paradox1998 = false;
+    qint32 paradoxUnit = 0;
+    bool paradoxRefused = false;
+    // The first "*.s3db" file: a SQLite plan database.
+    QString sqlitePlan;
+
+    QStringList messages;
+};
+// Surveys the folder text ("ALIAS" and texts holding "QVT-Oracle" name
+// server databases and need no folder).
+TSourceFolder SurveySourceFolder(const QString& directory, bool acceptPre2011);
+
+struct TUnitSourceDriver {
+    TTypDatLHP kind;
+    // Whether the surveyed folder holds data of this kind.
+    bool (*Identify)(const TSourceFolder& folder);
+    // Opens the source on the data folder; raises TSourceKindNotReadable
+    // for a kind that cannot be read yet and Exception when the storage
+    // cannot be opened (nothing is kept then). The caller owns the source.
+    std::unique_ptr<TUnitSource> (*Open)(const QString& folder, const TUnitSourceOptions& options);
+};
+
+// The driver table, in the order of precedence: the first entry whose
+// Identify answers names the folder's kind. The SQLite entry comes last
+// and answers only for a folder nothing else claims; a folder whose
+// Paradox tables were refused is claimed by nothing but it.
+const std::vector<TUnitSourceDriver>& UnitSourceDrivers();
+// The driver of a kind; none for NeniLHP and vyr99.
+const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind);
+// Opens a source of the kind on the data folder through its driver (owned
+// by the caller). Raises TSourceKindNotReadable for kinds not readable yet,
+// Exception for kinds without a driver or a storage that cannot be opened.
+std::unique_ptr<TUnitSource> OpenUnitSource(
+    TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options = {});

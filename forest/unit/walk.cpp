@@ -1,10 +1,11 @@
 // Loading, walking and saving the compartments of a unit.
 //
 // The unit's compartment set keeps one compartment: adding the one read
-// frees the one held before. Every operation dispatches on the source kind;
-// the kinds with a source here are the SQLite plan database (DBlite) and
-// the Paradox 1998 table set (vyr98). The other kinds are recognised but
-// cannot be read yet: reading one reports so and changes nothing.
+// frees the one held before. Every operation goes through the unit's source
+// (unitsource.h), opened by the driver of its kind; the kinds with a source
+// are the SQLite plan database (DBlite) and the Paradox 1998 table set
+// (vyr98). The other kinds are recognised but cannot be read yet: reading
+// one reports so (the driver's message) and changes nothing.
 //
 // Status texts go to infoEdit ("Z LITE načteno oddělení 7").
 #include "forest/unit/lesnicelek.h"
@@ -13,7 +14,6 @@
 #include "forest/codes/owners.h"
 #include "forest/model/records/orgunits.h"
 #include "forest/model/records/records.h"
-#include "forest/storage/litemodule.h"
 #include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
@@ -21,13 +21,6 @@
 namespace {
 
 void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
-
-void CannotReadYet(TTypDatLHP kind)
-{
-    QString name = TypDatLHPNazev(kind);
-    if (name.isEmpty()) name = kind == OraQVT ? QStringLiteral("OraQVT") : QStringLiteral("vyr99");
-    Warn(QString::fromUtf8("Data typu %1 zatím neumím načíst.").arg(name));
-}
 
 // Moves the set's current element one place on; false on its last one (or
 // when it has none).
@@ -59,31 +52,14 @@ TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool tr
 
 // ---- header --------------------------------------------------------------------------
 
-void TLesniCelek::NactiSe_DB98VCL()
+void TLesniCelek::ReadHeaderFromSource(TUnitSource& source)
 {
-    m_jakBylNacten = QStringLiteral("LITE");
-    TUnitSource* source = Source();
+    m_jakBylNacten = source.HowRead();
     TLHC* lhc = LHC();
-    source->ReadHeader(*lhc);
-    const TEditionSettings e = source->Edition();
+    source.ReadHeader(*lhc);
+    const TEditionSettings e = source.Edition();
     lhc->m_c.FVerzeProPark = e.VerzeProPark;
-    lhc->m_c.FVerzeProMorvel = e.VerzeProMorvel;
-    lhc->m_c.FVerzeProVRMDolvin = e.VerzeProVRMDolvin;
-    lhc->m_c.FVerzeProTalvo = e.VerzeProTalvo;
-    lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
-    lhc->FZpusobVyplneniPovinnehoMZD = e.ZpusobVyplneniPovinnehoMZD;
-    m_adresarStandardu = ZdrojNazev();
-}
-
-void TLesniCelek::NactiSe_DB98()
-{
-    m_jakBylNacten = QStringLiteral("Vyr98-Paradox");
-    TUnitSource* source = Source();
-    TLHC* lhc = LHC();
-    source->ReadHeader(*lhc);
-    const TEditionSettings e = source->Edition();
-    lhc->m_c.FVerzeProPark = e.VerzeProPark;
-    lhc->m_c.FVerzeProMorvel = false;
+    lhc->m_c.FVerzeProMorvel = e.VerzeProMorvel;  // read by the SQLite module only
     lhc->m_c.FVerzeProVRMDolvin = e.VerzeProVRMDolvin;
     lhc->m_c.FVerzeProTalvo = e.VerzeProTalvo;
     lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
@@ -93,20 +69,12 @@ void TLesniCelek::NactiSe_DB98()
 
 void TLesniCelek::nactiSE()
 {
-    switch (TypDatLHP()) {
-    case DBlite: NactiSe_DB98VCL(); break;
-    case vyr98: NactiSe_DB98(); break;
-    case vyr99:
-    case NeniLHP: break;
-    default: CannotReadYet(TypDatLHP()); break;
-    }
+    if (TUnitSource* source = SourceOrReport(true)) ReadHeaderFromSource(*source);
 }
 
 void TLesniCelek::ulozSe()
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (kind != DBlite && kind != vyr98) return;
-    Source()->WriteHeader(*LHC());
+    if (TUnitSource* source = Source()) source->WriteHeader(*LHC());
 }
 
 // ---- first compartment -------------------------------------------------------------------
@@ -117,31 +85,20 @@ void TLesniCelek::nactiPrvniOddeleni()
     nactiPrvniOddeleniBezSeznamu();
 }
 
-void TLesniCelek::ReadFirstFromSource(const char* statusPrefix)
+void TLesniCelek::ReadFirstFromSource(TUnitSource& source)
 {
-    TUnitSource* source = Source();
-    source->First();
-    if (TOddeleni* c = Prevezmi(source->ReadAndAdvance(VcetneBarev), false))
-        Status(QString::fromUtf8(statusPrefix) + QString::number(c->ODD()));
+    source.First();
+    if (TOddeleni* c = Prevezmi(source.ReadAndAdvance(VcetneBarev), false))
+        Status((source.HowRead() == QLatin1String("LITE") ? QString::fromUtf8("Z LITE načteno oddělení ")
+                                                           : QString::fromUtf8("Z vyru 98 načteno oddělení "))
+               + QString::number(c->ODD()));
 }
 
 void TLesniCelek::nactiPrvniOddeleniBezSeznamu()
 {
-    switch (TypDatLHP()) {
-    case DBlite:
-        NactiSe_DB98VCL();
-        ReadFirstFromSource("Z LITE načteno oddělení ");
-        break;
-    case vyr98:
-        NactiSe_DB98();
-        ReadFirstFromSource("Z vyru 98 načteno oddělení ");
-        break;
-    case vyr99:
-    case NeniLHP:
-        break;
-    default:
-        CannotReadYet(TypDatLHP());
-        break;
+    if (TUnitSource* source = SourceOrReport(true)) {
+        ReadHeaderFromSource(*source);
+        ReadFirstFromSource(*source);
     }
     // With nothing read the unit still has a (new, empty) compartment.
     DistributeTransforDleMajitele(LHC()->OddeleniVzdy(), TransforDleMajiteleMN());
@@ -151,12 +108,10 @@ void TLesniCelek::nactiPrvniOddeleniBezSeznamu()
 
 void TLesniCelek::nactiOddeleni(bool /*gaugeVisible*/)
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (kind != DBlite && kind != vyr98) {
-        if (kind != vyr99 && kind != NeniLHP && kind != OraIDC && kind != OraQVT) CannotReadYet(kind);
-        return;
-    }
-    if (TOddeleni* c = Prevezmi(Source()->ReadAndAdvance(VcetneBarev), true))
+    // A server database has no next compartment to read: nothing is said.
+    TUnitSource* source = SourceOrReport(false);
+    if (!source) return;
+    if (TOddeleni* c = Prevezmi(source->ReadAndAdvance(VcetneBarev), true))
         Status(QString::fromUtf8("Z vyru 98 načteno oddělení ") + QString::number(c->ODD()));
 }
 
@@ -168,22 +123,16 @@ bool TLesniCelek::tb_oddKonec()
 
 bool TLesniCelek::KonecOddeleni()
 {
-    switch (TypDatLHP()) {
-    case DBlite:
-    case vyr98:
-        return Source()->AtEnd();
-    case LHP160:
-    case vyr97:
-    case IsKvo98:
-    case IsKvo99a:
-    case isKvo2000:
+    try {
+        // No source (no data): no next step at all, never at an end, so a
+        // caller must not loop on it.
+        TUnitSource* source = OpenSource();
+        return source && source->AtEnd();
+    } catch (const TSourceKindNotReadable& e) {
         // Kinds with a reader of their own, which this program does not
-        // have yet: nothing is open, so nothing is left to read.
-        return true;
-    default:
-        // No next step at all (server databases, no data): never at an end,
-        // so a caller must not loop on it for these kinds.
-        return false;
+        // have yet: nothing is open, so nothing is left to read. A server
+        // database has no next step at all.
+        return !e.ServerDatabase();
     }
 }
 
@@ -211,12 +160,8 @@ bool TLesniCelek::PosledniOddeleniRadejiVyhodim()
 
 std::unique_ptr<TOddeleni> TLesniCelek::OddeleniDleCislaBezTransformace(int iOdd)
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (kind != DBlite && kind != vyr98) {
-        if (kind != vyr99 && kind != NeniLHP) CannotReadYet(kind);
-        return nullptr;
-    }
-    return Source()->ReadByNumber(QString::number(iOdd), VcetneBarev);
+    TUnitSource* source = SourceOrReport(true);
+    return source ? source->ReadByNumber(QString::number(iOdd), VcetneBarev) : nullptr;
 }
 
 TOddeleni* TLesniCelek::OddeleniDleCisla1(int iOdd) { return Prevezmi(OddeleniDleCislaBezTransformace(iOdd), true); }
@@ -328,12 +273,13 @@ bool TLesniCelek::NastavDalsiOddeleniCel()
 
 bool TLesniCelek::UlozZnovuOddeleni(TOddeleni* vOdd)
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (!vOdd || (kind != DBlite && kind != vyr98)) return false;
+    if (!vOdd) return false;
     try {
         // A failed save leaves the compartment where it is, with its edits:
         // the user can correct and save it again. The source reports why.
-        return Source()->Resave(*vOdd, VcetneBarev);
+        // Kinds without a readable source write nothing.
+        TUnitSource* source = Source();
+        return source && source->Resave(*vOdd, VcetneBarev);
     } catch (const std::exception& e) {
         Warn(QString::fromUtf8(e.what()));
         return false;
@@ -342,10 +288,10 @@ bool TLesniCelek::UlozZnovuOddeleni(TOddeleni* vOdd)
 
 bool TLesniCelek::SmazODD_dleObjektu(TOddeleni* vOdd)
 {
-    const TTypDatLHP kind = TypDatLHP();
-    if (!vOdd || (kind != DBlite && kind != vyr98)) return false;
+    if (!vOdd) return false;
     try {
-        return Source()->Delete(*vOdd);
+        TUnitSource* source = Source();
+        return source && source->Delete(*vOdd);
     } catch (const std::exception& e) {
         Warn(QString::fromUtf8(e.what()));
         return false;

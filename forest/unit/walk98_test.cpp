@@ -93,7 +93,7 @@ TEST_F(UnitWalk98, EditSaveRoundTripAndASecondUnit)
     // protection-status tables.
     const auto aBefore = TreeHashes(Path(QStringLiteral("root/P")));
     auto ub = Open(b);
-    EXPECT_NE(ua->FFOvr98(), ub->FFOvr98());
+    EXPECT_NE(ua->Source(), ub->Source());
     ub->nactiOddeleni();
     TOddeleni* c = ub->LHC()->Oddeleni();
     const int number = c->ODD();

@@ -228,8 +228,8 @@ TEST_F(UnitWalk, SecondUnitNeverTouchesTheFirst)
     auto b = Open(LiteData(QStringLiteral("B")));
     EXPECT_EQ(b->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString::fromUtf8("Druhý celek"));
     EXPECT_EQ(a->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), nameA);
-    EXPECT_NE(a->FFOvr98VCL(), b->FFOvr98VCL());
-    EXPECT_EQ(QFileInfo(a->FFOvr98VCL()->cestaLiteLHP()).canonicalFilePath(), QFileInfo(LitePlan()).canonicalFilePath());
+    EXPECT_NE(a->Source(), b->Source());
+    EXPECT_EQ(QFileInfo(a->Source()->DataDirectory()).canonicalFilePath(), QFileInfo(LiteData()).canonicalFilePath());
     EXPECT_NE(a->CiselnikVCL(), b->CiselnikVCL());
     EXPECT_EQ(a->LHC()->Oddeleni()->CiselnikVCL(), a->CiselnikVCL());
 

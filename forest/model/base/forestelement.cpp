@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUnit = "LesniPrvek";
 
-TTypDatLHP g_typDatLHP = NeniLHP;
+quint32 g_currentUnit = 0;  // reference number of the current unit
 bool g_stockUnderBark = false;
 TForestCodeListLinks g_links;
 
@@ -92,8 +92,16 @@ const TEnumInfo& TEnumTraits<TTypDatLHP>::info()
     return i;
 }
 
-TTypDatLHP GlobalniTypDatLHP() { return g_typDatLHP; }
-void SetGlobalniTypDatLHP(TTypDatLHP kind) { g_typDatLHP = kind; }
+TObecnyLesniPrvek* CurrentForestUnit()
+{
+    return dynamic_cast<TObecnyLesniPrvek*>(ElementFromHandle(g_currentUnit));
+}
+void SetCurrentForestUnit(TObecnyLesniPrvek* unit) { g_currentUnit = unit ? ElementHandle(unit) : 0; }
+TTypDatLHP GlobalniTypDatLHP()
+{
+    TObecnyLesniPrvek* unit = CurrentForestUnit();
+    return unit ? unit->TypDatLHP() : NeniLHP;
+}
 bool StockUnderBark() { return g_stockUnderBark; }
 void SetStockUnderBark(bool on) { g_stockUnderBark = on; }
 void SetForestCodeListLinks(const TForestCodeListLinks& links) { g_links = links; }
@@ -262,7 +270,7 @@ tciselnik* TObecnyLesniPrvek::Ciselnik()
 
 tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 {
-    if (GlobalniTypDatLHP() == DBlite) {
+    if (TypDatLHP() == DBlite) {
         ShowInfo(Quoted(GetName()) +
                  QStringLiteral(" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"));
         return nullptr;
@@ -274,7 +282,7 @@ tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 tciselnikVCL* TObecnyLesniPrvek::CiselnikVCL()
 {
     // Asked once per call, not again for every owner on the way up.
-    if (GlobalniTypDatLHP() != DBlite)
+    if (TypDatLHP() != DBlite)
         ShowInfo(GetName() + QStringLiteral(" Není-li dbLite nesmí se volat ObecnyLesniPrvek.cislenikVCL"));
     TElement* e = CiselnikVCLElement();
     return e && g_links.asCiselnikVCL ? g_links.asCiselnikVCL(e) : nullptr;
@@ -348,6 +356,16 @@ TTypDatLHP TObecnyLesniPrvek::TypDatLHP()
         }
     }
     return NeniLHP;
+}
+
+const TNastaveniPHS& TObecnyLesniPrvek::StorageOptions()
+{
+    if (const TNastaveniPHS* own = OwnStorageOptions()) return *own;
+    const int n = GetOwnersCount();
+    for (int i = 0; i < n; ++i)
+        if (auto* o = dynamic_cast<TObecnyLesniPrvek*>(GetOwnerEntity(i))) return o->StorageOptions();
+    static const TNastaveniPHS defaults;
+    return defaults;
 }
 
 TElement* TObecnyLesniPrvek::OwnerTypu(TElementClass cls)

@@ -10,6 +10,7 @@
 // Name lookups ignore case and take the first match; the prefix test of
 // AddElement and the child names "CiselKavra" and "TLHC" compare exactly.
 #include "core/model/entity.h"
+#include "forest/model/base/storageoptions.h"
 
 #include <QHash>
 #include <QString>
@@ -53,10 +54,19 @@ enum Tcestin : quint8 { mojeAnsi = 0, mojeUTF8 = 1 };
 
 // ---- Program-wide state --------------------------------------------------------
 
-// The program-wide source kind of the forest data (NeniLHP at start).
-// DBlite makes the code lists answer from SQLite.
+// Nothing of a unit is kept here: each record finds its unit's source kind
+// (TypDatLHP), storage options (StorageOptions) and code lists (Ciselnik)
+// up its owner chain. What scripts and tools see program-wide is only a
+// view of the current unit.
+class TObecnyLesniPrvek;
+// The current unit: the one a script made current, else the one opened
+// last; none at start. Held by reference number, so a freed unit reads as
+// none. Setting it changes which unit the views below show, nothing else.
+TObecnyLesniPrvek* CurrentForestUnit();
+void SetCurrentForestUnit(TObecnyLesniPrvek* unit);
+// The source kind of the current unit (its TypDatLHP); NeniLHP when none is
+// current. DBlite: the program-wide code-list facade answers from SQLite.
 TTypDatLHP GlobalniTypDatLHP();
-void SetGlobalniTypDatLHP(TTypDatLHP kind);
 
 // The stock-unit switch of the growing-stock computation (off at start):
 // while on, the stock properties of a species read under bark.
@@ -70,7 +80,10 @@ struct TForestCodeListLinks {
     TElementClass ciselnikClass = nullptr;     // tciselnik
     TElementClass ciselnikTBClass = nullptr;   // tciselnik_TB
     TElementClass ciselnikVCLClass = nullptr;  // tciselnikVCL
-    // The program-wide fallbacks (GlobalniCiselnik, cislenikP, GlobalniCiselnikVCL).
+    // The fallbacks of a record in no unit: the program-wide facade
+    // (GlobalniCiselnik, which answers for the current unit) and the
+    // stand-alone container and SQLite object (StandaloneCiselnik_TB,
+    // GlobalniCiselnikVCL), which no unit sets.
     TElement* (*globalCiselnik)() = nullptr;
     TElement* (*globalCiselnikTB)() = nullptr;
     TElement* (*globalCiselnikVCL)() = nullptr;
@@ -131,10 +144,20 @@ public:
     virtual TElement* SeznamExportStandard();
     // Whether the export list names the property with "yes".
     bool ExportovatDoStandardu(const QString& name);
-    // The own source kind, else copied from the owners (see the .cpp).
+    // The own source kind, else copied from the owners (see the .cpp); a
+    // record in no unit answers NeniLHP. DBlite makes the record's
+    // code-list lookups (Ciselnik_TB, CiselnikVCL) expect SQLite.
     virtual TTypDatLHP TypDatLHP();
     void SetTypDatLHP(TTypDatLHP kind) { FTypDatLHP = kind; }
     TTypDatLHP OwnTypDatLHP() const { return FTypDatLHP; }
+    // The storage options of the record's unit: the element's own
+    // (OwnStorageOptions), else the first forest-record owner's answer,
+    // else the defaults (a record in no unit). The reference stays valid
+    // while the answering element lives.
+    const TNastaveniPHS& StorageOptions();
+    // The options this element holds itself; none (ask the owners) for a
+    // record. The unit data set answers with its source's options.
+    virtual const TNastaveniPHS* OwnStorageOptions() { return nullptr; }
     // The nearest owner of the class: direct owners first, then their owners.
     TElement* OwnerTypu(TElementClass cls);
     TLesniMnozina* OwnerLesniMnozina();

@@ -105,13 +105,13 @@ class ForestBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         SetStockUnderBark(false);
     }
     void TearDown() override
     {
         SetForestCodeListLinks({});
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
     }
     HeadlessUi ui;
     ScopedUi scoped{ui};
@@ -369,6 +369,61 @@ TEST_F(ForestBase, SourceKindIsCopiedFromTheOwnersAndKept)
     r->RemoveElement(child.get());
 }
 
+// A unit stand-in that holds storage options of its own.
+class TFtUnit : public TObecnyLesniPrvek {
+    KAVRA_CLASS(TFtUnit, TObecnyLesniPrvek)
+public:
+    TNastaveniPHS options;
+    const TNastaveniPHS* OwnStorageOptions() override { return &options; }
+};
+KAVRA_IMPLEMENT(TFtUnit, "ForestTest")
+
+// Two units side by side: each record answers its own unit's options and
+// kind; a record in no unit the defaults. The program-wide kind only shows
+// the current unit.
+TEST_F(ForestBase, OptionsAndKindComeFromTheRecordsOwnUnit)
+{
+    TFtUnit six, nine;
+    six.options.Katastr6mist9Mist = QStringLiteral("KU6mist");
+    six.SetTypDatLHP(DBlite);
+    nine.options.Katastr6mist9Mist = QStringLiteral("KU9mist");
+    nine.options.ReviryOd1VKazdeSprave = true;
+    nine.SetTypDatLHP(vyr98);
+    auto sixSet = RecSet(QStringLiteral("POR"));
+    auto nineSet = RecSet(QStringLiteral("POR"));
+    six.AddElement(sixSet.get());
+    nine.AddElement(nineSet.get());
+    TFtRec* a = Rec(*sixSet, QStringLiteral("a"));
+    TFtRec* b = Rec(*nineSet, QStringLiteral("a"));
+
+    EXPECT_EQ(a->StorageOptions().Katastr6mist9Mist, QStringLiteral("KU6mist"));
+    EXPECT_FALSE(a->StorageOptions().ReviryOd1VKazdeSprave);
+    EXPECT_EQ(b->StorageOptions().Katastr6mist9Mist, QStringLiteral("KU9mist"));
+    EXPECT_TRUE(b->StorageOptions().ReviryOd1VKazdeSprave);
+    EXPECT_EQ(a->TypDatLHP(), DBlite);
+    EXPECT_EQ(b->TypDatLHP(), vyr98);
+    TFtRec lonely;
+    EXPECT_EQ(lonely.StorageOptions().Katastr6mist9Mist, QStringLiteral("dleDat"));
+    EXPECT_TRUE(lonely.StorageOptions().PocitatHSdleZatwinPostaru);
+
+    // The view follows the current unit and never changes a unit.
+    EXPECT_EQ(GlobalniTypDatLHP(), NeniLHP);
+    SetCurrentForestUnit(&six);
+    EXPECT_EQ(GlobalniTypDatLHP(), DBlite);
+    SetCurrentForestUnit(&nine);
+    EXPECT_EQ(GlobalniTypDatLHP(), vyr98);
+    EXPECT_EQ(a->TypDatLHP(), DBlite);
+    {
+        TFtUnit gone;
+        gone.SetTypDatLHP(DBlite);
+        SetCurrentForestUnit(&gone);
+    }
+    EXPECT_EQ(CurrentForestUnit(), nullptr);  // a freed unit leaves nothing behind
+    EXPECT_EQ(GlobalniTypDatLHP(), NeniLHP);
+    six.RemoveElement(sixSet.get());
+    nine.RemoveElement(nineSet.get());
+}
+
 TEST_F(ForestBase, UnitRecordLookups)
 {
     TObecnyLesniPrvek data;
@@ -433,11 +488,11 @@ TEST_F(ForestBase, CodeListLookupsFollowOwnersThenTheProgramWideObject)
     EXPECT_EQ(r->CiselnikElement(), mine2);  // the last child of the class
     EXPECT_EQ(r->CiselnikTBElement(), &globalTB);
 
-    // Paradox container in SQLite mode: a message and none.
-    SetGlobalniTypDatLHP(DBlite);
+    // Paradox container for a record of a SQLite unit: a message and none.
+    r->SetTypDatLHP(DBlite);
     EXPECT_EQ(r->Ciselnik_TB(), nullptr);
-    // The SQLite module outside SQLite mode: a message, then the lookup.
-    SetGlobalniTypDatLHP(vyr98);
+    // The SQLite module for a record of another kind: a message, then the lookup.
+    r->SetTypDatLHP(vyr98);
     EXPECT_EQ(r->CiselnikVCL(), nullptr);
     EXPECT_EQ(Messages(ui),
               (QStringList{QStringLiteral("\"POR a\" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"),

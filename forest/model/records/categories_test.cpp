@@ -2,6 +2,7 @@
 // positional statuses, the main category and its number, code texts and
 // export forms of a status, merging, clean-up of unmarked statuses and
 // ordering.
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/model/records/categories.h"
 
 #include "core/model/messages.h"
@@ -52,7 +53,7 @@ protected:
     {
         RegisterCodeListClasses();
         RegisterForestRecordClasses();
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         lhc->OddeleniMN()->SetNovyPrvek(QStringLiteral("3"));
         TOddeleni* o = lhc->Oddeleni();
         o->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
@@ -267,7 +268,7 @@ TEST_F(Categories, StatusTextsFromTheCodeListOrEmptyWithAProtocolLine)
     {
         // No SQLite code-list object in SQLite mode: the list is out of reach.
         ProtocolLines protocol;
-        SetGlobalniTypDatLHP(DBlite);
+        ModeGuard sqlite(DBlite);
         tciselnikVCL* before = GlobalniCiselnikVCL();
         SetGlobalniCiselnikVCL(nullptr);
         EXPECT_EQ(Read(stand->GetIZvlSt(0), "ZVL_STATUT_nazev"), QString());
@@ -296,7 +297,7 @@ TEST_F(Categories, StatusTextsFromTheCodeListOrEmptyWithAProtocolLine)
     SetGlobalniCiselnikVCL(&vcl);
     vcl.Setfd_ZVL_Stat(&zvl);
     vcl.Setfd_ZVL_StatZkr(&zkr);
-    SetGlobalniTypDatLHP(DBlite);
+    auto sqlite = std::make_unique<ModeGuard>(DBlite);
     EXPECT_EQ(Read(stand->GetIZvlSt(0), "ZVL_ST_naz"), QString::fromUtf8("lesy ochranné dlouhé"));
     EXPECT_EQ(Read(stand->GetIZvlSt(0), "ZVL_ST_Zkr"), QStringLiteral("ochr."));
     EXPECT_TRUE(Read(stand->GetIZvlSt(1), "ZVL_STATUT_nazevZkr").startsWith(QLatin1Char('*')));
@@ -304,7 +305,7 @@ TEST_F(Categories, StatusTextsFromTheCodeListOrEmptyWithAProtocolLine)
     vcl.Setfd_ZVL_Stat(nullptr);
     vcl.Setfd_ZVL_StatZkr(nullptr);
     SetGlobalniCiselnikVCL(before);
-    SetGlobalniTypDatLHP(NeniLHP);
+    sqlite.reset();
 }
 
 TEST_F(Categories, ScriptsSetAndReadCategoriesAndStatusesByName)

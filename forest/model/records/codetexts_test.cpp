@@ -33,7 +33,7 @@ protected:
     {
         RegisterForestRecordClasses();
         RegisterCodeListClasses();
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         SetStockUnderBark(false);
         ResetMissingCodeListReports();
         m_container = new tciselnik_TB();

@@ -17,9 +17,6 @@
 
 namespace {
 
-bool g_reviryOd1 = false;
-QString g_katastrForm = QStringLiteral("dleDat");
-
 void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
 
 TPorost* AsStand(TElement* e) { return dynamic_cast<TPorost*>(e); }
@@ -81,11 +78,6 @@ qint64 MarkedOffice(TLesniPlosnyPrvek* land)
 }
 
 } // namespace
-
-bool ReviryOd1VKazdeSprave() { return g_reviryOd1; }
-void SetReviryOd1VKazdeSprave(bool on) { g_reviryOd1 = on; }
-QString Katastr6mist9Mist() { return g_katastrForm; }
-void SetKatastr6mist9Mist(const QString& form) { g_katastrForm = form; }
 
 QString CurrentRegionCode(const QString& code)
 {
@@ -188,7 +180,7 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
     if (bare.isEmpty() || bare == QLatin1String("0")) return TPropValue(QString());
 
     static const TCodeList tables[] = {TCodeList::TB_OrgUr1, TCodeList::TB_OrgUr2, TCodeList::TB_OrgUr3};
-    if (level == 2 && ReviryOd1VKazdeSprave()) {
+    if (level == 2 && p->StorageOptions().ReviryOd1VKazdeSprave) {
         // Districts are numbered from 1 in every administration: the row of
         // this administration and district; the last matching row wins.
         QString result;
@@ -428,12 +420,13 @@ void WriteLES_URAD(TElement* e, const TColumnDef&, const TPropValue& v)
         stored = qint32(value);
         return;
     }
-    g_katastrForm = RemoveSpaces(g_katastrForm.toUpper());
-    if (g_katastrForm == QLatin1String("DLEDAT"))
+    // The form the record's unit stores office codes in.
+    const QString form = RemoveSpaces(land->StorageOptions().Katastr6mist9Mist.toUpper());
+    if (form == QLatin1String("DLEDAT"))
         stored = stored < 200000 ? qint32(value) : qint32(value + 200000);
-    else if (g_katastrForm == QLatin1String("KU6MIST"))
+    else if (form == QLatin1String("KU6MIST"))
         stored = qint32(value + 200000);
-    else if (g_katastrForm == QLatin1String("KU9MIST"))
+    else if (form == QLatin1String("KU9MIST"))
         stored = qint32(value);
 }
 

@@ -14,15 +14,12 @@ class TPorost;
 class TOddeleni;
 class TLesniMnozina;
 
-// Program-wide settings read here. The district numbering restarts in every
-// administration (phs.ini ObecneParametry ReviryOd1VKazdeSprave; off until
-// the print settings are read).
-bool ReviryOd1VKazdeSprave();
-void SetReviryOd1VKazdeSprave(bool on);
-// The cadastral-code form (phs.ini ObecneParametry Katastr6mist9Mist,
-// "dleDat" until read): "dleDat", "KU6mist" or "KU9mist".
-QString Katastr6mist9Mist();
-void SetKatastr6mist9Mist(const QString& form);
+// Two options of the record's unit decide here (StorageOptions of the
+// record, up its owner chain; the defaults for a record in no unit): the
+// district numbering restarts in every administration
+// (ReviryOd1VKazdeSprave), and the form in which office codes are stored
+// (Katastr6mist9Mist: "dleDat", "KU6mist" or "KU9mist"; letter case and
+// blanks aside).
 
 // The region code for a statistical region code of the office table: the
 // older codes are replaced by the current ones.

@@ -22,6 +22,15 @@ using dx::ui::ScopedUi;
 
 namespace {
 
+// A unit stand-in with storage options of its own.
+class TOrgTestUnit : public TObecnyLesniPrvek {
+    KAVRA_CLASS(TOrgTestUnit, TObecnyLesniPrvek)
+public:
+    TNastaveniPHS options;
+    const TNastaveniPHS* OwnStorageOptions() override { return &options; }
+};
+KAVRA_IMPLEMENT(TOrgTestUnit, "OrgUnitsTest")
+
 TFieldDef Text(const char* name, int size = 40) { return {QLatin1String(name), TFieldType::ftString, size, false}; }
 QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -31,12 +40,11 @@ protected:
     {
         RegisterForestRecordClasses();
         RegisterCodeListClasses();
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         ResetMissingCodeListReports();
         m_container = new tciselnik_TB();
         SetCislenikP(m_container);
-        SetReviryOd1VKazdeSprave(false);
-        SetKatastr6mist9Mist(QStringLiteral("dleDat"));
+        unit.AddElement(lhc.get());
         List(TCodeList::TB_OrgUr1, "ORGUR1.DB", {Text("Kod", 6), Text("POPIS")}, {{"1", "Správa Sever"}, {"5", "Správa Jih"}});
         List(TCodeList::TB_OrgUr2, "ORGUR2.DB", {Text("ORG_UR1", 6), Text("Kod", 6), Text("POPIS")},
              {{"1", "2", "Revír Horní"}, {"5", "2", "Revír Dolní"}});
@@ -61,8 +69,7 @@ protected:
         for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
         SetCislenikP(nullptr);
         delete m_container;
-        SetReviryOd1VKazdeSprave(false);
-        SetKatastr6mist9Mist(QStringLiteral("dleDat"));
+        unit.RemoveElement(lhc.get());
     }
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
               const std::vector<std::vector<const char*>>& rows)
@@ -96,6 +103,7 @@ protected:
     std::vector<TCodeList> m_lists;
     HeadlessUi ui;
     ScopedUi scoped{ui};
+    TOrgTestUnit unit;  // the unit of the records below: its options decide
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
     TPorost* stand = nullptr;
     TPorostniSkupina* group = nullptr;
@@ -141,7 +149,7 @@ TEST_F(OrgUnits, DistrictNamesPerAdministration)
     stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN"), QStringLiteral("5$2"));
     EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), U("Správa Jih"));
     EXPECT_EQ(Get(stand, "ORG_UROVEN2_nazev"), U("Revír Horní"));  // the first row of code 2
-    SetReviryOd1VKazdeSprave(true);
+    unit.options.ReviryOd1VKazdeSprave = true;
     EXPECT_EQ(Get(stand, "ORG_UROVEN2_nazev"), U("Revír Dolní"));
     stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN1"), QStringLiteral("1"));
     EXPECT_EQ(Get(stand, "ORG_UROVEN2_nazev"), U("Revír Horní"));
@@ -210,7 +218,7 @@ TEST_F(OrgUnits, OfficeFormsFollowTheCadastralSetting)
         {"KU6MIST", 777, -3, 777},                                       // no office code
     };
     for (const auto& c : cases) {
-        SetKatastr6mist9Mist(QLatin1String(c.setting));
+        unit.options.Katastr6mist9Mist = QLatin1String(c.setting);
         group->SetPropertyLongIntByName(QStringLiteral("LLES_URAD"), c.before);
         group->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), c.written);
         EXPECT_EQ(group->GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), c.stored)
@@ -226,6 +234,33 @@ TEST_F(OrgUnits, OfficeFormsFollowTheCadastralSetting)
     // A damaged stored office never reads below zero.
     group->SetPropertyLongIntByName(QStringLiteral("LLES_URAD"), -5);
     EXPECT_EQ(group->GetPropertyLongIntByName(QStringLiteral("LES_URAD")), 0);
+}
+
+// Each record stores offices in the form of its own unit, with two units
+// of different settings side by side; a record in no unit uses "dleDat".
+TEST_F(OrgUnits, OfficeFormIsTheRecordsOwnUnits)
+{
+    TOrgTestUnit other;
+    other.options.Katastr6mist9Mist = QStringLiteral("KU9mist");
+    unit.options.Katastr6mist9Mist = QStringLiteral("KU6mist");
+    TLHC* otherLhc = new TLHC();
+    other.AddElement(otherLhc);
+    otherLhc->OddeleniMN()->SetNovyPrvek(QStringLiteral("1"));
+    otherLhc->Oddeleni()->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
+    otherLhc->Oddeleni()->Dilec()->PorostMN()->SetNovyPrvek(QStringLiteral("1"));
+    TPorost* otherStand = otherLhc->Oddeleni()->Dilec()->Porost();
+    otherStand->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
+    TPorostniSkupina* otherGroup = otherStand->PorostniSkupina();
+
+    group->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
+    otherGroup->SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
+    EXPECT_EQ(group->GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 201234);
+    EXPECT_EQ(otherGroup->GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 1234);
+
+    TPorostniSkupina loose;
+    loose.SetPropertyLongIntByName(QStringLiteral("LLES_URAD"), 205555);
+    loose.SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
+    EXPECT_EQ(loose.GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 201234);  // "dleDat": the marked form kept
 }
 
 TEST_F(OrgUnits, OfficeNameRegionAndRegionNames)

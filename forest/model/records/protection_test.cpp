@@ -3,6 +3,7 @@
 // and its parsing, derived zones and zoning shared with the stand, code
 // texts and the report of missing codes, the batch predicates and the
 // stand-wide operations.
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/model/records/protection.h"
 
 #include "core/model/messages.h"
@@ -30,7 +31,7 @@ protected:
     {
         RegisterCodeListClasses();
         RegisterForestRecordClasses();
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         lhc->OddeleniMN()->SetNovyPrvek(QStringLiteral("3"));
         TOddeleni* o = lhc->Oddeleni();
         o->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
@@ -276,13 +277,11 @@ public:
     {
         m_db.Open();
         SetGlobalniCiselnikVCL(&m_vcl);
-        SetGlobalniTypDatLHP(DBlite);
     }
     ~CodeLists()
     {
         for (int i = 0; i < int(TFdSlot::Count); ++i) m_vcl.SetQuery(TFdSlot(i), nullptr);
         SetGlobalniCiselnikVCL(m_before);
-        SetGlobalniTypDatLHP(NeniLHP);
     }
     void Add(TFdSlot slot, const QString& table, const std::vector<std::pair<QString, QString>>& rows)
     {
@@ -302,6 +301,7 @@ private:
     tciselnikVCL m_vcl;
     tciselnikVCL* m_before;
     std::vector<std::unique_ptr<dx::tables::TQuery>> m_queries;
+    ModeGuard m_sqlite{DBlite};  // records of no unit answer from the current (SQLite) one
 };
 
 TEST_F(Protection, CodeTextsAndTheReportOfMissingCodes)
@@ -350,7 +350,7 @@ TEST_F(Protection, UnreachableCodeListsReadEmptyWithAProtocolLine)
     });
     tciselnikVCL* before = GlobalniCiselnikVCL();
     SetGlobalniCiselnikVCL(nullptr);
-    SetGlobalniTypDatLHP(DBlite);
+    auto sqlite = std::make_unique<ModeGuard>(DBlite);
     group->m_cPlosny.FPO_KOD = 5;
     Write(group, "NPR_KOD", QStringLiteral("4"));
     EXPECT_EQ(Read(group, "PO_Nazev"), QString());
@@ -360,7 +360,7 @@ TEST_F(Protection, UnreachableCodeListsReadEmptyWithAProtocolLine)
     QCoreApplication::processEvents();
     SetApplicationMessageHook(nullptr);
     SetGlobalniCiselnikVCL(before);
-    SetGlobalniTypDatLHP(NeniLHP);
+    sqlite.reset();
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("TB_PO"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("TB_NPR")));

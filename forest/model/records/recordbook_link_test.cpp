@@ -15,7 +15,7 @@ protected:
     {
         RegisterForestRecordClasses();
         RegisterRecordBookClasses();
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
         book = std::make_unique<TRadekLHEvidenceMN>();
         lhc->SetFRadekLHEvidenceMN(book.get());
     }

@@ -32,7 +32,7 @@ protected:
     {
         RegisterForestRecordClasses();
         SetStockUnderBark(false);
-        SetGlobalniTypDatLHP(NeniLHP);
+        SetCurrentForestUnit(nullptr);
     }
     // A stored compartment 12 with sub-compartment a, stand 1 and group 1.
     TPorost* StoredStand()

@@ -176,7 +176,8 @@ void TOvr98::FormCreate()
         throw Exception(QString::fromUtf8("Adresář dat \"%1\" neexistuje.").arg(m_dataDirectory));
 
     m_edition = TEditionSettings();
-    TNastaveniPHS& options = NastaveniPHS();
+    m_phsOptions = TNastaveniPHS();
+    TNastaveniPHS& options = m_phsOptions;
     ReadPhsIni(QDir(m_phsDirectory).filePath(QStringLiteral("phs.ini")), m_edition, options, false);
     // Without the code list of special statuses free of nature protection
     // the full list serves, whatever phs.ini says.
@@ -227,7 +228,7 @@ void TOvr98::OpenSettingsAndCodeLists()
     for (const char* f : kCodeListsFirst) openList(QLatin1String(f));
     TTable* zvl = MakeNamed(m_codeLists, m_codeListDirectory, QStringLiteral("ZVL_STAT.DB"));
     zvl->Close();
-    zvl->SetTableName(NastaveniPHS().CiselnikZvlStBezOchrPrir ? QStringLiteral("ZVL_STBzOchr.DB")
+    zvl->SetTableName(m_phsOptions.CiselnikZvlStBezOchrPrir ? QStringLiteral("ZVL_STBzOchr.DB")
                                                               : QStringLiteral("ZVL_STAT.DB"));
     zvl->Open();
     for (const char* f : kCodeListsSecond) openList(QLatin1String(f));

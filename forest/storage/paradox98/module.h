@@ -126,7 +126,7 @@ public:
     TOvr98& operator=(const TOvr98&) = delete;
 
     // Adds the password, reads phs.ini of the settings folder into the
-    // edition settings and NastaveniPHS, loads the decree rows of
+    // edition settings and the module's options, loads the decree rows of
     // soil-improving species of the settings folder (MelDRVyhl.DB, when
     // there; a damaged one is offered for deletion), opens the settings tables and code
     // lists, then the unit tables (adding missing columns unless read-only)
@@ -156,6 +156,8 @@ public:
     QString CodeListDirectory() const { return m_codeListDirectory; }
     const TEditionSettings& Edition() const { return m_edition; }
     TEditionSettings& Edition() { return m_edition; }
+    // The options of the unit's phs.ini, as read by FormCreate.
+    const TNastaveniPHS& Options() const { return m_phsOptions; }
     int GrowthType(const QString& code) const;
 
     bool nutnoNacitatData2010aStarsi = false;
@@ -199,6 +201,7 @@ private:
     QString m_dataDirectory, m_phsDirectory, m_codeListDirectory;
     bool m_readOnly = false;
     TEditionSettings m_edition;
+    TNastaveniPHS m_phsOptions;
     std::array<std::unique_ptr<dx::tables::TTable>, size_t(T98::Count)> m_tables;
     std::vector<Named> m_settings;
     std::vector<Named> m_codeLists;

@@ -84,7 +84,6 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         m_scopedUi = std::make_unique<dx::ui::ScopedUi>(m_ui);
         SetDataJenProCteni(false);
-        NastaveniPHS() = TNastaveniPHS();
         m_data = m_tmp.filePath(QStringLiteral("unit/data"));
         m_phs = m_tmp.filePath(QStringLiteral("unit/PHS"));
         m_prog = m_tmp.filePath(QStringLiteral("prog"));
