@@ -8,6 +8,7 @@
 #include "platform/tables/writebatch.h"
 
 #include <array>
+#include <utility>
 #include <string>
 
 extern "C" {
@@ -142,6 +143,35 @@ struct P98Kind {
         SetWriter98PostHook([](int) { throw Exception(QStringLiteral("disk full")); });
     }
     static void MendSaves(TLesniCelek&, const QString&) { SetWriter98PostHook({}); }
+
+    static std::pair<qint64, qint64> RepeatSpeciesRow(const QString& folder)
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QStringLiteral("DREVINA.DB"));
+        t.Open();
+        t.First();
+        const qint64 storey = qint64(t.FieldByName(QStringLiteral("VAZBA")).AsFloat());
+        const QString code = t.FieldByName(QStringLiteral("DR_ZKR")).AsString();
+        const qint64 repeated = 990001;
+        t.Append();
+        t.FieldByName(QStringLiteral("ID")).SetAsInteger(int(repeated));
+        t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(int(storey));
+        t.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(code);
+        t.Post();
+        return {storey, repeated};
+    }
+    static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QLatin1String(FileOf(level)));
+        t.Open();
+        std::vector<dx::tables::TFieldDef> fields = t.FieldDefs();
+        t.Close();
+        std::erase_if(fields, [&](const dx::tables::TFieldDef& f) { return f.Name.compare(column, Qt::CaseInsensitive) == 0; });
+        t.RestructureTable(fields);
+    }
 
     // Killed at the first post (everything still in memory), while the
     // batch's files are written.

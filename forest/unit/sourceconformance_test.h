@@ -20,6 +20,9 @@
 //   kVolatileFiles               files a failed save may change (counters)
 //   BreakSaves(unit, folder)     makes every save fail; MendSaves undoes it
 //   kKillPoints, KillAt(unit, i) kills the process at the i-th point of a save
+//   RepeatSpeciesRow(folder)     adds a second row of a species' code to its
+//                                storey; {the storey's ID, the new row's ID}
+//   DropColumn(folder, level, c) removes a column from the level's table
 #include "forest/unit/unitfixture_test.h"
 
 #include "forest/model/base/columns.h"
@@ -518,7 +521,59 @@ TYPED_TEST_P(SourceConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
     EXPECT_GE(untouched, 1);
 }
 
+// A second row of a species' code in its storey is reported and skipped; the
+// rest of the storey is read.
+TYPED_TEST_P(SourceConformance, RepeatedSpeciesRowIsReportedAndSkipped)
+{
+    const auto [storeyId, rowId] = TypeParam::RepeatSpeciesRow(this->m_folder);
+    ASSERT_GT(rowId, 0);
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    this->m_ui.clear();
+    TEtaz* storey = nullptr;
+    std::vector<std::unique_ptr<TOddeleni>> all = this->ReadAll(*unit->Source());
+    for (auto& c : all)
+        ForEachRecord(*c, [&](TLesniPrvek& r) {
+            if (!storey && PlanLevelOf(r) == TPlanLevel::Etaz && r.RId() == storeyId) storey = &static_cast<TEtaz&>(r);
+        });
+    ASSERT_TRUE(storey);
+    bool reported = false;
+    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
+        reported |= i.text.contains(QStringLiteral("duplicitní drevina"));
+    EXPECT_TRUE(reported);
+    bool read = false;
+    for (int i = 0; i < storey->DrevinaMN()->Count(); ++i) read |= storey->DrevinaMN()->At(i)->RId() == rowId;
+    EXPECT_FALSE(read);
+    EXPECT_GT(storey->DrevinaMN()->Count(), 0);
+}
+
+// A column the species table lacks is reported; everything else is read.
+TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
+{
+    std::map<int, int> before;
+    {
+        auto unit = this->OpenUnit();
+        ASSERT_TRUE(unit);
+        for (auto& c : this->ReadAll(*unit->Source()))
+            ForEachRecord(*c, [&](TLesniPrvek& r) { ++before[int(PlanLevelOf(r))]; });
+    }
+    TypeParam::DropColumn(this->m_folder, TPlanLevel::Drevina, QStringLiteral("VYSKA"));
+    ASSERT_FALSE(TypeParam::Columns(this->m_folder, TPlanLevel::Drevina).contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive));
+    this->m_ui.clear();
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    std::map<int, int> after;
+    for (auto& c : this->ReadAll(*unit->Source()))
+        ForEachRecord(*c, [&](TLesniPrvek& r) { ++after[int(PlanLevelOf(r))]; });
+    EXPECT_EQ(after, before);
+    bool reported = false;
+    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
+        reported |= i.text.contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive);
+    EXPECT_TRUE(reported);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SourceConformance, ReadsTheSampleUnit, EveryStoredColumnSurvivesSaveAndRead,
+                            RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
                             DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
                             KilledSaveLeavesTheFilesBeforeOrAfter);
 

@@ -6,6 +6,7 @@
 #include "platform/tables/detailquery.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,23 @@ struct LiteKind {
     static void MendSaves(TLesniCelek&, const QString& folder)
     {
         Sqlite3(PlanOf(folder), QStringLiteral("drop trigger conformance_refuse"));
+    }
+
+    static std::pair<qint64, qint64> RepeatSpeciesRow(const QString& folder)
+    {
+        const QString first = Q(folder, QStringLiteral("select ID || '|' || VAZBA from drevina order by ID limit 1"));
+        const qint64 id = first.section(QLatin1Char('|'), 0, 0).toLongLong();
+        const qint64 storey = first.section(QLatin1Char('|'), 1, 1).toLongLong();
+        const qint64 repeated = Q(folder, QStringLiteral("select max(ID) + 1000 from drevina")).toLongLong();
+        Q(folder, QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST) select %1, VAZBA, DR_ZKR, ZAST "
+                                 "from drevina where ID = %2")
+                      .arg(repeated)
+                      .arg(id));
+        return {storey, repeated};
+    }
+    static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
+    {
+        Q(folder, QStringLiteral("alter table \"%1\" drop column \"%2\"").arg(TableOf(level), column));
     }
 
     // Killed when the first and when the second species row is posted.
