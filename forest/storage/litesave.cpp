@@ -25,10 +25,10 @@ void RestoreCompartmentPosition(TFOVR98VCL& m, const QVariant& standingOn, qint6
     odd.First();
 }
 
-} // namespace
+}  // namespace
 
-bool SmazPresunDoSmazOddeleniVCL(TFOVR98VCL& m, TOddeleni& compartment,
-                                 std::vector<TLesniMnozina*>& processedSets)
+bool SmazPresunDoSmazOddeleniVCL(
+    TFOVR98VCL& m, TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets)
 {
     TLiteRowSink sink(m, BezBarvy1);
     return TPlanSaver(sink).DeletePass(compartment, processedSets);
@@ -74,7 +74,7 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
     RestoreCompartmentPosition(m, standingOn, compartment.RId());
     if (!error.isEmpty())
         dx::ui::ui().message(U("Oddělení ") + QString::number(compartment.ODD())
-                                 + U(" nebylo uloženo, databáze zůstala beze změny: ") + error,
-                             dx::ui::MessageKind::Warning);
+                + U(" nebylo uloženo, databáze zůstala beze změny: ") + error,
+            dx::ui::MessageKind::Warning);
     return saved;
 }

@@ -8,8 +8,8 @@
 #include "platform/tables/writebatch.h"
 
 #include <array>
-#include <utility>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <paradox.h>
@@ -28,9 +28,9 @@ std::unique_ptr<TLesniCelek> Open98Source(const QString& folder)
 
 const char* FileOf(TPlanLevel level)
 {
-    static const char* const files[] = {"LHC.DB",      "ODDELENI.DB", "DILEC.DB", "POROST.DB", "PREKRYV.DB",
-                                        "ZvlSt.DB",    "BEZLESI.DB",  "JINE_POZ.DB", "OST_POZ.DB", "PS.DB",
-                                        "ETAZ.DB",     "NAVRH.DB",    "DREVINA.DB", "POSKOZ.DB"};
+    static const char* const files[]
+        = {"LHC.DB", "ODDELENI.DB", "DILEC.DB", "POROST.DB", "PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB",
+            "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "ETAZ.DB", "NAVRH.DB", "DREVINA.DB", "POSKOZ.DB"};
     static_assert(std::size(files) == size_t(TPlanLevel::Count));
     return files[int(level)];
 }
@@ -43,7 +43,8 @@ std::vector<TRow> PxRows(const QString& folder, TPlanLevel level, QStringList* f
     std::vector<TRow> out;
     QString path;
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
-        if (fi.fileName().compare(QLatin1String(FileOf(level)), Qt::CaseInsensitive) == 0) path = fi.filePath();
+        if (fi.fileName().compare(QLatin1String(FileOf(level)), Qt::CaseInsensitive) == 0)
+            path = fi.filePath();
     if (path.isEmpty()) return out;
     pxdoc_t* px = PX_new();
     if (PX_open_file(px, QFile::encodeName(path).constData()) < 0) {
@@ -64,13 +65,20 @@ std::vector<TRow> PxRows(const QString& folder, TPlanLevel level, QStringList* f
             QVariant value;
             if (!v->isnull) {
                 switch (f[i].px_ftype) {
-                case pxfAlpha: value = QString::fromLatin1(v->value.str.val, v->value.str.len); break;
+                case pxfAlpha:
+                    value = QString::fromLatin1(v->value.str.val, v->value.str.len);
+                    break;
                 case pxfShort:
                 case pxfLong:
-                case pxfAutoInc: value = qint64(v->value.lval); break;
+                case pxfAutoInc:
+                    value = qint64(v->value.lval);
+                    break;
                 case pxfNumber:
-                case pxfCurrency: value = v->value.dval; break;
-                default: break;
+                case pxfCurrency:
+                    value = v->value.dval;
+                    break;
+                default:
+                    break;
                 }
             }
             row[QString::fromLatin1(f[i].px_fname).toUpper()] = value;
@@ -136,7 +144,7 @@ struct P98Kind {
     static inline const QStringList kEditionColumns = {};
     // The row-ID counter (and its index) is written as IDs are taken, saved
     // or not.
-    static constexpr std::array<const char*, 2> kVolatileFiles{"ID.DB", "ID.PX"};
+    static constexpr std::array<const char*, 2> kVolatileFiles {"ID.DB", "ID.PX"};
 
     static void BreakSaves(TLesniCelek&, const QString&)
     {
@@ -169,7 +177,8 @@ struct P98Kind {
         t.Open();
         std::vector<dx::tables::TFieldDef> fields = t.FieldDefs();
         t.Close();
-        std::erase_if(fields, [&](const dx::tables::TFieldDef& f) { return f.Name.compare(column, Qt::CaseInsensitive) == 0; });
+        std::erase_if(fields,
+            [&](const dx::tables::TFieldDef& f) { return f.Name.compare(column, Qt::CaseInsensitive) == 0; });
         t.RestructureTable(fields);
     }
 
@@ -192,9 +201,9 @@ struct P98Kind {
     }
 };
 
-} // namespace
+}  // namespace
 
 namespace conformance {
 using P98Kinds = ::testing::Types<P98Kind>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Paradox98, SourceConformance, P98Kinds);
-} // namespace conformance
+}  // namespace conformance

@@ -26,8 +26,8 @@
 #include "forest/unit/unitfixture_test.h"
 
 #include "forest/model/base/columns.h"
-#include "forest/storage/plan/levels.h"
 #include "forest/storage/paradox98/columns98.h"
+#include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/unitsource.h"
 
@@ -76,8 +76,9 @@ inline TLesniPrvek* SameRecord(TLesniPrvek& root, TLesniPrvek& like)
     TLesniPrvek* found = nullptr;
     ForEachRecord(root, [&](TLesniPrvek& r) {
         if (found || PlanLevelOf(r) != level) return;
-        if (level == TPlanLevel::Poskozeni ? r.Vazba() == like.Vazba() && r.Puvodni_oznaceni() == like.Puvodni_oznaceni()
-                                           : r.RId() == like.RId())
+        if (level == TPlanLevel::Poskozeni
+                ? r.Vazba() == like.Vazba() && r.Puvodni_oznaceni() == like.Puvodni_oznaceni()
+                : r.RId() == like.RId())
             found = &r;
     });
     return found;
@@ -89,27 +90,44 @@ inline void MoveToDeleted(TLesniPrvek& r)
     auto* owner = dynamic_cast<TLesniPrvek*>(r.OwnerTypu(PlanLevel(PlanLevel(PlanLevelOf(r)).parent).cls()));
     ASSERT_TRUE(owner);
     switch (PlanLevelOf(r)) {
-    case TPlanLevel::Dilec: static_cast<TOddeleni*>(owner)->PresunDoSmazDilec(static_cast<TDilec*>(&r)); break;
-    case TPlanLevel::Porost: static_cast<TDilec*>(owner)->PresunDoSmazPorost(static_cast<TPorost*>(&r)); break;
+    case TPlanLevel::Dilec:
+        static_cast<TOddeleni*>(owner)->PresunDoSmazDilec(static_cast<TDilec*>(&r));
+        break;
+    case TPlanLevel::Porost:
+        static_cast<TDilec*>(owner)->PresunDoSmazPorost(static_cast<TPorost*>(&r));
+        break;
     case TPlanLevel::Prekryv:
         static_cast<TPorost*>(owner)->PresunDoSmazKategorie1(static_cast<TKategorie1*>(&r));
         break;
-    case TPlanLevel::ZvlSt: static_cast<TPorost*>(owner)->PresunDoSmazZvlSt(static_cast<TZvlSt*>(&r)); break;
-    case TPlanLevel::Bezlesi: static_cast<TPorost*>(owner)->PresunDoSmazBezlesi(static_cast<TBezlesi*>(&r)); break;
+    case TPlanLevel::ZvlSt:
+        static_cast<TPorost*>(owner)->PresunDoSmazZvlSt(static_cast<TZvlSt*>(&r));
+        break;
+    case TPlanLevel::Bezlesi:
+        static_cast<TPorost*>(owner)->PresunDoSmazBezlesi(static_cast<TBezlesi*>(&r));
+        break;
     case TPlanLevel::JinyPozemek:
         static_cast<TPorost*>(owner)->PresunDoSmazJinyPozemek(static_cast<TJinyPozemek*>(&r));
         break;
-    case TPlanLevel::Ostatni: static_cast<TPorost*>(owner)->PresunDoSmazOstatni(static_cast<TOstatni*>(&r)); break;
+    case TPlanLevel::Ostatni:
+        static_cast<TPorost*>(owner)->PresunDoSmazOstatni(static_cast<TOstatni*>(&r));
+        break;
     case TPlanLevel::Skupina:
         static_cast<TPorost*>(owner)->PresunDoSmazPorostniSkupinu(static_cast<TPorostniSkupina*>(&r));
         break;
-    case TPlanLevel::Etaz: static_cast<TPorostniSkupina*>(owner)->PresunDoSmazEtaz(static_cast<TEtaz*>(&r)); break;
-    case TPlanLevel::Zalesneni: static_cast<TEtaz*>(owner)->PresunDoSmazZalesneni(static_cast<TZalesneni*>(&r)); break;
-    case TPlanLevel::Drevina: static_cast<TEtaz*>(owner)->PresunDoSmazDrevina(static_cast<TDrevina*>(&r)); break;
+    case TPlanLevel::Etaz:
+        static_cast<TPorostniSkupina*>(owner)->PresunDoSmazEtaz(static_cast<TEtaz*>(&r));
+        break;
+    case TPlanLevel::Zalesneni:
+        static_cast<TEtaz*>(owner)->PresunDoSmazZalesneni(static_cast<TZalesneni*>(&r));
+        break;
+    case TPlanLevel::Drevina:
+        static_cast<TEtaz*>(owner)->PresunDoSmazDrevina(static_cast<TDrevina*>(&r));
+        break;
     case TPlanLevel::Poskozeni:
         static_cast<TDrevina*>(owner)->PresunDoSmazPoskozeni(static_cast<TPoskozeni*>(&r));
         break;
-    default: FAIL() << "no deletion set for " << LevelName(PlanLevelOf(r));
+    default:
+        FAIL() << "no deletion set for " << LevelName(PlanLevelOf(r));
     }
 }
 
@@ -144,8 +162,8 @@ inline QStringList Identities(TLesniPrvek& root)
 inline bool IsKeyColumn(const QString& column)
 {
     if (column.endsWith(QLatin1String("STAV_ZPRAC"), Qt::CaseInsensitive)) return true;
-    static const QSet<QString> keys = {"ID", "VAZBA", "ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR", "BZL", "JP",
-                                       "OST", "DRUH_POSKOZENI", "ZVL_STATUT", "KTG_STR", "N_DRUH_VYKONU", "LHC_KOD"};
+    static const QSet<QString> keys = {"ID", "VAZBA", "ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR", "BZL",
+        "JP", "OST", "DRUH_POSKOZENI", "ZVL_STATUT", "KTG_STR", "N_DRUH_VYKONU", "LHC_KOD"};
     return keys.contains(column.toUpper()) || column.endsWith(QLatin1String("_br"), Qt::CaseInsensitive);
 }
 
@@ -154,20 +172,34 @@ inline bool IsKeyColumn(const QString& column)
 inline std::vector<T98Map> MapsOf(TPlanLevel level)
 {
     switch (level) {
-    case TPlanLevel::Oddeleni: return {T98Map::Oddeleni};
-    case TPlanLevel::Dilec: return {T98Map::Dilec};
-    case TPlanLevel::Porost: return {T98Map::Porost};
-    case TPlanLevel::Prekryv: return {T98Map::Prekryv};
-    case TPlanLevel::ZvlSt: return {T98Map::ZvlSt};
-    case TPlanLevel::Bezlesi: return {T98Map::Bezlesi, T98Map::PlosnyBZL};
-    case TPlanLevel::JinyPozemek: return {T98Map::JinyPozemek, T98Map::PlosnyJP};
-    case TPlanLevel::Ostatni: return {T98Map::Ostatni, T98Map::PlosnyOST};
-    case TPlanLevel::Skupina: return {T98Map::Skupina, T98Map::PlosnyPS};
-    case TPlanLevel::Etaz: return {T98Map::Etaz};
-    case TPlanLevel::Zalesneni: return {T98Map::NavrhZal};
-    case TPlanLevel::Drevina: return {T98Map::Drevina};
-    case TPlanLevel::Poskozeni: return {T98Map::Poskoz};
-    default: return {};
+    case TPlanLevel::Oddeleni:
+        return {T98Map::Oddeleni};
+    case TPlanLevel::Dilec:
+        return {T98Map::Dilec};
+    case TPlanLevel::Porost:
+        return {T98Map::Porost};
+    case TPlanLevel::Prekryv:
+        return {T98Map::Prekryv};
+    case TPlanLevel::ZvlSt:
+        return {T98Map::ZvlSt};
+    case TPlanLevel::Bezlesi:
+        return {T98Map::Bezlesi, T98Map::PlosnyBZL};
+    case TPlanLevel::JinyPozemek:
+        return {T98Map::JinyPozemek, T98Map::PlosnyJP};
+    case TPlanLevel::Ostatni:
+        return {T98Map::Ostatni, T98Map::PlosnyOST};
+    case TPlanLevel::Skupina:
+        return {T98Map::Skupina, T98Map::PlosnyPS};
+    case TPlanLevel::Etaz:
+        return {T98Map::Etaz};
+    case TPlanLevel::Zalesneni:
+        return {T98Map::NavrhZal};
+    case TPlanLevel::Drevina:
+        return {T98Map::Drevina};
+    case TPlanLevel::Poskozeni:
+        return {T98Map::Poskoz};
+    default:
+        return {};
     }
 }
 
@@ -175,10 +207,11 @@ inline std::vector<T98Map> MapsOf(TPlanLevel level)
 // map's entry for it, else the property of the column's name (letter case
 // ignored); nullptr for a column that holds none, that is not both read and
 // written, or that belongs to an edition that is off.
-inline const TColumnDef* PropertyOf(TElementClass cls, TPlanLevel level, const QString& column,
-                                    const TEditionSettings& edition)
+inline const TColumnDef* PropertyOf(
+    TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
 {
-    const auto writable = [](const TColumnDef* d) { return d && (d->flags & (kColAlias | kColReadOnly)) == 0 ? d : nullptr; };
+    const auto writable
+        = [](const TColumnDef* d) { return d && (d->flags & (kColAlias | kColReadOnly)) == 0 ? d : nullptr; };
     const QByteArray name = column.toLatin1();
     for (T98Map map : MapsOf(level)) {
         const T98Column* c = FindColumn98(map, name.constData());
@@ -188,7 +221,8 @@ inline const TColumnDef* PropertyOf(TElementClass cls, TPlanLevel level, const Q
         return writable(Resolve98(cls, c->property));
     }
     for (const TColumnRef& ref : ColumnsOf(cls))
-        if (QString::fromLatin1(ref.def->name).compare(column, Qt::CaseInsensitive) == 0) return writable(ref.def);
+        if (QString::fromLatin1(ref.def->name).compare(column, Qt::CaseInsensitive) == 0)
+            return writable(ref.def);
     return nullptr;
 }
 
@@ -197,9 +231,12 @@ inline QString ValueText(TElement* r, const TColumnDef* c)
     const TPropValue v = dx::detail::ReadColumn(r, TableOfColumn(c), c);
     switch (c->typ) {
     case TColTyp::Int:
-    case TColTyp::Bool: return QString::number(PropValueOrdinal(v));
-    case TColTyp::Dbl: return QString::number(PropValueFloat(v), 'f', 3);
-    case TColTyp::Text: return PropValueString(v).trimmed();
+    case TColTyp::Bool:
+        return QString::number(PropValueOrdinal(v));
+    case TColTyp::Dbl:
+        return QString::number(PropValueFloat(v), 'f', 3);
+    case TColTyp::Text:
+        return PropValueString(v).trimmed();
     }
     return {};
 }
@@ -222,16 +259,19 @@ inline TPropValue DistinctValue(TElement* r, const TColumnDef* c, int n, qint64 
     if (name.contains(QLatin1String("URAD"), Qt::CaseInsensitive)) k = officeCodeBase + n;
     if (QString::number(k) == now) ++k;
     switch (c->typ) {
-    case TColTyp::Int: return TPropValue(k);
-    case TColTyp::Bool: return TPropValue(qint64(now == QLatin1String("0") ? 1 : 0));
-    case TColTyp::Dbl: return TPropValue(double(11 + n % 80) + 0.25);
-    case TColTyp::Text: return TPropValue(QString::number(digit));
+    case TColTyp::Int:
+        return TPropValue(k);
+    case TColTyp::Bool:
+        return TPropValue(qint64(now == QLatin1String("0") ? 1 : 0));
+    case TColTyp::Dbl:
+        return TPropValue(double(11 + n % 80) + 0.25);
+    case TColTyp::Text:
+        return TPropValue(QString::number(digit));
     }
     return {};
 }
 
-template <class Kind>
-class SourceConformance : public SampleUnitTest {
+template <class Kind> class SourceConformance : public SampleUnitTest {
 protected:
     QString m_folder;
 
@@ -271,7 +311,8 @@ protected:
         for (auto it = h.begin(); it != h.end();) {
             bool volatileFile = false;
             for (const char* f : Kind::kVolatileFiles)
-                volatileFile |= QFileInfo(it.key()).fileName().compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+                volatileFile
+                    |= QFileInfo(it.key()).fileName().compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
             // A journal left by a crash is not part of the data.
             volatileFile |= it.key().endsWith(QLatin1String("-journal"));
             it = volatileFile ? h.erase(it) : std::next(it);
@@ -334,7 +375,8 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
             continue;
         }
         for (const QString& column : TypeParam::Columns(this->m_folder, level)) {
-            if (IsKeyColumn(column) || TypeParam::kEditionColumns.contains(column, Qt::CaseInsensitive)) continue;
+            if (IsKeyColumn(column) || TypeParam::kEditionColumns.contains(column, Qt::CaseInsensitive))
+                continue;
             const TColumnDef* def = PropertyOf(&r->ClassType(), level, column, s.Edition());
             if (!def) continue;
             WriteColumnValue(r, def, DistinctValue(r, def, n++, TypeParam::kOfficeCodeBase));
@@ -371,9 +413,11 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
     // Some values as the tool reads them.
     for (const TWritten& w : written) {
         const TPlanLevel level = PlanLevelOf(*w.record);
-        const bool checked = (level == TPlanLevel::Drevina && w.column.compare(QLatin1String("ZAST"), Qt::CaseInsensitive) == 0)
-                             || (level == TPlanLevel::Etaz && w.column.compare(QLatin1String("VEK"), Qt::CaseInsensitive) == 0)
-                             || (level == TPlanLevel::Porost && w.column.compare(QLatin1String("MAJ_KOD"), Qt::CaseInsensitive) == 0);
+        const bool checked = (level == TPlanLevel::Drevina
+                                 && w.column.compare(QLatin1String("ZAST"), Qt::CaseInsensitive) == 0)
+            || (level == TPlanLevel::Etaz && w.column.compare(QLatin1String("VEK"), Qt::CaseInsensitive) == 0)
+            || (level == TPlanLevel::Porost
+                && w.column.compare(QLatin1String("MAJ_KOD"), Qt::CaseInsensitive) == 0);
         if (!checked) continue;
         SCOPED_TRACE(w.column.toStdString());
         EXPECT_EQ(TypeParam::Cell(this->m_folder, level, w.record->RId(), w.column).trimmed(), w.value);
@@ -429,7 +473,8 @@ TYPED_TEST_P(SourceConformance, FailedSaveRestoresEverything)
     while (etaz && etaz->DrevinaMN()->Count() < 2) {
         etaz = nullptr;
         ForEachRecord(*c, [&](TLesniPrvek& r) {
-            if (!etaz && PlanLevelOf(r) == TPlanLevel::Etaz && static_cast<TEtaz&>(r).DrevinaMN()->Count() >= 2)
+            if (!etaz && PlanLevelOf(r) == TPlanLevel::Etaz
+                && static_cast<TEtaz&>(r).DrevinaMN()->Count() >= 2)
                 etaz = &static_cast<TEtaz&>(r);
         });
         if (!etaz) break;
@@ -534,7 +579,8 @@ TYPED_TEST_P(SourceConformance, RepeatedSpeciesRowIsReportedAndSkipped)
     std::vector<std::unique_ptr<TOddeleni>> all = this->ReadAll(*unit->Source());
     for (auto& c : all)
         ForEachRecord(*c, [&](TLesniPrvek& r) {
-            if (!storey && PlanLevelOf(r) == TPlanLevel::Etaz && r.RId() == storeyId) storey = &static_cast<TEtaz&>(r);
+            if (!storey && PlanLevelOf(r) == TPlanLevel::Etaz && r.RId() == storeyId)
+                storey = &static_cast<TEtaz&>(r);
         });
     ASSERT_TRUE(storey);
     bool reported = false;
@@ -558,7 +604,8 @@ TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
             ForEachRecord(*c, [&](TLesniPrvek& r) { ++before[int(PlanLevelOf(r))]; });
     }
     TypeParam::DropColumn(this->m_folder, TPlanLevel::Drevina, QStringLiteral("VYSKA"));
-    ASSERT_FALSE(TypeParam::Columns(this->m_folder, TPlanLevel::Drevina).contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive));
+    ASSERT_FALSE(TypeParam::Columns(this->m_folder, TPlanLevel::Drevina)
+                     .contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive));
     this->m_ui.clear();
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
@@ -573,8 +620,8 @@ TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SourceConformance, ReadsTheSampleUnit, EveryStoredColumnSurvivesSaveAndRead,
-                            RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
-                            DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
-                            KilledSaveLeavesTheFilesBeforeOrAfter);
+    RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
+    DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
+    KilledSaveLeavesTheFilesBeforeOrAfter);
 
-} // namespace conformance
+}  // namespace conformance

@@ -29,8 +29,7 @@ const std::vector<TPlanLevel>& ChildLevels(TPlanLevel level)
     return level == TPlanLevel::Count ? none : below[static_cast<size_t>(level)];
 }
 
-template <class F>
-void ForEachRecord(TLesniMnozina* set, F f)
+template <class F> void ForEachRecord(TLesniMnozina* set, F f)
 {
     if (!set) return;
     for (int i = 0; i < set->Count(); ++i)
@@ -44,7 +43,7 @@ bool StatusesChanged(TLesniPrvek& r)
     bool changed = false;
     if (PlanLevelOf(r) == TPlanLevel::Porost)
         ForEachRecord(PlanChildren(r, TPlanLevel::ZvlSt),
-                      [&](TLesniPrvek& z) { changed |= z.BylNoveVytvoren() || z.BylEditovan(); });
+            [&](TLesniPrvek& z) { changed |= z.BylNoveVytvoren() || z.BylEditovan(); });
     return changed;
 }
 
@@ -61,19 +60,25 @@ void OrderSpeciesByShare(TLesniPrvek& r)
 const char* LevelWord(TPlanLevel level)
 {
     switch (level) {
-    case TPlanLevel::Dilec: return "dilec ";
-    case TPlanLevel::Porost: return "porost ";
-    case TPlanLevel::Skupina: return "porostní skupinu ";
-    case TPlanLevel::Etaz: return "etáž ";
-    case TPlanLevel::Drevina: return "dřevinu ";
-    default: return "";
+    case TPlanLevel::Dilec:
+        return "dilec ";
+    case TPlanLevel::Porost:
+        return "porost ";
+    case TPlanLevel::Skupina:
+        return "porostní skupinu ";
+    case TPlanLevel::Etaz:
+        return "etáž ";
+    case TPlanLevel::Drevina:
+        return "dřevinu ";
+    default:
+        return "";
     }
 }
 
 TPlanSaveResult CompartmentNotFound(TOddeleni& compartment)
 {
     Message(U(" Nepodařilo se mi nastavit oddělení ") + QString::number(compartment.ODD())
-            + U(" pravděpodobně není vyplněna vazba v tabulce ODDELENI.DB. Změny nebudou uloženy."));
+        + U(" pravděpodobně není vyplněna vazba v tabulce ODDELENI.DB. Změny nebudou uloženy."));
     return TPlanSaveResult::CompartmentNotFound;
 }
 
@@ -104,25 +109,38 @@ void RestoreIdentities(const std::vector<TIdentity>& ids)
     }
 }
 
-} // namespace
+}  // namespace
 
 TLesniMnozina* PlanChildren(TLesniPrvek& r, TPlanLevel child)
 {
     if (child >= TPlanLevel::Count || PlanLevelOf(r) != PlanLevel(child).parent) return nullptr;
     switch (child) {
-    case TPlanLevel::Dilec: return static_cast<TOddeleni&>(r).DilecMN();
-    case TPlanLevel::Porost: return static_cast<TDilec&>(r).PorostMN();
-    case TPlanLevel::Prekryv: return static_cast<TPorost&>(r).Kategorie1Mn();
-    case TPlanLevel::ZvlSt: return static_cast<TPorost&>(r).ZvlStMn();
-    case TPlanLevel::Bezlesi: return static_cast<TPorost&>(r).BezlesiMN();
-    case TPlanLevel::JinyPozemek: return static_cast<TPorost&>(r).JinyPozemekMN();
-    case TPlanLevel::Ostatni: return static_cast<TPorost&>(r).OstatniMN();
-    case TPlanLevel::Skupina: return static_cast<TPorost&>(r).PorostniSkupinaMN();
-    case TPlanLevel::Etaz: return static_cast<TPorostniSkupina&>(r).EtazMN();
-    case TPlanLevel::Zalesneni: return static_cast<TEtaz&>(r).ZalesneniMN();
-    case TPlanLevel::Drevina: return static_cast<TEtaz&>(r).DrevinaMN();
-    case TPlanLevel::Poskozeni: return static_cast<TDrevina&>(r).PoskozeniMN();
-    default: return nullptr;
+    case TPlanLevel::Dilec:
+        return static_cast<TOddeleni&>(r).DilecMN();
+    case TPlanLevel::Porost:
+        return static_cast<TDilec&>(r).PorostMN();
+    case TPlanLevel::Prekryv:
+        return static_cast<TPorost&>(r).Kategorie1Mn();
+    case TPlanLevel::ZvlSt:
+        return static_cast<TPorost&>(r).ZvlStMn();
+    case TPlanLevel::Bezlesi:
+        return static_cast<TPorost&>(r).BezlesiMN();
+    case TPlanLevel::JinyPozemek:
+        return static_cast<TPorost&>(r).JinyPozemekMN();
+    case TPlanLevel::Ostatni:
+        return static_cast<TPorost&>(r).OstatniMN();
+    case TPlanLevel::Skupina:
+        return static_cast<TPorost&>(r).PorostniSkupinaMN();
+    case TPlanLevel::Etaz:
+        return static_cast<TPorostniSkupina&>(r).EtazMN();
+    case TPlanLevel::Zalesneni:
+        return static_cast<TEtaz&>(r).ZalesneniMN();
+    case TPlanLevel::Drevina:
+        return static_cast<TEtaz&>(r).DrevinaMN();
+    case TPlanLevel::Poskozeni:
+        return static_cast<TDrevina&>(r).PoskozeniMN();
+    default:
+        return nullptr;
     }
 }
 
@@ -130,19 +148,32 @@ TLesniMnozina* PlanDeleted(TLesniPrvek& r, TPlanLevel child)
 {
     if (child >= TPlanLevel::Count || PlanLevelOf(r) != PlanLevel(child).parent) return nullptr;
     switch (child) {
-    case TPlanLevel::Dilec: return static_cast<TOddeleni&>(r).SmazanyDilecMN();
-    case TPlanLevel::Porost: return static_cast<TDilec&>(r).SmazanyPorostMN();
-    case TPlanLevel::Prekryv: return static_cast<TPorost&>(r).SmazanyKategorie1Mn();
-    case TPlanLevel::ZvlSt: return static_cast<TPorost&>(r).SmazanyZvlStMn();
-    case TPlanLevel::Bezlesi: return static_cast<TPorost&>(r).SmazanyBezlesiMN();
-    case TPlanLevel::JinyPozemek: return static_cast<TPorost&>(r).SmazanyJinyPozemekMN();
-    case TPlanLevel::Ostatni: return static_cast<TPorost&>(r).SmazanyOstatniMN();
-    case TPlanLevel::Skupina: return static_cast<TPorost&>(r).SmazanyPorostniSkupinaMN();
-    case TPlanLevel::Etaz: return static_cast<TPorostniSkupina&>(r).SmazanyEtazMN();
-    case TPlanLevel::Zalesneni: return static_cast<TEtaz&>(r).SmazanyZalesneniMN();
-    case TPlanLevel::Drevina: return static_cast<TEtaz&>(r).SmazanyDrevinaMN();
-    case TPlanLevel::Poskozeni: return static_cast<TDrevina&>(r).SmazanyPoskozeniMN();
-    default: return nullptr;
+    case TPlanLevel::Dilec:
+        return static_cast<TOddeleni&>(r).SmazanyDilecMN();
+    case TPlanLevel::Porost:
+        return static_cast<TDilec&>(r).SmazanyPorostMN();
+    case TPlanLevel::Prekryv:
+        return static_cast<TPorost&>(r).SmazanyKategorie1Mn();
+    case TPlanLevel::ZvlSt:
+        return static_cast<TPorost&>(r).SmazanyZvlStMn();
+    case TPlanLevel::Bezlesi:
+        return static_cast<TPorost&>(r).SmazanyBezlesiMN();
+    case TPlanLevel::JinyPozemek:
+        return static_cast<TPorost&>(r).SmazanyJinyPozemekMN();
+    case TPlanLevel::Ostatni:
+        return static_cast<TPorost&>(r).SmazanyOstatniMN();
+    case TPlanLevel::Skupina:
+        return static_cast<TPorost&>(r).SmazanyPorostniSkupinaMN();
+    case TPlanLevel::Etaz:
+        return static_cast<TPorostniSkupina&>(r).SmazanyEtazMN();
+    case TPlanLevel::Zalesneni:
+        return static_cast<TEtaz&>(r).SmazanyZalesneniMN();
+    case TPlanLevel::Drevina:
+        return static_cast<TEtaz&>(r).SmazanyDrevinaMN();
+    case TPlanLevel::Poskozeni:
+        return static_cast<TDrevina&>(r).SmazanyPoskozeniMN();
+    default:
+        return nullptr;
     }
 }
 
@@ -275,8 +306,7 @@ bool TPlanSaver::DeletePass(TOddeleni& compartment, std::vector<TLesniMnozina*>&
 
 // ---- The whole save -------------------------------------------------------------------
 
-template <class Body>
-auto TPlanSaver::InTransaction(TOddeleni& compartment, Body body)
+template <class Body> auto TPlanSaver::InTransaction(TOddeleni& compartment, Body body)
 {
     std::vector<TIdentity> before;
     CollectIdentities(&compartment, before);

@@ -94,7 +94,7 @@ public:
     // below it changed (its row carries values of what is below).
     virtual bool RewritesWhenBelowChanged(TPlanLevel) const { return false; }
     // Progress of the save of new records; nothing by default.
-    virtual void Mark(TPlanSaveMark, TLesniPrvek&) {}
+    virtual void Mark(TPlanSaveMark, TLesniPrvek&) { }
 };
 
 enum class TPlanSaveResult {
@@ -108,7 +108,7 @@ enum class TPlanSaveResult {
 
 class TPlanSaver {
 public:
-    explicit TPlanSaver(TPlanRowSink& sink) : m_sink(sink) {}
+    explicit TPlanSaver(TPlanRowSink& sink) : m_sink(sink) { }
 
     // The whole save between Begin and Commit: a compartment never stored
     // (RId -1) is appended with everything below it; otherwise its row is
@@ -145,8 +145,7 @@ private:
     void Resave(TLesniPrvek& record, TLesniPrvek* parent);
     bool DeleteBelow(TLesniPrvek& record, std::vector<TLesniMnozina*>& processed);
     void Reselect(TLesniPrvek& parent);
-    template <class Body>
-    auto InTransaction(TOddeleni& compartment, Body body);
+    template <class Body> auto InTransaction(TOddeleni& compartment, Body body);
 
     TPlanRowSink& m_sink;
 };

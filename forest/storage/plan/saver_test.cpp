@@ -91,7 +91,8 @@ public:
     }
     void Mark(TPlanSaveMark mark, TLesniPrvek& r) override
     {
-        if (mark == TPlanSaveMark::AfterNew && PlanLevelOf(r) == TPlanLevel::Oddeleni) log << QStringLiteral("done");
+        if (mark == TPlanSaveMark::AfterNew && PlanLevelOf(r) == TPlanLevel::Oddeleni)
+            log << QStringLiteral("done");
     }
 
     // The values of the rows of a level, in ID order.
@@ -117,13 +118,27 @@ public:
         const TPlanLevel level = PlanLevelOf(r);
         QString key;
         switch (level) {
-        case TPlanLevel::Oddeleni: key = QString::number(static_cast<TOddeleni&>(r).ODD()); break;
-        case TPlanLevel::Dilec: key = static_cast<TDilec&>(r).DIL(); break;
-        case TPlanLevel::Porost: key = static_cast<TPorost&>(r).POR(); break;
-        case TPlanLevel::Skupina: key = static_cast<TPorostniSkupina&>(r).PSK(); break;
-        case TPlanLevel::Etaz: key = static_cast<TEtaz&>(r).ETAZ(); break;
-        case TPlanLevel::Drevina: key = static_cast<TDrevina&>(r).DR_ZKR(); break;
-        default: key = r.Name(); break;
+        case TPlanLevel::Oddeleni:
+            key = QString::number(static_cast<TOddeleni&>(r).ODD());
+            break;
+        case TPlanLevel::Dilec:
+            key = static_cast<TDilec&>(r).DIL();
+            break;
+        case TPlanLevel::Porost:
+            key = static_cast<TPorost&>(r).POR();
+            break;
+        case TPlanLevel::Skupina:
+            key = static_cast<TPorostniSkupina&>(r).PSK();
+            break;
+        case TPlanLevel::Etaz:
+            key = static_cast<TEtaz&>(r).ETAZ();
+            break;
+        case TPlanLevel::Drevina:
+            key = static_cast<TDrevina&>(r).DR_ZKR();
+            break;
+        default:
+            key = r.Name();
+            break;
         }
         return QString::fromLatin1(PlanLevel(level).name) + QLatin1Char(':') + key.trimmed();
     }
@@ -144,8 +159,7 @@ private:
     int m_writes = 0;
 };
 
-template <class T>
-T* Add(TLesniMnozina* set, const char* name = nullptr)
+template <class T> T* Add(TLesniMnozina* set, const char* name = nullptr)
 {
     auto* r = new T;
     set->AddElement(r);
@@ -214,7 +228,8 @@ protected:
     // Records made since loading carry the designation of new records.
     static void MarkNew(TObecnyLesniPrvek* r)
     {
-        if (!dynamic_cast<TLesniMnozina*>(r)) r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
+        if (!dynamic_cast<TLesniMnozina*>(r))
+            r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
         for (int i = 0; i < r->Count(); ++i)
             if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i))) MarkNew(c);
     }
@@ -241,7 +256,8 @@ protected:
             parent = r;
         }
         for (int i = 0; i < r->Count(); ++i)
-            if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i)); c && !c->Name().startsWith(QLatin1String("Smaz")))
+            if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i));
+                c && !c->Name().startsWith(QLatin1String("Smaz")))
                 ExpectStored(c, parent);
     }
     // Clears the flags a stored record has after loading.
@@ -255,9 +271,9 @@ TEST_F(PlanSaver, NewCompartmentIsWrittenTopDownLevelByLevelAndTakesItsRows)
     // before its children's; a stand's children in the order of the level
     // table; the species by share, equal shares in their order.
     EXPECT_EQ(m_sink.Lines(QStringLiteral("append")),
-              QStringList({"Oddeleni:7", "Dilec:a", "Porost:1", "Prekryv:ktg", "ZvlSt:zvl", "Bezlesi:bzl",
-                           "JinyPozemek:jp", "Ostatni:ost", "Skupina:1", "Etaz:1", "Zalesneni:zal", "Drevina:SM",
-                           "Poskozeni:posk", "Drevina:BK", "Drevina:JD"}));
+        QStringList({"Oddeleni:7", "Dilec:a", "Porost:1", "Prekryv:ktg", "ZvlSt:zvl", "Bezlesi:bzl",
+            "JinyPozemek:jp", "Ostatni:ost", "Skupina:1", "Etaz:1", "Zalesneni:zal", "Drevina:SM",
+            "Poskozeni:posk", "Drevina:BK", "Drevina:JD"}));
     EXPECT_EQ(m_sink.Lines(QStringLiteral("write")), m_sink.Lines(QStringLiteral("append")));
     EXPECT_EQ(m_sink.log.first(), "begin");
     EXPECT_EQ(m_sink.log.last(), "commit");
@@ -292,7 +308,7 @@ TEST_F(PlanSaver, ResaveWritesEditedAndNewRecordsOnly)
     // The stand is written again with its statuses; the stand group above
     // the changes is not (this sink does not ask for it).
     EXPECT_EQ(m_sink.Lines(QStringLiteral("write")),
-              QStringList({"Porost:1", "ZvlSt:zvl", "Drevina:DB", "Drevina:BK"}));
+        QStringList({"Porost:1", "ZvlSt:zvl", "Drevina:DB", "Drevina:BK"}));
     EXPECT_EQ(m_sink.Lines(QStringLiteral("append")), QStringList({"Drevina:DB"}));
     EXPECT_EQ(m_sm->RId(), smId);
     EXPECT_EQ(db->Vazba(), m_etaz->RId());
@@ -356,7 +372,8 @@ TEST_F(PlanSaver, FailureAnywhereRollsBackAndPutsTheIdentitiesBack)
         EXPECT_THROW(TPlanSaver(m_sink).Save(*m_odd), Exception);
         EXPECT_TRUE(m_sink.rows.empty());
         EXPECT_EQ(m_sink.log.last(), "rollback");
-        for (TLesniPrvek* r : std::initializer_list<TLesniPrvek*>{m_odd.get(), m_dil, m_por, m_etaz, m_sm, m_damage}) {
+        for (TLesniPrvek* r :
+            std::initializer_list<TLesniPrvek*> {m_odd.get(), m_dil, m_por, m_etaz, m_sm, m_damage}) {
             SCOPED_TRACE(TFakeSink::Name(*r).toStdString());
             EXPECT_EQ(r->RId(), -1);
             EXPECT_TRUE(r->BylNoveVytvoren());
@@ -408,13 +425,17 @@ TEST_F(PlanSaver, RowsThatCannotBeFoundStopTheSaveBeforeAnythingIsWritten)
     m_odd->SetRId(999);
     EXPECT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::CompartmentNotFound);
     ASSERT_FALSE(m_ui.interactions().empty());
-    EXPECT_TRUE(m_ui.interactions().back().text.contains(QStringLiteral("Nepodařilo se mi nastavit oddělení 7")));
+    EXPECT_TRUE(
+        m_ui.interactions().back().text.contains(QStringLiteral("Nepodařilo se mi nastavit oddělení 7")));
     EXPECT_EQ(m_sink.rows.size(), rows.size());
 }
 
-} // namespace
+}  // namespace
 
 QT_BEGIN_NAMESPACE
 // Lists print as their texts in failure messages.
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(", ")).toStdString(); }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << l.join(QStringLiteral(", ")).toStdString();
+}
 QT_END_NAMESPACE
