@@ -430,11 +430,16 @@ TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
     TUnitSource& s = *unit->Source();
-    // From the bottom up, so that each level still has its records.
+    // A compartment for each level, read once: deleting from the bottom up
+    // takes no record of a level above.
+    std::map<int, QString> numbers;
+    for (auto& c : this->ReadAll(s))
+        ForEachRecord(
+            *c, [&](TLesniPrvek& r) { numbers.emplace(int(PlanLevelOf(r)), QString::number(c->ODD())); });
     for (int l = int(TPlanLevel::Count) - 1; l >= int(TPlanLevel::Oddeleni); --l) {
         const TPlanLevel level = TPlanLevel(l);
         SCOPED_TRACE(LevelName(level));
-        const QString number = this->CompartmentWith(s, level);
+        const QString number = numbers[l];
         ASSERT_FALSE(number.isEmpty());
         auto c = s.ReadByNumber(number, BezBarvy1);
         ASSERT_TRUE(c);
