@@ -4,6 +4,7 @@
 #include "forest/codes/helpers.h"
 #include "forest/model/records/records.h"
 #include "forest/storage/litemodule.h"
+#include "forest/storage/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/tables.h"
@@ -379,6 +380,109 @@ bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment)
     if (!nastavOddeleniObjVCL(m, compartment)) return false;
     SmazOddeleniVCL(m);
     return true;
+}
+
+// ---- The row sink of the compartment saver ----------------------------------------
+
+namespace {
+
+TLiteTable TableOfLevel(TPlanLevel level)
+{
+    switch (level) {
+    case TPlanLevel::Oddeleni: return TLiteTable::Odd;
+    case TPlanLevel::Dilec: return TLiteTable::DL;
+    case TPlanLevel::Porost: return TLiteTable::POROST;
+    case TPlanLevel::Prekryv: return TLiteTable::Prekryv;
+    case TPlanLevel::ZvlSt: return TLiteTable::ZvlSt;
+    case TPlanLevel::Bezlesi: return TLiteTable::BZL;
+    case TPlanLevel::JinyPozemek: return TLiteTable::JINE;
+    case TPlanLevel::Ostatni: return TLiteTable::OST;
+    case TPlanLevel::Skupina: return TLiteTable::SK;
+    case TPlanLevel::Etaz: return TLiteTable::ETAZ;
+    case TPlanLevel::Zalesneni: return TLiteTable::Zalesneni;
+    case TPlanLevel::Drevina: return TLiteTable::DR;
+    case TPlanLevel::Poskozeni: return TLiteTable::Poskoz;
+    default: break;
+    }
+    throw Exception(U("Záznam nemá tabulku v databázi SQLite."));
+}
+
+qint32 IntegerOrMinus1(TDataSet& q, const QString& column)
+{
+    dx::tables::TField* f = q.FindField(column);
+    return f && !f->IsNull() ? qint32(f->AsInteger()) : -1;
+}
+
+} // namespace
+
+void TLiteRowSink::Begin(TOddeleni&) { m_m.PlanConnection().StartTransaction(); }
+
+void TLiteRowSink::Commit() { m_m.PlanConnection().Commit(); }
+
+void TLiteRowSink::Rollback() noexcept
+{
+    try {
+        TSqlConnection& c = m_m.PlanConnection();
+        if (c.InTransaction()) c.Rollback();
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(U("Vrácení změn se nezdařilo: ") + QString::fromUtf8(e.what()),
+                             dx::ui::MessageKind::Warning);
+    }
+    for (int t = 0; t < int(TLiteTable::Count); ++t) {
+        try {
+            TDataSet& q = m_m.RawQuery(TLiteTable(t));
+            if (q.State() == TDataSetState::dsEdit || q.State() == TDataSetState::dsInsert) q.Cancel();
+        } catch (const std::exception&) {
+            // The queries are read again after a failed save.
+        }
+    }
+}
+
+bool TLiteRowSink::Locate(TLesniPrvek& r)
+{
+    switch (PlanLevelOf(r)) {
+    case TPlanLevel::Oddeleni: return nastavOddeleniObjVCL(m_m, r);
+    case TPlanLevel::Dilec: return nastavDilecObjVCL(m_m, r);
+    case TPlanLevel::Porost: return nastavPorostObjVCL(m_m, r);
+    case TPlanLevel::Prekryv: return nastavKategorieObjVCL(m_m, r);
+    case TPlanLevel::ZvlSt: return nastavZvlStObjVCL(m_m, r);
+    case TPlanLevel::Bezlesi: return nastavBezlesiObjVCL(m_m, r);
+    case TPlanLevel::JinyPozemek: return nastavJinyPozemekObjVCL(m_m, r);
+    case TPlanLevel::Ostatni: return nastavOstatniObjVCL(m_m, r);
+    case TPlanLevel::Skupina: return nastavSkupinuObjVCL(m_m, r);
+    case TPlanLevel::Etaz: return nastavEtazObjVCL(m_m, r);
+    case TPlanLevel::Zalesneni: return nastavZalesneniObjVCL(m_m, r);
+    case TPlanLevel::Drevina: return nastavDrevinuObjVCL(m_m, r);
+    case TPlanLevel::Poskozeni: return nastavPoskozeniObjVCL(m_m, r);
+    default: return false;
+    }
+}
+
+void TLiteRowSink::Write(TLesniPrvek& r) { UlozPolozkyLite(r, m_m, m_barvy); }
+
+TPlanRowIdentity TLiteRowSink::Append(TLesniPrvek& r)
+{
+    const TLiteTable table = TableOfLevel(PlanLevelOf(r));
+    ::Append(m_m, table);
+    TDataSet& q = m_m.RawQuery(table);
+    return {IntegerOrMinus1(q, QStringLiteral("ID")), IntegerOrMinus1(q, QStringLiteral("VAZBA"))};
+}
+
+void TLiteRowSink::Delete(TLesniPrvek& r)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    switch (level) {
+    case TPlanLevel::Oddeleni: SmazOddeleniVCL(m_m); return;
+    case TPlanLevel::Dilec: SmazDilecVCL(m_m); return;
+    case TPlanLevel::Porost: SmazPorostVCL(m_m); return;
+    case TPlanLevel::Skupina: SmazSkupinuVCL(m_m); return;
+    case TPlanLevel::Etaz: SmazETAZVCL(m_m); return;
+    case TPlanLevel::Drevina:
+        SmazPoskozVCL(m_m);
+        DeleteCurrent(m_m.Query(TLiteTable::DR));
+        return;
+    default: DeleteCurrent(m_m.Query(TableOfLevel(level))); return;
+    }
 }
 
 // ---- Finding a compartment -------------------------------------------------------

@@ -14,6 +14,9 @@
 // ID (-1: not stored yet), Vazba its parent row's ID, Puvodni_oznaceni the
 // designation it was stored with. Damage rows carry VAZBA only and are told
 // apart by DRUH_POSKOZENI.
+#include "forest/model/base/forestelement.h"
+#include "forest/storage/plan/saver.h"
+
 #include <QString>
 
 class TFOVR98VCL;
@@ -104,6 +107,33 @@ bool SmazDrevinaVCL(TFOVR98VCL& m, const QString& speciesCode, int idTV = 0, int
 // Locates the compartment's row and deletes it with its subtree; false when
 // it is not found (nothing deleted).
 bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment);
+
+// ---- The row sink of the compartment saver ----------------------------------------
+// The SQLite form of the saver's row access (forest/storage/plan/saver.h):
+// Begin, Commit and Rollback are a transaction of the plan connection,
+// Locate the nastav...ObjVCL of the record's level, Append the
+// PridejRadek...VCL of its level (the identity: ID and VAZBA of the new row),
+// Write UlozPolozkyLite (litewriter.h) and Delete the Smaz...VCL of its level:
+// a species takes its damage rows with it; category overlaps, special
+// statuses, non-forest land, other land, other areas, damage and
+// afforestation go one row each. Rollback also cancels a row left in edit
+// mode, so that closing the queries does not post it.
+class TLiteRowSink : public TPlanRowSink {
+public:
+    TLiteRowSink(TFOVR98VCL& m, TVcetneBarev barvy) : m_m(m), m_barvy(barvy) {}
+
+    void Begin(TOddeleni& compartment) override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    bool Locate(TLesniPrvek& record) override;
+    void Write(TLesniPrvek& record) override;
+    TPlanRowIdentity Append(TLesniPrvek& record) override;
+    void Delete(TLesniPrvek& record) override;
+
+private:
+    TFOVR98VCL& m_m;
+    TVcetneBarev m_barvy;
+};
 
 // ---- Finding a compartment -------------------------------------------------------
 // The first compartment row (in the order VAZBA, ODD, ID) of the current

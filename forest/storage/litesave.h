@@ -10,11 +10,16 @@
 // half written. A process killed during the save leaves the database as it
 // was before that save (SQLite's journal).
 //
-// A record written to a new row takes over the row's ID and link (RId,
-// Vazba) and its designation as written (Puvodni_oznaceni), so the next
-// save of the same records updates those rows instead of adding rows
-// again; a damage row has no ID and is found again by its species row and
-// kind. The deletion sets are freed only once the save is committed.
+// What is written in which order, the identities new rows give their
+// records, the deletions and what a failure puts back are the plan saver's
+// (forest/storage/plan/saver.h); this storage gives it its row access
+// (TLiteRowSink, literows.h). A record written to a new row takes over the
+// row's ID and link (RId, Vazba) and its designation as written
+// (Puvodni_oznaceni), so the next save of the same records updates those
+// rows instead of adding rows again; a damage row has no ID and is found
+// again by its species row and kind. A storey's species are written in the
+// order of their shares. The deletion sets are freed only once the save is
+// committed.
 #include "forest/model/base/forestelement.h"
 
 #include <vector>
@@ -26,7 +31,9 @@ class TLesniMnozina;
 // The whole save in one transaction (see above). True when the compartment
 // was saved; false when it was not (its row could not be located, a deleted
 // record's row could not be found, or a write failed): the database and the
-// records' row identities are then as before, and the user was told why.
+// records' row identities are then as before, and the user was told why
+// (a row that cannot be located by the locating, a failure by a message
+// "Oddělení N nebylo uloženo, databáze zůstala beze změny: ...").
 // The plan queries are re-read afterwards either way; the compartment query
 // is put back on the row it stood on before the save (by its ID), so a walk
 // over the unit that saves as it goes is not sent back to the first row.
@@ -51,5 +58,5 @@ bool SmazPresunDoSmazOddeleniVCL(TFOVR98VCL& m, TOddeleni& compartment,
 bool ResaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);
 // Appends the compartment and its whole subtree under the current unit
 // header row; every record takes over its new row's identity. A storey's
-// species areas are recomputed and its species ordered by share first.
+// species are ordered by share first.
 void SaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);

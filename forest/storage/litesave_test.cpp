@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <utility>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -131,6 +132,21 @@ TEST_F(LiteSave, ColumnCases)
         {"select typeof(ODD) from etaz", "integer"},
     };
     for (const Case& c : cases) EXPECT_EQ(Q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+}
+
+// A storey's species are written in the order of their shares, greatest
+// first, equal shares in their order: new rows take their IDs in that order
+// (read with the sqlite3 tool).
+TEST_F(LiteSave, SpeciesAreWrittenInTheOrderOfTheirShares)
+{
+    for (const auto& [code, share] : {std::pair{"BK", 10}, {"DB", 80}, {"JD", 10}}) {
+        auto* d = Add<TDrevina>(m_etaz->DrevinaMN());
+        d->SetDR_ZKR(QString::fromLatin1(code));
+        Set(d, "ZAST", TPropValue(qint64(share)));
+    }
+    auto m = OpenModule();
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select trim(DR_ZKR) || ':' || ZAST from drevina order by ID"), "DB:80|SM:60|BK:10|JD:10");
 }
 
 TEST_F(LiteSave, WithoutColoursNoTwinIsTouched)

@@ -8,12 +8,10 @@
 #include "forest/storage/paradox98/upgrades.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
-#include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>
 
 #include <cmath>
-#include <type_traits>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
@@ -251,10 +249,17 @@ void SmazPorost(TOvr98& m)
     while (!sk.IsEmpty()) {
         sk.Last();
         SmazSkupinu(m);
-        SmazVsechnyRadky(m.Table(T98::Jine));
-        SmazVsechnyRadky(m.Table(T98::OST));
     }
+    // Everything else that hangs under the stand goes with it, stand groups
+    // or not, so that no row is left pointing at a stand that is gone.
+    SmazVsechnyRadky(m.Table(T98::Jine));
+    SmazVsechnyRadky(m.Table(T98::OST));
     SmazVsechnyRadky(m.Table(T98::BZL));
+    SmazVsechnyRadky(m.Table(T98::PREKRYV1));
+    // The special-status table is made with the first status: without it
+    // the stand has none.
+    TTable& zvlSt = m.Table(T98::ZvlSt);
+    if (zvlSt.Active() || QFileInfo(zvlSt.FilePath()).isFile()) SmazVsechnyRadky(zvlSt);
     SmazVsechnyRadky(m.Table(T98::POR_POZN));
     TTable& por = m.Table(T98::Porost);
     PostIfEditing98(por);
@@ -327,13 +332,14 @@ void SmazJednoPoskozeni(TOvr98& m)
     PostIfEditing98(t);
     if (!t.IsEmpty()) t.Delete();
 }
-void SmazDrevina(TOvr98& m, const QString& code, int idTV, int idTO)
+bool SmazDrevina(TOvr98& m, int speciesId, int idTV, int idTO)
 {
     // The felling views show the current storey only once their range
     // follows it; whoever moved the storey may not have run it.
     RunRange(m);
     TTable& dr = m.Table(T98::DR);
-    if (Walk(dr, [&](TTable& t) { return t.FieldByName(QStringLiteral("DR_ZKR")).AsString() == code; })) {
+    const bool found = Walk(dr, [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == speciesId; });
+    if (found) {
         SmazPoskoz(m);
         dr.Delete();
     }
@@ -341,6 +347,7 @@ void SmazDrevina(TOvr98& m, const QString& code, int idTV, int idTO)
         m.Table(T98::NAVRH).Delete();
     if (Walk(m.Table(T98::TEZOB), [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTO; }))
         m.Table(T98::TEZOB).Delete();
+    return found;
 }
 bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment)
 {
@@ -349,158 +356,125 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment)
     return true;
 }
 
+// ---- The row sink of the compartment saver ----------------------------------------
+
 namespace {
 
-// The deletion pass over one compartment; `ok` turns false when a deleted
-// record that had a row cannot be located.
-class TDeletionPass {
-public:
-    TDeletionPass(TOvr98& m, std::vector<TLesniMnozina*>* processed) : m_m(m), m_processed(processed) {}
-
-    bool Run(TOddeleni& odd)
-    {
-        if (!odd.MaSmazanyRekurz()) return true;
-        if (!nastavOddeleniObj(m_m, odd)) return false;
-        // Sub-compartments deleted whole. (A deletion set is read only where
-        // the record has deleted children: reading one makes it.)
-        if (odd.MaSmazany()) ForEachDeleted(odd.SmazanyDilecMN(), nastavDilecObj, [this] { SmazDilec(m_m); });
-        TDilecMN* dilce = odd.DilecMN();
-        for (int i = 0; i < dilce->Count(); ++i) {
-            TDilec* dil = dilce->At(i);
-            if (!dil || !dil->MaSmazanyRekurz()) continue;
-            if (!nastavDilecObj(m_m, *dil)) {
-                Report("Nemužu nastavit dilec ", *dil);
-                continue;
-            }
-            Dilec(*dil);
-        }
-        return m_ok;
+T98 TableOfLevel(TPlanLevel level)
+{
+    switch (level) {
+    case TPlanLevel::Oddeleni: return T98::ODD;
+    case TPlanLevel::Dilec: return T98::DL;
+    case TPlanLevel::Porost: return T98::Porost;
+    case TPlanLevel::Prekryv: return T98::PREKRYV1;
+    case TPlanLevel::ZvlSt: return T98::ZvlSt;
+    case TPlanLevel::Bezlesi: return T98::BZL;
+    case TPlanLevel::JinyPozemek: return T98::Jine;
+    case TPlanLevel::Ostatni: return T98::OST;
+    case TPlanLevel::Skupina: return T98::SK;
+    case TPlanLevel::Etaz: return T98::ETAZ;
+    case TPlanLevel::Zalesneni: return T98::Navrh1;
+    case TPlanLevel::Drevina: return T98::DR;
+    case TPlanLevel::Poskozeni: return T98::Poskoz;
+    default: break;
     }
+    throw Exception(QString::fromUtf8("Záznam nemá tabulku v sadě tabulek 1998."));
+}
 
-private:
-    using Locator = bool (*)(TOvr98&, TObecnyLesniPrvek&);
-
-    // Locates each record of a deletion set and deletes its row with
-    // `remove` (given nothing or the record), then frees the set's records.
-    // countsWhenMissing: a record with a row that cannot be located makes
-    // the pass fail.
-    template <class Set, class Remove>
-    void ForEachDeleted(Set* set, Locator locate, Remove remove, bool countsWhenMissing = true)
-    {
-        if (!set || set->Count() == 0) return;
-        for (int i = 0; i < set->Count(); ++i) {
-            auto* r = set->At(i);
-            if (!r) continue;
-            if (locate(m_m, *r)) {
-                if constexpr (std::is_invocable_v<Remove>) remove();
-                else remove(*r);
-            } else if (countsWhenMissing && r->RId() != -1) {
-                m_ok = false;
-            }
-        }
-        if (m_processed) m_processed->push_back(set);
-        else set->SmazVsechnyPrvkyVMnozine();
-    }
-
-    void Report(const char* text, TLesniPrvek& r)
-    {
-        dx::ui::ui().message(QString::fromUtf8(text) + r.CeleOznaceni(), dx::ui::MessageKind::Warning);
-    }
-
-    // Deletes the current row of the level's table.
-    auto DeleteCurrent(T98 level)
-    {
-        return [this, level] {
-            TTable& t = m_m.Table(level);
-            PostIfEditing98(t);
-            t.Delete();
-        };
-    }
-
-    void Dilec(TDilec& dil)
-    {
-        if (dil.MaSmazany()) ForEachDeleted(dil.SmazanyPorostMN(), nastavPorostObj, [this] { SmazPorost(m_m); });
-        TPorostMN* porosty = dil.PorostMN();
-        for (int i = 0; i < porosty->Count(); ++i) {
-            TPorost* por = porosty->At(i);
-            if (!por || !por->MaSmazanyRekurz()) continue;
-            if (!nastavPorostObj(m_m, *por)) {
-                Report("Nemužu nastavit porost ", *por);
-                continue;
-            }
-            Porost(*por);
-        }
-    }
-
-    void Porost(TPorost& por)
-    {
-        if (por.MaSmazany()) {
-            ForEachDeleted(por.SmazanyBezlesiMN(), nastavBezlesiObj, DeleteCurrent(T98::BZL));
-            ForEachDeleted(por.SmazanyJinyPozemekMN(), nastavJinyPozemekObj, DeleteCurrent(T98::Jine));
-            ForEachDeleted(por.SmazanyOstatniMN(), nastavOstatniObj, DeleteCurrent(T98::OST));
-            ForEachDeleted(por.SmazanyKategorie1Mn(), nastavKategorie1Obj, DeleteCurrent(T98::PREKRYV1));
-            TZvlStMN* zvlSt = por.SmazanyZvlStMn();
-            // The stand's list of special statuses changed: it is written
-            // again even when nothing else of it was edited.
-            if (zvlSt->Count() > 0) por.SetBylEditovan(true);
-            ForEachDeleted(zvlSt, nastavZvlStObj, DeleteCurrent(T98::ZvlSt));
-            ForEachDeleted(por.SmazanyPorostniSkupinaMN(), nastavSkupinuObj, [this] { SmazSkupinu(m_m); });
-        }
-        TPorostniSkupinaMN* skupiny = por.PorostniSkupinaMN();
-        for (int i = 0; i < skupiny->Count(); ++i) {
-            TPorostniSkupina* psk = skupiny->At(i);
-            if (!psk || !psk->MaSmazanyRekurz()) continue;
-            if (!nastavSkupinuObj(m_m, *psk)) {
-                Report("Nemužu nastavit porostní skupinu ", *psk);
-                continue;
-            }
-            Skupina(*psk);
-        }
-    }
-
-    void Skupina(TPorostniSkupina& psk)
-    {
-        if (psk.MaSmazany()) ForEachDeleted(psk.SmazanyEtazMN(), nastavEtazObj, [this] { SmazETAZ(m_m); });
-        TEtazMN* etaze = psk.EtazMN();
-        for (int i = 0; i < etaze->Count(); ++i) {
-            TEtaz* et = etaze->At(i);
-            // A storey whose row cannot be located is passed over quietly.
-            if (!et || !et->MaSmazanyRekurz() || !nastavEtazObj(m_m, *et)) continue;
-            Etaz(*et);
-        }
-    }
-
-    void Etaz(TEtaz& et)
-    {
-        if (et.MaSmazany())
-            ForEachDeleted(et.SmazanyDrevinaMN(), nastavDrevinuObj, [this](TObecnyLesniPrvek& r) {
-                auto& dr = static_cast<TDrevina&>(r);
-                SmazDrevina(m_m, dr.Puvodni_oznaceni(), dr.m_c.FId_TV, dr.m_c.FId_TO);
-            });
-        TDrevinaMN* dreviny = et.DrevinaMN();
-        for (int i = 0; i < dreviny->Count(); ++i) {
-            TDrevina* dr = dreviny->At(i);
-            if (!dr || !dr->MaSmazany() || !nastavDrevinuObj(m_m, *dr)) continue;
-            ForEachDeleted(dr->SmazanyPoskozeniMN(), nastavPoskozeniObj,
-                DeleteCurrent(T98::Poskoz), false);
-        }
-        if (et.MaSmazany())
-            ForEachDeleted(et.SmazanyZalesneniMN(), nastavZalesneniObj1, DeleteCurrent(T98::Navrh1), false);
-    }
-
-    TOvr98& m_m;
-    std::vector<TLesniMnozina*>* m_processed;
-    bool m_ok = true;
-};
+void DeleteCurrentRow(TTable& t)
+{
+    PostIfEditing98(t);
+    if (!t.IsEmpty()) t.Delete();
+}
 
 } // namespace
 
+bool TRowSink98::Locate(TLesniPrvek& r)
+{
+    switch (PlanLevelOf(r)) {
+    case TPlanLevel::Oddeleni: return nastavOddeleniObj(m_m, r);
+    case TPlanLevel::Dilec: return nastavDilecObj(m_m, r);
+    case TPlanLevel::Porost: return nastavPorostObj(m_m, r);
+    case TPlanLevel::Prekryv: return nastavKategorie1Obj(m_m, r);
+    case TPlanLevel::ZvlSt: return nastavZvlStObj(m_m, r);
+    case TPlanLevel::Bezlesi: return nastavBezlesiObj(m_m, r);
+    case TPlanLevel::JinyPozemek: return nastavJinyPozemekObj(m_m, r);
+    case TPlanLevel::Ostatni: return nastavOstatniObj(m_m, r);
+    case TPlanLevel::Skupina: return nastavSkupinuObj(m_m, r);
+    case TPlanLevel::Etaz:
+        if (!nastavEtazObj(m_m, r)) return false;
+        // The proposal views show the storey's rows.
+        m_m.NastavRozsahyNavrhu();
+        return true;
+    case TPlanLevel::Zalesneni: return nastavZalesneniObj1(m_m, r);
+    case TPlanLevel::Drevina: return nastavDrevinuObj(m_m, r);
+    case TPlanLevel::Poskozeni: return nastavPoskozeniObj(m_m, r);
+    default: return false;
+    }
+}
+
+void TRowSink98::Write(TLesniPrvek& r)
+{
+    throw Exception(QString::fromUtf8("Řádek záznamu %1 zde nelze zapsat.").arg(r.CeleOznaceni()));
+}
+
+TPlanRowIdentity TRowSink98::Append(TLesniPrvek& r)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    switch (level) {
+    case TPlanLevel::Oddeleni: PridejRadekOdd(m_m); break;
+    case TPlanLevel::Dilec: PridejRadekDil(m_m); break;
+    case TPlanLevel::Porost: PridejRadekPor(m_m); break;
+    case TPlanLevel::Prekryv: PridejRadekPrekryv1(m_m); break;
+    case TPlanLevel::ZvlSt: PridejRadekZvlSt(m_m); break;
+    case TPlanLevel::Bezlesi: PridejRadekBezlesi(m_m); break;
+    case TPlanLevel::JinyPozemek: PridejRadekJinyPozemek(m_m); break;
+    case TPlanLevel::Ostatni: PridejRadekOstatni(m_m); break;
+    case TPlanLevel::Skupina: PridejRadekPS(m_m); break;
+    case TPlanLevel::Etaz: PridejRadekEtaz(m_m); break;
+    case TPlanLevel::Zalesneni: PridejNavrh(m_m); break;
+    case TPlanLevel::Drevina: PridejRadekDrev(m_m); break;
+    case TPlanLevel::Poskozeni: PridejRadekPosk(m_m); break;
+    default: TableOfLevel(level);  // throws
+    }
+    TTable& t = m_m.Table(TableOfLevel(level));
+    TPlanRowIdentity id;
+    if (dx::tables::TField* f = t.FindField(QStringLiteral("ID"))) id.id = qint32(IntOf(*f));
+    if (dx::tables::TField* f = t.FindField(QStringLiteral("VAZBA"))) id.vazba = qint32(IntOf(*f));
+    return id;
+}
+
+void TRowSink98::Delete(TLesniPrvek& r)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    switch (level) {
+    case TPlanLevel::Oddeleni: SmazOddeleni(m_m); return;
+    case TPlanLevel::Dilec: SmazDilec(m_m); return;
+    case TPlanLevel::Porost: SmazPorost(m_m); return;
+    case TPlanLevel::Skupina: SmazSkupinu(m_m); return;
+    case TPlanLevel::Etaz: SmazETAZ(m_m); return;
+    case TPlanLevel::Drevina: {
+        auto& species = static_cast<TDrevina&>(r);
+        if (!SmazDrevina(m_m, species.RId(), species.m_c.FId_TV, species.m_c.FId_TO))
+            throw Exception(QString::fromUtf8("Řádek dřeviny %1 se nepodařilo smazat.").arg(species.CeleOznaceni()));
+        return;
+    }
+    default: DeleteCurrentRow(m_m.Table(TableOfLevel(level))); return;
+    }
+}
+
+// ---- The deletion pass ---------------------------------------------------------
+
 bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment)
 {
-    return TDeletionPass(m, nullptr).Run(compartment);
+    return SmazPresunDoSmazOddeleni(m, compartment, nullptr);
 }
 
 bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment, std::vector<TLesniMnozina*>* processedSets)
 {
-    return TDeletionPass(m, processedSets).Run(compartment);
+    TRowSink98 sink(m);
+    std::vector<TLesniMnozina*> processed;
+    const bool ok = TPlanSaver(sink).DeletePass(compartment, processedSets ? *processedSets : processed);
+    for (TLesniMnozina* set : processed) set->SmazVsechnyPrvkyVMnozine();
+    return ok;
 }

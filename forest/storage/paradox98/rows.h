@@ -10,6 +10,8 @@
 // ID (-1: not stored yet), Vazba its parent row's ID, Puvodni_oznaceni the
 // designation it was stored with. Damage rows carry VAZBA only and are told
 // apart by DRUH_POSKOZENI.
+#include "forest/storage/plan/saver.h"
+
 #include <QString>
 
 #include <vector>
@@ -96,8 +98,8 @@ void PridejRadekPS_POZN(TOvr98& m);
 // shows (of a detail: the rows of its master's current row only).
 void SmazVsechnyRadky(dx::tables::TDataSet& table);
 // The current row with every row below it. A stand takes its stand groups
-// (with storeys, species, damage, proposals), non-forest land and notes;
-// other land and other areas go with each of its stand groups.
+// (with storeys, species, damage, proposals), category overlaps, special
+// statuses, non-forest land, other land, other areas and notes.
 void SmazOddeleni(TOvr98& m);
 void SmazDilec(TOvr98& m);
 void SmazPorost(TOvr98& m);
@@ -111,18 +113,48 @@ void SmazDreviny(TOvr98& m);
 void SmazPoskoz(TOvr98& m);
 void SmazZalesneni(TOvr98& m);        // the current row of Tb_navrh1
 void SmazJednoPoskozeni(TOvr98& m);   // the current damage row
-// The first species row of the current storey with that code and its
-// damage rows, then the storey's tending- and regeneration-felling rows with
-// the given IDs (the felling views are ranged to the current storey first).
-void SmazDrevina(TOvr98& m, const QString& speciesCode, int idTV, int idTO);
+// The species row of the current storey with that ID (a storey may hold two
+// rows of one species) and its damage rows, then the storey's tending- and
+// regeneration-felling rows with the given IDs (the felling views are ranged
+// to the current storey first). False when the storey has no such species
+// row (the felling rows go all the same).
+bool SmazDrevina(TOvr98& m, int speciesId, int idTV, int idTO);
 // Locates the compartment's row and deletes it with its subtree; false (and
 // nothing deleted) when it is not found.
 bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
 
+// ---- The row sink of the compartment saver ----------------------------------------
+// The 1998 form of the saver's row access (forest/storage/plan/saver.h):
+// Locate is the nastav...Obj of the record's level (a storey located also
+// ranges the proposal views to it), Append the PridejRadek... of its level
+// (afforestation: a row of the all-proposals view; the identity: ID and VAZBA
+// of the new row) and Delete the Smaz... of its level: a species by its ID
+// with its damage and felling rows (SmazDrevina); category overlaps, special
+// statuses, non-forest land, other land, other areas, damage and
+// afforestation one row each. Rows are stored as they are posted, so Begin,
+// Commit and Rollback do nothing here and Write throws: the writer's sink
+// (writer98.cpp) adds the write batch and the row writers.
+class TRowSink98 : public TPlanRowSink {
+public:
+    explicit TRowSink98(TOvr98& m) : m_m(m) {}
+
+    void Begin(TOddeleni&) override {}
+    void Commit() override {}
+    void Rollback() noexcept override {}
+    bool Locate(TLesniPrvek& record) override;
+    void Write(TLesniPrvek& record) override;
+    TPlanRowIdentity Append(TLesniPrvek& record) override;
+    void Delete(TLesniPrvek& record) override;
+
+protected:
+    TOvr98& m_m;
+};
+
 // ---- The deletion pass ---------------------------------------------------------
 // Deletes the rows of the records deleted since loading from anywhere in the
-// compartment, before the compartment is written again: deleted
-// sub-compartments, stands, stand groups and storeys with everything below
+// compartment, before the compartment is written again: the plan saver's
+// deletion pass (TPlanSaver::DeletePass) over this table set. Deleted
+// sub-compartments, stands, stand groups and storeys go with everything below
 // them; non-forest land, other land, other areas, category overlaps and
 // special statuses one row each (a deleted special status marks its stand
 // edited); species with their damage rows and their tending- and
@@ -133,12 +165,12 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
 // True when every deleted record's row was deleted or the record never had
 // one (RId -1); false when the compartment's row or a deleted record's row
 // could not be located (a damage or afforestation row that cannot be
-// located does not count). A live sub-compartment, stand or stand group
-// whose row cannot be located is reported ("Nemužu nastavit dilec ..."),
-// skipped with everything below it, and does not change the result. A
-// compartment without deleted records returns true without touching a
-// table. The unit header row must be current. Errors of deleting reach the
-// caller.
+// located does not count). A live sub-compartment, stand, stand group,
+// storey or species with deletions below it whose row cannot be located is
+// reported ("Nemužu nastavit dilec ..."), skipped with everything below it,
+// and does not change the result. A compartment without deleted records
+// returns true without touching a table. The unit header row must be
+// current. Errors of deleting reach the caller.
 bool SmazPresunDoSmazOddeleni(TOvr98& m, TOddeleni& compartment);
 // The same for a caller that may still undo the deletions (a write batch
 // that is rolled back): the deletion sets passed are appended to

@@ -88,7 +88,7 @@ TEST_F(Paradox98Test, AppendGivesTheNextIdUnderTheParent)
     EXPECT_THROW(PridejRadekPor(*m), Exception);
 }
 
-TEST_F(Paradox98Test, DeletingAStandWithoutGroupsKeepsItsOtherLand)
+TEST_F(Paradox98Test, DeletingAStandWithoutGroupsTakesItsOtherLand)
 {
     auto m = Create();
     m->NastavPorost(1, QStringLiteral("a"), QStringLiteral("2"));
@@ -96,7 +96,46 @@ TEST_F(Paradox98Test, DeletingAStandWithoutGroupsKeepsItsOtherLand)
     SmazPorost(*m);
     m.reset();
     EXPECT_EQ(Count(m_data, QStringLiteral("POROST.DB")), 1);
-    EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 2);
+    EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 1);
+}
+
+// Every row that hangs under a stand goes with it, whether or not the stand
+// has stand groups: category overlaps, special statuses, non-forest land,
+// other land, other areas and notes (read with pxlib).
+TEST_F(Paradox98Test, DeletingAStandLeavesNoRowBelowIt)
+{
+    auto m = Create();
+    m->NastavPorost(1, QStringLiteral("a"), QStringLiteral("2"));
+    ASSERT_EQ(m->Table(T98::Porost).FieldByName(QStringLiteral("ID")).AsInteger(), 31);
+    const auto add = [&](T98 table, int id) {
+        TTable& t = m->Table(table);
+        t.Append();
+        t.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+        t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(31);
+        t.Post();
+    };
+    add(T98::PREKRYV1, 200);
+    add(T98::ZvlSt, 201);
+    add(T98::BZL, 202);
+    add(T98::OST, 203);
+    add(T98::POR_POZN, 204);
+    SmazPorost(*m);
+    m.reset();
+    for (const char* f : {"PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB", "POR_POZN.DB"}) {
+        SCOPED_TRACE(f);
+        TTable t;
+        t.SetDatabaseName(m_data);
+        t.SetTableName(QLatin1String(f));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) EXPECT_NE(t.FieldByName(QStringLiteral("VAZBA")).AsInteger(), 31);
+    }
+    // What pxlib counts: stand 1's rows only.
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("PREKRYV.DB"))).rows, 0);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("ZvlSt.DB"))).rows, 0);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("OST_POZ.DB"))).rows, 0);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("JINE_POZ.DB"))).rows, 1);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("BEZLESI.DB"))).rows, 1);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("POR_POZN.DB"))).rows, 0);
 }
 
 TEST_F(Paradox98Test, DeletingAStoreyTakesItsRangedProposalsOnly)
@@ -127,8 +166,8 @@ TEST_F(Paradox98Test, DeletingACompartmentTakesEverythingBelow)
     EXPECT_EQ(Count(m_data, QStringLiteral("ODDELENI.DB")), 1);
     for (const char* f : {"DILEC.DB", "POROST.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "POSKOZ.DB", "BEZLESI.DB"})
         EXPECT_EQ(Count(m_data, QLatin1String(f)), 0) << f;
-    // Other land of a stand goes with its stand groups only: stand 31 had none.
-    EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 1);
+    // Other land of a stand goes with it, stand groups or not.
+    EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 0);
 }
 
 namespace {
@@ -243,8 +282,34 @@ TEST_F(Paradox98Test, DeletionPassDeletesWholeSubtreesAndMarksStatusChanges)
     EXPECT_TRUE(Ids(m_data, QStringLiteral("DREVINA.DB")).isEmpty());
     EXPECT_EQ(Ids(m_data, QStringLiteral("NAVRH.DB")), QList<int>({91, 900001}));
     EXPECT_EQ(Ids(m_data, QStringLiteral("PS.DB")), QList<int>({40}));
-    // Stand 2 had no stand group: its other land stays.
-    EXPECT_EQ(Ids(m_data, QStringLiteral("JINE_POZ.DB")), QList<int>({80, 81}));
+    // Stand 2 had no stand group: its other land goes all the same.
+    EXPECT_EQ(Ids(m_data, QStringLiteral("JINE_POZ.DB")), QList<int>({80}));
+}
+
+// Two rows of one species in a storey: the deleted record's own row goes
+// (found by its ID), the other row of the same code stays with its damage.
+TEST_F(Paradox98Test, DeletionPassDeletesTheSpeciesRowByItsId)
+{
+    RegisterForestRecordClasses();
+    {
+        auto m = Create();
+        GoToStorey(*m);
+        TTable& dr = m->Table(T98::DR);
+        dr.Append();
+        dr.FieldByName(QStringLiteral("ID")).SetAsInteger(62);
+        dr.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(50);
+        dr.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(QStringLiteral("SM"));
+        dr.Post();
+    }
+    auto m = Create();
+    StoredTree t;
+    Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM")), 60, 50, QStringLiteral("SM"));
+    TDrevina* second = Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM2")), 62, 50, QStringLiteral("SM"));
+    t.etaz->PresunDoSmazDrevina(second);
+    EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+    m.reset();
+    EXPECT_EQ(Ids(m_data, QStringLiteral("DREVINA.DB")), QList<int>({60, 61}));
+    EXPECT_EQ(Ids(m_data, QStringLiteral("POSKOZ.DB"), "VAZBA"), QList<int>({60, 61}));
 }
 
 TEST_F(Paradox98Test, DeletionPassReportsWhatItCannotLocate)

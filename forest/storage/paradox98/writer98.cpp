@@ -657,54 +657,33 @@ void WritePoskozeniRowDB98(TPoskozeni& posk, TOvr98& m, TVcetneBarev barvy)
 
 namespace {
 
-// What a failed save puts back on the records.
-struct TIdentity {
-    TObecnyLesniPrvek* record = nullptr;
-    qint32 rid = 0, vazba = 0;
-    QString puvodni;
-    bool edited = false;
-    // Species: the proposal rows and the area flags.
+// What a failed save puts back on a species besides its row identity (the
+// plan saver's): its proposal rows and which of them carry the storey's
+// areas.
+struct TSpeciesState {
+    TDrevina* species = nullptr;
     qint32 idTV = 0, idTO = 0;
     bool carriesTV = false, carriesTO = false;
     QString zpZadTO;
 };
 
-void CollectIdentities(TElement* e, std::vector<TIdentity>& out)
+void CollectSpecies(TElement* e, std::vector<TSpeciesState>& out)
 {
-    if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(e); r && !dynamic_cast<TLesniMnozina*>(r)) {
-        TIdentity id;
-        id.record = r;
-        id.rid = r->RId();
-        id.vazba = r->Vazba();
-        id.puvodni = r->Puvodni_oznaceni();
-        id.edited = r->BylEditovan();
-        if (auto* d = dynamic_cast<TDrevina*>(r)) {
-            id.idTV = d->m_c.FId_TV;
-            id.idTO = d->m_c.FId_TO;
-            id.carriesTV = d->m_c.FJedinaProTV_P;
-            id.carriesTO = d->m_c.FJedinaProTO_P;
-            id.zpZadTO = PropText(*d, "ZpZadTO");
-        }
-        out.push_back(id);
-    }
+    if (auto* d = dynamic_cast<TDrevina*>(e))
+        out.push_back({d, d->m_c.FId_TV, d->m_c.FId_TO, d->m_c.FJedinaProTV_P, d->m_c.FJedinaProTO_P,
+                       PropText(*d, "ZpZadTO")});
     if (auto* ent = dynamic_cast<TEntity*>(e))
-        for (int i = 0; i < ent->Count(); ++i) CollectIdentities(ent->Get(i), out);
+        for (int i = 0; i < ent->Count(); ++i) CollectSpecies(ent->Get(i), out);
 }
 
-void RestoreIdentities(const std::vector<TIdentity>& ids)
+void RestoreSpecies(const std::vector<TSpeciesState>& states)
 {
-    for (const TIdentity& id : ids) {
-        id.record->SetRId(id.rid);
-        id.record->SetVazba(id.vazba);
-        id.record->SetPuvodni_oznaceni(id.puvodni);
-        id.record->SetBylEditovan(id.edited);
-        if (auto* d = dynamic_cast<TDrevina*>(id.record)) {
-            d->m_c.FId_TV = id.idTV;
-            d->m_c.FId_TO = id.idTO;
-            d->m_c.FJedinaProTV_P = id.carriesTV;
-            d->m_c.FJedinaProTO_P = id.carriesTO;
-            SetProp(*d, "ZpZadTO", TPropValue(id.zpZadTO));
-        }
+    for (const TSpeciesState& s : states) {
+        s.species->m_c.FId_TV = s.idTV;
+        s.species->m_c.FId_TO = s.idTO;
+        s.species->m_c.FJedinaProTV_P = s.carriesTV;
+        s.species->m_c.FJedinaProTO_P = s.carriesTO;
+        SetProp(*s.species, "ZpZadTO", TPropValue(s.zpZadTO));
     }
 }
 
@@ -770,246 +749,119 @@ void UpgradeColumns(TOvr98& m)
     }
 }
 
-class TWriter {
+// The saver's row access with the write batch and the row writers: Begin
+// makes the column upgrades and opens one batch over the data folder (the
+// counter ID.DB written as it goes), Commit posts what is pending and
+// replaces the changed table files at once, Rollback drops the batch and
+// puts back the species' proposal state.
+class TSaveSink98 : public TRowSink98 {
 public:
-    TWriter(TOvr98& m, TVcetneBarev barvy, TOddeleni& odd) : m_m(m), m_barvy(barvy), m_odd(odd) {}
+    TSaveSink98(TOvr98& m, TVcetneBarev barvy) : TRowSink98(m), m_barvy(barvy) {}
 
-    QString Number() const { return QString::number(m_odd.ODD()); }
-
-    // ---- the whole compartment, appended -----------------------------------------
-    void SaveNew()
+    void Begin(TOddeleni& compartment) override
     {
-        Status(U("V UlozOddeleni_DB98 ") + Number());
-        Status(U("Pred uloz polozky ") + Number());
-        PridejRadekOdd(m_m);
-        PrevezmiIdAVazbu(m_odd, m_m.Table(T98::ODD));
-        WriteOddeleniRowDB98(m_odd, m_m, m_barvy);
-        Status(U("Za uloz polozky ") + Number());
-        ForEach(m_odd.DilecMN(), [&](TDilec& d) {
-            Status(U("Pred uloz dilec  ") + Number() + d.DIL());
-            NewDilec(d);
-            Status(U("Za uloz dilec  ") + Number() + d.DIL());
-        });
-        Status(U("Pred afterInsert ") + Number());
-        Status(U("Koncim UlozOddeleni_DB98 ") + Number());
+        m_odd = &compartment;
+        if (m_m.ReadOnly()) throw Exception(U("data jsou otevřena jen pro čtení."));
+        UpgradeColumns(m_m);
+        PostAll(m_m);
+        m_species.clear();
+        CollectSpecies(&compartment, m_species);
+        g_posts = 0;
+        m_batch.emplace(m_m.DataDirectory(), QStringList{QStringLiteral("ID.DB")});
+        m_events.emplace(m_m);
+    }
+    void Commit() override
+    {
+        PostAll(m_m);
+        m_events.reset();
+        m_batch->Commit();
+        m_batch.reset();
+    }
+    void Rollback() noexcept override
+    {
+        CancelAll(m_m);
+        try {
+            m_events.reset();
+        } catch (const std::exception&) {
+        }
+        try {
+            if (m_batch) m_batch->Rollback();
+        } catch (const std::exception&) {
+        }
+        m_batch.reset();
+        try {
+            RestoreSpecies(m_species);
+        } catch (const std::exception&) {
+        }
     }
 
-    // ---- edited and new records --------------------------------------------------
-    void Resave()
+    void Write(TLesniPrvek& r) override
     {
-        if (m_odd.BylEditovan()) WriteOddeleniRowDB98(m_odd, m_m, m_barvy);
-        ForEach(m_odd.DilecMN(), [&](TDilec& d) {
-            if (!d.BylEditovanNeboNoveVytvorenRekurz()) return;
-            if (d.BylNoveVytvoren()) {
-                NewDilec(d);
-                return;
+        switch (PlanLevelOf(r)) {
+        case TPlanLevel::Oddeleni: WriteOddeleniRowDB98(static_cast<TOddeleni&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Dilec: WriteDilecRowDB98(static_cast<TDilec&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Porost:
+            PostIfEditing98(m_m.Table(T98::Porost));
+            WritePorostRowDB98(static_cast<TPorost&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Prekryv: WriteKategorie1RowDB98(static_cast<TKategorie1&>(r), m_m, m_barvy); return;
+        case TPlanLevel::ZvlSt: WriteZvlStRowDB98(static_cast<TZvlSt&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Bezlesi: WriteBezlesiRowDB98(static_cast<TBezlesi&>(r), m_m, m_barvy); return;
+        case TPlanLevel::JinyPozemek: WriteJinyPozemekRowDB98(static_cast<TJinyPozemek&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Ostatni: WriteOstatniRowDB98(static_cast<TOstatni&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Skupina: WriteSkupinaRowDB98(static_cast<TPorostniSkupina&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Etaz: {
+            auto& etaz = static_cast<TEtaz&>(r);
+            const bool stored = !etaz.BylNoveVytvoren();
+            WriteEtazRowDB98(etaz, m_m, m_barvy);
+            // The storey's proposals are spread over its species rows.
+            if (stored) ForEach(etaz.DrevinaMN(), [](TDrevina& d) { d.SetBylEditovan(true); });
+            return;
+        }
+        case TPlanLevel::Zalesneni: WriteZalesneniRowDB98(static_cast<TZalesneni&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Drevina: WriteDrevinaRowDB98(static_cast<TDrevina&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Poskozeni: WritePoskozeniRowDB98(static_cast<TPoskozeni&>(r), m_m, m_barvy); return;
+        default: TRowSink98::Write(r);
+        }
+    }
+
+    // A stand group's row carries values of its storeys.
+    bool RewritesWhenBelowChanged(TPlanLevel level) const override { return level == TPlanLevel::Skupina; }
+
+    void Mark(TPlanSaveMark mark, TLesniPrvek& r) override
+    {
+        const QString number = QString::number(m_odd ? m_odd->ODD() : 0);
+        switch (PlanLevelOf(r)) {
+        case TPlanLevel::Oddeleni:
+            if (mark == TPlanSaveMark::BeforeNew) {
+                Status(U("V UlozOddeleni_DB98 ") + number);
+                Status(U("Pred uloz polozky ") + number);
+            } else if (mark == TPlanSaveMark::Written) {
+                Status(U("Za uloz polozky ") + number);
+            } else {
+                Status(U("Pred afterInsert ") + number);
+                Status(U("Koncim UlozOddeleni_DB98 ") + number);
             }
-            if (!nastavDilecObj(m_m, d)) return;
-            if (d.BylEditovan()) WriteDilecRowDB98(d, m_m, m_barvy);
-            ForEach(d.PorostMN(), [&](TPorost& p) {
-                if (!p.BylEditovanNeboNoveVytvorenRekurz()) return;
-                if (p.BylNoveVytvoren()) {
-                    NewPorost(p);
-                    return;
-                }
-                if (!nastavDilecObj(m_m, d) || !nastavPorostObj(m_m, p)) return;
-                if (p.BylEditovan()) WritePorostRowDB98(p, m_m, m_barvy);
-                ResavePorost(p);
-            });
-        });
+            return;
+        case TPlanLevel::Dilec:
+            if (mark == TPlanSaveMark::BeforeNew)
+                Status(U("Pred uloz dilec  ") + number + static_cast<TDilec&>(r).DIL());
+            else if (mark == TPlanSaveMark::AfterNew)
+                Status(U("Za uloz dilec  ") + number + static_cast<TDilec&>(r).DIL());
+            return;
+        case TPlanLevel::Porost:
+            if (mark == TPlanSaveMark::BeforeNew) Status(U("Pred uloz porost  ") + r.CeleOznaceni());
+            return;
+        default: return;
+        }
     }
 
 private:
-    template <class R>
-    void Take(R& r, T98 table)
-    {
-        PrevezmiIdAVazbu(r, m_m.Table(table));
-    }
-
-    void NewDilec(TDilec& d)
-    {
-        PridejRadekDil(m_m);
-        Take(d, T98::DL);
-        WriteDilecRowDB98(d, m_m, m_barvy);
-        ForEach(d.PorostMN(), [&](TPorost& p) { NewPorost(p); });
-    }
-
-    void NewPorost(TPorost& p)
-    {
-        Status(U("Pred uloz porost  ") + p.CeleOznaceni());
-        PridejRadekPor(m_m);
-        Take(p, T98::Porost);
-        WritePorostRowDB98(p, m_m, m_barvy);
-        ForEach(p.Kategorie1Mn(), [&](TKategorie1& k) { NewKategorie(k); });
-        ForEach(p.ZvlStMn(), [&](TZvlSt& z) { NewZvlSt(z); });
-        ForEach(p.BezlesiMN(), [&](TBezlesi& b) { NewBezlesi(b); });
-        ForEach(p.PorostniSkupinaMN(), [&](TPorostniSkupina& s) { NewSkupina(s); });
-        ForEach(p.JinyPozemekMN(), [&](TJinyPozemek& j) { NewJiny(j); });
-        ForEach(p.OstatniMN(), [&](TOstatni& o) { NewOstatni(o); });
-    }
-
-    void NewKategorie(TKategorie1& k)
-    {
-        PridejRadekPrekryv1(m_m);
-        Take(k, T98::PREKRYV1);
-        WriteKategorie1RowDB98(k, m_m, m_barvy);
-    }
-    void NewZvlSt(TZvlSt& z)
-    {
-        PridejRadekZvlSt(m_m);
-        Take(z, T98::ZvlSt);
-        WriteZvlStRowDB98(z, m_m, m_barvy);
-    }
-    void NewBezlesi(TBezlesi& b)
-    {
-        PridejRadekBezlesi(m_m);
-        Take(b, T98::BZL);
-        WriteBezlesiRowDB98(b, m_m, m_barvy);
-    }
-    void NewJiny(TJinyPozemek& j)
-    {
-        PridejRadekJinyPozemek(m_m);
-        Take(j, T98::Jine);
-        WriteJinyPozemekRowDB98(j, m_m, m_barvy);
-    }
-    void NewOstatni(TOstatni& o)
-    {
-        PridejRadekOstatni(m_m);
-        Take(o, T98::OST);
-        WriteOstatniRowDB98(o, m_m, m_barvy);
-    }
-
-    void NewSkupina(TPorostniSkupina& s)
-    {
-        PridejRadekPS(m_m);
-        Take(s, T98::SK);
-        WriteSkupinaRowDB98(s, m_m, m_barvy);
-        ForEach(s.EtazMN(), [&](TEtaz& e) { NewEtaz(e); });
-    }
-
-    void NewEtaz(TEtaz& e)
-    {
-        PridejRadekEtaz(m_m);
-        Take(e, T98::ETAZ);
-        WriteEtazRowDB98(e, m_m, m_barvy);
-        ForEach(e.DrevinaMN(), [&](TDrevina& d) { NewDrevina(d); });
-        ForEach(e.ZalesneniMN(), [&](TZalesneni& z) { NewZalesneni(z); });
-    }
-
-    void NewDrevina(TDrevina& d)
-    {
-        PridejRadekDrev(m_m);
-        Take(d, T98::DR);
-        WriteDrevinaRowDB98(d, m_m, m_barvy);
-        ForEach(d.PoskozeniMN(), [&](TPoskozeni& p) { NewPoskozeni(d, p); });
-    }
-
-    void NewPoskozeni(TDrevina& d, TPoskozeni& p)
-    {
-        PridejRadekPosk(m_m);
-        // A damage row has no ID: it is found by its species row and kind.
-        p.SetRId(0);
-        p.SetVazba(d.RId());
-        WritePoskozeniRowDB98(p, m_m, m_barvy);
-    }
-
-    void NewZalesneni(TZalesneni& z)
-    {
-        PridejNavrh(m_m);
-        Take(z, T98::Navrh1);
-        WriteZalesneniRowDB98(z, m_m, m_barvy);
-    }
-
-    // The stand's row is current.
-    void RewriteStand(TPorost& p)
-    {
-        TTable& t = m_m.Table(T98::Porost);
-        PostIfEditing98(t);
-        WritePorostRowDB98(p, m_m, m_barvy);
-    }
-
-    void ResavePorost(TPorost& p)
-    {
-        ForEach(p.BezlesiMN(), [&](TBezlesi& b) {
-            if (b.BylNoveVytvoren()) NewBezlesi(b);
-            else if (b.BylEditovanNeboNoveVytvorenRekurz() && nastavBezlesiObj(m_m, b))
-                WriteBezlesiRowDB98(b, m_m, m_barvy);
-        });
-        ForEach(p.JinyPozemekMN(), [&](TJinyPozemek& j) {
-            if (j.BylNoveVytvoren()) NewJiny(j);
-            else if (j.BylEditovanNeboNoveVytvorenRekurz() && nastavJinyPozemekObj(m_m, j))
-                WriteJinyPozemekRowDB98(j, m_m, m_barvy);
-        });
-        ForEach(p.OstatniMN(), [&](TOstatni& o) {
-            if (o.BylNoveVytvoren()) NewOstatni(o);
-            else if (o.BylEditovanNeboNoveVytvorenRekurz() && nastavOstatniObj(m_m, o))
-                WriteOstatniRowDB98(o, m_m, m_barvy);
-        });
-        ForEach(p.Kategorie1Mn(), [&](TKategorie1& k) {
-            if (k.BylNoveVytvoren()) NewKategorie(k);
-            else if (k.BylEditovan() && nastavKategorie1Obj(m_m, k)) WriteKategorie1RowDB98(k, m_m, m_barvy);
-        });
-        ForEach(p.ZvlStMn(), [&](TZvlSt& z) {
-            // The stand's list of statuses (ZVL_STATUS) changes with them.
-            if (z.BylNoveVytvoren()) {
-                RewriteStand(p);
-                NewZvlSt(z);
-            } else if (z.BylEditovan() && nastavZvlStObj(m_m, z)) {
-                RewriteStand(p);
-                WriteZvlStRowDB98(z, m_m, m_barvy);
-            }
-        });
-        ForEach(p.PorostniSkupinaMN(), [&](TPorostniSkupina& s) {
-            if (!s.BylEditovanNeboNoveVytvorenRekurz()) return;
-            if (s.BylNoveVytvoren()) {
-                NewSkupina(s);
-                return;
-            }
-            if (!nastavSkupinuObj(m_m, s)) return;
-            WriteSkupinaRowDB98(s, m_m, m_barvy);
-            ForEach(s.EtazMN(), [&](TEtaz& e) {
-                if (!e.BylEditovanNeboNoveVytvorenRekurz()) return;
-                if (e.BylNoveVytvoren()) {
-                    NewEtaz(e);
-                    return;
-                }
-                if (!nastavSkupinuObj(m_m, s) || !nastavEtazObj(m_m, e)) return;
-                if (e.BylEditovan()) {
-                    WriteEtazRowDB98(e, m_m, m_barvy);
-                    // The storey's proposals are spread over its species rows.
-                    ForEach(e.DrevinaMN(), [](TDrevina& d) { d.SetBylEditovan(true); });
-                }
-                m_m.NastavRozsahyNavrhu();
-                ResaveEtaz(e);
-            });
-        });
-    }
-
-    // The storey's row is current.
-    void ResaveEtaz(TEtaz& e)
-    {
-        ForEach(e.ZalesneniMN(), [&](TZalesneni& z) {
-            if (z.BylNoveVytvoren()) NewZalesneni(z);
-            else if (z.BylEditovan() && nastavZalesneniObj1(m_m, z)) WriteZalesneniRowDB98(z, m_m, m_barvy);
-        });
-        ForEach(e.DrevinaMN(), [&](TDrevina& d) {
-            if (!d.BylEditovanNeboNoveVytvorenRekurz()) return;
-            if (d.BylNoveVytvoren()) {
-                NewDrevina(d);
-                return;
-            }
-            if (!nastavDrevinuObj(m_m, d)) return;
-            if (d.BylEditovan()) WriteDrevinaRowDB98(d, m_m, m_barvy);
-            ForEach(d.PoskozeniMN(), [&](TPoskozeni& p) {
-                if (p.BylNoveVytvoren()) NewPoskozeni(d, p);
-                else if (p.BylEditovan() && nastavPoskozeniObj(m_m, p)) WritePoskozeniRowDB98(p, m_m, m_barvy);
-            });
-        });
-    }
-
-    TOvr98& m_m;
     TVcetneBarev m_barvy;
-    TOddeleni& m_odd;
+    TOddeleni* m_odd = nullptr;
+    std::vector<TSpeciesState> m_species;
+    std::optional<dx::tables::TWriteBatch> m_batch;
+    std::optional<TEventsOff> m_events;
 };
 
 QString NotSavedText(TOddeleni& odd)
@@ -1017,58 +869,16 @@ QString NotSavedText(TOddeleni& odd)
     return U("Oddělení ") + QString::number(odd.ODD()) + U(" nebylo uloženo, tabulky zůstaly beze změny: ");
 }
 
-// Runs the body inside one batch over the unit's data folder: committed
-// when it returns true, rolled back (with the records' identities put back)
-// when it returns false or throws. The body's exceptions reach the caller
-// as Exception with the compartment named.
-template <class Body>
-bool InBatch(TOddeleni& odd, TOvr98& m, Body body)
-{
-    if (m.ReadOnly()) throw Exception(NotSavedText(odd) + U("data jsou otevřena jen pro čtení."));
-    UpgradeColumns(m);
-    PostAll(m);
-    std::vector<TIdentity> before;
-    CollectIdentities(&odd, before);
-    g_posts = 0;
-    std::optional<dx::tables::TWriteBatch> batch;
-    try {
-        batch.emplace(m.DataDirectory(), QStringList{QStringLiteral("ID.DB")});
-    } catch (const std::exception& e) {
-        throw Exception(NotSavedText(odd) + QString::fromUtf8(e.what()));
-    }
-    try {
-        bool done = false;
-        {
-            TEventsOff events(m);
-            done = body();
-            PostAll(m);
-        }
-        if (!done) {
-            batch->Rollback();
-            RestoreIdentities(before);
-            return false;
-        }
-        batch->Commit();
-        return true;
-    } catch (const std::exception& e) {
-        CancelAll(m);
-        try {
-            batch->Rollback();
-        } catch (const std::exception&) {
-        }
-        RestoreIdentities(before);
-        throw Exception(NotSavedText(odd) + QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 void SaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
 {
-    InBatch(odd, m, [&] {
-        TWriter(m, barvy, odd).SaveNew();
-        return true;
-    });
+    TSaveSink98 sink(m, barvy);
+    try {
+        TPlanSaver(sink).SaveNew(odd);
+    } catch (const std::exception& e) {
+        throw Exception(NotSavedText(odd) + QString::fromUtf8(e.what()));
+    }
 }
 
 bool ResaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
@@ -1077,26 +887,14 @@ bool ResaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
         SaveOddeleniDB98(odd, m, barvy);
         return true;
     }
-    std::vector<TLesniMnozina*> processed;
-    bool notFound = false;
-    const bool saved = InBatch(odd, m, [&] {
-        if (!nastavOddeleniObj(m, odd)) {
-            notFound = true;
-            return false;
-        }
-        if (!SmazPresunDoSmazOddeleni(m, odd, &processed))
-            throw Exception(U("řádek smazaného záznamu se nepodařilo najít."));
-        if (!nastavOddeleniObj(m, odd)) throw Exception(U("řádek oddělení se nepodařilo znovu najít."));
-        TWriter(m, barvy, odd).Resave();
-        return true;
-    });
-    if (notFound) {
-        Message(U(" Nepodařilo se mi nastavit oddělení ") + QString::number(odd.ODD())
-                + U(" pravděpodobně není vyplněna vazba v tabulce ODDELENI.DB. Změny nebudou uloženy."));
-        return false;
+    TSaveSink98 sink(m, barvy);
+    TPlanSaveResult result = TPlanSaveResult::Saved;
+    try {
+        result = TPlanSaver(sink).Save(odd);
+    } catch (const std::exception& e) {
+        throw Exception(NotSavedText(odd) + QString::fromUtf8(e.what()));
     }
-    // The deleted records' rows are gone for good: so are the records.
-    if (saved)
-        for (TLesniMnozina* set : processed) set->SmazVsechnyPrvkyVMnozine();
-    return saved;
+    if (result == TPlanSaveResult::DeletedRowNotFound)
+        throw Exception(NotSavedText(odd) + U("řádek smazaného záznamu se nepodařilo najít."));
+    return result == TPlanSaveResult::Saved;
 }

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -466,6 +467,30 @@ TEST_F(Writer98, SavesANewCompartmentIntoTheEmptyTemplate)
     ExpectStoredTree(m_odd.get(), nullptr);
     EXPECT_EQ(m_damage->Vazba(), m_sm->RId());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A storey's species are written in the order of their shares, greatest
+// first, equal shares in their order: new rows take their IDs in that order
+// (read with pxlib).
+TEST_F(Writer98, SpeciesAreWrittenInTheOrderOfTheirShares)
+{
+    MakeEmptyUnit();
+    MakeCompartment();
+    for (const auto& [code, share] : {std::pair{"DB", 80}, {"LP", 40}}) {
+        auto* d = Add<TDrevina>(m_etaz->DrevinaMN());
+        d->SetDR_ZKR(QString::fromLatin1(code));
+        Set(d, "ZAST", Int(share));
+    }
+    MarkNew(m_odd.get());
+    {
+        auto m = Open();
+        SaveOddeleniDB98(*m_odd, *m, VcetneBarvy1);
+    }
+    auto rows = Where(Rows("DREVINA.DB"), "VAZBA", m_etaz->RId());
+    std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return I(a, "ID") < I(b, "ID"); });
+    QStringList order;
+    for (const TRow& r : rows) order << S(r, "DR_ZKR").trimmed() + QLatin1Char(':') + QString::number(I(r, "ZAST"));
+    EXPECT_EQ(order, QStringList({"DB:80", "SM:60", "BK:40", "LP:40"}));
 }
 
 // Save, edit at several levels, add a species, delete a species and a

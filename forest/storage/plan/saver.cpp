@@ -1,0 +1,358 @@
+#include "forest/storage/plan/saver.h"
+
+#include "forest/model/records/records.h"
+#include "platform/errors/exception.h"
+#include "platform/ui/userinteraction.h"
+
+#include <array>
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+void Message(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
+
+constexpr int kLevels = static_cast<int>(TPlanLevel::Count);
+
+// The levels directly below each level, in the order of the level table.
+const std::vector<TPlanLevel>& ChildLevels(TPlanLevel level)
+{
+    static const std::array<std::vector<TPlanLevel>, kLevels> below = [] {
+        std::array<std::vector<TPlanLevel>, kLevels> out;
+        for (int i = 0; i < kLevels; ++i) {
+            const TPlanLevelInfo& l = PlanLevel(static_cast<TPlanLevel>(i));
+            if (l.parent != TPlanLevel::Count) out[static_cast<size_t>(l.parent)].push_back(l.level);
+        }
+        return out;
+    }();
+    static const std::vector<TPlanLevel> none;
+    return level == TPlanLevel::Count ? none : below[static_cast<size_t>(level)];
+}
+
+template <class F> void ForEachRecord(TLesniMnozina* set, F f)
+{
+    if (!set) return;
+    for (int i = 0; i < set->Count(); ++i)
+        if (auto* r = dynamic_cast<TLesniPrvek*>(set->Get(i))) f(*r);
+}
+
+// A stand's list of special statuses is stored with the stand: a new or
+// edited status rewrites it.
+bool StatusesChanged(TLesniPrvek& r)
+{
+    bool changed = false;
+    if (PlanLevelOf(r) == TPlanLevel::Porost)
+        ForEachRecord(PlanChildren(r, TPlanLevel::ZvlSt),
+            [&](TLesniPrvek& z) { changed |= z.BylNoveVytvoren() || z.BylEditovan(); });
+    return changed;
+}
+
+// The species of a storey by share, greatest first, equal shares in their
+// order.
+void OrderSpeciesByShare(TLesniPrvek& r)
+{
+    if (PlanLevelOf(r) != TPlanLevel::Etaz) return;
+    TLesniMnozina* species = PlanChildren(r, TPlanLevel::Drevina);
+    if (species && species->Count() > 1) species->setridPodlePropertyLongInt(QStringLiteral("ZAST"), false);
+}
+
+// How a level is named in "Nemužu nastavit ..." messages.
+const char* LevelWord(TPlanLevel level)
+{
+    switch (level) {
+    case TPlanLevel::Dilec:
+        return "dilec ";
+    case TPlanLevel::Porost:
+        return "porost ";
+    case TPlanLevel::Skupina:
+        return "porostní skupinu ";
+    case TPlanLevel::Etaz:
+        return "etáž ";
+    case TPlanLevel::Drevina:
+        return "dřevinu ";
+    default:
+        return "";
+    }
+}
+
+TPlanSaveResult CompartmentNotFound(TOddeleni& compartment)
+{
+    Message(U(" Nepodařilo se mi nastavit oddělení ") + QString::number(compartment.ODD())
+        + U(" pravděpodobně není vyplněna vazba v tabulce ODDELENI.DB. Změny nebudou uloženy."));
+    return TPlanSaveResult::CompartmentNotFound;
+}
+
+// ---- Identities, for putting them back after a failed save -------------------------
+
+struct TIdentity {
+    TObecnyLesniPrvek* record;
+    qint32 rid, vazba;
+    QString puvodni;
+    bool edited;
+};
+
+void CollectIdentities(TElement* e, std::vector<TIdentity>& out)
+{
+    if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(e); r && !dynamic_cast<TLesniMnozina*>(r))
+        out.push_back({r, r->RId(), r->Vazba(), r->Puvodni_oznaceni(), r->BylEditovan()});
+    if (auto* ent = dynamic_cast<TEntity*>(e))
+        for (int i = 0; i < ent->Count(); ++i) CollectIdentities(ent->Get(i), out);
+}
+
+void RestoreIdentities(const std::vector<TIdentity>& ids)
+{
+    for (const TIdentity& id : ids) {
+        id.record->SetRId(id.rid);
+        id.record->SetVazba(id.vazba);
+        id.record->SetPuvodni_oznaceni(id.puvodni);
+        id.record->SetBylEditovan(id.edited);
+    }
+}
+
+}  // namespace
+
+TLesniMnozina* PlanChildren(TLesniPrvek& r, TPlanLevel child)
+{
+    if (child >= TPlanLevel::Count || PlanLevelOf(r) != PlanLevel(child).parent) return nullptr;
+    switch (child) {
+    case TPlanLevel::Dilec:
+        return static_cast<TOddeleni&>(r).DilecMN();
+    case TPlanLevel::Porost:
+        return static_cast<TDilec&>(r).PorostMN();
+    case TPlanLevel::Prekryv:
+        return static_cast<TPorost&>(r).Kategorie1Mn();
+    case TPlanLevel::ZvlSt:
+        return static_cast<TPorost&>(r).ZvlStMn();
+    case TPlanLevel::Bezlesi:
+        return static_cast<TPorost&>(r).BezlesiMN();
+    case TPlanLevel::JinyPozemek:
+        return static_cast<TPorost&>(r).JinyPozemekMN();
+    case TPlanLevel::Ostatni:
+        return static_cast<TPorost&>(r).OstatniMN();
+    case TPlanLevel::Skupina:
+        return static_cast<TPorost&>(r).PorostniSkupinaMN();
+    case TPlanLevel::Etaz:
+        return static_cast<TPorostniSkupina&>(r).EtazMN();
+    case TPlanLevel::Zalesneni:
+        return static_cast<TEtaz&>(r).ZalesneniMN();
+    case TPlanLevel::Drevina:
+        return static_cast<TEtaz&>(r).DrevinaMN();
+    case TPlanLevel::Poskozeni:
+        return static_cast<TDrevina&>(r).PoskozeniMN();
+    default:
+        return nullptr;
+    }
+}
+
+TLesniMnozina* PlanDeleted(TLesniPrvek& r, TPlanLevel child)
+{
+    if (child >= TPlanLevel::Count || PlanLevelOf(r) != PlanLevel(child).parent) return nullptr;
+    switch (child) {
+    case TPlanLevel::Dilec:
+        return static_cast<TOddeleni&>(r).SmazanyDilecMN();
+    case TPlanLevel::Porost:
+        return static_cast<TDilec&>(r).SmazanyPorostMN();
+    case TPlanLevel::Prekryv:
+        return static_cast<TPorost&>(r).SmazanyKategorie1Mn();
+    case TPlanLevel::ZvlSt:
+        return static_cast<TPorost&>(r).SmazanyZvlStMn();
+    case TPlanLevel::Bezlesi:
+        return static_cast<TPorost&>(r).SmazanyBezlesiMN();
+    case TPlanLevel::JinyPozemek:
+        return static_cast<TPorost&>(r).SmazanyJinyPozemekMN();
+    case TPlanLevel::Ostatni:
+        return static_cast<TPorost&>(r).SmazanyOstatniMN();
+    case TPlanLevel::Skupina:
+        return static_cast<TPorost&>(r).SmazanyPorostniSkupinaMN();
+    case TPlanLevel::Etaz:
+        return static_cast<TPorostniSkupina&>(r).SmazanyEtazMN();
+    case TPlanLevel::Zalesneni:
+        return static_cast<TEtaz&>(r).SmazanyZalesneniMN();
+    case TPlanLevel::Drevina:
+        return static_cast<TEtaz&>(r).SmazanyDrevinaMN();
+    case TPlanLevel::Poskozeni:
+        return static_cast<TDrevina&>(r).SmazanyPoskozeniMN();
+    default:
+        return nullptr;
+    }
+}
+
+// ---- Appending ------------------------------------------------------------------------
+
+void TPlanSaver::Reselect(TLesniPrvek& parent)
+{
+    if (!m_sink.Locate(parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent.CeleOznaceni());
+}
+
+void TPlanSaver::SaveNewRecord(TLesniPrvek& r, TLesniPrvek* parent)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    if (level == TPlanLevel::Count || level == TPlanLevel::Header) return;
+    m_sink.Mark(TPlanSaveMark::BeforeNew, r);
+    const TPlanRowIdentity row = m_sink.Append(r);
+    if (level == TPlanLevel::Poskozeni) {
+        // A damage row has no ID: it is found again by its species row and
+        // its kind, so the record only needs to count as stored.
+        r.SetRId(0);
+        r.SetVazba(parent ? parent->RId() : row.vazba);
+    } else {
+        r.SetRId(row.id);
+        r.SetVazba(row.vazba);
+    }
+    m_sink.Write(r);
+    m_sink.Mark(TPlanSaveMark::Written, r);
+    OrderSpeciesByShare(r);
+    for (TPlanLevel below : ChildLevels(level)) {
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
+            Reselect(r);
+            SaveNewRecord(child, &r);
+        });
+    }
+    m_sink.Mark(TPlanSaveMark::AfterNew, r);
+}
+
+void TPlanSaver::AppendPass(TOddeleni& compartment) { SaveNewRecord(compartment, nullptr); }
+
+// ---- Rewriting ------------------------------------------------------------------------
+
+// The parent's row is current (the compartment's: located by the caller).
+void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
+{
+    if (r.BylNoveVytvoren()) {
+        SaveNewRecord(r, parent);
+        return;
+    }
+    if (!r.BylEditovanNeboNoveVytvorenRekurz()) return;
+    const TPlanLevel level = PlanLevelOf(r);
+    if (level == TPlanLevel::Count) return;
+    if (parent && !m_sink.Locate(r)) return;  // the sink reports it
+    const bool write = r.BylEditovan() || StatusesChanged(r) || m_sink.RewritesWhenBelowChanged(level);
+    if (write) m_sink.Write(r);
+    OrderSpeciesByShare(r);
+    for (TPlanLevel below : ChildLevels(level)) {
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
+            if (!child.BylNoveVytvoren() && !child.BylEditovanNeboNoveVytvorenRekurz()) return;
+            Reselect(r);
+            Resave(child, &r);
+        });
+    }
+}
+
+TPlanSaveResult TPlanSaver::ResavePass(TOddeleni& compartment)
+{
+    if (compartment.RId() == -1) {
+        AppendPass(compartment);
+        return TPlanSaveResult::Saved;
+    }
+    if (!m_sink.Locate(compartment)) return CompartmentNotFound(compartment);
+    Resave(compartment, nullptr);
+    return TPlanSaveResult::Saved;
+}
+
+// ---- Deleting -------------------------------------------------------------------------
+
+// The record's row is current. Deletes the rows of its deleted children,
+// then goes down to the children with deletions below them.
+bool TPlanSaver::DeleteBelow(TLesniPrvek& r, std::vector<TLesniMnozina*>& processed)
+{
+    bool result = true;
+    const TPlanLevel level = PlanLevelOf(r);
+    // Reading a deletion set makes it: only where there are deleted records.
+    if (r.MaSmazany()) {
+        for (TPlanLevel below : ChildLevels(level)) {
+            TLesniMnozina* set = PlanDeleted(r, below);
+            if (!set || set->Count() == 0) continue;
+            // The stand's list of special statuses changes with them.
+            if (below == TPlanLevel::ZvlSt) r.SetBylEditovan(true);
+            // Afforestation and damage rows may be gone with their storey's
+            // or species' proposals already.
+            const bool mustExist = below != TPlanLevel::Poskozeni && below != TPlanLevel::Zalesneni;
+            ForEachRecord(set, [&](TLesniPrvek& gone) {
+                if (!m_sink.Locate(r)) {
+                    result = false;
+                    return;
+                }
+                if (m_sink.Locate(gone))
+                    m_sink.Delete(gone);
+                else if (mustExist && gone.RId() != -1)
+                    result = false;
+            });
+            processed.push_back(set);
+        }
+    }
+    for (TPlanLevel below : ChildLevels(level)) {
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
+            if (child.BylNoveVytvoren() || !child.MaSmazanyRekurz()) return;
+            if (!m_sink.Locate(r)) {
+                result = false;
+                return;
+            }
+            if (!m_sink.Locate(child)) {
+                Message(U("Nemužu nastavit ") + U(LevelWord(below)) + child.CeleOznaceni());
+                return;
+            }
+            result = DeleteBelow(child, processed) && result;
+        });
+    }
+    return result;
+}
+
+bool TPlanSaver::DeletePass(TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets)
+{
+    if (!compartment.MaSmazanyRekurz()) return true;
+    if (!m_sink.Locate(compartment)) return false;
+    return DeleteBelow(compartment, processedSets);
+}
+
+// ---- The whole save -------------------------------------------------------------------
+
+template <class Body> auto TPlanSaver::InTransaction(TOddeleni& compartment, Body body)
+{
+    std::vector<TIdentity> before;
+    CollectIdentities(&compartment, before);
+    m_sink.Begin(compartment);
+    try {
+        auto result = body();
+        if (result == TPlanSaveResult::Saved) {
+            m_sink.Commit();
+        } else {
+            m_sink.Rollback();
+            RestoreIdentities(before);
+        }
+        return result;
+    } catch (...) {
+        m_sink.Rollback();
+        RestoreIdentities(before);
+        throw;
+    }
+}
+
+TPlanSaveResult TPlanSaver::Save(TOddeleni& compartment)
+{
+    std::vector<TLesniMnozina*> processed;
+    const TPlanSaveResult result = InTransaction(compartment, [&] {
+        if (compartment.RId() == -1) {
+            AppendPass(compartment);
+            return TPlanSaveResult::Saved;
+        }
+        if (!m_sink.Locate(compartment)) return CompartmentNotFound(compartment);
+        if (compartment.MaSmazanyRekurz()) {
+            if (!DeletePass(compartment, processed)) return TPlanSaveResult::DeletedRowNotFound;
+            if (!m_sink.Locate(compartment)) throw Exception(U("řádek oddělení se nepodařilo znovu najít."));
+        }
+        Resave(compartment, nullptr);
+        return TPlanSaveResult::Saved;
+    });
+    // The deleted records' rows are gone for good: so are the records.
+    if (result == TPlanSaveResult::Saved)
+        for (TLesniMnozina* set : processed) set->SmazVsechnyPrvkyVMnozine();
+    return result;
+}
+
+void TPlanSaver::SaveNew(TOddeleni& compartment)
+{
+    InTransaction(compartment, [&] {
+        AppendPass(compartment);
+        return TPlanSaveResult::Saved;
+    });
+}

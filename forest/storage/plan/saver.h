@@ -1,0 +1,157 @@
+#pragma once
+// Saving a compartment, the same for every storage: which records are
+// written in which order, which rows go, which identities new rows give
+// their records, and what is put back when a save fails. A storage supplies
+// only its row access (TPlanRowSink); the saver decides everything else.
+//
+// Order: a record's row before the rows below it; the children of a record
+// level by level in the order of the level table (levels.h: a stand's
+// category overlaps, special statuses, non-forest land, other land, other
+// areas, then its stand groups; a storey's afforestation, then its species).
+// A storey's species are ordered by share (ZAST, greatest first, equal
+// shares keeping their order) before any of them is written, so that new
+// species rows follow their shares.
+//
+// Identities (forest/model/base/forestelement.h): a record written to a new
+// row takes the row's ID as RId and its parent's row ID as Vazba; a damage
+// row has no ID, so its record takes RId 0 and the species' RId as Vazba.
+// The row writer sets Puvodni_oznaceni to the designation written, so the
+// record counts as stored and its row is found again by the next save.
+//
+// Deletions: the rows of the records in the deletion sets of the
+// compartment's subtree go first, each with every row below it, the
+// compartment's own deleted sub-compartments first, then level by level
+// down. A deleted special status makes its stand count as edited (the
+// stand's list of statuses is written again).
+//
+// Rewriting: a stored record is written when it is edited, a stand also
+// when one of its special statuses is new or edited, and a record of a level
+// the sink asks for (RewritesWhenBelowChanged) also when anything below it
+// changed. A stored record whose row cannot be located is skipped with
+// everything below it (its sink's locate reports it).
+//
+// Failure: the whole save runs between the sink's Begin and Commit. On any
+// failure the sink rolls back and every record of the compartment gets back
+// its RId, Vazba, Puvodni_oznaceni and edited flag; the deletion sets are
+// emptied (their records freed) only once the save is committed.
+#include "forest/storage/plan/levels.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+class TLesniPrvek;
+class TLesniMnozina;
+class TOddeleni;
+
+// The identity of a row: its ID and its parent row's ID.
+struct TPlanRowIdentity {
+    qint32 id = -1;
+    qint32 vazba = -1;
+};
+
+// Points of a save a storage may show progress at (a status line).
+enum class TPlanSaveMark {
+    BeforeNew,  // a new record's row is about to be appended
+    Written,    // the new record's own row is written, nothing below it yet
+    AfterNew,   // the new record and everything below it are written
+};
+
+// The row access of one storage format. The saver calls it on the rows of
+// one compartment, always with the parent's row current (the compartment's
+// parent is the unit header row, which the sink keeps current itself).
+class TPlanRowSink {
+public:
+    virtual ~TPlanRowSink() = default;
+
+    // Starts the save: a transaction or a write batch. The compartment is the
+    // one about to be saved (a sink may note state of its own to put back).
+    // Throws when nothing can be written; nothing is changed then.
+    virtual void Begin(TOddeleni& compartment) = 0;
+    // Makes everything written since Begin permanent, all of it or nothing;
+    // throws when that fails (the saver rolls back then).
+    virtual void Commit() = 0;
+    // Undoes everything since Begin and puts back the sink's own state of
+    // the records; must not throw.
+    virtual void Rollback() noexcept = 0;
+
+    // Makes the record's row current: true when found. A record without a
+    // row (RId -1) is not found, except where the level's rows have no ID
+    // (damage: by the species row and kind).
+    virtual bool Locate(TLesniPrvek& record) = 0;
+    // Writes the record's values into its current row (the row writer of
+    // the format) and sets its Puvodni_oznaceni; throws when that fails.
+    virtual void Write(TLesniPrvek& record) = 0;
+    // Appends a row for the record under its parent's current row (the
+    // compartment: under the unit header row) and leaves it current; the
+    // new row's ID and parent ID (a damage row: any ID). Throws when no row
+    // can be added.
+    virtual TPlanRowIdentity Append(TLesniPrvek& record) = 0;
+    // Deletes the record's current row with every row below it.
+    virtual void Delete(TLesniPrvek& record) = 0;
+
+    // True when a record of the level is written again whenever anything
+    // below it changed (its row carries values of what is below).
+    virtual bool RewritesWhenBelowChanged(TPlanLevel) const { return false; }
+    // Progress of the save of new records; nothing by default.
+    virtual void Mark(TPlanSaveMark, TLesniPrvek&) { }
+};
+
+enum class TPlanSaveResult {
+    Saved,
+    // The compartment's row was not found (the user was told): nothing
+    // written.
+    CompartmentNotFound,
+    // A deleted record's stored row was not found: nothing written.
+    DeletedRowNotFound,
+};
+
+class TPlanSaver {
+public:
+    explicit TPlanSaver(TPlanRowSink& sink) : m_sink(sink) { }
+
+    // The whole save between Begin and Commit: a compartment never stored
+    // (RId -1) is appended with everything below it; otherwise its row is
+    // located, the deletion pass runs and the re-save pass follows. Saved
+    // when committed (the processed deletion sets are emptied then); any
+    // other result, and any exception (rethrown), after the sink rolled back
+    // and the identities were put back.
+    TPlanSaveResult Save(TOddeleni& compartment);
+    // Appends the compartment with everything below it between Begin and
+    // Commit, whatever its RId; throws (after rolling back) on failure.
+    void SaveNew(TOddeleni& compartment);
+
+    // ---- The passes alone, for a caller that runs its own transaction ----
+    // Deletion pass. True when the compartment has nothing deleted below it,
+    // or when every deleted record's row was deleted or never existed;
+    // false when the compartment's row or a deleted record's row could not
+    // be located (a damage or afforestation row that cannot be located does
+    // not count). A live record with deletions below it whose row cannot be
+    // located is reported ("Nemužu nastavit ...") and skipped. The deletion
+    // sets passed are appended to processedSets; the caller frees their
+    // records once the deletions are committed.
+    bool DeletePass(TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets);
+    // Re-save pass: a compartment never stored is appended whole; otherwise
+    // its row is located (not found: the user is told, CompartmentNotFound,
+    // nothing written) and the edited records are rewritten, the new ones
+    // appended below their parents.
+    TPlanSaveResult ResavePass(TOddeleni& compartment);
+    // Appends the compartment and everything below it under the unit header
+    // row.
+    void AppendPass(TOddeleni& compartment);
+
+private:
+    void SaveNewRecord(TLesniPrvek& record, TLesniPrvek* parent);
+    void Resave(TLesniPrvek& record, TLesniPrvek* parent);
+    bool DeleteBelow(TLesniPrvek& record, std::vector<TLesniMnozina*>& processed);
+    void Reselect(TLesniPrvek& parent);
+    template <class Body> auto InTransaction(TOddeleni& compartment, Body body);
+
+    TPlanRowSink& m_sink;
+};
+
+// The live children of a record of the level at childLevel, and its deletion
+// set of them; nullptr when the record has no such children. Reading a
+// deletion set makes it: look only where MaSmazany() is true.
+TLesniMnozina* PlanChildren(TLesniPrvek& record, TPlanLevel childLevel);
+TLesniMnozina* PlanDeleted(TLesniPrvek& record, TPlanLevel childLevel);

@@ -1,0 +1,632 @@
+#pragma once
+// One suite every source kind runs over its TUnitSource: read the sample
+// unit, write a distinct value into every stored column of every level and
+// read it back, delete a record of each level, a save that fails and a save
+// that is killed. What is stored is checked with a tool of the format (the
+// sqlite3 program, pxlib), not only with our own reader.
+//
+// A kind is a struct with (see sourcelite_conformance_test.cpp):
+//   kName                        the kind's name in messages
+//   Copy(path)                   a copy of the sample unit (path: the
+//                                fixture's folder + relative); its data folder
+//   Open(folder)                 the unit data set on the folder (the factory)
+//   Rows(folder, level)          the row count of the level's table (tool)
+//   HasRow(folder, level, id)    a row with the ID (damage: with VAZBA) (tool)
+//   Columns(folder, level)       the stored columns of the level's table (tool)
+//   Cell(folder, level, id, col) one stored value as text (tool)
+//   kLostColumns                 "Level.COLUMN" known lost (see there)
+//   kEditionColumns              columns stored only in editions that are off
+//   kOfficeCodeBase              an office code as the kind stores them
+//   kVolatileFiles               files a failed save may change (counters)
+//   BreakSaves(unit, folder)     makes every save fail; MendSaves undoes it
+//   kKillPoints, KillAt(unit, i) kills the process at the i-th point of a save
+//   RepeatSpeciesRow(folder)     adds a second row of a species' code to its
+//                                storey; {the storey's ID, the new row's ID}
+//   DropColumn(folder, level, c) removes a column from the level's table
+#include "forest/unit/unitfixture_test.h"
+
+#include "forest/model/base/columns.h"
+#include "forest/storage/paradox98/columns98.h"
+#include "forest/storage/plan/levels.h"
+#include "forest/storage/plan/saver.h"
+#include "forest/unit/unitsource.h"
+
+#include <QSet>
+
+#include <set>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace conformance {
+
+inline const char* LevelName(TPlanLevel l) { return PlanLevel(l).name; }
+
+// Every record of the subtree, the record first, level by level.
+inline void ForEachRecord(TLesniPrvek& r, const std::function<void(TLesniPrvek&)>& f)
+{
+    f(r);
+    for (int i = 0; i < int(TPlanLevel::Count); ++i) {
+        TLesniMnozina* set = PlanChildren(r, TPlanLevel(i));
+        if (!set) continue;
+        for (int j = 0; j < set->Count(); ++j)
+            if (auto* c = dynamic_cast<TLesniPrvek*>(set->Get(j))) ForEachRecord(*c, f);
+    }
+}
+
+// The first record of the level in the subtree; nullptr.
+inline TLesniPrvek* FirstOf(TLesniPrvek& root, TPlanLevel level)
+{
+    TLesniPrvek* found = nullptr;
+    ForEachRecord(root, [&](TLesniPrvek& r) {
+        if (!found && PlanLevelOf(r) == level) found = &r;
+    });
+    return found;
+}
+
+// The record of the level with the row identity in the subtree (damage: by
+// Vazba and designation); nullptr.
+inline TLesniPrvek* SameRecord(TLesniPrvek& root, TLesniPrvek& like)
+{
+    const TPlanLevel level = PlanLevelOf(like);
+    TLesniPrvek* found = nullptr;
+    ForEachRecord(root, [&](TLesniPrvek& r) {
+        if (found || PlanLevelOf(r) != level) return;
+        if (level == TPlanLevel::Poskozeni
+                ? r.Vazba() == like.Vazba() && r.Puvodni_oznaceni() == like.Puvodni_oznaceni()
+                : r.RId() == like.RId())
+            found = &r;
+    });
+    return found;
+}
+
+// Moves a record into its parent's deletion set.
+inline void MoveToDeleted(TLesniPrvek& r)
+{
+    auto* owner = dynamic_cast<TLesniPrvek*>(r.OwnerTypu(PlanLevel(PlanLevel(PlanLevelOf(r)).parent).cls()));
+    ASSERT_TRUE(owner);
+    switch (PlanLevelOf(r)) {
+    case TPlanLevel::Dilec:
+        static_cast<TOddeleni*>(owner)->PresunDoSmazDilec(static_cast<TDilec*>(&r));
+        break;
+    case TPlanLevel::Porost:
+        static_cast<TDilec*>(owner)->PresunDoSmazPorost(static_cast<TPorost*>(&r));
+        break;
+    case TPlanLevel::Prekryv:
+        static_cast<TPorost*>(owner)->PresunDoSmazKategorie1(static_cast<TKategorie1*>(&r));
+        break;
+    case TPlanLevel::ZvlSt:
+        static_cast<TPorost*>(owner)->PresunDoSmazZvlSt(static_cast<TZvlSt*>(&r));
+        break;
+    case TPlanLevel::Bezlesi:
+        static_cast<TPorost*>(owner)->PresunDoSmazBezlesi(static_cast<TBezlesi*>(&r));
+        break;
+    case TPlanLevel::JinyPozemek:
+        static_cast<TPorost*>(owner)->PresunDoSmazJinyPozemek(static_cast<TJinyPozemek*>(&r));
+        break;
+    case TPlanLevel::Ostatni:
+        static_cast<TPorost*>(owner)->PresunDoSmazOstatni(static_cast<TOstatni*>(&r));
+        break;
+    case TPlanLevel::Skupina:
+        static_cast<TPorost*>(owner)->PresunDoSmazPorostniSkupinu(static_cast<TPorostniSkupina*>(&r));
+        break;
+    case TPlanLevel::Etaz:
+        static_cast<TPorostniSkupina*>(owner)->PresunDoSmazEtaz(static_cast<TEtaz*>(&r));
+        break;
+    case TPlanLevel::Zalesneni:
+        static_cast<TEtaz*>(owner)->PresunDoSmazZalesneni(static_cast<TZalesneni*>(&r));
+        break;
+    case TPlanLevel::Drevina:
+        static_cast<TEtaz*>(owner)->PresunDoSmazDrevina(static_cast<TDrevina*>(&r));
+        break;
+    case TPlanLevel::Poskozeni:
+        static_cast<TDrevina*>(owner)->PresunDoSmazPoskozeni(static_cast<TPoskozeni*>(&r));
+        break;
+    default:
+        FAIL() << "no deletion set for " << LevelName(PlanLevelOf(r));
+    }
+}
+
+// A record's row identity and its level.
+struct TRowRef {
+    TPlanLevel level;
+    qint64 id;  // damage: the species row (VAZBA)
+};
+inline TRowRef RefOf(TLesniPrvek& r)
+{
+    const TPlanLevel l = PlanLevelOf(r);
+    return {l, l == TPlanLevel::Poskozeni ? r.Vazba() : r.RId()};
+}
+
+// The identities of every record of the subtree, for comparing.
+inline QStringList Identities(TLesniPrvek& root)
+{
+    QStringList out;
+    ForEachRecord(root, [&](TLesniPrvek& r) {
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(QLatin1String(LevelName(PlanLevelOf(r))))
+                   .arg(r.RId())
+                   .arg(r.Vazba())
+                   .arg(r.Puvodni_oznaceni())
+                   .arg(r.BylEditovan());
+    });
+    return out;
+}
+
+// Columns that identify a row or repeat a designation, and the under-bark
+// corrections (never stored): not values to vary.
+inline bool IsKeyColumn(const QString& column)
+{
+    if (column.endsWith(QLatin1String("STAV_ZPRAC"), Qt::CaseInsensitive)) return true;
+    static const QSet<QString> keys = {"ID", "VAZBA", "ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR", "BZL",
+        "JP", "OST", "DRUH_POSKOZENI", "ZVL_STATUT", "KTG_STR", "N_DRUH_VYKONU", "LHC_KOD"};
+    return keys.contains(column.toUpper()) || column.endsWith(QLatin1String("_br"), Qt::CaseInsensitive);
+}
+
+// The column maps of a level (the one column map there is today: the 1998
+// set's; the SQLite tables use the same column names).
+inline std::vector<T98Map> MapsOf(TPlanLevel level)
+{
+    switch (level) {
+    case TPlanLevel::Oddeleni:
+        return {T98Map::Oddeleni};
+    case TPlanLevel::Dilec:
+        return {T98Map::Dilec};
+    case TPlanLevel::Porost:
+        return {T98Map::Porost};
+    case TPlanLevel::Prekryv:
+        return {T98Map::Prekryv};
+    case TPlanLevel::ZvlSt:
+        return {T98Map::ZvlSt};
+    case TPlanLevel::Bezlesi:
+        return {T98Map::Bezlesi, T98Map::PlosnyBZL};
+    case TPlanLevel::JinyPozemek:
+        return {T98Map::JinyPozemek, T98Map::PlosnyJP};
+    case TPlanLevel::Ostatni:
+        return {T98Map::Ostatni, T98Map::PlosnyOST};
+    case TPlanLevel::Skupina:
+        return {T98Map::Skupina, T98Map::PlosnyPS};
+    case TPlanLevel::Etaz:
+        return {T98Map::Etaz};
+    case TPlanLevel::Zalesneni:
+        return {T98Map::NavrhZal};
+    case TPlanLevel::Drevina:
+        return {T98Map::Drevina};
+    case TPlanLevel::Poskozeni:
+        return {T98Map::Poskoz};
+    default:
+        return {};
+    }
+}
+
+// The writable property a stored column of the level holds: the column
+// map's entry for it, else the property of the column's name (letter case
+// ignored); nullptr for a column that holds none, that is not both read and
+// written, or that belongs to an edition that is off.
+inline const TColumnDef* PropertyOf(
+    TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
+{
+    const auto writable
+        = [](const TColumnDef* d) { return d && (d->flags & (kColAlias | kColReadOnly)) == 0 ? d : nullptr; };
+    const QByteArray name = column.toLatin1();
+    for (T98Map map : MapsOf(level)) {
+        const T98Column* c = FindColumn98(map, name.constData());
+        if (!c) continue;
+        if (!c->property || (c->flags & (k98NoRead | k98NoWrite | k98Key))) return nullptr;
+        if (!EditionApplies98(*c, edition, true) || !EditionApplies98(*c, edition, false)) return nullptr;
+        return writable(Resolve98(cls, c->property));
+    }
+    for (const TColumnRef& ref : ColumnsOf(cls))
+        if (QString::fromLatin1(ref.def->name).compare(column, Qt::CaseInsensitive) == 0)
+            return writable(ref.def);
+    return nullptr;
+}
+
+inline QString ValueText(TElement* r, const TColumnDef* c)
+{
+    const TPropValue v = dx::detail::ReadColumn(r, TableOfColumn(c), c);
+    switch (c->typ) {
+    case TColTyp::Int:
+    case TColTyp::Bool:
+        return QString::number(PropValueOrdinal(v));
+    case TColTyp::Dbl:
+        return QString::number(PropValueFloat(v), 'f', 3);
+    case TColTyp::Text:
+        return PropValueString(v).trimmed();
+    }
+    return {};
+}
+
+// A value for the n-th column that differs from the record's: small
+// numbers and digit texts fit every column width and survive the stored
+// forms (digits only, no blanks, rounding to hundredths).
+inline TPropValue DistinctValue(TElement* r, const TColumnDef* c, int n, qint64 officeCodeBase)
+{
+    const QString now = ValueText(r, c);
+    const QLatin1String name(c->name);
+    // One digit fits every column (some integers are stored in one
+    // character).
+    qint64 digit = 1 + n % 9;
+    if (QString::number(digit) == now) digit = digit % 9 + 1;
+    qint64 k = digit;
+    // A year is stored with two digits; an office code as the kind keeps
+    // them.
+    if (name.startsWith(QLatin1String("Rok"), Qt::CaseInsensitive)) k = 2001 + n % 20;
+    if (name.contains(QLatin1String("URAD"), Qt::CaseInsensitive)) k = officeCodeBase + n;
+    if (QString::number(k) == now) ++k;
+    switch (c->typ) {
+    case TColTyp::Int:
+        return TPropValue(k);
+    case TColTyp::Bool:
+        return TPropValue(qint64(now == QLatin1String("0") ? 1 : 0));
+    case TColTyp::Dbl:
+        return TPropValue(double(11 + n % 80) + 0.25);
+    case TColTyp::Text:
+        return TPropValue(QString::number(digit));
+    }
+    return {};
+}
+
+template <class Kind> class SourceConformance : public SampleUnitTest {
+protected:
+    QString m_folder;
+
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        m_folder = Kind::Copy([this](const QString& relative) { return Path(relative); });
+    }
+
+    std::unique_ptr<TLesniCelek> OpenUnit()
+    {
+        auto unit = Kind::Open(m_folder);
+        EXPECT_TRUE(unit && unit->Source());
+        return unit;
+    }
+
+    // Every compartment of the source, in its order.
+    static std::vector<std::unique_ptr<TOddeleni>> ReadAll(TUnitSource& s)
+    {
+        std::vector<std::unique_ptr<TOddeleni>> out;
+        s.First();
+        while (auto c = s.ReadAndAdvance(BezBarvy1)) out.push_back(std::move(c));
+        return out;
+    }
+
+    // The number of a compartment holding a record of the level; empty.
+    static QString CompartmentWith(TUnitSource& s, TPlanLevel level)
+    {
+        for (auto& c : ReadAll(s))
+            if (FirstOf(*c, level)) return QString::number(c->ODD());
+        return {};
+    }
+
+    QMap<QString, QByteArray> Hashes() const
+    {
+        QMap<QString, QByteArray> h = TreeHashes(m_folder);
+        for (auto it = h.begin(); it != h.end();) {
+            bool volatileFile = false;
+            for (const char* f : Kind::kVolatileFiles)
+                volatileFile
+                    |= QFileInfo(it.key()).fileName().compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+            // A journal left by a crash is not part of the data.
+            volatileFile |= it.key().endsWith(QLatin1String("-journal"));
+            it = volatileFile ? h.erase(it) : std::next(it);
+        }
+        return h;
+    }
+
+    std::map<int, int> Counts() const
+    {
+        std::map<int, int> out;
+        for (int l = int(TPlanLevel::Oddeleni); l < int(TPlanLevel::Count); ++l)
+            out[l] = Kind::Rows(m_folder, TPlanLevel(l));
+        return out;
+    }
+};
+
+TYPED_TEST_SUITE_P(SourceConformance);
+
+// Every level of the sample unit as many records as the tool counts rows.
+TYPED_TEST_P(SourceConformance, ReadsTheSampleUnit)
+{
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    std::map<int, int> read;
+    for (auto& c : this->ReadAll(*unit->Source()))
+        ForEachRecord(*c, [&](TLesniPrvek& r) { ++read[int(PlanLevelOf(r))]; });
+    for (int l = int(TPlanLevel::Oddeleni); l < int(TPlanLevel::Count); ++l) {
+        SCOPED_TRACE(LevelName(TPlanLevel(l)));
+        EXPECT_EQ(read[l], TypeParam::Rows(this->m_folder, TPlanLevel(l)));
+    }
+    EXPECT_GT(read[int(TPlanLevel::Drevina)], 0);
+}
+
+// A distinct value in every stored column of a record of every level, saved
+// and read back; some checked with the tool.
+TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
+{
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    TUnitSource& s = *unit->Source();
+    struct TWritten {
+        TLesniPrvek* record;
+        QString number;
+        const TColumnDef* def;
+        QString column;
+        QString value;
+    };
+    std::vector<TWritten> written;
+    std::vector<std::unique_ptr<TOddeleni>> compartments = this->ReadAll(s);
+    std::set<TOddeleni*> edited;
+    int n = 0;
+    for (int l = int(TPlanLevel::Oddeleni); l < int(TPlanLevel::Count); ++l) {
+        const TPlanLevel level = TPlanLevel(l);
+        TLesniPrvek* r = nullptr;
+        TOddeleni* owner = nullptr;
+        for (auto& c : compartments)
+            if (!r && (r = FirstOf(*c, level))) owner = c.get();
+        if (!r) {
+            ADD_FAILURE() << "the sample has no " << LevelName(level);
+            continue;
+        }
+        for (const QString& column : TypeParam::Columns(this->m_folder, level)) {
+            if (IsKeyColumn(column) || TypeParam::kEditionColumns.contains(column, Qt::CaseInsensitive))
+                continue;
+            const TColumnDef* def = PropertyOf(&r->ClassType(), level, column, s.Edition());
+            if (!def) continue;
+            WriteColumnValue(r, def, DistinctValue(r, def, n++, TypeParam::kOfficeCodeBase));
+            written.push_back({r, QString::number(owner->ODD()), def, column, ValueText(r, def)});
+        }
+        r->SetBylEditovan(true);
+        edited.insert(owner);
+    }
+    ASSERT_GT(written.size(), 50u);
+    for (TOddeleni* c : edited) ASSERT_TRUE(s.Resave(*c, BezBarvy1)) << c->ODD();
+
+    std::map<QString, std::unique_ptr<TOddeleni>> back;
+    QStringList lost;
+    for (const TWritten& w : written) {
+        auto& b = back[w.number];
+        if (!b) b = s.ReadByNumber(w.number, BezBarvy1);
+        ASSERT_TRUE(b) << w.number.toStdString();
+        TLesniPrvek* again = SameRecord(*b, *w.record);
+        ASSERT_TRUE(again) << LevelName(PlanLevelOf(*w.record));
+        const QString name = QLatin1String(LevelName(PlanLevelOf(*w.record))) + QLatin1Char('.') + w.column;
+        const QString read = ValueText(again, w.def);
+        if (read != w.value) {
+            lost << name;
+            if (!TypeParam::kLostColumns.contains(name))
+                ADD_FAILURE() << name.toStdString() << ": wrote " << w.value.toStdString() << ", read "
+                              << read.toStdString();
+        }
+    }
+    this->RecordProperty("lost", lost.join(QStringLiteral(", ")).toStdString());
+    // Every column listed as lost is still lost: a mended one leaves the list.
+    for (const QString& name : TypeParam::kLostColumns)
+        EXPECT_TRUE(lost.contains(name)) << name.toStdString() << " survives now: take it off the list";
+
+    // Some values as the tool reads them.
+    for (const TWritten& w : written) {
+        const TPlanLevel level = PlanLevelOf(*w.record);
+        const bool checked = (level == TPlanLevel::Drevina
+                                 && w.column.compare(QLatin1String("ZAST"), Qt::CaseInsensitive) == 0)
+            || (level == TPlanLevel::Etaz && w.column.compare(QLatin1String("VEK"), Qt::CaseInsensitive) == 0)
+            || (level == TPlanLevel::Porost
+                && w.column.compare(QLatin1String("MAJ_KOD"), Qt::CaseInsensitive) == 0);
+        if (!checked) continue;
+        SCOPED_TRACE(w.column.toStdString());
+        EXPECT_EQ(TypeParam::Cell(this->m_folder, level, w.record->RId(), w.column).trimmed(), w.value);
+    }
+}
+
+// A record of each level deleted and saved: no row of it or below it is left.
+TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow)
+{
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    TUnitSource& s = *unit->Source();
+    // A compartment for each level, read once: deleting from the bottom up
+    // takes no record of a level above.
+    std::map<int, QString> numbers;
+    for (auto& c : this->ReadAll(s))
+        ForEachRecord(
+            *c, [&](TLesniPrvek& r) { numbers.emplace(int(PlanLevelOf(r)), QString::number(c->ODD())); });
+    for (int l = int(TPlanLevel::Count) - 1; l >= int(TPlanLevel::Oddeleni); --l) {
+        const TPlanLevel level = TPlanLevel(l);
+        SCOPED_TRACE(LevelName(level));
+        const QString number = numbers[l];
+        ASSERT_FALSE(number.isEmpty());
+        auto c = s.ReadByNumber(number, BezBarvy1);
+        ASSERT_TRUE(c);
+        TLesniPrvek* r = FirstOf(*c, level);
+        std::vector<TRowRef> rows;
+        ForEachRecord(*r, [&](TLesniPrvek& x) { rows.push_back(RefOf(x)); });
+        for (const TRowRef& row : rows) ASSERT_TRUE(TypeParam::HasRow(this->m_folder, row.level, row.id));
+        const int before = TypeParam::Rows(this->m_folder, level);
+        if (level == TPlanLevel::Oddeleni) {
+            ASSERT_TRUE(s.Delete(*c));
+        } else {
+            MoveToDeleted(*r);
+            ASSERT_TRUE(s.Resave(*c, BezBarvy1));
+        }
+        for (const TRowRef& row : rows) {
+            EXPECT_FALSE(TypeParam::HasRow(this->m_folder, row.level, row.id))
+                << LevelName(row.level) << " " << row.id;
+        }
+        if (level != TPlanLevel::Poskozeni) {
+            EXPECT_EQ(TypeParam::Rows(this->m_folder, level), before - 1);
+        }
+    }
+}
+
+// A save that fails leaves every file as it was and the records' identities
+// as before; once the obstacle is gone the same records save.
+TYPED_TEST_P(SourceConformance, FailedSaveRestoresEverything)
+{
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    TUnitSource& s = *unit->Source();
+    const QString number = this->CompartmentWith(s, TPlanLevel::Drevina);
+    auto c = s.ReadByNumber(number, BezBarvy1);
+    ASSERT_TRUE(c);
+    auto* etaz = static_cast<TEtaz*>(FirstOf(*c, TPlanLevel::Etaz));
+    while (etaz && etaz->DrevinaMN()->Count() < 2) {
+        etaz = nullptr;
+        ForEachRecord(*c, [&](TLesniPrvek& r) {
+            if (!etaz && PlanLevelOf(r) == TPlanLevel::Etaz
+                && static_cast<TEtaz&>(r).DrevinaMN()->Count() >= 2)
+                etaz = &static_cast<TEtaz&>(r);
+        });
+        if (!etaz) break;
+    }
+    ASSERT_TRUE(etaz);
+    TypeParam::BreakSaves(*unit, this->m_folder);
+    const auto before = this->Hashes();
+    TDrevina* kept = etaz->DrevinaMN()->At(0);
+    kept->SetBylEditovan(true);
+    MoveToDeleted(*etaz->DrevinaMN()->At(1));
+    auto* added = new TDrevina;
+    etaz->DrevinaMN()->AddElement(added);
+    added->SetDR_ZKR(QStringLiteral("KL"));
+    const QStringList identities = Identities(*c);
+    EXPECT_FALSE(s.Resave(*c, BezBarvy1));
+    EXPECT_EQ(this->Hashes(), before);
+    EXPECT_EQ(Identities(*c), identities);
+    EXPECT_EQ(etaz->SmazanyDrevinaMN()->Count(), 1);
+    EXPECT_GT(this->Messages(), 0);
+
+    TypeParam::MendSaves(*unit, this->m_folder);
+    ASSERT_TRUE(s.Resave(*c, BezBarvy1));
+    EXPECT_GT(added->RId(), 0);
+    EXPECT_TRUE(TypeParam::HasRow(this->m_folder, TPlanLevel::Drevina, added->RId()));
+}
+
+// A child process saving is killed at points of the save: the files are
+// exactly as before, or hold the whole save.
+TYPED_TEST_P(SourceConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
+{
+    QString number;
+    {
+        auto unit = this->OpenUnit();
+        ASSERT_TRUE(unit);
+        number = this->CompartmentWith(*unit->Source(), TPlanLevel::Etaz);
+    }
+    ASSERT_FALSE(number.isEmpty());
+    const QString pristine = this->Path(QStringLiteral("pristine"));
+    CopyTree(this->m_folder, pristine);
+    const auto before = this->Hashes();
+    const auto countsBefore = this->Counts();
+    // The save: a new species in the first storey, an edit of its first species.
+    const auto save = [&](TLesniCelek& unit) {
+        TUnitSource& s = *unit.Source();
+        auto c = s.ReadByNumber(number, BezBarvy1);
+        if (!c) return false;
+        auto* etaz = static_cast<TEtaz*>(FirstOf(*c, TPlanLevel::Etaz));
+        if (etaz->DrevinaMN()->Count() > 0) etaz->DrevinaMN()->At(0)->SetBylEditovan(true);
+        auto* added = new TDrevina;
+        etaz->DrevinaMN()->AddElement(added);
+        added->SetDR_ZKR(QStringLiteral("KL"));
+        return s.Resave(*c, BezBarvy1);
+    };
+    {
+        auto unit = this->OpenUnit();
+        ASSERT_TRUE(save(*unit));
+    }
+    const auto countsAfter = this->Counts();
+    ASSERT_EQ(countsAfter.at(int(TPlanLevel::Drevina)), countsBefore.at(int(TPlanLevel::Drevina)) + 1);
+
+    int untouched = 0, complete = 0;
+    for (int point = 0; point < TypeParam::kKillPoints; ++point) {
+        SCOPED_TRACE(point);
+        QDir(this->m_folder).removeRecursively();
+        CopyTree(pristine, this->m_folder);
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto unit = TypeParam::Open(this->m_folder);
+            TypeParam::KillAt(*unit, point);
+            save(*unit);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before the kill point";
+        // The next opening recovers the folder.
+        TypeParam::Open(this->m_folder);
+        const auto now = this->Hashes();
+        if (now == before) {
+            ++untouched;
+            continue;
+        }
+
+        EXPECT_EQ(this->Counts(), countsAfter) << "a kill left part of the save";
+        ++complete;
+    }
+    EXPECT_GE(untouched, 1);
+}
+
+// A second row of a species' code in its storey is reported and skipped; the
+// rest of the storey is read.
+TYPED_TEST_P(SourceConformance, RepeatedSpeciesRowIsReportedAndSkipped)
+{
+    const auto [storeyId, rowId] = TypeParam::RepeatSpeciesRow(this->m_folder);
+    ASSERT_GT(rowId, 0);
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    this->m_ui.clear();
+    TEtaz* storey = nullptr;
+    std::vector<std::unique_ptr<TOddeleni>> all = this->ReadAll(*unit->Source());
+    for (auto& c : all)
+        ForEachRecord(*c, [&](TLesniPrvek& r) {
+            if (!storey && PlanLevelOf(r) == TPlanLevel::Etaz && r.RId() == storeyId)
+                storey = &static_cast<TEtaz&>(r);
+        });
+    ASSERT_TRUE(storey);
+    bool reported = false;
+    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
+        reported |= i.text.contains(QStringLiteral("duplicitní drevina"));
+    EXPECT_TRUE(reported);
+    bool read = false;
+    for (int i = 0; i < storey->DrevinaMN()->Count(); ++i) read |= storey->DrevinaMN()->At(i)->RId() == rowId;
+    EXPECT_FALSE(read);
+    EXPECT_GT(storey->DrevinaMN()->Count(), 0);
+}
+
+// A column the species table lacks is reported; everything else is read.
+TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
+{
+    std::map<int, int> before;
+    {
+        auto unit = this->OpenUnit();
+        ASSERT_TRUE(unit);
+        for (auto& c : this->ReadAll(*unit->Source()))
+            ForEachRecord(*c, [&](TLesniPrvek& r) { ++before[int(PlanLevelOf(r))]; });
+    }
+    TypeParam::DropColumn(this->m_folder, TPlanLevel::Drevina, QStringLiteral("VYSKA"));
+    ASSERT_FALSE(TypeParam::Columns(this->m_folder, TPlanLevel::Drevina)
+                     .contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive));
+    this->m_ui.clear();
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    std::map<int, int> after;
+    for (auto& c : this->ReadAll(*unit->Source()))
+        ForEachRecord(*c, [&](TLesniPrvek& r) { ++after[int(PlanLevelOf(r))]; });
+    EXPECT_EQ(after, before);
+    bool reported = false;
+    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
+        reported |= i.text.contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive);
+    EXPECT_TRUE(reported);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SourceConformance, ReadsTheSampleUnit, EveryStoredColumnSurvivesSaveAndRead,
+    RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
+    DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
+    KilledSaveLeavesTheFilesBeforeOrAfter);
+
+}  // namespace conformance

@@ -1,0 +1,129 @@
+// The source conformance suite over the SQLite copy of the sample unit,
+// checked with the sqlite3 program.
+#include "forest/unit/sourceconformance_test.h"
+
+#include "forest/storage/litemodule.h"
+#include "platform/tables/detailquery.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The factory of this kind's sources: the unit data set on the folder, as
+// the catalogue opens a unit.
+std::unique_ptr<TLesniCelek> OpenLiteSource(const QString& folder)
+{
+    auto unit = std::make_unique<TLesniCelek>();
+    unit->NajdiTypDatLHP(false, folder, true, false, true, false);
+    return unit;
+}
+
+QString PlanOf(const QString& folder) { return folder + QStringLiteral("/" DX_SAMPLE_UNIT ".s3db"); }
+
+QString TableOf(TPlanLevel level)
+{
+    static const char* const tables[] = {"lhc", "Oddeleni", "dilec", "porost", "prekryv", "zvlst", "bezlesi",
+        "jine_poz", "ost_poz", "ps", "etaz", "zalesneni", "drevina", "poskoz"};
+    static_assert(std::size(tables) == size_t(TPlanLevel::Count));
+    return QString::fromLatin1(tables[int(level)]);
+}
+
+QString Q(const QString& folder, const QString& sql)
+{
+    return Sqlite3(PlanOf(folder), sql).join(QLatin1Char('|'));
+}
+
+struct LiteKind {
+    static constexpr const char* kName = "SQLite";
+    // The fixture copies the SQLite sample unit to root/A.
+    static QString Copy(const std::function<QString(const QString&)>& path)
+    {
+        return path(QStringLiteral("root/A/data"));
+    }
+    static std::unique_ptr<TLesniCelek> Open(const QString& folder) { return OpenLiteSource(folder); }
+    static int Rows(const QString& folder, TPlanLevel level)
+    {
+        return Q(folder, QStringLiteral("select count(*) from \"%1\"").arg(TableOf(level))).toInt();
+    }
+    static bool HasRow(const QString& folder, TPlanLevel level, qint64 id)
+    {
+        const char* column = level == TPlanLevel::Poskozeni ? "VAZBA" : "ID";
+        return Q(folder,
+                   QStringLiteral("select count(*) from \"%1\" where \"%2\" = %3")
+                       .arg(TableOf(level), QLatin1String(column))
+                       .arg(id))
+                   .toInt()
+            > 0;
+    }
+    static QStringList Columns(const QString& folder, TPlanLevel level)
+    {
+        return Sqlite3(
+            PlanOf(folder), QStringLiteral("select name from pragma_table_info('%1')").arg(TableOf(level)));
+    }
+    static QString Cell(const QString& folder, TPlanLevel level, qint64 id, const QString& column)
+    {
+        return Q(folder,
+            QStringLiteral("select \"%1\" from \"%2\" where ID = %3").arg(column, TableOf(level)).arg(id));
+    }
+
+    // Columns the SQLite save loses today: the reduced and total areas of
+    // the areal records are written from names that resolve to nothing, and
+    // the stand group's STR_VRS is not written at all. They are lost until
+    // the storages share one column table; the list goes then.
+    static inline const QStringList kLostColumns
+        = {"Bezlesi.BZL_P0", "Bezlesi.BZL_V", "JinyPozemek.JP_P0", "JinyPozemek.JP_V", "Ostatni.OST_P0",
+            "Ostatni.OST_V", "Skupina.PSK_P0", "Skupina.PSK_V", "Skupina.STR_VRS"};
+    // Columns written only in the VRM and Morvel editions.
+    static constexpr qint64 kOfficeCodeBase = 3101;
+    static inline const QStringList kEditionColumns = {"HOS"};
+    static constexpr std::array<const char*, 0> kVolatileFiles {};
+
+    static void BreakSaves(TLesniCelek&, const QString& folder)
+    {
+        Sqlite3(PlanOf(folder),
+            QStringLiteral("create trigger conformance_refuse before insert on drevina "
+                           "begin select raise(abort, 'species refused'); end"));
+    }
+    static void MendSaves(TLesniCelek&, const QString& folder)
+    {
+        Sqlite3(PlanOf(folder), QStringLiteral("drop trigger conformance_refuse"));
+    }
+
+    static std::pair<qint64, qint64> RepeatSpeciesRow(const QString& folder)
+    {
+        const QString first
+            = Q(folder, QStringLiteral("select ID || '|' || VAZBA from drevina order by ID limit 1"));
+        const qint64 id = first.section(QLatin1Char('|'), 0, 0).toLongLong();
+        const qint64 storey = first.section(QLatin1Char('|'), 1, 1).toLongLong();
+        const qint64 repeated = Q(folder, QStringLiteral("select max(ID) + 1000 from drevina")).toLongLong();
+        Q(folder,
+            QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST) select %1, VAZBA, DR_ZKR, ZAST "
+                           "from drevina where ID = %2")
+                .arg(repeated)
+                .arg(id));
+        return {storey, repeated};
+    }
+    static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
+    {
+        Q(folder, QStringLiteral("alter table \"%1\" drop column \"%2\"").arg(TableOf(level), column));
+    }
+
+    // Killed when the first and when the second species row is posted.
+    static constexpr int kKillPoints = 2;
+    static void KillAt(TLesniCelek& unit, int point)
+    {
+        static int posts = 0;
+        posts = 0;
+        unit.LOvr98VCL()->RawQuery(TLiteTable::DR).SetBeforePost([point](dx::tables::TDataSet&) {
+            if (posts++ == point) raise(SIGKILL);
+        });
+    }
+};
+
+}  // namespace
+
+namespace conformance {
+using LiteKinds = ::testing::Types<LiteKind>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceConformance, LiteKinds);
+}  // namespace conformance
