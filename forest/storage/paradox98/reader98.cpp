@@ -594,9 +594,13 @@ void EtazRow(TCtx& x, TEtaz& e)
         incompatible();
     entry("Metoda_zjisteni_zasoby");
     entry("KVAL_HS");
+    // Two digits; an empty value is no year (0).
     if (Has(x, T98::ETAZ, "Rok_zjisteni_zasoby"))
         StoreByName(&e, "Rok_zjisteni_zasoby",
-            TPropValue(StockYearFromStored98(IntOf(x, T98::ETAZ, "Rok_zjisteni_zasoby"))), false);
+            TPropValue(TextOf(x, T98::ETAZ, "Rok_zjisteni_zasoby").trimmed().isEmpty()
+                    ? qint64(0)
+                    : StockYearFromStored98(IntOf(x, T98::ETAZ, "Rok_zjisteni_zasoby"))),
+            false);
     else
         ReportMissingOnce(t, "Rok_zjisteni_zasoby");
     // The minimum share of soil-improving species, a text; as a number an
