@@ -8,6 +8,7 @@
 #include "forest/model/records/stock.h"
 #include "forest/storage/litemodule.h"
 #include "forest/storage/literows.h"
+#include "forest/storage/plan/builder.h"
 #include "forest/storage/plan/columns.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -891,10 +892,7 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
             }
         });
     });
-    if (TDrevinaMN* set = e->DrevinaMN(); set->Count() > 0) {
-        set->setridPodlePropertyLongInt(QStringLiteral("ZAST"), false);
-        set->SetAktualniPrvek(set->At(0));
-    }
+
 }
 
 namespace {
@@ -953,26 +951,9 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
         if (TPorostMN* pset = dil->PorostMN(); pset->Count() > 0) pset->SetAktualniPrvek(pset->At(0));
     }, false);
     sqlite3_reset(tab->st);
-    // Afforestation by share, greatest first, in every storey.
+    // Species and afforestation in the plan's order, in every storey.
+    PlanOrderCompartment(*odd);
     if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) {
-        for (int i = 0; i < dset->Count(); ++i) {
-            TDilec* dil = dset->At(i);
-            for (int j = 0; j < dil->PorostMN()->Count(); ++j) {
-                TPorost* p = dil->PorostMN()->At(j);
-                for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
-                    TPorostniSkupina* g = p->PorostniSkupinaMN()->At(k);
-                    for (int l = 0; l < g->EtazMN()->Count(); ++l) {
-                        TEtaz* e = g->EtazMN()->At(l);
-                        TZalesneniMN* zs = e->ZalesneniMN();
-                        if (zs->Count() > 1) {
-                            TElement* current = zs->AktualniPrvek();
-                            zs->setridPodlePropertyLongInt(QStringLiteral("ZAL_DR_P"), false);
-                            zs->SetAktualniPrvek(current);
-                        }
-                    }
-                }
-            }
-        }
         dset->SetAktualniPrvek(dset->At(0));
     }
     return odd;

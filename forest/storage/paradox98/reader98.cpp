@@ -9,6 +9,7 @@
 #include "forest/model/records/records.h"
 #include "forest/model/records/stock.h"
 #include "forest/storage/paradox98/columns98.h"
+#include "forest/storage/plan/builder.h"
 #include "forest/storage/paradox98/rows.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -1158,6 +1159,8 @@ std::unique_ptr<TOddeleni> ReadCompartment(TCtx& x)
     // Back on the first sub-compartment and stand rows.
     for (T98 t : {T98::DL, T98::Porost})
         if (x.m.Table(t).Active()) x.m.Table(t).First();
+    // Species and afforestation in the plan's order, in every storey.
+    PlanOrderCompartment(*odd);
     if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) dset->SetAktualniPrvek(dset->At(0));
     odd->NastavNeboVytvorPrvniPorost();
     // Zero entries of the multi-valued protection fields of every stand go.
