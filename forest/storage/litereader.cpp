@@ -86,7 +86,8 @@ const char* StepLabel(const char* column, bool twin)
         const char* column;
         const char* data;
         const char* twin;
-    } kSteps[] = {{"ZAL_P", "a4", "a9"}, {"ZAL_DR", "a5", "a10"}, {"ZAL_DR_P", "a6", "a12"}, {"ZpZadZal", "a7", nullptr}};
+    } kSteps[] = {{"ZAL_P", "a4", "a9"}, {"ZAL_DR", "a5", "a10"}, {"ZAL_DR_P", "a6", "a12"},
+        {"ZpZadZal", "a7", nullptr}};
     for (const auto& s : kSteps)
         if (column && qstricmp(column, s.column) == 0) return twin ? s.twin : s.data;
     return nullptr;
@@ -372,7 +373,10 @@ struct TLiteReader::Impl {
         return found;
     }
 
-    bool EditionOn(const TPlanColumn& c) const { return PlanEditionApplies(c, TPlanFormat::Lite, editions, false); }
+    bool EditionOn(const TPlanColumn& c) const
+    {
+        return PlanEditionApplies(c, TPlanFormat::Lite, editions, false);
+    }
 
     void ReportMissing(const TTable* tab, const char* column)
     {
@@ -387,13 +391,19 @@ struct TLiteReader::Impl {
         if (!c) return;
         TPropValue v;
         switch (m.kind) {
-        case TPlanKind::Int: v = Integer(tab, m.column); break;
+        case TPlanKind::Int:
+            v = Integer(tab, m.column);
+            break;
         case TPlanKind::Float:
             v = m.flags & kPlanR6 ? RoundTo6Decimals(Number(tab, m.column)) : Number(tab, m.column);
             break;
         case TPlanKind::Text:
-        case TPlanKind::TextReadInt: v = Text(tab, m.column); break;
-        case TPlanKind::Digits: v = qint64(DigitsToIntSafe(Text(tab, m.column))); break;
+        case TPlanKind::TextReadInt:
+            v = Text(tab, m.column);
+            break;
+        case TPlanKind::Digits:
+            v = qint64(DigitsToIntSafe(Text(tab, m.column)));
+            break;
         }
         // Into what the property holds.
         switch (c->typ) {
@@ -433,7 +443,8 @@ struct TLiteReader::Impl {
                 if (!(m->flags & kPlanIfPresent)) ReportMissing(tab, m->column);
                 continue;
             }
-            if (m->flags & kPlanIfValue && sqlite3_column_type(tab->st, Col(tab, m->column)) == SQLITE_NULL) continue;
+            if (m->flags & kPlanIfValue && sqlite3_column_type(tab->st, Col(tab, m->column)) == SQLITE_NULL)
+                continue;
             Put(record, tab, *m);
             if (label)
                 if (const char* l = StepLabel(m->column, false)) *label = QLatin1String(l);
@@ -892,7 +903,6 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
             }
         });
     });
-
 }
 
 namespace {

@@ -50,20 +50,23 @@ const std::vector<TLevel>& Levels()
         {TLiteTable::Odd, ClassOf<TOddeleni>, {PT::Oddeleni}, "ODD", "Chyba při ukládání oddělení : "},
         {TLiteTable::DL, ClassOf<TDilec>, {PT::Dilec}, "DIL", "chyb UlozPolozkyDilce_DBVCL:"},
         {TLiteTable::POROST, ClassOf<TPorost>, {PT::Porost}, "POR", "Chyba při ukládání porostu : "},
-        {TLiteTable::Prekryv, ClassOf<TKategorie1>, {PT::Prekryv}, "KTG_STR", "Chyba při ukládání kategorie : "},
+        {TLiteTable::Prekryv, ClassOf<TKategorie1>, {PT::Prekryv}, "KTG_STR",
+            "Chyba při ukládání kategorie : "},
         {TLiteTable::ZvlSt, ClassOf<TZvlSt>, {PT::ZvlSt}, "ZVL_STATUT", "Chyba při ukládání ZvlSt : "},
         {TLiteTable::SK, ClassOf<TPorostniSkupina>, {PT::Skupina, PT::ArealPS}, "PSK",
-         "Chyba při ukládání porostní skupiny : "},
-        {TLiteTable::BZL, ClassOf<TBezlesi>, {PT::Bezlesi, PT::ArealBZL}, "BZL", "Chyba při ukládání bezlesí : "},
+            "Chyba při ukládání porostní skupiny : "},
+        {TLiteTable::BZL, ClassOf<TBezlesi>, {PT::Bezlesi, PT::ArealBZL}, "BZL",
+            "Chyba při ukládání bezlesí : "},
         {TLiteTable::JINE, ClassOf<TJinyPozemek>, {PT::JinyPozemek, PT::ArealJP}, "JP",
-         "Chyba při ukládání jiného pozemku : "},
+            "Chyba při ukládání jiného pozemku : "},
         {TLiteTable::OST, ClassOf<TOstatni>, {PT::Ostatni, PT::ArealOST}, "OST",
-         "Chyba při ukládání ostatní plochy : "},
+            "Chyba při ukládání ostatní plochy : "},
         {TLiteTable::ETAZ, ClassOf<TEtaz>, {PT::Etaz}, "ETAZ", "Nemohu uložit etáž "},
         {TLiteTable::DR, ClassOf<TDrevina>, {PT::Drevina}, "DR_ZKR", "Chyba při ukládání dřeviny : "},
         {TLiteTable::Poskoz, ClassOf<TPoskozeni>, {PT::Poskozeni}, "Druh_poskozeni",
-         "Chyba při ukládání poškození : "},
-        {TLiteTable::Zalesneni, ClassOf<TZalesneni>, {PT::Zalesneni}, "ZAL_DR", "Chyba při ukládání zalesnění :"},
+            "Chyba při ukládání poškození : "},
+        {TLiteTable::Zalesneni, ClassOf<TZalesneni>, {PT::Zalesneni}, "ZAL_DR",
+            "Chyba při ukládání zalesnění :"},
     };
     return levels;
 }
@@ -109,7 +112,8 @@ std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
     // The under-bark corrections: never written.
     if (StartsWith(c.column, "STAV_ZPRAC") || Is(c.column, "TO_STAV_ZPRAC") || Is(c.column, "TV_STAV_ZPRAC"))
         return QVariant(QString());
-    const TColumnDef* def = ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property);
+    const TColumnDef* def
+        = ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property);
     if (!def) return std::nullopt;
     QVariant v = ToVariant(def, dx::detail::ReadColumn(source, TableOfColumn(def), def));
     if (c.kind == TPlanKind::Digits) {
@@ -162,15 +166,15 @@ void BeginEdit(TDataSet& q)
 // A column the plan stores that the table lacks: the save cannot go on.
 [[noreturn]] void MissingColumn(const TDataSet& q, const char* column)
 {
-    throw Exception(U("V tabulce %1 chybí sloupec %2; záznam nelze uložit.")
-                        .arg(q.TableName(), QLatin1String(column)));
+    throw Exception(
+        U("V tabulce %1 chybí sloupec %2; záznam nelze uložit.").arg(q.TableName(), QLatin1String(column)));
 }
 
 // Writes the entries of the plan tables into the current row. A column the
 // table lacks stops the writing (Exception naming it), unless the entry
 // stores it only where the table has it.
 void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 editions, TVcetneBarev barvy,
-                  bool colourSwitchApplies)
+    bool colourSwitchApplies)
 {
     const bool protection = q.FindField(QStringLiteral("EVL_KOD")) != nullptr;
     const bool protectionTwins = q.FindField(QStringLiteral("EVL_KOD_br")) != nullptr;
@@ -190,7 +194,8 @@ void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 ed
                     if (value) SetField(q, QLatin1String(c.column), *value);
                 }
             }
-            if (!colourSwitchApplies || barvy != VcetneBarvy1 || !c.twin || c.flags & kPlanNoTwinWrite) continue;
+            if (!colourSwitchApplies || barvy != VcetneBarvy1 || !c.twin || c.flags & kPlanNoTwinWrite)
+                continue;
             if (!present) continue;
             if (c.flags & kPlanProtection && !protectionTwins) continue;
             if (Is(c.column, "NP_Z_KOD_2020") && !value) continue;
@@ -199,8 +204,8 @@ void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 ed
                 MissingColumn(q, c.twin);
             }
             SetField(q, QLatin1String(c.twin),
-                     LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record),
-                                    QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey)));
+                LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record),
+                    QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey)));
         }
     }
 }
@@ -260,7 +265,8 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
             // The owning group's STR_VRS (the reader gives it to the group).
             for (const TPlanColumn* c = PlanColumns(TPlanTable::Etaz).cols;
                  c != PlanColumns(TPlanTable::Etaz).cols + PlanColumns(TPlanTable::Etaz).count; ++c) {
-                if (!(c->flags & kPlanOfGroup) || !PlanEditionApplies(*c, TPlanFormat::Lite, EditionBits(m), true))
+                if (!(c->flags & kPlanOfGroup)
+                    || !PlanEditionApplies(*c, TPlanFormat::Lite, EditionBits(m), true))
                     continue;
                 if (!q.FindField(QLatin1String(c->column))) continue;  // only when present
                 if (TPorostniSkupina* g = static_cast<TEtaz&>(record).OwnerPorostniSkupina())

@@ -75,7 +75,8 @@ protected:
         const quint32 editions = Editions(*m);
         auto odd = plantest::MakeCompartment();
         plantest::Fill(*odd, TPlanFormat::Lite, editions, Skip);
-        ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1)) << Messages().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1))
+            << Messages().join(QLatin1Char('\n')).toStdString();
         auto read = ReadBack(*m, *odd);
         ASSERT_NE(read, nullptr);
         const QStringList diff = plantest::Compare(*odd, *read, TPlanFormat::Lite, editions, Skip);
@@ -91,14 +92,14 @@ protected:
             return plantest::Show(plantest::ValueOf(r, ResolvePlanProperty(&r->ClassType(), p)));
         };
         EXPECT_EQ(Q("select PSK_P0 || ' ' || PSK_V from ps"),
-                  value(psk, "Plocha0") + QLatin1Char(' ') + value(psk, "Vymera"));
+            value(psk, "Plocha0") + QLatin1Char(' ') + value(psk, "Vymera"));
         EXPECT_EQ(Q("select BZL_P0 || ' ' || BZL_V from bezlesi"),
-                  value(bzl, "Plocha0") + QLatin1Char(' ') + value(bzl, "Vymera"));
+            value(bzl, "Plocha0") + QLatin1Char(' ') + value(bzl, "Vymera"));
         const QString lvsBzl = QString::number(plantest::Code(GetBarva(bzl, QStringLiteral("LVS_BZL"))));
         const QString majBzl = QString::number(plantest::Code(GetBarva(bzl, QStringLiteral("MAJ_KOD_BZL"))));
         EXPECT_EQ(Q("select LVS_br || ' ' || MAJ_KOD_br from bezlesi"), lvsBzl + QLatin1Char(' ') + majBzl);
         EXPECT_EQ(Q("select CIL_HS_br from jine_poz"),
-                  QString::number(plantest::Code(GetBarva(jp, QStringLiteral("CIL_HS_JP")))));
+            QString::number(plantest::Code(GetBarva(jp, QStringLiteral("CIL_HS_JP")))));
         EXPECT_EQ(Q("select Rok_zjisteni_zasoby from etaz"), "87");
     }
 };
@@ -141,7 +142,14 @@ TEST_F(LiteColumns, AStockYearOfZeroIsStoredEmptyAndReadsBackAsNoYear)
     EXPECT_EQ(Q("select Rok_zjisteni_zasoby is null from etaz"), "1");
     auto year = [&] {
         auto read = ReadBack(*m, *odd);
-        return read->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0)
+        return read->DilecMN()
+            ->At(0)
+            ->PorostMN()
+            ->At(0)
+            ->PorostniSkupinaMN()
+            ->At(0)
+            ->EtazMN()
+            ->At(0)
             ->GetPropertyLongIntByName(QStringLiteral("Rok_zjisteni_zasoby"));
     };
     EXPECT_EQ(year(), 0);
@@ -178,7 +186,8 @@ TEST_F(LiteColumns, AColumnTheTableLacksStopsTheSaveAndNamesIt)
     auto odd = plantest::MakeCompartment();
     EXPECT_FALSE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
     const QString all = Messages().join(QLatin1Char('\n'));
-    EXPECT_TRUE(all.contains(QStringLiteral("PSK_V")) && all.contains(QStringLiteral("ps"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("PSK_V")) && all.contains(QStringLiteral("ps")))
+        << all.toStdString();
     // Nothing of the compartment is left behind.
     EXPECT_EQ(Q("select count(*) from Oddeleni"), "0");
     EXPECT_EQ(Q("select count(*) from ps"), "0");

@@ -147,7 +147,10 @@ bool EditionApplies98(const T98Column& c, const TEditionSettings& edition, bool 
     return PlanEditionApplies(c, TPlanFormat::P98, PlanEditions(edition), writing, layout2011);
 }
 
-const TColumnDef* Resolve98(TElementClass cls, const char* property) { return ResolvePlanProperty(cls, property); }
+const TColumnDef* Resolve98(TElementClass cls, const char* property)
+{
+    return ResolvePlanProperty(cls, property);
+}
 
 T98Bound Bind98(T98Map map, const dx::tables::TDataSet& table)
 {

@@ -66,17 +66,20 @@ QStringList PxColumn(const QString& folder, const QString& file, const char* col
                 // All zero bytes is null; pxlib tests them as a word of 8 on
                 // 64-bit systems, so that test is made here.
                 long v = 0;
-                if ((data[0] | data[1] | data[2] | data[3]) && PX_get_data_long(px, data, fields[i].px_flen, &v) > 0)
+                if ((data[0] | data[1] | data[2] | data[3])
+                    && PX_get_data_long(px, data, fields[i].px_flen, &v) > 0)
                     text = QString::number(v);
                 break;
             }
             case pxfNumber:
             case pxfCurrency: {
                 double v = 0;
-                if (PX_get_data_double(px, data, fields[i].px_flen, &v) > 0) text = QString::number(v, 'g', 12);
+                if (PX_get_data_double(px, data, fields[i].px_flen, &v) > 0)
+                    text = QString::number(v, 'g', 12);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             out << text;
         }

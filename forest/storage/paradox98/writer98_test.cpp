@@ -111,7 +111,8 @@ QString S(const TRow& r, const char* f)
 bool EmptyLong(const TRow& r, const char* f)
 {
     auto it = r.find(f);
-    return it != r.end() && (!it->second.isValid() || it->second.toLongLong() == std::numeric_limits<qint32>::min());
+    return it != r.end()
+        && (!it->second.isValid() || it->second.toLongLong() == std::numeric_limits<qint32>::min());
 }
 
 std::vector<TRow> Where(const std::vector<TRow>& rows, const char* field, qint64 value)

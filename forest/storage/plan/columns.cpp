@@ -82,7 +82,8 @@ const TPlanColumn kPorost[] = {
     {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC"},
     // Read, it makes the stand's first special status; written with every
     // blank removed.
-    {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT", kPlanW | kPlanR | kPlanNoBlanksOnWrite},
+    {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
+        kPlanW | kPlanR | kPlanNoBlanksOnWrite},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
     {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L},
     {"Vyb_Les", K::Text, "Vyb_Les", nullptr, nullptr, P | kPlanVrm, "CHAR(1)"},
@@ -92,9 +93,12 @@ const TPlanColumn kPorost[] = {
     {"HOS", K::Text, "HOS", "HOS_br", "HOS", L | kPlanVrm | kPlanMorvel},
     // Written from the ORG_UROVEN of the first, second and third element of
     // Org_UrovenMn, each only when that element exists (its twin always).
-    {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1", kPlanW | kPlanSpecialWrite},
-    {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2", kPlanW | kPlanSpecialWrite},
-    {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3", kPlanW | kPlanSpecialWrite},
+    {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1",
+        kPlanW | kPlanSpecialWrite},
+    {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2",
+        kPlanW | kPlanSpecialWrite},
+    {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
+        kPlanW | kPlanSpecialWrite},
     {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR"},
     {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
     {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR},
@@ -148,15 +152,17 @@ const TPlanColumn kSkupina[] = {
     {"PocCasti", K::Int, "PocetCasti", nullptr, nullptr, 0, "INTEGER"},
     // The 1998 set keeps the note in lines of a table of its own (PS_POZN).
     {"PSK_TEXT", K::Text, "PSK_TEXT", "PSK_TEXT_br", "PSK_TEXT", L},
-    {"StareOzn", K::Text, "StareOzn", "StareOzn_br", "StareOzn", kPlanIfPresent | kPlanTwinIfPresent, "CHAR(25)"},
+    {"StareOzn", K::Text, "StareOzn", "StareOzn_br", "StareOzn", kPlanIfPresent | kPlanTwinIfPresent,
+        "CHAR(25)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_XML", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
     {"Face", K::Text, "Face", nullptr, nullptr, kPlanTalvo | kPlanIfPresent, "CHAR(1)"},
     {"BotanLok", K::Text, "BotanLok", nullptr, nullptr, kPlanTalvo | kPlanIfPresent, "CHAR(10)"},
     {"ZoolLok", K::Text, "ZoolLok", nullptr, nullptr, kPlanTalvo | kPlanIfPresent, "CHAR(10)"},
     {"StupPrir", K::Text, "StupPrir", nullptr, nullptr, kPlanTalvo | kPlanIfPresent, "CHAR(3)"},
-    {"TypManag", K::Text, "TypManag", nullptr, nullptr, kPlanTalvo | kPlanArdvel | kPlanIfPresent, "CHAR(12)"},
-    {"KodLokDruh", K::Text, "KodLokDruh", nullptr, nullptr, P | kPlanPark | kPlanEditionWriteOnly | kPlanIfPresent,
-        "CHAR(10)"},
+    {"TypManag", K::Text, "TypManag", nullptr, nullptr, kPlanTalvo | kPlanArdvel | kPlanIfPresent,
+        "CHAR(12)"},
+    {"KodLokDruh", K::Text, "KodLokDruh", nullptr, nullptr,
+        P | kPlanPark | kPlanEditionWriteOnly | kPlanIfPresent, "CHAR(10)"},
     {"KodLokDruh", K::Text, "KodLokDruh", nullptr, nullptr, L | kPlanMorvel | kPlanIfPresent},
     // SQLite keeps the group's STR_VRS on its own row too (the storey row
     // has it in both formats).
@@ -226,8 +232,8 @@ const TPlanColumn kArealPS[] = {
         {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent, nullptr, nullptr,   \
             "LVS_" SUFFIX},                                                                                  \
         {nullptr, K::Int, nullptr, "LVS_br", "LVS_" SUFFIX, kPlanTwinIfPresent | kPlanNoTwinWrite},          \
-        {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)", nullptr, \
-            "LT_" SUFFIX},                                                                                   \
+        {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)",        \
+            nullptr, "LT_" SUFFIX},                                                                          \
         {nullptr, K::Int, nullptr, "LT_br", "LT_" SUFFIX, kPlanTwinIfPresent | kPlanNoTwinWrite},            \
         {"SLT", K::Text, "SLT", "SLT_br", "SLT_" SUFFIX, P | kPlanR | kPlanIfPresent | kPlanTwinIfPresent,   \
             "CHAR(3)", nullptr, "SLT"},                                                                      \
@@ -256,13 +262,15 @@ const TPlanColumn kArealOST[] = {
     {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, kPlanNoRead | kPlanR},                  \
         {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, kPlanNoRead | kPlanR},           \
         {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, kPlanW | kPlanR},                        \
-        {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, P | kPlanOffice | kPlanSpecial}, \
+        {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX,                                 \
+            P | kPlanOffice | kPlanSpecial},                                                                 \
     {                                                                                                        \
         "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L                                 \
     }
 #define DX_LAND_AREAS(PFX)                                                                                   \
     {PFX "_P0", K::Float, PFX "_P0|Plocha0", PFX "_P0_br", PFX "_P0", kPlanR6},                              \
-        {PFX "_P", K::Float, PFX "_P|Plocha", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr, "Plocha"}, \
+        {PFX "_P", K::Float, PFX "_P|Plocha", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr,           \
+            "Plocha"},                                                                                       \
     {                                                                                                        \
         PFX "_V", K::Float, PFX "_V|Vymera", PFX "_V_br", PFX "_V_st", kPlanR6                               \
     }
@@ -347,15 +355,16 @@ const TPlanColumn kEtaz[] = {
     {"MZD", K::Text, "MZDs|MZDi", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
     {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
-    {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
+    {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
+        "INTEGER"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", L},
     {"TO_ZPUSOB", K::Text, "TO_ZPUSOB", "TO_ZPUSOB_br", "TO_ZPUSOB", kPlanR},
     {"TBH_P", K::Float, "TBH_P", "TBH_P_br", "TBH_P_TAX", kPlanIfPresent | kPlanTwinIfPresent, "FLOAT"},
-    {"ProcentoTBH", K::Int, "ProcentoTBH", "ProcentoTBH_br", "ProcentoTBH", kPlanIfPresent | kPlanTwinIfPresent,
-        "INTEGER"},
+    {"ProcentoTBH", K::Int, "ProcentoTBH", "ProcentoTBH_br", "ProcentoTBH",
+        kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     // The owning stand group's STR_VRS.
-    {"STR_VRS", K::Text, "STR_VRS", nullptr, nullptr, P | kPlanPark | kPlanIfPresent | kPlanSpecial | kPlanOfGroup,
-        "CHAR(3)"},
+    {"STR_VRS", K::Text, "STR_VRS", nullptr, nullptr,
+        P | kPlanPark | kPlanIfPresent | kPlanSpecial | kPlanOfGroup, "CHAR(3)"},
     {"STR_VRS", K::Text, "STR_VRS", nullptr, nullptr,
         L | kPlanPark | kPlanMorvel | kPlanIfPresent | kPlanSpecial | kPlanOfGroup},
     // The storey's proposals: SQLite keeps them on the storey row, the 1998
@@ -403,7 +412,8 @@ const TPlanColumn kDrevina[] = {
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, kPlanSpecial},
     {"GEN_PUVOD", K::Int, "GEN_PUVOD", "GEN_PUVOD_br", "GEN_PUVOD", 0, "INTEGER"},
-    {"GEN_PUVOD_OBLAST", K::Text, "GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST_br", "GEN_PUVOD_OBLAST", 0, "CHAR(10)"},
+    {"GEN_PUVOD_OBLAST", K::Text, "GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST_br", "GEN_PUVOD_OBLAST", 0,
+        "CHAR(10)"},
     {"RS_KLON", K::Int, "RS_KLON", "RS_KLON_br", "RS_KLON", 0, "INTEGER"},
     {"TVyb", K::Int, "TVyb", nullptr, nullptr, kPlanW | kPlanR | kPlanVrm, "INTEGER"},
     {"TL8_16", K::Int, "TL8_16", nullptr, nullptr, kPlanW | kPlanR | kPlanVrm, "INTEGER"},
@@ -490,7 +500,8 @@ bool PlanFormatHas(const TPlanColumn& c, TPlanFormat format)
     return !(c.flags & kPlanOnlyLite);
 }
 
-bool PlanEditionApplies(const TPlanColumn& c, TPlanFormat format, quint32 editionsOn, bool writing, bool layout2011)
+bool PlanEditionApplies(
+    const TPlanColumn& c, TPlanFormat format, quint32 editionsOn, bool writing, bool layout2011)
 {
     if (!PlanFormatHas(c, format)) return false;
     if (c.flags & kPlanLayout2011 && !layout2011) return false;

@@ -74,8 +74,8 @@ enum : quint32 {
     // generic loop (office codes, notes, designations of proposals, the
     // stock year ...); the column's entry documents it.
     kPlanSpecial = 1u << 20,
-    kPlanOffice = 1u << 21,           // an office code: stored +200000 for a municipality (StoredOfficeCode98)
-    kPlanDigitsOnWrite = 1u << 22,    // written as its digits only, "0" when it has none
+    kPlanOffice = 1u << 21,         // an office code: stored +200000 for a municipality (StoredOfficeCode98)
+    kPlanDigitsOnWrite = 1u << 22,  // written as its digits only, "0" when it has none
     kPlanNoBlanksOnWrite = 1u << 23,  // written with every blank removed
     kPlanTrimOnWrite = 1u << 24,      // written trimmed
     // Read by the generic rule; the writer writes it in code (its entry
@@ -112,18 +112,18 @@ struct TPlanColumn {
 // The tables: one per level, the areal columns once per kind of areal
 // record, the unit header with its sample-plot columns apart.
 enum class TPlanTable : quint8 {
-    Header,        // the unit header (the SQLite lhc row)
-    HeaderPlots,   // ... its sample-plot inventory columns, when the table has LHC_PIL
+    Header,       // the unit header (the SQLite lhc row)
+    HeaderPlots,  // ... its sample-plot inventory columns, when the table has LHC_PIL
     Oddeleni,
     Dilec,
     Porost,
     Prekryv,
     ZvlSt,
-    Skupina,    // the stand group's own columns
-    ArealPS,    // the areal columns of stand groups
-    ArealBZL,   // ... of barren land
-    ArealJP,    // ... of other land
-    ArealOST,   // ... of other areas
+    Skupina,   // the stand group's own columns
+    ArealPS,   // the areal columns of stand groups
+    ArealBZL,  // ... of barren land
+    ArealJP,   // ... of other land
+    ArealOST,  // ... of other areas
     Bezlesi,
     JinyPozemek,
     Ostatni,
@@ -139,8 +139,8 @@ enum class TPlanFormat : quint8 { Lite, P98 };
 
 struct TPlanTableInfo {
     TPlanTable table;
-    const char* name;       // in messages and tests ("Porost", "ArealBZL")
-    const char* className;  // the record class the properties belong to ("TPorost")
+    const char* name;        // in messages and tests ("Porost", "ArealBZL")
+    const char* className;   // the record class the properties belong to ("TPorost")
     TElementClass (*cls)();  // ... and its class description
     const TPlanColumn* cols;
     int count;

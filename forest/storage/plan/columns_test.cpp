@@ -32,7 +32,8 @@ TEST(PlanColumns, AFormatStoresEachColumnOfATableOnce)
             QSet<QString> seen;
             for (int i = 0; i < info.count; ++i) {
                 const TPlanColumn& c = info.cols[i];
-                EXPECT_FALSE((c.flags & kPlanOnlyLite) && (c.flags & kPlanOnly98)) << info.name << "." << c.column;
+                EXPECT_FALSE((c.flags & kPlanOnlyLite) && (c.flags & kPlanOnly98))
+                    << info.name << "." << c.column;
                 if (!c.column || !PlanFormatHas(c, format)) continue;
                 const QString name = QString::fromLatin1(c.column).toUpper();
                 EXPECT_FALSE(seen.contains(name)) << info.name << "." << c.column << " twice";
@@ -44,11 +45,12 @@ TEST(PlanColumns, AFormatStoresEachColumnOfATableOnce)
 
 TEST(PlanColumns, EditionsLayoutsAndFormatsDecideWhetherAnEntryApplies)
 {
-    const TPlanColumn both{"A", TPlanKind::Int, "A", nullptr, nullptr, 0};
-    const TPlanColumn lite{"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanOnlyLite};
-    const TPlanColumn park{"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanPark | kPlanMorvel};
-    const TPlanColumn parkWrite{"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanPark | kPlanEditionWriteOnly};
-    const TPlanColumn old{"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanLayout2010};
+    const TPlanColumn both {"A", TPlanKind::Int, "A", nullptr, nullptr, 0};
+    const TPlanColumn lite {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanOnlyLite};
+    const TPlanColumn park {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanPark | kPlanMorvel};
+    const TPlanColumn parkWrite {
+        "A", TPlanKind::Int, "A", nullptr, nullptr, kPlanPark | kPlanEditionWriteOnly};
+    const TPlanColumn old {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanLayout2010};
     struct Case {
         const TPlanColumn* c;
         TPlanFormat format;
@@ -80,7 +82,8 @@ TEST(PlanColumns, StockYearIsStoredWithTwoDigitsAndNoYearIsEmpty)
     for (const auto& c : toStored) EXPECT_EQ(StockYearToStored(c.year), c.stored) << c.year;
     const struct {
         qint64 stored, year;
-    } fromStored[] = {{0, 2000}, {3, 2003}, {49, 2049}, {50, 1950}, {87, 1987}, {99, 1999}, {850, 850}, {2011, 2011}};
+    } fromStored[]
+        = {{0, 2000}, {3, 2003}, {49, 2049}, {50, 1950}, {87, 1987}, {99, 1999}, {850, 850}, {2011, 2011}};
     for (const auto& c : fromStored) EXPECT_EQ(StockYearFromStored(c.stored), c.year) << c.stored;
     // Every year the program writes reads back as itself.
     for (qint64 y : {1950, 1987, 1999, 2000, 2003, 2049})
@@ -113,13 +116,25 @@ TEST(PlanColumns, EveryColumnSQLiteStoresIsInThePlanSchema)
     // stored "only when present" must be in the tables the schema makes.
     const QHash<QString, QSet<QString>> schema = SchemaColumns();
     const std::map<TPlanTable, const char*> tableOf = {
-        {TPlanTable::Header, "lhc"}, {TPlanTable::HeaderPlots, "lhc"}, {TPlanTable::Oddeleni, "oddeleni"},
-        {TPlanTable::Dilec, "dilec"}, {TPlanTable::Porost, "porost"}, {TPlanTable::Prekryv, "prekryv"},
-        {TPlanTable::ZvlSt, "zvlst"}, {TPlanTable::Skupina, "ps"}, {TPlanTable::ArealPS, "ps"},
-        {TPlanTable::ArealBZL, "bezlesi"}, {TPlanTable::ArealJP, "jine_poz"}, {TPlanTable::ArealOST, "ost_poz"},
-        {TPlanTable::Bezlesi, "bezlesi"}, {TPlanTable::JinyPozemek, "jine_poz"},
-        {TPlanTable::Ostatni, "ost_poz"}, {TPlanTable::Etaz, "etaz"}, {TPlanTable::Drevina, "drevina"},
-        {TPlanTable::Zalesneni, "zalesneni"}, {TPlanTable::Poskozeni, "poskoz"},
+        {TPlanTable::Header, "lhc"},
+        {TPlanTable::HeaderPlots, "lhc"},
+        {TPlanTable::Oddeleni, "oddeleni"},
+        {TPlanTable::Dilec, "dilec"},
+        {TPlanTable::Porost, "porost"},
+        {TPlanTable::Prekryv, "prekryv"},
+        {TPlanTable::ZvlSt, "zvlst"},
+        {TPlanTable::Skupina, "ps"},
+        {TPlanTable::ArealPS, "ps"},
+        {TPlanTable::ArealBZL, "bezlesi"},
+        {TPlanTable::ArealJP, "jine_poz"},
+        {TPlanTable::ArealOST, "ost_poz"},
+        {TPlanTable::Bezlesi, "bezlesi"},
+        {TPlanTable::JinyPozemek, "jine_poz"},
+        {TPlanTable::Ostatni, "ost_poz"},
+        {TPlanTable::Etaz, "etaz"},
+        {TPlanTable::Drevina, "drevina"},
+        {TPlanTable::Zalesneni, "zalesneni"},
+        {TPlanTable::Poskozeni, "poskoz"},
     };
     ASSERT_EQ(tableOf.size(), size_t(TPlanTable::Count));
     for (int t = 0; t < int(TPlanTable::Count); ++t) {
@@ -130,10 +145,12 @@ TEST(PlanColumns, EveryColumnSQLiteStoresIsInThePlanSchema)
             const TPlanColumn& c = info.cols[i];
             if (!PlanFormatHas(c, TPlanFormat::Lite)) continue;
             if (c.column && !(c.flags & kPlanIfPresent)) {
-                EXPECT_TRUE(cols.contains(QString::fromLatin1(c.column).toUpper())) << info.name << "." << c.column;
+                EXPECT_TRUE(cols.contains(QString::fromLatin1(c.column).toUpper()))
+                    << info.name << "." << c.column;
             }
             if (c.twin && !(c.flags & kPlanTwinIfPresent)) {
-                EXPECT_TRUE(cols.contains(QString::fromLatin1(c.twin).toUpper())) << info.name << "." << c.twin;
+                EXPECT_TRUE(cols.contains(QString::fromLatin1(c.twin).toUpper()))
+                    << info.name << "." << c.twin;
             }
         }
     }

@@ -23,8 +23,7 @@
 
 namespace plantest {
 
-template <class T>
-T* Add(TLesniMnozina* set)
+template <class T> T* Add(TLesniMnozina* set)
 {
     auto* r = new T;
     set->AddElement(r);
@@ -47,7 +46,7 @@ struct TTree {
 // compartment made and in the one read back.
 inline std::vector<TObecnyLesniPrvek*> Walk(TOddeleni& odd)
 {
-    std::vector<TObecnyLesniPrvek*> out{&odd};
+    std::vector<TObecnyLesniPrvek*> out {&odd};
     TDilec* dil = odd.DilecMN()->Count() ? odd.DilecMN()->At(0) : nullptr;
     out.push_back(dil);
     TPorost* por = dil && dil->PorostMN()->Count() ? dil->PorostMN()->At(0) : nullptr;
@@ -162,10 +161,18 @@ inline void Fill(TOddeleni& odd, TPlanFormat format, quint32 editions,
                 ++n;
                 TPropValue v;
                 switch (def->typ) {
-                case TColTyp::Int: v = qint64(c.flags & kPlanOffice ? 200000 + n : n); break;
-                case TColTyp::Bool: v = qint64(1); break;
-                case TColTyp::Dbl: v = double(n) + 0.25; break;
-                case TColTyp::Text: v = QString::number(n % 9 + 1); break;
+                case TColTyp::Int:
+                    v = qint64(c.flags & kPlanOffice ? 200000 + n : n);
+                    break;
+                case TColTyp::Bool:
+                    v = qint64(1);
+                    break;
+                case TColTyp::Dbl:
+                    v = double(n) + 0.25;
+                    break;
+                case TColTyp::Text:
+                    v = QString::number(n % 9 + 1);
+                    break;
                 }
                 if (c.flags & kPlanStockYear) v = qint64(1987);
                 WriteColumnValue(r, def, v);
@@ -188,7 +195,8 @@ inline QStringList Compare(TOddeleni& made, TOddeleni& read, TPlanFormat format,
         const QString level = QLatin1String(PlanColumns(tables[i][0]).name);
         bool stored = false;  // the format stores the level in these tables
         for (TPlanTable t : tables[i])
-            for (int k = 0; k < PlanColumns(t).count; ++k) stored |= PlanFormatHas(PlanColumns(t).cols[k], format);
+            for (int k = 0; k < PlanColumns(t).count; ++k)
+                stored |= PlanFormatHas(PlanColumns(t).cols[k], format);
         if (!stored) continue;
         if (!b[i]) {
             out << level + QStringLiteral(": no record read");
@@ -217,10 +225,12 @@ inline QStringList Compare(TOddeleni& made, TOddeleni& read, TPlanFormat format,
                     const TColumnDef* def = ResolvePlanProperty(&a[i]->ClassType(), c.property);
                     if (def && !(def->flags & kColReadOnly)) {
                         const QString want = Show(ValueOf(a[i], def)), got = Show(ValueOf(b[i], def));
-                        if (want != got) out << name + QStringLiteral(": ") + want + QStringLiteral(" -> ") + got;
+                        if (want != got)
+                            out << name + QStringLiteral(": ") + want + QStringLiteral(" -> ") + got;
                     }
                 }
-                if (c.twin && c.twinKey && !(c.flags & kPlanNoTwinRead) && PlanEditionApplies(c, format, editions, false)) {
+                if (c.twin && c.twinKey && !(c.flags & kPlanNoTwinRead)
+                    && PlanEditionApplies(c, format, editions, false)) {
                     const QString from = writeKey.value(QString::fromLatin1(c.twin).toUpper());
                     if (from.isEmpty()) continue;
                     // Fill marked every key; a key without a mark is none the
