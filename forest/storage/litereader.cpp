@@ -8,6 +8,8 @@
 #include "forest/model/records/stock.h"
 #include "forest/storage/litemodule.h"
 #include "forest/storage/literows.h"
+#include "forest/storage/plan/builder.h"
+#include "forest/storage/plan/columns.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -31,277 +34,64 @@ public:
     using Exception::Exception;
 };
 
-// How a column is read.
-enum class K : quint8 {
-    Int,     // integer
-    Num,     // floating point, as stored
-    Round,   // floating point rounded to 6 decimals
-    Text,    // text
-    Digits,  // text turned into the integer of its digits
-};
+// ---- the columns: the plan's tables (plan/columns.h) ----------------------------------
 
-// Conditions on a column.
-enum : quint16 {
-    kIfPresent = 1,     // read only when the table has it
-    kVrmOrMorvel = 2,   // editions
-    kPark = 4,
-    kTalvo = 8,
-    kArdvel = 16,
-    kMorvel = 32,
-    kVrm = 64,
-    kIfValue = 128,     // read only when the row holds a value (not NULL)
-};
+using TCols = std::vector<const TPlanColumn*>;
+enum class TPart : quint8 { All, Common, Protection };
 
-// One column: the property it goes into ("A|B": the first the class
-// publishes), how it is read, its conditions and the step label reported
-// when a later column fails (afforestation only).
-struct TMap {
-    const char* column;
-    const char* property;
-    K kind;
-    quint16 flags = 0;
-    const char* label = nullptr;
-};
-// A colour twin: its column and the property it marks.
-struct TTwin {
-    const char* column;
-    const char* property;
-    quint16 flags = 0;
-    const char* label = nullptr;
-};
+// The entries of a plan table the SQLite format stores; Common: those that
+// are not protection codes, Protection: only those.
+const TCols& Lite(TPlanTable table, TPart part = TPart::All)
+{
+    static std::map<std::pair<TPlanTable, TPart>, TCols> cache;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_pair(table, part);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TCols cols;
+    const TPlanTableInfo& info = PlanColumns(table);
+    for (int i = 0; i < info.count; ++i) {
+        const TPlanColumn& c = info.cols[i];
+        if (!PlanFormatHas(c, TPlanFormat::Lite)) continue;
+        const bool protection = c.flags & kPlanProtection;
+        if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
+        cols.push_back(&c);
+    }
+    return cache.emplace(key, std::move(cols)).first->second;
+}
 
-// ---- column lists -----------------------------------------------------------------
+// The entries of cols from the one of column from (nullptr: the first) up
+// to the one of column to (nullptr: the end), that one left out.
+TCols Slice(const TCols& cols, const char* from, const char* to)
+{
+    auto at = [&](const char* column) {
+        for (auto it = cols.begin(); it != cols.end(); ++it)
+            if ((*it)->column && qstricmp((*it)->column, column) == 0) return it;
+        return cols.end();
+    };
+    return TCols(from ? at(from) : cols.begin(), to ? at(to) : cols.end());
+}
 
-const std::vector<TMap> kHeader = {
-    {"LHC_KOD", "LHC_KOD", K::Int}, {"LHC_NAZ", "LHC_NAZ", K::Text}, {"LHP_OD", "LHP_OD", K::Text},
-    {"LHP_DO", "LHP_DO", K::Text}, {"ETAT_TO", "ETAT_TO", K::Int}, {"ETAT_TV", "ETAT_TV", K::Int},
-    {"ETAT", "ETAT", K::Int}, {"ETAT_TVYB", "ETAT_TVYB", K::Int}, {"LHP_Z_OD", "LHP_Z_OD", K::Text},
-    {"LHP_Z_DO", "LHP_Z_DO", K::Text}, {"LHP_Z_TAX", "LHP_Z_TAX", K::Text}, {"LHP_TAX", "LHP_TAX", K::Text},
-    {"TEZ_PROC", "TEZ_PROC", K::Int}, {"NOR_PAS", "NOR_PAS", K::Int}, {"LHC_PN_PRO", "LHC_PN_PRO", K::Int},
-    {"LHC_IND", "LHC_IND", K::Int}, {"LHC_MAX", "LHC_MAX", K::Int}, {"LHO", "LHO", K::Text},
-    {"LHP_LIC", "LHP_LIC", K::Text}, {"LHP_Z_LIC", "LHP_Z_LIC", K::Text}, {"MVYCH_DO40", "MVYCH_DO40", K::Round},
-    {"LHC_IND_TV", "LHC_IND_TV", K::Int}, {"LHC_IND_TO", "LHC_IND_TO", K::Int}, {"KU_DATUM", "KU_DATUM", K::Text},
-};
-// Read only when the header has LHC_PIL.
-const std::vector<TMap> kHeaderSamplePlots = {
-    {"LHC_PIL", "LHC_PIL", K::Int}, {"LHC_PIL_HA", "LHC_PIL_HA", K::Num},
-    {"LHC_PIL_CHYB", "LHC_PIL_CHYB", K::Num}, {"PRIR_CEL", "PRIR_CEL", K::Int}, {"PRIR_HA", "PRIR_HA", K::Num},
-    {"PRIR_CHYB", "PRIR_CHYB", K::Num}, {"LHC_INV_ZAS_CEL", "LHC_INV_ZAS_CEL", K::Int},
-    {"LHC_INV_ZAS_HA", "LHC_INV_ZAS_HA", K::Num}, {"LHC_INV_ZAS_CHYB", "LHC_INV_ZAS_CHYB", K::Num},
-    {"PLOCHA_PIL", "PLOCHA_PIL", K::Num},
-};
+// Columns the reader reads in code rather than by the generic loop.
+bool ReadInCode(const TPlanColumn& c)
+{
+    return (c.flags & kPlanStockYear) || (c.column && qstricmp(c.column, "MZD") == 0)
+        || (c.flags & kPlanOfGroup);
+}
 
-const std::vector<TMap> kOddeleni = {{"ODD", "ODD", K::Int}};
-const std::vector<TTwin> kOddeleniTwins = {{"ODD_br", "ODD"}};
-const std::vector<TMap> kDilec = {{"DIL", "DIL", K::Text}};
-const std::vector<TTwin> kDilecTwins = {{"DIL_br", "DIL"}};
-
-const std::vector<TMap> kPorost = {
-    {"MAJ_KOD", "MAJ_KOD", K::Text}, {"MAJ_DRUH", "MAJ_DRUH", K::Int}, {"POR", "POR", K::Text},
-    {"PAS_OHR", "PAS_OHR", K::Text}, {"LES_OBL", "LES_OBL", K::Text}, {"LES_PODOBL", "LES_PODOBL", K::Text},
-    {"KAT_SPEC", "KAT_SPEC", K::Int}, {"ZVL_STATUS", "ZVL_STATUT", K::Text}, {"POR_TEXT", "POR_TEXT", K::Text},
-    {"Vyb_Les", "Vyb_Les", K::Text, kVrmOrMorvel}, {"BezPrir", "BezPrir", K::Int, kVrmOrMorvel},
-    {"HOS", "HOS", K::Text, kVrmOrMorvel}, {"MAJ_KOD", "MAJ_KOD", K::Text}, {"MAJ_DRUH", "MAJ_DRUH", K::Int},
-    {"ORG_UROVEN1", "ORG_UROVEN1", K::Text}, {"ORG_UROVEN2", "ORG_UROVEN2", K::Text},
-    {"ORG_UROVEN3", "ORG_UROVEN3", K::Text}, {"SDR_POR", "SDR_POR", K::Text}, {"DRUH_POZ", "DRUH_POZ", K::Text},
-    {"OLH", "OLH_98", K::Text}, {"ZONACE", "ZONACE", K::Text, kPark}, {"CISLO_ZONY", "CISLO_ZONY", K::Int, kPark},
-};
-const std::vector<TTwin> kPorostTwins = {
-    {"POR_br", "POR"}, {"KATEGORIE_br", "KATEGORIE"}, {"PAS_OHR_br", "PAS_OHR"}, {"LES_OBL_br", "LES_OBL"},
-    {"LES_PODOBL_br", "LES_PODOBL"}, {"KAT_SPEC_br", "KAT_SPEC"}, {"ZVL_STATUT_br", "ZVL_STATUT"},
-    {"MAJ_KOD_br", "MAJ_KOD"}, {"OLH_br", "OLH"}, {"MAJ_DRUH_br", "MAJ_DRUH"}, {"KTG_STR_br", "KTG_STR"},
-    {"ORG_UROVEN1_br", "ORG_UROVEN1"}, {"ORG_UROVEN2_br", "ORG_UROVEN2"}, {"ORG_UROVEN3_br", "ORG_UROVEN3"},
-    {"SDR_POR_br", "SDR_POR"}, {"DRUH_POZ_br", "DRUH_POZ"}, {"POR_TEXT_br", "POR_TEXT"},
-    {"Vyb_Les_br", "Vyb_Les", kVrmOrMorvel}, {"BezPrir_br", "BezPrir", kVrmOrMorvel},
-    {"HOS_br", "HOS", kVrmOrMorvel},
-};
-
-const std::vector<TMap> kPrekryv = {{"KTG_STR", "KATEGORIE", K::Text}};
-const std::vector<TMap> kZvlSt = {{"ZVL_STATUT", "ZVL_STATUT", K::Text}};
-const std::vector<TTwin> kZvlStTwins = {{"ZVL_STATUT_br", "ZVL_STATUT"}};
-
-// Shared area columns: forest type and target set (not of other areas) ...
-const std::vector<TMap> kAreaLvs = {{"LVS", "LVS", K::Int, kIfPresent}};
-const std::vector<TMap> kAreaType = {
-    {"LT", "LT", K::Text, kIfPresent}, {"SLT", "SLT", K::Text, kIfPresent}, {"PLT", "PLT", K::Text, kIfPresent},
-    // CHS, the newer column, wins; an empty CHS leaves CIL_HS as stored.
-    {"CIL_HS", "CIL_HS", K::Int, kIfPresent}, {"CHS", "CIL_HS", K::Int, kIfPresent | kIfValue},
-};
-const std::vector<TTwin> kAreaTypeTwins = {
-    {"LVS_br", "LVS", kIfPresent}, {"LT_br", "LT", kIfPresent}, {"PLT_br", "PLT", kIfPresent}};
-const std::vector<TTwin> kBezlesiTypeTwins = {{"LVS_br", "LVS_BZL", kIfPresent}, {"LT_br", "LT_BZL", kIfPresent},
-    {"PLT_br", "PLT_BZL", kIfPresent}, {"SLT_br", "SLT_BZL", kIfPresent}, {"CIL_HS_br", "CIL_HS_BZL", kIfPresent},
-    {"CHS_br", "CIL_HS_BZL", kIfPresent}};
-const std::vector<TTwin> kJineTypeTwins = {{"LVS_br", "LVS_JP", kIfPresent}, {"LT_br", "LT_JP", kIfPresent},
-    {"PLT_br", "PLT_JP", kIfPresent}, {"SLT_br", "SLT_JP", kIfPresent}, {"CIL_HS_br", "CIL_HS_JP", kIfPresent},
-    {"CHS_br", "CIL_HS_JP", kIfPresent}};
-// ... and the protection codes (when the table has EVL_KOD).
-const std::vector<TMap> kAreaProtection = {
-    {"EVL_KOD", "EVL_KOD", K::Text}, {"NPP_KOD", "NPP_KOD", K::Text}, {"NPR_KOD", "NPR_KOD", K::Text},
-    {"PO_KOD", "PO_KOD", K::Int}, {"CHKO_KOD", "CHKO_KOD", K::Int}, {"CHKO_Z_KOD", "CHKO_Z_KOD", K::Int},
-    {"NP_KOD", "NP_KOD", K::Int}, {"NP_Z_KOD", "NP_Z_KOD1", K::Int},
-    {"NP_Z_KOD_2020", "NP_Z_KOD_2020", K::Text, kIfPresent}, {"PP_KOD", "PP_KOD", K::Int},
-    {"PR_KOD", "PR_KOD", K::Int}, {"SCHU_KOD", "SCHU_KOD", K::Int}, {"MNG_REZIM", "MNG_REZIM", K::Text, kIfPresent},
-};
-// When the table has EVL_KOD_br.
-const std::vector<TTwin> kAreaProtectionTwins = {
-    {"EVL_KOD_br", "EVL_KOD"}, {"PO_KOD_br", "PO_KOD"}, {"CHKO_KOD_br", "CHKO_KOD"},
-    {"CHKO_Z_KOD_br", "CHKO_Z_KOD"}, {"NP_KOD_br", "NP_KOD"}, {"NP_Z_KOD_br", "NP_Z_KOD1"},
-    {"NP_Z_KOD_2020_br", "NP_Z_KOD_2020", kIfPresent}, {"NPP_KOD_br", "NPP_KOD"}, {"NPR_KOD_br", "NPR_KOD"},
-    {"PP_KOD_br", "PP_KOD"}, {"PR_KOD_br", "PR_KOD"}, {"SCHU_KOD_br", "SCHU_KOD"},
-    {"MNG_REZIM_br", "MNG_REZIM", kIfPresent},
-};
-
-const std::vector<TMap> kBezlesi = {
-    {"BZL", "BZL", K::Int}, {"KU_KOD", "KU_KOD", K::Int}, {"LES_URAD", "LES_URAD", K::Int},
-    {"BZL_P0", "BZL_P0|Plocha0", K::Round}, {"BZL_P", "BZL_P|Plocha", K::Round},
-    {"BZL_V", "BZL_V|Vymera", K::Round}, {"KVAL_P", "KVAL_P", K::Int}, {"BZL_VYUZ", "BZL_VYUZ", K::Text},
-    {"BZL_DRUH", "BZL_DRUH", K::Text}, {"POT_VLAST", "POT_VLAST", K::Int}, {"SKUPPARC", "SKUPPARC", K::Text},
-    {"INV_CIS", "INV_CIS", K::Text}, {"CISLO_TEL", "CISLO_TEL_Lom", K::Text, kIfPresent},
-};
-const std::vector<TTwin> kBezlesiTwins = {
-    {"BZL_br", "BZL"}, {"MAJ_KOD_br", "MAJ_KOD_BZL"}, {"MAJ_DRUH_br", "MAJ_DRUH_BZL"},
-    {"KU_KOD_br", "KU_KOD_BZL"}, {"LES_URAD_br", "LES_URAD_BZL"}, {"BZL_P0_br", "BZL_P0"},
-    {"BZL_P_br", "BZL_P_st"}, {"BZL_V_br", "BZL_V_st"}, {"KVAL_P_br", "KVAL_P_BZL"},
-    {"BZL_VYUZ_br", "BZL_VYUZ"}, {"BZL_DRUH_br", "BZL_DRUH"}, {"POT_VLAST_br", "POT_VLAST_BZL"},
-    {"SKUPPARC_br", "SKUPPARC_BZL"}, {"INV_CIS_BR", "INV_CIS_BZL"},
-};
-
-const std::vector<TMap> kJine = {
-    {"JP", "JP", K::Int}, {"JP_PUPFL", "JP_PUPFL", K::Text}, {"KU_KOD", "KU_KOD", K::Int},
-    {"LES_URAD", "LES_URAD", K::Int}, {"JP_P0", "JP_P0|Plocha0", K::Round}, {"JP_P", "JP_P|Plocha", K::Round},
-    {"JP_V", "JP_V|Vymera", K::Round}, {"KVAL_P", "KVAL_P", K::Int}, {"DRUH_POZ", "DRUH_POZ", K::Text},
-    {"JP_VYUZ", "JP_VYUZ", K::Text}, {"POT_VLAST", "POT_VLAST", K::Int}, {"SKUPPARC", "SKUPPARC", K::Text},
-    {"JP_DRUH", "JP_DRUH", K::Text}, {"INV_CIS", "INV_CIS", K::Text},
-    {"CISLO_TEL", "CISLO_TEL_Lom", K::Text, kIfPresent},
-};
-const std::vector<TTwin> kJineTwins = {
-    {"JP_br", "JP"}, {"JP_PUPFL_br", "JP_PUPFL"}, {"MAJ_KOD_br", "MAJ_KOD_JP"}, {"MAJ_DRUH_br", "MAJ_DRUH_JP"},
-    {"KU_KOD_br", "KU_KOD_JP"}, {"LES_URAD_br", "LES_URAD_JP"}, {"JP_P0_br", "JP_P0"}, {"JP_P_br", "JP_P_st"},
-    {"JP_V_br", "JP_V_st"}, {"KVAL_P_br", "KVAL_P_JP"}, {"DRUH_POZ_br", "DRUH_POZ_JP"}, {"JP_VYUZ_br", "JP_VYUZ"},
-    {"POT_VLAST_br", "POT_VLAST_JP"}, {"SKUPPARC_br", "SKUPPARC_JP"}, {"JP_DRUH_br", "JP_DRUH"},
-    {"INV_CIS_BR", "INV_CIS_JP"},
-};
-
-const std::vector<TMap> kOstatni = {
-    {"OST", "OST", K::Int}, {"KU_KOD", "KU_KOD", K::Int}, {"LES_URAD", "LES_URAD", K::Int},
-    {"OST_P0", "OST_P0|Plocha0", K::Round}, {"OST_P", "OST_P|Plocha", K::Round},
-    {"OST_V", "OST_V|Vymera", K::Round}, {"KVAL_P", "KVAL_P", K::Int}, {"DRUH_POZ", "DRUH_POZ", K::Text},
-    {"OST_VYUZ", "OST_VYUZ", K::Text}, {"POT_VLAST", "POT_VLAST", K::Int}, {"SKUPPARC", "SKUPPARC", K::Text},
-    {"VYUZITI", "OP_DRUH", K::Text}, {"INV_CIS", "INV_CIS", K::Text},
-    {"CISLO_TEL", "CISLO_TEL_Lom", K::Text, kIfPresent},
-};
-const std::vector<TTwin> kOstatniTwins = {
-    {"OST_br", "OST"}, {"MAJ_KOD_br", "MAJ_KOD_OST"}, {"MAJ_DRUH_br", "MAJ_DRUH_OST"},
-    {"KU_KOD_br", "KU_KOD_OST"}, {"LES_URAD_br", "LES_URAD_OST"}, {"OST_P0_br", "OST_P0"},
-    {"OST_P_br", "OST_P_st"}, {"OST_V_br", "OST_V_st"}, {"KVAL_P_br", "KVAL_P_OST"},
-    {"DRUH_POZ_br", "DRUH_POZ_OST"}, {"OST_VYUZ_br", "OST_VYUZ"}, {"POT_VLAST_br", "POT_VLAST_OST"},
-    {"SKUPPARC_br", "SKUPPARC_OST"}, {"VYUZITI_br", "OP_DRUH"}, {"INV_CIS_BR", "INV_CIS_OST"},
-};
-
-// Stand group, before the owner transfer ...
-const std::vector<TMap> kPs = {
-    {"PSK", "PSK", K::Text}, {"LES_URAD", "LES_URAD", K::Int}, {"KU_KOD", "KU_KOD", K::Int},
-    {"PRIB_VZD", "PRIB_VZD", K::Int}, {"HOSP_TVAR", "HOSP_TVAR", K::Text}, {"TER_TYP", "TER_TYP", K::Text},
-    {"Terenni_skupina", "Terenni_skupina", K::Text}, {"Uzivatel", "Uzivatel", K::Int},
-    {"HOSP_ZP", "HOSP_ZP", K::Int}, {"PSK_P", "PSK_P|Plocha", K::Round}, {"PSK_P0", "PSK_P0|Plocha0", K::Round},
-    {"PSK_V", "PSK_V|Vymera", K::Round}, {"KVAL_P", "KVAL_P", K::Int}, {"POT_VLAST", "POT_VLAST", K::Int},
-    {"SKUPPARC", "SKUPPARC", K::Text}, {"DAN", "DAN", K::Text}, {"TXTNEPIS", "TxtNepis", K::Text},
-    {"PocCasti", "PocetCasti", K::Int},
-};
-// ... and after it.
-const std::vector<TMap> kPsAfterOwner = {
-    {"PSK_TEXT", "PSK_TEXT", K::Text}, {"StareOzn", "StareOzn", K::Text, kIfPresent},
-    {"CISLO_TEL", "CISLO_TEL_XML", K::Text, kIfPresent},
-    {"Face", "Face", K::Text, kIfPresent | kTalvo}, {"BotanLok", "BotanLok", K::Text, kIfPresent | kTalvo},
-    {"ZoolLok", "ZoolLok", K::Text, kIfPresent | kTalvo}, {"StupPrir", "StupPrir", K::Text, kIfPresent | kTalvo},
-    {"TypManag", "TypManag", K::Text, kIfPresent | kTalvo}, {"TypManag", "TypManag", K::Text, kIfPresent | kArdvel},
-    {"KodLokDruh", "KodLokDruh", K::Text, kIfPresent | kMorvel}, {"STR_VRS", "STR_VRS", K::Text, kIfPresent | kMorvel},
-    {"DIL_PLO", "DIL_PLO", K::Text, kIfPresent | kPark}, {"ST_PR", "ST_PR", K::Text, kIfPresent | kPark},
-    {"SP_MNG", "SP_MNG", K::Text, kIfPresent | kPark}, {"NPN_Z_CIS", "NPN_Z_CIS", K::Text, kIfPresent | kPark},
-};
-const std::vector<TTwin> kPsTwins = {
-    {"StareOzn_br", "StareOzn", kIfPresent}, {"PSK_br", "PSK"}, {"LES_URAD_br", "LES_URAD"},
-    {"KU_KOD_br", "KU_KOD"}, {"LT_br", "LT"}, {"SLT_br", "SLT"}, {"PRIB_VZD_br", "PRIB_VZD"},
-    {"HOSP_TVAR_br", "HOSP_TVAR"}, {"TER_TYP_br", "TER_TYP"}, {"Terenni_skupina_br", "Terenni_skupina"},
-    {"Uzivatel_br", "Uzivatel"}, {"HOSP_ZP_br", "HOSP_ZP"}, {"PSK_P_br", "PSK_P"}, {"PSK_P_br", "PSK_P_TAX"},
-    {"PSK_P0_br", "PSK_P0"}, {"PSK_V_br", "PSK_V"}, {"KVAL_P_br", "KVAL_P"}, {"POT_VLAST_br", "POT_VLAST"},
-    {"SKUPPARC_br", "SKUPPARC"}, {"DAN_br", "DAN"}, {"PSK_TEXT_br", "PSK_TEXT"}, {"TXTNEPIS_br", "TxtNepis"},
-};
-
-const std::vector<TMap> kEtaz = {
-    {"ETAZ", "ETAZ", K::Text}, {"HS", "HS", K::Text}, {"ETAZ_PP", "ETAZ_PP", K::Round},
-    {"ETAZ_PS", "ETAZ_PS", K::Round}, {"PODIL_ET", "PODIL_ET", K::Int}, {"OBMYTI", "OBMYTI", K::Int},
-    {"OBN_DOBA", "OBN_DOBA", K::Int}, {"POC_OBNOVY", "POC_OBNOVY", K::Int}, {"VEK", "VEK", K::Int},
-    {"ZAKM", "ZAKM", K::Int}, {"Metoda_zjisteni_zasoby", "M_Z_ZASOBY", K::Int}, {"KVAL_HS", "KVAL_HS", K::Int},
-    {"HOSP_TV", "HOSP_TV", K::Text}, {"EtVedle", "EtVedle", K::Text}, {"TO_ZPUSOB", "TO_ZPUSOB", K::Text},
-    {"TO_DUVOD", "TO_DUVOD", K::Text}, {"OMEZ_TEZ", "OMEZ_TEZ", K::Int}, {"PRO_P", "PRO_P", K::Num},
-    {"TV_P", "TV_P", K::Num}, {"TO_P", "TO_P", K::Num}, {"TO_NAL", "TO_NAL", K::Text},
-    {"TV_NAL", "TV_NAL", K::Text}, {"PRO_NAL", "PRO_NAL", K::Text}, {"PRO_POC", "PRO_POC", K::Int},
-    {"TV_POC", "TV_POC", K::Int}, {"ZAL_DRUH", "ZAL_DRUH", K::Text}, {"ZAL_P", "ZAL_P_TAX", K::Num},
-    {"TBH_P", "TBH_P", K::Num, kIfPresent}, {"ProcentoTBH", "ProcentoTBH", K::Int, kIfPresent},
-};
-const std::vector<TTwin> kEtazTwins = {
-    {"ETAZ_br", "ETAZ"}, {"HS_br", "HS"}, {"ETAZ_PP_br", "ETAZ_PP"}, {"ETAZ_PS_br", "ETAZ_PS"},
-    {"PODIL_ET_br", "PODIL_ET"}, {"OBMYTI_br", "OBMYTI"}, {"OBN_DOBA_br", "OBN_DOBA"},
-    {"POC_OBNOVY_br", "POC_OBNOVY"}, {"VEK_br", "VEK"}, {"ZAKM_br", "ZAKM"},
-    {"Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"}, {"KVAL_HS_br", "KVAL_HS"},
-    {"Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby"}, {"MZD_br", "MZDs"}, {"HOSP_TV_br", "HOSP_TV"},
-    {"EtVedle_br", "EtVedle"}, {"TO_ZPUSOB_br", "TO_ZPUSOB"}, {"TO_DUVOD_br", "TO_DUVOD"},
-    {"OMEZ_TEZ_br", "OMEZ_TEZ"}, {"EKOL_HOD_br", "EKOL_HOD"}, {"ZAL_P_TAX_br", "ZAL_P_TAX"},
-    {"PRO_P_br", "PRO_P"}, {"TV_P_br", "TV_P_TAX"}, {"TO_P_br", "TO_P_TAX"}, {"PRO_NAL_br", "PRO_NAL"},
-    {"TV_NAL_br", "TV_NAL"}, {"TO_NAL_br", "TO_NAL"}, {"PRO_POC_br", "PRO_POC"}, {"TV_POC_br", "TV_POC"},
-    {"ZAL_DRUH_br", "ZAL_DRUH"}, {"ZAL_P_br", "ZAL_P_TAX"}, {"ProcentoTBH_br", "ProcentoTBH", kIfPresent},
-    {"TBH_P_br", "TBH_P_TAX", kIfPresent},
-};
-
-const std::vector<TMap> kZalesneni = {
-    {"ZAL_P", "ZAL_P", K::Round, 0, "a4"}, {"ZAL_DR", "ZAL_DR", K::Text, 0, "a5"},
-    {"ZAL_DR_P", "ZAL_DR_P", K::Int, 0, "a6"}, {"ZpZadZal", "ZpZadZal", K::Digits, 0, "a7"},
-};
-const std::vector<TTwin> kZalesneniTwins = {
-    {"ZAL_P_br", "ZAL_P", 0, "a9"}, {"ZAL_DR_br", "ZAL_DR", 0, "a10"}, {"ZAL_DR_P_br", "ZAL_DR_P", 0, "a12"}};
-
-// Species, up to the edition columns; the tending and regeneration volumes
-// follow, each after the bark restoration of the one before.
-const std::vector<TMap> kDrevina = {
-    {"DR_ZKR", "DR_ZKR", K::Text}, {"ZAST", "ZAST", K::Int}, {"TLOUSTKA", "TLOUSTKA", K::Int},
-    {"VYSKA", "VYSKA", K::Int}, {"BON_A", "BON_A", K::Int}, {"ZAS_TAB_HA", "ZAS_TAB_HA", K::Int},
-    {"DR_ZAS_HA", "DR_ZAS_HA", K::Int}, {"DR_ZAS_CELK", "DR_ZAS_CEL", K::Int},
-    {"POCET_KMENU", "POCET_KMENU", K::Int}, {"VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA", K::Round},
-    {"GEN_KLAS", "GEN_KLAS", K::Text}, {"VYB_STR", "VYB_STR", K::Text}, {"PUVOD_DR", "DR_PUVOD", K::Text},
-    {"IMISE", "IMISE", K::Text}, {"PROC_SOUS", "PROC_SOUS", K::Int}, {"DR_KVAL", "DR_KVAL", K::Text},
-    {"BON_R", "BON_R", K::Int}, {"Vi", "Vi", K::Round},
-    {"METODA_ZJISTENI_PRIRUSTU", "METODA_ZJISTENI_PRIRUSTU", K::Int}, {"DR_CBP", "DR_CBP", K::Int},
-    {"PLOCHA_DREVINY", "PLOCHA_DREVINY", K::Round}, {"ZPZADZAS", "ZPZADZAS", K::Text},
-    {"ZpZadTV", "ZpZadTV", K::Text}, {"ZpZadTO", "ZpZadTO", K::Text},
-    {"STAV_ZPRAC", "DR_STAV_ZPRAC", K::Text}, {"TO_STAV_ZPRAC", "TO_STAV_ZPRAC", K::Text},
-    {"TV_STAV_ZPRAC", "TV_STAV_ZPRAC", K::Text}, {"GEN_PUVOD", "GEN_PUVOD", K::Int},
-    {"GEN_PUVOD_OBLAST", "GEN_PUVOD_OBLAST", K::Text}, {"RS_KLON", "RS_KLON", K::Int},
-    {"TVyb", "TVyb", K::Int, kVrm}, {"TL8_16", "TL8_16", K::Int, kVrm}, {"TL16_24", "TL16_24", K::Int, kVrm},
-    {"TL24_36", "TL24_36", K::Int, kVrm}, {"TL36_52", "TL36_52", K::Int, kVrm},
-    {"TL52_72", "TL52_72", K::Int, kVrm}, {"TL72_plus", "TL72_plus", K::Int, kVrm},
-};
-const std::vector<TMap> kDrevinaTV = {
-    {"DR_TV", "DR_TV", K::Int}, {"N_ProcentoTV", "N_ProcentoTV", K::Int}, {"N_ObjemHaTV", "N_ObjemHaTV", K::Int}};
-const std::vector<TMap> kDrevinaTO = {{"DR_TO", "DR_TO", K::Int}};
-const std::vector<TMap> kDrevinaLast = {{"POC_JEHL", "POC_JEHL", K::Int}};
-const std::vector<TTwin> kDrevinaTwins = {
-    {"DR_ZKR_br", "DR_ZKR"}, {"ZAST_br", "ZAST"}, {"TLOUSTKA_br", "TLOUSTKA"}, {"VYSKA_br", "VYSKA"},
-    {"BON_A_br", "BON_A"}, {"ZAS_TAB_HA_br", "ZAS_TAB_HA"}, {"DR_ZAS_HA_br", "DR_ZAS_HA"},
-    {"DR_ZAS_CELK_br", "DR_ZAS_CEL"}, {"POCET_KMENU_br", "POCET_KMENU"},
-    {"VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA"}, {"GEN_KLAS_br", "GEN_KLAS"}, {"VYB_STR_br", "VYB_STR"},
-    {"PUVOD_DR_br", "DR_PUVOD"}, {"IMISE_br", "IMISE"}, {"PROC_SOUS_br", "PROC_SOUS"},
-    {"DR_KVAL_br", "DR_KVAL"}, {"BON_R_br", "BON_R"}, {"Vi_br", "Vi"}, {"PLOCHA_DREVINY_br", "PLOCHA_DREVINY"},
-    {"POC_JEHL_br", "POC_JEHL"}, {"GEN_PUVOD_br", "GEN_PUVOD"}, {"GEN_PUVOD_OBLAST_br", "GEN_PUVOD_OBLAST"},
-    {"RS_KLON_br", "RS_KLON"}, {"N_ObjemHaTV_br", "N_ObjemHaTV"}, {"DR_TV_br", "DR_TV"}, {"DR_TO_br", "DR_TO"},
-    {"N_ProcentoTV_br", "N_ProcentoTV"},
-};
-
-const std::vector<TMap> kPoskoz = {
-    {"Druh_poskozeni", "POSKOZ_D", K::Int}, {"Stupen_poskozeni", "POSKOZ_R", K::Int}};
-const std::vector<TTwin> kPoskozTwins = {
-    {"Druh_poskozeni_br", "POSKOZ_D"}, {"Stupen_poskozeni_br", "POSKOZ_R"}};
+// The step label reported when a later afforestation column fails.
+const char* StepLabel(const char* column, bool twin)
+{
+    static const struct {
+        const char* column;
+        const char* data;
+        const char* twin;
+    } kSteps[] = {{"ZAL_P", "a4", "a9"}, {"ZAL_DR", "a5", "a10"}, {"ZAL_DR_P", "a6", "a12"},
+        {"ZpZadZal", "a7", nullptr}};
+    for (const auto& s : kSteps)
+        if (column && qstricmp(column, s.column) == 0) return twin ? s.twin : s.data;
+    return nullptr;
+}
 
 // ---- tables -------------------------------------------------------------------------
 
@@ -375,7 +165,14 @@ struct TLiteReader::Impl {
     // The row being read, for messages.
     TTable* row = nullptr;
 
-    Impl(dx::tables::TSqlConnection& c, const TEditionSettings& e) : plan(c), edition(e) {}
+    quint32 editions = 0;  // the kPlanPark ... kPlanMorvel bits of the editions that are on
+
+    Impl(dx::tables::TSqlConnection& c, const TEditionSettings& e) : plan(c), edition(e)
+    {
+        editions = (e.VerzeProPark ? kPlanPark : 0u) | (e.VerzeProVRMDolvin ? kPlanVrm : 0u)
+            | (e.VerzeProTalvo ? kPlanTalvo : 0u) | (e.VerzeProArdvel ? kPlanArdvel : 0u)
+            | (e.VerzeProMorvel ? kPlanMorvel : 0u);
+    }
     ~Impl()
     {
         for (TTable& t : tables)
@@ -576,15 +373,9 @@ struct TLiteReader::Impl {
         return found;
     }
 
-    bool Applies(const TTable* tab, const char* column, quint16 flags) const
+    bool EditionOn(const TPlanColumn& c) const
     {
-        if (flags & kVrmOrMorvel && !(edition.VerzeProVRMDolvin || edition.VerzeProMorvel)) return false;
-        if (flags & kPark && !edition.VerzeProPark) return false;
-        if (flags & kTalvo && !edition.VerzeProTalvo) return false;
-        if (flags & kArdvel && !edition.VerzeProArdvel) return false;
-        if (flags & kMorvel && !edition.VerzeProMorvel) return false;
-        if (flags & kVrm && !edition.VerzeProVRMDolvin) return false;
-        return Has(tab, column);
+        return PlanEditionApplies(c, TPlanFormat::Lite, editions, false);
     }
 
     void ReportMissing(const TTable* tab, const char* column)
@@ -594,17 +385,25 @@ struct TLiteReader::Impl {
     }
 
     // One column of the current row into the record.
-    void Put(TElement* record, const TTable* tab, const TMap& m)
+    void Put(TElement* record, const TTable* tab, const TPlanColumn& m)
     {
         const TColumnDef* c = Resolve(record, m.property);
         if (!c) return;
         TPropValue v;
         switch (m.kind) {
-        case K::Int: v = Integer(tab, m.column); break;
-        case K::Num: v = Number(tab, m.column); break;
-        case K::Round: v = RoundTo6Decimals(Number(tab, m.column)); break;
-        case K::Text: v = Text(tab, m.column); break;
-        case K::Digits: v = qint64(DigitsToIntSafe(Text(tab, m.column))); break;
+        case TPlanKind::Int:
+            v = Integer(tab, m.column);
+            break;
+        case TPlanKind::Float:
+            v = m.flags & kPlanR6 ? RoundTo6Decimals(Number(tab, m.column)) : Number(tab, m.column);
+            break;
+        case TPlanKind::Text:
+        case TPlanKind::TextReadInt:
+            v = Text(tab, m.column);
+            break;
+        case TPlanKind::Digits:
+            v = qint64(DigitsToIntSafe(Text(tab, m.column)));
+            break;
         }
         // Into what the property holds.
         switch (c->typ) {
@@ -631,49 +430,45 @@ struct TLiteReader::Impl {
         WriteColumnValue(record, c, v);
     }
 
-    // Reads the columns in order; label: the last step passed.
-    void Columns(TElement* record, const TTable* tab, const std::vector<TMap>& maps, QString* label = nullptr)
+    // Reads the data columns of the entries in order (those of editions
+    // that are off are left out; a column the table lacks is reported
+    // unless the entry reads it only when present); label: the last step
+    // passed.
+    void Columns(TElement* record, const TTable* tab, const TCols& cols, QString* label = nullptr)
     {
-        for (const TMap& m : maps) {
-            if (!Applies(tab, m.column, m.flags)) {
-                const bool conditional = m.flags & ~quint16(kIfPresent | kIfValue);
-                const bool editionOn = !conditional || AppliesEdition(m.flags);
-                if (!(m.flags & kIfPresent) && editionOn && !Has(tab, m.column)) ReportMissing(tab, m.column);
+        for (const TPlanColumn* m : cols) {
+            if (!m->column || !m->property || m->flags & kPlanNoRead || ReadInCode(*m)) continue;
+            if (!EditionOn(*m)) continue;
+            if (!Has(tab, m->column)) {
+                if (!(m->flags & kPlanIfPresent)) ReportMissing(tab, m->column);
                 continue;
             }
-            if (m.flags & kIfValue && sqlite3_column_type(tab->st, Col(tab, m.column)) == SQLITE_NULL) continue;
-            Put(record, tab, m);
-            if (label && m.label) *label = QLatin1String(m.label);
+            if (m->flags & kPlanIfValue && sqlite3_column_type(tab->st, Col(tab, m->column)) == SQLITE_NULL)
+                continue;
+            Put(record, tab, *m);
+            if (label)
+                if (const char* l = StepLabel(m->column, false)) *label = QLatin1String(l);
         }
     }
-    bool AppliesEdition(quint16 flags) const
-    {
-        if (flags & kVrmOrMorvel && !(edition.VerzeProVRMDolvin || edition.VerzeProMorvel)) return false;
-        if (flags & kPark && !edition.VerzeProPark) return false;
-        if (flags & kTalvo && !edition.VerzeProTalvo) return false;
-        if (flags & kArdvel && !edition.VerzeProArdvel) return false;
-        if (flags & kMorvel && !edition.VerzeProMorvel) return false;
-        if (flags & kVrm && !edition.VerzeProVRMDolvin) return false;
-        return true;
-    }
 
-    // The colour twins of the row, when colours are read; a twin the table
-    // lacks marks nothing.
-    void Twins(TObecnyLesniPrvek* record, const TTable* tab, const std::vector<TTwin>& twins,
-        QString* label = nullptr, bool marksMade = false)
+    // The colour twins of the entries, when colours are read; a twin the
+    // table lacks marks nothing.
+    void Twins(TObecnyLesniPrvek* record, const TTable* tab, const TCols& cols, QString* label = nullptr)
     {
         if (colours != VcetneBarvy1) return;
-        bool created = marksMade;
-        for (const TTwin& w : twins) {
-            if (!AppliesEdition(w.flags) || !Has(tab, w.column)) continue;
-            const qint64 code = Integer(tab, w.column);
+        bool created = false;
+        for (const TPlanColumn* w : cols) {
+            if (!w->twin || !w->twinKey || w->flags & kPlanNoTwinRead) continue;
+            if (!EditionOn(*w) || !Has(tab, w->twin)) continue;
+            const qint64 code = Integer(tab, w->twin);
             if (!created) {
                 VlastnostiMNCreateKdyzNejsou(record);
                 created = true;
                 if (label) *label = QStringLiteral("a8");
             }
-            SetBarva(record, QLatin1String(w.property), BarvaCodeToColor(int(code)));
-            if (label && w.label) *label = QLatin1String(w.label);
+            SetBarva(record, QLatin1String(w->twinKey), BarvaCodeToColor(int(code)));
+            if (label)
+                if (const char* l = StepLabel(w->column, true)) *label = QLatin1String(l);
         }
     }
 
@@ -687,7 +482,7 @@ struct TLiteReader::Impl {
     }
 
     // ---- the levels ----
-    void ReadArea(TLesniPlosnyPrvek* r, const TTable* tab, bool withType, const std::vector<TTwin>* kindTwins);
+    void ReadArea(TLesniPlosnyPrvek* r, const TTable* tab, TPlanTable areal);
     void ReadStand(TPorost* stand, const TTable* tab);
     void ReadStandGroup(TPorostniSkupina* g, TPorost* stand, const TTable* tab);
     void ReadStorey(TEtaz* e, const TTable* tab);
@@ -736,34 +531,27 @@ void TLiteReader::Impl::OwnerTransfer(TLesniPlosnyPrvek* r, TPorost* stand)
         WriteColumnValue(r, c, TPropValue(PropValueOrdinal(Value(stand, "MAJ_DRUH"))));
 }
 
-void TLiteReader::Impl::ReadArea(
-    TLesniPlosnyPrvek* r, const TTable* tab, bool withType, const std::vector<TTwin>* kindTwins)
+void TLiteReader::Impl::ReadArea(TLesniPlosnyPrvek* r, const TTable* tab, TPlanTable areal)
 {
     // The forest type and target set: a failure is reported and the
     // protection codes are read all the same.
     try {
-        Columns(r, tab, kAreaLvs);
-        if (withType) {
-            Columns(r, tab, kAreaType);
-            Twins(r, tab, kAreaTypeTwins);
-            if (kindTwins) Twins(r, tab, *kindTwins);
-        } else {
-            Twins(r, tab, {kAreaTypeTwins[0]});
-        }
+        Columns(r, tab, Lite(areal, TPart::Common));
+        Twins(r, tab, Lite(areal, TPart::Common));
     } catch (const EBadValue& e) {
         Message(U("NactiPolozkyOchrPrirSltLtPlt_DBVCL - chyba v tabulce ")
             + QLatin1String(kDefs[size_t(tab->t)].queryName) + QLatin1Char('\n') + e.Message());
     }
     if (Has(tab, "EVL_KOD")) {
-        Columns(r, tab, kAreaProtection);
-        if (Has(tab, "EVL_KOD_br")) Twins(r, tab, kAreaProtectionTwins);
+        Columns(r, tab, Lite(areal, TPart::Protection));
+        if (Has(tab, "EVL_KOD_br")) Twins(r, tab, Lite(areal, TPart::Protection));
     }
 }
 
 void TLiteReader::Impl::ReadStand(TPorost* stand, const TTable* tab)
 {
     Identity(stand, tab);
-    Columns(stand, tab, kPorost);
+    Columns(stand, tab, Lite(TPlanTable::Porost));
     stand->SetPuvodni_oznaceni(Text(tab, "POR"));
     TZvlStMN* statuses = stand->ZvlStMn();
     if (statuses->Count() == 1) {
@@ -772,13 +560,13 @@ void TLiteReader::Impl::ReadStand(TPorost* stand, const TTable* tab)
     } else if (statuses->Count() > 1) {
         Message(U(" V porostu ") + stand->CeleOznaceni() + U(" už jsou zvláštní statuty."));
     }
-    Twins(stand, tab, kPorostTwins);
+    Twins(stand, tab, Lite(TPlanTable::Porost));
 }
 
 void TLiteReader::Impl::ReadStandGroup(TPorostniSkupina* g, TPorost* stand, const TTable* tab)
 {
     Identity(g, tab);
-    Columns(g, tab, kPs);
+    Columns(g, tab, Lite(TPlanTable::Skupina));
     g->SetPuvodni_oznaceni(Text(tab, "PSK"));
     // A terrain type "0" means none.
     if (Has(tab, "TER_TYP")) {
@@ -788,23 +576,21 @@ void TLiteReader::Impl::ReadStandGroup(TPorostniSkupina* g, TPorost* stand, cons
             if (const TColumnDef* c = Resolve(g, "TER_TYP")) WriteColumnValue(g, c, TPropValue(QString()));
     }
     OwnerTransfer(g, stand);
-    Columns(g, tab, kPsAfterOwner);
-    ReadArea(g, tab, true, nullptr);
-    Twins(g, tab, kPsTwins);
+    ReadArea(g, tab, TPlanTable::ArealPS);
+    Twins(g, tab, Lite(TPlanTable::Skupina));
 }
 
 void TLiteReader::Impl::ReadStorey(TEtaz* e, const TTable* tab)
 {
     Identity(e, tab);
-    Columns(e, tab, kEtaz);
+    Columns(e, tab, Lite(TPlanTable::Etaz));
     e->SetPuvodni_oznaceni(Text(tab, "ETAZ"));
-    // Two-digit years of the stock survey: below 50 this century, else the last.
+    // Two-digit years of the stock survey (StockYearFromStored); an empty
+    // value is no year (0).
     if (Has(tab, "Rok_zjisteni_zasoby")) {
-        qint64 y = Integer(tab, "Rok_zjisteni_zasoby");
-        if (y < 50)
-            y += 2000;
-        else if (y <= 99)
-            y += 1900;
+        const qint64 y = Text(tab, "Rok_zjisteni_zasoby").trimmed().isEmpty()
+            ? 0
+            : StockYearFromStored(Integer(tab, "Rok_zjisteni_zasoby"));
         if (const TColumnDef* c = Resolve(e, "Rok_zjisteni_zasoby")) WriteColumnValue(e, c, TPropValue(y));
     } else {
         ReportMissing(tab, "Rok_zjisteni_zasoby");
@@ -828,13 +614,14 @@ void TLiteReader::Impl::ReadStorey(TEtaz* e, const TTable* tab)
     if ((edition.VerzeProPark || edition.VerzeProMorvel) && Has(tab, "STR_VRS"))
         if (TPorostniSkupina* g = e->OwnerPorostniSkupina())
             if (const TColumnDef* c = Resolve(g, "STR_VRS")) WriteColumnValue(g, c, TPropValue(Text(tab, "STR_VRS")));
-    Twins(e, tab, kEtazTwins);
+    Twins(e, tab, Lite(TPlanTable::Etaz));
 }
 
 void TLiteReader::Impl::ReadSpecies(TDrevina* d, const TTable* tab)
 {
     Identity(d, tab);
-    Columns(d, tab, kDrevina);
+    const TCols& cols = Lite(TPlanTable::Drevina);
+    Columns(d, tab, Slice(cols, nullptr, "DR_TV"));
     d->SetPuvodni_oznaceni(Text(tab, "DR_ZKR"));
     // Stocks are stored under bark with a rounding correction + 5 in the
     // processing-state column; an empty column means stored as they are.
@@ -848,16 +635,16 @@ void TLiteReader::Impl::ReadSpecies(TDrevina* d, const TTable* tab)
         overBark("DR_ZAS_CEL", n - 5);
         overBark("DR_ZAS_HA", 0);
     }
-    Columns(d, tab, kDrevinaTV);
+    Columns(d, tab, Slice(cols, "DR_TV", "DR_TO"));
     if (const int n = DigitsToIntSafe(Text(tab, "TV_STAV_ZPRAC")); n != 0) {
         overBark("DR_TV", n - 5);
         overBark("N_ObjemHaTV", 0);
     }
-    Columns(d, tab, kDrevinaTO);
+    Columns(d, tab, Slice(cols, "DR_TO", "POC_JEHL"));
     if (const TColumnDef* c = Resolve(d, "DR_TVYB")) WriteColumnValue(d, c, TPropValue(qint64(0)));
     if (const int n = DigitsToIntSafe(Text(tab, "TO_STAV_ZPRAC")); n != 0) overBark("DR_TO", n - 5);
-    Columns(d, tab, kDrevinaLast);
-    Twins(d, tab, kDrevinaTwins);
+    Columns(d, tab, Slice(cols, "POC_JEHL", nullptr));
+    Twins(d, tab, cols);
 }
 
 namespace {
@@ -879,7 +666,7 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         try {
             Identity(k, tab);
             k->SetPuvodni_oznaceni(key);
-            Columns(k, tab, kPrekryv);
+            Columns(k, tab, Lite(TPlanTable::Prekryv));
         } catch (const Exception& e) {
             Message(U("Chyba při načítání kategorie : ") + k->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
@@ -899,13 +686,13 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         try {
             Identity(z, tab);
             z->SetPuvodni_oznaceni(key);
-            Columns(z, tab, kZvlSt);
+            Columns(z, tab, Lite(TPlanTable::ZvlSt));
         } catch (const Exception& e) {
             Message(U("Chyba při načítání ZvlSt : ") + z->CeleOznaceni() + QLatin1Char('\n') + e.Message());
             return;
         }
         try {
-            Twins(z, tab, kZvlStTwins);
+            Twins(z, tab, Lite(TPlanTable::ZvlSt));
         } catch (const Exception& e) {
             Message(U("Chyba při načítání barva ZvlSt : ") + z->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
@@ -936,12 +723,13 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         const QString made = set->KratkeJmeno(b);
         try {
             Identity(b, tab);
-            Columns(b, tab, {kBezlesi[0]});
+            const TCols& cols = Lite(TPlanTable::Bezlesi);
+            Columns(b, tab, TCols(cols.begin(), cols.begin() + 1));
             b->SetPuvodni_oznaceni(key);
-            Columns(b, tab, std::vector<TMap>(kBezlesi.begin() + 1, kBezlesi.end()));
+            Columns(b, tab, TCols(cols.begin() + 1, cols.end()));
             OwnerTransfer(b, stand);
-            ReadArea(b, tab, true, &kBezlesiTypeTwins);
-            Twins(b, tab, kBezlesiTwins);
+            ReadArea(b, tab, TPlanTable::ArealBZL);
+            Twins(b, tab, cols);
         } catch (const Exception& e) {
             Message(U("Chyba při načítání bezlesí : ") + b->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
@@ -956,11 +744,11 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         if (!j) return;
         try {
             Identity(j, tab);
-            Columns(j, tab, kJine);
+            Columns(j, tab, Lite(TPlanTable::JinyPozemek));
             j->SetPuvodni_oznaceni(QString::number(Integer(tab, "JP")));
             OwnerTransfer(j, stand);
-            ReadArea(j, tab, true, &kJineTypeTwins);
-            Twins(j, tab, kJineTwins);
+            ReadArea(j, tab, TPlanTable::ArealJP);
+            Twins(j, tab, Lite(TPlanTable::JinyPozemek));
         } catch (const Exception& e) {
             Message(U("Chyba při načítání jiného pozemku : ") + j->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
@@ -972,11 +760,11 @@ void TLiteReader::Impl::WalkStand(TPorost* stand, qint64 standId)
         if (!o) return;
         try {
             Identity(o, tab);
-            Columns(o, tab, kOstatni);
+            Columns(o, tab, Lite(TPlanTable::Ostatni));
             o->SetPuvodni_oznaceni(QString::number(Integer(tab, "OST")));
             OwnerTransfer(o, stand);
-            ReadArea(o, tab, false, nullptr);
-            Twins(o, tab, kOstatniTwins);
+            ReadArea(o, tab, TPlanTable::ArealOST);
+            Twins(o, tab, Lite(TPlanTable::Ostatni));
         } catch (const Exception& e) {
             Message(U("Chyba při načítání ostatní plochy : ") + o->CeleOznaceni() + QLatin1Char('\n') + e.Message());
         }
@@ -1044,8 +832,8 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
         try {
             Identity(z, tab);
             z->SetPuvodni_oznaceni(key);
-            Columns(z, tab, kZalesneni, &label);
-            Twins(z, tab, kZalesneniTwins, &label);
+            Columns(z, tab, Lite(TPlanTable::Zalesneni), &label);
+            Twins(z, tab, Lite(TPlanTable::Zalesneni), &label);
         } catch (const Exception& x) {
             Message(U("Chyba při načítání zalesnění : ") + label + QLatin1Char('\n') + x.Message());
             try {
@@ -1107,18 +895,14 @@ void TLiteReader::Impl::WalkStorey(TEtaz* e, qint64 storeyId)
             try {
                 p->SetRId(0);
                 p->SetVazba(qint32(Integer(pt, "VAZBA")));
-                Columns(p, pt, kPoskoz);
+                Columns(p, pt, Lite(TPlanTable::Poskozeni));
                 p->SetPuvodni_oznaceni(QString::number(kind));
-                Twins(p, pt, kPoskozTwins);
+                Twins(p, pt, Lite(TPlanTable::Poskozeni));
             } catch (const Exception& x) {
                 Message(U("Chyba při načítání poškození : ") + p->CeleOznaceni() + QLatin1Char('\n') + x.Message());
             }
         });
     });
-    if (TDrevinaMN* set = e->DrevinaMN(); set->Count() > 0) {
-        set->setridPodlePropertyLongInt(QStringLiteral("ZAST"), false);
-        set->SetAktualniPrvek(set->At(0));
-    }
 }
 
 namespace {
@@ -1134,9 +918,9 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
     };
     try {
         m.Identity(odd.get(), tab);
-        m.Columns(odd.get(), tab, kOddeleni);
+        m.Columns(odd.get(), tab, Lite(TPlanTable::Oddeleni));
         odd->SetPuvodni_oznaceni(QString::number(m.Integer(tab, "ODD")));
-        m.Twins(odd.get(), tab, kOddeleniTwins);
+        m.Twins(odd.get(), tab, Lite(TPlanTable::Oddeleni));
     } catch (const EBadValue& e) {
         fail(U("oddělení"), odd.get(), e);
     }
@@ -1147,10 +931,10 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
         if (!dil) return;
         try {
             m.Identity(dil, dt);
-            m.Columns(dil, dt, kDilec);
+            m.Columns(dil, dt, Lite(TPlanTable::Dilec));
             if (const TColumnDef* c = m.Resolve(dil, "DIL"))
                 dil->SetPuvodni_oznaceni(PropValueString(dx::detail::ReadColumn(dil, TableOfColumn(c), c)));
-            m.Twins(dil, dt, kDilecTwins);
+            m.Twins(dil, dt, Lite(TPlanTable::Dilec));
         } catch (const EBadValue& e) {
             fail(U("dílce"), dil, e);
         }
@@ -1177,26 +961,9 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
         if (TPorostMN* pset = dil->PorostMN(); pset->Count() > 0) pset->SetAktualniPrvek(pset->At(0));
     }, false);
     sqlite3_reset(tab->st);
-    // Afforestation by share, greatest first, in every storey.
+    // Species and afforestation in the plan's order, in every storey.
+    PlanOrderCompartment(*odd);
     if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) {
-        for (int i = 0; i < dset->Count(); ++i) {
-            TDilec* dil = dset->At(i);
-            for (int j = 0; j < dil->PorostMN()->Count(); ++j) {
-                TPorost* p = dil->PorostMN()->At(j);
-                for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
-                    TPorostniSkupina* g = p->PorostniSkupinaMN()->At(k);
-                    for (int l = 0; l < g->EtazMN()->Count(); ++l) {
-                        TEtaz* e = g->EtazMN()->At(l);
-                        TZalesneniMN* zs = e->ZalesneniMN();
-                        if (zs->Count() > 1) {
-                            TElement* current = zs->AktualniPrvek();
-                            zs->setridPodlePropertyLongInt(QStringLiteral("ZAL_DR_P"), false);
-                            zs->SetAktualniPrvek(current);
-                        }
-                    }
-                }
-            }
-        }
         dset->SetAktualniPrvek(dset->At(0));
     }
     return odd;
@@ -1249,8 +1016,8 @@ bool TLiteReader::ReadHeader(TLHC& unit, std::optional<qint64> rowId)
     if (!d->Step(tab)) return false;
     try {
         if (d->Has(tab, "ID")) unit.SetRId(qint32(d->Integer(tab, "ID")));
-        d->Columns(&unit, tab, kHeader);
-        if (d->Has(tab, "LHC_PIL")) d->Columns(&unit, tab, kHeaderSamplePlots);
+        d->Columns(&unit, tab, Lite(TPlanTable::Header));
+        if (d->Has(tab, "LHC_PIL")) d->Columns(&unit, tab, Lite(TPlanTable::HeaderPlots));
     } catch (const EBadValue& e) {
         sqlite3_reset(tab->st);
         throw Exception(U("Chyba při načítání hlavičky LHC : ") + e.Message());

@@ -9,10 +9,13 @@
 // row ID ("select * from T where VAZBA = ? order by VAZBA, key, ID"), kept
 // for the life of the reader, so that a compartment costs what its own rows
 // cost (the VAZBA indexes answer the lookups), never a pass over the unit.
-// A column reaches its record property through the record's column table:
-// each column is resolved once per table (FindColumn) and written per row
-// (WriteColumnValue); its colour twin "<column>_br" sets the property's
-// colour mark when colours are asked for.
+// Which column feeds which property is the plan's column table of the
+// level (plan/columns.h), shared with the writers and the 1998 set: the
+// entries the SQLite format stores, each resolved once per record class
+// and written per row through the property's write routine
+// (WriteColumnValue); an entry's colour twin sets the mark of its twin key
+// when colours are asked for. The stock survey year is stored with two
+// digits (StockYearFromStored); an empty one reads as no year (0).
 //
 // Damaged data does not stop the program: a table the database lacks reads
 // as having no rows and a column it lacks is left alone (both reported once

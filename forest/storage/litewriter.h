@@ -5,14 +5,13 @@
 // (locating and appending: literows.h; the order of a whole save:
 // litesave.h).
 //
-// What goes into which column is a table per level (litewriter.cpp): a
-// table column, the record property it takes its value from, the property
-// whose colour mark goes into the column's colour twin (the column name
-// plus "_br") and the few conversions the stored form needs. The properties
-// are resolved once per record class through the class's column tables
-// (forest/model/base/columns.h) and read per record; a column the table
-// lacks, or a property the record class lacks, is left out. Every value
-// reaches the database as a bound parameter of the query's post.
+// What goes into which column is the plan's column table of the level
+// (plan/columns.h), shared with the readers and the 1998 set: the entries
+// the SQLite format stores, each from the property it names (through the
+// property's read routine), its colour twin from the entry's twin key. The
+// properties are resolved once per record class (ResolvePlanProperty) and
+// read per record. Every value reaches the database as a bound parameter
+// of the query's post.
 //
 // Shared by all writers:
 // - Rows below the compartment repeat their ancestors' designations (ODD,
@@ -23,6 +22,14 @@
 // - With VcetneBarvy1 each twin gets the colour code of the record's mark
 //   of its property (ColorToBarvaCode; -1 when the property has no mark);
 //   with BezBarvy1 no twin is touched.
+// - A column of the level's table that the plan stores and the table lacks
+//   (a data column, or its twin while colours are written) stops the write:
+//   Exception naming the column and the table. Entries stored "only when
+//   present" (kPlanIfPresent, kPlanTwinIfPresent), edition columns of
+//   editions that are off and the protection codes of a table without
+//   EVL_KOD are left out.
+// - The stock survey year is stored with two digits; no year (0) is stored
+//   as NULL.
 // - A failing write throws Exception with the writer's Czech message and
 //   the record's designation; the row may stay in edit mode. The caller
 //   (a save in one transaction) rolls back.
@@ -53,9 +60,8 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy);
 // that has no table.
 TLiteTable LiteTableOfRecord(const TLesniPrvek& record);
 
-// Column-table entries whose property the record class of their level does
-// not publish (level table name, column, property), for checking the
-// tables against the record classes.
+// Plan column-table entries whose property the record class of their
+// table does not publish (UnresolvedPlanProperties); empty when all resolve.
 QStringList UnresolvedLiteColumns();
 
 // The colour code stored for the record's mark of the property: -1 without

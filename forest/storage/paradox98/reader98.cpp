@@ -10,6 +10,7 @@
 #include "forest/model/records/stock.h"
 #include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/paradox98/rows.h"
+#include "forest/storage/plan/builder.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
@@ -594,9 +595,13 @@ void EtazRow(TCtx& x, TEtaz& e)
         incompatible();
     entry("Metoda_zjisteni_zasoby");
     entry("KVAL_HS");
+    // Two digits; an empty value is no year (0).
     if (Has(x, T98::ETAZ, "Rok_zjisteni_zasoby"))
         StoreByName(&e, "Rok_zjisteni_zasoby",
-            TPropValue(StockYearFromStored98(IntOf(x, T98::ETAZ, "Rok_zjisteni_zasoby"))), false);
+            TPropValue(TextOf(x, T98::ETAZ, "Rok_zjisteni_zasoby").trimmed().isEmpty()
+                    ? qint64(0)
+                    : StockYearFromStored98(IntOf(x, T98::ETAZ, "Rok_zjisteni_zasoby"))),
+            false);
     else
         ReportMissingOnce(t, "Rok_zjisteni_zasoby");
     // The minimum share of soil-improving species, a text; as a number an
@@ -1154,6 +1159,8 @@ std::unique_ptr<TOddeleni> ReadCompartment(TCtx& x)
     // Back on the first sub-compartment and stand rows.
     for (T98 t : {T98::DL, T98::Porost})
         if (x.m.Table(t).Active()) x.m.Table(t).First();
+    // Species and afforestation in the plan's order, in every storey.
+    PlanOrderCompartment(*odd);
     if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) dset->SetAktualniPrvek(dset->At(0));
     odd->NastavNeboVytvorPrvniPorost();
     // Zero entries of the multi-valued protection fields of every stand go.

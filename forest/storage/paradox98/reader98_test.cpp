@@ -158,6 +158,25 @@ QStringList Names(TLesniMnozina* set)
 
 }  // namespace
 
+TEST_F(Reader98Unit, SpeciesAndAfforestationComeInThePlansOrderOfShares)
+{
+    // Stored in the order of their rows (by ID), given by share, greatest
+    // first, as the SQLite storage gives them.
+    Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 20}});
+    Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 50}});
+    Row("DREVINA.DB", {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "JD"}, {"ZAST", 30}});
+    Row("NAVRH.DB",
+        {{"ID", 80}, {"VAZBA", 50}, {"N_Druh_vykonu", 2}, {"N_Zkratka_dreviny", "DB"}, {"N_Procento", 30}});
+    Row("NAVRH.DB",
+        {{"ID", 81}, {"VAZBA", 50}, {"N_Druh_vykonu", 2}, {"N_Zkratka_dreviny", "BK"}, {"N_Procento", 70}});
+    auto m = Open();
+    auto odd = ReadFirst(*m);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(Names(Storey(odd.get())->DrevinaMN()), QStringList({"SM", "JD", "BK"}));
+    EXPECT_EQ(Names(Storey(odd.get())->ZalesneniMN()), QStringList({"BK", "DB"}));
+    EXPECT_EQ(Storey(odd.get())->DrevinaMN()->AktualniPrvek(), Storey(odd.get())->DrevinaMN()->At(0));
+}
+
 TEST_F(Reader98Unit, RepeatedDesignationsAreReportedAndSkipped)
 {
     Row("POROST.DB", {{"ID", 31}, {"VAZBA", 20}, {"POR", "1"}});  // a second stand 1

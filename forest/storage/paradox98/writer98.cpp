@@ -173,11 +173,12 @@ QVariant StoredValue(TElement& record, const T98Column& c)
     if (c.flags & k98DigitsOnWrite) v = QVariant(DigitsOrZero98(v.toString()));
     if (c.flags & k98NoBlanksOnWrite) v = QVariant(NoBlanks98(v.toString()));
     if (c.flags & k98TrimOnWrite) v = QVariant(v.toString().trimmed());
-    if (Is(c.column, "Rok_zjisteni_zasoby")) {
-        // Two-digit storage for every year; an unknown year (0 or less) is
-        // stored as 0, so that a year the user cleared does not stay behind.
-        const qint64 y = v.toLongLong();
-        v = QVariant(y >= 2000 ? y - 2000 : y > 1000 ? y - 1900 : y > 0 ? y : qint64(0));
+    if (c.flags & kPlanStockYear) {
+        // Two-digit storage for every year; no year (0 or less) is stored
+        // empty, so that a year the user cleared does not stay behind and
+        // does not read back as 2000.
+        const qint64 y = StockYearToStored(v.toLongLong());
+        v = y < 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(y);
     }
     if (Is(c.column, "IMISE") && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
     // The national-park zone of 2020 only when there is one.
@@ -205,7 +206,10 @@ void WriteMap(T98Map map, TObecnyLesniPrvek& record, TDataSet& t, TOvr98& m, TVc
             if (t.FindField(QLatin1String(c.column))) {
                 const QVariant v = StoredValue(*source, c);
                 valueWritten = v.isValid();
-                if (valueWritten) SetField(t, QLatin1String(c.column), v);
+                if (valueWritten && v.isNull())
+                    t.FieldByName(QLatin1String(c.column)).Clear();
+                else if (valueWritten)
+                    SetField(t, QLatin1String(c.column), v);
             }
         }
         if (!c.twin || (c.flags & k98NoTwinWrite) || TwinByCode(c)) continue;

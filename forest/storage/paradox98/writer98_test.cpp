@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,10 +105,15 @@ QString S(const TRow& r, const char* f)
     auto it = r.find(f);
     return it == r.end() ? QStringLiteral("<none>") : it->second.toString();
 }
-bool Null(const TRow& r, const char* f)
+
+// A long integer stored empty (all zero bytes). pxlib on 64-bit tests the
+// bytes for null through a word of 8 and so gives the smallest long when
+// the next field holds something.
+bool EmptyLong(const TRow& r, const char* f)
 {
     auto it = r.find(f);
-    return it != r.end() && !it->second.isValid();
+    return it != r.end()
+        && (!it->second.isValid() || it->second.toLongLong() == std::numeric_limits<qint32>::min());
 }
 
 std::vector<TRow> Where(const std::vector<TRow>& rows, const char* field, qint64 value)
@@ -404,12 +410,12 @@ TEST_F(Writer98, SavesANewCompartmentIntoTheEmptyTemplate)
     EXPECT_EQ(Where(Rows("POR_POZN.DB"), "VAZBA", m_por2->RId()).size(), 1u);
     EXPECT_EQ(S(Where(Rows("PS_POZN.DB"), "VAZBA", m_psk->RId()).at(0), "POZNAMKA"), "skupina");
 
-    // Stock years in two digits; the unknown year is stored as 0, not left empty.
+    // Stock years in two digits; no year is stored empty (not as 0, which
+    // is the year 2000).
     const auto etaze = Rows("ETAZ.DB");
     EXPECT_EQ(I(Where(etaze, "ID", m_etaz->RId()).at(0), "ROK_ZJISTENI_ZASOBY"), 7);
     const TRow year0 = Where(etaze, "ID", m_etaz2->RId()).at(0);
-    EXPECT_FALSE(Null(year0, "ROK_ZJISTENI_ZASOBY"));
-    EXPECT_EQ(I(year0, "ROK_ZJISTENI_ZASOBY"), 0);
+    EXPECT_TRUE(EmptyLong(year0, "ROK_ZJISTENI_ZASOBY"));
     // An office code below 200000 is stored with 200000 added.
     EXPECT_EQ(I(Where(Rows("PS.DB"), "ID", m_psk->RId()).at(0), "LES_URAD"), 350000);
 
@@ -564,7 +570,7 @@ TEST_F(Writer98, ResaveWritesEditsNewAndDeletedRecords)
     m_etaz2->SetBylEditovan(true);
     ASSERT_TRUE(ResaveOddeleniDB98(*m_odd, *m, BezBarvy1));
     EXPECT_TRUE(Where(Where(Rows("NAVRH.DB"), "VAZBA", m_etaz->RId()), "N_DRUH_VYKONU", 12).empty());
-    EXPECT_EQ(I(Where(Rows("ETAZ.DB"), "ID", m_etaz2->RId()).at(0), "ROK_ZJISTENI_ZASOBY"), 0);
+    EXPECT_TRUE(EmptyLong(Where(Rows("ETAZ.DB"), "ID", m_etaz2->RId()).at(0), "ROK_ZJISTENI_ZASOBY"));
 }
 
 // A deleted record whose row is gone (another user deleted it) stops the
