@@ -46,9 +46,6 @@ THIRD_PARTY_ALLOWED = {
     "forest/storage/sample/mksample.cpp":
         "the build tool that writes the sample unit's SQLite databases; it belongs to no "
         "folder library",
-    "forest/storage/litereader.cpp":
-        "the unit reader steps through prepared SQLite statements, which the table layer "
-        "does not offer yet",
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".hpp", ".cc")
 

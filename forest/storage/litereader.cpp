@@ -11,6 +11,7 @@
 #include "forest/storage/plan/builder.h"
 #include "forest/storage/plan/columns.h"
 #include "platform/errors/exception.h"
+#include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
@@ -21,8 +22,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <sqlite3.h>
 #include <vector>
+
+using dx::tables::TSqlType;
 
 namespace {
 
@@ -149,7 +151,7 @@ struct TLiteReader::Impl {
     struct TTable {
         bool tried = false;
         bool usable = false;
-        sqlite3_stmt* st = nullptr;
+        dx::tables::TSqlStatement st;
         QString sql;
         QHash<QString, int> columns;  // upper-cased name -> index
         T t = T::Count;
@@ -173,13 +175,6 @@ struct TLiteReader::Impl {
             | (e.VerzeProTalvo ? kPlanTalvo : 0u) | (e.VerzeProArdvel ? kPlanArdvel : 0u)
             | (e.VerzeProMorvel ? kPlanMorvel : 0u);
     }
-    ~Impl()
-    {
-        for (TTable& t : tables)
-            if (t.st) sqlite3_finalize(t.st);
-    }
-
-    sqlite3* Db() const { return static_cast<sqlite3*>(plan.Handle()); }
 
     // A table or column the database lacks is told once per database and
     // run, not at every compartment of a walk over the unit.
@@ -201,22 +196,17 @@ struct TLiteReader::Impl {
         tab.tried = true;
         tab.t = t;
         const TTableDef& def = kDefs[size_t(t)];
-        sqlite3* db = Db();
-        if (!db) return nullptr;
+        if (!plan.Handle()) return nullptr;
         // The columns first: "select *" of a table that is not there fails.
-        sqlite3_stmt* probe = nullptr;
-        const QByteArray probeSql = (QStringLiteral("select * from ") + Quote(QLatin1String(def.table))
-                                     + QStringLiteral(" where 0")).toUtf8();
-        if (sqlite3_prepare_v2(db, probeSql.constData(), int(probeSql.size()), &probe, nullptr) != SQLITE_OK
-            || !probe) {
-            sqlite3_finalize(probe);
+        dx::tables::TSqlStatement probe;
+        if (!probe.Prepare(
+                plan, QStringLiteral("select * from ") + Quote(QLatin1String(def.table)) + QStringLiteral(" where 0"))) {
             ReportOnce(U("V databázi plánu chybí tabulka %1; její řádky nebudou načteny.").arg(QLatin1String(def.table)));
             return nullptr;
         }
         QHash<QString, int> cols;
-        for (int i = 0; i < sqlite3_column_count(probe); ++i)
-            cols.insert(QString::fromUtf8(sqlite3_column_name(probe, i)).toUpper(), i);
-        sqlite3_finalize(probe);
+        for (int i = 0; i < probe.ColumnCount(); ++i) cols.insert(probe.ColumnName(i).toUpper(), i);
+        probe.Finalize();
 
         QString sql = QStringLiteral("select * from ") + Quote(QLatin1String(def.table));
         if (t == T::LHC) {
@@ -242,11 +232,8 @@ struct TLiteReader::Impl {
             for (const QString& c : QString::fromLatin1(def.order).split(QLatin1Char(','), Qt::SkipEmptyParts))
                 if (cols.contains(c.toUpper())) sql += QStringLiteral(", ") + Quote(c);
         }
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &tab.st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(tab.st);
-            tab.st = nullptr;
-            ReportOnce(U("Tabulku %1 nelze číst: %2").arg(QLatin1String(def.table), QString::fromUtf8(sqlite3_errmsg(db))));
+        if (!tab.st.Prepare(plan, sql)) {
+            ReportOnce(U("Tabulku %1 nelze číst: %2").arg(QLatin1String(def.table), tab.st.ErrorText()));
             return nullptr;
         }
         tab.sql = sql;
@@ -258,24 +245,24 @@ struct TLiteReader::Impl {
     // Runs the table's statement for the key; the rows are visited by Step.
     void Start(TTable* tab, std::optional<qint64> key)
     {
-        fullScanSteps += sqlite3_stmt_status(tab->st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-        sqlite3_reset(tab->st);
+        fullScanSteps += tab->st.TakeFullScanSteps();
+        tab->st.Reset();
         if (key)
-            sqlite3_bind_int64(tab->st, 1, *key);
+            tab->st.BindInt64(1, *key);
         else
-            sqlite3_bind_null(tab->st, 1);
+            tab->st.BindNull(1);
     }
     bool Step(TTable* tab)
     {
-        const int rc = sqlite3_step(tab->st);
-        if (rc == SQLITE_ROW) {
+        const dx::tables::TSqlStep rc = tab->st.Step();
+        if (rc == dx::tables::TSqlStep::Row) {
             ++rowsRead;
             return true;
         }
-        fullScanSteps += sqlite3_stmt_status(tab->st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-        if (rc != SQLITE_DONE)
+        fullScanSteps += tab->st.TakeFullScanSteps();
+        if (rc != dx::tables::TSqlStep::Done)
             throw Exception(U("Chyba při čtení tabulky %1: %2")
-                                .arg(QLatin1String(kDefs[size_t(tab->t)].table), QString::fromUtf8(sqlite3_errmsg(Db()))));
+                                .arg(QLatin1String(kDefs[size_t(tab->t)].table), tab->st.ErrorText()));
         return false;
     }
     int Col(const TTable* tab, const char* name) const
@@ -289,8 +276,8 @@ struct TLiteReader::Impl {
     {
         QString where = U("tabulka %1, sloupec %2").arg(QLatin1String(kDefs[size_t(tab->t)].table), QLatin1String(column));
         const int id = Col(tab, "ID");
-        if (id >= 0 && sqlite3_column_type(tab->st, id) == SQLITE_INTEGER)
-            where += U(", řádek ID %1").arg(sqlite3_column_int64(tab->st, id));
+        if (id >= 0 && tab->st.ColumnType(id) == TSqlType::Integer)
+            where += U(", řádek ID %1").arg(tab->st.ColumnInt64(id));
         return where;
     }
     [[noreturn]] void Bad(const TTable* tab, const char* column, const QString& why) const
@@ -299,18 +286,17 @@ struct TLiteReader::Impl {
     }
     QString RawText(const TTable* tab, int i) const
     {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(tab->st, i));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(tab->st, i)) : QString();
+        return tab->st.ColumnText(i);
     }
     QString Text(const TTable* tab, const char* column) const
     {
         const int i = Col(tab, column);
         if (i < 0) return QString();
-        switch (sqlite3_column_type(tab->st, i)) {
-        case SQLITE_NULL: return QString();
-        case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(tab->st, i));
-        case SQLITE_FLOAT: return NumberText(sqlite3_column_double(tab->st, i));
-        case SQLITE_TEXT: return RawText(tab, i);
+        switch (tab->st.ColumnType(i)) {
+        case TSqlType::Null: return QString();
+        case TSqlType::Integer: return QString::number(tab->st.ColumnInt64(i));
+        case TSqlType::Float: return NumberText(tab->st.ColumnDouble(i));
+        case TSqlType::Text: return RawText(tab, i);
         default: Bad(tab, column, U("binární data místo textu"));
         }
     }
@@ -319,11 +305,11 @@ struct TLiteReader::Impl {
         const int i = Col(tab, column);
         if (i < 0) return 0;
         double v = 0;
-        switch (sqlite3_column_type(tab->st, i)) {
-        case SQLITE_NULL: return 0;
-        case SQLITE_INTEGER: return double(sqlite3_column_int64(tab->st, i));
-        case SQLITE_FLOAT: v = sqlite3_column_double(tab->st, i); break;
-        case SQLITE_TEXT: {
+        switch (tab->st.ColumnType(i)) {
+        case TSqlType::Null: return 0;
+        case TSqlType::Integer: return double(tab->st.ColumnInt64(i));
+        case TSqlType::Float: v = tab->st.ColumnDouble(i); break;
+        case TSqlType::Text: {
             QString s = RawText(tab, i).trimmed();
             if (s.isEmpty()) return 0;
             bool ok = false;
@@ -342,8 +328,8 @@ struct TLiteReader::Impl {
         const int i = Col(tab, column);
         if (i < 0) return 0;
         qint64 v = 0;
-        if (sqlite3_column_type(tab->st, i) == SQLITE_INTEGER) {
-            v = sqlite3_column_int64(tab->st, i);
+        if (tab->st.ColumnType(i) == TSqlType::Integer) {
+            v = tab->st.ColumnInt64(i);
         } else {
             // A whole number written as text or as a real reads as that
             // number; a fraction goes to the nearest, halves to even.
@@ -443,7 +429,7 @@ struct TLiteReader::Impl {
                 if (!(m->flags & kPlanIfPresent)) ReportMissing(tab, m->column);
                 continue;
             }
-            if (m->flags & kPlanIfValue && sqlite3_column_type(tab->st, Col(tab, m->column)) == SQLITE_NULL)
+            if (m->flags & kPlanIfValue && tab->st.ColumnType(Col(tab, m->column)) == TSqlType::Null)
                 continue;
             Put(record, tab, *m);
             if (label)
@@ -912,7 +898,7 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
     if (!m.Step(tab)) return nullptr;
     auto odd = std::make_unique<TOddeleni>();
     auto fail = [&](const QString& what, TLesniPrvek* r, const Exception& e) {
-        sqlite3_reset(tab->st);
+        tab->st.Reset();
         throw Exception(U("Chyba při načítání ") + what + QStringLiteral(" : ") + r->CeleOznaceni()
             + QLatin1Char('\n') + e.Message());
     };
@@ -960,7 +946,7 @@ std::unique_ptr<TOddeleni> BuildCompartment(TLiteReader::Impl& m, TLiteReader::I
         }, false);
         if (TPorostMN* pset = dil->PorostMN(); pset->Count() > 0) pset->SetAktualniPrvek(pset->At(0));
     }, false);
-    sqlite3_reset(tab->st);
+    tab->st.Reset();
     // Species and afforestation in the plan's order, in every storey.
     PlanOrderCompartment(*odd);
     if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) {
@@ -983,7 +969,7 @@ qint64 TLiteReader::FullScanSteps() const
 {
     qint64 steps = d->fullScanSteps;
     for (const Impl::TTable& t : d->tables)
-        if (t.st) steps += sqlite3_stmt_status(t.st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        steps += t.st.FullScanSteps();
     return steps;
 }
 
@@ -1019,10 +1005,10 @@ bool TLiteReader::ReadHeader(TLHC& unit, std::optional<qint64> rowId)
         d->Columns(&unit, tab, Lite(TPlanTable::Header));
         if (d->Has(tab, "LHC_PIL")) d->Columns(&unit, tab, Lite(TPlanTable::HeaderPlots));
     } catch (const EBadValue& e) {
-        sqlite3_reset(tab->st);
+        tab->st.Reset();
         throw Exception(U("Chyba při načítání hlavičky LHC : ") + e.Message());
     }
-    sqlite3_reset(tab->st);
+    tab->st.Reset();
     if (const TColumnDef* c = d->Resolve(&unit, "PUVOD_DAT")) WriteColumnValue(&unit, c, TPropValue(QStringLiteral("LITE")));
     return true;
 }
@@ -1043,9 +1029,9 @@ std::unique_ptr<TOddeleni> TLiteReader::ReadCompartment(
     Impl::TTable* tab = d->Table(T::OddKey);
     if (!tab) return nullptr;
     d->Start(tab, rowId);
-    if (sqlite3_bind_parameter_count(tab->st) >= 3) {
-        sqlite3_bind_int64(tab->st, 2, vazba);
-        sqlite3_bind_int64(tab->st, 3, odd);
+    if (tab->st.ParameterCount() >= 3) {
+        tab->st.BindInt64(2, vazba);
+        tab->st.BindInt64(3, odd);
     }
     return BuildCompartment(*d, tab, rowId);
 }

@@ -266,11 +266,9 @@ TEST_F(LiteSave, KillDuringSaveKeepsThePreviousSave)
 TEST(LiteWriter, EveryColumnTableEntryNamesAPropertyOfItsClass)
 {
     RegisterForestRecordClasses();
-    // Entries whose property the model does not publish are left out when
-    // writing; list them so that a renamed property shows up here.
+    // A renamed property must not leave a column that nothing writes.
     const QStringList missing = UnresolvedLiteColumns();
-    RecordProperty("unresolved", missing.join(QStringLiteral(", ")).toStdString());
-    std::cout << "columns without a property: " << missing.join(QStringLiteral(", ")).toStdString() << "\n";
+    EXPECT_TRUE(missing.isEmpty()) << "columns without a property: " << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

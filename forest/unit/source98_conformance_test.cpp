@@ -136,9 +136,6 @@ struct P98Kind {
         return QStringLiteral("<no row>");
     }
 
-    // Columns the 1998 save loses today. They are lost until the storages
-    // share one column table; the list goes then.
-    static inline const QStringList kLostColumns = {};
     // The column map knows the editions of its columns.
     static constexpr qint64 kOfficeCodeBase = 250000;
     static inline const QStringList kEditionColumns = {};

@@ -14,7 +14,6 @@
 //   HasRow(folder, level, id)    a row with the ID (damage: with VAZBA) (tool)
 //   Columns(folder, level)       the stored columns of the level's table (tool)
 //   Cell(folder, level, id, col) one stored value as text (tool)
-//   kLostColumns                 "Level.COLUMN" known lost (see there)
 //   kEditionColumns              columns stored only in editions that are off
 //   kOfficeCodeBase              an office code as the kind stores them
 //   kVolatileFiles               files a failed save may change (counters)
@@ -389,7 +388,6 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
     for (TOddeleni* c : edited) ASSERT_TRUE(s.Resave(*c, BezBarvy1)) << c->ODD();
 
     std::map<QString, std::unique_ptr<TOddeleni>> back;
-    QStringList lost;
     for (const TWritten& w : written) {
         auto& b = back[w.number];
         if (!b) b = s.ReadByNumber(w.number, BezBarvy1);
@@ -398,17 +396,8 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
         ASSERT_TRUE(again) << LevelName(PlanLevelOf(*w.record));
         const QString name = QLatin1String(LevelName(PlanLevelOf(*w.record))) + QLatin1Char('.') + w.column;
         const QString read = ValueText(again, w.def);
-        if (read != w.value) {
-            lost << name;
-            if (!TypeParam::kLostColumns.contains(name))
-                ADD_FAILURE() << name.toStdString() << ": wrote " << w.value.toStdString() << ", read "
-                              << read.toStdString();
-        }
+        EXPECT_EQ(read, w.value) << name.toStdString() << ": the value written is not read back";
     }
-    this->RecordProperty("lost", lost.join(QStringLiteral(", ")).toStdString());
-    // Every column listed as lost is still lost: a mended one leaves the list.
-    for (const QString& name : TypeParam::kLostColumns)
-        EXPECT_TRUE(lost.contains(name)) << name.toStdString() << " survives now: take it off the list";
 
     // Some values as the tool reads them.
     for (const TWritten& w : written) {

@@ -3,6 +3,7 @@
 #include "forest/unit/sourceconformance_test.h"
 
 #include "forest/storage/litemodule.h"
+#include "forest/unit/sourcelite.h"
 #include "platform/tables/detailquery.h"
 
 #include <array>
@@ -67,13 +68,6 @@ struct LiteKind {
             QStringLiteral("select \"%1\" from \"%2\" where ID = %3").arg(column, TableOf(level)).arg(id));
     }
 
-    // Columns the SQLite save loses today: the reduced and total areas of
-    // the areal records are written from names that resolve to nothing, and
-    // the stand group's STR_VRS is not written at all. They are lost until
-    // the storages share one column table; the list goes then.
-    static inline const QStringList kLostColumns
-        = {"Bezlesi.BZL_P0", "Bezlesi.BZL_V", "JinyPozemek.JP_P0", "JinyPozemek.JP_V", "Ostatni.OST_P0",
-            "Ostatni.OST_V", "Skupina.PSK_P0", "Skupina.PSK_V", "Skupina.STR_VRS"};
     // Columns written only in the VRM and Morvel editions.
     static constexpr qint64 kOfficeCodeBase = 3101;
     static inline const QStringList kEditionColumns = {"HOS"};
@@ -115,7 +109,9 @@ struct LiteKind {
     {
         static int posts = 0;
         posts = 0;
-        unit.LOvr98VCL()->RawQuery(TLiteTable::DR).SetBeforePost([point](dx::tables::TDataSet&) {
+        auto* source = dynamic_cast<TLiteUnitSource*>(unit.Source());
+        ASSERT_TRUE(source);
+        source->Module().RawQuery(TLiteTable::DR).SetBeforePost([point](dx::tables::TDataSet&) {
             if (posts++ == point) raise(SIGKILL);
         });
     }
