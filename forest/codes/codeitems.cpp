@@ -14,15 +14,6 @@ using dx::tables::TField;
 
 namespace {
 constexpr const char* kUnit = "CodeItems";
-}
-
-TPropValue ReadOwnerLhcKod(TElement* e, const TColumnDef&)
-{
-    auto* item = dynamic_cast<TObecnyLesniPrvek*>(e);
-    return TPropValue(qint64(item ? item->LHC_KODOwnEnt() : -1));
-}
-
-namespace {
 
 const TColumnDef kTKodPopisColumns[] = {
     DX_TXT("Kod", TKodPopis::kKod),

@@ -1,0 +1,33 @@
+#include "forest/codes/numbers.h"
+
+#include "core/text/textutils.h"
+#include "forest/codes/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+int MaxInt(int a, int b) { return a > b ? a : b; }
+int MinInt(int a, int b) { return a < b ? a : b; }
+
+bool SameValueToDecimals(int decimals, double a, double b)
+{
+    const double p = std::pow(10.0, std::min(decimals, 6));
+    return std::nearbyint(a * p) == std::nearbyint(b * p);
+}
+
+double RoundTo6Decimals(double x) { return std::nearbyint(x * 1000000.0) / 1000000.0; }
+
+double RoundToPowerOf10(int exponent, double x)
+{
+    const double p = std::pow(10.0, exponent);
+    if (x >= 0) return p * std::trunc(x / p + 0.50000001);
+    return p * std::trunc(x / p - 0.500000001);
+}
+
+double Log10(double x) { return std::log(x) / std::log(10.0); }
+
+double StrToFloatNoSpaces(const QString& text)
+{
+    const QString t = RemoveSpaces(text);
+    return t.isEmpty() ? 0.0 : TextToFloat(t);
+}
