@@ -68,9 +68,10 @@ struct LiteKind {
             QStringLiteral("select \"%1\" from \"%2\" where ID = %3").arg(column, TableOf(level)).arg(id));
     }
 
-    // Columns written only in the VRM and Morvel editions.
     static constexpr qint64 kOfficeCodeBase = 3101;
-    static inline const QStringList kEditionColumns = {"HOS"};
+    // Columns read and written only in editions the sample has off: HOS in
+    // the VRM and Morvel editions, a stand group's STR_VRS in the Morvel one.
+    static inline const QStringList kEditionColumns = {"HOS", "STR_VRS"};
     static constexpr std::array<const char*, 0> kVolatileFiles {};
 
     static void BreakSaves(TLesniCelek&, const QString& folder)
