@@ -20,7 +20,7 @@
 // the sample does not have made empty beside its own.
 #include "bench/benchstats.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "platform/tables/tables.h"

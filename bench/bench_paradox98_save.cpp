@@ -15,12 +15,12 @@
 // Both units are copied into a temporary folder first; the saves add rows.
 #include "bench/benchstats.h"
 
-#include "forest/model/base/columns.h"
-#include "forest/model/records/records.h"
-#include "forest/storage/litemodule.h"
-#include "forest/storage/litesave.h"
+#include "forest/element/columns.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/writer98.h"
+#include "forest/storage/sqlite/litemodule.h"
+#include "forest/storage/sqlite/litesave.h"
 #include "platform/tables/tables.h"
 
 #include <QDir>

@@ -18,12 +18,12 @@
 // The unit is copied first: opening it adds the module's link indexes.
 #include "bench/benchstats.h"
 
-#include "forest/model/records/records.h"
-#include "forest/storage/litemodule.h"
-#include "forest/storage/litereader.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/settings.h"
+#include "forest/storage/sqlite/litemodule.h"
+#include "forest/storage/sqlite/litereader.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
 #include "platform/paths/paths.h"

@@ -8,7 +8,7 @@
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistsamples.h"
 #include "forest/codes/tablesearch.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "platform/tables/tables.h"
 
 #include <QCoreApplication>

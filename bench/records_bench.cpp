@@ -4,7 +4,7 @@
 // per species record and for the whole tree against the database size.
 #include "bench/benchstats.h"
 #include "bench/recordtree_bench.h"
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // storey each, 3 or 4 species per storey (100,000 species in all). Keys go
 // through the typed setters, other columns are resolved once and written
 // through the column table, the way the storage readers build a tree.
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include "bench/recordtree_bench.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "platform/tables/tables.h"
 
 #include <QCoreApplication>

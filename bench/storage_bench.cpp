@@ -20,11 +20,11 @@
 // add rows, and the build's unit stays as it was.
 #include "bench/benchstats.h"
 
-#include "forest/model/base/columns.h"
-#include "forest/model/records/records.h"
-#include "forest/storage/litemodule.h"
-#include "forest/storage/litereader.h"
-#include "forest/storage/litesave.h"
+#include "forest/element/columns.h"
+#include "forest/records/records.h"
+#include "forest/storage/sqlite/litemodule.h"
+#include "forest/storage/sqlite/litereader.h"
+#include "forest/storage/sqlite/litesave.h"
 #include "platform/tables/tables.h"
 
 #include <QDir>

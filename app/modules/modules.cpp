@@ -3,12 +3,12 @@
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "forest/codes/ciselnik.h"
-#include "forest/codes/codeitems.h"
-#include "forest/codes/forestrecursors.h"
-#include "forest/codes/recordbook.h"
 #include "forest/codes/tableclasses.h"
-#include "forest/model/base/forestelement.h"
-#include "forest/model/records/records.h"
+#include "forest/element/forestelement.h"
+#include "forest/query/forestrecursors.h"
+#include "forest/records/recordbook.h"
+#include "forest/records/records.h"
+#include "forest/rules/codeitems.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
@@ -23,13 +23,13 @@ const TKavraModule kModules[] = {
     {"script.line", RegisterScriptLineClasses},
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.app", RegisterMainToolClasses},
-    {"forest.model", RegisterForestBaseClasses},
+    {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
-    {"forest.codes.items", RegisterCodeItemClasses},
-    {"forest.codes.book", RegisterRecordBookClasses},
-    {"forest.codes.recursors", RegisterForestRecursorClasses},
-    {"forest.model.records", RegisterForestRecordClasses},
+    {"forest.records.book", RegisterRecordBookClasses},
+    {"forest.records", RegisterForestRecordClasses},
+    {"forest.query", RegisterForestRecursorClasses},
+    {"forest.rules", RegisterCodeItemClasses},
     {"forest.unit", RegisterForestUnitClasses},
 };
 

@@ -33,6 +33,6 @@ void RegisterCatalogueItemClasses()
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterForestBaseClasses();
+    RegisterForestElementClasses();
     RegisterKavraClass<TpolozkaSeznamuCelku>();
 }

@@ -8,7 +8,7 @@
 // It sits below the data set (forest/unit) because the data set keeps the
 // item it was opened from and reads its folders; the catalogue itself opens
 // data sets and so sits above.
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 
 class TpolozkaSeznamuCelku : public TObecnyLesniPrvek {
     KAVRA_CLASS(TpolozkaSeznamuCelku, TObecnyLesniPrvek)

@@ -4,7 +4,7 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/tableclasses.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "platform/tables/tables.h"
 
 using dx::tables::TQuery;
@@ -149,7 +149,7 @@ void RegisterCodeListClasses()
 
     // The forest roots the code-list items stand on, and the table class
     // scripts walk code lists with.
-    RegisterForestBaseClasses();
+    RegisterForestElementClasses();
     RegisterForestCodesHelperClasses();
     RegisterKavraClass<tciselnik_TB>();
     RegisterKavraClass<tciselnik>();

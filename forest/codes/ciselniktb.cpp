@@ -3,11 +3,11 @@
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "forest/codes/codelistlookup.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
-#include "platform/paths/rootpaths.h"
 
 #include <QFileInfo>
 

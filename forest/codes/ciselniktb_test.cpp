@@ -7,10 +7,10 @@
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistsamples.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
-#include "platform/paths/rootpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the code-list tests.
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 
 // For the life of a test scope, a unit of the given source kind is the
 // current one: the program-wide code-list facade answers in its mode.

@@ -1,7 +1,7 @@
 #include "forest/codes/codelistlookup.h"
 
-#include "forest/codes/helpers.h"
 #include "forest/codes/tablesearch.h"
+#include "forest/codes/text.h"
 #include "platform/tables/tables.h"
 
 #include <QHash>

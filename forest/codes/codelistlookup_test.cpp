@@ -9,9 +9,9 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/codes/codelistsamples.h"
-#include "forest/model/base/forestelement.h"
-#include "platform/tables/tables.h"
+#include "forest/element/forestelement.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/tables/tables.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "forest/codes/derivations.h"
 #include "forest/codes/codelistfixtures_test.h"
 
+#include "forest/element/forestelement.h"
 #include "forest/mensuration/decree.h"
-#include "forest/model/base/forestelement.h"
 #include "platform/tables/tables.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // numbers in a plain struct member (m_c) and its texts in the text cells of
 // its root item class (m_texts); a descriptor row publishes one column.
 // Used only by the code-list item sources.
-#include "forest/model/base/columns.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/element/columns.h"
+#include "forest/element/forestelement.h"
 
 #include <cstddef>
 #include <iterator>

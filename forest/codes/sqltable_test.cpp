@@ -4,7 +4,7 @@
 #include "forest/codes/sqltable.h"
 #include "forest/codes/codelistfixtures_test.h"
 
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 

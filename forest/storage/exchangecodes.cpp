@@ -1,8 +1,8 @@
 #include "forest/storage/exchangecodes.h"
 
-#include "forest/codes/helpers.h"
-#include "forest/codes/owners.h"
-#include "forest/model/base/forestelement.h"
+#include "forest/codes/czechtext.h"
+#include "forest/element/forestelement.h"
+#include "forest/records/owners.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 

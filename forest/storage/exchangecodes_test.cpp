@@ -1,8 +1,8 @@
 // Code lists and owners read from the institute's exchange files.
 #include "forest/storage/exchangecodes.h"
 
-#include "forest/codes/codeitems.h"
-#include "forest/codes/owners.h"
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ui/headlessui.h"
 

@@ -1,9 +1,10 @@
 #include "forest/storage/phstables.h"
 
-#include "forest/codes/codeitems.h"
-#include "forest/codes/helpers.h"
-#include "forest/codes/mgmtsetrules.h"
-#include "forest/codes/owners.h"
+#include "forest/codes/text.h"
+#include "forest/codes/userfeedback.h"
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
+#include "forest/rules/mgmtsetrules.h"
 #include "platform/tables/tables.h"
 
 #include <QSet>

@@ -2,9 +2,9 @@
 // container: reading, writing back, and a write that fails halfway.
 #include "forest/storage/phstables.h"
 
-#include "forest/codes/codeitems.h"
-#include "forest/codes/mgmtsetrules.h"
-#include "forest/codes/owners.h"
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
+#include "forest/rules/mgmtsetrules.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 

@@ -14,8 +14,8 @@
 //
 // Reading never creates or changes a file, except that a data directory
 // chosen in the data-directory question is written back to [DATABASE] DATA.
-#include "forest/model/base/storageoptions.h"
-#include "forest/model/records/records.h"
+#include "forest/element/storageoptions.h"
+#include "forest/records/records.h"
 
 #include <QString>
 

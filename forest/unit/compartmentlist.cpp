@@ -18,7 +18,7 @@
 
 #include "core/values/values.h"
 #include "forest/catalogue/catalogueitem.h"
-#include "forest/codes/rulesetfiles.h"
+#include "forest/rules/rulesetfiles.h"
 #include "forest/unit/unitsource.h"
 #include "platform/ui/userinteraction.h"
 

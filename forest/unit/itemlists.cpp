@@ -3,7 +3,7 @@
 #include "forest/unit/lesnicelek.h"
 
 #include "core/values/values.h"
-#include "forest/codes/forestrecursors.h"
+#include "forest/query/forestrecursors.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 

@@ -16,7 +16,7 @@
 // owner chain, so units of different kinds can be open at once. The objects it creates on demand are its
 // children, found by name and freed with it; its published properties are
 // read by name from scripts.
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "forest/storage/settings.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "forest/unit/unitfixture_test.h"
 #include "forest/unit/unitsource.h"
 
-#include "forest/codes/mgmtsetrules.h"
+#include "forest/rules/mgmtsetrules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "forest/unit/source98.h"
 
 #include "forest/codes/ciselniktb.h"
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"

@@ -24,7 +24,7 @@
 //   DropColumn(folder, level, c) removes a column from the level's table
 #include "forest/unit/unitfixture_test.h"
 
-#include "forest/model/base/columns.h"
+#include "forest/element/columns.h"
 #include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"

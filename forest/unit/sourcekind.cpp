@@ -10,8 +10,8 @@
 #include "forest/unit/sourcelite.h"
 #include "forest/unit/unitsource.h"
 
-#include "forest/codes/helpers.h"
-#include "forest/model/records/records.h"
+#include "forest/codes/text.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ini/inifile.h"

@@ -3,7 +3,7 @@
 // would change the meaning of SQL or path text made of them.
 #include "forest/unit/lesnicelek.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/paths.h"

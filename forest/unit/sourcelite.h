@@ -3,7 +3,7 @@
 // unit's plan database and one reader (litereader.h) kept for the module's
 // life, so that walking the unit prepares its statements once. The driver
 // of DBlite opens it (OpenLiteUnitSource).
-#include "forest/storage/litemodule.h"
+#include "forest/storage/sqlite/litemodule.h"
 #include "forest/unit/unitsource.h"
 
 #include <memory>

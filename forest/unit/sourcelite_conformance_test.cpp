@@ -2,7 +2,7 @@
 // checked with the sqlite3 program.
 #include "forest/unit/sourceconformance_test.h"
 
-#include "forest/storage/litemodule.h"
+#include "forest/storage/sqlite/litemodule.h"
 #include "forest/unit/sourcelite.h"
 #include "platform/tables/detailquery.h"
 

@@ -5,7 +5,7 @@
 // root (dvx.ini) inside it too.
 #include "forest/unit/lesnicelek.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"

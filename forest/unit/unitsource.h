@@ -20,7 +20,7 @@
 // folder's own files; Open makes the source. A kind that is recognised but
 // cannot be read yet has an entry whose Open raises TSourceKindNotReadable
 // ("Data typu LHP160 zatím neumím načíst.").
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "forest/storage/settings.h"
 #include "platform/errors/exception.h"
 

@@ -10,10 +10,10 @@
 // Status texts go to infoEdit ("Z LITE načteno oddělení 7").
 #include "forest/unit/lesnicelek.h"
 
-#include "forest/codes/helpers.h"
-#include "forest/codes/owners.h"
-#include "forest/model/records/orgunits.h"
-#include "forest/model/records/records.h"
+#include "forest/codes/text.h"
+#include "forest/records/orgunits.h"
+#include "forest/records/owners.h"
+#include "forest/records/records.h"
 #include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"

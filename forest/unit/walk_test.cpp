@@ -4,8 +4,8 @@
 
 #include "core/values/values.h"
 #include "forest/catalogue/catalogueitem.h"
-#include "forest/codes/rulesetfiles.h"
-#include "forest/storage/litemodule.h"
+#include "forest/rules/rulesetfiles.h"
+#include "forest/storage/sqlite/litemodule.h"
 #include "forest/unit/unitsource.h"
 #include "platform/tables/tables.h"
 

@@ -1,9 +1,9 @@
 #include "forest/storage/paradox98/codelists98.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
 
-#include "forest/codes/codeitems.h"
-#include "forest/codes/mgmtsetrules.h"
-#include "forest/codes/owners.h"
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
+#include "forest/rules/mgmtsetrules.h"
 
 #include <QDirIterator>
 
@@ -231,7 +231,7 @@ TEST_F(CodeListsTest, OptionalRuleTablesAreReadWhenPresent)
 #include "forest/storage/paradox98/header98.h"
 #include "forest/storage/template98/template98.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 // The empty table set a new unit receives: the header and the code lists
 // go in and come back out.

@@ -1,6 +1,6 @@
 #include "forest/storage/paradox98/columns98.h"
 
-#include "forest/model/base/columns.h"
+#include "forest/element/columns.h"
 #include "forest/storage/settings.h"
 #include "platform/tables/tables.h"
 

@@ -1,8 +1,8 @@
 #include "forest/storage/paradox98/header98.h"
 
 #include "forest/codes/ciselniktb.h"
-#include "forest/codes/helpers.h"
-#include "forest/model/records/records.h"
+#include "forest/codes/codenorm.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/paradox98/upgrades.h"

@@ -3,7 +3,7 @@
 #include "forest/storage/paradox98/workingcopy98.h"
 
 #include "forest/codes/ciselniktb.h"
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "platform/ini/inifile.h"
 

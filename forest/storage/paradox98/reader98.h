@@ -23,7 +23,7 @@
 // With VcetneBarvy1 every colour twin of a row turns into a colour mark of
 // the record (creating its property-mark set); with BezBarvy1 no twin is
 // read and no mark set is made.
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 #include "forest/storage/paradox98/module.h"
 #include "platform/errors/exception.h"
 

@@ -3,8 +3,8 @@
 #include "forest/storage/paradox98/reader98.h"
 
 #include "forest/codes/derivations.h"
-#include "forest/model/records/colourmarks.h"
-#include "forest/model/records/records.h"
+#include "forest/records/colourmarks.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/paradox98/reader98fixture_test.h"
 #include "platform/errors/exception.h"

@@ -2,7 +2,7 @@
 // Units in the 1998 table set for the reader's tests: a copy of the sample
 // unit the build writes, or an empty set made from the template with the
 // rows a test puts in through the table layer.
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/settings.h"

@@ -1,9 +1,9 @@
 #include "forest/storage/paradox98/rows.h"
 
-#include "forest/codes/helpers.h"
-#include "forest/model/base/forestelement.h"
-#include "forest/model/records/records.h"
-#include "forest/model/records/recordids.h"
+#include "forest/codes/text.h"
+#include "forest/element/forestelement.h"
+#include "forest/records/recordids.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/upgrades.h"
 #include "platform/errors/exception.h"

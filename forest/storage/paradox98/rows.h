@@ -6,7 +6,7 @@
 // record's row is located from the top down and a row is appended under the
 // parent row that is current. Every post is stored at once.
 //
-// Row identity (forest/model/base/forestelement.h): RId is the record's row
+// Row identity (forest/element/forestelement.h): RId is the record's row
 // ID (-1: not stored yet), Vazba its parent row's ID, Puvodni_oznaceni the
 // designation it was stored with. Damage rows carry VAZBA only and are told
 // apart by DRUH_POSKOZENI.

@@ -1,7 +1,7 @@
 #include "forest/storage/paradox98/paradox98fixture_test.h"
 #include "forest/storage/paradox98/rows.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 using namespace p98test;
 

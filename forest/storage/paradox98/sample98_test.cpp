@@ -1,12 +1,12 @@
 // Both forms of the sample unit read alike: every compartment of the SQLite
 // plan database (TLiteReader) and of the 1998 table set (ReadOddeleniDB98)
 // gives the same record tree, stored column by stored column.
-#include "forest/model/base/columns.h"
-#include "forest/model/records/colourmarks.h"
-#include "forest/model/records/records.h"
-#include "forest/storage/litereader.h"
+#include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/paradox98/reader98fixture_test.h"
+#include "forest/storage/sqlite/litereader.h"
 
 #include <cmath>
 #include <map>

@@ -28,7 +28,7 @@
 // Column upgrades the tables need (colour twins, PROC_HS, stocking and
 // park columns) are made before the batch begins; each replaces its table
 // whole or not at all and keeps its rows.
-#include "forest/model/base/forestelement.h"
+#include "forest/element/forestelement.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 // deleted records, a save that fails half-way and a save killed half-way.
 #include "forest/storage/paradox98/writer98.h"
 
-#include "forest/model/base/columns.h"
-#include "forest/model/records/colourmarks.h"
-#include "forest/model/records/records.h"
+#include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
+#include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/paradox98/rows.h"

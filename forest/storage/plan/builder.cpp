@@ -1,6 +1,6 @@
 #include "forest/storage/plan/builder.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 void PlanOrderSpecies(TEtaz& storey)
 {

@@ -1,7 +1,7 @@
 #include "forest/storage/plan/builder.h"
 
-#include "forest/model/base/columns.h"
-#include "forest/model/records/records.h"
+#include "forest/element/columns.h"
+#include "forest/records/records.h"
 
 #include <gtest/gtest.h>
 

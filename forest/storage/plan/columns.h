@@ -13,7 +13,7 @@
 // are read; the twins of a table are read after its data columns.
 //
 // Properties are names of the record classes' column tables (ColumnsOf,
-// forest/model/base/columns.h); "A|B" means the first of the names that the
+// forest/element/columns.h); "A|B" means the first of the names that the
 // record's class publishes (ResolvePlanProperty). Colour keys are the names
 // under which colour marks are kept (SetBarva); they are not resolved.
 //

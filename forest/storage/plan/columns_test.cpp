@@ -1,6 +1,6 @@
 #include "forest/storage/plan/columns.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 
 #include <QFile>
 #include <QHash>

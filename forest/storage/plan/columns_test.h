@@ -9,9 +9,9 @@
 // count as differences). Designations (kPlanKey) are set by the tree
 // itself; columns written only (kPlanNoRead) and edition columns of
 // editions that are off are left alone.
-#include "forest/model/base/columns.h"
-#include "forest/model/records/colourmarks.h"
-#include "forest/model/records/records.h"
+#include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
+#include "forest/records/records.h"
 #include "forest/storage/plan/columns.h"
 
 #include <QHash>

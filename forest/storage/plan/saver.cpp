@@ -1,6 +1,6 @@
 #include "forest/storage/plan/saver.h"
 
-#include "forest/model/records/records.h"
+#include "forest/records/records.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 

@@ -12,7 +12,7 @@
 // shares keeping their order) before any of them is written, so that new
 // species rows follow their shares.
 //
-// Identities (forest/model/base/forestelement.h): a record written to a new
+// Identities (forest/element/forestelement.h): a record written to a new
 // row takes the row's ID as RId and its parent's row ID as Vazba; a damage
 // row has no ID, so its record takes RId 0 and the species' RId as Vazba.
 // The row writer sets Puvodni_oznaceni to the designation written, so the

@@ -3,8 +3,8 @@
 // rules and the rollback of a failed save.
 #include "forest/storage/plan/saver.h"
 
-#include "forest/model/base/columns.h"
-#include "forest/model/records/records.h"
+#include "forest/element/columns.h"
+#include "forest/records/records.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/headlessui.h"
 

@@ -1,0 +1,69 @@
+#pragma once
+// Column writers of the SQLite plan tables (litemodule.h): each fills the
+// current row of its level's query from one forest record and posts it.
+// Which row that is, and whether it is new, is the caller's business
+// (locating and appending: literows.h; the order of a whole save:
+// litesave.h).
+//
+// What goes into which column is the plan's column table of the level
+// (plan/columns.h), shared with the readers and the 1998 set: the entries
+// the SQLite format stores, each from the property it names (through the
+// property's read routine), its colour twin from the entry's twin key. The
+// properties are resolved once per record class (ResolvePlanProperty) and
+// read per record. Every value reaches the database as a bound parameter
+// of the query's post.
+//
+// Shared by all writers:
+// - Rows below the compartment repeat their ancestors' designations (ODD,
+//   DIL, POR, PSK, ETAZ, and DR_ZKR on damage rows), taken from the
+//   record's owners. ID and VAZBA are never written here.
+// - The record's designation as written becomes its Puvodni_oznaceni, so
+//   the record counts as stored (no longer new) and can be located.
+// - With VcetneBarvy1 each twin gets the colour code of the record's mark
+//   of its property (ColorToBarvaCode; -1 when the property has no mark);
+//   with BezBarvy1 no twin is touched.
+// - A column of the level's table that the plan stores and the table lacks
+//   (a data column, or its twin while colours are written) stops the write:
+//   Exception naming the column and the table. Entries stored "only when
+//   present" (kPlanIfPresent, kPlanTwinIfPresent), edition columns of
+//   editions that are off and the protection codes of a table without
+//   EVL_KOD are left out.
+// - The stock survey year is stored with two digits; no year (0) is stored
+//   as NULL.
+// - A failing write throws Exception with the writer's Czech message and
+//   the record's designation; the row may stay in edit mode. The caller
+//   (a save in one transaction) rolls back.
+#include "forest/element/forestelement.h"
+#include "forest/storage/sqlite/litemodule.h"
+
+#include <QString>
+#include <QStringList>
+
+class TLHC;
+class TLesniPrvek;
+
+// The unit header row of lhc (put into edit mode, inserted when the table
+// is empty): ID := RId, then the header columns; the sample-plot inventory
+// columns only where the table has LHC_PIL.
+void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m);
+
+// The row of the record's level (by the record's class: compartment,
+// sub-compartment, stand, category overlap, special status, stand group,
+// non-forest land, other land, other area, storey, species, damage,
+// afforestation) on which that level's query stands: edit mode (unless
+// inserting), columns, post. Throws Exception for a record of another class.
+// A species is written with the stock-unit switch off (stored values,
+// never the under-bark ones); the switch is restored afterwards.
+void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy);
+
+// The level a record class is written to; TLiteTable::Count for a class
+// that has no table.
+TLiteTable LiteTableOfRecord(const TLesniPrvek& record);
+
+// Plan column-table entries whose property the record class of their
+// table does not publish (UnresolvedPlanProperties); empty when all resolve.
+QStringList UnresolvedLiteColumns();
+
+// The colour code stored for the record's mark of the property: -1 without
+// a mark (0 while the SQLite-storage switch of colourmarks.h is on).
+int LiteColourCode(TObecnyLesniPrvek& record, const QString& propertyName);

@@ -1,0 +1,207 @@
+// The SQLite writers and reader against the plan's column tables: every
+// column the plan stores goes round a save and a read (with and without the
+// edition columns), checked in part with the sqlite3 tool; the land
+// records' own colour keys, the storey's STR_VRS, the stock year without a
+// year, a value the program does not compute (PROC_HS) and a column the
+// table lacks.
+#include "forest/storage/plan/columns_test.h"
+#include "forest/storage/sqlite/litefixture_test.h"
+#include "forest/storage/sqlite/litereader.h"
+#include "forest/storage/sqlite/litesave.h"
+#include "forest/storage/sqlite/litewriter.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using plantest::SetProp;
+
+class LiteColumns : public LiteUnitTest {
+protected:
+    void SetUp() override
+    {
+        LiteUnitTest::SetUp();
+        QFile::remove(PlanPath());
+        Sqlite3(PlanPath(), QStringLiteral(".read ") + QStringLiteral(DX_PLAN_SCHEMA));
+        Exec(PlanPath(), QStringLiteral("insert into lhc (ID, LHC_KOD) values (1, 123456)"));
+    }
+
+    // Every edition switched on through the unit's phs.ini.
+    void AllEditions()
+    {
+        QFile ini(QFileInfo(PhsPath()).path() + QStringLiteral("/phs.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[ObecneParametry]\nVerzeProNarodniPark=ANO\nVerzeProMorvel=ANO\nVerzeProVRMDolvin=ANO\n"
+                  "VerzeProTALVO=ANO\nVerzeProArdenol=ANO\n");
+    }
+
+    static quint32 Editions(const TFOVR98VCL& m)
+    {
+        return (m.VerzeProParkV() ? kPlanPark : 0u) | (m.VerzeProMorvel() ? kPlanMorvel : 0u)
+            | (m.VerzeProVRMDolvin() ? kPlanVrm : 0u) | (m.VerzeProTalvo() ? kPlanTalvo : 0u)
+            | (m.VerzeProArdvel() ? kPlanArdvel : 0u);
+    }
+
+    std::unique_ptr<TOddeleni> ReadBack(TFOVR98VCL& m, const TOddeleni& odd)
+    {
+        TLiteReader reader(m.PlanConnection(), m.Edition());
+        return reader.ReadCompartment(odd.RId(), VcetneBarvy1);
+    }
+
+    QString Q(const QString& sql) { return Sqlite3(PlanPath(), sql).join(QLatin1Char('|')); }
+
+    QStringList Messages() const
+    {
+        QStringList out;
+        for (const auto& i : m_ui.interactions()) out << i.text;
+        return out;
+    }
+
+    // Columns that cannot go round a save and a read as plain values: their
+    // rules are tested on their own (the stand's special status makes the
+    // first status record, the office code has its own stored form, the
+    // proposals of a storey depend on its species).
+    static bool Skip(TPlanTable t, const TPlanColumn& c)
+    {
+        const char* column = c.column ? c.column : "";
+        if (t == TPlanTable::Porost && qstricmp(column, "ZVL_STATUS") == 0) return true;
+        return false;
+    }
+
+    void RoundTrip()
+    {
+        auto m = OpenModule();
+        const quint32 editions = Editions(*m);
+        auto odd = plantest::MakeCompartment();
+        plantest::Fill(*odd, TPlanFormat::Lite, editions, Skip);
+        ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1))
+            << Messages().join(QLatin1Char('\n')).toStdString();
+        auto read = ReadBack(*m, *odd);
+        ASSERT_NE(read, nullptr);
+        const QStringList diff = plantest::Compare(*odd, *read, TPlanFormat::Lite, editions, Skip);
+        EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
+
+        // A few with the sqlite3 tool: the reduced and total areas, the land
+        // records' own colour keys.
+        auto* por = odd->DilecMN()->At(0)->PorostMN()->At(0);
+        auto* psk = por->PorostniSkupinaMN()->At(0);
+        auto* bzl = por->BezlesiMN()->At(0);
+        auto* jp = por->JinyPozemekMN()->At(0);
+        auto value = [](TElement* r, const char* p) {
+            return plantest::Show(plantest::ValueOf(r, ResolvePlanProperty(&r->ClassType(), p)));
+        };
+        EXPECT_EQ(Q("select PSK_P0 || ' ' || PSK_V from ps"),
+            value(psk, "Plocha0") + QLatin1Char(' ') + value(psk, "Vymera"));
+        EXPECT_EQ(Q("select BZL_P0 || ' ' || BZL_V from bezlesi"),
+            value(bzl, "Plocha0") + QLatin1Char(' ') + value(bzl, "Vymera"));
+        const QString lvsBzl = QString::number(plantest::Code(GetBarva(bzl, QStringLiteral("LVS_BZL"))));
+        const QString majBzl = QString::number(plantest::Code(GetBarva(bzl, QStringLiteral("MAJ_KOD_BZL"))));
+        EXPECT_EQ(Q("select LVS_br || ' ' || MAJ_KOD_br from bezlesi"), lvsBzl + QLatin1Char(' ') + majBzl);
+        EXPECT_EQ(Q("select CIL_HS_br from jine_poz"),
+            QString::number(plantest::Code(GetBarva(jp, QStringLiteral("CIL_HS_JP")))));
+        EXPECT_EQ(Q("select Rok_zjisteni_zasoby from etaz"), "87");
+    }
+};
+
+TEST_F(LiteColumns, EveryStoredColumnGoesRoundASaveAndARead) { RoundTrip(); }
+
+TEST_F(LiteColumns, EveryStoredColumnGoesRoundWithEveryEditionOn)
+{
+    AllEditions();
+    RoundTrip();
+}
+
+TEST_F(LiteColumns, TheStoreyRowCarriesItsGroupsStrVrsInTheParkEdition)
+{
+    AllEditions();
+    auto m = OpenModule();
+    ASSERT_TRUE(m->VerzeProParkV());
+    auto odd = plantest::MakeCompartment();
+    auto* psk = odd->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0);
+    SetProp(psk, "STR_VRS", TPropValue(QStringLiteral("B2")));
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select STR_VRS from etaz"), "B2");
+    auto read = ReadBack(*m, *odd);
+    auto* g = read->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0);
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STR_VRS")), QStringLiteral("B2"));
+}
+
+TEST_F(LiteColumns, AStockYearOfZeroIsStoredEmptyAndReadsBackAsNoYear)
+{
+    auto m = OpenModule();
+    auto odd = plantest::MakeCompartment();
+    auto* etaz = odd->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0);
+    SetProp(etaz, "Rok_zjisteni_zasoby", TPropValue(qint64(1987)));
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select Rok_zjisteni_zasoby from etaz"), "87");
+    // Clearing the year clears the stored one.
+    SetProp(etaz, "Rok_zjisteni_zasoby", TPropValue(qint64(0)));
+    etaz->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select Rok_zjisteni_zasoby is null from etaz"), "1");
+    auto year = [&] {
+        auto read = ReadBack(*m, *odd);
+        return read->DilecMN()
+            ->At(0)
+            ->PorostMN()
+            ->At(0)
+            ->PorostniSkupinaMN()
+            ->At(0)
+            ->EtazMN()
+            ->At(0)
+            ->GetPropertyLongIntByName(QStringLiteral("Rok_zjisteni_zasoby"));
+    };
+    EXPECT_EQ(year(), 0);
+    // A stored 0 is the year 2000, and 2000 is stored as 0.
+    Exec(PlanPath(), QStringLiteral("update etaz set Rok_zjisteni_zasoby = 0"));
+    EXPECT_EQ(year(), 2000);
+    SetProp(etaz, "Rok_zjisteni_zasoby", TPropValue(qint64(2000)));
+    etaz->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select typeof(Rok_zjisteni_zasoby) || ' ' || Rok_zjisteni_zasoby from etaz"), "integer 0");
+}
+
+TEST_F(LiteColumns, AStoredRegenerationPercentageSurvivesASave)
+{
+    // The record classes do not compute PROC_HS: what is stored stays.
+    auto m = OpenModule();
+    auto odd = plantest::MakeCompartment();
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    m.reset();
+    Exec(PlanPath(), QStringLiteral("update etaz set PROC_HS = 35"));
+    m = OpenModule();
+    auto read = ReadBack(*m, *odd);
+    auto* etaz = read->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0);
+    SetProp(etaz, "VEK", TPropValue(qint64(40)));
+    etaz->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*read, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select VEK || ' ' || PROC_HS from etaz").toStdString(), "40 35");
+}
+
+TEST_F(LiteColumns, AColumnTheTableLacksStopsTheSaveAndNamesIt)
+{
+    Exec(PlanPath(), QStringLiteral("alter table ps drop column PSK_V"));
+    auto m = OpenModule();
+    auto odd = plantest::MakeCompartment();
+    EXPECT_FALSE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+    const QString all = Messages().join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("PSK_V")) && all.contains(QStringLiteral("ps")))
+        << all.toStdString();
+    // Nothing of the compartment is left behind.
+    EXPECT_EQ(Q("select count(*) from Oddeleni"), "0");
+    EXPECT_EQ(Q("select count(*) from ps"), "0");
+}
+
+TEST_F(LiteColumns, AColumnStoredOnlyWhenPresentMayBeMissing)
+{
+    // StareOzn is written only where the table has it; TBH_P likewise.
+    Exec(PlanPath(), QStringLiteral("alter table ps drop column StareOzn"));
+    Exec(PlanPath(), QStringLiteral("alter table etaz drop column TBH_P"));
+    auto m = OpenModule();
+    auto odd = plantest::MakeCompartment();
+    EXPECT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1)) << Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Q("select count(*) from ps"), "1");
+}
+
+}  // namespace
