@@ -8,6 +8,8 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 

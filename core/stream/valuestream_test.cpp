@@ -4,6 +4,7 @@
 #include "core/stream/valuestream.h"
 
 #include <QBuffer>
+#include <gtest/gtest.h>
 #include <QtEndian>
 #include <cmath>
 #include <limits>

@@ -2,6 +2,8 @@
 
 #include "platform/errors/exception.h"
 
+#include <QStringList>
+
 namespace {
 
 const QChar kBlank = QLatin1Char(' ');
