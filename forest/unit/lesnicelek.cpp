@@ -10,6 +10,7 @@
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
+#include "forest/rules/mgmtsetbuffers.h"
 #include "forest/rules/mgmtsetrules.h"
 #include "forest/rules/rulesetfiles.h"
 #include "forest/storage/exchangecodes.h"
@@ -33,8 +34,7 @@ void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind:
 
 // Runs an action of a script property; what goes wrong is told to the user
 // as it stands, and the script goes on.
-template <class F>
-void RunAction(F&& f)
+template <class F> void RunAction(F&& f)
 {
     try {
         f();
@@ -46,11 +46,12 @@ void RunAction(F&& f)
 // The part of a folder text before its last separator (either kind).
 QString ParentOf(const QString& folder)
 {
-    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut
+        = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? QString() : folder.left(cut);
 }
 
-} // namespace
+}  // namespace
 
 TLesniCelek::TLesniCelek() = default;
 
@@ -87,7 +88,7 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     b.readOnly("ObsahPhsIni", &L::ObsahPhsIni).never();
     b.readOnly("TransforDleMajiteleMN", &L::TransforDleMajiteleMN).never();
     b.prop("PolozkaSeznamuCelkuOdkudPochazi", &L::PolozkaSeznamuCelkuOdkudPochazi,
-           &L::SetPolozkaSeznamuCelkuOdkudPochazi)
+         &L::SetPolozkaSeznamuCelkuOdkudPochazi)
         .never();
     // What a script needs to open a unit from a folder and walk it: writing
     // a folder detects its source kind as opening a unit of the catalogue
@@ -96,18 +97,21 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     // A relative folder is taken from the root directory, as data paths of
     // scripts are.
     b.writeOnly("NajdiTypDatLHP", [](L* u, QString folder) {
-         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed())) folder = ExpandRootPath(folder.trimmed());
+         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed()))
+             folder = ExpandRootPath(folder.trimmed());
          RunAction([&] { u->NajdiTypDatLHP(false, folder, true, u->PouzeCteni(), true, false); });
      }).never();
-    b.prop("nactiPrvniOddeleni", [](L*) { return false; },
-           [](L* u, bool run) {
-               if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
-           })
+    b.prop(
+         "nactiPrvniOddeleni", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
+         })
         .never();
-    b.prop("nactiOddeleni", [](L*) { return false; },
-           [](L* u, bool run) {
-               if (run) RunAction([u] { u->nactiOddeleni(false); });
-           })
+    b.prop(
+         "nactiOddeleni", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->nactiOddeleni(false); });
+         })
         .never();
     // A script loops until KonecOddeleni: for a unit without compartments
     // to walk it answers true at once.
@@ -157,7 +161,8 @@ QString TLesniCelek::PHSNazev()
         // "PHS" beside the data folder, joined with the separator the
         // folder text uses.
         const bool windows = m_adresarObecnychDat.contains(QLatin1Char('\\'));
-        result = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
+        result
+            = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
     }
     if (m_jakBylNacten == kVyr98 && m_source) result = m_source->PhsDirectory();
     if (result.isEmpty())
@@ -176,7 +181,8 @@ QString TLesniCelek::ZdrojNazev()
 QString TLesniCelek::AdresarSpolecnychPomDat() const
 {
     if (!m_adresarSpolecnych.isEmpty()) return m_adresarSpolecnych;
-    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) return item->AdresarSpolecnychPomDat();
+    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi())
+        return item->AdresarSpolecnychPomDat();
     return QString();
 }
 
@@ -253,6 +259,7 @@ TUnitSource* TLesniCelek::SourceOrReport(bool reportServer)
 }
 
 const TNastaveniPHS* TLesniCelek::OwnStorageOptions() { return m_source ? &m_source->Options() : nullptr; }
+TMgmtSetWorkTables* TLesniCelek::MgmtSetWorkTables() { return m_source ? m_source->WorkTables() : nullptr; }
 
 // ---- code lists ----------------------------------------------------------------------------
 
@@ -277,7 +284,8 @@ tciselnik_TB* TLesniCelek::Ciselnik_TB()
 
 TCiselKavra* TLesniCelek::CiselKavra()
 {
-    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra));
+        kavra && IndexOf(kavra) >= 0)
         return kavra;
     auto* kavra = new TCiselKavra();
     kavra->SetName(QStringLiteral("CiselKavra"));
@@ -290,7 +298,8 @@ TOwnerEntity* TLesniCelek::ciselKavraOwnEnt() { return CiselKavra(); }
 
 void TLesniCelek::VynulujCiselKavra()
 {
-    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra));
+        kavra && IndexOf(kavra) >= 0)
         FreeElement(kavra);
     m_ciselKavra = 0;
 }
@@ -310,8 +319,8 @@ void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
         const struct {
             TLesniMnozina* set;
             const char* file;
-        } lists[] = {{k->cisHsMN(), "Cis_051.FST"}, {k->OrgUr1MN(), "Cis_052.FST"}, {k->OrgUr2MN(), "Cis_053.FST"},
-                     {k->OLHMN(), "Cis_054.FST"}, {k->KatastryMN(), "Cis_055.FST"}};
+        } lists[] = {{k->cisHsMN(), "Cis_051.FST"}, {k->OrgUr1MN(), "Cis_052.FST"},
+            {k->OrgUr2MN(), "Cis_053.FST"}, {k->OLHMN(), "Cis_054.FST"}, {k->KatastryMN(), "Cis_055.FST"}};
         for (const auto& l : lists) {
             const QString path = QDir(m_adresarStandardu).filePath(QString::fromLatin1(l.file));
             if (l.set->Count() == 0 && QFileInfo::exists(path)) LoadStandardCodeList(path, l.set);
@@ -384,7 +393,8 @@ void TLesniCelek::UlozTransforDleMajitele()
 {
     const QString folder = AdresarSpolecnychPomDat();
     if (folder.isEmpty()) return;
-    SaveEntityFileWithBackups(TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
+    SaveEntityFileWithBackups(
+        TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
 }
 
 void TLesniCelek::Status(const QString& text)
@@ -395,12 +405,17 @@ void TLesniCelek::Status(const QString& text)
 void RegisterForestUnitClasses()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     RegisterCodeListClasses();
     RegisterCodeItemClasses();
     RegisterForestRecordClasses();
     RegisterCatalogueItemClasses();
     RegisterKavraClass<TLesniCelek>();
+    // The management-set computations use the work tables of the current
+    // unit's module.
+    SetMgmtSetWorkTablesOfUnit([](TObecnyLesniPrvek* unit) -> TMgmtSetWorkTables* {
+        auto* celek = dynamic_cast<TLesniCelek*>(unit);
+        return celek ? celek->MgmtSetWorkTables() : nullptr;
+    });
 }

@@ -93,7 +93,7 @@ void GoTo(dx::tables::TTable& odd, const TPlace& p)
     odd.First();
 }
 
-} // namespace
+}  // namespace
 
 TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
 {
@@ -215,7 +215,19 @@ QStringList TParadox98UnitSource::CompartmentNumbers()
     t.Open();
     QStringList numbers;
     dx::tables::TField& odd = t.FieldByName(QStringLiteral("ODD"));
-    for (t.First(); !t.Eof(); t.Next()) numbers.append(odd.AsString());
+    // A pass over the whole table: its progress is shown, moved on every
+    // tenth row, and closed however the pass ends.
+    dx::ui::UserInteraction& ui = dx::ui::ui();
+    ui.progressStart(QString::fromUtf8("Načítám  seznam oddělení z vyru98"), 0, t.RecordCount());
+    struct ProgressEnd {
+        dx::ui::UserInteraction& ui;
+        ~ProgressEnd() { ui.progressEnd(); }
+    } end {ui};
+    int rows = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        numbers.append(odd.AsString());
+        if (++rows % 10 == 0) ui.progressPosition(rows);
+    }
     return numbers;
 }
 
@@ -233,7 +245,7 @@ bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
                                  .arg(compartment.ODD())
                                  .arg(QString::fromUtf8(e.what())),
-                             dx::ui::MessageKind::Warning);
+            dx::ui::MessageKind::Warning);
     }
     GoTo(odd, before);
     return saved;
@@ -249,7 +261,8 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     TPlace before = PlaceOf(odd);
     // Standing on the row that goes: the walk goes on with the row after it.
-    const bool standingOnDeleted = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
+    const bool standingOnDeleted
+        = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
     if (standingOnDeleted) {
         odd.Next();
         before = PlaceOf(odd);
@@ -266,7 +279,7 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno: %2")
                                  .arg(compartment.ODD())
                                  .arg(QString::fromUtf8(e.what())),
-                             dx::ui::MessageKind::Warning);
+            dx::ui::MessageKind::Warning);
     }
     GoTo(odd, before);
     return deleted;

@@ -33,6 +33,7 @@ public:
     QString HowRead() const override;
     QString DataDirectory() const override;
     QString PhsDirectory() const override;
+    TMgmtSetWorkTables* WorkTables() override { return m_module->WorkTables(); }
     // The module's tables into the unit's container (made when the unit has
     // none), as AttachCodeLists.
     void BindCodeLists(TLesniCelek& unit) override;
@@ -53,4 +54,5 @@ private:
 
 // The vyr98 driver's Open: the module on the data folder. Raises Exception
 // when the folder cannot be opened.
-std::unique_ptr<TUnitSource> OpenParadox98UnitSource(const QString& folder, const TUnitSourceOptions& options);
+std::unique_ptr<TUnitSource> OpenParadox98UnitSource(
+    const QString& folder, const TUnitSourceOptions& options);

@@ -25,6 +25,7 @@ public:
     QString HowRead() const override;
     QString DataDirectory() const override;
     QString PhsDirectory() const override;
+    TMgmtSetWorkTables* WorkTables() override { return m_module->WorkTables(); }
     // The module's SQLite code-list object becomes a child of the unit.
     void BindCodeLists(TLesniCelek& unit) override;
     void ReadHeader(TLHC& unit) override;

@@ -32,6 +32,7 @@
 
 class TCiselKavra;
 class TLHC;
+class TMgmtSetWorkTables;
 class TLesniCelek;
 class TOddeleni;
 
@@ -57,6 +58,9 @@ public:
     // The per-unit code lists of the PHS tables into the item sets; the
     // SQLite source has none to add.
     virtual void ReadPhsCodeLists(TCiselKavra& kavra) { (void)kavra; }
+    // The management-set work tables the source's module made; owned by
+    // the module; none by default.
+    virtual TMgmtSetWorkTables* WorkTables() { return nullptr; }
 
     // The unit header into the unit record (nothing when the source has none).
     virtual void ReadHeader(TLHC& unit) = 0;

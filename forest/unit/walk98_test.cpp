@@ -3,6 +3,7 @@
 // and a second unit behave as there.
 #include "forest/unit/unitfixture_test.h"
 
+#include "forest/rules/mgmtsetbuffers.h"
 #include "forest/storage/paradox98/module.h"
 #include "platform/tables/tables.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 QStringList Numbers(TLesniCelek& u)
 {
-    QStringList seen{QString::number(u.LHC()->Oddeleni()->ODD())};
+    QStringList seen {QString::number(u.LHC()->Oddeleni()->ODD())};
     while (!u.KonecOddeleni() && seen.size() < 100000) {
         u.nactiOddeleni();
         seen.append(QString::number(u.LHC()->Oddeleni()->ODD()));
@@ -41,8 +42,8 @@ QStringList Content(TOddeleni* c)
                     for (int m = 0; m < s->EtazMN()->At(l)->DrevinaMN()->Count(); ++m) {
                         TDrevina* d = s->EtazMN()->At(l)->DrevinaMN()->At(m);
                         line += QLatin1Char(' ') + d->DR_ZKR() + QLatin1Char(':')
-                                + d->GetPropertyStringByName(QStringLiteral("ZAST")) + QLatin1Char(':')
-                                + d->GetPropertyStringByName(QStringLiteral("DR_ZAS_CEL"));
+                            + d->GetPropertyStringByName(QStringLiteral("ZAST")) + QLatin1Char(':')
+                            + d->GetPropertyStringByName(QStringLiteral("DR_ZAS_CEL"));
                     }
             }
             lines.append(line);
@@ -142,4 +143,62 @@ TEST_F(UnitWalk98, FailingSaveKeepsTheEdits)
     EXPECT_EQ(u->LHC()->Oddeleni()->ODD(), (*u->SeznamOddeleni())[1].trimmed().toInt());
 }
 
-} // namespace
+// Building the compartment list is a pass over the compartment table: its
+// progress is shown and moves on every tenth row. The SQLite unit's list
+// comes from one query and shows none.
+TEST_F(UnitWalk98, CompartmentListShowsItsProgress)
+{
+    using K = dx::ui::Interaction::Kind;
+    auto u = Open(CopyP98(QStringLiteral("P")));
+    m_ui.clear();
+    u->NilujANactiSeznamOddeleni();
+    ASSERT_TRUE(u->SeznamOddeleni());
+    const int rows = StoredCount();
+    std::vector<dx::ui::Interaction> seen;
+    for (const auto& i : m_ui.interactions())
+        if (i.kind == K::ProgressStart || i.kind == K::ProgressPosition || i.kind == K::ProgressEnd)
+            seen.push_back(i);
+    ASSERT_EQ(seen.size(), size_t(rows / 10 + 2));
+    EXPECT_EQ(seen.front().kind, K::ProgressStart);
+    EXPECT_EQ(seen.front().caption, QString::fromUtf8("Načítám  seznam oddělení z vyru98"));
+    EXPECT_EQ(seen.front().first, 0);
+    EXPECT_EQ(seen.front().second, rows);
+    for (size_t i = 1; i + 1 < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].kind, K::ProgressPosition);
+        EXPECT_EQ(seen[i].first, int(i) * 10);
+    }
+    EXPECT_EQ(seen.back().kind, K::ProgressEnd);
+    EXPECT_FALSE(m_ui.progressActive());
+
+    auto lite = Open(LiteData());
+    m_ui.clear();
+    lite->NilujANactiSeznamOddeleni();
+    EXPECT_TRUE(m_ui.interactions(K::ProgressStart).empty());
+}
+
+// Each unit's storage module makes work tables of its own; what the
+// management-set computations see is the current unit's.
+TEST_F(UnitWalk98, WorkTablesAreTheCurrentUnitsOwn)
+{
+    EXPECT_EQ(CurrentMgmtSetWorkTables(), nullptr);
+    auto p98 = Open(CopyP98(QStringLiteral("P")));
+    TMgmtSetWorkTables* own98 = p98->MgmtSetWorkTables();
+    ASSERT_NE(own98, nullptr);
+    EXPECT_EQ(CurrentMgmtSetWorkTables(), own98);
+
+    auto lite = Open(LiteData());
+    TMgmtSetWorkTables* ownLite = lite->MgmtSetWorkTables();
+    ASSERT_NE(ownLite, nullptr);
+    EXPECT_NE(ownLite, own98);
+    EXPECT_EQ(CurrentMgmtSetWorkTables(), ownLite);
+    EXPECT_GT(ownLite->vv().CreationNumber(), own98->hstext().CreationNumber());
+
+    // Making the first unit current again shows its tables; a freed unit
+    // leaves none behind.
+    SetCurrentForestUnit(p98.get());
+    EXPECT_EQ(CurrentMgmtSetWorkTables(), own98);
+    p98.reset();
+    EXPECT_EQ(CurrentMgmtSetWorkTables(), nullptr);
+}
+
+}  // namespace

@@ -52,6 +52,22 @@ const std::array<T98TableInfo, size_t(T98::Count)> kTables = {{
     {T98::ID, "TB_ID", "ID.DB", kNone, "TABULKA", -1, -1, nullptr},
 }};
 
+const std::array<T98FinderInfo, size_t(T98Finder::Count)> kFinders = {{
+    {T98Finder::HL_NAVRH, "HL_NAVRH", T98::NAVRH, "N_Zkratka_Dreviny"},
+    {T98Finder::HL_TezOB, "HL_TezOB", T98::TEZOB, "N_Zkratka_Dreviny"},
+    {T98Finder::HL_DR, "HL_DR", T98::DR, "DR_ZKR"},
+    {T98Finder::HL_ODD1, "HL_ODD1", T98::ODD, "ODD"},
+    {T98Finder::HL_DL1, "HL_DL1", T98::DL, "DIL"},
+    {T98Finder::HL_Porost, "HL_Porost", T98::Porost, "POR"},
+    {T98Finder::HL_PSK, "HL_PSK", T98::SK, "PSK"},
+    {T98Finder::Hl_BZL, "Hl_BZL", T98::BZL, "BZL"},
+    {T98Finder::HL_OST, "HL_OST", T98::OST, "OST"},
+    {T98Finder::HL_JINE, "HL_JINE", T98::Jine, "JP"},
+    {T98Finder::Hl_Prekryv, "Hl_Prekryv", T98::PREKRYV1, "Ktg_Str"},
+    {T98Finder::Hl_ZvlSt, "Hl_ZvlSt", T98::ZvlSt, "ZVL_STATUT"},
+    {T98Finder::HL_POSKOZ, "HL_POSKOZ", T98::Poskoz, "POSKOZ_D"},
+}};
+
 // Code lists opened at creation, in order (the special-status list and the
 // technical types are named at creation, see OpenSettingsAndCodeLists).
 const char* const kCodeListsFirst[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB"};
@@ -60,9 +76,8 @@ const char* const kCodeListsSecond[] = {"DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.
 const char* const kCodeListsThird[] = {"KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB"};
 // The cadastral lists: the first that cannot be opened ends the block.
 const char* const kCadastralLists[] = {"9_6_WIN.db", "KU.db", "Obce.db", "Orp.db", "KU6.DB"};
-const char* const kCodeListsLast[] = {"GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-    "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB",
-    "ODV_TEZ.DB", "RustTab.db"};
+const char* const kCodeListsLast[] = {"GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB", "PUVOD_DR.DB",
+    "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"};
 const char* const kProtectionTables[] = {"PorPO.DB", "PorPP.DB", "PorPR.DB", "PorNPR.DB", "PorNPP.DB",
     "PorEVL.DB", "PorSCHU.DB", "PorCHKO.DB", "PorNP.DB", "PorZvl.DB", "PorKtg.DB"};
 
@@ -73,12 +88,13 @@ void FlushAfterPost(TTable& table)
     table.SetAfterPost([](TDataSet& ds) { ds.FlushBuffers(); });
 }
 
-} // namespace
+}  // namespace
 
 bool DataJenProCteni() { return g_dataJenProCteni; }
 void SetDataJenProCteni(bool on) { g_dataJenProCteni = on; }
 
 const T98TableInfo& Ovr98TableInfo(T98 table) { return kTables.at(size_t(table)); }
+const T98FinderInfo& Ovr98FinderInfo(T98Finder finder) { return kFinders.at(size_t(finder)); }
 
 TOvr98::TOvr98(TOvr98Options options) : m_options(std::move(options))
 {
@@ -135,8 +151,14 @@ TTable* TOvr98::FindNamed(const std::vector<Named>& list, const QString& name) c
 }
 
 TTable* TOvr98::SettingsTable(const QString& name) const { return FindNamed(m_settings, name); }
-TTable& TOvr98::SettingsTableObject(const QString& file) { return *MakeNamed(m_settings, m_phsDirectory, file); }
-TTable& TOvr98::CodeListObject(const QString& file) { return *MakeNamed(m_codeLists, m_codeListDirectory, file); }
+TTable& TOvr98::SettingsTableObject(const QString& file)
+{
+    return *MakeNamed(m_settings, m_phsDirectory, file);
+}
+TTable& TOvr98::CodeListObject(const QString& file)
+{
+    return *MakeNamed(m_codeLists, m_codeListDirectory, file);
+}
 TTable* TOvr98::CodeList(const QString& name) const { return FindNamed(m_codeLists, name); }
 
 std::vector<TTable*> TOvr98::ViewsOfFile(const QString& file) const
@@ -187,6 +209,9 @@ void TOvr98::FormCreate()
     // The unit's own decree rows of soil-improving species, when its
     // settings folder has them; otherwise the built-in rows serve.
     NactiMelDRVyhlDBKdyzJe(m_phsDirectory);
+    // Each module has work tables of its own for the management-set
+    // computations of its unit.
+    m_workTables = std::make_unique<TMgmtSetWorkTables>();
 
     TB_DRAfterInsertProc = nullptr;
     TB_ZALAfterInsertProc = nullptr;
@@ -196,6 +221,13 @@ void TOvr98::FormCreate()
 
     OpenSettingsAndCodeLists();
     OtevriSoubory1();
+    for (const T98FinderInfo& info : kFinders) {
+        auto finder = std::make_unique<TKSekvenFind>();
+        finder->SetDataSource(&Table(info.table));
+        finder->SetDataField(QLatin1String(info.field));
+        finder->SetFindStyle(FromTop);
+        m_finders[size_t(info.finder)] = std::move(finder);
+    }
     ZavriSoubory1();
     OtevriSoubory1();
 }
@@ -211,9 +243,9 @@ void TOvr98::OpenOrgUr(const QString& name, const QString& label)
     }
     // A missing organisational code list is made empty so the unit opens;
     // the user is offered to fill the first two.
-    t->SetFieldDefs({TFieldDef{QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
-        TFieldDef{QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
-    t->CreateTable({TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+    t->SetFieldDefs({TFieldDef {QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
+        TFieldDef {QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
+    t->CreateTable({TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     t->Open();
     if (!label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
 }
@@ -224,12 +256,13 @@ void TOvr98::OpenSettingsAndCodeLists()
     OpenOrgUr(QStringLiteral("ORGUR2"), QString::fromUtf8("Zapiš čiselník revírů"));
     OpenOrgUr(QStringLiteral("ORGUR3"), QString());
 
-    auto openList = [this](const QString& file) { MakeNamed(m_codeLists, m_codeListDirectory, file)->Open(); };
+    auto openList
+        = [this](const QString& file) { MakeNamed(m_codeLists, m_codeListDirectory, file)->Open(); };
     for (const char* f : kCodeListsFirst) openList(QLatin1String(f));
     TTable* zvl = MakeNamed(m_codeLists, m_codeListDirectory, QStringLiteral("ZVL_STAT.DB"));
     zvl->Close();
     zvl->SetTableName(m_phsOptions.CiselnikZvlStBezOchrPrir ? QStringLiteral("ZVL_STBzOchr.DB")
-                                                              : QStringLiteral("ZVL_STAT.DB"));
+                                                            : QStringLiteral("ZVL_STAT.DB"));
     zvl->Open();
     for (const char* f : kCodeListsSecond) openList(QLatin1String(f));
     openList(m_edition.VerzeProVRMDolvin ? QStringLiteral("TechnTyp.db") : QStringLiteral("CIS_TETY.DB"));
@@ -272,14 +305,14 @@ void TOvr98::CheckPhsColumns()
     using C = TFieldDef;
     TTable* katastry = SettingsTable(QStringLiteral("KATASTRY"));
     try {
-        AddMissingColumns(*this, *katastry, {C{QStringLiteral("ORP"), TFieldType::ftInteger}});
+        AddMissingColumns(*this, *katastry, {C {QStringLiteral("ORP"), TFieldType::ftInteger}});
     } catch (const dx::tables::EDatabaseError&) {
         if (!katastry->Active()) katastry->Open();
     }
     TTable* hs = SettingsTable(QStringLiteral("TAB_HS"));
-    AddMissingColumns(*this, *hs, {C{QStringLiteral("ODVOZ_TEZ"), TFieldType::ftString, 1}});
+    AddMissingColumns(*this, *hs, {C {QStringLiteral("ODVOZ_TEZ"), TFieldType::ftString, 1}});
     try {
-        AddMissingColumns(*this, *hs, {C{QStringLiteral("SEST_DTO"), TFieldType::ftString, 2}});
+        AddMissingColumns(*this, *hs, {C {QStringLiteral("SEST_DTO"), TFieldType::ftString, 2}});
     } catch (const dx::tables::EDatabaseError&) {
         if (!hs->Active()) hs->Open();
     }
@@ -298,7 +331,8 @@ void TOvr98::NastavPorost(int iOdd, const QString& iDil, const QString& iPor)
 void TOvr98::NastavRozsahyNavrhu()
 {
     TTable& etaz = Table(T98::ETAZ);
-    const int storey = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    const int storey
+        = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
     for (T98 v : {T98::Pror, T98::TEZOB, T98::NAVRH, T98::ZAL}) {
         TTable& t = Table(v);
         if (!t.Active()) continue;
@@ -319,7 +353,8 @@ void TOvr98::OtevriSouboryNegace()
 {
     for (T98 t : kCloseOrder) {
         TTable& table = Table(t);
-        if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert) table.Cancel();
+        if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert)
+            table.Cancel();
         table.Close();
     }
 }

@@ -40,6 +40,30 @@
 // every table is opened read-only and nothing is written: no column is
 // added, no missing table is created. Otherwise a missing protection-status
 // table of the settings folder is made empty (protection98.h).
+//
+// The module owns thirteen sequential finders (TKSekvenFind), made by its
+// creation once the unit tables are open, each searching one column of one
+// unit table from its first row:
+//
+//   finder      table      column
+//   HL_NAVRH    NAVRH      N_Zkratka_Dreviny
+//   HL_TezOB    TEZOB      N_Zkratka_Dreviny
+//   HL_DR       DR         DR_ZKR
+//   HL_ODD1     ODD        ODD
+//   HL_DL1      DL         DIL
+//   HL_Porost   Porost     POR
+//   HL_PSK      SK         PSK
+//   Hl_BZL      BZL        BZL
+//   HL_OST      OST        OST
+//   HL_JINE     Jine       JP
+//   Hl_Prekryv  PREKRYV1   Ktg_Str
+//   Hl_ZvlSt    ZvlSt      ZVL_STATUT
+//   HL_POSKOZ   Poskoz     POSKOZ_D
+//
+// It also owns the management-set work tables its creation makes
+// (mgmtsetbuffers.h).
+#include "forest/codes/tablesearch.h"
+#include "forest/rules/mgmtsetbuffers.h"
 #include "forest/storage/settings.h"
 
 #include <QString>
@@ -52,7 +76,7 @@
 namespace dx::tables {
 class TDataSet;
 class TTable;
-} // namespace dx::tables
+}  // namespace dx::tables
 
 // Process-wide switch: open the 1998 table set read-only. Off until set.
 bool DataJenProCteni();
@@ -98,6 +122,32 @@ struct T98TableInfo {
 };
 const T98TableInfo& Ovr98TableInfo(T98 table);
 
+// The module's finders, in the order the creation makes them.
+enum class T98Finder {
+    HL_NAVRH,
+    HL_TezOB,
+    HL_DR,
+    HL_ODD1,
+    HL_DL1,
+    HL_Porost,
+    HL_PSK,
+    Hl_BZL,
+    HL_OST,
+    HL_JINE,
+    Hl_Prekryv,
+    Hl_ZvlSt,
+    HL_POSKOZ,
+    Count
+};
+
+struct T98FinderInfo {
+    T98Finder finder;
+    const char* name;   // "HL_DR"
+    T98 table;          // the table searched
+    const char* field;  // the column compared
+};
+const T98FinderInfo& Ovr98FinderInfo(T98Finder finder);
+
 struct TOvr98Options {
     // The unit's data folder (required).
     QString dataDirectory;
@@ -130,10 +180,20 @@ public:
     // soil-improving species of the settings folder (MelDRVyhl.DB, when
     // there; a damaged one is offered for deletion), opens the settings tables and code
     // lists, then the unit tables (adding missing columns unless read-only)
-    // and leaves them on their first rows. Throws Exception when the data
-    // folder does not exist; a table that cannot be opened throws the table
-    // layer's error, with the steps before it done. Call once.
+    // and leaves them on their first rows. Makes a new set of the
+    // management-set work tables (after the settings, before the tables are
+    // opened) and the finders (once the unit tables are open). Throws
+    // Exception when the data folder does not exist; a table that cannot be
+    // opened throws the table layer's error, with the steps before it done.
+    // Call once.
     void FormCreate();
+
+    // The finder bound to its table's current rows (style FromTop); owned
+    // by the module; nullptr before the creation made it.
+    TKSekvenFind* Finder(T98Finder finder) const { return m_finders.at(size_t(finder)).get(); }
+    // The management-set work tables the creation made; owned by the
+    // module; nullptr before.
+    TMgmtSetWorkTables* WorkTables() const { return m_workTables.get(); }
 
     // ---- Tables ------------------------------------------------------------
     dx::tables::TTable& Table(T98 table) const;
@@ -205,4 +265,6 @@ private:
     std::array<std::unique_ptr<dx::tables::TTable>, size_t(T98::Count)> m_tables;
     std::vector<Named> m_settings;
     std::vector<Named> m_codeLists;
+    std::array<std::unique_ptr<TKSekvenFind>, size_t(T98Finder::Count)> m_finders;
+    std::unique_ptr<TMgmtSetWorkTables> m_workTables;
 };

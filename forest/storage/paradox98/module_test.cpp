@@ -1,7 +1,10 @@
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
+#include "forest/storage/paradox98/workingcopy98.h"
 
 #include <QFile>
+
+#include <stdexcept>
 
 using namespace p98test;
 
@@ -10,7 +13,8 @@ TEST_F(Paradox98Test, CreationOpensTablesOnFirstRowsAndPasswordOnce)
     auto m = Create();
     auto m2 = Create();
     EXPECT_EQ(dx::tables::Session::Passwords().count(QLatin1String(kOvr98Password)), 1);
-    for (int i = 0; i < int(T98::Count); ++i) EXPECT_TRUE(m->Table(T98(i)).Active()) << Ovr98TableInfo(T98(i)).component;
+    for (int i = 0; i < int(T98::Count); ++i)
+        EXPECT_TRUE(m->Table(T98(i)).Active()) << Ovr98TableInfo(T98(i)).component;
     EXPECT_EQ(m->Table(T98::ODD).FieldByName(QStringLiteral("ODD")).AsInteger(), 1);
     EXPECT_TRUE(m->CodeList(QStringLiteral("ZPUSOB"))->Active());
     EXPECT_TRUE(m->SettingsTable(QStringLiteral("OLH"))->Active());
@@ -85,7 +89,7 @@ TEST_F(Paradox98Test, MissingOrgUnitListIsCreatedAndOfferedForFilling)
         EXPECT_TRUE(t.Active());
     };
     auto m = Create(o);
-    EXPECT_EQ(labels, QStringList{QString::fromUtf8("Zapiš čiselník revírů")});
+    EXPECT_EQ(labels, QStringList {QString::fromUtf8("Zapiš čiselník revírů")});
     const PxInfo px = ReadPx(m_phs + QStringLiteral("/ORGUR2.DB"));
     EXPECT_EQ(px.lengths.count("KOD"), 1u);
     EXPECT_EQ(px.lengths.at("POPIS"), 20);
@@ -135,8 +139,121 @@ TEST_F(Paradox98Test, CreationLoadsTheUnitsDecreeRows)
     auto m = Create();
     bool asked = false;
     for (const auto& i : m_ui.interactions())
-        asked = asked || (i.kind == dx::ui::Interaction::Kind::AskYesNo && i.text.contains(QStringLiteral("MelDRVyhl.DB")));
+        asked = asked
+            || (i.kind == dx::ui::Interaction::Kind::AskYesNo
+                && i.text.contains(QStringLiteral("MelDRVyhl.DB")));
     EXPECT_TRUE(asked);
     EXPECT_FALSE(QFile::exists(m_phs + QStringLiteral("/MelDRVyhl.DB")));
     EXPECT_TRUE(m->Table(T98::ETAZ).Active());
+}
+
+TEST_F(Paradox98Test, CreationMakesTheThirteenFindersOnTheUnitTables)
+{
+    TOvr98 m(Options());
+    for (int i = 0; i < int(T98Finder::Count); ++i) EXPECT_EQ(m.Finder(T98Finder(i)), nullptr);
+    m.FormCreate();
+
+    struct Expected {
+        T98Finder finder;
+        const char* name;
+        T98 table;
+        const char* field;
+    };
+    const Expected expected[] = {
+        {T98Finder::HL_NAVRH, "HL_NAVRH", T98::NAVRH, "N_Zkratka_Dreviny"},
+        {T98Finder::HL_TezOB, "HL_TezOB", T98::TEZOB, "N_Zkratka_Dreviny"},
+        {T98Finder::HL_DR, "HL_DR", T98::DR, "DR_ZKR"},
+        {T98Finder::HL_ODD1, "HL_ODD1", T98::ODD, "ODD"},
+        {T98Finder::HL_DL1, "HL_DL1", T98::DL, "DIL"},
+        {T98Finder::HL_Porost, "HL_Porost", T98::Porost, "POR"},
+        {T98Finder::HL_PSK, "HL_PSK", T98::SK, "PSK"},
+        {T98Finder::Hl_BZL, "Hl_BZL", T98::BZL, "BZL"},
+        {T98Finder::HL_OST, "HL_OST", T98::OST, "OST"},
+        {T98Finder::HL_JINE, "HL_JINE", T98::Jine, "JP"},
+        {T98Finder::Hl_Prekryv, "Hl_Prekryv", T98::PREKRYV1, "Ktg_Str"},
+        {T98Finder::Hl_ZvlSt, "Hl_ZvlSt", T98::ZvlSt, "ZVL_STATUT"},
+        {T98Finder::HL_POSKOZ, "HL_POSKOZ", T98::Poskoz, "POSKOZ_D"},
+    };
+    ASSERT_EQ(std::size(expected), size_t(T98Finder::Count));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(int(e.finder), int(i)) << e.name;  // the order they are made in
+        EXPECT_STREQ(Ovr98FinderInfo(e.finder).name, e.name);
+        TKSekvenFind* f = m.Finder(e.finder);
+        ASSERT_NE(f, nullptr) << e.name;
+        EXPECT_EQ(f->DataSource(), &m.Table(e.table)) << e.name;
+        EXPECT_EQ(f->DataField(), QLatin1String(e.field)) << e.name;
+        EXPECT_EQ(f->FindStyle(), FromTop) << e.name;
+    }
+
+    // They search the rows their tables show, from the first one.
+    GoToStorey(m);
+    TTable& dr = m.Table(T98::DR);
+    dr.Last();
+    ASSERT_TRUE(m.Finder(T98Finder::HL_DR)->FindText(QStringLiteral("sm"), false));
+    EXPECT_EQ(dr.FieldByName(QStringLiteral("ID")).AsInteger(), 60);
+    EXPECT_EQ(m.Finder(T98Finder::HL_DR)->FindTextCount(QStringLiteral("BK")), 1);
+    ASSERT_TRUE(m.Finder(T98Finder::HL_NAVRH)->FindText(QStringLiteral("BK"), true));
+    EXPECT_EQ(m.Table(T98::NAVRH).FieldByName(QStringLiteral("ID")).AsInteger(), 95);
+    // JD's row of kind 11 lies outside the view's range.
+    EXPECT_FALSE(m.Finder(T98Finder::HL_NAVRH)->FindText(QStringLiteral("JD"), true));
+    ASSERT_TRUE(m.Finder(T98Finder::HL_ODD1)->FindNumber(12));
+    EXPECT_EQ(m.Table(T98::ODD).FieldByName(QStringLiteral("ID")).AsInteger(), 11);
+}
+
+TEST_F(Paradox98Test, EachCreationMakesWorkTablesOfItsOwn)
+{
+    TOvr98 first(Options());
+    EXPECT_EQ(first.WorkTables(), nullptr);
+    first.FormCreate();
+    ASSERT_NE(first.WorkTables(), nullptr);
+    auto second = Create();
+    ASSERT_NE(second->WorkTables(), nullptr);
+    EXPECT_NE(second->WorkTables(), first.WorkTables());
+    EXPECT_GT(second->WorkTables()->vv().CreationNumber(), first.WorkTables()->hstext().CreationNumber());
+    // A creation that stops early has made its work tables already: they
+    // come before the tables are opened.
+    QFile::remove(m_phs + QStringLiteral("/MAJETKY.DB"));
+    TOvr98 failing(Options());
+    EXPECT_THROW(failing.FormCreate(), dx::tables::EDatabaseError);
+    EXPECT_NE(failing.WorkTables(), nullptr);
+}
+
+// The copy back of the change that adds a storey column fails: the change
+// itself ran, so the message names the step after it.
+class StoreyColumnFailure : public Paradox98Test {
+protected:
+    void Check(const char* column)
+    {
+        SetWorkingCopyBackHook([&](const QString& folder) {
+            if (ReadPx(folder + QStringLiteral("/ETAZ.DB")).lengths.count(column))
+                throw std::runtime_error("disk full");
+        });
+        std::unique_ptr<TOvr98> m;
+        EXPECT_NO_THROW(m = Create());
+        SetWorkingCopyBackHook({});
+        const QString text = QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB chyba CC11");
+        // Both openings of the creation stop there.
+        EXPECT_EQ(Messages(), QStringList({text, text}));
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->Table(T98::ETAZ).Active());
+        EXPECT_FALSE(m->Table(T98::DR).Active());
+        EXPECT_EQ(ReadPx(Data(QStringLiteral("ETAZ.DB"))).lengths.count(column), 0u);
+    }
+};
+
+TEST_F(StoreyColumnFailure, KVAL_HS) { Check("KVAL_HS"); }
+TEST_F(StoreyColumnFailure, EtVedle) { Check("EtVedle"); }
+
+TEST_F(Paradox98Test, StoreyTableThatWillNotOpenIsReportedWithoutAStep)
+{
+    QFile f(Data(QStringLiteral("ETAZ.DB")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(300, '\x7f'));
+    f.close();
+    auto m = Create();
+    const QString text = QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB. Chyba na ");
+    EXPECT_EQ(Messages(), QStringList({text, text}));
+    EXPECT_FALSE(m->Table(T98::ETAZ).Active());
+    EXPECT_FALSE(m->Table(T98::DR).Active());
 }

@@ -11,10 +11,7 @@ using dx::tables::TTable;
 
 namespace {
 
-void ShowMessage(const QString& text)
-{
-    dx::ui::ui().message(text, dx::ui::MessageKind::Error);
-}
+void ShowMessage(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }
 
 // Checks the land-use columns shared by non-forest land, other land and
 // other areas.
@@ -22,43 +19,110 @@ void CheckAreaColumns(TOvr98& m, TTable& t, const QString& useColumn)
 {
     AddColumnsIfLacking(m, t, QStringLiteral("CISLO_TEL"), QStringLiteral("CISLO_TEL CHAR(80)"));
     AddColumnsIfLacking(m, t, QStringLiteral("Vyuziti"), QStringLiteral("Vyuziti CHAR(2)"));
-    AddColumnsIfLacking(m, t, QStringLiteral("INV_CIS"), QStringLiteral("INV_CIS CHAR(6), INV_CIS_br INTEGER"));
+    AddColumnsIfLacking(
+        m, t, QStringLiteral("INV_CIS"), QStringLiteral("INV_CIS CHAR(6), INV_CIS_br INTEGER"));
     WidenTextColumn(m, t, useColumn, 70);
+}
+
+// Where a repair of the storey table stopped: the mark of the last
+// sub-step it completed, shown in the message when it fails.
+//   the repair that lets the table open (PROC_HS): "" until the working
+//   copy exists, "BB3" the copy made, "BB5" the change prepared, "BB6" the
+//   copy changed, "BB7" the copy back in place, "BB8" the table open;
+//   the columns KVAL_HS and EtVedle: "CC1" before the table is closed, "CC2"
+//   before the copy, "CC3" after it, the statement in double quotes and
+//   " CC6" while it runs, "CC11" once it ran, "CC12" the copy back in
+//   place, "CC13" the table open.
+class RepairMark {
+public:
+    enum Scheme { OpenRepair, ColumnRepair };
+    RepairMark(Scheme scheme, QString clause) : m_scheme(scheme), m_clause(std::move(clause)) { }
+    const QString& Text() const { return m_text; }
+    TWorkingCopySteps Steps()
+    {
+        return [this](TWorkingCopyStep step, const QString& copyPath) { Reached(step, copyPath); };
+    }
+
+private:
+    void Reached(TWorkingCopyStep step, const QString& copyPath)
+    {
+        // By step, from Closing to Opened; nullptr keeps the mark as it is.
+        static const char* const kOpenRepair[] = {nullptr, nullptr, "BB3", "BB5", "BB6", "BB7", "BB8"};
+        static const char* const kColumnRepair[] = {"CC1", "CC2", "CC3", nullptr, "CC11", "CC12", "CC13"};
+        if (m_scheme == ColumnRepair && step == TWorkingCopyStep::Changing) {
+            m_text = QStringLiteral("\"ALTER TABLE '") + copyPath + QStringLiteral("' ") + m_clause
+                + QStringLiteral("\" CC6");
+            return;
+        }
+        const char* mark = (m_scheme == OpenRepair ? kOpenRepair : kColumnRepair)[size_t(step)];
+        if (mark) m_text = QLatin1String(mark);
+    }
+
+    Scheme m_scheme;
+    QString m_clause;
+    QString m_text;
+};
+
+// One guarded column check of the storey table (KVAL_HS, EtVedle): false,
+// after the message with the mark reached, when the columns could not be
+// added.
+bool CheckStoreyColumns(
+    TOvr98& m, const QString& testColumn, const QString& columns, const QString& firstClause)
+{
+    RepairMark mark(RepairMark::ColumnRepair, firstClause);
+    try {
+        AddColumnsIfLacking(m, m.Table(T98::ETAZ), testColumn, columns, mark.Steps());
+    } catch (const std::exception&) {
+        ShowMessage(QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB chyba ") + mark.Text());
+        return false;
+    }
+    return true;
 }
 
 // The storey table: opened, PROC_HS added when it will not open without
 // it, then its own columns. False (after the message) when it cannot be
-// had; the opening then stops.
+// had; the opening then stops. A failure of the stocking columns or of
+// OMEZ_TEZ is raised.
 bool OpenStoreys(TOvr98& m)
 {
     TTable& etaz = m.Table(T98::ETAZ);
+    auto addProcHs = [&](const TWorkingCopySteps& steps) {
+        // A table that will not open cannot be restructured either; what
+        // can be done is left to the table layer.
+        if (m.ReadOnly() || !QFileInfo(etaz.FilePath()).isFile()) return false;
+        try {
+            return AddMissingColumns(m, etaz, QStringLiteral("PROC_HS INTEGER"), steps) || etaz.Active();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     try {
         etaz.Open();
     } catch (const std::exception&) {
-        bool repaired = false;
-        if (!m.ReadOnly() && QFileInfo(etaz.FilePath()).isFile()) {
-            try {
-                // A table that will not open cannot be restructured either;
-                // what can be done is left to the table layer.
-                repaired = AddMissingColumns(m, etaz, QStringLiteral("PROC_HS INTEGER")) || etaz.Active();
-            } catch (const std::exception&) {
-            }
-        }
-        if (!repaired) {
-            ShowMessage(QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB. Chyba na "));
+        RepairMark mark(RepairMark::OpenRepair, QString());
+        if (!addProcHs(mark.Steps()) || !etaz.Active()) {
+            ShowMessage(QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB. Chyba na ") + mark.Text());
             return false;
         }
     }
-    try {
-        PridejTBH(m);
-        AddColumnsIfLacking(m, etaz, QStringLiteral("OMEZ_TEZ"), QStringLiteral("OMEZ_TEZ INTEGER, OMEZ_TEZ_BR INTEGER"));
-        AddColumnsIfLacking(m, etaz, QStringLiteral("KVAL_HS"), QStringLiteral("KVAL_HS INTEGER, KVAL_HS_BR INTEGER"));
-        AddColumnsIfLacking(m, etaz, QStringLiteral("EtVedle"), QStringLiteral("EtVedle CHAR(1), EtVedle_BR INTEGER"));
-    } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8("Nemohu otevřít tabulku ETAZ.DB chyba ") + QString::fromUtf8(e.what()));
-        return false;
+    PridejTBH(m);
+    if (!etaz.Active()) {
+        try {
+            etaz.Open();
+        } catch (const std::exception&) {
+            if (!addProcHs({}) || !etaz.Active()) {
+                ShowMessage(QString::fromUtf8("Nemohu otevřít k tabulku ETAZ.DB"));
+                return false;
+            }
+        }
     }
-    return true;
+    AddColumnsIfLacking(
+        m, etaz, QStringLiteral("OMEZ_TEZ"), QStringLiteral("OMEZ_TEZ INTEGER, OMEZ_TEZ_BR INTEGER"));
+    if (!CheckStoreyColumns(m, QStringLiteral("KVAL_HS"),
+            QStringLiteral("KVAL_HS INTEGER, KVAL_HS_BR INTEGER"), QStringLiteral("ADD KVAL_HS INTEGER")))
+        return false;
+    return CheckStoreyColumns(m, QStringLiteral("EtVedle"),
+        QStringLiteral("EtVedle CHAR(1), EtVedle_BR INTEGER"), QStringLiteral("ADD EtVedle CHAR(1)"));
 }
 
 // National-park edition: the structure of the stand copied from the
@@ -77,7 +141,8 @@ void AddParkStructure(TOvr98& m)
     all.Open();
     for (all.First(); !all.Eof(); all.Next()) {
         all.Edit();
-        all.FieldByName(QStringLiteral("STR_VRS")).SetAsString(all.FieldByName(QStringLiteral("EKOL_HOD")).AsString());
+        all.FieldByName(QStringLiteral("STR_VRS"))
+            .SetAsString(all.FieldByName(QStringLiteral("EKOL_HOD")).AsString());
         all.Post();
     }
     all.Close();
@@ -85,7 +150,7 @@ void AddParkStructure(TOvr98& m)
     AddMissingColumns(m, m.Table(T98::Porost), QStringLiteral("ZONACE CHAR(3), CISLO_ZONY INTEGER"));
 }
 
-} // namespace
+}  // namespace
 
 void OtevriSoubory1(TOvr98& m)
 {
@@ -101,7 +166,8 @@ void OtevriSoubory1(TOvr98& m)
     AddColumnsIfLacking(m, ps, QStringLiteral("TXTNEPIS_br"), QStringLiteral("TXTNEPIS_br INTEGER"));
     AddColumnsIfLacking(m, ps, QStringLiteral("PocCasti"), QStringLiteral("PocCasti INTEGER"));
     if (park)
-        AddColumnsIfLacking(m, ps, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
+        AddColumnsIfLacking(
+            m, ps, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
 
     if (!OpenStoreys(m)) return;
     if (m.Edition().VerzeProArdvel)
@@ -137,13 +203,15 @@ void OtevriSoubory1(TOvr98& m)
     bzl.Open();
     CheckAreaColumns(m, bzl, QStringLiteral("BZL_VYUZ"));
     if (park)
-        AddColumnsIfLacking(m, bzl, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
+        AddColumnsIfLacking(
+            m, bzl, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
 
     TTable& jine = m.Table(T98::Jine);
     jine.Open();
     CheckAreaColumns(m, jine, QStringLiteral("JP_VYUZ"));
     if (park)
-        AddColumnsIfLacking(m, jine, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
+        AddColumnsIfLacking(
+            m, jine, QStringLiteral("MNG_REZIM"), QStringLiteral("MNG_REZIM CHAR(4), MNG_REZIM_br INTEGER"));
 
     TTable& ost = m.Table(T98::OST);
     ost.Open();

@@ -14,11 +14,16 @@
 // JINE_POZ and OST_POZ (CISLO_TEL, Vyuziti, INV_CIS, the land-use text
 // widened to 70 characters), ID, then the protection and site columns.
 //
-// A storey table that cannot be opened or changed ends the opening with the
-// message "Nemohu otevřít tabulku ETAZ.DB" (the tables after it stay
-// closed, no error is raised); any other table that cannot be opened raises
-// the table layer's error with the tables before it open. A read-only
-// module only opens the tables.
+// A storey table that cannot be opened, even with PROC_HS added, ends the
+// opening with the message "Nemohu otevřít tabulku ETAZ.DB. Chyba na "
+// followed by the mark of the repair's last completed sub-step; one that
+// closes for the stocking columns and will not open again, with "Nemohu
+// otevřít k tabulku ETAZ.DB"; one that cannot take KVAL_HS or EtVedle, with
+// "Nemohu otevřít tabulku ETAZ.DB chyba " and the mark (opentables.cpp
+// lists the marks). The tables after it then stay closed and no error is
+// raised. Any other table that cannot be opened or changed raises the
+// table layer's error with the tables before it open. A read-only module
+// only opens the tables.
 class TOvr98;
 
 void OtevriSoubory1(TOvr98& m);

@@ -16,6 +16,7 @@
 // "FLOAT" (double), "DATE", "CHAR(n)" (text of n characters). A column
 // whose name ends in "_br" or "_BR" is the colour twin of the value column
 // it is named after.
+#include "forest/storage/paradox98/workingcopy98.h"
 #include "platform/tables/tables.h"
 
 #include <QString>
@@ -36,11 +37,16 @@ bool HasColumn(dx::tables::TTable& table, const QString& column);
 // when a column was added; false, with nothing touched, when none was
 // missing or the module is read-only. Throws EDatabaseError when the change
 // fails; the table's files are then unchanged and the table is opened again.
-bool AddMissingColumns(TOvr98& m, dx::tables::TTable& table, const std::vector<dx::tables::TFieldDef>& columns);
+// steps, when given, is told each sub-step of the change as it is reached
+// (from Closing to Opened, workingcopy98.h).
+bool AddMissingColumns(TOvr98& m, dx::tables::TTable& table,
+    const std::vector<dx::tables::TFieldDef>& columns, const TWorkingCopySteps& steps = {});
 // The same for a column list text.
-bool AddMissingColumns(TOvr98& m, dx::tables::TTable& table, const QString& columns);
+bool AddMissingColumns(
+    TOvr98& m, dx::tables::TTable& table, const QString& columns, const TWorkingCopySteps& steps = {});
 // One upgrade test: when the table lacks testColumn, adds the columns.
-bool AddColumnsIfLacking(TOvr98& m, dx::tables::TTable& table, const QString& testColumn, const QString& columns);
+bool AddColumnsIfLacking(TOvr98& m, dx::tables::TTable& table, const QString& testColumn,
+    const QString& columns, const TWorkingCopySteps& steps = {});
 
 // Widens a text column shorter than width to width, keeping its values.
 // True when it was widened. A failure is not raised: the table keeps the
@@ -57,16 +63,16 @@ bool VytvorTbZvlStZdroj(TOvr98& m);
 
 // The upgrades. Each tests the listed columns in order and adds what a
 // missing one stands for; the tables concerned are left open.
-void PridejTBH(TOvr98& m);                        // ETAZ: stocking
-void PridejPLTaOchrPrir(TOvr98& m);               // PS, BEZLESI, JINE_POZ, OST_POZ: protection, site
-void PridejPolozkyEtazeProNorvaku(TOvr98& m);     // ETAZ: TL_TR, ZAP
-void PridejPolozkySkupinyProNorvaku(TOvr98& m);   // PS: TYP_POR ... NPN_Z_CIS
-void PridejBarvy(TOvr98& m);                      // the colour twins of every unit table
-void PridejStareOzn(TOvr98& m);                   // PS: StareOzn
-void PridejZONA_2020(TOvr98& m);                  // PS, BEZLESI, JINE_POZ, OST_POZ: NP_Z_KOD_2020
-void PridejCIL_HS(TOvr98& m);                     // PS: CIL_HS
-void pridejTalvoKdyzNeni(TOvr98& m);              // PS: FACE ...
-void pridejNorvakPrirStan(TOvr98& m);             // PS: PrirStan ..., KodLokDruh
+void PridejTBH(TOvr98& m);                       // ETAZ: stocking
+void PridejPLTaOchrPrir(TOvr98& m);              // PS, BEZLESI, JINE_POZ, OST_POZ: protection, site
+void PridejPolozkyEtazeProNorvaku(TOvr98& m);    // ETAZ: TL_TR, ZAP
+void PridejPolozkySkupinyProNorvaku(TOvr98& m);  // PS: TYP_POR ... NPN_Z_CIS
+void PridejBarvy(TOvr98& m);                     // the colour twins of every unit table
+void PridejStareOzn(TOvr98& m);                  // PS: StareOzn
+void PridejZONA_2020(TOvr98& m);                 // PS, BEZLESI, JINE_POZ, OST_POZ: NP_Z_KOD_2020
+void PridejCIL_HS(TOvr98& m);                    // PS: CIL_HS
+void pridejTalvoKdyzNeni(TOvr98& m);             // PS: FACE ...
+void pridejNorvakPrirStan(TOvr98& m);            // PS: PrirStan ..., KodLokDruh
 
 // Whether the storey table has PODIL_ET (the format of 2011 and later).
 // When it has not, shows "Data do kterých by se mělo ukládat nejsou

@@ -62,8 +62,12 @@ QString WorkingCopyRoot() { return dx::paths::writableRoot() + QStringLiteral("u
 
 void SetWorkingCopyBackHook(std::function<void(const QString&)> hook) { BackHook() = std::move(hook); }
 
-void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& fields)
+void RestructureOnWorkingCopy(
+    TTable& table, const std::vector<TFieldDef>& fields, const TWorkingCopySteps& steps)
 {
+    auto reached = [&](TWorkingCopyStep step, const QString& copyPath) {
+        if (steps) steps(step, copyPath);
+    };
     if (table.Active())
         throw EDatabaseError(QStringLiteral("Tabulka \"%1\" musí být zavřená.").arg(table.TableName()));
     const QString path = table.FilePath();
@@ -83,7 +87,10 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     try {
         noBatch.emplace(folder);
     } catch (const EDatabaseError&) {
+        reached(TWorkingCopyStep::Changing, QString());
         table.RestructureTable(fields);
+        reached(TWorkingCopyStep::Changed, QString());
+        reached(TWorkingCopyStep::CopiedBack, QString());
         return;
     }
 
@@ -96,6 +103,7 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     guard.SetExclusive(true);
     guard.Open();
 
+    reached(TWorkingCopyStep::Copying, QString());
     QDir().mkpath(WorkingCopyRoot());
     QTemporaryDir work(WorkingCopyRoot() + QStringLiteral("/XXXXXX"));
     if (!work.isValid())
@@ -105,13 +113,16 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     const QString copyPx = work.filePath(base + QStringLiteral(".PX"));
     if (!QFile::copy(path, copyDb) || (hadIndex && !QFile::copy(index, copyPx)))
         throw EDatabaseError(Text("Nelze vytvořit pracovní kopii tabulky \"%1\".").arg(path));
+    reached(TWorkingCopyStep::CopyMade, copyDb);
 
     TTable copy;
     copy.SetDatabaseName(work.path());
     copy.SetTableName(fi.fileName());
     copy.SetTableType(table.TableType());
     copy.SetDefaultCodePage(table.DefaultCodePage());
+    reached(TWorkingCopyStep::Changing, copyDb);
     copy.RestructureTable(fields);
+    reached(TWorkingCopyStep::Changed, copyDb);
 
     // The copy back: the new files first land beside the original under
     // names of their own, then take the original's names in one short swap
@@ -174,4 +185,5 @@ void RestructureOnWorkingCopy(TTable& table, const std::vector<TFieldDef>& field
     QFile::remove(savedDb);
     QFile::remove(savedPx);
     guard.Close();
+    reached(TWorkingCopyStep::CopiedBack, copyDb);
 }

@@ -19,12 +19,24 @@
 #include <functional>
 #include <vector>
 
+// The sub-steps of a change on a working copy, in the order they are
+// reached: the views of the table are being closed (told by the column
+// upgrades, upgrades.h), the copy is being made, the copy exists, the copy
+// is being changed, the copy is changed, the changed files stand in the
+// table's place, the table is open again (upgrades.h).
+enum class TWorkingCopyStep { Closing, Copying, CopyMade, Changing, Changed, CopiedBack, Opened };
+// Told each sub-step as it is reached, with the path of the working copy's
+// table file (empty while a write batch has the table changed in place).
+using TWorkingCopySteps = std::function<void(TWorkingCopyStep step, const QString& copyPath)>;
+
 // Gives the closed table the fields (RestructureTable rules: a field named
 // as an existing one keeps its values, new names add empty columns, the
 // primary key stays). The table is left closed. Throws EDatabaseError with a
 // message for the user when the table cannot be copied, changed or written
-// back; the table's files are then as they were.
-void RestructureOnWorkingCopy(dx::tables::TTable& table, const std::vector<dx::tables::TFieldDef>& fields);
+// back; the table's files are then as they were. steps, when given, is told
+// the sub-steps reached.
+void RestructureOnWorkingCopy(dx::tables::TTable& table, const std::vector<dx::tables::TFieldDef>& fields,
+    const TWorkingCopySteps& steps = {});
 
 // The folder inside the writable root under which working copies are made.
 QString WorkingCopyRoot();

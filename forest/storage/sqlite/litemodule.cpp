@@ -38,14 +38,29 @@ const std::array<TLiteTableInfo, size_t(TLiteTable::Count)> kTables = {{
     {TLiteTable::ID, "FD_ID", "id", kNone, "TABULKA", nullptr},
 }};
 
+const std::array<TLiteFinderInfo, size_t(TLiteFinder::Count)> kFinders = {{
+    {TLiteFinder::HL_ODD1, "HL_ODD1", TLiteTable::Odd, "ODD"},
+    {TLiteFinder::HL_DL1, "HL_DL1", TLiteTable::DL, "DIL"},
+    {TLiteFinder::HL_Porost, "HL_Porost", TLiteTable::POROST, "POR"},
+    {TLiteFinder::HL_PSK, "HL_PSK", TLiteTable::SK, "PSK"},
+    {TLiteFinder::HL_DR, "HL_DR", TLiteTable::DR, "DR_ZKR"},
+    {TLiteFinder::Hl_BZL, "Hl_BZL", TLiteTable::BZL, "BZL"},
+    {TLiteFinder::HL_OST, "HL_OST", TLiteTable::OST, "OST"},
+    {TLiteFinder::HL_JINE, "HL_JINE", TLiteTable::JINE, "JP"},
+    {TLiteFinder::Hl_Prekryv, "Hl_Prekryv", TLiteTable::Prekryv, "Ktg_Str"},
+    {TLiteFinder::Hl_ZvlSt, "Hl_ZvlSt", TLiteTable::ZvlSt, "ZVL_STATUT"},
+    {TLiteFinder::HL_POSKOZ, "HL_POSKOZ", TLiteTable::Poskoz, "POSKOZ_D"},
+}};
+
 QString Quote(const char* identifier)
 {
     return QLatin1Char('"') + QLatin1String(identifier) + QLatin1Char('"');
 }
 
-} // namespace
+}  // namespace
 
 const TLiteTableInfo& LiteTableInfo(TLiteTable table) { return kTables.at(size_t(table)); }
+const TLiteFinderInfo& LiteFinderInfo(TLiteFinder finder) { return kFinders.at(size_t(finder)); }
 
 TFOVR98VCL::TFOVR98VCL(const QString& planDatabasePath, TLiteModuleOptions options)
     : m_planDatabase(dx::paths::resolve(planDatabasePath)), m_options(std::move(options))
@@ -57,7 +72,9 @@ TFOVR98VCL::TFOVR98VCL(const QString& planDatabasePath, TLiteModuleOptions optio
 
 TFOVR98VCL::~TFOVR98VCL()
 {
-    // Queries before the connections they read.
+    // Finders before the queries they search, queries before the
+    // connections they read.
+    m_finderSets.clear();
     m_freeQuery.reset();
     for (auto it = m_queries.rbegin(); it != m_queries.rend(); ++it) it->reset();
     m_plan.reset();
@@ -89,6 +106,9 @@ void TFOVR98VCL::FormCreate()
     if (!QFileInfo(m_planDatabase).isFile())
         throw Exception(QString::fromUtf8("Databáze plánu \"%1\" neexistuje.").arg(m_planDatabase));
     spolecnesSP_Ovr98();
+    // Each module has work tables of its own for the management-set
+    // computations of its unit.
+    m_workTables = std::make_unique<TMgmtSetWorkTables>();
 
     TCiselnikLiteSettings s;
     s.codeListDatabase = m_options.codeListDatabase;
@@ -137,6 +157,19 @@ void TFOVR98VCL::OtevriSouboryLHP()
         query->First();
     }
     m_planOpen = true;
+    auto& set = m_finderSets.emplace_back();
+    for (const TLiteFinderInfo& info : kFinders) {
+        auto finder = std::make_unique<TKSekvenFind>();
+        finder->SetDataSource(m_queries[size_t(info.table)].get());
+        finder->SetDataField(QLatin1String(info.field));
+        finder->SetFindStyle(FromTop);
+        set[size_t(info.finder)] = std::move(finder);
+    }
+}
+
+TKSekvenFind* TFOVR98VCL::Finder(TLiteFinder finder) const
+{
+    return m_finderSets.empty() ? nullptr : m_finderSets.back().at(size_t(finder)).get();
 }
 
 void TFOVR98VCL::zavriSouboryLHP()

@@ -37,19 +37,42 @@
 // scans a table. The code lists and the per-unit settings tables are the
 // queries of a TCiselnikLiteModule (forest/codes/codelistattach.h) that the
 // module owns.
+//
+// Each opening of the plan queries makes a new set of eleven sequential
+// finders (TKSekvenFind), each searching one column of one level's query
+// from its first row; the module keeps every set it made until it is freed:
+//
+//   finder      query       column
+//   HL_ODD1     FD_Odd      ODD
+//   HL_DL1      FD_DL       DIL
+//   HL_Porost   FD_POROST   POR
+//   HL_PSK      FD_SK       PSK
+//   HL_DR       FD_DR       DR_ZKR
+//   Hl_BZL      FD_BZL      BZL
+//   HL_OST      FD_OST      OST
+//   HL_JINE     FD_JINE     JP
+//   Hl_Prekryv  FD_Prekryv  Ktg_Str
+//   Hl_ZvlSt    FD_zvlSt    ZVL_STATUT
+//   HL_POSKOZ   FD_Poskoz   POSKOZ_D
+//
+// Its creation also makes a new set of the management-set work tables
+// (mgmtsetbuffers.h), which the module owns.
+#include "forest/codes/tablesearch.h"
+#include "forest/rules/mgmtsetbuffers.h"
 #include "forest/storage/settings.h"
 
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace dx::tables {
 class TDataSet;
 class TDetailQuery;
 class TQuery;
 class TSqlConnection;
-} // namespace dx::tables
+}  // namespace dx::tables
 class TCiselnikLiteModule;
 class tciselnikVCL;
 
@@ -82,6 +105,30 @@ struct TLiteTableInfo {
 };
 const TLiteTableInfo& LiteTableInfo(TLiteTable table);
 
+// The module's finders, in the order each opening of the plan makes them.
+enum class TLiteFinder {
+    HL_ODD1,
+    HL_DL1,
+    HL_Porost,
+    HL_PSK,
+    HL_DR,
+    Hl_BZL,
+    HL_OST,
+    HL_JINE,
+    Hl_Prekryv,
+    Hl_ZvlSt,
+    HL_POSKOZ,
+    Count
+};
+
+struct TLiteFinderInfo {
+    TLiteFinder finder;
+    const char* name;   // "HL_DR"
+    TLiteTable table;   // the level's query searched
+    const char* field;  // the column compared
+};
+const TLiteFinderInfo& LiteFinderInfo(TLiteFinder finder);
+
 struct TLiteModuleOptions {
     // The code-list database; empty: "CiselLITE/ciselniky.s3db" under the
     // root directory.
@@ -103,15 +150,26 @@ public:
     // module's code-list object, opens the plan queries and loads the
     // unit's decree table (the decree table of the unit loaded before is
     // dropped first, so a creation that fails leaves the built-in rows).
-    // Throws when the plan database does not exist or
+    // A new set of the management-set work tables is made right after the
+    // settings. Throws when the plan database does not exist or
     // a plan table cannot be read; nothing is created.
     void FormCreate();
 
     // Opens the plan queries (in the order of TLiteTable); each stands on its
-    // first row. zavriSouboryLHP closes them; both together re-read the plan.
+    // first row. Then makes a new set of the finders. zavriSouboryLHP closes
+    // the queries; both together re-read the plan.
     void OtevriSouboryLHP();
     void zavriSouboryLHP();
     bool PlanOpen() const { return m_planOpen; }
+
+    // The finder of the set made last, bound to its level's raw query (style
+    // FromTop); owned by the module; nullptr before the plan was opened.
+    TKSekvenFind* Finder(TLiteFinder finder) const;
+    // How many sets of finders the openings of the plan made.
+    size_t FinderSetCount() const { return m_finderSets.size(); }
+    // The management-set work tables the creation made; owned by the
+    // module; nullptr before.
+    TMgmtSetWorkTables* WorkTables() const { return m_workTables.get(); }
 
     // The level's query showing the rows of its parent's current row (the
     // parents are brought up to date first). Throws while the plan is closed.
@@ -172,4 +230,6 @@ private:
     std::unique_ptr<dx::tables::TQuery> m_freeQuery;
     std::unique_ptr<TCiselnikLiteModule> m_codeLists;
     bool m_planOpen = false;
+    std::vector<std::array<std::unique_ptr<TKSekvenFind>, size_t(TLiteFinder::Count)>> m_finderSets;
+    std::unique_ptr<TMgmtSetWorkTables> m_workTables;
 };

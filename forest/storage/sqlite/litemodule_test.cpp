@@ -163,8 +163,9 @@ TEST_F(LiteModule, DecreeRowsOfAnEarlierUnitNeverOutliveTheLoadOfTheNext)
     const std::vector<TCase> cases = {
         {"missing table", {"drop table MelDrVyhl"}, false, nullptr},
         {"empty table", {}, false, nullptr},
-        {"missing column", {"alter table MelDrVyhl rename column DR to DRx",
-                                 "insert into MelDrVyhl values (1, '5e', '', 1, 'SM')"},
+        {"missing column",
+            {"alter table MelDrVyhl rename column DR to DRx",
+                "insert into MelDrVyhl values (1, '5e', '', 1, 'SM')"},
             true, nullptr},
         {"shorter table", {"insert into MelDrVyhl values (1, '5e', '', 1, 'SM')"}, false, "5E,"},
         {"plan table missing", {"plan:drop table etaz"}, true, nullptr},
@@ -257,4 +258,76 @@ TEST_F(LiteModule, TablesAreFoundByNameWithoutRegardToCase)
     EXPECT_EQ(m->najdiTabulku(QStringLiteral("nic")), nullptr);
 }
 
-} // namespace
+TEST_F(LiteModule, EachOpeningOfThePlanMakesANewSetOfFinders)
+{
+    for (const char* sql :
+        {"insert into Oddeleni values (10, 1, 1)", "insert into Oddeleni values (20, 1, 12)"})
+        Exec(PlanPath(), QString::fromLatin1(sql));
+    TLiteModuleOptions options;
+    options.codeListDatabase = CodeListPath();
+    TFOVR98VCL m(PlanPath(), options);
+    EXPECT_EQ(m.Finder(TLiteFinder::HL_ODD1), nullptr);
+    m.FormCreate();
+    ASSERT_EQ(m.FinderSetCount(), 1u);
+
+    struct Expected {
+        TLiteFinder finder;
+        const char* name;
+        TLiteTable table;
+        const char* field;
+    };
+    const Expected expected[] = {
+        {TLiteFinder::HL_ODD1, "HL_ODD1", TLiteTable::Odd, "ODD"},
+        {TLiteFinder::HL_DL1, "HL_DL1", TLiteTable::DL, "DIL"},
+        {TLiteFinder::HL_Porost, "HL_Porost", TLiteTable::POROST, "POR"},
+        {TLiteFinder::HL_PSK, "HL_PSK", TLiteTable::SK, "PSK"},
+        {TLiteFinder::HL_DR, "HL_DR", TLiteTable::DR, "DR_ZKR"},
+        {TLiteFinder::Hl_BZL, "Hl_BZL", TLiteTable::BZL, "BZL"},
+        {TLiteFinder::HL_OST, "HL_OST", TLiteTable::OST, "OST"},
+        {TLiteFinder::HL_JINE, "HL_JINE", TLiteTable::JINE, "JP"},
+        {TLiteFinder::Hl_Prekryv, "Hl_Prekryv", TLiteTable::Prekryv, "Ktg_Str"},
+        {TLiteFinder::Hl_ZvlSt, "Hl_ZvlSt", TLiteTable::ZvlSt, "ZVL_STATUT"},
+        {TLiteFinder::HL_POSKOZ, "HL_POSKOZ", TLiteTable::Poskoz, "POSKOZ_D"},
+    };
+    ASSERT_EQ(std::size(expected), size_t(TLiteFinder::Count));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(int(e.finder), int(i)) << e.name;  // the order they are made in
+        EXPECT_STREQ(LiteFinderInfo(e.finder).name, e.name);
+        TKSekvenFind* f = m.Finder(e.finder);
+        ASSERT_NE(f, nullptr) << e.name;
+        EXPECT_EQ(f->DataSource(), &m.RawQuery(e.table)) << e.name;
+        EXPECT_EQ(f->DataField(), QLatin1String(e.field)) << e.name;
+        EXPECT_EQ(f->FindStyle(), FromTop) << e.name;
+    }
+    // A finder searches its query from the first row.
+    TQuery& odd = m.Query(TLiteTable::Odd);
+    odd.Last();
+    ASSERT_TRUE(m.Finder(TLiteFinder::HL_ODD1)->FindNumber(1));
+    EXPECT_EQ(odd.FieldByName(QStringLiteral("ID")).AsInteger(), 10);
+
+    // Opening the plan again makes a new set; the earlier one stays the
+    // module's until it is freed.
+    TKSekvenFind* before = m.Finder(TLiteFinder::HL_DR);
+    m.zavriSouboryLHP();
+    m.OtevriSouboryLHP();
+    EXPECT_EQ(m.FinderSetCount(), 2u);
+    EXPECT_NE(m.Finder(TLiteFinder::HL_DR), before);
+    EXPECT_EQ(m.Finder(TLiteFinder::HL_DR)->DataSource(), &m.RawQuery(TLiteTable::DR));
+}
+
+TEST_F(LiteModule, EachCreationMakesWorkTablesOfItsOwn)
+{
+    TLiteModuleOptions options;
+    options.codeListDatabase = CodeListPath();
+    TFOVR98VCL first(PlanPath(), options);
+    EXPECT_EQ(first.WorkTables(), nullptr);
+    first.FormCreate();
+    ASSERT_NE(first.WorkTables(), nullptr);
+    auto second = OpenModule();
+    ASSERT_NE(second->WorkTables(), nullptr);
+    EXPECT_NE(second->WorkTables(), first.WorkTables());
+    EXPECT_GT(second->WorkTables()->vv().CreationNumber(), first.WorkTables()->hstext().CreationNumber());
+}
+
+}  // namespace
