@@ -6,6 +6,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 

@@ -69,7 +69,7 @@ namespace {
 // Type masks of the result-type query.
 constexpr quint8 bit(TType t) { return quint8(1u << t); }
 constexpr quint8 mB = bit(_Boolean), mC = bit(_Char), mY = bit(_Byte), mF = bit(_Float),
-                 mS = bit(_String), mI = bit(_Integer), mP = bit(_Pointer), mO = bit(_Other);
+                 mS = bit(_String), mI = bit(_Integer);
 constexpr quint8 mNum = mY | mF | mI, mWhole = mY | mI, mAll = 0xFF;
 
 quint8 maskOf(const TTypeFlags& f)
