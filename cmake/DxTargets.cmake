@@ -37,3 +37,66 @@ function(dx_folder_library)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# Fuzz targets. Each is a file defining LLVMFuzzerTestOneInput (and
+# optionally LLVMFuzzerInitialize).
+#
+#   dx_fuzz_instrument(libs...)
+#   dx_fuzz_target(NAME name SOURCES files... LINKS libs... INPUTS paths...
+#                  [DEFINITIONS defs...] [FIXTURE name])
+#
+# In a clang build with DX_FUZZ=ON, dx_fuzz_instrument builds the project
+# libraries a target exercises with coverage for libFuzzer and the
+# sanitizers, and dx_fuzz_target makes the libFuzzer program `name` (build
+# only the fuzz targets there, see bench/README.md). In every other build
+# dx_fuzz_instrument does nothing and dx_fuzz_target makes `name_replay`: the
+# same sources with a main (cmake/fuzz/replay.cpp) that runs each file of
+# INPUTS (files or folders) through the target once, and the test of that
+# name, so that a target that no longer compiles, or fails on an input kept
+# for it, fails the tests. FIXTURE names a CTest fixture that must run first
+# (one that writes generated inputs).
+set(DX_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+
+function(dx_fuzz_instrument)
+  if(NOT DX_FUZZ)
+    return()
+  endif()
+  foreach(_t ${ARGN})
+    if(TARGET ${_t})
+      target_compile_options(${_t} PRIVATE ${DX_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+endfunction()
+
+function(dx_fuzz_target)
+  cmake_parse_arguments(A "" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;DEFINITIONS" ${ARGN})
+  if(DX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(FATAL_ERROR "DX_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_executable(${A_NAME} ${A_SOURCES})
+    target_compile_options(${A_NAME} PRIVATE ${DX_FUZZ_FLAGS} -fsanitize=fuzzer)
+    target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${A_NAME} PRIVATE ${A_LINKS})
+    target_compile_definitions(${A_NAME} PRIVATE ${A_DEFINITIONS})
+    return()
+  endif()
+  set(_exe ${A_NAME}_replay)
+  add_executable(${_exe} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay.cpp)
+  target_link_libraries(${_exe} PRIVATE ${A_LINKS})
+  target_compile_definitions(${_exe} PRIVATE ${A_DEFINITIONS})
+  add_test(NAME ${_exe} COMMAND ${_exe} ${A_INPUTS})
+  # With a temporary folder that is a file, no input can be written: the
+  # target must say so and stop, not pass the inputs over.
+  string(REPLACE ";" "|" _inputs "${A_INPUTS}")
+  add_test(NAME ${_exe}_cannot_write
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${_exe}> "-DINPUTS=${_inputs}"
+            "-DMESSAGE=fuzz target cannot run its input" -P ${PROJECT_SOURCE_DIR}/cmake/fuzz/expect_refusal.cmake)
+  set_tests_properties(${_exe} ${_exe}_cannot_write PROPERTIES LABELS fuzz)
+  set_tests_properties(${_exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${_exe}_cannot_write PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${PROJECT_SOURCE_DIR}/CMakeLists.txt")
+  if(A_FIXTURE)
+    set_tests_properties(${_exe} ${_exe}_cannot_write PROPERTIES FIXTURES_REQUIRED ${A_FIXTURE})
+  endif()
+endfunction()

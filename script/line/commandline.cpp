@@ -5,15 +5,15 @@
 #include "script/line/commandline.h"
 
 #include "core/model/registry.h"
-#include "core/tools/sorting.h"
 #include "core/text/textutils.h"
+#include "core/tools/sorting.h"
 #include "core/tools/world.h"
 #include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 #include "script/line/commandline_internal.h"
 #include "script/line/condcompiler.h"
-#include "platform/paths/rootpaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,13 +49,13 @@ void abortRun(const QString& text)
 void countLineSlow(TCommandLine* cl)
 {
     if (g_budget.maxLines > 0 && --g_budget.linesLeft < 0)
-        abortRun(QStringLiteral("Skript překročil povolený počet řádků (") +
-                          QString::number(g_budget.maxLines) + QStringLiteral(")") + cl->GetErrorPosition());
+        abortRun(QStringLiteral("Skript překročil povolený počet řádků (")
+            + QString::number(g_budget.maxLines) + QStringLiteral(")") + cl->GetErrorPosition());
     // The clock is read every few lines only.
     static unsigned calls = 0;
     if (g_budget.maxMs > 0 && (++calls & 63) == 0 && runClockNs() > g_budget.deadlineNs)
-        abortRun(QStringLiteral("Skript překročil povolený čas (") + QString::number(g_budget.maxMs) +
-                          QStringLiteral(" ms)") + cl->GetErrorPosition());
+        abortRun(QStringLiteral("Skript překročil povolený čas (") + QString::number(g_budget.maxMs)
+            + QStringLiteral(" ms)") + cl->GetErrorPosition());
 }
 
 QSet<TCommandLine*>& allInterpreters()
@@ -70,7 +70,7 @@ std::vector<TCommandLine*>& runningInterpreters()
     return v;
 }
 
-} // namespace dx::cmdline
+}  // namespace dx::cmdline
 
 using namespace dx::cmdline;
 
@@ -115,9 +115,9 @@ TTypeElement* asValue(TElement* e)
 {
     if (!e) return nullptr;
     const TClassInfo* c = &e->ClassType();
-    if (c == &TIntegerElement::StaticClass() || c == &TStringElement::StaticClass() ||
-        c == &TFloatElement::StaticClass() || c == &TBooleanElement::StaticClass() ||
-        c == &TCharElement::StaticClass() || c == &TElementVar::StaticClass())
+    if (c == &TIntegerElement::StaticClass() || c == &TStringElement::StaticClass()
+        || c == &TFloatElement::StaticClass() || c == &TBooleanElement::StaticClass()
+        || c == &TCharElement::StaticClass() || c == &TElementVar::StaticClass())
         return static_cast<TTypeElement*>(e);
     return dynamic_cast<TTypeElement*>(e);
 }
@@ -128,12 +128,9 @@ bool hasTrailingSeparator(const QString& s)
 }
 
 // Case-insensitive order of the sorted result list.
-int compareResult(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive);
-}
+int compareResult(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TElementVar
 
@@ -141,11 +138,11 @@ KAVRA_IMPLEMENT(TElementVar, "CommandLine")
 
 void TElementVar::DescribeClass(TClassBuilder<TElementVar>& b)
 {
-    b.prop("ElementClass",
-           [](TElementVar* v) { return v->FElementClass ? v->FElementClass->name : QString(); },
-           [](TElementVar* v, const QString& name) {
-               v->FElementClass = name.isEmpty() ? nullptr : GetKavraClass(name);
-           });
+    b.prop(
+        "ElementClass", [](TElementVar* v) { return v->FElementClass ? v->FElementClass->name : QString(); },
+        [](TElementVar* v, const QString& name) {
+            v->FElementClass = name.isEmpty() ? nullptr : GetKavraClass(name);
+        });
 }
 
 TTypeElement* TElementVar::SelfCopy() const
@@ -162,22 +159,20 @@ TTypeElement* TElementVar::SelfCopy() const
 
 const TEnumInfo& TEnumTraits<TFlowInfoType>::info()
 {
-    static const TEnumInfo e{QStringLiteral("TFlowInfoType"),
-                             {QStringLiteral("fi_NULL"), QStringLiteral("fi_IF"), QStringLiteral("fi_FOR"),
-                              QStringLiteral("fi_While"), QStringLiteral("fi_Repeat"),
-                              QStringLiteral("fi_Function")},
-                             0};
+    static const TEnumInfo e {QStringLiteral("TFlowInfoType"),
+        {QStringLiteral("fi_NULL"), QStringLiteral("fi_IF"), QStringLiteral("fi_FOR"),
+            QStringLiteral("fi_While"), QStringLiteral("fi_Repeat"), QStringLiteral("fi_Function")},
+        0};
     return e;
 }
 
 const TEnumInfo& TEnumTraits<TFlowInfoStatus>::info()
 {
-    static const TEnumInfo e{QStringLiteral("TFlowInfoStatus"),
-                             {QStringLiteral("fi_IF_RUN"), QStringLiteral("fi_IF_SKIP"),
-                              QStringLiteral("fi_ELSE_RUN"), QStringLiteral("fi_ELSE_SKIP"),
-                              QStringLiteral("fi_FOR_Break"), QStringLiteral("fi_FOR_Continue"),
-                              QStringLiteral("fi_FOR_RUN"), QStringLiteral("fi_Shadow")},
-                             0};
+    static const TEnumInfo e {QStringLiteral("TFlowInfoStatus"),
+        {QStringLiteral("fi_IF_RUN"), QStringLiteral("fi_IF_SKIP"), QStringLiteral("fi_ELSE_RUN"),
+            QStringLiteral("fi_ELSE_SKIP"), QStringLiteral("fi_FOR_Break"), QStringLiteral("fi_FOR_Continue"),
+            QStringLiteral("fi_FOR_RUN"), QStringLiteral("fi_Shadow")},
+        0};
     return e;
 }
 
@@ -185,10 +180,12 @@ KAVRA_IMPLEMENT(TFlowInfo, "CommandLine")
 
 void TFlowInfo::DescribeClass(TClassBuilder<TFlowInfo>& b)
 {
-    b.prop("FlowType", [](TFlowInfo* f) { return f->FlowType; },
-           [](TFlowInfo* f, TFlowInfoType v) { f->FlowType = v; });
-    b.prop("Status", [](TFlowInfo* f) { return f->Status; },
-           [](TFlowInfo* f, TFlowInfoStatus v) { f->Status = v; });
+    b.prop(
+        "FlowType", [](TFlowInfo* f) { return f->FlowType; },
+        [](TFlowInfo* f, TFlowInfoType v) { f->FlowType = v; });
+    b.prop(
+        "Status", [](TFlowInfo* f) { return f->Status; },
+        [](TFlowInfo* f, TFlowInfoStatus v) { f->Status = v; });
 }
 
 TEntity* TFlowInfo::Entity() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_entity)); }
@@ -208,9 +205,12 @@ bool TFlowInfo::NewFlowIsShadow() const
     switch (FlowType) {
     case fi_FOR:
     case fi_While:
-    case fi_Repeat: return Status == fi_FOR_Continue;
-    case fi_IF: return Status == fi_IF_SKIP || Status == fi_ELSE_SKIP;
-    default: return false;
+    case fi_Repeat:
+        return Status == fi_FOR_Continue;
+    case fi_IF:
+        return Status == fi_IF_SKIP || Status == fi_ELSE_SKIP;
+    default:
+        return false;
     }
 }
 
@@ -286,15 +286,14 @@ namespace {
 
 // The interpreter's lists are kept by reference number: one that a script
 // freed reads as none and is created anew when asked for.
-template <class T>
-T* liveChild(TCommandLine*, quint32 handle)
+template <class T> T* liveChild(TCommandLine*, quint32 handle)
 {
     if (!handle) return nullptr;
     TElement* e = ElementFromHandle(handle);
     return e ? static_cast<T*>(e) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TOwnerEntity* TCommandLine::Vars()
 {
@@ -418,8 +417,10 @@ void TCommandLine::SetResultLinesNoDuplicates(bool v)
 
 void TCommandLine::addResult(QString&& line)
 {
-    if (!FResultLinesNoDuplicates) FResult.append(std::move(line));
-    else addResult(static_cast<const QString&>(line));
+    if (!FResultLinesNoDuplicates)
+        FResult.append(std::move(line));
+    else
+        addResult(static_cast<const QString&>(line));
 }
 
 void TCommandLine::addResult(const QString& line)
@@ -434,8 +435,10 @@ void TCommandLine::addResult(const QString& line)
         const qsizetype mid = (lo + hi) / 2;
         const int c = compareResult(FResult[mid], line);
         if (c == 0) return;
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     FResult.insert(lo, line);
 }
@@ -451,9 +454,12 @@ void TCommandLine::SetInput(TElement* e)
 QString TCommandLine::NumberToPropertyName(int number)
 {
     switch (number) {
-    case 0: return QStringLiteral("FileName");
-    case 1: return QStringLiteral("ActualDirectory");
-    default: return QString();
+    case 0:
+        return QStringLiteral("FileName");
+    case 1:
+        return QStringLiteral("ActualDirectory");
+    default:
+        return QString();
     }
 }
 
@@ -519,11 +525,21 @@ void TCommandLine::DeclareVar(const QString& name, TType type, TElementClass cls
 {
     TTypeElement* v = nullptr;
     switch (type) {
-    case _Boolean: v = new TBooleanElement(); break;
-    case _Char: v = new TCharElement(); break;
-    case _Float: v = new TFloatElement(); break;
-    case _Integer: v = new TIntegerElement(); break;
-    case _String: v = new TStringElement(); break;
+    case _Boolean:
+        v = new TBooleanElement();
+        break;
+    case _Char:
+        v = new TCharElement();
+        break;
+    case _Float:
+        v = new TFloatElement();
+        break;
+    case _Integer:
+        v = new TIntegerElement();
+        break;
+    case _String:
+        v = new TStringElement();
+        break;
     case _Pointer: {
         auto* ev = new TElementVar();
         ev->SetElementClass(cls);
@@ -531,11 +547,14 @@ void TCommandLine::DeclareVar(const QString& name, TType type, TElementClass cls
         v = ev;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     v->SetName(name.toUpper());
-    if (FLocVar) LocalVars()->AddElement(v);
-    else Vars()->AddElement(v);
+    if (FLocVar)
+        LocalVars()->AddElement(v);
+    else
+        Vars()->AddElement(v);
     SetActualVar(v);
     // Expressions compiled before read this name as a property; they are
     // compiled again.
@@ -548,15 +567,21 @@ TType TCommandLine::GetVarType(const QString& word, TElementClass& cls)
     const QString w = word.toUpper();
     if (w.isEmpty()) return _Other;
     switch (w[0].unicode()) {
-    case 'B': return w == QLatin1String("BOOLEAN") ? _Boolean : _Other;
-    case 'C': return w == QLatin1String("CHAR") ? _Char : _Other;
-    case 'F': return w == QLatin1String("FLOAT") ? _Float : _Other;
-    case 'I': return w == QLatin1String("INTEGER") ? _Integer : _Other;
-    case 'S': return w == QLatin1String("STRING") ? _String : _Other;
+    case 'B':
+        return w == QLatin1String("BOOLEAN") ? _Boolean : _Other;
+    case 'C':
+        return w == QLatin1String("CHAR") ? _Char : _Other;
+    case 'F':
+        return w == QLatin1String("FLOAT") ? _Float : _Other;
+    case 'I':
+        return w == QLatin1String("INTEGER") ? _Integer : _Other;
+    case 'S':
+        return w == QLatin1String("STRING") ? _String : _Other;
     case 'T':
         cls = GetKavraClass(w);
         return cls ? _Pointer : _Other;
-    default: return _Other;
+    default:
+        return _Other;
     }
 }
 
@@ -580,9 +605,9 @@ void TCommandLine::ReportError(const QString& text, int code)
 
 QString TCommandLine::lineErrorText(const QString& message) const
 {
-    return QStringLiteral("Soubor ") + FFileName + QStringLiteral(", řádek.č.") + QString::number(FLineNumber + 1) +
-           QStringLiteral(":") + kCrLf + QLatin1Char('"') + FLine + QLatin1Char('"') + QStringLiteral("\r\r\n") +
-           QStringLiteral("Chyba: ") + message;
+    return QStringLiteral("Soubor ") + FFileName + QStringLiteral(", řádek.č.")
+        + QString::number(FLineNumber + 1) + QStringLiteral(":") + kCrLf + QLatin1Char('"') + FLine
+        + QLatin1Char('"') + QStringLiteral("\r\r\n") + QStringLiteral("Chyba: ") + message;
 }
 
 void TCommandLine::noteChildErrors(const TCommandLine* child)
@@ -630,15 +655,15 @@ struct BudgetScope {
     BudgetScope& operator=(const BudgetScope&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 void TCommandLine::DoIt()
 {
     if (g_runDepth >= kMaxRunDepth) {
         // Every calling level would only reach the limit again (a function
         // calling itself twice would make 2^400 calls): the whole run ends.
-        const QString text = QStringLiteral("Příliš hluboké vnoření skriptů a funkcí (") +
-                             QString::number(kMaxRunDepth) + QStringLiteral(")");
+        const QString text = QStringLiteral("Příliš hluboké vnoření skriptů a funkcí (")
+            + QString::number(kMaxRunDepth) + QStringLiteral(")");
         const auto& running = runningInterpreters();
         abortRun(running.empty() ? text : running.back()->lineErrorText(text));
     }
@@ -659,7 +684,8 @@ void TCommandLine::DoIt()
     try {
         if (!FLine.isEmpty()) {
             countLine(this);
-            if (const qsizetype q = unclosedQuote(FLine); q >= 0) throw Exception(unclosedQuoteText(FLine, q));
+            if (const qsizetype q = unclosedQuote(FLine); q >= 0)
+                throw Exception(unclosedQuoteText(FLine, q));
             prepareLine(0, FLine);
             ExecuteLine();
         } else if (!FLines.isEmpty()) {
@@ -696,7 +722,8 @@ void TCommandLine::loadScriptFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Skriptový soubor ") + path + QStringLiteral(" nelze číst: ") + f.errorString());
+        throw Exception(
+            QStringLiteral("Skriptový soubor ") + path + QStringLiteral(" nelze číst: ") + f.errorString());
     FLines = decodeScript(f.readAll());
 }
 
@@ -754,26 +781,36 @@ void TCommandLine::reportOpenBlocks()
         if (!fi) continue;
         QString text;
         switch (fi->FlowType) {
-        case fi_IF: text = QStringLiteral("Neukončený blok IF, chybí END"); break;
-        case fi_FOR: text = QStringLiteral("Neukončený cyklus FOR, chybí END"); break;
-        case fi_While: text = QStringLiteral("Neukončený cyklus WHILE, chybí END"); break;
-        case fi_Repeat: text = QStringLiteral("Neukončený cyklus REPEAT, chybí UNTIL"); break;
+        case fi_IF:
+            text = QStringLiteral("Neukončený blok IF, chybí END");
+            break;
+        case fi_FOR:
+            text = QStringLiteral("Neukončený cyklus FOR, chybí END");
+            break;
+        case fi_While:
+            text = QStringLiteral("Neukončený cyklus WHILE, chybí END");
+            break;
+        case fi_Repeat:
+            text = QStringLiteral("Neukončený cyklus REPEAT, chybí UNTIL");
+            break;
         case fi_Function: {
             TCommandLine* f = fi->aFunction();
-            text = QStringLiteral("Neukončená funkce ") + (f ? f->GetName() : QString()) +
-                   QStringLiteral(", chybí END");
+            text = QStringLiteral("Neukončená funkce ") + (f ? f->GetName() : QString())
+                + QStringLiteral(", chybí END");
             break;
         }
-        default: text = QStringLiteral("Neukončený blok, chybí END"); break;
+        default:
+            text = QStringLiteral("Neukončený blok, chybí END");
+            break;
         }
-        ReportError(text + kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(fi->OpenedAt + 1) + kCrLf +
-                        FLines.value(fi->OpenedAt),
-                    0);
+        ReportError(text + kCrLf + FFileName + QStringLiteral(" ř.č.") + QString::number(fi->OpenedAt + 1)
+                + kCrLf + FLines.value(fi->OpenedAt),
+            0);
     }
     if (n > shown)
-        ReportError(QStringLiteral("Neukončených bloků je dalších ") + QString::number(n - shown) +
-                        QStringLiteral(" (celkem ") + QString::number(n) + QStringLiteral(")"),
-                    0);
+        ReportError(QStringLiteral("Neukončených bloků je dalších ") + QString::number(n - shown)
+                + QStringLiteral(" (celkem ") + QString::number(n) + QStringLiteral(")"),
+            0);
 }
 
 void TCommandLine::on_tm_CMDLNextLine(TKavraMessage*&, bool& handled)
@@ -873,8 +910,8 @@ TElement* TCommandLine::compileTree(const QString& text, bool condition)
     return creator.Output();
 }
 
-void TCommandLine::giveBackTreeSlow(LineCache* lc, const QString& text, bool condition, TElement* tree,
-                                    quint64 generation)
+void TCommandLine::giveBackTreeSlow(
+    LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation)
 {
     if (lc) {
         for (size_t i = 0; i < lc->trees.size(); ++i) {
@@ -887,7 +924,7 @@ void TCommandLine::giveBackTreeSlow(LineCache* lc, const QString& text, bool con
             return;
         }
         if (lc->trees.size() < kMaxTreesPerLine) {
-            lc->trees.push_back(TreeSlot{text, tree, generation, condition});
+            lc->trees.push_back(TreeSlot {text, tree, generation, condition});
             lc->lastSlot[condition] = int(lc->trees.size()) - 1;
             return;
         }

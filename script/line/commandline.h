@@ -23,8 +23,7 @@ class TCommandLine;
 class TCondition;
 class TOperator;
 namespace dx::cmdline {
-template <class T>
-struct TreeLoan;
+template <class T> struct TreeLoan;
 }
 
 // A script variable holding a reference to an element; it records the class
@@ -52,12 +51,10 @@ enum TFlowInfoStatus : int {
     fi_FOR_RUN,
     fi_Shadow
 };
-template <>
-struct TEnumTraits<TFlowInfoType> {
+template <> struct TEnumTraits<TFlowInfoType> {
     static const TEnumInfo& info();
 };
-template <>
-struct TEnumTraits<TFlowInfoStatus> {
+template <> struct TEnumTraits<TFlowInfoStatus> {
     static const TEnumInfo& info();
 };
 
@@ -223,8 +220,7 @@ public:
     TPropertyInfo RightSide;
 
 private:
-    template <class T>
-    friend struct dx::cmdline::TreeLoan;
+    template <class T> friend struct dx::cmdline::TreeLoan;
 
     void runLines();
     void reportOpenBlocks();
@@ -248,6 +244,13 @@ private:
     void closeTop();
     void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
     void defineFunction(const QString& line, int pos);
+    // The flow words (IF, FOR, END, ...) sit in a table from the word to
+    // its handler (Flow, its entries FlowWord), as the commands do; a
+    // handler gets the line's flow call (FlowCall). All three live in
+    // commandline_flow.cpp.
+    struct Flow;
+    struct FlowWord;
+    struct FlowCall;
     // A side that is a path (steps, commands, calls) is split into steps
     // once (PathPlan); the commands sit in a table from their word to their
     // handler (Commands), and the arguments of script functions and tools
@@ -300,10 +303,11 @@ private:
         bool flowReady = false;
         qsizetype slashes = -1;
         QString cut;
-        int keyword = 0;
+        bool blank = false;              // no word, or a ";" line: neither flow nor run
+        const FlowWord* flow = nullptr;  // the line's flow word, null for none
         int pos = 0;
         qsizetype then = -1;
-        bool star = false;  // the first non-blank of the cut line is "*"
+        bool star = false;         // the first non-blank of the cut line is "*"
         qsizetype openQuote = -1;  // a quote the cut line leaves open
         bool execReady = false;
         QString execText;
@@ -319,7 +323,8 @@ private:
     static SidePlan::Word classifyWord(const QString& token);
     // active: the active element when the caller knows it is the same as
     // ActiveElement() would answer now (nothing ran since it asked).
-    void compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active = nullptr);
+    void compileSide(
+        const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active = nullptr);
     // The variable the word named, if any.
     TTypeElement* applyWord(const QString& token, SidePlan::Word word, TPropertyInfo& info, SidePlan* plan);
     // Runs the steps of a path side; plan: the side's plan when the path
@@ -338,14 +343,16 @@ private:
     // (so that a clean-up meanwhile cannot free it), and given back after.
     // The slot lent last is looked at first (commandline_internal.h).
     inline TElement* takeTree(int line, const QString& text, bool condition);
-    inline void giveBackTree(int line, const QString& text, bool condition, TElement* tree, quint64 generation);
+    inline void giveBackTree(
+        int line, const QString& text, bool condition, TElement* tree, quint64 generation);
     TElement* takeTreeSlow(LineCache* lc, const QString& text, bool condition);
     // A tree that evaluates in place (TOperator::EvaluatesInPlace) in the
     // slot lent last: nothing its evaluation runs can clean the cache up,
     // so it is evaluated where it sits instead of being lent out. Null
     // otherwise.
     inline TElement* treeInPlace(int line, const QString& text, bool condition, TreeSlot*& slot);
-    void giveBackTreeSlow(LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation);
+    void giveBackTreeSlow(
+        LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation);
     void clearCompiled();
     static void clearAllCompiled();
 

@@ -2,15 +2,15 @@
 // declarations, expressions in braces, commands and calls of tools and
 // script functions, assignments and the result lines.
 #include "core/model/messages.h"
-#include "core/model/registry.h"
 #include "core/model/properties.h"
-#include "core/tools/technology.h"
+#include "core/model/registry.h"
 #include "core/text/textutils.h"
+#include "core/tools/technology.h"
 #include "core/tools/world.h"
+#include "platform/paths/rootpaths.h"
 #include "script/line/commandline.h"
 #include "script/line/commandline_internal.h"
 #include "script/line/operators.h"
-#include "platform/paths/rootpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,16 +59,19 @@ qsizetype findAssignment(const QString& line)
             if (c == quote) quote = QChar();
             continue;
         }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) quote = c;
-        else if (c == QLatin1Char('{')) ++braces;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quote = c;
+        else if (c == QLatin1Char('{'))
+            ++braces;
         else if (c == QLatin1Char('}')) {
             if (braces > 0) --braces;
-        } else if (c == QLatin1Char('=') && braces == 0) return i;
+        } else if (c == QLatin1Char('=') && braces == 0)
+            return i;
     }
     return -1;
 }
 
-} // namespace dx::cmdline
+}  // namespace dx::cmdline
 
 namespace {
 
@@ -89,8 +92,8 @@ QString trimSide(const QString& s)
 
 QString expectedText(int pos, const QString& what)
 {
-    return QStringLiteral("Syntaktická chyba - na pozici ") + QString::number(pos) + QLatin1Char(' ') +
-           QStringLiteral("očekávám ") + QLatin1Char(' ') + QLatin1Char('"') + what + QLatin1Char('"');
+    return QStringLiteral("Syntaktická chyba - na pozici ") + QString::number(pos) + QLatin1Char(' ')
+        + QStringLiteral("očekávám ") + QLatin1Char(' ') + QLatin1Char('"') + what + QLatin1Char('"');
 }
 
 // Whether freeing the element (or, for whole, everything in it) would pull
@@ -106,7 +109,7 @@ bool holdsRunningScript(TElement* e, bool includeSelf)
             continue;
         }
         QSet<const TElement*> seen;
-        std::vector<TElement*> todo{r};
+        std::vector<TElement*> todo {r};
         while (!todo.empty()) {
             TElement* x = todo.back();
             todo.pop_back();
@@ -122,7 +125,7 @@ bool holdsRunningScript(TElement* e, bool includeSelf)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the line ----
 
@@ -221,10 +224,11 @@ void TCommandLine::assign(const QString& line)
     const TPropertyInfo& rs = RightSide;
     if (ActiveElementSetting) {
         if (rs.List) {
-            ReportError(QStringLiteral("Chyba .. jako aktivní element nelze přiřadit seznam (klíčové slovo ELEMENT "
-                                       "nahraďte názvem property): ") +
-                            line,
-                        4);
+            ReportError(
+                QStringLiteral("Chyba .. jako aktivní element nelze přiřadit seznam (klíčové slovo ELEMENT "
+                               "nahraďte názvem property): ")
+                    + line,
+                4);
             return;
         }
         if (rs.PropertyName.isEmpty()) {
@@ -235,8 +239,10 @@ void TCommandLine::assign(const QString& line)
         TElement* found = el ? GetPublishedObjectProp(el, rs.PropertyName) : nullptr;
         if (!found)
             if (auto* ent = dynamic_cast<TEntity*>(el)) found = ent->FindElementName(rs.PropertyName);
-        if (found) SetActiveElement(found);
-        else ReportError(QStringLiteral("Chyba .. Nemohu nalézt objekt ") + rs.PropertyName, 5);
+        if (found)
+            SetActiveElement(found);
+        else
+            ReportError(QStringLiteral("Chyba .. Nemohu nalézt objekt ") + rs.PropertyName, 5);
         return;
     }
 
@@ -262,9 +268,9 @@ void TCommandLine::assign(const QString& line)
     if (ls.List) {
         auto* ent = dynamic_cast<TEntity*>(ls.Element());
         if (!ent) {
-            ReportError(
-                QStringLiteral("Chyba .. Základ seznamu na levé straně není entita (nebo je objekt poškozen) : ") +
-                    line,
+            ReportError(QStringLiteral(
+                            "Chyba .. Základ seznamu na levé straně není entita (nebo je objekt poškozen) : ")
+                    + line,
                 7);
             return;
         }
@@ -275,9 +281,12 @@ void TCommandLine::assign(const QString& line)
         for (int i = 0; ElementFromHandle(entHandle) == ent && i < ent->Count(); ++i) {
             TElement* child = ent->Get(i);
             if (!child) continue;
-            if (list) taken = SetPublishedObjectProp(child, ls.PropertyName, list.get()) || taken;
-            else if (elementValue) SetPublishedObjectProp(child, ls.PropertyName, valueElement);
-            else child->SetPropertyStringByName(ls.PropertyName, text);
+            if (list)
+                taken = SetPublishedObjectProp(child, ls.PropertyName, list.get()) || taken;
+            else if (elementValue)
+                SetPublishedObjectProp(child, ls.PropertyName, valueElement);
+            else
+                child->SetPropertyStringByName(ls.PropertyName, text);
         }
         if (taken) (void)list.release();
         return;
@@ -285,8 +294,10 @@ void TCommandLine::assign(const QString& line)
     if (ls.IsVariable) {
         TTypeElement* v = ls.Variable();
         if (elementValue) {
-            if (v && v->GetTyp() == _Pointer) v->SetAsElement(valueElement);
-            else ReportError(QStringLiteral("Proměnná na levé straně není element: ") + line, 8);
+            if (v && v->GetTyp() == _Pointer)
+                v->SetAsElement(valueElement);
+            else
+                ReportError(QStringLiteral("Proměnná na levé straně není element: ") + line, 8);
             return;
         }
         assignToVariable(line, v);
@@ -294,7 +305,8 @@ void TCommandLine::assign(const QString& line)
     }
     TElement* el = ls.Element();
     if (!el || ls.PropertyName.isEmpty()) {
-        ReportError(QStringLiteral("Chyba .. Chybný objekt nebo properta na levé straně výrazu : ") + line, 9);
+        ReportError(
+            QStringLiteral("Chyba .. Chybný objekt nebo properta na levé straně výrazu : ") + line, 9);
         return;
     }
     clearAllCompiled();
@@ -318,8 +330,9 @@ void TCommandLine::assignToVariable(const QString& line, TTypeElement* v)
         // m_intResult) takes the number the text would be read back as.
         static const QString none;
         const QString& t = FResult.isEmpty() ? none : FResult.first();
-        if (m_intResultText && t.constData() == m_intResultText &&
-            RightSide.PropertyName.constData() == m_intResultText && &v->ClassType() == &TIntegerElement::StaticClass())
+        if (m_intResultText && t.constData() == m_intResultText
+            && RightSide.PropertyName.constData() == m_intResultText
+            && &v->ClassType() == &TIntegerElement::StaticClass())
             static_cast<TIntegerElement*>(v)->TIntegerElement::SetAsInteger(m_intResult);
         else
             v->SetAsString(t);
@@ -491,7 +504,7 @@ QString bracedExpression(const QString& side)
     return close < 0 ? side.mid(1) : side.mid(1, close - 1);
 }
 
-} // namespace
+}  // namespace
 
 // One command being run: the step, the side's value so far and the element
 // the command is applied to.
@@ -523,14 +536,15 @@ struct TCommandLine::CommandCall {
     // "name::..." is passed as it stands, anything else is compiled as a
     // side and passed as its value (an element as its reference number).
     // positional(i, text) takes the i-th argument that is passed.
-    template <class Positional>
-    void bindArguments(TElement* target, Positional&& positional) const
+    template <class Positional> void bindArguments(TElement* target, Positional&& positional) const
     {
         const quint32 handle = ElementHandle(target);
         for (size_t i = 0; i < step.args.size(); ++i) {
             const PathStep::Argument& a = step.args[i];
             switch (a.kind) {
-            case PathStep::Argument::akRaw: positional(int(i), step.texts[qsizetype(i)]); break;
+            case PathStep::Argument::akRaw:
+                positional(int(i), step.texts[qsizetype(i)]);
+                break;
             case PathStep::Argument::akNamed: {
                 TPropertyInfo v;
                 cl.compileSide(a.side, v, &a.plan);
@@ -600,8 +614,8 @@ std::shared_ptr<TCommandLine::PathPlan> TCommandLine::PathPlan::make(const QStri
             for (const QString& arg : std::as_const(s.texts)) {
                 Step::Argument a;
                 QString name, value;
-                if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\'')) &&
-                    SplitAtChar(arg, QLatin1Char(':'), name, value)) {
+                if (!arg.startsWith(QLatin1Char('"')) && !arg.startsWith(QLatin1Char('\''))
+                    && SplitAtChar(arg, QLatin1Char(':'), name, value)) {
                     if (value.startsWith(QLatin1Char(':'))) {
                         a.kind = Step::Argument::akRaw;
                     } else {
@@ -648,11 +662,11 @@ std::shared_ptr<TCommandLine::PathPlan> TCommandLine::PathPlan::make(const QStri
         case '.': {
             s.kind = Step::psDot;
             const QString up = s.token.toUpper();
-            s.dot = up == QLatin1String("ELEMENT")         ? Step::dwElement
-                    : up == QLatin1String("WORLD")         ? Step::dwWorld
-                    : up == QLatin1String("ACTIVEELEMENT") ? Step::dwActiveElement
-                    : up == QLatin1String("SELF")          ? Step::dwSelf
-                                                           : Step::dwOther;
+            s.dot = up == QLatin1String("ELEMENT")     ? Step::dwElement
+                : up == QLatin1String("WORLD")         ? Step::dwWorld
+                : up == QLatin1String("ACTIVEELEMENT") ? Step::dwActiveElement
+                : up == QLatin1String("SELF")          ? Step::dwSelf
+                                                       : Step::dwOther;
             plan->steps.push_back(std::move(s));
             pos = next;
             break;
@@ -679,14 +693,19 @@ std::shared_ptr<TCommandLine::PathPlan> TCommandLine::PathPlan::make(const QStri
 // kind, the word, the expression's text, the steps of a path) is worked
 // out once and kept; the rest (variables, elements, values) is looked at
 // every time, exactly as the step-by-step compilation does.
-void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active)
+void TCommandLine::compileSide(
+    const QString& side, TPropertyInfo& info, SidePlan* plan, TElement* const* active)
 {
     info = TPropertyInfo();
     info.SetElement(active ? *active : ActiveElement());
     if (plan) {
         switch (plan->kind) {
-        case SidePlan::spWord: (void)applyWord(plan->text, plan->word, info, plan); return;
-        case SidePlan::spBraces: evaluateExpression(plan->text, info, active); return;
+        case SidePlan::spWord:
+            (void)applyWord(plan->text, plan->word, info, plan);
+            return;
+        case SidePlan::spBraces:
+            evaluateExpression(plan->text, info, active);
+            return;
         case SidePlan::spGeneral:
             if (plan->path) {
                 // A copy: what the side runs may replace the plan.
@@ -695,7 +714,8 @@ void TCommandLine::compileSide(const QString& side, TPropertyInfo& info, SidePla
                 return;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (side.size() > 1 && side[0] == QLatin1Char('{')) {
@@ -733,8 +753,10 @@ void TCommandLine::runPath(const PathPlan& path, TPropertyInfo& info, SidePlan* 
         if (!first && !info.Element()) return;
         switch (s.kind) {
         case PathStep::psWord:
-            if (first) (void)applyWord(s.token, s.word, info, plan);
-            else if (s.word != SidePlan::swVar) info.PropertyName = s.token;
+            if (first)
+                (void)applyWord(s.token, s.word, info, plan);
+            else if (s.word != SidePlan::swVar)
+                info.PropertyName = s.token;
             return;
         case PathStep::psCall: {
             bool finished = false;
@@ -746,9 +768,14 @@ void TCommandLine::runPath(const PathPlan& path, TPropertyInfo& info, SidePlan* 
             info.IsConstant = true;
             info.PropertyName = s.token;
             return;
-        case PathStep::psDot: pathStep(s, first, info); break;
-        case PathStep::psDeclaration: declaration(s.token, s.type, info); return;
-        case PathStep::psSkip: break;
+        case PathStep::psDot:
+            pathStep(s, first, info);
+            break;
+        case PathStep::psDeclaration:
+            declaration(s.token, s.type, info);
+            return;
+        case PathStep::psSkip:
+            break;
         }
         first = false;
     }
@@ -757,14 +784,20 @@ void TCommandLine::runPath(const PathPlan& path, TPropertyInfo& info, SidePlan* 
 // The first (and only) word of a side: VAR leaves the side at its element
 // without a name, WORLD and ACTIVEELEMENT name those elements, a variable
 // names itself, anything else is a property of the active element.
-TTypeElement* TCommandLine::applyWord(const QString& token, SidePlan::Word word, TPropertyInfo& info,
-                                      SidePlan* plan)
+TTypeElement* TCommandLine::applyWord(
+    const QString& token, SidePlan::Word word, TPropertyInfo& info, SidePlan* plan)
 {
     switch (word) {
-    case SidePlan::swVar: return nullptr;
-    case SidePlan::swWorld: info.SetElement(World()); return nullptr;
-    case SidePlan::swActiveElement: info.SetElement(ActiveElement()); return nullptr;
-    default: break;
+    case SidePlan::swVar:
+        return nullptr;
+    case SidePlan::swWorld:
+        info.SetElement(World());
+        return nullptr;
+    case SidePlan::swActiveElement:
+        info.SetElement(ActiveElement());
+        return nullptr;
+    default:
+        break;
     }
     TTypeElement* v = nullptr;
     // The variable found last time, while the variable cache it came from
@@ -802,10 +835,17 @@ void TCommandLine::pathStep(const PathStep& step, bool firstStep, TPropertyInfo&
     }
     if (firstStep) {
         switch (step.dot) {
-        case PathStep::dwWorld: info.SetElement(World()); return;
-        case PathStep::dwActiveElement: info.SetElement(ActiveElement()); return;
-        case PathStep::dwSelf: info.SetElement(this); return;
-        default: break;
+        case PathStep::dwWorld:
+            info.SetElement(World());
+            return;
+        case PathStep::dwActiveElement:
+            info.SetElement(ActiveElement());
+            return;
+        case PathStep::dwSelf:
+            info.SetElement(this);
+            return;
+        default:
+            break;
         }
         if (TTypeElement* v = findVar(token)) {
             SetActualVar(v);
@@ -845,7 +885,6 @@ void TCommandLine::declaration(const QString& token, const QString& type, TPrope
     if (t == _Pointer) info.SetElement(v->GetAsElement());
 }
 
-
 // The decimal text of an integer, as QString::number gives it, written
 // into the buffer of an earlier one when nobody else holds that (a text in
 // use is never written to), else into a new one.
@@ -854,9 +893,10 @@ QString TCommandLine::integerText(qint32 n)
     char16_t buf[12];
     char16_t* end = buf + 12;
     char16_t* p = end;
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
+    static constexpr char pairs[]
+        = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
     quint32 m = n < 0 ? 0u - quint32(n) : quint32(n);
     while (m >= 100) {
         const quint32 r = m % 100;
@@ -917,7 +957,7 @@ void TCommandLine::evaluateExpression(const QString& expr, TPropertyInfo& info, 
             throw;
         }
     } else if (auto* tree = static_cast<TOperator*>(takeTree(line, expr, false))) {
-        TreeLoan<TOperator> loan{this, line, expr, false, tree, g_generation};
+        TreeLoan<TOperator> loan {this, line, expr, false, tree, g_generation};
         evaluate(tree, false);
         loan.done = true;
     }
@@ -940,21 +980,27 @@ void TCommandLine::freeReceiver(TElement* element)
 void TCommandLine::runCall(const PathStep& step, TPropertyInfo& info, bool& finished)
 {
     FParamList = step.texts;
-    CommandCall call{*this, step, info, info.Element()};
-    if (step.command) step.command(call);
-    else if (IsFunction(step.token)) Commands::function(call);
-    else Commands::tool(call);
+    CommandCall call {*this, step, info, info.Element()};
+    if (step.command)
+        step.command(call);
+    else if (IsFunction(step.token))
+        Commands::function(call);
+    else
+        Commands::tool(call);
 
     if (!step.closed) throw Exception(expectedText(step.endPos, QStringLiteral(")")));
     switch (step.after) {
-    case PathStep::afEnd: finished = true; return;
+    case PathStep::afEnd:
+        finished = true;
+        return;
     case PathStep::afDot:
         // The path goes on from the element: a tool's result is no longer
         // the value of the side.
         info.IsConstant = false;
         info.PropertyName.clear();
         return;
-    case PathStep::afBad: break;
+    case PathStep::afBad:
+        break;
     }
     throw Exception(expectedText(step.endPos, QStringLiteral(".")));
 }
@@ -1001,7 +1047,8 @@ void TCommandLine::Commands::free(CommandCall& c)
 void TCommandLine::Commands::freeAll(CommandCall& c)
 {
     TEntity* e = c.entity();
-    if (holdsRunningScript(e, false)) throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
+    if (holdsRunningScript(e, false))
+        throw Exception(QStringLiteral("Nelze uvolnit objekt, ve kterém běží skript"));
     clearAllCompiled();
     e->FreeAll();
 }
@@ -1102,7 +1149,7 @@ void TCommandLine::Commands::function(CommandCall& c)
         {
             if (auto* f = dynamic_cast<TCommandLine*>(ElementFromHandle(h))) f->DecIteration();
         }
-    } dec{fnHandle};
+    } dec {fnHandle};
     TCommandLine* copy = fn->LastIterationCopy();
     copy->SetVars(c.cl.Vars());
     copy->SetFunctions(c.cl.Functions());
@@ -1115,8 +1162,8 @@ void TCommandLine::Commands::function(CommandCall& c)
         TOwnerEntity* locals = copy->LocalVars();
         auto* v = i < locals->Count() ? dynamic_cast<TTypeElement*>(locals->Get(i)) : nullptr;
         if (!v)
-            throw Exception(QStringLiteral("Funkce ") + fn->GetName() + QStringLiteral(" nemá parametr č. ") +
-                            QString::number(i + 1));
+            throw Exception(QStringLiteral("Funkce ") + fn->GetName() + QStringLiteral(" nemá parametr č. ")
+                + QString::number(i + 1));
         v->SetAsString(text);
     });
     copy->DoIt();
@@ -1157,7 +1204,7 @@ void TCommandLine::Commands::tool(CommandCall& c)
             h = 0;
         }
         ~Free() { now(); }
-    } freeTool{ElementHandle(tool)};
+    } freeTool {ElementHandle(tool)};
     tool->SetStatusBit(stNoProgress, c.cl.NoProgress());
     tool->SetInput(c.recv);
     if (!tool->Input()) tool->SetInput(c.cl.ActiveElement());

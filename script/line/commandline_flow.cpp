@@ -13,10 +13,7 @@ using namespace dx::cmdline;
 
 namespace {
 
-bool isWordBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.unicode() == 0;
-}
+bool isWordBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.unicode() == 0; }
 
 // The first word of a line (up to a blank or "."), and the index just after it.
 QString firstWord(const QString& line, int& after)
@@ -45,8 +42,8 @@ QString nextWord(const QString& line, int from, int& after)
     int i = from;
     while (i < n && isWordBlank(line[i])) ++i;
     const int start = i;
-    while (i < n && !isWordBlank(line[i]) && line[i] != QLatin1Char('(') && line[i] != QLatin1Char('.') &&
-           line[i] != QLatin1Char('='))
+    while (i < n && !isWordBlank(line[i]) && line[i] != QLatin1Char('(') && line[i] != QLatin1Char('.')
+        && line[i] != QLatin1Char('='))
         ++i;
     after = i;
     return line.mid(start, i - start);
@@ -55,7 +52,7 @@ QString nextWord(const QString& line, int from, int& after)
 // Index of the first occurrence of pattern outside quoted stretches (single
 // or double quotes) at or after from, or -1.
 qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsizetype from,
-                            Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     const qsizetype n = text.size();
     QChar quote;
@@ -74,7 +71,7 @@ qsizetype findOutsideQuotes(const QString& text, QLatin1StringView pattern, qsiz
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 namespace dx::cmdline {
 
@@ -95,11 +92,11 @@ qsizetype unclosedQuote(const QString& text)
 
 QString unclosedQuoteText(const QString& line, qsizetype at)
 {
-    return QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(at) + QStringLiteral(" k té na pozici ") +
-           QString::number(at + 1);
+    return QStringLiteral("Neukončený řetězec, chybí uvozovka ") + line.at(at)
+        + QStringLiteral(" k té na pozici ") + QString::number(at + 1);
 }
 
-} // namespace dx::cmdline
+}  // namespace dx::cmdline
 
 // ---- blocks ----
 
@@ -130,7 +127,7 @@ TCommandLine::FlowMark TCommandLine::markTop()
 {
     TOwnerEntity* l = FlowInfos();
     const int n = l->Count();
-    return FlowMark{m_flowInfos, n, n > 0 ? l->Get(n - 1) : nullptr, m_flowPushes};
+    return FlowMark {m_flowInfos, n, n > 0 ? l->Get(n - 1) : nullptr, m_flowPushes};
 }
 
 TFlowInfo* TCommandLine::stillTop(const FlowMark& mark)
@@ -153,27 +150,282 @@ void TCommandLine::closeTop()
     if (top && top->NoOwners()) delete top;
 }
 
-namespace {
+// The flow words of line scripts, dispatched through a table from the word
+// (letter case ignored) to its handler, as the commands are (Commands). A
+// handler takes the whole line: it opens, turns or closes a block, records
+// the line into a function being defined, or reports a syntax error; the
+// line is not run as an assignment after it.
+struct TCommandLine::FlowCall {
+    TCommandLine& cl;
+    // The line by reference: what runs below before the line is last looked
+    // at (conditions, the path of FOR) runs no lines of this interpreter; a
+    // function definition takes its own copy.
+    const QString& line;
+    int pos;         // just after the flow word
+    qsizetype then;  // where THEN starts (words with FlowWord::then), else -1
+    TFlowInfo* top;  // the innermost block, or null
+    bool shadow;     // the innermost block records or passes over its lines
+    int& index;      // the next line to run; a loop going round sets it back
 
-enum Keyword {
-    kwOther, kwNone, kwSemicolon, kwFunction, kwIf, kwElse, kwFor, kwWhile, kwRepeat, kwEnd, kwUntil,
-    kwExit, kwBreak, kwContinue
+    // Opens a block of the type inside one that is passed over: the new
+    // block is passed over too, and recorded when a function is defined.
+    void openShadowed(TFlowInfoType type) const
+    {
+        TFlowInfo* fi = cl.pushFlow(type);
+        fi->Status = fi_Shadow;
+        fi->SetaFunction(top ? top->aFunction() : nullptr);
+        cl.recordLine();
+    }
 };
 
-int keywordOf(const QString& word)
+struct TCommandLine::FlowWord {
+    QLatin1StringView word;
+    void (*handler)(FlowCall&);
+    bool then;  // the line is searched for THEN once, when first seen
+};
+
+struct TCommandLine::Flow {
+    // The entry of the word (letter case ignored), or null.
+    static const FlowWord* find(const QString& word);
+
+    static void function(FlowCall& c);
+    static void ifWord(FlowCall& c);
+    static void elseWord(FlowCall& c);
+    static void forWord(FlowCall& c);
+    static void whileWord(FlowCall& c);
+    static void repeat(FlowCall& c);
+    static void end(FlowCall& c);
+    static void until(FlowCall& c);
+    static void exit(FlowCall& c);
+    static void breakWord(FlowCall& c);
+    static void continueWord(FlowCall& c);
+    // BREAK and CONTINUE: the innermost loop is left or goes round again,
+    // the blocks inside it are passed over to their END.
+    static void leaveLoop(FlowCall& c, bool isBreak);
+};
+
+const TCommandLine::FlowWord* TCommandLine::Flow::find(const QString& word)
 {
-    static const struct {
-        const char* text;
-        Keyword kw;
-    } words[] = {{"FUNCTION", kwFunction}, {"IF", kwIf},       {"ELSE", kwElse},   {"FOR", kwFor},
-                 {"WHILE", kwWhile},       {"REPEAT", kwRepeat}, {"END", kwEnd},   {"UNTIL", kwUntil},
-                 {"EXIT", kwExit},         {"BREAK", kwBreak},   {"CONTINUE", kwContinue}};
-    for (const auto& w : words)
-        if (word.compare(QLatin1String(w.text), Qt::CaseInsensitive) == 0) return w.kw;
-    return kwOther;
+    static const FlowWord table[] = {
+        {QLatin1StringView("FUNCTION"), &function, false},
+        {QLatin1StringView("IF"), &ifWord, true},
+        {QLatin1StringView("ELSE"), &elseWord, false},
+        {QLatin1StringView("FOR"), &forWord, false},
+        {QLatin1StringView("WHILE"), &whileWord, false},
+        {QLatin1StringView("REPEAT"), &repeat, false},
+        {QLatin1StringView("END"), &end, false},
+        {QLatin1StringView("UNTIL"), &until, false},
+        {QLatin1StringView("EXIT"), &exit, false},
+        {QLatin1StringView("BREAK"), &breakWord, false},
+        {QLatin1StringView("CONTINUE"), &continueWord, false},
+    };
+    for (const FlowWord& w : table)
+        if (word.compare(w.word, Qt::CaseInsensitive) == 0) return &w;
+    return nullptr;
 }
 
-} // namespace
+// FUNCTION name(parameters) — defines a script function; its lines up to
+// the matching END are recorded, not run.
+void TCommandLine::Flow::function(FlowCall& c) { c.cl.defineFunction(QString(c.line), c.pos); }
+
+// IF condition THEN — runs the block when the condition holds, else its
+// ELSE part.
+void TCommandLine::Flow::ifWord(FlowCall& c)
+{
+    if (c.then < 0) {
+        c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí THEN"));
+        return;
+    }
+    if (c.shadow) {
+        c.openShadowed(fi_IF);
+        return;
+    }
+    const QString condition = c.line.mid(c.pos, c.then - c.pos);
+    c.cl.pushFlow(fi_IF);
+    const FlowMark mark = c.cl.markTop();
+    const bool ok = c.cl.Process_IF(condition);
+    if (TFlowInfo* still = c.cl.stillTop(mark)) still->Status = ok ? fi_IF_RUN : fi_IF_SKIP;
+}
+
+// ELSE — turns the innermost IF over.
+void TCommandLine::Flow::elseWord(FlowCall& c)
+{
+    TFlowInfo* top = c.top;
+    if (!top || top->FlowType != fi_IF) {
+        c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí IF"));
+        return;
+    }
+    if (top->Status == fi_IF_RUN)
+        top->Status = fi_ELSE_SKIP;
+    else if (top->Status == fi_IF_SKIP)
+        top->Status = fi_ELSE_RUN;
+    else {
+        top->Status = fi_Shadow;
+        c.cl.recordLine();
+    }
+}
+
+// FOR variable IN|OUT path — visits an entity's children or an element's
+// owners.
+void TCommandLine::Flow::forWord(FlowCall& c)
+{
+    if (c.shadow) {
+        c.openShadowed(fi_FOR);
+        return;
+    }
+    c.cl.checkFor(QString(c.line), c.pos, c.cl.pushFlow(fi_FOR), c.index);
+}
+
+// WHILE condition — runs the block while the condition holds.
+void TCommandLine::Flow::whileWord(FlowCall& c)
+{
+    if (c.shadow) {
+        c.openShadowed(fi_While);
+        return;
+    }
+    TFlowInfo* fi = c.cl.pushFlow(fi_While);
+    fi->Condition = c.line.mid(c.pos);
+    const FlowMark mark = c.cl.markTop();
+    const bool ok = c.cl.Process_IF(fi->Condition);
+    if (TFlowInfo* still = c.cl.stillTop(mark)) {
+        if (ok) {
+            still->Status = fi_FOR_RUN;
+            still->FirstLine = c.index;
+        } else {
+            still->Status = fi_Shadow;
+        }
+    }
+}
+
+// REPEAT — runs the block up to UNTIL at least once.
+void TCommandLine::Flow::repeat(FlowCall& c)
+{
+    if (c.shadow) {
+        c.openShadowed(fi_Repeat);
+        return;
+    }
+    TFlowInfo* fi = c.cl.pushFlow(fi_Repeat);
+    fi->Status = fi_FOR_RUN;
+    fi->FirstLine = c.index;
+}
+
+// END — closes the innermost block; a FOR or WHILE goes round again first
+// while it has more to do.
+void TCommandLine::Flow::end(FlowCall& c)
+{
+    TFlowInfo* top = c.top;
+    if (!top) {
+        c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] "));
+        return;
+    }
+    if (top->Status == fi_Shadow) {
+        if (top->aFunction() && top->FlowType != fi_Function) c.cl.recordLine();
+        c.cl.closeTop();
+        return;
+    }
+    switch (top->FlowType) {
+    case fi_FOR: {
+        top->Status = fi_FOR_RUN;
+        ++top->ActualIndex;
+        bool goesOn = false;
+        if (top->_In) {
+            TEntity* ent = top->Entity();
+            if (ent && top->ActualIndex < ent->Count()) {
+                if (TTypeElement* v = top->Variable()) v->SetAsElement(ent->Get(top->ActualIndex));
+                goesOn = true;
+            }
+        } else {
+            TElement* el = top->_Element();
+            if (el && top->ActualIndex < el->GetOwnersCount()) {
+                if (TTypeElement* v = top->Variable()) v->SetAsElement(el->GetOwnerEntity(top->ActualIndex));
+                goesOn = true;
+            }
+        }
+        if (goesOn)
+            c.index = top->FirstLine;
+        else
+            c.cl.closeTop();
+        break;
+    }
+    case fi_While: {
+        top->Status = fi_FOR_RUN;
+        const int first = top->FirstLine;
+        const FlowMark mark = c.cl.markTop();
+        const bool ok = c.cl.Process_IF(top->Condition);
+        if (ok)
+            c.index = first;
+        else if (c.cl.stillTop(mark))
+            c.cl.closeTop();
+        break;
+    }
+    case fi_Repeat:
+        break;
+    default:
+        c.cl.closeTop();
+        break;
+    }
+}
+
+// UNTIL condition — ends a REPEAT when the condition holds, else it goes
+// round again.
+void TCommandLine::Flow::until(FlowCall& c)
+{
+    TFlowInfo* top = c.top;
+    if (!top || top->FlowType != fi_Repeat) {
+        c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí REPEAT "));
+        return;
+    }
+    if (top->Status == fi_Shadow) {
+        if (top->aFunction()) c.cl.recordLine();
+        c.cl.closeTop();
+        return;
+    }
+    top->Status = fi_FOR_RUN;
+    const int first = top->FirstLine;
+    const FlowMark mark = c.cl.markTop();
+    const bool ok = c.cl.Process_IF(c.line.mid(c.pos));
+    if (!ok)
+        c.index = first;
+    else if (c.cl.stillTop(mark))
+        c.cl.closeTop();
+}
+
+// EXIT — ends the run (of a function: the function's).
+void TCommandLine::Flow::exit(FlowCall& c)
+{
+    if (c.shadow)
+        c.cl.recordLine();
+    else
+        c.cl.SetBreakWork(true);
+}
+
+void TCommandLine::Flow::breakWord(FlowCall& c) { leaveLoop(c, true); }
+
+void TCommandLine::Flow::continueWord(FlowCall& c) { leaveLoop(c, false); }
+
+void TCommandLine::Flow::leaveLoop(FlowCall& c, bool isBreak)
+{
+    if (!c.top) {
+        c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
+        return;
+    }
+    if (c.shadow) {
+        c.cl.recordLine();
+        return;
+    }
+    TOwnerEntity* l = c.cl.FlowInfos();
+    for (int i = l->Count() - 1; i >= 0; --i) {
+        auto* fi = dynamic_cast<TFlowInfo*>(l->Get(i));
+        if (!fi) continue;
+        const bool loop = fi->FlowType == fi_FOR || fi->FlowType == fi_While || fi->FlowType == fi_Repeat;
+        if (loop) {
+            fi->Status = isBreak ? fi_Shadow : fi_FOR_Continue;
+            return;
+        }
+        fi->Status = fi_Shadow;
+    }
+    c.cl.stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
+}
 
 bool TCommandLine::CheckFlow(int& index)
 {
@@ -190,27 +442,19 @@ bool TCommandLine::CheckFlow(int& index)
         int pos = 0;
         const QString word = firstWord(f.cut, pos);
         f.pos = pos;
-        if (word.isEmpty()) f.keyword = kwNone;
-        else if (word.startsWith(QLatin1Char(';'))) f.keyword = kwSemicolon;
-        else f.keyword = keywordOf(word);
-        f.then = f.keyword == kwIf ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
-                                   : -1;
-        f.star = f.keyword != kwNone && f.keyword != kwSemicolon && f.cut.at(firstNonBlank(f.cut)) == QLatin1Char('*');
-        f.openQuote = f.keyword != kwNone && f.keyword != kwSemicolon ? unclosedQuote(f.cut) : -1;
+        f.blank = word.isEmpty() || word.startsWith(QLatin1Char(';'));
+        f.flow = f.blank ? nullptr : Flow::find(word);
+        f.then = f.flow && f.flow->then
+            ? findOutsideQuotes(f.cut, QLatin1StringView("THEN"), pos, Qt::CaseInsensitive)
+            : -1;
+        f.star = !f.blank && f.cut.at(firstNonBlank(f.cut)) == QLatin1Char('*');
+        f.openQuote = f.blank ? -1 : unclosedQuote(f.cut);
         f.flowReady = true;
         if (!lc) lc = local.get();
     }
     if (lc->slashes == 0) return false;
     if (lc->slashes > 0) FLine = lc->cut;
-    // The line by reference: what runs below before the line is last looked
-    // at (conditions, the path of FOR) runs no lines of this interpreter;
-    // a function definition takes its own copy.
-    const QString& line = FLine;
-    const int pos = lc->pos;
-    const int keyword = lc->keyword;
-    const qsizetype thenAt = lc->then;
-
-    if (keyword == kwNone || keyword == kwSemicolon) return false;
+    if (lc->blank) return false;
     if (lc->star) FComment = !FComment;
     if (FComment) return false;
 
@@ -219,179 +463,11 @@ bool TCommandLine::CheckFlow(int& index)
     // The rest of a line after an open quote would be taken as text (or a
     // condition would lose its end): an error of the line, reported when the
     // line is run rather than passed over.
-    if (lc->openQuote >= 0 && !shadow)
-        throw Exception(unclosedQuoteText(line, lc->openQuote));
+    if (lc->openQuote >= 0 && !shadow) throw Exception(unclosedQuoteText(FLine, lc->openQuote));
 
-    auto openShadowed = [&](TFlowInfoType type) {
-        TFlowInfo* fi = pushFlow(type);
-        fi->Status = fi_Shadow;
-        fi->SetaFunction(top ? top->aFunction() : nullptr);
-        recordLine();
-    };
-
-    if (keyword == kwFunction) {
-        defineFunction(QString(line), pos);
-        return false;
-    }
-    if (keyword == kwIf) {
-        const qsizetype then = thenAt;
-        if (then < 0) {
-            stopFlow(QStringLiteral("Chyba Syntaxe, chybí THEN"));
-            return false;
-        }
-        if (shadow) {
-            openShadowed(fi_IF);
-            return false;
-        }
-        const QString condition = line.mid(pos, then - pos);
-        pushFlow(fi_IF);
-        const FlowMark mark = markTop();
-        const bool ok = Process_IF(condition);
-        if (TFlowInfo* still = stillTop(mark))
-            still->Status = ok ? fi_IF_RUN : fi_IF_SKIP;
-        return false;
-    }
-    if (keyword == kwElse) {
-        if (!top || top->FlowType != fi_IF) {
-            stopFlow(QStringLiteral("Chyba Syntaxe, chybí IF"));
-            return false;
-        }
-        if (top->Status == fi_IF_RUN) top->Status = fi_ELSE_SKIP;
-        else if (top->Status == fi_IF_SKIP) top->Status = fi_ELSE_RUN;
-        else {
-            top->Status = fi_Shadow;
-            recordLine();
-        }
-        return false;
-    }
-    if (keyword == kwFor) {
-        if (shadow) {
-            openShadowed(fi_FOR);
-            return false;
-        }
-        checkFor(QString(line), pos, pushFlow(fi_FOR), index);
-        return false;
-    }
-    if (keyword == kwWhile) {
-        if (shadow) {
-            openShadowed(fi_While);
-            return false;
-        }
-        TFlowInfo* fi = pushFlow(fi_While);
-        fi->Condition = line.mid(pos);
-        const FlowMark mark = markTop();
-        const bool ok = Process_IF(fi->Condition);
-        if (TFlowInfo* still = stillTop(mark)) {
-            if (ok) {
-                still->Status = fi_FOR_RUN;
-                still->FirstLine = index;
-            } else {
-                still->Status = fi_Shadow;
-            }
-        }
-        return false;
-    }
-    if (keyword == kwRepeat) {
-        if (shadow) {
-            openShadowed(fi_Repeat);
-            return false;
-        }
-        TFlowInfo* fi = pushFlow(fi_Repeat);
-        fi->Status = fi_FOR_RUN;
-        fi->FirstLine = index;
-        return false;
-    }
-    if (keyword == kwEnd) {
-        if (!top) {
-            stopFlow(QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] "));
-            return false;
-        }
-        if (top->Status == fi_Shadow) {
-            if (top->aFunction() && top->FlowType != fi_Function) recordLine();
-            closeTop();
-            return false;
-        }
-        switch (top->FlowType) {
-        case fi_FOR: {
-            top->Status = fi_FOR_RUN;
-            ++top->ActualIndex;
-            bool goesOn = false;
-            if (top->_In) {
-                TEntity* ent = top->Entity();
-                if (ent && top->ActualIndex < ent->Count()) {
-                    if (TTypeElement* v = top->Variable()) v->SetAsElement(ent->Get(top->ActualIndex));
-                    goesOn = true;
-                }
-            } else {
-                TElement* el = top->_Element();
-                if (el && top->ActualIndex < el->GetOwnersCount()) {
-                    if (TTypeElement* v = top->Variable()) v->SetAsElement(el->GetOwnerEntity(top->ActualIndex));
-                    goesOn = true;
-                }
-            }
-            if (goesOn) index = top->FirstLine;
-            else closeTop();
-            break;
-        }
-        case fi_While: {
-            top->Status = fi_FOR_RUN;
-            const int first = top->FirstLine;
-            const FlowMark mark = markTop();
-            const bool ok = Process_IF(top->Condition);
-            if (ok) index = first;
-            else if (stillTop(mark)) closeTop();
-            break;
-        }
-        case fi_Repeat: break;
-        default: closeTop(); break;
-        }
-        return false;
-    }
-    if (keyword == kwUntil) {
-        if (!top || top->FlowType != fi_Repeat) {
-            stopFlow(QStringLiteral("Chyba Syntaxe, chybí REPEAT "));
-            return false;
-        }
-        if (top->Status == fi_Shadow) {
-            if (top->aFunction()) recordLine();
-            closeTop();
-            return false;
-        }
-        top->Status = fi_FOR_RUN;
-        const int first = top->FirstLine;
-        const FlowMark mark = markTop();
-        const bool ok = Process_IF(line.mid(pos));
-        if (!ok) index = first;
-        else if (stillTop(mark)) closeTop();
-        return false;
-    }
-    if (keyword == kwExit) {
-        if (shadow) recordLine();
-        else SetBreakWork(true);
-        return false;
-    }
-    if (keyword == kwBreak || keyword == kwContinue) {
-        const bool isBreak = keyword == kwBreak;
-        if (!top) {
-            stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
-            return false;
-        }
-        if (shadow) {
-            recordLine();
-            return false;
-        }
-        TOwnerEntity* l = FlowInfos();
-        for (int i = l->Count() - 1; i >= 0; --i) {
-            auto* fi = dynamic_cast<TFlowInfo*>(l->Get(i));
-            if (!fi) continue;
-            const bool loop = fi->FlowType == fi_FOR || fi->FlowType == fi_While || fi->FlowType == fi_Repeat;
-            if (loop) {
-                fi->Status = isBreak ? fi_Shadow : fi_FOR_Continue;
-                return false;
-            }
-            fi->Status = fi_Shadow;
-        }
-        stopFlow(QStringLiteral("Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] "));
+    if (lc->flow) {
+        FlowCall call {*this, FLine, lc->pos, lc->then, top, shadow, index};
+        lc->flow->handler(call);
         return false;
     }
     if (shadow) {
@@ -428,23 +504,23 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
     if (stillTop(mark) != fi) return;
 
     if (in && !dynamic_cast<TEntity*>(target)) {
-        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +
-                        QStringLiteral(" není entita ") + GetErrorPosition(),
-                    0);
+        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"')
+                + QStringLiteral(" není entita ") + GetErrorPosition(),
+            0);
         target = nullptr;
     }
     if (!in && !target) {
-        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"') +
-                        QStringLiteral(" not Assigned ") + GetErrorPosition(),
-                    0);
+        ReportError(QStringLiteral("Cyklus FOR,") + QLatin1Char('"') + path + QLatin1Char('"')
+                + QStringLiteral(" not Assigned ") + GetErrorPosition(),
+            0);
     }
 
     TTypeElement* var = findVar(varName);
     if (var && var->GetTyp() != _Pointer) {
-        ReportError(QStringLiteral("Cyklus FOR, redeklarace proměnné ") + QLatin1Char('"') + varName +
-                        QLatin1Char('"') + QStringLiteral(" jiného typu [") + var->GetTypeAsString() +
-                        QStringLiteral("] ") + GetErrorPosition(),
-                    0);
+        ReportError(QStringLiteral("Cyklus FOR, redeklarace proměnné ") + QLatin1Char('"') + varName
+                + QLatin1Char('"') + QStringLiteral(" jiného typu [") + var->GetTypeAsString()
+                + QStringLiteral("] ") + GetErrorPosition(),
+            0);
         fi->Status = fi_Shadow;
         return;
     }
@@ -555,7 +631,7 @@ bool TCommandLine::Process_IF(const QString& condition)
         }
     }
     auto* cond = static_cast<TCondition*>(takeTree(line, condition, true));
-    TreeLoan<TCondition> loan{this, line, condition, true, cond, g_generation};
+    TreeLoan<TCondition> loan {this, line, condition, true, cond, g_generation};
     cond->SetParamItem(0, ActiveElement());
     const bool result = cond->IsTrue();
     loan.done = true;

@@ -56,10 +56,10 @@ extern QString g_runAbortText;
 // interpreter that has limits runs as the outermost one.
 struct RunBudget {
     bool active = false;
-    qint64 linesLeft = 0;     // < 0 after the last allowed line; unused when maxLines is 0
-    qint64 maxLines = 0;      // 0: no limit
-    qint64 maxMs = 0;         // 0: no limit
-    qint64 deadlineNs = 0;    // on the monotonic clock of runClockNs
+    qint64 linesLeft = 0;   // < 0 after the last allowed line; unused when maxLines is 0
+    qint64 maxLines = 0;    // 0: no limit
+    qint64 maxMs = 0;       // 0: no limit
+    qint64 deadlineNs = 0;  // on the monotonic clock of runClockNs
 };
 extern RunBudget g_budget;
 qint64 runClockNs();
@@ -97,8 +97,7 @@ struct RunGuard {
 // or when the interpreter is gone meanwhile.
 // The text is the caller's, alive for the whole loan (evaluating a tree
 // runs no script lines).
-template <class T>
-struct TreeLoan {
+template <class T> struct TreeLoan {
     TCommandLine* self;
     int line;
     const QString& text;
@@ -125,11 +124,12 @@ struct TreeLoan {
 inline bool sameText(const QString& a, const QString& b)
 {
     const qsizetype n = a.size();
-    return n == b.size() &&
-           (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0);
+    return n == b.size()
+        && (a.constData() == b.constData()
+            || std::memcmp(a.constData(), b.constData(), size_t(n) * sizeof(QChar)) == 0);
 }
 
-} // namespace dx::cmdline
+}  // namespace dx::cmdline
 
 // The usual case first: the tree sits in the slot lent last.
 inline TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
@@ -139,8 +139,8 @@ inline TElement* TCommandLine::takeTree(int line, const QString& text, bool cond
         const int i = lc->lastSlot[condition];
         if (i >= 0 && size_t(i) < lc->trees.size()) {
             TreeSlot& t = lc->trees[size_t(i)];
-            if (t.condition == condition && t.tree && t.generation == dx::cmdline::g_generation &&
-                dx::cmdline::sameText(t.text, text)) {
+            if (t.condition == condition && t.tree && t.generation == dx::cmdline::g_generation
+                && dx::cmdline::sameText(t.text, text)) {
                 TElement* tree = t.tree;
                 t.tree = nullptr;
                 return tree;
@@ -150,8 +150,8 @@ inline TElement* TCommandLine::takeTree(int line, const QString& text, bool cond
     return takeTreeSlow(lc, text, condition);
 }
 
-inline void TCommandLine::giveBackTree(int line, const QString& text, bool condition, TElement* tree,
-                                       quint64 generation)
+inline void TCommandLine::giveBackTree(
+    int line, const QString& text, bool condition, TElement* tree, quint64 generation)
 {
     if (generation != dx::cmdline::g_generation) {
         delete tree;
@@ -179,8 +179,8 @@ inline TElement* TCommandLine::treeInPlace(int line, const QString& text, bool c
     const int i = lc->lastSlot[condition];
     if (i < 0 || size_t(i) >= lc->trees.size()) return nullptr;
     TreeSlot& t = lc->trees[size_t(i)];
-    if (t.condition != condition || !t.tree || t.generation != dx::cmdline::g_generation ||
-        !dx::cmdline::sameText(t.text, text) || !static_cast<TOperator*>(t.tree)->EvaluatesInPlace())
+    if (t.condition != condition || !t.tree || t.generation != dx::cmdline::g_generation
+        || !dx::cmdline::sameText(t.text, text) || !static_cast<TOperator*>(t.tree)->EvaluatesInPlace())
         return nullptr;
     slot = &t;
     return t.tree;
@@ -199,4 +199,4 @@ QString unclosedQuoteText(const QString& line, qsizetype at);
 // The first "=" of a line outside quoted stretches and braces, or -1.
 qsizetype findAssignment(const QString& line);
 
-} // namespace dx::cmdline
+}  // namespace dx::cmdline

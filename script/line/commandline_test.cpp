@@ -3,9 +3,9 @@
 // encodings, error reporting, smart mode and re-running one instance.
 #include "script/line/commandline.h"
 
-#include "core/registration.h"
-#include "core/model/registry.h"
 #include "core/model/properties.h"
+#include "core/model/registry.h"
+#include "core/registration.h"
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
 #include "platform/encoding/codepage.h"
@@ -34,13 +34,20 @@ public:
     }
     static void DescribeClass(TClassBuilder<TScriptItem>& b)
     {
-        b.prop("Text", [](TScriptItem* t) { return t->Text; }, [](TScriptItem* t, const QString& v) { t->Text = v; });
-        b.prop("Num", [](TScriptItem* t) { return t->Num; }, [](TScriptItem* t, int v) { t->Num = v; });
-        b.prop("Ref", [](TScriptItem* t) { return t->Ref(); }, [](TScriptItem* t, TElement* e) { t->SetRef(e); });
-        b.prop("Strings", [](TScriptItem* t) { return t->m_list; },
-               [](TScriptItem* t, TStringListElement* l) { t->m_list = l; });
-        b.prop("Handle", [](TScriptItem* t) { return t->HandleText; },
-               [](TScriptItem* t, const QString& v) { t->HandleText = v; });
+        b.prop(
+            "Text", [](TScriptItem* t) { return t->Text; },
+            [](TScriptItem* t, const QString& v) { t->Text = v; });
+        b.prop(
+            "Num", [](TScriptItem* t) { return t->Num; }, [](TScriptItem* t, int v) { t->Num = v; });
+        b.prop(
+            "Ref", [](TScriptItem* t) { return t->Ref(); },
+            [](TScriptItem* t, TElement* e) { t->SetRef(e); });
+        b.prop(
+            "Strings", [](TScriptItem* t) { return t->m_list; },
+            [](TScriptItem* t, TStringListElement* l) { t->m_list = l; });
+        b.prop(
+            "Handle", [](TScriptItem* t) { return t->HandleText; },
+            [](TScriptItem* t, const QString& v) { t->HandleText = v; });
     }
     TElement* Ref() const { return ElementFromHandle(m_ref); }
     void SetRef(TElement* e) { m_ref = ElementHandle(e); }
@@ -63,8 +70,10 @@ class TEchoTool : public TResultTool {
 public:
     static void DescribeClass(TClassBuilder<TEchoTool>& b)
     {
-        b.prop("A", [](TEchoTool* t) { return t->A; }, [](TEchoTool* t, const QString& v) { t->A = v; });
-        b.prop("B", [](TEchoTool* t) { return t->B; }, [](TEchoTool* t, const QString& v) { t->B = v; });
+        b.prop(
+            "A", [](TEchoTool* t) { return t->A; }, [](TEchoTool* t, const QString& v) { t->A = v; });
+        b.prop(
+            "B", [](TEchoTool* t) { return t->B; }, [](TEchoTool* t, const QString& v) { t->B = v; });
     }
     QString NumberToPropertyName(int n) override
     {
@@ -151,7 +160,7 @@ protected:
     QString handle(TElement* e) { return ElementHandleText(e); }
 
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
     TWorld* world = nullptr;
     TTestMainTool* mainTool = nullptr;
     TScriptItem* box = nullptr;
@@ -193,12 +202,13 @@ const ScriptCase kScripts[] = {
     {"IntegerVariableRefusesFraction", "X:INTEGER = {7}\nX = {10 / 4}\nX", {"7"}},
     {"NegativeTextReadBackAsInteger", "S:STRING = {0 - 12}\nN:INTEGER = {S}\nN = {N * 2}\nN", {"-24"}},
     {"TextOfIntegerResultOutlivesLaterResults",
-     "I:INTEGER = {0}\nS:STRING = ''\nWHILE I < 3\nI = {I + 1}\nS = {I * 10}\nEND\nS", {"30"}},
+        "I:INTEGER = {0}\nS:STRING = ''\nWHILE I < 3\nI = {I + 1}\nS = {I * 10}\nEND\nS", {"30"}},
     {"FloatVariableTakesIntegerResult", "F:FLOAT = {1 + 1}\nF = {F + 0.5}\nF", {" 2.50000000000000E+0000"}},
     {"LoopEndingWithEndLeavesLastAssignment", "I:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\nEND", {"3"}},
     {"WordBecomesVariableOnceDeclared",
-     "I:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\nIF I = 2 THEN\nY:INTEGER = {0}\nEND\nY = {I * 10}\nEND\nY",
-     {"30"}},
+        "I:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\nIF I = 2 THEN\nY:INTEGER = {0}\nEND\nY = {I * "
+        "10}\nEND\nY",
+        {"30"}},
     {"CountingDownPastZero", "I:INTEGER = {0}\nWHILE I > -3\nI = {I - 1}\nEND\nI", {"-3"}},
     {"TextAssignedToIntegerKeepsValue", "X:INTEGER = {7}\nX = \"abc\"\nX", {"7"}},
     // paths
@@ -212,28 +222,31 @@ const ScriptCase kScripts[] = {
     // flow control
     {"IfTrueRunsBody", "X:INTEGER = {1}\nIF X = 1 THEN\nS:STRING = \"yes\"\nEND\nS", {"yes"}},
     {"IfFalseRunsElse", "X:INTEGER = {2}\nIF X = 1 THEN\nS:STRING = \"yes\"\nELSE\nS:STRING = \"no\"\nEND\nS",
-     {"no"}},
+        {"no"}},
     {"StatementAfterThenNeverRuns", "S:STRING = \"a\"\nIF 1 = 1 THEN S = \"b\"\nEND\nS", {"a"}},
-    {"ThenInsideQuotesIsNotTheKeyword",
-     "S:STRING = 'THEN'\nIF S = 'THEN' THEN\nR:STRING = \"hit\"\nEND\nR", {"hit"}},
+    {"ThenInsideQuotesIsNotTheKeyword", "S:STRING = 'THEN'\nIF S = 'THEN' THEN\nR:STRING = \"hit\"\nEND\nR",
+        {"hit"}},
     {"NestedIfInSkippedBlock",
-     "IF 1 = 2 THEN\nIF 1 = 1 THEN\nS:STRING = \"x\"\nEND\nELSE\nS:STRING = \"y\"\nEND\nS", {"y"}},
+        "IF 1 = 2 THEN\nIF 1 = 1 THEN\nS:STRING = \"x\"\nEND\nELSE\nS:STRING = \"y\"\nEND\nS", {"y"}},
     {"WhileCounts", "I:INTEGER = {0}\nWHILE I < 5\nI = {I + 1}\nEND\nI", {"5"}},
     {"WhileFalseSkipsBody", "I:INTEGER = {9}\nWHILE I < 5\nI = {I + 1}\nEND\nI", {"9"}},
     {"RepeatUntil", "I:INTEGER = {0}\nREPEAT\nI = {I + 2}\nUNTIL I >= 7\nI", {"8"}},
     {"ContinueInRepeat",
-     "I:INTEGER = {0}\nN:INTEGER = {0}\nREPEAT\nI = {I + 1}\nIF I MOD 2 = 0 THEN\nCONTINUE\nEND\nN = {N + 1}\nUNTIL "
-     "I >= 6\nN",
-     {"3"}},
+        "I:INTEGER = {0}\nN:INTEGER = {0}\nREPEAT\nI = {I + 1}\nIF I MOD 2 = 0 THEN\nCONTINUE\nEND\nN = {N + "
+        "1}\nUNTIL "
+        "I >= 6\nN",
+        {"3"}},
     {"BreakInsideIfInsideFor",
-     "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box\nN = {N + 1}\nIF N = 2 THEN\nBREAK\nEND\nEND\nN", {"2"}},
+        "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box\nN = {N + 1}\nIF N = 2 THEN\nBREAK\nEND\nEND\nN",
+        {"2"}},
     {"ForInVisitsChildren", "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nS = {S + E.Text}\nEND\nS",
-     {"t1t2t3"}},
+        {"t1t2t3"}},
     {"ForInEmptyEntityRunsZeroTimes",
-     "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box.A\nN = {N + 1}\nEND\nN", {"0"}},
-    {"ForOutVisitsOwners", "ACTIVEELEMENT = WORLD.ObjectModel.Box.A\nFOR O IN ACTIVEELEMENT\nEND\nFOR O OUT "
-                           "ACTIVEELEMENT\nR:STRING = {O.Name}\nEND\nR",
-     {"Box"}},
+        "N:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box.A\nN = {N + 1}\nEND\nN", {"0"}},
+    {"ForOutVisitsOwners",
+        "ACTIVEELEMENT = WORLD.ObjectModel.Box.A\nFOR O IN ACTIVEELEMENT\nEND\nFOR O OUT "
+        "ACTIVEELEMENT\nR:STRING = {O.Name}\nEND\nR",
+        {"Box"}},
     {"ExitStopsTheRun", "S:STRING = \"a\"\nEXIT\nS = \"b\"\nS", {"a"}},
     // comments
     {"TrailingNoteIsCut", "S:STRING = \"a\" // S = \"b\"\nS", {"a"}},
@@ -242,12 +255,14 @@ const ScriptCase kScripts[] = {
     {"CommentMode", "S:STRING = \"a\"\n*\nS = \"b\"\n*\nS", {"a"}},
     // functions
     {"FunctionCall", "FUNCTION F(A:INTEGER; B:STRING)\n{A * 2}\nEND\nF({21}, \"x\")", {"42"}},
-    {"FunctionInSkippedIfIsDefined", "IF 1 = 2 THEN\nFUNCTION G(A:INTEGER)\n{A + 1}\nEND\nEND\nG({1})", {"2"}},
+    {"FunctionInSkippedIfIsDefined", "IF 1 = 2 THEN\nFUNCTION G(A:INTEGER)\n{A + 1}\nEND\nEND\nG({1})",
+        {"2"}},
     {"FunctionBodyCommentNotRecorded", "FUNCTION F(A:INTEGER)\n// nothing\n{A}\nEND\nF({3})", {"3"}},
     {"RecursiveFunction",
-     "FUNCTION FACT(N:INTEGER)\nR:INTEGER = {1}\nIF N > 1 THEN\nM:INTEGER = FACT({N - 1})\nR = {N * M}\nEND\nR\n"
-     "END\nFACT({5})",
-     {"120"}},
+        "FUNCTION FACT(N:INTEGER)\nR:INTEGER = {1}\nIF N > 1 THEN\nM:INTEGER = FACT({N - 1})\nR = {N * "
+        "M}\nEND\nR\n"
+        "END\nFACT({5})",
+        {"120"}},
     {"FunctionSeesGlobals", "G:INTEGER = {10}\nFUNCTION F(A:INTEGER)\n{A + G}\nEND\nF({5})", {"15"}},
     {"ExitEndsOnlyTheFunction", "FUNCTION F(A:INTEGER)\n{A}\nEXIT\n{0}\nEND\nX:INTEGER = F({4})\nX", {"4"}},
     // commands and tools
@@ -265,7 +280,7 @@ const ScriptCase kScripts[] = {
     {"FreeLeavesNothing", "E:TElement = CREATE(ScriptItem, x)\nE.FREE().Name\nE", {"0"}},
 };
 
-class CommandLineScripts : public CommandLine, public ::testing::WithParamInterface<ScriptCase> {};
+class CommandLineScripts : public CommandLine, public ::testing::WithParamInterface<ScriptCase> { };
 
 TEST_P(CommandLineScripts, ResultLines)
 {
@@ -281,7 +296,52 @@ TEST_P(CommandLineScripts, ResultLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineScripts, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<ScriptCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<ScriptCase>& i) { return std::string(i.param.name); });
+
+// ---- the flow words --------------------------------------------------------
+
+// Every flow word in any letter case, after blanks or tabs; inside a block
+// that is passed over (where each must still open or close its own block);
+// recorded into a function and run when it is called; and words that only
+// begin like a flow word, which are no flow words.
+const ScriptCase kFlowWords[] = {
+    {"LowerCaseWhile", "i:integer = {0}\nwhile i < 3\ni = {i + 1}\nend\ni", {"3"}},
+    {"MixedCaseIfElse", "If 1 = 2 Then\nS:STRING = \"a\"\nElse\nS:STRING = \"b\"\nEnd\nS", {"b"}},
+    {"LowerCaseRepeatUntil", "I:INTEGER = {0}\nrepeat\nI = {I + 1}\nuntil I >= 2\nI", {"2"}},
+    {"LowerCaseForIn", "N:INTEGER = {0}\nfor E in WORLD.ObjectModel.Box\nN = {N + 1}\nend\nN", {"3"}},
+    {"LowerCaseBreakAndContinue",
+        "I:INTEGER = {0}\nN:INTEGER = {0}\nwhile I < 10\nI = {I + 1}\nif I = 2 then\ncontinue\nend\nif I = 5 "
+        "then\n"
+        "break\nend\nN = {N + 1}\nend\nN",
+        {"3"}},
+    {"LowerCaseExit", "S:STRING = \"a\"\nexit\nS = \"b\"\nS", {"a"}},
+    {"LowerCaseFunction", "function F(A:INTEGER)\n{A + 1}\nend\nF({1})", {"2"}},
+    {"WordsAfterTabs", "I:INTEGER = {0}\n\tWHILE I < 2\nI = {I + 1}\n \tEND\t\nI", {"2"}},
+    {"EveryWordInABlockPassedOver",
+        "R:STRING = \"before\"\nIF 1 = 2 THEN\nWHILE 1 = 1\nREPEAT\nFOR E IN WORLD.ObjectModel.Box\nIF 1 = 1 "
+        "THEN\n"
+        "ELSE\nBREAK\nCONTINUE\nEXIT\nEND\nEND\nUNTIL 1 = 1\nEND\nR = \"inside\"\nEND\nA:STRING = \" "
+        "after\"\nR = {R + A}\n"
+        "R",
+        {"before after"}},
+    {"EveryLoopWordRecordedIntoAFunction",
+        "FUNCTION F(N:INTEGER)\nR:INTEGER = {0}\nI:INTEGER = {0}\nwhile I < N\nI = {I + 1}\nif I = 2 "
+        "then\ncontinue\n"
+        "end\nR = {R + I}\nend\nREPEAT\nR = {R * 10}\nUNTIL R > 100\nFOR E IN WORLD.ObjectModel.Box\nR = {R "
+        "+ 1}\n"
+        "IF R > 801 THEN\nBREAK\nEND\nEND\nR\nEXIT\nR = {0}\nEND\nF({4})",
+        {"802"}},
+    {"WordsThatOnlyBeginLikeFlowWords",
+        "ENDE:INTEGER = {1}\nIFS:INTEGER = {1}\nELSEX:INTEGER = {1}\nFORX:INTEGER = {1}\nWHILEX:INTEGER = "
+        "{1}\n"
+        "REPEATS:INTEGER = {1}\nUNTILX:INTEGER = {1}\nEXITS:INTEGER = {1}\nBREAKS:INTEGER = {1}\n"
+        "CONTINUED:INTEGER = {1}\nFUNCTIONS:INTEGER = {1}\n"
+        "{ENDE + IFS + ELSEX + FORX + WHILEX + REPEATS + UNTILX + EXITS + BREAKS + CONTINUED + FUNCTIONS}",
+        {"11"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FlowWords, CommandLineScripts, ::testing::ValuesIn(kFlowWords),
+    [](const ::testing::TestParamInfo<ScriptCase>& i) { return std::string(i.param.name); });
 
 // ---- errors as result lines ---------------------------------------------------
 
@@ -295,84 +355,112 @@ struct ErrorCase {
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 const ErrorCase kErrors[] = {
-    {"EndWithoutBlock", "END\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND",
-     "LATER"},
-    {"ElseAfterFor", "FOR E IN WORLD.ObjectModel.Box\nELSE\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí IF",
-     "LATER"},
+    {"EndWithoutBlock", "END\nLATER:INTEGER = {1}",
+        "ERROR 0: Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND", "LATER"},
+    {"ElseAfterFor", "FOR E IN WORLD.ObjectModel.Box\nELSE\nLATER:INTEGER = {1}",
+        "ERROR 0: Chyba Syntaxe, chybí IF", "LATER"},
     {"IfWithoutThen", "IF 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí THEN", "LATER"},
-    {"UntilWithoutRepeat", "UNTIL 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí REPEAT ", "LATER"},
-    {"BreakOutsideLoop", "IF 1 = 1 THEN\nBREAK\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] ",
-     "LATER"},
+    {"UntilWithoutRepeat", "UNTIL 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí REPEAT ",
+        "LATER"},
+    {"BreakOutsideLoop", "IF 1 = 1 THEN\nBREAK\nLATER:INTEGER = {1}",
+        "ERROR 0: Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] ", "LATER"},
     {"ForWithoutVariable", "FOR\nLATER:INTEGER = {1}", "ERROR 0: Cyklus FOR, chybí proměnná", "LATER"},
     {"ForWithoutInOut", "FOR E AT X\nLATER:INTEGER = {1}", "ERROR 0: Cyklus FOR, chybí IN|OUT", "LATER"},
+    {"LowerCaseElseWithoutIf", "else\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí IF", "LATER"},
+    {"LowerCaseIfWithoutThen", "if 1 = 1\nLATER:INTEGER = {1}", "ERROR 0: Chyba Syntaxe, chybí THEN",
+        "LATER"},
+    {"ContinueOutsideLoop", "IF 1 = 1 THEN\ncontinue\nLATER:INTEGER = {1}",
+        "ERROR 0: Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] ", "LATER"},
+    {"ContinueWithoutBlock", "CONTINUE\nLATER:INTEGER = {1}",
+        "ERROR 0: Chyba Syntaxe, chybí [FOR,WHILE,REPEAT] ", "LATER"},
     {"DuplicateFunction", "FUNCTION F(A:INTEGER)\nEND\nFUNCTION F(A:INTEGER)\nEND\nLATER:INTEGER = {1}",
-     "ERROR 0: Duplikované jméno funkce \r\n ř.č.3", "LATER"},
+        "ERROR 0: Duplikované jméno funkce \r\n ř.č.3", "LATER"},
     {"FunctionWithoutParentheses", "FUNCTION F\nLATER:INTEGER = {1}",
-     "ERROR 0: Function Závorky - Chybí nebo špatné pořadí ", "LATER"},
+        "ERROR 0: Function Závorky - Chybí nebo špatné pořadí ", "LATER"},
     {"FunctionParameterOfOtherType", "FUNCTION F(A:INTEGER; A:STRING)\nLATER:INTEGER = {1}",
-     "ERROR 0: Proměnná - redeklarace jiného typu: A:STRING", "LATER"},
+        "ERROR 0: Proměnná - redeklarace jiného typu: A:STRING", "LATER"},
     {"FunctionParameterOfUnknownType", "FUNCTION F(A:WHATEVER)\nLATER:INTEGER = {1}",
-     "ERROR 0: Proměnná - neznámý typ: WHATEVER \r\n", "LATER"},
+        "ERROR 0: Proměnná - neznámý typ: WHATEVER \r\n", "LATER"},
     {"FifthLineFails", "A:INTEGER = {1}\nB:INTEGER = {2}\n\n; note\nWORLD.Nowhere.Name\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.5:\r\n\"WORLD.Nowhere.Name\"\r\r\nChyba: Nemohu nalézt element Nowhere", "LATER"},
+        "ERROR 2: Soubor , řádek.č.5:\r\n\"WORLD.Nowhere.Name\"\r\r\nChyba: Nemohu nalézt element Nowhere",
+        "LATER"},
     {"UnknownVariableType", "X:WHATEVER = {1}\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"X:WHATEVER = {1}\"\r\r\nChyba: Chybná definice proměnné- Neznámý typ: WHATEVER",
-     "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"X:WHATEVER = {1}\"\r\r\nChyba: Chybná definice proměnné- Neznámý "
+        "typ: WHATEVER",
+        "LATER"},
     {"RedeclarationOfOtherType", "X:INTEGER = {1}\nX:STRING = \"a\"\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.2:", "LATER"},
-    {"SyntaxErrorInBraces", "X:INTEGER = {1 +}\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.2:", "LATER"},
+    {"SyntaxErrorInBraces", "X:INTEGER = {1 +}\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"DivisionByZeroInLoopBody",
-     "I:INTEGER = {0}\nWHILE I < 4\nI = {I + 1}\nX:INTEGER = {1 / (I - 2)}\nEND\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.4:\r\n\"X:INTEGER = {1 / (I - 2)}\"\r\r\nChyba: Dělení nulou", "LATER"},
-    {"DivisionByZeroInLoopCondition", "I:INTEGER = {0}\nWHILE 1 / (2 - I) > 0\nI = {I + 1}\nEND\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.4:\r\n\"END\"\r\r\nChyba: Dělení nulou", "LATER"},
-    {"SyntaxErrorInCondition", "IF 1 + THEN\nEND\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
-    {"UnknownFunction", "NOSUCHTHING(1)\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:\r\n\"NOSUCHTHING(1)\"\r\r\nChyba: chybná funkce: NOSUCHTHING",
-     "LATER"},
+        "I:INTEGER = {0}\nWHILE I < 4\nI = {I + 1}\nX:INTEGER = {1 / (I - 2)}\nEND\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.4:\r\n\"X:INTEGER = {1 / (I - 2)}\"\r\r\nChyba: Dělení nulou", "LATER"},
+    {"DivisionByZeroInLoopCondition",
+        "I:INTEGER = {0}\nWHILE 1 / (2 - I) > 0\nI = {I + 1}\nEND\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.4:\r\n\"END\"\r\r\nChyba: Dělení nulou", "LATER"},
+    {"SyntaxErrorInCondition", "IF 1 + THEN\nEND\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+    {"UnknownFunction", "NOSUCHTHING(1)\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"NOSUCHTHING(1)\"\r\r\nChyba: chybná funkce: NOSUCHTHING", "LATER"},
     {"ConditionCompilerIsNoTool", "CondCreator()\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"CondCreator()\"\r\r\nChyba: chybná funkce: CONDCREATOR", "LATER"},
-    {"CommandNeedsEntity", "WORLD.ObjectModel.Box.Text.X\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"CondCreator()\"\r\r\nChyba: chybná funkce: CONDCREATOR", "LATER"},
+    {"CommandNeedsEntity", "WORLD.ObjectModel.Box.Text.X\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"FindOnNonEntity", "S:STRING = \"x\"\nS.FINDELEMENTBYNAME(a)\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.2:\r\n\"S.FINDELEMENTBYNAME(a)\"\r\r\nChyba: Objekt na pozici 20 není Entita", "LATER"},
+        "ERROR 2: Soubor , řádek.č.2:\r\n\"S.FINDELEMENTBYNAME(a)\"\r\r\nChyba: Objekt na pozici 20 není "
+        "Entita",
+        "LATER"},
     {"UnregisteredClassInCreate", "CREATE(NoSuchClass, x)\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"CREATE(NoSuchClass, x)\"\r\r\nChyba: Kavra nenašel třídu TNoSuchClass", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"CREATE(NoSuchClass, x)\"\r\r\nChyba: Kavra nenašel třídu "
+        "TNoSuchClass",
+        "LATER"},
     {"MissingClosingParenthesis", "EchoTool(\"a\"\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\"\"\r\r\nChyba: Syntaktická chyba - na pozici 13 očekávám  \")\"",
-     "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\"\"\r\r\nChyba: Syntaktická chyba - na pozici 13 "
+        "očekávám  \")\"",
+        "LATER"},
     {"GarbageAfterCall", "EchoTool(\"a\") (x)\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\") (x)\"\r\r\nChyba: Syntaktická chyba - na pozici 13 očekávám  \".\"",
-     "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"EchoTool(\"a\") (x)\"\r\r\nChyba: Syntaktická chyba - na pozici "
+        "13 očekávám  \".\"",
+        "LATER"},
     {"TooManyFunctionArguments", "FUNCTION F(A:INTEGER)\n{A}\nEND\nF({1}, {2})\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.4:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.4:", "LATER"},
     {"FreeingTheRunningScriptIsRefused", "SELF.FREE()\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"SELF.FREE()\"\r\r\nChyba: Nelze uvolnit objekt, ve kterém běží skript", "LATER"},
-    {"FreeingTheWorldIsRefused", "WORLD.FREE()\nLATER:INTEGER = {1}", "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"SELF.FREE()\"\r\r\nChyba: Nelze uvolnit objekt, ve kterém běží "
+        "skript",
+        "LATER"},
+    {"FreeingTheWorldIsRefused", "WORLD.FREE()\nLATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"FreeingTheClassRegistryIsRefused", "WORLD.ObjectClasses.FREEALL()\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     {"RunawayRecursionIsStopped", "FUNCTION F(N:INTEGER)\nF({N + 1})\nEND\nF({0})\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"F({N + 1})\"\r\r\nChyba: Příliš hluboké vnoření skriptů a funkcí (400)", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"F({N + 1})\"\r\r\nChyba: Příliš hluboké vnoření skriptů a funkcí "
+        "(400)",
+        "LATER"},
     // Without the whole run ending, each calling level would call again:
     // about 2^400 calls.
     {"BranchingRecursionEndsTheRun", "FUNCTION G()\nG()\nG()\nEND\nG()\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"G()\"\r\r\nChyba: Příliš hluboké vnoření", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"G()\"\r\r\nChyba: Příliš hluboké vnoření", "LATER"},
     {"RecursionInsideExpressionEndsTheRun",
-     "FUNCTION H(N:INTEGER)\nX:INTEGER = {1}\nIF N >= 0 THEN\nX = H({N + 1})\nX = H({N + 1})\nEND\nX\nEND\nH({0})\n"
-     "LATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.3:\r\n\"X = H({N + 1})\"", "LATER"},
+        "FUNCTION H(N:INTEGER)\nX:INTEGER = {1}\nIF N >= 0 THEN\nX = H({N + 1})\nX = H({N + "
+        "1})\nEND\nX\nEND\nH({0})\n"
+        "LATER:INTEGER = {1}",
+        "ERROR 2: Soubor , řádek.č.3:\r\n\"X = H({N + 1})\"", "LATER"},
     // A quote left open: the rest of the line would be taken as text.
     {"UnterminatedDoubleQuote", "S:STRING = \"abc\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka \" k té na pozici 12",
-     "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka "
+        "\" k té na pozici 12",
+        "LATER"},
     {"UnterminatedSingleQuoteInCondition", "S:STRING = 'a'\nWHILE S = 'abc\nEND\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.2:\r\n\"WHILE S = 'abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka '", "LATER"},
+        "ERROR 2: Soubor , řádek.č.2:\r\n\"WHILE S = 'abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka '",
+        "LATER"},
     {"UnterminatedQuoteHidesTheNote", "S:STRING = \"a // b\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:", "LATER"},
+        "ERROR 2: Soubor , řádek.č.1:", "LATER"},
     // An error in a function is the function's: the caller goes on.
     {"UnterminatedQuoteInFunctionBody", "FUNCTION F(N:INTEGER)\n\"x\nEND\nF({1})\nLATER:INTEGER = {1}",
-     "ERROR 2: Soubor , řádek.č.1:\r\n\"\"x\"\r\r\nChyba: Neukončený řetězec", ""},
+        "ERROR 2: Soubor , řádek.č.1:\r\n\"\"x\"\r\r\nChyba: Neukončený řetězec", ""},
 };
 
-class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<ErrorCase> {};
+class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<ErrorCase> { };
 
 TEST_P(CommandLineErrors, ReportedAsResultLine)
 {
@@ -382,9 +470,9 @@ TEST_P(CommandLineErrors, ReportedAsResultLine)
     cl.SetLines(QString::fromUtf8(c.script).split(QLatin1Char('\n')));
     cl.DoIt();
     const QString error = QString::fromUtf8(c.error);
-    EXPECT_TRUE(std::any_of(cl.ResultLines().begin(), cl.ResultLines().end(),
-                            [&](const QString& l) { return l.startsWith(error); }))
-        << cl.ResultLines().join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(std::any_of(cl.ResultLines().begin(), cl.ResultLines().end(), [&](const QString& l) {
+        return l.startsWith(error);
+    })) << cl.ResultLines().join(QStringLiteral("\n")).toStdString();
     if (*c.notRun) {
         EXPECT_FALSE(cl.IsVar(QString::fromUtf8(c.notRun)));
     }
@@ -394,17 +482,19 @@ TEST_P(CommandLineErrors, ReportedAsResultLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineErrors, ::testing::ValuesIn(kErrors),
-                         [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 // Errors after which the script goes on (codes 3 to 9) stay among the result
 // lines even when later lines run.
 TEST_F(CommandLine, ReportedErrorsSurviveLaterLines)
 {
-    const QStringList r = run(QStringLiteral("ACTIVEELEMENT\nX:INTEGER = {1}\nWORLD.ObjectModel. = \"a\"\nX"));
+    const QStringList r
+        = run(QStringLiteral("ACTIVEELEMENT\nX:INTEGER = {1}\nWORLD.ObjectModel. = \"a\"\nX"));
     ASSERT_EQ(r.size(), 3) << r.join('\n').toStdString();
     EXPECT_EQ(r[0], "1");
     EXPECT_EQ(r[1], "ERROR 3: Chyba .. nastavení aktivního elementu: ACTIVEELEMENT");
-    EXPECT_EQ(r[2], "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : WORLD.ObjectModel. = \"a\"");
+    EXPECT_EQ(r[2],
+        "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : WORLD.ObjectModel. = \"a\"");
 }
 
 TEST_F(CommandLine, ReportedErrorCodes)
@@ -416,13 +506,18 @@ TEST_F(CommandLine, ReportedErrorCodes)
         const char* line;
         const char* error;
     } cases[] = {
-        {"ACTIVEELEMENT = WORLD.ObjectModel.Box.ELEMENT.Name", "ERROR 4: Chyba .. jako aktivní element nelze přiřadit seznam"},
+        {"ACTIVEELEMENT = WORLD.ObjectModel.Box.ELEMENT.Name",
+            "ERROR 4: Chyba .. jako aktivní element nelze přiřadit seznam"},
         {"ACTIVEELEMENT = WORLD.ObjectModel.Missing", "ERROR 5: Chyba .. Nemohu nalézt objekt Missing"},
-        {"WORLD.ObjectModel.Box.Leaf.ELEMENT.Name = \"x\"", "ERROR 7: Chyba .. Základ seznamu na levé straně není entita"},
+        {"WORLD.ObjectModel.Box.Leaf.ELEMENT.Name = \"x\"",
+            "ERROR 7: Chyba .. Základ seznamu na levé straně není entita"},
         {"S:STRING = WORLD.ObjectModel.", "ERROR 8: Proměnná na levé straně není element: "},
-        {"WORLD.ObjectModel. = \"x\"", "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : "},
+        {"WORLD.ObjectModel. = \"x\"",
+            "ERROR 9: Chyba .. Chybný objekt nebo properta na levé straně výrazu : "},
         // A single line with a quote left open, as a whole script line.
-        {"S:STRING = \"abc", "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí uvozovka \""},
+        {"S:STRING = \"abc",
+            "ERROR 2: Soubor , řádek.č.1:\r\n\"S:STRING = \"abc\"\r\r\nChyba: Neukončený řetězec, chybí "
+            "uvozovka \""},
     };
     for (const auto& c : cases) {
         TCommandLine cl;
@@ -444,7 +539,8 @@ TEST_F(CommandLine, ErrorsWithoutByDDEAreMessageBoxes)
     EXPECT_TRUE(cl.ResultLines().isEmpty());
     const auto boxes = ui.interactions(dx::ui::Interaction::Kind::Message);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND"));
+    EXPECT_EQ(
+        boxes[0].text, QStringLiteral("Chyba Syntaxe, chybí [IF,FOR,WHILE,Function] \r\n ř.č.1\r\nEND"));
 }
 
 // ---- assignments and objects ---------------------------------------------------
@@ -474,10 +570,11 @@ TEST_F(CommandLine, ActiveElementAndPathsThroughObjectProperties)
     decoy->SetName(QStringLiteral("Ref"));
     decoy->Text = QStringLiteral("child");
     box->AddElement(decoy);
-    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Ref.Text")), QStringList{"t3"});
-    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box\nText")), QStringList{"box text"});
-    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box.Ref\nText")), QStringList{"t3"});
-    EXPECT_EQ(run(QStringLiteral("E:TScriptItem = WORLD.ObjectModel.Box.A\nACTIVEELEMENT = E\nNum")), QStringList{"2"});
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Ref.Text")), QStringList {"t3"});
+    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box\nText")), QStringList {"box text"});
+    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box.Ref\nText")), QStringList {"t3"});
+    EXPECT_EQ(run(QStringLiteral("E:TScriptItem = WORLD.ObjectModel.Box.A\nACTIVEELEMENT = E\nNum")),
+        QStringList {"2"});
 }
 
 // A number is followed only to a live element: a stale number, or text that
@@ -492,7 +589,7 @@ TEST_F(CommandLine, ReferenceNumbersResolveOnlyToLiveElements)
     box->HandleText = handle(kids[0]) + QStringLiteral("x");
     EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")).value(0).left(8), "ERROR 2:");
     box->HandleText = handle(kids[1]);
-    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")), QStringList{"A"});
+    EXPECT_EQ(run(QStringLiteral("WORLD.ObjectModel.Box.Handle.Name")), QStringList {"A"});
     EXPECT_EQ(EvalCommandLineEntity(QStringLiteral("WORLD.ObjectModel.Box")), box);
     EXPECT_EQ(EvalCommandLineValue(QStringLiteral("WORLD.ObjectModel.Box")), qint64(ElementHandle(box)));
     EXPECT_EQ(EvalCommandLineEntity(QStringLiteral("WORLD.ObjectModel.Box.Text")), nullptr);
@@ -504,8 +601,9 @@ TEST_F(CommandLine, FreeingTheActiveElementLeavesNothingBehind)
     auto* tmp = new TScriptItem();
     world->ObjectModel()->AddElement(tmp);
     tmp->SetName(QStringLiteral("Tmp"));
-    const QStringList r = run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Tmp\nACTIVEELEMENT.FREE()\nText\nX:INTEGER = {1}\nX"));
-    EXPECT_EQ(r, (QStringList{"1"})) << r.join('\n').toStdString();
+    const QStringList r = run(QStringLiteral(
+        "ACTIVEELEMENT = WORLD.ObjectModel.Tmp\nACTIVEELEMENT.FREE()\nText\nX:INTEGER = {1}\nX"));
+    EXPECT_EQ(r, (QStringList {"1"})) << r.join('\n').toStdString();
     EXPECT_EQ(world->ObjectModel()->FindElementName(QStringLiteral("Tmp")), nullptr);
 }
 
@@ -524,7 +622,7 @@ TEST_F(CommandLine, ResultLinesWithoutDuplicates)
     cl.SetResultLinesNoDuplicates(true);
     cl.SetLine(QStringLiteral("WORLD.ObjectModel.Box.ELEMENT.Name"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), (QStringList{"A", "B"}));
+    EXPECT_EQ(cl.ResultLines(), (QStringList {"A", "B"}));
     TCommandLine fresh;
     EXPECT_EQ(fresh.ResultLine(), QString());
 }
@@ -541,7 +639,7 @@ TEST_F(CommandLine, VariableListsAndTypes)
 
     TCommandLine cl;
     cl.SetLines({QStringLiteral("b:INTEGER = {1}"), QStringLiteral("a:STRING = \"x\""),
-                 QStringLiteral("c:TScriptItem = WORLD.ObjectModel.Box")});
+        QStringLiteral("c:TScriptItem = WORLD.ObjectModel.Box")});
     cl.DoIt();
     TOwnerEntity* vars = cl.Vars();
     EXPECT_EQ(vars->GetName(), "VAR:");
@@ -571,10 +669,10 @@ TEST_F(CommandLine, FunctionParametersAndIterationCopies)
 
     // A recursive call leaves no copy behind and the function idle again.
     cl.SetLines({QStringLiteral("FUNCTION R(N:INTEGER)"), QStringLiteral("IF N > 0 THEN"),
-                 QStringLiteral("X:INTEGER = R({N - 1})"), QStringLiteral("END"), QStringLiteral("N"),
-                 QStringLiteral("END"), QStringLiteral("R({3})")});
+        QStringLiteral("X:INTEGER = R({N - 1})"), QStringLiteral("END"), QStringLiteral("N"),
+        QStringLiteral("END"), QStringLiteral("R({3})")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"3"});
     ASSERT_TRUE(cl.IsFunction(QStringLiteral("R")));
     EXPECT_EQ(cl.ActualFunction()->Iteration(), -1);
     EXPECT_EQ(cl.ActualFunction()->IterationCopies()->Count(), 0);
@@ -595,30 +693,34 @@ TEST_F(CommandLine, LinesRunAgainSeeTheModelAsItIsNow)
         const char* expected;
     } cases[] = {
         {"ChildFreedAndMadeAnew",
-         "I:INTEGER = {0}\nSUM:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\n"
-         "WORLD.ObjectModel.Box.CREATEELEMENT(ScriptItem, Tmp)\nWORLD.ObjectModel.Box.Tmp.Num = {I}\n"
-         "N:INTEGER = WORLD.ObjectModel.Box.Tmp.Num\nSUM = {SUM + N}\nWORLD.ObjectModel.Box.Tmp.FREE()\nEND\n"
-         "SUM",
-         "6"},
+            "I:INTEGER = {0}\nSUM:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\n"
+            "WORLD.ObjectModel.Box.CREATEELEMENT(ScriptItem, Tmp)\nWORLD.ObjectModel.Box.Tmp.Num = {I}\n"
+            "N:INTEGER = WORLD.ObjectModel.Box.Tmp.Num\nSUM = {SUM + "
+            "N}\nWORLD.ObjectModel.Box.Tmp.FREE()\nEND\n"
+            "SUM",
+            "6"},
         {"VariablePointsElsewhere",
-         "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nT:STRING = E.Text\nS = {S + T}\nEND\nS", "t1t2t3"},
+            "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nT:STRING = E.Text\nS = {S + T}\nEND\nS",
+            "t1t2t3"},
         {"FunctionArgumentChanges",
-         "FUNCTION F(A:INTEGER)\n{A * 2}\nEND\nI:INTEGER = {0}\nS:INTEGER = {0}\nWHILE I < 3\nI = {I + 1}\n"
-         "X:INTEGER = F(I)\nS = {S + X}\nEND\nS",
-         "12"},
+            "FUNCTION F(A:INTEGER)\n{A * 2}\nEND\nI:INTEGER = {0}\nS:INTEGER = {0}\nWHILE I < 3\nI = {I + "
+            "1}\n"
+            "X:INTEGER = F(I)\nS = {S + X}\nEND\nS",
+            "12"},
         {"NamedToolArgumentChanges",
-         "I:INTEGER = {0}\nR:STRING = \"\"\nWHILE I < 3\nI = {I + 1}\nT:STRING = EchoTool(\"a\", B:I)\n"
-         "R = {R + T}\nEND\nR",
-         "a|1a|2a|3"},
+            "I:INTEGER = {0}\nR:STRING = \"\"\nWHILE I < 3\nI = {I + 1}\nT:STRING = EchoTool(\"a\", B:I)\n"
+            "R = {R + T}\nEND\nR",
+            "a|1a|2a|3"},
         // A command word wins over a script function of the same name, in
         // any letter case.
         {"CommandWordBeforeFunction",
-         "FUNCTION FREE(A:INTEGER)\n{A}\nEND\nE:TElement = CREATE(ScriptItem, x)\nE.free()\nE", "0"},
+            "FUNCTION FREE(A:INTEGER)\n{A}\nEND\nE:TElement = CREATE(ScriptItem, x)\nE.free()\nE", "0"},
         {"CommandWordsIgnoreCase", "WORLD.objectmodel.Box.FindElementByName(a).Text", "t2"},
     };
     for (const auto& c : cases) {
         const QStringList r = run(QString::fromUtf8(c.script));
-        EXPECT_EQ(r, QStringList{QString::fromUtf8(c.expected)}) << c.name << ": " << r.join('|').toStdString();
+        EXPECT_EQ(r, QStringList {QString::fromUtf8(c.expected)})
+            << c.name << ": " << r.join('|').toStdString();
     }
     EXPECT_EQ(box->Count(), 3);
 }
@@ -632,7 +734,7 @@ TEST_F(CommandLine, CachedPathSurvivesFreeingWhatItNamed)
     cl.SetByDDE(true);
     cl.SetLines({QStringLiteral("WORLD.ObjectModel.Box.A.Text")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"t2"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"t2"});
     delete kids[1];
     auto* again = new TScriptItem();
     again->SetName(QStringLiteral("A"));
@@ -640,7 +742,7 @@ TEST_F(CommandLine, CachedPathSurvivesFreeingWhatItNamed)
     box->AddElement(again);
     cl.SetResultLines({});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"new"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"new"});
     delete again;
     cl.SetResultLines({});
     cl.DoIt();
@@ -669,7 +771,9 @@ TEST_F(CommandLineFiles, EncodingsFromByteOrderMark)
         QByteArray bytes;
     } cases[] = {
         {"utf8.oil", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"utf16le.oil", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"utf16le.oil",
+            QByteArray("\xFF\xFE")
+                + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
         {"cp1250.oil", dx::encoding::toCodePage(text, "CP1250")},
     };
     QByteArray be("\xFE\xFF");
@@ -685,7 +789,7 @@ TEST_F(CommandLineFiles, EncodingsFromByteOrderMark)
         cl.SetActualDirectory(dir.path());
         cl.SetFileName(QString::fromLatin1(name));
         cl.DoIt();
-        EXPECT_EQ(cl.ResultLines(), QStringList{QStringLiteral("Žluťoučký kůň")}) << name;
+        EXPECT_EQ(cl.ResultLines(), QStringList {QStringLiteral("Žluťoučký kůň")}) << name;
     }
 }
 
@@ -702,18 +806,18 @@ TEST_F(CommandLineFiles, PathsAndMissingFiles)
     EXPECT_TRUE(cl.GetActualDirectory().endsWith('\\'));
     cl.SetFileName(QStringLiteral("SUB.OIL"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"3"});
     cl.SetFileName(QStringLiteral("data\\inner.oil"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"4"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"4"});
 
     // A missing file is error 1.
     cl.SetResultLines({});
     cl.SetFileName(QStringLiteral("x.oil"));
     cl.DoIt();
     EXPECT_EQ(cl.ResultLines(),
-              QStringList{QStringLiteral("ERROR 1: Skriptový soubor ") + cl.GetActualDirectory() +
-                          QStringLiteral("x.oil nenalezen !")});
+        QStringList {QStringLiteral("ERROR 1: Skriptový soubor ") + cl.GetActualDirectory()
+            + QStringLiteral("x.oil nenalezen !")});
 
     // An empty directory stays empty: the name is used as given (relative to
     // the working directory), not at the file-system root.
@@ -724,13 +828,13 @@ TEST_F(CommandLineFiles, PathsAndMissingFiles)
     cl.SetFileName(QStringLiteral("sub.oil"));
     cl.DoIt();
     QDir::setCurrent(cwd);
-    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"3"});
 
     // An absolute name ignores the directory.
     cl.SetActualDirectory(QStringLiteral("/nonexistent"));
     cl.SetFileName(dir.filePath(QStringLiteral("Sub.oil")));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"3"});
 }
 
 TEST_F(CommandLineFiles, IncludeSharesVariablesCallDoesNot)
@@ -746,10 +850,11 @@ TEST_F(CommandLineFiles, IncludeSharesVariablesCallDoesNot)
 
     TCommandLine b;
     b.SetByDDE(true);
-    b.SetLines({QStringLiteral("INCLUDE(\"") + path + QStringLiteral("\")"), QStringLiteral("TWICE(SHARED)")});
+    b.SetLines(
+        {QStringLiteral("INCLUDE(\"") + path + QStringLiteral("\")"), QStringLiteral("TWICE(SHARED)")});
     b.DoIt();
     EXPECT_TRUE(b.IsVar(QStringLiteral("SHARED")));
-    EXPECT_EQ(b.ResultLines(), QStringList{"10"});
+    EXPECT_EQ(b.ResultLines(), QStringList {"10"});
 
     // A quoted name is part of the file name for CALL: not found, and the
     // error of the called script reaches the caller's result lines.
@@ -774,7 +879,7 @@ TEST_F(CommandLineFiles, OneInstanceRunsAgainAndAgain)
     cl.SetResultLines({});
     cl.SetLine(QStringLiteral("COUNT = INC(COUNT)"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"2"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"2"});
     cl.SetResultLines({});
     cl.SetLine(QStringLiteral("WORLD.Nowhere.X"));
     cl.DoIt();
@@ -783,11 +888,11 @@ TEST_F(CommandLineFiles, OneInstanceRunsAgainAndAgain)
     cl.SetResultLines({});
     cl.SetLine(QStringLiteral("INC(COUNT)"));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"3"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"3"});
     // Lines as a list run through the flow check as well.
     cl.SetLines({QStringLiteral("IF COUNT = 2 THEN"), QStringLiteral("\"two\""), QStringLiteral("END")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"two"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"two"});
     // Running the file again defines its function a second time: an error.
     cl.SetResultLines({});
     cl.SetFileName(QStringLiteral("lib.oil"));
@@ -805,10 +910,10 @@ TEST_F(CommandLine, LineWinsOverLinesAndFileNameClearsBoth)
     cl.SetLines({QStringLiteral("\"from lines\"")});
     cl.SetLine(QStringLiteral("\"from line\""));
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"from line"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"from line"});
     cl.SetLine(QString());
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"from lines"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"from lines"});
     EXPECT_TRUE(cl.GetLine().isEmpty());
     cl.SetLine(QStringLiteral("x"));
     cl.SetFileName(QStringLiteral("y.oil"));
@@ -828,7 +933,7 @@ TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
     cl.DoIt();
     // The block is left open at the end of the script: an error.
     EXPECT_EQ(cl.ResultLines(),
-              QStringList{QStringLiteral("ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN")});
+        QStringList {QStringLiteral("ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN")});
     ASSERT_NE(cl.LastFlowInfo(), nullptr);
     EXPECT_EQ(cl.LastFlowInfo()->FlowType, fi_IF);
     EXPECT_EQ(cl.LastFlowInfo()->Status, fi_IF_RUN);
@@ -843,25 +948,30 @@ TEST_F(CommandLine, BlankLinesLeaveTheBlockStackAlone)
 // of a function runs.
 TEST_F(CommandLine, BlocksLeftOpenAreReported)
 {
-    const QString fn = QStringLiteral("ERROR 0: Neukončená funkce F, chybí END\r\n ř.č.2\r\nFUNCTION F(N:INTEGER)");
+    const QString fn
+        = QStringLiteral("ERROR 0: Neukončená funkce F, chybí END\r\n ř.č.2\r\nFUNCTION F(N:INTEGER)");
     const struct {
         const char* script;
         std::vector<const char*> expected;
     } cases[] = {
         // The function swallows the rest of the script.
         {"X:INTEGER = {1}\nFUNCTION F(N:INTEGER)\nX = {2}\nX", {"1", "@fn"}},
-        {"IF 1 = 1 THEN\n\"in\"", {"in", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN"}},
+        {"IF 1 = 1 THEN\n\"in\"",
+            {"in", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN"}},
         {"IF 1 = 2 THEN\n\"in\"", {"ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 2 THEN"}},
-        {"IF 1 = 2 THEN\nELSE\n\"else\"", {"else", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 2 THEN"}},
-        {"\"a\"\n  WHILE 1 = 2\n\"in\"", {"a", "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\n  WHILE 1 = 2"}},
+        {"IF 1 = 2 THEN\nELSE\n\"else\"",
+            {"else", "ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 2 THEN"}},
+        {"\"a\"\n  WHILE 1 = 2\n\"in\"",
+            {"a", "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\n  WHILE 1 = 2"}},
         {"REPEAT\n\"in\"", {"in", "ERROR 0: Neukončený cyklus REPEAT, chybí UNTIL\r\n ř.č.1\r\nREPEAT"}},
         {"FOR E IN WORLD.ObjectModel.Box\nEND\nFOR E IN WORLD.ObjectModel.Box\n\"in\"",
-         {"in", "ERROR 0: Neukončený cyklus FOR, chybí END\r\n ř.č.3\r\nFOR E IN WORLD.ObjectModel.Box"}},
+            {"in", "ERROR 0: Neukončený cyklus FOR, chybí END\r\n ř.č.3\r\nFOR E IN WORLD.ObjectModel.Box"}},
         {"IF 1 = 1 THEN\nWHILE 1 = 2\nIF 1 = 1 THEN\nEND",
-         {"ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN",
-          "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\nWHILE 1 = 2"}},
+            {"ERROR 0: Neukončený blok IF, chybí END\r\n ř.č.1\r\nIF 1 = 1 THEN",
+                "ERROR 0: Neukončený cyklus WHILE, chybí END\r\n ř.č.2\r\nWHILE 1 = 2"}},
         // A note after the opening line is not part of the reported line.
-        {"IF 1 = 1 THEN // note\nEND\nREPEAT // r", {"ERROR 0: Neukončený cyklus REPEAT, chybí UNTIL\r\n ř.č.3\r\nREPEAT // r"}},
+        {"IF 1 = 1 THEN // note\nEND\nREPEAT // r",
+            {"ERROR 0: Neukončený cyklus REPEAT, chybí UNTIL\r\n ř.č.3\r\nREPEAT // r"}},
         // EXIT and errors end a script inside blocks on purpose.
         {"IF 1 = 1 THEN\n\"a\"\nEXIT", {"a"}},
         {"WHILE 1 = 1\nEXIT\n\"not run\"", {}},
@@ -887,13 +997,13 @@ TEST_F(CommandLine, BlocksLeftOpenAreReported)
 // are no error.
 TEST_F(CommandLine, ClosedOrPassedOverQuotesAreNoError)
 {
-    EXPECT_EQ(run(QStringLiteral("S:STRING = \"it's\"\nS")), QStringList{"it's"});
-    EXPECT_EQ(run(QStringLiteral("S:STRING = 'a' // it's\nS")), QStringList{"a"});
-    EXPECT_EQ(run(QStringLiteral("; it's\n// it's\n\"b\"")), QStringList{"b"});
-    EXPECT_EQ(run(QStringLiteral("*\nit's\n*\n\"c\"")), QStringList{"c"});
-    EXPECT_EQ(run(QStringLiteral("IF 1 = 2 THEN\nS:STRING = \"open\nEND\n\"d\"")), QStringList{"d"});
+    EXPECT_EQ(run(QStringLiteral("S:STRING = \"it's\"\nS")), QStringList {"it's"});
+    EXPECT_EQ(run(QStringLiteral("S:STRING = 'a' // it's\nS")), QStringList {"a"});
+    EXPECT_EQ(run(QStringLiteral("; it's\n// it's\n\"b\"")), QStringList {"b"});
+    EXPECT_EQ(run(QStringLiteral("*\nit's\n*\n\"c\"")), QStringList {"c"});
+    EXPECT_EQ(run(QStringLiteral("IF 1 = 2 THEN\nS:STRING = \"open\nEND\n\"d\"")), QStringList {"d"});
     // A function defined with such a line fails only when called.
-    EXPECT_EQ(run(QStringLiteral("FUNCTION F(N:INTEGER)\n\"x\nEND\n\"e\"")), QStringList{"e"});
+    EXPECT_EQ(run(QStringLiteral("FUNCTION F(N:INTEGER)\n\"x\nEND\n\"e\"")), QStringList {"e"});
 }
 
 // The nesting limit ends the whole run once: one error, the calling levels
@@ -902,16 +1012,17 @@ TEST_F(CommandLine, NestingLimitEndsTheWholeRunOnce)
 {
     TCommandLine cl;
     cl.SetByDDE(true);
-    cl.SetLines({QStringLiteral("N:INTEGER = {0}"), QStringLiteral("FUNCTION G()"), QStringLiteral("N = {N + 1}"),
-                 QStringLiteral("G()"), QStringLiteral("G()"), QStringLiteral("END"), QStringLiteral("G()"),
-                 QStringLiteral("N = {N + 1000}")});
+    cl.SetLines({QStringLiteral("N:INTEGER = {0}"), QStringLiteral("FUNCTION G()"),
+        QStringLiteral("N = {N + 1}"), QStringLiteral("G()"), QStringLiteral("G()"), QStringLiteral("END"),
+        QStringLiteral("G()"), QStringLiteral("N = {N + 1000}")});
     QElapsedTimer t;
     t.start();
     cl.DoIt();
     EXPECT_LT(t.elapsed(), 60000);
     const QStringList r = cl.ResultLines();
     ASSERT_EQ(r.size(), 1) << r.join('\n').toStdString();
-    EXPECT_TRUE(r[0].startsWith(QStringLiteral("ERROR 2: Soubor , řádek.č.2:\r\n\"G()\"\r\r\nChyba: Příliš hluboké")))
+    EXPECT_TRUE(
+        r[0].startsWith(QStringLiteral("ERROR 2: Soubor , řádek.č.2:\r\n\"G()\"\r\r\nChyba: Příliš hluboké")))
         << r[0].toStdString();
     // Each level ran its first line and its first call only: 399 levels
     // below the first call at the top.
@@ -921,8 +1032,8 @@ TEST_F(CommandLine, NestingLimitEndsTheWholeRunOnce)
     cl.SetResultLines({});
     cl.SetLines({QStringLiteral("N = {N + 1}")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"400"});
-    EXPECT_EQ(run(QStringLiteral("\"again\"")), QStringList{"again"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"400"});
+    EXPECT_EQ(run(QStringLiteral("\"again\"")), QStringList {"again"});
 }
 
 // The limits of a run: an endless loop, endless recursion through many
@@ -938,7 +1049,7 @@ TEST_F(CommandLine, RunLimitsEndTheRun)
     } cases[] = {
         {"WHILE 1 = 1\nEND", 1000, 0, "ERROR 2: Skript překročil povolený počet řádků (1000)\r\n ř.č."},
         {"FUNCTION F(N:INTEGER)\nIF N < 50 THEN\nF({N + 1})\nF({N + 1})\nEND\nEND\nF({0})", 5000, 0,
-         "ERROR 2: Skript překročil povolený počet řádků (5000)"},
+            "ERROR 2: Skript překročil povolený počet řádků (5000)"},
         {"WHILE 1 = 1\nEND", 0, 100, "ERROR 2: Skript překročil povolený čas (100 ms)"},
     };
     for (const auto& c : cases) {
@@ -949,21 +1060,22 @@ TEST_F(CommandLine, RunLimitsEndTheRun)
         cl.SetLines(QString::fromUtf8(c.script).split('\n'));
         cl.DoIt();
         ASSERT_EQ(cl.ResultLines().size(), 1) << c.script << cl.ResultLines().join('\n').toStdString();
-        EXPECT_TRUE(cl.ResultLines()[0].startsWith(QString::fromUtf8(c.error))) << cl.ResultLines()[0].toStdString();
+        EXPECT_TRUE(cl.ResultLines()[0].startsWith(QString::fromUtf8(c.error)))
+            << cl.ResultLines()[0].toStdString();
     }
     // Within the limit, and with the limit off again.
     TCommandLine cl;
     cl.SetByDDE(true);
     cl.SetMaxLines(100);
-    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 10"), QStringLiteral("I = {I + 1}"),
-                 QStringLiteral("END"), QStringLiteral("I")});
+    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 10"),
+        QStringLiteral("I = {I + 1}"), QStringLiteral("END"), QStringLiteral("I")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"10"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"10"});
     cl.SetMaxLines(0);
-    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 1000"), QStringLiteral("I = {I + 1}"),
-                 QStringLiteral("END"), QStringLiteral("I")});
+    cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 1000"),
+        QStringLiteral("I = {I + 1}"), QStringLiteral("END"), QStringLiteral("I")});
     cl.DoIt();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"1000"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"1000"});
 }
 
 // A FOR loop whose target or variable does not fit reports it (code 0), passes
@@ -975,14 +1087,14 @@ TEST_F(CommandLine, ForLoopProblemsAreReportedAndTheBodyPassedOver)
         const char* error;
     } cases[] = {
         {"FOR E IN WORLD.ObjectModel.Box.Text",
-         "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Box.Text\" není entita \r\n ř.č.2\r\nFOR E IN "},
+            "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Box.Text\" není entita \r\n ř.č.2\r\nFOR E IN "},
         {"FOR E OUT WORLD.ObjectModel.Nothing",
-         "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Nothing\" not Assigned \r\n ř.č.2\r\nFOR E OUT "},
+            "ERROR 0: Cyklus FOR,\"WORLD.ObjectModel.Nothing\" not Assigned \r\n ř.č.2\r\nFOR E OUT "},
         {"FOR N IN WORLD.ObjectModel.Box", "ERROR 0: Cyklus FOR, redeklarace proměnné \"N\" jiného typu ["},
     };
     for (const auto& c : cases) {
-        const QStringList r = run(QStringLiteral("N:INTEGER = {0}\n") + QString::fromUtf8(c.head) +
-                                  QStringLiteral("\nN = {N + 1}\nEND\nN"));
+        const QStringList r = run(QStringLiteral("N:INTEGER = {0}\n") + QString::fromUtf8(c.head)
+            + QStringLiteral("\nN = {N + 1}\nEND\nN"));
         ASSERT_EQ(r.size(), 2) << c.head << ": " << r.join('\n').toStdString();
         EXPECT_EQ(r[0], "0") << c.head;
         EXPECT_TRUE(r[1].startsWith(QString::fromUtf8(c.error))) << r[1].toStdString();
@@ -997,7 +1109,7 @@ TEST_F(CommandLine, SmartModeRunsOneLinePerMessage)
     cl->SetSmartMode(true);
     cl->SetByDDE(true);
     cl->SetLines({QStringLiteral("X:INTEGER = {1}"), QString(), QStringLiteral("// not a comment here"),
-                  QStringLiteral("X = {X + 1}")});
+        QStringLiteral("X = {X + 1}")});
     cl->DoIt();
     EXPECT_TRUE(cl->Busy());
     EXPECT_FALSE(cl->IsVar(QStringLiteral("X")));  // nothing ran yet
@@ -1026,12 +1138,12 @@ TEST_F(CommandLine, CountingLoopSpeed)
     TCommandLine cl;
     cl.SetByDDE(true);
     cl.SetLines({QStringLiteral("I:INTEGER = {0}"), QStringLiteral("WHILE I < 100000"),
-                 QStringLiteral("I = {I + 1}"), QStringLiteral("END"), QStringLiteral("I")});
+        QStringLiteral("I = {I + 1}"), QStringLiteral("END"), QStringLiteral("I")});
     QElapsedTimer t;
     t.start();
     cl.DoIt();
     const qint64 ms = t.elapsed();
-    EXPECT_EQ(cl.ResultLines(), QStringList{"100000"});
+    EXPECT_EQ(cl.ResultLines(), QStringList {"100000"});
     std::printf("[ counting loop of 100000 iterations: %lld ms ]\n", static_cast<long long>(ms));
     EXPECT_LT(ms, 20000);
 }
@@ -1040,7 +1152,7 @@ TEST_F(CommandLine, CountingLoopSpeed)
 // not count.
 qint64 ThreadCpuMs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -1090,10 +1202,10 @@ TEST_F(CommandLine, NestingAndVariablesCostLinearTime)
         const qint64 a = runAndFree(c.smallLines);
         const qint64 b = runAndFree(c.largeLines, &r);
         std::printf("[ %s: %d lines %lld ms, %d lines %lld ms ]\n", c.what, int(c.smallLines.size()),
-                    static_cast<long long>(a), int(c.largeLines.size()), static_cast<long long>(b));
+            static_cast<long long>(a), int(c.largeLines.size()), static_cast<long long>(b));
         EXPECT_LT(b, 10 * a + 300) << c.what;
         ASSERT_FALSE(r.isEmpty()) << c.what;
     }
 }
 
-} // namespace
+}  // namespace

@@ -33,54 +33,96 @@ TTwoPtrOperator* makeBinary(int code)
         return s;
     };
     switch (code) {
-    case opMatch: return substr(TSubstrOperator::fsMatch);
-    case opContainsText: return substr(TSubstrOperator::fsContains);
-    case opStartsText: return substr(TSubstrOperator::fsStarts);
-    case opEndsText: return substr(TSubstrOperator::fsEnds);
-    case opAnd: return new TAndOperator();
-    case opOr: return new TOrOperator();
-    case opMod: return new TModOperator();
-    case opDiv: return new TDivOperator();
-    case opLess: return new TMensiOperator();
-    case opGreater: return new TVetsiOperator();
-    case opEqual: return new TRovnoOperator();
-    case opLessEqual: return new TMensiRovnoOperator();
-    case opGreaterEqual: return new TVetsiRovnoOperator();
-    case opNotEqual: return new TRuzneOperator();
-    case opPlus: return new TPlusOperator();
-    case opMinus: return new TMinusOperator();
-    case opTimes: return new TKratOperator();
-    case opDivide: return new TDelenoOperator();
-    case opIs: return new TIsOperator();
-    default: return nullptr;
+    case opMatch:
+        return substr(TSubstrOperator::fsMatch);
+    case opContainsText:
+        return substr(TSubstrOperator::fsContains);
+    case opStartsText:
+        return substr(TSubstrOperator::fsStarts);
+    case opEndsText:
+        return substr(TSubstrOperator::fsEnds);
+    case opAnd:
+        return new TAndOperator();
+    case opOr:
+        return new TOrOperator();
+    case opMod:
+        return new TModOperator();
+    case opDiv:
+        return new TDivOperator();
+    case opLess:
+        return new TMensiOperator();
+    case opGreater:
+        return new TVetsiOperator();
+    case opEqual:
+        return new TRovnoOperator();
+    case opLessEqual:
+        return new TMensiRovnoOperator();
+    case opGreaterEqual:
+        return new TVetsiRovnoOperator();
+    case opNotEqual:
+        return new TRuzneOperator();
+    case opPlus:
+        return new TPlusOperator();
+    case opMinus:
+        return new TMinusOperator();
+    case opTimes:
+        return new TKratOperator();
+    case opDivide:
+        return new TDelenoOperator();
+    case opIs:
+        return new TIsOperator();
+    default:
+        return nullptr;
     }
 }
 
 TOnePtrOperator* makeFunction(int code)
 {
     switch (code) {
-    case opClass: return new TClassIsOperator();
-    case opAncestor: return new TIsAncestorOperator();
-    case opExistsProp: return new TPropExistsOperator();
-    case opRound: return new TRoundOperator();
-    case opTrunc: return new TTruncOperator();
-    case opCos: return new TCosOperator();
-    case opSin: return new TSinOperator();
-    case opArcTan: return new TArcTanOperator();
-    case opExp: return new TExpOperator();
-    case opFrac: return new TFracOperator();
-    case opLn: return new TLnOperator();
-    case opSqr: return new TSqrOperator();
-    case opSqrt: return new TSqrtOperator();
-    case opOdd: return new TOddOperator();
-    case opAbs: return new TAbsValOperator();
-    case opToBoolean: return new TNaBooleanOperator();
-    case opToChar: return new TNaCharOperator();
-    case opToByte: return new TNaByteOperator();
-    case opToFloat: return new TNaFloatOperator();
-    case opToString: return new TNaStringOperator();
-    case opToInteger: return new TNaIntegerOperator();
-    default: return nullptr;
+    case opClass:
+        return new TClassIsOperator();
+    case opAncestor:
+        return new TIsAncestorOperator();
+    case opExistsProp:
+        return new TPropExistsOperator();
+    case opRound:
+        return new TRoundOperator();
+    case opTrunc:
+        return new TTruncOperator();
+    case opCos:
+        return new TCosOperator();
+    case opSin:
+        return new TSinOperator();
+    case opArcTan:
+        return new TArcTanOperator();
+    case opExp:
+        return new TExpOperator();
+    case opFrac:
+        return new TFracOperator();
+    case opLn:
+        return new TLnOperator();
+    case opSqr:
+        return new TSqrOperator();
+    case opSqrt:
+        return new TSqrtOperator();
+    case opOdd:
+        return new TOddOperator();
+    case opAbs:
+        return new TAbsValOperator();
+    case opToBoolean:
+        return new TNaBooleanOperator();
+    case opToChar:
+        return new TNaCharOperator();
+    case opToByte:
+        return new TNaByteOperator();
+    case opToFloat:
+        return new TNaFloatOperator();
+    case opToString:
+        return new TNaStringOperator();
+    case opToInteger:
+        return new TNaIntegerOperator();
+    default:
+        return nullptr;
     }
 }
 
@@ -96,8 +138,10 @@ bool convertNumber(const QString& text, double& value)
 {
     int dots = 0, digits = 0;
     for (QChar c : text) {
-        if (c == QLatin1Char('.')) ++dots;
-        else ++digits;
+        if (c == QLatin1Char('.'))
+            ++dots;
+        else
+            ++digits;
     }
     if (dots > 1 || digits == 0) return false;
     bool ok = false;
@@ -112,7 +156,7 @@ bool convertNumber(const QString& text, double& value)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 // ---- TExpressionCreator -----------------------------------------------------------
 
@@ -125,7 +169,10 @@ void TExpressionCreator::DescribeClass(TClassBuilder<TExpressionCreator>& b)
 
 TEntity* TExpressionCreator::GetVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FVars)); }
 void TExpressionCreator::SetVars(TEntity* vars) { FVars = ElementHandle(vars); }
-TEntity* TExpressionCreator::GetLocalVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars)); }
+TEntity* TExpressionCreator::GetLocalVars() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars));
+}
 void TExpressionCreator::SetLocalVars(TEntity* vars) { FLocalVars = ElementHandle(vars); }
 
 void TExpressionCreator::DoIt()
@@ -176,20 +223,24 @@ TOperator* TExpressionCreator::compileRange(const TPart& part)
         for (qsizetype k = n - 1; k >= 0; --k) {
             const qsizetype limit = k + 1 < n ? ops[size_t(k + 1)].start : size;
             const qsizetype opEnd = ops[size_t(k)].start + ops[size_t(k)].length;
-            if (k + 1 < n && level == 3 && EndsWithGluedOperator(source, part.begin, part.begin + limit, opEnd))
+            if (k + 1 < n && level == 3
+                && EndsWithGluedOperator(source, part.begin, part.begin + limit, opEnd))
                 throw SyntaxExcept(kExpectExpression, int(limit) + 1);
             if (opEnd >= limit) throw SyntaxExcept(kExpectExpression, int(limit) + 1);
             if (ops[size_t(k)].start == 0) throw SyntaxExcept(kExpectExpression, 1);
         }
-        std::unique_ptr<TOperator> tree(compileRange({part.source, part.begin, part.begin + ops[0].start, 0}));
+        std::unique_ptr<TOperator> tree(
+            compileRange({part.source, part.begin, part.begin + ops[0].start, 0}));
         for (qsizetype k = 0; k < n; ++k) {
             const TFoundOperator& op = ops[size_t(k)];
             const qsizetype opEnd = op.start + op.length;
             const qsizetype limit = k + 1 < n ? ops[size_t(k + 1)].start : size;
-            std::unique_ptr<TTwoPtrOperator> node(makeBinary(LookupOperator(text.mid(op.start, op.length).toString())));
+            std::unique_ptr<TTwoPtrOperator> node(
+                makeBinary(LookupOperator(text.mid(op.start, op.length).toString())));
             node->SetParamsIndex(0);
             node->SetFirstOperator(tree.release());
-            node->SetSecondOperator(compileRange({part.source, part.begin + opEnd, part.begin + limit, int(opEnd)}));
+            node->SetSecondOperator(
+                compileRange({part.source, part.begin + opEnd, part.begin + limit, int(opEnd)}));
             tree = std::move(node);
         }
         return tree.release();
@@ -222,7 +273,7 @@ TOperator* TExpressionCreator::compileSingle(const TPart& part)
         const int q = SkipBlanks(rest, 1);
         if (q == 0) throw SyntaxExcept(kExpectExpression, length + 1);
         if (rest[q - 1] == QLatin1Char('\'')) throw SyntaxExcept(QStringLiteral("Vyraz nema smysl"), p + q);
-        const TPart operand{part.source, part.begin + p, part.end, p};
+        const TPart operand {part.source, part.begin + p, part.end, p};
         if (c == QLatin1Char('+')) {
             node = compileNested(operand, p);
         } else if (isDigit(rest[q - 1])) {
@@ -294,9 +345,24 @@ TOperator* TExpressionCreator::compileName(const TPart& part, int pos)
         node->SetFirstOperator(compileNested({&quoted, 0, quoted.Text().size(), 0}, pos));
         return node.release();
     }
-    case opRound: case opTrunc: case opCos: case opSin: case opArcTan: case opExp: case opFrac:
-    case opLn: case opSqr: case opSqrt: case opOdd: case opAbs:
-    case opToBoolean: case opToChar: case opToByte: case opToFloat: case opToString: case opToInteger: {
+    case opRound:
+    case opTrunc:
+    case opCos:
+    case opSin:
+    case opArcTan:
+    case opExp:
+    case opFrac:
+    case opLn:
+    case opSqr:
+    case opSqrt:
+    case opOdd:
+    case opAbs:
+    case opToBoolean:
+    case opToChar:
+    case opToByte:
+    case opToFloat:
+    case opToString:
+    case opToInteger: {
         const TPart group = argument();
         std::unique_ptr<TOnePtrOperator> node(makeFunction(code));
         node->SetFirstOperator(compileNested(group, pos));

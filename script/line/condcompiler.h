@@ -74,9 +74,9 @@ private:
     TOperator* compileNumber(const TPart& part, int pos, bool negative);
     TOperator* compileName(const TPart& part, int pos);
 
-    quint32 FVars = 0;       // variable lists by reference number
+    quint32 FVars = 0;  // variable lists by reference number
     quint32 FLocalVars = 0;
-    int m_depth = 0;         // nesting level being compiled
+    int m_depth = 0;  // nesting level being compiled
 };
 
 // Compiles Command into a new TCondition named "Condition" (handed over

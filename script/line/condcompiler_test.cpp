@@ -1,7 +1,7 @@
 #include "script/line/condcompiler.h"
 
-#include "core/values/dynprops.h"
 #include "core/model/registry.h"
+#include "core/values/dynprops.h"
 #include "core/values/values.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
@@ -23,14 +23,22 @@ class TCondProbe : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TCondProbe>& b)
     {
-        b.prop("Area", [](TCondProbe* e) { return e->area; }, [](TCondProbe* e, double v) { e->area = v; });
-        b.prop("Kind", [](TCondProbe* e) { return e->kind; }, [](TCondProbe* e, const QString& v) { e->kind = v; });
-        b.prop("Count", [](TCondProbe* e) { return e->count; }, [](TCondProbe* e, int v) { e->count = v; });
-        b.prop("Big", [](TCondProbe* e) { return e->big; }, [](TCondProbe* e, qint64 v) { e->big = v; });
-        b.prop("Flag", [](TCondProbe* e) { return e->flag; }, [](TCondProbe* e, bool v) { e->flag = v; });
-        b.prop("Letter", [](TCondProbe* e) { return e->letter; }, [](TCondProbe* e, QChar v) { e->letter = v; });
-        b.prop("Partner", [](TCondProbe* e) { return e->partner; },
-               [](TCondProbe* e, TCondProbe* v) { e->partner = v; });
+        b.prop(
+            "Area", [](TCondProbe* e) { return e->area; }, [](TCondProbe* e, double v) { e->area = v; });
+        b.prop(
+            "Kind", [](TCondProbe* e) { return e->kind; },
+            [](TCondProbe* e, const QString& v) { e->kind = v; });
+        b.prop(
+            "Count", [](TCondProbe* e) { return e->count; }, [](TCondProbe* e, int v) { e->count = v; });
+        b.prop(
+            "Big", [](TCondProbe* e) { return e->big; }, [](TCondProbe* e, qint64 v) { e->big = v; });
+        b.prop(
+            "Flag", [](TCondProbe* e) { return e->flag; }, [](TCondProbe* e, bool v) { e->flag = v; });
+        b.prop(
+            "Letter", [](TCondProbe* e) { return e->letter; }, [](TCondProbe* e, QChar v) { e->letter = v; });
+        b.prop(
+            "Partner", [](TCondProbe* e) { return e->partner; },
+            [](TCondProbe* e, TCondProbe* v) { e->partner = v; });
     }
     double area = 0;
     QString kind;
@@ -53,14 +61,22 @@ QString Show(const TTypeElement* v)
 {
     if (!v) return u("none");
     switch (v->GetTyp()) {
-    case _Boolean: return v->GetAsBoolean() ? u("bool:true") : u("bool:false");
-    case _Char: return u("char:") + v->GetAsChar();
-    case _Byte: return u("byte:") + QString::number(v->GetAsByte());
-    case _Float: return u("float:") + QString::number(v->GetAsFloat(), 'g', 15);
-    case _String: return u("str:") + v->GetAsString();
-    case _Integer: return u("int:") + QString::number(v->GetAsInteger());
-    case _Pointer: return u("ptr:") + QString::number(v->GetAsNativeInt());
-    default: return u("other");
+    case _Boolean:
+        return v->GetAsBoolean() ? u("bool:true") : u("bool:false");
+    case _Char:
+        return u("char:") + v->GetAsChar();
+    case _Byte:
+        return u("byte:") + QString::number(v->GetAsByte());
+    case _Float:
+        return u("float:") + QString::number(v->GetAsFloat(), 'g', 15);
+    case _String:
+        return u("str:") + v->GetAsString();
+    case _Integer:
+        return u("int:") + QString::number(v->GetAsInteger());
+    case _Pointer:
+        return u("ptr:") + QString::number(v->GetAsNativeInt());
+    default:
+        return u("other");
     }
 }
 
@@ -114,50 +130,118 @@ TEST_F(CondCompiler, ExpressionsGiveTheirTypedValues)
         const char* value;
     } cases[] = {
         // literals
-        {"2.0", "int:2"}, {"2.5", "float:2.5"}, {"-3", "int:-3"}, {"- 3", "int:-3"}, {"+4", "int:4"},
-        {"3000000000", "float:3000000000"}, {"-2147483648", "int:-2147483648"}, {"1.", "int:1"},
-        {"'a b'", "str:a b"}, {"''", "str:"}, {"(((5)))", "int:5"},
+        {"2.0", "int:2"},
+        {"2.5", "float:2.5"},
+        {"-3", "int:-3"},
+        {"- 3", "int:-3"},
+        {"+4", "int:4"},
+        {"3000000000", "float:3000000000"},
+        {"-2147483648", "int:-2147483648"},
+        {"1.", "int:1"},
+        {"'a b'", "str:a b"},
+        {"''", "str:"},
+        {"(((5)))", "int:5"},
         // arithmetic
-        {"7 MOD 0", "none"}, {"7 DIV 0", "none"}, {"7 / 2", "float:3.5"}, {"7 DIV 2", "int:3"},
-        {"-7 MOD 2", "int:-1"}, {"-7 DIV 2", "int:-3"}, {"1 + 2 * 3", "int:7"}, {"(1 + 2) * 3", "int:9"},
-        {"10 - 2 - 3", "int:5"}, {"1 + 2 MOD 2", "int:1"}, {"1.5 + 1", "float:2.5"}, {"2 * 0.5", "float:1"},
-        {"'ab' + 'c'", "str:abc"}, {"'ab' + 1", "none"}, {"'ab' - 'a'", "none"},
-        {"100000 * 100000", "float:10000000000"}, {"1000 * 1000", "int:1000000"},
-        {"2147483647 + 1", "float:2147483648"}, {"-(-2147483647 - 1)", "float:2147483648"},
+        {"7 MOD 0", "none"},
+        {"7 DIV 0", "none"},
+        {"7 / 2", "float:3.5"},
+        {"7 DIV 2", "int:3"},
+        {"-7 MOD 2", "int:-1"},
+        {"-7 DIV 2", "int:-3"},
+        {"1 + 2 * 3", "int:7"},
+        {"(1 + 2) * 3", "int:9"},
+        {"10 - 2 - 3", "int:5"},
+        {"1 + 2 MOD 2", "int:1"},
+        {"1.5 + 1", "float:2.5"},
+        {"2 * 0.5", "float:1"},
+        {"'ab' + 'c'", "str:abc"},
+        {"'ab' + 1", "none"},
+        {"'ab' - 'a'", "none"},
+        {"100000 * 100000", "float:10000000000"},
+        {"1000 * 1000", "int:1000000"},
+        {"2147483647 + 1", "float:2147483648"},
+        {"-(-2147483647 - 1)", "float:2147483648"},
         // DIV binds more weakly than "-"; the one quotient that leaves 32 bits becomes a float.
-        {"-2147483647 - 1 DIV -1", "float:2147483648"}, {"-2147483647 - 1 MOD -1", "int:0"},
-        {"3 - -1", "int:4"}, {"3 * -2", "int:-6"}, {"-(2)", "int:-2"}, {"-(2.5)", "float:-2.5"},
+        {"-2147483647 - 1 DIV -1", "float:2147483648"},
+        {"-2147483647 - 1 MOD -1", "int:0"},
+        {"3 - -1", "int:4"},
+        {"3 * -2", "int:-6"},
+        {"-(2)", "int:-2"},
+        {"-(2.5)", "float:-2.5"},
         // functions
-        {"ROUND(2.5)", "int:2"}, {"ROUND(3.5)", "int:4"}, {"ROUND(-2.5)", "int:-2"}, {"ROUND(7)", "int:7"},
-        {"TRUNC(-2.7)", "int:-2"}, {"TRUNC(-10000000000)", "float:-10000000000"}, {"TRUNC(10000000000.5)", "float:10000000000"},
-        {"ABS(-5)", "int:5"}, {"ABS(-2.5)", "float:2.5"}, {"ABS('x')", "none"},
-        {"SQRT(-1)", "none"}, {"SQRT(4)", "float:2"}, {"LN(0)", "none"}, {"LN(1)", "float:0"},
-        {"SQR(3)", "float:9"}, {"FRAC(2.25)", "float:0.25"}, {"COS(0)", "float:1"}, {"EXP(0)", "float:1"},
-        {"ODD(3)", "bool:true"}, {"ODD(-3)", "bool:true"}, {"ODD(4)", "bool:false"}, {"ODD(3.0)", "bool:true"},
+        {"ROUND(2.5)", "int:2"},
+        {"ROUND(3.5)", "int:4"},
+        {"ROUND(-2.5)", "int:-2"},
+        {"ROUND(7)", "int:7"},
+        {"TRUNC(-2.7)", "int:-2"},
+        {"TRUNC(-10000000000)", "float:-10000000000"},
+        {"TRUNC(10000000000.5)", "float:10000000000"},
+        {"ABS(-5)", "int:5"},
+        {"ABS(-2.5)", "float:2.5"},
+        {"ABS('x')", "none"},
+        {"SQRT(-1)", "none"},
+        {"SQRT(4)", "float:2"},
+        {"LN(0)", "none"},
+        {"LN(1)", "float:0"},
+        {"SQR(3)", "float:9"},
+        {"FRAC(2.25)", "float:0.25"},
+        {"COS(0)", "float:1"},
+        {"EXP(0)", "float:1"},
+        {"ODD(3)", "bool:true"},
+        {"ODD(-3)", "bool:true"},
+        {"ODD(4)", "bool:false"},
+        {"ODD(3.0)", "bool:true"},
         {"ODD(3.5)", "none"},
         // conversions
-        {"TOSTRING(NIL)", "str:"}, {"TOSTRING(12)", "str:12"}, {"TOSTRING(1 = 1)", "str:true"},
-        {"TOSTRING(7 MOD 0)", "str:"}, {"TOINTEGER('12')", "int:12"}, {"TOINTEGER(2.9)", "int:2"},
-        {"TOFLOAT(3)", "float:3"}, {"TOFLOAT('2,5')", "float:2.5"}, {"TOBYTE(65)", "byte:65"},
-        {"TOCHAR(65)", "none"}, {"TOCHAR(TOBYTE(65))", "char:A"}, {"TOBOOLEAN(0)", "bool:false"},
-        {"TOBOOLEAN('1')", "none"}, {"TOBYTE(1 = 1)", "byte:1"},
+        {"TOSTRING(NIL)", "str:"},
+        {"TOSTRING(12)", "str:12"},
+        {"TOSTRING(1 = 1)", "str:true"},
+        {"TOSTRING(7 MOD 0)", "str:"},
+        {"TOINTEGER('12')", "int:12"},
+        {"TOINTEGER(2.9)", "int:2"},
+        {"TOFLOAT(3)", "float:3"},
+        {"TOFLOAT('2,5')", "float:2.5"},
+        {"TOBYTE(65)", "byte:65"},
+        {"TOCHAR(65)", "none"},
+        {"TOCHAR(TOBYTE(65))", "char:A"},
+        {"TOBOOLEAN(0)", "bool:false"},
+        {"TOBOOLEAN('1')", "none"},
+        {"TOBYTE(1 = 1)", "byte:1"},
         // comparisons
-        {"'a' < 'B'", "bool:false"}, {"'B' < 'a'", "bool:true"}, {"'abc' = 'abc'", "bool:true"},
-        {"'abc' = 'ABC'", "bool:false"}, {"1 = 'a'", "none"}, {"1 = 1.0", "bool:true"},
-        {"(1 = 1) = (2 = 2)", "bool:true"}, {"(1 = 1) < (2 = 2)", "none"}, {"NIL = NIL", "bool:true"},
-        {"TOCHAR(TOBYTE(66)) > TOCHAR(TOBYTE(65))", "bool:true"}, {"TOCHAR(TOBYTE(66)) > 'A'", "none"},
+        {"'a' < 'B'", "bool:false"},
+        {"'B' < 'a'", "bool:true"},
+        {"'abc' = 'abc'", "bool:true"},
+        {"'abc' = 'ABC'", "bool:false"},
+        {"1 = 'a'", "none"},
+        {"1 = 1.0", "bool:true"},
+        {"(1 = 1) = (2 = 2)", "bool:true"},
+        {"(1 = 1) < (2 = 2)", "none"},
+        {"NIL = NIL", "bool:true"},
+        {"TOCHAR(TOBYTE(66)) > TOCHAR(TOBYTE(65))", "bool:true"},
+        {"TOCHAR(TOBYTE(66)) > 'A'", "none"},
         {"TOBYTE(3) < 3.5", "bool:true"},
         // Boolean operators
-        {"(1 = 2) AND (1 / 0 = 1)", "bool:false"}, {"(1 = 1) OR (1 / 0 = 1)", "bool:true"},
-        {"(1 = 1) AND 1", "none"}, {"1 AND (1 = 1)", "none"}, {"(1 = 2) OR (2 = 2)", "bool:true"},
-        {"NOT (1 = 2)", "bool:true"}, {"NOT 1 = 1", "none"}, {"NOT NOT (1 = 1)", "bool:true"},
+        {"(1 = 2) AND (1 / 0 = 1)", "bool:false"},
+        {"(1 = 1) OR (1 / 0 = 1)", "bool:true"},
+        {"(1 = 1) AND 1", "none"},
+        {"1 AND (1 = 1)", "none"},
+        {"(1 = 2) OR (2 = 2)", "bool:true"},
+        {"NOT (1 = 2)", "bool:true"},
+        {"NOT 1 = 1", "none"},
+        {"NOT NOT (1 = 1)", "bool:true"},
         // text search
-        {"'abc' CONTAINSTEXT 'B'", "bool:true"}, {"'abc' STARTSTEXT 'AB'", "bool:true"},
-        {"'abc' ENDSTEXT 'BC'", "bool:true"}, {"'bc' ENDSTEXT 'abc'", "bool:false"},
-        {"'abc' CONTAINSTEXT 1", "none"}, {"1 CONTAINSTEXT 'a'", "none"},
-        {"'abc' MATCH 'b.'", "bool:true"}, {"'abc' MATCH '^c'", "bool:false"},
-        {"'ABC' MATCH 'abc'", "bool:false"}, {"'a\nb' MATCH '^b$'", "bool:true"},
-        {"'abc' MATCH '('", "none"}, {"'žluť' MATCH '^.{4}$'", "bool:true"},
+        {"'abc' CONTAINSTEXT 'B'", "bool:true"},
+        {"'abc' STARTSTEXT 'AB'", "bool:true"},
+        {"'abc' ENDSTEXT 'BC'", "bool:true"},
+        {"'bc' ENDSTEXT 'abc'", "bool:false"},
+        {"'abc' CONTAINSTEXT 1", "none"},
+        {"1 CONTAINSTEXT 'a'", "none"},
+        {"'abc' MATCH 'b.'", "bool:true"},
+        {"'abc' MATCH '^c'", "bool:false"},
+        {"'ABC' MATCH 'abc'", "bool:false"},
+        {"'a\nb' MATCH '^b$'", "bool:true"},
+        {"'abc' MATCH '('", "none"},
+        {"'žluť' MATCH '^.{4}$'", "bool:true"},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(u(c.text)), u(c.value)) << c.text;
 }
@@ -168,17 +252,33 @@ TEST_F(CondCompiler, NamesReadPropertiesOfTheElementUnderTest)
         const char* text;
         const char* value;
     } cases[] = {
-        {"Area", "float:12.5"}, {"KIND", "str:X"}, {"count", "int:7"}, {"Big", "float:5000000000"},
-        {"Flag", "bool:true"}, {"Letter", "str:q"},
-        {"Area > 10 AND Kind = 'X'", "bool:true"}, {"Area > 20 OR Kind <> 'X'", "bool:false"},
-        {"Count * 2 + 1", "int:15"}, {"Partner.Area", "float:3"}, {"PARTNER.Kind + Kind", "str:PX"},
-        {"Partner.Partner.Area", "none"}, {"NoSuchThing.Area", "none"},
-        {"Partner IS 'TCondProbe'", "bool:true"}, {"Partner IS 'TOwnerEntity'", "bool:true"},
-        {"Partner IS 'TTool'", "bool:false"}, {"Partner.Partner IS 'TCondProbe'", "none"},
-        {"Partner = NIL", "bool:false"}, {"Partner.Partner = NIL", "bool:true"},
-        {"CLASS(TCondProbe)", "bool:true"}, {"CLASS(tcondprobe)", "bool:true"}, {"CLASS(TEntity)", "bool:false"},
-        {"ANCESTOR(TEntity)", "bool:true"}, {"ANCESTOR(TTool)", "bool:false"},
-        {"EXISTSPROP(Area)", "bool:true"}, {"EXISTSPROP(Nope)", "bool:false"}, {"EXISTSPROP()", "bool:false"},
+        {"Area", "float:12.5"},
+        {"KIND", "str:X"},
+        {"count", "int:7"},
+        {"Big", "float:5000000000"},
+        {"Flag", "bool:true"},
+        {"Letter", "str:q"},
+        {"Area > 10 AND Kind = 'X'", "bool:true"},
+        {"Area > 20 OR Kind <> 'X'", "bool:false"},
+        {"Count * 2 + 1", "int:15"},
+        {"Partner.Area", "float:3"},
+        {"PARTNER.Kind + Kind", "str:PX"},
+        {"Partner.Partner.Area", "none"},
+        {"NoSuchThing.Area", "none"},
+        {"Partner IS 'TCondProbe'", "bool:true"},
+        {"Partner IS 'TOwnerEntity'", "bool:true"},
+        {"Partner IS 'TTool'", "bool:false"},
+        {"Partner.Partner IS 'TCondProbe'", "none"},
+        {"Partner = NIL", "bool:false"},
+        {"Partner.Partner = NIL", "bool:true"},
+        {"CLASS(TCondProbe)", "bool:true"},
+        {"CLASS(tcondprobe)", "bool:true"},
+        {"CLASS(TEntity)", "bool:false"},
+        {"ANCESTOR(TEntity)", "bool:true"},
+        {"ANCESTOR(TTool)", "bool:false"},
+        {"EXISTSPROP(Area)", "bool:true"},
+        {"EXISTSPROP(Nope)", "bool:false"},
+        {"EXISTSPROP()", "bool:false"},
         {"Area CONTAINSTEXT '1'", "none"},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(u(c.text), &probe), u(c.value)) << c.text;
@@ -229,8 +329,13 @@ TEST_F(CondCompiler, PropertiesAnsweredByNameReadAsNumbersOrTexts)
         const char* text;
         const char* value;
     } cases[] = {
-        {"Twelve", "int:12"}, {"Half", "float:1.5"}, {"Dot", "float:2.25"}, {"Empty", "str:"},
-        {"Word", "str:abc"}, {"Twelve + 1", "int:13"}, {"Word STARTSTEXT 'A'", "bool:true"},
+        {"Twelve", "int:12"},
+        {"Half", "float:1.5"},
+        {"Dot", "float:2.25"},
+        {"Empty", "str:"},
+        {"Word", "str:abc"},
+        {"Twelve + 1", "int:13"},
+        {"Word STARTSTEXT 'A'", "bool:true"},
     };
     for (const Case& c : cases) EXPECT_EQ(Eval(u(c.text), &d), u(c.value)) << c.text;
 }
@@ -389,10 +494,11 @@ TEST_F(CondCompiler, LanguageClassesAreNotCreatableByName)
     // The module's registration registers the interpreter and the
     // selectors, never the classes the compiler creates itself.
     RegisterScriptLineClasses();
-    for (const char* name : {"TCondCreator", "TExpressionCreator", "TCondition", "TSubstrOperator", "TRuzneOperator",
-                             "TShortList", "TReadPropOperator", "TNaIntegerOperator", "TOperator"})
+    for (const char* name : {"TCondCreator", "TExpressionCreator", "TCondition", "TSubstrOperator",
+             "TRuzneOperator", "TShortList", "TReadPropOperator", "TNaIntegerOperator", "TOperator"})
         EXPECT_EQ(GetKavraClass(u(name)), nullptr) << name;
-    for (const char* name : {"TCommandLine", "TAllSelector"}) EXPECT_NE(GetKavraClass(u(name)), nullptr) << name;
+    for (const char* name : {"TCommandLine", "TAllSelector"})
+        EXPECT_NE(GetKavraClass(u(name)), nullptr) << name;
 }
 
 // n copies of piece joined by sep.
@@ -453,7 +559,8 @@ TEST_F(CondCompiler, NestingUpToTheLimitCompilesAndEvaluates)
     EXPECT_EQ(Eval(Repeat(u("- "), n - 1) + u("- 2")), u("int:2"));
     // Every level inside each group: the deepest stacks that compiling and
     // evaluating may build.
-    EXPECT_EQ(Eval(Nest(u("(1 = 1 AND 1 < 2 + 3 * 1 MOD 7 = "), u("(1 = 1)"), u(")"), n - 1)), u("bool:true"));
+    EXPECT_EQ(
+        Eval(Nest(u("(1 = 1 AND 1 < 2 + 3 * 1 MOD 7 = "), u("(1 = 1)"), u(")"), n - 1)), u("bool:true"));
     std::unique_ptr<TCondition> c(CreateCondition(Nest(u("NOT (1 = 2 OR "), u("1 = 2"), u(")"), n / 2 - 1)));
     EXPECT_TRUE(IsConditionTrue(&probe, c.get()));
 }
@@ -470,7 +577,8 @@ TEST_F(CondCompiler, LongChainsGiveTheirValuesWithoutDeepStacks)
         {"difference chain", u("100000") + Repeat(u(" - 1"), 99999), "int:1"},
         {"product chain", Repeat(u("1"), 50000, u(" * ")) + u(" * 2.5"), "float:2.5"},
         {"mixed levels", Repeat(u("2 * 3 + 1"), 20000, u(" - ")), "int:-99988"},
-        {"text sum", Repeat(u("'a'"), 5000, u(" + ")) + u(" = ") + u("'") + Repeat(u("a"), 5000) + u("'"), "bool:true"},
+        {"text sum", Repeat(u("'a'"), 5000, u(" + ")) + u(" = ") + u("'") + Repeat(u("a"), 5000) + u("'"),
+            "bool:true"},
         {"AND chain", Repeat(u("1 = 1"), 50000, u(" AND ")), "bool:true"},
         {"AND chain false at the end", Repeat(u("1 = 1"), 50000, u(" AND ")) + u(" AND 1 = 2"), "bool:false"},
         {"OR chain", Repeat(u("1 = 2"), 50000, u(" OR ")) + u(" OR Area > 1"), "bool:true"},
@@ -502,7 +610,7 @@ TEST_F(CondCompiler, CompilingTakesTimeLinearInTheText)
         const QString text = Repeat(u("1"), terms, u("+"));
         qint64 best = std::numeric_limits<qint64>::max();
         for (int round = 0; round < 3; ++round) {
-            timespec a{}, b{};
+            timespec a {}, b {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
             auto root = Compile(text);
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
@@ -548,4 +656,4 @@ TEST_F(CondCompiler, ErrorsInChainsComeInTheOrderOfTheSplits)
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,21 +2,16 @@
 
 namespace {
 
-const char* const kOperatorWords[opLast] = {
-    "MATCH", "CONTAINSTEXT", "STARTSTEXT", "ENDSTEXT", "FINDTOLEVEL",
-    "CLASS", "ANCESTOR", "EXISTSPROP",
-    "ROUND", "TRUNC", "COS", "SIN", "ARCTAN", "EXP", "FRAC", "LN", "SQR", "SQRT",
-    "ODD", "ABS", "NOT", "AND", "OR", "MOD", "DIV",
-    "<", ">", "=", "<=", ">=", "<>",
-    "+", "-", "*", "/",
-    "TOBOOLEAN", "TOCHAR", "TOBYTE", "TOFLOAT", "TOSTRING", "TOINTEGER",
-    "IS", "NIL"};
+const char* const kOperatorWords[opLast] = {"MATCH", "CONTAINSTEXT", "STARTSTEXT", "ENDSTEXT", "FINDTOLEVEL",
+    "CLASS", "ANCESTOR", "EXISTSPROP", "ROUND", "TRUNC", "COS", "SIN", "ARCTAN", "EXP", "FRAC", "LN", "SQR",
+    "SQRT", "ODD", "ABS", "NOT", "AND", "OR", "MOD", "DIV", "<", ">", "=", "<=", ">=", "<>", "+", "-", "*",
+    "/", "TOBOOLEAN", "TOCHAR", "TOBYTE", "TOFLOAT", "TOSTRING", "TOINTEGER", "IS", "NIL"};
 
 bool isNameChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == '.' || u == '@' || u == '_' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
-           (u >= 'a' && u <= 'z');
+    return u == '.' || u == '@' || u == '_' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')
+        || (u >= 'a' && u <= 'z');
 }
 
 bool isLetter(QChar c)
@@ -52,7 +47,7 @@ bool startsWord(QStringView text, qsizetype i) { return i == 0 || !isLetter(text
 // The character at index i is no letter (or the text ends there).
 bool endsWord(QStringView text, qsizetype i) { return i >= text.size() || !isLetter(text[i]); }
 
-} // namespace
+}  // namespace
 
 int LookupOperator(const QString& word)
 {
@@ -79,8 +74,7 @@ int SkipBlanks(QStringView text, int pos)
 bool IsBlankFrom(QStringView text, int pos) { return SkipBlanks(text, pos) == 0; }
 
 namespace {
-template <class Pred>
-QString scanWhile(QStringView text, int& pos, Pred pred)
+template <class Pred> QString scanWhile(QStringView text, int& pos, Pred pred)
 {
     pos = SkipBlanks(text, pos);
     if (pos == 0) return QString();
@@ -90,7 +84,7 @@ QString scanWhile(QStringView text, int& pos, Pred pred)
     if (pos > text.size()) pos = 0;
     return r;
 }
-} // namespace
+}  // namespace
 
 QString ScanIdentifier(QStringView text, int& pos) { return scanWhile(text, pos, isNameChar); }
 
@@ -296,11 +290,12 @@ void walkSigns(const TWalk& w, std::vector<TFoundOperator>& found)
     }
 }
 
-} // namespace
+}  // namespace
 
-std::vector<TFoundOperator> FindMainOperators(const TCondSource& source, qsizetype begin, qsizetype end, int* level)
+std::vector<TFoundOperator> FindMainOperators(
+    const TCondSource& source, qsizetype begin, qsizetype end, int* level)
 {
-    const TWalk w{source, begin, QStringView(source.Text()).mid(begin, end - begin)};
+    const TWalk w {source, begin, QStringView(source.Text()).mid(begin, end - begin)};
     std::vector<TFoundOperator> found;
     int at = 1;
     walkLevel(w, true, checkAndOr, found);

@@ -37,7 +37,7 @@
 // being compiled.
 class SyntaxExcept : public Exception {
 public:
-    SyntaxExcept(const QString& message, int pos) : Exception(message), Pos(pos) {}
+    SyntaxExcept(const QString& message, int pos) : Exception(message), Pos(pos) { }
     static SyntaxExcept CreatePos(const QString& message, int pos) { return SyntaxExcept(message, pos); }
     int Pos = 0;
 };
@@ -45,14 +45,49 @@ public:
 // Operator codes: positions of the words in the operator table (1-based).
 enum TOperatorCode : int {
     opNone = 0,
-    opMatch = 1, opContainsText, opStartsText, opEndsText, opFindToLevel,
-    opClass, opAncestor, opExistsProp,
-    opRound, opTrunc, opCos, opSin, opArcTan, opExp, opFrac, opLn, opSqr, opSqrt,
-    opOdd, opAbs, opNot, opAnd, opOr, opMod, opDiv,
-    opLess, opGreater, opEqual, opLessEqual, opGreaterEqual, opNotEqual,
-    opPlus, opMinus, opTimes, opDivide,
-    opToBoolean, opToChar, opToByte, opToFloat, opToString, opToInteger,
-    opIs, opNil,
+    opMatch = 1,
+    opContainsText,
+    opStartsText,
+    opEndsText,
+    opFindToLevel,
+    opClass,
+    opAncestor,
+    opExistsProp,
+    opRound,
+    opTrunc,
+    opCos,
+    opSin,
+    opArcTan,
+    opExp,
+    opFrac,
+    opLn,
+    opSqr,
+    opSqrt,
+    opOdd,
+    opAbs,
+    opNot,
+    opAnd,
+    opOr,
+    opMod,
+    opDiv,
+    opLess,
+    opGreater,
+    opEqual,
+    opLessEqual,
+    opGreaterEqual,
+    opNotEqual,
+    opPlus,
+    opMinus,
+    opTimes,
+    opDivide,
+    opToBoolean,
+    opToChar,
+    opToByte,
+    opToFloat,
+    opToString,
+    opToInteger,
+    opIs,
+    opNil,
     opLast = opNil
 };
 
@@ -113,8 +148,8 @@ struct TFoundOperator {
 // empty when there is none; level (when given) becomes that level, 1..5 as in
 // the grammar above, 0 for none. Raises SyntaxExcept, with positions counted
 // from begin, for quotes and groups left open inside the range.
-std::vector<TFoundOperator> FindMainOperators(const TCondSource& source, qsizetype begin, qsizetype end,
-                                              int* level = nullptr);
+std::vector<TFoundOperator> FindMainOperators(
+    const TCondSource& source, qsizetype begin, qsizetype end, int* level = nullptr);
 
 // The text [begin, end) of a source, split at its last main operator,
 // would find another operator of that level ending right at its end (a word

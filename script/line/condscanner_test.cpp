@@ -16,7 +16,7 @@ TEST(CondScanner, LookupIgnoresCaseAndAnswersZeroForUnknownWords)
         const char* word;
         int code;
     } cases[] = {{"and", 22}, {"And", 22}, {"AND", 22}, {"FOO", 0}, {"match", 1}, {"FindToLevel", 5},
-                 {"<>", 31}, {"<=", 29}, {"/", 35}, {"ToInteger", 41}, {"is", 42}, {"Nil", 43}, {"", 0}};
+        {"<>", 31}, {"<=", 29}, {"/", 35}, {"ToInteger", 41}, {"is", 42}, {"Nil", 43}, {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(LookupOperator(u(c.word)), c.code) << c.word;
     for (int code = 1; code <= opLast; ++code) EXPECT_EQ(LookupOperator(OperatorWord(code)), code);
 }
@@ -220,10 +220,10 @@ TEST(CondScanner, GroupsCloseWhereScanParenthesizedClosesThem)
 TEST(CondScanner, AWordGluedToAFollowingMatchIsSeenWhenTheTextIsCut)
 {
     const TCondSource source(u("x MOD 1 MODMATCH 'y' ISMATCH z"));
-    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 11, 5));    // "x MOD 1 MOD"
-    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 11, 9));   // the word overlaps an operator found before
-    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 10, 5));   // "x MOD 1 MO"
-    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 23, 16));   // "... 'y' IS"
+    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 11, 5));   // "x MOD 1 MOD"
+    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 11, 9));  // the word overlaps an operator found before
+    EXPECT_FALSE(EndsWithGluedOperator(source, 0, 10, 5));  // "x MOD 1 MO"
+    EXPECT_TRUE(EndsWithGluedOperator(source, 0, 23, 16));  // "... 'y' IS"
 }
 
-} // namespace
+}  // namespace

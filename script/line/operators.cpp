@@ -68,8 +68,8 @@ namespace {
 
 // Type masks of the result-type query.
 constexpr quint8 bit(TType t) { return quint8(1u << t); }
-constexpr quint8 mB = bit(_Boolean), mC = bit(_Char), mY = bit(_Byte), mF = bit(_Float),
-                 mS = bit(_String), mI = bit(_Integer), mP = bit(_Pointer), mO = bit(_Other);
+constexpr quint8 mB = bit(_Boolean), mC = bit(_Char), mY = bit(_Byte), mF = bit(_Float), mS = bit(_String),
+                 mI = bit(_Integer);
 constexpr quint8 mNum = mY | mF | mI, mWhole = mY | mI, mAll = 0xFF;
 
 quint8 maskOf(const TTypeFlags& f)
@@ -129,22 +129,32 @@ void scalarOf(const TTypeElement* v, TScalar& s)
         s.whole = v->GetAsInteger();
         s.num = double(s.whole);
         break;
-    case _Float: s.num = v->GetAsFloat(); break;
-    case _String: s.text = &textOf(v, s.store); break;
-    case _Char: s.whole = v->GetAsChar().unicode(); break;
+    case _Float:
+        s.num = v->GetAsFloat();
+        break;
+    case _String:
+        s.text = &textOf(v, s.store);
+        break;
+    case _Char:
+        s.whole = v->GetAsChar().unicode();
+        break;
     case _Pointer:
         s.whole = qint64(v->GetAsNativeInt());
         s.element = v->GetAsElement();
         break;
-    case _Boolean: s.whole = v->GetAsBoolean() ? 1 : 0; break;
-    default: break;
+    case _Boolean:
+        s.whole = v->GetAsBoolean() ? 1 : 0;
+        break;
+    default:
+        break;
     }
 }
 
 bool isBooleanEnum(const TPropInfo& prop)
 {
-    return prop.enumInfo && (prop.enumInfo == &BooleanEnumInfo() ||
-                             prop.enumInfo->typeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0);
+    return prop.enumInfo
+        && (prop.enumInfo == &BooleanEnumInfo()
+            || prop.enumInfo->typeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0);
 }
 
 bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
@@ -154,7 +164,7 @@ bool classOrAncestorNamed(const TClassInfo* cls, const QString& name)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // ---- TShortList ---------------------------------------------------------------
 
@@ -256,13 +266,12 @@ void TOperator::SetOutput(TElement* e)
 
 bool TOperator::EvaluatesInPlace()
 {
-    static const TClassInfo* const plain[] = {
-        &TConstOperator::StaticClass(), &TCondition::StaticClass(),     &TPlusOperator::StaticClass(),
-        &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(),  &TDelenoOperator::StaticClass(),
-        &TModOperator::StaticClass(),   &TDivOperator::StaticClass(),   &TAndOperator::StaticClass(),
-        &TOrOperator::StaticClass(),    &TNotOperator::StaticClass(),   &TVetsiOperator::StaticClass(),
-        &TMensiOperator::StaticClass(), &TVetsiRovnoOperator::StaticClass(), &TMensiRovnoOperator::StaticClass(),
-        &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
+    static const TClassInfo* const plain[] = {&TConstOperator::StaticClass(), &TCondition::StaticClass(),
+        &TPlusOperator::StaticClass(), &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(),
+        &TDelenoOperator::StaticClass(), &TModOperator::StaticClass(), &TDivOperator::StaticClass(),
+        &TAndOperator::StaticClass(), &TOrOperator::StaticClass(), &TNotOperator::StaticClass(),
+        &TVetsiOperator::StaticClass(), &TMensiOperator::StaticClass(), &TVetsiRovnoOperator::StaticClass(),
+        &TMensiRovnoOperator::StaticClass(), &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
     auto ownClassIsPlain = [](TOperator* n) {
         const TClassInfo* c = &n->ClassType();
         bool ok = std::find(std::begin(plain), std::end(plain), c) != std::end(plain);
@@ -275,7 +284,7 @@ bool TOperator::EvaluatesInPlace()
     };
     // Operands are worked out before their parent, from an explicit stack:
     // a long chain does not deepen the call stack.
-    std::vector<TOperator*> pending{this};
+    std::vector<TOperator*> pending {this};
     while (!pending.empty()) {
         TOperator* n = pending.back();
         if (n->m_inPlace >= 0) {
@@ -308,12 +317,12 @@ bool TOperator::EvaluatesInPlace()
 bool TOperator::chainLink()
 {
     if (m_link < 0) {
-        static const TClassInfo* const links[] = {
-            &TPlusOperator::StaticClass(),   &TMinusOperator::StaticClass(),  &TKratOperator::StaticClass(),
-            &TDelenoOperator::StaticClass(), &TModOperator::StaticClass(),    &TDivOperator::StaticClass(),
-            &TIsOperator::StaticClass(),     &TSubstrOperator::StaticClass(), &TVetsiOperator::StaticClass(),
-            &TMensiOperator::StaticClass(),  &TVetsiRovnoOperator::StaticClass(),
-            &TMensiRovnoOperator::StaticClass(), &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
+        static const TClassInfo* const links[] = {&TPlusOperator::StaticClass(),
+            &TMinusOperator::StaticClass(), &TKratOperator::StaticClass(), &TDelenoOperator::StaticClass(),
+            &TModOperator::StaticClass(), &TDivOperator::StaticClass(), &TIsOperator::StaticClass(),
+            &TSubstrOperator::StaticClass(), &TVetsiOperator::StaticClass(), &TMensiOperator::StaticClass(),
+            &TVetsiRovnoOperator::StaticClass(), &TMensiRovnoOperator::StaticClass(),
+            &TRovnoOperator::StaticClass(), &TRuzneOperator::StaticClass()};
         m_link = std::find(std::begin(links), std::end(links), &ClassType()) != std::end(links) ? 1 : 0;
     }
     return m_link == 1;
@@ -470,13 +479,20 @@ bool TOperator::KeepRootValue(TTypeElement* v)
     // Only the exact classes MakeValue makes, each in its own slot.
     const TClassInfo* c = &v->ClassType();
     int slot = -1;
-    if (c == &TIntegerElement::StaticClass()) slot = spareSlot<TIntegerElement>();
-    else if (c == &TBooleanElement::StaticClass()) slot = spareSlot<TBooleanElement>();
-    else if (c == &TFloatElement::StaticClass()) slot = spareSlot<TFloatElement>();
-    else if (c == &TStringElement::StaticClass()) slot = spareSlot<TStringElement>();
-    else if (c == &TCharElement::StaticClass()) slot = spareSlot<TCharElement>();
-    else if (c == &TByteElement::StaticClass()) slot = spareSlot<TByteElement>();
-    else if (c == &TPointerElement::StaticClass()) slot = spareSlot<TPointerElement>();
+    if (c == &TIntegerElement::StaticClass())
+        slot = spareSlot<TIntegerElement>();
+    else if (c == &TBooleanElement::StaticClass())
+        slot = spareSlot<TBooleanElement>();
+    else if (c == &TFloatElement::StaticClass())
+        slot = spareSlot<TFloatElement>();
+    else if (c == &TStringElement::StaticClass())
+        slot = spareSlot<TStringElement>();
+    else if (c == &TCharElement::StaticClass())
+        slot = spareSlot<TCharElement>();
+    else if (c == &TByteElement::StaticClass())
+        slot = spareSlot<TByteElement>();
+    else if (c == &TPointerElement::StaticClass())
+        slot = spareSlot<TPointerElement>();
     if (slot < 0 || m_spare[size_t(slot)]) return false;
     m_spare[size_t(slot)] = v;
     return true;
@@ -570,7 +586,7 @@ void setMask(TOperator* op, quint8 m)
 {
     for (int i = 0; i < 8; ++i) op->SetTypeItem(TType(i), (m >> i) & 1);
 }
-} // namespace
+}  // namespace
 
 // ---- TOnePtrOperator / TTwoPtrOperator --------------------------------------------
 
@@ -590,7 +606,7 @@ void TOnePtrOperator::ReplaceOperand(TOperator*& slot, TTypeElement*& result, TO
 namespace {
 // Operands waiting to be freed while a tree is being freed; null otherwise.
 thread_local std::vector<TOperator*>* t_toFree = nullptr;
-} // namespace
+}  // namespace
 
 void TOnePtrOperator::ReleaseOperand(TOperator*& slot)
 {
@@ -605,7 +621,7 @@ void TOnePtrOperator::ReleaseOperand(TOperator*& slot)
         t_toFree->push_back(op);
         return;
     }
-    std::vector<TOperator*> toFree{op};
+    std::vector<TOperator*> toFree {op};
     t_toFree = &toFree;
     while (!toFree.empty()) {
         TOperator* next = toFree.back();
@@ -668,7 +684,7 @@ void TOnePtrOperator::CleanOperands()
 
 TTypeFlags TOnePtrOperator::FirstTypes()
 {
-    TTypeFlags f{};
+    TTypeFlags f {};
     if (FFirstOperator) {
         FFirstOperator->GetTypeInfo();
         if (TTypeFlags* t = FFirstOperator->GetTypeList()) f = *t;
@@ -713,8 +729,8 @@ bool TTwoPtrOperator::constNumbers(TNumber& a, TNumber& b, bool run)
 {
     if (m_constOperands < 0) {
         const TClassInfo* constClass = &TConstOperator::StaticClass();
-        m_constOperands = FFirstOperator && FSecondOperator && &FFirstOperator->ClassType() == constClass &&
-                          &FSecondOperator->ClassType() == constClass;
+        m_constOperands = FFirstOperator && FSecondOperator && &FFirstOperator->ClassType() == constClass
+            && &FSecondOperator->ClassType() == constClass;
     }
     if (!m_constOperands) return false;
     auto* x = static_cast<TConstOperator*>(FFirstOperator);
@@ -730,7 +746,8 @@ bool TTwoPtrOperator::constNumbers(TNumber& a, TNumber& b, bool run)
             n.whole = false;
             n.f = static_cast<const TFloatElement*>(c->FConst)->TFloatElement::GetAsFloat();
             return true;
-        default: return false;
+        default:
+            return false;
         }
     };
     if (!number(x, a) || !number(y, b)) return false;
@@ -752,7 +769,7 @@ bool TTwoPtrOperator::constNumbers(TNumber& a, TNumber& b, bool run)
 
 TTypeFlags TTwoPtrOperator::SecondTypes()
 {
-    TTypeFlags f{};
+    TTypeFlags f {};
     if (FSecondOperator) {
         FSecondOperator->GetTypeInfo();
         if (TTypeFlags* t = FSecondOperator->GetTypeList()) f = *t;
@@ -766,7 +783,6 @@ void TConstOperator::DescribeClass(TClassBuilder<TConstOperator>& b)
 {
     b.prop("Constant", &TConstOperator::GetConstant, &TConstOperator::SetConstant);
 }
-
 
 void TConstOperator::SetConstant(TTypeElement* value)
 {
@@ -821,12 +837,18 @@ void TConstOperator::GetTypeInfo()
 
 void TPropExistsOperator::DescribeClass(TClassBuilder<TPropExistsOperator>& b)
 {
-    b.prop("SimpleMode", [](TPropExistsOperator* o) { return o->FSimpleMode; },
-           [](TPropExistsOperator* o, bool v) { o->FSimpleMode = v; }).never();
-    b.prop("aElement", [](TPropExistsOperator* o) { return o->FaElement; },
-           [](TPropExistsOperator* o, TElement* v) { o->FaElement = v; }).never();
-    b.prop("aPropName", [](TPropExistsOperator* o) { return o->FaPropName; },
-           [](TPropExistsOperator* o, const QString& v) { o->FaPropName = v; }).never();
+    b.prop(
+         "SimpleMode", [](TPropExistsOperator* o) { return o->FSimpleMode; },
+         [](TPropExistsOperator* o, bool v) { o->FSimpleMode = v; })
+        .never();
+    b.prop(
+         "aElement", [](TPropExistsOperator* o) { return o->FaElement; },
+         [](TPropExistsOperator* o, TElement* v) { o->FaElement = v; })
+        .never();
+    b.prop(
+         "aPropName", [](TPropExistsOperator* o) { return o->FaPropName; },
+         [](TPropExistsOperator* o, const QString& v) { o->FaPropName = v; })
+        .never();
 }
 
 void TPropExistsOperator::Set_SimpleMode(bool mode, TElement* element, const QString& name)
@@ -840,7 +862,8 @@ void TPropExistsOperator::DoIt()
 {
     SetValue(nullptr, false);
     if (FSimpleMode) {
-        if (FaElement && !FaPropName.isEmpty()) SetBoolean(FaElement->ClassType().PropIndexOf(FaPropName) >= 0);
+        if (FaElement && !FaPropName.isEmpty())
+            SetBoolean(FaElement->ClassType().PropIndexOf(FaPropName) >= 0);
         return;
     }
     EvaluateFirst();
@@ -890,7 +913,10 @@ void TReadPropOperator::SetComparedName(const QString& name)
 
 TEntity* TReadPropOperator::GetVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FVars)); }
 void TReadPropOperator::SetVars(TEntity* vars) { FVars = ElementHandle(vars); }
-TEntity* TReadPropOperator::GetLocalVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars)); }
+TEntity* TReadPropOperator::GetLocalVars() const
+{
+    return dynamic_cast<TEntity*>(ElementFromHandle(FLocalVars));
+}
 void TReadPropOperator::SetLocalVars(TEntity* vars) { FLocalVars = ElementHandle(vars); }
 
 TElement* TReadPropOperator::Step(TElement* element, const QString& token, bool first)
@@ -1044,7 +1070,8 @@ bool TReadPropOperator::Read(TScalar& s)
 {
     TElement* element = FParamsTable ? FParamsTable->GetItem(FIndex) : ElementUnderTest();
     if (!m_steps.isEmpty())
-        for (qsizetype i = 0; element && i < m_steps.size(); ++i) element = Step(element, m_steps.at(i), i == 0);
+        for (qsizetype i = 0; element && i < m_steps.size(); ++i)
+            element = Step(element, m_steps.at(i), i == 0);
     if (!element) return false;
     // Publishes, with the answer for the class asked about last at hand.
     const TPropInfo* prop = m_cacheProp;
@@ -1060,16 +1087,27 @@ bool TReadPropOperator::Read(TScalar& s)
 void TReadPropOperator::SetScalar(TScalar& s)
 {
     switch (s.type) {
-    case _Integer: SetInteger(qint32(s.whole)); break;
-    case _Float: SetFloat(s.num); break;
+    case _Integer:
+        SetInteger(qint32(s.whole));
+        break;
+    case _Float:
+        SetFloat(s.num);
+        break;
     case _String:
         // The text may be the element's own (read by reference): copy it then.
-        if (s.text == &s.store) SetString(std::move(s.store));
-        else SetString(*s.text);
+        if (s.text == &s.store)
+            SetString(std::move(s.store));
+        else
+            SetString(*s.text);
         break;
-    case _Boolean: SetBoolean(s.whole != 0); break;
-    case _Pointer: SetPointer(s.element); break;
-    default: break;
+    case _Boolean:
+        SetBoolean(s.whole != 0);
+        break;
+    case _Pointer:
+        SetPointer(s.element);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1110,7 +1148,8 @@ void TIsAncestorOperator::DoIt()
     SetValue(nullptr, false);
     EvaluateFirst();
     if (typeOf(FFirstResult) == _String) {
-        if (TElement* e = ElementUnderTest()) SetBoolean(classOrAncestorNamed(&e->ClassType(), FFirstResult->GetAsString()));
+        if (TElement* e = ElementUnderTest())
+            SetBoolean(classOrAncestorNamed(&e->ClassType(), FFirstResult->GetAsString()));
     }
     CleanOperands();
 }
@@ -1133,10 +1172,9 @@ quint8 unaryMask(quint8 a, quint8 wholeTo, quint8 floatTo, quint8 byteTo)
     if (a & mY) r |= byteTo;
     return r;
 }
-} // namespace
+}  // namespace
 
-template <class Compute>
-void TOnePtrOperator::EvaluateUnary(Compute&& compute)
+template <class Compute> void TOnePtrOperator::EvaluateUnary(Compute&& compute)
 {
     SetValue(nullptr, false);
     EvaluateFirst();
@@ -1148,9 +1186,12 @@ void TOnePtrOperator::EvaluateUnary(Compute&& compute)
 void TAbsValOperator::DoIt()
 {
     EvaluateUnary([this](const TTypeElement* a, TType ta) {
-        if (ta == _Byte) SetByte(a->GetAsByte());
-        else if (ta == _Float) SetFloat(std::fabs(a->GetAsFloat()));
-        else if (ta == _Integer) SetWhole(std::fabs(double(a->GetAsInteger())));
+        if (ta == _Byte)
+            SetByte(a->GetAsByte());
+        else if (ta == _Float)
+            SetFloat(std::fabs(a->GetAsFloat()));
+        else if (ta == _Integer)
+            SetWhole(std::fabs(double(a->GetAsInteger())));
     });
 }
 void TAbsValOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mY)); }
@@ -1158,8 +1199,10 @@ void TAbsValOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes(
 void TRoundOperator::DoIt()
 {
     EvaluateUnary([this](const TTypeElement* a, TType ta) {
-        if (ta == _Byte) SetByte(a->GetAsByte());
-        else if (ta == _Integer) SetInteger(a->GetAsInteger());
+        if (ta == _Byte)
+            SetByte(a->GetAsByte());
+        else if (ta == _Integer)
+            SetInteger(a->GetAsInteger());
         else if (ta == _Float) {
             const double f = a->GetAsFloat();
             if (std::isfinite(f)) SetWhole(std::nearbyint(f));  // halves to the even neighbour
@@ -1171,8 +1214,10 @@ void TRoundOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()
 void TTruncOperator::DoIt()
 {
     EvaluateUnary([this](const TTypeElement* a, TType ta) {
-        if (ta == _Byte) SetByte(a->GetAsByte());
-        else if (ta == _Integer) SetInteger(a->GetAsInteger());
+        if (ta == _Byte)
+            SetByte(a->GetAsByte());
+        else if (ta == _Integer)
+            SetInteger(a->GetAsInteger());
         else if (ta == _Float) {
             const double f = a->GetAsFloat();
             if (std::isfinite(f)) SetWhole(std::trunc(f));
@@ -1181,8 +1226,7 @@ void TTruncOperator::DoIt()
 }
 void TTruncOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI, mI | mF, mY)); }
 
-template <class Function, class Domain>
-void TOnePtrOperator::EvaluateFloat(Function f, Domain domain)
+template <class Function, class Domain> void TOnePtrOperator::EvaluateFloat(Function f, Domain domain)
 {
     EvaluateUnary([&](const TTypeElement* a, TType ta) {
         if (!isNumeric(ta)) return;
@@ -1193,7 +1237,7 @@ void TOnePtrOperator::EvaluateFloat(Function f, Domain domain)
 
 namespace {
 constexpr auto anywhere = [](double) { return true; };
-} // namespace
+}  // namespace
 
 void TCosOperator::DoIt()
 {
@@ -1254,8 +1298,10 @@ void TOddOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & mWhole)
 void TUnMinusOperator::DoIt()
 {
     EvaluateUnary([this](const TTypeElement* a, TType ta) {
-        if (isWhole(ta)) SetWhole(-double(a->GetAsInteger()));
-        else if (ta == _Float) SetFloat(-a->GetAsFloat());
+        if (isWhole(ta))
+            SetWhole(-double(a->GetAsInteger()));
+        else if (ta == _Float)
+            SetFloat(-a->GetAsFloat());
     });
 }
 void TUnMinusOperator::GetTypeInfo() { setMask(this, unaryMask(maskOf(FirstTypes()), mI | mF, mF, mI)); }
@@ -1308,7 +1354,8 @@ void TNaFloatOperator::GetTypeInfo() { setMask(this, (maskOf(FirstTypes()) & (mY
 void TNaIntegerOperator::DoIt()
 {
     EvaluateUnary([this](const TTypeElement* a, TType ta) {
-        if (ta == _Char || ta == _Byte || ta == _Float || ta == _String || ta == _Integer) SetInteger(a->GetAsInteger());
+        if (ta == _Char || ta == _Byte || ta == _Float || ta == _String || ta == _Integer)
+            SetInteger(a->GetAsInteger());
     });
 }
 void TNaIntegerOperator::GetTypeInfo()
@@ -1352,8 +1399,7 @@ void TCondition::GetTypeInfo()
 
 // ---- Two-operand operators ------------------------------------------------------------
 
-template <class Compute>
-void TTwoPtrOperator::EvaluateBinary(Compute&& compute)
+template <class Compute> void TTwoPtrOperator::EvaluateBinary(Compute&& compute)
 {
     SetValue(nullptr, false);
     EvaluateFirst();
@@ -1364,8 +1410,7 @@ void TTwoPtrOperator::EvaluateBinary(Compute&& compute)
     CleanOperands();
 }
 
-template <class Fast, class Compute>
-void TTwoPtrOperator::EvaluateArithmetic(Fast&& fast, Compute&& compute)
+template <class Fast, class Compute> void TTwoPtrOperator::EvaluateArithmetic(Fast&& fast, Compute&& compute)
 {
     SetValue(nullptr, false);
     if (TNumber x, y; ConstNumbers(x, y)) {
@@ -1384,14 +1429,16 @@ quint8 arithmeticMask(quint8 a, quint8 b, bool texts)
     if (texts && (a & (mC | mS)) && (b & (mC | mS))) r |= mS;
     return r;
 }
-} // namespace
+}  // namespace
 
 void TPlusOperator::DoIt()
 {
     EvaluateArithmetic(
         [this](const TNumber& x, const TNumber& y) {
-            if (x.whole && y.whole) SetWhole(double(x.i) + double(y.i));
-            else SetFloat(x.f + y.f);
+            if (x.whole && y.whole)
+                SetWhole(double(x.i) + double(y.i));
+            else
+                SetFloat(x.f + y.f);
         },
         [this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
             if (isWhole(ta) && isWhole(tb))
@@ -1402,14 +1449,19 @@ void TPlusOperator::DoIt()
                 SetString(a->GetAsString() + b->GetAsString());
         });
 }
-void TPlusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), true)); }
+void TPlusOperator::GetTypeInfo()
+{
+    setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), true));
+}
 
 void TMinusOperator::DoIt()
 {
     EvaluateArithmetic(
         [this](const TNumber& x, const TNumber& y) {
-            if (x.whole && y.whole) SetWhole(double(x.i) - double(y.i));
-            else SetFloat(x.f - y.f);
+            if (x.whole && y.whole)
+                SetWhole(double(x.i) - double(y.i));
+            else
+                SetFloat(x.f - y.f);
         },
         [this](const TTypeElement* a, TType ta, const TTypeElement* b, TType tb) {
             if (isWhole(ta) && isWhole(tb))
@@ -1418,7 +1470,10 @@ void TMinusOperator::DoIt()
                 SetFloat(a->GetAsFloat() - b->GetAsFloat());
         });
 }
-void TMinusOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
+void TMinusOperator::GetTypeInfo()
+{
+    setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false));
+}
 
 void TKratOperator::DoIt()
 {
@@ -1434,7 +1489,10 @@ void TKratOperator::DoIt()
         }
     });
 }
-void TKratOperator::GetTypeInfo() { setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false)); }
+void TKratOperator::GetTypeInfo()
+{
+    setMask(this, arithmeticMask(maskOf(FirstTypes()), maskOf(SecondTypes()), false));
+}
 
 void TDelenoOperator::DoIt()
 {
@@ -1513,7 +1571,7 @@ int chainTruth(TOperator* top)
     }
     return r;
 }
-} // namespace
+}  // namespace
 
 int TAndOperator::Truth()
 {
@@ -1602,8 +1660,9 @@ TSubstrOperator::~TSubstrOperator() = default;
 
 void TSubstrOperator::DescribeClass(TClassBuilder<TSubstrOperator>& b)
 {
-    b.prop("FindStatus", [](TSubstrOperator* o) { return o->FFindStatus; },
-           [](TSubstrOperator* o, int v) { o->FFindStatus = v; });
+    b.prop(
+        "FindStatus", [](TSubstrOperator* o) { return o->FFindStatus; },
+        [](TSubstrOperator* o, int v) { o->FFindStatus = v; });
 }
 
 int TSubstrOperator::Match(const QString& subject, const QString& pattern)
@@ -1617,15 +1676,15 @@ int TSubstrOperator::Match(const QString& subject, const QString& pattern)
         int error = 0;
         PCRE2_SIZE offset = 0;
         rx.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-                                PCRE2_UTF | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+            PCRE2_UTF | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
         if (rx.code) {
             pcre2_jit_compile(rx.code, PCRE2_JIT_COMPLETE);  // plain matching when JIT is unavailable
             rx.data = pcre2_match_data_create_from_pattern(rx.code, nullptr);
         }
     }
     if (!rx.code || !rx.data) return -1;
-    const int rc = pcre2_match(rx.code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()), 0, 0,
-                               rx.data, nullptr);
+    const int rc = pcre2_match(rx.code, reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
+        PCRE2_SIZE(subject.size()), 0, 0, rx.data, nullptr);
     if (rc >= 0) return 1;
     if (rc == PCRE2_ERROR_NOMATCH) return 0;
     return -1;
@@ -1642,13 +1701,20 @@ void TSubstrOperator::DoIt()
             const QString& s = textOf(FFirstResult, sa);
             const QString& t = textOf(FSecondResult, sb);
             switch (FFindStatus) {
-            case fsContains: SetBoolean(s.contains(t, Qt::CaseInsensitive)); break;
-            case fsStarts: SetBoolean(s.startsWith(t, Qt::CaseInsensitive)); break;
-            case fsEnds: SetBoolean(s.endsWith(t, Qt::CaseInsensitive)); break;
+            case fsContains:
+                SetBoolean(s.contains(t, Qt::CaseInsensitive));
+                break;
+            case fsStarts:
+                SetBoolean(s.startsWith(t, Qt::CaseInsensitive));
+                break;
+            case fsEnds:
+                SetBoolean(s.endsWith(t, Qt::CaseInsensitive));
+                break;
             case fsMatch:
                 if (const int m = Match(s, t); m >= 0) SetBoolean(m == 1);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -1665,20 +1731,25 @@ void TSubstrOperator::GetTypeInfo()
 // ---- Comparisons -------------------------------------------------------------------------
 
 namespace {
-template <class T>
-bool relate(TCompareOperator::TRelation r, const T& x, const T& y)
+template <class T> bool relate(TCompareOperator::TRelation r, const T& x, const T& y)
 {
     switch (r) {
-    case TCompareOperator::crGreater: return x > y;
-    case TCompareOperator::crLess: return x < y;
-    case TCompareOperator::crGreaterEqual: return x >= y;
-    case TCompareOperator::crLessEqual: return x <= y;
-    case TCompareOperator::crEqual: return x == y;
-    case TCompareOperator::crNotEqual: return x != y;
+    case TCompareOperator::crGreater:
+        return x > y;
+    case TCompareOperator::crLess:
+        return x < y;
+    case TCompareOperator::crGreaterEqual:
+        return x >= y;
+    case TCompareOperator::crLessEqual:
+        return x <= y;
+    case TCompareOperator::crEqual:
+        return x == y;
+    case TCompareOperator::crNotEqual:
+        return x != y;
     }
     return false;
 }
-} // namespace
+}  // namespace
 
 namespace {
 // Equality of two texts code unit by code unit, as QString's ==, without
@@ -1702,7 +1773,8 @@ bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TSc
     case _Float:
     case _Integer:
         // Equality allows for rounding; inequality does not.
-        result = rel == TCompareOperator::crEqual ? std::fabs(a.num - b.num) < 1e-13 : relate(rel, a.num, b.num);
+        result
+            = rel == TCompareOperator::crEqual ? std::fabs(a.num - b.num) < 1e-13 : relate(rel, a.num, b.num);
         return true;
     case _String:
         // Code-unit order; equality needs no ordering.
@@ -1725,7 +1797,7 @@ bool compareScalars(TCompareOperator::TRelation rel, const TScalar& a, const TSc
         return false;
     }
 }
-} // namespace
+}  // namespace
 
 void TCompareOperator::SetFirstOperator(TOperator* op)
 {
@@ -1745,14 +1817,18 @@ inline bool TCompareOperator::leafOf(TOperator* op, TLeafKind& kind, TScalar& s,
 {
     if (kind == lkUnknown) {
         const TClassInfo* c = &op->ClassType();
-        kind = c == &TReadPropOperator::StaticClass() ? lkProp : c == &TConstOperator::StaticClass() ? lkConst : lkOther;
+        kind = c == &TReadPropOperator::StaticClass() ? lkProp
+            : c == &TConstOperator::StaticClass()     ? lkConst
+                                                      : lkOther;
     }
     switch (kind) {
     case lkProp:
         has = static_cast<TReadPropOperator*>(op)->Read(s);
         return true;
-    case lkConst: return static_cast<TConstOperator*>(op)->TConstOperator::LeafScalar(s, has);
-    default: return op->LeafScalar(s, has);
+    case lkConst:
+        return static_cast<TConstOperator*>(op)->TConstOperator::LeafScalar(s, has);
+    default:
+        return op->LeafScalar(s, has);
     }
 }
 

@@ -46,7 +46,11 @@ public:
     ~TShortList() override;
     int GetOwnersCount() const override { return int(m_owners.size()); }
     TEntity* GetOwnerEntity(int index) const override;
-    void PutOwner(int index, TEntity* owner) override { AddOwner(owner); (void)index; }
+    void PutOwner(int index, TEntity* owner) override
+    {
+        AddOwner(owner);
+        (void)index;
+    }
     void AddOwner(TEntity* owner) override;
     void RemoveOwner(TEntity* owner) override;
     bool IsMyOwner(const TEntity* owner) const override { return m_ownerAt.count(owner) != 0; }
@@ -70,11 +74,11 @@ using TTypeFlags = std::array<bool, 8>;
 // over many elements creates nothing per element.
 struct TScalar {
     TType type = _Other;
-    double num = 0;              // numeric types
-    qint64 whole = 0;            // _Byte, _Integer; _Char code; _Boolean 0/1; _Pointer reference number
+    double num = 0;                 // numeric types
+    qint64 whole = 0;               // _Byte, _Integer; _Char code; _Boolean 0/1; _Pointer reference number
     const QString* text = nullptr;  // _String
-    QString store;               // a text owned by the scalar
-    TElement* element = nullptr; // _Pointer
+    QString store;                  // a text owned by the scalar
+    TElement* element = nullptr;    // _Pointer
 };
 
 class TOperator : public TTechnology {
@@ -84,32 +88,32 @@ public:
     static void DescribeClass(TClassBuilder<TOperator>& b);
 
     // The operations of every operator; this root answers none of them.
-    virtual void SetFirstOperator(TOperator*) {}
+    virtual void SetFirstOperator(TOperator*) { }
     virtual TOperator* GetFirstOperator() const { return nullptr; }
-    virtual void SetSecondOperator(TOperator*) {}
+    virtual void SetSecondOperator(TOperator*) { }
     virtual TOperator* GetSecondOperator() const { return nullptr; }
-    virtual void SetFirstResult(TTypeElement*) {}
+    virtual void SetFirstResult(TTypeElement*) { }
     virtual TTypeElement* GetFirstResult() const { return nullptr; }
-    virtual void SetSecondResult(TTypeElement*) {}
+    virtual void SetSecondResult(TTypeElement*) { }
     virtual TTypeElement* GetSecondResult() const { return nullptr; }
-    virtual void SetParamsIndex(int) {}
+    virtual void SetParamsIndex(int) { }
     virtual int GetParamsIndex() const { return 0; }
-    virtual void CleanOperands() {}
-    virtual void SetParamsTable(TShortList*) {}
+    virtual void CleanOperands() { }
+    virtual void SetParamsTable(TShortList*) { }
     virtual TShortList* GetParamsTable() { return nullptr; }
     virtual bool GetTypeItem(TType) const { return false; }
-    virtual void SetTypeItem(TType, bool) {}
+    virtual void SetTypeItem(TType, bool) { }
     virtual TTypeFlags* GetTypeList() const { return nullptr; }
-    virtual void SetTypeList(TTypeFlags*) {}
-    virtual void SetParamItem(int, TElement*) {}
+    virtual void SetTypeList(TTypeFlags*) { }
+    virtual void SetParamItem(int, TElement*) { }
     virtual TElement* GetParamItem(int) { return nullptr; }
-    virtual void EvaluateFirst() {}
-    virtual void EvaluateSecond() {}
-    virtual void SpreadParameters() {}
-    virtual void CleanData() {}
+    virtual void EvaluateFirst() { }
+    virtual void EvaluateSecond() { }
+    virtual void SpreadParameters() { }
+    virtual void CleanData() { }
     virtual bool TypeCheck() { return false; }
-    virtual void GetTypeInfo() {}
-    virtual void ClearTypeInfo() {}
+    virtual void GetTypeInfo() { }
+    virtual void ClearTypeInfo() { }
 
     // The node's truth value: 1 true, 0 false, -1 no value or no truth
     // value. The same answer as DoIt, without leaving a value; nothing of
@@ -146,8 +150,7 @@ protected:
     // allocating one per evaluation. A root hands its value to its caller,
     // who may keep it; one the caller let go of (CleanData found it
     // without owners, where it used to be freed) is used again.
-    template <class T>
-    T* MakeValue()
+    template <class T> T* MakeValue()
     {
         TTypeElement*& s = m_spare[spareSlot<T>()];
         if (!m_isOperand) {
@@ -189,7 +192,7 @@ protected:
     // A link of a long left-deep chain that already ran for its parent: the
     // parent's RunAsOperand takes the value as it is (see RunAsOperand).
     bool m_ready = false;
-    qint8 m_link = -1;         // chainLink, -1 not yet known
+    qint8 m_link = -1;  // chainLink, -1 not yet known
 
 private:
     // Whether this node is of a two-operand class whose evaluation starts by
@@ -198,19 +201,26 @@ private:
     // The first operand when both it and this node are chain links.
     TOperator* chainNext();
 
-    template <class T>
-    static constexpr int spareSlot()
+    template <class T> static constexpr int spareSlot()
     {
-        if constexpr (std::is_same_v<T, TBooleanElement>) return _Boolean;
-        else if constexpr (std::is_same_v<T, TCharElement>) return _Char;
-        else if constexpr (std::is_same_v<T, TByteElement>) return _Byte;
-        else if constexpr (std::is_same_v<T, TFloatElement>) return _Float;
-        else if constexpr (std::is_same_v<T, TStringElement>) return _String;
-        else if constexpr (std::is_same_v<T, TIntegerElement>) return _Integer;
-        else if constexpr (std::is_same_v<T, TPointerElement>) return _Pointer;
-        else return _Other;
+        if constexpr (std::is_same_v<T, TBooleanElement>)
+            return _Boolean;
+        else if constexpr (std::is_same_v<T, TCharElement>)
+            return _Char;
+        else if constexpr (std::is_same_v<T, TByteElement>)
+            return _Byte;
+        else if constexpr (std::is_same_v<T, TFloatElement>)
+            return _Float;
+        else if constexpr (std::is_same_v<T, TStringElement>)
+            return _String;
+        else if constexpr (std::is_same_v<T, TIntegerElement>)
+            return _Integer;
+        else if constexpr (std::is_same_v<T, TPointerElement>)
+            return _Pointer;
+        else
+            return _Other;
     }
-    std::array<TTypeElement*, 8> m_spare{};
+    std::array<TTypeElement*, 8> m_spare {};
 };
 
 class TNoPtrOperator : public TOperator {
@@ -264,12 +274,10 @@ protected:
     // cleared, the operand runs, compute(a, type of a) sets the node's value
     // from the operand's value (a is null when it has none), and the
     // operand's value is let go of after.
-    template <class Compute>
-    void EvaluateUnary(Compute&& compute);
+    template <class Compute> void EvaluateUnary(Compute&& compute);
     // A float function: a number operand x gives f(x) when domain(x) holds,
     // anything else no value.
-    template <class Function, class Domain>
-    void EvaluateFloat(Function f, Domain domain);
+    template <class Function, class Domain> void EvaluateFloat(Function f, Domain domain);
     // Type flags of the first operand after its GetTypeInfo (all clear
     // without operand).
     TTypeFlags FirstTypes();
@@ -305,8 +313,7 @@ protected:
     // cleared, both operands run, compute(a, type of a, b, type of b) sets
     // the node's value when both have a value, and their values are let go
     // of after (a compute that throws lets go of them first).
-    template <class Compute>
-    void EvaluateBinary(Compute&& compute);
+    template <class Compute> void EvaluateBinary(Compute&& compute);
 
     // A number held by a constant: whole (an integer) or not (a float).
     struct TNumber {
@@ -321,11 +328,13 @@ protected:
     bool ConstNumbers(TNumber& a, TNumber& b) { return m_constOperands != 0 && constNumbers(a, b, true); }
     // The same numbers for a parent that reads constants without running
     // them (comparisons read leaves by LeafScalar).
-    bool ConstNumbersUnrun(TNumber& a, TNumber& b) { return m_constOperands != 0 && constNumbers(a, b, false); }
+    bool ConstNumbersUnrun(TNumber& a, TNumber& b)
+    {
+        return m_constOperands != 0 && constNumbers(a, b, false);
+    }
     // As EvaluateBinary, but two number constants go to fast(x, y) as
     // their TNumbers, without value elements.
-    template <class Fast, class Compute>
-    void EvaluateArithmetic(Fast&& fast, Compute&& compute);
+    template <class Fast, class Compute> void EvaluateArithmetic(Fast&& fast, Compute&& compute);
 
     TOperator* FSecondOperator = nullptr;
     TTypeElement* FSecondResult = nullptr;
@@ -340,12 +349,13 @@ private:
 class TConstOperator : public TNoPtrOperator {
     KAVRA_CLASS(TConstOperator, TNoPtrOperator)
     friend class TTwoPtrOperator;
+
 public:
     static void DescribeClass(TClassBuilder<TConstOperator>& b);
     TTypeElement* GetConstant() const { return FConst; }
     void SetConstant(TTypeElement* value);
     void DoIt() override;
-    void CleanData() override {}
+    void CleanData() override { }
     void GetTypeInfo() override;
     bool LeafScalar(TScalar& s, bool& has) override;
 
@@ -373,6 +383,7 @@ public:
 class TReadPropOperator : public TOnePtrOperator {
     KAVRA_CLASS(TReadPropOperator, TOnePtrOperator)
     friend class TCompareOperator;
+
 public:
     static void DescribeClass(TClassBuilder<TReadPropOperator>& b);
     QString GetComparedName() const { return FComparedName; }
@@ -398,9 +409,9 @@ private:
     void SetScalar(TScalar& s);
 
     QString FComparedName;
-    QStringList m_steps;     // path tokens ended by "."
-    QString m_propName;      // the last token
-    quint32 FVars = 0;       // variable lists by reference number
+    QStringList m_steps;  // path tokens ended by "."
+    QString m_propName;   // the last token
+    quint32 FVars = 0;    // variable lists by reference number
     quint32 FLocalVars = 0;
     // The last class asked about and its property of that name (or none).
     const TClassInfo* m_cacheClass = nullptr;
@@ -421,12 +432,12 @@ public:
     void GetTypeInfo() override;
 };
 
-#define DX_ONE_OPERAND_OPERATOR(Cls)             \
-    class Cls : public TOnePtrOperator {         \
-        KAVRA_CLASS(Cls, TOnePtrOperator)        \
-    public:                                      \
-        void DoIt() override;                    \
-        void GetTypeInfo() override;             \
+#define DX_ONE_OPERAND_OPERATOR(Cls)                                                                         \
+    class Cls : public TOnePtrOperator {                                                                     \
+        KAVRA_CLASS(Cls, TOnePtrOperator)                                                                    \
+    public:                                                                                                  \
+        void DoIt() override;                                                                                \
+        void GetTypeInfo() override;                                                                         \
     };
 
 DX_ONE_OPERAND_OPERATOR(TAbsValOperator)
@@ -466,12 +477,12 @@ public:
     void GetTypeInfo() override;
 };
 
-#define DX_TWO_OPERAND_OPERATOR(Cls)             \
-    class Cls : public TTwoPtrOperator {         \
-        KAVRA_CLASS(Cls, TTwoPtrOperator)        \
-    public:                                      \
-        void DoIt() override;                    \
-        void GetTypeInfo() override;             \
+#define DX_TWO_OPERAND_OPERATOR(Cls)                                                                         \
+    class Cls : public TTwoPtrOperator {                                                                     \
+        KAVRA_CLASS(Cls, TTwoPtrOperator)                                                                    \
+    public:                                                                                                  \
+        void DoIt() override;                                                                                \
+        void GetTypeInfo() override;                                                                         \
     };
 
 DX_TWO_OPERAND_OPERATOR(TPlusOperator)
@@ -540,11 +551,11 @@ private:
     TLeafKind m_leafB = lkUnknown;
 };
 
-#define DX_COMPARE_OPERATOR(Cls, Rel)                  \
-    class Cls : public TCompareOperator {              \
-        KAVRA_CLASS(Cls, TCompareOperator)             \
-    public:                                            \
-        Cls() { m_relation = Rel; }                    \
+#define DX_COMPARE_OPERATOR(Cls, Rel)                                                                        \
+    class Cls : public TCompareOperator {                                                                    \
+        KAVRA_CLASS(Cls, TCompareOperator)                                                                   \
+    public:                                                                                                  \
+        Cls() { m_relation = Rel; }                                                                          \
     };
 
 DX_COMPARE_OPERATOR(TVetsiOperator, crGreater)

@@ -68,8 +68,8 @@ TEST(Operators, ParamsTableWriteReachesEveryNodeAndSurvivesUntilTheLastOwner)
 
 TEST(Operators, ARootLeavesANewValueThatItsCallerMayKeep)
 {
-    std::unique_ptr<TOperator> root(Binary(new TPlusOperator(), TIntegerElement::CreateValue(2),
-                                           TIntegerElement::CreateValue(3)));
+    std::unique_ptr<TOperator> root(
+        Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3)));
     root->DoIt();
     TTypeElement* first = root->Value();
     ASSERT_TRUE(first);
@@ -94,7 +94,8 @@ TEST(Operators, OperandValuesAreReleasedAfterEachEvaluation)
 {
     // (2 + 3) * 2, evaluated repeatedly: the operand's value is gone after
     // each evaluation, and the result stays right.
-    auto* plus = Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3));
+    auto* plus
+        = Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3));
     std::unique_ptr<TKratOperator> times(new TKratOperator());
     times->SetFirstOperator(plus);
     times->SetSecondOperator(Const(TIntegerElement::CreateValue(2)));
@@ -136,7 +137,7 @@ TEST(Operators, MatchFollowsItsPatternAndSurvivesBadOnes)
         const char* pattern;
         bool result;
     } cases[] = {{"b+", true}, {"b+", true}, {"^x", true}, {"c$", true}, {"[", false}, {"(?i)ABB", true},
-                 {"ABB", false}, {"q", false}, {"\\", false}, {"y{2,1}", false}};
+        {"ABB", false}, {"q", false}, {"\\", false}, {"y{2,1}", false}};
     for (const Case& k : cases) {
         pattern->SetAsString(u(k.pattern));
         EXPECT_EQ(c->IsTrue(), k.result) << k.pattern;
@@ -148,8 +149,8 @@ TEST(Operators, MatchFollowsItsPatternAndSurvivesBadOnes)
 
 TEST(Operators, BadPatternGivesNoValue)
 {
-    std::unique_ptr<TOperator> m(Binary(new TSubstrOperator(), TStringElement::CreateValue(u("abc")),
-                                        TStringElement::CreateValue(u("(a"))));
+    std::unique_ptr<TOperator> m(Binary(
+        new TSubstrOperator(), TStringElement::CreateValue(u("abc")), TStringElement::CreateValue(u("(a"))));
     static_cast<TSubstrOperator*>(m.get())->FFindStatus = TSubstrOperator::fsMatch;
     m->DoIt();
     EXPECT_EQ(m->Value(), nullptr);
@@ -166,15 +167,22 @@ TEST(Operators, ConstantOperandsKeepTypesAndRounding)
         TType type;  // _Other: no value
         double value;
     } sums[] = {
-        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3)), _Integer, 5},
-        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2147483647), TIntegerElement::CreateValue(1)), _Float,
-         2147483648.0},
-        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(-2147483647), TIntegerElement::CreateValue(10)),
-         _Float, -2147483657.0},
-        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TFloatElement::CreateValue(0.5)), _Float, 2.5},
-        {Binary(new TMinusOperator(), TFloatElement::CreateValue(0.5), TIntegerElement::CreateValue(2)), _Float, -1.5},
-        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(5), TIntegerElement::CreateValue(7)), _Integer, -2},
-        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TIntegerElement::CreateValue(1)), _Other, 0},
+        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3)),
+            _Integer, 5},
+        {Binary(
+             new TPlusOperator(), TIntegerElement::CreateValue(2147483647), TIntegerElement::CreateValue(1)),
+            _Float, 2147483648.0},
+        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(-2147483647),
+             TIntegerElement::CreateValue(10)),
+            _Float, -2147483657.0},
+        {Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TFloatElement::CreateValue(0.5)),
+            _Float, 2.5},
+        {Binary(new TMinusOperator(), TFloatElement::CreateValue(0.5), TIntegerElement::CreateValue(2)),
+            _Float, -1.5},
+        {Binary(new TMinusOperator(), TIntegerElement::CreateValue(5), TIntegerElement::CreateValue(7)),
+            _Integer, -2},
+        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TIntegerElement::CreateValue(1)),
+            _Other, 0},
     };
     for (const Arith& c : sums) {
         std::unique_ptr<TOperator> root(c.op);
@@ -188,7 +196,8 @@ TEST(Operators, ConstantOperandsKeepTypesAndRounding)
                 EXPECT_EQ(v->GetTyp(), c.type);
                 EXPECT_EQ(v->GetAsFloat(), c.value);
             }
-            EXPECT_EQ(c.op->GetFirstOperator()->Value(), static_cast<TConstOperator*>(c.op->GetFirstOperator())->GetConstant());
+            EXPECT_EQ(c.op->GetFirstOperator()->Value(),
+                static_cast<TConstOperator*>(c.op->GetFirstOperator())->GetConstant());
             root->CleanData();
         }
     }
@@ -197,11 +206,15 @@ TEST(Operators, ConstantOperandsKeepTypesAndRounding)
         int truth;
     } comparisons[] = {
         {Binary(new TMensiOperator(), TIntegerElement::CreateValue(1), TIntegerElement::CreateValue(2)), 1},
-        {Binary(new TRovnoOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)), 1},
-        {Binary(new TRuzneOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)), 1},
+        {Binary(new TRovnoOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)),
+            1},
+        {Binary(new TRuzneOperator(), TFloatElement::CreateValue(0.1 + 0.2), TFloatElement::CreateValue(0.3)),
+            1},
         {Binary(new TRovnoOperator(), TIntegerElement::CreateValue(3), TFloatElement::CreateValue(3.5)), 0},
-        {Binary(new TVetsiRovnoOperator(), TFloatElement::CreateValue(3), TIntegerElement::CreateValue(3)), 1},
-        {Binary(new TRovnoOperator(), TIntegerElement::CreateValue(1), TStringElement::CreateValue(u("1"))), -1},
+        {Binary(new TVetsiRovnoOperator(), TFloatElement::CreateValue(3), TIntegerElement::CreateValue(3)),
+            1},
+        {Binary(new TRovnoOperator(), TIntegerElement::CreateValue(1), TStringElement::CreateValue(u("1"))),
+            -1},
     };
     for (const Cmp& c : comparisons) {
         std::unique_ptr<TOperator> root(c.op);
@@ -312,18 +325,22 @@ TEST(Operators, TypeCheckAnswersWhetherAnyResultTypeIsPossible)
         TOperator* op;
         bool possible;
     } cases[] = {
-        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TIntegerElement::CreateValue(1)), false},
-        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TStringElement::CreateValue(u("b"))), true},
+        {Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")), TIntegerElement::CreateValue(1)),
+            false},
+        {Binary(
+             new TPlusOperator(), TStringElement::CreateValue(u("a")), TStringElement::CreateValue(u("b"))),
+            true},
         {Binary(new TModOperator(), TFloatElement::CreateValue(1), TIntegerElement::CreateValue(1)), false},
-        {Binary(new TRovnoOperator(), TFloatElement::CreateValue(1), TStringElement::CreateValue(u("b"))), true},
+        {Binary(new TRovnoOperator(), TFloatElement::CreateValue(1), TStringElement::CreateValue(u("b"))),
+            true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.op->TypeCheck(), c.possible) << c.op->ClassName().toStdString();
         EXPECT_EQ(c.op->GetTypeList(), nullptr);
         delete c.op;
     }
-    std::unique_ptr<TOperator> s(Binary(new TPlusOperator(), TStringElement::CreateValue(u("a")),
-                                        TStringElement::CreateValue(u("b"))));
+    std::unique_ptr<TOperator> s(Binary(
+        new TPlusOperator(), TStringElement::CreateValue(u("a")), TStringElement::CreateValue(u("b"))));
     s->GetTypeInfo();
     EXPECT_TRUE(s->GetTypeItem(_String));
     EXPECT_FALSE(s->GetTypeItem(_Integer));
@@ -394,7 +411,8 @@ TEST(Operators, DeepTreesAreWalkedAndFreedWithoutDeepStacks)
 TEST(Operators, AnOperandOwnedElsewhereSurvivesItsParent)
 {
     TOwnerEntity keeper;
-    auto* shared = Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3));
+    auto* shared
+        = Binary(new TPlusOperator(), TIntegerElement::CreateValue(2), TIntegerElement::CreateValue(3));
     keeper.AddElement(shared);
     {
         std::unique_ptr<TOperator> root(new TUnMinusOperator());
@@ -406,4 +424,4 @@ TEST(Operators, AnOperandOwnedElsewhereSurvivesItsParent)
     shared->CleanData();
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,7 @@ bool IsOwnerKeeping(const TElement* e)
 }
 
 bool HasOwner(const TElement* e) { return e->GetOwnersCount() >= 1; }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TSelector
 
@@ -23,8 +23,9 @@ KAVRA_IMPLEMENT(TSelector, kUnit)
 
 void TSelector::DescribeClass(TClassBuilder<TSelector>& b)
 {
-    b.prop("Condition", [](TSelector* s) { return s->Condition; },
-           [](TSelector* s, const QString& v) { s->Condition = v; });
+    b.prop(
+        "Condition", [](TSelector* s) { return s->Condition; },
+        [](TSelector* s, const QString& v) { s->Condition = v; });
 }
 
 bool TSelector::QProcessBefore(TElement*) { return true; }
@@ -161,12 +162,18 @@ KAVRA_IMPLEMENT(TLevelSelector, kUnit)
 
 void TLevelSelector::DescribeClass(TClassBuilder<TLevelSelector>& b)
 {
-    b.prop("Maxlevel", [](TLevelSelector* s) { return s->Maxlevel; }, [](TLevelSelector* s, int v) { s->Maxlevel = v; });
-    b.prop("OnlyLevel", [](TLevelSelector* s) { return s->OnlyLevel; },
-           [](TLevelSelector* s, bool v) { s->OnlyLevel = v; });
+    b.prop(
+        "Maxlevel", [](TLevelSelector* s) { return s->Maxlevel; },
+        [](TLevelSelector* s, int v) { s->Maxlevel = v; });
+    b.prop(
+        "OnlyLevel", [](TLevelSelector* s) { return s->OnlyLevel; },
+        [](TLevelSelector* s, bool v) { s->OnlyLevel = v; });
 }
 
-bool TLevelSelector::QGoInside(TElement* element) { return Level < Maxlevel && TSelector::QGoInside(element); }
+bool TLevelSelector::QGoInside(TElement* element)
+{
+    return Level < Maxlevel && TSelector::QGoInside(element);
+}
 
 bool TLevelSelector::QProcessBefore(TElement*) { return !OnlyLevel || Level == Maxlevel; }
 

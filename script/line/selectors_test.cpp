@@ -2,8 +2,8 @@
 // owner rules, repeated runs, and the condition's errors.
 #include "script/line/selectors.h"
 
-#include "core/registration.h"
 #include "core/model/registry.h"
+#include "core/registration.h"
 #include "script/line/condcompiler.h"
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
@@ -21,7 +21,8 @@ class TSelNode : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TSelNode>& b)
     {
-        b.prop("Kind", [](TSelNode* e) { return e->Kind; }, [](TSelNode* e, const QString& v) { e->Kind = v; });
+        b.prop(
+            "Kind", [](TSelNode* e) { return e->Kind; }, [](TSelNode* e, const QString& v) { e->Kind = v; });
     }
     QString Kind;
 };
@@ -32,7 +33,8 @@ class TSelLeaf : public TOwnerElement {
 public:
     static void DescribeClass(TClassBuilder<TSelLeaf>& b)
     {
-        b.prop("Kind", [](TSelLeaf* e) { return e->Kind; }, [](TSelLeaf* e, const QString& v) { e->Kind = v; });
+        b.prop(
+            "Kind", [](TSelLeaf* e) { return e->Kind; }, [](TSelLeaf* e, const QString& v) { e->Kind = v; });
     }
     QString Kind;
 };
@@ -44,14 +46,15 @@ class TSelPlain : public TNameEntity {
 public:
     static void DescribeClass(TClassBuilder<TSelPlain>& b)
     {
-        b.prop("Kind", [](TSelPlain* e) { return e->Kind; }, [](TSelPlain* e, const QString& v) { e->Kind = v; });
+        b.prop(
+            "Kind", [](TSelPlain* e) { return e->Kind; },
+            [](TSelPlain* e, const QString& v) { e->Kind = v; });
     }
     QString Kind;
 };
 KAVRA_IMPLEMENT(TSelPlain, "SelectorsTest")
 
-template <class T>
-T* Make(TEntity* parent, const char* name, const char* kind)
+template <class T> T* Make(TEntity* parent, const char* name, const char* kind)
 {
     auto* e = new T();
     e->SetName(u(name));
@@ -162,7 +165,7 @@ TEST_F(Selectors, ARepeatedRunListsEachMatchOnce)
     EXPECT_EQ(e1->GetOwnersCount(), 2);
 
     s.Condition = "Kind = 'n'";
-    EXPECT_EQ(Run(s), (QStringList{"e12", "e2"}));
+    EXPECT_EQ(Run(s), (QStringList {"e12", "e2"}));
     EXPECT_EQ(e1->GetOwnersCount(), 1);
     delete list;
     EXPECT_EQ(root->Count(), 3);
@@ -234,4 +237,4 @@ TEST(SelectorRegistration, RegistersTheFourSelectors)
     EXPECT_EQ(GetKavraClass("TSelector"), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -3,6 +3,7 @@
 // is freed the way its users free it: the root by deleting it (its tree goes
 // with it), and elements outside the root's tree (reached only through
 // references, or left over by a damaged file) by deleting each topmost one.
+#include "cmake/fuzz/fuzzinput.h"
 #include "core/model/entity.h"
 #include "core/registration.h"
 #include "core/stream/loader.h"
@@ -10,18 +11,15 @@
 #include "platform/ui/headlessui.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QSet>
 #include <cstdint>
-#include <unistd.h>
 
 namespace {
 QString g_path;
 
 void Reach(TElement* e, QSet<TElement*>& seen)
 {
-    std::vector<TElement*> stack{e};
+    std::vector<TElement*> stack {e};
     while (!stack.empty()) {
         TElement* x = stack.back();
         stack.pop_back();
@@ -31,7 +29,7 @@ void Reach(TElement* e, QSet<TElement*>& seen)
             for (TElement* c : *ent->List()) stack.push_back(c);
     }
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -39,17 +37,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static dx::ui::ScopedUi scoped(ui);
     RegisterCoreClasses();
     RegisterStreamClasses();
-    g_path = QDir::tempPath() + QStringLiteral("/loader_fuzz_") + QString::number(getpid()) + QStringLiteral(".kvr");
+    g_path = dx::fuzz::InputFolder(QStringLiteral("loader_fuzz")) + QStringLiteral("/input.kvr");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    dx::fuzz::WriteInput(g_path, data, size);
     TQuickEntity all;  // lists every loaded element without owning it
     TElement* root = nullptr;
     {

@@ -4,17 +4,15 @@
 // freed by the reader itself, so that freeing the root (and what the root's
 // tree refers to, which the reader leaves to the referrer) frees it all; a
 // leak report is a reader fault.
+#include "cmake/fuzz/fuzzinput.h"
 #include "core/model/entity.h"
 #include "core/registration.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "platform/ui/headlessui.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSet>
 #include <cstdint>
-#include <unistd.h>
 
 namespace {
 QString g_path;
@@ -24,7 +22,7 @@ QString g_path;
 std::vector<quint32> ReferredOutside(TElement* root)
 {
     QSet<TElement*> tree;
-    std::vector<TElement*> stack{root};
+    std::vector<TElement*> stack {root};
     while (!stack.empty()) {
         TElement* x = stack.back();
         stack.pop_back();
@@ -40,7 +38,8 @@ std::vector<quint32> ReferredOutside(TElement* root)
         TElement* x = todo.back();
         todo.pop_back();
         for (const TPropInfo& p : x->ClassType().props) {
-            if (p.kind != tkClass || p.stored == TStoredRule::Never || !p.CanRead() || !p.CanWrite()) continue;
+            if (p.kind != tkClass || p.stored == TStoredRule::Never || !p.CanRead() || !p.CanWrite())
+                continue;
             TElement* v = nullptr;
             try {
                 v = PropValueElement(p.get(x));
@@ -57,7 +56,7 @@ std::vector<quint32> ReferredOutside(TElement* root)
     }
     return outside;
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -65,17 +64,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static dx::ui::ScopedUi scoped(ui);
     RegisterCoreClasses();
     RegisterStreamClasses();
-    g_path = QDir::tempPath() + QStringLiteral("/loadfile_fuzz_") + QString::number(getpid()) + QStringLiteral(".kvr");
+    g_path = dx::fuzz::InputFolder(QStringLiteral("loadfile_fuzz")) + QStringLiteral("/input.kvr");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    dx::fuzz::WriteInput(g_path, data, size);
     TElement* root = LoadElementFile(g_path);
     if (!root) return 0;
     const std::vector<quint32> referred = ReferredOutside(root);

@@ -2,12 +2,11 @@
 // file and read both as a code-list file and as a data (owner) file. A
 // damaged file must end in the reader's own error, never in a crash, a
 // sanitizer report or an allocation the file's size does not justify.
+#include "cmake/fuzz/fuzzinput.h"
 #include "forest/storage/exchangecodes.h"
 #include "platform/errors/exception.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char name[] = "exchange_fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Cis_051.FST"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    static const QString path
+        = dx::fuzz::InputFolder(QStringLiteral("exchange_fuzz")) + QStringLiteral("/Cis_051.FST");
+    dx::fuzz::WriteInput(path, data, size);
     try {
         (void)ReadStandardCodeListFile(path);
     } catch (const Exception&) {

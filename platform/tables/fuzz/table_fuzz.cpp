@@ -8,6 +8,7 @@
 // added and another deleted in a write batch that is committed. The table
 // must read back with the rows it had (a write may refuse a value it cannot
 // store with an EDatabaseError, and then must leave the file as it was).
+#include "cmake/fuzz/fuzzinput.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/writebatch.h"
 
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 QString g_dir;
@@ -26,8 +26,7 @@ QString g_dir;
 void readAll(dx::tables::TTable& t)
 {
     for (t.First(); !t.Eof(); t.Next())
-        for (int i = 0; i < t.FieldCount(); ++i)
-            (void)t.Fields(i).AsString();
+        for (int i = 0; i < t.FieldCount(); ++i) (void)t.Fields(i).AsString();
     t.Last();
     t.Prior();
 }
@@ -56,8 +55,7 @@ void writeBack()
     t.SetDatabaseName(g_dir);
     t.SetTableName(QStringLiteral(DX_FUZZ_TABLE));
     t.Open();
-    if (!t.CanModify())
-        return;
+    if (!t.CanModify()) return;
     const int had = t.RecordCount();
     if (had > 0) {
         t.First();
@@ -67,13 +65,11 @@ void writeBack()
         } catch (const EDatabaseError&) {
             t.Cancel();
             const int has = reopenCount();
-            if (has != had)
-                lost("a refused post changed the file", had, has);
+            if (has != had) lost("a refused post changed the file", had, has);
             return;
         }
         const int has = reopenCount();
-        if (has != had)
-            lost("posting a row back", had, has);
+        if (has != had) lost("posting a row back", had, has);
     }
     // In a batch: a row added (nulls but for the first field), the first
     // row deleted; committed.
@@ -101,30 +97,24 @@ void writeBack()
         }
     }
     const int has = reopenCount();
-    if (has != expected)
-        lost("a committed batch", expected, has);
+    if (has != expected) lost("a committed batch", expected, has);
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_dir = QDir::tempPath() + QStringLiteral("/table_fuzz_") + QString::number(getpid())
-        + QStringLiteral(DX_FUZZ_SUFFIX);
-    QDir().mkpath(g_dir);
+    g_dir = dx::fuzz::InputFolder(QStringLiteral("table_fuzz" DX_FUZZ_SUFFIX));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Nothing of the last input stays beside the table (a primary index).
-    for (const QString& name : QDir(g_dir).entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(g_dir + QLatin1Char('/') + name);
-    {
-        QFile f(g_dir + QStringLiteral("/" DX_FUZZ_TABLE));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    for (const QString& name : QDir(g_dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile old(g_dir + QLatin1Char('/') + name);
+        if (!old.remove()) dx::fuzz::Fail(QStringLiteral("removing ") + old.fileName(), old.errorString());
     }
+    dx::fuzz::WriteInput(g_dir + QStringLiteral("/" DX_FUZZ_TABLE), data, size);
     bool opened = false;
     {
         dx::tables::TTable t;

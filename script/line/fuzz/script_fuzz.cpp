@@ -5,23 +5,25 @@
 // it; elements a script creates and leaves outside the model are the
 // script's own leak, as in the program, and stay listed by reference
 // number) with the interpreter's run limits set (lines and milliseconds),
-// so that endless loops end as errors instead of hanging the fuzzer. The script file, the root folder and the working
-// folder are a temporary folder of the process, where scripts that write
-// files (INI files, string lists) write them; run the fuzzer as an
-// unprivileged user so that an absolute path cannot reach anything that
-// matters (bench/README.md).
-#include "core/registration.h"
+// so that endless loops end as errors instead of hanging the fuzzer. The
+// script file, the root folder and the working folder are a temporary
+// folder of the process (removed at its end), where scripts that write files
+// (INI files, string lists) write them; run the fuzzer as an unprivileged
+// user so that an absolute path cannot reach anything that matters
+// (bench/README.md).
+#include "cmake/fuzz/fuzzinput.h"
 #include "core/model/registry.h"
-#include "core/tools/technology.h"
+#include "core/registration.h"
 #include "core/text/textutils.h"
+#include "core/tools/technology.h"
 #include "core/tools/world.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/commandline.h"
 #include "script/line/registration.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <cstdint>
 
 namespace {
@@ -40,7 +42,11 @@ public:
 };
 KAVRA_IMPLEMENT(TFuzzMainTool, "ScriptFuzz")
 
-} // namespace
+}  // namespace
+
+// Qt keeps the default collator (QString::localeAwareCompare) and its locale
+// for the process's lifetime; LeakSanitizer would report them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:QCollator\nleak:QLocale::QLocale\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -50,9 +56,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterCoreClasses();
     RegisterScriptLineClasses();
     RegisterKavraClass<TFuzzMainTool>();
-    g_dir = QDir::tempPath() + QStringLiteral("/script_fuzz_") + QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(g_dir);
-    QDir::setCurrent(g_dir);
+    g_dir = dx::fuzz::InputFolder(QStringLiteral("script_fuzz"));
+    if (!QDir::setCurrent(g_dir))
+        dx::fuzz::Fail(QStringLiteral("making ") + g_dir + QStringLiteral(" the working folder"),
+            QStringLiteral("chdir failed"));
     SetRootDirectory(IncludeBackslash(g_dir));
     g_script = g_dir + QStringLiteral("/input.oil");
     return 0;
@@ -60,11 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile f(g_script);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    dx::fuzz::WriteInput(g_script, data, size);
     auto* world = new TWorld();
     world->Install();
     world->SetMainTool(new TFuzzMainTool());
