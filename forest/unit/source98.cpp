@@ -81,6 +81,27 @@ TPlace PlaceOf(dx::tables::TTable& odd)
     return p;
 }
 
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The compartment row the table stands on, when its ID cannot tie the rows
+// below it to it (missing, not a number, negative): why; empty when it can.
+QString DamagedId(dx::tables::TTable& odd)
+{
+    dx::tables::TField* f = odd.FindField(kId);
+    if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
+    if (f->IsNull()) return U("řádek v tabulce ODDELENI.DB nemá ID.");
+    bool ok = false;
+    const double id = f->Value().toDouble(&ok);
+    if (!ok || id < 0) return U("řádek v tabulce ODDELENI.DB má poškozené ID (%1).").arg(f->AsString());
+    return {};
+}
+
+QString NumberOf(dx::tables::TTable& odd)
+{
+    dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
+    return f && !f->IsNull() ? f->AsString() : QStringLiteral("?");
+}
+
 void GoTo(dx::tables::TTable& odd, const TPlace& p)
 {
     if (!odd.Active() || odd.IsEmpty()) return;
@@ -93,7 +114,7 @@ void GoTo(dx::tables::TTable& odd, const TPlace& p)
     odd.First();
 }
 
-} // namespace
+}  // namespace
 
 TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
 {
@@ -180,9 +201,25 @@ bool TParadox98UnitSource::AtEnd() { return m_module->Table(T98::ODD).Eof(); }
 
 std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev colours)
 {
-    if (m_module->Table(T98::ODD).Eof()) return nullptr;
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    if (odd.Eof()) return nullptr;
 #ifdef DX_HAVE_READER98
-    return ReadOddeleniDB98(*m_module, colours);
+    const QString number = NumberOf(odd);
+    // Read with a damaged ID it would be a compartment that is neither
+    // stored nor new: never handed out.
+    if (const QString why = DamagedId(odd); !why.isEmpty()) {
+        odd.Next();
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, why));
+    }
+    try {
+        // The reader moves on also when it fails.
+        return ReadOddeleniDB98(*m_module, colours);
+    } catch (const EIncompatible98&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+    }
 #else
     (void)colours;
     NotYet("načíst (oddělení)");
@@ -194,9 +231,25 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& num
 #ifdef DX_HAVE_READER98
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     const TPlace before = PlaceOf(odd);
-    std::unique_ptr<TOddeleni> c = ReadOddeleniByNumberDB98(number, *m_module, colours);
-    if (!c) GoTo(odd, before);
-    return c;
+    if (!nastavOddeleni_dleCisla(*m_module, number)) {
+        GoTo(odd, before);
+        return nullptr;
+    }
+    const QString stored = NumberOf(odd);
+    if (const QString why = DamagedId(odd); !why.isEmpty()) {
+        GoTo(odd, before);
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));
+    }
+    try {
+        return ReadOddeleniDB98(*m_module, colours);
+    } catch (const EIncompatible98&) {
+        GoTo(odd, before);
+        throw;
+    } catch (const std::exception& e) {
+        GoTo(odd, before);
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(stored, QString::fromUtf8(e.what())));
+    }
 #else
     (void)number;
     (void)colours;
@@ -233,7 +286,7 @@ bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
                                  .arg(compartment.ODD())
                                  .arg(QString::fromUtf8(e.what())),
-                             dx::ui::MessageKind::Warning);
+            dx::ui::MessageKind::Warning);
     }
     GoTo(odd, before);
     return saved;
@@ -249,7 +302,8 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     TPlace before = PlaceOf(odd);
     // Standing on the row that goes: the walk goes on with the row after it.
-    const bool standingOnDeleted = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
+    const bool standingOnDeleted
+        = !before.atEnd && before.id.isValid() && before.id.toLongLong() == compartment.RId();
     if (standingOnDeleted) {
         odd.Next();
         before = PlaceOf(odd);
@@ -266,7 +320,7 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno: %2")
                                  .arg(compartment.ODD())
                                  .arg(QString::fromUtf8(e.what())),
-                             dx::ui::MessageKind::Warning);
+            dx::ui::MessageKind::Warning);
     }
     GoTo(odd, before);
     return deleted;
