@@ -375,4 +375,35 @@ TEST_F(DamagedUnit, A1998CompartmentRowWithADamagedIdIsLeftOutAndNeverSavedAsNew
     EXPECT_EQ(RowCount98(data, QStringLiteral("ODDELENI.DB")), rows);
 }
 
+// The 1998 set: two compartment rows with one ID are both reported and
+// left out, never shown with each other's rows.
+TEST_F(DamagedUnit, Two1998CompartmentRowsWithOneIdAreBothLeftOut)
+{
+    const QString data = CopyP98(QStringLiteral("P98"));
+    QString first, second;
+    {
+        dx::tables::Session::AddPassword(QString::fromLatin1(kOvr98Password));
+        dx::tables::TTable t;
+        t.SetDatabaseName(data);
+        t.SetTableName(QStringLiteral("ODDELENI.DB"));
+        t.Open();
+        t.First();
+        first = t.FieldByName(QStringLiteral("ODD")).AsString();
+        const QString id = t.FieldByName(QStringLiteral("ID")).AsString();
+        t.Next();
+        second = t.FieldByName(QStringLiteral("ODD")).AsString();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ID")).SetAsString(id);
+        t.Post();
+        t.Close();
+    }
+    const int rows = RowCount98(data, QStringLiteral("ODDELENI.DB"));
+    auto u = Open(data);
+    const QStringList seen = Walk(*u);
+    EXPECT_FALSE(seen.contains(first));
+    EXPECT_FALSE(seen.contains(second));
+    EXPECT_EQ(seen.size(), rows - 2);
+    EXPECT_EQ(Errors(m_ui).size(), 2) << AllMessages(m_ui).join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The compartment row the table stands on, when its ID cannot tie the rows
 // below it to it (missing, not a number, negative): why; empty when it can.
-QString DamagedId(dx::tables::TTable& odd)
+QString DamagedIdOfRow(dx::tables::TTable& odd)
 {
     dx::tables::TField* f = odd.FindField(kId);
     if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
@@ -195,7 +195,38 @@ void TParadox98UnitSource::WriteHeader(TLHC& unit)
 #endif
 }
 
-void TParadox98UnitSource::First() { m_module->Table(T98::ODD).First(); }
+void TParadox98UnitSource::First()
+{
+    m_sharedIds.reset();
+    m_module->Table(T98::ODD).First();
+}
+
+QString TParadox98UnitSource::DamagedId()
+{
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    if (QString why = DamagedIdOfRow(odd); !why.isEmpty()) return why;
+    if (!m_sharedIds) {
+        // A table object of its own: the module's table keeps its place.
+        dx::tables::TTable t;
+        t.SetDatabaseName(m_module->DataDirectory());
+        t.SetTableName(QStringLiteral("ODDELENI.DB"));
+        t.SetReadOnly(true);
+        t.Open();
+        QSet<qint64> seen, shared;
+        dx::tables::TField* id = t.FindField(kId);
+        for (t.First(); id && !t.Eof(); t.Next()) {
+            if (id->IsNull()) continue;
+            const qint64 v = id->AsLargeInt();
+            if (seen.contains(v)) shared.insert(v);
+            seen.insert(v);
+        }
+        m_sharedIds = shared;
+    }
+    const qint64 id = odd.FieldByName(kId).AsLargeInt();
+    if (m_sharedIds->contains(id))
+        return U("ID %1 má v tabulce ODDELENI.DB více řádků; jejich řádky by se smíchaly.").arg(id);
+    return {};
+}
 
 bool TParadox98UnitSource::AtEnd() { return m_module->Table(T98::ODD).Eof(); }
 
@@ -207,7 +238,7 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev col
     const QString number = NumberOf(odd);
     // Read with a damaged ID it would be a compartment that is neither
     // stored nor new: never handed out.
-    if (const QString why = DamagedId(odd); !why.isEmpty()) {
+    if (const QString why = DamagedId(); !why.isEmpty()) {
         odd.Next();
         throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, why));
     }
@@ -236,7 +267,7 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& num
         return nullptr;
     }
     const QString stored = NumberOf(odd);
-    if (const QString why = DamagedId(odd); !why.isEmpty()) {
+    if (const QString why = DamagedId(); !why.isEmpty()) {
         GoTo(odd, before);
         throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));
     }
@@ -281,6 +312,7 @@ bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
     const TPlace before = PlaceOf(odd);
     bool saved = false;
     try {
+        m_sharedIds.reset();
         saved = ResaveOddeleniDB98(compartment, *m_module, colours);
     } catch (const std::exception& e) {
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
@@ -309,6 +341,7 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
         before = PlaceOf(odd);
     }
     bool deleted = false;
+    m_sharedIds.reset();
     try {
         // All rows of the compartment or none: one write batch; the row-ID
         // counter is not touched by deleting.
