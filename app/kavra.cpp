@@ -12,9 +12,9 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 #include "script/line/commandline.h"
-#include "platform/paths/rootpaths.h"
 
 #include <QFileInfo>
 
@@ -37,7 +37,7 @@ int Usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -117,5 +117,9 @@ int main(int argc, char** argv)
 
     ProcessPendingMessages();
     delete world;
+    // An error told to the user (a compartment left out of a walk, data
+    // that could not be read) fails the run as an error line does.
+    for (const auto& m : ui.interactions(dx::ui::Interaction::Kind::Message))
+        if (m.messageKind == dx::ui::MessageKind::Error) failed = true;
     return failed ? 1 : 0;
 }

@@ -81,6 +81,27 @@ TPlace PlaceOf(dx::tables::TTable& odd)
     return p;
 }
 
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The compartment row the table stands on, when its ID cannot tie the rows
+// below it to it (missing, not a number, negative): why; empty when it can.
+QString DamagedIdOfRow(dx::tables::TTable& odd)
+{
+    dx::tables::TField* f = odd.FindField(kId);
+    if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
+    if (f->IsNull()) return U("řádek v tabulce ODDELENI.DB nemá ID.");
+    bool ok = false;
+    const double id = f->Value().toDouble(&ok);
+    if (!ok || id < 0) return U("řádek v tabulce ODDELENI.DB má poškozené ID (%1).").arg(f->AsString());
+    return {};
+}
+
+QString NumberOf(dx::tables::TTable& odd)
+{
+    dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
+    return f && !f->IsNull() ? f->AsString() : QStringLiteral("?");
+}
+
 void GoTo(dx::tables::TTable& odd, const TPlace& p)
 {
     if (!odd.Active() || odd.IsEmpty()) return;
@@ -174,15 +195,62 @@ void TParadox98UnitSource::WriteHeader(TLHC& unit)
 #endif
 }
 
-void TParadox98UnitSource::First() { m_module->Table(T98::ODD).First(); }
+void TParadox98UnitSource::First()
+{
+    m_sharedIds.reset();
+    m_module->Table(T98::ODD).First();
+}
+
+QString TParadox98UnitSource::DamagedId()
+{
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    if (QString why = DamagedIdOfRow(odd); !why.isEmpty()) return why;
+    if (!m_sharedIds) {
+        // A table object of its own: the module's table keeps its place.
+        dx::tables::TTable t;
+        t.SetDatabaseName(m_module->DataDirectory());
+        t.SetTableName(QStringLiteral("ODDELENI.DB"));
+        t.SetReadOnly(true);
+        t.Open();
+        QSet<qint64> seen, shared;
+        dx::tables::TField* id = t.FindField(kId);
+        for (t.First(); id && !t.Eof(); t.Next()) {
+            if (id->IsNull()) continue;
+            const qint64 v = id->AsLargeInt();
+            if (seen.contains(v)) shared.insert(v);
+            seen.insert(v);
+        }
+        m_sharedIds = shared;
+    }
+    const qint64 id = odd.FieldByName(kId).AsLargeInt();
+    if (m_sharedIds->contains(id))
+        return U("ID %1 má v tabulce ODDELENI.DB více řádků; jejich řádky by se smíchaly.").arg(id);
+    return {};
+}
 
 bool TParadox98UnitSource::AtEnd() { return m_module->Table(T98::ODD).Eof(); }
 
 std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev colours)
 {
-    if (m_module->Table(T98::ODD).Eof()) return nullptr;
+    dx::tables::TTable& odd = m_module->Table(T98::ODD);
+    if (odd.Eof()) return nullptr;
 #ifdef DX_HAVE_READER98
-    return ReadOddeleniDB98(*m_module, colours);
+    const QString number = NumberOf(odd);
+    // Read with a damaged ID it would be a compartment that is neither
+    // stored nor new: never handed out.
+    if (const QString why = DamagedId(); !why.isEmpty()) {
+        odd.Next();
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, why));
+    }
+    try {
+        // The reader moves on also when it fails.
+        return ReadOddeleniDB98(*m_module, colours);
+    } catch (const EIncompatible98&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+    }
 #else
     (void)colours;
     NotYet("načíst (oddělení)");
@@ -194,9 +262,25 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& num
 #ifdef DX_HAVE_READER98
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     const TPlace before = PlaceOf(odd);
-    std::unique_ptr<TOddeleni> c = ReadOddeleniByNumberDB98(number, *m_module, colours);
-    if (!c) GoTo(odd, before);
-    return c;
+    if (!nastavOddeleni_dleCisla(*m_module, number)) {
+        GoTo(odd, before);
+        return nullptr;
+    }
+    const QString stored = NumberOf(odd);
+    if (const QString why = DamagedId(); !why.isEmpty()) {
+        GoTo(odd, before);
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));
+    }
+    try {
+        return ReadOddeleniDB98(*m_module, colours);
+    } catch (const EIncompatible98&) {
+        GoTo(odd, before);
+        throw;
+    } catch (const std::exception& e) {
+        GoTo(odd, before);
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(stored, QString::fromUtf8(e.what())));
+    }
 #else
     (void)number;
     (void)colours;
@@ -240,6 +324,7 @@ bool TParadox98UnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
     const TPlace before = PlaceOf(odd);
     bool saved = false;
     try {
+        m_sharedIds.reset();
         saved = ResaveOddeleniDB98(compartment, *m_module, colours);
     } catch (const std::exception& e) {
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo uloženo: %2")
@@ -268,6 +353,7 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
         before = PlaceOf(odd);
     }
     bool deleted = false;
+    m_sharedIds.reset();
     try {
         // All rows of the compartment or none: one write batch; the row-ID
         // counter is not touched by deleting.

@@ -6,7 +6,10 @@
 #include "forest/storage/paradox98/module.h"
 #include "forest/unit/unitsource.h"
 
+#include <QSet>
+
 #include <memory>
+#include <optional>
 
 class TCiselKavra;
 class tciselnik_TB;
@@ -48,7 +51,14 @@ public:
     bool Delete(TOddeleni& compartment) override;
 
 private:
+    // Why the compartment row the table stands on cannot be read with its
+    // ID (missing, negative or shared with another row); empty when it can.
+    QString DamagedId();
+
     std::unique_ptr<TOvr98> m_module;
+    // The IDs that more than one compartment row carries, taken once per
+    // walk (from First) and after each change of the table.
+    std::optional<QSet<qint64>> m_sharedIds;
     quint32 m_container = 0;  // reference number of the container attached to
 };
 

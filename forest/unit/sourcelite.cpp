@@ -34,19 +34,59 @@ bool IsInteger(const QVariant& v)
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
 }
 
-} // namespace
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The compartment number of the current row as stored, for messages.
+QString NumberText(dx::tables::TQuery& odd)
+{
+    dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
+    if (!f || f->IsNull()) return QStringLiteral("?");
+    return f->AsString();
+}
+
+// A read transaction on the plan connection for the life of the object
+// (none when one is open already): the rows read in it are one state.
+class TReadTransaction {
+public:
+    explicit TReadTransaction(dx::tables::TSqlConnection& c) : m_c(c)
+    {
+        if (!m_c.InTransaction()) {
+            m_c.StartTransaction();
+            m_own = true;
+        }
+    }
+    ~TReadTransaction()
+    {
+        if (!m_own) return;
+        try {
+            if (m_c.InTransaction()) m_c.Rollback();
+        } catch (const std::exception&) {
+            // Nothing was written in it.
+        }
+    }
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
+
+private:
+    dx::tables::TSqlConnection& m_c;
+    bool m_own = false;
+};
+
+}  // namespace
 
 TLiteUnitSource::TLiteUnitSource(const QString& planDatabasePath, TLiteModuleOptions options)
 {
     auto module = std::make_unique<TFOVR98VCL>(planDatabasePath, std::move(options));
     module->FormCreate();
     m_reader = std::make_unique<TLiteReader>(module->PlanConnection(), module->Edition());
+    m_digest = std::make_unique<TLiteCompartmentDigest>(module->PlanConnection());
     m_module = std::move(module);
 }
 
 TLiteUnitSource::~TLiteUnitSource()
 {
     // The reader's statements before the connection they run on.
+    m_digest.reset();
     m_reader.reset();
     m_module.reset();
 }
@@ -68,7 +108,8 @@ void TLiteUnitSource::BindCodeLists(TLesniCelek& unit)
 
 std::unique_ptr<TUnitSource> OpenLiteUnitSource(const QString& folder, const TUnitSourceOptions& options)
 {
-    const QStringList files = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList files
+        = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     QString plan;
     for (const QString& name : files)
         if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) == 0) {
@@ -110,26 +151,61 @@ bool TLiteUnitSource::AtEnd() { return m_module->Query(TLiteTable::Odd).Eof(); }
 std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
 {
     dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
+    const QString number = NumberText(odd);
+    auto unreadable = [&](const QString& why) {
+        return TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, why));
+    };
     dx::tables::TField* id = odd.FindField(kId);
-    if (!id || id->IsNull()) return std::make_unique<TOddeleni>();
-    // Through the compartment index when the row's VAZBA and ODD are
-    // integers (they are unless the row is damaged).
-    dx::tables::TField* vazba = odd.FindField(QStringLiteral("VAZBA"));
-    dx::tables::TField* number = odd.FindField(QStringLiteral("ODD"));
-    if (vazba && number && IsInteger(vazba->Value()) && IsInteger(number->Value())) {
-        if (auto c = m_reader->ReadCompartment(vazba->AsLargeInt(), number->AsLargeInt(), id->AsLargeInt(), colours))
-            return c;
-    } else if (auto c = m_reader->ReadCompartment(id->AsLargeInt(), colours)) {
-        return c;
+    if (!id) throw unreadable(U("tabulka Oddeleni nemá sloupec ID."));
+    // Without an ID of its own the rows below the compartment cannot be
+    // told apart: it is never shown empty or as another compartment.
+    const QVariant idValue = id->Value();
+    if (!IsInteger(idValue) || idValue.toLongLong() < 0)
+        throw unreadable(U("řádek v tabulce Oddeleni má poškozené ID (%1).")
+                             .arg(idValue.isNull() ? QStringLiteral("NULL") : idValue.toString()));
+    const qint64 rowId = idValue.toLongLong();
+    dx::tables::TSqlConnection& plan = m_module->PlanConnection();
+    TReadTransaction state(plan);
+    const QString sharing
+        = plan.ExecSQLScalar(QStringLiteral("select group_concat(\"ODD\", ', ') from \"Oddeleni\" "
+                                            "where \"ID\" = ? having count(*) > 1"),
+                  {QVariant(rowId)})
+              .toString();
+    if (!sharing.isEmpty())
+        throw unreadable(
+            U("ID %1 má v tabulce Oddeleni více řádků (oddělení %2); jejich řádky by se smíchaly.")
+                .arg(rowId)
+                .arg(sharing));
+    std::unique_ptr<TOddeleni> c;
+    try {
+        // Through the compartment index when the row's VAZBA and ODD are
+        // integers (they are unless the row is damaged).
+        dx::tables::TField* vazba = odd.FindField(QStringLiteral("VAZBA"));
+        dx::tables::TField* oddNumber = odd.FindField(QStringLiteral("ODD"));
+        if (vazba && oddNumber && IsInteger(vazba->Value()) && IsInteger(oddNumber->Value()))
+            c = m_reader->ReadCompartment(vazba->AsLargeInt(), oddNumber->AsLargeInt(), rowId, colours);
+        else
+            c = m_reader->ReadCompartment(rowId, colours);
+    } catch (const std::exception& e) {
+        throw unreadable(QString::fromUtf8(e.what()));
     }
-    return std::make_unique<TOddeleni>();
+    if (!c) throw unreadable(U("řádek s ID %1 v tabulce Oddeleni už není.").arg(rowId));
+    m_readDigests.insert(rowId, m_digest->Of(rowId));
+    return c;
 }
 
 std::unique_ptr<TOddeleni> TLiteUnitSource::ReadAndAdvance(TVcetneBarev colours)
 {
     dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
     if (odd.Eof()) return nullptr;
-    std::unique_ptr<TOddeleni> c = ReadCurrent(colours);
+    std::unique_ptr<TOddeleni> c;
+    try {
+        c = ReadCurrent(colours);
+    } catch (...) {
+        // The walk goes on with the next row, never reads this one again.
+        odd.Next();
+        throw;
+    }
     odd.Next();
     return c;
 }
@@ -143,7 +219,13 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadByNumber(const QString& number, 
         Restore(standingOn, atEnd);
         return nullptr;
     }
-    std::unique_ptr<TOddeleni> c = ReadCurrent(colours);
+    std::unique_ptr<TOddeleni> c;
+    try {
+        c = ReadCurrent(colours);
+    } catch (...) {
+        Restore(standingOn, atEnd);
+        throw;
+    }
     odd.Next();
     return c;
 }
@@ -177,7 +259,11 @@ bool TLiteUnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
     dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
     const QVariant standingOn = CurrentId(odd);
     const bool atEnd = odd.Eof();
-    const bool saved = UlozOddeleniLite(compartment, *m_module, colours);
+    TLiteSaveGuard guard;
+    guard.digest = m_digest.get();
+    if (compartment.RId() != -1) guard.expected = m_readDigests.value(compartment.RId());
+    const bool saved = UlozOddeleniLite(compartment, *m_module, colours, &guard);
+    if (saved && compartment.RId() != -1) m_readDigests.insert(compartment.RId(), guard.saved);
     Restore(standingOn, atEnd);
     return saved;
 }
@@ -200,8 +286,10 @@ bool TLiteUnitSource::Delete(TOddeleni& compartment)
     try {
         c.StartTransaction();
         deleted = SmazOddeleniDleObjektuVCL(*m_module, compartment);
-        if (deleted) c.Commit();
-        else c.Rollback();
+        if (deleted)
+            c.Commit();
+        else
+            c.Rollback();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         deleted = false;
@@ -209,12 +297,14 @@ bool TLiteUnitSource::Delete(TOddeleni& compartment)
     }
     m_module->zavriSouboryLHP();
     m_module->OtevriSouboryLHP();
-    if (standingOnDeleted) Restore(next, !next.isValid());
-    else Restore(standingOn, atEnd);
+    if (standingOnDeleted)
+        Restore(next, !next.isValid());
+    else
+        Restore(standingOn, atEnd);
     if (!error.isEmpty())
         dx::ui::ui().message(QString::fromUtf8("Oddělení %1 nebylo smazáno, databáze zůstala beze změny: %2")
                                  .arg(compartment.ODD())
                                  .arg(error),
-                             dx::ui::MessageKind::Warning);
+            dx::ui::MessageKind::Warning);
     return deleted;
 }

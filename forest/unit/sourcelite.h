@@ -3,12 +3,24 @@
 // unit's plan database and one reader (litereader.h) kept for the module's
 // life, so that walking the unit prepares its statements once. The driver
 // of DBlite opens it (OpenLiteUnitSource).
+//
+// A compartment row is read only when its ID is an integer of its own: a
+// row whose ID is missing, not a whole number or negative, or whose ID
+// another compartment row shares, raises TCompartmentUnreadable (its rows
+// below could not be told from another compartment's). Each compartment
+// read is remembered with the digest of its rows (litesave.h), read in the
+// same read transaction; its save is refused when the stored rows no
+// longer match it (another program saved them meanwhile).
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/unit/unitsource.h"
+
+#include <QByteArray>
+#include <QHash>
 
 #include <memory>
 
 class TLiteReader;
+class TLiteCompartmentDigest;
 
 class TLiteUnitSource : public TUnitSource {
 public:
@@ -46,6 +58,9 @@ private:
 
     std::unique_ptr<TFOVR98VCL> m_module;
     std::unique_ptr<TLiteReader> m_reader;
+    std::unique_ptr<TLiteCompartmentDigest> m_digest;
+    // The digest of each compartment's rows as last read or saved, by row ID.
+    QHash<qint64, QByteArray> m_readDigests;
 };
 
 // The DBlite driver's Open: the source on the folder's plan database (its

@@ -73,10 +73,16 @@ public:
     // Past the last compartment (also when the source has none).
     virtual bool AtEnd() = 0;
     // The compartment at the position, owned by the caller, the position
-    // moved to the next one; nullptr, with nothing moved, at the end.
+    // moved to the next one; nullptr, with nothing moved, at the end. A
+    // compartment row that cannot be read whole (a missing, damaged or
+    // repeated ID, a damaged value) raises TCompartmentUnreadable with the
+    // position moved on all the same, so that a walk that reports it goes
+    // on with the next compartment.
     virtual std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) = 0;
     // The compartment with that number (blanks ignored), the position after
-    // it; nullptr, with the position unchanged, when there is none.
+    // it; nullptr, with the position unchanged, when there is none. Raises
+    // TCompartmentUnreadable, with the position unchanged, when its row
+    // cannot be read whole.
     virtual std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) = 0;
     // The ODD value of every compartment row as text, in the source's order
     // (repeats included); the position is not moved.
@@ -90,6 +96,13 @@ public:
     // Deletes the compartment's rows with everything below them; false when
     // its row is not found (nothing deleted).
     virtual bool Delete(TOddeleni& compartment) = 0;
+};
+
+// A compartment row that cannot be read whole; the message names the
+// compartment and says why. Nothing of it was handed out.
+class TCompartmentUnreadable : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // What opening a source may be given besides its folder.

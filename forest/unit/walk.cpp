@@ -33,7 +33,39 @@ bool Advance(TLesniMnozina* set)
     return true;
 }
 
-} // namespace
+// Reads from the source's position until a compartment can be read. Each
+// one that cannot is reported as an error and left out (the source has
+// moved past it); skipped tells whether any was. nullptr at the end.
+std::unique_ptr<TOddeleni> ReadNextReadable(TUnitSource& source, TVcetneBarev colours, bool& skipped)
+{
+    skipped = false;
+    // A source that failed to move past a row would be read for ever: at
+    // most as many failures as the source has compartment rows.
+    qsizetype allowed = -1;
+    for (;;) {
+        try {
+            return source.ReadAndAdvance(colours);
+        } catch (const TCompartmentUnreadable& e) {
+            skipped = true;
+            dx::ui::ui().message(
+                e.Message() + QString::fromUtf8(" Oddělení bylo vynecháno."), dx::ui::MessageKind::Error);
+            if (allowed < 0) allowed = source.CompartmentNumbers().size();
+            if (--allowed <= 0 || source.AtEnd()) return nullptr;
+        }
+    }
+}
+
+// Held in place of compartments that could not be read when no readable one
+// follows: it shows nothing, and it is neither new nor stored, so it is
+// never saved as a compartment.
+std::unique_ptr<TOddeleni> PlaceholderCompartment()
+{
+    auto c = std::make_unique<TOddeleni>();
+    c->SetPuvodni_oznaceni(QString());
+    return c;
+}
+
+}  // namespace
 
 TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform)
 {
@@ -88,10 +120,14 @@ void TLesniCelek::nactiPrvniOddeleni()
 void TLesniCelek::ReadFirstFromSource(TUnitSource& source)
 {
     source.First();
-    if (TOddeleni* c = Prevezmi(source.ReadAndAdvance(VcetneBarev), false))
+    bool skipped = false;
+    std::unique_ptr<TOddeleni> read = ReadNextReadable(source, VcetneBarev, skipped);
+    const bool placeholder = !read && skipped;
+    if (placeholder) read = PlaceholderCompartment();
+    if (TOddeleni* c = Prevezmi(std::move(read), false); c && !placeholder)
         Status((source.HowRead() == QLatin1String("LITE") ? QString::fromUtf8("Z LITE načteno oddělení ")
-                                                           : QString::fromUtf8("Z vyru 98 načteno oddělení "))
-               + QString::number(c->ODD()));
+                                                          : QString::fromUtf8("Z vyru 98 načteno oddělení "))
+            + QString::number(c->ODD()));
 }
 
 void TLesniCelek::nactiPrvniOddeleniBezSeznamu()
@@ -111,7 +147,13 @@ void TLesniCelek::nactiOddeleni(bool /*gaugeVisible*/)
     // A server database has no next compartment to read: nothing is said.
     TUnitSource* source = SourceOrReport(false);
     if (!source) return;
-    if (TOddeleni* c = Prevezmi(source->ReadAndAdvance(VcetneBarev), true))
+    bool skipped = false;
+    std::unique_ptr<TOddeleni> read = ReadNextReadable(*source, VcetneBarev, skipped);
+    // Only unreadable compartments were left: the one held before is not
+    // shown again as if it were the next.
+    const bool placeholder = !read && skipped;
+    if (placeholder) read = PlaceholderCompartment();
+    if (TOddeleni* c = Prevezmi(std::move(read), true); c && !placeholder)
         Status(QString::fromUtf8("Z vyru 98 načteno oddělení ") + QString::number(c->ODD()));
 }
 
@@ -161,10 +203,20 @@ bool TLesniCelek::PosledniOddeleniRadejiVyhodim()
 std::unique_ptr<TOddeleni> TLesniCelek::OddeleniDleCislaBezTransformace(int iOdd)
 {
     TUnitSource* source = SourceOrReport(true);
-    return source ? source->ReadByNumber(QString::number(iOdd), VcetneBarev) : nullptr;
+    if (!source) return nullptr;
+    try {
+        return source->ReadByNumber(QString::number(iOdd), VcetneBarev);
+    } catch (const TCompartmentUnreadable& e) {
+        // Reported, and nothing is handed out in its place.
+        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        return nullptr;
+    }
 }
 
-TOddeleni* TLesniCelek::OddeleniDleCisla1(int iOdd) { return Prevezmi(OddeleniDleCislaBezTransformace(iOdd), true); }
+TOddeleni* TLesniCelek::OddeleniDleCisla1(int iOdd)
+{
+    return Prevezmi(OddeleniDleCislaBezTransformace(iOdd), true);
+}
 
 // ---- walking level by level ---------------------------------------------------------------------
 
@@ -219,16 +271,23 @@ void TLesniCelek::nastavNaDalsiPodleUrovne1(TUrovenPlneni uroven, bool& vKonecOd
     };
     auto parentOf = [](TUrovenPlneni level) -> TUrovenPlneni {
         switch (level) {
-        case poDilec: return poOddeleni;
-        case poPorost: return poDilec;
-        case poSkupinu: return poPorost;
+        case poDilec:
+            return poOddeleni;
+        case poPorost:
+            return poDilec;
+        case poSkupinu:
+            return poPorost;
         case PoEtaz:
-        case PoNavrh: return poSkupinu;
+        case PoNavrh:
+            return poSkupinu;
         case PoDrevinu:
         case PoEvidenci:
-        case PoZalesneni: return PoEtaz;
-        case PoPoskoz: return PoDrevinu;
-        default: return poPorost;  // the land records of a stand
+        case PoZalesneni:
+            return PoEtaz;
+        case PoPoskoz:
+            return PoDrevinu;
+        default:
+            return poPorost;  // the land records of a stand
         }
     };
     TUrovenPlneni level = uroven;

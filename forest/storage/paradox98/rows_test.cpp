@@ -23,7 +23,7 @@ int Count(const QString& folder, const QString& file)
     t.Open();
     return t.RecordCount();
 }
-} // namespace
+}  // namespace
 
 TEST_F(Paradox98Test, LocateComparesDesignationsAsTheLevelStoresThem)
 {
@@ -121,7 +121,8 @@ TEST_F(Paradox98Test, DeletingAStandLeavesNoRowBelowIt)
     add(T98::POR_POZN, 204);
     SmazPorost(*m);
     m.reset();
-    for (const char* f : {"PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB", "POR_POZN.DB"}) {
+    for (const char* f :
+        {"PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB", "JINE_POZ.DB", "OST_POZ.DB", "POR_POZN.DB"}) {
         SCOPED_TRACE(f);
         TTable t;
         t.SetDatabaseName(m_data);
@@ -164,7 +165,8 @@ TEST_F(Paradox98Test, DeletingACompartmentTakesEverythingBelow)
     EXPECT_TRUE(SmazOddeleniDleObjektu(*m, *Rec(10, 1, QStringLiteral("1"))));
     m.reset();
     EXPECT_EQ(Count(m_data, QStringLiteral("ODDELENI.DB")), 1);
-    for (const char* f : {"DILEC.DB", "POROST.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "POSKOZ.DB", "BEZLESI.DB"})
+    for (const char* f :
+        {"DILEC.DB", "POROST.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "POSKOZ.DB", "BEZLESI.DB"})
         EXPECT_EQ(Count(m_data, QLatin1String(f)), 0) << f;
     // Other land of a stand goes with it, stand groups or not.
     EXPECT_EQ(Count(m_data, QStringLiteral("JINE_POZ.DB")), 0);
@@ -172,16 +174,14 @@ TEST_F(Paradox98Test, DeletingACompartmentTakesEverythingBelow)
 
 namespace {
 // Marks a record as standing for a stored row.
-template <class R>
-R* Stored(R* r, int id, int vazba, const QString& designation)
+template <class R> R* Stored(R* r, int id, int vazba, const QString& designation)
 {
     r->SetRId(id);
     r->SetVazba(vazba);
     r->SetPuvodni_oznaceni(designation);
     return r;
 }
-template <class Set>
-auto* NewIn(Set* set, const QString& key)
+template <class Set> auto* NewIn(Set* set, const QString& key)
 {
     set->SetNovyPrvekVzdy(key);
     return set->Current();
@@ -214,7 +214,7 @@ struct StoredTree {
         etaz = Stored(NewIn(psk->EtazMN(), QStringLiteral("1")), 50, 40, QStringLiteral("1"));
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(Paradox98Test, DeletionPassDeletesTheRowsOfDeletedRecordsAtEveryLevel)
 {
@@ -229,7 +229,8 @@ TEST_F(Paradox98Test, DeletionPassDeletesTheRowsOfDeletedRecordsAtEveryLevel)
     TPoskozeni* damage = Stored(NewIn(bk->PoskozeniMN(), QStringLiteral("2")), -1, 61, QStringLiteral("2"));
     TZalesneni* zal = Stored(NewIn(t.etaz->ZalesneniMN(), QStringLiteral("3")), 90, 50, QStringLiteral("3"));
     TBezlesi* bzl = Stored(NewIn(t.por->BezlesiMN(), QStringLiteral("3")), 70, 30, QStringLiteral("3"));
-    TJinyPozemek* jp = Stored(NewIn(t.por->JinyPozemekMN(), QStringLiteral("1")), 80, 30, QStringLiteral("1"));
+    TJinyPozemek* jp
+        = Stored(NewIn(t.por->JinyPozemekMN(), QStringLiteral("1")), 80, 30, QStringLiteral("1"));
     // A stand group added after loading and deleted again never had a row.
     TPorostniSkupina* fresh = NewIn(t.por->PorostniSkupinaMN(), QStringLiteral("9"));
     fresh->SetRId(-1);
@@ -304,7 +305,8 @@ TEST_F(Paradox98Test, DeletionPassDeletesTheSpeciesRowByItsId)
     auto m = Create();
     StoredTree t;
     Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM")), 60, 50, QStringLiteral("SM"));
-    TDrevina* second = Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM2")), 62, 50, QStringLiteral("SM"));
+    TDrevina* second
+        = Stored(NewIn(t.etaz->DrevinaMN(), QStringLiteral("SM2")), 62, 50, QStringLiteral("SM"));
     t.etaz->PresunDoSmazDrevina(second);
     EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
     m.reset();
@@ -340,11 +342,12 @@ TEST_F(Paradox98Test, DeletionPassReportsWhatItCannotLocate)
         EXPECT_EQ(t.psk->SmazanyEtazMN()->Count(), 1);
     }
     {
-        // A live stand whose row is not found is reported and skipped.
+        // A live stand whose row is not found is reported and fails the
+        // pass: the deletions below it cannot be made, so none are.
         StoredTree t;
         t.por->SetPuvodni_oznaceni(QStringLiteral("1"));
         t.psk->PresunDoSmazEtaz(t.etaz);
-        EXPECT_TRUE(SmazPresunDoSmazOddeleni(*m, t.odd));
+        EXPECT_FALSE(SmazPresunDoSmazOddeleni(*m, t.odd));
         ASSERT_EQ(Messages().size(), 1);
         EXPECT_TRUE(Messages().first().startsWith(QString::fromUtf8("Nemužu nastavit porost ")));
         EXPECT_EQ(t.psk->SmazanyEtazMN()->Count(), 1);

@@ -75,10 +75,35 @@ const char* LevelWord(TPlanLevel level)
     }
 }
 
+[[noreturn]] void RowNotFound(TLesniPrvek& r)
+{
+    throw EPlanRowNotFound(QStringLiteral("The record was changed or deleted by another user")
+        + U(": záznam ") + r.CeleOznaceni()
+        + U(" se v tabulce nepodařilo najít (smazaný, nebo s poškozeným ID)."));
+}
+
 TPlanSaveResult CompartmentNotFound(TOddeleni& compartment)
 {
     Message(U(" Nepodařilo se mi nastavit oddělení ") + QString::number(compartment.ODD())
         + U(" pravděpodobně není vyplněna vazba v tabulce ODDELENI.DB. Změny nebudou uloženy."));
+    return TPlanSaveResult::CompartmentNotFound;
+}
+
+// Whether a compartment without a row (RId -1) was made in memory: it
+// carries the designation of new records, or "-1", a new compartment's
+// own. One that carries anything else was read from a row without a usable
+// ID, or is held in place of compartments that could not be read:
+// appending it would make a second copy of a stored compartment.
+bool MadeInMemory(TOddeleni& compartment)
+{
+    return compartment.BylNoveVytvoren() || compartment.Puvodni_oznaceni() == QLatin1String("-1");
+}
+
+TPlanSaveResult CompartmentWithoutIdentity(TOddeleni& compartment)
+{
+    Message(U("Oddělení ") + QString::number(compartment.ODD())
+        + U(" nemá platné ID řádku (poškozený řádek v tabulce oddělení); nelze ho uložit jako nové. Změny "
+            "nebudou uloženy."));
     return TPlanSaveResult::CompartmentNotFound;
 }
 
@@ -225,7 +250,10 @@ void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
     if (!r.BylEditovanNeboNoveVytvorenRekurz()) return;
     const TPlanLevel level = PlanLevelOf(r);
     if (level == TPlanLevel::Count) return;
-    if (parent && !m_sink.Locate(r)) return;  // the sink reports it
+    // A stored record with something to save whose row is gone, or was
+    // never readable (a damaged ID): writing the rest would save part of
+    // the edits, so the whole save stops.
+    if (parent && !m_sink.Locate(r)) RowNotFound(r);
     const bool write = r.BylEditovan() || StatusesChanged(r) || m_sink.RewritesWhenBelowChanged(level);
     if (write) m_sink.Write(r);
     OrderSpeciesByShare(r);
@@ -241,6 +269,7 @@ void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
 TPlanSaveResult TPlanSaver::ResavePass(TOddeleni& compartment)
 {
     if (compartment.RId() == -1) {
+        if (!MadeInMemory(compartment)) return CompartmentWithoutIdentity(compartment);
         AppendPass(compartment);
         return TPlanSaveResult::Saved;
     }
@@ -288,7 +317,9 @@ bool TPlanSaver::DeleteBelow(TLesniPrvek& r, std::vector<TLesniMnozina*>& proces
                 return;
             }
             if (!m_sink.Locate(child)) {
+                // The deletions below it cannot be made: none are.
                 Message(U("Nemužu nastavit ") + U(LevelWord(below)) + child.CeleOznaceni());
+                result = false;
                 return;
             }
             result = DeleteBelow(child, processed) && result;
@@ -330,6 +361,7 @@ template <class Body> auto TPlanSaver::InTransaction(TOddeleni& compartment, Bod
 TPlanSaveResult TPlanSaver::Save(TOddeleni& compartment)
 {
     std::vector<TLesniMnozina*> processed;
+    if (compartment.RId() == -1 && !MadeInMemory(compartment)) return CompartmentWithoutIdentity(compartment);
     const TPlanSaveResult result = InTransaction(compartment, [&] {
         if (compartment.RId() == -1) {
             AppendPass(compartment);

@@ -27,14 +27,17 @@
 // Rewriting: a stored record is written when it is edited, a stand also
 // when one of its special statuses is new or edited, and a record of a level
 // the sink asks for (RewritesWhenBelowChanged) also when anything below it
-// changed. A stored record whose row cannot be located is skipped with
-// everything below it (its sink's locate reports it).
+// changed. A stored record with something to save (its own edits or
+// records below it that are edited, new or deleted) whose row cannot be
+// located stops the whole save: nothing is written (EPlanRowNotFound, or
+// DeletedRowNotFound from the deletion pass).
 //
 // Failure: the whole save runs between the sink's Begin and Commit. On any
 // failure the sink rolls back and every record of the compartment gets back
 // its RId, Vazba, Puvodni_oznaceni and edited flag; the deletion sets are
 // emptied (their records freed) only once the save is committed.
 #include "forest/storage/plan/levels.h"
+#include "platform/errors/exception.h"
 
 #include <QtGlobal>
 
@@ -97,6 +100,15 @@ public:
     virtual void Mark(TPlanSaveMark, TLesniPrvek&) { }
 };
 
+// Raised (and the save rolled back) when a stored record that has something
+// to save cannot be found among its parent's rows: deleted by another
+// program since it was read, or read with a damaged ID. Its message names
+// the record.
+class EPlanRowNotFound : public Exception {
+public:
+    using Exception::Exception;
+};
+
 enum class TPlanSaveResult {
     Saved,
     // The compartment's row was not found (the user was told): nothing
@@ -111,7 +123,10 @@ public:
     explicit TPlanSaver(TPlanRowSink& sink) : m_sink(sink) { }
 
     // The whole save between Begin and Commit: a compartment never stored
-    // (RId -1) is appended with everything below it; otherwise its row is
+    // (RId -1) that was made in memory (Puvodni_oznaceni the new-record
+    // marker or "-1") is appended with everything below it (one with RId -1
+    // that carries any other designation was read from a damaged row: the
+    // user is told, CompartmentNotFound, nothing written); otherwise its row is
     // located, the deletion pass runs and the re-save pass follows. Saved
     // when committed (the processed deletion sets are emptied then); any
     // other result, and any exception (rethrown), after the sink rolled back
@@ -127,14 +142,15 @@ public:
     // false when the compartment's row or a deleted record's row could not
     // be located (a damage or afforestation row that cannot be located does
     // not count). A live record with deletions below it whose row cannot be
-    // located is reported ("Nemužu nastavit ...") and skipped. The deletion
+    // located is reported ("Nemužu nastavit ...") and makes it false. The deletion
     // sets passed are appended to processedSets; the caller frees their
     // records once the deletions are committed.
     bool DeletePass(TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets);
     // Re-save pass: a compartment never stored is appended whole; otherwise
     // its row is located (not found: the user is told, CompartmentNotFound,
     // nothing written) and the edited records are rewritten, the new ones
-    // appended below their parents.
+    // appended below their parents. Throws EPlanRowNotFound when a record
+    // with something to save has no row.
     TPlanSaveResult ResavePass(TOddeleni& compartment);
     // Appends the compartment and everything below it under the unit header
     // row.

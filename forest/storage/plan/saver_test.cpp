@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -428,6 +429,90 @@ TEST_F(PlanSaver, RowsThatCannotBeFoundStopTheSaveBeforeAnythingIsWritten)
     EXPECT_TRUE(
         m_ui.interactions().back().text.contains(QStringLiteral("Nepodařilo se mi nastavit oddělení 7")));
     EXPECT_EQ(m_sink.rows.size(), rows.size());
+}
+
+// A stored record with edits of its own or below it whose row is gone
+// (another program deleted it) or was read with a damaged ID (-1) stops
+// the whole save: no other edit is written and the identities stay.
+TEST_F(PlanSaver, AnEditedRecordWithoutItsRowStopsTheWholeSave)
+{
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    Loaded(m_odd.get());
+    const auto rows = m_sink.rows;
+    const qint32 standId = m_por->RId();
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::function<void()> repair;
+    };
+    const std::vector<Case> cases = {
+        {"stand row deleted, an edit below it",
+            [&] {
+                m_sink.rows.erase(standId);
+                m_jd->SetBylEditovan(true);
+            },
+            [&] { m_sink.rows = rows; }},
+        {"stand read with ID -1, edited itself",
+            [&] {
+                m_por->SetRId(-1);
+                m_por->SetBylEditovan(true);
+            },
+            [&] { m_por->SetRId(standId); }},
+        {"sub-compartment read with ID -1, a new species below it",
+            [&] {
+                m_dil->SetRId(-1);
+                Add<TDrevina>(m_etaz->DrevinaMN())->SetDR_ZKR(QStringLiteral("DB"));
+            },
+            [&] { m_dil->SetRId(m_por->Vazba()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bk->SetBylEditovan(true);
+        c.damage();
+        const auto damaged = m_sink.rows;
+        m_sink.log.clear();
+        try {
+            TPlanSaver(m_sink).Save(*m_odd);
+            ADD_FAILURE() << "saved";
+        } catch (const EPlanRowNotFound& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("changed or deleted by another user")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(m_sink.log.last(), "rollback");
+        EXPECT_EQ(m_sink.rows.size(), damaged.size());
+        for (const auto& [id, row] : damaged) EXPECT_EQ(m_sink.rows.at(id).value, row.value);
+        EXPECT_TRUE(m_bk->BylEditovan());
+        c.repair();
+    }
+
+    // A live stand with a deletion below it whose row is gone: the deletion
+    // pass fails and nothing is deleted or written.
+    m_sink.rows = rows;
+    m_etaz->PresunDoSmazDrevina(m_jd);
+    m_sink.rows.erase(standId);
+    const auto damaged = m_sink.rows;
+    EXPECT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::DeletedRowNotFound);
+    EXPECT_EQ(m_sink.rows.size(), damaged.size());
+    EXPECT_EQ(m_etaz->SmazanyDrevinaMN()->Count(), 1);
+}
+
+// A compartment read from a row without a usable ID (RId -1, yet not new)
+// is never appended as a new compartment.
+TEST_F(PlanSaver, ACompartmentWithoutItsIdentityIsNeverAppended)
+{
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    Loaded(m_odd.get());
+    const auto rows = m_sink.rows;
+    m_odd->SetRId(-1);
+    m_por->SetBylEditovan(true);
+    m_sink.log.clear();
+    EXPECT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::CompartmentNotFound);
+    EXPECT_EQ(TPlanSaver(m_sink).ResavePass(*m_odd), TPlanSaveResult::CompartmentNotFound);
+    EXPECT_TRUE(m_sink.Lines(QStringLiteral("append")).isEmpty());
+    EXPECT_EQ(m_sink.rows.size(), rows.size());
+    ASSERT_FALSE(m_ui.interactions().empty());
+    EXPECT_TRUE(m_ui.interactions().back().text.contains(QString::fromUtf8("nemá platné ID")));
 }
 
 }  // namespace

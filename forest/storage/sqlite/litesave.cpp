@@ -4,13 +4,28 @@
 #include "forest/storage/plan/saver.h"
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/literows.h"
+#include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
+#include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QCryptographicHash>
+
+#include <array>
+#include <optional>
+
+using dx::tables::TSqlStatement;
+using dx::tables::TSqlStep;
+using dx::tables::TSqlType;
 
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
+
+// The table layer's words for a row that changed under an edit, as the
+// 1998 set reports it.
+const char* const kChangedByAnother = "The record was changed or deleted by another user";
 
 // Puts the compartment query back on the row with the ID it stood on before
 // the save; when that row is gone (or there was none), on the saved
@@ -25,7 +40,181 @@ void RestoreCompartmentPosition(TFOVR98VCL& m, const QVariant& standingOn, qint6
     odd.First();
 }
 
+// The save's row access with the checks against other programs and the
+// progress texts of a new compartment.
+class TGuardedLiteSink : public TLiteRowSink {
+public:
+    TGuardedLiteSink(TFOVR98VCL& m, TVcetneBarev barvy, TLiteSaveGuard* guard)
+        : TLiteRowSink(m, barvy), m_module(m), m_guard(guard)
+    {
+    }
+
+    void Begin(TOddeleni& compartment) override
+    {
+        m_compartment = &compartment;
+        dx::tables::TSqlConnection& c = m_module.PlanConnection();
+        // The write lock now: what is checked below cannot change before
+        // the save writes.
+        c.ExecSQL(QStringLiteral("begin immediate"));
+        if (compartment.RId() == -1) return;
+        const qint64 rows
+            = c.ExecSQLScalar(QStringLiteral("select count(*) from \"Oddeleni\" where \"ID\" = ?"),
+                   {QVariant(qint64(compartment.RId()))})
+                  .toLongLong();
+        if (rows > 1)
+            throw Exception(QString::fromLatin1(kChangedByAnother)
+                + U(": ID %1 má v tabulce Oddeleni %2 řádky; oddělení by se smíchalo s jiným.")
+                      .arg(compartment.RId())
+                      .arg(rows));
+        if (m_guard && m_guard->digest && !m_guard->expected.isEmpty()
+            && m_guard->digest->Of(compartment.RId()) != m_guard->expected)
+            throw Exception(QString::fromLatin1(kChangedByAnother)
+                + U(": oddělení %1 bylo od načtení změněno nebo smazáno jiným programem.")
+                      .arg(compartment.ODD()));
+    }
+
+    void Commit() override
+    {
+        // What this save leaves stored, read inside its own transaction.
+        if (m_guard && m_guard->digest && m_compartment) m_saved = m_guard->digest->Of(m_compartment->RId());
+        TLiteRowSink::Commit();
+        if (m_guard) m_guard->saved = m_saved;
+    }
+
+    void Mark(TPlanSaveMark mark, TLesniPrvek& r) override
+    {
+        const TPlanLevel level = PlanLevelOf(r);
+        if (level == TPlanLevel::Oddeleni && mark == TPlanSaveMark::BeforeNew)
+            m_wholeSave = r.OwnerTypu(&TLHC::StaticClass()) != nullptr;
+        if (!m_wholeSave || !m_compartment) return;
+        const QString number = QString::number(m_compartment->ODD());
+        switch (level) {
+        case TPlanLevel::Oddeleni:
+            if (mark == TPlanSaveMark::BeforeNew) {
+                Progress(U("V UlozOddeleni_DB98 ") + number);
+                Progress(U("Pred uloz polozky ") + number);
+            } else if (mark == TPlanSaveMark::Written) {
+                Progress(U("Za uloz polozky ") + number);
+            } else {
+                Progress(U("Pred afterInsert ") + number);
+                Progress(U("Koncim UlozOddeleni_DB98 ") + number);
+                m_wholeSave = false;
+            }
+            return;
+        case TPlanLevel::Dilec:
+            if (mark == TPlanSaveMark::BeforeNew)
+                Progress(U("Pred uloz dilec  ") + number + static_cast<TDilec&>(r).DIL());
+            else if (mark == TPlanSaveMark::AfterNew)
+                Progress(U("Za uloz dilec  ") + number + static_cast<TDilec&>(r).DIL());
+            return;
+        case TPlanLevel::Porost:
+            if (mark == TPlanSaveMark::BeforeNew) Progress(U("Pred uloz porost  ") + r.CeleOznaceni());
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    static void Progress(const QString& text) { dx::ui::ui().progressText(text); }
+
+    TFOVR98VCL& m_module;
+    TLiteSaveGuard* m_guard;
+    TOddeleni* m_compartment = nullptr;
+    QByteArray m_saved;
+    bool m_wholeSave = false;
+};
+
 }  // namespace
+
+// ---- The digest of a compartment's rows -------------------------------------------
+
+struct TLiteCompartmentDigest::Impl {
+    dx::tables::TSqlConnection& plan;
+    // One statement per plan table: the rows of one parent (the compartment
+    // table: the rows with one ID); nullopt until prepared, an unprepared
+    // statement when the table cannot be read.
+    std::array<std::optional<TSqlStatement>, size_t(TLiteTable::Count)> statements;
+
+    explicit Impl(dx::tables::TSqlConnection& c) : plan(c) { }
+
+    TSqlStatement* Statement(TLiteTable table)
+    {
+        std::optional<TSqlStatement>& st = statements[size_t(table)];
+        if (!st) {
+            st.emplace();
+            const TLiteTableInfo& info = LiteTableInfo(table);
+            const QString key = table == TLiteTable::Odd ? QStringLiteral("ID") : QStringLiteral("VAZBA");
+            st->Prepare(plan,
+                QStringLiteral("select * from \"%1\" where \"%2\" = ?1 order by rowid")
+                    .arg(QLatin1String(info.tableName), key));
+        }
+        return st->Prepared() ? &*st : nullptr;
+    }
+
+    // Adds the rows of the table that belong to the key, and below each of
+    // them the rows of the tables whose parent the table is.
+    void Add(QCryptographicHash& hash, TLiteTable table, qint64 key)
+    {
+        TSqlStatement* st = Statement(table);
+        if (!st) return;
+        st->Reset();
+        st->BindInt64(1, key);
+        int idColumn = -1;
+        for (int i = 0; i < st->ColumnCount(); ++i)
+            if (st->ColumnName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) idColumn = i;
+        // The IDs first: the statement is stepped to its end before the
+        // tables below are read with their own statements.
+        std::vector<qint64> below;
+        TSqlStep step;
+        while ((step = st->Step()) == TSqlStep::Row) {
+            hash.addData(QByteArrayView("\x1e"));
+            hash.addData(QByteArrayView(LiteTableInfo(table).tableName));
+            for (int i = 0; i < st->ColumnCount(); ++i) {
+                const TSqlType type = st->ColumnType(i);
+                const char tag[2] = {'\x1f', char('0' + int(type))};
+                hash.addData(QByteArrayView(tag, 2));
+                if (type == TSqlType::Integer) {
+                    const qint64 v = st->ColumnInt64(i);
+                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                } else if (type == TSqlType::Float) {
+                    const double v = st->ColumnDouble(i);
+                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                } else if (type != TSqlType::Null) {
+                    hash.addData(st->ColumnText(i).toUtf8());
+                }
+            }
+            if (idColumn >= 0 && st->ColumnType(idColumn) == TSqlType::Integer)
+                below.push_back(st->ColumnInt64(idColumn));
+        }
+        const QString error = step == TSqlStep::Error ? st->ErrorText() : QString();
+        st->Reset();
+        if (!error.isEmpty())
+            throw Exception(
+                U("Tabulku %1 nelze číst: %2").arg(QLatin1String(LiteTableInfo(table).tableName), error));
+        for (qint64 id : below)
+            for (int t = 0; t < int(TLiteTable::Count); ++t)
+                if (LiteTableInfo(TLiteTable(t)).parent == table) Add(hash, TLiteTable(t), id);
+    }
+};
+
+TLiteCompartmentDigest::TLiteCompartmentDigest(dx::tables::TSqlConnection& plan)
+    : d(std::make_unique<Impl>(plan))
+{
+}
+
+TLiteCompartmentDigest::~TLiteCompartmentDigest() = default;
+
+QByteArray TLiteCompartmentDigest::Of(qint64 compartmentId)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    d->Add(hash, TLiteTable::Odd, compartmentId);
+    // Nothing added: no compartment row has that ID.
+    if (hash.result() == QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1)) return {};
+    return hash.result();
+}
+
+// ---- Saving ---------------------------------------------------------------------------
 
 bool SmazPresunDoSmazOddeleniVCL(
     TFOVR98VCL& m, TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets)
@@ -46,7 +235,7 @@ bool ResaveOddeleniDB98VCL(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev b
     return TPlanSaver(sink).ResavePass(compartment) == TPlanSaveResult::Saved;
 }
 
-bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
+bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy, TLiteSaveGuard* guard)
 {
     // The compartment row the caller stands on: a walk over the unit that
     // saves as it goes moves on from there, so re-reading the plan below
@@ -58,11 +247,15 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
     }
     bool saved = false;
     QString error;
-    TLiteRowSink sink(m, barvy);
+    TGuardedLiteSink sink(m, barvy, guard);
     try {
         // A deleted record whose row is gone, or a compartment whose row is
         // gone, leaves the database as it was (the locating told the user).
-        saved = TPlanSaver(sink).Save(compartment) == TPlanSaveResult::Saved;
+        const TPlanSaveResult result = TPlanSaver(sink).Save(compartment);
+        saved = result == TPlanSaveResult::Saved;
+        if (result == TPlanSaveResult::DeletedRowNotFound)
+            error = QString::fromLatin1(kChangedByAnother)
+                + U(": řádek smazaného záznamu se nepodařilo najít.");
     } catch (const std::exception& e) {
         saved = false;
         error = QString::fromUtf8(e.what());

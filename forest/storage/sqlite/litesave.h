@@ -22,11 +22,54 @@
 // committed.
 #include "forest/element/forestelement.h"
 
+#include <QByteArray>
+
+#include <memory>
 #include <vector>
 
 class TFOVR98VCL;
 class TOddeleni;
 class TLesniMnozina;
+namespace dx::tables {
+class TSqlConnection;
+}
+
+// The stored state of one compartment: a digest (SHA-1) of its row in
+// Oddeleni and of every plan row below it (sub-compartments down to damage
+// and afforestation), each row with all its columns. Two digests of the same
+// compartment are equal when no row of it was added, removed or changed in
+// between. The statements are prepared on first use and kept; a table the
+// database lacks adds nothing.
+class TLiteCompartmentDigest {
+public:
+    // plan: the open plan connection (not owned; it must outlive this).
+    explicit TLiteCompartmentDigest(dx::tables::TSqlConnection& plan);
+    ~TLiteCompartmentDigest();
+    TLiteCompartmentDigest(const TLiteCompartmentDigest&) = delete;
+    TLiteCompartmentDigest& operator=(const TLiteCompartmentDigest&) = delete;
+
+    // The digest of the compartment rows with that ID and everything below
+    // them; empty when no compartment row has that ID. Throws Exception when
+    // a row cannot be read.
+    QByteArray Of(qint64 compartmentId);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// What a save checks against another program's changes, and what it hands
+// back.
+struct TLiteSaveGuard {
+    // The digests (not owned); none: nothing is compared or handed back.
+    TLiteCompartmentDigest* digest = nullptr;
+    // The compartment's digest as it was read; empty: not compared (a new
+    // compartment, or one not read through the guard's owner).
+    QByteArray expected;
+    // Set by a save that was committed: the digest of what it left stored.
+    QByteArray saved;
+};
 
 // The whole save in one transaction (see above). True when the compartment
 // was saved; false when it was not (its row could not be located, a deleted
@@ -37,7 +80,21 @@ class TLesniMnozina;
 // The plan queries are re-read afterwards either way; the compartment query
 // is put back on the row it stood on before the save (by its ID), so a walk
 // over the unit that saves as it goes is not sent back to the first row.
-bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy);
+//
+// The transaction takes the database's write lock at its start. Inside it,
+// before anything is written, a stored compartment is refused (nothing
+// written, the user told "The record was changed or deleted by another
+// user ...") when its ID stands on more than one compartment row, or, with
+// a guard that expects a digest, when its rows differ from what was read:
+// another program changed or deleted them, and saving would overwrite that
+// silently. A new compartment's save shows its progress texts ("V
+// UlozOddeleni_DB98 N", "Pred uloz polozky N", "Za uloz polozky N",
+// "Pred uloz dilec  N<DIL>", "Pred uloz porost  <stand>", "Za uloz dilec
+// ...", "Pred afterInsert N", "Koncim UlozOddeleni_DB98 N") through the
+// user-interaction service's progress text, when the compartment belongs
+// to a unit.
+bool UlozOddeleniLite(
+    TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy, TLiteSaveGuard* guard = nullptr);
 
 // The passes alone, for a caller that runs its own transaction. They throw
 // on a failing write (the caller rolls back).
@@ -49,8 +106,8 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy)
 // records (TLesniMnozina::SmazVsechnyPrvkyVMnozine) once the deletions are
 // committed. A deleted special status marks its stand edited, so that the
 // re-save rewrites the stand's ZVL_STATUS.
-bool SmazPresunDoSmazOddeleniVCL(TFOVR98VCL& m, TOddeleni& compartment,
-                                 std::vector<TLesniMnozina*>& processedSets);
+bool SmazPresunDoSmazOddeleniVCL(
+    TFOVR98VCL& m, TOddeleni& compartment, std::vector<TLesniMnozina*>& processedSets);
 // Re-save pass: a compartment never stored (RId -1) is written whole;
 // otherwise edited records are rewritten and new ones appended below their
 // located parents. False only when the compartment's row cannot be located

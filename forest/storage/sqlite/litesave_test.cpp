@@ -93,17 +93,20 @@ TEST_F(LiteSave, WritesTheTreeAndEveryRecordTakesOverItsRow)
     EXPECT_EQ(Q("select count(*) from Oddeleni where ODD = 7"), "1");
     // Each row hangs under its parent's row and repeats the designations.
     EXPECT_EQ(Q("select d.ODD, d.DIL from dilec d join Oddeleni o on d.VAZBA = o.ID"), "7|a");
-    EXPECT_EQ(Q("select e.ODD, e.DIL, e.POR, trim(e.PSK), trim(e.ETAZ) from etaz e join ps s on e.VAZBA = s.ID"),
-              "7|a|1|1|1");
-    EXPECT_EQ(Q("select p.Druh_poskozeni, p.Stupen_poskozeni, trim(p.DR_ZKR) from poskoz p join drevina d on p.VAZBA = d.ID"),
-              "2|3|SM");
+    EXPECT_EQ(
+        Q("select e.ODD, e.DIL, e.POR, trim(e.PSK), trim(e.ETAZ) from etaz e join ps s on e.VAZBA = s.ID"),
+        "7|a|1|1|1");
+    EXPECT_EQ(Q("select p.Druh_poskozeni, p.Stupen_poskozeni, trim(p.DR_ZKR) from poskoz p join drevina d on "
+                "p.VAZBA = d.ID"),
+        "2|3|SM");
     EXPECT_EQ(Q("select BZL, POR from bezlesi"), "3|1");
-    for (TObecnyLesniPrvek* r : std::initializer_list<TObecnyLesniPrvek*>{m_odd.get(), m_dil, m_por, m_psk, m_etaz, m_sm}) {
+    for (TObecnyLesniPrvek* r :
+        std::initializer_list<TObecnyLesniPrvek*> {m_odd.get(), m_dil, m_por, m_psk, m_etaz, m_sm}) {
         EXPECT_GT(r->RId(), 0) << r->ClassName().toStdString();
         EXPECT_FALSE(r->BylNoveVytvoren()) << r->ClassName().toStdString();
     }
     EXPECT_EQ(Q(QStringLiteral("select VAZBA from drevina where ID = %1").arg(m_sm->RId())),
-              QString::number(m_etaz->RId()));
+        QString::number(m_etaz->RId()));
 }
 
 // Column cases: numbers, texts, conversions, colour twins and empty values.
@@ -118,11 +121,11 @@ TEST_F(LiteSave, ColumnCases)
     } cases[] = {
         {"select ZAST from drevina", "60"},
         {"select VYCETNI_ZAKLADNA from drevina", "12.5"},
-        {"select ZAST_br from drevina", "5"},            // aqua mark
-        {"select VYSKA_br from drevina", "0"},           // the plain mark
-        {"select VEK_br from etaz", "-1"},               // a record without marks
-        {"select IMISE from drevina", "01"},             // "0/1" stored as "01"
-        {"select quote(STAV_ZPRAC) from drevina", "''"}, // always empty
+        {"select ZAST_br from drevina", "5"},             // aqua mark
+        {"select VYSKA_br from drevina", "0"},            // the plain mark
+        {"select VEK_br from etaz", "-1"},                // a record without marks
+        {"select IMISE from drevina", "01"},              // "0/1" stored as "01"
+        {"select quote(STAV_ZPRAC) from drevina", "''"},  // always empty
         {"select VEK from etaz", "85"},
         {"select ETAZ_PS from etaz", "2.75"},
         {"select Rok_zjisteni_zasoby from etaz", "87"},
@@ -131,7 +134,8 @@ TEST_F(LiteSave, ColumnCases)
         {"select KATEGORIE from porost", "0"},           // no category
         {"select typeof(ODD) from etaz", "integer"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+    for (const Case& c : cases)
+        EXPECT_EQ(Q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
 }
 
 // A storey's species are written in the order of their shares, greatest
@@ -139,7 +143,7 @@ TEST_F(LiteSave, ColumnCases)
 // (read with the sqlite3 tool).
 TEST_F(LiteSave, SpeciesAreWrittenInTheOrderOfTheirShares)
 {
-    for (const auto& [code, share] : {std::pair{"BK", 10}, {"DB", 80}, {"JD", 10}}) {
+    for (const auto& [code, share] : {std::pair {"BK", 10}, {"DB", 80}, {"JD", 10}}) {
         auto* d = Add<TDrevina>(m_etaz->DrevinaMN());
         d->SetDR_ZKR(QString::fromLatin1(code));
         Set(d, "ZAST", TPropValue(qint64(share)));
@@ -161,10 +165,12 @@ TEST_F(LiteSave, SecondSaveUpdatesInPlace)
     auto m = OpenModule();
     ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
     const QString idBefore = Q("select ID from drevina");
-    const QString counts = QStringLiteral(
-        "select (select count(*) from Oddeleni)||','||(select count(*) from dilec)||','||(select count(*) from porost)"
-        "||','||(select count(*) from ps)||','||(select count(*) from etaz)||','||(select count(*) from drevina)"
-        "||','||(select count(*) from poskoz)||','||(select count(*) from bezlesi)");
+    const QString counts
+        = QStringLiteral("select (select count(*) from Oddeleni)||','||(select count(*) from "
+                         "dilec)||','||(select count(*) from porost)"
+                         "||','||(select count(*) from ps)||','||(select count(*) from etaz)||','||(select "
+                         "count(*) from drevina)"
+                         "||','||(select count(*) from poskoz)||','||(select count(*) from bezlesi)");
     EXPECT_EQ(Q(counts), "1,1,1,1,1,1,1,1");
     ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
     EXPECT_EQ(Q(counts), "1,1,1,1,1,1,1,1");
@@ -201,7 +207,7 @@ TEST_F(LiteSave, DeletedRecordsLoseTheirRowsWithEverythingBelow)
     ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
     EXPECT_EQ(Q("select (select count(*) from porost)+(select count(*) from ps)+(select count(*) from etaz)"
                 "+(select count(*) from bezlesi)"),
-              "0");
+        "0");
     EXPECT_EQ(Q("select count(*) from dilec"), "1");
 }
 
@@ -209,8 +215,9 @@ TEST_F(LiteSave, DeletedRecordsLoseTheirRowsWithEverythingBelow)
 // the database as it was, the records as they were, and is reported.
 TEST_F(LiteSave, FailureLeavesTheDatabaseAsItWas)
 {
-    Exec(PlanPath(), QStringLiteral("create trigger no_species before insert on drevina "
-                                    "begin select raise(abort, 'species refused'); end"));
+    Exec(PlanPath(),
+        QStringLiteral("create trigger no_species before insert on drevina "
+                       "begin select raise(abort, 'species refused'); end"));
     auto m = OpenModule();
     const QString before = Dump();
     EXPECT_FALSE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
@@ -220,7 +227,8 @@ TEST_F(LiteSave, FailureLeavesTheDatabaseAsItWas)
     EXPECT_TRUE(m_psk->BylNoveVytvoren());
     bool reported = false;
     for (const auto& i : m_ui.interactions())
-        reported |= i.text.contains(QStringLiteral("nebylo uloženo")) && i.text.contains(QStringLiteral("species refused"));
+        reported |= i.text.contains(QStringLiteral("nebylo uloženo"))
+            && i.text.contains(QStringLiteral("species refused"));
     EXPECT_TRUE(reported);
 
     // Once the obstacle is gone the same records save whole.
@@ -228,6 +236,68 @@ TEST_F(LiteSave, FailureLeavesTheDatabaseAsItWas)
     m = OpenModule();
     ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
     EXPECT_EQ(Q("select count(*) from drevina"), "1");
+}
+
+// A writer with a message of its own shows it when its row cannot be
+// written, and the save stops with nothing written.
+TEST_F(LiteSave, WritersThatReportTheirOwnFailuresShowTheirMessage)
+{
+    struct Case {
+        const char* table;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"bezlesi",
+            QString::fromUtf8("Chyba při ukládání bezlesí : ") + m_por->BezlesiMN()->At(0)->CeleOznaceni()},
+        {"etaz",
+            QString::fromUtf8("Nemohu uložit etáž \"") + m_etaz->CeleOznaceni()
+                + QString::fromUtf8("\" do tabulky DB ic=35")},
+        {"drevina", QStringLiteral("45c")},
+        {"dilec", QStringLiteral("chyb UlozPolozkyDilce_DBVCL:")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        m_ui.clear();
+        Exec(PlanPath(),
+            QStringLiteral(
+                "create trigger refuse before update on %1 begin select raise(abort, 'refused'); end")
+                .arg(QLatin1String(c.table)));
+        auto m = OpenModule();
+        const QString before = Dump();
+        EXPECT_FALSE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+        m.reset();
+        EXPECT_EQ(Dump(), before);
+        QStringList messages;
+        for (const auto& i : m_ui.interactions(dx::ui::Interaction::Kind::Message)) messages << i.text;
+        ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].contains(QString::fromUtf8("nebylo uloženo"))) << messages[1].toStdString();
+        Exec(PlanPath(), QStringLiteral("drop trigger refuse"));
+    }
+}
+
+// The save of a new compartment of a unit shows its progress texts through
+// the user-interaction service, in the order of the writing.
+TEST_F(LiteSave, ANewCompartmentOfAUnitShowsItsProgress)
+{
+    auto* unit = new TLHC;
+    std::unique_ptr<TLHC> owner(unit);
+    TOddeleni* odd = m_odd.release();
+    unit->OddeleniMN()->AddElement(odd);
+    auto m = OpenModule();
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, BezBarvy1));
+    QStringList texts;
+    for (const auto& i : m_ui.interactions(dx::ui::Interaction::Kind::ProgressText)) texts << i.text;
+    EXPECT_EQ(texts,
+        (QStringList {QStringLiteral("V UlozOddeleni_DB98 7"), QStringLiteral("Pred uloz polozky 7"),
+            QStringLiteral("Za uloz polozky 7"), QStringLiteral("Pred uloz dilec  7a"),
+            QStringLiteral("Pred uloz porost  ") + m_por->CeleOznaceni(), QStringLiteral("Za uloz dilec  7a"),
+            QStringLiteral("Pred afterInsert 7"), QStringLiteral("Koncim UlozOddeleni_DB98 7")}));
+    // Saving it again writes in place and shows none.
+    m_ui.clear();
+    m_por->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*odd, *m, BezBarvy1));
+    EXPECT_TRUE(m_ui.interactions(dx::ui::Interaction::Kind::ProgressText).empty());
 }
 
 // A process killed in the middle of a save loses nothing saved before and
@@ -268,10 +338,11 @@ TEST(LiteWriter, EveryColumnTableEntryNamesAPropertyOfItsClass)
     RegisterForestRecordClasses();
     // A renamed property must not leave a column that nothing writes.
     const QStringList missing = UnresolvedLiteColumns();
-    EXPECT_TRUE(missing.isEmpty()) << "columns without a property: " << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "columns without a property: "
+                                   << missing.join(QStringLiteral(", ")).toStdString();
 }
 
-} // namespace
+}  // namespace
 
 // ---- a copy of the sample unit the build writes ---------------------------------
 
@@ -364,10 +435,12 @@ TEST_F(LiteSampleSave, WalkThatSavesAsItGoesReachesEveryCompartmentOnce)
 // read again: exactly the edits are there, and the sqlite3 tool agrees.
 TEST_F(LiteSampleSave, RoundTripKeepsExactlyTheEdits)
 {
-    const qint64 oddId = Q(QStringLiteral(
-        "select o.ID from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID "
-        "join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID "
-        "group by e.ID having count(*) >= 2 order by o.ID limit 1")).toLongLong();
+    const qint64 oddId
+        = Q(QStringLiteral(
+                "select o.ID from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID "
+                "join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID "
+                "group by e.ID having count(*) >= 2 order by o.ID limit 1"))
+              .toLongLong();
     ASSERT_GT(oddId, 0);
     ASSERT_TRUE(m_m->Query(TLiteTable::Odd).Locate(QStringLiteral("ID"), {QVariant(oddId)}));
     auto before = ReadOddeleniDB98VCL(*m_m, VcetneBarvy1);
@@ -428,13 +501,17 @@ TEST_F(LiteSampleSave, RoundTripKeepsExactlyTheEdits)
 
     auto after = ReadOddeleniByNumberDB98VCL(number, *m_m, VcetneBarvy1);
     ASSERT_TRUE(after);
-    TDilec* d2 = Find<TDilec>(after->DilecMN(), [](TDilec* r) { return r->DIL(); }, dilKey);
+    TDilec* d2 = Find<TDilec>(
+        after->DilecMN(), [](TDilec* r) { return r->DIL(); }, dilKey);
     ASSERT_TRUE(d2);
-    TPorost* p2 = Find<TPorost>(d2->PorostMN(), [](TPorost* r) { return r->POR(); }, porKey);
+    TPorost* p2 = Find<TPorost>(
+        d2->PorostMN(), [](TPorost* r) { return r->POR(); }, porKey);
     ASSERT_TRUE(p2);
-    TPorostniSkupina* g2 = Find<TPorostniSkupina>(p2->PorostniSkupinaMN(), [](TPorostniSkupina* r) { return r->PSK(); }, pskKey);
+    TPorostniSkupina* g2 = Find<TPorostniSkupina>(
+        p2->PorostniSkupinaMN(), [](TPorostniSkupina* r) { return r->PSK(); }, pskKey);
     ASSERT_TRUE(g2);
-    TEtaz* e2 = Find<TEtaz>(g2->EtazMN(), [](TEtaz* r) { return r->ETAZ(); }, etazKey);
+    TEtaz* e2 = Find<TEtaz>(
+        g2->EtazMN(), [](TEtaz* r) { return r->ETAZ(); }, etazKey);
     ASSERT_TRUE(e2);
     EXPECT_EQ(PropText(p2, "POR_TEXT"), QStringLiteral("Upravený porost"));
     EXPECT_EQ(PropText(g2, "PSK_TEXT"), QStringLiteral("Skupina po úpravě"));
@@ -449,11 +526,12 @@ TEST_F(LiteSampleSave, RoundTripKeepsExactlyTheEdits)
     EXPECT_EQ(PropText(a2, "ZAST"), QStringLiteral("15"));
     EXPECT_EQ(SpeciesById(e2, goneId), nullptr);
     EXPECT_EQ(k2->DR_ZKR(), keptCode);
-    EXPECT_EQ(Q(QStringLiteral("select count(*) from drevina where ID = %1").arg(goneId)), QStringLiteral("0"));
+    EXPECT_EQ(
+        Q(QStringLiteral("select count(*) from drevina where ID = %1").arg(goneId)), QStringLiteral("0"));
     EXPECT_EQ(Q(QStringLiteral("select count(*) from drevina")).toInt(), rowsBefore);
     // Read by something other than our reader.
     EXPECT_EQ(Q(QStringLiteral("select VEK from etaz where ID = %1").arg(e2->RId())), QStringLiteral("123"));
     EXPECT_EQ(Q(QStringLiteral("select ZAST from drevina where ID = %1").arg(keptId)), QStringLiteral("55"));
 }
 
-} // namespace
+}  // namespace

@@ -10,6 +10,7 @@
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QHash>
 
@@ -38,24 +39,21 @@ struct TLevel {
     const char* message;  // head of the failure message
 };
 
-template <class T>
-TElementClass ClassOf()
-{
-    return &T::StaticClass();
-}
+template <class T> TElementClass ClassOf() { return &T::StaticClass(); }
 
 using PT = TPlanTable;
 const std::vector<TLevel>& Levels()
 {
+    // The message of a writer that reports its own failures; nullptr: the
+    // failure reaches the caller as it is.
     static const std::vector<TLevel> levels = {
-        {TLiteTable::Odd, ClassOf<TOddeleni>, {PT::Oddeleni}, "ODD", "Chyba při ukládání oddělení : "},
+        {TLiteTable::Odd, ClassOf<TOddeleni>, {PT::Oddeleni}, "ODD", nullptr},
         {TLiteTable::DL, ClassOf<TDilec>, {PT::Dilec}, "DIL", "chyb UlozPolozkyDilce_DBVCL:"},
-        {TLiteTable::POROST, ClassOf<TPorost>, {PT::Porost}, "POR", "Chyba při ukládání porostu : "},
+        {TLiteTable::POROST, ClassOf<TPorost>, {PT::Porost}, "POR", nullptr},
         {TLiteTable::Prekryv, ClassOf<TKategorie1>, {PT::Prekryv}, "KTG_STR",
             "Chyba při ukládání kategorie : "},
-        {TLiteTable::ZvlSt, ClassOf<TZvlSt>, {PT::ZvlSt}, "ZVL_STATUT", "Chyba při ukládání ZvlSt : "},
-        {TLiteTable::SK, ClassOf<TPorostniSkupina>, {PT::Skupina, PT::ArealPS}, "PSK",
-            "Chyba při ukládání porostní skupiny : "},
+        {TLiteTable::ZvlSt, ClassOf<TZvlSt>, {PT::ZvlSt}, "ZVL_STATUT", " při ukládání ZvlSt : "},
+        {TLiteTable::SK, ClassOf<TPorostniSkupina>, {PT::Skupina, PT::ArealPS}, "PSK", nullptr},
         {TLiteTable::BZL, ClassOf<TBezlesi>, {PT::Bezlesi, PT::ArealBZL}, "BZL",
             "Chyba při ukládání bezlesí : "},
         {TLiteTable::JINE, ClassOf<TJinyPozemek>, {PT::JinyPozemek, PT::ArealJP}, "JP",
@@ -63,9 +61,8 @@ const std::vector<TLevel>& Levels()
         {TLiteTable::OST, ClassOf<TOstatni>, {PT::Ostatni, PT::ArealOST}, "OST",
             "Chyba při ukládání ostatní plochy : "},
         {TLiteTable::ETAZ, ClassOf<TEtaz>, {PT::Etaz}, "ETAZ", "Nemohu uložit etáž "},
-        {TLiteTable::DR, ClassOf<TDrevina>, {PT::Drevina}, "DR_ZKR", "Chyba při ukládání dřeviny : "},
-        {TLiteTable::Poskoz, ClassOf<TPoskozeni>, {PT::Poskozeni}, "Druh_poskozeni",
-            "Chyba při ukládání poškození : "},
+        {TLiteTable::DR, ClassOf<TDrevina>, {PT::Drevina}, "DR_ZKR", ""},
+        {TLiteTable::Poskoz, ClassOf<TPoskozeni>, {PT::Poskozeni}, "Druh_poskozeni", nullptr},
         {TLiteTable::Zalesneni, ClassOf<TZalesneni>, {PT::Zalesneni}, "ZAL_DR",
             "Chyba při ukládání zalesnění :"},
     };
@@ -228,8 +225,7 @@ void WriteDesignationPath(TLesniPrvek& record, TDataSet& q)
         SetField(q, QStringLiteral("DR_ZKR"), d->DR_ZKR());
 }
 
-
-} // namespace
+}  // namespace
 
 int LiteColourCode(TObecnyLesniPrvek& record, const QString& propertyName)
 {
@@ -247,20 +243,39 @@ TLiteTable LiteTableOfRecord(const TLesniPrvek& record)
 void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
 {
     const TLevel* level = LevelOf(record);
-    if (!level) throw Exception(U("Záznam třídy ") + record.ClassName() + U(" nemá tabulku v databázi SQLite."));
+    if (!level)
+        throw Exception(U("Záznam třídy ") + record.ClassName() + U(" nemá tabulku v databázi SQLite."));
     std::optional<TStockOverBarkScope> stock;
     if (level->table == TLiteTable::DR) stock.emplace();
     TDataSet& q = m.RawQuery(level->table);
+    // Where the writer is, for the messages of the storey (a code), the
+    // species and the special status (a label): the columns, the colour
+    // twins, the post.
+    enum class TStep { Columns, Twins, Post } step = TStep::Columns;
+    // The sub-compartment's trace: the row and the record as they were.
+    QString trace;
+    if (level->table == TLiteTable::DL && !q.IsEmpty()) {
+        auto text = [&q](const char* column) {
+            TField* f = q.FindField(QLatin1String(column));
+            return f ? f->AsString() : QString();
+        };
+        const auto& dil = static_cast<TDilec&>(record);
+        trace = text("VAZBA") + QLatin1Char(',') + text("DIL") + QLatin1Char(',') + text("ID")
+            + QLatin1Char('=') + QString::number(dil.Vazba()) + QLatin1Char(',') + dil.Puvodni_oznaceni()
+            + QLatin1Char(':') + dil.DIL() + QLatin1Char(',') + QString::number(dil.RId());
+    }
     try {
         BeginEdit(q);
         WriteColumns(&record, q, level->parts, EditionBits(m), barvy, true);
+        step = TStep::Twins;
         WriteDesignationPath(record, q);
         if (level->table == TLiteTable::POROST) {
             // The stand's main category as a number (0 without categories).
             auto& stand = static_cast<TPorost&>(record);
             SetField(q, QStringLiteral("KATEGORIE"), stand.Kategorie1Mn()->KATEGORIEint());
             if (barvy == VcetneBarvy1)
-                SetField(q, QStringLiteral("KATEGORIE_br"), LiteColourCode(stand, QStringLiteral("KATEGORIE")));
+                SetField(
+                    q, QStringLiteral("KATEGORIE_br"), LiteColourCode(stand, QStringLiteral("KATEGORIE")));
         }
         if (level->table == TLiteTable::ETAZ) {
             // The owning group's STR_VRS (the reader gives it to the group).
@@ -283,9 +298,43 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
         }
         // The designation as written: the record counts as stored from now.
         if (TField* key = q.FindField(QLatin1String(level->key))) record.SetPuvodni_oznaceni(key->AsString());
+        step = TStep::Post;
         q.Post();
     } catch (const std::exception& e) {
-        throw Exception(U(level->message) + record.CeleOznaceni() + U(": ") + QString::fromUtf8(e.what()));
+        const QString error = QString::fromUtf8(e.what());
+        if (!level->message) throw Exception(record.CeleOznaceni() + U(": ") + error);
+        QString text;
+        switch (level->table) {
+        case TLiteTable::DL:
+            text = U(level->message) + trace;
+            break;
+        case TLiteTable::ZvlSt:
+            text = U("Chyba \"")
+                + (step == TStep::Columns      ? U("1")
+                        : step == TStep::Twins ? U("4")
+                                               : U("6"))
+                + U("\"") + U(level->message) + record.CeleOznaceni();
+            break;
+        case TLiteTable::ETAZ:
+            text = U(level->message) + QLatin1Char('"') + record.CeleOznaceni() + U("\" do tabulky DB ic=")
+                + (step == TStep::Columns      ? U("0")
+                        : step == TStep::Twins ? U("17")
+                                               : U("35"));
+            break;
+        case TLiteTable::DR:
+            // The species writer's message is its step label alone.
+            text = step == TStep::Columns ? U("0")
+                : step == TStep::Twins    ? U("25")
+                : barvy == VcetneBarvy1   ? U("45c")
+                                          : U("24");
+            break;
+        default:
+            text = U(level->message) + record.CeleOznaceni();
+            break;
+        }
+        // The writer's own message, then the save stops with the reason.
+        dx::ui::ui().message(text, dx::ui::MessageKind::Warning);
+        throw Exception(text + U(" (") + record.CeleOznaceni() + U(": ") + error + QLatin1Char(')'));
     }
 }
 

@@ -30,9 +30,19 @@
 //   EVL_KOD are left out.
 // - The stock survey year is stored with two digits; no year (0) is stored
 //   as NULL.
-// - A failing write throws Exception with the writer's Czech message and
-//   the record's designation; the row may stay in edit mode. The caller
-//   (a save in one transaction) rolls back.
+// - A failing write throws Exception; the row may stay in edit mode and
+//   the caller (a save in one transaction) rolls back. The writers that
+//   have a message of their own show it first through the user-interaction
+//   service: "chyb UlozPolozkyDilce_DBVCL:" with the row's and record's
+//   identity (VAZBA,DIL,ID=Vazba,Puvodni_oznaceni:DIL,RId), "Chyba při
+//   ukládání kategorie : ", "Chyba "<label>" při ukládání ZvlSt : ",
+//   "Chyba při ukládání bezlesí : ", "... jiného pozemku : ", "... ostatní
+//   plochy : ", "Chyba při ukládání zalesnění :" (each with the record's
+//   designation), "Nemohu uložit etáž "<designation>" do tabulky DB ic=<code>"
+//   and, for a species, its step label alone; the exception's text is that
+//   message with the record and the reason. The compartment, stand, stand
+//   group and damage writers have none: their exception names the record
+//   and the reason.
 #include "forest/element/forestelement.h"
 #include "forest/storage/sqlite/litemodule.h"
 
