@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,12 +29,6 @@ using dx::tables::TTable;
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
-
-// A value that cannot be read as what its column holds.
-class EBadValue98 : public Exception {
-public:
-    using Exception::Exception;
-};
 
 const char kIncompatible[] = "Data nejsou kompatibilní s vyr2011. Je třeba provést konverzi.";
 
@@ -97,7 +92,7 @@ QString Where(const TTable& t, const char* column)
 }
 [[noreturn]] void Bad(const TTable& t, const char* column, const QString& why)
 {
-    throw EBadValue98(U("Poškozená hodnota (%1): %2").arg(Where(t, column), why));
+    throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(Where(t, column), why));
 }
 
 const QVariant& Raw(const TTable& t, int index) { return t.Fields(index).ValueRef(); }
@@ -325,11 +320,6 @@ void ReadTwins(
     }
 }
 
-void MarkSet(TCtx& x, TObecnyLesniPrvek* r)
-{
-    if (x.Colours()) VlastnostiMNCreateKdyzNejsou(r);
-}
-
 qint64 IntOf(TCtx& x, T98 table, const char* column)
 {
     const TTable& t = x.m.Table(table);
@@ -341,34 +331,10 @@ QString TextOf(TCtx& x, T98 table, const char* column)
 }
 bool Has(TCtx& x, T98 table, const char* column) { return x.Field(table, column) >= 0; }
 
-void Identity(TCtx& x, TObecnyLesniPrvek* r, T98 table)
-{
-    r->SetRId(qint32(IntOf(x, table, "ID")));
-    r->SetVazba(qint32(IntOf(x, table, "VAZBA")));
-}
-
-// "vazba=V  id=I" of the current row.
-QString RowText(TCtx& x, T98 table)
-{
-    return QStringLiteral("vazba=") + TextOf(x, table, "VAZBA") + QStringLiteral("  id=")
-        + TextOf(x, table, "ID");
-}
-
-void OwnerTransfer(TLesniPlosnyPrvek* r, TPorost* stand)
-{
-    if (!stand) return;
-    StoreByName(r, "MAJ_KODtransf", TPropValue(PropValueString(Value(stand, "MAJ_KOD"))));
-    StoreByName(r, "MAJ_DRUHtransf", TPropValue(PropValueOrdinal(Value(stand, "MAJ_DRUH"))));
-}
-
 // The stored office code of the row, with the municipality code derived
 // from KU_KOD where the stored one is of the old form.
 void ReadOfficeCode(TCtx& x, TLesniPlosnyPrvek* r, T98 table)
 {
-    if (!Has(x, table, "LES_URAD")) {
-        ReportMissingOnce(x.m.Table(table), "LES_URAD");
-        return;
-    }
     qint64 stored = IntOf(x, table, "LES_URAD");
     const qint64 ku = IntOf(x, table, "KU_KOD");
     if (OfficeCodeNeedsRepair98(stored, ku)) {
@@ -383,71 +349,6 @@ void ReadOfficeCode(TCtx& x, TLesniPlosnyPrvek* r, T98 table)
         }
     }
     StoreByName(r, "LLES_URAD", TPropValue(stored), false);
-}
-
-// ---- levels that the row readers share ---------------------------------------------------
-
-void PlosnyCommon(TCtx& x, TLesniPlosnyPrvek& r, T98Map map)
-{
-    ReadColumns(x, &r, map);
-    ReadTwins(x, &r, map);
-}
-
-void ReadLand(TCtx& x, TLesniPlosnyPrvek* r, T98Map map, T98Map areal, T98 table, const char* key)
-{
-    Identity(x, r, table);
-    // The designation through its write routine, the cadastre, the office.
-    const T98MapInfo& info = Columns98(map);
-    for (int i = 0; i < info.count; ++i)
-        if (info.cols[i].flags & k98Key) ReadEntry(x, r, map, i);
-    r->SetPuvodni_oznaceni(QString::number(IntOf(x, table, key)));
-    ReadColumns(x, r, map, k98Key | k98IfPresent);
-    ReadOfficeCode(x, r, table);
-    OwnerTransfer(r, r->OwnerPorost());
-    for (int i = 0; i < info.count; ++i)
-        if (ReadsData(info.cols[i], 0) && info.cols[i].flags & k98IfPresent) ReadEntry(x, r, map, i);
-    MarkSet(x, r);
-    PlosnyCommon(x, *r, areal);
-    ReadTwins(x, r, map);
-}
-
-}  // namespace
-
-// ---- row readers ---------------------------------------------------------------------------
-
-namespace {
-
-void OddeleniRow(TCtx& x, TOddeleni& odd)
-{
-    Identity(x, &odd, T98::ODD);
-    const QString text = TextOf(x, T98::ODD, "ODD").trimmed();
-    odd.SetName(text);
-    ReadColumns(x, &odd, T98Map::Oddeleni);
-    odd.SetPuvodni_oznaceni(text);
-    MarkSet(x, &odd);
-    ReadTwins(x, &odd, T98Map::Oddeleni);
-}
-
-void DilecRow(TCtx& x, TDilec& dil)
-{
-    Identity(x, &dil, T98::DL);
-    ReadColumns(x, &dil, T98Map::Dilec);
-    dil.SetPuvodni_oznaceni(TextOf(x, T98::DL, "DIL"));
-    MarkSet(x, &dil);
-    ReadTwins(x, &dil, T98Map::Dilec);
-}
-
-void PorostRow(TCtx& x, TPorost& stand)
-{
-    Identity(x, &stand, T98::Porost);
-    // ZVL_STATUS, through its write routine, makes the stand's first
-    // special status.
-    ReadColumns(x, &stand, T98Map::Porost);
-    stand.SetPuvodni_oznaceni(TextOf(x, T98::Porost, "POR"));
-    if (TZvlStMN* statuses = stand.ZvlStMn(); statuses->Count() == 1)
-        StoreByName(statuses->At(0), "Z_Porostu", TPropValue(qint64(1)));
-    MarkSet(x, &stand);
-    ReadTwins(x, &stand, T98Map::Porost);
 }
 
 // The stand's note lines: the first line's twin marks POR_TEXT.
@@ -470,21 +371,10 @@ void PorostNotes(TCtx& x, TPorost& stand)
     StoreByName(&stand, "POR_TEXT", TPropValue(text), false);
 }
 
-void SkupinaRow(TCtx& x, TPorostniSkupina& g)
+// The stand group's note lines, in table order; the last line's twin marks
+// PSK_TEXT.
+void SkupinaNotes(TCtx& x, TPorostniSkupina& g)
 {
-    Identity(x, &g, T98::SK);
-    ReadColumns(x, &g, T98Map::Skupina, k98IfPresent | k98Park | k98Talvo | k98Ardvel);
-    g.SetPuvodni_oznaceni(TextOf(x, T98::SK, "PSK"));
-    ReadOfficeCode(x, &g, T98::SK);
-    if (Has(x, T98::SK, "TER_TYP")) {
-        const QString stored = TextOf(x, T98::SK, "TER_TYP");
-        StoreByName(
-            &g, "TER_TYP", TPropValue(NoBlanks98(stored) == QLatin1String("0") ? QString() : stored), false);
-    } else {
-        ReportMissingOnce(x.m.Table(T98::SK), "TER_TYP");
-    }
-    OwnerTransfer(&g, g.OwnerPorost());
-    // The note lines, in table order; the last line's twin marks PSK_TEXT.
     TTable& notes = x.m.Table(T98::PS_POZN);
     QString text;
     if (notes.Active()) {
@@ -500,15 +390,6 @@ void SkupinaRow(TCtx& x, TPorostniSkupina& g)
         }
     }
     StoreByName(&g, "PSK_TEXT", TPropValue(text), false);
-    // The optional and edition columns.
-    const T98MapInfo& info = Columns98(T98Map::Skupina);
-    for (int i = 0; i < info.count; ++i)
-        if (ReadsData(info.cols[i], 0)
-            && info.cols[i].flags & (k98IfPresent | k98Park | k98Talvo | k98Ardvel))
-            ReadEntry(x, &g, T98Map::Skupina, i);
-    MarkSet(x, &g);
-    PlosnyCommon(x, g, T98Map::PlosnyPS);
-    ReadTwins(x, &g, T98Map::Skupina);
 }
 
 // Where a view's cursor is, as the storey's proposal columns read it.
@@ -553,123 +434,6 @@ void StoreyFelling(TCtx& x, TEtaz& e, T98 view, const char* area, const char* ur
     mark("N_Plocha_br", areaMark);
     mark("N_Nalehavost_br", urgency);
     mark("Pocet_Zasahu_br", countMark);
-}
-
-void EtazRow(TCtx& x, TEtaz& e)
-{
-    TTable& t = x.m.Table(T98::ETAZ);
-    Identity(x, &e, T98::ETAZ);
-    const T98MapInfo& info = Columns98(T98Map::Etaz);
-    auto entry = [&](const char* column) {
-        for (int i = 0; i < info.count; ++i)
-            if (info.cols[i].column && qstricmp(info.cols[i].column, column) == 0)
-                return ReadEntry(x, &e, T98Map::Etaz, i);
-    };
-    entry("ETAZ");
-    e.SetPuvodni_oznaceni(TextOf(x, T98::ETAZ, "ETAZ"));
-    entry("HS");
-    entry("ETAZ_PP");
-    entry("ETAZ_PS");
-    // The table's generation: without PODIL_ET it is of 2010 or older.
-    auto incompatible = [&] {
-        Message(U(kIncompatible));
-        throw EIncompatible98(U(kIncompatible));
-    };
-    if (!x.m.nutnoNacitatData2010aStarsi) {
-        if (Has(x, T98::ETAZ, "PODIL_ET")) {
-            entry("PODIL_ET");
-        } else if (x.m.MoznoNacitatData2010aStarsi) {
-            x.m.nutnoNacitatData2010aStarsi = true;
-        } else {
-            incompatible();
-        }
-    }
-    entry("OBMYTI");
-    entry("OBN_DOBA");
-    entry("POC_OBNOVY");
-    entry("VEK");
-    if (x.m.nutnoNacitatData2010aStarsi)
-        entry("ZAKM");
-    else if (Has(x, T98::ETAZ, "ZAKM_ET"))
-        entry("ZAKM_ET");
-    else
-        incompatible();
-    entry("Metoda_zjisteni_zasoby");
-    entry("KVAL_HS");
-    // Two digits; an empty value is no year (0).
-    if (Has(x, T98::ETAZ, "Rok_zjisteni_zasoby"))
-        StoreByName(&e, "Rok_zjisteni_zasoby",
-            TPropValue(TextOf(x, T98::ETAZ, "Rok_zjisteni_zasoby").trimmed().isEmpty()
-                    ? qint64(0)
-                    : StockYearFromStored98(IntOf(x, T98::ETAZ, "Rok_zjisteni_zasoby"))),
-            false);
-    else
-        ReportMissingOnce(t, "Rok_zjisteni_zasoby");
-    // The minimum share of soil-improving species, a text; as a number an
-    // empty text is "none" (-1).
-    if (Has(x, T98::ETAZ, "MZD")) {
-        const QString mzd = TextOf(x, T98::ETAZ, "MZD").trimmed();
-        if (const TColumnDef* c = Resolve98(&e.ClassType(), "MZDs|MZDi")) {
-            if (c->typ == TColTyp::Text) {
-                WriteColumnValue(&e, c, TPropValue(mzd));
-            } else {
-                bool ok = mzd.isEmpty();
-                const qint64 n = ok ? -1 : mzd.toLongLong(&ok);
-                if (!ok) Bad(t, "MZD", U("„%1“ není celé číslo").arg(mzd));
-                WriteColumnValue(&e, c, TPropValue(n));
-            }
-        }
-    } else {
-        ReportMissingOnce(t, "MZD");
-    }
-    entry("HOSP_TV");
-    if (!x.m.nutnoNacitatData2010aStarsi) entry("EtVedle");
-    entry("OMEZ_TEZ");
-    entry("TO_ZPUSOB");
-    entry("TBH_P");
-    entry("ProcentoTBH");
-    if (x.m.Edition().VerzeProPark && Has(x, T98::ETAZ, "STR_VRS"))
-        if (TPorostniSkupina* g = e.OwnerPorostniSkupina())
-            StoreByName(g, "STR_VRS", TPropValue(TextOf(x, T98::ETAZ, "STR_VRS")));
-    MarkSet(x, &e);
-    ReadTwins(x, &e, T98Map::Etaz);
-    // Thinning, tending and renewal felling of the storey.
-    StoreyFelling(x, e, T98::Pror, "PRO_P", "PRO_NAL", "PRO_POC", "PRO_P", "PRO_POC", false);
-    StoreyFelling(x, e, T98::NAVRH, "TV_P", "TV_NAL", "TV_POC", "TV_P_TAX", "TV_POC", false);
-    StoreyFelling(x, e, T98::TEZOB, "TO_P", "TO_NAL", nullptr, "TO_P_TAX", "TO_POC", true);
-}
-
-void ZalesneniRow(TCtx& x, TZalesneni& z)
-{
-    QString step = QStringLiteral("a1");
-    try {
-        Identity(x, &z, T98::ZAL);
-        step = QStringLiteral("a2");
-        TEtaz* e = z.OwnerEtaz();
-        const QString kind = TextOf(x, T98::ZAL, "N_Druh_vykonu");
-        if (e) StoreByName(e, "ZAL_DRUH", TPropValue(kind));
-        step = QStringLiteral("a3");
-        z.SetPuvodni_oznaceni(kind);
-        const T98MapInfo& info = Columns98(T98Map::NavrhZal);
-        const char* labels[] = {"a3", "a4", "a5", "a6", "a7"};
-        for (int i = 0; i < info.count; ++i) {
-            step = QLatin1String(labels[i]);
-            if (ReadsData(info.cols[i], k98Storey)) ReadEntry(x, &z, T98Map::NavrhZal, i);
-        }
-        if (x.Colours()) {
-            step = QStringLiteral("a8");
-            VlastnostiMNCreateKdyzNejsou(&z);
-            step = QStringLiteral("a9");
-            ReadTwins(x, &z, T98Map::NavrhZal, e);
-            step = QStringLiteral("a12");
-        }
-    } catch (const Exception& ex) {
-        Message(U("Chyba při načítání zalesnění : ") + step + QLatin1Char('\n') + ex.Message());
-        try {
-            Message(U("Chyba při načítání zalesnění : ") + z.CeleOznaceni());
-        } catch (...) {
-        }
-    }
 }
 
 // n-th (from 1) row of the view with that code (trimmed) and kind; false
@@ -785,391 +549,224 @@ void DrevinaRenewal(TCtx& x, TDrevina& d)
     }
 }
 
-void DrevinaRow(TCtx& x, TDrevina& d)
-{
-    // The stock values are read as stored, not converted to under bark.
-    TStockOverBarkScope overBark;
-    try {
-        Identity(x, &d, T98::DR);
-        ReadColumns(x, &d, T98Map::Drevina);
-        d.SetPuvodni_oznaceni(TextOf(x, T98::DR, "DR_ZKR"));
-        StoreByName(&d, "DR_STAV_ZPRAC", TPropValue(TextOf(x, T98::DR, "STAV_ZPRAC")), false);
-        OverBark(d, "DR_ZAS_CEL", "DR_ZAS_HA", DigitsToIntSafe(TextOf(x, T98::DR, "STAV_ZPRAC")));
-        MarkSet(x, &d);
-        ReadTwins(x, &d, T98Map::Drevina);
-    } catch (const Exception& e) {
-        Message(U("Chyba při načítání dřeviny : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-    try {
-        DrevinaTending(x, d);
-    } catch (const Exception& e) {
-        Message(
-            U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-    try {
-        DrevinaRenewal(x, d);
-    } catch (const Exception& e) {
-        Message(
-            U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-}
+// ---- the row source of the plan builder ------------------------------------------------------
 
-void PoskozeniRow(TCtx& x, TPoskozeni& p)
-{
-    try {
-        p.SetRId(0);
-        p.SetVazba(qint32(IntOf(x, T98::Poskoz, "VAZBA")));
-        ReadColumns(x, &p, T98Map::Poskoz);
-        p.SetPuvodni_oznaceni(QString::number(IntOf(x, T98::Poskoz, "Druh_poskozeni")));
-        MarkSet(x, &p);
-        ReadTwins(x, &p, T98Map::Poskoz);
-    } catch (const Exception& e) {
-        Message(U("Chyba při načítání poškození : ") + p.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-}
+// The plan builder's row source (plan/builder.h): each level's rows are the
+// rows of its table as the module's master and detail links limit them to
+// the parent's current row.
+class TSource98 final : public TPlanRowSource {
+public:
+    TSource98(TOvr98& m, TVcetneBarev colours) : m_x(m, colours) { }
 
-void Kategorie1Row(TCtx& x, TKategorie1& k)
-{
-    try {
-        Identity(x, &k, T98::PREKRYV1);
-        const QString key = TextOf(x, T98::PREKRYV1, "KTG_STR");
-        ReadColumns(x, &k, T98Map::Prekryv);
-        k.SetPuvodni_oznaceni(key);
-    } catch (const Exception& e) {
-        Message(U("Chyba při načítání kategorie : ") + k.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-}
-
-void ZvlStRow(TCtx& x, TZvlSt& z)
-{
-    try {
-        Identity(x, &z, T98::ZvlSt);
-        ReadColumns(x, &z, T98Map::ZvlSt);
-        z.SetPuvodni_oznaceni(TextOf(x, T98::ZvlSt, "ZVL_STATUT"));
-    } catch (const Exception& e) {
-        Message(U("Chyba při načítání ZvlSt : ") + z.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-        return;
-    }
-    try {
-        MarkSet(x, &z);
-        ReadTwins(x, &z, T98Map::ZvlSt);
-    } catch (const Exception& e) {
-        Message(U("Chyba při načítání barva ZvlSt : ") + z.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-}
-
-void LandRow(
-    TCtx& x, TLesniPlosnyPrvek& r, T98Map map, T98Map areal, T98 table, const char* key, const char* what)
-{
-    try {
-        ReadLand(x, &r, map, areal, table, key);
-    } catch (const Exception& e) {
-        Message(U(what) + r.CeleOznaceni() + QLatin1Char('\n') + e.Message());
-    }
-}
-
-T98Map ArealMap(TLesniPlosnyPrvek& r)
-{
-    if (dynamic_cast<TBezlesi*>(&r)) return T98Map::PlosnyBZL;
-    if (dynamic_cast<TJinyPozemek*>(&r)) return T98Map::PlosnyJP;
-    if (dynamic_cast<TOstatni*>(&r)) return T98Map::PlosnyOST;
-    return T98Map::PlosnyPS;
-}
-
-// ---- the walk ------------------------------------------------------------------------------
-
-// Calls f on each row of the table as its master limits it.
-template <class F> void EachRow(TOvr98& m, T98 table, F&& f)
-{
-    TTable& t = m.Table(table);
-    if (!t.Active()) return;
-    for (t.First(); !t.Eof(); t.Next()) f();
-}
-
-// The reading of a row that goes on after a damaged value: the damage is
-// reported and the next row is read.
-template <class F> void Guarded(const char* table, F&& f)
-{
-    try {
-        f();
-    } catch (const EBadValue98& e) {
-        Message(
-            U("Řádek tabulky %1 nelze načíst a bude vynechán.\n").arg(QLatin1String(table)) + e.Message());
-    }
-}
-
-void WalkSpecies(TCtx& x, TEtaz* e)
-{
-    EachRow(x.m, T98::DR, [&] {
-        Guarded("DREVINA.DB", [&] {
-            const QString code = TextOf(x, T98::DR, "DR_ZKR");
-            TDrevinaMN* set = e->DrevinaMN();
-            const int before = set->Count();
-            set->SetNovyPrvek(code);
-            if (!set->Current()) {
-                set->SetJmenoAktualnihoPrvku(code);
-                TDrevina* existing = set->Current();
-                // A wholly dead species row makes way under a name of its own.
-                if (existing && PropValueOrdinal(Value(existing, "PROC_SOUS")) == 100) {
-                    existing->SetName(set->JmenoProKlic(existing->DR_ZKR() + QStringLiteral("s DREV")));
-                    set->SetNovyPrvek(code);
-                }
-                if (set->Count() == before && IntOf(x, T98::DR, "PROC_SOUS") == 100)
-                    set->SetNovyPrvek(code + QStringLiteral("s"));
-            }
-            // Only a species made for this row takes it: the existing one
-            // that the tries above made current keeps its own row.
-            TDrevina* d = set->Count() > before ? set->Current() : nullptr;
-            if (!d) {
-                Message(e->CeleOznaceni() + code + U(" vyskytuje se duplicitní drevina.") + QLatin1Char(' ')
-                    + RowText(x, T98::DR));
-                return;
-            }
-            const QString key = set->KratkeJmeno(d);
-            DrevinaRow(x, *d);
-            // The code read renames the record; a snag row keeps the key it
-            // was made under, so that the next row of its code finds the
-            // live species.
-            if (set->KratkeJmeno(d) != key) d->SetName(set->JmenoProKlic(key));
-            // Damage; rows with kind and degree 0 are no damage.
-            EachRow(x.m, T98::Poskoz, [&] {
-                Guarded("POSKOZ.DB", [&] {
-                    const qint64 kind = IntOf(x, T98::Poskoz, "Druh_poskozeni");
-                    const qint64 degree = IntOf(x, T98::Poskoz, "Stupen_poskozeni");
-                    if (kind == 0 && degree == 0) return;
-                    TPoskozeniMN* ps = d->PoskozeniMN();
-                    ps->SetNovyPrvek(QString::number(kind));
-                    TPoskozeni* p = ps->Current();
-                    if (!p) {
-                        Message(d->CeleOznaceni() + QString::number(kind)
-                            + U(" vyskytuje se duplicitní označení poškození.") + QLatin1Char(' ')
-                            + RowText(x, T98::Poskoz));
-                        return;
-                    }
-                    PoskozeniRow(x, *p);
-                });
-            });
-        });
-    });
-    if (TDrevinaMN* set = e->DrevinaMN(); set->Count() > 0) set->SetAktualniPrvek(set->At(0));
-}
-
-void WalkStoreys(TCtx& x, TPorostniSkupina* g)
-{
-    EachRow(x.m, T98::ETAZ, [&] {
-        if (x.m.nastavSetrange1) x.m.nastavSetrange1(x.m);
-        const QString key = TextOf(x, T98::ETAZ, "ETAZ");
-        TEtazMN* set = g->EtazMN();
-        set->SetNovyPrvek(key);
-        TEtaz* e = set->Current();
-        if (!e) {
-            Message(g->CeleOznaceni() + key + U(" vyskytuje se duplicitní označení etáže.")
-                + RowText(x, T98::ETAZ));
-            return;
+    static T98 TableOf(TPlanLevel level)
+    {
+        switch (level) {
+        case TPlanLevel::Oddeleni:
+            return T98::ODD;
+        case TPlanLevel::Dilec:
+            return T98::DL;
+        case TPlanLevel::Porost:
+            return T98::Porost;
+        case TPlanLevel::Prekryv:
+            return T98::PREKRYV1;
+        case TPlanLevel::ZvlSt:
+            return T98::ZvlSt;
+        case TPlanLevel::Bezlesi:
+            return T98::BZL;
+        case TPlanLevel::JinyPozemek:
+            return T98::Jine;
+        case TPlanLevel::Ostatni:
+            return T98::OST;
+        case TPlanLevel::Skupina:
+            return T98::SK;
+        case TPlanLevel::Etaz:
+            return T98::ETAZ;
+        case TPlanLevel::Zalesneni:
+            return T98::ZAL;
+        case TPlanLevel::Drevina:
+            return T98::DR;
+        case TPlanLevel::Poskozeni:
+            return T98::Poskoz;
+        default:
+            break;
         }
-        try {
-            EtazRow(x, *e);
-        } catch (const EBadValue98& ex) {
-            // Not a damaged row to skip: the compartment cannot be given.
-            throw Exception(
-                U("Chyba při načítání etáže : ") + e->CeleOznaceni() + QLatin1Char('\n') + ex.Message());
-        }
-        EachRow(x.m, T98::ZAL, [&] {
-            Guarded("NAVRH.DB", [&] {
-                const QString code = TextOf(x, T98::ZAL, "N_Zkratka_dreviny");
-                TZalesneniMN* zs = e->ZalesneniMN();
-                // The species code read renames the record to the code's
-                // stored form, so an earlier record of the code is looked
-                // for by the code itself as well.
-                bool repeated = false;
-                for (int i = 0; i < zs->Count() && !repeated; ++i)
-                    repeated = zs->KratkeJmeno(zs->At(i)).trimmed() == code.trimmed();
-                TZalesneni* z = nullptr;
-                if (!repeated) {
-                    zs->SetNovyPrvek(code);
-                    z = zs->Current();
-                }
-                if (!z) {
-                    Message(e->CeleOznaceni() + code + U(" vyskytuje se duplicitní drevina k zalesnění.")
-                        + QLatin1Char(' ') + RowText(x, T98::ZAL));
-                    return;
-                }
-                ZalesneniRow(x, *z);
-            });
-        });
-        WalkSpecies(x, e);
-    });
-}
-
-void WalkStand(TCtx& x, TPorost* stand)
-{
-    PorostNotes(x, *stand);
-    // Overlap categories.
-    EachRow(x.m, T98::PREKRYV1, [&] {
-        Guarded("PREKRYV.DB", [&] {
-            const QString key = TextOf(x, T98::PREKRYV1, "KTG_STR");
-            TKategorie1MN* set = stand->Kategorie1Mn();
-            set->SetNovyPrvek(key);
-            TKategorie1* k = set->Current();
-            if (!k) {
-                Message(stand->CeleOznaceni() + key
-                    + U(" vyskytuje se duplicitní označení kategorie v překryvu.")
-                    + RowText(x, T98::PREKRYV1));
-                return;
-            }
-            Kategorie1Row(x, *k);
-        });
-    });
-    // Special statuses: a row whose status the stand's own column made
-    // fills that record; a status already read from a row is a duplicate.
-    if (x.m.Table(T98::ZvlSt).Active()) {
-        try {
-            EachRow(x.m, T98::ZvlSt, [&] {
-                Guarded("ZvlSt.DB", [&] {
-                    const QString key = TextOf(x, T98::ZvlSt, "ZVL_STATUT");
-                    TZvlStMN* set = stand->ZvlStMn();
-                    set->SetNovyPrvek(key);
-                    TZvlSt* z = set->Current();
-                    if (!z) {
-                        set->SetJmenoAktualnihoPrvku(key);
-                        z = set->Current();
-                        if (!z || !z->BylNoveVytvoren()) {
-                            Message(stand->CeleOznaceni()
-                                + U(" vyskytuje se duplicitní označení násobného zvl. statutu \"") + key
-                                + QStringLiteral("\" ") + RowText(x, T98::ZvlSt));
-                            return;
-                        }
-                    }
-                    ZvlStRow(x, *z);
-                });
-            });
-            // The stand's own status that no row carries stays a new record
-            // beside the statuses of the rows (none of them is given up for
-            // it); the stand is edited so that the next save stores it.
-            TZvlStMN* set = stand->ZvlStMn();
-            if (set->Count() > 1 && set->At(0)->BylNoveVytvoren()) stand->SetBylEditovan(true);
-        } catch (const Exception&) {
-        }
+        assert(false);
+        return T98::ODD;
     }
-    // Barren land: repeated numbers get the letters a, b, ...
-    EachRow(x.m, T98::BZL, [&] {
-        Guarded("BEZLESI.DB", [&] {
-            const qint64 number = IntOf(x, T98::BZL, "BZL");
-            if (number == 0) {
-                Message(stand->CeleOznaceni() + U(" vyskytuje se chybné označení bezlesi."));
-                return;
-            }
-            TBezlesiMN* set = stand->BezlesiMN();
-            const QString key = QString::number(number);
-            set->SetNovyPrvek(key);
-            for (ushort letter = 'a'; !set->Current() && letter < 0xD800; ++letter)
-                set->SetNovyPrvek(key + QChar(letter));
-            TBezlesi* b = set->Current();
-            if (!b) return;
-            const QString made = set->KratkeJmeno(b);
-            LandRow(
-                x, *b, T98Map::Bezlesi, T98Map::PlosnyBZL, T98::BZL, "BZL", "Chyba při načítání bezlesí : ");
-            // The number read renames the record; a repeated number keeps
-            // the lettered key it was made under.
-            if (set->KratkeJmeno(b) != made) b->SetName(set->JmenoProKlic(made));
-        });
-    });
-    EachRow(x.m, T98::Jine, [&] {
-        Guarded("JINE_POZ.DB", [&] {
-            TJinyPozemekMN* set = stand->JinyPozemekMN();
-            set->SetNovyPrvekVzdy(TextOf(x, T98::Jine, "JP"));
-            if (TJinyPozemek* j = set->Current())
-                LandRow(x, *j, T98Map::JinyPozemek, T98Map::PlosnyJP, T98::Jine, "JP",
-                    "Chyba při načítání jiného pozemku : ");
-        });
-    });
-    EachRow(x.m, T98::OST, [&] {
-        Guarded("OST_POZ.DB", [&] {
-            TOstatniMN* set = stand->OstatniMN();
-            set->SetNovyPrvekVzdy(TextOf(x, T98::OST, "OST"));
-            if (TOstatni* o = set->Current())
-                LandRow(x, *o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST",
-                    "Chyba při načítání ostatní plochy : ");
-        });
-    });
-    // Stand groups with their storeys.
-    EachRow(x.m, T98::SK, [&] {
-        const QString psk = TextOf(x, T98::SK, "PSK");
-        TPorostniSkupinaMN* set = stand->PorostniSkupinaMN();
-        set->SetNovyPrvek(psk);
-        TPorostniSkupina* g = set->Current();
-        if (!g) {
-            Message(stand->CeleOznaceni() + psk + U(" vyskytuje se duplicitní označení porostní skupiny.")
-                + RowText(x, T98::SK));
-            return;
-        }
-        try {
-            SkupinaRow(x, *g);
-        } catch (const Exception& e) {
-            Message(QStringLiteral("Nemohu nacist polozky skupiny ") + stand->CeleOznaceni()
-                + QStringLiteral(" \"") + psk + QStringLiteral("\" VAZBA=") + TextOf(x, T98::SK, "VAZBA")
-                + QStringLiteral(" id=") + TextOf(x, T98::SK, "ID") + QLatin1Char('\n') + e.Message());
-        }
-        WalkStoreys(x, g);
-    });
-    if (TPorostniSkupinaMN* set = stand->PorostniSkupinaMN(); set->Count() > 0)
-        set->SetAktualniPrvek(set->At(0));
-}
 
-std::unique_ptr<TOddeleni> ReadCompartment(TCtx& x)
-{
-    auto odd = std::make_unique<TOddeleni>();
-    auto fail = [&](const QString& what, TLesniPrvek* r, const Exception& e) {
-        throw Exception(U("Chyba při načítání ") + what + QStringLiteral(" : ") + r->CeleOznaceni()
-            + QLatin1Char('\n') + e.Message());
-    };
-    try {
-        OddeleniRow(x, *odd);
-    } catch (const EBadValue98& e) {
-        fail(U("oddělení"), odd.get(), e);
+    bool Start(TPlanLevel level, qint64) override
+    {
+        if (!Tab(level).Active()) return false;
+        m_started[size_t(level)] = false;
+        return true;
     }
-    EachRow(x.m, T98::DL, [&] {
-        TDilecMN* dset = odd->DilecMN();
-        dset->SetNovyPrvekVzdy(TextOf(x, T98::DL, "DIL"));
-        TDilec* dil = dset->Current();
-        if (!dil) return;
-        try {
-            DilecRow(x, *dil);
-        } catch (const EBadValue98& e) {
-            fail(U("dílce"), dil, e);
+    bool Step(TPlanLevel level) override
+    {
+        TTable& t = Tab(level);
+        if (!m_started[size_t(level)]) {
+            m_started[size_t(level)] = true;
+            t.First();
+        } else {
+            t.Next();
         }
-        EachRow(x.m, T98::Porost, [&] {
-            const QString por = TextOf(x, T98::Porost, "POR");
-            TPorostMN* pset = dil->PorostMN();
-            pset->SetNovyPrvek(por);
-            TPorost* stand = pset->Current();
-            if (!stand) {
-                Message(dil->CeleOznaceni() + por + U(" vyskytuje se duplicitní označení porostu.")
-                    + RowText(x, T98::Porost));
-                return;
+        if (t.Eof()) return false;
+        // The proposal views follow the storey.
+        if (level == TPlanLevel::Etaz && m_x.m.nastavSetrange1) m_x.m.nastavSetrange1(m_x.m);
+        return true;
+    }
+    bool Has(TPlanLevel level, const char* column) override { return Field(level, column) >= 0; }
+    bool IsNull(TPlanLevel level, const char* column) override
+    {
+        const int i = Field(level, column);
+        if (i < 0) return true;
+        const dx::tables::TField& f = Tab(level).Fields(i);
+        if (const QString* s = f.TextRef()) return s->isEmpty();
+        return !f.ValueRef().isValid() || f.ValueRef().isNull();
+    }
+    QString Text(TPlanLevel level, const char* column) override
+    {
+        return TextAt(Tab(level), Field(level, column));
+    }
+    double Number(TPlanLevel level, const char* column) override
+    {
+        return FloatAt(Tab(level), Field(level, column), column);
+    }
+    qint64 Integer(TPlanLevel level, const char* column) override
+    {
+        return IntAt(Tab(level), Field(level, column), column);
+    }
+    QString TableName(TPlanLevel level) const override { return m_x.m.Table(TableOf(level)).TableName(); }
+    QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
+    TPlanFormat Format() const override { return TPlanFormat::P98; }
+    quint32 Editions() const override
+    {
+        const TEditionSettings& e = m_x.m.Edition();
+        return (e.VerzeProPark ? kPlanPark : 0u) | (e.VerzeProVRMDolvin ? kPlanVrm : 0u)
+            | (e.VerzeProTalvo ? kPlanTalvo : 0u) | (e.VerzeProArdvel ? kPlanArdvel : 0u)
+            | (e.VerzeProMorvel ? kPlanMorvel : 0u);
+    }
+    bool Layout2011() const override { return !m_x.m.nutnoNacitatData2010aStarsi; }
+    bool Colours() const override { return m_x.Colours(); }
+    bool ReadsThroughWriteRoutine() const override { return false; }
+
+    // Afforestation is kept in NAVRH.DB rows under names of their own; the
+    // row's kind is the storey's ZAL_DRUH and the record's stored
+    // designation.
+    TPlanColumnList Columns(TPlanTable table) const override
+    {
+        if (table != TPlanTable::Zalesneni) return TPlanRowSource::Columns(table);
+        const T98MapInfo& info = Columns98(T98Map::NavrhZal);
+        return {info.cols, info.count};
+    }
+    const char* KeyColumn(TPlanLevel level) const override
+    {
+        return level == TPlanLevel::Zalesneni ? "N_Zkratka_dreviny" : TPlanRowSource::KeyColumn(level);
+    }
+    QString StoredDesignation(TPlanLevel level, const QString& key) override
+    {
+        if (level == TPlanLevel::Oddeleni) return TextOf(m_x, T98::ODD, "ODD").trimmed();
+        if (level == TPlanLevel::Zalesneni) return TextOf(m_x, T98::ZAL, "N_Druh_vykonu");
+        return key;
+    }
+
+    void BeginRecord(TPlanLevel level, TElement& r) override
+    {
+        if (level == TPlanLevel::Oddeleni) r.SetName(TextOf(m_x, T98::ODD, "ODD").trimmed());
+        if (level == TPlanLevel::Etaz) CheckStoreyLayout();
+    }
+    void ReadOfficeColumn(TElement& r, TPlanLevel level, const TPlanColumn&) override
+    {
+        if (auto* areal = dynamic_cast<TLesniPlosnyPrvek*>(&r)) ReadOfficeCode(m_x, areal, TableOf(level));
+    }
+    void EndRecord(TPlanLevel level, TElement& r) override
+    {
+        switch (level) {
+        case TPlanLevel::Porost:
+            PorostNotes(m_x, static_cast<TPorost&>(r));
+            break;
+        case TPlanLevel::Skupina:
+            SkupinaNotes(m_x, static_cast<TPorostniSkupina&>(r));
+            break;
+        case TPlanLevel::Etaz: {
+            // Thinning, tending and renewal felling of the storey.
+            auto& e = static_cast<TEtaz&>(r);
+            StoreyFelling(m_x, e, T98::Pror, "PRO_P", "PRO_NAL", "PRO_POC", "PRO_P", "PRO_POC", false);
+            StoreyFelling(m_x, e, T98::NAVRH, "TV_P", "TV_NAL", "TV_POC", "TV_P_TAX", "TV_POC", false);
+            StoreyFelling(m_x, e, T98::TEZOB, "TO_P", "TO_NAL", nullptr, "TO_P_TAX", "TO_POC", true);
+            break;
+        }
+        case TPlanLevel::Drevina: {
+            auto& d = static_cast<TDrevina&>(r);
+            try {
+                DrevinaTending(m_x, d);
+            } catch (const Exception& e) {
+                Message(U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n')
+                    + e.Message());
             }
             try {
-                PorostRow(x, *stand);
-            } catch (const EBadValue98& e) {
-                fail(U("porostu"), stand, e);
+                DrevinaRenewal(m_x, d);
+            } catch (const Exception& e) {
+                Message(U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n')
+                    + e.Message());
             }
-            WalkStand(x, stand);
-        });
-        if (TPorostMN* pset = dil->PorostMN(); pset->Count() > 0) pset->SetAktualniPrvek(pset->At(0));
-    });
-    // Back on the first sub-compartment and stand rows.
-    for (T98 t : {T98::DL, T98::Porost})
-        if (x.m.Table(t).Active()) x.m.Table(t).First();
-    // Species and afforestation in the plan's order, in every storey.
-    PlanOrderCompartment(*odd);
-    if (TDilecMN* dset = odd->DilecMN(); dset->Count() > 0) dset->SetAktualniPrvek(dset->At(0));
-    odd->NastavNeboVytvorPrvniPorost();
-    // Zero entries of the multi-valued protection fields of every stand go.
-    for (int i = 0; i < odd->DilecMN()->Count(); ++i) {
-        TPorostMN* pset = odd->DilecMN()->At(i)->PorostMN();
-        for (int j = 0; j < pset->Count(); ++j) pset->At(j)->SmazNulyVNasOchrPrir();
+            break;
+        }
+        default:
+            break;
+        }
     }
-    return odd;
+    void EndCompartment(TOddeleni& odd) override
+    {
+        // Back on the first sub-compartment and stand rows.
+        for (T98 t : {T98::DL, T98::Porost})
+            if (m_x.m.Table(t).Active()) m_x.m.Table(t).First();
+        odd.NastavNeboVytvorPrvniPorost();
+        // Zero entries of the multi-valued protection fields of every stand go.
+        for (int i = 0; i < odd.DilecMN()->Count(); ++i) {
+            TPorostMN* pset = odd.DilecMN()->At(i)->PorostMN();
+            for (int j = 0; j < pset->Count(); ++j) pset->At(j)->SmazNulyVNasOchrPrir();
+        }
+    }
+
+private:
+    TTable& Tab(TPlanLevel level) const { return m_x.m.Table(TableOf(level)); }
+    int Field(TPlanLevel level, const char* column) { return m_x.Field(TableOf(level), column); }
+
+    // The table's generation: without PODIL_ET it is of 2010 or older, which
+    // is read through ZAKM when the module may, and refused otherwise.
+    void CheckStoreyLayout()
+    {
+        auto incompatible = [] {
+            Message(U(kIncompatible));
+            throw EIncompatible98(U(kIncompatible));
+        };
+        if (!m_x.m.nutnoNacitatData2010aStarsi) {
+            if (Has(TPlanLevel::Etaz, "PODIL_ET")) {
+            } else if (m_x.m.MoznoNacitatData2010aStarsi) {
+                m_x.m.nutnoNacitatData2010aStarsi = true;
+            } else {
+                incompatible();
+            }
+        }
+        if (!m_x.m.nutnoNacitatData2010aStarsi && !Has(TPlanLevel::Etaz, "ZAKM_ET")) incompatible();
+    }
+
+    mutable TCtx m_x;
+    std::array<bool, size_t(TPlanLevel::Count)> m_started {};
+};
+
+TPlanLevel LevelOf(TLesniPlosnyPrvek& r)
+{
+    if (dynamic_cast<TBezlesi*>(&r)) return TPlanLevel::Bezlesi;
+    if (dynamic_cast<TJinyPozemek*>(&r)) return TPlanLevel::JinyPozemek;
+    if (dynamic_cast<TOstatni*>(&r)) return TPlanLevel::Ostatni;
+    return TPlanLevel::Skupina;
+}
+
+void ReadRow(TPlanLevel level, TElement& r, TOvr98& m, TVcetneBarev barvy)
+{
+    TSource98 source(m, barvy);
+    TPlanBuilder(source).ReadRecord(level, r);
 }
 
 }  // namespace
@@ -1179,10 +776,10 @@ std::unique_ptr<TOddeleni> ReadOddeleniDB98(TOvr98& m, TVcetneBarev barvy)
     TTable& table = m.Table(T98::ODD);
     if (!table.Active() || table.IsEmpty() || table.Eof())
         throw Exception(U("Tabulka oddělení nestojí na žádném řádku."));
-    TCtx x(m, barvy);
+    TSource98 source(m, barvy);
     std::unique_ptr<TOddeleni> odd;
     try {
-        odd = ReadCompartment(x);
+        odd = TPlanBuilder(source).BuildCompartment();
     } catch (...) {
         // The next call reads the next compartment: a walk over the unit
         // that reports a damaged compartment goes on with the others.
@@ -1201,73 +798,49 @@ std::unique_ptr<TOddeleni> ReadOddeleniByNumberDB98(const QString& number, TOvr9
 
 void ReadOddeleniRowDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    OddeleniRow(x, odd);
+    ReadRow(TPlanLevel::Oddeleni, odd, m, barvy);
 }
 void ReadDilecRowDB98(TDilec& dil, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    DilecRow(x, dil);
+    ReadRow(TPlanLevel::Dilec, dil, m, barvy);
 }
 void ReadPorostRowDB98(TPorost& stand, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    PorostRow(x, stand);
+    ReadRow(TPlanLevel::Porost, stand, m, barvy);
 }
-void ReadKategorie1RowDB98(TKategorie1& k, TOvr98& m)
-{
-    TCtx x(m, BezBarvy1);
-    Kategorie1Row(x, k);
-}
-void ReadZvlStRowDB98(TZvlSt& z, TOvr98& m, TVcetneBarev barvy)
-{
-    TCtx x(m, barvy);
-    ZvlStRow(x, z);
-}
+void ReadKategorie1RowDB98(TKategorie1& k, TOvr98& m) { ReadRow(TPlanLevel::Prekryv, k, m, BezBarvy1); }
+void ReadZvlStRowDB98(TZvlSt& z, TOvr98& m, TVcetneBarev barvy) { ReadRow(TPlanLevel::ZvlSt, z, m, barvy); }
 void ReadBezlesiRowDB98(TBezlesi& b, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    LandRow(x, b, T98Map::Bezlesi, T98Map::PlosnyBZL, T98::BZL, "BZL", "Chyba při načítání bezlesí : ");
+    ReadRow(TPlanLevel::Bezlesi, b, m, barvy);
 }
 void ReadJinyPozemekRowDB98(TJinyPozemek& j, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    LandRow(
-        x, j, T98Map::JinyPozemek, T98Map::PlosnyJP, T98::Jine, "JP", "Chyba při načítání jiného pozemku : ");
+    ReadRow(TPlanLevel::JinyPozemek, j, m, barvy);
 }
 void ReadOstatniRowDB98(TOstatni& o, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    LandRow(
-        x, o, T98Map::Ostatni, T98Map::PlosnyOST, T98::OST, "OST", "Chyba při načítání ostatní plochy : ");
+    ReadRow(TPlanLevel::Ostatni, o, m, barvy);
 }
 void ReadSkupinaRowDB98(TPorostniSkupina& g, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    SkupinaRow(x, g);
+    ReadRow(TPlanLevel::Skupina, g, m, barvy);
 }
 void ReadPlosnyCommonDB98(TLesniPlosnyPrvek& r, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    PlosnyCommon(x, r, ArealMap(r));
+    TSource98 source(m, barvy);
+    TPlanBuilder(source).ReadArea(r, LevelOf(r));
 }
-void ReadEtazRowDB98(TEtaz& e, TOvr98& m, TVcetneBarev barvy)
-{
-    TCtx x(m, barvy);
-    EtazRow(x, e);
-}
+void ReadEtazRowDB98(TEtaz& e, TOvr98& m, TVcetneBarev barvy) { ReadRow(TPlanLevel::Etaz, e, m, barvy); }
 void ReadZalesneniRowDB98(TZalesneni& z, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    ZalesneniRow(x, z);
+    ReadRow(TPlanLevel::Zalesneni, z, m, barvy);
 }
 void ReadDrevinaRowDB98(TDrevina& d, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    DrevinaRow(x, d);
+    ReadRow(TPlanLevel::Drevina, d, m, barvy);
 }
 void ReadPoskozeniRowDB98(TPoskozeni& p, TOvr98& m, TVcetneBarev barvy)
 {
-    TCtx x(m, barvy);
-    PoskozeniRow(x, p);
+    ReadRow(TPlanLevel::Poskozeni, p, m, barvy);
 }

@@ -2,19 +2,22 @@
 // Reading a compartment of a unit kept in the 1998 table set into a new
 // record tree: TOddeleni > TDilec > TPorost > (TKategorie1, TZvlSt,
 // TBezlesi, TJinyPozemek, TOstatni, TPorostniSkupina > TEtaz > (TZalesneni,
-// TDrevina > TPoskozeni)). Which column feeds which property is fixed by
-// the column maps (columns98.h); the rows come through the data module's
-// tables, whose master and detail links limit each level to the rows of its
-// parent's current row.
+// TDrevina > TPoskozeni)). The tree is built by the plan's builder
+// (plan/builder.h: the walk, identities, repeated and damaged rows, missing
+// columns, the order of children); the reader is its row source. The rows
+// come through the data module's tables, whose master and detail links
+// limit each level to the rows of its parent's current row.
 //
-// Children are attached to their parent's set by designation: a repeated
-// stand, stand group, storey, species, afforestation species, damage kind
-// or overlap category is reported (the owner's full label, the designation,
-// the row's VAZBA and ID) and its row is skipped with everything below it.
-// A repeated special status row is skipped the same way. A row that cannot
-// be read (a value that is not what its column holds) is reported and the
-// reading goes on with the next row; the record keeps what was read before
-// the failure. Messages go through the user-interaction service.
+// What the table set does on its own: afforestation is kept in NAVRH.DB
+// rows (columns98.h: their kind is the storey's ZAL_DRUH and the record's
+// stored designation); a stand's and a stand group's notes come from their
+// note lines; a storey reads its thinning, tending and renewal proposals
+// and a species its tending and renewal proposal rows; a stored office code
+// of the old form is repaired from KU_KOD; the storey table's layout is
+// checked (2010 and older: ZAKM). After the walk every sub-compartment gets
+// a stand (NastavNeboVytvorPrvniPorost) and zero entries of the stands'
+// multi-valued protection fields go. Columns are read through their write
+// routine only where their entry says kPlanW.
 //
 // While a species is read, the program-wide StockUnderBark is off (the
 // stored stocks are over bark, or under bark with a correction in

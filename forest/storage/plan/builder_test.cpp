@@ -3,7 +3,11 @@
 #include "forest/element/columns.h"
 #include "forest/records/records.h"
 
+#include "platform/ui/headlessui.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -48,6 +52,359 @@ TEST(PlanOrder, SpeciesAndAfforestationGoByShareGreatestFirst)
     EXPECT_EQ(e->DrevinaMN()->AktualniPrvek(), e->DrevinaMN()->At(0));
     EXPECT_EQ(Names(e->ZalesneniMN()), QStringList({"BK", "LP", "DB"}));
     EXPECT_EQ(e->ZalesneniMN()->AktualniPrvek(), bk);  // the current record stays
+}
+
+}  // namespace
+
+// ---- the builder over rows held in memory ------------------------------------------------------
+
+namespace {
+
+using TRow = std::map<QString, QVariant>;  // column (upper case) -> value
+
+// Rows of every level in memory, as a storage gives them: the rows of one
+// parent in their stored order, the columns a table has given apart (a
+// table lacks every column not listed).
+class TMemorySource : public TPlanRowSource {
+public:
+    std::map<TPlanLevel, std::vector<TRow>> rows;
+    std::map<TPlanLevel, QStringList> columns;
+    QString key = QStringLiteral("memory");
+    bool colours = false;
+
+    // The compartment row the builder starts on.
+    void StandOnCompartment(int index) { m_cursor[TPlanLevel::Oddeleni] = {{index}, 0}; }
+
+    bool Start(TPlanLevel level, qint64 parentId) override
+    {
+        TCursor& c = m_cursor[level];
+        c = {};
+        c.pos = -1;
+        const std::vector<TRow>& all = rows[level];
+        for (int i = 0; i < int(all.size()); ++i)
+            if (all[size_t(i)].count(QStringLiteral("VAZBA"))
+                && all[size_t(i)].at(QStringLiteral("VAZBA")).toLongLong() == parentId)
+                c.rows.push_back(i);
+        return true;
+    }
+    bool Step(TPlanLevel level) override
+    {
+        TCursor& c = m_cursor[level];
+        return ++c.pos < int(c.rows.size());
+    }
+    bool Has(TPlanLevel level, const char* column) override
+    {
+        return columns[level].contains(QString::fromLatin1(column), Qt::CaseInsensitive);
+    }
+    bool IsNull(TPlanLevel level, const char* column) override
+    {
+        return !Has(level, column) || !Raw(level, column).isValid();
+    }
+    QString Text(TPlanLevel level, const char* column) override
+    {
+        return Has(level, column) ? Raw(level, column).toString() : QString();
+    }
+    double Number(TPlanLevel level, const char* column) override
+    {
+        const QVariant v = Has(level, column) ? Raw(level, column) : QVariant();
+        if (!v.isValid()) return 0;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) Bad(level, column, v.toString());
+        return d;
+    }
+    qint64 Integer(TPlanLevel level, const char* column) override
+    {
+        const QVariant v = Has(level, column) ? Raw(level, column) : QVariant();
+        if (!v.isValid()) return 0;
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (!ok) Bad(level, column, v.toString());
+        return n;
+    }
+    QString TableName(TPlanLevel level) const override { return QString::fromLatin1(PlanLevel(level).name); }
+    QString SourceKey() const override { return key; }
+    TPlanFormat Format() const override { return TPlanFormat::Lite; }
+    quint32 Editions() const override { return 0; }
+    bool Colours() const override { return colours; }
+    bool ReadsThroughWriteRoutine() const override { return true; }
+
+private:
+    struct TCursor {
+        std::vector<int> rows;
+        int pos = 0;
+    };
+    std::map<TPlanLevel, TCursor> m_cursor;
+
+    QVariant Raw(TPlanLevel level, const char* column)
+    {
+        const TCursor& c = m_cursor[level];
+        const TRow& row = rows[level][size_t(c.rows[size_t(c.pos)])];
+        const auto it = row.find(QString::fromLatin1(column).toUpper());
+        return it == row.end() ? QVariant() : it->second;
+    }
+    [[noreturn]] void Bad(TPlanLevel level, const char* column, const QString& value)
+    {
+        throw EPlanBadValue(QStringLiteral("%1.%2: \"%3\" is no number")
+                                .arg(QLatin1String(PlanLevel(level).name), QLatin1String(column), value));
+    }
+};
+
+class PlanBuilder : public ::testing::Test {
+protected:
+    dx::ui::HeadlessUi m_ui;
+    std::unique_ptr<dx::ui::ScopedUi> m_scope;
+    TMemorySource m_src;
+
+    void SetUp() override
+    {
+        RegisterForestRecordClasses();
+        m_scope = std::make_unique<dx::ui::ScopedUi>(m_ui);
+        // Every table has its level's plan columns, ID and VAZBA.
+        for (int i = 0; i < int(TPlanLevel::Count); ++i) {
+            const auto level = TPlanLevel(i);
+            QStringList& cols = m_src.columns[level];
+            cols << QStringLiteral("ID") << QStringLiteral("VAZBA");
+            if (level == TPlanLevel::Header) continue;
+            for (TPlanTable t : {TableOfLevel(level), ArealOfLevel(level)}) {
+                if (t == TPlanTable::Count) continue;
+                const TPlanTableInfo& info = PlanColumns(t);
+                for (int j = 0; j < info.count; ++j) {
+                    if (info.cols[j].column) cols << QString::fromLatin1(info.cols[j].column);
+                    if (info.cols[j].twin) cols << QString::fromLatin1(info.cols[j].twin);
+                }
+            }
+        }
+        // Compartment 7 / A / 1 / 1 / 1.
+        Row(TPlanLevel::Oddeleni, {{"ID", 10}, {"VAZBA", 1}, {"ODD", 7}});
+        Row(TPlanLevel::Dilec, {{"ID", 20}, {"VAZBA", 10}, {"DIL", "A"}});
+        Row(TPlanLevel::Porost, {{"ID", 30}, {"VAZBA", 20}, {"POR", "1"}});
+        Row(TPlanLevel::Skupina, {{"ID", 40}, {"VAZBA", 30}, {"PSK", "1"}});
+        Row(TPlanLevel::Etaz, {{"ID", 50}, {"VAZBA", 40}, {"ETAZ", "1"}, {"VEK", 60}});
+    }
+
+    static TPlanTable TableOfLevel(TPlanLevel level)
+    {
+        for (int t = 0; t < int(TPlanTable::Count); ++t)
+            if (QLatin1String(PlanColumns(TPlanTable(t)).name) == QLatin1String(PlanLevel(level).name))
+                return TPlanTable(t);
+        return TPlanTable::Count;
+    }
+    static TPlanTable ArealOfLevel(TPlanLevel level)
+    {
+        switch (level) {
+        case TPlanLevel::Skupina:
+            return TPlanTable::ArealPS;
+        case TPlanLevel::Bezlesi:
+            return TPlanTable::ArealBZL;
+        case TPlanLevel::JinyPozemek:
+            return TPlanTable::ArealJP;
+        case TPlanLevel::Ostatni:
+            return TPlanTable::ArealOST;
+        default:
+            return TPlanTable::Count;
+        }
+    }
+
+    void Row(TPlanLevel level, std::initializer_list<std::pair<const char*, QVariant>> values)
+    {
+        TRow row;
+        for (const auto& [column, value] : values) row[QString::fromLatin1(column).toUpper()] = value;
+        m_src.rows[level].push_back(row);
+    }
+
+    std::unique_ptr<TOddeleni> Build()
+    {
+        m_src.StandOnCompartment(0);
+        return TPlanBuilder(m_src).BuildCompartment();
+    }
+
+    QStringList Said() const
+    {
+        QStringList out;
+        for (const auto& i : m_ui.interactions()) out << i.text;
+        return out;
+    }
+    bool Said(const QString& part) const
+    {
+        for (const QString& m : Said())
+            if (m.contains(part)) return true;
+        return false;
+    }
+    std::string All() const { return Said().join(QStringLiteral(" | ")).toStdString(); }
+
+    static TPorost* Stand(TOddeleni* odd) { return odd->DilecMN()->At(0)->PorostMN()->At(0); }
+    static TEtaz* Storey(TOddeleni* odd) { return Stand(odd)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0); }
+};
+
+QString Prop(TElement* e, const char* name)
+{
+    const TPropInfo* p = e->ClassType().Prop(QString::fromLatin1(name));
+    if (!p || !p->CanRead()) return QStringLiteral("<no property>");
+    const TPropValue v = p->get(e);
+    if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
+    return PropValueString(v);
+}
+
+TEST_F(PlanBuilder, IdentitiesDesignationsAndTheOrderOfChildren)
+{
+    Row(TPlanLevel::Drevina, {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 20}});
+    Row(TPlanLevel::Drevina, {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 50}});
+    Row(TPlanLevel::Drevina, {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "JD"}, {"ZAST", 30}});
+    Row(TPlanLevel::Zalesneni, {{"ID", 70}, {"VAZBA", 50}, {"ZAL_DR", "DB"}, {"ZAL_DR_P", 30}});
+    Row(TPlanLevel::Zalesneni, {{"ID", 71}, {"VAZBA", 50}, {"ZAL_DR", "BK"}, {"ZAL_DR_P", 70}});
+    Row(TPlanLevel::Poskozeni, {{"VAZBA", 61}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 2}});
+    // A row of another parent is not this storey's.
+    Row(TPlanLevel::Drevina, {{"ID", 63}, {"VAZBA", 99}, {"DR_ZKR", "LP"}, {"ZAST", 90}});
+    auto odd = Build();
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->ODD(), 7);
+    EXPECT_EQ(odd->RId(), 10);
+    EXPECT_EQ(odd->Puvodni_oznaceni(), QStringLiteral("7"));
+    TPorost* stand = Stand(odd.get());
+    EXPECT_EQ(stand->RId(), 30);
+    EXPECT_EQ(stand->Vazba(), 20);
+    EXPECT_EQ(stand->Puvodni_oznaceni(), QStringLiteral("1"));
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(Prop(e, "VEK"), QStringLiteral("60"));
+    EXPECT_EQ(Names(e->DrevinaMN()), QStringList({"SM", "JD", "BK"}));
+    EXPECT_EQ(e->DrevinaMN()->AktualniPrvek(), e->DrevinaMN()->At(0));
+    EXPECT_EQ(Names(e->ZalesneniMN()), QStringList({"BK", "DB"}));
+    TDrevina* sm = e->DrevinaMN()->At(0);
+    EXPECT_EQ(sm->RId(), 61);
+    ASSERT_EQ(sm->PoskozeniMN()->Count(), 1);
+    EXPECT_EQ(sm->PoskozeniMN()->At(0)->RId(), 0);  // damage rows have no ID
+    EXPECT_EQ(sm->PoskozeniMN()->At(0)->Vazba(), 61);
+    EXPECT_EQ(Prop(sm->PoskozeniMN()->At(0), "POSKOZ_R"), QStringLiteral("2"));
+    EXPECT_TRUE(Said().isEmpty()) << All();
+}
+
+TEST_F(PlanBuilder, RepeatedRowsAreReportedOrKeptApart)
+{
+    Row(TPlanLevel::Porost, {{"ID", 31}, {"VAZBA", 20}, {"POR", "1"}});   // a second stand 1
+    Row(TPlanLevel::Skupina, {{"ID", 41}, {"VAZBA", 31}, {"PSK", "9"}});  // ... with a group below it
+    Row(TPlanLevel::Etaz, {{"ID", 51}, {"VAZBA", 40}, {"ETAZ", "1"}});
+    Row(TPlanLevel::Prekryv, {{"ID", 80}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
+    Row(TPlanLevel::Prekryv, {{"ID", 81}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
+    Row(TPlanLevel::Bezlesi, {{"ID", 90}, {"VAZBA", 30}, {"BZL", 5}});
+    Row(TPlanLevel::Bezlesi, {{"ID", 91}, {"VAZBA", 30}, {"BZL", 5}});
+    Row(TPlanLevel::Bezlesi, {{"ID", 92}, {"VAZBA", 30}, {"BZL", 5}});
+    Row(TPlanLevel::Bezlesi, {{"ID", 93}, {"VAZBA", 30}, {"BZL", 0}});
+    // SM with its 100 % snag row; a second living BK is a repeated species.
+    Row(TPlanLevel::Drevina, {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"PROC_SOUS", 100}});
+    Row(TPlanLevel::Drevina, {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 10}});
+    Row(TPlanLevel::Drevina, {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 20}});
+    Row(TPlanLevel::Drevina, {{"ID", 63}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 25}});
+    Row(TPlanLevel::Poskozeni, {{"VAZBA", 62}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 1}});
+    Row(TPlanLevel::Poskozeni, {{"VAZBA", 62}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 2}});
+    Row(TPlanLevel::Poskozeni, {{"VAZBA", 62}, {"Druh_poskozeni", 0}, {"Stupen_poskozeni", 0}});
+    Row(TPlanLevel::Zalesneni, {{"ID", 70}, {"VAZBA", 50}, {"ZAL_DR", "DB"}, {"ZAL_DR_P", 60}});
+    Row(TPlanLevel::Zalesneni, {{"ID", 71}, {"VAZBA", 50}, {"ZAL_DR", "DB"}, {"ZAL_DR_P", 40}});
+    auto odd = Build();
+    ASSERT_TRUE(odd);
+    TPorost* stand = Stand(odd.get());
+    ASSERT_EQ(odd->DilecMN()->At(0)->PorostMN()->Count(), 1);
+    EXPECT_EQ(stand->RId(), 30);
+    EXPECT_EQ(Names(stand->PorostniSkupinaMN()), QStringList({"1"}));  // group 9 went with its stand
+    EXPECT_EQ(stand->Kategorie1Mn()->Count(), 1);
+    EXPECT_EQ(Names(stand->BezlesiMN()), QStringList({"5", "5a", "5b"}));
+    EXPECT_EQ(stand->BezlesiMN()->At(1)->RId(), 91);
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(e->RId(), 50);
+    QStringList species;
+    for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
+        species << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)).trimmed() + QLatin1Char('=')
+                + Prop(e->DrevinaMN()->At(i), "ZAST");
+    EXPECT_EQ(species, QStringList({"SM s DREV=70", "BK=20", "SM=10"}));
+    TDrevina* bk = e->DrevinaMN()->At(1);
+    EXPECT_EQ(bk->RId(), 62);  // the first BK keeps its own row
+    ASSERT_EQ(bk->PoskozeniMN()->Count(), 1);
+    EXPECT_EQ(Prop(bk->PoskozeniMN()->At(0), "POSKOZ_R"), QStringLiteral("1"));
+    ASSERT_EQ(e->ZalesneniMN()->Count(), 1);
+    EXPECT_EQ(Prop(e->ZalesneniMN()->At(0), "ZAL_DR_P"), QStringLiteral("60"));
+
+    const QString dil = odd->DilecMN()->At(0)->CeleOznaceni();
+    const QString expected[] = {
+        dil + QStringLiteral("1 vyskytuje se duplicitní označení porostu.vazba=20  id=31"),
+        Stand(odd.get())->PorostniSkupinaMN()->At(0)->CeleOznaceni()
+            + QStringLiteral("1 vyskytuje se duplicitní označení etáže.vazba=40  id=51"),
+        stand->CeleOznaceni()
+            + QStringLiteral("21a vyskytuje se duplicitní označení kategorie v překryvu.vazba=30  id=81"),
+        stand->CeleOznaceni() + QStringLiteral(" vyskytuje se chybné označení bezlesi."),
+        e->CeleOznaceni() + QStringLiteral("BK vyskytuje se duplicitní drevina. vazba=50  id=63"),
+        bk->CeleOznaceni() + QStringLiteral("3 vyskytuje se duplicitní označení poškození. vazba=62  id="),
+        e->CeleOznaceni() + QStringLiteral("DB vyskytuje se duplicitní drevina k zalesnění. vazba=50  id=71"),
+    };
+    for (const QString& text : expected)
+        EXPECT_TRUE(Said().contains(text)) << text.toStdString() << "\n" << All();
+    EXPECT_EQ(Said().size(), int(std::size(expected))) << All();
+}
+
+TEST_F(PlanBuilder, AMissingColumnIsToldOnceAndLeavesTheValue)
+{
+    m_src.key = QStringLiteral("missing column");
+    m_src.columns[TPlanLevel::Drevina].removeAll(QStringLiteral("ZAST"));
+    // An entry read only when present is not told.
+    m_src.columns[TPlanLevel::Skupina].removeAll(QStringLiteral("StareOzn"));
+    Row(TPlanLevel::Drevina, {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 40}, {"VYSKA", 30}});
+    Row(TPlanLevel::Drevina, {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 60}});
+    auto odd = Build();
+    auto again = Build();
+    for (TOddeleni* o : {odd.get(), again.get()}) {
+        TEtaz* e = Storey(o);
+        ASSERT_EQ(e->DrevinaMN()->Count(), 2);
+        TDrevina* sm = e->DrevinaMN()->At(0);
+        EXPECT_EQ(sm->DR_ZKR().trimmed(), QStringLiteral("SM"));  // no share read: the order read stays
+        EXPECT_EQ(Prop(sm, "ZAST"), QStringLiteral("0"));
+        EXPECT_EQ(Prop(sm, "VYSKA"), QStringLiteral("30"));
+    }
+    EXPECT_EQ(Said(),
+        QStringList({QStringLiteral("V tabulce Drevina chybí sloupec ZAST; jeho hodnoty nebudou načteny.")}))
+        << All();
+}
+
+TEST_F(PlanBuilder, DamagedValuesSkipTheRowKeepTheRecordOrFailTheCompartment)
+{
+    // A damaged share: the species is kept with what was read before it.
+    Row(TPlanLevel::Drevina, {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", "sedmdesát"}});
+    // A damaged damage kind: the row is skipped.
+    Row(TPlanLevel::Poskozeni, {{"VAZBA", 60}, {"Druh_poskozeni", "x"}, {"Stupen_poskozeni", 1}});
+    // A damaged forest type of a stand group: told, the rest is read.
+    Row(TPlanLevel::Drevina, {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 30}});
+    m_src.rows[TPlanLevel::Skupina][0][QStringLiteral("LVS")] = QStringLiteral("x");
+    m_src.rows[TPlanLevel::Skupina][0][QStringLiteral("CHKO_KOD")] = 12;
+    m_src.rows[TPlanLevel::Skupina][0][QStringLiteral("EVL_KOD")] = QString();
+    auto odd = Build();
+    ASSERT_TRUE(odd);
+    TEtaz* e = Storey(odd.get());
+    ASSERT_EQ(e->DrevinaMN()->Count(), 2);
+    TDrevina* sm = e->DrevinaMN()->At(1);
+    EXPECT_EQ(sm->DR_ZKR().trimmed(), QStringLiteral("SM"));
+    EXPECT_EQ(sm->RId(), 60);
+    EXPECT_EQ(sm->PoskozeniMN()->Count(), 0);
+    EXPECT_TRUE(Said(QStringLiteral("Chyba při načítání dřeviny : ") + sm->CeleOznaceni())) << All();
+    EXPECT_TRUE(Said(
+        QStringLiteral("Řádek tabulky Poskozeni nelze načíst a bude vynechán.\nPoskozeni.Druh_poskozeni")))
+        << All();
+    EXPECT_TRUE(
+        Said(QStringLiteral("NactiPolozkyOchrPrirSltLtPlt_DBVCL - chyba v tabulce Skupina\nSkupina.LVS")))
+        << All();
+    EXPECT_EQ(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "CHKO_KOD"), QStringLiteral("12"));
+    EXPECT_EQ(Said().size(), 3) << All();
+
+    // A damaged storey fails the compartment.
+    m_src.rows[TPlanLevel::Etaz][0][QStringLiteral("VEK")] = QStringLiteral("staré");
+    try {
+        Build();
+        ADD_FAILURE() << "the damaged storey was read";
+    } catch (const EPlanBadValue&) {
+        ADD_FAILURE() << "a damaged storey is not a row to skip";
+    } catch (const Exception& x) {
+        EXPECT_TRUE(x.Message().startsWith(QStringLiteral("Chyba při načítání etáže : ")))
+            << x.Message().toStdString();
+        EXPECT_TRUE(x.Message().contains(QStringLiteral("Etaz.VEK"))) << x.Message().toStdString();
+    }
 }
 
 }  // namespace

@@ -5,28 +5,21 @@
 // land, other land, other areas, stand groups, storeys, afforestation,
 // species, damage) into a new TOddeleni.
 //
-// Every level is read with one prepared statement bound to its parent's
-// row ID ("select * from T where VAZBA = ? order by VAZBA, key, ID"), kept
-// for the life of the reader, so that a compartment costs what its own rows
-// cost (the VAZBA indexes answer the lookups), never a pass over the unit.
-// Which column feeds which property is the plan's column table of the
-// level (plan/columns.h), shared with the writers and the 1998 set: the
-// entries the SQLite format stores, each resolved once per record class
-// and written per row through the property's write routine
-// (WriteColumnValue); an entry's colour twin sets the mark of its twin key
-// when colours are asked for. The stock survey year is stored with two
-// digits (StockYearFromStored); an empty one reads as no year (0).
+// The tree is built by the plan's builder (plan/builder.h), which decides
+// the walk, the identities, repeated and damaged rows and the order of
+// children for every storage; the reader is its row source. Every level is
+// read with one prepared statement bound to its parent's row ID ("select *
+// from T where VAZBA = ? order by VAZBA, key, ID"), kept for the life of the
+// reader, so that a compartment costs what its own rows cost (the VAZBA
+// indexes answer the lookups), never a pass over the unit. Every column is
+// read through its property's write routine (WriteColumnValue).
 //
 // Damaged data does not stop the program: a table the database lacks reads
 // as having no rows and a column it lacks is left alone (both reported once
-// per database and run through the user-interaction service); a value that cannot be
-// read as what its column holds (text where a number belongs, a blob, a
-// number out of range) is reported with its table, column and row. Where
-// the reading of a level goes on after such a failure (categories, special
-// states, barren land, other land, other areas, stand groups, afforestation,
-// species, damage) the record keeps what was read before it; a failure in
-// the unit header, compartment, sub-compartment, stand or storey row raises
-// Exception and the compartment is not given.
+// per database and run through the user-interaction service); a value that
+// cannot be read as what its column holds (text where a number belongs, a
+// blob, a number out of range) is reported with its table, column and row,
+// as the builder describes.
 #include "forest/element/forestelement.h"
 #include "forest/storage/settings.h"
 

@@ -323,12 +323,13 @@ void SmazDrevinyVCL(TFOVR98VCL& m)
     EmptyRows(m.Query(TLiteTable::DR));
 }
 
-bool SmazDrevinaVCL(TFOVR98VCL& m, const QString& speciesCode, int, int)
+bool SmazDrevinaVCL(TFOVR98VCL& m, qint64 speciesId, int, int)
 {
     TQuery& dr = m.Query(TLiteTable::DR);
     TFOVR98VCL::PostIfEditing(dr);
     for (dr.First(); !dr.Eof(); dr.Next()) {
-        if (dr.FieldByName(QStringLiteral("DR_ZKR")).AsString() != speciesCode) continue;
+        const dx::tables::TField& id = dr.FieldByName(QStringLiteral("ID"));
+        if (id.IsNull() || id.AsLargeInt() != speciesId) continue;
         SmazPoskozVCL(m);
         DeleteCurrent(m.Query(TLiteTable::DR));
         return true;

@@ -100,10 +100,11 @@ void SmazZalesneniVCL(TFOVR98VCL& m);
 // The current afforestation / damage row alone.
 void SmazjednoZalesneniVCL(TFOVR98VCL& m);
 void SmazJednoPoskozeniVCL(TFOVR98VCL& m);
-// The first species row of the current storey with that code (DR_ZKR) and
-// its damage rows; false when the storey has none. The proposal IDs are not
-// used: this table set keeps no proposal rows.
-bool SmazDrevinaVCL(TFOVR98VCL& m, const QString& speciesCode, int idTV = 0, int idTO = 0);
+// The species row of the current storey with that ID (a storey may hold two
+// rows of one species) and its damage rows; false when the storey has no
+// such row (nothing deleted). The proposal IDs are not used: this table set
+// keeps no proposal rows.
+bool SmazDrevinaVCL(TFOVR98VCL& m, qint64 speciesId, int idTV = 0, int idTO = 0);
 // Locates the compartment's row and deletes it with its subtree; false when
 // it is not found (nothing deleted).
 bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment);

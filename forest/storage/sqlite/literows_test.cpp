@@ -229,17 +229,27 @@ TEST_F(LiteRows, StandWithoutStandGroupsStillTakesItsOtherRows)
     EXPECT_EQ(Ids("porost"), QStringList {QStringLiteral("2000")});
 }
 
-TEST_F(LiteRows, SpeciesDeleteTakesTheFirstRowOfTheCodeWithItsDamage)
+TEST_F(LiteRows, SpeciesDeleteTakesTheRowOfItsIdWithItsDamage)
 {
     Fill();
+    // A second SM row of the storey, after the first one with its damage.
     Exec(PlanPath(), QStringLiteral("insert into drevina values (7002, 6000, 'SM')"));
     auto m = OpenModule();
     GoToStorey(*m);
-    EXPECT_TRUE(SmazDrevinaVCL(*m, QStringLiteral("SM")));
-    EXPECT_EQ(Ids("drevina"), (QStringList {QStringLiteral("7001"), QStringLiteral("7002")}));
+    // The second SM goes; the first keeps its row and its damage rows.
+    EXPECT_TRUE(SmazDrevinaVCL(*m, 7002));
+    EXPECT_EQ(Ids("drevina"), (QStringList {QStringLiteral("7000"), QStringLiteral("7001")}));
+    EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz where VAZBA = 7000")),
+        QStringList {QStringLiteral("2")});
+    // The first SM goes with its damage rows.
+    EXPECT_TRUE(SmazDrevinaVCL(*m, 7000));
+    EXPECT_EQ(Ids("drevina"), QStringList {QStringLiteral("7001")});
     EXPECT_EQ(Sqlite3(PlanPath(), QStringLiteral("select count(*) from poskoz")),
         QStringList {QStringLiteral("0")});
-    EXPECT_FALSE(SmazDrevinaVCL(*m, QStringLiteral("JD")));
+    // No row of that ID in the storey: nothing goes.
+    EXPECT_FALSE(SmazDrevinaVCL(*m, 7000));
+    EXPECT_FALSE(SmazDrevinaVCL(*m, 9999));
+    EXPECT_EQ(Ids("drevina"), QStringList {QStringLiteral("7001")});
 }
 
 TEST_F(LiteRows, CompartmentByNumberIgnoresBlanksAndUsesTheIndex)
@@ -332,4 +342,4 @@ TEST_F(LiteRows, PhsWipeEmptiesTheSettingsTablesAndASeparateKategPor)
     EXPECT_THROW(SmazVsePHSvcl(*m, false), Exception);
 }
 
-} // namespace
+}  // namespace
