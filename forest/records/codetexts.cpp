@@ -179,6 +179,12 @@ const TCodeTextDef kCodeTexts[] = {
     {"NP_Nazev", "NP_KOD", KeyForm::Decimal, TCodeList::TB_NP, "Kod", "POPIS", false, false},
     {"PP_Nazev", "PP_KOD", KeyForm::Decimal, TCodeList::TB_PP, "Kod", "POPIS", false, false},
     {"PR_Nazev", "PR_KOD", KeyForm::Decimal, TCodeList::TB_PR, "Kod", "POPIS", false, false},
+    {"LT_nazev", "LT", KeyForm::AsStored, TCodeList::TB_LT, "Kod", "POPIS", false, false},
+    {"SLT_nazev", "SLT", KeyForm::AsStored, TCodeList::TB_SLT, "Kod", "POPIS", false, false},
+    {"PLT_nazev", "PLT", KeyForm::AsStored, TCodeList::TB_PLT, "Kod", "POPIS", false, false},
+    {"LVS_Nazev", "LVS", KeyForm::Decimal, TCodeList::TB_LVS, "Kod", "POPIS", false, false},
+    {"LES_OBL_nazev", "LES_OBL", KeyForm::AsStored, TCodeList::TB_LeOb98, "Kod", "POPIS", false, false},
+    {"LES_PODOBL_nazev", "LES_PODOBL", KeyForm::AsStored, TCodeList::TB_Podob, "Kod", "POPIS", false, false},
 };
 
 const TCodeTextDef* CodeTextDef(const char* name)
@@ -251,6 +257,12 @@ TPropValue ReadDR_ZKR(TElement* e, const TColumnDef&)
     if (d->m_c.FPROC_SOUS == 100)
         return TPropValue(IsSoftwoodSpecies(stored) ? QStringLiteral("SOJ") : QStringLiteral("SOL"));
     return TPropValue(stored);
+}
+
+TPropValue ReadSTAN_RADA(TElement* e, const TColumnDef&)
+{
+    const QString slt = ReadNamedText(e, "SLT");
+    return TPropValue(slt.size() < 2 ? QString() : slt.mid(1, 1));
 }
 
 TPropValue ReadJehlicnaty(TElement* e, const TColumnDef&)

@@ -82,6 +82,9 @@ TPropValue ReadGEN_PUVOD_OBLAST_ZKR(TElement* record, const TColumnDef& col);
 TPropValue ReadVYB_STRInt(TElement* record, const TColumnDef& col);
 void WriteVYB_STRInt(TElement* record, const TColumnDef& col, const TPropValue& value);
 
+// STAN_RADA of a stand group: the second character of SLT; empty when SLT
+// is shorter.
+TPropValue ReadSTAN_RADA(TElement* record, const TColumnDef& col);
 TPropValue ReadPAS_OHR(TElement* record, const TColumnDef& col);
 TPropValue ReadHSi(TElement* record, const TColumnDef& col);
 TPropValue ReadTYP_POR(TElement* record, const TColumnDef& col);

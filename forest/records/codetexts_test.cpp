@@ -228,6 +228,32 @@ TEST_F(CodeTexts, SoftwoodSplitFollowsTheBarkConversionsRule)
     }
 }
 
+// The names of the site codes and regions, and the site series of a group.
+TEST_F(CodeTexts, SiteAndRegionNames)
+{
+    List(TCodeList::TB_LT, "Cis_LT.db", {Text("Kod", 4), Text("POPIS")}, {{"5B1", "svěží bučina"}});
+    List(TCodeList::TB_SLT, "Cis_SLT.db", {Text("Kod", 4), Text("POPIS")}, {{"5B", "svěží"}});
+    List(TCodeList::TB_LVS, "CIS_LVS.DB", {Text("Kod", 4), Text("POPIS")}, {{"5", "jedlobukový"}});
+    List(TCodeList::TB_LeOb98, "Cis_LeOb.db", {Text("Kod", 4), Text("POPIS")}, {{"16", "16-Českomoravská"}});
+    List(TCodeList::TB_Podob, "Cis_Podob.db", {Text("Kod", 4), Text("POPIS")}, {{"a", "podoblast a"}});
+    Species(QStringLiteral("SM"));
+    TPorost* p = Stand();
+    TPorostniSkupina* g = p->PorostniSkupina();
+    g->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("5B1"));
+    g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5B"));
+    g->SetPropertyLongIntByName(QStringLiteral("LVS"), 5);
+    p->SetPropertyStringByName(QStringLiteral("LES_OBL"), QStringLiteral("16"));
+    p->SetPropertyStringByName(QStringLiteral("LES_PODOBL"), QStringLiteral("a"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("LT_nazev")), U("svěží bučina"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("SLT_nazev")), U("svěží"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("LVS_Nazev")), U("jedlobukový"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QStringLiteral("B"));
+    EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_OBL_nazev")), U("16-Českomoravská"));
+    EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_PODOBL_nazev")), U("podoblast a"));
+    g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QString());
+}
+
 // IMISE_nazev is the description of the pollution zone in the
 // pollution-zone list; outside a SQLite unit the zone "0/1" is keyed "01".
 TEST_F(CodeTexts, PollutionZoneNameFromItsCodeList)

@@ -18,6 +18,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 #include <cmath>
 #include <cstddef>
 
@@ -307,6 +310,31 @@ template <class S> void DescribeSetExtras(TClassBuilder<S>&) { }
 void DescribeSetExtras(TClassBuilder<TPorostMN>& b)
 {
     b.readOnly("PrvniVolneOznPorostu", &TPorostMN::PrvniVolneOznPorostu).never();
+}
+// The afforestation totals of a storey's set: the area, the shares and the
+// areas of softwood and hardwood rows (the softwood rule of Jehlicnaty).
+void DescribeSetExtras(TClassBuilder<TZalesneniMN>& b)
+{
+    auto sum = [](TZalesneniMN* set, int which) {
+        double total = 0;
+        for (int i = 0; i < set->Count(); ++i)
+            if (TZalesneni* z = set->At(i)) {
+                const bool softwood = z->GetPropertyBooleanByName(QStringLiteral("Jehlicnaty"));
+                if (which == 0 || (which == 1) == softwood)
+                    total += z->GetPropertyFloatByName(QStringLiteral("ZAL_P"));
+            }
+        return total;
+    };
+    b.readOnly("PlochaZalesneni", [sum](TZalesneniMN* s) { return sum(s, 0); }).never();
+    b.readOnly("Pl_Jehlicnata", [sum](TZalesneniMN* s) { return sum(s, 1); }).never();
+    b.readOnly("Pl_Listnata", [sum](TZalesneniMN* s) { return sum(s, 2); }).never();
+    b.readOnly("ProcentoZalesneni", [](TZalesneniMN* s) {
+         qint64 total = 0;
+         for (int i = 0; i < s->Count(); ++i)
+             if (TZalesneni* z = s->At(i)) total += z->GetPropertyLongIntByName(QStringLiteral("ZAL_DR_P"));
+         return qint32(std::clamp<qint64>(
+             total, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+     }).never();
 }
 void DescribeSetExtras(TClassBuilder<TKategorie1MN>& b) { dx::categ::DescribeCategorySet(b); }
 void DescribeSetExtras(TClassBuilder<TZvlStMN>& b) { dx::categ::DescribeStatusSet(b); }
@@ -669,16 +697,17 @@ void TLHC::DescribeClass(TClassBuilder<TLHC>& b)
     b.readOnly("Oddeleni", &TLHC::Oddeleni).never();
     b.readOnly("Majitel", &TLHC::Majitel).never();
     DX_NAV(OddeleniVzdy)
-    DX_NAV(OddeleniVzdyN) DX_NAV(DilecVzdy) DX_NAV(DilecVzdyN) DX_NAV(PorostVzdy) DX_NAV(PorostVzdyN)
-        DX_NAV(PorostniSkupinaVzdy) DX_NAV(PorostniSkupinaVzdyN) DX_NAV(ZvlStVzdy) DX_NAV(ZvlStVzdyN)
-            DX_NAV(KategorieVzdy) DX_NAV(KategorieVzdyN) DX_NAV(JinyPozemekVzdy) DX_NAV(OstatniVzdy)
-                DX_NAV(BezlesiVzdy) DX_NAV(EtazVzdy) DX_NAV(DrevinaVzdy) DX_NAV(DrevinaVzdyN)
-                    DX_NAV(ZalesneniVzdy) DX_NAV(ZalesneniVzdyN) DX_NAV(PoskozeniVzdy) DX_NAV(OddeleniKdyzJe)
-                        DX_NAV(DileckdyzJe) DX_NAV(PorostkdyzJe) DX_NAV(PorostniSkupinakdyzJe)
-                            DX_NAV(ZvlStkdyzJe) DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe)
-                                DX_NAV(OstatnikdyzJe) DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe)
-                                    DX_NAV(DrevinakdyzJe) DX_NAV(ZalesnenikdyzJe) DX_NAV(PoskozenikdyzJe)
-                                        DX_NAV(posledniPorost) DX_NAV(PosledniPorostniSkupina1)
+    DX_NAV(OddeleniVzdyN)
+    DX_NAV(DilecVzdy) DX_NAV(DilecVzdyN) DX_NAV(PorostVzdy) DX_NAV(PorostVzdyN) DX_NAV(PorostniSkupinaVzdy)
+        DX_NAV(PorostniSkupinaVzdyN) DX_NAV(ZvlStVzdy) DX_NAV(ZvlStVzdyN) DX_NAV(KategorieVzdy)
+            DX_NAV(KategorieVzdyN) DX_NAV(JinyPozemekVzdy) DX_NAV(OstatniVzdy) DX_NAV(BezlesiVzdy)
+                DX_NAV(EtazVzdy) DX_NAV(DrevinaVzdy) DX_NAV(DrevinaVzdyN) DX_NAV(ZalesneniVzdy)
+                    DX_NAV(ZalesneniVzdyN) DX_NAV(PoskozeniVzdy) DX_NAV(OddeleniKdyzJe) DX_NAV(DileckdyzJe)
+                        DX_NAV(PorostkdyzJe) DX_NAV(PorostniSkupinakdyzJe) DX_NAV(ZvlStkdyzJe)
+                            DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe) DX_NAV(OstatnikdyzJe)
+                                DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe) DX_NAV(DrevinakdyzJe)
+                                    DX_NAV(ZalesnenikdyzJe) DX_NAV(PoskozenikdyzJe) DX_NAV(posledniPorost)
+                                        DX_NAV(PosledniPorostniSkupina1)
                                             b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN,
                                                  &TLHC::SetFRadekLHEvidenceMN)
                                                 .never();
@@ -1025,6 +1054,15 @@ void TPorost::DescribeClass(TClassBuilder<TPorost>& b)
     b.readOnly("SmazanyKategorie1Mn", &TPorost::SmazanyKategorie1Mn).never();
     b.readOnly("SmazanyZvlStMn", &TPorost::SmazanyZvlStMn).never();
     b.readOnly("SmazanyOrg_UrovenMn", &TPorost::SmazanyOrg_UrovenMn).never();
+    b.readOnly("SmazanyBezlesiMN", &TPorost::SmazanyBezlesiMN).never();
+    b.readOnly("SmazanyJinyPozemekMN", &TPorost::SmazanyJinyPozemekMN).never();
+    b.readOnly("SmazanyOstatniMN", &TPorost::SmazanyOstatniMN).never();
+    // Adds a text to the stand's note unless the note holds it already.
+    b.writeOnly("PRIDPOZN", [](TPorost* p, QString text) {
+         const QString note = p->GetPropertyStringByName(QStringLiteral("POR_TEXT"));
+         if (!note.contains(text))
+             p->SetPropertyStringByName(QStringLiteral("POR_TEXT"), note + QLatin1Char(' ') + text);
+     }).never();
     b.readOnly("PorostniSkupina", &TPorost::PorostniSkupina).never();
     b.readOnly("Bezlesi", &TPorost::Bezlesi).never();
     b.readOnly("JinyPozemek", &TPorost::JinyPozemek).never();
@@ -1380,6 +1418,7 @@ void TLesniPlosnyNeporostniPrvek::DescribeClass(TClassBuilder<TLesniPlosnyNeporo
 {
     PublishColumns(b, "TLesniPlosnyNeporostniPrvek", Table_TLesniPlosnyNeporostniPrvek());
     b.readOnly("CastParcelyMN", &TLesniPlosnyNeporostniPrvek::CastParcelyMN).never();
+    b.readOnly("CastParcely", &TLesniPlosnyNeporostniPrvek::CastParcely).never();
     b.readOnly("CeleOznaceniKratce", &TLesniPlosnyNeporostniPrvek::CeleOznaceniKratce).never();
     b.readOnly("Ozn", &TLesniPlosnyNeporostniPrvek::Ozn).never();
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -414,6 +415,38 @@ TEST_F(ForestRecords, FreeStandMarkAndCategoriesOfOtherLandArePublished)
     // spelling too.
     EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("ZvlStMN")), land.ZvlStMn());
     EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("Org_UrovenMN")), land.Org_UrovenMn());
+}
+
+// The deleted land sets, the current parcel part of land, a stand's note
+// added to, and the afforestation totals of a storey are read by name.
+TEST_F(ForestRecords, LandSetsNotesAndAfforestationTotalsArePublished)
+{
+    TPorost stand;
+    EXPECT_EQ(GetPublishedObjectProp(&stand, QStringLiteral("SmazanyBezlesiMN")), stand.SmazanyBezlesiMN());
+    EXPECT_EQ(
+        GetPublishedObjectProp(&stand, QStringLiteral("SmazanyJinyPozemekMN")), stand.SmazanyJinyPozemekMN());
+    EXPECT_EQ(GetPublishedObjectProp(&stand, QStringLiteral("SmazanyOstatniMN")), stand.SmazanyOstatniMN());
+    stand.SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("kůrovec"));
+    stand.SetPropertyStringByName(QStringLiteral("PRIDPOZN"), QStringLiteral("polom"));
+    stand.SetPropertyStringByName(QStringLiteral("PRIDPOZN"), QStringLiteral("polom"));
+    EXPECT_EQ(stand.GetPropertyStringByName(QStringLiteral("POR_TEXT")), QString::fromUtf8("kůrovec polom"));
+
+    TBezlesi land;
+    land.CastParcelyMN()->SetNovyPrvek(QStringLiteral("1"));
+    EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("CastParcely")), land.CastParcely());
+
+    TEtaz storey;
+    for (auto [code, area, share] : {std::tuple {"SM", 0.5, 60}, {"BK", 0.25, 30}, {"MD", 0.125, 10}}) {
+        storey.ZalesneniMN()->SetNovyPrvek(QLatin1String(code));
+        storey.Zalesneni()->SetPropertyStringByName(QStringLiteral("ZAL_DR"), QLatin1String(code));
+        storey.Zalesneni()->SetPropertyFloatByName(QStringLiteral("ZAL_P"), area);
+        storey.Zalesneni()->SetPropertyLongIntByName(QStringLiteral("ZAL_DR_P"), share);
+    }
+    TElement* set = storey.ZalesneniMN();
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("PlochaZalesneni")), 0.875);
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("Pl_Jehlicnata")), 0.625);
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("Pl_Listnata")), 0.25);
+    EXPECT_EQ(set->GetPropertyLongIntByName(QStringLiteral("ProcentoZalesneni")), 100);
 }
 
 TEST_F(ForestRecords, SetQueriesOverRecords)
