@@ -10,8 +10,12 @@
 
 #include <QString>
 
-// Spruce, pine, larch, fir and Douglas fir (growth types 0-3 and 12); false
-// for every other code, one the species tables lack included.
+// Whether a species code names a softwood (needle-leaved) species: spruce,
+// pine, larch, fir or Douglas fir by the growth type of the species tables
+// (types 0-3 and 12, synonyms normalised first); false for every other
+// code, one the species tables lack included. The one rule of the
+// softwood/hardwood split: the bark conversions below, a species'
+// Jehlicnaty and its dead-tree codes SOJ/SOL all use it.
 bool IsSoftwoodSpecies(const QString& code);
 
 // Volume over bark to under bark: x 0.90909 for softwoods, x 0.86956
@@ -39,8 +43,8 @@ int GetRelSiteClassFromTable(const QString& code, int age, int absoluteSiteClass
 // is opened when it is closed; its errors (not openable, a missing field)
 // reach the caller. Without a table all three are 0.
 void LookupGrowthTableIncrements(TMujTFDQueryTTable growthTable, const QString& code, int age,
-                                 int absoluteSiteClass, int rotation, bool underBark, int& currentIncrement,
-                                 int& meanIncrementMainStand, int& meanTotalIncrement);
+    int absoluteSiteClass, int rotation, bool underBark, int& currentIncrement, int& meanIncrementMainStand,
+    int& meanTotalIncrement);
 
 // The natural forest type of a forest type in a natural forest region and
 // sub-region from the table of forest types to natural forest types (keyed
@@ -55,11 +59,11 @@ void LookupGrowthTableIncrements(TMujTFDQueryTTable growthTable, const QString& 
 // else its first two characters + "-". An empty forest type, or a table
 // that is missing or cannot be opened, gives an empty result.
 void FindPLTForLT(const QString& forestType, const QString& region, const QString& subRegion, QString& plt,
-                  TMujTFDQueryTTable pltTable);
+    TMujTFDQueryTTable pltTable);
 // FindPLTForLT; an empty answer becomes the first two characters of the
 // forest type as given + "-"; the result is then generalised.
 void GetPLTForLT(const QString& forestType, const QString& region, const QString& subRegion, QString& plt,
-                 TMujTFDQueryTTable pltTable);
+    TMujTFDQueryTTable pltTable);
 // A code cut to three characters; one of the natural forest types that
 // are not kept apart ("2Kh", "9Zg" ...; exact case) becomes its first two
 // characters + "-".

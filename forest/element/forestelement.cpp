@@ -77,18 +77,18 @@ QString RemoveBlanksOnly(const QString& s)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- program-wide state
 
 const TEnumInfo& TEnumTraits<TTypDatLHP>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TTypDatLHP"),
-                             {QStringLiteral("LHP160"), QStringLiteral("vyr97"), QStringLiteral("vyr98"),
-                              QStringLiteral("IsKvo98"), QStringLiteral("IsKvo99a"), QStringLiteral("OraIDC"),
-                              QStringLiteral("vyr99"), QStringLiteral("NeniLHP"), QStringLiteral("isKvo2000"),
-                              QStringLiteral("OraQVT"), QStringLiteral("DBlite")},
-                             0};
+    static const TEnumInfo i {QStringLiteral("TTypDatLHP"),
+        {QStringLiteral("LHP160"), QStringLiteral("vyr97"), QStringLiteral("vyr98"),
+            QStringLiteral("IsKvo98"), QStringLiteral("IsKvo99a"), QStringLiteral("OraIDC"),
+            QStringLiteral("vyr99"), QStringLiteral("NeniLHP"), QStringLiteral("isKvo2000"),
+            QStringLiteral("OraQVT"), QStringLiteral("DBlite")},
+        0};
     return i;
 }
 
@@ -120,14 +120,21 @@ void TObecnyLesniPrvek::DescribeClass(TClassBuilder<TObecnyLesniPrvek>& b)
     b.prop("Vazba", &TObecnyLesniPrvek::Vazba, &TObecnyLesniPrvek::SetVazba);
     b.readOnly("BylNoveVytvoren", &TObecnyLesniPrvek::BylNoveVytvoren).never();
     b.prop("BylEditovan", &TObecnyLesniPrvek::BylEditovan, &TObecnyLesniPrvek::SetBylEditovan);
-    b.prop("FFBylEditovan", [](TObecnyLesniPrvek* e) { return e->FBylEditovan; },
-           [](TObecnyLesniPrvek* e, bool v) { e->FBylEditovan = v; })
+    b.prop(
+         "FFBylEditovan", [](TObecnyLesniPrvek* e) { return e->FBylEditovan; },
+         [](TObecnyLesniPrvek* e, bool v) { e->FBylEditovan = v; })
         .never();
-    b.readOnly("BylEditovanNeboNoveVytvorenRekurz", &TObecnyLesniPrvek::BylEditovanNeboNoveVytvorenRekurz).never();
+    b.readOnly("BylEditovanNeboNoveVytvorenRekurz", &TObecnyLesniPrvek::BylEditovanNeboNoveVytvorenRekurz)
+        .never();
     b.readOnly("MaSmazany", &TObecnyLesniPrvek::MaSmazany).never();
     b.readOnly("MaSmazanyRekurz", &TObecnyLesniPrvek::MaSmazanyRekurz).never();
     b.readOnly("LHCOwnEnt", &TObecnyLesniPrvek::LHCOwnEnt).never();
     b.readOnly("LHC_KODOwnEnt", &TObecnyLesniPrvek::LHC_KODOwnEnt).never();
+    b.readOnly("Ciselnik_TB", &TObecnyLesniPrvek::CiselnikTBElement).never();
+    b.readOnly("CiselnikVCL", &TObecnyLesniPrvek::CiselnikVCLElement).never();
+    b.readOnly("SeznamExportStandard", &TObecnyLesniPrvek::SeznamExportStandard).never();
+    b.readOnly("TypDatLHP", &TObecnyLesniPrvek::TypDatLHP).never();
+    b.readOnly("VlastnostiMN", &TObecnyLesniPrvek::VlastnostiMN).never();
 }
 
 TObecnyLesniPrvek::TObecnyLesniPrvek() = default;
@@ -231,9 +238,8 @@ TElement* TObecnyLesniPrvek::FindLastChildOfClass(TElementClass cls)
     return found;
 }
 
-TElement* TObecnyLesniPrvek::LookupCodeList(TElementClass cls,
-                                            TElement* (TObecnyLesniPrvek::*ownerAsk)(),
-                                            TElement* (*fallback)())
+TElement* TObecnyLesniPrvek::LookupCodeList(
+    TElementClass cls, TElement* (TObecnyLesniPrvek::*ownerAsk)(), TElement* (*fallback)())
 {
     if (TElement* own = FindLastChildOfClass(cls)) return own;
     // Owners asked in order, without collecting them first: this runs for
@@ -252,14 +258,14 @@ TElement* TObecnyLesniPrvek::CiselnikElement()
 
 TElement* TObecnyLesniPrvek::CiselnikTBElement()
 {
-    return LookupCodeList(g_links.ciselnikTBClass, &TObecnyLesniPrvek::CiselnikTBElement,
-                          g_links.globalCiselnikTB);
+    return LookupCodeList(
+        g_links.ciselnikTBClass, &TObecnyLesniPrvek::CiselnikTBElement, g_links.globalCiselnikTB);
 }
 
 TElement* TObecnyLesniPrvek::CiselnikVCLElement()
 {
-    return LookupCodeList(g_links.ciselnikVCLClass, &TObecnyLesniPrvek::CiselnikVCLElement,
-                          g_links.globalCiselnikVCL);
+    return LookupCodeList(
+        g_links.ciselnikVCLClass, &TObecnyLesniPrvek::CiselnikVCLElement, g_links.globalCiselnikVCL);
 }
 
 tciselnik* TObecnyLesniPrvek::Ciselnik()
@@ -271,8 +277,8 @@ tciselnik* TObecnyLesniPrvek::Ciselnik()
 tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 {
     if (TypDatLHP() == DBlite) {
-        ShowInfo(Quoted(GetName()) +
-                 QStringLiteral(" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"));
+        ShowInfo(
+            Quoted(GetName()) + QStringLiteral(" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"));
         return nullptr;
     }
     TElement* e = CiselnikTBElement();
@@ -552,14 +558,13 @@ void TObecnyLesniPrvek::NactiProperty(TStringListElement* aElement, Tcestin cest
                 target = name;
             else
                 continue;
-            if (cestin == mojeUTF8)
-                text = QString::fromUtf8(dx::encoding::toCodePage(text, "CP1250"));
+            if (cestin == mojeUTF8) text = QString::fromUtf8(dx::encoding::toCodePage(text, "CP1250"));
             SetPropertyStringByName(target, text);
         } catch (const std::exception&) {
             QString msg = QStringLiteral("Do vlastnosti ") + Quoted(target);
             if (HasPropertyByName(QStringLiteral("CeleOznaceni")))
-                msg += QStringLiteral(" prvku označení ") +
-                       Quoted(GetPropertyStringByName(QStringLiteral("CeleOznaceni")));
+                msg += QStringLiteral(" prvku označení ")
+                    + Quoted(GetPropertyStringByName(QStringLiteral("CeleOznaceni")));
             else
                 msg += QStringLiteral(" prvku jménem ") + Quoted(GetName());
             msg += QStringLiteral(" nejde načíst hodnota ") + Quoted(text) + QLatin1Char('.');
@@ -576,7 +581,7 @@ void TLesniMnozina::DescribeClass(TClassBuilder<TLesniMnozina>& b)
 {
     b.readOnly("PoradiAktualnihoPrvku", &TLesniMnozina::PoradiAktualnihoPrvku).never();
     b.prop("JmenoAktualnihoPrvku", &TLesniMnozina::JmenoAktualnihoPrvku,
-           &TLesniMnozina::SetJmenoAktualnihoPrvku)
+         &TLesniMnozina::SetJmenoAktualnihoPrvku)
         .never();
     b.prop("JmenoStarehoPrvku", &TLesniMnozina::JmenoStarehoPrvku, &TLesniMnozina::SetJmenoStarehoPrvku)
         .never();
@@ -589,7 +594,7 @@ void TLesniMnozina::DescribeClass(TClassBuilder<TLesniMnozina>& b)
     b.writeOnly("NovyNeboAktualniPrvek", &TLesniMnozina::SetNovyNeboAktualniPrvek).never();
     b.readOnly("PocetPrvku", &TLesniMnozina::PocetPrvku).never();
     b.prop("NechavatJenJedenPrvek", &TLesniMnozina::NechavatJenJedenPrvek,
-           &TLesniMnozina::SetNechavatJenJedenPrvek);
+        &TLesniMnozina::SetNechavatJenJedenPrvek);
     b.prop("PredponaName", &TLesniMnozina::PredponaName, &TLesniMnozina::SetPredponaName);
     b.prop("AdresaKavru", &TLesniMnozina::AdresaKavru, &TLesniMnozina::SetAdresaKavru);
     b.prop("KontrolovatSdileni", &TLesniMnozina::KontrolovatSdileni, &TLesniMnozina::SetKontrolovatSdileni);
@@ -636,8 +641,8 @@ void TLesniMnozina::AddElement(TElement* element)
 {
     if (!element) return;
     if (!FClass || !element->InheritsFrom(FClass)) {
-        ShowInfo(QStringLiteral("Prvek ") + Quoted(element->GetName()) +
-                 QStringLiteral(" neni typem pro mnozinu ") + Quoted(GetName()));
+        ShowInfo(QStringLiteral("Prvek ") + Quoted(element->GetName())
+            + QStringLiteral(" neni typem pro mnozinu ") + Quoted(GetName()));
         return;
     }
     // Current at once (what the set frees below is never the current one);
@@ -657,10 +662,7 @@ void TLesniMnozina::AddElement(TElement* element)
     SetAktualniPrvek(element);
 }
 
-TElement* TLesniMnozina::AktualniPrvek() const
-{
-    return ElementFromHandle(FAktualniPrvek);
-}
+TElement* TLesniMnozina::AktualniPrvek() const { return ElementFromHandle(FAktualniPrvek); }
 
 void TLesniMnozina::SetAktualniPrvek(TElement* element)
 {
@@ -699,10 +701,7 @@ void TLesniMnozina::SetJmenoAktualnihoPrvku(const QString& value)
     SetAktualniPrvek(FindElementName(JmenoProKlic(value)));
 }
 
-TElement* TLesniMnozina::prvekDleJmena(const QString& value)
-{
-    return FindElementName(JmenoProKlic(value));
-}
+TElement* TLesniMnozina::prvekDleJmena(const QString& value) { return FindElementName(JmenoProKlic(value)); }
 
 void TLesniMnozina::SetNovyPrvek(const QString& key)
 {
@@ -800,10 +799,7 @@ void TLesniMnozina::DecAktualniPrvek()
     if (i > 0) SetAktualniPrvek(Get(i - 1));
 }
 
-bool TLesniMnozina::PrvekJeVMnozine(const TElement* element)
-{
-    return element && IndexOf(element) >= 0;
-}
+bool TLesniMnozina::PrvekJeVMnozine(const TElement* element) { return element && IndexOf(element) >= 0; }
 
 bool TLesniMnozina::AktualniPrvekJeVMnozine()
 {
@@ -872,9 +868,8 @@ QString TLesniMnozina::ZaSebouStr(const QString& propertyName, const QString& se
 TElement* TLesniMnozina::PrvekPodleHodnotyProperty(const QString& propertyName, const QString& value)
 {
     const QString wanted = value.trimmed().toUpper();
-    auto matches = [&](TElement* e) {
-        return e->GetPropertyStringByName(propertyName).trimmed().toUpper() == wanted;
-    };
+    auto matches
+        = [&](TElement* e) { return e->GetPropertyStringByName(propertyName).trimmed().toUpper() == wanted; };
     try {
         if (TElement* cur = AktualniPrvek())
             if (matches(cur)) return cur;
@@ -886,14 +881,14 @@ TElement* TLesniMnozina::PrvekPodleHodnotyProperty(const QString& propertyName, 
         for (TElement* c : ChildrenOf(this))
             if (c && matches(c)) found = c;
     } catch (const std::exception&) {
-        ShowInfo(QStringLiteral("chyba PrvekPodleHodnotyProperty ") + kQuote + propertyName + kQuote + value +
-                 kQuote);
+        ShowInfo(QStringLiteral("chyba PrvekPodleHodnotyProperty ") + kQuote + propertyName + kQuote + value
+            + kQuote);
     }
     return found;
 }
 
-int TLesniMnozina::GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(const QString& propertyName,
-                                                                        const QString& value)
+int TLesniMnozina::GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(
+    const QString& propertyName, const QString& value)
 {
     const int n = Count();
     if (n == 0) return -1;
@@ -918,9 +913,8 @@ int TLesniMnozina::GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(const QS
     return best;
 }
 
-void TLesniMnozina::PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(const QString& propertyName,
-                                                                             qint32 value, int& firstIndex,
-                                                                             int& count)
+void TLesniMnozina::PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+    const QString& propertyName, qint32 value, int& firstIndex, int& count)
 {
     const int n = Count();
     auto at = [&](int i) { return Get(i)->GetPropertyLongIntByName(propertyName); };
@@ -999,9 +993,12 @@ TStringListElement* StringListToElement(const QStringList* list)
 QString TypZmenyToString(TTypZmeny kind)
 {
     switch (kind) {
-    case bylNoveZaveden: return QStringLiteral("bylNoveZaveden");
-    case BudeSmazan1: return QStringLiteral("BudeSmazan");
-    default: return QStringLiteral("nezmenilse");
+    case bylNoveZaveden:
+        return QStringLiteral("bylNoveZaveden");
+    case BudeSmazan1:
+        return QStringLiteral("BudeSmazan");
+    default:
+        return QStringLiteral("nezmenilse");
     }
 }
 

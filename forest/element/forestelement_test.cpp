@@ -3,6 +3,7 @@
 // conversion functions.
 #include "forest/element/forestelement.h"
 
+#include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/values/values.h"
 #include "platform/ui/headlessui.h"
@@ -21,12 +22,17 @@ class TFtRec : public TObecnyLesniPrvek {
 public:
     static void DescribeClass(TClassBuilder<TFtRec>& b)
     {
-        b.prop("KOD", [](TFtRec* e) { return e->kod; }, [](TFtRec* e, QString v) { e->kod = v; });
-        b.prop("CISLO", [](TFtRec* e) { return e->cislo; }, [](TFtRec* e, qint32 v) { e->cislo = v; });
-        b.prop("PLOCHA", [](TFtRec* e) { return e->plocha; }, [](TFtRec* e, double v) { e->plocha = v; });
-        b.prop("NP_ZONA_2020", [](TFtRec* e) { return e->zona; }, [](TFtRec* e, QString v) { e->zona = v; });
-        b.prop("NP_ZONA_2020_XML", [](TFtRec* e) { return e->zonaXml; },
-               [](TFtRec* e, QString v) { e->zonaXml = v; });
+        b.prop(
+            "KOD", [](TFtRec* e) { return e->kod; }, [](TFtRec* e, QString v) { e->kod = v; });
+        b.prop(
+            "CISLO", [](TFtRec* e) { return e->cislo; }, [](TFtRec* e, qint32 v) { e->cislo = v; });
+        b.prop(
+            "PLOCHA", [](TFtRec* e) { return e->plocha; }, [](TFtRec* e, double v) { e->plocha = v; });
+        b.prop(
+            "NP_ZONA_2020", [](TFtRec* e) { return e->zona; }, [](TFtRec* e, QString v) { e->zona = v; });
+        b.prop(
+            "NP_ZONA_2020_XML", [](TFtRec* e) { return e->zonaXml; },
+            [](TFtRec* e, QString v) { e->zonaXml = v; });
     }
     QString kod;
     qint32 cislo = 0;
@@ -59,7 +65,8 @@ class TFtLhc : public TObecnyLesniPrvek {
 public:
     static void DescribeClass(TClassBuilder<TFtLhc>& b)
     {
-        b.prop("LHC_KOD", [](TFtLhc* e) { return e->kod; }, [](TFtLhc* e, qint32 v) { e->kod = v; });
+        b.prop(
+            "LHC_KOD", [](TFtLhc* e) { return e->kod; }, [](TFtLhc* e, qint32 v) { e->kod = v; });
     }
     qint32 kod = 0;
 };
@@ -114,7 +121,7 @@ protected:
         SetCurrentForestUnit(nullptr);
     }
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
 };
 
 // ---------------------------------------------------------------- naming and adding
@@ -129,7 +136,7 @@ TEST_F(ForestBase, AddRefusesAnElementOfAnotherClassAndLeavesTheSetAlone)
     EXPECT_EQ(set->Count(), 1);
     EXPECT_EQ(set->AktualniPrvek(), first);
     EXPECT_EQ(wrong->GetName(), QStringLiteral("cizi"));
-    EXPECT_EQ(Messages(ui), QStringList{QStringLiteral("Prvek \"cizi\" neni typem pro mnozinu \"DILMN\"")});
+    EXPECT_EQ(Messages(ui), QStringList {QStringLiteral("Prvek \"cizi\" neni typem pro mnozinu \"DILMN\"")});
     delete wrong;
 }
 
@@ -158,9 +165,9 @@ TEST_F(ForestBase, PrefixIsAddedOnlyToNamesThatLackIt)
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("PORX"), QStringLiteral("PORX")},          // begins with the prefix
-        {QString(), QStringLiteral("POR TFtRec")},                 // no stored name: the class name
-        {QStringLiteral("por 2"), QStringLiteral("POR por 2")},    // the prefix test is exact
+        {QStringLiteral("PORX"), QStringLiteral("PORX")},        // begins with the prefix
+        {QString(), QStringLiteral("POR TFtRec")},               // no stored name: the class name
+        {QStringLiteral("por 2"), QStringLiteral("POR por 2")},  // the prefix test is exact
         {QStringLiteral("POR 3"), QStringLiteral("POR 3")},
     };
     for (const Case& c : cases) {
@@ -182,7 +189,7 @@ TEST_F(ForestBase, ShortNameDropsOnlyThePrefixAndOneBlank)
         {QStringLiteral("POR a"), QStringLiteral("a")},
         {QStringLiteral("POR  a"), QStringLiteral(" a")},  // only the first blank goes
         {QStringLiteral("POR "), QString()},
-        {QStringLiteral("POR"), QStringLiteral("POR")},      // no blank after the prefix
+        {QStringLiteral("POR"), QStringLiteral("POR")},  // no blank after the prefix
         {QStringLiteral("PORa"), QStringLiteral("PORa")},
         {QStringLiteral("XPOR a"), QStringLiteral("XPOR a")},
         {QStringLiteral("por a"), QStringLiteral("por a")},  // the prefix test is exact
@@ -424,6 +431,29 @@ TEST_F(ForestBase, OptionsAndKindComeFromTheRecordsOwnUnit)
     nine.RemoveElement(nineSet.get());
 }
 
+// The record's source kind, its export item list and its mark set are read
+// by name as scripts read them.
+TEST_F(ForestBase, KindExportListAndMarksArePublished)
+{
+    TFtUnit unit;
+    unit.SetTypDatLHP(vyr98);
+    auto* exportList = new TObecnyLesniPrvek();
+    exportList->SetName(QStringLiteral("SeznamExportStandard"));
+    unit.AddElement(exportList);
+    auto set = RecSet(QStringLiteral("POR"));
+    unit.AddElement(set.get());
+    TFtRec* r = Rec(*set, QStringLiteral("a"));
+    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("TypDatLHP")), QStringLiteral("vyr98"));
+    EXPECT_EQ(GetPublishedObjectProp(r, QStringLiteral("SeznamExportStandard")), exportList);
+    EXPECT_EQ(GetPublishedObjectProp(r, QStringLiteral("VlastnostiMN")), nullptr);
+    for (const char* name : {"Ciselnik_TB", "CiselnikVCL"}) {
+        const TPropInfo* p = r->ClassType().Prop(QLatin1String(name));
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_TRUE(p->CanRead() && !p->CanWrite()) << name;
+    }
+    unit.RemoveElement(set.get());
+}
+
 TEST_F(ForestBase, UnitRecordLookups)
 {
     TObecnyLesniPrvek data;
@@ -495,8 +525,8 @@ TEST_F(ForestBase, CodeListLookupsFollowOwnersThenTheProgramWideObject)
     r->SetTypDatLHP(vyr98);
     EXPECT_EQ(r->CiselnikVCL(), nullptr);
     EXPECT_EQ(Messages(ui),
-              (QStringList{QStringLiteral("\"POR a\" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"),
-                           QStringLiteral("POR a Není-li dbLite nesmí se volat ObecnyLesniPrvek.cislenikVCL")}));
+        (QStringList {QStringLiteral("\"POR a\" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"),
+            QStringLiteral("POR a Není-li dbLite nesmí se volat ObecnyLesniPrvek.cislenikVCL")}));
     unit.RemoveElement(set.get());
 }
 
@@ -580,7 +610,8 @@ TEST_F(ForestBase, SumsAndValueListsOverTheSubtree)
     EXPECT_THROW(t.root.SumaPodleProperty(QStringLiteral("KOD")), Exception);
 
     // Distinct values in the order met; "AB" is not taken for "A".
-    EXPECT_EQ(t.root.SumRetezecPodleProperty(QStringLiteral("KOD"), QStringLiteral(",")), QStringLiteral("A,AB,B"));
+    EXPECT_EQ(
+        t.root.SumRetezecPodleProperty(QStringLiteral("KOD"), QStringLiteral(",")), QStringLiteral("A,AB,B"));
 
     TIntegerListElement* list = t.a->SeznamHodnotTypu(QStringLiteral("CISLO"));
     ASSERT_EQ(list->Count(), 2);
@@ -620,7 +651,7 @@ TEST_F(ForestBase, TableStocksAreRecomputedWithTheSwitchOffAndItComesBack)
     SmallTree t;
     SetStockUnderBark(true);
     t.root.VypoctiVsechnyTabulkoveZasoby();
-    EXPECT_EQ(t.sp->switchSeen, std::vector<bool>{false});
+    EXPECT_EQ(t.sp->switchSeen, std::vector<bool> {false});
     EXPECT_TRUE(StockUnderBark());
 }
 
@@ -628,7 +659,7 @@ TEST_F(ForestBase, EditFlagsAndDeletedChildrenOverTheSubtree)
 {
     SmallTree t;
     for (TObecnyLesniPrvek* e : {static_cast<TObecnyLesniPrvek*>(t.a), static_cast<TObecnyLesniPrvek*>(t.b),
-                                 static_cast<TObecnyLesniPrvek*>(t.c), static_cast<TObecnyLesniPrvek*>(t.sp)})
+             static_cast<TObecnyLesniPrvek*>(t.c), static_cast<TObecnyLesniPrvek*>(t.sp)})
         e->SetPuvodni_oznaceni(QStringLiteral("x"));
     EXPECT_FALSE(t.root.BylEditovanNeboNoveVytvorenRekurz());
     t.sp->SetBylEditovan(true);
@@ -684,7 +715,8 @@ TEST_F(ForestBase, PropertiesFromANameValueList)
     TFtRec r;
     TStringListElement list;
     list.AddNameString(QStringLiteral("NP_ZONA_2020"), QStringLiteral("2"));
-    list.AddNameString(QStringLiteral("KOD"), QString::fromUtf8("ÄŚ"));  // the UTF-8 bytes of "Č" read as CP1250
+    list.AddNameString(
+        QStringLiteral("KOD"), QString::fromUtf8("ÄŚ"));  // the UTF-8 bytes of "Č" read as CP1250
     list.AddNameString(QStringLiteral("NENI"), QStringLiteral("x"));
     r.NactiProperty(&list, mojeUTF8);
     EXPECT_EQ(r.zonaXml, QStringLiteral("2"));  // the exchange form wins
@@ -707,9 +739,11 @@ TEST_F(ForestBase, JoinedValuesAndFindByValue)
     EXPECT_EQ(set->ZaSebouStr(QStringLiteral("NENI"), QStringLiteral(",")), QString());
 
     set->SetAktualniPrvek(nullptr);
-    EXPECT_EQ(set->PrvekPodleHodnotyProperty(QStringLiteral("KOD"), QStringLiteral(" a ")), set->Get(3));  // last match
+    EXPECT_EQ(set->PrvekPodleHodnotyProperty(QStringLiteral("KOD"), QStringLiteral(" a ")),
+        set->Get(3));  // last match
     set->SetAktualniPrvek(set->Get(0));
-    EXPECT_EQ(set->PrvekPodleHodnotyProperty(QStringLiteral("KOD"), QStringLiteral("A")), set->Get(0));  // the current
+    EXPECT_EQ(set->PrvekPodleHodnotyProperty(QStringLiteral("KOD"), QStringLiteral("A")),
+        set->Get(0));  // the current
     EXPECT_EQ(set->AktualniPrvek(), set->Get(0));
     EXPECT_EQ(set->PrvekPodleHodnotyProperty(QStringLiteral("KOD"), QStringLiteral("z")), nullptr);
 }
@@ -717,8 +751,11 @@ TEST_F(ForestBase, JoinedValuesAndFindByValue)
 TEST_F(ForestBase, OrderedSearchByText)
 {
     auto set = RecSet(QStringLiteral("X"));
-    EXPECT_EQ(set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(QStringLiteral("KOD"), QStringLiteral("b")), -1);
-    for (const char* k : {"b", "d", "d", "f"}) Rec(*set, QString::fromLatin1(k) + QString::number(set->Count()))->kod = QString::fromLatin1(k);
+    EXPECT_EQ(
+        set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(QStringLiteral("KOD"), QStringLiteral("b")),
+        -1);
+    for (const char* k : {"b", "d", "d", "f"})
+        Rec(*set, QString::fromLatin1(k) + QString::number(set->Count()))->kod = QString::fromLatin1(k);
     set->SetAktualniPrvek(nullptr);
     struct Case {
         const char* value;
@@ -726,13 +763,15 @@ TEST_F(ForestBase, OrderedSearchByText)
     };
     const Case cases[] = {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 2}, {"e", 2}, {"f", 3}, {"z", 3}};
     for (const Case& c : cases)
-        EXPECT_EQ(set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(QStringLiteral("KOD"),
-                                                                            QString::fromLatin1(c.value)),
-                  c.expected)
+        EXPECT_EQ(set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(
+                      QStringLiteral("KOD"), QString::fromLatin1(c.value)),
+            c.expected)
             << c.value;
     // The current element wins when it holds the value exactly.
     set->SetAktualniPrvek(set->Get(1));
-    EXPECT_EQ(set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(QStringLiteral("KOD"), QStringLiteral("d")), 1);
+    EXPECT_EQ(
+        set->GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(QStringLiteral("KOD"), QStringLiteral("d")),
+        1);
 }
 
 TEST_F(ForestBase, OrderedRunOfEqualIntegers)
@@ -751,7 +790,8 @@ TEST_F(ForestBase, OrderedRunOfEqualIntegers)
     };
     const Case cases[] = {{1, 0, 0}, {2, 0, 1}, {3, 1, 0}, {4, 1, 3}, {5, 4, 0}, {7, 4, 1}, {9, 5, 0}};
     for (const Case& c : cases) {
-        set->PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(QStringLiteral("CISLO"), c.value, first, count);
+        set->PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+            QStringLiteral("CISLO"), c.value, first, count);
         EXPECT_EQ(first, c.first) << c.value;
         EXPECT_EQ(count, c.count) << c.value;
     }
@@ -782,10 +822,8 @@ TEST_F(ForestBase, ChangeStatesAndLanguages)
         TTypZmeny kind;
         bool message;
     };
-    const ZCase zcases[] = {{"BudeSmazan", BudeSmazan1, false},
-                            {"BYLNOVEZAVEDEN", bylNoveZaveden, false},
-                            {"nezmenilse", nezmenilse, false},
-                            {"Jinak", nezmenilse, true}};
+    const ZCase zcases[] = {{"BudeSmazan", BudeSmazan1, false}, {"BYLNOVEZAVEDEN", bylNoveZaveden, false},
+        {"nezmenilse", nezmenilse, false}, {"Jinak", nezmenilse, true}};
     for (const ZCase& c : zcases) {
         ui.clear();
         EXPECT_EQ(StringToTypZmeny(QString::fromLatin1(c.text)), c.kind) << c.text;
@@ -793,7 +831,7 @@ TEST_F(ForestBase, ChangeStatesAndLanguages)
     }
     ui.clear();
     StringToTypZmeny(QStringLiteral("Jinak"));
-    EXPECT_EQ(Messages(ui), QStringList{QStringLiteral("Neznám typZmeny =\"jinak\"")});
+    EXPECT_EQ(Messages(ui), QStringList {QStringLiteral("Neznám typZmeny =\"jinak\"")});
     EXPECT_EQ(TypZmenyToString(BudeSmazan1), QStringLiteral("BudeSmazan"));
     EXPECT_EQ(TypZmenyToString(bylNoveZaveden), QStringLiteral("bylNoveZaveden"));
     EXPECT_EQ(TypZmenyToString(nezmenilse), QStringLiteral("nezmenilse"));
@@ -805,7 +843,7 @@ TEST_F(ForestBase, ChangeStatesAndLanguages)
     EXPECT_EQ(ParseLanguageName(QStringLiteral("cesky")), cesky);
     EXPECT_TRUE(Messages(ui).isEmpty());
     EXPECT_EQ(ParseLanguageName(QStringLiteral("polsky")), cesky);
-    EXPECT_EQ(Messages(ui), QStringList{QString::fromUtf8("String \"POLSKY\" není názvem jazyka.")});
+    EXPECT_EQ(Messages(ui), QStringList {QString::fromUtf8("String \"POLSKY\" není názvem jazyka.")});
 }
 
 TEST_F(ForestBase, ListHelpers)
@@ -816,10 +854,11 @@ TEST_F(ForestBase, ListHelpers)
     AddCodeNameIfMissing(l, QStringLiteral("1"), QStringLiteral("jedna"));
     AddCodeNameIfMissing(l, QStringLiteral("  1"), QStringLiteral("znovu"));
     AddCodeNameIfMissing(l, QStringLiteral("1234"), QStringLiteral("dlouhy"));
-    EXPECT_EQ(l, (QStringList{QStringLiteral("a"), QStringLiteral("  1=jedna"), QStringLiteral("1234=dlouhy")}));
+    EXPECT_EQ(
+        l, (QStringList {QStringLiteral("a"), QStringLiteral("  1=jedna"), QStringLiteral("1234=dlouhy")}));
 
     EXPECT_EQ(StringListToElement(nullptr), nullptr);
-    const QStringList lines{QStringLiteral("x"), QStringLiteral("y=1")};
+    const QStringList lines {QStringLiteral("x"), QStringLiteral("y=1")};
     std::unique_ptr<TStringListElement> e(StringListToElement(&lines));
     ASSERT_EQ(e->Count(), 2);
     EXPECT_EQ(e->GetNameAtIndex(1), QStringLiteral("y=1"));
@@ -853,4 +892,4 @@ TEST_F(ForestBase, RegisteredSetsWorkByPropertyName)
     EXPECT_EQ(set->GetPropertyStringByName(QStringLiteral("LHC_KODOwnEnt")), QStringLiteral("-1"));
 }
 
-} // namespace
+}  // namespace

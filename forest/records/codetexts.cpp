@@ -2,6 +2,7 @@
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistlookup.h"
+#include "forest/codes/derivations.h"
 #include "forest/codes/text.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
@@ -48,15 +49,15 @@ TMujTFDQueryTTable TableOf(TElement* record, TCodeList list)
 
 bool IsFailureText(const QString& t) { return t.startsWith(QLatin1Char('*')); }
 
-} // namespace
+}  // namespace
 
 void ReportMissingCodeList(TCodeList list)
 {
     if (ReportedLists().contains(int(list))) return;
     ReportedLists().insert(int(list));
-    dx::ui::ui().message(QStringLiteral("Číselník ") + QLatin1String(CodeListInfo(list).facadeProperty) +
-                             QStringLiteral(" není k dispozici, jeho texty zůstanou prázdné."),
-                         dx::ui::MessageKind::Warning);
+    dx::ui::ui().message(QStringLiteral("Číselník ") + QLatin1String(CodeListInfo(list).facadeProperty)
+            + QStringLiteral(" není k dispozici, jeho texty zůstanou prázdné."),
+        dx::ui::MessageKind::Warning);
 }
 
 void ResetMissingCodeListReports() { ReportedLists().clear(); }
@@ -68,7 +69,7 @@ bool RecordReachesCodeList(TElement* record)
 }
 
 QString RecordCodeText(TElement* record, TCodeList list, const QString& keyField, const QString& key,
-                       const QString& textField, bool* available)
+    const QString& textField, bool* available)
 {
     if (available) *available = true;
     try {
@@ -85,39 +86,26 @@ QString RecordCodeText(TElement* record, TCodeList list, const QString& keyField
 QString SpeciesCodeText(TElement* record, const QString& code, const QString& textField, bool* available)
 {
     bool ok = true;
-    const QString text = RecordCodeText(record, TCodeList::TB_DrevCis, QStringLiteral("CKOD"), code, textField, &ok);
+    const QString text
+        = RecordCodeText(record, TCodeList::TB_DrevCis, QStringLiteral("CKOD"), code, textField, &ok);
     if (available) *available = ok;
     if (ok && code.size() < 3 && text.startsWith(QLatin1String("*zz2*"))) {
         const QString padded = RecordCodeText(record, TCodeList::TB_DrevCis, QStringLiteral("CKOD"),
-                                              code.leftJustified(3, QLatin1Char(' ')), textField);
+            code.leftJustified(3, QLatin1Char(' ')), textField);
         if (!IsFailureText(padded)) return padded;
     }
     return text;
 }
 
-bool IsConiferSpecies(const QString& code)
-{
-    static const QSet<QString> conifers = {
-        QStringLiteral("SM"),  QStringLiteral("SMP"), QStringLiteral("SMC"), QStringLiteral("SMS"),
-        QStringLiteral("SMO"), QStringLiteral("SMX"), QStringLiteral("JD"),  QStringLiteral("JDO"),
-        QStringLiteral("JDJ"), QStringLiteral("JDK"), QStringLiteral("JDX"), QStringLiteral("BO"),
-        QStringLiteral("BOC"), QStringLiteral("BOV"), QStringLiteral("BOK"), QStringLiteral("BL"),
-        QStringLiteral("BOX"), QStringLiteral("MD"),  QStringLiteral("MDJ"), QStringLiteral("MDX"),
-        QStringLiteral("DG"),  QStringLiteral("TS"),  QStringLiteral("JV"),  QStringLiteral("VJ"),
-        QStringLiteral("ZRV"), QStringLiteral("JX"),  QStringLiteral("SOJ")};
-    return conifers.contains(RemoveSpaces(code).toUpper());
-}
-
 QString GeneticClass(const QString& storedClass, const QString& speciesCode, qint32 storeyAge)
 {
     const QString upper = storedClass.toUpper();
-    if (upper == QLatin1String("A") || upper == QLatin1String("B") || upper == QLatin1String("S") ||
-        upper == QLatin1String("D"))
+    if (upper == QLatin1String("A") || upper == QLatin1String("B") || upper == QLatin1String("S")
+        || upper == QLatin1String("D"))
         return upper;
-    static const QSet<QString> limit30 = {
-        QStringLiteral("OL"), QStringLiteral("OLZ"), QStringLiteral("OLS"), QStringLiteral("BR"),
-        QStringLiteral("BRX"), QStringLiteral("BRP"), QStringLiteral("TP"), QStringLiteral("TPC"),
-        QStringLiteral("TPS"), QStringLiteral("TPX"), QStringLiteral("OS")};
+    static const QSet<QString> limit30 = {QStringLiteral("OL"), QStringLiteral("OLZ"), QStringLiteral("OLS"),
+        QStringLiteral("BR"), QStringLiteral("BRX"), QStringLiteral("BRP"), QStringLiteral("TP"),
+        QStringLiteral("TPC"), QStringLiteral("TPS"), QStringLiteral("TPX"), QStringLiteral("OS")};
     static const QSet<QString> limit40 = {QStringLiteral("DG"), QStringLiteral("JDO"), QStringLiteral("VJ")};
     const QString code = RemoveSpaces(speciesCode);
     const qint32 limit = limit30.contains(code) ? 30 : limit40.contains(code) ? 40 : 60;
@@ -135,10 +123,17 @@ int ParsePrintOption(const QString& text)
 void PrintOptionToString(int option, QString& result)
 {
     switch (option) {
-    case 0: result = QStringLiteral("tisknout"); break;
-    case 1: result = QStringLiteral("netisknout"); break;
-    case 2: result = QStringLiteral("podle dat"); break;
-    default: break;
+    case 0:
+        result = QStringLiteral("tisknout");
+        break;
+    case 1:
+        result = QStringLiteral("netisknout");
+        break;
+    case 2:
+        result = QStringLiteral("podle dat");
+        break;
+    default:
+        break;
     }
 }
 
@@ -176,13 +171,20 @@ const TCodeTextDef kCodeTexts[] = {
     {"HOSP_TV_nazev", "HOSP_TV", KeyForm::Trimmed, TCodeList::TB_tvar, "Kod", "POPIS", false, false},
     {"POSKOZ_D_nazev", "POSKOZ_D", KeyForm::Decimal, TCodeList::TB_posk, "Kod", "POPIS", false, false},
     {"DRUH_POZ_nazev", "DRUH_POZ", KeyForm::AsStored, TCodeList::TB_Druh_poz, "Kod", "POPIS", false, false},
-    {"DRUH_POZ_JP_nazev", "DRUH_POZ_JP", KeyForm::AsStored, TCodeList::TB_Druh_poz, "Kod", "POPIS", false, false},
+    {"DRUH_POZ_JP_nazev", "DRUH_POZ_JP", KeyForm::AsStored, TCodeList::TB_Druh_poz, "Kod", "POPIS", false,
+        false},
     {"SDR_POR_nazev", "SDR_POR", KeyForm::AsStored, TCodeList::TB_sdr_por, "Kod", "POPIS", false, false},
     {"PAS_OHR_nazev", "PAS_OHR", KeyForm::AsStored, TCodeList::TB_PaOh, "Kod", "POPIS", false, false},
     {"MAJ_DR_NAZ", "MAJ_DRUH", KeyForm::Decimal, TCodeList::TB_Druh_vla, "KOD", "POPIS", false, false},
     {"NP_Nazev", "NP_KOD", KeyForm::Decimal, TCodeList::TB_NP, "Kod", "POPIS", false, false},
     {"PP_Nazev", "PP_KOD", KeyForm::Decimal, TCodeList::TB_PP, "Kod", "POPIS", false, false},
     {"PR_Nazev", "PR_KOD", KeyForm::Decimal, TCodeList::TB_PR, "Kod", "POPIS", false, false},
+    {"LT_nazev", "LT", KeyForm::AsStored, TCodeList::TB_LT, "Kod", "POPIS", false, false},
+    {"SLT_nazev", "SLT", KeyForm::AsStored, TCodeList::TB_SLT, "Kod", "POPIS", false, false},
+    {"PLT_nazev", "PLT", KeyForm::AsStored, TCodeList::TB_PLT, "Kod", "POPIS", false, false},
+    {"LVS_Nazev", "LVS", KeyForm::Decimal, TCodeList::TB_LVS, "Kod", "POPIS", false, false},
+    {"LES_OBL_nazev", "LES_OBL", KeyForm::AsStored, TCodeList::TB_LeOb98, "Kod", "POPIS", false, false},
+    {"LES_PODOBL_nazev", "LES_PODOBL", KeyForm::AsStored, TCodeList::TB_Podob, "Kod", "POPIS", false, false},
 };
 
 const TCodeTextDef* CodeTextDef(const char* name)
@@ -219,16 +221,20 @@ QString SpeciesCodeOf(TElement* e)
     return PropValueString(AsSpecies(e) ? ReadDR_ZKR(e, {}) : ReadZAL_DR(e, {}));
 }
 
-} // namespace
+}  // namespace
 
-TPropValue ReadCodeText(TElement* e, const TColumnDef& col) { return TPropValue(CodeTextByName(e, col.name)); }
+TPropValue ReadCodeText(TElement* e, const TColumnDef& col)
+{
+    return TPropValue(CodeTextByName(e, col.name));
+}
 
 TPropValue ReadCodeTextUnlessZero(TElement* e, const TColumnDef& col)
 {
     // "NP_Nazev_QFV" -> code "NP_KOD", text "NP_Nazev".
     const QByteArray name(col.name);
     const QByteArray base = name.left(name.indexOf('_'));
-    if (PropValueOrdinal(ReadNamed(e, QByteArray(base + "_KOD").constData())) == 0) return TPropValue(QString());
+    if (PropValueOrdinal(ReadNamed(e, QByteArray(base + "_KOD").constData())) == 0)
+        return TPropValue(QString());
     return TPropValue(CodeTextByName(e, QByteArray(base + "_Nazev").constData()));
 }
 
@@ -248,8 +254,21 @@ TPropValue ReadDR_ZKR(TElement* e, const TColumnDef&)
     auto* d = AsSpecies(e);
     if (!d) return TPropValue(QString());
     const QString stored = d->DR_ZKR().trimmed();
-    if (d->m_c.FPROC_SOUS == 100) return TPropValue(IsConiferSpecies(stored) ? QStringLiteral("SOJ") : QStringLiteral("SOL"));
+    if (d->m_c.FPROC_SOUS == 100)
+        return TPropValue(IsSoftwoodSpecies(stored) ? QStringLiteral("SOJ") : QStringLiteral("SOL"));
     return TPropValue(stored);
+}
+
+TPropValue ReadSTAN_RADA(TElement* e, const TColumnDef&)
+{
+    const QString slt = ReadNamedText(e, "SLT");
+    return TPropValue(slt.size() < 2 ? QString() : slt.mid(1, 1));
+}
+
+TPropValue ReadJehlicnaty(TElement* e, const TColumnDef&)
+{
+    if (auto* d = AsSpecies(e)) return TPropValue(qint64(IsSoftwoodSpecies(d->DR_ZKR().trimmed())));
+    return TPropValue(qint64(IsSoftwoodSpecies(PropValueString(ReadZAL_DR(e, {})))));
 }
 
 TPropValue ReadZAL_DR(TElement* e, const TColumnDef&)
@@ -278,9 +297,10 @@ TPropValue ReadSpeciesInOrder(TElement* e, const TColumnDef&)
             ReportMissingCodeList(TCodeList::TB_DrevCis);
             return TPropValue(qint64(true));  // nothing to check against
         }
-        found = TableContainsText(table, QStringLiteral("CKOD"), code, true, false) ||
-                (code.size() < 3 &&
-                 TableContainsText(table, QStringLiteral("CKOD"), code.leftJustified(3, QLatin1Char(' ')), true, false));
+        found = TableContainsText(table, QStringLiteral("CKOD"), code, true, false)
+            || (code.size() < 3
+                && TableContainsText(
+                    table, QStringLiteral("CKOD"), code.leftJustified(3, QLatin1Char(' ')), true, false));
     } catch (const Exception&) {
         ReportMissingCodeList(TCodeList::TB_DrevCis);
         return TPropValue(qint64(true));
@@ -307,8 +327,8 @@ TPropValue ReadCislo_SLHP96(TElement* e, const TColumnDef&)
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'") + text + QStringLiteral("' není platné celé číslo (Cislo_SLHP dřeviny ") +
-                        code + QStringLiteral(")."));
+        throw Exception(QStringLiteral("'") + text
+            + QStringLiteral("' není platné celé číslo (Cislo_SLHP dřeviny ") + code + QStringLiteral(")."));
     return TPropValue(qint64(n));
 }
 
@@ -330,14 +350,26 @@ TPropValue ReadDR_KOD(TElement* e, const TColumnDef&)
     bool available = true;
     const QString text = SpeciesCodeText(e, code, QStringLiteral("NKOD"), &available);
     if (!available) {
-        dx::ui::ui().message(QStringLiteral("Dřevina: ") + d->CeleOznaceni() + QStringLiteral(" není v pořádku."));
+        dx::ui::ui().message(
+            QStringLiteral("Dřevina: ") + d->CeleOznaceni() + QStringLiteral(" není v pořádku."));
         return TPropValue(qint64(1));
     }
     bool ok = false;
     const int n = RemoveSpaces(text).toInt(&ok);
-    // A species the list does not hold has no number; 0 is never a species
-    // number, so it stands for "none" without going negative.
-    return TPropValue(qint64(ok && n >= 0 ? n : 0));
+    // A species the list does not hold, or whose row holds no number, is
+    // marked -1: a marker, never a species number.
+    return TPropValue(qint64(ok ? n : -1));
+}
+
+TPropValue ReadIMISE_nazev(TElement* e, const TColumnDef&)
+{
+    auto* d = AsSpecies(e);
+    if (!d) return TPropValue(QString());
+    QString zone = d->IMISE().trimmed();
+    // The Paradox pollution-zone list keys zone "0/1" as it is stored there.
+    if (d->TypDatLHP() != DBlite && zone == QLatin1String("0/1")) zone = QStringLiteral("01");
+    return TPropValue(
+        RecordCodeText(e, TCodeList::TB_imise98, QStringLiteral("Kod"), zone, QStringLiteral("POPIS")));
 }
 
 TPropValue ReadGEN_KLAS(TElement* e, const TColumnDef&)
@@ -346,7 +378,8 @@ TPropValue ReadGEN_KLAS(TElement* e, const TColumnDef&)
     if (!d) return TPropValue(QString());
     TEtaz* storey = d->OwnerEtaz();
     const qint32 age = storey ? storey->m_c.FVEK : 0;
-    return TPropValue(GeneticClass(d->Texts().Get(TDrevina_FGEN_KLAS), PropValueString(ReadDR_ZKR(e, {})), age));
+    return TPropValue(
+        GeneticClass(d->Texts().Get(TDrevina_FGEN_KLAS), PropValueString(ReadDR_ZKR(e, {})), age));
 }
 
 TPropValue ReadGEN_PUVOD_OBLAST_ZKR(TElement* e, const TColumnDef&)
@@ -410,5 +443,6 @@ TPropValue ReadOwnerPOR(TElement* e, const TColumnDef&)
 
 void WriteUpperCase(TElement* e, const TColumnDef& c, const TPropValue& v)
 {
-    if (const TColumnTable* t = TableOfColumn(&c)) SetColumnRaw(e, *t, c, TPropValue(PropValueString(v).toUpper()));
+    if (const TColumnTable* t = TableOfColumn(&c))
+        SetColumnRaw(e, *t, c, TPropValue(PropValueString(v).toUpper()));
 }

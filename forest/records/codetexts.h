@@ -27,12 +27,12 @@ class TObecnyLesniPrvek;
 // set to false when the code list could not be reached (the result is then
 // empty).
 QString RecordCodeText(TElement* record, TCodeList list, const QString& keyField, const QString& key,
-                       const QString& textField, bool* available = nullptr);
+    const QString& textField, bool* available = nullptr);
 // The same for a species abbreviation in the species list ("CKOD"). The
 // list keeps abbreviations padded with blanks to three characters, the
 // records read them trimmed: both forms are tried.
-QString SpeciesCodeText(TElement* record, const QString& code, const QString& textField,
-                        bool* available = nullptr);
+QString SpeciesCodeText(
+    TElement* record, const QString& code, const QString& textField, bool* available = nullptr);
 // Whether the code list of the record can be reached at all.
 bool RecordReachesCodeList(TElement* record);
 
@@ -40,10 +40,6 @@ bool RecordReachesCodeList(TElement* record);
 void ReportMissingCodeList(TCodeList list);
 // Forgets which code lists were reported (tests).
 void ResetMissingCodeListReports();
-
-// Whether a species abbreviation (trimmed, any case) names a needle-leaved
-// species.
-bool IsConiferSpecies(const QString& code);
 
 // The genetic class of a species from its stored class, its abbreviation
 // and the age of its storey (see ReadGEN_KLAS).
@@ -67,17 +63,28 @@ TPropValue ReadKindInOrder(TElement* record, const TColumnDef& col);
 
 TPropValue ReadDR_ZKR(TElement* record, const TColumnDef& col);
 TPropValue ReadZAL_DR(TElement* record, const TColumnDef& col);
+// Jehlicnaty of a species (its stored abbreviation, trimmed) or of an
+// afforestation row (ZAL_DR): IsSoftwoodSpecies, the rule the bark
+// conversion and the dead-tree codes SOJ/SOL follow too.
+TPropValue ReadJehlicnaty(TElement* record, const TColumnDef& col);
 TPropValue ReadSpeciesName(TElement* record, const TColumnDef& col);  // DR_NAZ, DR_ZKR_nazev
 TPropValue ReadSpeciesInOrder(TElement* record, const TColumnDef& col);
 TPropValue ReadGermanCodeOrName(TElement* record, const TColumnDef& col);
 TPropValue ReadCislo_SLHP96(TElement* record, const TColumnDef& col);
 TPropValue ReadCislo_SLHP186(TElement* record, const TColumnDef& col);
 TPropValue ReadDR_KOD(TElement* record, const TColumnDef& col);
+// IMISE_nazev: the text of the pollution zone (IMISE, trimmed) in the
+// pollution-zone list; outside a SQLite unit the zone "0/1" is looked up
+// as "01", the form the Paradox list keys it by.
+TPropValue ReadIMISE_nazev(TElement* record, const TColumnDef& col);
 TPropValue ReadGEN_KLAS(TElement* record, const TColumnDef& col);
 TPropValue ReadGEN_PUVOD_OBLAST_ZKR(TElement* record, const TColumnDef& col);
 TPropValue ReadVYB_STRInt(TElement* record, const TColumnDef& col);
 void WriteVYB_STRInt(TElement* record, const TColumnDef& col, const TPropValue& value);
 
+// STAN_RADA of a stand group: the second character of SLT; empty when SLT
+// is shorter.
+TPropValue ReadSTAN_RADA(TElement* record, const TColumnDef& col);
 TPropValue ReadPAS_OHR(TElement* record, const TColumnDef& col);
 TPropValue ReadHSi(TElement* record, const TColumnDef& col);
 TPropValue ReadTYP_POR(TElement* record, const TColumnDef& col);

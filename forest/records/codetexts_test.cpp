@@ -4,6 +4,7 @@
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/derivations.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -22,7 +23,10 @@ using dx::ui::ScopedUi;
 
 namespace {
 
-TFieldDef Text(const char* name, int size = 40) { return {QLatin1String(name), TFieldType::ftString, size, false}; }
+TFieldDef Text(const char* name, int size = 40)
+{
+    return {QLatin1String(name), TFieldType::ftString, size, false};
+}
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Small code lists as Paradox tables, put into the program-wide facade for
@@ -39,22 +43,23 @@ protected:
         m_container = new tciselnik_TB();
         SetCislenikP(m_container);
         List(TCodeList::TB_DrevCis, "CIS_DREV.DB",
-             {Text("CKOD", 3), Text("POPIS_CS"), Text("KOD_NEM", 4), Text("POP_NEMEC"), Text("Cislo_SLHP", 5),
-              Text("Cislo_Slhp186", 5), Text("NKOD", 5)},
-             {{"SM ", "smrk ztepilý", "Fi", "Gemeine Fichte", "1", "2", " 1"},
-              {"BK ", "buk lesní", "", "Rotbuche", "20", "x54", "20"},
-              {"SOJ", "souše jehličnatá", "", "", "98", "", "98"},
-              {"SOL", "souše listnatá", "", "", "99", "", "99"},
-              {"OL ", "olše lepkavá", "Erl", "Schwarzerle", "abc", "", "x"}});
+            {Text("CKOD", 3), Text("POPIS_CS"), Text("KOD_NEM", 4), Text("POP_NEMEC"), Text("Cislo_SLHP", 5),
+                Text("Cislo_Slhp186", 5), Text("NKOD", 5)},
+            {{"SM ", "smrk ztepilý", "Fi", "Gemeine Fichte", "1", "2", " 1"},
+                {"BK ", "buk lesní", "", "Rotbuche", "20", "x54", "20"},
+                {"SOJ", "souše jehličnatá", "", "", "98", "", "98"},
+                {"SOL", "souše listnatá", "", "", "99", "", "99"},
+                {"OL ", "olše lepkavá", "Erl", "Schwarzerle", "abc", "", "x"}});
         List(TCodeList::TB_Cis_Bezl, "Cis_Bezl.db", {Text("Kod", 4), Text("POPIS")},
-             {{"A", "holina"}, {"B", "nezalesněná plocha"}, {"", ""}});
+            {{"A", "holina"}, {"B", "nezalesněná plocha"}, {"", ""}});
         List(TCodeList::TB_Druh_vla, "DRUH_VLA.DB", {Text("KOD", 4), Text("POPIS")},
-             {{"1", "státní"}, {"2", "obecní"}});
+            {{"1", "státní"}, {"2", "obecní"}});
         List(TCodeList::TB_NP, "C_OCHR_NP.DB", {Text("Kod", 4), Text("POPIS")},
-             {{"0", "mimo národní park"}, {"3", "Šumava"}});
+            {{"0", "mimo národní park"}, {"3", "Šumava"}});
         List(TCodeList::TB_genKl, "Gen_Klas.db", {Text("Kod", 4), Text("POPIS")},
-             {{"B", "identifikovaný zdroj"}, {"C", "kvalifikovaný zdroj"}});
-        List(TCodeList::TB_HZ, "Zpusob.db", {Text("Kod", 4), Text("POPIS")}, {{"1", "podrostní"}, {"3", "holosečný"}});
+            {{"B", "identifikovaný zdroj"}, {"C", "kvalifikovaný zdroj"}});
+        List(TCodeList::TB_HZ, "Zpusob.db", {Text("Kod", 4), Text("POPIS")},
+            {{"1", "podrostní"}, {"3", "holosečný"}});
         List(TCodeList::TB_posk, "Cis_Posk.DB", {Text("Kod", 4), Text("POPIS")}, {{"12", "loupání zvěří"}});
         List(TCodeList::TB_tvar, "tvar.db", {Text("Kod", 4), Text("POPIS")}, {{"V", "vysoký les"}});
     }
@@ -67,7 +72,7 @@ protected:
     }
 
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
-              const std::vector<std::vector<const char*>>& rows)
+        const std::vector<std::vector<const char*>>& rows)
     {
         auto t = std::make_unique<TTable>();
         t->SetDatabaseName(m_dir.path());
@@ -117,7 +122,7 @@ protected:
     std::vector<std::unique_ptr<TTable>> m_tables;
     std::vector<TCodeList> m_lists;
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
 };
 
@@ -137,7 +142,8 @@ TEST_F(CodeTexts, SpeciesTextsByPropertyName)
 
     // Beech has no German abbreviation: its German name stands in.
     d->SetPropertyStringByName(QStringLiteral("DR_ZKR"), QStringLiteral("BK"));
-    EXPECT_EQ(d->GetPropertyStringByName(QStringLiteral("Zkratka_nebo_Nazev_nemecky")), QStringLiteral("Rotbuche"));
+    EXPECT_EQ(
+        d->GetPropertyStringByName(QStringLiteral("Zkratka_nebo_Nazev_nemecky")), QStringLiteral("Rotbuche"));
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP186")), 54);
 
     // Dead standing trees read as SOJ / SOL and every companion follows.
@@ -149,19 +155,133 @@ TEST_F(CodeTexts, SpeciesTextsByPropertyName)
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 98);
 }
 
-TEST_F(CodeTexts, UnknownSpeciesGivesFailureTextsAndNoNegativeNumber)
+// A species the list does not hold gets failure texts, and DR_KOD marks it
+// with -1, the "not in the list" value, never a number a species could have.
+TEST_F(CodeTexts, UnknownSpeciesGivesFailureTextsAndTheNotInListMark)
 {
     TDrevina* d = Species(QStringLiteral("XY"));
     EXPECT_EQ(d->GetPropertyStringByName(QStringLiteral("DR_NAZ")), QStringLiteral("*zz2*XY"));
     EXPECT_FALSE(d->GetPropertyBooleanByName(QStringLiteral("DR_ZKRvPoradku")));
-    EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 0);
+    EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), -1);
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP186")), 0);
     // A failure text is no number of the list.
     EXPECT_THROW(ReadCislo_SLHP96(d, {}), Exception);
     // An alder whose list row holds no number.
     d->SetPropertyStringByName(QStringLiteral("DR_ZKR"), QStringLiteral("OL"));
-    EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 0);
+    EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), -1);
     EXPECT_THROW(ReadCislo_SLHP96(d, {}), Exception);
+    // A list that cannot be reached is another failure: a message and 1.
+    GlobalniCiselnik()->Set(TCodeList::TB_DrevCis, TMujTFDQueryTTable());
+    ui.clear();
+    EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("DR_KOD")), 1);
+    EXPECT_FALSE(Messages().filter(QStringLiteral(" není v pořádku.")).isEmpty());
+}
+
+// Dead standing trees read as SOJ or SOL by the same softwood rule that the
+// bark conversion uses, and Jehlicnaty says the same: the three never
+// disagree, also for codes a hand-kept list of conifers would misplace
+// (maple JV, the spruces SME and JX, yew TS, the pine BKS, synonyms).
+TEST_F(CodeTexts, SoftwoodSplitFollowsTheBarkConversionsRule)
+{
+    const struct {
+        const char* code;
+        bool softwood;
+    } cases[] = {
+        {"SM", true},
+        {"SME", true},
+        {"JX", true},
+        {"JD", true},
+        {"DG", true},
+        {"BKS", true},
+        {"MD", true},
+        {"MDJ", true},
+        {"BOK", true},
+        {"SOJ", true},
+        {"BK", false},
+        {"JV", false},
+        {"TS", false},
+        {"KOS", false},
+        {"SOL", false},
+        {"DB", false},
+        {"XY", false},
+    };
+    TDrevina* d = Species(QStringLiteral("SM"));
+    d->SetPropertyLongIntByName(QStringLiteral("PROC_SOUS"), 100);
+    for (const auto& c : cases) {
+        const QString code = QLatin1String(c.code);
+        d->SetPropertyStringByName(QStringLiteral("DR_ZKR"), code);
+        const bool barkSoftwood = ConvertToUnderBark(100, code) == 91;  // x 0.90909 for softwoods
+        EXPECT_EQ(barkSoftwood, c.softwood) << c.code;
+        EXPECT_EQ(d->GetPropertyBooleanByName(QStringLiteral("Jehlicnaty")), c.softwood) << c.code;
+        EXPECT_EQ(d->GetPropertyStringByName(QStringLiteral("DR_ZKR")),
+            c.softwood ? QStringLiteral("SOJ") : QStringLiteral("SOL"))
+            << c.code;
+    }
+    // An afforestation row answers by its species the same way.
+    TEtaz* storey = Stand()->PorostniSkupina()->Etaz();
+    storey->ZalesneniMN()->SetNovyPrvek(QStringLiteral("JV"));
+    TZalesneni* z = storey->Zalesneni();
+    for (const auto& c : cases) {
+        z->SetPropertyStringByName(QStringLiteral("ZAL_DR"), QLatin1String(c.code));
+        EXPECT_EQ(z->GetPropertyBooleanByName(QStringLiteral("Jehlicnaty")), c.softwood) << c.code;
+        EXPECT_EQ(z->GetPropertyBooleanByName(QStringLiteral("Jehlicnaty_ZAL")), c.softwood) << c.code;
+    }
+}
+
+// The names of the site codes and regions, and the site series of a group.
+TEST_F(CodeTexts, SiteAndRegionNames)
+{
+    List(TCodeList::TB_LT, "Cis_LT.db", {Text("Kod", 4), Text("POPIS")}, {{"5B1", "svěží bučina"}});
+    List(TCodeList::TB_SLT, "Cis_SLT.db", {Text("Kod", 4), Text("POPIS")}, {{"5B", "svěží"}});
+    List(TCodeList::TB_LVS, "CIS_LVS.DB", {Text("Kod", 4), Text("POPIS")}, {{"5", "jedlobukový"}});
+    List(TCodeList::TB_LeOb98, "Cis_LeOb.db", {Text("Kod", 4), Text("POPIS")}, {{"16", "16-Českomoravská"}});
+    List(TCodeList::TB_Podob, "Cis_Podob.db", {Text("Kod", 4), Text("POPIS")}, {{"a", "podoblast a"}});
+    Species(QStringLiteral("SM"));
+    TPorost* p = Stand();
+    TPorostniSkupina* g = p->PorostniSkupina();
+    g->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("5B1"));
+    g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5B"));
+    g->SetPropertyLongIntByName(QStringLiteral("LVS"), 5);
+    p->SetPropertyStringByName(QStringLiteral("LES_OBL"), QStringLiteral("16"));
+    p->SetPropertyStringByName(QStringLiteral("LES_PODOBL"), QStringLiteral("a"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("LT_nazev")), U("svěží bučina"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("SLT_nazev")), U("svěží"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("LVS_Nazev")), U("jedlobukový"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QStringLiteral("B"));
+    EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_OBL_nazev")), U("16-Českomoravská"));
+    EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_PODOBL_nazev")), U("podoblast a"));
+    g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5"));
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QString());
+}
+
+// IMISE_nazev is the description of the pollution zone in the
+// pollution-zone list; outside a SQLite unit the zone "0/1" is keyed "01".
+TEST_F(CodeTexts, PollutionZoneNameFromItsCodeList)
+{
+    List(TCodeList::TB_imise98, "IMISE.DB", {Text("Kod", 3), Text("POPIS")},
+        {{"0", "bez poškození"}, {"01", "poškození 0 až 1"}, {"2", "střední poškození"},
+            {"0/1", "jen v SQLite"}});
+    TDrevina* d = Species(QStringLiteral("SM"));
+    const struct {
+        const char* zone;
+        const char* paradox;
+        const char* sqlite;
+    } cases[] = {
+        {"2", "střední poškození", "střední poškození"},
+        {"", "bez poškození", "bez poškození"},  // an empty zone reads "0"
+        {"0 1", "poškození 0 až 1", "jen v SQLite"},
+        {"01", "poškození 0 až 1", "jen v SQLite"},
+        {"3a", "*zz2*3a", "*zz2*3a"},
+    };
+    for (TTypDatLHP kind : {vyr98, DBlite}) {
+        d->SetTypDatLHP(kind);
+        for (const auto& c : cases) {
+            d->SetPropertyStringByName(QStringLiteral("IMISE"), QString::fromUtf8(c.zone));
+            EXPECT_EQ(d->GetPropertyStringByName(QStringLiteral("IMISE_nazev")),
+                U(kind == DBlite ? c.sqlite : c.paradox))
+                << c.zone << " " << int(kind);
+        }
+    }
 }
 
 TEST_F(CodeTexts, TableOfCodeTexts)
@@ -330,4 +450,4 @@ TEST_F(CodeTexts, MissingCodeListGivesEmptyTextAndOneProtocolLine)
     EXPECT_EQ(d->GetPropertyLongIntByName(QStringLiteral("Cislo_SLHP96")), 0);
 }
 
-} // namespace
+}  // namespace

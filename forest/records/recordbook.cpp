@@ -43,8 +43,7 @@ QString Zero(qint32 v, int width) { return PadLeft(QString::number(v), width, QL
 // The storey of a stand-group mark: the part before the first "/".
 QString StoreyOfGroup(const QString& psk) { return TextBeforeFirstChar(psk, QLatin1Char('/')); }
 
-template <class Cls, class Cols>
-TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
+template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
 {
     TColumnTable t;
     t.cols = cols;
@@ -69,14 +68,17 @@ void WriteRow(TElement* e, const TColumnDef& c, const TPropValue& v)
 TPropValue ReadRowPSK(TElement* e, const TColumnDef&) { return TPropValue(Row(e)->PSK()); }
 TPropValue ReadRowETAZ(TElement* e, const TColumnDef&) { return TPropValue(Row(e)->ETAZ()); }
 TPropValue ReadRowKey(TElement* e, const TColumnDef&) { return TPropValue(Row(e)->OddDilPorPskEt()); }
-TPropValue ReadRowKeyMinus(TElement* e, const TColumnDef&) { return TPropValue(Row(e)->OddDilPorPskEtMinus()); }
+TPropValue ReadRowKeyMinus(TElement* e, const TColumnDef&)
+{
+    return TPropValue(Row(e)->OddDilPorPskEtMinus());
+}
 TPropValue ReadRowKod(TElement* e, const TColumnDef&) { return TPropValue(qint64(Row(e)->Kod())); }
 
 TPropValue ReadVykPodvykDat(TElement* e, const TColumnDef&)
 {
     const TRadekLHEvidenceCols& c = Row(e)->m_c;
-    return TPropValue(Zero(c.FVykon, 4) + Zero(c.FPodVykon, 3) + Zero(c.FRok, 5) + Zero(c.FMesic, 3) +
-                      Zero(c.FDen, 3));
+    return TPropValue(
+        Zero(c.FVykon, 4) + Zero(c.FPodVykon, 3) + Zero(c.FRok, 5) + Zero(c.FMesic, 3) + Zero(c.FDen, 3));
 }
 
 TPropValue ReadRokMesicVykon(TElement* e, const TColumnDef&)
@@ -88,8 +90,8 @@ TPropValue ReadRokMesicVykon(TElement* e, const TColumnDef&)
 TPropValue ReadCasZadani(TElement* e, const TColumnDef&)
 {
     const TRadekLHEvidenceCols& c = Row(e)->m_c;
-    return TPropValue(Zero(c.FRokZadani, 5) + Zero(c.FMesicZadani, 3) + Zero(c.FDenZadani, 3) +
-                      Zero(c.FZadaniHodina, 3) + Zero(c.FZadaniMinuta, 3) + Zero(c.FZadaniVterina, 3));
+    return TPropValue(Zero(c.FRokZadani, 5) + Zero(c.FMesicZadani, 3) + Zero(c.FDenZadani, 3)
+        + Zero(c.FZadaniHodina, 3) + Zero(c.FZadaniMinuta, 3) + Zero(c.FZadaniVterina, 3));
 }
 
 // A field of the activity row of the row's code; outside a book empty.
@@ -100,8 +102,8 @@ QString ActivityText(TRadekLHEvidence* r, const char* field, const QString& noTa
     if (book->ciselVykonPodVykon.IsNone() && !noTable.isNull()) return noTable;
     const QString key = QString::number(r->Kod());
     try {
-        return LookupCodeListText(book->ciselVykonPodVykon, QStringLiteral("Kod"), key,
-                                  QString::fromLatin1(field));
+        return LookupCodeListText(
+            book->ciselVykonPodVykon, QStringLiteral("Kod"), key, QString::fromLatin1(field));
     } catch (const Exception&) {
         // A table that cannot be opened reads like one that cannot be read:
         // a grid showing the book must not stop at one row.
@@ -119,10 +121,24 @@ TPropValue ReadSrafa(TElement* e, const TColumnDef&)
     return TPropValue(ActivityText(Row(e), "SRAFA", QStringLiteral("*")));
 }
 
-#define ROW_INT(name) {#name, "F" #name, TColTyp::Int, quint16(offsetof(TRadekLHEvidenceCols, F##name)), 0, nullptr, WriteRow}
-#define ROW_DBL(name) {#name, "F" #name, TColTyp::Dbl, quint16(offsetof(TRadekLHEvidenceCols, F##name)), 0, nullptr, WriteRow}
-#define ROW_TXT(name) {#name, "F" #name, TColTyp::Text, quint16(TRadek_F##name), 0, nullptr, WriteRow}
-#define COMPUTED(name, typ, read) {name, "", typ, 0, kColReadOnly, read, nullptr}
+#define ROW_INT(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Int, quint16(offsetof(TRadekLHEvidenceCols, F##name)), 0, nullptr,        \
+            WriteRow                                                                                         \
+    }
+#define ROW_DBL(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Dbl, quint16(offsetof(TRadekLHEvidenceCols, F##name)), 0, nullptr,        \
+            WriteRow                                                                                         \
+    }
+#define ROW_TXT(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Text, quint16(TRadek_F##name), 0, nullptr, WriteRow                       \
+    }
+#define COMPUTED(name, typ, read)                                                                            \
+    {                                                                                                        \
+        name, "", typ, 0, kColReadOnly, read, nullptr                                                        \
+    }
 
 const TColumnDef kTRadekLHEvidenceColumns[] = {
     ROW_INT(ODD),
@@ -168,11 +184,25 @@ TSloupecRocniVykaz* Col(TElement* e) { return static_cast<TSloupecRocniVykaz*>(e
 TPropValue ReadColEtaz(TElement* e, const TColumnDef&) { return TPropValue(Col(e)->Etaz()); }
 TPropValue ReadColTezba(TElement* e, const TColumnDef&) { return TPropValue(qint64(Col(e)->TezbaCelkem())); }
 TPropValue ReadColKey(TElement* e, const TColumnDef&) { return TPropValue(Col(e)->OddDilPorPskEt()); }
-TPropValue ReadColKeyMinus(TElement* e, const TColumnDef&) { return TPropValue(Col(e)->OddDilPorPskEtMinus()); }
+TPropValue ReadColKeyMinus(TElement* e, const TColumnDef&)
+{
+    return TPropValue(Col(e)->OddDilPorPskEtMinus());
+}
 
-#define COL_INT(name) {#name, "F" #name, TColTyp::Int, quint16(offsetof(TSloupecRocniVykazCols, F##name)), 0, nullptr, nullptr}
-#define COL_DBL(name) {#name, "F" #name, TColTyp::Dbl, quint16(offsetof(TSloupecRocniVykazCols, F##name)), 0, nullptr, nullptr}
-#define COL_TXT(name) {#name, "F" #name, TColTyp::Text, quint16(TSloupec_F##name), 0, nullptr, nullptr}
+#define COL_INT(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Int, quint16(offsetof(TSloupecRocniVykazCols, F##name)), 0, nullptr,      \
+            nullptr                                                                                          \
+    }
+#define COL_DBL(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Dbl, quint16(offsetof(TSloupecRocniVykazCols, F##name)), 0, nullptr,      \
+            nullptr                                                                                          \
+    }
+#define COL_TXT(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Text, quint16(TSloupec_F##name), 0, nullptr, nullptr                      \
+    }
 
 const TColumnDef kTSloupecRocniVykazColumns[] = {
     COL_INT(Odd),
@@ -196,7 +226,10 @@ const TColumnDef kTSloupecRocniVykazColumns[] = {
     COMPUTED("OddDilPorPskEt", TColTyp::Text, ReadColKey),
 };
 
-#define MON_INT(name) {#name, "F" #name, TColTyp::Int, quint16(offsetof(TMesicKurovceCols, F##name)), 0, nullptr, nullptr}
+#define MON_INT(name)                                                                                        \
+    {                                                                                                        \
+#name, "F" #name, TColTyp::Int, quint16(offsetof(TMesicKurovceCols, F##name)), 0, nullptr, nullptr   \
+    }
 
 const TColumnDef kTMesicKurovceColumns[] = {
     MON_INT(Ubytek),
@@ -223,19 +256,17 @@ const TColumnTable* Table_TMesicKurovce()
     return &t;
 }
 
-} // namespace
+}  // namespace
 
 const TEnumInfo& TEnumTraits<TtrideniEvidence>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TtrideniEvidence"),
-                             {QStringLiteral("EvDlePSK"), QStringLiteral("EvDleDatumu"),
-                              QStringLiteral("EvDleCasuZadani")},
-                             0};
+    static const TEnumInfo i {QStringLiteral("TtrideniEvidence"),
+        {QStringLiteral("EvDlePSK"), QStringLiteral("EvDleDatumu"), QStringLiteral("EvDleCasuZadani")}, 0};
     return i;
 }
 
-QString FormRecordBookKey(qint32 odd, const QString& dil, const QString& por, const QString& psk,
-                          const QString& etaz, QChar fill)
+QString FormRecordBookKey(
+    qint32 odd, const QString& dil, const QString& por, const QString& psk, const QString& etaz, QChar fill)
 {
     QString key = PadLeft(QString::number(odd), 4, fill);
     key.append(dil).append(por).append(psk).append(etaz);
@@ -270,15 +301,15 @@ qint32 TRadekLHEvidence::Kod() const { return qint32(qint64(m_c.FVykon) * 1000 +
 
 QString TRadekLHEvidence::OddDilPorPskEt() const
 {
-    return FormRecordBookKey(m_c.FODD, m_texts.Get(TRadek_FDIL), m_texts.Get(TRadek_FPOR), PSK(), ETAZ(),
-                             QLatin1Char(' '));
+    return FormRecordBookKey(
+        m_c.FODD, m_texts.Get(TRadek_FDIL), m_texts.Get(TRadek_FPOR), PSK(), ETAZ(), QLatin1Char(' '));
 }
 
 QString TRadekLHEvidence::OddDilPorPskEtMinus() const
 {
     try {
-        return FormRecordBookKey(m_c.FODD, m_texts.Get(TRadek_FDIL), m_texts.Get(TRadek_FPOR), PSK(), ETAZ(),
-                                 QLatin1Char('-'));
+        return FormRecordBookKey(
+            m_c.FODD, m_texts.Get(TRadek_FDIL), m_texts.Get(TRadek_FPOR), PSK(), ETAZ(), QLatin1Char('-'));
     } catch (...) {
         return QString();
     }
@@ -323,8 +354,9 @@ TRadekLHEvidenceMN::~TRadekLHEvidenceMN()
 
 void TRadekLHEvidenceMN::DescribeClass(TClassBuilder<TRadekLHEvidenceMN>& b)
 {
-    b.prop("Druhtrideni", [](TRadekLHEvidenceMN* s) { return s->Druhtrideni; },
-           [](TRadekLHEvidenceMN* s, TtrideniEvidence v) { s->Druhtrideni = v; });
+    b.prop(
+        "Druhtrideni", [](TRadekLHEvidenceMN* s) { return s->Druhtrideni; },
+        [](TRadekLHEvidenceMN* s, TtrideniEvidence v) { s->Druhtrideni = v; });
 }
 
 TRadekLHEvidence* TRadekLHEvidenceMN::At(int i) { return dynamic_cast<TRadekLHEvidence*>(Get(i)); }
@@ -422,7 +454,8 @@ void TRadekLHEvidenceMN::aktualizujRocniVykaz(qint32 Vrok, const QString& vMAJ_K
             if (pod == 2) cols().FProbirky40 += plocha;
             if (pod == 1 || pod == 2 || pod == 3) cols().FPU = AddCount(cols().FPU, mnozstvi);
             if (pod == 13 || pod == 15 || pod == 16 || pod == 19) cols().FMU = AddCount(cols().FMU, mnozstvi);
-            if (pod == 5 || pod == 6 || pod == 8 || pod == 10 || pod == 11) cols().FMN = AddCount(cols().FMN, mnozstvi);
+            if (pod == 5 || pod == 6 || pod == 8 || pod == 10 || pod == 11)
+                cols().FMN = AddCount(cols().FMN, mnozstvi);
             if (pod == 5) cols().FKurovec = AddCount(cols().FKurovec, mnozstvi);
         }
     }
@@ -461,7 +494,7 @@ void TRadekLHEvidenceMN::aktualizujKurovce(qint32 Vrok)
     if (!m_beetles) m_beetles = new TMesicKurovceMN();
     TMesicKurovceMN* months = m_beetles;
     for (int m = 0; m <= 12; ++m)
-        if (TMesicKurovce* e = months->getMesicKurovce(m)) e->m_c = TMesicKurovceCols{};
+        if (TMesicKurovce* e = months->getMesicKurovce(m)) e->m_c = TMesicKurovceCols {};
     months->VypoctenoZaRok = Vrok;
     TMesicKurovce* carried = months->getMesicKurovce(0);
 
@@ -471,8 +504,8 @@ void TRadekLHEvidenceMN::aktualizujKurovce(qint32 Vrok)
         const bool felled = r->m_c.FVykon == 111 && r->m_c.FPodVykon == 5;
         const bool recorded = r->m_c.FVykon == 700;
         if (!felled && !recorded) continue;
-        // A row without a year cannot be placed in time; it does not count.
-        if (r->m_c.FRok <= 0) continue;
+        // A row without a year counts with the earlier years: it happened
+        // before the year asked for.
         const qint32 amount = r->MnozstviZaokrouhlene();
         if (r->m_c.FRok < Vrok) {
             if (carried)
@@ -526,13 +559,13 @@ qint32 TSloupecRocniVykaz::TezbaCelkem() const
 QString TSloupecRocniVykaz::OddDilPorPskEt() const
 {
     return FormRecordBookKey(m_c.FOdd, m_texts.Get(TSloupec_FDIL), m_texts.Get(TSloupec_FPOR),
-                             m_texts.Get(TSloupec_FPSK), Etaz(), QLatin1Char(' '));
+        m_texts.Get(TSloupec_FPSK), Etaz(), QLatin1Char(' '));
 }
 
 QString TSloupecRocniVykaz::OddDilPorPskEtMinus() const
 {
     return FormRecordBookKey(m_c.FOdd, m_texts.Get(TSloupec_FDIL), m_texts.Get(TSloupec_FPOR),
-                             m_texts.Get(TSloupec_FPSK), Etaz(), QLatin1Char('-'));
+        m_texts.Get(TSloupec_FPSK), Etaz(), QLatin1Char('-'));
 }
 
 KAVRA_IMPLEMENT(TSloupecRocniVykazMN, kUnit)

@@ -1,8 +1,8 @@
 // The forest-record book: keys and computed columns of a row, activity
 // texts, the annual report and its cache, the bark-beetle balance,
 // selecting a row by key, bad input, and the book from a script.
-#include "forest/records/recordbook.h"
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/records/recordbook.h"
 
 #include "core/model/registry.h"
 #include "core/registration.h"
@@ -68,7 +68,7 @@ protected:
         return r;
     }
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
 };
 
 QString Key(TElement* e) { return e->GetPropertyStringByName(QStringLiteral("OddDilPorPskEtMinus")); }
@@ -98,12 +98,14 @@ TEST_F(RecordBook, KeysAndComputedColumnsOfARow)
         EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("ETAZ")), QString::fromUtf8(c.etaz));
     }
     TRadekLHEvidence* r = Add(book, {1, "a", "1", "1", "", "", 111, 5, 2023, 4, 9});
-    for (auto [p, v] : {std::pair{"RokZadani", 2024}, {"MesicZadani", 1}, {"DenZadani", 2}, {"ZadaniHodina", 13},
-                        {"ZadaniMinuta", 5}, {"ZadaniVterina", 59}})
+    for (auto [p, v] : {std::pair {"RokZadani", 2024}, {"MesicZadani", 1}, {"DenZadani", 2},
+             {"ZadaniHodina", 13}, {"ZadaniMinuta", 5}, {"ZadaniVterina", 59}})
         r->SetPropertyLongIntByName(QString::fromLatin1(p), v);
-    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("VykPodvykDat")), QStringLiteral("011100502023004009"));
+    EXPECT_EQ(
+        r->GetPropertyStringByName(QStringLiteral("VykPodvykDat")), QStringLiteral("011100502023004009"));
     EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("RokMesicVykon")), QStringLiteral("020230040111"));
-    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("CasZadani")), QStringLiteral("02024001002013005059"));
+    EXPECT_EQ(
+        r->GetPropertyStringByName(QStringLiteral("CasZadani")), QStringLiteral("02024001002013005059"));
     EXPECT_EQ(Int(r, "Kod"), 111005);
     // Computed columns cannot be written and are not stored.
     const TPropInfo* kod = r->ClassType().Prop(QStringLiteral("Kod"));
@@ -135,8 +137,8 @@ TEST_F(RecordBook, ActivityTextsFromTheCodeTableOrTheirFallbacks)
     t.SetDatabaseName(dir.path());
     t.SetTableName(QStringLiteral("Vykony.DB"));
     t.SetFieldDefs({{QStringLiteral("Kod"), TFieldType::ftInteger, 0},
-                    {QStringLiteral("POPIS"), TFieldType::ftString, 40},
-                    {QStringLiteral("SRAFA"), TFieldType::ftString, 10}});
+        {QStringLiteral("POPIS"), TFieldType::ftString, 40},
+        {QStringLiteral("SRAFA"), TFieldType::ftString, 10}});
     t.CreateTable();
     t.Open();
     t.Append();
@@ -145,9 +147,11 @@ TEST_F(RecordBook, ActivityTextsFromTheCodeTableOrTheirFallbacks)
     t.Fields(2).SetValue(QStringLiteral("XX"));
     t.Post();
     book.ciselVykonPodVykon = &t;
-    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("NazevCinnosti")), QStringLiteral("nahodilá těžba kůrovcová"));
+    EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("NazevCinnosti")),
+        QStringLiteral("nahodilá těžba kůrovcová"));
     EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("Srafa")), QStringLiteral("XX"));
-    EXPECT_EQ(unknown->GetPropertyStringByName(QStringLiteral("NazevCinnosti")), QStringLiteral("*zz2*999001"));
+    EXPECT_EQ(
+        unknown->GetPropertyStringByName(QStringLiteral("NazevCinnosti")), QStringLiteral("*zz2*999001"));
     book.ciselVykonPodVykon = TMujTFDQueryTTable();
     t.Close();
 }
@@ -160,13 +164,13 @@ TEST_F(RecordBook, AnnualReportColumnsFollowTheRules)
     Add(book, {1, "a", "1", "1", "", "A", 11, 51, 2023, 4, 1, 0.25, 0});
     Add(book, {1, "a", "1", "1", "", "A", 11, 3, 2023, 4, 1, 0.5, 0, "ANO"});
     Add(book, {1, "a", "1", "1", "", "A", 11, 4, 2023, 4, 1, 0.75, 0, "ne"});
-    Add(book, {1, "a", "1", "1", "", "A", 111, 2, 2023, 5, 1, 2.0, 10.5});   // thinning: area and PU
+    Add(book, {1, "a", "1", "1", "", "A", 111, 2, 2023, 5, 1, 2.0, 10.5});  // thinning: area and PU
     Add(book, {1, "a", "2", "1", "", "B", 25, 0, 2023, 5, 1, 3.0, 0});
-    Add(book, {1, "a", "2", "1", "", "B", 111, 5, 2023, 6, 1, 0, 2.5});     // bark beetle: MN and Kurovec
-    Add(book, {1, "a", "2", "1", "", "B", 111, 15, 2023, 6, 1, 0, 3.5});    // final felling
-    Add(book, {1, "a", "2", "1", "", "B", 111, 99, 2023, 6, 1, 0, 100});    // no rule
-    Add(book, {1, "a", "3", "1", "", "B", 42, 0, 2023, 6, 1, 9, 9});        // no rule: no column
-    Add(book, {1, "a", "4", "1", "", "B", 10, 0, 2022, 6, 1, 9, 9});        // another year
+    Add(book, {1, "a", "2", "1", "", "B", 111, 5, 2023, 6, 1, 0, 2.5});   // bark beetle: MN and Kurovec
+    Add(book, {1, "a", "2", "1", "", "B", 111, 15, 2023, 6, 1, 0, 3.5});  // final felling
+    Add(book, {1, "a", "2", "1", "", "B", 111, 99, 2023, 6, 1, 0, 100});  // no rule
+    Add(book, {1, "a", "3", "1", "", "B", 42, 0, 2023, 6, 1, 9, 9});      // no rule: no column
+    Add(book, {1, "a", "4", "1", "", "B", 10, 0, 2022, 6, 1, 9, 9});      // another year
 
     TSloupecRocniVykazMN* report = book.GetRocniVykaz(2023, QString());
     ASSERT_EQ(report->Count(), 3);
@@ -186,9 +190,9 @@ TEST_F(RecordBook, AnnualReportColumnsFollowTheRules)
     EXPECT_DOUBLE_EQ(Dbl(s1, "Probirky40"), 2.0);
     EXPECT_EQ(Int(s1, "PU"), 10);  // 10.5 rounds to even
     EXPECT_DOUBLE_EQ(Dbl(s2, "Prorezavky"), 3.0);
-    EXPECT_EQ(Int(s2, "MN"), 2);   // 2.5 rounds to even
+    EXPECT_EQ(Int(s2, "MN"), 2);  // 2.5 rounds to even
     EXPECT_EQ(Int(s2, "Kurovec"), 2);
-    EXPECT_EQ(Int(s2, "MU"), 4);   // 3.5 rounds to even
+    EXPECT_EQ(Int(s2, "MU"), 4);  // 3.5 rounds to even
     EXPECT_EQ(Int(s2, "TezbaCelkem"), 6);
 
     EXPECT_DOUBLE_EQ(Dbl(total, "VznikHoliny"), 1.5);
@@ -211,7 +215,7 @@ TEST_F(RecordBook, EmptyBookGivesOnlyTheTotalColumn)
     TSloupecRocniVykazMN* report = book.GetRocniVykaz(2020, QString());
     ASSERT_EQ(report->Count(), 1);
     for (const char* p : {"ZalesneniNelesnichPud", "VznikHoliny", "Zalesneni", "ZalesneniMZD", "Prorezavky",
-                          "Probirky40", "PU", "MU", "PN", "MN", "Kurovec", "TezbaCelkem"})
+             "Probirky40", "PU", "MU", "PN", "MN", "Kurovec", "TezbaCelkem"})
         EXPECT_EQ(Dbl(report->At(0), p), 0.0) << p;
 }
 
@@ -267,7 +271,7 @@ TEST_F(RecordBook, CachedReportBelongsToItsBookAndGoesStaleOnChange)
 TEST_F(RecordBook, BarkBeetleBalanceByMonth)
 {
     TRadekLHEvidenceMN book;
-    Add(book, {1, "a", "1", "1", "", "", 700, 0, 2021, 5, 1, 0, 30});   // earlier years: carried over
+    Add(book, {1, "a", "1", "1", "", "", 700, 0, 2021, 5, 1, 0, 30});  // earlier years: carried over
     Add(book, {1, "a", "1", "1", "", "", 111, 5, 2022, 5, 1, 0, 12});
     Add(book, {1, "a", "1", "1", "", "", 700, 0, 2023, 2, 3, 0, 10});
     Add(book, {1, "a", "1", "1", "", "", 111, 5, 2023, 11, 10, 0, 4});  // November
@@ -305,8 +309,8 @@ TEST_F(RecordBook, BadInputNeverGivesNegativeOrUndefinedValues)
     Add(book, {1, "a", "1", "1", "", "", 111, 13, 2023, 1, 1, 0, 1e30});
     Add(book, {1, "a", "1", "1", "", "", 111, 15, 2023, 1, 1, 0, 1e30});
     Add(book, {1, "a", "1", "1", "", "", 111, 5, 2023, 1, 1, 0, -50});
-    Add(book, {1, "a", "1", "1", "", "", 111, 5, 2023, 2, 1, 0, 7});    // felled, never recorded
-    Add(book, {1, "a", "1", "1", "", "", 700, 0, 0, 0, 0, 0, 100});      // no date: not counted
+    Add(book, {1, "a", "1", "1", "", "", 111, 5, 2023, 2, 1, 0, 7});  // felled, never recorded
+    Add(book, {1, "a", "1", "1", "", "", 700, 0, 0, 0, 0, 0, 100});   // no date: an earlier year
     TSloupecRocniVykazMN* report = book.GetRocniVykaz(2023, QString());
     for (int i = 0; i < report->Count(); ++i) {
         TSloupecRocniVykaz* c = report->At(i);
@@ -320,7 +324,30 @@ TEST_F(RecordBook, BadInputNeverGivesNegativeOrUndefinedValues)
     for (int i = 0; i <= 12; ++i)
         for (const char* p : {"Ubytek", "Prirustek", "KonecnyStav"})
             EXPECT_GE(Int(m->getMesicKurovce(i), p), 0) << i << p;
-    EXPECT_EQ(Int(m->getMesicKurovce(12), "KonecnyStav"), 0);
+    EXPECT_EQ(Int(m->getMesicKurovce(12), "KonecnyStav"), 93);  // 100 carried, 7 felled
+
+    // Felling more than was ever recorded empties the balance, never below.
+    TRadekLHEvidenceMN felledOnly;
+    Add(felledOnly, {1, "a", "1", "1", "", "", 111, 5, 2022, 5, 1, 0, 12});
+    Add(felledOnly, {1, "a", "1", "1", "", "", 111, 5, 2023, 2, 1, 0, 7});
+    TMesicKurovceMN* f = felledOnly.GetSoucetKurovce(2023);
+    EXPECT_EQ(Int(f->getMesicKurovce(0), "KonecnyStav"), 0);
+    EXPECT_EQ(Int(f->getMesicKurovce(12), "KonecnyStav"), 0);
+}
+
+// A row without a year happened before any year asked for: it counts in
+// the balance carried over from the earlier years, never in a month.
+TEST_F(RecordBook, BarkBeetleRowsWithoutAYearCountWithTheEarlierYears)
+{
+    TRadekLHEvidenceMN book;
+    Add(book, {1, "a", "1", "1", "", "", 700, 0, 0, 0, 0, 0, 30});  // no date at all
+    Add(book, {1, "a", "1", "1", "", "", 111, 5, 0, 5, 1, 0, 12});  // a month, no year
+    Add(book, {1, "a", "1", "1", "", "", 700, 0, 2023, 3, 1, 0, 10});
+    TMesicKurovceMN* m = book.GetSoucetKurovce(2023);
+    EXPECT_EQ(Int(m->getMesicKurovce(0), "KonecnyStav"), 18);
+    EXPECT_EQ(Int(m->getMesicKurovce(5), "Ubytek"), 0);
+    EXPECT_EQ(Int(m->getMesicKurovce(3), "Prirustek"), 10);
+    EXPECT_EQ(Int(m->getMesicKurovce(12), "KonecnyStav"), 28);
 }
 
 TEST_F(RecordBook, SelectingARowByKey)
@@ -336,8 +363,12 @@ TEST_F(RecordBook, SelectingARowByKey)
         const char* key;
         TElement* expected;
     } cases[] = {
-        {"---1a1 1  1 ", a}, {"---1a2 1  1 ", b}, {"---2a1 1  1 ", c}, {"---1a3 1  1 ", book.GetPrazdny()},
-        {"", book.GetPrazdny()}, {"---0", book.GetPrazdny()},
+        {"---1a1 1  1 ", a},
+        {"---1a2 1  1 ", b},
+        {"---2a1 1  1 ", c},
+        {"---1a3 1  1 ", book.GetPrazdny()},
+        {"", book.GetPrazdny()},
+        {"---0", book.GetPrazdny()},
     };
     for (const auto& k : cases) {
         book.nastavAktualDleOddDilPorPskEtMinus(QString::fromLatin1(k.key));
@@ -356,7 +387,7 @@ TEST_F(RecordBook, ScriptsCreateTheBookAndReadItsRows)
     RegisterScriptLineClasses();
     TCommandLine cl;
     cl.SetByDDE(true);
-    cl.SetLines(QStringList{
+    cl.SetLines(QStringList {
         QStringLiteral("B:TElement = CREATE(RadekLHEvidenceMN, kniha)"),
         QStringLiteral("B.NovyPrvek = \"r1\""),
         QStringLiteral("B.AktualniPrvek.ODD = {7}"),
@@ -381,4 +412,4 @@ TEST_F(RecordBook, ScriptsCreateTheBookAndReadItsRows)
     EXPECT_EQ(r->GetPropertyStringByName(QStringLiteral("Srafa")), QStringLiteral("*"));
 }
 
-} // namespace
+}  // namespace

@@ -18,14 +18,16 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 #include <cmath>
 #include <cstddef>
 
 namespace {
 
 // Calls f on every record the set lists, in the set's order.
-template <class Set, class F>
-void EachRecord(Set* s, F f)
+template <class Set, class F> void EachRecord(Set* s, F f)
 {
     for (int i = 0; i < s->Count(); ++i)
         if (auto* r = s->At(i)) f(r);
@@ -33,8 +35,7 @@ void EachRecord(Set* s, F f)
 
 // The set's record with this key; the set's current record stays as it was
 // (a set without one selects by the placeholder name afterwards, as before).
-template <class Set>
-auto* RecordByKey(Set* s, const QString& key)
+template <class Set> auto* RecordByKey(Set* s, const QString& key)
 {
     const QString remembered = s->AktualniPrvek() ? s->JmenoAktualnihoPrvku() : QStringLiteral("Ahoj");
     s->SetJmenoAktualnihoPrvku(key);
@@ -43,7 +44,7 @@ auto* RecordByKey(Set* s, const QString& key)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -69,8 +70,8 @@ void RenameByKey(TElement* e, const QString& key, const char* outsidePrefix)
     // builders write the key right after creating, so this is the usual case.
     auto rename = [&](QStringView prefix) {
         const QString old = e->GetName();
-        if (old.size() == prefix.size() + 1 + key.size() && old.startsWith(prefix) &&
-            old.at(prefix.size()) == QLatin1Char(' ') && QStringView(old).mid(prefix.size() + 1) == key)
+        if (old.size() == prefix.size() + 1 + key.size() && old.startsWith(prefix)
+            && old.at(prefix.size()) == QLatin1Char(' ') && QStringView(old).mid(prefix.size() + 1) == key)
             return;
         QString name;  // built in one block
         name.reserve(prefix.size() + 1 + key.size());
@@ -120,8 +121,8 @@ void WritePSK(TElement* e, const TColumnDef& c, const TPropValue& v)
     }
     if (mark == ColumnText(e, *TableFor(c), c)) return;
     if (set->HodnotaPropertyExistuje(QStringLiteral("PSK"), mark)) {
-        ShowMessageAfterBeeps(QStringLiteral("Porostní skupina ") + Quoted(mark) +
-                              QStringLiteral(" už existuje. Stávající skupina nebude přejmenována."));
+        ShowMessageAfterBeeps(QStringLiteral("Porostní skupina ") + Quoted(mark)
+            + QStringLiteral(" už existuje. Stávající skupina nebude přejmenována."));
         return;
     }
     StoreRaw(e, c, TPropValue(mark));
@@ -182,7 +183,10 @@ void WriteEdited(TElement* e, const TColumnDef& c, const TPropValue& v)
     Rec(e)->SetBylEditovan(true);
 }
 
-TPropValue ReadIMISE(TElement* e, const TColumnDef&) { return TPropValue(static_cast<TDrevina*>(e)->IMISE()); }
+TPropValue ReadIMISE(TElement* e, const TColumnDef&)
+{
+    return TPropValue(static_cast<TDrevina*>(e)->IMISE());
+}
 
 using namespace dx::categ;
 using namespace dx::multi;
@@ -190,8 +194,7 @@ using namespace dx::protect;
 
 #include "forest/records/recordtables.inc"
 
-template <class Cls, class Cols>
-TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
+template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
 {
     TColumnTable t;
     t.cols = cols;
@@ -202,15 +205,15 @@ TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
     return t;
 }
 
-#define DX_TABLE(Cls, member)                                                                     \
-    const TColumnTable* Table_##Cls()                                                             \
-    {                                                                                             \
-        static const TColumnTable t = MakeTable<Cls>(k##Cls##Columns,                             \
-                                                     int(std::size(k##Cls##Columns)), &Cls::member); \
-        return &t;                                                                                \
+#define DX_TABLE(Cls, member)                                                                                \
+    const TColumnTable* Table_##Cls()                                                                        \
+    {                                                                                                        \
+        static const TColumnTable t                                                                          \
+            = MakeTable<Cls>(k##Cls##Columns, int(std::size(k##Cls##Columns)), &Cls::member);                \
+        return &t;                                                                                           \
     }
 
-} // namespace
+}  // namespace
 
 DX_TABLE(TLesniPrvek, m_cLesniPrvek)
 DX_TABLE(TLHC, m_c)
@@ -237,25 +240,25 @@ DX_TABLE(TOrg_Uroven, m_c)
 
 const TEnumInfo& TEnumTraits<TZpZadZas>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TZpZadZas"),
-                             {QStringLiteral("dleZast"), QStringLiteral("dleVsHA"), QStringLiteral("dleVsCel"),
-                              QStringLiteral("DleKmenu"), QStringLiteral("DleKrZak"), QStringLiteral("dleZastVolne"),
-                              QStringLiteral("dleVyb_LesDolvin"), QStringLiteral("dleNevim")},
-                             0};
+    static const TEnumInfo i {QStringLiteral("TZpZadZas"),
+        {QStringLiteral("dleZast"), QStringLiteral("dleVsHA"), QStringLiteral("dleVsCel"),
+            QStringLiteral("DleKmenu"), QStringLiteral("DleKrZak"), QStringLiteral("dleZastVolne"),
+            QStringLiteral("dleVyb_LesDolvin"), QStringLiteral("dleNevim")},
+        0};
     return i;
 }
 
 const TEnumInfo& TEnumTraits<TZpZadTV>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TZpZadTV"),
-                             {QStringLiteral("TVDleProc"), QStringLiteral("TVDleHA"), QStringLiteral("TVDleCEL")}, 0};
+    static const TEnumInfo i {QStringLiteral("TZpZadTV"),
+        {QStringLiteral("TVDleProc"), QStringLiteral("TVDleHA"), QStringLiteral("TVDleCEL")}, 0};
     return i;
 }
 
 const TEnumInfo& TEnumTraits<TZpZadZasEt>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TZpZadZasEt"),
-                             {QStringLiteral("jenZast"), QStringLiteral("JenPrimo"), QStringLiteral("ZastIPrimo")}, 0};
+    static const TEnumInfo i {QStringLiteral("TZpZadZasEt"),
+        {QStringLiteral("jenZast"), QStringLiteral("JenPrimo"), QStringLiteral("ZastIPrimo")}, 0};
     return i;
 }
 
@@ -265,8 +268,7 @@ namespace {
 // The key column of a class, resolved on first use.
 // (the tables are known once the classes are registered; before that the
 // write goes through the property).
-template <class Cls>
-void WriteKey(Cls* record, const char* name, const TPropValue& v)
+template <class Cls> void WriteKey(Cls* record, const char* name, const TPropValue& v)
 {
     static const TColumnDef* c = nullptr;
     if (!c) c = FindColumn(&Cls::StaticClass(), name);
@@ -275,7 +277,7 @@ void WriteKey(Cls* record, const char* name, const TPropValue& v)
     else
         record->SetPropertyStringByName(QString::fromLatin1(name), PropValueString(v));
 }
-} // namespace
+}  // namespace
 
 void TOddeleni::SetODD(qint32 v) { WriteKey(this, "ODD", TPropValue(qint64(v))); }
 void TDilec::SetDIL(const QString& v) { WriteKey(this, "DIL", TPropValue(v)); }
@@ -286,31 +288,57 @@ void TDrevina::SetDR_ZKR(const QString& v) { WriteKey(this, "DR_ZKR", TPropValue
 
 // ---------------------------------------------------------------- sets
 
-#define DX_IMPLEMENT_SET(SetCls, RecCls, Prefix, CurrentName)                              \
-    KAVRA_IMPLEMENT(SetCls, kUnit)                                                         \
-    SetCls::SetCls()                                                                       \
-    {                                                                                      \
-        FClass = &RecCls::StaticClass();                                                   \
-        FPredponaName = QStringLiteral(Prefix);                                            \
-    }                                                                                      \
-    RecCls* SetCls::Current() const { return dynamic_cast<RecCls*>(AktualniPrvek()); }     \
-    RecCls* SetCls::At(int i) { return i >= 0 && i < Count() ? dynamic_cast<RecCls*>(Get(i)) : nullptr; } \
-    void SetCls::DescribeClass(TClassBuilder<SetCls>& b)                                   \
-    {                                                                                      \
-        b.readOnly(CurrentName, &SetCls::Current).never();                                 \
-        DescribeSetExtras(b);                                                              \
+#define DX_IMPLEMENT_SET(SetCls, RecCls, Prefix, CurrentName)                                                \
+    KAVRA_IMPLEMENT(SetCls, kUnit)                                                                           \
+    SetCls::SetCls()                                                                                         \
+    {                                                                                                        \
+        FClass = &RecCls::StaticClass();                                                                     \
+        FPredponaName = QStringLiteral(Prefix);                                                              \
+    }                                                                                                        \
+    RecCls* SetCls::Current() const { return dynamic_cast<RecCls*>(AktualniPrvek()); }                       \
+    RecCls* SetCls::At(int i) { return i >= 0 && i < Count() ? dynamic_cast<RecCls*>(Get(i)) : nullptr; }    \
+    void SetCls::DescribeClass(TClassBuilder<SetCls>& b)                                                     \
+    {                                                                                                        \
+        b.readOnly(CurrentName, &SetCls::Current).never();                                                   \
+        DescribeSetExtras(b);                                                                                \
     }
 
 namespace {
 // What a set publishes beyond its current record (the category and status
 // lists their text forms).
-template <class S>
-void DescribeSetExtras(TClassBuilder<S>&)
+template <class S> void DescribeSetExtras(TClassBuilder<S>&) { }
+void DescribeSetExtras(TClassBuilder<TPorostMN>& b)
 {
+    b.readOnly("PrvniVolneOznPorostu", &TPorostMN::PrvniVolneOznPorostu).never();
+}
+// The afforestation totals of a storey's set: the area, the shares and the
+// areas of softwood and hardwood rows (the softwood rule of Jehlicnaty).
+void DescribeSetExtras(TClassBuilder<TZalesneniMN>& b)
+{
+    auto sum = [](TZalesneniMN* set, int which) {
+        double total = 0;
+        for (int i = 0; i < set->Count(); ++i)
+            if (TZalesneni* z = set->At(i)) {
+                const bool softwood = z->GetPropertyBooleanByName(QStringLiteral("Jehlicnaty"));
+                if (which == 0 || (which == 1) == softwood)
+                    total += z->GetPropertyFloatByName(QStringLiteral("ZAL_P"));
+            }
+        return total;
+    };
+    b.readOnly("PlochaZalesneni", [sum](TZalesneniMN* s) { return sum(s, 0); }).never();
+    b.readOnly("Pl_Jehlicnata", [sum](TZalesneniMN* s) { return sum(s, 1); }).never();
+    b.readOnly("Pl_Listnata", [sum](TZalesneniMN* s) { return sum(s, 2); }).never();
+    b.readOnly("ProcentoZalesneni", [](TZalesneniMN* s) {
+         qint64 total = 0;
+         for (int i = 0; i < s->Count(); ++i)
+             if (TZalesneni* z = s->At(i)) total += z->GetPropertyLongIntByName(QStringLiteral("ZAL_DR_P"));
+         return qint32(std::clamp<qint64>(
+             total, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+     }).never();
 }
 void DescribeSetExtras(TClassBuilder<TKategorie1MN>& b) { dx::categ::DescribeCategorySet(b); }
 void DescribeSetExtras(TClassBuilder<TZvlStMN>& b) { dx::categ::DescribeStatusSet(b); }
-} // namespace
+}  // namespace
 
 DX_IMPLEMENT_SET(TOddeleniMN, TOddeleni, "ODD", "Oddeleni")
 DX_IMPLEMENT_SET(TDilecMN, TDilec, "DIL", "Dilec")
@@ -335,7 +363,10 @@ TCastParcelyMN::TCastParcelyMN()
     FClass = &TCastParcely::StaticClass();
     FPredponaName = QStringLiteral("CParc");
 }
-TCastParcely* TCastParcelyMN::At(int i) { return i >= 0 && i < Count() ? dynamic_cast<TCastParcely*>(Get(i)) : nullptr; }
+TCastParcely* TCastParcelyMN::At(int i)
+{
+    return i >= 0 && i < Count() ? dynamic_cast<TCastParcely*>(Get(i)) : nullptr;
+}
 TCastParcely* TCastParcelyMN::Current() const
 {
     return dynamic_cast<TCastParcely*>(const_cast<TCastParcelyMN*>(this)->AktualniPrvekVzdyN());
@@ -345,7 +376,10 @@ void TCastParcelyMN::DescribeClass(TClassBuilder<TCastParcelyMN>& b)
     b.readOnly("CastParcely", &TCastParcelyMN::Current).never();
 }
 
-void TPorostniSkupinaMN::SetNovyPrvek(const QString& key) { TLesniMnozina::SetNovyPrvek(NormalizePSKMark(key)); }
+void TPorostniSkupinaMN::SetNovyPrvek(const QString& key)
+{
+    TLesniMnozina::SetNovyPrvek(NormalizePSKMark(key));
+}
 void TPorostniSkupinaMN::SetJmenoAktualnihoPrvku(const QString& value)
 {
     TLesniMnozina::SetJmenoAktualnihoPrvku(NormalizePSKMark(value));
@@ -377,7 +411,7 @@ QString TPorostMN::PrvniVolneOznPorostu()
     for (int i = 0; i < Count(); ++i)
         if (TPorost* p = At(i)) used.insert(p->POR());
     for (char16_t ch = u'a';; ++ch) {
-        const QString s(QChar{ch});
+        const QString s(QChar {ch});
         if (!used.contains(s)) return s;
     }
 }
@@ -389,7 +423,7 @@ QString NoBlanks(const QString& s)
     r.remove(QLatin1Char(' '));
     return r;
 }
-} // namespace
+}  // namespace
 
 TPorostniSkupina* TPorostMN::HledanaPSK(const QString& vPSK, bool& existujeJenJednaPSK)
 {
@@ -450,16 +484,16 @@ TPorostniSkupina* TPorostMN::VzorovaPSK(const QString& vPSK, bool& existujeJenJe
             }
             if (at < 0) continue;
             if (!lower.contains(keyword)) {
-                ShowInfo(QStringLiteral("V porostní skupině ") + g->CeleOznaceni() +
-                         QStringLiteral(" ,nesmí být ve slově ") + q + keyword + q + QStringLiteral(" mezery."));
+                ShowInfo(QStringLiteral("V porostní skupině ") + g->CeleOznaceni()
+                    + QStringLiteral(" ,nesmí být ve slově ") + q + keyword + q + QStringLiteral(" mezery."));
                 chyba = true;
             }
             const QString rest = t.mid(at + 6);
             const int end = rest.indexOf(QLatin1Char(';'));
             if (end < 0) {
-                ShowInfo(QStringLiteral("Chyba u ") + g->CeleOznaceni() +
-                         QStringLiteral(". Seznam porostních skupin za ") + q + QStringLiteral("Take::") + q +
-                         QStringLiteral(" musí být ukončen středníkem."));
+                ShowInfo(QStringLiteral("Chyba u ") + g->CeleOznaceni()
+                    + QStringLiteral(". Seznam porostních skupin za ") + q + QStringLiteral("Take::") + q
+                    + QStringLiteral(" musí být ukončen středníkem."));
                 chyba = true;
                 continue;
             }
@@ -473,7 +507,8 @@ TPorostniSkupina* TPorostMN::VzorovaPSK(const QString& vPSK, bool& existujeJenJe
 
 void TPorostMN::VsunPorMinusZaPorostPosunOznaceni(TPorost* PuvAktPorst)
 {
-    auto* minus = dynamic_cast<TPorost*>(PrvekPodleHodnotyProperty(QStringLiteral("POR"), QStringLiteral("-")));
+    auto* minus
+        = dynamic_cast<TPorost*>(PrvekPodleHodnotyProperty(QStringLiteral("POR"), QStringLiteral("-")));
     const int target = PuvAktPorst ? IndexOf(PuvAktPorst) : -1;
     if (!minus || target < 0 || minus == PuvAktPorst) return;
 
@@ -497,10 +532,10 @@ void TPorostMN::VsunPorMinusZaPorostPosunOznaceni(TPorost* PuvAktPorst)
     if (!last.isEmpty() && ins + 1 < Count()) {
         QChar next(last.at(0).unicode() + 1);
         if (last.at(0) == u'h' || last.at(0) == u'k') {
-            const bool skip = dx::ui::ui().askYesNo(
-                QStringLiteral("Označení posledního porostu vychází na \"") + next +
-                    QStringLiteral("\".\nMám toto písmeno přeskočit?"),
-                QStringLiteral("Dotaz na označování porostu."));
+            const bool skip
+                = dx::ui::ui().askYesNo(QStringLiteral("Označení posledního porostu vychází na \"") + next
+                        + QStringLiteral("\".\nMám toto písmeno přeskočit?"),
+                    QStringLiteral("Dotaz na označování porostu."));
             if (skip) next = QChar(next.unicode() + 1);
         }
         At(Count() - 1)->SetPropertyStringByName(key, QString(next));
@@ -523,8 +558,7 @@ TLesniPrvek::TLesniPrvek()
     m_cLesniPrvek.FJeNactenCely = true;
 }
 
-template <class S>
-S* TLesniPrvek::ChildSet(quint32& h, bool create)
+template <class S> S* TLesniPrvek::ChildSet(quint32& h, bool create)
 {
     if (h) {
         if (auto* s = dynamic_cast<S*>(ElementFromHandle(h)); s && s->IsMyOwner(this)) return s;
@@ -537,8 +571,7 @@ S* TLesniPrvek::ChildSet(quint32& h, bool create)
     return s;
 }
 
-template <class S>
-bool TLesniPrvek::MoveToDeleted(S* live, quint32& deletedHandle, TElement* child)
+template <class S> bool TLesniPrvek::MoveToDeleted(S* live, quint32& deletedHandle, TElement* child)
 {
     if (!child || !live || live->IndexOf(child) < 0) return false;
     if (BylNoveVytvoren()) {
@@ -573,9 +606,9 @@ TOrg_UrovenMN* TLesniPrvek::SmazanyOrg_UrovenMn() { return ChildSet<TOrg_UrovenM
 
 bool TLesniPrvek::MaSmazany()
 {
-    return HasElements(ChildSet<TKategorie1MN>(m_hSmazKategorie1, false)) ||
-           HasElements(ChildSet<TZvlStMN>(m_hSmazZvlSt, false)) ||
-           HasElements(ChildSet<TOrg_UrovenMN>(m_hSmazOrgUroven, false));
+    return HasElements(ChildSet<TKategorie1MN>(m_hSmazKategorie1, false))
+        || HasElements(ChildSet<TZvlStMN>(m_hSmazZvlSt, false))
+        || HasElements(ChildSet<TOrg_UrovenMN>(m_hSmazOrgUroven, false));
 }
 
 void TLesniPrvek::VlastnostiMNCreate()
@@ -639,10 +672,13 @@ TFPole::TFPole()
 {
     for (int i = 0; i < 40; ++i) AddElement(new TRadekPole());
 }
-TRadekPole* TFPole::Radek(int n) { return n >= 1 && n <= Count() ? dynamic_cast<TRadekPole*>(Get(n - 1)) : nullptr; }
+TRadekPole* TFPole::Radek(int n)
+{
+    return n >= 1 && n <= Count() ? dynamic_cast<TRadekPole*>(Get(n - 1)) : nullptr;
+}
 
 KAVRA_IMPLEMENT(TLesniSlozenyPrvek, kUnit)
-void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>&) {}
+void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>&) { }
 TFPole* TLesniSlozenyPrvek::FPole() { return ChildSet<TFPole>(m_hPole); }
 
 // ---------------------------------------------------------------- TLHC
@@ -660,15 +696,21 @@ void TLHC::DescribeClass(TClassBuilder<TLHC>& b)
     b.readOnly("MajitelMN", &TLHC::MajitelMN).never();
     b.readOnly("Oddeleni", &TLHC::Oddeleni).never();
     b.readOnly("Majitel", &TLHC::Majitel).never();
-    DX_NAV(OddeleniVzdy) DX_NAV(OddeleniVzdyN) DX_NAV(DilecVzdy) DX_NAV(DilecVzdyN) DX_NAV(PorostVzdy)
-    DX_NAV(PorostVzdyN) DX_NAV(PorostniSkupinaVzdy) DX_NAV(PorostniSkupinaVzdyN) DX_NAV(ZvlStVzdy)
-    DX_NAV(ZvlStVzdyN) DX_NAV(KategorieVzdy) DX_NAV(KategorieVzdyN) DX_NAV(JinyPozemekVzdy) DX_NAV(OstatniVzdy)
-    DX_NAV(BezlesiVzdy) DX_NAV(EtazVzdy) DX_NAV(DrevinaVzdy) DX_NAV(DrevinaVzdyN) DX_NAV(ZalesneniVzdy)
-    DX_NAV(ZalesneniVzdyN) DX_NAV(PoskozeniVzdy) DX_NAV(OddeleniKdyzJe) DX_NAV(DileckdyzJe) DX_NAV(PorostkdyzJe)
-    DX_NAV(PorostniSkupinakdyzJe) DX_NAV(ZvlStkdyzJe) DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe)
-    DX_NAV(OstatnikdyzJe) DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe) DX_NAV(DrevinakdyzJe) DX_NAV(ZalesnenikdyzJe)
-    DX_NAV(PoskozenikdyzJe) DX_NAV(posledniPorost) DX_NAV(PosledniPorostniSkupina1)
-    b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN, &TLHC::SetFRadekLHEvidenceMN).never();
+    DX_NAV(OddeleniVzdy)
+    DX_NAV(OddeleniVzdyN)
+    DX_NAV(DilecVzdy) DX_NAV(DilecVzdyN) DX_NAV(PorostVzdy) DX_NAV(PorostVzdyN) DX_NAV(PorostniSkupinaVzdy)
+        DX_NAV(PorostniSkupinaVzdyN) DX_NAV(ZvlStVzdy) DX_NAV(ZvlStVzdyN) DX_NAV(KategorieVzdy)
+            DX_NAV(KategorieVzdyN) DX_NAV(JinyPozemekVzdy) DX_NAV(OstatniVzdy) DX_NAV(BezlesiVzdy)
+                DX_NAV(EtazVzdy) DX_NAV(DrevinaVzdy) DX_NAV(DrevinaVzdyN) DX_NAV(ZalesneniVzdy)
+                    DX_NAV(ZalesneniVzdyN) DX_NAV(PoskozeniVzdy) DX_NAV(OddeleniKdyzJe) DX_NAV(DileckdyzJe)
+                        DX_NAV(PorostkdyzJe) DX_NAV(PorostniSkupinakdyzJe) DX_NAV(ZvlStkdyzJe)
+                            DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe) DX_NAV(OstatnikdyzJe)
+                                DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe) DX_NAV(DrevinakdyzJe)
+                                    DX_NAV(ZalesnenikdyzJe) DX_NAV(PoskozenikdyzJe) DX_NAV(posledniPorost)
+                                        DX_NAV(PosledniPorostniSkupina1)
+                                            b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN,
+                                                 &TLHC::SetFRadekLHEvidenceMN)
+                                                .never();
     DX_NAV(RadekLHEvidenceVzdy)
 }
 
@@ -703,13 +745,19 @@ TOddeleni* TLHC::Oddeleni() { return OddeleniMN()->Current(); }
 TMajitel* TLHC::Majitel() { return MajitelMN()->Current(); }
 
 namespace {
-template <class R>
-R* Vzdy(TLesniMnozina* s) { return s ? dynamic_cast<R*>(s->AktualniPrvekVzdy()) : nullptr; }
-template <class R>
-R* VzdyN(TLesniMnozina* s) { return s ? dynamic_cast<R*>(s->AktualniPrvekVzdyN()) : nullptr; }
-template <class R>
-R* KdyzJe(TLesniMnozina* s) { return s ? dynamic_cast<R*>(s->AktualniPrvekKdyzJe()) : nullptr; }
-} // namespace
+template <class R> R* Vzdy(TLesniMnozina* s)
+{
+    return s ? dynamic_cast<R*>(s->AktualniPrvekVzdy()) : nullptr;
+}
+template <class R> R* VzdyN(TLesniMnozina* s)
+{
+    return s ? dynamic_cast<R*>(s->AktualniPrvekVzdyN()) : nullptr;
+}
+template <class R> R* KdyzJe(TLesniMnozina* s)
+{
+    return s ? dynamic_cast<R*>(s->AktualniPrvekKdyzJe()) : nullptr;
+}
+}  // namespace
 
 TOddeleni* TLHC::OddeleniVzdy() { return Vzdy<TOddeleni>(OddeleniMN()); }
 TOddeleni* TLHC::OddeleniVzdyN() { return VzdyN<TOddeleni>(OddeleniMN()); }
@@ -717,8 +765,14 @@ TDilec* TLHC::DilecVzdy() { return Vzdy<TDilec>(OddeleniVzdy()->DilecMN()); }
 TDilec* TLHC::DilecVzdyN() { return VzdyN<TDilec>(OddeleniVzdy()->DilecMN()); }
 TPorost* TLHC::PorostVzdy() { return Vzdy<TPorost>(DilecVzdy()->PorostMN()); }
 TPorost* TLHC::PorostVzdyN() { return VzdyN<TPorost>(DilecVzdy()->PorostMN()); }
-TPorostniSkupina* TLHC::PorostniSkupinaVzdy() { return Vzdy<TPorostniSkupina>(PorostVzdy()->PorostniSkupinaMN()); }
-TPorostniSkupina* TLHC::PorostniSkupinaVzdyN() { return VzdyN<TPorostniSkupina>(PorostVzdy()->PorostniSkupinaMN()); }
+TPorostniSkupina* TLHC::PorostniSkupinaVzdy()
+{
+    return Vzdy<TPorostniSkupina>(PorostVzdy()->PorostniSkupinaMN());
+}
+TPorostniSkupina* TLHC::PorostniSkupinaVzdyN()
+{
+    return VzdyN<TPorostniSkupina>(PorostVzdy()->PorostniSkupinaMN());
+}
 TZvlSt* TLHC::ZvlStVzdy() { return Vzdy<TZvlSt>(PorostVzdy()->ZvlStMn()); }
 TZvlSt* TLHC::ZvlStVzdyN() { return VzdyN<TZvlSt>(PorostVzdy()->ZvlStMn()); }
 TKategorie1* TLHC::KategorieVzdy() { return Vzdy<TKategorie1>(PorostVzdy()->Kategorie1Mn()); }
@@ -744,11 +798,11 @@ TPorost* TLHC::PorostkdyzJe()
     TDilec* d = DileckdyzJe();
     return d ? KdyzJe<TPorost>(d->PorostMN()) : nullptr;
 }
-#define DX_KDYZJE_FROM_POROST(Name, R, SetCall)  \
-    R* TLHC::Name()                              \
-    {                                            \
-        TPorost* p = PorostkdyzJe();             \
-        return p ? KdyzJe<R>(p->SetCall()) : nullptr; \
+#define DX_KDYZJE_FROM_POROST(Name, R, SetCall)                                                              \
+    R* TLHC::Name()                                                                                          \
+    {                                                                                                        \
+        TPorost* p = PorostkdyzJe();                                                                         \
+        return p ? KdyzJe<R>(p->SetCall()) : nullptr;                                                        \
     }
 DX_KDYZJE_FROM_POROST(PorostniSkupinakdyzJe, TPorostniSkupina, PorostniSkupinaMN)
 DX_KDYZJE_FROM_POROST(ZvlStkdyzJe, TZvlSt, ZvlStMn)
@@ -894,7 +948,7 @@ TDilec* NewDashDilec(TOddeleni* o)
     if (d) d->SetPropertyStringByName(QStringLiteral("DIL"), QStringLiteral("-"));
     return d;
 }
-} // namespace
+}  // namespace
 
 void TOddeleni::NastavNeboVytvorPrvniPorost()
 {
@@ -1000,13 +1054,23 @@ void TPorost::DescribeClass(TClassBuilder<TPorost>& b)
     b.readOnly("SmazanyKategorie1Mn", &TPorost::SmazanyKategorie1Mn).never();
     b.readOnly("SmazanyZvlStMn", &TPorost::SmazanyZvlStMn).never();
     b.readOnly("SmazanyOrg_UrovenMn", &TPorost::SmazanyOrg_UrovenMn).never();
+    b.readOnly("SmazanyBezlesiMN", &TPorost::SmazanyBezlesiMN).never();
+    b.readOnly("SmazanyJinyPozemekMN", &TPorost::SmazanyJinyPozemekMN).never();
+    b.readOnly("SmazanyOstatniMN", &TPorost::SmazanyOstatniMN).never();
+    // Adds a text to the stand's note unless the note holds it already.
+    b.writeOnly("PRIDPOZN", [](TPorost* p, QString text) {
+         const QString note = p->GetPropertyStringByName(QStringLiteral("POR_TEXT"));
+         if (!note.contains(text))
+             p->SetPropertyStringByName(QStringLiteral("POR_TEXT"), note + QLatin1Char(' ') + text);
+     }).never();
     b.readOnly("PorostniSkupina", &TPorost::PorostniSkupina).never();
     b.readOnly("Bezlesi", &TPorost::Bezlesi).never();
     b.readOnly("JinyPozemek", &TPorost::JinyPozemek).never();
     b.readOnly("Ostatni", &TPorost::Ostatni).never();
     b.readOnly("CeleOznaceniKratce", &TPorost::CeleOznaceniKratce).never();
-    b.prop("PoradiAktualnihoKatastruZeSkupin", [](TPorost* p) { return p->FAktualniVPoli; },
-           [](TPorost* p, qint32 v) { p->FAktualniVPoli = v; })
+    b.prop(
+         "PoradiAktualnihoKatastruZeSkupin", [](TPorost* p) { return p->FAktualniVPoli; },
+         [](TPorost* p, qint32 v) { p->FAktualniVPoli = v; })
         .never();
 }
 
@@ -1028,7 +1092,10 @@ TJinyPozemek* TPorost::GetIJinyPozemek(int i) { return JinyPozemekMN()->At(i); }
 TOstatni* TPorost::GetIOstatni(int i) { return OstatniMN()->At(i); }
 TKategorie1* TPorost::GetIKategorie1(int i) { return Kategorie1Mn()->At(i); }
 TZvlSt* TPorost::GetIZvlSt(int i) { return ZvlStMn()->At(i); }
-void TPorost::PresunDoSmazPorostniSkupinu(TPorostniSkupina* e) { MoveToDeleted(PorostniSkupinaMN(), m_hSmazPsk, e); }
+void TPorost::PresunDoSmazPorostniSkupinu(TPorostniSkupina* e)
+{
+    MoveToDeleted(PorostniSkupinaMN(), m_hSmazPsk, e);
+}
 void TPorost::PresunDoSmazBezlesi(TBezlesi* e) { MoveToDeleted(BezlesiMN(), m_hSmazBzl, e); }
 void TPorost::PresunDoSmazJinyPozemek(TJinyPozemek* e) { MoveToDeleted(JinyPozemekMN(), m_hSmazJp, e); }
 void TPorost::PresunDoSmazOstatni(TOstatni* e) { MoveToDeleted(OstatniMN(), m_hSmazOst, e); }
@@ -1037,10 +1104,10 @@ void TPorost::PresunDoSmazZvlSt(TZvlSt* e) { MoveToDeleted(ZvlStMn(), m_hSmazZvl
 void TPorost::PresunDoSmazOrg_Uroven(TOrg_Uroven* e) { MoveToDeleted(Org_UrovenMn(), m_hSmazOrgUroven, e); }
 bool TPorost::MaSmazany()
 {
-    return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TPorostniSkupinaMN>(m_hSmazPsk, false)) ||
-           HasElements(ChildSet<TBezlesiMN>(m_hSmazBzl, false)) ||
-           HasElements(ChildSet<TOstatniMN>(m_hSmazOst, false)) ||
-           HasElements(ChildSet<TJinyPozemekMN>(m_hSmazJp, false));
+    return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TPorostniSkupinaMN>(m_hSmazPsk, false))
+        || HasElements(ChildSet<TBezlesiMN>(m_hSmazBzl, false))
+        || HasElements(ChildSet<TOstatniMN>(m_hSmazOst, false))
+        || HasElements(ChildSet<TJinyPozemekMN>(m_hSmazJp, false));
 }
 TDilec* TPorost::OwnerDilec() { return dynamic_cast<TDilec*>(OwnerTypu(&TDilec::StaticClass())); }
 
@@ -1048,7 +1115,7 @@ void TPorost::NastavBylEditovan()
 {
     SetBylEditovan(true);
     EachRecord(PorostniSkupinaMN(), [&](TPorostniSkupina* p) { p->NastavBylEditovan(); });
-    for (TLesniMnozina* s : std::initializer_list<TLesniMnozina*>{BezlesiMN(), JinyPozemekMN(), OstatniMN()})
+    for (TLesniMnozina* s : std::initializer_list<TLesniMnozina*> {BezlesiMN(), JinyPozemekMN(), OstatniMN()})
         for (int i = 0; i < s->Count(); ++i)
             if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(s->Get(i))) r->SetBylEditovan(true);
 }
@@ -1061,7 +1128,7 @@ void CopyElements(TLesniMnozina* from, TLesniMnozina* to)
         if (auto* r = dynamic_cast<TObecnyLesniPrvek*>(from->Get(i)))
             if (TObecnyLesniPrvek* c = r->KopieElementu()) to->AddElement(c);
 }
-} // namespace
+}  // namespace
 
 TPorost* TPorost::KopiePorostuBezPskJpBzl()
 {
@@ -1076,7 +1143,8 @@ TPorost* TPorost::KopiePorostu()
 {
     TPorost* copy = KopiePorostuBezPskJpBzl();
     if (!copy) return nullptr;
-    EachRecord(PorostniSkupinaMN(), [&](TPorostniSkupina* p) { copy->PorostniSkupinaMN()->AddElement(p->KopiePorostniSkupiny()); });
+    EachRecord(PorostniSkupinaMN(),
+        [&](TPorostniSkupina* p) { copy->PorostniSkupinaMN()->AddElement(p->KopiePorostniSkupiny()); });
     CopyElements(BezlesiMN(), copy->BezlesiMN());
     CopyElements(JinyPozemekMN(), copy->JinyPozemekMN());
     CopyElements(OstatniMN(), copy->OstatniMN());
@@ -1085,8 +1153,8 @@ TPorost* TPorost::KopiePorostu()
 
 TLesniPlosnyPrvek* TPorost::PrvniLesniPrvek()
 {
-    for (TLesniMnozina* s : std::initializer_list<TLesniMnozina*>{PorostniSkupinaMN(), BezlesiMN(),
-                                                                   JinyPozemekMN(), OstatniMN()})
+    for (TLesniMnozina* s : std::initializer_list<TLesniMnozina*> {
+             PorostniSkupinaMN(), BezlesiMN(), JinyPozemekMN(), OstatniMN()})
         if (s->Count() > 0) return dynamic_cast<TLesniPlosnyPrvek*>(s->Get(0));
     return nullptr;
 }
@@ -1133,10 +1201,9 @@ int StoreyNumber(const QString& mark)
     return ok ? n : -2;
 }
 bool HasIndexLetter(const QString& mark) { return mark.size() > 2 && mark.at(2) != QLatin1Char(' '); }
-} // namespace
+}  // namespace
 
-template <class F>
-void TPorost::ForEachStorey(F&& f)
+template <class F> void TPorost::ForEachStorey(F&& f)
 {
     TPorostniSkupinaMN* groups = ChildSet<TPorostniSkupinaMN>(m_hPsk, false);
     if (!groups) return;
@@ -1157,8 +1224,8 @@ int TPorost::PocetEtaziBezIndexu(const QString& oznEtaz)
         const QString m = e->ETAZ();
         if (StoreyNumber(m) != n) return;
         if (m.size() < 3) {
-            ShowInfo(QStringLiteral("V etáži ") + e->CeleOznaceni() + QStringLiteral(" krátké označení etáže.*") + m +
-                     QStringLiteral("*"));
+            ShowInfo(QStringLiteral("V etáži ") + e->CeleOznaceni()
+                + QStringLiteral(" krátké označení etáže.*") + m + QStringLiteral("*"));
             return;
         }
         if (m.at(2) == QLatin1Char(' ')) ++count;
@@ -1196,7 +1263,8 @@ bool TPorost::ObsahujeShodnouEtaz(const QString& oznEtaz)
     });
     if (count == 0) {
         // The storey asked about should have been found at least.
-        ShowInfo(QStringLiteral("V ") + CeleOznaceni() + QStringLiteral(" podivná chyba při kontrole jedinečnosti etáže."));
+        ShowInfo(QStringLiteral("V ") + CeleOznaceni()
+            + QStringLiteral(" podivná chyba při kontrole jedinečnosti etáže."));
         return true;
     }
     return count > 1;
@@ -1213,7 +1281,8 @@ bool TPorost::ObsahujeOJednoMensiEtaz(const QString& oznEtaz)
     return found;
 }
 
-bool TPorost::ObsahujeMladsiEtazSVyssimIndexem(const QString& oznEtaz, qint32 vVek, QString& CeleOznSporneEtaze)
+bool TPorost::ObsahujeMladsiEtazSVyssimIndexem(
+    const QString& oznEtaz, qint32 vVek, QString& CeleOznSporneEtaze)
 {
     if (!HasIndexLetter(oznEtaz)) return false;
     const int n = StoreyNumber(oznEtaz);
@@ -1221,7 +1290,8 @@ bool TPorost::ObsahujeMladsiEtazSVyssimIndexem(const QString& oznEtaz, qint32 vV
     TEtaz* found = nullptr;
     ForEachStorey([&](TEtaz* e) {
         const QString m = e->ETAZ();
-        if (!found && StoreyNumber(m) == n && HasIndexLetter(m) && m.at(2) > index && e->m_c.FVEK < vVek) found = e;
+        if (!found && StoreyNumber(m) == n && HasIndexLetter(m) && m.at(2) > index && e->m_c.FVEK < vVek)
+            found = e;
     });
     if (!found) return false;
     CeleOznSporneEtaze = found->CeleOznaceni();
@@ -1241,9 +1311,10 @@ QString TPorost::CeleOznaceniKratce()
 QStringList TPorost::MarkedProperties() const
 {
     // One list for all calls: the marks of a class are made from it for every record.
-    static const QStringList l = QStringLiteral("POR POR_P ORG_UROVEN2 ORG_UROVEN1 PAS_OHR ZVL_STATUT KAT_SPEC MAJ_DRUH MAJ_KOD POR_V "
-                          "ORG_UROVEN3 DRUH_POZ SDR_POR OLH_98 LES_OBL LES_PODOBL CisHlKATEG POR_TEXT HOS")
-        .split(QLatin1Char(' '));
+    static const QStringList l = QStringLiteral(
+        "POR POR_P ORG_UROVEN2 ORG_UROVEN1 PAS_OHR ZVL_STATUT KAT_SPEC MAJ_DRUH MAJ_KOD POR_V "
+        "ORG_UROVEN3 DRUH_POZ SDR_POR OLH_98 LES_OBL LES_PODOBL CisHlKATEG POR_TEXT HOS")
+                                     .split(QLatin1Char(' '));
     return l;
 }
 
@@ -1272,12 +1343,16 @@ void TLesniPlosnyPrvek::DescribeClass(TClassBuilder<TLesniPlosnyPrvek>& b)
     b.readOnly("Nasobny_VlastnikMN", &TLesniPlosnyPrvek::Nasobny_VlastnikMN).never();
     dx::multi::DescribeArealMultiValues(b);
 }
-TPorost* TLesniPlosnyPrvek::OwnerPorost() { return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass())); }
+TPorost* TLesniPlosnyPrvek::OwnerPorost()
+{
+    return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass()));
+}
 const QStringList& TLesniPlosnyPrvek::ProtectionMarks()
 {
-    static const QStringList l = QStringLiteral("EVL_KOD PO_KOD CHKO_KOD CHKO_Z_KOD NP_KOD NP_Z_KOD_2020 NPP_KOD "
-                                                "NPR_KOD PP_KOD PR_KOD SCHU_KOD MNG_REZIM")
-                                     .split(QLatin1Char(' '));
+    static const QStringList l
+        = QStringLiteral("EVL_KOD PO_KOD CHKO_KOD CHKO_Z_KOD NP_KOD NP_Z_KOD_2020 NPP_KOD "
+                         "NPR_KOD PP_KOD PR_KOD SCHU_KOD MNG_REZIM")
+              .split(QLatin1Char(' '));
     return l;
 }
 void TLesniPlosnyPrvek::DoplnVlastnostiMN()
@@ -1303,19 +1378,22 @@ void TLesniPlosnyPrvek::VlastnostiMNCreate()
 TNasobny_LongIntMN* TLesniPlosnyPrvek::EVL_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hEvl); }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::NPP_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpp); }
 TNasobny_LongIntMN* TLesniPlosnyPrvek::NPR_KODmn() { return ChildSet<TNasobny_LongIntMN>(m_hNpr); }
-TNasobny_VlastnikMN* TLesniPlosnyPrvek::Nasobny_VlastnikMN() { return ChildSet<TNasobny_VlastnikMN>(m_hVlastnik); }
+TNasobny_VlastnikMN* TLesniPlosnyPrvek::Nasobny_VlastnikMN()
+{
+    return ChildSet<TNasobny_VlastnikMN>(m_hVlastnik);
+}
 
 namespace {
 // The code-list text of the index-th code of a set (the Kod/POPIS table of
 // the record's code lists); the code-list lookup marks a missing table or row.
-QString IndexedCodeName(TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, int index, TCodeList list,
-                        const QString& listName)
+QString IndexedCodeName(
+    TLesniPlosnyPrvek* r, TNasobny_LongIntMN* set, int index, TCodeList list, const QString& listName)
 {
     TNasobny_LongInt* row = set->At(index);
     const QString code = QString::number(row ? row->CISLO_LongInt() : 0);
     return dx::categ::CodeListText(r, list, listName, code);
 }
-} // namespace
+}  // namespace
 
 QString TLesniPlosnyPrvek::GetIEVL_Nazev(int index)
 {
@@ -1340,10 +1418,14 @@ void TLesniPlosnyNeporostniPrvek::DescribeClass(TClassBuilder<TLesniPlosnyNeporo
 {
     PublishColumns(b, "TLesniPlosnyNeporostniPrvek", Table_TLesniPlosnyNeporostniPrvek());
     b.readOnly("CastParcelyMN", &TLesniPlosnyNeporostniPrvek::CastParcelyMN).never();
+    b.readOnly("CastParcely", &TLesniPlosnyNeporostniPrvek::CastParcely).never();
     b.readOnly("CeleOznaceniKratce", &TLesniPlosnyNeporostniPrvek::CeleOznaceniKratce).never();
     b.readOnly("Ozn", &TLesniPlosnyNeporostniPrvek::Ozn).never();
 }
-TCastParcelyMN* TLesniPlosnyNeporostniPrvek::CastParcelyMN() { return ChildSet<TCastParcelyMN>(m_hCastParcely); }
+TCastParcelyMN* TLesniPlosnyNeporostniPrvek::CastParcelyMN()
+{
+    return ChildSet<TCastParcelyMN>(m_hCastParcely);
+}
 TCastParcely* TLesniPlosnyNeporostniPrvek::CastParcely() { return CastParcelyMN()->Current(); }
 QString TLesniPlosnyNeporostniPrvek::CeleOznaceniKratce() { return Ozn(); }
 QString TLesniPlosnyNeporostniPrvek::Ozn() { return QString(); }
@@ -1360,9 +1442,9 @@ void TPorostniSkupina::DescribeClass(TClassBuilder<TPorostniSkupina>& b)
     b.readOnly("CastParcely", &TPorostniSkupina::CastParcely).never();
     b.readOnly("CeleOznaceniKratce", &TPorostniSkupina::CeleOznaceniKratce).never();
     b.readOnly("Ozn", &TPorostniSkupina::Ozn).never();
-    b.prop("PSK_XML", &TPorostniSkupina::PSK,
-           [](TPorostniSkupina* e, QString v) { e->SetPropertyStringByName(QStringLiteral("PSK"), v); })
-        .never();
+    b.prop("PSK_XML", &TPorostniSkupina::PSK, [](TPorostniSkupina* e, QString v) {
+         e->SetPropertyStringByName(QStringLiteral("PSK"), v);
+     }).never();
 }
 TEtazMN* TPorostniSkupina::EtazMN() { return ChildSet<TEtazMN>(m_hEtaz); }
 TEtazMN* TPorostniSkupina::SmazanyEtazMN() { return ChildSet<TEtazMN>(m_hSmazEtaz); }
@@ -1426,42 +1508,60 @@ QString TPorostniSkupina::CeleOznaceniKratce()
 QStringList TPorostniSkupina::MarkedProperties() const
 {
     // One list for all calls: the marks of a class are made from it for every record.
-    static const QStringList l = QStringLiteral("PSK PSK_P PSK_P_TAX KU_KOD KVAL_P SKUPPARC LES_URAD HOSP_ZP TER_TYP LT PSK_V PRIB_VZD "
-                          "CIL_HS StareOzn DAN POT_VLAST Uzivatel Terenni_skupina SLT PSK_TEXT Face BotanLok "
-                          "ZoolLok StupPrir TypManag PLT TxtNepis LVS")
-        .split(QLatin1Char(' '));
+    static const QStringList l = QStringLiteral(
+        "PSK PSK_P PSK_P_TAX KU_KOD KVAL_P SKUPPARC LES_URAD HOSP_ZP TER_TYP LT PSK_V PRIB_VZD "
+        "CIL_HS StareOzn DAN POT_VLAST Uzivatel Terenni_skupina SLT PSK_TEXT Face BotanLok "
+        "ZoolLok StupPrir TypManag PLT TxtNepis LVS")
+                                     .split(QLatin1Char(' '));
     return l;
 }
 
-#define DX_LAND(Cls, Label, KeyField, Marks)                                                        \
-    KAVRA_IMPLEMENT(Cls, kUnit)                                                                     \
-    void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }      \
-    QString Cls::CeleOznaceni()                                                                     \
-    {                                                                                               \
-        TPorost* p = OwnerPorost();                                                                 \
-        return (p ? p->CeleOznaceniKratce() : QString()) + QStringLiteral(Label) +                  \
-               QString::number(m_c.KeyField);                                                       \
-    }                                                                                               \
-    QString Cls::CeleOznaceniKratce()                                                               \
-    {                                                                                               \
-        TPorost* p = OwnerPorost();                                                                 \
-        return (p ? p->CeleOznaceniKratce() : QString()) + QString::number(m_c.KeyField);           \
-    }                                                                                               \
-    QStringList Cls::MarkedProperties() const                                                      \
-    {                                                                                               \
-        static const QStringList l = QStringLiteral(Marks).split(QLatin1Char(' '));                 \
-        return l;                                                                                   \
+namespace {
+// What a land record publishes beyond its column table.
+template <class L> void DescribeLandExtras(TClassBuilder<L>&) { }
+// Other land names its category set as the exchange of other land does;
+// its status and organisational-level sets are read by their inherited
+// names (ZvlStMN, Org_UrovenMN: names are compared ignoring letter case).
+void DescribeLandExtras(TClassBuilder<TJinyPozemek>& b)
+{
+    b.readOnly("KategorieMN", [](TJinyPozemek* e) { return e->Kategorie1Mn(); }).never();
+}
+}  // namespace
+
+#define DX_LAND(Cls, Label, KeyField, Marks)                                                                 \
+    KAVRA_IMPLEMENT(Cls, kUnit)                                                                              \
+    void Cls::DescribeClass(TClassBuilder<Cls>& b)                                                           \
+    {                                                                                                        \
+        PublishColumns(b, #Cls, Table_##Cls());                                                              \
+        DescribeLandExtras(b);                                                                               \
+    }                                                                                                        \
+    QString Cls::CeleOznaceni()                                                                              \
+    {                                                                                                        \
+        TPorost* p = OwnerPorost();                                                                          \
+        return (p ? p->CeleOznaceniKratce() : QString()) + QStringLiteral(Label)                             \
+            + QString::number(m_c.KeyField);                                                                 \
+    }                                                                                                        \
+    QString Cls::CeleOznaceniKratce()                                                                        \
+    {                                                                                                        \
+        TPorost* p = OwnerPorost();                                                                          \
+        return (p ? p->CeleOznaceniKratce() : QString()) + QString::number(m_c.KeyField);                    \
+    }                                                                                                        \
+    QStringList Cls::MarkedProperties() const                                                                \
+    {                                                                                                        \
+        static const QStringList l = QStringLiteral(Marks).split(QLatin1Char(' '));                          \
+        return l;                                                                                            \
     }
 
 DX_LAND(TBezlesi, " Bezlesí: ", FBZL,
-        "BZL MAJ_KOD_BZL MAJ_DRUH_BZL KU_KOD_BZL LES_URAD_BZL BZL_P_st BZL_V_st KVAL_P_BZL BZL_VYUZ BZL_DRUH "
-        "POT_VLAST_BZL SKUPPARC_BZL INV_CIS_BZL LT_BZL SLT_BZL PLT_BZL CIL_HS_BZL LVS_BZL")
+    "BZL MAJ_KOD_BZL MAJ_DRUH_BZL KU_KOD_BZL LES_URAD_BZL BZL_P_st BZL_V_st KVAL_P_BZL BZL_VYUZ BZL_DRUH "
+    "POT_VLAST_BZL SKUPPARC_BZL INV_CIS_BZL LT_BZL SLT_BZL PLT_BZL CIL_HS_BZL LVS_BZL")
 DX_LAND(TJinyPozemek, " JinPoz: ", FJP,
-        "JP MAJ_KOD_JP MAJ_DRUH_JP KU_KOD_JP LES_URAD_JP JP_P_st JP_V_st KVAL_P_JP JP_VYUZ JP_DRUH POT_VLAST_JP "
-        "SKUPPARC_JP DRUH_POZ_JP INV_CIS_JP LVS_JP LT_JP SLT_JP PLT_JP CIL_HS_JP")
+    "JP MAJ_KOD_JP MAJ_DRUH_JP KU_KOD_JP LES_URAD_JP JP_P_st JP_V_st KVAL_P_JP JP_VYUZ JP_DRUH POT_VLAST_JP "
+    "SKUPPARC_JP DRUH_POZ_JP INV_CIS_JP LVS_JP LT_JP SLT_JP PLT_JP CIL_HS_JP")
 DX_LAND(TOstatni, " Ostatni: ", FOST,
-        "OST MAJ_KOD_OST MAJ_DRUH_OST KU_KOD_OST LES_URAD_OST OST_P_st OST_V_st KVAL_P_OST OST_VYUZ POT_VLAST_OST "
-        "SKUPPARC_OST DRUH_POZ_OST OP_DRUH INV_CIS_OST")
+    "OST MAJ_KOD_OST MAJ_DRUH_OST KU_KOD_OST LES_URAD_OST OST_P_st OST_V_st KVAL_P_OST OST_VYUZ "
+    "POT_VLAST_OST "
+    "SKUPPARC_OST DRUH_POZ_OST OP_DRUH INV_CIS_OST")
 TOstatni::TOstatni() { m_cPlosny.FPlocha = 1.0; }
 
 KAVRA_IMPLEMENT(TCastParcely, kUnit)
@@ -1521,8 +1621,8 @@ void TEtaz::PresunDoSmazDrevina(TDrevina* d)
 void TEtaz::PresunDoSmazZalesneni(TZalesneni* z) { MoveToDeleted(ZalesneniMN(), m_hSmazZalesneni, z); }
 bool TEtaz::MaSmazany()
 {
-    return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TZalesneniMN>(m_hSmazZalesneni, false)) ||
-           HasElements(ChildSet<TDrevinaMN>(m_hSmazDrevina, false));
+    return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TZalesneniMN>(m_hSmazZalesneni, false))
+        || HasElements(ChildSet<TDrevinaMN>(m_hSmazDrevina, false));
 }
 TEtaz::~TEtaz()
 {
@@ -1537,7 +1637,7 @@ QString TEtaz::KlicLHEvidence()
     TDilec* d = p ? p->OwnerDilec() : nullptr;
     TOddeleni* o = d ? d->OwnerOddeleni() : nullptr;
     return FormRecordBookKey(o ? o->ODD() : 0, d ? d->DIL() : QString(), p ? p->POR() : QString(),
-                             g ? g->PSK() : QString(), ETAZ(), QLatin1Char('-'));
+        g ? g->PSK() : QString(), ETAZ(), QLatin1Char('-'));
 }
 TRadekLHEvidenceMN* TEtaz::RadekLHEvidenceMN()
 {
@@ -1552,7 +1652,8 @@ TRadekLHEvidenceMN* TEtaz::RadekLHEvidenceMN()
     own->SetAktualniPrvek(nullptr);
     own->ciselVykonPodVykon = unitBook->ciselVykonPodVykon;
     auto* current = dynamic_cast<TRadekLHEvidence*>(unitBook->AktualniPrvek());
-    if (unitBook->Count() > 0 && current && unitBook->ListsElement(current) && current->OddDilPorPskEtMinus() == key)
+    if (unitBook->Count() > 0 && current && unitBook->ListsElement(current)
+        && current->OddDilPorPskEtMinus() == key)
         own->SetAktualniPrvek(current);
     return own;
 }
@@ -1617,11 +1718,12 @@ QString TEtaz::CeleOznaceni()
 QStringList TEtaz::MarkedProperties() const
 {
     // One list for all calls: the marks of a class are made from it for every record.
-    static const QStringList l = QStringLiteral("ETAZ ETAZ_PS MZDi ZAL_DRUH TO_DUVOD TO_ZPUSOB OMEZ_TEZ TO_NAL TV_NAL TV_POC PRO_NAL "
-                          "PRO_POC Rok_zjisteni_zasoby M_Z_ZASOBY KVAL_HS ZAKM VEK HS ETAZ_PP PODIL_ET OBMYTI "
-                          "OBN_DOBA Etaz_ZAS_HA Etaz_ZAS_CELK PRO_P TV_P_TAX TO_P_TAX TBH_P_TAX ProcentoTBH "
-                          "EtazN_ObjemHaTV Etaz_TV Etaz_TO ZAL_P HOSP_TV EtVedle ZAL_P_TAX MZDs")
-        .split(QLatin1Char(' '));
+    static const QStringList l = QStringLiteral(
+        "ETAZ ETAZ_PS MZDi ZAL_DRUH TO_DUVOD TO_ZPUSOB OMEZ_TEZ TO_NAL TV_NAL TV_POC PRO_NAL "
+        "PRO_POC Rok_zjisteni_zasoby M_Z_ZASOBY KVAL_HS ZAKM VEK HS ETAZ_PP PODIL_ET OBMYTI "
+        "OBN_DOBA Etaz_ZAS_HA Etaz_ZAS_CELK PRO_P TV_P_TAX TO_P_TAX TBH_P_TAX ProcentoTBH "
+        "EtazN_ObjemHaTV Etaz_TV Etaz_TO ZAL_P HOSP_TV EtVedle ZAL_P_TAX MZDs")
+                                     .split(QLatin1Char(' '));
     return l;
 }
 
@@ -1637,12 +1739,13 @@ void TDrevina::DescribeClass(TClassBuilder<TDrevina>& b)
     // Edited values: stored only on a change, which marks the record edited;
     // read and written in the unit the under-bark switch presents.
     auto edited = [&b](const char* name, qint32 TDrevinaCols::*f) {
-        b.prop(QString::fromLatin1(name), [f](D* e) { return StockVolumeOut(e, e->m_c.*f); },
-               [f](D* e, qint32 v) {
-                   if (StockVolumeOut(e, e->m_c.*f) == v) return;
-                   e->m_c.*f = StockVolumeIn(e, v);
-                   e->SetBylEditovan(true);
-               })
+        b.prop(
+             QString::fromLatin1(name), [f](D* e) { return StockVolumeOut(e, e->m_c.*f); },
+             [f](D* e, qint32 v) {
+                 if (StockVolumeOut(e, e->m_c.*f) == v) return;
+                 e->m_c.*f = StockVolumeIn(e, v);
+                 e->SetBylEditovan(true);
+             })
             .never();
     };
     edited("DR_ZAS_TABed", &TDrevinaCols::FZAS_TAB_HA2);
@@ -1651,8 +1754,9 @@ void TDrevina::DescribeClass(TClassBuilder<TDrevina>& b)
     // Taxation values: stored as by the plain property, not marked edited.
     auto tax = [&b](const char* name, const char* plain) {
         const QString p = QString::fromLatin1(plain);
-        b.prop(QString::fromLatin1(name), [p](D* e) { return e->GetPropertyLongIntByName(p); },
-               [p](D* e, qint32 v) { e->SetPropertyLongIntByName(p, v); })
+        b.prop(
+             QString::fromLatin1(name), [p](D* e) { return e->GetPropertyLongIntByName(p); },
+             [p](D* e, qint32 v) { e->SetPropertyLongIntByName(p, v); })
             .never();
     };
     tax("DR_ZAS_HA_TAX", "DR_ZAS_HA");
@@ -1660,7 +1764,6 @@ void TDrevina::DescribeClass(TClassBuilder<TDrevina>& b)
     b.readOnly("PoskozeniMN", &TDrevina::PoskozeniMN).never();
     b.readOnly("SmazanyPoskozeniMN", &TDrevina::SmazanyPoskozeniMN).never();
     b.readOnly("Poskozeni", &TDrevina::Poskozeni).never();
-    b.readOnly("IMISE_nazev", [](D* e) { return e->IMISE().trimmed(); }).never();
     b.readOnly("MamodrouBarvuVZasobach", &TDrevina::MamodrouBarvuVZasobach).never();
     b.readOnly("MamodrouBarvuVProbirkach", &TDrevina::MamodrouBarvuVProbirkach).never();
     b.readOnly("DR_TObarva", &TDrevina::DR_TObarva).never();
@@ -1714,10 +1817,7 @@ TZpZadZas TDrevina::ZpZadZasT()
                 return dleVyb_LesDolvin;
     if (MarksOf(this)) {
         const std::pair<const char*, TZpZadZas> order[] = {{"VYCETNI_ZAKLADNA", DleKrZak},
-                                                           {"POCET_KMENU", DleKmenu},
-                                                           {"DR_ZAS_CEL", dleVsCel},
-                                                           {"DR_ZAS_HA", dleVsHA},
-                                                           {"ZAST", dleZast}};
+            {"POCET_KMENU", DleKmenu}, {"DR_ZAS_CEL", dleVsCel}, {"DR_ZAS_HA", dleVsHA}, {"ZAST", dleZast}};
         for (const auto& [n, m] : order) {
             const TColor c = GetBarva(this, QString::fromLatin1(n));
             if (c != cl3DLight && IsBlueMarkColor(c)) return m;
@@ -1748,17 +1848,21 @@ QString TDrevina::CeleOznaceni()
 QStringList TDrevina::MarkedProperties() const
 {
     // One list for all calls: the marks of a class are made from it for every record.
-    static const QStringList l = QStringLiteral("DR_ZKR ZAST TLOUSTKA VYSKA BON_A ZAS_TAB_HA DR_ZAS_HA DR_ZAS_CEL POCET_KMENU "
-                          "VYCETNI_ZAKLADNA GEN_KLAS DR_PUVOD IMISE PROC_SOUS DR_KVAL VYB_STR N_ProcentoTV "
-                          "N_ObjemHaTV DR_TV DR_TO Poskozeni_Ciselne_Prelamane GEN_PUVOD GEN_PUVOD_OBLAST RS_KLON")
-        .split(QLatin1Char(' '));
+    static const QStringList l = QStringLiteral(
+        "DR_ZKR ZAST TLOUSTKA VYSKA BON_A ZAS_TAB_HA DR_ZAS_HA DR_ZAS_CEL POCET_KMENU "
+        "VYCETNI_ZAKLADNA GEN_KLAS DR_PUVOD IMISE PROC_SOUS DR_KVAL VYB_STR N_ProcentoTV "
+        "N_ObjemHaTV DR_TV DR_TO Poskozeni_Ciselne_Prelamane GEN_PUVOD GEN_PUVOD_OBLAST RS_KLON")
+                                     .split(QLatin1Char(' '));
     return l;
 }
 
 // ---------------------------------------------------------------- detail records
 
 KAVRA_IMPLEMENT(TPoskozeni, kUnit)
-void TPoskozeni::DescribeClass(TClassBuilder<TPoskozeni>& b) { PublishColumns(b, "TPoskozeni", Table_TPoskozeni()); }
+void TPoskozeni::DescribeClass(TClassBuilder<TPoskozeni>& b)
+{
+    PublishColumns(b, "TPoskozeni", Table_TPoskozeni());
+}
 TDrevina* TPoskozeni::OwnerDrevina() { return dynamic_cast<TDrevina*>(OwnerTypu(&TDrevina::StaticClass())); }
 TPoskozeni* TPoskozeni::KopiePoskozeni() { return dynamic_cast<TPoskozeni*>(KopieElementu()); }
 QString TPoskozeni::CeleOznaceni()
@@ -1766,10 +1870,16 @@ QString TPoskozeni::CeleOznaceni()
     TDrevina* d = OwnerDrevina();
     return (d ? d->CeleOznaceni() : QString()) + QStringLiteral(" Posk: ") + QString::number(m_c.FPOSKOZ_D);
 }
-QStringList TPoskozeni::MarkedProperties() const { return {QStringLiteral("POSKOZ_D"), QStringLiteral("POSKOZ_R")}; }
+QStringList TPoskozeni::MarkedProperties() const
+{
+    return {QStringLiteral("POSKOZ_D"), QStringLiteral("POSKOZ_R")};
+}
 
 KAVRA_IMPLEMENT(TZalesneni, kUnit)
-void TZalesneni::DescribeClass(TClassBuilder<TZalesneni>& b) { PublishColumns(b, "TZalesneni", Table_TZalesneni()); }
+void TZalesneni::DescribeClass(TClassBuilder<TZalesneni>& b)
+{
+    PublishColumns(b, "TZalesneni", Table_TZalesneni());
+}
 TEtaz* TZalesneni::OwnerEtaz() { return dynamic_cast<TEtaz*>(OwnerTypu(&TEtaz::StaticClass())); }
 TZalesneni* TZalesneni::KopieZalesneni() { return dynamic_cast<TZalesneni*>(KopieElementu()); }
 QString TZalesneni::CeleOznaceni()
@@ -1782,14 +1892,14 @@ QStringList TZalesneni::MarkedProperties() const
     return {QStringLiteral("ZAL_DR"), QStringLiteral("ZAL_DR_P"), QStringLiteral("ZAL_P_st")};
 }
 
-#define DX_STAND_DETAIL(Cls, Label, Text)                                                           \
-    KAVRA_IMPLEMENT(Cls, kUnit)                                                                     \
-    void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }      \
-    TPorost* Cls::OwnerPorost() { return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass())); } \
-    QString Cls::CeleOznaceni()                                                                     \
-    {                                                                                               \
-        TPorost* p = OwnerPorost();                                                                 \
-        return (p ? p->CeleOznaceniKratce() : QString()) + QStringLiteral(Label) + (Text);          \
+#define DX_STAND_DETAIL(Cls, Label, Text)                                                                    \
+    KAVRA_IMPLEMENT(Cls, kUnit)                                                                              \
+    void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }               \
+    TPorost* Cls::OwnerPorost() { return dynamic_cast<TPorost*>(OwnerTypu(&TPorost::StaticClass())); }       \
+    QString Cls::CeleOznaceni()                                                                              \
+    {                                                                                                        \
+        TPorost* p = OwnerPorost();                                                                          \
+        return (p ? p->CeleOznaceniKratce() : QString()) + QStringLiteral(Label) + (Text);                   \
     }
 
 DX_STAND_DETAIL(TKategorie1, " Ktg: ", m_texts.Get(TKategorie1_FKATEGORIE))

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -46,11 +47,12 @@ protected:
         d->PorostMN()->SetNovyPrvek(QStringLiteral("1"));
         TPorost* p = d->Porost();
         p->SetPropertyStringByName(QStringLiteral("POR"), QStringLiteral("1"));
-        for (TObecnyLesniPrvek* r : std::initializer_list<TObecnyLesniPrvek*>{d, p}) r->SetPuvodni_oznaceni("x");
+        for (TObecnyLesniPrvek* r : std::initializer_list<TObecnyLesniPrvek*> {d, p})
+            r->SetPuvodni_oznaceni("x");
         return p;
     }
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
 };
 
@@ -92,7 +94,8 @@ TEST_F(ForestRecords, AStandGroupMarkOfAnotherGroupIsRefused)
     EXPECT_EQ(second->GetName(), before);
     EXPECT_EQ(second->PSK(), NormalizePSKMark(QStringLiteral("2")));
     ASSERT_EQ(Messages(ui).size(), 1);
-    EXPECT_TRUE(Messages(ui).front().endsWith(QStringLiteral("už existuje. Stávající skupina nebude přejmenována.")));
+    EXPECT_TRUE(
+        Messages(ui).front().endsWith(QStringLiteral("už existuje. Stávající skupina nebude přejmenována.")));
     // Its own mark again: nothing said, nothing renamed.
     ui.clear();
     second->SetPropertyStringByName(QStringLiteral("PSK"), QStringLiteral("2"));
@@ -246,9 +249,12 @@ TEST_F(ForestRecords, StoredColumnsAliasesAndStartingValues)
     TJinyPozemek j;
     TPorostniSkupina g;
     const Case cases[] = {
-        {&u, "LHP_OD", "LHO_OD", "2020"},       {&u, "LHC_KOD_XML", "LHC_KOD", "614"},
-        {&p, "ZONACE", "NP_ZONA_2020", "A"},    {&o, "OST", "OP", "4"},
-        {&j, "DRUH_POZ", "DRUH_POZ_JP", "x"},   {&g, "MNG_REZIM", "NPN_KOD_1", "R"},
+        {&u, "LHP_OD", "LHO_OD", "2020"},
+        {&u, "LHC_KOD_XML", "LHC_KOD", "614"},
+        {&p, "ZONACE", "NP_ZONA_2020", "A"},
+        {&o, "OST", "OP", "4"},
+        {&j, "DRUH_POZ", "DRUH_POZ_JP", "x"},
+        {&g, "MNG_REZIM", "NPN_KOD_1", "R"},
         {&g, "MNG_REZ", "MNG_REZIM", "S"},
     };
     for (const Case& c : cases) {
@@ -321,8 +327,8 @@ TEST_F(ForestRecords, ColourMarksAndInputMethods)
     EXPECT_EQ(GetBarva(&d, QStringLiteral("ZAST")), clInfoBk);
     EXPECT_FALSE(MaModrouBarvu(&d));
     // Tending method: untrimmed text.
-    for (const auto& [text, m] : std::initializer_list<std::pair<const char*, TZpZadTV>>{
-             {"", TVDleProc}, {"2", TVDleHA}, {"3", TVDleCEL}, {"7", TVDleProc}, {"x", TVDleProc}, {"2 ", TVDleProc}}) {
+    for (const auto& [text, m] : std::initializer_list<std::pair<const char*, TZpZadTV>> {{"", TVDleProc},
+             {"2", TVDleHA}, {"3", TVDleCEL}, {"7", TVDleProc}, {"x", TVDleProc}, {"2 ", TVDleProc}}) {
         d.SetPropertyStringByName(QStringLiteral("ZpZadTV"), QString::fromLatin1(text));
         EXPECT_EQ(d.ZpZadTVT(), m) << text;
     }
@@ -387,6 +393,62 @@ TEST_F(ForestRecords, CopiesAreNewAndTakeWhatTheyShould)
     EXPECT_EQ(p->PorostniSkupinaMN()->At(1)->GetName(), g->GetName());
 }
 
+// Published for scripts: the first free stand mark of a stand set, and the
+// category set of other land under the name its exchange knows.
+TEST_F(ForestRecords, FreeStandMarkAndCategoriesOfOtherLandArePublished)
+{
+    TPorostMN stands;
+    EXPECT_EQ(stands.GetPropertyStringByName(QStringLiteral("PrvniVolneOznPorostu")), QStringLiteral("a"));
+    for (const char* k : {"a", "b", "d"}) {
+        stands.SetNovyPrvekVzdy(QStringLiteral("x"));
+        stands.Current()->SetPropertyStringByName(QStringLiteral("POR"), QString::fromLatin1(k));
+    }
+    EXPECT_EQ(stands.GetPropertyStringByName(QStringLiteral("PrvniVolneOznPorostu")), QStringLiteral("c"));
+
+    TJinyPozemek land;
+    TElement* categories = GetPublishedObjectProp(&land, QStringLiteral("KategorieMN"));
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories, land.Kategorie1Mn());
+    land.Kategorie1Mn()->SetNovyPrvek(QStringLiteral("32a"));
+    EXPECT_EQ(categories->GetPropertyLongIntByName(QStringLiteral("PocetPrvku")), 1);
+    // Its status and organisational-level sets answer under the exchange's
+    // spelling too.
+    EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("ZvlStMN")), land.ZvlStMn());
+    EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("Org_UrovenMN")), land.Org_UrovenMn());
+}
+
+// The deleted land sets, the current parcel part of land, a stand's note
+// added to, and the afforestation totals of a storey are read by name.
+TEST_F(ForestRecords, LandSetsNotesAndAfforestationTotalsArePublished)
+{
+    TPorost stand;
+    EXPECT_EQ(GetPublishedObjectProp(&stand, QStringLiteral("SmazanyBezlesiMN")), stand.SmazanyBezlesiMN());
+    EXPECT_EQ(
+        GetPublishedObjectProp(&stand, QStringLiteral("SmazanyJinyPozemekMN")), stand.SmazanyJinyPozemekMN());
+    EXPECT_EQ(GetPublishedObjectProp(&stand, QStringLiteral("SmazanyOstatniMN")), stand.SmazanyOstatniMN());
+    stand.SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("kůrovec"));
+    stand.SetPropertyStringByName(QStringLiteral("PRIDPOZN"), QStringLiteral("polom"));
+    stand.SetPropertyStringByName(QStringLiteral("PRIDPOZN"), QStringLiteral("polom"));
+    EXPECT_EQ(stand.GetPropertyStringByName(QStringLiteral("POR_TEXT")), QString::fromUtf8("kůrovec polom"));
+
+    TBezlesi land;
+    land.CastParcelyMN()->SetNovyPrvek(QStringLiteral("1"));
+    EXPECT_EQ(GetPublishedObjectProp(&land, QStringLiteral("CastParcely")), land.CastParcely());
+
+    TEtaz storey;
+    for (auto [code, area, share] : {std::tuple {"SM", 0.5, 60}, {"BK", 0.25, 30}, {"MD", 0.125, 10}}) {
+        storey.ZalesneniMN()->SetNovyPrvek(QLatin1String(code));
+        storey.Zalesneni()->SetPropertyStringByName(QStringLiteral("ZAL_DR"), QLatin1String(code));
+        storey.Zalesneni()->SetPropertyFloatByName(QStringLiteral("ZAL_P"), area);
+        storey.Zalesneni()->SetPropertyLongIntByName(QStringLiteral("ZAL_DR_P"), share);
+    }
+    TElement* set = storey.ZalesneniMN();
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("PlochaZalesneni")), 0.875);
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("Pl_Jehlicnata")), 0.625);
+    EXPECT_DOUBLE_EQ(set->GetPropertyFloatByName(QStringLiteral("Pl_Listnata")), 0.25);
+    EXPECT_EQ(set->GetPropertyLongIntByName(QStringLiteral("ProcentoZalesneni")), 100);
+}
+
 TEST_F(ForestRecords, SetQueriesOverRecords)
 {
     TPorostMN stands;
@@ -396,7 +458,8 @@ TEST_F(ForestRecords, SetQueriesOverRecords)
     }
     stands.SetAktualniPrvek(nullptr);
     EXPECT_EQ(stands.PrvekPodleHodnotyProperty(QStringLiteral("POR"), QStringLiteral(" A ")), stands.At(2));
-    EXPECT_EQ(stands.PrvekPodleHodnotyPropertyOdZadu(QStringLiteral("POR"), QStringLiteral("a")), stands.At(0));
+    EXPECT_EQ(
+        stands.PrvekPodleHodnotyPropertyOdZadu(QStringLiteral("POR"), QStringLiteral("a")), stands.At(0));
     EXPECT_EQ(stands.PocetPrvkuPodleHodnotyProperty(QStringLiteral("POR"), QStringLiteral("a")), 2);
     EXPECT_EQ(stands.PrvniVolneOznPorostu(), QStringLiteral("c"));
     EXPECT_EQ(stands.NajdiSubstrVProperte(QStringLiteral("POR"), QStringLiteral("a"), stands.At(2)), nullptr);
@@ -417,10 +480,12 @@ TEST_F(ForestRecords, SetQueriesOverRecords)
         species.Current()->SetPropertyLongIntByName(QStringLiteral("ZAST"), v);
     }
     int first = -1, count = -1;
-    species.PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(QStringLiteral("ZAST"), 3, first, count);
+    species.PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+        QStringLiteral("ZAST"), 3, first, count);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(count, 3);
-    species.PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(QStringLiteral("ZAST"), 4, first, count);
+    species.PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+        QStringLiteral("ZAST"), 4, first, count);
     EXPECT_EQ(first, 4);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(species.GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(QStringLiteral("ZAST"), 0), 0);
@@ -484,8 +549,9 @@ void AddStoreys(TPorost* p, const std::vector<std::pair<QString, QStringList>>& 
 TEST_F(ForestRecords, StoreyMarkChecksCountNumbersAndIndexLetters)
 {
     TPorost* p = StoredStand();
-    AddStoreys(p, {{QStringLiteral("1"), {QStringLiteral("1"), QStringLiteral("3")}},
-                   {QStringLiteral("2"), {QStringLiteral("3a"), QStringLiteral("3b")}}});
+    AddStoreys(p,
+        {{QStringLiteral("1"), {QStringLiteral("1"), QStringLiteral("3")}},
+            {QStringLiteral("2"), {QStringLiteral("3a"), QStringLiteral("3b")}}});
     auto mark = [](const char* m) {
         QString s = QString::fromLatin1(m);
         NormalizeEtazMark(s);
@@ -518,7 +584,8 @@ TEST_F(ForestRecords, StoreyMarkChecksCountNumbersAndIndexLetters)
     ASSERT_EQ(Messages(ui).size(), 1);
     EXPECT_TRUE(Messages(ui)[0].endsWith(QStringLiteral(" podivná chyba při kontrole jedinečnosti etáže.")));
     // A storey mark written without normalisation that is too short.
-    p->GetIPorostniSkupina(0)->GetIEtaz(1)->SetPropertyStringByName(QStringLiteral("ETAZNatvrdo"), QStringLiteral("3"));
+    p->GetIPorostniSkupina(0)->GetIEtaz(1)->SetPropertyStringByName(
+        QStringLiteral("ETAZNatvrdo"), QStringLiteral("3"));
     EXPECT_EQ(p->PocetEtaziBezIndexu(mark("3")), 0);
     EXPECT_TRUE(Messages(ui).last().contains(QStringLiteral(" krátké označení etáže.*3*")));
 }
@@ -659,7 +726,7 @@ TEST_F(ForestRecords, AreaTableRowIsPublishedOnTheStand)
     EXPECT_EQ(p.FAktualniVPoli, 7);
 }
 
-} // namespace
+}  // namespace
 
 // Mark sets are filled for every record read with colours, in one go; the
 // result must be what one SetNovyPrvek per key gives, and their name index
@@ -671,10 +738,12 @@ TEST_F(ForestRecords, ColourMarkSetsFilledInOneGoMatchOneByOneAndTheirIndexFollo
     const std::vector<std::pair<QStringList, QStringList>> cases = {
         // {keys already in the set, keys added}
         {{}, many},
-        {{}, many + QStringList{QStringLiteral("p3")}},                // ends on a key it has
-        {{}, QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B")}},  // small set, scanned
-        {many.mid(0, 17), QStringList{QStringLiteral("X"), QStringLiteral("p16"), QStringLiteral("Y")}},
-        {QStringList{QStringLiteral("X")}, QStringList{QStringLiteral("x")}},
+        {{}, many + QStringList {QStringLiteral("p3")}},  // ends on a key it has
+        {{},
+            QStringList {
+                QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B")}},  // small set, scanned
+        {many.mid(0, 17), QStringList {QStringLiteral("X"), QStringLiteral("p16"), QStringLiteral("Y")}},
+        {QStringList {QStringLiteral("X")}, QStringList {QStringLiteral("x")}},
     };
     for (const auto& [before, keys] : cases) {
         TVlastnostiMN one, bulk;

@@ -72,9 +72,9 @@ TEST(TalvoRules, LoadedFromTableCutsCodes)
 {
     auto q = std::make_unique<TQuery>();
     q->SetFieldDefs({{QStringLiteral("TVL"), TFieldType::ftString, 5},
-                     {QStringLiteral("HL_DR1"), TFieldType::ftString, 6},
-                     {QStringLiteral("ZAST_DR1"), TFieldType::ftString, 6},
-                     {QStringLiteral("SLT_LT1"), TFieldType::ftString, 6}});
+        {QStringLiteral("HL_DR1"), TFieldType::ftString, 6},
+        {QStringLiteral("ZAST_DR1"), TFieldType::ftString, 6},
+        {QStringLiteral("SLT_LT1"), TFieldType::ftString, 6}});
     q->CreateTable();
     q->Append();
     q->Fields(0).SetAsString(QStringLiteral("3"));
@@ -96,16 +96,42 @@ TEST(TalvoRules, LoadedFromTableCutsCodes)
 TEST(MinimumShares, SplitCombinedRows)
 {
     TMZDHospSoubMN set;
-    set.Pridej(QStringLiteral("41"), 20, QStringLiteral("5B1$5B2"), QStringLiteral("JD$BK"), QStringLiteral("r"));
+    set.Pridej(
+        QStringLiteral("41"), 20, QStringLiteral("5B1$5B2"), QStringLiteral("JD$BK"), QStringLiteral("r"));
     set.Pridej(QStringLiteral("45"), 10, QStringLiteral("3K"), QStringLiteral("BK"), QStringLiteral("s"));
     set.TransformujSe();
     ASSERT_EQ(set.Count(), 5);
     EXPECT_EQ(set.Get(0)->GetPropertyStringByName(QStringLiteral("LT_SLT")), QStringLiteral("3K"));
     QStringList names;
     for (int i = 1; i < 5; ++i) names << set.KratkeJmeno(set.Get(i));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("r_JD_5B1"), QStringLiteral("r_JD_5B2"), QStringLiteral("r_BK_5B1"),
-                                  QStringLiteral("r_BK_5B2")}));
+    EXPECT_EQ(names,
+        (QStringList {QStringLiteral("r_JD_5B1"), QStringLiteral("r_JD_5B2"), QStringLiteral("r_BK_5B1"),
+            QStringLiteral("r_BK_5B2")}));
     EXPECT_EQ(set.Get(4)->GetPropertyLongIntByName(QStringLiteral("MZD")), 20);
+}
+
+// Rows that hold one species and one type are kept as they are (name and
+// place): the split runs every time the unit's code lists are loaded, and
+// a second run over split rows changes nothing.
+TEST(MinimumShares, SplittingAgainChangesNothing)
+{
+    TMZDHospSoubMN set;
+    set.Pridej(
+        QStringLiteral("41"), 20, QStringLiteral("5B1$5B2"), QStringLiteral("JD"), QStringLiteral("r"));
+    set.Pridej(QStringLiteral("45"), 10, QStringLiteral("3K"), QStringLiteral("BK"), QStringLiteral("s"));
+    set.Pridej(QStringLiteral("45"), 15, QStringLiteral("3K"), QStringLiteral("DB"), QStringLiteral("t"));
+    auto names = [&set] {
+        QStringList out;
+        for (int i = 0; i < set.Count(); ++i) out << set.KratkeJmeno(set.Get(i));
+        return out;
+    };
+    set.TransformujSe();
+    const QStringList once = names();
+    EXPECT_EQ(once,
+        (QStringList {QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("r_JD_5B1"),
+            QStringLiteral("r_JD_5B2")}));
+    set.TransformujSe();
+    EXPECT_EQ(names(), once);
 }
 
 TEST(MinimumShares, KeyText)
@@ -146,4 +172,4 @@ TEST(MinimumShares, FromDecreeRowsAndRebuiltByForestType)
     EXPECT_GE(k.IndexOf(k.MZDHospSoubMN()), 0);
 }
 
-} // namespace
+}  // namespace

@@ -90,6 +90,37 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     b.prop("PolozkaSeznamuCelkuOdkudPochazi", &L::PolozkaSeznamuCelkuOdkudPochazi,
          &L::SetPolozkaSeznamuCelkuOdkudPochazi)
         .never();
+    b.readOnly("Ciselnik_TB", &L::Ciselnik_TB).never();
+    // The item lists of the exchange standard, each by the name of its list.
+    b.readOnly("SeznamExportStandard", [](L* u) {
+         TElement* list = nullptr;
+         RunAction([&] { list = u->SeznamExportStandard(); });
+         return list;
+     }).never();
+#define DX_ITEM_LIST(file)                                                                                   \
+    b.readOnly("SeznamStandard" file "_FST", [](L* u) {                                                      \
+         TElement* list = nullptr;                                                                           \
+         RunAction([&] { list = u->SeznamStandard(QStringLiteral(file)); });                                 \
+         return list;                                                                                        \
+     }).never();
+    DX_ITEM_LIST("PP")
+    DX_ITEM_LIST("BZL")
+    DX_ITEM_LIST("JP")
+    DX_ITEM_LIST("OST")
+    DX_ITEM_LIST("LHC")
+    DX_ITEM_LIST("CPP")
+    DX_ITEM_LIST("CPB")
+    DX_ITEM_LIST("CPJ")
+#undef DX_ITEM_LIST
+    // The compartment list as text: each line followed by a line break.
+    b.readOnly("SeznamOddeleni", [](L* u) {
+         QString text;
+         RunAction([&] {
+             if (const QStringList* list = u->SeznamOddeleni())
+                 for (const QString& line : *list) text += line + QStringLiteral("\r\n");
+         });
+         return text;
+     }).never();
     // What a script needs to open a unit from a folder and walk it: writing
     // a folder detects its source kind as opening a unit of the catalogue
     // does; writing true to the two reading properties reads the first or

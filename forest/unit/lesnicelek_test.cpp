@@ -4,6 +4,7 @@
 
 #include "forest/catalogue/catalogueitem.h"
 
+#include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -22,8 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(LesniCelek, RegistrationMakesTheForestClassesKnownByName)
 {
     RegisterForestUnitClasses();
     for (const char* name : {"TLesniCelek", "TObecnyLesniPrvek", "TLesniMnozina", "TDatabaseClass",
-                             "tciselnik", "tciselnik_TB", "tciselnikVCL", "TDatabaseMel_DrevClass"}) {
+             "tciselnik", "tciselnik_TB", "tciselnikVCL", "TDatabaseMel_DrevClass"}) {
         TElementClass cls = GetKavraClass(QString::fromLatin1(name));
         ASSERT_NE(cls, nullptr) << name;
         ASSERT_TRUE(cls->create) << name;
@@ -108,8 +109,8 @@ TEST(LesniCelek, FacadeAnswersTheUnitsContainer)
         auto* record = new TLcRecord();
         unit.AddElement(record);
         EXPECT_EQ(LookupCodeListText(record->Ciselnik()->TB_Ktg(), QStringLiteral("KOD"),
-                                     QStringLiteral("21c"), QStringLiteral("POPIS")),
-                  QString::fromUtf8("les ochranný - vysokohorský pod hranicí stromové vegetace"));
+                      QStringLiteral("21c"), QStringLiteral("POPIS")),
+            QString::fromUtf8("les ochranný - vysokohorský pod hranicí stromové vegetace"));
         EXPECT_EQ(record->Ciselnik()->TB_Ktg(), TMujTFDQueryTTable(unit.Ciselnik_TB()->Tb_Ktg()));
     }
     SetRootDirectory(QString());
@@ -190,7 +191,7 @@ TEST(LesniCelek, OwnerTransformationsLoadFromTheSharedFolderOrStartEmpty)
     EXPECT_FALSE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -229,7 +230,48 @@ TEST(LesniCelek, ItemListsOfTheStandardOnlyForParadoxUnits)
     EXPECT_TRUE(pp->AktualniJeVSeznamuAMaAno());
 }
 
-} // namespace
+// Scripts reach the item lists, the Paradox code-list container and the
+// compartment list by their published names.
+TEST(LesniCelek, ItemListsCodeListsAndCompartmentListArePublished)
+{
+    RegisterForestUnitClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("std.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const char* file : {"PP", "BZL", "JP", "OST", "LHC", "CPP", "CPB", "CPJ"})
+        f.write(QByteArray("[PolozkyStandardu") + file + "_FST]\r\nODD=ANO\r\n");
+    f.close();
+
+    TLesniCelek p98;
+    p98.SetJakBylNacten(QStringLiteral("Vyr98-Paradox"));
+    p98.SetAdrStandardIniFile(ini);
+    for (const char* file : {"PP", "BZL", "JP", "OST", "LHC", "CPP", "CPB", "CPJ"}) {
+        const QString name = QStringLiteral("SeznamStandard") + QLatin1String(file) + QStringLiteral("_FST");
+        TElement* list = GetPublishedObjectProp(&p98, name);
+        ASSERT_NE(list, nullptr) << file;
+        EXPECT_EQ(list->GetName(), name);
+        EXPECT_EQ(list, p98.SeznamStandard(QLatin1String(file)));
+        EXPECT_NE(dynamic_cast<TLesniStringListElement*>(list), nullptr) << file;
+    }
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+    TElement* exportList = GetPublishedObjectProp(&p98, QStringLiteral("SeznamExportStandard"));
+    ASSERT_NE(exportList, nullptr);
+    EXPECT_EQ(exportList, p98.SeznamExportStandard());
+
+    TElement* container = GetPublishedObjectProp(&p98, QStringLiteral("Ciselnik_TB"));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container, p98.Ciselnik_TB());
+
+    // A unit of no source has no compartment list: the text is empty.
+    TLesniCelek none;
+    EXPECT_EQ(none.GetPropertyStringByName(QStringLiteral("SeznamOddeleni")), QString());
+    EXPECT_TRUE(none.HasPropertyByName(QStringLiteral("SeznamOddeleni")));
+}
+
+}  // namespace
 
 namespace {
 
@@ -264,4 +306,4 @@ TEST(LesniCelek, CatalogueItemFoldersWin)
     EXPECT_EQ(unit.GetPropertyStringByName(QStringLiteral("ZdrojNazev")), QString::fromUtf8("Pěkná blbost"));
 }
 
-} // namespace
+}  // namespace

@@ -87,6 +87,16 @@ TEST_F(UnitWalk, ForwardReachesEveryCompartmentOnceAndEnds)
     EXPECT_EQ(Messages(), 0);
 }
 
+// Scripts read the compartment list by name: one line per compartment.
+TEST_F(UnitWalk, CompartmentListIsPublishedAsText)
+{
+    auto u = Open(LiteData());
+    const QStringList list = *u->SeznamOddeleni();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(u->GetPropertyStringByName(QStringLiteral("SeznamOddeleni")),
+        list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
 TEST_F(UnitWalk, BackByNumberAndLevelByLevel)
 {
     auto u = Open(LiteData());
@@ -159,7 +169,7 @@ TEST_F(UnitWalk, EditSaveRoundTrip)
     ASSERT_TRUE(u->UlozZnovuOddeleni(c));
     EXPECT_EQ(u->LHC()->Oddeleni(), c);
     EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select POR_TEXT from porost where ID = %1").arg(standId)),
-              QStringList{QString::fromUtf8("Upravený porost")});
+        QStringList {QString::fromUtf8("Upravený porost")});
     // The walk goes on after the saved compartment and reaches the end.
     QStringList rest;
     while (!u->KonecOddeleni()) {
@@ -173,7 +183,8 @@ TEST_F(UnitWalk, EditSaveRoundTrip)
     auto again = Open(LiteData());
     TOddeleni* read = again->OddeleniDleCisla1(number);
     ASSERT_TRUE(read);
-    EXPECT_EQ(FirstStand(read)->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QString::fromUtf8("Upravený porost"));
+    EXPECT_EQ(FirstStand(read)->GetPropertyStringByName(QStringLiteral("POR_TEXT")),
+        QString::fromUtf8("Upravený porost"));
     EXPECT_EQ(Messages(), 0);
 
     // Read-only kinds never write.
@@ -187,8 +198,9 @@ TEST_F(UnitWalk, EditSaveRoundTrip)
 TEST_F(UnitWalk, FailingSaveKeepsTheEditsAndReports)
 {
     // Any change of a stand row is refused by the database.
-    Sqlite3(LitePlan(), QStringLiteral("create trigger refuse before update on porost begin "
-                                       "select raise(abort, 'zamitnuto'); end;"));
+    Sqlite3(LitePlan(),
+        QStringLiteral("create trigger refuse before update on porost begin "
+                       "select raise(abort, 'zamitnuto'); end;"));
     auto u = Open(LiteData());
     // Taken after the opening, which may complete the database (its link
     // indexes); the failed save must change nothing after that.
@@ -229,7 +241,8 @@ TEST_F(UnitWalk, SecondUnitNeverTouchesTheFirst)
     EXPECT_EQ(b->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString::fromUtf8("Druhý celek"));
     EXPECT_EQ(a->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), nameA);
     EXPECT_NE(a->Source(), b->Source());
-    EXPECT_EQ(QFileInfo(a->Source()->DataDirectory()).canonicalFilePath(), QFileInfo(LiteData()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(a->Source()->DataDirectory()).canonicalFilePath(),
+        QFileInfo(LiteData()).canonicalFilePath());
     EXPECT_NE(a->CiselnikVCL(), b->CiselnikVCL());
     EXPECT_EQ(a->LHC()->Oddeleni()->CiselnikVCL(), a->CiselnikVCL());
 
@@ -242,9 +255,10 @@ TEST_F(UnitWalk, SecondUnitNeverTouchesTheFirst)
     EXPECT_EQ(FileHash(LitePlan()), planA);
     EXPECT_EQ(FileHash(phsA), phsBefore);
     EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select count(*) from porost where POR_TEXT = 'jen B'")),
-              QStringList{QStringLiteral("0")});
-    EXPECT_EQ(Sqlite3(LitePlan(QStringLiteral("B")), QStringLiteral("select count(*) from porost where POR_TEXT = 'jen B'")),
-              QStringList{QStringLiteral("1")});
+        QStringList {QStringLiteral("0")});
+    EXPECT_EQ(Sqlite3(LitePlan(QStringLiteral("B")),
+                  QStringLiteral("select count(*) from porost where POR_TEXT = 'jen B'")),
+        QStringList {QStringLiteral("1")});
 
     // Freeing A closes A's databases and leaves B working.
     EXPECT_TRUE(ProcessHoldsOpen(LitePlan()));
@@ -266,7 +280,8 @@ TEST_F(UnitWalk, KindsNotReadYetAreReported)
     EXPECT_EQ(u->TypDatLHP(), LHP160);
     const auto messages = m_ui.interactions(dx::ui::Interaction::Kind::Message);
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8("zatím neumím načíst"))) << messages.back().text.toStdString();
+    EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8("zatím neumím načíst")))
+        << messages.back().text.toStdString();
     EXPECT_EQ(u->LHC()->Oddeleni()->DilecMN()->Count(), 0);
     EXPECT_TRUE(u->KonecOddeleni());
     EXPECT_EQ(u->Source(), nullptr);
@@ -297,7 +312,9 @@ TEST_F(UnitWalk, CompartmentListIsStoredWithACatalogueItemAndReadBack)
     ASSERT_TRUE(QFileInfo::exists(aux + QStringLiteral("/OddSezn.KVR")));
 
     // Once stored, the file wins over the source.
-    Sqlite3(LitePlan(), QStringLiteral("insert into Oddeleni (ID, VAZBA, ODD) select 99999, VAZBA, 777 from Oddeleni limit 1"));
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "insert into Oddeleni (ID, VAZBA, ODD) select 99999, VAZBA, 777 from Oddeleni limit 1"));
     u->NilujANactiSeznamOddeleni();
     EXPECT_EQ(*u->SeznamOddeleni(), list);
     // Lines "name=value" get their name right-aligned; lines without "="
@@ -309,19 +326,21 @@ TEST_F(UnitWalk, CompartmentListIsStoredWithACatalogueItemAndReadBack)
     SaveEntityFileWithBackups(&stored, aux + QStringLiteral("/PPFST.KVR"), 0);
     u->nactiCoMuzes();
     ASSERT_TRUE(u->SeznamPPFST());
-    EXPECT_EQ(*u->SeznamPPFST(), (QStringList{QStringLiteral("  5=120"), QStringLiteral(" 12=7"), QStringLiteral("x")}));
+    EXPECT_EQ(*u->SeznamPPFST(),
+        (QStringList {QStringLiteral("  5=120"), QStringLiteral(" 12=7"), QStringLiteral("x")}));
     EXPECT_EQ(u->SeznamBZLFST(), nullptr);
 }
 
 TEST(CompartmentList, RightAlignedSortedWithoutRepeats)
 {
     QStringList list;
-    for (const char* n : {"101", "5", "12", "5", " 12 "}) PridejDoSerazenehoSeznamu(list, CisloOddeleniVSeznamu(QString::fromLatin1(n)));
-    EXPECT_EQ(list, (QStringList{QStringLiteral("  5"), QStringLiteral(" 12"), QStringLiteral("101")}));
+    for (const char* n : {"101", "5", "12", "5", " 12 "})
+        PridejDoSerazenehoSeznamu(list, CisloOddeleniVSeznamu(QString::fromLatin1(n)));
+    EXPECT_EQ(list, (QStringList {QStringLiteral("  5"), QStringLiteral(" 12"), QStringLiteral("101")}));
     EXPECT_EQ(CisloOddeleniVSeznamu(QStringLiteral("1234")), QStringLiteral("1234"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -334,19 +353,21 @@ TEST_F(UnitWalk, DeleteCompartmentAndSaveHeader)
     const QStringList stored = StoredNumbers(LitePlan());
     TOddeleni* first = u->LHC()->Oddeleni();
     const qint32 firstId = first->RId();
-    const QString standsBelow = QStringLiteral(
-        "select count(*) from porost p join dilec d on p.VAZBA = d.ID where d.VAZBA = %1").arg(firstId);
-    ASSERT_NE(Sqlite3(LitePlan(), standsBelow), QStringList{QStringLiteral("0")});
+    const QString standsBelow
+        = QStringLiteral("select count(*) from porost p join dilec d on p.VAZBA = d.ID where d.VAZBA = %1")
+              .arg(firstId);
+    ASSERT_NE(Sqlite3(LitePlan(), standsBelow), QStringList {QStringLiteral("0")});
     ASSERT_TRUE(u->SmazODD_dleObjektu(first));
     EXPECT_EQ(StoredNumbers(LitePlan()), stored.mid(1));
-    EXPECT_EQ(Sqlite3(LitePlan(), standsBelow), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Sqlite3(LitePlan(), standsBelow), QStringList {QStringLiteral("0")});
     u->nactiOddeleni();
     EXPECT_EQ(QString::number(u->LHC()->Oddeleni()->ODD()), stored.value(1));
 
     u->LHC()->SetPropertyStringByName(QStringLiteral("LHC_NAZ"), QString::fromUtf8("Nový název"));
     u->ulozSe();
-    EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ from lhc")), QStringList{QString::fromUtf8("Nový název")});
+    EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ from lhc")),
+        QStringList {QString::fromUtf8("Nový název")});
     EXPECT_EQ(Messages(), 0);
 }
 
-} // namespace
+}  // namespace
