@@ -31,10 +31,10 @@ const QString kVyr98 = QStringLiteral("Vyr98-Paradox");
 
 void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
-// Runs an action of a script property; what goes wrong is told to the user
-// as it stands, and the script goes on.
-template <class F>
-void RunAction(F&& f)
+// Runs an action of a script property; what goes wrong (a unit that cannot
+// be opened among it) is told to the user as an error, as it stands, and
+// the script goes on.
+template <class F> void RunAction(F&& f)
 {
     try {
         f();
@@ -46,11 +46,12 @@ void RunAction(F&& f)
 // The part of a folder text before its last separator (either kind).
 QString ParentOf(const QString& folder)
 {
-    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut
+        = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? QString() : folder.left(cut);
 }
 
-} // namespace
+}  // namespace
 
 TLesniCelek::TLesniCelek() = default;
 
@@ -87,7 +88,7 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     b.readOnly("ObsahPhsIni", &L::ObsahPhsIni).never();
     b.readOnly("TransforDleMajiteleMN", &L::TransforDleMajiteleMN).never();
     b.prop("PolozkaSeznamuCelkuOdkudPochazi", &L::PolozkaSeznamuCelkuOdkudPochazi,
-           &L::SetPolozkaSeznamuCelkuOdkudPochazi)
+         &L::SetPolozkaSeznamuCelkuOdkudPochazi)
         .never();
     // What a script needs to open a unit from a folder and walk it: writing
     // a folder detects its source kind as opening a unit of the catalogue
@@ -96,18 +97,21 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     // A relative folder is taken from the root directory, as data paths of
     // scripts are.
     b.writeOnly("NajdiTypDatLHP", [](L* u, QString folder) {
-         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed())) folder = ExpandRootPath(folder.trimmed());
+         if (!folder.trimmed().isEmpty() && IsRelativePath(folder.trimmed()))
+             folder = ExpandRootPath(folder.trimmed());
          RunAction([&] { u->NajdiTypDatLHP(false, folder, true, u->PouzeCteni(), true, false); });
      }).never();
-    b.prop("nactiPrvniOddeleni", [](L*) { return false; },
-           [](L* u, bool run) {
-               if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
-           })
+    b.prop(
+         "nactiPrvniOddeleni", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->nactiPrvniOddeleni(); });
+         })
         .never();
-    b.prop("nactiOddeleni", [](L*) { return false; },
-           [](L* u, bool run) {
-               if (run) RunAction([u] { u->nactiOddeleni(false); });
-           })
+    b.prop(
+         "nactiOddeleni", [](L*) { return false; },
+         [](L* u, bool run) {
+             if (run) RunAction([u] { u->nactiOddeleni(false); });
+         })
         .never();
     // A script loops until KonecOddeleni: for a unit without compartments
     // to walk it answers true at once.
@@ -157,7 +161,8 @@ QString TLesniCelek::PHSNazev()
         // "PHS" beside the data folder, joined with the separator the
         // folder text uses.
         const bool windows = m_adresarObecnychDat.contains(QLatin1Char('\\'));
-        result = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
+        result
+            = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
     }
     if (m_jakBylNacten == kVyr98 && m_source) result = m_source->PhsDirectory();
     if (result.isEmpty())
@@ -176,7 +181,8 @@ QString TLesniCelek::ZdrojNazev()
 QString TLesniCelek::AdresarSpolecnychPomDat() const
 {
     if (!m_adresarSpolecnych.isEmpty()) return m_adresarSpolecnych;
-    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) return item->AdresarSpolecnychPomDat();
+    if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi())
+        return item->AdresarSpolecnychPomDat();
     return QString();
 }
 
@@ -220,6 +226,13 @@ TUnitSource* TLesniCelek::OpenSource()
     } catch (const TSourceKindNotReadable&) {
         SetBezDotazuNaAdresar(askedBefore);  // nothing was opened
         throw;
+    } catch (const EUnitOpen&) {
+        SetBezDotazuNaAdresar(askedBefore);
+        throw;
+    } catch (const std::exception& e) {
+        SetBezDotazuNaAdresar(askedBefore);
+        throw EUnitOpen(QString::fromUtf8("Jednotku v adresáři %1 nelze otevřít: %2")
+                            .arg(m_adresarObecnychDat, ExceptionText(e)));
     }
     m_source.reset();  // a source of an earlier kind goes first
     m_source = std::move(source);
@@ -277,7 +290,8 @@ tciselnik_TB* TLesniCelek::Ciselnik_TB()
 
 TCiselKavra* TLesniCelek::CiselKavra()
 {
-    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra));
+        kavra && IndexOf(kavra) >= 0)
         return kavra;
     auto* kavra = new TCiselKavra();
     kavra->SetName(QStringLiteral("CiselKavra"));
@@ -290,7 +304,8 @@ TOwnerEntity* TLesniCelek::ciselKavraOwnEnt() { return CiselKavra(); }
 
 void TLesniCelek::VynulujCiselKavra()
 {
-    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra)); kavra && IndexOf(kavra) >= 0)
+    if (auto* kavra = dynamic_cast<TCiselKavra*>(ElementFromHandle(m_ciselKavra));
+        kavra && IndexOf(kavra) >= 0)
         FreeElement(kavra);
     m_ciselKavra = 0;
 }
@@ -310,8 +325,8 @@ void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
         const struct {
             TLesniMnozina* set;
             const char* file;
-        } lists[] = {{k->cisHsMN(), "Cis_051.FST"}, {k->OrgUr1MN(), "Cis_052.FST"}, {k->OrgUr2MN(), "Cis_053.FST"},
-                     {k->OLHMN(), "Cis_054.FST"}, {k->KatastryMN(), "Cis_055.FST"}};
+        } lists[] = {{k->cisHsMN(), "Cis_051.FST"}, {k->OrgUr1MN(), "Cis_052.FST"},
+            {k->OrgUr2MN(), "Cis_053.FST"}, {k->OLHMN(), "Cis_054.FST"}, {k->KatastryMN(), "Cis_055.FST"}};
         for (const auto& l : lists) {
             const QString path = QDir(m_adresarStandardu).filePath(QString::fromLatin1(l.file));
             if (l.set->Count() == 0 && QFileInfo::exists(path)) LoadStandardCodeList(path, l.set);
@@ -384,7 +399,8 @@ void TLesniCelek::UlozTransforDleMajitele()
 {
     const QString folder = AdresarSpolecnychPomDat();
     if (folder.isEmpty()) return;
-    SaveEntityFileWithBackups(TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
+    SaveEntityFileWithBackups(
+        TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
 }
 
 void TLesniCelek::Status(const QString& text)
@@ -395,8 +411,7 @@ void TLesniCelek::Status(const QString& text)
 void RegisterForestUnitClasses()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     RegisterCodeListClasses();
     RegisterCodeItemClasses();

@@ -62,11 +62,12 @@ QString TypDatLHPNazev(TTypDatLHP kind);
 // own files (no SQL text, no path text made of what the folder holds).
 struct TZjistenyZdroj {
     TTypDatLHP kind = NeniLHP;
-    QString directory;       // the folder inspected (trimmed, without a trailing separator)
-    qint32 lhcKod = 0;       // LHP160, vyr97, vyr98: the unit's code (0 when none)
+    QString directory;  // the folder inspected (trimmed, without a trailing separator)
+    qint32 lhcKod = 0;  // LHP160, vyr97, vyr98: the unit's code (0 when none)
     bool lhcKodKnown = false;
-    QString jmenoLite;       // DBlite: the plan database's file name
-    QStringList messages;    // what the user is told (several LHP 160 units, an old layout)
+    QString jmenoLite;     // DBlite: the plan database's file name
+    QStringList messages;  // what the user is told (several LHP 160 units, an old layout)
+    QString openError;     // why data found there cannot be opened (also among messages); empty: none
 };
 // Inspects the folder ("ALIAS" and texts holding "QVT-Oracle" name server
 // databases). acceptPre2011: Paradox data without the storey column
@@ -115,7 +116,7 @@ public:
     // nothing known leaves the kind NeniLHP and writes nothing. pouzecteni
     // is accepted and not used.
     void NajdiTypDatLHP(bool vyrobitNovyZdroj, const QString& adresar, bool mazatMANAGER, bool pouzecteni,
-                        bool VMoznoNacitatData2010aStarsi, bool odkudBudesNacitat);
+        bool VMoznoNacitatData2010aStarsi, bool odkudBudesNacitat);
     // Asked for a folder when NajdiTypDatLHP is given none: (caption, start
     // folder, file mask) -> the folder, "ALIAS", or "NicSeNevybralo". None
     // set: nothing is chosen.
@@ -185,7 +186,7 @@ public:
     TUnitSource* Source();
     // Options handed to the driver when the source is opened (tests point
     // the code lists and the settings elsewhere).
-    QString CodeListDatabase;    // SQLite code lists; empty: under the root directory
+    QString CodeListDatabase;  // SQLite code lists; empty: under the root directory
     // The folder with "CISELNIK"; empty: the root directory when it has
     // one, else the nearest folder above the data folder that has one.
     QString ProgramDirectory98;
@@ -331,7 +332,7 @@ private:
     quint32 m_transfor = 0;
     std::unique_ptr<TTransforDleMajiteleMN> m_transforOwned;
 
-    quint32 m_ciselnik = 0;      // reference numbers of the children
+    quint32 m_ciselnik = 0;  // reference numbers of the children
     quint32 m_ciselnikTB = 0;
     quint32 m_ciselKavra = 0;
 };

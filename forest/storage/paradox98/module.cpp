@@ -10,10 +10,13 @@
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
@@ -60,20 +63,39 @@ const char* const kCodeListsSecond[] = {"DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.
 const char* const kCodeListsThird[] = {"KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB"};
 // The cadastral lists: the first that cannot be opened ends the block.
 const char* const kCadastralLists[] = {"9_6_WIN.db", "KU.db", "Obce.db", "Orp.db", "KU6.DB"};
-const char* const kCodeListsLast[] = {"GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-    "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB",
-    "ODV_TEZ.DB", "RustTab.db"};
+const char* const kCodeListsLast[] = {"GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB", "PUVOD_DR.DB",
+    "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"};
 const char* const kProtectionTables[] = {"PorPO.DB", "PorPP.DB", "PorPR.DB", "PorNPR.DB", "PorNPP.DB",
     "PorEVL.DB", "PorSCHU.DB", "PorCHKO.DB", "PorNP.DB", "PorZvl.DB", "PorKtg.DB"};
 
 QString BaseName(const QString& file) { return QFileInfo(file).completeBaseName().toUpper(); }
+
+// Whether the unit's tables may be written: their folder and every table
+// file of the unit that is there. Tables the user may only read (a
+// read-only share, an unpacked archive) are opened read-only.
+bool UnitTablesWritable(const QString& folder)
+{
+    if (!dx::tables::FileWritable(folder)) return false;
+    for (const T98TableInfo& info : kTables) {
+        const QString file = dx::paths::resolve(QDir(folder).filePath(QLatin1String(info.file)));
+        if (!file.isEmpty() && QFileInfo::exists(file) && !dx::tables::FileWritable(file)) return false;
+    }
+    return true;
+}
 
 void FlushAfterPost(TTable& table)
 {
     table.SetAfterPost([](TDataSet& ds) { ds.FlushBuffers(); });
 }
 
-} // namespace
+}  // namespace
+
+void CreateIfMissingAndOpen(TTable& table, const std::function<void(TTable&)>& make)
+{
+    const dx::tables::TFolderLock lock(QFileInfo(table.FilePath()).path());
+    if (!QFileInfo(table.FilePath()).isFile()) make(table);
+    table.Open();
+}
 
 bool DataJenProCteni() { return g_dataJenProCteni; }
 void SetDataJenProCteni(bool on) { g_dataJenProCteni = on; }
@@ -82,8 +104,9 @@ const T98TableInfo& Ovr98TableInfo(T98 table) { return kTables.at(size_t(table))
 
 TOvr98::TOvr98(TOvr98Options options) : m_options(std::move(options))
 {
-    m_readOnly = m_options.readOnly || DataJenProCteni();
     m_dataDirectory = dx::paths::resolve(m_options.dataDirectory);
+    m_readOnly = m_options.readOnly || DataJenProCteni()
+        || (QFileInfo(m_dataDirectory).isDir() && !UnitTablesWritable(m_dataDirectory));
     m_phsDirectory = m_options.phsDirectory.isEmpty()
         ? QFileInfo(m_dataDirectory).dir().filePath(QStringLiteral("PHS"))
         : dx::paths::resolve(m_options.phsDirectory);
@@ -135,8 +158,14 @@ TTable* TOvr98::FindNamed(const std::vector<Named>& list, const QString& name) c
 }
 
 TTable* TOvr98::SettingsTable(const QString& name) const { return FindNamed(m_settings, name); }
-TTable& TOvr98::SettingsTableObject(const QString& file) { return *MakeNamed(m_settings, m_phsDirectory, file); }
-TTable& TOvr98::CodeListObject(const QString& file) { return *MakeNamed(m_codeLists, m_codeListDirectory, file); }
+TTable& TOvr98::SettingsTableObject(const QString& file)
+{
+    return *MakeNamed(m_settings, m_phsDirectory, file);
+}
+TTable& TOvr98::CodeListObject(const QString& file)
+{
+    return *MakeNamed(m_codeLists, m_codeListDirectory, file);
+}
 TTable* TOvr98::CodeList(const QString& name) const { return FindNamed(m_codeLists, name); }
 
 std::vector<TTable*> TOvr98::ViewsOfFile(const QString& file) const
@@ -194,6 +223,14 @@ void TOvr98::FormCreate()
     for (T98 t : {T98::ODD, T98::DL, T98::Porost, T98::ID}) FlushAfterPost(Table(t));
     BindOvr98Events(*this);
 
+    // Opening completes the unit (missing tables made, columns added). Two
+    // programs opening one unit at once take turns: the second waits for
+    // the first to finish and finds the unit complete.
+    std::optional<dx::tables::TFolderLock> dataLock, phsLock;
+    if (!m_readOnly) {
+        dataLock.emplace(m_dataDirectory);
+        if (QFileInfo(m_phsDirectory).isDir()) phsLock.emplace(m_phsDirectory);
+    }
     OpenSettingsAndCodeLists();
     OtevriSoubory1();
     ZavriSoubory1();
@@ -210,12 +247,15 @@ void TOvr98::OpenOrgUr(const QString& name, const QString& label)
         if (m_readOnly || QFileInfo(t->FilePath()).exists()) throw;
     }
     // A missing organisational code list is made empty so the unit opens;
-    // the user is offered to fill the first two.
-    t->SetFieldDefs({TFieldDef{QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
-        TFieldDef{QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
-    t->CreateTable({TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
-    t->Open();
-    if (!label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
+    // the user who made it is offered to fill the first two.
+    bool made = false;
+    CreateIfMissingAndOpen(*t, [&made](TTable& table) {
+        table.SetFieldDefs({TFieldDef {QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
+            TFieldDef {QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
+        table.CreateTable({TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+        made = true;
+    });
+    if (made && !label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
 }
 
 void TOvr98::OpenSettingsAndCodeLists()
@@ -224,12 +264,13 @@ void TOvr98::OpenSettingsAndCodeLists()
     OpenOrgUr(QStringLiteral("ORGUR2"), QString::fromUtf8("Zapiš čiselník revírů"));
     OpenOrgUr(QStringLiteral("ORGUR3"), QString());
 
-    auto openList = [this](const QString& file) { MakeNamed(m_codeLists, m_codeListDirectory, file)->Open(); };
+    auto openList
+        = [this](const QString& file) { MakeNamed(m_codeLists, m_codeListDirectory, file)->Open(); };
     for (const char* f : kCodeListsFirst) openList(QLatin1String(f));
     TTable* zvl = MakeNamed(m_codeLists, m_codeListDirectory, QStringLiteral("ZVL_STAT.DB"));
     zvl->Close();
     zvl->SetTableName(m_phsOptions.CiselnikZvlStBezOchrPrir ? QStringLiteral("ZVL_STBzOchr.DB")
-                                                              : QStringLiteral("ZVL_STAT.DB"));
+                                                            : QStringLiteral("ZVL_STAT.DB"));
     zvl->Open();
     for (const char* f : kCodeListsSecond) openList(QLatin1String(f));
     openList(m_edition.VerzeProVRMDolvin ? QStringLiteral("TechnTyp.db") : QStringLiteral("CIS_TETY.DB"));
@@ -260,6 +301,8 @@ void TOvr98::OpenSettingsAndCodeLists()
         try {
             t->Open();
         } catch (const dx::tables::EDatabaseError&) {
+            // Another program opening the fresh unit may be making it right
+            // now: VytvorTbPor waits for it and opens what it made.
             if (!m_readOnly && !QFileInfo(t->FilePath()).exists()) VytvorTbPor(*this, QLatin1String(f));
         }
     }
@@ -272,14 +315,14 @@ void TOvr98::CheckPhsColumns()
     using C = TFieldDef;
     TTable* katastry = SettingsTable(QStringLiteral("KATASTRY"));
     try {
-        AddMissingColumns(*this, *katastry, {C{QStringLiteral("ORP"), TFieldType::ftInteger}});
+        AddMissingColumns(*this, *katastry, {C {QStringLiteral("ORP"), TFieldType::ftInteger}});
     } catch (const dx::tables::EDatabaseError&) {
         if (!katastry->Active()) katastry->Open();
     }
     TTable* hs = SettingsTable(QStringLiteral("TAB_HS"));
-    AddMissingColumns(*this, *hs, {C{QStringLiteral("ODVOZ_TEZ"), TFieldType::ftString, 1}});
+    AddMissingColumns(*this, *hs, {C {QStringLiteral("ODVOZ_TEZ"), TFieldType::ftString, 1}});
     try {
-        AddMissingColumns(*this, *hs, {C{QStringLiteral("SEST_DTO"), TFieldType::ftString, 2}});
+        AddMissingColumns(*this, *hs, {C {QStringLiteral("SEST_DTO"), TFieldType::ftString, 2}});
     } catch (const dx::tables::EDatabaseError&) {
         if (!hs->Active()) hs->Open();
     }
@@ -298,7 +341,8 @@ void TOvr98::NastavPorost(int iOdd, const QString& iDil, const QString& iPor)
 void TOvr98::NastavRozsahyNavrhu()
 {
     TTable& etaz = Table(T98::ETAZ);
-    const int storey = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    const int storey
+        = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
     for (T98 v : {T98::Pror, T98::TEZOB, T98::NAVRH, T98::ZAL}) {
         TTable& t = Table(v);
         if (!t.Active()) continue;
@@ -319,7 +363,8 @@ void TOvr98::OtevriSouboryNegace()
 {
     for (T98 t : kCloseOrder) {
         TTable& table = Table(t);
-        if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert) table.Cancel();
+        if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert)
+            table.Cancel();
         table.Close();
     }
 }

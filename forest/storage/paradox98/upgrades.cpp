@@ -89,7 +89,7 @@ QString Integers(const QString& names)
     return parts.join(QStringLiteral(", "));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TFieldDef> ParseColumnList(const QString& columns)
 {
@@ -103,9 +103,12 @@ std::vector<TFieldDef> ParseColumnList(const QString& columns)
         TFieldDef d;
         d.Name = mt.captured(1);
         const QString type = mt.captured(2).toUpper();
-        if (type == QLatin1String("INTEGER")) d.DataType = TFieldType::ftInteger;
-        else if (type == QLatin1String("FLOAT")) d.DataType = TFieldType::ftFloat;
-        else if (type == QLatin1String("DATE")) d.DataType = TFieldType::ftDate;
+        if (type == QLatin1String("INTEGER"))
+            d.DataType = TFieldType::ftInteger;
+        else if (type == QLatin1String("FLOAT"))
+            d.DataType = TFieldType::ftFloat;
+        else if (type == QLatin1String("DATE"))
+            d.DataType = TFieldType::ftDate;
         else {
             d.DataType = TFieldType::ftString;
             d.Size = mt.captured(3).toInt();
@@ -182,15 +185,18 @@ bool VytvorTbZvlStZdroj(TOvr98& m)
     TTable& t = m.Table(T98::ZvlSt);
     try {
         t.Close();
-        t.SetFieldDefs({TFieldDef{QStringLiteral("VAZBA"), TFieldType::ftFloat},
-            TFieldDef{QStringLiteral("ID"), TFieldType::ftFloat},
-            TFieldDef{QStringLiteral("ZVL_STATUT"), TFieldType::ftString, 4},
-            TFieldDef{QStringLiteral("ZVL_STATUT_BR"), TFieldType::ftInteger}});
-        t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary, QString()}});
-        t.Open();
+        CreateIfMissingAndOpen(t, [](TTable& table) {
+            table.SetFieldDefs({TFieldDef {QStringLiteral("VAZBA"), TFieldType::ftFloat},
+                TFieldDef {QStringLiteral("ID"), TFieldType::ftFloat},
+                TFieldDef {QStringLiteral("ZVL_STATUT"), TFieldType::ftString, 4},
+                TFieldDef {QStringLiteral("ZVL_STATUT_BR"), TFieldType::ftInteger}});
+            table.CreateTable({dx::tables::TIndexDef {
+                QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary, QString()}});
+        });
         return true;
     } catch (const std::exception&) {
-        dx::ui::ui().message(QStringLiteral("nemuzu vytvorit tabulku \"ZvlSt.DB\""), dx::ui::MessageKind::Error);
+        dx::ui::ui().message(
+            QStringLiteral("nemuzu vytvorit tabulku \"ZvlSt.DB\""), dx::ui::MessageKind::Error);
         return false;
     }
 }
@@ -267,43 +273,51 @@ void PridejBarvy(TOvr98& m)
     }
     if (!HasColumn(m.Table(T98::Porost), QStringLiteral("POR_br"))) {
         AddMissingColumns(m, m.Table(T98::Porost),
-            Integers(QStringLiteral("POR_br, KATEGORIE_br, PAS_OHR_br, LES_OBL_br, KAT_SPEC_br, ZVL_STATUT_br, "
-                                    "MAJ_KOD_br, OLH_br, MAJ_DRUH_br, KTG_STR_br, ORG_UROVEN1_br, ORG_UROVEN2_br, "
-                                    "ORG_UROVEN3_br, SDR_POR_br, DRUH_POZ_br")));
+            Integers(
+                QStringLiteral("POR_br, KATEGORIE_br, PAS_OHR_br, LES_OBL_br, KAT_SPEC_br, ZVL_STATUT_br, "
+                               "MAJ_KOD_br, OLH_br, MAJ_DRUH_br, KTG_STR_br, ORG_UROVEN1_br, ORG_UROVEN2_br, "
+                               "ORG_UROVEN3_br, SDR_POR_br, DRUH_POZ_br")));
         AddMissingColumns(m, m.Table(T98::BZL),
-            Integers(QStringLiteral("BZL_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, BZL_P0_br, BZL_P_br, "
-                                    "BZL_V_br, KVAL_P_br, DRUH_POZ_br, BZL_VYUZ_br, POT_VLAST_br, SKUPPARC_br, "
-                                    "BZL_DRUH_br, VYUZITI_br")));
+            Integers(QStringLiteral(
+                "BZL_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, BZL_P0_br, BZL_P_br, "
+                "BZL_V_br, KVAL_P_br, DRUH_POZ_br, BZL_VYUZ_br, POT_VLAST_br, SKUPPARC_br, "
+                "BZL_DRUH_br, VYUZITI_br")));
         AddMissingColumns(m, m.Table(T98::OST),
-            Integers(QStringLiteral("OST_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, OST_P0_br, OST_P_br, "
-                                    "OST_V_br, KVAL_P_br, DRUH_POZ_br, OST_VYUZ_br, POT_VLAST_br, SKUPPARC_br, "
-                                    "VYUZITI_br")));
+            Integers(QStringLiteral(
+                "OST_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, OST_P0_br, OST_P_br, "
+                "OST_V_br, KVAL_P_br, DRUH_POZ_br, OST_VYUZ_br, POT_VLAST_br, SKUPPARC_br, "
+                "VYUZITI_br")));
         AddMissingColumns(m, m.Table(T98::Jine),
-            Integers(QStringLiteral("JP_br, JP_PUPFL_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, JP_P0_br, "
-                                    "JP_P_br, JP_V_br, KVAL_P_br, DRUH_POZ_br, JP_VYUZ_br, POT_VLAST_br, "
-                                    "SKUPPARC_br, JP_DRUH_br, VYUZITI_br")));
+            Integers(QStringLiteral(
+                "JP_br, JP_PUPFL_br, MAJ_KOD_br, MAJ_DRUH_br, KU_KOD_br, LES_URAD_br, JP_P0_br, "
+                "JP_P_br, JP_V_br, KVAL_P_br, DRUH_POZ_br, JP_VYUZ_br, POT_VLAST_br, "
+                "SKUPPARC_br, JP_DRUH_br, VYUZITI_br")));
     }
     AddColumnsIfLacking(m, m.Table(T98::SK), QStringLiteral("PSK_br"),
-        Integers(QStringLiteral("PSK_br, PSK_P_br, MAJ_KOD_br, KU_KOD_br, LES_URAD_br, LT_br, SLT_br, PRIB_VZD_br, "
-                                "HOSP_TVAR_br, HOSP_ZP_br, TER_TYP_br, Terenni_skupina_br, Uzivatel_br, OLH_br, "
-                                "PSK_P0_br, PSK_V_br, KVAL_P_br, POT_VLAST_br, SKUPPARC_br, DAN_br")));
+        Integers(QStringLiteral(
+            "PSK_br, PSK_P_br, MAJ_KOD_br, KU_KOD_br, LES_URAD_br, LT_br, SLT_br, PRIB_VZD_br, "
+            "HOSP_TVAR_br, HOSP_ZP_br, TER_TYP_br, Terenni_skupina_br, Uzivatel_br, OLH_br, "
+            "PSK_P0_br, PSK_V_br, KVAL_P_br, POT_VLAST_br, SKUPPARC_br, DAN_br")));
     if (!HasColumn(m.Table(T98::ETAZ), QStringLiteral("ETAZ_br"))) {
         AddMissingColumns(m, m.Table(T98::ETAZ),
-            Integers(QStringLiteral("ETAZ_br, HS_br, ETAZ_PP_br, ETAZ_PS_br, OBMYTI_br, OBN_DOBA_br, POC_OBNOVY_br, "
-                                    "HOSP_ZP_br, VEK_br, ZAKM_br, Metoda_zjisteni_zasoby_br, "
-                                    "Rok_zjisteni_zasoby_br, MZD_br, TO_ZPUSOB_br, HOSP_TV_br, EKOL_HOD_br, "
-                                    "PROC_HS_br, ZAL_P_TAX_br")));
+            Integers(QStringLiteral(
+                "ETAZ_br, HS_br, ETAZ_PP_br, ETAZ_PS_br, OBMYTI_br, OBN_DOBA_br, POC_OBNOVY_br, "
+                "HOSP_ZP_br, VEK_br, ZAKM_br, Metoda_zjisteni_zasoby_br, "
+                "Rok_zjisteni_zasoby_br, MZD_br, TO_ZPUSOB_br, HOSP_TV_br, EKOL_HOD_br, "
+                "PROC_HS_br, ZAL_P_TAX_br")));
         AddMissingColumns(m, m.Table(T98::DR),
-            Integers(QStringLiteral("DR_ZKR_br, ZAST_br, VYSKA_br, TLOUSTKA_br, Vi_br, ZAS_TAB_HA_br, DR_ZAS_HA_br, "
-                                    "DR_ZAS_CELK_br, POCET_KMENU_br, VYCETNI_ZAKLADNA_br, BON_A_br, BON_R_br, "
-                                    "GEN_KLAS_br, PLOCHA_DREVINY_br, IMISE_br, DR_KVAL_br, PROC_SOUS_br, "
-                                    "VYB_STR_br, PUVOD_DR_br, POC_JEHL_br, STAV_ZPRAC_br")));
+            Integers(QStringLiteral(
+                "DR_ZKR_br, ZAST_br, VYSKA_br, TLOUSTKA_br, Vi_br, ZAS_TAB_HA_br, DR_ZAS_HA_br, "
+                "DR_ZAS_CELK_br, POCET_KMENU_br, VYCETNI_ZAKLADNA_br, BON_A_br, BON_R_br, "
+                "GEN_KLAS_br, PLOCHA_DREVINY_br, IMISE_br, DR_KVAL_br, PROC_SOUS_br, "
+                "VYB_STR_br, PUVOD_DR_br, POC_JEHL_br, STAV_ZPRAC_br")));
         // All five proposal views are closed and opened again by the change.
         AddMissingColumns(m, m.Table(T98::NAVRH),
-            Integers(QStringLiteral("N_Druh_vykonu_br, N_Zkratka_dreviny_br, N_Nalehavost_br, N_Objem_br, "
-                                    "N_Plocha_br, N_Procento_br, N_ObjemHa_br, Pocet_Zasahu_br, Duvod_br, Druh_br")));
-        AddMissingColumns(m, m.Table(T98::Poskoz),
-            Integers(QStringLiteral("Druh_poskozeni_br, Stupen_poskozeni_br")));
+            Integers(QStringLiteral(
+                "N_Druh_vykonu_br, N_Zkratka_dreviny_br, N_Nalehavost_br, N_Objem_br, "
+                "N_Plocha_br, N_Procento_br, N_ObjemHa_br, Pocet_Zasahu_br, Duvod_br, Druh_br")));
+        AddMissingColumns(
+            m, m.Table(T98::Poskoz), Integers(QStringLiteral("Druh_poskozeni_br, Stupen_poskozeni_br")));
         AddMissingColumns(m, m.Table(T98::PREKRYV1), QStringLiteral("Ktg_str_br INTEGER"));
         // A missing special-status table is made anew; one that exists keeps
         // its rows even when it cannot take the column (it is reported).
@@ -314,7 +328,8 @@ void PridejBarvy(TOvr98& m)
             if (!QFileInfo(zvl.FilePath()).isFile()) {
                 VytvorTbZvlStZdroj(m);
             } else {
-                dx::ui::ui().message(QString::fromUtf8("Do tabulky ZvlSt.DB nelze přidat kolonku ZVL_STATUT_br: ")
+                dx::ui::ui().message(
+                    QString::fromUtf8("Do tabulky ZvlSt.DB nelze přidat kolonku ZVL_STATUT_br: ")
                         + QString::fromUtf8(e.what()),
                     dx::ui::MessageKind::Error);
                 try {
@@ -324,8 +339,10 @@ void PridejBarvy(TOvr98& m)
             }
         }
     }
-    AddColumnsIfLacking(m, m.Table(T98::POR_POZN), QStringLiteral("Poznamka_br"), QStringLiteral("POZNAMKA_br INTEGER"));
-    AddColumnsIfLacking(m, m.Table(T98::PS_POZN), QStringLiteral("Poznamka_br"), QStringLiteral("Poznamka_br INTEGER"));
+    AddColumnsIfLacking(
+        m, m.Table(T98::POR_POZN), QStringLiteral("Poznamka_br"), QStringLiteral("POZNAMKA_br INTEGER"));
+    AddColumnsIfLacking(
+        m, m.Table(T98::PS_POZN), QStringLiteral("Poznamka_br"), QStringLiteral("Poznamka_br INTEGER"));
 }
 
 void PridejStareOzn(TOvr98& m)
@@ -343,13 +360,15 @@ void PridejZONA_2020(TOvr98& m)
 
 void PridejCIL_HS(TOvr98& m)
 {
-    AddColumnsIfLacking(m, m.Table(T98::SK), QStringLiteral("CIL_HS"), QStringLiteral("CIL_HS INTEGER, CIL_HS_br INTEGER"));
+    AddColumnsIfLacking(
+        m, m.Table(T98::SK), QStringLiteral("CIL_HS"), QStringLiteral("CIL_HS INTEGER, CIL_HS_br INTEGER"));
 }
 
 void pridejTalvoKdyzNeni(TOvr98& m)
 {
     AddColumnsIfLacking(m, m.Table(T98::SK), QStringLiteral("FACE"),
-        QStringLiteral("FACE CHAR(1), BOTANLOK CHAR(10), ZOOLLOK CHAR(10), StupPrir CHAR(3), TYPMANAG CHAR(12)"));
+        QStringLiteral(
+            "FACE CHAR(1), BOTANLOK CHAR(10), ZOOLLOK CHAR(10), StupPrir CHAR(3), TYPMANAG CHAR(12)"));
 }
 
 void pridejNorvakPrirStan(TOvr98& m)
@@ -364,8 +383,9 @@ void pridejNorvakPrirStan(TOvr98& m)
 bool OtestujZdaVYR2011(TOvr98& m)
 {
     if (HasColumn(m.Table(T98::ETAZ), QStringLiteral("PODIL_ET"))) return true;
-    dx::ui::ui().message(QString::fromUtf8("Data do kterých by se mělo ukládat nejsou kompatibilní s vyr2011. "
-                                           "Převod se neprovede."),
+    dx::ui::ui().message(
+        QString::fromUtf8("Data do kterých by se mělo ukládat nejsou kompatibilní s vyr2011. "
+                          "Převod se neprovede."),
         dx::ui::MessageKind::Error);
     return false;
 }

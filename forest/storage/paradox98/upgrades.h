@@ -36,11 +36,13 @@ bool HasColumn(dx::tables::TTable& table, const QString& column);
 // when a column was added; false, with nothing touched, when none was
 // missing or the module is read-only. Throws EDatabaseError when the change
 // fails; the table's files are then unchanged and the table is opened again.
-bool AddMissingColumns(TOvr98& m, dx::tables::TTable& table, const std::vector<dx::tables::TFieldDef>& columns);
+bool AddMissingColumns(
+    TOvr98& m, dx::tables::TTable& table, const std::vector<dx::tables::TFieldDef>& columns);
 // The same for a column list text.
 bool AddMissingColumns(TOvr98& m, dx::tables::TTable& table, const QString& columns);
 // One upgrade test: when the table lacks testColumn, adds the columns.
-bool AddColumnsIfLacking(TOvr98& m, dx::tables::TTable& table, const QString& testColumn, const QString& columns);
+bool AddColumnsIfLacking(
+    TOvr98& m, dx::tables::TTable& table, const QString& testColumn, const QString& columns);
 
 // Widens a text column shorter than width to width, keeping its values.
 // True when it was widened. A failure is not raised: the table keeps the
@@ -49,24 +51,25 @@ bool WidenTextColumn(TOvr98& m, dx::tables::TTable& table, const QString& column
 
 // Creates the special-status table ZvlSt.DB of the data folder (VAZBA and
 // ID floating numbers, ZVL_STATUT text 4, ZVL_STATUT_BR integer; primary
-// key VAZBA, ID), replacing a file of that name, and opens it. Its callers
-// make it only where the file is missing. Shows "nemuzu
+// key VAZBA, ID) when it is missing, and opens it (see
+// CreateIfMissingAndOpen: one made meanwhile by another program opening the
+// unit is used as it is). Shows "nemuzu
 // vytvorit tabulku "ZvlSt.DB"" and returns false on a failure. Nothing in a
 // read-only module (false).
 bool VytvorTbZvlStZdroj(TOvr98& m);
 
 // The upgrades. Each tests the listed columns in order and adds what a
 // missing one stands for; the tables concerned are left open.
-void PridejTBH(TOvr98& m);                        // ETAZ: stocking
-void PridejPLTaOchrPrir(TOvr98& m);               // PS, BEZLESI, JINE_POZ, OST_POZ: protection, site
-void PridejPolozkyEtazeProNorvaku(TOvr98& m);     // ETAZ: TL_TR, ZAP
-void PridejPolozkySkupinyProNorvaku(TOvr98& m);   // PS: TYP_POR ... NPN_Z_CIS
-void PridejBarvy(TOvr98& m);                      // the colour twins of every unit table
-void PridejStareOzn(TOvr98& m);                   // PS: StareOzn
-void PridejZONA_2020(TOvr98& m);                  // PS, BEZLESI, JINE_POZ, OST_POZ: NP_Z_KOD_2020
-void PridejCIL_HS(TOvr98& m);                     // PS: CIL_HS
-void pridejTalvoKdyzNeni(TOvr98& m);              // PS: FACE ...
-void pridejNorvakPrirStan(TOvr98& m);             // PS: PrirStan ..., KodLokDruh
+void PridejTBH(TOvr98& m);                       // ETAZ: stocking
+void PridejPLTaOchrPrir(TOvr98& m);              // PS, BEZLESI, JINE_POZ, OST_POZ: protection, site
+void PridejPolozkyEtazeProNorvaku(TOvr98& m);    // ETAZ: TL_TR, ZAP
+void PridejPolozkySkupinyProNorvaku(TOvr98& m);  // PS: TYP_POR ... NPN_Z_CIS
+void PridejBarvy(TOvr98& m);                     // the colour twins of every unit table
+void PridejStareOzn(TOvr98& m);                  // PS: StareOzn
+void PridejZONA_2020(TOvr98& m);                 // PS, BEZLESI, JINE_POZ, OST_POZ: NP_Z_KOD_2020
+void PridejCIL_HS(TOvr98& m);                    // PS: CIL_HS
+void pridejTalvoKdyzNeni(TOvr98& m);             // PS: FACE ...
+void pridejNorvakPrirStan(TOvr98& m);            // PS: PrirStan ..., KodLokDruh
 
 // Whether the storey table has PODIL_ET (the format of 2011 and later).
 // When it has not, shows "Data do kterých by se mělo ukládat nejsou
