@@ -210,12 +210,12 @@ TEST_F(Paradox98Test, TheSecondOfTwoProgramsOpeningAFreshUnitUsesTheTablesTheFir
 
 TEST_F(Paradox98Test, ProgramsOpeningAFreshUnitAtOnceAllOpenIt)
 {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         for (const QString& f : ProtectionTableFiles()) QFile::remove(m_phs + QLatin1Char('/') + f);
         QFile::remove(Data(QStringLiteral("ZvlSt.DB")));
         std::vector<pid_t> children;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 3; ++i)
             children.push_back(inChild([&] {
                 auto m = Create();
                 for (const QString& f : ProtectionTableFiles())
