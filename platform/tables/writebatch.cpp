@@ -461,10 +461,15 @@ bool ownsBatch(const QString& dir)
 }
 
 // Folders whose lock a TFolderLock of this process holds, with the number
-// of TFolderLock objects on each.
+// of TFolderLock objects on each; a child process made by fork holds none.
 std::map<QString, int>& heldFolders()
 {
     static std::map<QString, int> held;
+    static pid_t owner = ::getpid();
+    if (owner != ::getpid()) {
+        held.clear();
+        owner = ::getpid();
+    }
     return held;
 }
 
