@@ -2,7 +2,9 @@
 // program does (classes registered in module order, the world and the main
 // tool created, engine messages delivered through the event loop), runs a
 // script file and then each -e line with one interpreter, so variables and
-// functions carry over, and prints the result lines of each run.
+// functions carry over, and prints the result lines of each run. Exits 1
+// when a script line failed or an error was shown to the user, 2 on wrong
+// arguments, else 0.
 #include "app/modules/modules.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
@@ -117,9 +119,10 @@ int main(int argc, char** argv)
 
     ProcessPendingMessages();
     delete world;
-    // An error told to the user (a compartment left out of a walk, data
-    // that could not be read) fails the run as an error line does.
-    for (const auto& m : ui.interactions(dx::ui::Interaction::Kind::Message))
-        if (m.messageKind == dx::ui::MessageKind::Error) failed = true;
+    // An error shown to the user (a unit that cannot be opened, a table
+    // that cannot be read) fails the run as an error line of the script
+    // does: nothing that printed after it can be taken as whole.
+    for (const dx::ui::Interaction& shown : ui.interactions(dx::ui::Interaction::Kind::Message))
+        if (shown.messageKind == dx::ui::MessageKind::Error) failed = true;
     return failed ? 1 : 0;
 }

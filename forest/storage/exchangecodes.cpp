@@ -6,10 +6,19 @@
 #include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 
+#include "core/model/properties.h"
+#include "core/model/typeinfo.h"
+#include "core/text/textutils.h"
+
 #include <QFile>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,8 +28,24 @@ QStringList ReadLines(const QString& path)
 {
     QFile f(path);
     if (!f.exists()) throw EExchangeFile(QStringLiteral("Soubor \"%1\" neexistuje.").arg(path));
-    if (!f.open(QIODevice::ReadOnly))
+    // Opened without waiting and looked at before anything is read: a named
+    // pipe or a device in place of the file would never end (or never
+    // start); only a plain file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EExchangeFile(QStringLiteral("Soubor \"%1\" nelze otevřít: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EExchangeFile(
+            QStringLiteral("\"%1\" není obyčejný soubor (je to roura, zařízení nebo adresář); nečte se.")
+                .arg(path));
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw EExchangeFile(QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(path, f.errorString()));
+    }
     const QString text = dx::encoding::fromCodePage(f.readAll(), "CP1250");
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)
@@ -32,17 +57,19 @@ QStringList ReadLines(const QString& path)
 
 [[noreturn]] void Damaged(const QString& path, int line, const QString& why)
 {
-    throw EExchangeFile(QStringLiteral("Soubor \"%1\" je poškozený (řádek %2): %3").arg(path).arg(line).arg(why));
+    throw EExchangeFile(
+        QStringLiteral("Soubor \"%1\" je poškozený (řádek %2): %3").arg(path).arg(line).arg(why));
 }
 
 class TLineCursor {
 public:
-    TLineCursor(const QString& path, QStringList lines) : m_path(path), m_lines(std::move(lines)) {}
+    TLineCursor(const QString& path, QStringList lines) : m_path(path), m_lines(std::move(lines)) { }
     int Number() const { return m_next; }  // 1-based number of the line read last
     const QString& Next(const char* what)
     {
         if (m_next >= m_lines.size())
-            Damaged(m_path, m_next + 1, QStringLiteral("soubor končí, chybí %1.").arg(QString::fromUtf8(what)));
+            Damaged(
+                m_path, m_next + 1, QStringLiteral("soubor končí, chybí %1.").arg(QString::fromUtf8(what)));
         return m_lines[m_next++];
     }
     // A count line: strict (the whole trimmed text a number) or only its digits.
@@ -59,7 +86,8 @@ public:
                 if (c.isDigit()) digits += c;
             n = digits.toInt(&ok);
         }
-        if (!ok || n < 0) Damaged(m_path, m_next, QStringLiteral("%1 \"%2\" není číslo.").arg(QString::fromUtf8(what), l));
+        if (!ok || n < 0)
+            Damaged(m_path, m_next, QStringLiteral("%1 \"%2\" není číslo.").arg(QString::fromUtf8(what), l));
         return n;
     }
     QChar Separator(const char* what)
@@ -79,9 +107,10 @@ public:
             if (values.size() == n + 1 && values.last().isEmpty()) values.removeLast();
             if (values.size() != n)
                 Damaged(m_path, m_next,
-                        QStringLiteral("Chybná délka řádku: %1 hodnot místo %2.").arg(values.size()).arg(n));
+                    QStringLiteral("Chybná délka řádku: %1 hodnot místo %2.").arg(values.size()).arg(n));
             for (QString& v : values) v = ConvertCP852ToAnsi(v);
             file.records.push_back(std::move(values));
+            file.lines.push_back(m_next);
         }
     }
 
@@ -94,6 +123,28 @@ private:
 void ReadFields(TLineCursor& c, TExchangeFile& file, int n)
 {
     for (int i = 0; i < n; ++i) file.fields << c.Next("název sloupce").trimmed().toUpper();
+}
+
+// Whether the value may go into the property: a numeric property takes a
+// number (or nothing: an empty value), never a text that would be stored
+// as 0. The value of a numeric property loses its surrounding blanks.
+bool NumberFits(TElement& e, const QString& property, QString& value)
+{
+    const TPropInfo* p = e.ClassType().Prop(property);
+    if (!p) return true;
+    const QString text = value.trimmed();
+    if (p->kind == tkInteger || p->kind == tkInt64 || p->kind == tkFloat) value = text;
+    if (text.isEmpty()) return true;
+    qint64 whole = 0;
+    switch (p->kind) {
+    case tkInteger:
+    case tkInt64:
+        return ParseWholeInteger(text, whole);
+    case tkFloat:
+        return IsFloatText(text);
+    default:
+        return true;
+    }
 }
 
 // Makes one element per record off the set, sets its properties, then
@@ -112,8 +163,16 @@ bool Fill(const QString& path, TLesniMnozina* set, bool owners)
         for (size_t r = 0; r < file.records.size(); ++r) {
             std::unique_ptr<TElement> e(set->FClass->create());
             e->SetName(QString::number(r + 1));
-            for (int i = 0; i < props.size(); ++i)
-                if (e->HasPropertyByName(props[i])) e->SetPropertyStringByName(props[i], file.records[r][i]);
+            for (int i = 0; i < props.size(); ++i) {
+                if (!e->HasPropertyByName(props[i])) continue;
+                QString value = file.records[r][i];
+                if (!NumberFits(*e, props[i], value))
+                    Damaged(path, file.lines[r],
+                        QStringLiteral("sloupec %1 (%2): \"%3\" není číslo.")
+                            .arg(i + 1)
+                            .arg(file.fields[i], value));
+                e->SetPropertyStringByName(props[i], value);
+            }
             made.push_back(std::move(e));
         }
         for (auto& e : made) {
@@ -125,12 +184,12 @@ bool Fill(const QString& path, TLesniMnozina* set, bool owners)
     } catch (const std::exception& e) {
         dx::ui::ui().message(QStringLiteral("Číselník ze souboru \"%1\" nebyl načten. %2")
                                  .arg(path, QString::fromUtf8(e.what())),
-                             dx::ui::MessageKind::Error);
+            dx::ui::MessageKind::Error);
         return false;
     }
 }
 
-} // namespace
+}  // namespace
 
 TExchangeFile ReadStandardCodeListFile(const QString& path)
 {

@@ -25,7 +25,10 @@
 // A row may end with one surplus separator (an empty value after the last
 // column). The whole file is read and checked before the target set is
 // touched, so a file that is missing, cut short or has a row of the wrong
-// length leaves the set as it was and is reported in one message.
+// length, or a value that is not a number where the property it fills is a
+// number (reported with the line and the column), leaves the set as it was
+// and is reported in one message. Only a plain file is read: a named pipe
+// or a device in its place is refused, never waited on.
 #include "platform/errors/exception.h"
 
 #include <QString>
@@ -48,6 +51,7 @@ struct TExchangeFile {
     QString name;                      // the code list's name (code-list files)
     QStringList fields;                // upper-cased, in header order
     std::vector<QStringList> records;  // each as many values as fields
+    std::vector<int> lines;            // the line number (from 1) of each record
 };
 
 // Read and check a whole file; throw EExchangeFile.

@@ -32,8 +32,9 @@ const QString kVyr98 = QStringLiteral("Vyr98-Paradox");
 
 void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
-// Runs an action of a script property; what goes wrong is told to the user
-// as it stands, and the script goes on.
+// Runs an action of a script property; what goes wrong (a unit that cannot
+// be opened among it) is told to the user as an error, as it stands, and
+// the script goes on.
 template <class F> void RunAction(F&& f)
 {
     try {
@@ -257,6 +258,13 @@ TUnitSource* TLesniCelek::OpenSource()
     } catch (const TSourceKindNotReadable&) {
         SetBezDotazuNaAdresar(askedBefore);  // nothing was opened
         throw;
+    } catch (const EUnitOpen&) {
+        SetBezDotazuNaAdresar(askedBefore);
+        throw;
+    } catch (const std::exception& e) {
+        SetBezDotazuNaAdresar(askedBefore);
+        throw EUnitOpen(QString::fromUtf8("Jednotku v adresáři %1 nelze otevřít: %2")
+                            .arg(m_adresarObecnychDat, ExceptionText(e)));
     }
     m_source.reset();  // a source of an earlier kind goes first
     m_source = std::move(source);

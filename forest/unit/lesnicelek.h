@@ -68,6 +68,7 @@ struct TZjistenyZdroj {
     bool lhcKodKnown = false;
     QString jmenoLite;     // DBlite: the plan database's file name
     QStringList messages;  // what the user is told (several LHP 160 units, an old layout)
+    QString openError;     // why data found there cannot be opened (also among messages); empty: none
 };
 // Inspects the folder ("ALIAS" and texts holding "QVT-Oracle" name server
 // databases). acceptPre2011: Paradox data without the storey column

@@ -72,8 +72,10 @@ bool ExchangeHeaderHasItem(const QString& path, const QString& item)
     return false;
 }
 
-// Opens a table of the folder read-only; none when it cannot be opened.
-std::unique_ptr<dx::tables::TTable> OpenReadOnly(const QString& folder, const QString& file)
+// Opens a table of the folder read-only; none when it cannot be opened,
+// with the reason in why (when given).
+std::unique_ptr<dx::tables::TTable> OpenReadOnly(
+    const QString& folder, const QString& file, QString* why = nullptr)
 {
     auto t = std::make_unique<dx::tables::TTable>();
     t->SetDatabaseName(folder);
@@ -81,26 +83,43 @@ std::unique_ptr<dx::tables::TTable> OpenReadOnly(const QString& folder, const QS
     t->SetReadOnly(true);
     try {
         t->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (why) *why = ExceptionText(e);
         return nullptr;
     }
     return t;
 }
 
-} // namespace
+// Whether the name in the folder is a symbolic link (the name itself is
+// looked at, never what it points to).
+bool IsLink(const QString& folder, const QString& name)
+{
+    return QFileInfo(folder + QLatin1Char('/') + name).isSymLink();
+}
+
+}  // namespace
 
 QString TypDatLHPNazev(TTypDatLHP kind)
 {
     switch (kind) {
-    case LHP160: return QStringLiteral("LHP160");
-    case vyr97: return QStringLiteral("Vyr97");
-    case vyr98: return QStringLiteral("Vyr98");
-    case IsKvo98: return QStringLiteral("IsKvo98");
-    case IsKvo99a: return QStringLiteral("IsKvo99");
-    case OraIDC: return QStringLiteral("OraIDC");
-    case NeniLHP: return QStringLiteral("NeniLHP");
-    case isKvo2000: return QStringLiteral("IsKvo2000");
-    default: return QString();  // vyr99, OraQVT, DBlite
+    case LHP160:
+        return QStringLiteral("LHP160");
+    case vyr97:
+        return QStringLiteral("Vyr97");
+    case vyr98:
+        return QStringLiteral("Vyr98");
+    case IsKvo98:
+        return QStringLiteral("IsKvo98");
+    case IsKvo99a:
+        return QStringLiteral("IsKvo99");
+    case OraIDC:
+        return QStringLiteral("OraIDC");
+    case NeniLHP:
+        return QStringLiteral("NeniLHP");
+    case isKvo2000:
+        return QStringLiteral("IsKvo2000");
+    default:
+        return QString();  // vyr99, OraQVT, DBlite
     }
 }
 
@@ -133,9 +152,9 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
             f.lhp160Unit = code;
         } else if (code != f.lhp160Unit) {
             f.messages.append(QString::fromUtf8("V adresáři ") + dir + QString::fromUtf8("jsou data lhc č.")
-                              + QString::number(f.lhp160Unit) + QString::fromUtf8(" i lhc č.") + QString::number(code)
-                              + QString::fromUtf8(". Načítám pouze lhc č.") + QString::number(f.lhp160Unit)
-                              + QStringLiteral(" ."));
+                + QString::number(f.lhp160Unit) + QString::fromUtf8(" i lhc č.") + QString::number(code)
+                + QString::fromUtf8(". Načítám pouze lhc č.") + QString::number(f.lhp160Unit)
+                + QStringLiteral(" ."));
         }
     }
 
@@ -155,7 +174,8 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
         dx::tables::Session::RemovePassword(QString::fromLatin1(kOvr98Password));
         dx::tables::Session::AddPassword(QString::fromLatin1(kOvr98Password));
         if (QFileInfo(folder).isWritable()) DeleteParadoxLockFiles(folder);
-        if (auto lhc = OpenReadOnly(folder, QStringLiteral("LHC.DB"))) {
+        QString why;
+        if (auto lhc = OpenReadOnly(folder, QStringLiteral("LHC.DB"), &why)) {
             f.paradoxHeader = true;
             f.paradox1998 = lhc->FindField(QStringLiteral("LHC_PN_PRO")) != nullptr;
             lhc->First();
@@ -168,16 +188,28 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
                 f.paradoxRefused = true;
             }
         } else {
-            f.messages.append(QString::fromUtf8("Nelze otevřít tabulku LHC.DB v adresáři ") + dir);
+            // The tables are there but cannot be read (a journal that
+            // cannot be put back, a missing or damaged header table): the
+            // unit cannot be opened, and the user learns why.
+            f.paradoxError = QString::fromUtf8("Nelze otevřít tabulku LHC.DB v adresáři ") + dir
+                + QStringLiteral(": ") + why;
+            f.messages.append(f.paradoxError);
         }
     }
 
-    // A SQLite plan database.
-    for (const QString& name : std::as_const(f.files))
-        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) == 0) {
-            f.sqlitePlan = name;
-            break;
+    // A SQLite plan database: a name of the folder's own, never a link to
+    // a file elsewhere.
+    for (const QString& name : std::as_const(f.files)) {
+        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) != 0) continue;
+        if (IsLink(folder, name)) {
+            f.messages.append(
+                QString::fromUtf8("Soubor %1 v adresáři %2 je odkaz jinam; data se přes odkaz nečtou.")
+                    .arg(name, dir));
+            continue;
         }
+        f.sqlitePlan = name;
+        break;
+    }
     return f;
 }
 
@@ -186,9 +218,10 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
 TSourceKindNotReadable::TSourceKindNotReadable(TTypDatLHP kind, bool serverDatabase)
     : Exception(QString::fromUtf8("Data typu %1 zatím neumím načíst.")
                     .arg(!TypDatLHPNazev(kind).isEmpty() ? TypDatLHPNazev(kind)
-                         : kind == OraQVT                ? QStringLiteral("OraQVT")
+                            : kind == OraQVT             ? QStringLiteral("OraQVT")
                                                          : QStringLiteral("vyr99"))),
-      m_kind(kind), m_serverDatabase(serverDatabase)
+      m_kind(kind),
+      m_serverDatabase(serverDatabase)
 {
 }
 
@@ -221,7 +254,7 @@ std::unique_ptr<TUnitSource> OpenNotReadable(const QString&, const TUnitSourceOp
     throw TSourceKindNotReadable(Kind, Server);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<TUnitSourceDriver>& UnitSourceDrivers()
 {
@@ -246,7 +279,8 @@ const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind)
     return nullptr;
 }
 
-std::unique_ptr<TUnitSource> OpenUnitSource(TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options)
+std::unique_ptr<TUnitSource> OpenUnitSource(
+    TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options)
 {
     const TUnitSourceDriver* d = FindUnitSourceDriver(kind);
     if (!d) throw Exception(QString::fromUtf8("Pro data typu %1 není zdroj.").arg(int(kind)));
@@ -259,6 +293,7 @@ TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011
     TZjistenyZdroj r;
     r.directory = f.directory;
     r.messages = f.messages;
+    r.openError = f.paradoxError;
     for (const TUnitSourceDriver& d : UnitSourceDrivers())
         if (d.Identify(f)) {
             r.kind = d.kind;
@@ -277,7 +312,7 @@ TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011
 }
 
 void TLesniCelek::NajdiTypDatLHP(bool vyrobitNovyZdroj, const QString& adresar, bool mazatMANAGER,
-                                 bool /*pouzecteni*/, bool VMoznoNacitatData2010aStarsi, bool odkudBudesNacitat)
+    bool /*pouzecteni*/, bool VMoznoNacitatData2010aStarsi, bool odkudBudesNacitat)
 {
     (void)vyrobitNovyZdroj;  // the chooser offers no new source here
     dx::ini::TIniFile ini(DvxIniPath());
@@ -298,7 +333,14 @@ void TLesniCelek::NajdiTypDatLHP(bool vyrobitNovyZdroj, const QString& adresar, 
     }
 
     const TZjistenyZdroj found = DetectSourceKind(dir, VMoznoNacitatData2010aStarsi);
-    for (const QString& m : found.messages) dx::ui::ui().message(m, dx::ui::MessageKind::Warning);
+    for (const QString& m : found.messages)
+        if (m != found.openError) dx::ui::ui().message(m, dx::ui::MessageKind::Warning);
+    if (!found.openError.isEmpty()) {
+        // Nothing of another unit stays to be walked as if it were this one.
+        FreeSources();
+        SetTypDatLHP(NeniLHP);
+        throw EUnitOpen(found.openError);
+    }
     SetTypDatLHP(found.kind);
     if (found.lhcKodKnown && (found.kind == LHP160 || found.kind == vyr97 || found.kind == vyr98))
         LHC()->m_c.FLHC_KOD = found.lhcKod;
@@ -309,8 +351,10 @@ void TLesniCelek::NajdiTypDatLHP(bool vyrobitNovyZdroj, const QString& adresar, 
 
     const bool paradox = found.kind == vyr97 || found.kind == vyr98;
     if (paradox) {
-        if (mazatMANAGER) ini.WriteString(db, QStringLiteral("MANAGER"), QStringLiteral("NE"));
-        else SetBezDotazuNaAdresar(true);
+        if (mazatMANAGER)
+            ini.WriteString(db, QStringLiteral("MANAGER"), QStringLiteral("NE"));
+        else
+            SetBezDotazuNaAdresar(true);
     }
     if (odkudBudesNacitat) {
         ini.WriteString(db, QStringLiteral("DataNacist"), QStringLiteral("PATH=") + found.directory);

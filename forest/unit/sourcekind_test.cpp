@@ -32,14 +32,14 @@ void Touch(const QString& path, const QByteArray& content = {})
 }
 
 void MakeParadox(const QString& folder, const QString& file, const std::vector<TFieldDef>& fields,
-                 const std::vector<QVariant>& row = {})
+    const std::vector<QVariant>& row = {})
 {
     QDir().mkpath(folder);
     dx::tables::TTable t;
     t.SetDatabaseName(folder);
     t.SetTableName(file);
     t.SetFieldDefs(fields);
-    t.CreateTable({dx::tables::TIndexDef{QString(), fields.front().Name, dx::tables::ixPrimary, QString()}});
+    t.CreateTable({dx::tables::TIndexDef {QString(), fields.front().Name, dx::tables::ixPrimary, QString()}});
     if (row.empty()) return;
     t.Open();
     t.Append();
@@ -52,13 +52,14 @@ TFieldDef S(const char* n, int size) { return {QLatin1String(n), TFieldType::ftS
 
 // A Paradox unit: OST_POZ.DB, LHC.DB (with LHC_PN_PRO for the 1998 layout)
 // and ETAZ.DB (with PODIL_ET from 2011 on).
-void MakeParadoxUnit(const QString& folder, bool layout98, bool podilEt, const QString& lhcKod = QStringLiteral("60 1000"))
+void MakeParadoxUnit(
+    const QString& folder, bool layout98, bool podilEt, const QString& lhcKod = QStringLiteral("60 1000"))
 {
     MakeParadox(folder, QStringLiteral("OST_POZ.DB"), {I("ID"), I("VAZBA")});
     std::vector<TFieldDef> lhc = {I("ID"), S("LHC_KOD", 10)};
     if (layout98) lhc.push_back(I("LHC_PN_PRO"));
     MakeParadox(folder, QStringLiteral("LHC.DB"), lhc,
-                layout98 ? std::vector<QVariant>{1, lhcKod, 0} : std::vector<QVariant>{1, lhcKod});
+        layout98 ? std::vector<QVariant> {1, lhcKod, 0} : std::vector<QVariant> {1, lhcKod});
     std::vector<TFieldDef> etaz = {I("ID"), I("VAZBA")};
     if (podilEt) etaz.push_back(I("PODIL_ET"));
     MakeParadox(folder, QStringLiteral("ETAZ.DB"), etaz);
@@ -76,63 +77,110 @@ struct LayoutCase {
     const char* name;
     std::function<void(const QString& dir)> make;
     TTypDatLHP kind;
-    qint32 lhcKod = 0;          // checked for LHP160, vyr97, vyr98
-    const char* jmenoLite = ""; // checked for DBlite
+    qint32 lhcKod = 0;           // checked for LHP160, vyr97, vyr98
+    const char* jmenoLite = "";  // checked for DBlite
     int messages = 0;
 };
 
 const LayoutCase kLayouts[] = {
     {"EmptyFolder", [](const QString&) {}, NeniLHP},
-    {"UnrelatedFiles", [](const QString& d) { Touch(d + "/readme.txt"); Touch(d + "/LHC.DB"); }, NeniLHP},
+    {"UnrelatedFiles",
+        [](const QString& d) {
+            Touch(d + "/readme.txt");
+            Touch(d + "/LHC.DB");
+        },
+        NeniLHP},
     {"SqliteOnly", [](const QString& d) { Touch(d + "/601000.s3db"); }, DBlite, 0, "601000.s3db"},
     {"SqliteExtensionAnyCase", [](const QString& d) { Touch(d + "/Plan.S3DB"); }, DBlite, 0, "Plan.S3DB"},
     {"TwoSqliteFilesTakeTheFirstByName",
-     [](const QString& d) { Touch(d + "/b.s3db"); Touch(d + "/a.s3db"); }, DBlite, 0, "a.s3db"},
-    {"SentenceFiles", [](const QString& d) { Touch(d + "/123.01V"); Touch(d + "/123.02v"); }, LHP160, 123},
-    {"SentenceFilesOfTwoUnits", [](const QString& d) { Touch(d + "/123.01V"); Touch(d + "/124.01V"); }, LHP160, 123,
-     "", 1},
+        [](const QString& d) {
+            Touch(d + "/b.s3db");
+            Touch(d + "/a.s3db");
+        },
+        DBlite, 0, "a.s3db"},
+    {"SentenceFiles",
+        [](const QString& d) {
+            Touch(d + "/123.01V");
+            Touch(d + "/123.02v");
+        },
+        LHP160, 123},
+    {"SentenceFilesOfTwoUnits",
+        [](const QString& d) {
+            Touch(d + "/123.01V");
+            Touch(d + "/124.01V");
+        },
+        LHP160, 123, "", 1},
     {"NoSentenceFiles",
-     [](const QString& d) { Touch(d + "/ABC.01V"); Touch(d + "/123.V"); Touch(d + "/12and.01V"); Touch(d + "/.01V"); },
-     NeniLHP},
+        [](const QString& d) {
+            Touch(d + "/ABC.01V");
+            Touch(d + "/123.V");
+            Touch(d + "/12and.01V");
+            Touch(d + "/.01V");
+        },
+        NeniLHP},
     {"Exchange98WithoutPor",
-     [](const QString& d) { Touch(d + "/PP.FST"); Touch(d + "/JP.FST", ExchangeHeader({"LHC_KOD", "ODD", "JP"})); },
-     IsKvo98},
+        [](const QString& d) {
+            Touch(d + "/PP.FST");
+            Touch(d + "/JP.FST", ExchangeHeader({"LHC_KOD", "ODD", "JP"}));
+        },
+        IsKvo98},
     {"Exchange99",
-     [](const QString& d) {
-         Touch(d + "/pp.fst");
-         Touch(d + "/jp.fst", ExchangeHeader({"ODD", "POR"}));
-         Touch(d + "/KATALOG.FST", "2000A\r\n");
-     },
-     IsKvo99a},
+        [](const QString& d) {
+            Touch(d + "/pp.fst");
+            Touch(d + "/jp.fst", ExchangeHeader({"ODD", "POR"}));
+            Touch(d + "/KATALOG.FST", "2000A\r\n");
+        },
+        IsKvo99a},
     {"Exchange2000",
-     [](const QString& d) {
-         Touch(d + "/PP.FST");
-         Touch(d + "/JP.FST", ExchangeHeader({"ODD", "POR"}));
-         Touch(d + "/KATALOG.FST", "  2000 \r\nx\r\n");
-     },
-     isKvo2000},
-    {"ExchangeWinsOverSentenceFiles", [](const QString& d) { Touch(d + "/123.01V"); Touch(d + "/PP.FST"); }, IsKvo98},
+        [](const QString& d) {
+            Touch(d + "/PP.FST");
+            Touch(d + "/JP.FST", ExchangeHeader({"ODD", "POR"}));
+            Touch(d + "/KATALOG.FST", "  2000 \r\nx\r\n");
+        },
+        isKvo2000},
+    {"ExchangeWinsOverSentenceFiles",
+        [](const QString& d) {
+            Touch(d + "/123.01V");
+            Touch(d + "/PP.FST");
+        },
+        IsKvo98},
     {"Paradox98", [](const QString& d) { MakeParadoxUnit(d, true, true); }, vyr98, 601000},
     {"Paradox97", [](const QString& d) { MakeParadoxUnit(d, false, true, QStringLiteral("42")); }, vyr97, 42},
-    {"ParadoxBefore2011Refused", [](const QString& d) { MakeParadoxUnit(d, true, false); }, NeniLHP, 0, "", 1},
+    {"ParadoxBefore2011Refused", [](const QString& d) { MakeParadoxUnit(d, true, false); }, NeniLHP, 0, "",
+        1},
     {"ParadoxWinsOverExchangeAndSqlite",
-     [](const QString& d) {
-         Touch(d + "/PP.FST");
-         Touch(d + "/x.s3db");
-         MakeParadoxUnit(d, true, true);
-     },
-     vyr98, 601000},
+        [](const QString& d) {
+            Touch(d + "/PP.FST");
+            Touch(d + "/x.s3db");
+            MakeParadoxUnit(d, true, true);
+        },
+        vyr98, 601000},
     {"OstPozWithoutUnitHeader", [](const QString& d) { Touch(d + "/OST_POZ.DB"); }, NeniLHP, 0, "", 1},
+    // A plan database that is a link to a file elsewhere is not the
+    // folder's own: it is reported and never opened.
+    {"SqlitePlanIsALink",
+        [](const QString& d) {
+            Touch(d + "/../elsewhere/601000.s3db");
+            ASSERT_TRUE(QFile::link(d + "/../elsewhere/601000.s3db", d + "/601000.s3db"));
+        },
+        NeniLHP, 0, "", 1},
+    {"SqlitePlanLinkBesideARealOne",
+        [](const QString& d) {
+            Touch(d + "/../elsewhere/a.s3db");
+            ASSERT_TRUE(QFile::link(d + "/../elsewhere/a.s3db", d + "/a.s3db"));
+            Touch(d + "/b.s3db");
+        },
+        DBlite, 0, "b.s3db", 1},
     // Names that would change the meaning of SQL or path text made of them.
     {"HostileSqliteName", [](const QString& d) { Touch(d + "/x'; drop table lhc; --\".s3db"); }, DBlite, 0,
-     "x'; drop table lhc; --\".s3db"},
+        "x'; drop table lhc; --\".s3db"},
     {"HostileNamesBesideParadox",
-     [](const QString& d) {
-         Touch(d + "/'; DELETE FROM LHC; .DB");
-         Touch(d + "/12and.01V");
-         MakeParadoxUnit(d, true, true);
-     },
-     vyr98, 601000},
+        [](const QString& d) {
+            Touch(d + "/'; DELETE FROM LHC; .DB");
+            Touch(d + "/12and.01V");
+            MakeParadoxUnit(d, true, true);
+        },
+        vyr98, 601000},
 };
 
 class SourceKind : public ::testing::TestWithParam<LayoutCase> {
@@ -146,7 +194,7 @@ protected:
     void TearDown() override { dx::paths::setWritableRoot(QString()); }
     QTemporaryDir m_tmp;
     dx::ui::HeadlessUi m_ui;
-    dx::ui::ScopedUi m_scope{m_ui};
+    dx::ui::ScopedUi m_scope {m_ui};
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -170,7 +218,8 @@ TEST_P(SourceKind, OfFolderLayout)
 
     // The same through a path with "..", surrounding blanks and a trailing
     // separator.
-    const QString roundabout = QStringLiteral("  ") + m_tmp.filePath(QStringLiteral("a'b; \"c\" 12and/x/../unit/"));
+    const QString roundabout
+        = QStringLiteral("  ") + m_tmp.filePath(QStringLiteral("a'b; \"c\" 12and/x/../unit/"));
     QDir().mkpath(m_tmp.filePath(QStringLiteral("a'b; \"c\" 12and/x")));
     EXPECT_EQ(DetectSourceKind(roundabout, false).kind, c.kind);
     // Nothing in the folder was changed by looking at it.
@@ -178,7 +227,7 @@ TEST_P(SourceKind, OfFolderLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SourceKind, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SourceKind, TwoUnitsOfSentenceFilesNameBothNumbers)
 {
@@ -187,8 +236,9 @@ TEST_F(SourceKind, TwoUnitsOfSentenceFilesNameBothNumbers)
     Touch(dir + "/124.01V");
     const TZjistenyZdroj found = DetectSourceKind(dir, false);
     ASSERT_EQ(found.messages.size(), 1);
-    EXPECT_EQ(found.messages.first(), QString::fromUtf8("V adresáři ") + dir
-                                          + QString::fromUtf8("jsou data lhc č.123 i lhc č.124. Načítám pouze lhc č.123 ."));
+    EXPECT_EQ(found.messages.first(),
+        QString::fromUtf8("V adresáři ") + dir
+            + QString::fromUtf8("jsou data lhc č.123 i lhc č.124. Načítám pouze lhc č.123 ."));
 }
 
 TEST_F(SourceKind, OldParadoxLayoutAcceptedWhenAllowed)
@@ -244,7 +294,7 @@ TEST_F(SourceKind, DataSetRecordsTheFolderAndWritesDvxIni)
     EXPECT_TRUE(BezDotazuNaAdresar());  // without mazatMANAGER
     dx::ini::TIniFile ini2(DvxIniPath());
     EXPECT_EQ(ini2.ReadString(QStringLiteral("DATABASE"), QStringLiteral("DataNacist"), QString()),
-              QStringLiteral("PATH=") + p98);
+        QStringLiteral("PATH=") + p98);
     EXPECT_EQ(GlobalniTypDatLHP(), global);
 
     // Nothing known, and a chooser that chooses nothing: nothing changes.
@@ -266,4 +316,4 @@ TEST_F(SourceKind, DataSetRecordsTheFolderAndWritesDvxIni)
     SetBezDotazuNaAdresar(false);
 }
 
-} // namespace
+}  // namespace

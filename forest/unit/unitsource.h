@@ -117,6 +117,15 @@ struct TUnitSourceOptions {
     bool readOnly = false;
 };
 
+// A unit whose data are there but cannot be opened (a save journal that
+// cannot be put back, a missing or damaged header table, a storage that
+// fails to open); the message gives the reason as it stands. A script that
+// opens or walks such a unit is shown it as an error.
+class EUnitOpen : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Raised by the Open of a kind this program recognises but cannot read
 // yet. Its message is "Data typu <name> zatím neumím načíst.".
 class TSourceKindNotReadable : public Exception {
@@ -158,7 +167,10 @@ struct TSourceFolder {
     bool paradox1998 = false;
     qint32 paradoxUnit = 0;
     bool paradoxRefused = false;
-    // The first "*.s3db" file: a SQLite plan database.
+    // Why the unit header of Paradox tables that are there could not be
+    // opened (the reason as the table layer gives it); empty when it was.
+    QString paradoxError;
+    // The first "*.s3db" file that is not a link: a SQLite plan database.
     QString sqlitePlan;
 
     QStringList messages;

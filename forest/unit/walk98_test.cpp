@@ -5,7 +5,10 @@
 
 #include "forest/rules/mgmtsetbuffers.h"
 #include "forest/storage/paradox98/module.h"
+#include "forest/unit/unitsource.h"
 #include "platform/tables/tables.h"
+
+#include <functional>
 
 namespace {
 
@@ -199,6 +202,115 @@ TEST_F(UnitWalk98, WorkTablesAreTheCurrentUnitsOwn)
     EXPECT_EQ(CurrentMgmtSetWorkTables(), own98);
     p98.reset();
     EXPECT_EQ(CurrentMgmtSetWorkTables(), nullptr);
+}
+
+// A unit whose tables cannot be read is never shown as an empty unit: the
+// open fails with the reason, and nothing of the folder (or outside it) is
+// changed.
+TEST_F(UnitWalk98, AUnitThatCannotBeOpenedSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& data, const QString& outside)> damage;
+        const char* says;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const Case cases[] = {
+        {"JournalWithoutItsOriginal",
+            [&](const QString& d, const QString&) {
+                write(d + "/.dxbatch/manifest", "0\t1\tDREVINA.DB\nend\n");
+            },
+            "cannot be restored"},
+        {"JournalIsALink",
+            [&](const QString& d, const QString& out) {
+                write(out + "/j/manifest", "0\t1\tDREVINA.DB\nend\n");
+                ASSERT_TRUE(QFile::link(out + "/j", d + "/.dxbatch"));
+            },
+            "is a link"},
+        {"HeaderMissing", [](const QString& d, const QString&) { ASSERT_TRUE(QFile::remove(d + "/LHC.DB")); },
+            "does not exist"},
+        {"HeaderDamaged",
+            [](const QString& d, const QString&) {
+                QFile f(d + "/LHC.DB");
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.resize(100));
+            },
+            "LHC.DB"},
+        {"HeaderIsALink",
+            [](const QString& d, const QString& out) {
+                ASSERT_TRUE(QFile::copy(d + "/LHC.DB", out + "/LHC.DB"));
+                ASSERT_TRUE(QFile::remove(d + "/LHC.DB"));
+                ASSERT_TRUE(QFile::link(out + "/LHC.DB", d + "/LHC.DB"));
+            },
+            "is a link"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = CopyP98(QStringLiteral("D%1").arg(n));
+        const QString outside = Path(QStringLiteral("outside%1").arg(n++));
+        QDir().mkpath(outside);
+        c.damage(dir, outside);
+        const auto before = TreeHashes(dir);
+        const auto outsideBefore = TreeHashes(outside);
+        auto u = std::make_unique<TLesniCelek>();
+        try {
+            u->NajdiTypDatLHP(false, dir, true, false, true, false);
+            ADD_FAILURE() << "the unit was opened";
+        } catch (const EUnitOpen& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.says))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("LHC.DB"))) << e.what();
+        }
+        EXPECT_EQ(u->TypDatLHP(), NeniLHP);
+        EXPECT_EQ(TreeHashes(dir), before);
+        EXPECT_EQ(TreeHashes(outside), outsideBefore);
+    }
+}
+
+// Tables the user may read but not write (a read-only share, an unpacked
+// archive): the unit opens read-only and reads what a writable copy reads;
+// a save is refused with a message and changes nothing. The permission
+// bits count also for a user whom the system would let write.
+TEST_F(UnitWalk98, TablesTheUserMayOnlyReadAreReadAndNotSaved)
+{
+    const QString writable = CopyP98(QStringLiteral("W"));
+    const QString readOnly = CopyP98(QStringLiteral("R"));
+    for (const QString& f : QDir(readOnly).entryList(QDir::Files))
+        QFile::setPermissions(
+            readOnly + QLatin1Char('/') + f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const auto before = TreeHashes(readOnly);
+    auto w = Open(writable);
+    auto r = Open(readOnly);
+    ASSERT_EQ(r->TypDatLHP(), vyr98);
+    EXPECT_EQ(Messages(), 0);
+    int compartments = 0;
+    for (;;) {
+        EXPECT_EQ(Content(r->LHC()->Oddeleni()), Content(w->LHC()->Oddeleni()));
+        ++compartments;
+        const bool end = w->KonecOddeleni();
+        EXPECT_EQ(r->KonecOddeleni(), end);
+        if (end || compartments > 100000) break;
+        w->nactiOddeleni();
+        r->nactiOddeleni();
+    }
+    EXPECT_EQ(compartments, StoredCount());
+    r->nactiPrvniOddeleni();
+    TOddeleni* c = r->LHC()->Oddeleni();
+    TPorost* stand = FirstStand(c);
+    ASSERT_TRUE(stand);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("neulozeno"));
+    stand->SetBylEditovan(true);
+    EXPECT_FALSE(r->UlozZnovuOddeleni(c));
+    EXPECT_GE(Messages(), 1);
+    r.reset();
+    EXPECT_EQ(TreeHashes(readOnly), before);
+    for (const QString& f : QDir(readOnly).entryList(QDir::Files))
+        QFile::setPermissions(readOnly + QLatin1Char('/') + f, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ void pxErrorHandler(pxdoc_t*, int, const char* msg, void*) { g_pxError = QString
 struct PxDoc {
     pxdoc_t* px = nullptr;
     bool closed = false;
+    FILE* fp = nullptr;  // the file read, when the document reads one we opened
     PxDoc() : px(PX_new2(pxErrorHandler, nullptr, nullptr, nullptr)) { }
     ~PxDoc()
     {
@@ -78,6 +79,7 @@ struct PxDoc {
             close();
             PX_delete(px);
         }
+        if (fp) ::fclose(fp);
     }
     void close()
     {
@@ -151,20 +153,38 @@ void paradoxFieldFor(const TFieldDef& def, char& type, int& len, int& fdc)
         type = pxfAlpha;
         len = def.Size > 0 ? std::min(def.Size, pxformat::kMaxAlphaLength) : pxformat::kMaxAlphaLength;
         return;
-    case TFieldType::ftSmallint: type = pxfShort; break;
-    case TFieldType::ftInteger: type = pxfLong; break;
-    case TFieldType::ftAutoInc: type = pxfAutoInc; break;
+    case TFieldType::ftSmallint:
+        type = pxfShort;
+        break;
+    case TFieldType::ftInteger:
+        type = pxfLong;
+        break;
+    case TFieldType::ftAutoInc:
+        type = pxfAutoInc;
+        break;
     case TFieldType::ftLargeint:
-    case TFieldType::ftFloat: type = pxfNumber; break;
-    case TFieldType::ftCurrency: type = pxfCurrency; break;
+    case TFieldType::ftFloat:
+        type = pxfNumber;
+        break;
+    case TFieldType::ftCurrency:
+        type = pxfCurrency;
+        break;
     case TFieldType::ftBCD:
         type = pxfBCD;
         fdc = std::clamp(def.Size, 0, pxformat::kMaxBcdDecimals);
         break;
-    case TFieldType::ftBoolean: type = pxfLogical; break;
-    case TFieldType::ftDate: type = pxfDate; break;
-    case TFieldType::ftTime: type = pxfTime; break;
-    case TFieldType::ftDateTime: type = pxfTimestamp; break;
+    case TFieldType::ftBoolean:
+        type = pxfLogical;
+        break;
+    case TFieldType::ftDate:
+        type = pxfDate;
+        break;
+    case TFieldType::ftTime:
+        type = pxfTime;
+        break;
+    case TFieldType::ftDateTime:
+        type = pxfTimestamp;
+        break;
     case TFieldType::ftMemo:
     case TFieldType::ftBlob:
         fail(QStringLiteral("Field '%1': memo and BLOB fields cannot be written to Paradox tables")
@@ -623,8 +643,7 @@ struct ParadoxWriter {
         if (!encoder.px) return QByteArray();
         QByteArray image = layOutBlocksInMemory(layout, inBlocks, [&](qint64 i, char* p) {
             const auto& e = entries[size_t(i)];
-            for (int k = 0; k < 3; ++k)
-                PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
+            for (int k = 0; k < 3; ++k) PX_put_data_short(encoder.px, p + 2 * k, 2, short(e[size_t(k)]));
         });
         if (!image.isEmpty() && blocks > 0) {
             // The root block and the levels, set once an entry is written.
@@ -641,7 +660,8 @@ struct ParadoxWriter {
     {
         if (recordSize <= 0) return 0;
         qint64 bound = 0;
-        for (qint64 block = pxformat::kMinBlockKib * 1024; block <= pxformat::kMaxBlockKib * 1024; block *= 2) {
+        for (qint64 block = pxformat::kMinBlockKib * 1024; block <= pxformat::kMaxBlockKib * 1024;
+             block *= 2) {
             const qint64 perBlock = (block - pxformat::kBlockHeadSize) / recordSize;
             // The header is no larger than its 16-bit size says.
             if (perBlock > 0) bound = std::max(bound, 65536 + (rowCount / perBlock + 2) * block);
@@ -787,7 +807,7 @@ public:
     {
         if (m_hasBlobFields) return false;  // pxlib cannot write memo/BLOB files back
         // A write may build the new file beside the table.
-        return QFileInfo(QFileInfo(m_file.path).path()).isWritable();
+        return fileWritable(QFileInfo(m_file.path).path());
     }
 
     QString password() const override { return m_password; }
@@ -830,7 +850,14 @@ private:
         PxDoc doc;
         if (!doc.px) fail(QStringLiteral("Out of memory"));
         g_pxError.clear();
-        if (PX_open_file(doc.px, QFile::encodeName(m_file.path).constData()) < 0)
+        // Read only: a table the user may read but not write (a read-only
+        // share, an unpacked archive) is read all the same; writes build
+        // the file anew.
+        doc.fp = ::fopen(QFile::encodeName(m_file.path).constData(), "rbe");
+        if (!doc.fp)
+            fail(QStringLiteral("Cannot open table '%1': %2")
+                     .arg(m_file.path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (PX_open_fp(doc.px, doc.fp) < 0)
             fail(QStringLiteral("Cannot open table '%1': %2").arg(m_file.path, g_pxError));
         pxhead_t* head = doc.px->px_head;
         if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)

@@ -45,18 +45,17 @@ QStringList& passwordList()
     static QStringList list;
     return list;
 }
-} // namespace
+}  // namespace
 
 namespace Session {
 void AddPassword(const QString& password)
 {
-    if (!passwordList().contains(password))
-        passwordList().append(password);
+    if (!passwordList().contains(password)) passwordList().append(password);
 }
 void RemovePassword(const QString& password) { passwordList().removeAll(password); }
 void RemoveAllPasswords() { passwordList().clear(); }
 QStringList Passwords() { return passwordList(); }
-} // namespace Session
+}  // namespace Session
 
 // ---- Text in a table's code page ---------------------------------------------
 
@@ -66,19 +65,17 @@ bool isUtf8(const QString& codepage)
     return codepage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
         || codepage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
-} // namespace
+}  // namespace
 
 QByteArray detail::encodeText(const QString& text, const QString& codepage)
 {
-    if (isUtf8(codepage))
-        return text.toUtf8();
+    if (isUtf8(codepage)) return text.toUtf8();
     return dx::encoding::toCodePage(text, codepage.toLatin1().constData());
 }
 
 QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
 {
-    if (isUtf8(codepage))
-        return QString::fromUtf8(bytes);
+    if (isUtf8(codepage)) return QString::fromUtf8(bytes);
     return dx::encoding::fromCodePage(bytes, codepage.toLatin1().constData());
 }
 
@@ -86,10 +83,39 @@ QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
 
 namespace detail {
 
+bool isLink(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool fileWritable(const QString& path)
+{
+    struct stat st { };
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0) return false;
+    // The permission bits count for everyone: a file nobody may write is a
+    // read-only one, also for a user whom the system would let write it.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK) == 0;
+}
+
+void refuseLinks(const QString& path, const QStringList& suffixes)
+{
+    const QFileInfo fi(path);
+    QStringList files {path};
+    for (const QString& suffix : suffixes)
+        files << dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix);
+    for (const QString& f : files)
+        if (!f.isEmpty() && isLink(f))
+            fail(QStringLiteral("'%1' is a link to another place; a table is never read or written "
+                                "through a link")
+                     .arg(f));
+}
+
 FileStamp fileStamp(const QString& path)
 {
     FileStamp stamp;
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         stamp.inode = qint64(st.st_ino);
         stamp.size = qint64(st.st_size);
@@ -116,8 +142,7 @@ std::shared_ptr<SharedTable> sharedTableFor(const QString& path)
 
 void TableFile::markSeen()
 {
-    if (shared)
-        seenGeneration = shared->generation.load();
+    if (shared) seenGeneration = shared->generation.load();
     seenStamp = fileStamp(path);
 }
 
@@ -133,8 +158,7 @@ void TableFile::markWritten()
 
 void TableFile::markChangedInMemory()
 {
-    if (shared)
-        seenGeneration = ++shared->generation;
+    if (shared) seenGeneration = ++shared->generation;
 }
 
 WriteBatchState* TableFile::batch() const
@@ -156,8 +180,8 @@ TableBatchFile* TableBatchFile::find(const TableFile& file)
     return batch ? static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)) : nullptr;
 }
 
-TableBatchFile& TableBatchFile::make(WriteBatchState* batch, const TableFile& file,
-                                     const TableBackend& backend)
+TableBatchFile& TableBatchFile::make(
+    WriteBatchState* batch, const TableFile& file, const TableBackend& backend)
 {
     if (auto* existing = static_cast<TableBatchFile*>(batchedFile(batch, file.canonicalPath)))
         return *existing;
@@ -169,18 +193,16 @@ TableBatchFile& TableBatchFile::make(WriteBatchState* batch, const TableFile& fi
 
 std::vector<const DataRow*> TableBatchFile::rows(bool anyOrder) const
 {
-    if (m_owner)
-        return anyOrder ? m_owner->all() : m_owner->inPrimaryOrder();
+    if (m_owner) return anyOrder ? m_owner->all() : m_owner->inPrimaryOrder();
     std::vector<const DataRow*> out;
     out.reserve(m_kept.size());
-    for (const DataRow& r : m_kept)
-        out.push_back(&r);
+    for (const DataRow& r : m_kept) out.push_back(&r);
     return out;
 }
 
 void TableBatchFile::copyRows(TableBackend& backend, std::vector<DataRow>& out) const
 {
-    const std::vector<const DataRow*> latest = rows(true);   // the open sorts them itself
+    const std::vector<const DataRow*> latest = rows(true);  // the open sorts them itself
     out.clear();
     out.reserve(latest.size());
     for (const DataRow* r : latest) {
@@ -199,11 +221,9 @@ void TableBatchFile::changedBy(const TableRows* rows)
 
 void TableBatchFile::keepRowsOf(const TableRows* rows)
 {
-    if (m_owner != rows)
-        return;
+    if (m_owner != rows) return;
     std::vector<DataRow> copy;
-    for (const DataRow* r : this->rows())
-        copy.push_back(*r);
+    for (const DataRow* r : this->rows()) copy.push_back(*r);
     m_owner = nullptr;
     m_kept = std::move(copy);
 }
@@ -212,8 +232,7 @@ void TableBatchFile::forget()
 {
     m_owner = nullptr;
     m_kept.clear();
-    if (m_shared)
-        ++m_shared->generation;
+    if (m_shared) ++m_shared->generation;
 }
 
 void TableBatchFile::committed()
@@ -227,12 +246,14 @@ void TableBatchFile::committed()
     }
 }
 
-} // namespace detail
+}  // namespace detail
+
+bool FileWritable(const QString& path) { return detail::fileWritable(path); }
 
 // ---- TTable -------------------------------------------------------------
 
 struct TTable::Impl {
-    explicit Impl(const TTable& table) : rows(table) {}
+    explicit Impl(const TTable& table) : rows(table) { }
 
     QString databaseName;
     QString tableName;
@@ -248,23 +269,29 @@ struct TTable::Impl {
 
     // The dataset's rows, for the back end and the write batch.
     struct Rows final : detail::TableRows {
-        explicit Rows(const TTable& t) : table(t) {}
+        explicit Rows(const TTable& t) : table(t) { }
         std::vector<const Row*> all() const override { return table.AllRows(); }
-        std::vector<const Row*> inPrimaryOrder() const override
-        {
-            return table.AllRowsInPrimaryOrder();
-        }
+        std::vector<const Row*> inPrimaryOrder() const override { return table.AllRowsInPrimaryOrder(); }
         const TTable& table;
     } rows;
 
     bool isDbase() const
     {
-        if (tableType == TTableType::ttDBase)
-            return true;
-        if (tableType == TTableType::ttParadox)
-            return false;
-        return QFileInfo(tableName).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive)
-            == 0;
+        if (tableType == TTableType::ttDBase) return true;
+        if (tableType == TTableType::ttParadox) return false;
+        return QFileInfo(tableName).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+    }
+
+    // A table name given beside a folder names a file of that folder (or
+    // below it), never one above it.
+    void checkName() const
+    {
+        if (databaseName.isEmpty() || QFileInfo(tableName).isAbsolute()) return;
+        const QStringList parts
+            = QString(tableName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+        if (parts.contains(QLatin1String("..")))
+            fail(QStringLiteral("The table name '%1' leads out of the folder '%2'")
+                     .arg(tableName, databaseName));
     }
 
     QString filePath() const
@@ -273,8 +300,7 @@ struct TTable::Impl {
         if (QFileInfo(name).suffix().isEmpty())
             name += isDbase() ? QStringLiteral(".DBF") : QStringLiteral(".DB");
         QString dir = databaseName;
-        if (!dir.isEmpty() && !QFileInfo(name).isAbsolute()
-            && !name.startsWith(QLatin1Char('\\')))
+        if (!dir.isEmpty() && !QFileInfo(name).isAbsolute() && !name.startsWith(QLatin1Char('\\')))
             name = dir + QLatin1Char('/') + name;
         return dx::paths::resolve(name);
     }
@@ -288,16 +314,15 @@ struct TTable::Impl {
     void lock()
     {
         lockFd = ::open(QFile::encodeName(file.path).constData(), O_RDONLY | O_CLOEXEC);
-        if (lockFd < 0)
-            fail(QStringLiteral("Table '%1' does not exist").arg(file.path));
+        if (lockFd < 0) fail(QStringLiteral("Table '%1' does not exist").arg(file.path));
         if (::flock(lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(lockFd);
             lockFd = -1;
             fail(exclusive
-                     ? QStringLiteral("Table '%1' is in use by another user and cannot be "
-                                      "opened exclusively").arg(file.path)
-                     : QStringLiteral("Table '%1' is opened exclusively by another user")
-                           .arg(file.path));
+                    ? QStringLiteral("Table '%1' is in use by another user and cannot be "
+                                     "opened exclusively")
+                          .arg(file.path)
+                    : QStringLiteral("Table '%1' is opened exclusively by another user").arg(file.path));
         }
     }
 
@@ -309,15 +334,11 @@ struct TTable::Impl {
             lockFd = -1;
         }
     }
-
 };
 
-TTable::TTable() : t(std::make_unique<Impl>(*this)) {}
+TTable::TTable() : t(std::make_unique<Impl>(*this)) { }
 
-TTable::~TTable()
-{
-    Close();
-}
+TTable::~TTable() { Close(); }
 
 QString TTable::DatabaseName() const { return t->databaseName; }
 void TTable::SetDatabaseName(const QString& folder)
@@ -356,14 +377,19 @@ QString TTable::CodePage() const { return t->file.codePage; }
 
 void TTable::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primary)
 {
-    if (t->tableName.isEmpty())
-        fail(QStringLiteral("No table name"));
+    if (t->tableName.isEmpty()) fail(QStringLiteral("No table name"));
+    t->checkName();
     detail::TableFile& file = t->file;
     file = detail::TableFile();
     file.path = t->filePath();
     file.defaultCodePage = t->defaultCodePage;
-    if (!QFileInfo(file.path).isFile())
+    detail::refuseLinks(file.path, {QStringLiteral(".PX"), QStringLiteral(".MB")});
+    if (!QFileInfo(file.path).isFile()) {
+        if (QFileInfo::exists(file.path)) fail(QStringLiteral("'%1' is not a table file").arg(file.path));
         fail(QStringLiteral("Table '%1' does not exist").arg(file.path));
+    }
+    if (!QFileInfo(file.path).isReadable())
+        fail(QStringLiteral("Table '%1' cannot be read: permission denied").arg(file.path));
     file.canonicalPath = QFileInfo(file.path).canonicalFilePath();
     file.canonicalDir = QFileInfo(file.canonicalPath).path();
     file.fileName = QFileInfo(file.canonicalPath).fileName();
@@ -407,53 +433,42 @@ void TTable::DoReload(std::vector<Row>& rows)
     t->backend->read(fields, rows, primary, true);
 }
 
-bool TTable::DoStableRowIds() const
-{
-    return t->backend && t->backend->stableRowIds();
-}
+bool TTable::DoStableRowIds() const { return t->backend && t->backend->stableRowIds(); }
 
 bool TTable::DoSourceChanged(bool beforeWrite) const
 {
     const detail::TableFile& file = t->file;
     if (file.shared && file.shared->generation.load(std::memory_order_relaxed) != file.seenGeneration)
         return true;
-    if (!beforeWrite)
-        return false;
+    if (!beforeWrite) return false;
     const detail::FileStamp now = detail::fileStamp(file.path);
-    if (now == file.seenStamp)
-        return false;
+    if (now == file.seenStamp) return false;
     // Written by this process since: unchanged when that write held the
     // rows this open has.
     return !(file.shared && file.shared->writtenGeneration == file.seenGeneration
-             && now == file.shared->writtenStamp);
+        && now == file.shared->writtenStamp);
 }
 
 void TTable::DoFlush()
 {
-    if (t->file.batch())
-        return;   // the batch's commit makes its changes durable
-    QStringList files{t->file.path};
-    if (t->backend)
-        files += t->backend->companionFiles();
+    if (t->file.batch()) return;  // the batch's commit makes its changes durable
+    QStringList files {t->file.path};
+    if (t->backend) files += t->backend->companionFiles();
     for (const QString& f : files) {
-        if (f.isEmpty() || !QFileInfo::exists(f))
-            continue;
+        if (f.isEmpty() || !QFileInfo::exists(f)) continue;
         // The contents and what is needed to read them back (the size): a
         // table rewritten in place keeps its other metadata.
         const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
         const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!ok)
-            fail(QStringLiteral("Cannot save the changes of '%1'").arg(f));
+        if (fd >= 0) ::close(fd);
+        if (!ok) fail(QStringLiteral("Cannot save the changes of '%1'").arg(f));
     }
 }
 
 bool TTable::DoCanModify() const
 {
-    if (t->readOnly || !t->backend || !t->backend->canModify())
-        return false;
-    return QFileInfo(t->file.path).isWritable();
+    if (t->readOnly || !t->backend || !t->backend->canModify()) return false;
+    return detail::fileWritable(t->file.path);
 }
 
 QString TTable::OpenPassword() const { return t->backend ? t->backend->password() : QString(); }
@@ -464,8 +479,7 @@ void TTable::DoPost(Row& row, bool inserted)
     // A record without fields has nothing to write: a new one would not
     // reach the file (a damaged header ends the field list at once).
     if (t->file.fields.empty())
-        fail(QStringLiteral("Table '%1' has no fields; no record can be written to it")
-                 .arg(t->file.path));
+        fail(QStringLiteral("Table '%1' has no fields; no record can be written to it").arg(t->file.path));
     t->backend->prepare(row, inserted, t->rows);
     if (detail::WriteBatchState* batch = t->file.batch()) {
         detail::TableBatchFile& pending = t->batchFile(batch);
@@ -501,16 +515,14 @@ void TTable::DoEmpty()
     t->backend->empty();
 }
 
-void TTable::CreateTable(const std::vector<TIndexDef>& indexDefs)
-{
-    TDataSet::CreateTable(indexDefs);
-}
+void TTable::CreateTable(const std::vector<TIndexDef>& indexDefs) { TDataSet::CreateTable(indexDefs); }
 
 void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey)
 {
-    if (t->tableName.isEmpty())
-        fail(QStringLiteral("No table name"));
+    if (t->tableName.isEmpty()) fail(QStringLiteral("No table name"));
+    t->checkName();
     const QString file = t->filePath();
+    detail::refuseLinks(file, {QStringLiteral(".PX"), QStringLiteral(".MB"), QStringLiteral(".cpg")});
     detail::refuseWhileBatched(file);
     // Another dataset holding the table open keeps it from being replaced.
     if (QFileInfo::exists(file)) {
@@ -518,8 +530,7 @@ void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringLi
         if (fd >= 0) {
             const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             ::close(fd);
-            if (!free)
-                fail(QStringLiteral("Table '%1' is in use").arg(file));
+            if (!free) fail(QStringLiteral("Table '%1' is in use").arg(file));
         }
     }
     if (t->isDbase())
@@ -530,19 +541,17 @@ void TTable::DoCreateTable(const std::vector<TFieldDef>& fields, const QStringLi
 
 void TTable::DoDeleteTable()
 {
+    t->checkName();
     const QString file = t->filePath();
+    detail::refuseLinks(file, {QStringLiteral(".PX"), QStringLiteral(".MB"), QStringLiteral(".cpg")});
     detail::refuseWhileBatched(file);
-    if (!QFileInfo::exists(file))
-        fail(QStringLiteral("Table '%1' does not exist").arg(file));
-    if (!QFile::remove(file))
-        fail(QStringLiteral("Cannot delete table '%1'").arg(file));
+    if (!QFileInfo::exists(file)) fail(QStringLiteral("Table '%1' does not exist").arg(file));
+    if (!QFile::remove(file)) fail(QStringLiteral("Cannot delete table '%1'").arg(file));
     const QFileInfo fi(file);
     for (const char* ext : {".PX", ".MB", ".px", ".mb", ".cpg", ".CPG"}) {
-        const QString side = fi.path() + QLatin1Char('/') + fi.completeBaseName()
-            + QLatin1String(ext);
-        if (QFileInfo::exists(side))
-            QFile::remove(side);
+        const QString side = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1String(ext);
+        if (QFileInfo::exists(side)) QFile::remove(side);
     }
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

@@ -30,9 +30,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -82,6 +82,20 @@ QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
+// The kind of a name in the folder, the name itself looked at (a link is
+// a link, never what it points to).
+enum class NameKind { Missing, File, Folder, Link, Other };
+
+NameKind nameKind(const QString& path)
+{
+    struct stat st { };
+    if (::lstat(nativePath(path).constData(), &st) != 0) return NameKind::Missing;
+    if (S_ISLNK(st.st_mode)) return NameKind::Link;
+    if (S_ISREG(st.st_mode)) return NameKind::File;
+    if (S_ISDIR(st.st_mode)) return NameKind::Folder;
+    return NameKind::Other;
+}
+
 void syncPath(const QString& path)
 {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -99,7 +113,9 @@ void syncPath(const QString& path)
 // and syncs it.
 void copyToFd(const QString& from, int out, const QString& to)
 {
-    const int in = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC);
+    // Neither a table nor a file of the journal is ever a link: one is
+    // never followed out of the folder.
+    const int in = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) fail(QStringLiteral("Cannot read '%1': %2").arg(from, errnoText()));
     off_t written = 0;
     // The kernel copies the bytes itself where it can (tens of MB per
@@ -112,7 +128,7 @@ void copyToFd(const QString& from, int out, const QString& to)
             if (n < 0 && written == 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
                     || errno == EBADF))
-                break;   // not here: copied through the buffer below
+                break;  // not here: copied through the buffer below
             if (n < 0) {
                 const QString why = errnoText();
                 ::close(in);
@@ -155,7 +171,8 @@ void copyToFd(const QString& from, int out, const QString& to)
 // A new file holding a copy of from, synced.
 void copyToNewFile(const QString& from, const QString& to)
 {
-    const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out
+        = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (out < 0) fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
     try {
         copyToFd(from, out, to);
@@ -173,7 +190,7 @@ void copyInPlace(const QString& from, const QString& to)
 {
     struct stat st { };
     const mode_t mode = ::stat(nativePath(from).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+    const int out = ::open(nativePath(to).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
     if (out < 0) fail(QStringLiteral("Cannot write '%1': %2").arg(to, errnoText()));
     try {
         copyToFd(from, out, to);
@@ -184,9 +201,22 @@ void copyInPlace(const QString& from, const QString& to)
     ::close(out);
 }
 
+// Removes a folder of the journal's and what it holds (links in it as
+// links). A name that is not a folder of its own (a link, a file) is never
+// removed or followed: that is refused.
 void removeTree(const QString& path)
 {
-    if (QFileInfo::exists(path)) QDir(path).removeRecursively();
+    switch (nameKind(path)) {
+    case NameKind::Missing:
+        return;
+    case NameKind::Folder:
+        QDir(path).removeRecursively();
+        return;
+    default:
+        fail(QStringLiteral("'%1' is a link or another file, not a journal folder of the tables; "
+                            "it is left as it is and the tables of its folder are not used")
+                 .arg(path));
+    }
 }
 
 // Renames a journal folder away and removes it: a kill in between leaves a
@@ -201,16 +231,34 @@ void retireJournal(const QString& dir, const QString& journal)
     removeTree(done);
 }
 
+// What the commit saw of a file it writes: its size and modification
+// time before the commit (-1 when it did not exist) and the size of the
+// new contents. Journals of earlier versions have no stamps (known false).
 struct ManifestEntry {
     int index = 0;
     bool existed = false;
     QString target;  // file name in the folder
+    bool stamped = false;
+    qint64 size = -1, mtimeNs = -1, newSize = -1;
 };
 
 QByteArray manifestLine(const ManifestEntry& e)
 {
-    return QByteArray::number(e.index) + '\t' + (e.existed ? '1' : '0') + '\t'
-        + e.target.toUtf8().toPercentEncoding() + '\n';
+    QByteArray line = QByteArray::number(e.index) + '\t' + (e.existed ? '1' : '0') + '\t'
+        + e.target.toUtf8().toPercentEncoding();
+    if (e.stamped)
+        line += '\t' + QByteArray::number(e.size) + '\t' + QByteArray::number(e.mtimeNs) + '\t'
+            + QByteArray::number(e.newSize);
+    return line + '\n';
+}
+
+// Whether a name from a journal is a plain file name of the folder: no
+// separator of either kind, no "..", nothing the folder's own journal uses.
+bool plainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String("..")) && !name.contains(QChar(0)) && name != QLatin1String(".")
+        && !name.startsWith(kJournal);
 }
 
 std::vector<ManifestEntry> readManifest(const QString& journal)
@@ -224,15 +272,28 @@ std::vector<ManifestEntry> readManifest(const QString& journal)
     const QList<QByteArray> lines = all.left(all.size() - kManifestEnd.size()).split('\n');
     for (const QByteArray& line : lines) {
         if (line.isEmpty()) continue;
+        // index, existed, name; since stamps were kept also the size and
+        // modification time the file had and the size of its new contents.
         const QList<QByteArray> parts = line.split('\t');
-        bool ok = parts.size() == 3;
+        bool ok = parts.size() == 3 || parts.size() == 6;
         ManifestEntry e;
         if (ok) e.index = parts[0].toInt(&ok);
+        if (ok) ok = e.index >= 0 && (parts[1] == "1" || parts[1] == "0");
+        if (ok && parts.size() == 6) {
+            e.stamped = true;
+            bool a = false, b = false, c = false;
+            e.size = parts[3].toLongLong(&a);
+            e.mtimeNs = parts[4].toLongLong(&b);
+            e.newSize = parts[5].toLongLong(&c);
+            ok = a && b && c;
+        }
         if (ok) {
             e.existed = parts[1] == "1";
             e.target = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
-            ok = !e.target.isEmpty() && !e.target.contains(QLatin1Char('/')) && e.target != QLatin1String(".")
-                && e.target != QLatin1String("..");
+            if (!plainFileName(e.target))
+                fail(QStringLiteral("The journal '%1' names '%2', which is not a file of its folder; "
+                                    "nothing was restored")
+                         .arg(journal, e.target));
         }
         if (!ok) fail(QStringLiteral("The manifest of the journal '%1' is damaged").arg(journal));
         entries.push_back(e);
@@ -243,14 +304,100 @@ std::vector<ManifestEntry> readManifest(const QString& journal)
 QString originalName(int index) { return QStringLiteral("O%1").arg(index); }
 QString newName(int index) { return QStringLiteral("N%1").arg(index); }
 
-// Copies the originals of a complete journal back and removes it.
+// The whole of a file that must be a plain file (never a link).
+QByteArray readPlainFile(const QString& path)
+{
+    if (nameKind(path) != NameKind::File)
+        fail(QStringLiteral("'%1' is missing or is not a plain file").arg(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot read '%1': %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+// Whether the file in the folder is one the commit of the journal left:
+// untouched (the size and modification time it saw), or written by it over
+// the original from the start (every byte the new contents' or the
+// original's at its place; whole pages of zeros where a power cut lost
+// what was written). Anything else was put there since (a copy from
+// elsewhere) and is not the commit's to undo. why: what is wrong.
+bool leftByCommit(const QString& target, const QString& journal, const ManifestEntry& e, QString& why)
+{
+    const NameKind kind = nameKind(target);
+    if (kind == NameKind::Missing) return true;
+    if (kind != NameKind::File) {
+        why = QStringLiteral("'%1' is a link or not a plain file").arg(target);
+        return false;
+    }
+    struct stat st { };
+    if (::lstat(nativePath(target).constData(), &st) != 0) return true;
+    const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (e.stamped && e.existed) {
+        if (qint64(st.st_size) == e.size && mtimeNs == e.mtimeNs) return true;
+        if (mtimeNs < e.mtimeNs) {
+            why = QStringLiteral("'%1' is older than the table the save found").arg(target);
+            return false;
+        }
+    }
+    const QByteArray now = readPlainFile(target);
+    const QByteArray fresh = readPlainFile(journal + QLatin1Char('/') + newName(e.index));
+    const QByteArray old
+        = e.existed ? readPlainFile(journal + QLatin1Char('/') + originalName(e.index)) : QByteArray();
+    if (e.stamped && (fresh.size() != e.newSize || (e.existed && old.size() != e.size))) {
+        why = QStringLiteral("the journal's copies of '%1' are not the ones it recorded").arg(target);
+        return false;
+    }
+    if (now.size() > std::max(old.size(), fresh.size())) {
+        why = QStringLiteral("'%1' is larger than both its saved and its former contents").arg(target);
+        return false;
+    }
+    constexpr qsizetype kPage = 4096;
+    for (qsizetype page = 0; page < now.size(); page += kPage) {
+        const qsizetype end = std::min(page + kPage, now.size());
+        bool zeros = true;
+        bool ok = true;
+        for (qsizetype i = page; i < end; ++i) {
+            const char c = now[i];
+            zeros = zeros && c == 0;
+            ok = ok && ((i < fresh.size() && fresh[i] == c) || (i < old.size() && old[i] == c));
+        }
+        if (!ok && !zeros) {
+            why = QStringLiteral("'%1' holds data that is neither its saved nor its former contents")
+                      .arg(target);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the originals of a complete journal back and removes it. Nothing
+// is restored unless every file of the journal is one its commit left
+// (leftByCommit): a table copied in since is reported, never replaced.
 void restoreJournal(const QString& dir, const QString& journal)
 {
-    for (const ManifestEntry& e : readManifest(journal)) {
+    if (nameKind(journal + QLatin1Char('/') + kManifest) != NameKind::File)
+        fail(QStringLiteral("The manifest of the journal '%1' is a link or not a plain file").arg(journal));
+    const std::vector<ManifestEntry> entries = readManifest(journal);
+    QStringList foreign;
+    for (const ManifestEntry& e : entries) {
+        for (const QString& own : {newName(e.index), originalName(e.index)}) {
+            if (own == originalName(e.index) && !e.existed) continue;
+            if (nameKind(journal + QLatin1Char('/') + own) != NameKind::File)
+                fail(
+                    QStringLiteral("The journal '%1' lacks the file '%2' or it is a link").arg(journal, own));
+        }
+        QString why;
+        if (!leftByCommit(dir + QLatin1Char('/') + e.target, journal, e, why)) foreign << why;
+    }
+    if (!foreign.isEmpty())
+        fail(
+            QStringLiteral("%1. The journal '%2' belongs to other contents of the tables and was not put "
+                           "back, so that nothing is replaced; to keep the tables as they are now, remove it")
+                .arg(foreign.join(QStringLiteral("; ")), journal));
+    for (const ManifestEntry& e : entries) {
         const QString target = dir + QLatin1Char('/') + e.target;
         if (e.existed) {
             copyInPlace(journal + QLatin1Char('/') + originalName(e.index), target);
-        } else if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        } else if (nameKind(target) == NameKind::File && !QFile::remove(target)) {
             fail(QStringLiteral("Cannot remove '%1'").arg(target));
         }
     }
@@ -266,15 +413,14 @@ void restoreJournal(const QString& dir, const QString& journal)
     if (!manifest.open(QIODevice::ReadOnly) || !manifest.readAll().endsWith(kManifestEnd)) return false;
     for (const ManifestEntry& e : entries) {
         if (!QFileInfo::exists(journal + QLatin1Char('/') + newName(e.index))) return false;
-        if (e.existed && !QFileInfo::exists(journal + QLatin1Char('/') + originalName(e.index)))
-            return false;
+        if (e.existed && !QFileInfo::exists(journal + QLatin1Char('/') + originalName(e.index))) return false;
     }
     return true;
 }
 
 // Locks the folder against batches of other processes. Waits up to a while
 // when wait is true (a commit is short); -1 when the lock is not had.
-int lockFolder(const QString& dir, bool wait)
+int lockFolder(const QString& dir, bool wait, int attempts = 300)
 {
     const int fd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(QStringLiteral("Cannot open the folder '%1': %2").arg(dir, errnoText()));
@@ -284,7 +430,7 @@ int lockFolder(const QString& dir, bool wait)
             ::close(fd);
             fail(QStringLiteral("Cannot lock the folder '%1': %2").arg(dir, errnoText()));
         }
-        if (!wait || attempt >= 300) {
+        if (!wait || attempt >= attempts) {
             ::close(fd);
             return -1;
         }
@@ -314,16 +460,41 @@ bool ownsBatch(const QString& dir)
     return registry().count(dir) > 0;
 }
 
+// Folders whose lock a TFolderLock of this process holds, with the number
+// of TFolderLock objects on each; a child process made by fork holds none.
+std::map<QString, int>& heldFolders()
+{
+    static std::map<QString, int> held;
+    static pid_t owner = ::getpid();
+    if (owner != ::getpid()) {
+        held.clear();
+        owner = ::getpid();
+    }
+    return held;
+}
+
+bool holdsFolder(const QString& dir)
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    return heldFolders().count(dir) > 0;
+}
+
 // Recovery with the folder lock already held: lockFd is the lock this
 // recovery took, -1 when this process's batch on the folder holds it.
 bool recoverLocked(const QString& dir, [[maybe_unused]] int lockFd)
 {
-    assert(lockFd >= 0 || ownsBatch(dir));   // rule 6
+    assert(lockFd >= 0 || ownsBatch(dir) || holdsFolder(dir));  // rule 6
     removeTree(dir + QLatin1Char('/') + kStaging);
     removeTree(dir + QLatin1Char('/') + kDone);
     const QString journal = dir + QLatin1Char('/') + kJournal;
-    if (!QFileInfo(journal).isDir()) return false;
-    if (!QFileInfo::exists(journal + QLatin1Char('/') + kManifest)) {
+    const NameKind kind = nameKind(journal);
+    if (kind == NameKind::Missing) return false;
+    if (kind != NameKind::Folder)
+        fail(
+            QStringLiteral("The tables in '%1' cannot be used: their journal '%2' is a link or not a folder; "
+                           "it is left as it is")
+                .arg(dir, journal));
+    if (nameKind(journal + QLatin1Char('/') + kManifest) == NameKind::Missing) {
         // Retired after the commit had written everything.
         removeTree(journal);
         return false;
@@ -340,7 +511,7 @@ bool recoverLocked(const QString& dir, [[maybe_unused]] int lockFd)
 bool leftoversIn(const QString& dir)
 {
     for (const QString& name : {kJournal, kStaging, kDone})
-        if (QFileInfo::exists(dir + QLatin1Char('/') + name)) return true;
+        if (nameKind(dir + QLatin1Char('/') + name) != NameKind::Missing) return true;
     return false;
 }
 
@@ -348,7 +519,7 @@ bool recover(const QString& dir)
 {
     // Nothing to do: no need to wait for a batch another program has open.
     if (!leftoversIn(dir)) return false;
-    if (ownsBatch(dir)) return recoverLocked(dir, -1);
+    if (ownsBatch(dir) || holdsFolder(dir)) return recoverLocked(dir, -1);
     const int fd = lockFolder(dir, true);
     if (fd < 0) fail(QStringLiteral("The tables in '%1' are being saved by another program").arg(dir));
     try {
@@ -368,7 +539,9 @@ WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileN
     std::lock_guard<std::mutex> lock(g_registryMutex);
     auto it = registry().find(canonicalDir);
     if (it == registry().end()) return nullptr;
-    assert(it->second->dirFd >= 0);   // rule 1: an active batch holds the folder's lock
+    // Rule 1: an active batch holds the folder's lock (or this process's
+    // TFolderLock does).
+    assert(it->second->dirFd >= 0 || heldFolders().count(canonicalDir) > 0);
     const QString base = QFileInfo(fileName).completeBaseName();
     for (const QString& name : it->second->immediate) {
         if (name.compare(fileName, Qt::CaseInsensitive) == 0) return nullptr;
@@ -426,8 +599,10 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
 {
     const QString dir = detail::canonicalFolder(folder);
     if (detail::ownsBatch(dir)) fail(QStringLiteral("The folder '%1' already has a write batch").arg(dir));
-    const int fd = detail::lockFolder(dir, false);
-    if (fd < 0) fail(QStringLiteral("The folder '%1' already has a write batch in another program").arg(dir));
+    // Under this process's TFolderLock the lock is had already.
+    const int fd = detail::holdsFolder(dir) ? -1 : detail::lockFolder(dir, false);
+    if (fd < 0 && !detail::holdsFolder(dir))
+        fail(QStringLiteral("The folder '%1' already has a write batch in another program").arg(dir));
     try {
         detail::recoverLocked(dir, fd);
     } catch (...) {
@@ -439,7 +614,7 @@ TWriteBatch::TWriteBatch(const QString& folder, const QStringList& immediate)
     m_state->batch.dirFd = fd;
     {
         std::lock_guard<std::mutex> lock(detail::g_registryMutex);
-        assert(!detail::registry().count(dir));   // rule 1
+        assert(!detail::registry().count(dir));  // rule 1
         detail::registry()[dir] = &m_state->batch;
     }
     m_state->active = true;
@@ -515,10 +690,23 @@ void TWriteBatch::Commit()
                 detail::ManifestEntry e;
                 e.index = int(entries.size());
                 e.target = QFileInfo(target).fileName();
-                assert(std::none_of(entries.begin(), entries.end(), [&](const detail::ManifestEntry& o) {
-                    return o.target == e.target;
-                }));   // rule 4
-                e.existed = QFileInfo::exists(target);
+                assert(std::none_of(entries.begin(), entries.end(),
+                    [&](const detail::ManifestEntry& o) { return o.target == e.target; }));  // rule 4
+                const detail::NameKind kind = detail::nameKind(target);
+                if (kind != detail::NameKind::Missing && kind != detail::NameKind::File)
+                    fail(QStringLiteral("'%1' is a link or not a plain file; it is not written through")
+                             .arg(target));
+                e.existed = kind == detail::NameKind::File;
+                // What the commit saw: recovery puts the journal back only
+                // onto these files (or what this commit made of them).
+                e.stamped = true;
+                if (e.existed) {
+                    struct stat st { };
+                    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
+                        fail(QStringLiteral("Cannot read '%1': %2").arg(target, detail::errnoText()));
+                    e.size = qint64(st.st_size);
+                    e.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                }
                 const QString fresh = staging + QLatin1Char('/') + detail::newName(e.index);
                 if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(fresh).constData())
                     != 0)
@@ -526,8 +714,13 @@ void TWriteBatch::Commit()
                 // The new contents need not be on disk yet: a commit cut
                 // short puts the originals back, and the tables are synced
                 // once written.
-                if (e.existed)
-                    detail::copyToNewFile(target, staging + QLatin1Char('/') + detail::originalName(e.index));
+                e.newSize = QFileInfo(fresh).size();
+                if (e.existed) {
+                    const QString original = staging + QLatin1Char('/') + detail::originalName(e.index);
+                    detail::copyToNewFile(target, original);
+                    if (QFileInfo(original).size() != e.size)
+                        fail(QStringLiteral("'%1' changed while it was being saved").arg(target));
+                }
                 manifest += detail::manifestLine(e);
                 entries.push_back(e);
                 newFiles.push_back(fresh);
@@ -549,7 +742,10 @@ void TWriteBatch::Commit()
             fail(QStringLiteral("Cannot write the journal '%1': %2").arg(journal, detail::errnoText()));
         detail::syncPath(dir);
     } catch (const std::exception& e) {
-        detail::removeTree(staging);
+        try {
+            detail::removeTree(staging);
+        } catch (const std::exception&) {
+        }
         endBatch(batch, false);
         fail(QStringLiteral("The changes to the tables in '%1' could not be saved: %2")
                  .arg(dir, ExceptionText(e)));
@@ -557,7 +753,7 @@ void TWriteBatch::Commit()
     // 2. The tables, in place.
     [[maybe_unused]] size_t written = 0;
     [[maybe_unused]] bool synced = false;
-    assert(detail::journalComplete(journal, entries));   // rule 3
+    assert(detail::journalComplete(journal, entries));  // rule 3
     try {
         detail::step("journaled", 0);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -587,16 +783,41 @@ void TWriteBatch::Commit()
 
     // 3. Done: the journal goes. A failure here leaves the new tables and a
     // journal that would put the old ones back; it has to go.
-    assert(written == entries.size() && synced);   // rule 5
+    assert(written == entries.size() && synced);  // rule 5
     try {
         detail::retireJournal(dir, journal);
     } catch (const std::exception&) {
         // A journal without its manifest is one that was retired.
         QFile::remove(journal + QLatin1Char('/') + detail::kManifest);
-        detail::removeTree(journal);
+        try {
+            detail::removeTree(journal);
+        } catch (const std::exception&) {
+        }
     }
     endBatch(batch, true);
     detail::step("done", 0);
+}
+
+TFolderLock::TFolderLock(const QString& folder) : m_dir(detail::canonicalFolder(folder))
+{
+    if (!detail::ownsBatch(m_dir) && !detail::holdsFolder(m_dir)) {
+        // A program opening a unit for the first time may take a while.
+        m_fd = detail::lockFolder(m_dir, true, 2400);
+        if (m_fd < 0)
+            fail(QStringLiteral("The tables in '%1' are in use by another program for too long").arg(m_dir));
+    }
+    std::lock_guard<std::mutex> lock(detail::g_registryMutex);
+    ++detail::heldFolders()[m_dir];
+}
+
+TFolderLock::~TFolderLock()
+{
+    {
+        std::lock_guard<std::mutex> lock(detail::g_registryMutex);
+        auto it = detail::heldFolders().find(m_dir);
+        if (it != detail::heldFolders().end() && --it->second == 0) detail::heldFolders().erase(it);
+    }
+    detail::unlockFolder(m_fd);
 }
 
 bool RecoverWriteBatch(const QString& folder) { return detail::recover(detail::canonicalFolder(folder)); }

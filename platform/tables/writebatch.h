@@ -31,6 +31,14 @@
 //   7. A batch that has ended (committed, rolled back, or failed) covers no
 //      folder, holds no pending file and no lock: later changes are written
 //      at once.
+//   8. A journal is put back only onto what its commit left: every file it
+//      names is untouched since the commit recorded its size and time, or
+//      holds only bytes of its new or its former contents. A file put there
+//      since (a copy from elsewhere) is reported and the journal kept.
+//   9. Nothing is followed out of the folder: the journal, its manifest,
+//      its files and the tables it names are never links, the names in it
+//      hold no separator and no "..", and a name that breaks this is
+//      refused with a message, with nothing removed or restored.
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +84,34 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// The folder's lock that write batches hold, for other work on the folder
+// that two programs must not do at once (making a table that is missing:
+// the second waits, then finds the table the first made). Waits a while
+// (longer than for a commit) for another program's batch or lock; throws
+// EDatabaseError when the lock is not had then. In a process whose active
+// batch covers the folder, or that holds a TFolderLock on it already, it
+// takes nothing more; while one is held, this process's batches, recovery
+// and further TFolderLock objects on the folder go on under it. Destroy
+// them in the reverse order of making.
+class TFolderLock {
+public:
+    explicit TFolderLock(const QString& folder);
+    ~TFolderLock();
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+    QString m_dir;
+    int m_fd = -1;
+};
+
+// Whether a table file (or a folder) may be written: some write permission
+// bit is set and the system grants writing. A file without any write bit
+// counts as read-only also for a user whom the system would let write it
+// (an administrator), so that a read-only share or an unpacked archive is
+// treated alike for everyone. False for a missing file.
+bool FileWritable(const QString& path);
 
 // Restores the folder after an interrupted batch; true when something was
 // restored. Throws EDatabaseError when the journal cannot be put back (the

@@ -789,3 +789,292 @@ TEST(WriteBatch, DISABLED_ViewsOfALargeTableTakingTurns)
     std::printf("%d rows, %zu views: %d posts, each view moving after each, %lld ms; commit %lld ms\n", rows,
         views.size(), kPosts, postMs, clock.elapsed());
 }
+
+// ---- Journals that are not what their commit left --------------------------
+
+namespace {
+
+// A unit whose commit was killed after it had written NAVRH (its table and
+// index), before DREVINA: the journal is in the folder.
+QString interruptedUnit(const QString& dir)
+{
+    QDir().mkpath(dir);
+    writeUnit(dir, kOldDrevina);
+    const KillRun run = runChild(dir, "written", 1, -1);
+    EXPECT_TRUE(run.killed);
+    EXPECT_TRUE(QFileInfo(dir + "/.dxbatch/manifest").isFile());
+    return dir;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Drops the stamps from the manifest, as the previous version wrote it.
+void unstampManifest(const QString& dir)
+{
+    QList<QByteArray> lines = readFile(dir + "/.dxbatch/manifest").split('\n');
+    for (QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() == 6) line = parts[0] + '\t' + parts[1] + '\t' + parts[2];
+    }
+    writeFile(dir + "/.dxbatch/manifest", lines.join('\n'));
+}
+
+// Every open of the folder's tables and the recovery refuse the journal
+// with a message holding `says`.
+void expectRefused(const QString& dir, const char* says)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                openTable(dir, "ID.DB");
+            else
+                RecoverWriteBatch(dir);
+            ADD_FAILURE() << "the journal was accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(says))) << e.what();
+        }
+    }
+}
+
+}  // namespace
+
+TEST(WriteBatch, AJournalIsPutBackOnlyOntoTheTablesItsCommitWrote)
+{
+    // A table put into the folder after the killed commit (copied in from
+    // another unit, or a backup copied with its old time) is not the one
+    // the commit wrote: it is reported and never replaced, and the journal
+    // stays for the user to decide. Journals of the previous version
+    // (without the stamps) are held to the same rule by their contents.
+    struct Case {
+        const char* name;
+        const char* table;  // replaced after the kill
+        bool oldTime;       // the copy keeps an earlier modification time
+        bool unstamped;     // the journal as the previous version wrote it
+    };
+    const Case cases[] = {
+        {"WrittenTableReplaced", "NAVRH.DB", false, false},
+        {"UnwrittenTableReplaced", "DREVINA.DB", false, false},
+        {"BackupWithItsOldTime", "DREVINA.DB", true, false},
+        {"WrittenTableReplacedPreviousFormat", "NAVRH.DB", false, true},
+        {"UnwrittenTableReplacedPreviousFormat", "DREVINA.DB", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString dir = interruptedUnit(tmp.path() + "/unit");
+        if (c.unstamped) unstampManifest(dir);
+        // Another unit's table of the same name and layout.
+        const QString elsewhere = tmp.path() + "/other/" + c.table;
+        QDir().mkpath(tmp.path() + "/other");
+        if (QByteArray(c.table) == "NAVRH.DB") {
+            fixtures::writeParadox(elsewhere, kNavrhColumns, {{7, "7a", "cizi"}, {8, "8a", "jiny"}}, 1250, 1);
+        } else {
+            fixtures::Rows rows;
+            for (int i = 0; i < 50; ++i) rows.push_back({900 + i, 9, "DB", i});
+            fixtures::writeParadox(elsewhere, kDrevinaColumns, rows, 1250, 1);
+        }
+        const QString target = dir + "/" + c.table;
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(elsewhere, target));
+        if (c.oldTime) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+        }
+        const auto before = folderHashes(dir);
+        expectRefused(dir, c.table);
+        expectRefused(dir, "was not put back");
+        EXPECT_EQ(folderHashes(dir), before) << "something was restored or removed";
+        EXPECT_EQ(readFile(target), readFile(elsewhere));
+    }
+}
+
+TEST(WriteBatch, AJournalOfThePreviousFormatIsStillPutBack)
+{
+    QTemporaryDir tmp;
+    const QString dir = interruptedUnit(tmp.path() + "/unit");
+    unstampManifest(dir);
+    EXPECT_TRUE(RecoverWriteBatch(dir));
+    EXPECT_FALSE(checkAllOldOrAllNew(dir));
+}
+
+TEST(WriteBatch, TheJournalNeverReachesOutOfItsFolder)
+{
+    // Each layout would have the recovery delete, read or write a file
+    // outside the folder: the journal (or a leftover of one) is a link, a
+    // file of the journal is a link, the manifest names a file elsewhere,
+    // or a table it names is a link. Each is refused with a message, and
+    // nothing inside or outside the folder is removed, restored or written.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir, const QString& outside)> make;
+        const char* says;
+    };
+    const auto journal = [](const QString& dir, const QByteArray& manifest) {
+        QDir().mkpath(dir + "/.dxbatch");
+        writeFile(dir + "/.dxbatch/manifest", manifest + "end\n");
+        writeFile(dir + "/.dxbatch/O0", "junk");
+        writeFile(dir + "/.dxbatch/N0", "junk");
+    };
+    const auto named
+        = [](const char* name) { return "0\t0\t" + QByteArray(name).toPercentEncoding() + "\n"; };
+    const Case cases[] = {
+        {"JournalIsALink",
+            [&](const QString& dir, const QString& out) {
+                journal(out + "/j", "0\t1\tNAVRH.DB\n");
+                ASSERT_TRUE(QFile::link(out + "/j", dir + "/.dxbatch"));
+            },
+            "is a link"},
+        {"StagingIsALink",
+            [](const QString& dir, const QString& out) {
+                ASSERT_TRUE(QFile::link(out, dir + "/.dxbatch-new"));
+            },
+            "is a link"},
+        {"DoneIsALink",
+            [](const QString& dir, const QString& out) {
+                ASSERT_TRUE(QFile::link(out, dir + "/.dxbatch-done"));
+            },
+            "is a link"},
+        {"ManifestIsALink",
+            [&](const QString& dir, const QString& out) {
+                journal(dir, "0\t1\tNAVRH.DB\n");
+                QFile::remove(dir + "/.dxbatch/manifest");
+                writeFile(out + "/manifest", "0\t1\tNAVRH.DB\nend\n");
+                ASSERT_TRUE(QFile::link(out + "/manifest", dir + "/.dxbatch/manifest"));
+            },
+            "is a link"},
+        {"OriginalIsALink",
+            [&](const QString& dir, const QString& out) {
+                journal(dir, "0\t1\tNAVRH.DB\n");
+                QFile::remove(dir + "/.dxbatch/O0");
+                ASSERT_TRUE(QFile::link(out + "/secret", dir + "/.dxbatch/O0"));
+            },
+            "O0"},
+        {"NameLeadsUp", [&](const QString& dir, const QString&) { journal(dir, named("../outside/secret")); },
+            "not a file of its folder"},
+        {"NameIsDotDot", [&](const QString& dir, const QString&) { journal(dir, named("..")); },
+            "not a file of its folder"},
+        {"NameHoldsABackslash",
+            [&](const QString& dir, const QString&) { journal(dir, named("..\\secret")); },
+            "not a file of its folder"},
+        {"NameHoldsASeparator",
+            [&](const QString& dir, const QString&) { journal(dir, named("sub/NAVRH.DB")); },
+            "not a file of its folder"},
+        {"TableIsALink",
+            [&](const QString& dir, const QString& out) {
+                journal(dir, "0\t1\tLINKED.DB\n");
+                ASSERT_TRUE(QFile::link(out + "/secret", dir + "/LINKED.DB"));
+            },
+            "LINKED.DB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString dir = tmp.path() + "/unit";
+        const QString outside = tmp.path() + "/outside";
+        QDir().mkpath(dir);
+        writeUnit(dir);
+        writeFile(outside + "/secret", "not a table of the unit");
+        writeFile(outside + "/keep/file", "kept");
+        c.make(dir, outside);
+        const auto insideBefore = folderHashes(dir);
+        const auto outsideBefore = folderHashes(outside);
+        const auto keepBefore = folderHashes(outside + "/keep");
+        expectRefused(dir, c.says);
+        EXPECT_EQ(folderHashes(dir), insideBefore);
+        EXPECT_EQ(folderHashes(outside), outsideBefore);
+        EXPECT_EQ(folderHashes(outside + "/keep"), keepBefore);
+        EXPECT_EQ(readFile(outside + "/secret"), QByteArray("not a table of the unit"));
+    }
+}
+
+TEST(WriteBatch, ATableIsNeverOpenedMadeOrDeletedThroughALink)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/unit";
+    const QString outside = tmp.path() + "/outside";
+    QDir().mkpath(dir);
+    QDir().mkpath(outside);
+    writeUnit(dir);
+    writeUnit(outside);
+    ASSERT_TRUE(QFile::link(outside + "/NAVRH.DB", dir + "/LINKED.DB"));
+    ASSERT_TRUE(QFile::link(outside + "/MISSING.DB", dir + "/DANGLING.DB"));
+    ASSERT_TRUE(QFile::link(outside + "/DREVINA.DB", dir + "/ID.PX"));
+    const auto outsideBefore = folderHashes(outside);
+    TTable t;
+    t.SetDatabaseName(dir);
+    const std::vector<TFieldDef> fields = {{"ID", TFieldType::ftInteger, 0, false}};
+    t.SetFieldDefs(fields);
+    for (const char* name :
+        {"LINKED.DB", "linked", "ID.DB", "DANGLING.DB", "../outside/NAVRH.DB", "..\\outside\\NAVRH.DB"}) {
+        SCOPED_TRACE(name);
+        t.SetTableName(name);
+        EXPECT_THROW(t.Open(), EDatabaseError);
+        EXPECT_THROW(t.CreateTable(), EDatabaseError);
+        EXPECT_THROW(t.DeleteTable(), EDatabaseError);
+    }
+    EXPECT_EQ(folderHashes(outside), outsideBefore);
+    EXPECT_FALSE(QFileInfo::exists(outside + "/MISSING.DB"));
+    EXPECT_TRUE(QFileInfo(dir + "/LINKED.DB").isSymLink());
+    // A folder reached through a link is the user's choice of folder.
+    ASSERT_TRUE(QFile::link(outside, tmp.path() + "/via"));
+    EXPECT_EQ(openTable(tmp.path() + "/via", "NAVRH.DB")->RecordCount(), 3);
+}
+
+namespace {
+// Tables without any write permission in a folder the user may write:
+// opened without asking for read-only, they are read and not written.
+void readOnlyTablesAreReadNotWritten(const QString& dir)
+{
+    QDir().mkpath(dir);
+    writeUnit(dir);
+    for (const QString& name : QDir(dir).entryList(QDir::Files))
+        QFile::setPermissions(dir + "/" + name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const auto before = folderHashes(dir);
+    auto navrh = openTable(dir, "NAVRH.DB");
+    EXPECT_EQ(navrh->RecordCount(), 3);
+    EXPECT_FALSE(navrh->CanModify());
+    EXPECT_THROW(insertNavrh(*navrh, 4, "4a", "ctvrty"), EDatabaseError);
+    if (navrh->State() == TDataSetState::dsInsert) navrh->Cancel();
+    EXPECT_FALSE(FileWritable(dir + "/NAVRH.DB"));
+    EXPECT_TRUE(FileWritable(dir));
+    EXPECT_EQ(folderHashes(dir), before);
+}
+}  // namespace
+
+TEST(WriteBatch, TablesTheUserMayOnlyReadAreReadAndNotWritten)
+{
+    // As the user and, when that is root (whom the permissions do not
+    // stop), as nobody too.
+    QTemporaryDir tmp;
+    readOnlyTablesAreReadNotWritten(tmp.path() + "/me");
+    if (::geteuid() != 0) return;
+    QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7777));
+    const QString dir = tmp.path() + "/nobody";
+    QDir().mkpath(dir);
+    ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), 65534, 65534), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        readOnlyTablesAreReadNotWritten(dir);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+}

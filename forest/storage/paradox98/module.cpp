@@ -10,10 +10,13 @@
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
@@ -83,12 +86,32 @@ const char* const kProtectionTables[] = {"PorPO.DB", "PorPP.DB", "PorPR.DB", "Po
 
 QString BaseName(const QString& file) { return QFileInfo(file).completeBaseName().toUpper(); }
 
+// Whether the unit's tables may be written: their folder and every table
+// file of the unit that is there. Tables the user may only read (a
+// read-only share, an unpacked archive) are opened read-only.
+bool UnitTablesWritable(const QString& folder)
+{
+    if (!dx::tables::FileWritable(folder)) return false;
+    for (const T98TableInfo& info : kTables) {
+        const QString file = dx::paths::resolve(QDir(folder).filePath(QLatin1String(info.file)));
+        if (!file.isEmpty() && QFileInfo::exists(file) && !dx::tables::FileWritable(file)) return false;
+    }
+    return true;
+}
+
 void FlushAfterPost(TTable& table)
 {
     table.SetAfterPost([](TDataSet& ds) { ds.FlushBuffers(); });
 }
 
 }  // namespace
+
+void CreateIfMissingAndOpen(TTable& table, const std::function<void(TTable&)>& make)
+{
+    const dx::tables::TFolderLock lock(QFileInfo(table.FilePath()).path());
+    if (!QFileInfo(table.FilePath()).isFile()) make(table);
+    table.Open();
+}
 
 bool DataJenProCteni() { return g_dataJenProCteni; }
 void SetDataJenProCteni(bool on) { g_dataJenProCteni = on; }
@@ -98,8 +121,9 @@ const T98FinderInfo& Ovr98FinderInfo(T98Finder finder) { return kFinders.at(size
 
 TOvr98::TOvr98(TOvr98Options options) : m_options(std::move(options))
 {
-    m_readOnly = m_options.readOnly || DataJenProCteni();
     m_dataDirectory = dx::paths::resolve(m_options.dataDirectory);
+    m_readOnly = m_options.readOnly || DataJenProCteni()
+        || (QFileInfo(m_dataDirectory).isDir() && !UnitTablesWritable(m_dataDirectory));
     m_phsDirectory = m_options.phsDirectory.isEmpty()
         ? QFileInfo(m_dataDirectory).dir().filePath(QStringLiteral("PHS"))
         : dx::paths::resolve(m_options.phsDirectory);
@@ -219,6 +243,14 @@ void TOvr98::FormCreate()
     for (T98 t : {T98::ODD, T98::DL, T98::Porost, T98::ID}) FlushAfterPost(Table(t));
     BindOvr98Events(*this);
 
+    // Opening completes the unit (missing tables made, columns added). Two
+    // programs opening one unit at once take turns: the second waits for
+    // the first to finish and finds the unit complete.
+    std::optional<dx::tables::TFolderLock> dataLock, phsLock;
+    if (!m_readOnly) {
+        dataLock.emplace(m_dataDirectory);
+        if (QFileInfo(m_phsDirectory).isDir()) phsLock.emplace(m_phsDirectory);
+    }
     OpenSettingsAndCodeLists();
     OtevriSoubory1();
     for (const T98FinderInfo& info : kFinders) {
@@ -242,12 +274,15 @@ void TOvr98::OpenOrgUr(const QString& name, const QString& label)
         if (m_readOnly || QFileInfo(t->FilePath()).exists()) throw;
     }
     // A missing organisational code list is made empty so the unit opens;
-    // the user is offered to fill the first two.
-    t->SetFieldDefs({TFieldDef {QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
-        TFieldDef {QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
-    t->CreateTable({TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
-    t->Open();
-    if (!label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
+    // the user who made it is offered to fill the first two.
+    bool made = false;
+    CreateIfMissingAndOpen(*t, [&made](TTable& table) {
+        table.SetFieldDefs({TFieldDef {QStringLiteral("KOD"), TFieldType::ftInteger, 0, true},
+            TFieldDef {QStringLiteral("POPIS"), TFieldType::ftString, 20, true}});
+        table.CreateTable({TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+        made = true;
+    });
+    if (made && !label.isEmpty() && m_options.fillCodeList) m_options.fillCodeList(*t, label);
 }
 
 void TOvr98::OpenSettingsAndCodeLists()
@@ -293,6 +328,8 @@ void TOvr98::OpenSettingsAndCodeLists()
         try {
             t->Open();
         } catch (const dx::tables::EDatabaseError&) {
+            // Another program opening the fresh unit may be making it right
+            // now: VytvorTbPor waits for it and opens what it made.
             if (!m_readOnly && !QFileInfo(t->FilePath()).exists()) VytvorTbPor(*this, QLatin1String(f));
         }
     }

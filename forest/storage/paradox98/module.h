@@ -78,6 +78,13 @@ class TDataSet;
 class TTable;
 }  // namespace dx::tables
 
+// Opens the closed table; when its file is missing, make (which creates the
+// table and leaves it closed) runs first. The check and the making hold the
+// lock of the table's folder (platform/tables/writebatch.h): of two programs
+// opening one fresh unit at once, the second waits and opens the table the
+// first made, never making it twice. Throws what make or the open throws.
+void CreateIfMissingAndOpen(dx::tables::TTable& table, const std::function<void(dx::tables::TTable&)>& make);
+
 // Process-wide switch: open the 1998 table set read-only. Off until set.
 bool DataJenProCteni();
 void SetDataJenProCteni(bool on);

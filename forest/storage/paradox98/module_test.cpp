@@ -1,10 +1,14 @@
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
+#include "forest/storage/paradox98/protection98.h"
 #include "forest/storage/paradox98/workingcopy98.h"
+#include "platform/tables/writebatch.h"
 
 #include <QFile>
 
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace p98test;
 
@@ -256,4 +260,105 @@ TEST_F(Paradox98Test, StoreyTableThatWillNotOpenIsReportedWithoutAStep)
     EXPECT_EQ(Messages(), QStringList({text, text}));
     EXPECT_FALSE(m->Table(T98::ETAZ).Active());
     EXPECT_FALSE(m->Table(T98::DR).Active());
+}
+
+namespace {
+
+// Runs the body in a child process; its failures and exceptions make the
+// exit status, which waitChild turns into a failure of the test.
+template <class F> pid_t inChild(F&& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the child failed: " << e.what();
+        }
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    return child;
+}
+
+void waitChild(pid_t child)
+{
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's failures above";
+}
+
+}  // namespace
+
+TEST_F(Paradox98Test, TheSecondOfTwoProgramsOpeningAFreshUnitUsesTheTablesTheFirstMade)
+{
+    // This process is the first program, making the missing protection
+    // table PorPO.DB while it holds the folder: the other program opening
+    // the unit waits for it, then opens the table made (with its row)
+    // instead of making one of its own.
+    const QString porPO = m_phs + QStringLiteral("/PorPO.DB");
+    pid_t child = -1;
+    {
+        const dx::tables::TFolderLock making(m_phs);
+        child = inChild([&] {
+            auto m = Create();
+            TTable* t = m->SettingsTable(QStringLiteral("PorPO.DB"));
+            ASSERT_NE(t, nullptr);
+            EXPECT_TRUE(t->Active());
+            EXPECT_EQ(t->RecordCount(), 1);
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+        });
+        ::usleep(1500 * 1000);
+        EXPECT_FALSE(QFileInfo::exists(porPO)) << "the other program did not wait";
+        int keys = 0;
+        const std::vector<TFieldDef> fields = ProtectionTableFields(QStringLiteral("PorPO.DB"), &keys);
+        QStringList key;
+        for (int i = 0; i < keys; ++i) key << fields[size_t(i)].Name;
+        MakeTable(m_phs, QStringLiteral("PorPO.DB"), fields, key.join(QLatin1Char(';')),
+            {{7, QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("x"), 1, 2.0,
+                QStringLiteral("prvni"), QStringLiteral("t")}});
+    }
+    waitChild(child);
+    EXPECT_EQ(ReadPx(porPO).rows, 1);
+}
+
+TEST_F(Paradox98Test, ProgramsOpeningAFreshUnitAtOnceAllOpenIt)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& f : ProtectionTableFiles()) QFile::remove(m_phs + QLatin1Char('/') + f);
+        QFile::remove(Data(QStringLiteral("ZvlSt.DB")));
+        std::vector<pid_t> children;
+        for (int i = 0; i < 3; ++i)
+            children.push_back(inChild([&] {
+                auto m = Create();
+                for (const QString& f : ProtectionTableFiles())
+                    EXPECT_TRUE(m->SettingsTable(f) && m->SettingsTable(f)->Active()) << f.toStdString();
+                EXPECT_TRUE(m->Table(T98::ZvlSt).Active());
+                EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+            }));
+        for (pid_t c : children) waitChild(c);
+    }
+}
+
+TEST_F(Paradox98Test, TablesTheUserMayOnlyReadOpenReadOnly)
+{
+    // The unit's tables without any write permission (a read-only share,
+    // an unpacked archive): opened read-only and read, for any user, also
+    // one whom the permissions would not stop.
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const QString& f : QDir(m_data).entryList(QDir::Files)) QFile::setPermissions(Data(f), readOnly);
+    const PxInfo before = ReadPx(Data(QStringLiteral("PS.DB")));
+    auto m = Create();
+    EXPECT_TRUE(m->ReadOnly());
+    for (T98 t : {T98::LHC, T98::ODD, T98::SK, T98::ETAZ, T98::DR}) {
+        EXPECT_TRUE(m->Table(t).Active()) << Ovr98TableInfo(t).component;
+        EXPECT_FALSE(m->Table(t).CanModify()) << Ovr98TableInfo(t).component;
+    }
+    EXPECT_EQ(m->Table(T98::ODD).FieldByName(QStringLiteral("ODD")).AsInteger(), 1);
+    EXPECT_EQ(m->Table(T98::ODD).RecordCount(), 2);
+    EXPECT_EQ(ReadPx(Data(QStringLiteral("PS.DB"))).lengths, before.lengths);
+    EXPECT_FALSE(QFile::exists(Data(QStringLiteral("ZvlSt.DB"))));
+    m.reset();
+    for (const QString& f : QDir(m_data).entryList(QDir::Files))
+        QFile::setPermissions(Data(f), readOnly | QFile::WriteOwner);
 }

@@ -97,14 +97,15 @@ bool VytvorTbPor(TOvr98& m, const QString& file)
     TTable& t = m.SettingsTableObject(name);
     try {
         t.Close();
-        int keys = 0;
-        const std::vector<TFieldDef> fields = ProtectionTableFields(name, &keys);
-        QStringList key;
-        for (int i = 0; i < keys; ++i) key << fields[size_t(i)].Name;
-        t.SetFieldDefs(fields);
-        t.CreateTable({dx::tables::TIndexDef {
-            QString(), key.join(QLatin1Char(';')), dx::tables::ixPrimary, QString()}});
-        t.Open();
+        CreateIfMissingAndOpen(t, [&name](TTable& table) {
+            int keys = 0;
+            const std::vector<TFieldDef> fields = ProtectionTableFields(name, &keys);
+            QStringList key;
+            for (int i = 0; i < keys; ++i) key << fields[size_t(i)].Name;
+            table.SetFieldDefs(fields);
+            table.CreateTable({dx::tables::TIndexDef {
+                QString(), key.join(QLatin1Char(';')), dx::tables::ixPrimary, QString()}});
+        });
         return true;
     } catch (const std::exception&) {
         dx::ui::ui().message(QStringLiteral("nemuzu vytvorit tabulku \"") + name + QLatin1Char('"'),

@@ -38,8 +38,9 @@ std::vector<dx::tables::TFieldDef> ProtectionTableFields(const QString& file, in
 // The eleven files, in the order the module opens them.
 const std::vector<QString>& ProtectionTableFiles();
 
-// Creates the empty table in the PHS folder (replacing a file of that name)
-// and leaves the module's table object of it open. On a failure shows
+// Creates the empty table in the PHS folder when it is missing (see
+// CreateIfMissingAndOpen: one made meanwhile by another program opening the
+// unit is used as it is) and leaves the module's table object of it open. On a failure shows
 // "nemuzu vytvorit tabulku "<file>"" and returns false; false, with nothing
 // done, in a read-only module or for a name that is no protection table.
 bool VytvorTbPor(TOvr98& m, const QString& file);

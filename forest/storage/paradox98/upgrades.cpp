@@ -191,13 +191,14 @@ bool VytvorTbZvlStZdroj(TOvr98& m)
     TTable& t = m.Table(T98::ZvlSt);
     try {
         t.Close();
-        t.SetFieldDefs({TFieldDef {QStringLiteral("VAZBA"), TFieldType::ftFloat},
-            TFieldDef {QStringLiteral("ID"), TFieldType::ftFloat},
-            TFieldDef {QStringLiteral("ZVL_STATUT"), TFieldType::ftString, 4},
-            TFieldDef {QStringLiteral("ZVL_STATUT_BR"), TFieldType::ftInteger}});
-        t.CreateTable({dx::tables::TIndexDef {
-            QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary, QString()}});
-        t.Open();
+        CreateIfMissingAndOpen(t, [](TTable& table) {
+            table.SetFieldDefs({TFieldDef {QStringLiteral("VAZBA"), TFieldType::ftFloat},
+                TFieldDef {QStringLiteral("ID"), TFieldType::ftFloat},
+                TFieldDef {QStringLiteral("ZVL_STATUT"), TFieldType::ftString, 4},
+                TFieldDef {QStringLiteral("ZVL_STATUT_BR"), TFieldType::ftInteger}});
+            table.CreateTable({dx::tables::TIndexDef {
+                QString(), QStringLiteral("VAZBA;ID"), dx::tables::ixPrimary, QString()}});
+        });
         return true;
     } catch (const std::exception&) {
         dx::ui::ui().message(

@@ -55,8 +55,9 @@ bool WidenTextColumn(TOvr98& m, dx::tables::TTable& table, const QString& column
 
 // Creates the special-status table ZvlSt.DB of the data folder (VAZBA and
 // ID floating numbers, ZVL_STATUT text 4, ZVL_STATUT_BR integer; primary
-// key VAZBA, ID), replacing a file of that name, and opens it. Its callers
-// make it only where the file is missing. Shows "nemuzu
+// key VAZBA, ID) when it is missing, and opens it (see
+// CreateIfMissingAndOpen: one made meanwhile by another program opening the
+// unit is used as it is). Shows "nemuzu
 // vytvorit tabulku "ZvlSt.DB"" and returns false on a failure. Nothing in a
 // read-only module (false).
 bool VytvorTbZvlStZdroj(TOvr98& m);
