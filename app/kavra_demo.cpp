@@ -4,8 +4,8 @@
 // event loop to the main tool's protocol.
 #include "app/modules/modules.h"
 #include "core/model/registry.h"
-#include "core/values/values.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 
@@ -28,16 +28,19 @@ public:
         TTechnology::HandleMessage(message, handled);
         if (handled || !message) return;
         if (message->Message == tm_AddToProtocol) {
-            if (auto* t = dynamic_cast<TKavraTextMessage*>(message)) Print(QStringLiteral("protocol: ") + t->Text);
+            if (auto* t = dynamic_cast<TKavraTextMessage*>(message))
+                Print(QStringLiteral("protocol: ") + t->Text);
             handled = true;
         } else if (message->Message == tm_StartProgress || message->Message == tm_EndProgress) {
-            Print(QStringLiteral("progress message %1 from %2").arg(message->Message).arg(message->Sender()->GetName()));
+            Print(QStringLiteral("progress message %1 from %2")
+                      .arg(message->Message)
+                      .arg(message->Sender()->GetName()));
             handled = true;
         }
     }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,7 +57,8 @@ int main(int argc, char** argv)
 
     // A small forest of named elements in the object model.
     TObjectModel* model = world->ObjectModel();
-    auto* unit = static_cast<TOwnerEntity*>(model->CreateElement(QStringLiteral("TOwnerEntity"), QStringLiteral("Lesní celek")));
+    auto* unit = static_cast<TOwnerEntity*>(
+        model->CreateElement(QStringLiteral("TOwnerEntity"), QStringLiteral("Lesní celek")));
     for (const char* name : {"Oddělení 1", "Oddělení 2", "Oddělení 3"}) {
         TElement* e = CreateRegisteredElement(QStringLiteral("StringEntity"));
         e->SetName(QString::fromUtf8(name));
@@ -72,8 +76,9 @@ int main(int argc, char** argv)
 
     // A copy made through the registry's property descriptions.
     TElement* copy = CloneElement(second);
-    Print(QStringLiteral("clone: %1 (%2) value %3")
-              .arg(copy->GetName(), copy->ClassName(), copy->GetPropertyStringByName(QStringLiteral("Value"))));
+    Print(
+        QStringLiteral("clone: %1 (%2) value %3")
+            .arg(copy->GetName(), copy->ClassName(), copy->GetPropertyStringByName(QStringLiteral("Value"))));
     delete copy;
 
     // Typed values convert between types.

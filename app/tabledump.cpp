@@ -27,21 +27,36 @@ namespace {
 QString typeName(TFieldType t)
 {
     switch (t) {
-    case TFieldType::ftString: return QStringLiteral("String");
-    case TFieldType::ftSmallint: return QStringLiteral("Smallint");
-    case TFieldType::ftInteger: return QStringLiteral("Integer");
-    case TFieldType::ftAutoInc: return QStringLiteral("AutoInc");
-    case TFieldType::ftLargeint: return QStringLiteral("Largeint");
-    case TFieldType::ftFloat: return QStringLiteral("Float");
-    case TFieldType::ftCurrency: return QStringLiteral("Currency");
-    case TFieldType::ftBCD: return QStringLiteral("BCD");
-    case TFieldType::ftBoolean: return QStringLiteral("Boolean");
-    case TFieldType::ftDate: return QStringLiteral("Date");
-    case TFieldType::ftTime: return QStringLiteral("Time");
-    case TFieldType::ftDateTime: return QStringLiteral("DateTime");
-    case TFieldType::ftMemo: return QStringLiteral("Memo");
-    case TFieldType::ftBlob: return QStringLiteral("Blob");
-    default: return QStringLiteral("Unknown");
+    case TFieldType::ftString:
+        return QStringLiteral("String");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("Smallint");
+    case TFieldType::ftInteger:
+        return QStringLiteral("Integer");
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("AutoInc");
+    case TFieldType::ftLargeint:
+        return QStringLiteral("Largeint");
+    case TFieldType::ftFloat:
+        return QStringLiteral("Float");
+    case TFieldType::ftCurrency:
+        return QStringLiteral("Currency");
+    case TFieldType::ftBCD:
+        return QStringLiteral("BCD");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Boolean");
+    case TFieldType::ftDate:
+        return QStringLiteral("Date");
+    case TFieldType::ftTime:
+        return QStringLiteral("Time");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("DateTime");
+    case TFieldType::ftMemo:
+        return QStringLiteral("Memo");
+    case TFieldType::ftBlob:
+        return QStringLiteral("Blob");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -58,22 +73,19 @@ void dump(TDataSet& ds, QTextStream& out)
 {
     const QStringList pk = [&] {
         for (const TIndexDef& d : ds.IndexDefs())
-            if (d.Options & ixPrimary)
-                return QStringList{d.Fields};
-        return QStringList{};
+            if (d.Options & ixPrimary) return QStringList {d.Fields};
+        return QStringList {};
     }();
     out << "primary key: " << pk.join(QString()) << '\n';
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField& f = ds.Fields(i);
-        out << "field: " << f.FieldName() << ' ' << typeName(f.DataType()) << ' ' << f.Size()
-            << '\n';
+        out << "field: " << f.FieldName() << ' ' << typeName(f.DataType()) << ' ' << f.Size() << '\n';
     }
     out << "rows: " << ds.RecordCount() << '\n';
     out << ds.FieldNames().join(QLatin1Char('\t')) << '\n';
     for (ds.First(); !ds.Eof(); ds.Next()) {
         QStringList values;
-        for (int i = 0; i < ds.FieldCount(); ++i)
-            values << cell(ds.Fields(i).AsString());
+        for (int i = 0; i < ds.FieldCount(); ++i) values << cell(ds.Fields(i).AsString());
         out << values.join(QLatin1Char('\t')) << '\n';
     }
 }
@@ -81,8 +93,7 @@ void dump(TDataSet& ds, QTextStream& out)
 bool isSqliteFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    if (!f.open(QIODevice::ReadOnly)) return false;
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
@@ -90,19 +101,17 @@ bool isSqliteFile(const QString& path)
 QString findTableFile(const QString& path)
 {
     const QString resolved = dx::paths::resolve(path);
-    if (QFileInfo(resolved).isFile())
-        return resolved;
+    if (QFileInfo(resolved).isFile()) return resolved;
     if (QFileInfo(path).suffix().isEmpty()) {
         for (const char* ext : {".DB", ".DBF"}) {
             const QString candidate = dx::paths::resolve(path + QLatin1String(ext));
-            if (QFileInfo(candidate).isFile())
-                return candidate;
+            if (QFileInfo(candidate).isFile()) return candidate;
         }
     }
     return QString();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -121,15 +130,13 @@ int main(int argc, char** argv)
             conn.SetReadOnly(true);
             conn.Open();
             if (args.size() == 1) {
-                for (const QString& t : conn.TableNames())
-                    out << t << '\n';
+                for (const QString& t : conn.TableNames()) out << t << '\n';
                 return 0;
             }
             // The name is matched without case, as SQLite does.
             QString table;
             for (const QString& t : conn.TableNames())
-                if (t.compare(args[1], Qt::CaseInsensitive) == 0)
-                    table = t;
+                if (t.compare(args[1], Qt::CaseInsensitive) == 0) table = t;
             if (table.isEmpty()) {
                 err << "tabledump: no table " << args[1] << " in " << path << '\n';
                 return 1;

@@ -2,8 +2,8 @@
 // load reported to the protocol, with everything built so far freed; none
 // crashes, hangs or allocates what its bytes cannot justify.
 #include "core/model/messages.h"
-#include "core/registration.h"
 #include "core/model/registry.h"
+#include "core/registration.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -22,7 +22,9 @@ class TLiveProbe : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TLiveProbe>& b)
     {
-        b.prop("Other", [](TLiveProbe* p) { return p->Other; }, [](TLiveProbe* p, TElement* v) { p->Other = v; });
+        b.prop(
+            "Other", [](TLiveProbe* p) { return p->Other; },
+            [](TLiveProbe* p, TElement* v) { p->Other = v; });
     }
     TLiveProbe() { ++Live; }
     ~TLiveProbe() override { --Live; }
@@ -36,8 +38,8 @@ namespace {
 // Writes model files value by value, damaged ones included.
 struct FileBuilder {
     QByteArray bytes;
-    QBuffer buffer{&bytes};
-    TTaggedWriter w{&buffer};
+    QBuffer buffer {&bytes};
+    TTaggedWriter w {&buffer};
 
     FileBuilder()
     {
@@ -62,7 +64,7 @@ struct FileBuilder {
     }
     // An element record; props writes the property entries.
     FileBuilder& Record(int classIndex, int number, const std::function<void(TTaggedWriter&)>& props,
-                        const std::vector<int>& children = {})
+        const std::vector<int>& children = {})
     {
         w.WriteInteger(classIndex);
         w.WriteInteger(number);
@@ -130,7 +132,6 @@ protected:
             if (line.contains(part)) return true;
         return false;
     }
-
 };
 
 QByteArray SmallTree()
@@ -138,15 +139,17 @@ QByteArray SmallTree()
     FileBuilder f;
     f.Class(Probe(), 0);
     f.Record(0, 0, Named("a")).Record(0, 1, Named("b"));
-    f.Record(0, 2, [](TTaggedWriter& w) {
-        Named("root")(w);
-        w.WriteInteger(PropIndex("Other"));
-        w.WriteInteger(0);
-    }, {0, 1});
+    f.Record(0, 2,
+        [](TTaggedWriter& w) {
+            Named("root")(w);
+            w.WriteInteger(PropIndex("Other"));
+            w.WriteInteger(0);
+        },
+        {0, 1});
     return f.Done();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(DamagedFiles, TheSmallTreeLoadsWhole)
 {
@@ -192,7 +195,9 @@ TEST_F(DamagedFiles, HostileStructuresFailWithAMessage)
     };
     auto bigLength = [] {
         QByteArray b = FileBuilder().Open();
-        b += QByteArray::fromHex("02ff" "0cffffff7f") + "TLive";
+        b += QByteArray::fromHex("02ff"
+                                 "0cffffff7f")
+            + "TLive";
         return b;
     };
     auto unknownTag = [] {
@@ -200,7 +205,11 @@ TEST_F(DamagedFiles, HostileStructuresFailWithAMessage)
         f.Class(Probe(), 0);
         f.w.WriteInteger(0), f.w.WriteInteger(0), f.w.WriteListBegin(), f.w.WriteInteger(PropIndex("Name"));
         QByteArray b = f.Open();
-        return b + QByteArray::fromHex("07414243" "00" "0200" "00");
+        return b
+            + QByteArray::fromHex("07414243"
+                                  "00"
+                                  "0200"
+                                  "00");
     };
     auto listWithoutList = [] {
         FileBuilder f;
@@ -225,14 +234,15 @@ TEST_F(DamagedFiles, HostileStructuresFailWithAMessage)
         {"a property list that is no list", listWithoutList, QStringLiteral("Invalid property value")},
         {"too many damaged records", manyBadRecords, QStringLiteral("Too many damaged element records")},
         {"a foreign signature", [] { return QByteArray("PK\x03\x04 not a model"); },
-         QStringLiteral("neznámý typ souboru")},
+            QStringLiteral("neznámý typ souboru")},
         {"one byte", [] { return QByteArray(1, 'K'); }, QStringLiteral("Stream read error")},
     };
     for (const auto& c : cases) {
         auto root = Load(c.bytes());
         EXPECT_EQ(root, nullptr) << c.what;
         EXPECT_EQ(TLiveProbe::Live, 0) << c.what;
-        EXPECT_TRUE(Reported(c.message)) << c.what << ": " << protocol.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(Reported(c.message))
+            << c.what << ": " << protocol.join(QStringLiteral(" | ")).toStdString();
     }
 }
 
@@ -296,12 +306,14 @@ TEST_F(DamagedFiles, DamagedRecordsAreSkippedAndReadingGoesOn)
     FileBuilder f;
     f.Class(Probe(), 0);
     f.Record(5, 0, Named("no class record"), {0});  // class index without class record
-    f.Record(0, 1, [](TTaggedWriter& w) {
-        Named("x")(w);
-        w.WriteInteger(99);  // property index without class property
-        w.WriteInteger(-2), w.WriteListBegin(), w.WriteListEnd();
-        w.WriteInteger(PropIndex("Name")), w.WriteString(QStringLiteral("y"));
-    }, {0});
+    f.Record(0, 1,
+        [](TTaggedWriter& w) {
+            Named("x")(w);
+            w.WriteInteger(99);  // property index without class property
+            w.WriteInteger(-2), w.WriteListBegin(), w.WriteListEnd();
+            w.WriteInteger(PropIndex("Name")), w.WriteString(QStringLiteral("y"));
+        },
+        {0});
     f.Record(0, 2, Named("leaf"));
     f.Record(0, 3, Named("root"), {1, 2});
     auto root = Load(f.Done());
@@ -319,20 +331,22 @@ TEST_F(DamagedFiles, NoElementOwnsItselfOrIsFreedTwice)
 {
     FileBuilder f;
     f.Class(Probe(), 0).Class(&TNameEntity::StaticClass(), 1).Class(&TQuickEntity::StaticClass(), 2);
-    f.Record(1, 0, nullptr);     // 0: keeps no owners
-    f.Record(0, 1, nullptr);     // 1: keeps its owners
+    f.Record(1, 0, nullptr);  // 0: keeps no owners
+    f.Record(0, 1, nullptr);  // 1: keeps its owners
     f.Record(0, 2, nullptr, {0, 1});
     f.Record(0, 3, nullptr, {0, 1});  // a second parent: only the owner-keeping child
     f.Record(2, 4, nullptr, {1});     // a quick list does not become an owner
     // 5 lists itself and refers to itself; its nested element refers to it
     // and tries to adopt it.
-    f.Record(0, 5, [](TTaggedWriter& w) {
-        w.WriteInteger(PropIndex("Other")), w.WriteInteger(-2), w.WriteListBegin();
-        w.WriteInteger(0), w.WriteInteger(6), w.WriteListBegin();
-        w.WriteInteger(PropIndex("Other")), w.WriteInteger(5);
-        w.WriteListEnd(), w.WriteInteger(1), w.WriteListBegin(), w.WriteInteger(5), w.WriteListEnd();
-        w.WriteListEnd();
-    }, {5, 6, 2, 3, 4});
+    f.Record(0, 5,
+        [](TTaggedWriter& w) {
+            w.WriteInteger(PropIndex("Other")), w.WriteInteger(-2), w.WriteListBegin();
+            w.WriteInteger(0), w.WriteInteger(6), w.WriteListBegin();
+            w.WriteInteger(PropIndex("Other")), w.WriteInteger(5);
+            w.WriteListEnd(), w.WriteInteger(1), w.WriteListBegin(), w.WriteInteger(5), w.WriteListEnd();
+            w.WriteListEnd();
+        },
+        {5, 6, 2, 3, 4});
     auto root = Load(f.Done());
     ASSERT_NE(root, nullptr);
     auto* r = dynamic_cast<TLiveProbe*>(root.get());
@@ -361,33 +375,60 @@ TEST_F(DamagedFiles, OlderFormatFailuresEndWithoutResult)
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
     auto str = [](const char* s) { return QByteArray(1, char(vaString)) + char(qstrlen(s)) + QByteArray(s); };
-    const QByteArray leaf = str("TLiveProbe") + QByteArray::fromHex("0200" "0100") + str("a");
+    const QByteArray leaf = str("TLiveProbe")
+        + QByteArray::fromHex("0200"
+                              "0100")
+        + str("a");
     const struct {
         const char* what;
         QByteArray bytes;
         QString message;
     } cases[] = {
-        {"an unregistered class", "TPF0\x01" + leaf + str("TNoSuchThing"), QStringLiteral("Neregistrovaný element: TNoSuchThing")},
-        {"a child number beyond the elements read", "TPF0\x01" + leaf + str("TLiveProbe") + QByteArray::fromHex("0201" "01" "0205" "00") + str("b") + QByteArray(1, 0),
-         QStringLiteral("Chyba při čtení elementu: TLiveProbe")},
+        {"an unregistered class", "TPF0\x01" + leaf + str("TNoSuchThing"),
+            QStringLiteral("Neregistrovaný element: TNoSuchThing")},
+        {"a child number beyond the elements read",
+            "TPF0\x01" + leaf + str("TLiveProbe")
+                + QByteArray::fromHex("0201"
+                                      "01"
+                                      "0205"
+                                      "00")
+                + str("b") + QByteArray(1, 0),
+            QStringLiteral("Chyba při čtení elementu: TLiveProbe")},
         {"a record cut short", "TPF0\x01" + leaf + str("TLiveProbe") + QByteArray::fromHex("0201"),
-         QStringLiteral("Chyba při čtení elementu: TLiveProbe")},
+            QStringLiteral("Chyba při čtení elementu: TLiveProbe")},
     };
     for (const auto& c : cases) {
         auto root = Load(c.bytes, "old.kvr");
         EXPECT_EQ(root, nullptr) << c.what;
         EXPECT_EQ(TLiveProbe::Live, 0) << c.what;
-        EXPECT_TRUE(Reported(c.message)) << c.what << ": " << protocol.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(Reported(c.message))
+            << c.what << ": " << protocol.join(QStringLiteral(" | ")).toStdString();
     }
     // The same rules for shared children as in the current format.
-    const QByteArray shared = "TPF0\x01" + str("TNameEntity") + QByteArray::fromHex("0200" "0100") + str("n") +
-                              str("TLiveProbe") + QByteArray::fromHex("0201" "01" "0200" "00") + str("p") +
-                              str("TLiveProbe") + QByteArray::fromHex("0202" "01" "0200" "0201" "00") + str("r") +
-                              QByteArray(1, 0);
+    const QByteArray shared = "TPF0\x01" + str("TNameEntity")
+        + QByteArray::fromHex("0200"
+                              "0100")
+        + str("n") + str("TLiveProbe")
+        + QByteArray::fromHex("0201"
+                              "01"
+                              "0200"
+                              "00")
+        + str("p") + str("TLiveProbe")
+        + QByteArray::fromHex("0202"
+                              "01"
+                              "0200"
+                              "0201"
+                              "00")
+        + str("r") + QByteArray(1, 0);
     // An element left outside the root still reaches the ContainerEntity,
     // whichever format the file has.
-    const QByteArray outside = "TPF0\x01" + str("TLiveProbe") + QByteArray::fromHex("0200" "0100") + str("a") +
-                               str("TLiveProbe") + QByteArray::fromHex("0201" "0100") + str("b") + QByteArray(1, 0);
+    const QByteArray outside = "TPF0\x01" + str("TLiveProbe")
+        + QByteArray::fromHex("0200"
+                              "0100")
+        + str("a") + str("TLiveProbe")
+        + QByteArray::fromHex("0201"
+                              "0100")
+        + str("b") + QByteArray(1, 0);
     QFile of(dir.filePath(QStringLiteral("outside.kvr")));
     ASSERT_TRUE(of.open(QIODevice::WriteOnly));
     of.write(outside);
@@ -458,7 +499,8 @@ TEST_F(DamagedFiles, ElementsOutsideTheRootAreFreedWhenOnlyTheRootIsTaken)
         FileBuilder f;
         f.Class(Probe(), 0);
         f.w.WriteInteger(-1), f.w.WriteString(QStringLiteral("TNoSuchClass")), f.w.WriteInteger(1);
-        f.w.WriteListBegin(), f.w.WriteString(QStringLiteral("Other")), f.w.WriteInteger(tkClass), f.w.WriteListEnd();
+        f.w.WriteListBegin(), f.w.WriteString(QStringLiteral("Other")), f.w.WriteInteger(tkClass),
+            f.w.WriteListEnd();
         f.Record(1, 0, [&](TTaggedWriter& w) {
             w.WriteInteger(0);
             inPlace(w, "orphan");
@@ -466,13 +508,18 @@ TEST_F(DamagedFiles, ElementsOutsideTheRootAreFreedWhenOnlyTheRootIsTaken)
         return f.Done();
     };
     auto olderFormat = [&] {
-        return "TPF0\x01" + str("TLiveProbe") + QByteArray::fromHex("0200" "0100") + str("a") + str("TLiveProbe") +
-               QByteArray::fromHex("0201" "0100") + str("root") + QByteArray(1, 0);
+        return "TPF0\x01" + str("TLiveProbe")
+            + QByteArray::fromHex("0200"
+                                  "0100")
+            + str("a") + str("TLiveProbe")
+            + QByteArray::fromHex("0201"
+                                  "0100")
+            + str("root") + QByteArray(1, 0);
     };
     const struct {
         const char* what;
         std::function<QByteArray()> bytes;
-        bool root;       // a root is loaded
+        bool root;         // a root is loaded
         int liveWithRoot;  // probes alive while the root is held
     } cases[] = {
         {"two top-level records", twoTops, true, 1},

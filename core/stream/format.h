@@ -176,11 +176,11 @@ constexpr char kKvrNoComment[] = "No comment";
 constexpr int kKvrHeaderTexts = 3;
 
 // ---- record kinds and fields (section 2) ----
-constexpr qint32 kClassRecord = -1;   // first integer of a class record
-constexpr qint32 kNoChildren = 0;     // children field: no child list follows
-constexpr qint32 kChildList = 1;      // children field: a child list follows
-constexpr qint32 kRefNone = -1;       // reference to no element
-constexpr qint32 kRefInPlace = -2;    // reference followed by a nested record list
+constexpr qint32 kClassRecord = -1;  // first integer of a class record
+constexpr qint32 kNoChildren = 0;    // children field: no child list follows
+constexpr qint32 kChildList = 1;     // children field: a child list follows
+constexpr qint32 kRefNone = -1;      // reference to no element
+constexpr qint32 kRefInPlace = -2;   // reference followed by a nested record list
 
 // ---- value encodings (section 1, 4) ----
 constexpr int kShortStringMax = 255;  // longest text of a vaString
@@ -189,6 +189,6 @@ constexpr int kExtendedBias = 16383;
 constexpr int kExtendedExpAllOnes = 0x7FFF;
 
 // The tag numbers of the table in section 1.
-static_assert(vaNull == 0 && vaList == 1 && vaInt8 == 2 && vaInt16 == 3 && vaInt32 == 4 && vaExtended == 5 &&
-              vaString == 6 && vaLString == 12 && vaWString == 18 && vaInt64 == 19 && vaUTF8String == 20 &&
-              vaDouble == 21);
+static_assert(vaNull == 0 && vaList == 1 && vaInt8 == 2 && vaInt16 == 3 && vaInt32 == 4 && vaExtended == 5
+    && vaString == 6 && vaLString == 12 && vaWString == 18 && vaInt64 == 19 && vaUTF8String == 20
+    && vaDouble == 21);

@@ -18,11 +18,17 @@ class TFormatProbe : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TFormatProbe>& b)
     {
-        b.prop("Number", [](TFormatProbe* p) { return p->Number; }, [](TFormatProbe* p, int v) { p->Number = v; });
-        b.prop("Ratio", [](TFormatProbe* p) { return p->Ratio; }, [](TFormatProbe* p, double v) { p->Ratio = v; });
-        b.prop("Text", [](TFormatProbe* p) { return p->Text; },
-               [](TFormatProbe* p, const QString& v) { p->Text = v; });
-        b.prop("Ref", [](TFormatProbe* p) { return p->Ref; }, [](TFormatProbe* p, TElement* v) { p->Ref = v; });
+        b.prop(
+            "Number", [](TFormatProbe* p) { return p->Number; },
+            [](TFormatProbe* p, int v) { p->Number = v; });
+        b.prop(
+            "Ratio", [](TFormatProbe* p) { return p->Ratio; },
+            [](TFormatProbe* p, double v) { p->Ratio = v; });
+        b.prop(
+            "Text", [](TFormatProbe* p) { return p->Text; },
+            [](TFormatProbe* p, const QString& v) { p->Text = v; });
+        b.prop(
+            "Ref", [](TFormatProbe* p) { return p->Ref; }, [](TFormatProbe* p, TElement* v) { p->Ref = v; });
     }
     int Number = 0;
     double Ratio = 0.0;
@@ -45,7 +51,7 @@ struct Value {
 // value running past the end fails the test.
 class TableDecoder {
 public:
-    TableDecoder(const QByteArray& bytes, qsizetype offset) : m_b(bytes), m_at(offset) {}
+    TableDecoder(const QByteArray& bytes, qsizetype offset) : m_b(bytes), m_at(offset) { }
 
     Value Next()
     {
@@ -59,18 +65,36 @@ public:
         };
         switch (v.tag) {
         case 0:
-        case 1: break;
-        case 2: v.integer = qint8(le(Take(1))); break;
-        case 3: v.integer = qint16(le(Take(2))); break;
-        case 4: v.integer = qint32(le(Take(4))); break;
-        case 5: v.payload = Take(10); break;
-        case 6: v.payload = Take(quint8(Take(1)[0])); break;
+        case 1:
+            break;
+        case 2:
+            v.integer = qint8(le(Take(1)));
+            break;
+        case 3:
+            v.integer = qint16(le(Take(2)));
+            break;
+        case 4:
+            v.integer = qint32(le(Take(4)));
+            break;
+        case 5:
+            v.payload = Take(10);
+            break;
+        case 6:
+            v.payload = Take(quint8(Take(1)[0]));
+            break;
         case 12:
-        case 20: v.payload = Take(qint32(le(Take(4)))); break;
-        case 18: v.payload = Take(2 * qint64(qint32(le(Take(4))))); break;
+        case 20:
+            v.payload = Take(qint32(le(Take(4))));
+            break;
+        case 18:
+            v.payload = Take(2 * qint64(qint32(le(Take(4)))));
+            break;
         case 19:
-        case 21: v.payload = Take(8); break;
-        default: ADD_FAILURE() << "tag " << v.tag << " at offset " << v.offset << " is not in the table";
+        case 21:
+            v.payload = Take(8);
+            break;
+        default:
+            ADD_FAILURE() << "tag " << v.tag << " at offset " << v.offset << " is not in the table";
         }
         return v;
     }
@@ -83,7 +107,8 @@ public:
     QByteArray Text()
     {
         const Value v = Next();
-        EXPECT_TRUE(v.tag == 6 || v.tag == 12 || v.tag == 18 || v.tag == 20) << "text expected at " << v.offset;
+        EXPECT_TRUE(v.tag == 6 || v.tag == 12 || v.tag == 18 || v.tag == 20)
+            << "text expected at " << v.offset;
         return v.payload;
     }
     void Expect(int tag)
@@ -126,7 +151,7 @@ struct ElementRecord {
 
 class RecordWalker {
 public:
-    explicit RecordWalker(TableDecoder& d) : m_d(d) {}
+    explicit RecordWalker(TableDecoder& d) : m_d(d) { }
 
     // The list tag at the decoder's position through its vaNull.
     void List(int level)
@@ -147,7 +172,8 @@ public:
                 classes.push_back(c);
                 continue;
             }
-            ASSERT_TRUE(first >= 0 && first < qint64(classes.size())) << "element record before its class record";
+            ASSERT_TRUE(first >= 0 && first < qint64(classes.size()))
+                << "element record before its class record";
             const ClassRecord c = classes[size_t(first)];  // nested class records may move them
             ElementRecord e;
             e.className = c.name;
@@ -159,7 +185,8 @@ public:
             qint64 lastIndex = -1;
             while (m_d.PeekTag() != 0 && m_d.PeekTag() >= 0) {
                 const qint64 index = m_d.Integer();
-                ASSERT_TRUE(index > lastIndex && index < qint64(c.props.size())) << "property index " << index;
+                ASSERT_TRUE(index > lastIndex && index < qint64(c.props.size()))
+                    << "property index " << index;
                 lastIndex = index;
                 Value v;
                 if (c.props[size_t(index)].second == 7) {
@@ -177,7 +204,8 @@ public:
             if (flag == 1) {
                 elements[self].childList = true;
                 m_d.Expect(1);
-                while (m_d.PeekTag() != 0 && m_d.PeekTag() >= 0) elements[self].children.push_back(m_d.Integer());
+                while (m_d.PeekTag() != 0 && m_d.PeekTag() >= 0)
+                    elements[self].children.push_back(m_d.Integer());
                 m_d.Expect(0);
             }
         }
@@ -212,21 +240,21 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FormatTables, ASavedKvr0FileFollowsTheTables)
 {
     TFormatProbe root;
     root.SetName(QStringLiteral("R"));
-    root.Number = 300;                               // vaInt16
-    root.Ratio = 1.5;                                // vaExtended
-    root.Text = QString::fromUtf8("žluť");           // UTF-8 shorter than two bytes a character
+    root.Number = 300;                      // vaInt16
+    root.Ratio = 1.5;                       // vaExtended
+    root.Text = QString::fromUtf8("žluť");  // UTF-8 shorter than two bytes a character
     auto* child = new TFormatProbe();
-    child->Number = -5;                              // vaInt8
-    child->Text = QString(300, u'a');                // 7-bit, longer than 255: vaLString
+    child->Number = -5;                // vaInt8
+    child->Text = QString(300, u'a');  // 7-bit, longer than 255: vaLString
     root.AddElement(child);
-    TFormatProbe outside;                            // not in the tree: written in place
-    outside.Text = QString::fromUtf8("ž");           // UTF-8 not shorter: vaWString
+    TFormatProbe outside;                   // not in the tree: written in place
+    outside.Text = QString::fromUtf8("ž");  // UTF-8 not shorter: vaWString
     child->Ref = &outside;
 
     TSave save;
@@ -239,7 +267,10 @@ TEST_F(FormatTables, ASavedKvr0FileFollowsTheTables)
     // Section 2, the fixed offsets.
     EXPECT_EQ(b.left(4), QByteArray("KVR0"));
     EXPECT_EQ(b.mid(4, 9), QByteArray("\x06\x07G KAVRA", 9));
-    EXPECT_EQ(b.mid(13, 10), QByteArray("\x06\x08" "4.0 BETA", 10));
+    EXPECT_EQ(b.mid(13, 10),
+        QByteArray("\x06\x08"
+                   "4.0 BETA",
+            10));
     EXPECT_EQ(b.mid(23, 12), QByteArray("\x06\x0ANo comment", 12));
     EXPECT_EQ(quint8(b[35]), 1);
     EXPECT_EQ(quint8(b.back()), 0);
@@ -298,7 +329,7 @@ TEST_F(FormatTables, ASavedKvr0FileFollowsTheTables)
     EXPECT_EQ(ValueOf(r, "Ratio")->tag, 5);
     EXPECT_EQ(ValueOf(r, "Ratio")->payload.toHex(), QByteArray("00000000000000c0ff3f"));
     ASSERT_TRUE(r.childList);
-    EXPECT_EQ(r.children, std::vector<qint64>{0});
+    EXPECT_EQ(r.children, std::vector<qint64> {0});
 }
 
 TEST_F(FormatTables, ASavedTpf0FileFollowsTheTables)

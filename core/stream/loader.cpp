@@ -21,7 +21,7 @@ const char* const kUnit = "ModelFileReader";
 bool IsTextKind(int k) { return k == tkString || k == tkLString || k == tkUString; }
 
 // Thrown by LoadProperties when the rest of the record has been skipped.
-struct ERecordAbandoned {};
+struct ERecordAbandoned { };
 
 class TWaitCursor {
 public:
@@ -33,18 +33,21 @@ QByteArray ReadWholeFile(const QString& fileName, const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EBadStream(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze otevřít: ") + f.errorString());
+        throw EBadStream(
+            QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze otevřít: ") + f.errorString());
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EBadStream(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze přečíst: ") + f.errorString());
+        throw EBadStream(
+            QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze přečíst: ") + f.errorString());
     return data;
 }
 
 QString TooDeep()
 {
-    return QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth) + QStringLiteral(" levels");
+    return QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth)
+        + QStringLiteral(" levels");
 }
-} // namespace
+}  // namespace
 
 void FreeLoadedElements(const std::vector<TElement*>& elements)
 {
@@ -68,7 +71,7 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
 }
 
 void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-                     const std::vector<std::pair<qint32, qint32>>& references)
+    const std::vector<std::pair<qint32, qint32>>& references)
 {
     const qint32 n = qint32(loaded.size());
     QHash<const TElement*, qint32> at;
@@ -146,8 +149,9 @@ KAVRA_IMPLEMENT(TKavraLoader, kUnit)
 
 void TKavraLoader::DescribeClass(TClassBuilder<TKavraLoader>& b)
 {
-    b.prop("FileName", [](TKavraLoader* l) { return l->FileName; },
-           [](TKavraLoader* l, const QString& v) { l->FileName = v; });
+    b.prop(
+        "FileName", [](TKavraLoader* l) { return l->FileName; },
+        [](TKavraLoader* l, const QString& v) { l->FileName = v; });
     b.readOnly("_Container", [](TKavraLoader* l) { return l->Container(); }).never();
     b.prop("ContainerEntity", &TKavraLoader::ContainerEntity, &TKavraLoader::SetContainerEntity).never();
 }
@@ -197,7 +201,8 @@ void TKavraLoader::StartGauge()
 {
     dx::ui::ui().setWaitCursor(true);
     const qint64 max = GetGaugeMax();
-    StartProgress(QStringLiteral("Načítání modelu ze souboru ") + FileName, 0, int(qMin<qint64>(max, INT_MAX)));
+    StartProgress(
+        QStringLiteral("Načítání modelu ze souboru ") + FileName, 0, int(qMin<qint64>(max, INT_MAX)));
 }
 
 void TKavraLoader::EndGauge()
@@ -237,7 +242,7 @@ void TKavraLoader::DoIt()
     struct End {
         TKavraLoader* l;
         ~End() { l->EndGauge(); }
-    } end{this};
+    } end {this};
     try {
         Prepare();
         LoadInfo();
@@ -336,8 +341,8 @@ void TKavraLoader::AddClassProperty(const QString& name, TTypeKind d)
     } else {
         const int c = info->kind;
         bool usable = false;
-        if (c == d || (c == tkInteger && d == tkInt64) || (c == tkInt64 && d == tkInteger) ||
-            (c == tkChar && d == tkWChar) || (c == tkWChar && d == tkChar)) {
+        if (c == d || (c == tkInteger && d == tkInt64) || (c == tkInt64 && d == tkInteger)
+            || (c == tkChar && d == tkWChar) || (c == tkWChar && d == tkChar)) {
             usable = true;
         } else if (IsTextKind(c)) {
             usable = d != tkClass;
@@ -346,14 +351,15 @@ void TKavraLoader::AddClassProperty(const QString& name, TTypeKind d)
             usable = p.mishmash = true;
         }
         if (p.mishmash)
-            PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" type conv.: ") + TypeKindName(d) +
-                                              QStringLiteral(" to ") + TypeKindName(TTypeKind(c)));
+            PostTextMsg(tm_AddToProtocol,
+                head + QStringLiteral(" type conv.: ") + TypeKindName(d) + QStringLiteral(" to ")
+                    + TypeKindName(TTypeKind(c)));
         if (!usable) {
             p.trueIndex = -1;
             PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" type error: ") + QString::number(int(d)));
         } else if (info->stored != TStoredRule::Never) {
-            if (d == tkClass &&
-                (!info->DeclaredClass() || !info->DeclaredClass()->InheritsFrom(&TElement::StaticClass())))
+            if (d == tkClass
+                && (!info->DeclaredClass() || !info->DeclaredClass()->InheritsFrom(&TElement::StaticClass())))
                 PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is not Element!"));
             if (!info->CanRead() || !info->CanWrite())
                 PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is Read or Write Only!"));
@@ -373,8 +379,8 @@ void TKavraLoader::AddClassProperty(const QString& name, TTypeKind d)
 TElement* TKavraLoader::NewElement(int classIndex)
 {
     if (classIndex < 0 || classIndex >= int(m_fileClasses.size()))
-        throw Exception(QStringLiteral("Element record of class index ") + QString::number(classIndex) +
-                        QStringLiteral(" without class record"));
+        throw Exception(QStringLiteral("Element record of class index ") + QString::number(classIndex)
+            + QStringLiteral(" without class record"));
     m_actual = classIndex;
     FileClass& fc = m_fileClasses[size_t(classIndex)];
     ActualClass = fc.entry;
@@ -405,7 +411,8 @@ bool TKavraLoader::SetProperty(int index, TTypeKind kind, const TPropValue& valu
         Instance()->SetPropertyValue(p.trueIndex, value);
         return true;
     } catch (...) {
-        PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Property Set Error: ") + fc.name + QStringLiteral(" ") + p.name);
+        PostTextMsg(tm_AddToProtocol,
+            QStringLiteral("Loader Property Set Error: ") + fc.name + QStringLiteral(" ") + p.name);
         return false;
     }
 }
@@ -430,8 +437,8 @@ void TStreamLoader::DoIt()
         // reused: neither a mapping nor a copy of the whole file costs pages.
         m_file = std::make_unique<QFile>(path);
         if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw EBadStream(QStringLiteral("Soubor ") + FileName + QStringLiteral(" nelze otevřít: ") +
-                             m_file->errorString());
+            throw EBadStream(QStringLiteral("Soubor ") + FileName + QStringLiteral(" nelze otevřít: ")
+                + m_file->errorString());
         m_size = m_file->size();
         struct Release {
             TStreamLoader* l;
@@ -447,7 +454,7 @@ void TStreamLoader::DoIt()
                 l->m_references = {};
                 l->m_open.clear();
             }
-        } release{this};
+        } release {this};
         TTaggedReader reader(m_file.get(), m_size);
         m_reader = &reader;
         const QByteArray signature = reader.ReadSignature();
@@ -456,7 +463,8 @@ void TStreamLoader::DoIt()
             UseOldLoader();
             return;
         }
-        if (signature != kKvrSignature) throw EBadStream(FileName + QStringLiteral(" ... neznámý typ souboru"));
+        if (signature != kKvrSignature)
+            throw EBadStream(FileName + QStringLiteral(" ... neznámý typ souboru"));
         m_lastGauge = 0;
         m_nesting = 0;
         m_abandoned = 0;
@@ -607,7 +615,8 @@ void TStreamLoader::Abandon(const QString& why, bool fromNumber, bool inProperti
 {
     TTaggedReader& r = *m_reader;
     PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Error: ") + why);
-    if (++m_abandoned > kModelMaxAbandoned) throw EReadError(QStringLiteral("Too many damaged element records"));
+    if (++m_abandoned > kModelMaxAbandoned)
+        throw EReadError(QStringLiteral("Too many damaged element records"));
     // The record's structure is known, so reading resumes after it.
     if (fromNumber) {
         r.ReadInteger();
@@ -645,7 +654,7 @@ TElement* TStreamLoader::LoadRecord(int classIndex)
     struct Close {
         std::vector<qint32>& open;
         ~Close() { open.pop_back(); }
-    } close{m_open};
+    } close {m_open};
     try {
         LoadProperties();
     } catch (const ERecordAbandoned&) {
@@ -671,10 +680,10 @@ void TStreamLoader::LoadProperties()
         const qint32 i = r.ReadInteger();
         const FileClass& fc = m_fileClasses[size_t(m_actual)];
         if (i < 0 || i >= qint32(fc.props.size())) {
-            Abandon(fc.name + QStringLiteral(" property index ") + QString::number(i) +
-                        QStringLiteral(" without class property"),
-                    false, true);
-            throw ERecordAbandoned{};
+            Abandon(fc.name + QStringLiteral(" property index ") + QString::number(i)
+                    + QStringLiteral(" without class property"),
+                false, true);
+            throw ERecordAbandoned {};
         }
         ActualPropertyIndex = i;
         // The class list may grow while a nested record is read: copy.
@@ -696,26 +705,33 @@ void TStreamLoader::ReadValue(int index, const FileProperty& p)
     case tkEnumeration:
     case tkSet: {
         const qint32 v = r.ReadInteger();
-        if (p.mishmash) SetProperty(index, c, TPropValue(QString::number(v)));
-        else SetProperty(index, c, TPropValue(qint64(v)));
+        if (p.mishmash)
+            SetProperty(index, c, TPropValue(QString::number(v)));
+        else
+            SetProperty(index, c, TPropValue(qint64(v)));
         break;
     }
     case tkChar:
     case tkWChar: {
         const QString s = r.ReadString();
         if (s.size() != 1) {
-            PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Property Set Error: ") +
-                                              m_fileClasses[size_t(m_actual)].name + QStringLiteral(" ") + p.name);
+            PostTextMsg(tm_AddToProtocol,
+                QStringLiteral("Loader Property Set Error: ") + m_fileClasses[size_t(m_actual)].name
+                    + QStringLiteral(" ") + p.name);
             break;
         }
-        if (p.mishmash) SetProperty(index, c, TPropValue(s));
-        else SetProperty(index, c, TPropValue(qint64(s[0].unicode())));
+        if (p.mishmash)
+            SetProperty(index, c, TPropValue(s));
+        else
+            SetProperty(index, c, TPropValue(qint64(s[0].unicode())));
         break;
     }
     case tkFloat: {
         const double v = r.ReadFloat();
-        if (p.mishmash) SetProperty(index, c, TPropValue(FormatGeneralFloat(v)));
-        else SetProperty(index, c, TPropValue(v));
+        if (p.mishmash)
+            SetProperty(index, c, TPropValue(FormatGeneralFloat(v)));
+        else
+            SetProperty(index, c, TPropValue(v));
         break;
     }
     case tkString:
@@ -742,7 +758,8 @@ void TStreamLoader::ReadValue(int index, const FileProperty& p)
             m_references.emplace_back(m_open.back(), target);
         break;
     }
-    default: break;  // nothing of other kinds is ever written
+    default:
+        break;  // nothing of other kinds is ever written
     }
 }
 
@@ -756,8 +773,8 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
     }
     if (n == kRefInPlace) {
         if (m_nesting >= kModelMaxNesting)
-            throw EReadError(QStringLiteral("Element references nested deeper than ") +
-                             QString::number(kModelMaxNesting) + QStringLiteral(" levels"));
+            throw EReadError(QStringLiteral("Element references nested deeper than ")
+                + QString::number(kModelMaxNesting) + QStringLiteral(" levels"));
         struct Keep {
             TStreamLoader* l;
             int actual = l->m_actual;
@@ -773,7 +790,7 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
                 l->ActualPropertyIndex = property;
                 l->Instance()->SetInstance(element);
             }
-        } keep{this};
+        } keep {this};
         ++m_nesting;
         LoadAll();
         value = m_listResult;
@@ -787,8 +804,9 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
         target = n;
         return true;
     }
-    PostTextMsg(tm_AddToProtocol, QStringLiteral("Loader Error: ") + m_fileClasses[size_t(m_actual)].name +
-                                      QStringLiteral(" ClassProperty ") + p.name);
+    PostTextMsg(tm_AddToProtocol,
+        QStringLiteral("Loader Error: ") + m_fileClasses[size_t(m_actual)].name
+            + QStringLiteral(" ClassProperty ") + p.name);
     return false;
 }
 
@@ -855,7 +873,8 @@ void TLoader::DoIt()
     TWaitCursor wait;
     SetOutput(nullptr);
     const QString name = GetName();
-    if (name.isEmpty()) throw EBadStreamName(QStringLiteral("Chybné jméno streamu : ") + name + QStringLiteral(" !"));
+    if (name.isEmpty())
+        throw EBadStreamName(QStringLiteral("Chybné jméno streamu : ") + name + QStringLiteral(" !"));
     const QByteArray data = ReadWholeFile(name, dx::paths::resolve(name));
     TTaggedReader r(data);
 

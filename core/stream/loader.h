@@ -58,28 +58,28 @@ public:
 
     virtual void StartGauge();
     virtual void EndGauge();
-    virtual void UpdateGauge() {}
+    virtual void UpdateGauge() { }
     virtual qint64 GetGaugeMax() { return 0; }
     virtual void Prepare();
     virtual void Finish();
     virtual void PrepareClasses();
-    virtual void LoadInfo() {}
-    virtual void LoadClasses() {}
-    virtual void LoadClass() {}
+    virtual void LoadInfo() { }
+    virtual void LoadClasses() { }
+    virtual void LoadClass() { }
     // A per-file class for the class name read from the file.
     virtual void AddClass(const QString& name);
     // A property of the current per-file class as the file names it.
     virtual void AddClassProperty(const QString& name, TTypeKind storedKind);
-    virtual void LoadAll() {}
+    virtual void LoadAll() { }
     // Creates an element of the n-th class of the file; raises when there is
     // no such class.
     virtual TElement* NewElement(int classIndex);
-    virtual void LoadProperties() {}
+    virtual void LoadProperties() { }
     // Hands a value read for the current element's class property to the
     // element when the property takes values of that kind; true when the
     // element took it.
     virtual bool SetProperty(int index, TTypeKind kind, const TPropValue& value);
-    virtual void LoadElements() {}
+    virtual void LoadElements() { }
     virtual void AddNextElement(TElement* element);
 
 protected:
@@ -133,7 +133,7 @@ public:
     qint64 GetGaugeMax() override { return m_size; }
     // The elements are kept in the reader's table by record position; the
     // container is filled from it when a ContainerEntity wants them.
-    void AddNextElement(TElement*) override {}
+    void AddNextElement(TElement*) override { }
     void Finish() override;
     void UpdateGauge() override;
     void Prepare() override;
@@ -234,7 +234,7 @@ TElement* LoadElementFile(const QString& fileName);
 // reference are kept: a referrer may hold it by a field of its own. Used
 // when a load has no ContainerEntity and the caller takes only the root.
 void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-                     const std::vector<std::pair<qint32, qint32>>& references);
+    const std::vector<std::pair<qint32, qint32>>& references);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.

@@ -3,8 +3,8 @@
 // files of an older class layout, the older format, and a save that fails
 // without touching the previous file.
 #include "core/model/messages.h"
-#include "core/registration.h"
 #include "core/model/registry.h"
+#include "core/registration.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -22,23 +22,41 @@ class TStreamProbe : public TOwnerEntity {
 public:
     static void DescribeClass(TClassBuilder<TStreamProbe>& b)
     {
-        b.prop("Number", [](TStreamProbe* p) {
-            if (p->FailOnSave) throw std::runtime_error("disk on fire");
-            return p->Number;
-        }, [](TStreamProbe* p, int v) { p->Number = v; });
-        b.prop("Flag", [](TStreamProbe* p) { return p->Flag; }, [](TStreamProbe* p, bool v) { p->Flag = v; });
-        b.prop("Kind", [](TStreamProbe* p) { return p->Kind; }, [](TStreamProbe* p, TTypeKind v) { p->Kind = v; });
-        b.prop("Bits", [](TStreamProbe* p) { return p->Bits; }, [](TStreamProbe* p, int v) { p->Bits = v; })
+        b.prop(
+            "Number",
+            [](TStreamProbe* p) {
+                if (p->FailOnSave) throw std::runtime_error("disk on fire");
+                return p->Number;
+            },
+            [](TStreamProbe* p, int v) { p->Number = v; });
+        b.prop(
+            "Flag", [](TStreamProbe* p) { return p->Flag; }, [](TStreamProbe* p, bool v) { p->Flag = v; });
+        b.prop(
+            "Kind", [](TStreamProbe* p) { return p->Kind; },
+            [](TStreamProbe* p, TTypeKind v) { p->Kind = v; });
+        b.prop(
+             "Bits", [](TStreamProbe* p) { return p->Bits; }, [](TStreamProbe* p, int v) { p->Bits = v; })
             .asSet(TEnumTraits<TTypeKind>::info());
-        b.prop("Ratio", [](TStreamProbe* p) { return p->Ratio; }, [](TStreamProbe* p, double v) { p->Ratio = v; });
-        b.prop("Letter", [](TStreamProbe* p) { return p->Letter; }, [](TStreamProbe* p, QChar v) { p->Letter = v; });
-        b.prop("Text", [](TStreamProbe* p) { return p->Text; }, [](TStreamProbe* p, const QString& v) { p->Text = v; });
-        b.prop("Ref", [](TStreamProbe* p) {
-            if (p->FailRef) throw std::runtime_error("no reference today");
-            return p->Ref;
-        }, [](TStreamProbe* p, TElement* v) { p->Ref = v; });
-        b.prop("Scratch", [](TStreamProbe* p) { return p->Scratch; },
-               [](TStreamProbe* p, int v) { p->Scratch = v; }).never();
+        b.prop(
+            "Ratio", [](TStreamProbe* p) { return p->Ratio; },
+            [](TStreamProbe* p, double v) { p->Ratio = v; });
+        b.prop(
+            "Letter", [](TStreamProbe* p) { return p->Letter; },
+            [](TStreamProbe* p, QChar v) { p->Letter = v; });
+        b.prop(
+            "Text", [](TStreamProbe* p) { return p->Text; },
+            [](TStreamProbe* p, const QString& v) { p->Text = v; });
+        b.prop(
+            "Ref",
+            [](TStreamProbe* p) {
+                if (p->FailRef) throw std::runtime_error("no reference today");
+                return p->Ref;
+            },
+            [](TStreamProbe* p, TElement* v) { p->Ref = v; });
+        b.prop(
+             "Scratch", [](TStreamProbe* p) { return p->Scratch; },
+             [](TStreamProbe* p, int v) { p->Scratch = v; })
+            .never();
     }
     int Number = 7;  // a constructor default: 0 is not written and loads as 7
     bool Flag = false;
@@ -106,13 +124,12 @@ protected:
         save.DoIt();
         return std::unique_ptr<TElement>(LoadElementFile(Path("model.kvr")));
     }
-
 };
 
 QByteArray Str(const char* s) { return QByteArray(1, char(vaString)) + char(qstrlen(s)) + QByteArray(s); }
 QByteArray Int8(int v) { return QByteArray(1, char(vaInt8)) + char(qint8(v)); }
 
-} // namespace
+}  // namespace
 
 TEST_F(ModelFiles, ANamedEntityGivesExactlyTheDocumentedBytes)
 {
@@ -130,13 +147,18 @@ TEST_F(ModelFiles, ANamedEntityGivesExactlyTheDocumentedBytes)
     const struct {
         const char* name;
         int kind;
-    } props[] = {{"ID", 1},          {"Name", 10},          {"OwnersCount", 1},   {"Size", 1},
-                 {"WholeSize", 1},   {"_ClassName", 10},    {"NextElement", 7},   {"ElementToFree", 7},
-                 {"ElementToRemove", 7}, {"AddAllFrom", 7}, {"AddAllFromRev", 7}, {"WholeCount", 1},
-                 {"Count", 1},       {"LastIndex", 1}};
+    } props[] = {{"ID", 1}, {"Name", 10}, {"OwnersCount", 1}, {"Size", 1}, {"WholeSize", 1},
+        {"_ClassName", 10}, {"NextElement", 7}, {"ElementToFree", 7}, {"ElementToRemove", 7},
+        {"AddAllFrom", 7}, {"AddAllFromRev", 7}, {"WholeCount", 1}, {"Count", 1}, {"LastIndex", 1}};
     for (const auto& p : props) expected += Str(p.name) + Int8(p.kind);
     expected += char(vaNull);
-    expected += QByteArray::fromHex("0200" "0200" "01" "0201" "060141" "00" "0200");
+    expected += QByteArray::fromHex("0200"
+                                    "0200"
+                                    "01"
+                                    "0201"
+                                    "060141"
+                                    "00"
+                                    "0200");
     expected += char(vaNull);
     EXPECT_EQ(Bytes(Path("a.kvr")).toHex(' '), expected.toHex(' '));
     EXPECT_EQ(a.ID, 0);  // the saved element keeps its number
@@ -251,7 +273,11 @@ TEST_F(ModelFiles, TheEndMarkerIsWrittenAndDroppedOnLoading)
     const QByteArray bytes = Bytes(Path("g.kvr"));
     EXPECT_TRUE(bytes.contains(Str("TYouShallNotPass")));
     // class index 1, element number 1, no properties, no children, end.
-    EXPECT_TRUE(bytes.endsWith(QByteArray::fromHex("0201" "0201" "0100" "0200" "00")));
+    EXPECT_TRUE(bytes.endsWith(QByteArray::fromHex("0201"
+                                                   "0201"
+                                                   "0100"
+                                                   "0200"
+                                                   "00")));
     std::unique_ptr<TElement> loaded(LoadElementFile(Path("g.kvr")));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetName(), QStringLiteral("R"));
@@ -268,7 +294,7 @@ TEST_F(ModelFiles, AFailedSaveLeavesThePreviousFileAlone)
     root.AddElement(bad);
     EXPECT_THROW(SaveElementFile(&root, path), std::exception);
     EXPECT_EQ(Bytes(path), QByteArray("previous model"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.kvr")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("keep.kvr")});
     // A reference that cannot be read is written as no element.
     bad->FailOnSave = false;
     bad->FailRef = true;
@@ -287,9 +313,8 @@ TEST_F(ModelFiles, PropertiesThatChangedSinceTheFileLoadWithMessages)
         w.WriteString(QStringLiteral("TStreamProbe"));
         w.WriteInteger(0);
         w.WriteListBegin();
-        const std::pair<const char*, int> props[] = {
-            {"Name", 10}, {"Text", 1}, {"Number", 10}, {"Gone", 1}, {"Ratio", 7}, {"Letter", 10}, {"Kind", 4},
-            {"Flag", 5}, {"RATIO", 5}};
+        const std::pair<const char*, int> props[] = {{"Name", 10}, {"Text", 1}, {"Number", 10}, {"Gone", 1},
+            {"Ratio", 7}, {"Letter", 10}, {"Kind", 4}, {"Flag", 5}, {"RATIO", 5}};
         for (auto [n, k] : props) {
             w.WriteString(QString::fromLatin1(n));
             w.WriteInteger(k);
@@ -332,7 +357,8 @@ TEST_F(ModelFiles, PropertiesThatChangedSinceTheFileLoadWithMessages)
         QStringLiteral("TStreamProbe property \"RATIO\" type conv.: tkString to tkFloat"),
     };
     const QStringList got = Protocol();
-    for (const QString& m : expected) EXPECT_TRUE(got.contains(m)) << m.toStdString() << "\n" << got.join('\n').toStdString();
+    for (const QString& m : expected)
+        EXPECT_TRUE(got.contains(m)) << m.toStdString() << "\n" << got.join('\n').toStdString();
 }
 
 TEST_F(ModelFiles, UnknownClassesLoadAsOwnerEntitiesWithNameAndChildren)
@@ -370,8 +396,11 @@ TEST_F(ModelFiles, TheOlderFormatRoundTrips)
     saver.SetName(Path("a.tpf"));
     saver.SetInput(&a);
     saver.DoIt();
-    EXPECT_EQ(Bytes(Path("a.tpf")), "TPF0" + QByteArray(1, char(vaList)) + Str("TNameEntity") +
-                                        QByteArray::fromHex("0200" "0100") + Str("A") + QByteArray(1, char(vaNull)));
+    EXPECT_EQ(Bytes(Path("a.tpf")),
+        "TPF0" + QByteArray(1, char(vaList)) + Str("TNameEntity")
+            + QByteArray::fromHex("0200"
+                                  "0100")
+            + Str("A") + QByteArray(1, char(vaNull)));
 
     TOwnerEntity root;
     root.SetName(QStringLiteral("kořen"));

@@ -33,8 +33,10 @@ bool WritesValue(TTypeKind kind)
     case tkClass:
     case tkWChar:
     case tkLString:
-    case tkUString: return true;
-    default: return false;
+    case tkUString:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -47,15 +49,15 @@ public:
     {
         const QString dir = QFileInfo(m_file.fileName()).absolutePath();
         if (!QDir().mkpath(dir) || !m_file.open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze vytvořit: ") +
-                            m_file.errorString());
+            throw Exception(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze vytvořit: ")
+                + m_file.errorString());
     }
     QIODevice* device() { return &m_file; }
     void commit(const QString& fileName)
     {
         if (!m_file.commit())
-            throw Exception(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze uložit: ") +
-                            m_file.errorString());
+            throw Exception(QStringLiteral("Soubor ") + fileName + QStringLiteral(" nelze uložit: ")
+                + m_file.errorString());
     }
 
 private:
@@ -67,7 +69,7 @@ public:
     TWaitCursor() { dx::ui::ui().setWaitCursor(true); }
     ~TWaitCursor() { dx::ui::ui().setWaitCursor(false); }
 };
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TKavraSaver
 
@@ -84,10 +86,12 @@ KAVRA_IMPLEMENT(TKavraSaver, kUnit)
 
 void TKavraSaver::DescribeClass(TClassBuilder<TKavraSaver>& b)
 {
-    b.prop("FileName", [](TKavraSaver* s) { return s->FileName; },
-           [](TKavraSaver* s, const QString& v) { s->FileName = v; });
-    b.prop("NoGandalf", [](TKavraSaver* s) { return s->NoGandalf; },
-           [](TKavraSaver* s, bool v) { s->NoGandalf = v; });
+    b.prop(
+        "FileName", [](TKavraSaver* s) { return s->FileName; },
+        [](TKavraSaver* s, const QString& v) { s->FileName = v; });
+    b.prop(
+        "NoGandalf", [](TKavraSaver* s) { return s->NoGandalf; },
+        [](TKavraSaver* s, bool v) { s->NoGandalf = v; });
 }
 
 TKavraSaver::TKavraSaver() = default;
@@ -146,13 +150,13 @@ void TKavraSaver::WriteModel()
     auto* entity = dynamic_cast<TEntity*>(input);
     const int total = entity ? entity->WholeCount() : 500;
     if (total > 500)
-        StartProgress(QStringLiteral("Ukládání modelu do souboru ") + FileName + QStringLiteral(" -celkem ") +
-                          QString::number(total) + QStringLiteral(" Elementů"),
-                      0, total);
+        StartProgress(QStringLiteral("Ukládání modelu do souboru ") + FileName + QStringLiteral(" -celkem ")
+                + QString::number(total) + QStringLiteral(" Elementů"),
+            0, total);
     struct EndGauge {
         TKavraSaver* s;
         ~EndGauge() { s->EndProgress(); }
-    } endGauge{this};
+    } endGauge {this};
 
     Prepare();
     m_counter = 0;
@@ -171,8 +175,8 @@ void TKavraSaver::WriteModel()
 void TKavraSaver::GoInside(TElement* element)
 {
     if (Level >= kModelMaxDepth && !element->NoElements())
-        throw Exception(QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth) +
-                        QStringLiteral(" levels"));
+        throw Exception(QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth)
+            + QStringLiteral(" levels"));
     TRecursor::GoInside(element);
 }
 
@@ -182,7 +186,8 @@ void TKavraSaver::Process(TElement* element)
     element->ID = m_counter++;
     if (m_counter % 500 == 0) {
         SetProgress(m_counter);
-        SetProgressText(QStringLiteral("Uloženo ") + QString::number(m_counter) + QStringLiteral(" elementů"));
+        SetProgressText(
+            QStringLiteral("Uloženo ") + QString::number(m_counter) + QStringLiteral(" elementů"));
         ProcessPendingMessages();
     }
     NewElement(element);
@@ -242,7 +247,8 @@ void TKavraSaver::SaveClass(TKavraClass* entry)
         const QString head = cls->name + QStringLiteral(" property \"") + p.name + QStringLiteral("\"");
         if (!p.CanRead() || !p.CanWrite())
             PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is Read or Write Only!"));
-        if (p.kind == tkClass && (!p.DeclaredClass() || !p.DeclaredClass()->InheritsFrom(&TElement::StaticClass())))
+        if (p.kind == tkClass
+            && (!p.DeclaredClass() || !p.DeclaredClass()->InheritsFrom(&TElement::StaticClass())))
             PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is not Element!"));
     }
     SaveListEnd();
@@ -297,7 +303,8 @@ void TKavraSaver::SaveProperties(TElement* element)
             SaveElement(value);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     SaveListEnd();
@@ -315,8 +322,8 @@ void TKavraSaver::SaveElement(TElement* value)
 void TKavraSaver::WriteInPlace(TElement* value)
 {
     if (m_nesting >= kModelMaxNesting)
-        throw Exception(QStringLiteral("Element references nested deeper than ") + QString::number(kModelMaxNesting) +
-                        QStringLiteral(" levels"));
+        throw Exception(QStringLiteral("Element references nested deeper than ")
+            + QString::number(kModelMaxNesting) + QStringLiteral(" levels"));
     TElement* outer = ActualElement;
     const int outerIndex = ActualPropertyIndex;
     const int outerLevel = Level;
@@ -339,7 +346,7 @@ void TKavraSaver::WriteInPlace(TElement* value)
             s->ActualPropertyIndex = index;
             s->Instance()->SetInstance(outer);
         }
-    } restore{this, value, oldId, outer, outerIndex, outerLevel};
+    } restore {this, value, oldId, outer, outerIndex, outerLevel};
     ++m_nesting;
     SaveInteger(kRefInPlace);
     SaveListBegin();
@@ -366,8 +373,8 @@ void TKavraSaver::SaveElements(TElement* element)
     for (TElement* child : *entity->List()) {
         if (!child) continue;
         if (child->ID < 0)
-            PostTextMsg(tm_AddToProtocol, child->GetName() + QStringLiteral(": ") + QString::number(child->ID) +
-                                              QStringLiteral("\r"));
+            PostTextMsg(tm_AddToProtocol,
+                child->GetName() + QStringLiteral(": ") + QString::number(child->ID) + QStringLiteral("\r"));
         SaveInteger(child->ID);
     }
     SaveListEnd();
@@ -385,8 +392,12 @@ void TStreamSaver::DoIt()
     Stream = file.device();
     struct Forget {
         TStreamSaver* s;
-        ~Forget() { s->Writer = nullptr; s->Stream = nullptr; }
-    } forget{this};
+        ~Forget()
+        {
+            s->Writer = nullptr;
+            s->Stream = nullptr;
+        }
+    } forget {this};
 
     WriteModel();
     writer.WriteListEnd();
@@ -438,7 +449,7 @@ void TSaver::DoIt()
     struct Forget {
         TSaver* s;
         ~Forget() { s->m_writer = nullptr; }
-    } forget{this};
+    } forget {this};
 
     TElement* input = Input();
     if (input) input->ResetID();
@@ -458,8 +469,8 @@ void TSaver::DoIt()
 void TSaver::GoInside(TElement* element)
 {
     if (Level >= kModelMaxDepth && !element->NoElements())
-        throw Exception(QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth) +
-                        QStringLiteral(" levels"));
+        throw Exception(QStringLiteral("Element tree deeper than ") + QString::number(kModelMaxDepth)
+            + QStringLiteral(" levels"));
     TRecursor::GoInside(element);
 }
 

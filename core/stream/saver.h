@@ -46,12 +46,12 @@ public:
     virtual void SaveProperties(TElement* element);
     virtual void SaveElements(TElement* element);
     // Output operations; the stream saver writes them to its file.
-    virtual void SaveInteger(qint32) {}
-    virtual void SaveChar(QChar) {}
-    virtual void SaveFloat(double) {}
-    virtual void SaveString(const QString&) {}
-    virtual void SaveListBegin() {}
-    virtual void SaveListEnd() {}
+    virtual void SaveInteger(qint32) { }
+    virtual void SaveChar(QChar) { }
+    virtual void SaveFloat(double) { }
+    virtual void SaveString(const QString&) { }
+    virtual void SaveListBegin() { }
+    virtual void SaveListEnd() { }
     // One element-reference property value (see SaveProperties).
     virtual void SaveElement(TElement* value);
 

@@ -15,25 +15,24 @@ const QString kInvalidValue = QStringLiteral("Invalid property value");
 QString From8Bit(const char* p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) return dx::encoding::fromCodePage(QByteArray(p, n), "CP1250");
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return dx::encoding::fromCodePage(QByteArray(p, n), "CP1250");
     return QString::fromLatin1(p, n);
 }
 
-template <class T>
-void PutLE(unsigned char* out, T v)
+template <class T> void PutLE(unsigned char* out, T v)
 {
     for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<unsigned char>(quint64(v) >> (8 * i));
 }
 
-template <class T>
-T GetLE(const unsigned char* in)
+template <class T> T GetLE(const unsigned char* in)
 {
     quint64 v = 0;
     for (size_t i = 0; i < sizeof(T); ++i) v |= quint64(in[i]) << (8 * i);
     return static_cast<T>(v);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- extended floats
 
@@ -70,7 +69,8 @@ double DecodeExtended(const unsigned char in[kExtendedSize])
     const int biased = se & kExtendedExpAllOnes;
     if (biased == kExtendedExpAllOnes) {
         if ((significand << 1) == 0) return std::bit_cast<double>(sign | (quint64(0x7FF) << 52));
-        return std::bit_cast<double>(sign | (quint64(0x7FF) << 52) | (quint64(1) << 51) | ((significand << 1) >> 12));
+        return std::bit_cast<double>(
+            sign | (quint64(0x7FF) << 52) | (quint64(1) << 51) | ((significand << 1) >> 12));
     }
     if (significand == 0) return std::bit_cast<double>(sign);
     // value = significand * 2^(e - 63); normalise so that bit 63 is set.
@@ -121,8 +121,7 @@ void TTaggedWriter::Flush()
 {
     if (m_buffer.isEmpty()) return;
     const qint64 n = m_device->write(m_buffer);
-    if (n != m_buffer.size())
-        throw Exception(QStringLiteral("Chyba zápisu: ") + m_device->errorString());
+    if (n != m_buffer.size()) throw Exception(QStringLiteral("Chyba zápisu: ") + m_device->errorString());
     m_written += n;
     m_buffer.clear();
 }
@@ -225,7 +224,10 @@ TTaggedReader::TTaggedReader(const char* data, qsizetype size)
 }
 
 TTaggedReader::TTaggedReader(QIODevice* device, qint64 size, qsizetype bufferSize)
-    : m_data(nullptr), m_size(0), m_device(device), m_total(size < 0 ? 0 : size),
+    : m_data(nullptr),
+      m_size(0),
+      m_device(device),
+      m_total(size < 0 ? 0 : size),
       m_window(bufferSize > 16 ? bufferSize : 16, Qt::Uninitialized)
 {
 }
@@ -234,7 +236,7 @@ namespace {
 // Texts up to this many bytes are looked up among those read before.
 constexpr qsizetype kShortText = 24;
 constexpr quint32 kTextSlots = 1024;
-}
+}  // namespace
 
 struct TTaggedReader::TextEntry {
     QString text;
@@ -251,7 +253,8 @@ QString TTaggedReader::ShortText(quint8 tag, const char* p, qsizetype n)
     for (qsizetype i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
     if (!m_texts) m_texts.reset(new TextEntry[kTextSlots]);
     TextEntry& e = m_texts[(h ^ (h >> 16)) & (kTextSlots - 1)];
-    if (e.size == n && e.tag == tag && !e.text.isNull() && std::memcmp(e.bytes, p, size_t(n)) == 0) return e.text;
+    if (e.size == n && e.tag == tag && !e.text.isNull() && std::memcmp(e.bytes, p, size_t(n)) == 0)
+        return e.text;
     e.text = tag == vaUTF8String ? QString::fromUtf8(p, n) : From8Bit(p, n);
     e.tag = tag;
     e.size = quint8(n);
@@ -299,8 +302,7 @@ void TTaggedReader::SkipFar(qint64 n)
     }
 }
 
-template <class T>
-T TTaggedReader::Take()
+template <class T> T TTaggedReader::Take()
 {
     Need(qint64(sizeof(T)));
     const T v = GetLE<T>(m_data + m_pos);
@@ -344,28 +346,38 @@ void TTaggedReader::ReadListEnd()
 qint32 TTaggedReader::ReadInteger()
 {
     switch (TakeTag()) {
-    case vaInt8: return Take<qint8>();
-    case vaInt16: return Take<qint16>();
-    case vaInt32: return Take<qint32>();
-    default: throw EReadError(kInvalidValue);
+    case vaInt8:
+        return Take<qint8>();
+    case vaInt16:
+        return Take<qint16>();
+    case vaInt32:
+        return Take<qint32>();
+    default:
+        throw EReadError(kInvalidValue);
     }
 }
 
 double TTaggedReader::ReadFloat()
 {
     switch (TakeTag()) {
-    case vaInt8: return Take<qint8>();
-    case vaInt16: return Take<qint16>();
-    case vaInt32: return Take<qint32>();
-    case vaInt64: return double(Take<qint64>());
-    case vaDouble: return std::bit_cast<double>(Take<quint64>());
+    case vaInt8:
+        return Take<qint8>();
+    case vaInt16:
+        return Take<qint16>();
+    case vaInt32:
+        return Take<qint32>();
+    case vaInt64:
+        return double(Take<qint64>());
+    case vaDouble:
+        return std::bit_cast<double>(Take<quint64>());
     case vaExtended: {
         Need(kExtendedSize);
         const double v = DecodeExtended(m_data + m_pos);
         m_pos += kExtendedSize;
         return v;
     }
-    default: throw EReadError(kInvalidValue);
+    default:
+        throw EReadError(kInvalidValue);
     }
 }
 
@@ -374,9 +386,13 @@ QString TTaggedReader::ReadString()
     qint64 n = 0;
     const quint8 tag = TakeTag();
     switch (tag) {
-    case vaString: n = Take<quint8>(); break;
+    case vaString:
+        n = Take<quint8>();
+        break;
     case vaLString:
-    case vaUTF8String: n = Length32(); break;
+    case vaUTF8String:
+        n = Length32();
+        break;
     case vaWString: {
         n = Length32();
         Need(2 * n);
@@ -386,7 +402,8 @@ QString TTaggedReader::ReadString()
         m_pos += qsizetype(2 * n);
         return s;
     }
-    default: throw EReadError(kInvalidValue);
+    default:
+        throw EReadError(kInvalidValue);
     }
     Need(n);
     const char* p = reinterpret_cast<const char*>(m_data + m_pos);
@@ -412,18 +429,37 @@ void TTaggedReader::SkipValue()
             if (depth == 0) throw EReadError(kInvalidValue);
             --depth;
             break;
-        case vaList: ++depth; break;
-        case vaInt8: Skip(1); break;
-        case vaInt16: Skip(2); break;
-        case vaInt32: Skip(4); break;
-        case vaExtended: Skip(kExtendedSize); break;
+        case vaList:
+            ++depth;
+            break;
+        case vaInt8:
+            Skip(1);
+            break;
+        case vaInt16:
+            Skip(2);
+            break;
+        case vaInt32:
+            Skip(4);
+            break;
+        case vaExtended:
+            Skip(kExtendedSize);
+            break;
         case vaInt64:
-        case vaDouble: Skip(8); break;
-        case vaString: Skip(Take<quint8>()); break;
+        case vaDouble:
+            Skip(8);
+            break;
+        case vaString:
+            Skip(Take<quint8>());
+            break;
         case vaLString:
-        case vaUTF8String: Skip(Length32()); break;
-        case vaWString: Skip(2 * Length32()); break;
-        default: throw EReadError(kInvalidValue);
+        case vaUTF8String:
+            Skip(Length32());
+            break;
+        case vaWString:
+            Skip(2 * Length32());
+            break;
+        default:
+            throw EReadError(kInvalidValue);
         }
     } while (depth > 0);
 }

@@ -53,7 +53,7 @@ class TTaggedReader final : public TValueReader {
 public:
     // Reads the bytes; they must outlive the reader.
     TTaggedReader(const char* data, qsizetype size);
-    explicit TTaggedReader(const QByteArray& bytes) : TTaggedReader(bytes.constData(), bytes.size()) {}
+    explicit TTaggedReader(const QByteArray& bytes) : TTaggedReader(bytes.constData(), bytes.size()) { }
     // The reader keeps no copy: bytes that die with the statement would be
     // read after they are freed. Name the bytes first.
     explicit TTaggedReader(QByteArray&&) = delete;
@@ -96,8 +96,10 @@ private:
     void Fetch(qint64 n);
     void Skip(qint64 n)
     {
-        if (n < 0 || n > qint64(m_size - m_pos)) SkipFar(n);
-        else m_pos += qsizetype(n);
+        if (n < 0 || n > qint64(m_size - m_pos))
+            SkipFar(n);
+        else
+            m_pos += qsizetype(n);
     }
     void SkipFar(qint64 n);
     template <class T> T Take();

@@ -4,9 +4,9 @@
 #include "core/stream/valuestream.h"
 
 #include <QBuffer>
-#include <gtest/gtest.h>
 #include <QtEndian>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -24,7 +24,7 @@ QByteArray Written(const std::function<void(TTaggedWriter&)>& f)
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
-} // namespace
+}  // namespace
 
 TEST(TaggedValues, IntegersTakeTheShortestTag)
 {
@@ -32,9 +32,18 @@ TEST(TaggedValues, IntegersTakeTheShortestTag)
         qint32 value;
         const char* hex;
     } cases[] = {
-        {0, "0200"},          {127, "027f"},          {-128, "0280"},         {-1, "02ff"},
-        {128, "038000"},      {32767, "03ff7f"},       {-32768, "030080"},     {-129, "037fff"},
-        {32768, "0400800000"}, {-32769, "04ff7fffff"}, {INT_MIN, "0400000080"}, {INT_MAX, "04ffffff7f"},
+        {0, "0200"},
+        {127, "027f"},
+        {-128, "0280"},
+        {-1, "02ff"},
+        {128, "038000"},
+        {32767, "03ff7f"},
+        {-32768, "030080"},
+        {-129, "037fff"},
+        {32768, "0400800000"},
+        {-32769, "04ff7fffff"},
+        {INT_MIN, "0400000080"},
+        {INT_MAX, "04ffffff7f"},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = Written([&](TTaggedWriter& w) { w.WriteInteger(c.value); });
@@ -53,12 +62,9 @@ TEST(TaggedValues, TextsChooseTheirTagByLength)
         quint8 tag;
         int headerLength;  // the length field's value
     } cases[] = {
-        {QStringLiteral("abcdef"), vaString, 6},
-        {zz, vaUTF8String, 9},
-        {QString::fromUtf8("čř"), vaWString, 2},
-        {QString(), vaWString, 0},
-        {QString(300, u'x'), vaLString, 300},
-        {QString(255, u'x'), vaString, 255},
+        {QStringLiteral("abcdef"), vaString, 6}, {zz, vaUTF8String, 9},
+        {QString::fromUtf8("čř"), vaWString, 2}, {QString(), vaWString, 0},
+        {QString(300, u'x'), vaLString, 300}, {QString(255, u'x'), vaString, 255},
         {QString::fromUtf8("ž"), vaWString, 1},
         {QString::fromUtf8("a😀"), vaUTF8String, 5},  // 5 UTF-8 bytes against 6
     };
@@ -66,8 +72,8 @@ TEST(TaggedValues, TextsChooseTheirTagByLength)
         const QByteArray bytes = Written([&](TTaggedWriter& w) { w.WriteString(c.text); });
         ASSERT_FALSE(bytes.isEmpty());
         EXPECT_EQ(quint8(bytes[0]), c.tag) << c.text.toStdString();
-        const int length = c.tag == vaString ? quint8(bytes[1])
-                                             : int(qFromLittleEndian<qint32>(bytes.constData() + 1));
+        const int length
+            = c.tag == vaString ? quint8(bytes[1]) : int(qFromLittleEndian<qint32>(bytes.constData() + 1));
         EXPECT_EQ(length, c.headerLength) << c.text.toStdString();
         TTaggedReader r(bytes);
         EXPECT_EQ(r.ReadString(), c.text);
@@ -80,7 +86,9 @@ TEST(TaggedValues, CharactersAreOneCharacterTexts)
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(u'a'); }), Hex("060161"));
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(QChar(0)); }), Hex("060100"));
     EXPECT_EQ(Written([](TTaggedWriter& w) { w.WriteChar(QChar(u'č')); }), Hex("12010000000d01"));
-    const QByteArray bytes = Hex("12010000000d01" "060261" "62");
+    const QByteArray bytes = Hex("12010000000d01"
+                                 "060261"
+                                 "62");
     TTaggedReader r(bytes);
     EXPECT_EQ(r.ReadChar(), QChar(u'č'));
     EXPECT_THROW(r.ReadChar(), EReadError);  // two characters
@@ -119,8 +127,8 @@ TEST(ExtendedFloat, KnownEncodings)
 TEST(ExtendedFloat, EveryDoubleRoundTripsExactly)
 {
     const double values[] = {0.1, -123456.789, 1e300, -1e-300, std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                             4.9406564584124654e-320, 2.2250738585072009e-308, 3.0e-310, 1.0 / 3.0};
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+        4.9406564584124654e-320, 2.2250738585072009e-308, 3.0e-310, 1.0 / 3.0};
     for (double v : values) {
         unsigned char out[10];
         EncodeExtended(v, out);
@@ -164,7 +172,11 @@ TEST(ExtendedFloat, ValuesBeyondADoubleRoundCorrectly)
 
 TEST(TaggedValues, FloatsAcceptEveryNumericTag)
 {
-    const QByteArray numbers = Hex("0205" "03e803" "0400000100" "13ffffffffffffffff" "15000000000000f83f"
+    const QByteArray numbers = Hex("0205"
+                                   "03e803"
+                                   "0400000100"
+                                   "13ffffffffffffffff"
+                                   "15000000000000f83f"
                                    "050000000000000080ff3f");
     TTaggedReader r(numbers);
     EXPECT_EQ(r.ReadFloat(), 5.0);
@@ -188,8 +200,7 @@ TEST(TaggedValues, DamagedBytesRaiseReadErrors)
         const char* hex;
         const char* message;
     } cases[] = {
-        {"", "Stream read error"},
-        {"03ff", "Stream read error"},
+        {"", "Stream read error"}, {"03ff", "Stream read error"},
         {"0603616263", "Invalid property value"},  // a text where an integer was expected
         {"07", "Invalid property value"},          // a tag no value has
     };
@@ -204,7 +215,8 @@ TEST(TaggedValues, DamagedBytesRaiseReadErrors)
         }
     }
     // Lengths are checked against what remains before anything is allocated.
-    const char* texts[] = {"0cffffff7f41", "12ffffff7f4100", "14ffffff7f41", "0cffffffff", "06054142", "12010000"};
+    const char* texts[]
+        = {"0cffffff7f41", "12ffffff7f4100", "14ffffff7f41", "0cffffffff", "06054142", "12010000"};
     for (const char* hex : texts) {
         const QByteArray bytes = Hex(hex);
         TTaggedReader r(bytes);
@@ -252,8 +264,10 @@ TEST(TaggedValues, ReadingThroughASmallWindowGivesWhatReadingTheBytesGives)
             EXPECT_EQ(r.ReadFloat(), i + 0.5);
         }
         EXPECT_EQ(r.ReadString(), longText);
-        if (skipLong) r.SkipValue();
-        else EXPECT_EQ(r.ReadString(), QString(300, QChar(u'y')));
+        if (skipLong)
+            r.SkipValue();
+        else
+            EXPECT_EQ(r.ReadString(), QString(300, QChar(u'y')));
         EXPECT_EQ(r.ReadInteger(), -5);
         r.ReadListEnd();
         EXPECT_TRUE(r.AtEnd());

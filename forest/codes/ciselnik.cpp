@@ -13,26 +13,20 @@ using dx::tables::TTable;
 namespace {
 constexpr const char* kUnit = "ciselnik";
 quint32 g_ciselnikVCL = 0;
-} // namespace
+}  // namespace
 
 // ---- tciselnikVCL ------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(tciselnikVCL, kUnit)
 
-void tciselnikVCL::SetQuery(TFdSlot slot, TQuery* query)
-{
-    m_slots[size_t(slot)] = query;
-}
+void tciselnikVCL::SetQuery(TFdSlot slot, TQuery* query) { m_slots[size_t(slot)] = query; }
 
 void tciselnikVCL::VypORP(int cadastralCode, int& orp)
 {
     VypORPFromTables(cadastralCode, fd_KuOrpKraj(), FD_KU6(), FD_Obce6(), orp);
 }
 
-tciselnikVCL* GlobalniCiselnikVCL()
-{
-    return dynamic_cast<tciselnikVCL*>(ElementFromHandle(g_ciselnikVCL));
-}
+tciselnikVCL* GlobalniCiselnikVCL() { return dynamic_cast<tciselnikVCL*>(ElementFromHandle(g_ciselnikVCL)); }
 
 void SetGlobalniCiselnikVCL(tciselnikVCL* object) { g_ciselnikVCL = ElementHandle(object); }
 
@@ -58,12 +52,10 @@ tciselnik::TSources tciselnik::Sources() const
     s.sqlite = unit->TypDatLHP() == DBlite;
     if (s.sqlite) {
         s.vcl = dynamic_cast<tciselnikVCL*>(unit->CiselnikVCLElement());
-        if (!s.vcl)
-            s.vcl = GlobalniCiselnikVCL();
+        if (!s.vcl) s.vcl = GlobalniCiselnikVCL();
     } else {
         s.container = dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement());
-        if (!s.container)
-            s.container = StandaloneCiselnik_TB();
+        if (!s.container) s.container = StandaloneCiselnik_TB();
     }
     return s;
 }
@@ -123,8 +115,7 @@ void tciselnik::VypORP(int cadastralCode, int& orp)
     orp = 0;
     const TSources s = Sources();
     if (s.sqlite) {
-        if (s.vcl)
-            s.vcl->VypORP(cadastralCode, orp);
+        if (s.vcl) s.vcl->VypORP(cadastralCode, orp);
     } else if (s.container) {
         s.container->VypORP(cadastralCode, orp);
     }
@@ -143,8 +134,7 @@ tciselnik* GlobalniCiselnik()
 void RegisterCodeListClasses()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
 
     // The forest roots the code-list items stand on, and the table class

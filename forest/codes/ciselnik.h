@@ -36,14 +36,14 @@ public:
     // The ORP number of a cadastral area from this object's queries.
     void VypORP(int cadastralCode, int& orp);
 
-#define X(name)                                                             \
-    dx::tables::TQuery* name() const { return Query(TFdSlot::name); }       \
+#define X(name)                                                                                              \
+    dx::tables::TQuery* name() const { return Query(TFdSlot::name); }                                        \
     void Set##name(dx::tables::TQuery* query) { SetQuery(TFdSlot::name, query); }
     DX_CISELNIK_VCL_SLOTS(X)
 #undef X
 
 private:
-    std::array<dx::tables::TQuery*, size_t(TFdSlot::Count)> m_slots{};
+    std::array<dx::tables::TQuery*, size_t(TFdSlot::Count)> m_slots {};
 };
 
 // The stand-alone SQLite code-list object, for work outside any unit
@@ -76,8 +76,8 @@ public:
     // 0 when there is no source object.
     void VypORP(int cadastralCode, int& orp);
 
-#define X(name)                                                                  \
-    TMujTFDQueryTTable name() const { return Get(TCodeList::name); }             \
+#define X(name)                                                                                              \
+    TMujTFDQueryTTable name() const { return Get(TCodeList::name); }                                         \
     void Set##name(TMujTFDQueryTTable dataSet) { Set(TCodeList::name, dataSet); }
     DX_CISELNIK_CODELISTS(X)
 #undef X

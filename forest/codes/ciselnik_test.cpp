@@ -21,7 +21,6 @@ using namespace dx::tables;
 
 namespace {
 
-
 // Both forms of the sample code lists under one root, a container made the
 // program-wide one and the SQLite data module.
 class Facade : public ::testing::Test {
@@ -58,17 +57,17 @@ TEST_F(Facade, ModeDecidesAtEveryAccess)
     TMujTFDQueryTTable paradox = facade.TB_LT();
     ASSERT_TRUE(paradox);
     EXPECT_EQ(paradox.DataSet(), container->Tb_LT());
-    EXPECT_EQ(LookupCodeListText(paradox, QStringLiteral("Kod"), QStringLiteral("4b1"),
-                                 QStringLiteral("POPIS")),
-              QString::fromUtf8("bohatá bučina"));
+    EXPECT_EQ(
+        LookupCodeListText(paradox, QStringLiteral("Kod"), QStringLiteral("4b1"), QStringLiteral("POPIS")),
+        QString::fromUtf8("bohatá bučina"));
 
     ModeGuard mode(DBlite);
     TMujTFDQueryTTable query = facade.TB_LT();
     ASSERT_TRUE(query);
     EXPECT_EQ(query.DataSet(), lite->Query(TFdSlot::fd_LT));
-    EXPECT_EQ(LookupCodeListText(query, QStringLiteral("Kod"), QStringLiteral("4b1"),
-                                 QStringLiteral("POPIS")),
-              QString::fromUtf8("bohatá bučina"));
+    EXPECT_EQ(
+        LookupCodeListText(query, QStringLiteral("Kod"), QStringLiteral("4b1"), QStringLiteral("POPIS")),
+        QString::fromUtf8("bohatá bučina"));
     // Every facade answers the same reference.
     EXPECT_EQ(GlobalniCiselnik()->TB_LT(), query);
 }
@@ -79,16 +78,16 @@ TEST_F(Facade, IrregularRowsOfSqliteMode)
     EXPECT_TRUE(facade.TB_KU6a());
     EXPECT_EQ(facade.TB_KU6a(), facade.TB_KU6b());
     EXPECT_EQ(facade.tbObce6().DataSet(), lite->Query(TFdSlot::FD_Obce6));
-    for (TCodeList list : {TCodeList::TB_Biotop, TCodeList::TB_PorZvlSt, TCodeList::TB_Gen_PUV,
-                           TCodeList::TB_TechTyp})
+    for (TCodeList list :
+        {TCodeList::TB_Biotop, TCodeList::TB_PorZvlSt, TCodeList::TB_Gen_PUV, TCodeList::TB_TechTyp})
         EXPECT_FALSE(facade.Get(list)) << CodeListInfo(list).facadeProperty;
     // The 6-digit cadastral query serves names and municipalities alike.
-    EXPECT_EQ(LookupCodeListText(facade.TB_KU6a(), QStringLiteral("Kod"), QStringLiteral("600024"),
-                                 QStringLiteral("POPIS")),
-              QString::fromUtf8("Ločenice"));
-    EXPECT_EQ(LookupCodeListText(facade.TB_KU6b(), QStringLiteral("KODKU6"),
-                                 QStringLiteral("600024"), QStringLiteral("KODOB")),
-              QStringLiteral("544701"));
+    EXPECT_EQ(LookupCodeListText(
+                  facade.TB_KU6a(), QStringLiteral("Kod"), QStringLiteral("600024"), QStringLiteral("POPIS")),
+        QString::fromUtf8("Ločenice"));
+    EXPECT_EQ(LookupCodeListText(facade.TB_KU6b(), QStringLiteral("KODKU6"), QStringLiteral("600024"),
+                  QStringLiteral("KODOB")),
+        QStringLiteral("544701"));
 }
 
 TEST_F(Facade, WritesGoToTheSourceOfTheMode)
@@ -99,7 +98,7 @@ TEST_F(Facade, WritesGoToTheSourceOfTheMode)
     EXPECT_EQ(facade.Get(QStringLiteral("tb_hs")).DataSet(), &hs);
 
     ModeGuard mode(DBlite);
-    EXPECT_THROW(facade.SetTB_HS(&hs), Exception);   // a table where queries are kept
+    EXPECT_THROW(facade.SetTB_HS(&hs), Exception);  // a table where queries are kept
     TQuery q;
     facade.Set(QStringLiteral("TB_HS"), &q);
     EXPECT_EQ(GlobalniCiselnikVCL()->fd_HS(), &q);
@@ -137,8 +136,7 @@ TEST_F(Facade, EveryCodeListIsReachableByName)
     EXPECT_EQ(names.size(), 79);
     EXPECT_EQ(int(CodeListCatalogue().size()), 79);
     int unit = 0;
-    for (int i = 0; i < int(TCodeList::Count); ++i)
-        unit += IsUnitCodeList(TCodeList(i));
+    for (int i = 0; i < int(TCodeList::Count); ++i) unit += IsUnitCodeList(TCodeList(i));
     EXPECT_EQ(unit, 21);
 }
 
@@ -167,7 +165,7 @@ TEST_F(Facade, SqliteModuleQueriesAndIndexes)
     tciselnikVCL* vcl = lite->CiselnikVCL();
     EXPECT_EQ(vcl->FD_Kategorie(), vcl->fd_Ktg());
     EXPECT_EQ(vcl->fdObce6(), nullptr);
-    EXPECT_EQ(vcl->fd_RustTab(), nullptr);   // the samples have no growth tables
+    EXPECT_EQ(vcl->fd_RustTab(), nullptr);  // the samples have no growth tables
 
     // A second filling gives the module a new object and changes nothing
     // program-wide; the module keeps both.
@@ -195,11 +193,11 @@ TEST_F(Facade, SqliteModuleWithoutDatabases)
     SetGlobalniCiselnikVCL(module.CiselnikVCL());  // this module's object serves outside any unit
     EXPECT_EQ(module.Query(TFdSlot::fd_LT), nullptr);
     EXPECT_EQ(module.Query(TFdSlot::fd_HS), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(settings.codeListDatabase));   // not created
+    EXPECT_FALSE(QFileInfo::exists(settings.codeListDatabase));  // not created
     ModeGuard mode(DBlite);
-    EXPECT_EQ(LookupCodeListText(facade.TB_LT(), QStringLiteral("Kod"), QStringLiteral("4B1"),
-                                 QStringLiteral("POPIS")),
-              QStringLiteral("*zz1*4B1"));
+    EXPECT_EQ(LookupCodeListText(
+                  facade.TB_LT(), QStringLiteral("Kod"), QStringLiteral("4B1"), QStringLiteral("POPIS")),
+        QStringLiteral("*zz1*4B1"));
 }
 
 TEST_F(Facade, ParadoxTableSetIsAttachedAndDetached)
@@ -211,24 +209,24 @@ TEST_F(Facade, ParadoxTableSetIsAttachedAndDetached)
     ASSERT_TRUE(tables->Open(TTbSlot::tb_LeOb98, root.filePath(QStringLiteral("ciselnik/Cis_LT.db"))));
     EXPECT_FALSE(tables->Open(TTbSlot::Tb_OrgUr1, unit + QStringLiteral("/NENI.DB")));
 
-    TTable* lt = container->Tb_LT();   // opened by the container before
+    TTable* lt = container->Tb_LT();  // opened by the container before
     tables->AttachCiselnikTablesOvr98(*container);
     EXPECT_EQ(container->Tb_HS(), tables->Table(TTbSlot::Tb_HS));
-    EXPECT_EQ(container->Tb_LT(), lt);   // the table set had none of its own
+    EXPECT_EQ(container->Tb_LT(), lt);  // the table set had none of its own
     EXPECT_EQ(container->tb_LeOb99(), nullptr);
     EXPECT_EQ(LookupCodeListText(facade.TB_HS(), QStringLiteral("CISLO_HS"), QStringLiteral("45"),
-                                 QStringLiteral("NAZEV_HS")),
-              QString::fromUtf8("živná stanoviště středních poloh"));
+                  QStringLiteral("NAZEV_HS")),
+        QString::fromUtf8("živná stanoviště středních poloh"));
     QString categories;
-    GetPorostKategorieFromTable(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"),
-                                categories, facade.TB_PorKtg1());
+    GetPorostKategorieFromTable(
+        QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"), categories, facade.TB_PorKtg1());
     EXPECT_EQ(categories, QStringLiteral("32A/41"));
 
     tciselnik_TB older;
     tables->AttachCiselnikTablesOvr(older);
     EXPECT_EQ(older.tb_LeOb99(), tables->Table(TTbSlot::tb_LeOb98));
 
-    tables.reset();   // the tables go: the containers no longer hold them
+    tables.reset();  // the tables go: the containers no longer hold them
     EXPECT_EQ(container->SlotTable(TTbSlot::Tb_HS), nullptr);
     EXPECT_EQ(older.SlotTable(TTbSlot::tb_LeOb99), nullptr);
     EXPECT_EQ(container->Tb_LT(), lt);
@@ -251,15 +249,15 @@ TEST_F(Facade, RecordsReachTheirFacade)
     unit.AddElement(own);
     EXPECT_EQ(record->Ciselnik(), own);
     EXPECT_EQ(LookupCodeListText(record->Ciselnik()->TB_DrevCis(), QStringLiteral("CKOD"),
-                                 QStringLiteral("SM "), QStringLiteral("POPIS_CS")),
-              QString::fromUtf8("smrk ztepilý"));
+                  QStringLiteral("SM "), QStringLiteral("POPIS_CS")),
+        QString::fromUtf8("smrk ztepilý"));
     EXPECT_EQ(record->Ciselnik_TB(), container);
     // A SQLite unit: its records and its facade answer from SQLite.
     unit.SetTypDatLHP(DBlite);
     EXPECT_EQ(record->CiselnikVCL(), GlobalniCiselnikVCL());
     EXPECT_EQ(LookupCodeListText(record->Ciselnik()->TB_DrevCis(), QStringLiteral("CKOD"),
-                                 QStringLiteral("sm "), QStringLiteral("POPIS_CS")),
-              QString::fromUtf8("smrk ztepilý"));
+                  QStringLiteral("sm "), QStringLiteral("POPIS_CS")),
+        QString::fromUtf8("smrk ztepilý"));
 }
 
 TEST(CodeListCatalogue, ContainerAndSqliteNames)
@@ -283,4 +281,4 @@ TEST(CodeListCatalogue, ContainerAndSqliteNames)
     EXPECT_NE(CodeListInfo(TCodeList::TB_KU6a).paradoxSlot, CodeListInfo(TCodeList::TB_KU6b).paradoxSlot);
 }
 
-} // namespace
+}  // namespace

@@ -23,12 +23,9 @@ QDateTime FolderStamp(const QString& folder)
     const QFileInfo info(folder);
     return info.isDir() ? info.lastModified() : QDateTime();
 }
-} // namespace
+}  // namespace
 
-QString CodeListFolder()
-{
-    return dx::paths::resolve(ExpandRootPath(QStringLiteral("ciselnik")));
-}
+QString CodeListFolder() { return dx::paths::resolve(ExpandRootPath(QStringLiteral("ciselnik"))); }
 
 // ---- tciselnik_TB ------------------------------------------------------------------
 
@@ -38,9 +35,9 @@ void tciselnik_TB::DescribeClass(TClassBuilder<tciselnik_TB>& b)
 {
     // The wrappers are the container's element surface; the table slots are
     // datasets of the table layer, reached through Table()/SetTable().
-#define X(name, list, element, address, nameField)                                   \
-    b.readOnly(QStringLiteral(#name),                                                \
-               [](tciselnik_TB* c) -> TDatabaseClass* { return c->Wrapper(TTbWrapper::name); });
+#define X(name, list, element, address, nameField)                                                           \
+    b.readOnly(QStringLiteral(#name),                                                                        \
+        [](tciselnik_TB* c) -> TDatabaseClass* { return c->Wrapper(TTbWrapper::name); });
     DX_CISELNIK_TB_WRAPPERS(X)
 #undef X
     b.readOnly(QStringLiteral("TB_Mel_DrevClass"), &tciselnik_TB::TB_Mel_DrevClass);
@@ -50,30 +47,24 @@ tciselnik_TB::tciselnik_TB() = default;
 
 tciselnik_TB::~tciselnik_TB()
 {
-    for (const auto& table : m_opened)
-        InvalidateLookupIndex(table.get());
+    for (const auto& table : m_opened) InvalidateLookupIndex(table.get());
 }
 
 TTable* tciselnik_TB::SlotTable(TTbSlot slot) const { return m_slots[size_t(slot)].table; }
 
-void tciselnik_TB::SetTable(TTbSlot slot, TTable* table)
-{
-    m_slots[size_t(slot)].table = table;
-}
+void tciselnik_TB::SetTable(TTbSlot slot, TTable* table) { m_slots[size_t(slot)].table = table; }
 
 TTable* tciselnik_TB::Table(TTbSlot slot)
 {
     Slot& s = m_slots[size_t(slot)];
-    if (s.table || !TbSlotFile(slot))
-        return s.table;
+    if (s.table || !TbSlotFile(slot)) return s.table;
     switch (s.opening) {
     case Slot::Opening::Opened:
         // Opened once and emptied since by its owner: not opened again.
         return nullptr;
     case Slot::Opening::Failed: {
         const QString folder = CodeListFolder();
-        if (folder == s.failedFolder && FolderStamp(folder) == s.failedFolderStamp)
-            return nullptr;
+        if (folder == s.failedFolder && FolderStamp(folder) == s.failedFolderStamp) return nullptr;
         break;
     }
     case Slot::Opening::NotTried:
@@ -112,22 +103,17 @@ TTable* tciselnik_TB::OpenNationalTable(TTbSlot slot)
 TDatabaseClass* tciselnik_TB::Wrapper(TTbWrapper wrapper)
 {
     quint32& handle = m_wrappers[size_t(wrapper)];
-    if (auto* existing = dynamic_cast<TDatabaseClass*>(ElementFromHandle(handle)))
-        return existing;
+    if (auto* existing = dynamic_cast<TDatabaseClass*>(ElementFromHandle(handle))) return existing;
     const TTbWrapperInfo& info = TbWrapperInfo(wrapper);
     TTable* table = Table(info.list);
-    if (!table)
-        return nullptr;
+    if (!table) return nullptr;
     auto* w = new TDatabaseClass();
     w->SetDataSourceType(dstTable);
     w->SetDataSourcePath(table->DatabaseName());
     w->SetDataSource(table->TableName());
-    if (info.addressField)
-        w->SetAdressField(QLatin1String(info.addressField));
-    if (info.nameField)
-        w->SetNameField(QLatin1String(info.nameField));
-    if (info.elementName)
-        w->SetName(QLatin1String(info.elementName));
+    if (info.addressField) w->SetAdressField(QLatin1String(info.addressField));
+    if (info.nameField) w->SetNameField(QLatin1String(info.nameField));
+    if (info.elementName) w->SetName(QLatin1String(info.elementName));
     AddElement(w);
     handle = ElementHandle(w);
     return w;
@@ -137,11 +123,12 @@ TDatabaseMel_DrevClass* tciselnik_TB::TB_Mel_DrevClass() const { return nullptr;
 
 void tciselnik_TB::VypORP(int cadastralCode, int& orp)
 {
-    VypORPFromTables(cadastralCode, Table(TTbSlot::tb_KuOrpKraj), Table(TTbSlot::tb_KU6b),
-                     Table(TTbSlot::tbObce6), orp);
+    VypORPFromTables(
+        cadastralCode, Table(TTbSlot::tb_KuOrpKraj), Table(TTbSlot::tb_KU6b), Table(TTbSlot::tbObce6), orp);
 }
 
-// ---- The program-wide view and the stand-alone container -------------------------------------------------------
+// ---- The program-wide view and the stand-alone container
+// -------------------------------------------------------
 
 tciselnik_TB* StandaloneCiselnik_TB() { return dynamic_cast<tciselnik_TB*>(ElementFromHandle(g_cislenikP)); }
 
@@ -169,13 +156,11 @@ void TDatabaseMel_DrevClass::DescribeClass(TClassBuilder<TDatabaseMel_DrevClass>
 QString TDatabaseMel_DrevClass::DR_ZKR()
 {
     dx::tables::TDataSet* ds = OpenedDataSet();
-    if (!ds)
-        return QString();
+    if (!ds) return QString();
     QString text = ds->FieldByName(QStringLiteral("Mel_DR1")).AsString();
     for (int i = 2; i <= 10; ++i) {
         const QString value = ds->FieldByName(QStringLiteral("Mel_DR%1").arg(i)).AsString();
-        if (!value.trimmed().isEmpty())
-            text += QLatin1Char('&') + value;
+        if (!value.trimmed().isEmpty()) text += QLatin1Char('&') + value;
     }
     return text;
 }
@@ -183,13 +168,11 @@ QString TDatabaseMel_DrevClass::DR_ZKR()
 QString TDatabaseMel_DrevClass::LT_SLT()
 {
     dx::tables::TDataSet* ds = OpenedDataSet();
-    if (!ds)
-        return QString();
+    if (!ds) return QString();
     QString text = ds->FieldByName(QStringLiteral("LT")).AsString().trimmed();
     text.chop(1);
     text = text.trimmed();
-    while (text.contains(QLatin1String("  ")))
-        text.remove(text.indexOf(QLatin1String("  ")), 1);
+    while (text.contains(QLatin1String("  "))) text.remove(text.indexOf(QLatin1String("  ")), 1);
     text.replace(QLatin1Char(' '), QLatin1Char('&'));
     return text;
 }

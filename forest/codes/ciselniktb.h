@@ -61,12 +61,12 @@ public:
 
     // One accessor pair per slot and one reader per wrapper, named as the
     // code lists are named everywhere else (Tb_LT(), SetTb_LT(...)).
-#define X(name, file)                                                     \
-    dx::tables::TTable* name() { return Table(TTbSlot::name); }           \
+#define X(name, file)                                                                                        \
+    dx::tables::TTable* name() { return Table(TTbSlot::name); }                                              \
     void Set##name(dx::tables::TTable* table) { SetTable(TTbSlot::name, table); }
     DX_CISELNIK_TB_SLOTS(X)
 #undef X
-#define X(name, list, element, address, nameField) \
+#define X(name, list, element, address, nameField)                                                           \
     TDatabaseClass* name() { return Wrapper(TTbWrapper::name); }
     DX_CISELNIK_TB_WRAPPERS(X)
 #undef X
@@ -83,7 +83,7 @@ private:
     dx::tables::TTable* OpenNationalTable(TTbSlot slot);
 
     std::array<Slot, size_t(TTbSlot::Count)> m_slots;
-    std::array<quint32, size_t(TTbWrapper::Count)> m_wrappers{};  // reference numbers
+    std::array<quint32, size_t(TTbWrapper::Count)> m_wrappers {};  // reference numbers
     std::vector<std::unique_ptr<dx::tables::TTable>> m_opened;
 };
 

@@ -1,8 +1,8 @@
 // The Paradox code-list container: opening national code lists once, the
 // retry after the code-list folder changed, attached tables, wrappers and
 // the program-wide container.
-#include "forest/codes/codelistfixtures_test.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistfixtures_test.h"
 
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -107,7 +107,7 @@ TEST_F(Container, EachCodeListOpensItsOwnFileOnce)
         TTable* a = c.Table(p.a);
         TTable* b = c.Table(p.b);
         EXPECT_EQ(FileOf(a), QLatin1String(p.fileA));
-        EXPECT_EQ(FileOf(b), QLatin1String(p.fileB));   // ZVL_St_Zkr.DB is absent
+        EXPECT_EQ(FileOf(b), QLatin1String(p.fileB));  // ZVL_St_Zkr.DB is absent
         EXPECT_NE(a, b);
         EXPECT_EQ(c.Table(p.a), a);
         EXPECT_EQ(c.Table(p.b), b);
@@ -122,7 +122,7 @@ TEST_F(Container, EachCodeListOpensItsOwnFileOnce)
 
 TEST_F(Container, AttachedTableIsAnsweredAndWrittenSlotsKept)
 {
-    tciselnik_TB c;   // no code-list folder: nothing could be opened
+    tciselnik_TB c;  // no code-list folder: nothing could be opened
     TTable attached;
     c.SetTb_LT(&attached);
     EXPECT_EQ(c.Tb_LT(), &attached);
@@ -169,13 +169,13 @@ TEST_F(Container, GlobalContainer)
     dx::ui::ScopedUi scoped(ui);
     {
         ModeGuard sqlite(DBlite);   // a current SQLite unit without a container of its own
-        EXPECT_EQ(cislenikP(), c);   // warns, answers all the same
+        EXPECT_EQ(cislenikP(), c);  // warns, answers all the same
     }
     ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).size(), 1u);
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message)[0].text,
-              QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
+        QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
 
-    delete c;   // freed: the global reference does not dangle
+    delete c;  // freed: the global reference does not dangle
     EXPECT_EQ(cislenikP(), nullptr);
 }
 
@@ -205,8 +205,8 @@ TEST_F(Container, DecreeRowWrapperValues)
     w.SetDataSource(QStringLiteral("MelDrVyhl.DB"));
     ASSERT_EQ(w.Count(), 1);
     w.Get(0);
-    EXPECT_EQ(w.DR_ZKR(), QStringLiteral("BK&JD "));   // values as stored
+    EXPECT_EQ(w.DR_ZKR(), QStringLiteral("BK&JD "));  // values as stored
     EXPECT_EQ(w.LT_SLT(), QStringLiteral("3K1&4B1&5S1"));
 }
 
-} // namespace
+}  // namespace

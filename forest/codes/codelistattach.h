@@ -26,7 +26,7 @@ namespace dx::tables {
 class TTable;
 class TQuery;
 class TSqlConnection;
-} // namespace dx::tables
+}  // namespace dx::tables
 class tciselnik_TB;
 class tciselnikVCL;
 
@@ -54,7 +54,7 @@ private:
     void Attach(tciselnik_TB& container, TTbSlot slot, dx::tables::TTable* table);
 
     std::array<std::unique_ptr<dx::tables::TTable>, size_t(TTbSlot::Count)> m_tables;
-    std::vector<quint32> m_containers;   // reference numbers of the containers attached to
+    std::vector<quint32> m_containers;  // reference numbers of the containers attached to
 };
 
 struct TCiselnikLiteSettings {
@@ -70,8 +70,7 @@ class TCiselnikLiteModule {
 public:
     // planDatabasePath: the unit's SQLite plan database; its folder's sibling
     // "PHS" holds the unit's code-list databases.
-    explicit TCiselnikLiteModule(const QString& planDatabasePath,
-                                 const TCiselnikLiteSettings& settings = {});
+    explicit TCiselnikLiteModule(const QString& planDatabasePath, const TCiselnikLiteSettings& settings = {});
     // Frees the tciselnikVCL objects it made, the queries and connections.
     ~TCiselnikLiteModule();
     TCiselnikLiteModule(const TCiselnikLiteModule&) = delete;
@@ -100,5 +99,5 @@ private:
     TCiselnikLiteSettings m_settings;
     std::unique_ptr<dx::tables::TSqlConnection> m_codeLists, m_phs, m_standCategories;
     std::array<std::unique_ptr<dx::tables::TQuery>, size_t(TFdSlot::Count)> m_queries;
-    std::vector<quint32> m_objects;   // the tciselnikVCL made, by reference number
+    std::vector<quint32> m_objects;  // the tciselnikVCL made, by reference number
 };

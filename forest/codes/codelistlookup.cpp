@@ -56,7 +56,7 @@ struct KeyIndex {
     // reopening, gives the dataset another number, never one another dataset
     // showed. The rows' values kept in the slots are valid while it holds.
     quint64 rowsVersion = 0;
-    std::vector<Slot> table;   // open addressing, a power of two, at most 2/3 full
+    std::vector<Slot> table;  // open addressing, a power of two, at most 2/3 full
 };
 
 // A hash of the text's UTF-16 units, four at a time.
@@ -71,8 +71,7 @@ quint64 KeyHash(const QString& text)
         h = (h ^ word) * 0xff51afd7ed558ccdull;
         h ^= h >> 32;
     }
-    for (; n > 0; ++p, --n)
-        h = (h ^ *p) * 0xc4ceb9fe1a85ec53ull;
+    for (; n > 0; ++p, --n) h = (h ^ *p) * 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
@@ -83,7 +82,7 @@ quint64 KeyHash(const QString& text)
 // fields by name compares every name ignoring case.
 struct ResolvedField {
     QString asked;
-    QString name;   // the field's own name, checked before the position is used
+    QString name;  // the field's own name, checked before the position is used
     int index = -1;
     // The field itself while the dataset's RowsVersion is this one: the
     // fields are only made again on opening, which changes the number.
@@ -136,16 +135,16 @@ TField* FieldNamed(DataSetLookups& lookups, const TDataSet& ds, const QString& n
                 return &field;
             }
         }
-        break;   // the dataset's fields changed: ask again
+        break;  // the dataset's fields changed: ask again
     }
     TField* field = ds.FindField(name);
     if (!field) return nullptr;
-    const ResolvedField resolved{name, field->FieldName(), field->Index(), field, rowsVersion};
+    const ResolvedField resolved {name, field->FieldName(), field->Index(), field, rowsVersion};
     auto it = std::find_if(lookups.fields.begin(), lookups.fields.end(),
-                           [&](const ResolvedField& f) { return f.asked == name; });
+        [&](const ResolvedField& f) { return f.asked == name; });
     if (it != lookups.fields.end())
         *it = resolved;
-    else if (lookups.fields.size() < 16)   // callers ask for a handful of names
+    else if (lookups.fields.size() < 16)  // callers ask for a handful of names
         lookups.fields.push_back(resolved);
     return field;
 }
@@ -198,24 +197,22 @@ bool EqualsNormalized(const QString& value, const QString& wanted, bool caseSens
 template <class Use>
 auto WithTextAt(TDataSet& ds, const TField& field, const QVariant* values, int row, Use&& use)
 {
-    if (const QString* text = field.TextRef(values))
-        return use(*text);
+    if (const QString* text = field.TextRef(values)) return use(*text);
     ds.SetRecNo(row + 1);
     return use(field.AsString());
 }
 
 void BuildIndex(TDataSet& ds, KeyIndex& index)
 {
-    ds.First();   // posts a pending edit (a change of the rows) first
+    ds.First();  // posts a pending edit (a change of the rows) first
     const TField& field = ds.Fields(index.field);
     const int count = ds.RecordCount();
     QHash<QString, int> firstRow;
     firstRow.reserve(count);
     for (int row = 0; row < count; ++row) {
-        const QString key = WithTextAt(ds, field, ds.RowValues(row), row, [&](const QString& text) {
-            return Normalized(text, index.caseSensitive);
-        });
-        if (!firstRow.contains(key))   // the first row of a key wins
+        const QString key = WithTextAt(ds, field, ds.RowValues(row), row,
+            [&](const QString& text) { return Normalized(text, index.caseSensitive); });
+        if (!firstRow.contains(key))  // the first row of a key wins
             firstRow.insert(key, row);
     }
     ds.First();
@@ -223,16 +220,14 @@ void BuildIndex(TDataSet& ds, KeyIndex& index)
     // average, mostly in one cache line, and the table stays small beside
     // the rows (16 bytes a slot).
     size_t capacity = 16;
-    while (capacity * 2 < size_t(firstRow.size()) * 3)
-        capacity *= 2;
-    index.table.assign(capacity, KeyIndex::Slot{});
+    while (capacity * 2 < size_t(firstRow.size()) * 3) capacity *= 2;
+    index.table.assign(capacity, KeyIndex::Slot {});
     const size_t mask = capacity - 1;
     for (auto it = firstRow.cbegin(); it != firstRow.cend(); ++it) {
         const quint64 hash = KeyHash(it.key());
         size_t slot = size_t(hash) & mask;
-        while (index.table[slot].row >= 0)
-            slot = (slot + 1) & mask;
-        index.table[slot] = KeyIndex::Slot{quint32(hash >> 32), it.value(), ds.RowValues(it.value())};
+        while (index.table[slot].row >= 0) slot = (slot + 1) & mask;
+        index.table[slot] = KeyIndex::Slot {quint32(hash >> 32), it.value(), ds.RowValues(it.value())};
     }
     index.rowsVersion = ds.RowsVersion();
 }
@@ -241,12 +236,11 @@ KeyIndex& IndexFor(DataSetLookups& lookups, TDataSet& ds, int field, bool caseSe
 {
     for (KeyIndex& index : lookups.indexes) {
         if (index.field == field && index.caseSensitive == caseSensitive) {
-            if (index.rowsVersion != ds.RowsVersion())
-                BuildIndex(ds, index);
+            if (index.rowsVersion != ds.RowsVersion()) BuildIndex(ds, index);
             return index;
         }
     }
-    lookups.indexes.push_back(KeyIndex{field, caseSensitive, 0, {}});
+    lookups.indexes.push_back(KeyIndex {field, caseSensitive, 0, {}});
     BuildIndex(ds, lookups.indexes.back());
     return lookups.indexes.back();
 }
@@ -266,13 +260,12 @@ bool ScanForKey(TDataSet& ds, const QString& fieldName, const QString& key, bool
 // missing field finds nothing. On a hit found through the key index,
 // *rowValues (when given) is set to the row's stored values (else nullptr).
 bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bool caseSensitive,
-                  const QVariant** rowValues = nullptr)
+    const QVariant** rowValues = nullptr)
 {
     if (rowValues) *rowValues = nullptr;
     // Moving the cursor posts a pending edit, which changes the rows.
     const TDataSetState state = ds.State();
-    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
-        InvalidateLookupIndex(&ds);
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) InvalidateLookupIndex(&ds);
     DataSetLookups& lookups = LookupsOf(ds);
     TField* field = FieldNamed(lookups, ds, fieldName);
     if (!field) {
@@ -280,8 +273,7 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
         return false;
     }
     // A range shows a slice of the rows that may change with every call.
-    if (ds.RangeApplied())
-        return ScanForKey(ds, fieldName, key, caseSensitive);
+    if (ds.RangeApplied()) return ScanForKey(ds, fieldName, key, caseSensitive);
     QString upperCased;
     const QString& wanted = NeedsUpperCasing(key, caseSensitive) ? (upperCased = key.toUpper()) : key;
     const quint64 hash = KeyHash(wanted);
@@ -292,10 +284,9 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
     const size_t mask = index.table.size() - 1;
     for (size_t slot = size_t(hash) & mask; index.table[slot].row >= 0; slot = (slot + 1) & mask) {
         const KeyIndex::Slot& s = index.table[slot];
-        if (s.tag != tag)
-            continue;
+        if (s.tag != tag) continue;
         if (WithTextAt(ds, *field, s.values, s.row,
-                       [&](const QString& text) { return EqualsNormalized(text, wanted, caseSensitive); })) {
+                [&](const QString& text) { return EqualsNormalized(text, wanted, caseSensitive); })) {
             ds.SetRecNo(s.row + 1);
             if (rowValues) *rowValues = s.values;
             return true;
@@ -308,7 +299,7 @@ bool FindFirstRow(TDataSet& ds, const QString& fieldName, const QString& key, bo
 enum class LookupStatus { NoTable, Found, Missing, ReadFailed };
 
 LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
-                        const QString& resultField, bool caseSensitive, QString& result)
+    const QString& resultField, bool caseSensitive, QString& result)
 {
     if (!table) {
         result = QStringLiteral("*zz1*") + key;
@@ -319,7 +310,7 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
         try {
             ds.Open();
         } catch (...) {
-            result = QStringLiteral("**") + key;   // the error is the caller's
+            result = QStringLiteral("**") + key;  // the error is the caller's
             throw;
         }
     }
@@ -348,7 +339,7 @@ LookupStatus LookupText(TMujTFDQueryTTable table, const QString& keyField, const
     }
 }
 
-} // namespace
+}  // namespace
 
 void InvalidateLookupIndex(const TDataSet* dataSet)
 {
@@ -372,13 +363,13 @@ int LookupIndexCount()
 // ---- Lookups ------------------------------------------------------------------------
 
 void LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
-                        const QString& resultField, bool caseSensitive, QString& result)
+    const QString& resultField, bool caseSensitive, QString& result)
 {
     LookupText(table, keyField, key, resultField, caseSensitive, result);
 }
 
 QString LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
-                           const QString& resultField, bool caseSensitive)
+    const QString& resultField, bool caseSensitive)
 {
     QString result;
     LookupText(table, keyField, key, resultField, caseSensitive, result);
@@ -386,63 +377,53 @@ QString LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, co
 }
 
 bool TableContainsText(TMujTFDQueryTTable table, const QString& field, const QString& text,
-                       bool caseSensitive, bool answerForEmpty)
+    bool caseSensitive, bool answerForEmpty)
 {
-    if (text.isEmpty())
-        return answerForEmpty;
-    if (!table)
-        return false;
+    if (text.isEmpty()) return answerForEmpty;
+    if (!table) return false;
     TDataSet& ds = *table.DataSet();
-    if (!ds.Active())
-        ds.Open();
+    if (!ds.Active()) ds.Open();
     return FindFirstRow(ds, field, text, caseSensitive);
 }
 
 // ---- ORP numbers ----------------------------------------------------------------------
 
-void VypORPzObce(int cadastralCode, TMujTFDQueryTTable cadastralTable,
-                 TMujTFDQueryTTable municipalityTable, int& orp)
+void VypORPzObce(
+    int cadastralCode, TMujTFDQueryTTable cadastralTable, TMujTFDQueryTTable municipalityTable, int& orp)
 {
     orp = 0;
-    if (!cadastralTable || !municipalityTable)
-        return;
+    if (!cadastralTable || !municipalityTable) return;
     TDataSet& ku = *cadastralTable.DataSet();
     TDataSet& obce = *municipalityTable.DataSet();
-    if (!ku.Active())
-        ku.Open();
-    if (!obce.Active())
-        obce.Open();
+    if (!ku.Active()) ku.Open();
+    if (!obce.Active()) obce.Open();
 
     cadastralTable.editkey();
     ku.FieldByName(QStringLiteral("KODKU6")).SetAsInteger(cadastralCode);
     cadastralTable.GotoNearest();
     // The nearest row of another cadastral area would name a wrong
     // municipality: only the area itself counts.
-    if (ku.IsEmpty() || ku.FieldByName(QStringLiteral("KODKU6")).AsInteger() != cadastralCode)
-        return;
+    if (ku.IsEmpty() || ku.FieldByName(QStringLiteral("KODKU6")).AsInteger() != cadastralCode) return;
     const QString kodob = ku.FieldByName(QStringLiteral("KODOB")).AsString();
 
-    auto onMunicipality = [&]() {
-        return !obce.IsEmpty() && obce.FieldByName(QStringLiteral("KODOB")).AsString() == kodob;
-    };
+    auto onMunicipality
+        = [&]() { return !obce.IsEmpty() && obce.FieldByName(QStringLiteral("KODOB")).AsString() == kodob; };
     if (!onMunicipality()) {
         municipalityTable.editkey();
         obce.FieldByName(QStringLiteral("KODOB")).SetAsString(kodob);
         municipalityTable.GotoNearest();
-        if (!onMunicipality())
-            return;
+        if (!onMunicipality()) return;
     }
     orp = obce.FieldByName(QStringLiteral("CISORP")).AsInteger() + 200000;
 }
 
-void VypORPFromTables(int cadastralCode, TMujTFDQueryTTable kuOrpKraj,
-                      TMujTFDQueryTTable cadastralTable, TMujTFDQueryTTable municipalityTable,
-                      int& orp)
+void VypORPFromTables(int cadastralCode, TMujTFDQueryTTable kuOrpKraj, TMujTFDQueryTTable cadastralTable,
+    TMujTFDQueryTTable municipalityTable, int& orp)
 {
     if (kuOrpKraj) {
         QString text;
         if (LookupText(kuOrpKraj, QStringLiteral("KU_KOD"), QString::number(cadastralCode),
-                       QStringLiteral("ORP"), false, text)
+                QStringLiteral("ORP"), false, text)
             == LookupStatus::Found) {
             orp = DigitsToIntSafe(text) + 100000;
             return;
@@ -457,11 +438,9 @@ int KategorieToInt(const QString& code)
 {
     QString c = code;
     for (QChar& ch : c)
-        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-            ch = QChar(ch.unicode() - 32);
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = QChar(ch.unicode() - 32);
     int value = DigitsToIntSafe(c.left(2)) * 10;
-    if (c.size() == 3)
-        value += c.at(2).unicode() - 64;
+    if (c.size() == 3) value += c.at(2).unicode() - 64;
     return value;
 }
 
@@ -495,82 +474,67 @@ bool ApplyStandRange(TMujTFDQueryTTable table, const StandKey& from, const Stand
 
 // Leaves the range of the stand's rows applied (or of the unit-wide rows of
 // compartment "0") and tells whether it holds rows.
-bool SelectStandRows(TMujTFDQueryTTable table, const QString& odd, const QString& dil,
-                     const QString& por)
+bool SelectStandRows(TMujTFDQueryTTable table, const QString& odd, const QString& dil, const QString& por)
 {
     TDataSet& ds = *table.DataSet();
-    if (!ds.Active())
-        ds.Open();
+    if (!ds.Active()) ds.Open();
     const QString lo = QStringLiteral("-1"), hi = QStringLiteral("99999");
     if (ApplyStandRange(table, {odd, {}, {}, lo}, {odd, QStringLiteral("Z"), QStringLiteral("z"), hi})) {
-        if (ApplyStandRange(table, {odd, dil, por, lo}, {odd, dil, por, hi}))
-            return true;
-        if (ApplyStandRange(table, {odd, dil, {}, lo}, {odd, dil, {}, hi}))
-            return true;
-        if (ApplyStandRange(table, {odd, {}, {}, lo}, {odd, {}, {}, hi}))
-            return true;
+        if (ApplyStandRange(table, {odd, dil, por, lo}, {odd, dil, por, hi})) return true;
+        if (ApplyStandRange(table, {odd, dil, {}, lo}, {odd, dil, {}, hi})) return true;
+        if (ApplyStandRange(table, {odd, {}, {}, lo}, {odd, {}, {}, hi})) return true;
     }
     const QString unit = QStringLiteral("0");
     return ApplyStandRange(table, {unit, {}, {}, lo}, {unit, {}, {}, hi});
 }
 
-} // namespace
+}  // namespace
 
-void GetPorostKategorieFromTable(const QString& odd, const QString& dil, const QString& por,
-                                 QString& result, TMujTFDQueryTTable table)
+void GetPorostKategorieFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table)
 {
     result = QStringLiteral("10");
-    if (!table || !SelectStandRows(table, odd, dil, por))
-        return;
+    if (!table || !SelectStandRows(table, odd, dil, por)) return;
     TDataSet& ds = *table.DataSet();
     TField& field = ds.FieldByName(QStringLiteral("Kategorie"));
     QStringList parts;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const QString value = RemoveSpaces(field.AsString());
-        if (!value.isEmpty() && value != QLatin1String("0"))
-            parts << value;
+        if (!value.isEmpty() && value != QLatin1String("0")) parts << value;
     }
     const QString joined = RemoveDuplicateListItems(QLatin1Char('/'), parts.join(QLatin1Char('/')));
-    if (!joined.trimmed().isEmpty())
-        result = joined;
+    if (!joined.trimmed().isEmpty()) result = joined;
 }
 
-void GetPorostKategTextsFromTable(const QString& odd, const QString& dil, const QString& por,
-                                  QString& result, TMujTFDQueryTTable table)
+void GetPorostKategTextsFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table)
 {
     result.clear();
-    if (!table)
-        return;
+    if (!table) return;
     TDataSet& ds = *table.DataSet();
-    if (!ds.Active())
-        ds.Open();
-    if (!ds.FindField(QStringLiteral("Poznamka")) || !SelectStandRows(table, odd, dil, por))
-        return;
+    if (!ds.Active()) ds.Open();
+    if (!ds.FindField(QStringLiteral("Poznamka")) || !SelectStandRows(table, odd, dil, por)) return;
     TField& field = ds.FieldByName(QStringLiteral("Poznamka"));
     for (ds.First(); !ds.Eof(); ds.Next()) {
         result += field.AsString();
-        if (!result.isEmpty() && !result.endsWith(QLatin1Char(';')))
-            result += QLatin1Char(';');
+        if (!result.isEmpty() && !result.endsWith(QLatin1Char(';'))) result += QLatin1Char(';');
     }
 }
 
-void GetPorostZvlStFromTable(const QString& odd, const QString& dil, const QString& por,
-                             QString& result, TMujTFDQueryTTable table)
+void GetPorostZvlStFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table)
 {
     result.clear();
-    if (!table || !SelectStandRows(table, odd, dil, por))
-        return;
+    if (!table || !SelectStandRows(table, odd, dil, por)) return;
     TDataSet& ds = *table.DataSet();
     TField& field = ds.FieldByName(QStringLiteral("Org_Uroven2"));
     QStringList parts;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const QString value = field.AsString();
         const QString bare = RemoveSpaces(value);
-        if (!bare.isEmpty() && bare != QLatin1String("0"))
-            parts << value;
+        if (!bare.isEmpty() && bare != QLatin1String("0")) parts << value;
     }
     QString joined = parts.join(QLatin1Char('/'));
-    if (RemoveSpaces(joined) == QLatin1String("0"))
-        joined.clear();
+    if (RemoveSpaces(joined) == QLatin1String("0")) joined.clear();
     result = RemoveDuplicateListItems(QLatin1Char('/'), joined);
 }

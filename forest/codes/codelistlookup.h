@@ -30,27 +30,26 @@ class TDataSet;
 // reach the caller. After a hit the table stands on the row found, after a
 // miss on its first row.
 void LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
-                        const QString& resultField, bool caseSensitive, QString& result);
+    const QString& resultField, bool caseSensitive, QString& result);
 QString LookupCodeListText(TMujTFDQueryTTable table, const QString& keyField, const QString& key,
-                           const QString& resultField, bool caseSensitive = false);
+    const QString& resultField, bool caseSensitive = false);
 
 // Whether a row's field equals the text (whole value). An empty text answers
 // answerForEmpty without touching the table; no table answers false.
 bool TableContainsText(TMujTFDQueryTTable table, const QString& field, const QString& text,
-                       bool caseSensitive, bool answerForEmpty);
+    bool caseSensitive, bool answerForEmpty);
 
 // The ORP number of a cadastral area through the 6-digit cadastral table
 // ("KODKU6" -> "KODOB") and the municipality table ("KODOB" -> "CISORP"):
 // "CISORP" + 200000, or 0 when the municipality is not found or a table is
 // missing. Both tables are searched on their current index.
-void VypORPzObce(int cadastralCode, TMujTFDQueryTTable cadastralTable,
-                 TMujTFDQueryTTable municipalityTable, int& orp);
+void VypORPzObce(
+    int cadastralCode, TMujTFDQueryTTable cadastralTable, TMujTFDQueryTTable municipalityTable, int& orp);
 // The ORP number from the cadastral-area-to-ORP table ("KU_KOD" -> "ORP"):
 // the digits of the ORP text + 100000. A cadastral area that table lacks
 // (or cannot be read for) goes the municipality way of VypORPzObce.
-void VypORPFromTables(int cadastralCode, TMujTFDQueryTTable kuOrpKraj,
-                      TMujTFDQueryTTable cadastralTable, TMujTFDQueryTTable municipalityTable,
-                      int& orp);
+void VypORPFromTables(int cadastralCode, TMujTFDQueryTTable kuOrpKraj, TMujTFDQueryTTable cadastralTable,
+    TMujTFDQueryTTable municipalityTable, int& orp);
 
 // "32A" -> 321, "32a" -> 321, "10" -> 100, "1" -> 10.
 int KategorieToInt(const QString& code);
@@ -60,14 +59,14 @@ int KategorieToInt(const QString& code);
 // the unit-wide rows of compartment "0". The range stays applied. A missing
 // table answers as an empty one.
 // Categories joined with "/", repeats and "0" dropped; "10" when none.
-void GetPorostKategorieFromTable(const QString& odd, const QString& dil, const QString& por,
-                                 QString& result, TMujTFDQueryTTable table);
+void GetPorostKategorieFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table);
 // Remarks ("Poznamka"), each followed by ";"; empty without that field.
-void GetPorostKategTextsFromTable(const QString& odd, const QString& dil, const QString& por,
-                                  QString& result, TMujTFDQueryTTable table);
+void GetPorostKategTextsFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table);
 // Special states ("Org_Uroven2") joined with "/", repeats and "0" dropped.
-void GetPorostZvlStFromTable(const QString& odd, const QString& dil, const QString& por,
-                             QString& result, TMujTFDQueryTTable table);
+void GetPorostZvlStFromTable(
+    const QString& odd, const QString& dil, const QString& por, QString& result, TMujTFDQueryTTable table);
 
 // Drops the lookup indexes of a dataset. TMujTFDQueryTTable calls it for
 // every change it makes; code that edits or reopens a code-list dataset

@@ -1,8 +1,8 @@
 // Code-list lookups over both kinds of dataset: texts of codes, the key
 // index and its invalidation, ORP numbers, forest categories and the stand
 // lookups over the stand-category table.
-#include "forest/codes/codelistlookup.h"
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/codes/codelistlookup.h"
 
 #include "core/text/textutils.h"
 #include "forest/codes/ciselnik.h"
@@ -19,7 +19,6 @@
 using namespace dx::tables;
 
 namespace {
-
 
 std::unique_ptr<TTable> OpenTable(const QString& folder, const QString& name)
 {
@@ -73,7 +72,7 @@ TEST_F(Samples, LookupCodeListTextAnswers)
         {species.get(), "CKOD", "SM ", "POPIS_CS", false, "smrk ztepilý"},
         {species.get(), "ckod", "sm ", "POP_NEMEC", false, "Gemeine Fichte"},
         {species.get(), "CKOD", "sm ", "POPIS_CS", true, "*zz2*sm "},
-        {species.get(), "CKOD", "SM", "POPIS_CS", false, "*zz2*SM"},       // whole value only
+        {species.get(), "CKOD", "SM", "POPIS_CS", false, "*zz2*SM"},  // whole value only
         {species.get(), "CKOD", "BK ", "Cislo_SLHP", false, "20"},
         {species.get(), "CKOD", "BK ", "NEEXISTUJE", false, "i2*zz3*BK "},
         {species.get(), "NEEXISTUJE", "BK ", "POPIS_CS", false, "*zz2*BK "},
@@ -82,29 +81,29 @@ TEST_F(Samples, LookupCodeListTextAnswers)
     for (const auto& c : cases) {
         QString result;
         LookupCodeListText(c.table, QLatin1String(c.keyField), QString::fromUtf8(c.key),
-                           QLatin1String(c.resultField), c.caseSensitive, result);
+            QLatin1String(c.resultField), c.caseSensitive, result);
         EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.key << " " << c.resultField;
     }
     auto categories = OpenTable(Folder("ciselnik"), QStringLiteral("Kategori.db"));
-    EXPECT_EQ(LookupCodeListText(categories.get(), QStringLiteral("KOD"), QStringLiteral("1"),
-                                 QStringLiteral("POPIS")),
-              QStringLiteral("*zz2*1"));   // key 1 does not match a stored 10
-    EXPECT_EQ(LookupCodeListText(categories.get(), QStringLiteral("KOD"), QStringLiteral("32a"),
-                                 QStringLiteral("POPIS")),
-              QString::fromUtf8("les zvláštního určení - pásma hygienické ochrany vod"));
+    EXPECT_EQ(LookupCodeListText(
+                  categories.get(), QStringLiteral("KOD"), QStringLiteral("1"), QStringLiteral("POPIS")),
+        QStringLiteral("*zz2*1"));  // key 1 does not match a stored 10
+    EXPECT_EQ(LookupCodeListText(
+                  categories.get(), QStringLiteral("KOD"), QStringLiteral("32a"), QStringLiteral("POPIS")),
+        QString::fromUtf8("les zvláštního určení - pásma hygienické ochrany vod"));
 }
 
 TEST_F(Samples, LookupLeavesTheCursorOnTheHitOrTheFirstRow)
 {
     auto species = OpenTable(Folder("ciselnik"), QStringLiteral("CIS_DREV.DB"));
-    species->Close();   // the lookup opens it
+    species->Close();  // the lookup opens it
     QString result;
     LookupCodeListText(species.get(), QStringLiteral("CKOD"), QStringLiteral("JD "),
-                       QStringLiteral("POPIS_CS"), false, result);
+        QStringLiteral("POPIS_CS"), false, result);
     ASSERT_TRUE(species->Active());
     EXPECT_EQ(species->FieldByName(QStringLiteral("CKOD")).AsString(), QStringLiteral("JD "));
     LookupCodeListText(species.get(), QStringLiteral("CKOD"), QStringLiteral("XX "),
-                       QStringLiteral("POPIS_CS"), false, result);
+        QStringLiteral("POPIS_CS"), false, result);
     EXPECT_EQ(species->RecNo(), 1);
 }
 
@@ -115,8 +114,8 @@ TEST_F(Samples, OpeningErrorReachesTheCaller)
     missing.SetTableName(QStringLiteral("NENI.DB"));
     QString result;
     EXPECT_THROW(LookupCodeListText(&missing, QStringLiteral("Kod"), QStringLiteral("1"),
-                                    QStringLiteral("POPIS"), false, result),
-                 EDatabaseError);
+                     QStringLiteral("POPIS"), false, result),
+        EDatabaseError);
 }
 
 // A table without primary index, so that keys repeat and order is the
@@ -128,10 +127,10 @@ protected:
         t.SetDatabaseName(dir.path());
         t.SetTableName(QStringLiteral("DUP.DB"));
         t.SetFieldDefs({{QStringLiteral("Kod"), TFieldType::ftString, 4, false},
-                        {QStringLiteral("POPIS"), TFieldType::ftString, 20, false}});
+            {QStringLiteral("POPIS"), TFieldType::ftString, 20, false}});
         t.CreateTable();
         t.Open();
-        for (auto [k, v] : {std::pair{"A", "first"}, {"a", "second"}, {"B", "third"}, {"A", "fourth"}})
+        for (auto [k, v] : {std::pair {"A", "first"}, {"a", "second"}, {"B", "third"}, {"A", "fourth"}})
             Add(QLatin1String(k), QLatin1String(v));
     }
     void TearDown() override { InvalidateLookupIndex(&t); }
@@ -154,7 +153,7 @@ protected:
 TEST_F(Duplicates, FirstMatchFromTheTopWins)
 {
     const int indexesBefore = LookupIndexCount();
-    for (int round = 0; round < 2; ++round) {   // the second round is served by the index
+    for (int round = 0; round < 2; ++round) {  // the second round is served by the index
         EXPECT_EQ(Look(QStringLiteral("a")), QStringLiteral("first"));
         EXPECT_EQ(Look(QStringLiteral("a"), true), QStringLiteral("second"));
         EXPECT_EQ(Look(QStringLiteral("A"), true), QStringLiteral("first"));
@@ -234,14 +233,14 @@ TEST_F(Duplicates, EditsBehindTheIndexThatKeepTheRowsInPlace)
 {
     ASSERT_EQ(Look(QStringLiteral("B")), QStringLiteral("third"));
     ASSERT_EQ(Look(QStringLiteral("Q")), QStringLiteral("*zz2*Q"));
-    t.First();   // "A", "first"
+    t.First();  // "A", "first"
     t.Edit();
     t.FieldByName(QStringLiteral("Kod")).SetAsString(QStringLiteral("B"));
     t.Post();
     EXPECT_EQ(Look(QStringLiteral("B")), QStringLiteral("first"));
     EXPECT_EQ(Look(QStringLiteral("A"), true), QStringLiteral("fourth"));
 
-    t.Last();   // "A", "fourth"
+    t.Last();  // "A", "fourth"
     t.Edit();
     t.FieldByName(QStringLiteral("Kod")).SetAsString(QStringLiteral("Q"));
     t.Post();
@@ -266,7 +265,7 @@ TEST_F(Duplicates, TableContainsText)
     t.Last();
     EXPECT_TRUE(TableContainsText(&t, QStringLiteral("Kod"), QString(), false, true));
     EXPECT_FALSE(TableContainsText(&t, QStringLiteral("Kod"), QString(), false, false));
-    EXPECT_EQ(t.RecNo(), 4);   // an empty text leaves the table alone
+    EXPECT_EQ(t.RecNo(), 4);  // an empty text leaves the table alone
     EXPECT_TRUE(TableContainsText(&t, QStringLiteral("Kod"), QStringLiteral("b"), false, false));
     EXPECT_FALSE(TableContainsText(&t, QStringLiteral("Kod"), QStringLiteral("b"), true, false));
     EXPECT_TRUE(TableContainsText(&t, QStringLiteral("Kod"), QStringLiteral("a"), true, false));
@@ -280,7 +279,8 @@ TEST_F(Duplicates, ResultInTheKeysOwnText)
     for (const char* key : {"B", "C"}) {
         QString text = QLatin1String(key);
         LookupCodeListText(&t, QStringLiteral("Kod"), text, QStringLiteral("POPIS"), false, text);
-        EXPECT_EQ(text, QLatin1String(key) == QLatin1String("B") ? QStringLiteral("third") : QStringLiteral("*zz2*C"));
+        EXPECT_EQ(text,
+            QLatin1String(key) == QLatin1String("B") ? QStringLiteral("third") : QStringLiteral("*zz2*C"));
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F(Duplicates, KeysBeyondAscii)
 {
     Add(QString::fromUtf8("Č1"), QStringLiteral("upper"));
     Add(QString::fromUtf8("ž"), QStringLiteral("lower"));
-    for (int round = 0; round < 2; ++round) {   // built, then served by the index
+    for (int round = 0; round < 2; ++round) {  // built, then served by the index
         EXPECT_EQ(Look(QString::fromUtf8("č1")), QStringLiteral("upper"));
         EXPECT_EQ(Look(QString::fromUtf8("Č1"), true), QStringLiteral("upper"));
         EXPECT_EQ(Look(QString::fromUtf8("č1"), true), QString::fromUtf8("*zz2*č1"));
@@ -311,10 +311,10 @@ TEST_F(Duplicates, FieldsThatChangedPlacesAreFoundAgain)
         other.SetTableName(QStringLiteral("DUP.DB"));
         other.DeleteTable();
         other.SetFieldDefs({{QStringLiteral("POPIS"), TFieldType::ftString, 20, false},
-                            {QStringLiteral("Kod"), TFieldType::ftString, 4, false}});
+            {QStringLiteral("Kod"), TFieldType::ftString, 4, false}});
         other.CreateTable();
         other.Open();
-        for (auto [k, v] : {std::pair{"X", "ex"}, {"B", "bee"}}) {
+        for (auto [k, v] : {std::pair {"X", "ex"}, {"B", "bee"}}) {
             other.Append();
             other.FieldByName(QStringLiteral("Kod")).SetAsString(QLatin1String(k));
             other.FieldByName(QStringLiteral("POPIS")).SetAsString(QLatin1String(v));
@@ -335,8 +335,7 @@ TEST(KategorieToInt, Values)
         const char* code;
         int value;
     } cases[] = {{"32A", 321}, {"32a", 321}, {"10", 100}, {"1", 10}, {"21C", 213}, {"", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(KategorieToInt(QLatin1String(c.code)), c.value) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(KategorieToInt(QLatin1String(c.code)), c.value) << c.code;
 }
 
 TEST_F(Samples, StandLookupsInBothModes)
@@ -347,7 +346,7 @@ TEST_F(Samples, StandLookupsInBothModes)
     const Case cases[] = {
         {"12", "A", "1", "32A/41", "pásmo vod;pásmo vod;výzkum;", "5/7"},  // the stand's own rows
         {"12", "B", "2", "21C", "", ""},
-        {"12", "A", "9", "10", "celý majetek;", ""},    // no row of the stand: unit-wide rows
+        {"12", "A", "9", "10", "celý majetek;", ""},  // no row of the stand: unit-wide rows
         {"99", "A", "1", "10", "celý majetek;", ""},
     };
     auto paradox = OpenTable(Folder("unit"), QStringLiteral("KATEGPOR.DB"));
@@ -358,11 +357,10 @@ TEST_F(Samples, StandLookupsInBothModes)
 
     for (TTypDatLHP kind : {NeniLHP, DBlite}) {
         ModeGuard mode(kind);
-        TMujTFDQueryTTable table = kind == DBlite ? TMujTFDQueryTTable(query)
-                                                  : TMujTFDQueryTTable(paradox.get());
+        TMujTFDQueryTTable table
+            = kind == DBlite ? TMujTFDQueryTTable(query) : TMujTFDQueryTTable(paradox.get());
         for (const Case& c : cases) {
-            const QString odd = QLatin1String(c.odd), dil = QLatin1String(c.dil),
-                          por = QLatin1String(c.por);
+            const QString odd = QLatin1String(c.odd), dil = QLatin1String(c.dil), por = QLatin1String(c.por);
             QString result;
             GetPorostKategorieFromTable(odd, dil, por, result, table);
             EXPECT_EQ(result, QLatin1String(c.categories)) << c.odd << c.dil << c.por << " " << kind;
@@ -379,18 +377,18 @@ TEST_F(Samples, StandLookupsInBothModes)
     TMujTFDQueryTTable(paradox.get()).emptytable();
     for (TMujTFDQueryTTable table : {TMujTFDQueryTTable(paradox.get()), TMujTFDQueryTTable()}) {
         QString result;
-        GetPorostKategorieFromTable(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"),
-                                    result, table);
+        GetPorostKategorieFromTable(
+            QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"), result, table);
         EXPECT_EQ(result, QStringLiteral("10"));
-        GetPorostKategTextsFromTable(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"),
-                                     result, table);
+        GetPorostKategTextsFromTable(
+            QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"), result, table);
         EXPECT_EQ(result, QString());
-        GetPorostZvlStFromTable(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"),
-                                result, table);
+        GetPorostZvlStFromTable(
+            QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("1"), result, table);
         EXPECT_EQ(result, QString());
     }
     paradox.reset();
-    WriteSampleUnitParadoxTables(Folder("unit"));   // the other tests read it too
+    WriteSampleUnitParadoxTables(Folder("unit"));  // the other tests read it too
 }
 
 TEST_F(Samples, OrpNumbersInBothModes)
@@ -399,10 +397,10 @@ TEST_F(Samples, OrpNumbersInBothModes)
         int code;
         int orp;
     } cases[] = {
-        {600016, 104105},   // the cadastral-area-to-ORP table
-        {600032, 203112},   // not in that table: through the municipality
-        {999999, 0},        // nowhere
-        {600030, 0},        // between two areas: no neighbour's municipality
+        {600016, 104105},  // the cadastral-area-to-ORP table
+        {600032, 203112},  // not in that table: through the municipality
+        {999999, 0},       // nowhere
+        {600030, 0},       // between two areas: no neighbour's municipality
     };
     SetRootDirectory(dir->path());
     auto* container = new tciselnik_TB();
@@ -430,4 +428,4 @@ TEST_F(Samples, OrpNumbersInBothModes)
     SetRootDirectory(QString());
 }
 
-} // namespace
+}  // namespace

@@ -39,12 +39,14 @@ void CopyRows(dx::tables::TDataSet& rows, const QString& tooManyRows)
     int n = 0;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         ++n;
-        if (n <= kMZDRowCount) SetRuntimeMZDRow(n, ReadRow(rows));
-        else dx::ui::ui().message(tooManyRows, dx::ui::MessageKind::Warning);
+        if (n <= kMZDRowCount)
+            SetRuntimeMZDRow(n, ReadRow(rows));
+        else
+            dx::ui::ui().message(tooManyRows, dx::ui::MessageKind::Warning);
     }
 }
 
-} // namespace
+}  // namespace
 
 QString NormalizeMZDForestTypes(const QString& text)
 {
@@ -79,17 +81,16 @@ void NactiMelDRVyhlDBKdyzJe(const QString& folder)
     try {
         table.SetReadOnly(true);
         table.Open();
-        CopyRows(table, QStringLiteral("v tabulce ") + quote + path + quote +
-                            QString::fromUtf8(" nesmí být více než ") + QString::number(kMZDRowCount) +
-                            QString::fromUtf8(" řádků."));
+        CopyRows(table,
+            QStringLiteral("v tabulce ") + quote + path + quote + QString::fromUtf8(" nesmí být více než ")
+                + QString::number(kMZDRowCount) + QString::fromUtf8(" řádků."));
         table.Close();
     } catch (const std::exception&) {
         MarkRuntimeMZDTableEmpty();
         const QStringList lines = {QStringLiteral("Tabulka ") + quote + path + quote + QStringLiteral(" "),
-                                   QString::fromUtf8("má starý formát a vůbec vypadá divně."),
-                                   QString::fromUtf8("Mám ji smazat?")};
-        if (dx::ui::ui().askYesNo(lines.join(QLatin1Char('\n')),
-                                  QString::fromUtf8("Dotaz na smazání souboru"))) {
+            QString::fromUtf8("má starý formát a vůbec vypadá divně."), QString::fromUtf8("Mám ji smazat?")};
+        if (dx::ui::ui().askYesNo(
+                lines.join(QLatin1Char('\n')), QString::fromUtf8("Dotaz na smazání souboru"))) {
             table.Close();
             QFile::remove(path);
         }
@@ -102,8 +103,9 @@ void NactiMelDRVyhlDBKdyzJeVCL(dx::tables::TDataSet* decreeRows)
     if (!decreeRows) return;
     try {
         if (!decreeRows->Active()) decreeRows->Open();
-        CopyRows(*decreeRows, QString::fromUtf8("V LiteTabulce MelDrVyhl nesmí být více než ") +
-                                  QString::number(kMZDRowCount) + QString::fromUtf8(" řádků."));
+        CopyRows(*decreeRows,
+            QString::fromUtf8("V LiteTabulce MelDrVyhl nesmí být více než ") + QString::number(kMZDRowCount)
+                + QString::fromUtf8(" řádků."));
     } catch (const std::exception&) {
         MarkRuntimeMZDTableEmpty();
     }

@@ -25,10 +25,8 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 std::vector<TFieldDef> DecreeFields(bool withZone = true)
 {
     std::vector<TFieldDef> f = {{L("oHS"), TFieldType::ftInteger, 0, false},
-                                {L("LT"), TFieldType::ftString, 120, false},
-                                {L("hDR"), TFieldType::ftString, 40, false},
-                                {L("p"), TFieldType::ftInteger, 0, false},
-                                {L("DR"), TFieldType::ftString, 200, false}};
+        {L("LT"), TFieldType::ftString, 120, false}, {L("hDR"), TFieldType::ftString, 40, false},
+        {L("p"), TFieldType::ftInteger, 0, false}, {L("DR"), TFieldType::ftString, 200, false}};
     if (withZone) f.push_back({L("LVS"), TFieldType::ftInteger, 0, false});
     return f;
 }
@@ -74,7 +72,7 @@ protected:
 
     QTemporaryDir dir;
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
 };
 
 void ExpectSampleLoaded()
@@ -190,7 +188,7 @@ TEST_F(DecreeLoad, OldLayoutAsksBeforeDeleting)
         ASSERT_EQ(1u, questions.size());
         EXPECT_EQ(U("Dotaz na smazání souboru"), questions[0].caption);
         EXPECT_EQ(L("Tabulka \"") + path + U("\" \nmá starý formát a vůbec vypadá divně.\nMám ji smazat?"),
-                  questions[0].text);
+            questions[0].text);
         EXPECT_EQ(!answer, QFile::exists(path));
     }
 }
@@ -226,16 +224,18 @@ TEST_F(DecreeLoadLite, QueryIsCopied)
 // storages.
 TEST_F(DecreeLoadLite, EmptyListFieldsStayEmpty)
 {
-    const std::vector<QVariantList> rows = {{43, L("3K"), L("SM"), 20, QString(), 0},
-                                            {44, QString(), QString(), 35, L("  "), 0}};
+    const std::vector<QVariantList> rows
+        = {{43, L("3K"), L("SM"), 20, QString(), 0}, {44, QString(), QString(), 35, L("  "), 0}};
     WriteParadox(dir.filePath(L("p")), rows);
     Insert(rows);
     TQuery query(&connection);
     query.SetSQL(L("select * from MelDrVyhl"));
     for (const bool paradox : {true, false}) {
         SCOPED_TRACE(paradox ? "Paradox" : "SQLite");
-        if (paradox) NactiMelDRVyhlDBKdyzJe(dir.filePath(L("p")));
-        else NactiMelDRVyhlDBKdyzJeVCL(&query);
+        if (paradox)
+            NactiMelDRVyhlDBKdyzJe(dir.filePath(L("p")));
+        else
+            NactiMelDRVyhlDBKdyzJeVCL(&query);
         ASSERT_FALSE(IsRuntimeMZDTableEmpty());
         EXPECT_EQ(L("3K,"), GetMZDRow(1).LT);
         EXPECT_EQ(QString(), GetMZDRow(1).Dr);
@@ -273,4 +273,4 @@ TEST_F(DecreeLoadLite, RowsBeyondTheTableAreReported)
     EXPECT_EQ(U("V LiteTabulce MelDrVyhl nesmí být více než 116 řádků."), messages[0].text);
 }
 
-} // namespace
+}  // namespace

@@ -88,35 +88,131 @@ constexpr std::array<std::array<int, 16>, 25> kRelativeClasses = {{
 int RelativeClassRow(int type, int age)
 {
     switch (type) {
-    case kSpeciesTypeSpruce: return age <= 60 ? 1 : age <= 80 ? 2 : 3;
-    case kSpeciesTypePine: return age <= 60 ? 4 : age <= 80 ? 5 : 6;
-    case kSpeciesTypeLarch: return age <= 50 ? 9 : 10;
-    case kSpeciesTypeFir: return age <= 50 ? 7 : 8;
-    case kSpeciesTypeOak: return age <= 60 ? 14 : age <= 80 ? 15 : 16;
-    case kSpeciesTypeBeech: return age <= 80 ? 12 : 13;
-    case kSpeciesTypeAsh: return 17;
-    case kSpeciesTypeBirch: return 19;
-    case kSpeciesTypeAlder: return 18;
-    case kSpeciesTypePoplar: return 23;
-    case kSpeciesTypeHornbeam: return age <= 50 ? 24 : 25;
-    case kSpeciesTypeBlackLocust: return age <= 50 ? 21 : 22;
-    case kSpeciesTypeDouglasFir: return 11;
-    default: return 0;
+    case kSpeciesTypeSpruce:
+        return age <= 60 ? 1 : age <= 80 ? 2 : 3;
+    case kSpeciesTypePine:
+        return age <= 60 ? 4 : age <= 80 ? 5 : 6;
+    case kSpeciesTypeLarch:
+        return age <= 50 ? 9 : 10;
+    case kSpeciesTypeFir:
+        return age <= 50 ? 7 : 8;
+    case kSpeciesTypeOak:
+        return age <= 60 ? 14 : age <= 80 ? 15 : 16;
+    case kSpeciesTypeBeech:
+        return age <= 80 ? 12 : 13;
+    case kSpeciesTypeAsh:
+        return 17;
+    case kSpeciesTypeBirch:
+        return 19;
+    case kSpeciesTypeAlder:
+        return 18;
+    case kSpeciesTypePoplar:
+        return 23;
+    case kSpeciesTypeHornbeam:
+        return age <= 50 ? 24 : 25;
+    case kSpeciesTypeBlackLocust:
+        return age <= 50 ? 21 : 22;
+    case kSpeciesTypeDouglasFir:
+        return 11;
+    default:
+        return 0;
     }
 }
 
 // Natural forest types that are not kept apart from their series.
 constexpr std::array<const char*, 89> kGeneralizedPLT = {
-    "0Kd", "0Kb", "0Ks", "0Mq", "0Mb", "0Pr", "0Rv", "0Ri", "0Yb", "0Yv", "0Yr", "0Zv", "0Zp",
-    "0Zs", "1Gi", "1Lq", "1Ms", "1Mq", "1Op", "1Xh", "1Xi", "1Zi", "1Zs", "2Bl", "2DV", "2Dw",
-    "2Hl", "2Kp", "2Kh", "2Lc", "2Lk", "2Sp", "2Sl", "2Zs", "3Bh", "3Bj", "3Dw", "3Dj", "3Hj",
-    "3Jh", "3Kp", "3Ks", "3Kh", "3Kj", "3Lp", "3Sp", "3Sj", "3Su", "3Yi", "3Zs", "4Kp", "4Ks",
-    "4Kh", "4Sp", "4Sh", "5Fx", "5Ks", "5Kd", "5Pd", "5Qr", "5Zs", "6Kd", "6Lr", "6Md", "6Nj",
-    "6Pd", "6Qd", "6Td", "6Yj", "6Zj", "7Zs", "8Qv", "8Ri", "8Rv", "8Tv", "8Vg", "8Vv", "8Yv",
-    "8Zk", "8Zt", "9Ki", "9Rv", "9Ri", "9Yy", "9Yb", "9Yg", "9Zk", "9Zi", "9Zg",
+    "0Kd",
+    "0Kb",
+    "0Ks",
+    "0Mq",
+    "0Mb",
+    "0Pr",
+    "0Rv",
+    "0Ri",
+    "0Yb",
+    "0Yv",
+    "0Yr",
+    "0Zv",
+    "0Zp",
+    "0Zs",
+    "1Gi",
+    "1Lq",
+    "1Ms",
+    "1Mq",
+    "1Op",
+    "1Xh",
+    "1Xi",
+    "1Zi",
+    "1Zs",
+    "2Bl",
+    "2DV",
+    "2Dw",
+    "2Hl",
+    "2Kp",
+    "2Kh",
+    "2Lc",
+    "2Lk",
+    "2Sp",
+    "2Sl",
+    "2Zs",
+    "3Bh",
+    "3Bj",
+    "3Dw",
+    "3Dj",
+    "3Hj",
+    "3Jh",
+    "3Kp",
+    "3Ks",
+    "3Kh",
+    "3Kj",
+    "3Lp",
+    "3Sp",
+    "3Sj",
+    "3Su",
+    "3Yi",
+    "3Zs",
+    "4Kp",
+    "4Ks",
+    "4Kh",
+    "4Sp",
+    "4Sh",
+    "5Fx",
+    "5Ks",
+    "5Kd",
+    "5Pd",
+    "5Qr",
+    "5Zs",
+    "6Kd",
+    "6Lr",
+    "6Md",
+    "6Nj",
+    "6Pd",
+    "6Qd",
+    "6Td",
+    "6Yj",
+    "6Zj",
+    "7Zs",
+    "8Qv",
+    "8Ri",
+    "8Rv",
+    "8Tv",
+    "8Vg",
+    "8Vv",
+    "8Yv",
+    "8Zk",
+    "8Zt",
+    "9Ki",
+    "9Rv",
+    "9Ri",
+    "9Yy",
+    "9Yb",
+    "9Yg",
+    "9Zk",
+    "9Zi",
+    "9Zg",
 };
 
-} // namespace
+}  // namespace
 
 bool IsSoftwoodSpecies(const QString& code)
 {
@@ -132,7 +228,10 @@ bool IsSoftwoodSpecies(const QString& code)
     }
 }
 
-int ConvertToUnderBark(int value, const QString& code) { return RoundHalfEven(value * UnderBarkFactor(code)); }
+int ConvertToUnderBark(int value, const QString& code)
+{
+    return RoundHalfEven(value * UnderBarkFactor(code));
+}
 
 int ConvertToOverBark(int value, const QString& code) { return RoundHalfEven(value / UnderBarkFactor(code)); }
 
@@ -148,8 +247,8 @@ int GetRelSiteClassFromTable(const QString& code, int age, int absoluteSiteClass
 }
 
 void LookupGrowthTableIncrements(TMujTFDQueryTTable growthTable, const QString& code, int age,
-                                 int absoluteSiteClass, int rotation, bool underBark, int& currentIncrement,
-                                 int& meanIncrementMainStand, int& meanTotalIncrement)
+    int absoluteSiteClass, int rotation, bool underBark, int& currentIncrement, int& meanIncrementMainStand,
+    int& meanTotalIncrement)
 {
     currentIncrement = 0;
     meanIncrementMainStand = 0;
@@ -169,10 +268,10 @@ void LookupGrowthTableIncrements(TMujTFDQueryTTable growthTable, const QString& 
     if (decade < 40) decade = 40;
     growthTable.FindNearest({species, absoluteSiteClass, decade, rotationKey});
     if (rotationKey > 0) {
-        meanIncrementMainStand =
-            RoundHalfEven(double(growthTable->FieldByName(QStringLiteral("Z_HR_H")).AsInteger()) / rotationKey);
-        meanTotalIncrement =
-            RoundHalfEven(double(growthTable->FieldByName(QStringLiteral("CELKPROD")).AsInteger()) / rotationKey);
+        meanIncrementMainStand = RoundHalfEven(
+            double(growthTable->FieldByName(QStringLiteral("Z_HR_H")).AsInteger()) / rotationKey);
+        meanTotalIncrement = RoundHalfEven(
+            double(growthTable->FieldByName(QStringLiteral("CELKPROD")).AsInteger()) / rotationKey);
     }
 
     if (underBark) {
@@ -183,7 +282,7 @@ void LookupGrowthTableIncrements(TMujTFDQueryTTable growthTable, const QString& 
 }
 
 void FindPLTForLT(const QString& forestType, const QString& region, const QString& subRegion, QString& plt,
-                  TMujTFDQueryTTable pltTable)
+    TMujTFDQueryTTable pltTable)
 {
     plt.clear();
     const QString type = AsciiUpper(WithoutBlanks(forestType)).left(3);
@@ -230,7 +329,7 @@ void FindPLTForLT(const QString& forestType, const QString& region, const QStrin
 }
 
 void GetPLTForLT(const QString& forestType, const QString& region, const QString& subRegion, QString& plt,
-                 TMujTFDQueryTTable pltTable)
+    TMujTFDQueryTTable pltTable)
 {
     FindPLTForLT(forestType, region, subRegion, plt, pltTable);
     if (plt.isEmpty()) plt = forestType.left(2) + QLatin1Char('-');

@@ -1,7 +1,7 @@
 // Site-type, growth-table and bark derivations, over Paradox tables and
 // SQLite queries alike.
-#include "forest/codes/derivations.h"
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/codes/derivations.h"
 
 #include "forest/element/forestelement.h"
 #include "forest/mensuration/decree.h"
@@ -19,7 +19,6 @@ using namespace dx::tables;
 
 namespace {
 
-
 QString L(const char* s) { return QString::fromLatin1(s); }
 
 TEST(BarkConversion, SoftwoodsAndBroadleaves)
@@ -29,8 +28,18 @@ TEST(BarkConversion, SoftwoodsAndBroadleaves)
         bool softwood;
     };
     const Case species[] = {
-        {"SM", true},  {"BO", true},  {"MD", true},   {"JD", true},  {"DG", true}, {"BOK", true},
-        {"BK", false}, {"DB", false}, {"OS", false},  {"KR", false}, {"", false},  {"QQQ", false},
+        {"SM", true},
+        {"BO", true},
+        {"MD", true},
+        {"JD", true},
+        {"DG", true},
+        {"BOK", true},
+        {"BK", false},
+        {"DB", false},
+        {"OS", false},
+        {"KR", false},
+        {"", false},
+        {"QQQ", false},
     };
     for (const Case& c : species) EXPECT_EQ(c.softwood, IsSoftwoodSpecies(L(c.code))) << c.code;
 
@@ -40,8 +49,13 @@ TEST(BarkConversion, SoftwoodsAndBroadleaves)
         int underBark, overBark;
     };
     const Value values[] = {
-        {100, "SM", 91, 110}, {100, "BK", 87, 115}, {91, "SM", 83, 100},  {87, "BK", 76, 100},
-        {0, "SM", 0, 0},      {-100, "DB", -87, -115}, {1000, "KR", 870, 1150},
+        {100, "SM", 91, 110},
+        {100, "BK", 87, 115},
+        {91, "SM", 83, 100},
+        {87, "BK", 76, 100},
+        {0, "SM", 0, 0},
+        {-100, "DB", -87, -115},
+        {1000, "KR", 870, 1150},
     };
     for (const Value& c : values) {
         EXPECT_EQ(c.underBark, ConvertToUnderBark(c.value, L(c.code))) << c.value << " " << c.code;
@@ -59,16 +73,15 @@ TEST(RelativeSiteClassTable, RowsAndColumns)
         int age, absolute, relative;
     };
     const Case cases[] = {
-        {"SM", 60, 10, 9},  {"SM", 60, 16, 7},  {"SM", 61, 16, 8},  // row 1 / row 2
-        {"SM", 80, 18, 7},  {"SM", 81, 18, 8},                      // row 2 / row 3
-        {"SM", 60, 41, 1},  {"SM", 60, 9, 0},   {"SM", 60, 42, 0},  {"SM", 60, 7, 0},
-        {"KR", 60, 16, 7},  {"QQQ", 81, 18, 8},                     // counted as spruce
-        {"BO", 70, 24, 3},  {"MD", 50, 20, 6},  {"MD", 51, 20, 5},  {"JD", 50, 18, 7},
-        {"JD", 51, 18, 8},  {"DB", 90, 16, 7},  {"DB", 30, 12, 8},  {"BK", 80, 22, 5},
-        {"BK", 81, 22, 6},  {"JS", 90, 10, 3},  {"OL", 90, 22, 4},  {"TP", 90, 28, 7},
-        {"HB", 40, 20, 4},  {"HB", 60, 20, 3},  {"AK", 40, 22, 6},  {"AK", 60, 22, 5},
-        {"DG", 90, 38, 4},  {"BR", 90, 22, 2},
-        {"OS", 90, 22, 2},  {" OS ", 90, 22, 2},                    // OS is taken as birch
+        {"SM", 60, 10, 9}, {"SM", 60, 16, 7}, {"SM", 61, 16, 8},  // row 1 / row 2
+        {"SM", 80, 18, 7}, {"SM", 81, 18, 8},                     // row 2 / row 3
+        {"SM", 60, 41, 1}, {"SM", 60, 9, 0}, {"SM", 60, 42, 0}, {"SM", 60, 7, 0}, {"KR", 60, 16, 7},
+        {"QQQ", 81, 18, 8},  // counted as spruce
+        {"BO", 70, 24, 3}, {"MD", 50, 20, 6}, {"MD", 51, 20, 5}, {"JD", 50, 18, 7}, {"JD", 51, 18, 8},
+        {"DB", 90, 16, 7}, {"DB", 30, 12, 8}, {"BK", 80, 22, 5}, {"BK", 81, 22, 6}, {"JS", 90, 10, 3},
+        {"OL", 90, 22, 4}, {"TP", 90, 28, 7}, {"HB", 40, 20, 4}, {"HB", 60, 20, 3}, {"AK", 40, 22, 6},
+        {"AK", 60, 22, 5}, {"DG", 90, 38, 4}, {"BR", 90, 22, 2}, {"OS", 90, 22, 2},
+        {" OS ", 90, 22, 2},  // OS is taken as birch
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.relative, GetRelSiteClassFromTable(L(c.code), c.age, c.absolute))
@@ -128,8 +141,16 @@ TEST(GeneralizePLT, CutAndGeneralised)
         const char* code;
         const char* expected;
     } cases[] = {
-        {"2Kh", "2K-"}, {"2KH", "2KH"}, {"2Khx", "2K-"}, {"0Kd", "0K-"}, {"9Zg", "9Z-"},
-        {"2DV", "2D-"}, {"2Dv", "2Dv"}, {"5B1", "5B1"}, {"5B12", "5B1"}, {"", ""},
+        {"2Kh", "2K-"},
+        {"2KH", "2KH"},
+        {"2Khx", "2K-"},
+        {"0Kd", "0K-"},
+        {"9Zg", "9Z-"},
+        {"2DV", "2D-"},
+        {"2Dv", "2Dv"},
+        {"5B1", "5B1"},
+        {"5B12", "5B1"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(L(c.expected), GeneralizePLT(L(c.code))) << c.code;
 }
@@ -169,7 +190,8 @@ public:
             }
             m_connection->ExecSQL(L("CREATE TABLE %1 (%2)").arg(content.name, columns.join(L(", "))));
             for (const QVariantList& row : content.rows)
-                m_connection->ExecSQL(L("INSERT INTO %1 VALUES (%2)").arg(content.name, marks.join(L(", "))), row);
+                m_connection->ExecSQL(
+                    L("INSERT INTO %1 VALUES (%2)").arg(content.name, marks.join(L(", "))), row);
             auto query = std::make_unique<TQuery>(m_connection.get());
             query->SetSQL(L("select * from ") + content.name);
             query->SetIndexFieldNames(content.key);
@@ -207,24 +229,29 @@ protected:
     QTemporaryDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(Storage, Derivations, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Sqlite") : std::string("Paradox");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Storage, Derivations, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+        return info.param ? std::string("Sqlite") : std::string("Paradox");
+    });
 
 TableContent GrowthTable()
 {
     TableContent s;
     s.name = L("RustTab");
-    s.fields = {Text("DR_ZKR", 3), Int("BONITA"), Int("VEK"), Int("VEK_PRED"),
-                Int("BEZNPRIR"), Int("Z_HR_H"), Int("CELKPROD")};
+    s.fields = {Text("DR_ZKR", 3), Int("BONITA"), Int("VEK"), Int("VEK_PRED"), Int("BEZNPRIR"), Int("Z_HR_H"),
+        Int("CELKPROD")};
     s.key = L("DR_ZKR;BONITA;VEK;VEK_PRED");
     s.rows = {
-        {L("SM"), 28, 20, 25, 11, 0, 0},      {L("SM"), 28, 40, 50, 12, 125, 375},
-        {L("SM"), 28, 40, 100, 99, 250, 350}, {L("SM"), 28, 60, 65, 13, 0, 0},
-        {L("SM"), 28, 120, 125, 9, 0, 0},     {L("SM"), 28, 120, 130, 8, 1300, 2600},
-        {L("BK"), 30, 60, 65, 15, 0, 0},      {L("BK"), 30, 60, 100, 14, 700, 1000},
-        {L("XXX"), 20, 40, 45, 5, 0, 0},      {L("XXX"), 20, 40, 100, 6, 300, 500},
+        {L("SM"), 28, 20, 25, 11, 0, 0},
+        {L("SM"), 28, 40, 50, 12, 125, 375},
+        {L("SM"), 28, 40, 100, 99, 250, 350},
+        {L("SM"), 28, 60, 65, 13, 0, 0},
+        {L("SM"), 28, 120, 125, 9, 0, 0},
+        {L("SM"), 28, 120, 130, 8, 1300, 2600},
+        {L("BK"), 30, 60, 65, 15, 0, 0},
+        {L("BK"), 30, 60, 100, 14, 700, 1000},
+        {L("XXX"), 20, 40, 45, 5, 0, 0},
+        {L("XXX"), 20, 40, 100, 6, 300, 500},
     };
     return s;
 }
@@ -262,8 +289,8 @@ TEST_P(Derivations, GrowthTableIncrements)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " age " << c.age << " rotation " << c.rotation);
         int current = -1, meanMain = -1, meanTotal = -1;
-        LookupGrowthTableIncrements(table.Ref(), L(c.code), c.age, c.siteClass, c.rotation, c.underBark, current,
-                                    meanMain, meanTotal);
+        LookupGrowthTableIncrements(table.Ref(), L(c.code), c.age, c.siteClass, c.rotation, c.underBark,
+            current, meanMain, meanTotal);
         EXPECT_EQ(c.current, current);
         EXPECT_EQ(c.meanMain, meanMain);
         EXPECT_EQ(c.meanTotal, meanTotal);
@@ -296,18 +323,25 @@ TableContent PltTable()
     s.key = L("LT;PLO");
     s.rows = {
         // Sub-region row before and after the region row in key order.
-        {L("5B1"), L("31"), L("5Bx")},   {L("5B1"), L("31a"), L("5Bs")},
-        {L("4A1"), L("39b"), L("4Ab")},  {L("4A1"), L("40"), L("4Ax")},
+        {L("5B1"), L("31"), L("5Bx")},
+        {L("5B1"), L("31a"), L("5Bs")},
+        {L("4A1"), L("39b"), L("4Ab")},
+        {L("4A1"), L("40"), L("4Ax")},
         // Containing rows: region beats the bare containment.
-        {L("6K1"), L("17"), L("6Kr")},   {L("6K2"), L("99"), L("6Kz")},
+        {L("6K1"), L("17"), L("6Kr")},
+        {L("6K2"), L("99"), L("6Kz")},
         // Bare containment only: the first row stays.
-        {L("7S1"), L("10"), L("7Sa")},   {L("7S2"), L("20"), L("7Sb")},
+        {L("7S1"), L("10"), L("7Sa")},
+        {L("7S2"), L("20"), L("7Sb")},
         // PLO containing the region, both rows: the later wins.
-        {L("8N1"), L("15"), L("8Na")},   {L("8N2"), L("25"), L("8Nb")},
+        {L("8N1"), L("15"), L("8Na")},
+        {L("8N2"), L("25"), L("8Nb")},
         // Exact type with PLO containing the region beats a containing type.
-        {L("2D1"), L("17"), L("2Dm")},   {L("2D15"), L("27"), L("2Dq")},
+        {L("2D1"), L("17"), L("2Dm")},
+        {L("2D15"), L("27"), L("2Dq")},
         // A row outside the forest type's range would otherwise match.
-        {L("19K"), L("1"), L("1Kq")},    {L("9K1"), L("2"), L("9Kw")},
+        {L("19K"), L("1"), L("1Kq")},
+        {L("9K1"), L("2"), L("9Kw")},
         // A natural forest type that is generalised.
         {L("2K1"), L("10"), L("2Kh")},
     };
@@ -323,7 +357,7 @@ TEST_P(Derivations, NaturalForestType)
         const char* type;
         const char* region;
         const char* subRegion;
-        const char* found;      // FindPLTForLT
+        const char* found;        // FindPLTForLT
         const char* generalized;  // GetPLTForLT
     };
     const Case cases[] = {
@@ -387,4 +421,4 @@ TEST_P(Derivations, NaturalForestTypeWithoutUsableTable)
     }
 }
 
-} // namespace
+}  // namespace

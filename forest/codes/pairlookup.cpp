@@ -32,11 +32,11 @@ std::unordered_map<const TDataSet*, PairIndex>& Indexes()
     return indexes;
 }
 
-} // namespace
+}  // namespace
 
 bool LookupLastRowByTwoColumns(TMujTFDQueryTTable table, const QString& field1, const QString& value1,
-                               const QString& field2, const QString& value2, const QString& resultField,
-                               bool removeBlanks, QString& result)
+    const QString& field2, const QString& value2, const QString& resultField, bool removeBlanks,
+    QString& result)
 {
     TDataSet* ds = table.DataSet();
     if (!ds) return false;
@@ -49,8 +49,8 @@ bool LookupLastRowByTwoColumns(TMujTFDQueryTTable table, const QString& field1, 
     PairIndex& index = Indexes()[ds];
     // Version numbers are never reused, so an index left by a freed dataset
     // at the same address is never taken for this one's.
-    if (index.rowsVersion != ds->RowsVersion() || index.column1 != f1->Index() || index.column2 != f2->Index() ||
-        index.removeBlanks != removeBlanks) {
+    if (index.rowsVersion != ds->RowsVersion() || index.column1 != f1->Index() || index.column2 != f2->Index()
+        || index.removeBlanks != removeBlanks) {
         index = PairIndex();
         index.rowsVersion = ds->RowsVersion();
         index.column1 = f1->Index();
@@ -60,8 +60,9 @@ bool LookupLastRowByTwoColumns(TMujTFDQueryTTable table, const QString& field1, 
         for (int pos = 0; pos < rows; ++pos) {
             const QVariant* row = ds->RowValues(pos);
             if (!row) break;
-            index.lastRow.insert({CellText(row[index.column1], removeBlanks), CellText(row[index.column2], removeBlanks)},
-                                 pos);
+            index.lastRow.insert(
+                {CellText(row[index.column1], removeBlanks), CellText(row[index.column2], removeBlanks)},
+                pos);
         }
     }
     const auto it = index.lastRow.constFind({value1, value2});

@@ -17,5 +17,5 @@
 // the columns. The table is opened when it is closed; errors while opening
 // reach the caller.
 bool LookupLastRowByTwoColumns(TMujTFDQueryTTable table, const QString& field1, const QString& value1,
-                               const QString& field2, const QString& value2, const QString& resultField,
-                               bool removeBlanks, QString& result);
+    const QString& field2, const QString& value2, const QString& resultField, bool removeBlanks,
+    QString& result);

@@ -19,8 +19,7 @@ TMujTFDQueryTTable::TMujTFDQueryTTable(TDataSet* dataSet)
 
 TDataSet& TMujTFDQueryTTable::dataSet() const
 {
-    if (!m_ds)
-        throw Exception(QStringLiteral("TMujTFDQueryTTable: no dataset"));
+    if (!m_ds) throw Exception(QStringLiteral("TMujTFDQueryTTable: no dataset"));
     return *m_ds;
 }
 
@@ -28,8 +27,8 @@ TTable& TMujTFDQueryTTable::table() const
 {
     auto* t = dynamic_cast<TTable*>(&dataSet());
     if (!t)
-        throw Exception(QStringLiteral(
-            "TMujTFDQueryTTable: Paradox mode needs a table, the reference holds a query"));
+        throw Exception(
+            QStringLiteral("TMujTFDQueryTTable: Paradox mode needs a table, the reference holds a query"));
     return *t;
 }
 
@@ -37,8 +36,8 @@ TQuery& TMujTFDQueryTTable::query() const
 {
     auto* q = dynamic_cast<TQuery*>(&dataSet());
     if (!q)
-        throw Exception(QStringLiteral(
-            "TMujTFDQueryTTable: SQLite mode needs a query, the reference holds a table"));
+        throw Exception(
+            QStringLiteral("TMujTFDQueryTTable: SQLite mode needs a query, the reference holds a table"));
     return *q;
 }
 
@@ -91,8 +90,7 @@ void TMujTFDQueryTTable::SetReadOnly(bool readOnly)
 
 // Key searches and ranges are the same calls on both kinds of dataset; the
 // kind is still checked so that a reference of the wrong kind fails at once.
-#define DX_CHECKED_DATASET() (IsSqlite() ? static_cast<TDataSet&>(query()) \
-                                             : static_cast<TDataSet&>(table()))
+#define DX_CHECKED_DATASET() (IsSqlite() ? static_cast<TDataSet&>(query()) : static_cast<TDataSet&>(table()))
 
 void TMujTFDQueryTTable::FindNearest(const QVariantList& keyValues)
 {
@@ -114,9 +112,7 @@ void TMujTFDQueryTTable::Delete()
 void TMujTFDQueryTTable::post()
 {
     TDataSet& ds = DX_CHECKED_DATASET();
-    if (IsSqlite() && ds.State() != TDataSetState::dsEdit
-        && ds.State() != TDataSetState::dsInsert)
-        return;
+    if (IsSqlite() && ds.State() != TDataSetState::dsEdit && ds.State() != TDataSetState::dsInsert) return;
     InvalidateLookupIndex(&ds);
     ds.Post();
 }
@@ -142,8 +138,8 @@ void TMujTFDQueryTTable::deletetable()
     table().DeleteTable();
 }
 
-void TMujTFDQueryTTable::AddIndex(const QString& name, const QString& fields, int options,
-                                  const QString& descFields)
+void TMujTFDQueryTTable::AddIndex(
+    const QString& name, const QString& fields, int options, const QString& descFields)
 {
     if (IsSqlite())
         query().AddIndex(name, fields, 0, descFields);
@@ -195,8 +191,7 @@ QString WholeTableOfSelect(const QString& sql)
                        R"(\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
+    if (!m.hasMatch()) return QString();
     QString name = m.captured(1);
     if (name.startsWith(QLatin1Char('"')))
         return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
@@ -229,8 +224,7 @@ void VyprazdniTabulku(TQuery& query)
         try {
             query.Delete();
         } catch (const std::exception&) {
-            dx::ui::ui().message(QStringLiteral("VyprazdniTabulku chyba na radku ")
-                                 + QString::number(row));
+            dx::ui::ui().message(QStringLiteral("VyprazdniTabulku chyba na radku ") + QString::number(row));
             query.Next();
         }
     }

@@ -20,7 +20,7 @@ class TDataSet;
 class TTable;
 class TQuery;
 enum class TDataSetState;
-} // namespace dx::tables
+}  // namespace dx::tables
 
 // The form of a reference's operations.
 enum class TTableForm : unsigned char { Paradox, Sqlite };
@@ -32,7 +32,7 @@ public:
     // is expected: the SQLite form for a query, the Paradox form otherwise.
     TMujTFDQueryTTable(dx::tables::TDataSet* dataSet);
     // The given form whatever the dataset (none: no dataset).
-    TMujTFDQueryTTable(dx::tables::TDataSet* dataSet, TTableForm form) : m_ds(dataSet), m_form(form) {}
+    TMujTFDQueryTTable(dx::tables::TDataSet* dataSet, TTableForm form) : m_ds(dataSet), m_form(form) { }
 
     dx::tables::TDataSet* DataSet() const { return m_ds; }
     TTableForm Form() const { return m_form; }
@@ -74,8 +74,7 @@ public:
     void deletetable();
     // SQLite mode: a client-side index with the name, fields and descending
     // fields only (the options are not passed on).
-    void AddIndex(const QString& name, const QString& fields, int options,
-                  const QString& descFields);
+    void AddIndex(const QString& name, const QString& fields, int options, const QString& descFields);
     // Paradox mode: creates the table; SQLite mode: makes the query an
     // in-memory dataset.
     void createTable();

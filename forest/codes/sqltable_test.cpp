@@ -1,8 +1,8 @@
 // The table interface over Paradox tables and SQLite queries: what each
 // mode does, emptying a query's table, and refusing a dataset of the wrong
 // kind.
-#include "forest/codes/sqltable.h"
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/codes/sqltable.h"
 
 #include "forest/element/forestelement.h"
 #include "platform/tables/tables.h"
@@ -18,12 +18,10 @@ using dx::ui::ScopedUi;
 
 namespace {
 
-
 QStringList Messages(const HeadlessUi& ui)
 {
     QStringList out;
-    for (const Interaction& i : ui.interactions(Interaction::Kind::Message))
-        out << i.text;
+    for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
     return out;
 }
 
@@ -35,21 +33,21 @@ protected:
         ASSERT_TRUE(dir.isValid());
         conn = std::make_unique<TSqlConnection>(dir.filePath(QStringLiteral("t.s3db")));
         conn->Open();
-        for (const QString& t : {QStringLiteral("PorPO"), QStringLiteral("PorPP"),
-                                 QStringLiteral("Por\"PO")}) {
+        for (const QString& t :
+            {QStringLiteral("PorPO"), QStringLiteral("PorPP"), QStringLiteral("Por\"PO")}) {
             conn->ExecSQL(QStringLiteral("CREATE TABLE \"%1\" (ID INTEGER, TEXT TEXT)")
                               .arg(QString(t).replace(QStringLiteral("\""), QStringLiteral("\"\""))));
             for (int i = 1; i <= 5; ++i)
                 conn->ExecSQL(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?)")
                                   .arg(QString(t).replace(QStringLiteral("\""), QStringLiteral("\"\""))),
-                              {i, QStringLiteral("r%1").arg(i)});
+                    {i, QStringLiteral("r%1").arg(i)});
         }
     }
     int Count(const QString& table)
     {
-        return conn->ExecSQLScalar(QStringLiteral("SELECT count(*) FROM \"%1\"")
-                                       .arg(QString(table).replace(QStringLiteral("\""),
-                                                                   QStringLiteral("\"\""))))
+        return conn
+            ->ExecSQLScalar(QStringLiteral("SELECT count(*) FROM \"%1\"")
+                                .arg(QString(table).replace(QStringLiteral("\""), QStringLiteral("\"\""))))
             .toInt();
     }
     std::unique_ptr<TQuery> OpenQuery(const QString& sql)
@@ -62,9 +60,9 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TSqlConnection> conn;
-    ModeGuard mode{DBlite};
+    ModeGuard mode {DBlite};
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
 };
 
 TEST_F(LiteFixture, FlagsAreFalseAndTableNameIsOnlyRemembered)
@@ -93,7 +91,7 @@ TEST_F(LiteFixture, PostWhileBrowsingDoesNothing)
     q->FieldByName(QStringLiteral("TEXT")).SetAsString(QStringLiteral("changed"));
     ref.post();
     EXPECT_EQ(conn->ExecSQLScalar(QStringLiteral("SELECT TEXT FROM PorPO WHERE ID = 1")).toString(),
-              QStringLiteral("changed"));
+        QStringLiteral("changed"));
 }
 
 TEST_F(LiteFixture, EmptyTableOfWholeTableQueryDeletesThatTableOnly)
@@ -140,7 +138,7 @@ TEST_F(LiteFixture, RowByRowFailureIsReportedAndTheRestDeleted)
                                  "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     auto q = OpenQuery(QStringLiteral("Select * from PorPO where ID >= 1 order by ID"));
     TMujTFDQueryTTable(q.get()).emptytable();
-    EXPECT_EQ(Messages(ui), QStringList{QStringLiteral("VyprazdniTabulku chyba na radku 3")});
+    EXPECT_EQ(Messages(ui), QStringList {QStringLiteral("VyprazdniTabulku chyba na radku 3")});
     EXPECT_EQ(Count(QStringLiteral("PorPO")), 1);
 }
 
@@ -149,7 +147,7 @@ TEST_F(LiteFixture, DeleteTableIsRefused)
     auto q = OpenQuery(QStringLiteral("Select * from PorPO"));
     q->Close();
     TMujTFDQueryTTable(q.get()).deletetable();
-    EXPECT_EQ(Messages(ui), QStringList{QString::fromUtf8("při lite nejde deletetable")});
+    EXPECT_EQ(Messages(ui), QStringList {QString::fromUtf8("při lite nejde deletetable")});
     EXPECT_EQ(Count(QStringLiteral("PorPO")), 5);
 }
 
@@ -256,4 +254,4 @@ TEST(SqlTableText, WholeTableOfSelect)
     EXPECT_EQ(QuoteSqlIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
-} // namespace
+}  // namespace

@@ -18,10 +18,10 @@ constexpr const char* kUnit = "TablesAsClasses";
 
 const TEnumInfo& TEnumTraits<TDSType>::info()
 {
-    static const TEnumInfo i{QStringLiteral("TDSType"),
-                             {QStringLiteral("dstTable"), QStringLiteral("dstSQL"), QStringLiteral("dstSQLdef"),
-                              QStringLiteral("dstQBE"), QStringLiteral("dstText")},
-                             0};
+    static const TEnumInfo i {QStringLiteral("TDSType"),
+        {QStringLiteral("dstTable"), QStringLiteral("dstSQL"), QStringLiteral("dstSQLdef"),
+            QStringLiteral("dstQBE"), QStringLiteral("dstText")},
+        0};
     return i;
 }
 
@@ -120,27 +120,15 @@ QStringList TDatabaseClass::DSIndexNames()
     return FMyDataSource->IndexNames();
 }
 
-int TDatabaseClass::PropertyCount()
-{
-    return OpenDataSet() ? FMyDataSource->FieldCount() : 0;
-}
+int TDatabaseClass::PropertyCount() { return OpenDataSet() ? FMyDataSource->FieldCount() : 0; }
 
-int TDatabaseClass::RecordSize()
-{
-    return OpenDataSet() ? FMyDataSource->RecordSize() : 0;
-}
+int TDatabaseClass::RecordSize() { return OpenDataSet() ? FMyDataSource->RecordSize() : 0; }
 
 int TDatabaseClass::GetWholeSize() { return Count() * RecordSize(); }
 
-bool TDatabaseClass::NoElements() const
-{
-    return const_cast<TDatabaseClass*>(this)->Count() < 1;
-}
+bool TDatabaseClass::NoElements() const { return const_cast<TDatabaseClass*>(this)->Count() < 1; }
 
-int TDatabaseClass::Count()
-{
-    return OpenDataSet() ? FMyDataSource->RecordCount() : 0;
-}
+int TDatabaseClass::Count() { return OpenDataSet() ? FMyDataSource->RecordCount() : 0; }
 
 int TDatabaseClass::AddressPartCount(const QString& addressFields)
 {
@@ -320,8 +308,7 @@ QString TDatabaseClass::GetPropertyValueN(const QString& name, const QString& ke
 
 namespace {
 // Edits the current row; a failure leaves the row as it was.
-template <class Assign>
-void EditAndPost(TDataSet& ds, Assign assign)
+template <class Assign> void EditAndPost(TDataSet& ds, Assign assign)
 {
     try {
         ds.Edit();
@@ -334,7 +321,7 @@ void EditAndPost(TDataSet& ds, Assign assign)
         }
     }
 }
-} // namespace
+}  // namespace
 
 void TDatabaseClass::SetPropertyValueI(int index, const QString& key, const QString& value)
 {

@@ -16,7 +16,7 @@ class TDataSet;
 class TTable;
 class TQuery;
 class TSqlConnection;
-} // namespace dx::tables
+}  // namespace dx::tables
 
 class TVirtualElement;
 
@@ -24,8 +24,7 @@ class TVirtualElement;
 // an SQL query (DataSourcePath = SQLite database, text in DSSQL), a text
 // table, or a query by example.
 enum TDSType : quint8 { dstTable = 0, dstSQL = 1, dstSQLdef = 2, dstQBE = 3, dstText = 4 };
-template <>
-struct TEnumTraits<TDSType> {
+template <> struct TEnumTraits<TDSType> {
     static const TEnumInfo& info();
 };
 
@@ -63,12 +62,12 @@ public:
     int RecordSize();
 
     // ---- the entity surface over the rows ----
-    int GetWholeSize() override;            // rows x RecordSize
-    bool NoElements() const override;       // fewer than one row
-    int Count() override;                   // rows of the open source
-    TElement* Get(int index) override;      // the row element of row index (0-based)
+    int GetWholeSize() override;                    // rows x RecordSize
+    bool NoElements() const override;               // fewer than one row
+    int Count() override;                           // rows of the open source
+    TElement* Get(int index) override;              // the row element of row index (0-based)
     int IndexOf(const TElement* element) override;  // 1-based, from the current row; -1
-    void FreeAll() override {}              // rows are never freed through the entity
+    void FreeAll() override { }                     // rows are never freed through the entity
     TElement* FindElementName(const QString& name) override;
 
     // ---- fields ----

@@ -26,8 +26,8 @@ protected:
         t.SetDatabaseName(dir.path());
         t.SetTableName(QStringLiteral("KODY.DB"));
         t.SetFieldDefs({{QStringLiteral("KOD"), TFieldType::ftString, 5, false},
-                        {QStringLiteral("POPIS"), TFieldType::ftString, 30, false},
-                        {QStringLiteral("POCET"), TFieldType::ftInteger, 0, false}});
+            {QStringLiteral("POPIS"), TFieldType::ftString, 30, false},
+            {QStringLiteral("POCET"), TFieldType::ftInteger, 0, false}});
         t.CreateTable({{QString(), QStringLiteral("KOD"), ixPrimary, QString()}});
         t.Open();
         const char* rows[][2] = {{"A", "alfa"}, {"B", "beta"}, {"C", "gama"}, {"D", "delta"}};
@@ -52,7 +52,7 @@ protected:
     QTemporaryDir dir;
     TDatabaseClass cls;
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
 };
 
 TEST_F(TablesAsClasses, RowsAsElements)
@@ -131,10 +131,11 @@ TEST_F(TablesAsClasses, FieldsByPositionNameAndKey)
     check.Open();
     QStringList seen;
     for (check.First(); !check.Eof(); check.Next())
-        seen << check.FieldByName(QStringLiteral("POPIS")).AsString() + QLatin1Char('/') +
-                    check.FieldByName(QStringLiteral("POCET")).AsString();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("alfa/1"), QStringLiteral("BETA/2"), QStringLiteral("gama/3"),
-                                 QStringLiteral("delta/40")}));
+        seen << check.FieldByName(QStringLiteral("POPIS")).AsString() + QLatin1Char('/')
+                + check.FieldByName(QStringLiteral("POCET")).AsString();
+    EXPECT_EQ(seen,
+        (QStringList {QStringLiteral("alfa/1"), QStringLiteral("BETA/2"), QStringLiteral("gama/3"),
+            QStringLiteral("delta/40")}));
 }
 
 TEST_F(TablesAsClasses, CreatingAndDeletingRows)
@@ -185,7 +186,8 @@ TEST_F(TablesAsClasses, SqlSourcesWithCompositeAddresses)
         TSqlConnection c(dbPath);
         c.Open();
         c.ExecSQL(QStringLiteral("create table POR (ODD integer, DIL text, POPIS text)"));
-        c.ExecSQL(QStringLiteral("insert into POR values (1, 'a', 'prvni'), (1, 'b', 'druhy'), (2, 'a', 'treti')"));
+        c.ExecSQL(
+            QStringLiteral("insert into POR values (1, 'a', 'prvni'), (1, 'b', 'druhy'), (2, 'a', 'treti')"));
     }
     TDatabaseClass q;
     q.SetDataSourceType(dstSQL);
@@ -246,4 +248,4 @@ TEST(TablesAsClassesStatic, RegisteredForScripts)
     EXPECT_EQ(c->GetPropertyStringByName(QStringLiteral("PropertyCount")), QStringLiteral("0"));
 }
 
-} // namespace
+}  // namespace

@@ -5,8 +5,7 @@
 using dx::tables::TDataSet;
 using dx::tables::TField;
 
-template <class Match>
-bool TKSekvenFind::Find(Match match)
+template <class Match> bool TKSekvenFind::Find(Match match)
 {
     if (!m_dataSet || m_field.isEmpty() || !m_dataSet->Active()) return false;
     TDataSet& ds = *m_dataSet;

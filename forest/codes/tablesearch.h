@@ -38,8 +38,7 @@ public:
     int FindTextCount(const QString& What);
 
 private:
-    template <class Match>
-    bool Find(Match match);
+    template <class Match> bool Find(Match match);
 
     dx::tables::TDataSet* m_dataSet = nullptr;
     QString m_field;

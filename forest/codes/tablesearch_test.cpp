@@ -58,18 +58,18 @@ TEST_F(SekvenFind, StartPositions)
 {
     struct Case {
         TFindStyle style;
-        int from;        // row current before the call
+        int from;  // row current before the call
         const char* what;
         bool found;
-        int recNo;       // row current afterwards
+        int recNo;  // row current afterwards
     };
     const Case cases[] = {
         {FromCurrent, 3, "SM", true, 3},
-        {FromNext, 3, "SM", false, 4},   // never the current row itself; fails back to the start position
-        {FromNext, 1, "SM", true, 1},    // at the beginning the first row counts
+        {FromNext, 3, "SM", false, 4},  // never the current row itself; fails back to the start position
+        {FromNext, 1, "SM", true, 1},   // at the beginning the first row counts
         {FromNext, 2, "BK", true, 4},
         {FromTop, 4, "SM", true, 1},
-        {FromTop, 4, "XX", false, 1},    // fails back to the start position, not to row 4
+        {FromTop, 4, "XX", false, 1},  // fails back to the start position, not to row 4
         {FromCurrent, 5, "SM", false, 5},
     };
     for (const Case& c : cases) {
@@ -117,4 +117,4 @@ TEST_F(SekvenFind, CountingIgnoresStyleAndLeavesTheCursor)
     EXPECT_EQ(q.RecNo(), 5);
 }
 
-} // namespace
+}  // namespace

@@ -81,8 +81,7 @@ void TTextCells::Set(quint16 cell, const QString& text)
 
 namespace {
 
-template <class V>
-V& Field(TElement* record, const TColumnTable& t, const TColumnDef& c)
+template <class V> V& Field(TElement* record, const TColumnTable& t, const TColumnDef& c)
 {
     return *reinterpret_cast<V*>(t.block(record) + c.pos);
 }
@@ -99,7 +98,7 @@ QHash<const TColumnDef*, const TColumnTable*>& TableOfDef()
     return map;
 }
 
-} // namespace
+}  // namespace
 
 qint32 ColumnInt(TElement* record, const TColumnTable& t, const TColumnDef& c)
 {
@@ -111,7 +110,10 @@ double ColumnDbl(TElement* record, const TColumnTable& t, const TColumnDef& c)
     return Field<double>(record, t, c);
 }
 
-bool ColumnBool(TElement* record, const TColumnTable& t, const TColumnDef& c) { return Field<bool>(record, t, c); }
+bool ColumnBool(TElement* record, const TColumnTable& t, const TColumnDef& c)
+{
+    return Field<bool>(record, t, c);
+}
 
 const QString& ColumnText(TElement* record, const TColumnTable& t, const TColumnDef& c)
 {
@@ -121,10 +123,18 @@ const QString& ColumnText(TElement* record, const TColumnTable& t, const TColumn
 void SetColumnRaw(TElement* record, const TColumnTable& t, const TColumnDef& c, const TPropValue& v)
 {
     switch (c.typ) {
-    case TColTyp::Int: Field<qint32>(record, t, c) = qint32(PropValueOrdinal(v)); break;
-    case TColTyp::Dbl: Field<double>(record, t, c) = PropValueFloat(v); break;
-    case TColTyp::Bool: Field<bool>(record, t, c) = PropValueOrdinal(v) != 0; break;
-    case TColTyp::Text: t.texts(record).Set(c.pos, PropValueString(v)); break;
+    case TColTyp::Int:
+        Field<qint32>(record, t, c) = qint32(PropValueOrdinal(v));
+        break;
+    case TColTyp::Dbl:
+        Field<double>(record, t, c) = PropValueFloat(v);
+        break;
+    case TColTyp::Bool:
+        Field<bool>(record, t, c) = PropValueOrdinal(v) != 0;
+        break;
+    case TColTyp::Text:
+        t.texts(record).Set(c.pos, PropValueString(v));
+        break;
     }
 }
 
@@ -174,10 +184,14 @@ TPropValue ReadColumn(TElement* e, const TColumnTable* t, const TColumnDef* c)
 {
     if (c->read) return c->read(e, *c);
     switch (c->typ) {
-    case TColTyp::Int: return TPropValue(qint64(ColumnInt(e, *t, *c)));
-    case TColTyp::Dbl: return TPropValue(ColumnDbl(e, *t, *c));
-    case TColTyp::Bool: return TPropValue(qint64(ColumnBool(e, *t, *c)));
-    case TColTyp::Text: return TPropValue(ColumnText(e, *t, *c));
+    case TColTyp::Int:
+        return TPropValue(qint64(ColumnInt(e, *t, *c)));
+    case TColTyp::Dbl:
+        return TPropValue(ColumnDbl(e, *t, *c));
+    case TColTyp::Bool:
+        return TPropValue(qint64(ColumnBool(e, *t, *c)));
+    case TColTyp::Text:
+        return TPropValue(ColumnText(e, *t, *c));
     }
     return {};
 }
@@ -212,10 +226,14 @@ qint64 ReadOrdinal(const TPropInfo& p, TElement* e)
     const Pair d = Decode(p);
     if (!d.c->read) {
         switch (d.c->typ) {
-        case TColTyp::Int: return ColumnInt(e, *d.t, *d.c);
-        case TColTyp::Bool: return ColumnBool(e, *d.t, *d.c);
-        case TColTyp::Dbl: return qint64(ColumnDbl(e, *d.t, *d.c));
-        case TColTyp::Text: break;
+        case TColTyp::Int:
+            return ColumnInt(e, *d.t, *d.c);
+        case TColTyp::Bool:
+            return ColumnBool(e, *d.t, *d.c);
+        case TColTyp::Dbl:
+            return qint64(ColumnDbl(e, *d.t, *d.c));
+        case TColTyp::Text:
+            break;
         }
     }
     const TPropValue v = ReadColumn(e, d.t, d.c);
@@ -238,12 +256,12 @@ const QString& ReadText(const TPropInfo& p, TElement* e, QString& store)
     return store;
 }
 
-} // namespace
+}  // namespace
 
 void InstallColumnReaders(TPropInfo& p, const TColumnTable* t, const TColumnDef* c)
 {
     static_assert(sizeof(Pair) <= sizeof(p.getterData));
-    const Pair d{t, c};
+    const Pair d {t, c};
     std::memcpy(p.getterData, &d, sizeof(Pair));
     if (c->typ == TColTyp::Text) {
         p.getText = &ReadText;
@@ -253,4 +271,4 @@ void InstallColumnReaders(TPropInfo& p, const TColumnTable* t, const TColumnDef*
     }
 }
 
-} // namespace dx::detail
+}  // namespace dx::detail

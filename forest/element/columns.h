@@ -35,7 +35,7 @@ struct TColumnDef {
     const char* name;   // published name
     const char* field;  // the field it reads and writes; aliases share it
     TColTyp typ;
-    quint16 pos;        // byte offset in the class's number block, or text cell
+    quint16 pos;  // byte offset in the class's number block, or text cell
     quint8 flags;
     TColRead read;
     TColWrite write;
@@ -111,12 +111,11 @@ namespace dx::detail {
 void InstallColumnReaders(TPropInfo& p, const TColumnTable* t, const TColumnDef* c);
 TPropValue ReadColumn(TElement* e, const TColumnTable* t, const TColumnDef* c);
 void WriteColumn(TElement* e, const TColumnTable* t, const TColumnDef* c, const TPropValue& v);
-} // namespace dx::detail
+}  // namespace dx::detail
 
 // Publishes every descriptor of the table as a property of T. The first
 // name of a field is stored in model files; aliases are not.
-template <class T>
-void PublishColumns(TClassBuilder<T>& b, const char* className, const TColumnTable* t)
+template <class T> void PublishColumns(TClassBuilder<T>& b, const char* className, const TColumnTable* t)
 {
     for (int i = 0; i < t->count; ++i) {
         const TColumnDef* c = &t->cols[i];

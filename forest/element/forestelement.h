@@ -33,11 +33,19 @@ class tciselnikVCL;
 // Source kind of a unit's data (one byte). On a record NeniLHP means that
 // its owners are asked.
 enum TTypDatLHP : quint8 {
-    LHP160 = 0, vyr97 = 1, vyr98 = 2, IsKvo98 = 3, IsKvo99a = 4, OraIDC = 5,
-    vyr99 = 6, NeniLHP = 7, isKvo2000 = 8, OraQVT = 9, DBlite = 10
+    LHP160 = 0,
+    vyr97 = 1,
+    vyr98 = 2,
+    IsKvo98 = 3,
+    IsKvo99a = 4,
+    OraIDC = 5,
+    vyr99 = 6,
+    NeniLHP = 7,
+    isKvo2000 = 8,
+    OraQVT = 9,
+    DBlite = 10
 };
-template <>
-struct TEnumTraits<TTypDatLHP> {
+template <> struct TEnumTraits<TTypDatLHP> {
     static const TEnumInfo& info();
 };
 
@@ -115,10 +123,10 @@ public:
     void RemoveOwner(TEntity* owner) override;
 
     // ---- fields ----
-    qint32 FRId = 0;        // row identifier in the table set
-    qint32 FVazba = 0;      // identifier of the parent row
-    QString historie;       // free trace text
-    QString FjmenoLite;     // SQLite plan database (data-set element only)
+    qint32 FRId = 0;     // row identifier in the table set
+    qint32 FVazba = 0;   // identifier of the parent row
+    QString historie;    // free trace text
+    QString FjmenoLite;  // SQLite plan database (data-set element only)
 
     // ---- lookups up the owner chain ----
     // Own child of the class (the last one), else the first forest-record
@@ -225,7 +233,7 @@ public:
 protected:
     // The species record recomputes its table stock here (ZAS_TAB_HA from
     // the growing-stock rules); other records do nothing.
-    virtual void ObnovTabulkovouZasobu() {}
+    virtual void ObnovTabulkovouZasobu() { }
     void SetVlastnostiMN(TElement* marks);
 
     TElement* FVlastnostiMN = nullptr;
@@ -238,8 +246,8 @@ protected:
 
 private:
     TElement* FindLastChildOfClass(TElementClass cls);
-    TElement* LookupCodeList(TElementClass cls, TElement* (TObecnyLesniPrvek::*ownerAsk)(),
-                             TElement* (*fallback)());
+    TElement* LookupCodeList(
+        TElementClass cls, TElement* (TObecnyLesniPrvek::*ownerAsk)(), TElement* (*fallback)());
 };
 
 // ---- TLesniMnozina ------------------------------------------------------------------
@@ -290,18 +298,19 @@ public:
     struct TPripravenaJmena {
         QString prefix;
         QStringList keys;
-        QStringList names;            // JmenoProKlic of each key
-        QStringList indexKeys;        // the index's key of each name
-        std::vector<bool> repeated;   // the name of an earlier key, letter case aside
+        QStringList names;           // JmenoProKlic of each key
+        QStringList indexKeys;       // the index's key of each name
+        std::vector<bool> repeated;  // the name of an earlier key, letter case aside
         // A set filled from nothing: the position of the element each name
         // (as made, or as the index's key) finds, and how many there are.
         QHash<QString, int> byName;
         QHash<QString, int> byKey;
-        QStringList made;  // the name of the element at each position
+        QStringList made;                // the name of the element at each position
         QHash<QString, int> byGivenKey;  // a key as given: the position its name finds
         int count = 0;
     };
-    static std::shared_ptr<const TPripravenaJmena> PripravJmena(const QString& prefix, const QStringList& keys);
+    static std::shared_ptr<const TPripravenaJmena> PripravJmena(
+        const QString& prefix, const QStringList& keys);
     // What this class's SetNovyPrvek does for each key in turn (a class
     // that redefines SetNovyPrvek does its own), without working out names
     // and index keys again for every set. `names` must be made for this
@@ -366,14 +375,13 @@ public:
     // In a set sorted by the text property: the current element's index when
     // it holds exactly the value, else the last index whose value <= the
     // value (0 when even the first is greater); -1 for an empty set.
-    int GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(const QString& propertyName,
-                                                             const QString& value);
+    int GetIndexNejblizsihoPrvkuPodleSetridenePropertyString(
+        const QString& propertyName, const QString& value);
     // In a set sorted by the integer property: the first index and the
     // length of the run of equal values; count 0 and the insertion index
     // when none equals.
-    void PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(const QString& propertyName,
-                                                                    qint32 value, int& firstIndex,
-                                                                    int& count);
+    void PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+        const QString& propertyName, qint32 value, int& firstIndex, int& count);
     // In a set sorted by the text property: selects the element holding the
     // value or creates a new one (its property left to the caller).
     void nastavNeboVytvorAktualDleProperty(const QString& propertyName, const QString& value);
@@ -417,24 +425,26 @@ public:
 
     // ---- queries over the set (setqueries.cpp) ----------------------------------
     // Loose comparison: both sides upper-cased and trimmed.
-    TElement* PrvekPodleHodnotyPropertyKontrolneVypisuj(const QString& poleKtereZname,
-                                                        const QString& hodnotaPoleKtereZname);
+    TElement* PrvekPodleHodnotyPropertyKontrolneVypisuj(
+        const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
     // The first match in set order (the scan runs from the back); no
     // current-element shortcut.
-    TElement* PrvekPodleHodnotyPropertyOdZadu(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
+    TElement* PrvekPodleHodnotyPropertyOdZadu(
+        const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
     int PocetPrvkuPodleHodnotyProperty(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
     bool HodnotaPropertyExistuje(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname);
     // Adds every match, in set order, to RR (they stay here too).
-    void VsechnyPrvkyPodlePropertyString(const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR);
+    void VsechnyPrvkyPodlePropertyString(
+        const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR);
     // "*0" for an empty set; the wanted column of the last match; "*" when none.
     QString jakoPodleCiselniku(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname,
-                               const QString& poleKtereHledameVCiselniku);
+        const QString& poleKtereHledameVCiselniku);
     // The first element after AktPrvek (from the start when it is none or
     // not here) whose value contains the text (both upper-cased); none when none.
-    TElement* NajdiSubstrVProperte(const QString& poleKtereZname, const QString& HledSubstr, TElement* AktPrvek);
+    TElement* NajdiSubstrVProperte(
+        const QString& poleKtereZname, const QString& HledSubstr, TElement* AktPrvek);
     TElement* NajdiSubstrVPropertach(const QString& poleKtereZname1, const QString& HledSubstr1,
-                                     const QString& poleKtereZname2, const QString& HledSubstr2,
-                                     TElement* AktPrvek);
+        const QString& poleKtereZname2, const QString& HledSubstr2, TElement* AktPrvek);
     // Aggregates; a value that is no number raises Exception.
     double Suma(const QString& Properta);
     TElement* MaxPrvek(const QString& Properta);
@@ -461,20 +471,20 @@ public:
     // of the last element not greater than the key, 0 when even the first is
     // greater, -1 for an empty set.
     int GetNejblizsiPoradiIPodleSetridenePropertyString(const QString& SProperta, const QString& HlHodnota);
-    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyString(const QString& SProperta,
-                                                                     const QString& HlHodnota);
+    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyString(
+        const QString& SProperta, const QString& HlHodnota);
     int GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(const QString& SProperta, qint32 HlHodnota);
-    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyLongInt(const QString& SProperta, qint32 HlHodnota);
-    void PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(const QString& SProperta,
-                                                                   const QString& HlHodnota, int& indexPrvniho,
-                                                                   int& Pocet);
+    TObecnyLesniPrvek* GetNejblizsiPrvekPodleSetridenePropertyLongInt(
+        const QString& SProperta, qint32 HlHodnota);
+    void PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(
+        const QString& SProperta, const QString& HlHodnota, int& indexPrvniho, int& Pocet);
     // Every element of the run whose trimmed value equals the trimmed key.
-    void VsechnyPrvkyPodleSetridenePropertyString(const QString& SProperta, const QString& HlHodnota,
-                                                  TLesniMnozina* RR);
-    int GetNejblizsiPredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
-                                                     int index);
-    bool ExistujePredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
-                                                  int index);
+    void VsechnyPrvkyPodleSetridenePropertyString(
+        const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR);
+    int GetNejblizsiPredchazejiciIndexHledaneHodnoty(
+        const QString& SProperta, const QString& HlHodnota, int index);
+    bool ExistujePredchazejiciIndexHledaneHodnoty(
+        const QString& SProperta, const QString& HlHodnota, int index);
 
 private:
     void RebuildNameIndex();
@@ -489,7 +499,7 @@ private:
     std::shared_ptr<const TPripravenaJmena> m_shape;
     // Sets `found` from the shape; false when there is none or it no longer holds.
     bool FindInShape(const QString& name, const QString* key, TElement*& found);
-    int m_nameIndexCount = 0;     // children the index covers
+    int m_nameIndexCount = 0;  // children the index covers
     bool m_nameIndexDirty = false;
     bool m_nameIndexDup = false;  // some name is listed more than once
 };

@@ -80,7 +80,7 @@ std::vector<TElement*> Children(const TEntity* set)
 // per class, not once per element.
 class TPropReader {
 public:
-    explicit TPropReader(QString name) : m_name(std::move(name)) {}
+    explicit TPropReader(QString name) : m_name(std::move(name)) { }
     const TPropInfo* Of(TElement* e)
     {
         const TClassInfo* ci = &e->ClassType();
@@ -104,7 +104,8 @@ public:
     qint32 Integer(TElement* e)
     {
         const TPropInfo* p = Of(e);
-        if (p && p->getOrdinal && (p->kind == tkInteger || p->kind == tkInt64)) return qint32(p->getOrdinal(*p, e));
+        if (p && p->getOrdinal && (p->kind == tkInteger || p->kind == tkInt64))
+            return qint32(p->getOrdinal(*p, e));
         return e->GetPropertyLongIntByName(m_name);
     }
 
@@ -133,8 +134,7 @@ double StrictNumber(const QString& text)
 
 // The common halving step over a sorted sequence: the last position whose
 // value is not greater than the key; 0 when even the first is greater.
-template <class Greater>
-int LastNotGreater(int count, Greater greaterAt)
+template <class Greater> int LastNotGreater(int count, Greater greaterAt)
 {
     if (count == 0) return -1;
     int lo = 0;
@@ -149,7 +149,7 @@ int LastNotGreater(int count, Greater greaterAt)
     return std::max(0, lo - 1);
 }
 
-} // namespace
+}  // namespace
 
 QString NormalisedSortText(const QString& text)
 {
@@ -305,8 +305,8 @@ void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
         m_nameIndex->insert(newKey, e);
 }
 
-std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJmena(const QString& prefix,
-                                                                                    const QStringList& keys)
+std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJmena(
+    const QString& prefix, const QStringList& keys)
 {
     // Few distinct lists exist (one per record class); a list handed out
     // again by its class shares its data, which is compared first.
@@ -340,7 +340,7 @@ std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJme
         made->names.append(name);
         made->indexKeys.append(key);
     }
-    if (cache.size() < kMaxCached) cache.push_back(Entry{made});
+    if (cache.size() < kMaxCached) cache.push_back(Entry {made});
     return made;
 }
 
@@ -361,7 +361,8 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
     bool lastTaken = false;
     for (qsizetype i = 0; i < p.keys.size(); ++i) {
         lastTaken = false;
-        const bool listed = fresh ? bool(p.repeated[size_t(i)]) : FindElementNameKey(p.names[i], p.indexKeys[i]) != nullptr;
+        const bool listed
+            = fresh ? bool(p.repeated[size_t(i)]) : FindElementNameKey(p.names[i], p.indexKeys[i]) != nullptr;
         if (listed) continue;
         TElement* e = CreateElementOfClass();
         if (!e) continue;
@@ -400,7 +401,8 @@ void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
 {
     const int n = child->GetOwnersCount();
     for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildRenamed(child, oldName);
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i)))
+            set->IndexChildRenamed(child, oldName);
 }
 
 void TLesniMnozina::ChildGoes(TElement* child)
@@ -421,8 +423,8 @@ void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
 
 // ---------------------------------------------------------------- finding by value
 
-TElement* TLesniMnozina::PrvekPodleHodnotyPropertyKontrolneVypisuj(const QString& poleKtereZname,
-                                                                  const QString& hodnotaPoleKtereZname)
+TElement* TLesniMnozina::PrvekPodleHodnotyPropertyKontrolneVypisuj(
+    const QString& poleKtereZname, const QString& hodnotaPoleKtereZname)
 {
     const QString wanted = Loose(hodnotaPoleKtereZname);
     TPropReader r(poleKtereZname);
@@ -441,8 +443,8 @@ TElement* TLesniMnozina::PrvekPodleHodnotyPropertyKontrolneVypisuj(const QString
     return found;
 }
 
-TElement* TLesniMnozina::PrvekPodleHodnotyPropertyOdZadu(const QString& poleKtereZname,
-                                                        const QString& hodnotaPoleKtereZname)
+TElement* TLesniMnozina::PrvekPodleHodnotyPropertyOdZadu(
+    const QString& poleKtereZname, const QString& hodnotaPoleKtereZname)
 {
     const QString wanted = Loose(hodnotaPoleKtereZname);
     TPropReader r(poleKtereZname);
@@ -452,8 +454,8 @@ TElement* TLesniMnozina::PrvekPodleHodnotyPropertyOdZadu(const QString& poleKter
     return nullptr;
 }
 
-int TLesniMnozina::PocetPrvkuPodleHodnotyProperty(const QString& poleKtereZname,
-                                                 const QString& hodnotaPoleKtereZname)
+int TLesniMnozina::PocetPrvkuPodleHodnotyProperty(
+    const QString& poleKtereZname, const QString& hodnotaPoleKtereZname)
 {
     const QString wanted = Loose(hodnotaPoleKtereZname);
     TPropReader r(poleKtereZname);
@@ -463,13 +465,14 @@ int TLesniMnozina::PocetPrvkuPodleHodnotyProperty(const QString& poleKtereZname,
     return n;
 }
 
-bool TLesniMnozina::HodnotaPropertyExistuje(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname)
+bool TLesniMnozina::HodnotaPropertyExistuje(
+    const QString& poleKtereZname, const QString& hodnotaPoleKtereZname)
 {
     return PrvekPodleHodnotyProperty(poleKtereZname, hodnotaPoleKtereZname) != nullptr;
 }
 
-void TLesniMnozina::VsechnyPrvkyPodlePropertyString(const QString& SProperta, const QString& HlHodnota,
-                                                   TLesniMnozina* RR)
+void TLesniMnozina::VsechnyPrvkyPodlePropertyString(
+    const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR)
 {
     if (!RR) return;
     const QString wanted = Loose(HlHodnota);
@@ -479,7 +482,7 @@ void TLesniMnozina::VsechnyPrvkyPodlePropertyString(const QString& SProperta, co
 }
 
 QString TLesniMnozina::jakoPodleCiselniku(const QString& poleKtereZname, const QString& hodnotaPoleKtereZname,
-                                          const QString& poleKtereHledameVCiselniku)
+    const QString& poleKtereHledameVCiselniku)
 {
     if (Count() == 0) return QStringLiteral("*0");
     QString result = QStringLiteral("*");
@@ -491,15 +494,14 @@ QString TLesniMnozina::jakoPodleCiselniku(const QString& poleKtereZname, const Q
     return result;
 }
 
-TElement* TLesniMnozina::NajdiSubstrVProperte(const QString& poleKtereZname, const QString& HledSubstr,
-                                              TElement* AktPrvek)
+TElement* TLesniMnozina::NajdiSubstrVProperte(
+    const QString& poleKtereZname, const QString& HledSubstr, TElement* AktPrvek)
 {
     return NajdiSubstrVPropertach(poleKtereZname, HledSubstr, QString(), QString(), AktPrvek);
 }
 
 TElement* TLesniMnozina::NajdiSubstrVPropertach(const QString& poleKtereZname1, const QString& HledSubstr1,
-                                                const QString& poleKtereZname2, const QString& HledSubstr2,
-                                                TElement* AktPrvek)
+    const QString& poleKtereZname2, const QString& HledSubstr2, TElement* AktPrvek)
 {
     const int n = Count();
     int from = 0;
@@ -548,7 +550,8 @@ TElement* TLesniMnozina::MaxPrvek(const QString& Properta)
     return found;
 }
 
-QString TLesniMnozina::ZaSebouStrFlo(const QString& Properta, const QString& Oddelovac, int delka, int desMista)
+QString TLesniMnozina::ZaSebouStrFlo(
+    const QString& Properta, const QString& Oddelovac, int delka, int desMista)
 {
     QString result;
     bool any = false;
@@ -575,7 +578,8 @@ void TLesniMnozina::VyplnHromadneHodnotu(const QString& Properta, const QString&
         if (c) c->SetPropertyStringByName(Properta, AStr);
 }
 
-void TLesniMnozina::SetStringNasobnychHodnot(const QString& Properta, const QString& AStr, const QString& Oddelovac)
+void TLesniMnozina::SetStringNasobnychHodnot(
+    const QString& Properta, const QString& AStr, const QString& Oddelovac)
 {
     const bool isName = Properta.toUpper() == QLatin1String("NAME");
     int i = 0;
@@ -618,15 +622,14 @@ void TLesniMnozina::SetStringNasobnychPrvku(const QString& AStr, const QString& 
 
 namespace {
 
-template <class Key>
-void SortSet(TLesniMnozina* set, const QString& prop, bool ascending, Key keyOf)
+template <class Key> void SortSet(TLesniMnozina* set, const QString& prop, bool ascending, Key keyOf)
 {
     const int n = set->Count();
     if (n == 0) return;
     TPropReader r(prop);
     if (!set->Get(0) || !r.Has(set->Get(0))) {
-        ShowInfo(QStringLiteral("V prvcích množiny ") + set->GetName() + QStringLiteral(" není properta ") + kQuote +
-                 prop + kQuote);
+        ShowInfo(QStringLiteral("V prvcích množiny ") + set->GetName() + QStringLiteral(" není properta ")
+            + kQuote + prop + kQuote);
         return;
     }
     using K = decltype(keyOf(r, set->Get(0)));
@@ -638,12 +641,14 @@ void SortSet(TLesniMnozina* set, const QString& prop, bool ascending, Key keyOf)
     items.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         TElement* e = set->Get(i);
-        items.push_back({e ? keyOf(r, e) : K{}, e});
+        items.push_back({e ? keyOf(r, e) : K {}, e});
     }
     if (ascending)
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+        std::stable_sort(
+            items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
     else
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return b.key < a.key; });
+        std::stable_sort(
+            items.begin(), items.end(), [](const Item& a, const Item& b) { return b.key < a.key; });
     std::vector<TElement*> order;
     order.reserve(items.size());
     for (const Item& it : items) order.push_back(it.e);
@@ -655,7 +660,7 @@ void SortSet(TLesniMnozina* set, const QString& prop, bool ascending, Key keyOf)
 QString TextKey(TPropReader& r, TElement* e) { return NormalisedSortText(r.Text(e)); }
 qint32 IntKey(TPropReader& r, TElement* e) { return r.Integer(e); }
 
-} // namespace
+}  // namespace
 
 void TLesniMnozina::setridPodlePropertyString(const QString& SProperty, bool vzestupne)
 {
@@ -679,37 +684,37 @@ void TLesniMnozina::setridPodlePropertyLongIntPuvodni(const QString& SProperty, 
 
 // ---------------------------------------------------------------- ordered search
 
-int TLesniMnozina::GetNejblizsiPoradiIPodleSetridenePropertyString(const QString& SProperta,
-                                                                  const QString& HlHodnota)
+int TLesniMnozina::GetNejblizsiPoradiIPodleSetridenePropertyString(
+    const QString& SProperta, const QString& HlHodnota)
 {
     const QString key = NormalisedSortText(HlHodnota);
     TPropReader r(SProperta);
     return LastNotGreater(Count(), [&](int i) { return NormalisedSortText(r.Text(Get(i))) > key; });
 }
 
-TObecnyLesniPrvek* TLesniMnozina::GetNejblizsiPrvekPodleSetridenePropertyString(const QString& SProperta,
-                                                                                const QString& HlHodnota)
+TObecnyLesniPrvek* TLesniMnozina::GetNejblizsiPrvekPodleSetridenePropertyString(
+    const QString& SProperta, const QString& HlHodnota)
 {
     const int i = GetNejblizsiPoradiIPodleSetridenePropertyString(SProperta, HlHodnota);
     return i < 0 ? nullptr : dynamic_cast<TObecnyLesniPrvek*>(Get(i));
 }
 
-int TLesniMnozina::GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(const QString& SProperta, qint32 HlHodnota)
+int TLesniMnozina::GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(
+    const QString& SProperta, qint32 HlHodnota)
 {
     TPropReader r(SProperta);
     return LastNotGreater(Count(), [&](int i) { return r.Integer(Get(i)) > HlHodnota; });
 }
 
-TObecnyLesniPrvek* TLesniMnozina::GetNejblizsiPrvekPodleSetridenePropertyLongInt(const QString& SProperta,
-                                                                                qint32 HlHodnota)
+TObecnyLesniPrvek* TLesniMnozina::GetNejblizsiPrvekPodleSetridenePropertyLongInt(
+    const QString& SProperta, qint32 HlHodnota)
 {
     const int i = GetIndexNejblizsihoPrvkuPodleSetridenePropertyLongInt(SProperta, HlHodnota);
     return i < 0 ? nullptr : dynamic_cast<TObecnyLesniPrvek*>(Get(i));
 }
 
-void TLesniMnozina::PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(const QString& SProperta,
-                                                                             const QString& HlHodnota,
-                                                                             int& indexPrvniho, int& Pocet)
+void TLesniMnozina::PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(
+    const QString& SProperta, const QString& HlHodnota, int& indexPrvniho, int& Pocet)
 {
     indexPrvniho = 0;
     Pocet = 0;
@@ -731,8 +736,8 @@ void TLesniMnozina::PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyString(co
     while (lo + Pocet < n && at(lo + Pocet) == HlHodnota) ++Pocet;
 }
 
-void TLesniMnozina::VsechnyPrvkyPodleSetridenePropertyString(const QString& SProperta, const QString& HlHodnota,
-                                                            TLesniMnozina* RR)
+void TLesniMnozina::VsechnyPrvkyPodleSetridenePropertyString(
+    const QString& SProperta, const QString& HlHodnota, TLesniMnozina* RR)
 {
     if (!RR) return;
     int i = GetNejblizsiPoradiIPodleSetridenePropertyString(SProperta, HlHodnota);
@@ -745,8 +750,8 @@ void TLesniMnozina::VsechnyPrvkyPodleSetridenePropertyString(const QString& SPro
     for (const int n = Count(); i < n && equalAt(i); ++i) RR->AddElement(Get(i));
 }
 
-int TLesniMnozina::GetNejblizsiPredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
-                                                              int index)
+int TLesniMnozina::GetNejblizsiPredchazejiciIndexHledaneHodnoty(
+    const QString& SProperta, const QString& HlHodnota, int index)
 {
     if (index < 0) return index;
     const int n = Count();
@@ -760,8 +765,8 @@ int TLesniMnozina::GetNejblizsiPredchazejiciIndexHledaneHodnoty(const QString& S
     return 0;
 }
 
-bool TLesniMnozina::ExistujePredchazejiciIndexHledaneHodnoty(const QString& SProperta, const QString& HlHodnota,
-                                                            int index)
+bool TLesniMnozina::ExistujePredchazejiciIndexHledaneHodnoty(
+    const QString& SProperta, const QString& HlHodnota, int index)
 {
     TPropReader r(SProperta);
     for (int k = 0; k < std::min(index, Count()); ++k)

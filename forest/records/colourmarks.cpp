@@ -15,7 +15,7 @@ bool IsListed(TColor c)
     return c == clInfoBk || c == clWhite || c == clYellow || c == clAqua || c == clFuchsia;
 }
 
-} // namespace
+}  // namespace
 
 bool SQLiteStorage() { return g_sqliteStorage; }
 void SetSQLiteStorage(bool on) { g_sqliteStorage = on; }
@@ -23,12 +23,18 @@ void SetSQLiteStorage(bool on) { g_sqliteStorage = on; }
 int ColorToBarvaCode(TColor c)
 {
     switch (c) {
-    case clInfoBk: return 0;
-    case clWhite: return 1;
-    case clYellow: return 2;
-    case clAqua: return 5;
-    case clFuchsia: return 42;
-    default: break;
+    case clInfoBk:
+        return 0;
+    case clWhite:
+        return 1;
+    case clYellow:
+        return 2;
+    case clAqua:
+        return 5;
+    case clFuchsia:
+        return 42;
+    default:
+        break;
     }
     if (g_sqliteStorage) return 0;
     ReportOddColour();
@@ -38,13 +44,20 @@ int ColorToBarvaCode(TColor c)
 TColor BarvaCodeToColor(int code)
 {
     switch (code) {
-    case 0: return clInfoBk;
-    case 1: return clWhite;
-    case 2: return clYellow;
-    case 5: return clAqua;
-    case 42: return clFuchsia;
-    case -1: return cl3DLight;
-    default: return clBlack;
+    case 0:
+        return clInfoBk;
+    case 1:
+        return clWhite;
+    case 2:
+        return clYellow;
+    case 5:
+        return clAqua;
+    case 42:
+        return clFuchsia;
+    case -1:
+        return cl3DLight;
+    default:
+        return clBlack;
     }
 }
 
@@ -73,7 +86,8 @@ KAVRA_IMPLEMENT(TVlastnosti, kUnit)
 void TVlastnosti::DescribeClass(TClassBuilder<TVlastnosti>& b)
 {
     b.readOnly("barva_cis", [](TVlastnosti* e) { return qint32(ColorToBarvaCode(e->barva)); }).never();
-    b.prop("UklBarva", [](TVlastnosti* e) { return e->barva; }, [](TVlastnosti* e, qint32 v) { e->barva = v; });
+    b.prop(
+        "UklBarva", [](TVlastnosti* e) { return e->barva; }, [](TVlastnosti* e, qint32 v) { e->barva = v; });
 }
 
 KAVRA_IMPLEMENT(TVlastnostiMN, kUnit)
@@ -105,15 +119,36 @@ KAVRA_IMPLEMENT(TVlastnostiSloupcu, kUnit)
 void TVlastnostiSloupcu::DescribeClass(TClassBuilder<TVlastnostiSloupcu>& b)
 {
     using C = TVlastnostiSloupcu;
-    b.prop("Nadpis", [](C* e) { return Nadpis(e); }, [](C* e, QString v) { if (e) e->FNadpis = v; });
-    b.prop("NazevProperty", [](C* e) { return NazevProperty(e); },
-           [](C* e, QString v) { if (e) e->FNazevProperty = v; });
-    b.prop("IndexVGridu", [](C* e) { return qint32(IndexVGridu(e)); },
-           [](C* e, qint32 v) { if (e) e->FIndexVGridu = v; });
-    b.prop("IndexPropertyVElementu", [](C* e) { return e ? e->FIndexPropertyVElementu : -1; },
-           [](C* e, qint32 v) { if (e) e->FIndexPropertyVElementu = v; });
-    b.prop("Sirka", [](C* e) { return qint32(Sirka(e)); }, [](C* e, qint32 v) { if (e) e->FSirka = v; });
-    b.prop("viditelny", [](C* e) { return Viditelny(e); }, [](C* e, bool v) { if (e) e->FViditelny = v; });
+    b.prop(
+        "Nadpis", [](C* e) { return Nadpis(e); },
+        [](C* e, QString v) {
+            if (e) e->FNadpis = v;
+        });
+    b.prop(
+        "NazevProperty", [](C* e) { return NazevProperty(e); },
+        [](C* e, QString v) {
+            if (e) e->FNazevProperty = v;
+        });
+    b.prop(
+        "IndexVGridu", [](C* e) { return qint32(IndexVGridu(e)); },
+        [](C* e, qint32 v) {
+            if (e) e->FIndexVGridu = v;
+        });
+    b.prop(
+        "IndexPropertyVElementu", [](C* e) { return e ? e->FIndexPropertyVElementu : -1; },
+        [](C* e, qint32 v) {
+            if (e) e->FIndexPropertyVElementu = v;
+        });
+    b.prop(
+        "Sirka", [](C* e) { return qint32(Sirka(e)); },
+        [](C* e, qint32 v) {
+            if (e) e->FSirka = v;
+        });
+    b.prop(
+        "viditelny", [](C* e) { return Viditelny(e); },
+        [](C* e, bool v) {
+            if (e) e->FViditelny = v;
+        });
 }
 
 QString Nadpis(const TVlastnostiSloupcu* c) { return c ? c->FNadpis : QStringLiteral("neni"); }
@@ -132,8 +167,9 @@ TVlastnostiSloupcuMN::TVlastnostiSloupcuMN()
 
 void TVlastnostiSloupcuMN::DescribeClass(TClassBuilder<TVlastnostiSloupcuMN>& b)
 {
-    b.readOnly("pocetViditelnychPolozek", [](TVlastnostiSloupcuMN* e) { return e->pocetViditelnychPolozek; })
-        .never();
+    b.readOnly("pocetViditelnychPolozek", [](TVlastnostiSloupcuMN* e) {
+         return e->pocetViditelnychPolozek;
+     }).never();
 }
 
 TVlastnostiSloupcuMN* TVlastnostiSloupcuMN::CreatePodle(TElementClass cls)

@@ -14,8 +14,7 @@ void RenameInSet(TObecnyLesniPrvek* row, qint32 n)
     if (TLesniMnozina* set = row->OwnerLesniMnozina()) row->SetName(set->JmenoProKlic(QString::number(n)));
 }
 
-template <class Row, qint32 (Row::*get)() const>
-QString JoinNumbers(TLesniMnozina* set, const QString& sep)
+template <class Row, qint32 (Row::*get)() const> QString JoinNumbers(TLesniMnozina* set, const QString& sep)
 {
     QStringList parts;
     for (int i = 0; i < set->Count(); ++i)
@@ -42,8 +41,7 @@ qint32 WholeNumber(const QString& piece)
     return ok && n > 0 ? n : 0;
 }
 
-template <class Row, void (Row::*set)(qint32)>
-void Rebuild(TLesniMnozina* s, const QStringList& pieces)
+template <class Row, void (Row::*set)(qint32)> void Rebuild(TLesniMnozina* s, const QStringList& pieces)
 {
     s->SmazVsechnyPrvkyVMnozine();
     for (const QString& piece : pieces) {
@@ -65,7 +63,7 @@ void AddUnlessPresent(TLesniMnozina* s, qint32 n)
     (r->*set)(n);
 }
 
-} // namespace
+}  // namespace
 
 qint32 DigitsAsNumber(const QString& text)
 {
@@ -108,10 +106,10 @@ TNasobny_LongIntMN::TNasobny_LongIntMN()
 void TNasobny_LongIntMN::DescribeClass(TClassBuilder<TNasobny_LongIntMN>& b)
 {
     b.prop("CISLO_LongIntVcetnePrekryvu", &TNasobny_LongIntMN::CISLO_LongIntVcetnePrekryvu,
-           &TNasobny_LongIntMN::SetCISLO_LongIntVcetnePrekryvu)
+         &TNasobny_LongIntMN::SetCISLO_LongIntVcetnePrekryvu)
         .never();
     b.prop("CISLO_LongIntVcetnePrekryvuLom", &TNasobny_LongIntMN::CISLO_LongIntVcetnePrekryvuLom,
-           &TNasobny_LongIntMN::SetCISLO_LongIntVcetnePrekryvuLom)
+         &TNasobny_LongIntMN::SetCISLO_LongIntVcetnePrekryvuLom)
         .never();
     b.writeOnly("PridejCislo_LongInt", &TNasobny_LongIntMN::SetPridejCislo_LongInt).never();
 }
@@ -165,10 +163,10 @@ TNasobny_VlastnikMN::TNasobny_VlastnikMN()
 void TNasobny_VlastnikMN::DescribeClass(TClassBuilder<TNasobny_VlastnikMN>& b)
 {
     b.prop("CISLO_TELVcetnePrekryvu", &TNasobny_VlastnikMN::CISLO_TELVcetnePrekryvu,
-           &TNasobny_VlastnikMN::SetCISLO_TELVcetnePrekryvu)
+         &TNasobny_VlastnikMN::SetCISLO_TELVcetnePrekryvu)
         .never();
     b.prop("CISLO_TELVcetnePrekryvuLom", &TNasobny_VlastnikMN::CISLO_TELVcetnePrekryvuLom,
-           &TNasobny_VlastnikMN::SetCISLO_TELVcetnePrekryvuLom)
+         &TNasobny_VlastnikMN::SetCISLO_TELVcetnePrekryvuLom)
         .never();
     b.writeOnly("PridejCislo_TEL", &TNasobny_VlastnikMN::SetPridejCislo_TEL).never();
 }
@@ -250,7 +248,7 @@ TNasobny_LongIntMN* CodeSet(TElement* record, const TColumnDef& col)
     return r->EVL_KODmn();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TLesniPlosnyPrvek*> ArealRecordsOf(TPorost* stand)
 {
@@ -277,7 +275,8 @@ void DescribeArealMultiValues(TClassBuilder<TLesniPlosnyPrvek>& b)
 void DescribeStandMultiValues(TClassBuilder<TPorost>& b)
 {
     b.writeOnly("CIS_TELpor", [](TPorost* p, QString v) {
-         for (TLesniPlosnyPrvek* r : ArealRecordsOf(p)) r->Nasobny_VlastnikMN()->SetCISLO_TELVcetnePrekryvuLom(v);
+         for (TLesniPlosnyPrvek* r : ArealRecordsOf(p))
+             r->Nasobny_VlastnikMN()->SetCISLO_TELVcetnePrekryvuLom(v);
      }).never();
 }
 
@@ -332,7 +331,7 @@ TPropValue ReadCislaTel(TElement* record, const TColumnDef&)
     return TPropValue(r->SumRetezecPodleProperty(QStringLiteral("CISLO_TEL"), QStringLiteral(", ")));
 }
 
-} // namespace dx::multi
+}  // namespace dx::multi
 
 void TPorost::SmazNulyVNasOchrPrir()
 {
@@ -350,5 +349,6 @@ void TPorost::SmazNulyVNasOchrPrir()
 
 void TPorost::smazCisloTel()
 {
-    for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(this)) r->Nasobny_VlastnikMN()->SmazVsechnyPrvkyVMnozine();
+    for (TLesniPlosnyPrvek* r : dx::multi::ArealRecordsOf(this))
+        r->Nasobny_VlastnikMN()->SmazVsechnyPrvkyVMnozine();
 }

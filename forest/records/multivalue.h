@@ -148,6 +148,6 @@ void WriteOwnersLom(TElement* record, const TColumnDef& col, const TPropValue& v
 // The distinct owner numbers of the record's subtree joined by ", ".
 TPropValue ReadCislaTel(TElement* record, const TColumnDef& col);
 
-} // namespace dx::multi
+}  // namespace dx::multi
 
 void RegisterMultiValueClasses();

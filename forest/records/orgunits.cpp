@@ -77,21 +77,21 @@ qint64 MarkedOffice(TLesniPlosnyPrvek* land)
     return stored < 200000 ? stored + 200000 : stored;
 }
 
-} // namespace
+}  // namespace
 
 QString CurrentRegionCode(const QString& code)
 {
-    static const QHash<QString, QString> renamed = {
-        {QStringLiteral("CZ011"), QStringLiteral("CZ010")}, {QStringLiteral("CZ021"), QStringLiteral("CZ020")},
-        {QStringLiteral("CZ081"), QStringLiteral("CZ080")}, {QStringLiteral("CZ061"), QStringLiteral("CZ063")},
+    static const QHash<QString, QString> renamed = {{QStringLiteral("CZ011"), QStringLiteral("CZ010")},
+        {QStringLiteral("CZ021"), QStringLiteral("CZ020")},
+        {QStringLiteral("CZ081"), QStringLiteral("CZ080")},
+        {QStringLiteral("CZ061"), QStringLiteral("CZ063")},
         {QStringLiteral("CZ062"), QStringLiteral("CZ064")}};
     return renamed.value(code, code);
 }
 
 QString RegionName(const QString& code)
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("CZ020"), QStringLiteral("Středočeský")},
+    static const QHash<QString, QString> names = {{QStringLiteral("CZ020"), QStringLiteral("Středočeský")},
         {QStringLiteral("CZ031"), QStringLiteral("Jihočeský")},
         {QStringLiteral("CZ032"), QStringLiteral("Plzeňský")},
         {QStringLiteral("CZ041"), QStringLiteral("Karlovarský")},
@@ -191,8 +191,8 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
                 ReportMissingCodeList(TCodeList::TB_OrgUr2);
                 return TPropValue(QString());
             }
-            LookupLastRowByTwoColumns(table, QStringLiteral("ORG_UR1"), LevelCode(p, 1), QStringLiteral("KOD"), code,
-                                      QStringLiteral("POPIS"), false, result);
+            LookupLastRowByTwoColumns(table, QStringLiteral("ORG_UR1"), LevelCode(p, 1),
+                QStringLiteral("KOD"), code, QStringLiteral("POPIS"), false, result);
         } catch (const Exception&) {
             ReportMissingCodeList(TCodeList::TB_OrgUr2);
             return TPropValue(QString());
@@ -200,11 +200,10 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
         return TPropValue(result);
     }
     TLesniMnozina* list1 = UnitInMemoryList(p, "OrgUr1MN");
-    const bool inMemory = list1 && list1->Count() > 0 &&
-                          (level < 3 || [&] {
-                              TLesniMnozina* list2 = UnitInMemoryList(p, "OrgUr2MN");
-                              return list2 && list2->Count() > 0;
-                          }());
+    const bool inMemory = list1 && list1->Count() > 0 && (level < 3 || [&] {
+        TLesniMnozina* list2 = UnitInMemoryList(p, "OrgUr2MN");
+        return list2 && list2->Count() > 0;
+    }());
     if (inMemory) {
         static const char* const names[] = {"OrgUr1MN", "OrgUr2MN", "OrgUr3MN"};
         TLesniMnozina* list = UnitInMemoryList(p, names[level - 1]);
@@ -212,7 +211,8 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
         return TPropValue(list->jakoPodleCiselniku(QStringLiteral("KOD"), code, QStringLiteral("POPIS")));
     }
     if (!RecordReachesCodeList(p)) return TPropValue(QString());
-    return TPropValue(RecordCodeText(p, tables[level - 1], QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
+    return TPropValue(
+        RecordCodeText(p, tables[level - 1], QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
 }
 
 TPropValue ReadRevir_usek(TElement* e, const TColumnDef&)
@@ -259,15 +259,16 @@ TPropValue ReadOLH_nazev(TElement* e, const TColumnDef&)
     if (managers && managers->Count() > 0)
         return TPropValue(managers->jakoPodleCiselniku(QStringLiteral("KOD"), code, QStringLiteral("JMENO")));
     if (!RecordReachesCodeList(p)) return TPropValue(QString());
-    return TPropValue(RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
+    return TPropValue(
+        RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), code, QStringLiteral("POPIS")));
 }
 
 TPropValue ReadOLHColumn(TElement* e, const TColumnDef& c)
 {
     TPorost* p = AsStand(e);
     if (!p || !RecordReachesCodeList(p)) return TPropValue(QString());
-    return TPropValue(RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), ManagerCode(p),
-                                     QLatin1String(c.name)));
+    return TPropValue(
+        RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), ManagerCode(p), QLatin1String(c.name)));
 }
 
 TPropValue ReadOLH_XML(TElement* e, const TColumnDef&)
@@ -276,7 +277,8 @@ TPropValue ReadOLH_XML(TElement* e, const TColumnDef&)
     if (!p) return TPropValue(QString());
     const QString code = ManagerCode(p);
     if (!RecordReachesCodeList(p)) return TPropValue(code);
-    const QString t = RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), code, QStringLiteral("OLH"));
+    const QString t
+        = RecordCodeText(p, TCodeList::TB_OLH, QStringLiteral("Kod"), code, QStringLiteral("OLH"));
     return TPropValue(t.isEmpty() || t.startsWith(QLatin1Char('*')) ? code : t);
 }
 
@@ -292,7 +294,8 @@ void WriteOLH_XML(TElement* e, const TColumnDef&, const TPropValue& v)
     managers->SetNovyPrvek(code);
     if (managers->Count() == before) return;  // a manager already listed stays as it is
     if (TElement* m = managers->AktualniPrvek()) {
-        const QString licence = PropValueString(ReadOLHColumn(p, TColumnDef{"OLH_LIC", nullptr, TColTyp::Text, 0, 0, nullptr, nullptr}));
+        const QString licence = PropValueString(
+            ReadOLHColumn(p, TColumnDef {"OLH_LIC", nullptr, TColTyp::Text, 0, 0, nullptr, nullptr}));
         SetPublishedPropText(m, QStringLiteral("KOD"), code);
         SetPublishedPropText(m, QStringLiteral("CIS_LIC"), licence);
         // Only the code and the licence are known here; the licence names the
@@ -306,7 +309,7 @@ TPropValue ReadOlH_DleTb_Majetky(TElement* e, const TColumnDef&)
     TPorost* p = AsStand(e);
     if (!p || !RecordReachesCodeList(p)) return TPropValue(QString());
     return TPropValue(RecordCodeText(p, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"),
-                                     p->Texts().Get(TPorost_FMAJ_KOD), QStringLiteral("OLH")));
+        p->Texts().Get(TPorost_FMAJ_KOD), QStringLiteral("OLH")));
 }
 
 void dejOLH_98dleTb_OLH(TPorost* stand, const QString& managerId, const QString& legalTitle)
@@ -320,8 +323,8 @@ void dejOLH_98dleTb_OLH(TPorost* stand, const QString& managerId, const QString&
             return;
         }
         QString code;
-        if (LookupLastRowByTwoColumns(table, QStringLiteral("OLH_ID"), managerId, QStringLiteral("OLH_PRAV_TIT"),
-                                      legalTitle, QStringLiteral("KOD"), true, code))
+        if (LookupLastRowByTwoColumns(table, QStringLiteral("OLH_ID"), managerId,
+                QStringLiteral("OLH_PRAV_TIT"), legalTitle, QStringLiteral("KOD"), true, code))
             stand->Texts().Set(TPorost_FOLH_98, code);
     } catch (const Exception&) {
         ReportMissingCodeList(TCodeList::TB_OLH);
@@ -335,12 +338,14 @@ TPropValue ReadMAJ_NAZ(TElement* e, const TColumnDef&)
     const QString code = OwnerCode(e);
     TLesniMnozina* owners = UnitInMemoryList(e, "majetkyMN");
     if (owners && owners->Count() > 0)
-        return TPropValue(owners->jakoPodleCiselniku(QStringLiteral("MAJ_KOD_C"), code, QStringLiteral("MAJ_NAZ_C")));
+        return TPropValue(
+            owners->jakoPodleCiselniku(QStringLiteral("MAJ_KOD_C"), code, QStringLiteral("MAJ_NAZ_C")));
     if (!RecordReachesCodeList(e)) {
         if (AsStand(e)) ShowInfo(QStringLiteral("Jak muze byt tady nil???"));
         return TPropValue(QString());
     }
-    return TPropValue(RecordCodeText(e, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), code, QStringLiteral("MAJ_NAZ")));
+    return TPropValue(
+        RecordCodeText(e, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), code, QStringLiteral("MAJ_NAZ")));
 }
 
 void WriteMAJ_NAZ_xml(TElement* e, const TColumnDef&, const TPropValue& v)
@@ -362,11 +367,11 @@ void WriteMAJ_NAZ_xml(TElement* e, const TColumnDef&, const TPropValue& v)
 int GetMAJ_DRUHdleTab(TPorost* stand)
 {
     const QString code = stand->Texts().Get(TPorost_FMAJ_KOD);
-    const QString kind = RecordCodeText(stand, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), code,
-                                        QStringLiteral("MAJ_DRUH"));
+    const QString kind = RecordCodeText(
+        stand, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), code, QStringLiteral("MAJ_DRUH"));
     if (!kind.isEmpty() && kind.size() < 3 && IsDigitsOnly(kind)) return kind.toInt();
-    ShowInfo(QStringLiteral("Pro majitele ") + code + QStringLiteral(" v porostu ") + stand->CeleOznaceni() +
-             QStringLiteral("nemohu najít MAJ_DRUH"));
+    ShowInfo(QStringLiteral("Pro majitele ") + code + QStringLiteral(" v porostu ") + stand->CeleOznaceni()
+        + QStringLiteral("nemohu najít MAJ_DRUH"));
     return 0;
 }
 
@@ -374,8 +379,8 @@ TPropValue ReadVLASTNIK(TElement* e, const TColumnDef&)
 {
     TPorost* p = AsStand(e);
     if (!p) return TPropValue(QString());
-    return TPropValue(QString::number(p->m_c.FMAJ_DRUH) +
-                      p->Texts().Get(TPorost_FMAJ_KOD).rightJustified(5, QLatin1Char('0')));
+    return TPropValue(QString::number(p->m_c.FMAJ_DRUH)
+        + p->Texts().Get(TPorost_FMAJ_KOD).rightJustified(5, QLatin1Char('0')));
 }
 
 void WriteVLASTNIK(TElement* e, const TColumnDef&, const TPropValue& v)
@@ -384,8 +389,8 @@ void WriteVLASTNIK(TElement* e, const TColumnDef&, const TPropValue& v)
     if (!p) return;
     const QString value = PropValueString(v);
     if (value.size() != 6) {
-        ShowInfo(QStringLiteral("U porostu ") + p->CeleOznaceni() + QStringLiteral(" není vlastník \"") + value +
-                 QStringLiteral("\" šestimístný."));
+        ShowInfo(QStringLiteral("U porostu ") + p->CeleOznaceni() + QStringLiteral(" není vlastník \"")
+            + value + QStringLiteral("\" šestimístný."));
         return;
     }
     p->m_c.FMAJ_DRUH = value.at(0).isDigit() ? value.at(0).digitValue() : 0;
@@ -395,7 +400,7 @@ void WriteVLASTNIK(TElement* e, const TColumnDef&, const TPropValue& v)
 TPropValue ReadOwnerMAJ_KOD(TElement* e, const TColumnDef&) { return TPropValue(OwnerCode(e)); }
 TPropValue ReadOwnerMAJ_DRUH(TElement* e, const TColumnDef&) { return TPropValue(qint64(OwnerKind(e))); }
 
-void DistributeTransforDleMajitele(TOddeleni*, TElement*) {}
+void DistributeTransforDleMajitele(TOddeleni*, TElement*) { }
 
 // ---------------------------------------------------------------- office and region
 
@@ -465,7 +470,7 @@ TPropValue ReadLES_URAD_Nazev(TElement* e, const TColumnDef&)
     TLesniPlosnyPrvek* land = AsLand(e);
     if (!land) return TPropValue(QString());
     return TPropValue(RecordCodeText(land, TCodeList::TB_ORP, QStringLiteral("Kod"),
-                                     QString::number(MarkedOffice(land)), QStringLiteral("POPIS")));
+        QString::number(MarkedOffice(land)), QStringLiteral("POPIS")));
 }
 
 TPropValue ReadLES_URAD_NazevBezCisla(TElement* e, const TColumnDef& c)
@@ -481,8 +486,9 @@ TPropValue ReadKRAJ(TElement* e, const TColumnDef&)
     if (!land) return TPropValue(QStringLiteral("*++"));
     bool available = true;
     const QString code = RecordCodeText(land, TCodeList::TB_ORP, QStringLiteral("Kod"),
-                                        QString::number(MarkedOffice(land)), QStringLiteral("KN"), &available);
-    if (!available || code.isEmpty() || code.startsWith(QLatin1Char('*')) || code.contains(QLatin1String("*zz")))
+        QString::number(MarkedOffice(land)), QStringLiteral("KN"), &available);
+    if (!available || code.isEmpty() || code.startsWith(QLatin1Char('*'))
+        || code.contains(QLatin1String("*zz")))
         return TPropValue(QStringLiteral("*++"));
     return TPropValue(CurrentRegionCode(code));
 }

@@ -45,7 +45,7 @@ void DistributeTransforDleMajitele(TOddeleni* compartment, TElement* transformat
 qint32 Id_z_Orgur(TOddeleni* compartment);
 
 // ---- column routines (used by recordtables.inc) ------------------------------
-TPropValue ReadOrgLevel(TElement* record, const TColumnDef& col);   // ORG_UROVEN1..3
+TPropValue ReadOrgLevel(TElement* record, const TColumnDef& col);  // ORG_UROVEN1..3
 void WriteOrgLevel(TElement* record, const TColumnDef& col, const TPropValue& value);
 TPropValue ReadOrgLevels(TElement* record, const TColumnDef& col);  // ORG_UROVEN
 void WriteOrgLevels(TElement* record, const TColumnDef& col, const TPropValue& value);
@@ -63,7 +63,7 @@ TPropValue ReadMAJ_NAZ(TElement* record, const TColumnDef& col);
 void WriteMAJ_NAZ_xml(TElement* record, const TColumnDef& col, const TPropValue& value);
 TPropValue ReadVLASTNIK(TElement* record, const TColumnDef& col);
 void WriteVLASTNIK(TElement* record, const TColumnDef& col, const TPropValue& value);
-TPropValue ReadOwnerMAJ_KOD(TElement* record, const TColumnDef& col);   // land records
+TPropValue ReadOwnerMAJ_KOD(TElement* record, const TColumnDef& col);  // land records
 TPropValue ReadOwnerMAJ_DRUH(TElement* record, const TColumnDef& col);
 
 TPropValue ReadLES_URAD(TElement* record, const TColumnDef& col);

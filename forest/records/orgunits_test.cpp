@@ -31,7 +31,10 @@ public:
 };
 KAVRA_IMPLEMENT(TOrgTestUnit, "OrgUnitsTest")
 
-TFieldDef Text(const char* name, int size = 40) { return {QLatin1String(name), TFieldType::ftString, size, false}; }
+TFieldDef Text(const char* name, int size = 40)
+{
+    return {QLatin1String(name), TFieldType::ftString, size, false};
+}
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 class OrgUnits : public ::testing::Test {
@@ -45,17 +48,19 @@ protected:
         m_container = new tciselnik_TB();
         SetCislenikP(m_container);
         unit.AddElement(lhc.get());
-        List(TCodeList::TB_OrgUr1, "ORGUR1.DB", {Text("Kod", 6), Text("POPIS")}, {{"1", "Správa Sever"}, {"5", "Správa Jih"}});
+        List(TCodeList::TB_OrgUr1, "ORGUR1.DB", {Text("Kod", 6), Text("POPIS")},
+            {{"1", "Správa Sever"}, {"5", "Správa Jih"}});
         List(TCodeList::TB_OrgUr2, "ORGUR2.DB", {Text("ORG_UR1", 6), Text("Kod", 6), Text("POPIS")},
-             {{"1", "2", "Revír Horní"}, {"5", "2", "Revír Dolní"}});
+            {{"1", "2", "Revír Horní"}, {"5", "2", "Revír Dolní"}});
         List(TCodeList::TB_OLH, "OLH.DB",
-             {Text("Kod", 6), Text("POPIS"), Text("OLH", 10), Text("OLH_LIC", 10), Text("OLH_PRAV_TIT", 4), Text("OLH_ID", 6)},
-             {{"7", "Jan Novák", "X7", "L-77", "1", "10"}, {"8", "Eva Malá", "", "L-88", "2", "10"}});
+            {Text("Kod", 6), Text("POPIS"), Text("OLH", 10), Text("OLH_LIC", 10), Text("OLH_PRAV_TIT", 4),
+                Text("OLH_ID", 6)},
+            {{"7", "Jan Novák", "X7", "L-77", "1", "10"}, {"8", "Eva Malá", "", "L-88", "2", "10"}});
         List(TCodeList::TB_Majetky, "MAJETKY.DB",
-             {Text("MAJ_KOD", 6), Text("MAJ_NAZ"), Text("MAJ_DRUH", 4), Text("OLH", 6)},
-             {{"123", "Obec Lhota", "2", "7"}, {"9", "Bez druhu", "x", ""}});
+            {Text("MAJ_KOD", 6), Text("MAJ_NAZ"), Text("MAJ_DRUH", 4), Text("OLH", 6)},
+            {{"123", "Obec Lhota", "2", "7"}, {"9", "Bez druhu", "x", ""}});
         List(TCodeList::TB_ORP, "ORP.DB", {Text("Kod", 8), Text("POPIS"), Text("KN", 6)},
-             {{"201234", "1234-Beroun", "CZ021"}, {"205555", "Praha", "CZ011"}, {"206666", "Brno", "CZ064"}});
+            {{"201234", "1234-Beroun", "CZ021"}, {"205555", "Praha", "CZ011"}, {"206666", "Brno", "CZ064"}});
 
         lhc->OddeleniMN()->SetNovyPrvek(QStringLiteral("1"));
         lhc->Oddeleni()->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
@@ -72,7 +77,7 @@ protected:
         unit.RemoveElement(lhc.get());
     }
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
-              const std::vector<std::vector<const char*>>& rows)
+        const std::vector<std::vector<const char*>>& rows)
     {
         auto t = std::make_unique<TTable>();
         t->SetDatabaseName(m_dir.path());
@@ -102,7 +107,7 @@ protected:
     std::vector<std::unique_ptr<TTable>> m_tables;
     std::vector<TCodeList> m_lists;
     HeadlessUi ui;
-    ScopedUi scoped{ui};
+    ScopedUi scoped {ui};
     TOrgTestUnit unit;  // the unit of the records below: its options decide
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
     TPorost* stand = nullptr;
@@ -114,7 +119,7 @@ TEST_F(OrgUnits, WritingLevelsFillsTheSet)
     stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN3"), QStringLiteral("7"));
     EXPECT_EQ(Get(stand, "ORG_UROVEN"), QStringLiteral("0$0$7"));
     EXPECT_EQ(Get(stand, "Revir_usek"), QStringLiteral("0_7"));
-    EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), QString());  // level 1 is 0
+    EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), QString());                                // level 1 is 0
     stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN1"), QStringLiteral("  "));  // ignored
     stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN1"), QStringLiteral("s5"));
     EXPECT_EQ(Get(stand, "ORG_UROVEN"), QStringLiteral("5$0$7"));
@@ -212,9 +217,9 @@ TEST_F(OrgUnits, OfficeFormsFollowTheCadastralSetting)
         qint32 written;
         qint32 stored;
     } cases[] = {
-        {"KU6MIST", 0, 1234, 201234},   {"ku 9 mist", 0, 1234, 1234},  // normalised setting
+        {"KU6MIST", 0, 1234, 201234}, {"ku 9 mist", 0, 1234, 1234},      // normalised setting
         {"dleDat", 205555, 1234, 201234}, {"dleDat", 5555, 1234, 1234},  // the record's form kept
-        {"jinak", 777, 1234, 777},        {"KU9MIST", 0, 201234, 201234}, // new form stored as is
+        {"jinak", 777, 1234, 777}, {"KU9MIST", 0, 201234, 201234},       // new form stored as is
         {"KU6MIST", 777, -3, 777},                                       // no office code
     };
     for (const auto& c : cases) {
@@ -260,7 +265,8 @@ TEST_F(OrgUnits, OfficeFormIsTheRecordsOwnUnits)
     TPorostniSkupina loose;
     loose.SetPropertyLongIntByName(QStringLiteral("LLES_URAD"), 205555);
     loose.SetPropertyLongIntByName(QStringLiteral("LES_URAD"), 1234);
-    EXPECT_EQ(loose.GetPropertyLongIntByName(QStringLiteral("LLES_URAD")), 201234);  // "dleDat": the marked form kept
+    EXPECT_EQ(loose.GetPropertyLongIntByName(QStringLiteral("LLES_URAD")),
+        201234);  // "dleDat": the marked form kept
 }
 
 TEST_F(OrgUnits, OfficeNameRegionAndRegionNames)
@@ -282,11 +288,10 @@ TEST_F(OrgUnits, OfficeNameRegionAndRegionNames)
     const struct {
         const char* code;
         const char* name;
-    } regions[] = {{"CZ020", "Středočeský"},    {"CZ031", "Jihočeský"},  {"CZ032", "Plzeňský"},
-                   {"CZ041", "Karlovarský"},    {"CZ042", "Ústecký"},    {"CZ051", "Liberecký"},
-                   {"CZ052", "Královéhradecký"}, {"CZ053", "Pardubický"}, {"CZ063", "Vysočina"},
-                   {"CZ064", "Jihomoravský"},   {"CZ071", "Olomoucký"},  {"CZ072", "Zlínský"},
-                   {"CZ080", "Moravskoslezský"}, {"CZ010", ""},          {"CZ021", ""}};
+    } regions[] = {{"CZ020", "Středočeský"}, {"CZ031", "Jihočeský"}, {"CZ032", "Plzeňský"},
+        {"CZ041", "Karlovarský"}, {"CZ042", "Ústecký"}, {"CZ051", "Liberecký"}, {"CZ052", "Královéhradecký"},
+        {"CZ053", "Pardubický"}, {"CZ063", "Vysočina"}, {"CZ064", "Jihomoravský"}, {"CZ071", "Olomoucký"},
+        {"CZ072", "Zlínský"}, {"CZ080", "Moravskoslezský"}, {"CZ010", ""}, {"CZ021", ""}};
     for (const auto& r : regions) EXPECT_EQ(RegionName(QLatin1String(r.code)), U(r.name)) << r.code;
     EXPECT_EQ(CurrentRegionCode(QStringLiteral("CZ061")), QStringLiteral("CZ063"));
     EXPECT_EQ(CurrentRegionCode(QStringLiteral("CZ062")), QStringLiteral("CZ064"));
@@ -303,7 +308,7 @@ TEST_F(OrgUnits, MissingOfficeListGivesEmptyNameNotACrash)
     EXPECT_EQ(Messages().size(), 1);
 }
 
-} // namespace
+}  // namespace
 
 // The cadastral code is one stored field: the stand group names it KU_KOD,
 // non-forest land after its kind, and a copy of the record keeps it.

@@ -67,20 +67,21 @@ void WritePscTxt(TElement* e, const TColumnDef&, const TPropValue& v)
     Owner(e)->m_c.FPSC_C = DigitsToIntSafe(TextBeforeFirstChar(s + QLatin1Char('@'), QLatin1Char('@')));
 }
 TPropValue ReadNamePorostu(TElement* e, const TColumnDef&) { return TPropValue(Owner(e)->NamePorostu()); }
-template <int N>
-TPropValue ReadNameOLH(TElement* e, const TColumnDef&)
+template <int N> TPropValue ReadNameOLH(TElement* e, const TColumnDef&)
 {
     return TPropValue(Owner(e)->NamePorostuOLH(N));
 }
-template <int N>
-void WriteNameOLH(TElement* e, const TColumnDef&, const TPropValue& v)
+template <int N> void WriteNameOLH(TElement* e, const TColumnDef&, const TPropValue& v)
 {
     Owner(e)->SetNamePorostuOLH(N, PropValueString(v));
 }
 
 #define T(Name) DX_TXT(#Name, Tmajetky::k##Name)
 #define I(Name) DX_INT(#Name, Tmajetky::Cols, F##Name)
-#define D4(Name) {#Name, "F" #Name, TColTyp::Dbl, quint16(offsetof(Tmajetky::Cols, F##Name)), 0, ReadRounded4, nullptr}
+#define D4(Name)                                                                                             \
+    {                                                                                                        \
+#Name, "F" #Name, TColTyp::Dbl, quint16(offsetof(Tmajetky::Cols, F##Name)), 0, ReadRounded4, nullptr \
+    }
 
 const TColumnDef kTmajetkyColumns[] = {
     T(MAJ_KOD_C),
@@ -92,16 +93,59 @@ const TColumnDef kTmajetkyColumns[] = {
     {"MAJ_NAZ_C_DBF", "FMAJ_NAZ_C", TColTyp::Text, Tmajetky::kMAJ_NAZ_C, kColAlias, nullptr, WriteNazDbf},
     T(MAJ_DRUH_C),
     {"OLH_C", "FODB_SPR_C", TColTyp::Text, Tmajetky::kODB_SPR_C, kColAlias, nullptr, nullptr},
-    T(LV_C), T(PARCIS_C), T(PARPOD_C), T(PARDIL_C), T(PARVYM_C), T(DRUH_POZ_C), T(PUPFL_C),
-    I(TEZB_VYP_C), I(TEZB_MAX_C), D4(LesniPoz_C), D4(JinePoz_C),
-    T(RodneCis_C), T(JmePrijm_C), T(ICO_C), T(ObchodJm_C), T(Zastupce_C), I(PSC_C), T(AdrObec_C),
-    T(AdrUlice_C), T(AdrCDomu_C), T(Obec_C), T(OSTATNI_C), I(KOD_C), I(DOPLKOD_C),
-    T(CISJEDN_C), T(DATVYDANI_C), T(UZIVATEL_C), T(ZADATEL_C), T(CISORG_C), T(ODB_SPR_C), T(NAJDATE_C),
-    T(NAJPLAT_C), T(CJ_ROZHOD_C), T(NAHRADA_C), T(POZN_C), T(UZIV_C), T(DOHODA_C), T(CjOU_C),
+    T(LV_C),
+    T(PARCIS_C),
+    T(PARPOD_C),
+    T(PARDIL_C),
+    T(PARVYM_C),
+    T(DRUH_POZ_C),
+    T(PUPFL_C),
+    I(TEZB_VYP_C),
+    I(TEZB_MAX_C),
+    D4(LesniPoz_C),
+    D4(JinePoz_C),
+    T(RodneCis_C),
+    T(JmePrijm_C),
+    T(ICO_C),
+    T(ObchodJm_C),
+    T(Zastupce_C),
+    I(PSC_C),
+    T(AdrObec_C),
+    T(AdrUlice_C),
+    T(AdrCDomu_C),
+    T(Obec_C),
+    T(OSTATNI_C),
+    I(KOD_C),
+    I(DOPLKOD_C),
+    T(CISJEDN_C),
+    T(DATVYDANI_C),
+    T(UZIVATEL_C),
+    T(ZADATEL_C),
+    T(CISORG_C),
+    T(ODB_SPR_C),
+    T(NAJDATE_C),
+    T(NAJPLAT_C),
+    T(CJ_ROZHOD_C),
+    T(NAHRADA_C),
+    T(POZN_C),
+    T(UZIV_C),
+    T(DOHODA_C),
+    T(CjOU_C),
     T(LES_URAD_nazev_C1),
-    T(JmePrijmZpln_C), T(PSCZpln_C), T(EMailZpln_C), T(ObecZpln_C), T(TelefonZpln_C), T(UliceZpln_C),
-    T(CDomuZpln_C), T(FaxZpln_C), T(VPred_C), T(DnePred_C), T(PrilohyPred_C), T(ZastOU_C),
-    I(TEZB_VYCH_C), I(ZAS_CEL_C),
+    T(JmePrijmZpln_C),
+    T(PSCZpln_C),
+    T(EMailZpln_C),
+    T(ObecZpln_C),
+    T(TelefonZpln_C),
+    T(UliceZpln_C),
+    T(CDomuZpln_C),
+    T(FaxZpln_C),
+    T(VPred_C),
+    T(DnePred_C),
+    T(PrilohyPred_C),
+    T(ZastOU_C),
+    I(TEZB_VYCH_C),
+    I(ZAS_CEL_C),
     {"PSC_txt_C", "FPSC_txt_C", TColTyp::Text, Tmajetky::kPSC_txt_C, 0, ReadPscTxt, WritePscTxt},
     T(PoznamkaDoMapy_C),
     DX_COMPUTED("NamePorostu", TColTyp::Text, ReadNamePorostu),
@@ -182,10 +226,10 @@ DX_ITEM_TABLE(TMajPoPorostech)
 DX_ITEM_TABLE(TParcely)
 DX_ITEM_TABLE(TTransforDleMajitele)
 
-} // namespace
+}  // namespace
 
-#define DX_OWNER_ITEM(Cls)                                                                   \
-    KAVRA_IMPLEMENT(Cls, kUnit)                                                              \
+#define DX_OWNER_ITEM(Cls)                                                                                   \
+    KAVRA_IMPLEMENT(Cls, kUnit)                                                                              \
     void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }
 
 DX_OWNER_ITEM(Tmajetky)
@@ -193,12 +237,12 @@ DX_OWNER_ITEM(TMajPoPorostech)
 DX_OWNER_ITEM(TParcely)
 DX_OWNER_ITEM(TTransforDleMajitele)
 
-#define DX_OWNER_SET(SetCls, ItemCls, Prefix)     \
-    KAVRA_IMPLEMENT(SetCls, kUnit)                \
-    SetCls::SetCls()                              \
-    {                                             \
-        FClass = &ItemCls::StaticClass();         \
-        FPredponaName = QStringLiteral(Prefix);   \
+#define DX_OWNER_SET(SetCls, ItemCls, Prefix)                                                                \
+    KAVRA_IMPLEMENT(SetCls, kUnit)                                                                           \
+    SetCls::SetCls()                                                                                         \
+    {                                                                                                        \
+        FClass = &ItemCls::StaticClass();                                                                    \
+        FPredponaName = QStringLiteral(Prefix);                                                              \
     }
 
 DX_OWNER_SET(TmajetkyMN, Tmajetky, "CiMaj")
@@ -208,8 +252,9 @@ DX_OWNER_SET(TTransforDleMajiteleMN, TTransforDleMajitele, "Transf")
 
 void TmajetkyMN::DescribeClass(TClassBuilder<TmajetkyMN>& b)
 {
-    b.prop("TridenoPodle", [](TmajetkyMN* s) { return s->TridenoPodle; },
-           [](TmajetkyMN* s, QString v) { s->TridenoPodle = v; });
+    b.prop(
+        "TridenoPodle", [](TmajetkyMN* s) { return s->TridenoPodle; },
+        [](TmajetkyMN* s, QString v) { s->TridenoPodle = v; });
 }
 
 // ---------------------------------------------------------------- TMajPoPorostech
@@ -236,7 +281,7 @@ Tmajetky::Tmajetky()
 
 namespace {
 QString OlhListName(int which) { return QStringLiteral("MajPoPorostechOLH%1MN").arg(which); }
-} // namespace
+}  // namespace
 
 TMajPoPorostechMN* Tmajetky::MajPoPorostechMN()
 {
@@ -297,8 +342,9 @@ void Tmajetky::SetNamePorostuOLH(int which, const QString& value)
     if (value == current) return;
     const QString v = value.trimmed();
     if (HasWordNotInList(current, v)) {
-        ShowMessageAfterBeeps(QStringLiteral("V porostech OLH nelze mazat, pokud chcete ubrat porost, zapište jej k "
-                                             "novému OLH. Oddělujte mezerou."));
+        ShowMessageAfterBeeps(
+            QStringLiteral("V porostech OLH nelze mazat, pokud chcete ubrat porost, zapište jej k "
+                           "novému OLH. Oddělujte mezerou."));
         return;
     }
     const QStringList words = v.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -307,7 +353,8 @@ void Tmajetky::SetNamePorostuOLH(int which, const QString& value)
         QString odd, dil, por, psk, error;
         if (!CheckPorostName(w, odd, dil, por, psk, error)) {
             if (which == 1)
-                ShowMessageAfterBeeps(QStringLiteral("Chyba při vkládání porostu u OLH1:\"") + error + QLatin1Char('"'));
+                ShowMessageAfterBeeps(
+                    QStringLiteral("Chyba při vkládání porostu u OLH1:\"") + error + QLatin1Char('"'));
             else
                 ShowMessageAfterBeeps(error);
             return;
@@ -335,18 +382,24 @@ void Tmajetky::SetNamePorostuOLH(int which, const QString& value)
 QString TTransforDleMajitele::Zmena_nazev() const
 {
     switch (Zmena) {
-    case bylNoveZaveden: return QStringLiteral("bylNoveZaveden");
-    case BudeSmazan1: return QStringLiteral("BudeSmazan");
-    default: return QStringLiteral("nezmenilse");
+    case bylNoveZaveden:
+        return QStringLiteral("bylNoveZaveden");
+    case BudeSmazan1:
+        return QStringLiteral("BudeSmazan");
+    default:
+        return QStringLiteral("nezmenilse");
     }
 }
 
 void TTransforDleMajitele::SetZmena_nazev(const QString& v)
 {
     const QString s = v.toLower();
-    if (s == QLatin1String("budesmazan")) Zmena = BudeSmazan1;
-    else if (s == QLatin1String("bylnovezaveden")) Zmena = bylNoveZaveden;
-    else if (s == QLatin1String("nezmenilse")) Zmena = nezmenilse;
+    if (s == QLatin1String("budesmazan"))
+        Zmena = BudeSmazan1;
+    else if (s == QLatin1String("bylnovezaveden"))
+        Zmena = bylNoveZaveden;
+    else if (s == QLatin1String("nezmenilse"))
+        Zmena = nezmenilse;
     else {
         ShowMessageAfterBeeps(QStringLiteral("Neznám typZmeny =\"") + s + QLatin1Char('"'));
         Zmena = nezmenilse;
@@ -355,9 +408,9 @@ void TTransforDleMajitele::SetZmena_nazev(const QString& v)
 
 QString TTransforDleMajitele::celeOzn() const
 {
-    return QStringLiteral("M_DR:") + QString::number(m_c.FMAJ_DRUH) + QStringLiteral("M_KD:") +
-           m_texts.Get(kMAJ_KOD) + QStringLiteral(" por:\"") + QString::number(m_c.FODD) + m_texts.Get(kDIL) +
-           m_texts.Get(kPOR) + QStringLiteral("\" Zm:") + Zmena_nazev();
+    return QStringLiteral("M_DR:") + QString::number(m_c.FMAJ_DRUH) + QStringLiteral("M_KD:")
+        + m_texts.Get(kMAJ_KOD) + QStringLiteral(" por:\"") + QString::number(m_c.FODD) + m_texts.Get(kDIL)
+        + m_texts.Get(kPOR) + QStringLiteral("\" Zm:") + Zmena_nazev();
 }
 
 QString TTransforDleMajitele::OddDilPor() const
@@ -371,14 +424,14 @@ Tmajetky* TmajetkyMN::NajdiMAJ_DRUH_MAJ_KOD(const QString& vMAJ_DRUH, const QStr
 {
     const QString d = vMAJ_DRUH.trimmed(), k = vMAJ_KOD.trimmed();
     for (int i = Count() - 1; i >= 0; --i)
-        if (auto* m = dynamic_cast<Tmajetky*>(Get(i));
-            m && m->Text(Tmajetky::kMAJ_DRUH_C).trimmed() == d && m->Text(Tmajetky::kMAJ_KOD_C).trimmed() == k)
+        if (auto* m = dynamic_cast<Tmajetky*>(Get(i)); m && m->Text(Tmajetky::kMAJ_DRUH_C).trimmed() == d
+            && m->Text(Tmajetky::kMAJ_KOD_C).trimmed() == k)
             return m;
     return nullptr;
 }
 
-QString TmajetkyMN::OLH_DLE_MAJ(const QString& vMAJ_DRUH, const QString& vMAJ_KOD, int vOdd, const QString& vDIL,
-                                const QString& vPOR, const QString& vPSK)
+QString TmajetkyMN::OLH_DLE_MAJ(const QString& vMAJ_DRUH, const QString& vMAJ_KOD, int vOdd,
+    const QString& vDIL, const QString& vPOR, const QString& vPSK)
 {
     Tmajetky* m = NajdiMAJ_DRUH_MAJ_KOD(vMAJ_DRUH, vMAJ_KOD);
     if (!m) return QString();
@@ -392,8 +445,7 @@ QString TmajetkyMN::OLH_DLE_MAJ(const QString& vMAJ_DRUH, const QString& vMAJ_KO
 bool TmajetkyMN::kdyzNeniMAJ_DRUH_MAJ_KODTakPridej(Tmajetky* v)
 {
     if (!v) return false;
-    Tmajetky* existing =
-        NajdiMAJ_DRUH_MAJ_KOD(v->Text(Tmajetky::kMAJ_DRUH_C), v->Text(Tmajetky::kMAJ_KOD_C));
+    Tmajetky* existing = NajdiMAJ_DRUH_MAJ_KOD(v->Text(Tmajetky::kMAJ_DRUH_C), v->Text(Tmajetky::kMAJ_KOD_C));
     if (!existing) {
         AddElement(v);
         return true;
@@ -408,15 +460,13 @@ bool TmajetkyMN::kdyzNeniMAJ_DRUH_MAJ_KODTakPridej(Tmajetky* v)
     return false;
 }
 
-TMajPoPorostech* TMajPoPorostechMN::NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(int vMAJ_DRUH, const QString& vMAJ_KOD,
-                                                                               int vODD, const QString& vDIL,
-                                                                               const QString& vPOR, int VJP,
-                                                                               int vKU_KOD)
+TMajPoPorostech* TMajPoPorostechMN::NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(int vMAJ_DRUH,
+    const QString& vMAJ_KOD, int vODD, const QString& vDIL, const QString& vPOR, int VJP, int vKU_KOD)
 {
     for (int i = Count() - 1; i >= 0; --i) {
         auto* s = dynamic_cast<TMajPoPorostech*>(Get(i));
-        if (!s || s->m_c.FMAJ_DRUH != vMAJ_DRUH || s->m_texts.Get(TMajPoPorostech::kMAJ_KOD) != vMAJ_KOD ||
-            s->m_c.FODD != vODD || s->DIL() != vDIL || s->POR() != vPOR)
+        if (!s || s->m_c.FMAJ_DRUH != vMAJ_DRUH || s->m_texts.Get(TMajPoPorostech::kMAJ_KOD) != vMAJ_KOD
+            || s->m_c.FODD != vODD || s->DIL() != vDIL || s->POR() != vPOR)
             continue;
         if (VJP != -1 && s->m_c.FJP1 != VJP) continue;
         if (vKU_KOD != -1 && s->m_c.FKU_KOD != vKU_KOD) continue;
@@ -426,13 +476,13 @@ TMajPoPorostech* TMajPoPorostechMN::NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(
 }
 
 TParcely* TParcelyMN::NajdiNeboVytvorParcelu(const QString& parCis, const QString& parPodl, int par_SKU_KN,
-                                             const QString& pkParCis, const QString& pkParPodl)
+    const QString& pkParCis, const QString& pkParPodl)
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (auto* p = dynamic_cast<TParcely*>(Get(i));
-            p && p->m_texts.Get(TParcely::kParCis) == parCis && p->m_texts.Get(TParcely::kParPodl) == parPodl &&
-            p->m_c.FPar_SKU_KN == par_SKU_KN && p->m_texts.Get(TParcely::kPkParCis) == pkParCis &&
-            p->m_texts.Get(TParcely::kPkParPodl) == pkParPodl)
+        if (auto* p = dynamic_cast<TParcely*>(Get(i)); p && p->m_texts.Get(TParcely::kParCis) == parCis
+            && p->m_texts.Get(TParcely::kParPodl) == parPodl && p->m_c.FPar_SKU_KN == par_SKU_KN
+            && p->m_texts.Get(TParcely::kPkParCis) == pkParCis
+            && p->m_texts.Get(TParcely::kPkParPodl) == pkParPodl)
             return p;
     auto* p = new TParcely();
     p->m_texts.Set(TParcely::kParCis, parCis);
@@ -461,8 +511,8 @@ TMajPoPorostechMN* CreateMajPoPorostechFromSet(TLesniMnozina* source)
     TElement* first = source->Get(0);
     for (const char* prop : {"ODD", "DIL"}) {
         if (!first->HasPropertyByName(QString::fromLatin1(prop))) {
-            ShowMessageAfterBeeps(QStringLiteral("Množina neobsahuje prvky s Propertou \"") +
-                                  QString::fromLatin1(prop) + QLatin1Char('"'));
+            ShowMessageAfterBeeps(QStringLiteral("Množina neobsahuje prvky s Propertou \"")
+                + QString::fromLatin1(prop) + QLatin1Char('"'));
             return nullptr;
         }
     }
@@ -470,8 +520,9 @@ TMajPoPorostechMN* CreateMajPoPorostechFromSet(TLesniMnozina* source)
         TElement* e = source->Get(i);
         auto* s = new TMajPoPorostech();
         s->Set(DigitsToIntSafe(e->GetPropertyStringByName(QStringLiteral("ODD"))),
-               e->GetPropertyStringByName(QStringLiteral("DIL")),
-               e->HasPropertyByName(QStringLiteral("POR")) ? e->GetPropertyStringByName(QStringLiteral("POR")) : QString());
+            e->GetPropertyStringByName(QStringLiteral("DIL")),
+            e->HasPropertyByName(QStringLiteral("POR")) ? e->GetPropertyStringByName(QStringLiteral("POR"))
+                                                        : QString());
         out->AddElement(s);
     }
     return out.release();
@@ -487,7 +538,7 @@ TMajPoPorostechMN* ReadMajPoPorostechFromTable(TDataSet& table)
     for (; !table.Eof(); table.Next()) {
         auto* s = new TMajPoPorostech();
         s->Set(odd->IsNull() ? 0 : DigitsToIntSafe(odd->AsString()), dil ? dil->AsString() : QString(),
-               por ? por->AsString() : QString());
+            por ? por->AsString() : QString());
         out->AddElement(s);
     }
     return out.release();
@@ -511,8 +562,8 @@ TMajPoPorostechMN* LoadMajPoPorostechFromTable(const QString& fileName)
     }
 }
 
-TMajPoPorostech* FindStandInList(int odd, const QString& dil, const QString& por, const QString&,
-                                 TMajPoPorostechMN* list)
+TMajPoPorostech* FindStandInList(
+    int odd, const QString& dil, const QString& por, const QString&, TMajPoPorostechMN* list)
 {
     if (!list) return nullptr;
     for (int i = list->Count() - 1; i >= 0; --i)
@@ -542,33 +593,37 @@ void SplitPorostName(const QString& name, QString& odd, QString& dil, QString& p
     }
 }
 
-bool CheckPorostName(const QString& name, QString& odd, QString& dil, QString& por, QString& psk, QString& error)
+bool CheckPorostName(
+    const QString& name, QString& odd, QString& dil, QString& por, QString& psk, QString& error)
 {
     error.clear();
     SplitPorostName(name, odd, dil, por, psk);
     const QString start = QStringLiteral("Jmeno porostu nebo porostni skupiny \"") + name + QLatin1Char('"');
-    if (odd.isEmpty()) error = start + QStringLiteral(" musí obsahovat císlo oddělení.");
-    else if (dil.isEmpty()) error = start + QStringLiteral(" musí obsahovat označení dílce.");
+    if (odd.isEmpty())
+        error = start + QStringLiteral(" musí obsahovat císlo oddělení.");
+    else if (dil.isEmpty())
+        error = start + QStringLiteral(" musí obsahovat označení dílce.");
     else if (dil.at(0) >= QLatin1Char('a') && dil.at(0) <= QLatin1Char('z'))
         error = start + QStringLiteral(" musí být označení dílce velkým písmenem.");
     else if (por.isEmpty() && psk.isEmpty())
-        error = QStringLiteral("V \"") + name + QStringLiteral("\" musí být jméno porostu nebo porostni skupiny.");
+        error = QStringLiteral("V \"") + name
+            + QStringLiteral("\" musí být jméno porostu nebo porostni skupiny.");
     else if (!por.isEmpty() && !psk.isEmpty())
-        error = QStringLiteral("V \"") + name + QStringLiteral("\" je jméno porostu \"") + por +
-                QStringLiteral("\" a zaroveň jméno por.skupiny \"\" Může být uvedeno buď jedno nebo druhé.");
+        error = QStringLiteral("V \"") + name + QStringLiteral("\" je jméno porostu \"") + por
+            + QStringLiteral("\" a zaroveň jméno por.skupiny \"\" Může být uvedeno buď jedno nebo druhé.");
     else if (!psk.isEmpty()) {
         const QString norm = NormalizePSKMark(psk);
         bool ok = true;
         for (const QString& part : norm.split(QLatin1Char('/'))) {
-            const bool good = part.size() == 3 && (part.at(0) == QLatin1Char(' ') || part.at(0).isDigit()) &&
-                              part.at(1).isDigit() &&
-                              (part.at(2) == QLatin1Char(' ') ||
-                               (part.at(2) >= QLatin1Char('a') && part.at(2) <= QLatin1Char('z')));
+            const bool good = part.size() == 3 && (part.at(0) == QLatin1Char(' ') || part.at(0).isDigit())
+                && part.at(1).isDigit()
+                && (part.at(2) == QLatin1Char(' ')
+                    || (part.at(2) >= QLatin1Char('a') && part.at(2) <= QLatin1Char('z')));
             ok = ok && good;
         }
         if (!ok)
-            error = QStringLiteral("V \"") + name + QStringLiteral("\" je jméno porostní skupiny  \"") + psk +
-                    QStringLiteral("\" uvedeno chybně. ");
+            error = QStringLiteral("V \"") + name + QStringLiteral("\" je jméno porostní skupiny  \"") + psk
+                + QStringLiteral("\" uvedeno chybně. ");
         else
             psk = norm;
     }
@@ -590,32 +645,37 @@ void Trace(QObject* status, const QString& text)
 }
 
 void Mark(const QString& majKod, int majDruh, int odd, const QString& dil, const QString& por,
-          TTransforDleMajiteleMN* set, QObject* status, bool warnOdd)
+    TTransforDleMajiteleMN* set, QObject* status, bool warnOdd)
 {
     if (!set) return;
     Trace(status, QStringLiteral("jsem v ZName1PorTransformace"));
-    set->PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(QStringLiteral("ODD"), odd, set->FIndexPrvniho,
-                                                                   set->FPocet);
-    Trace(status, QStringLiteral("FIndexPrvniho je ") + QString::number(set->FIndexPrvniho) +
-                      QStringLiteral(" FPocet je ") + QString::number(set->FPocet));
+    set->PrvniIndexAPocetStejnychPrvkuPodleSetridenePropertyLongInt(
+        QStringLiteral("ODD"), odd, set->FIndexPrvniho, set->FPocet);
+    Trace(status,
+        QStringLiteral("FIndexPrvniho je ") + QString::number(set->FIndexPrvniho)
+            + QStringLiteral(" FPocet je ") + QString::number(set->FPocet));
     const int first = std::max(0, set->FIndexPrvniho);
     const int end = std::min(set->Count(), first + std::max(0, set->FPocet));
     for (int i = first; i < end; ++i) {
         auto* t = dynamic_cast<TTransforDleMajitele*>(set->Get(i));
-        if (!t || t->m_texts.Get(TTransforDleMajitele::kDIL) != dil || t->m_texts.Get(TTransforDleMajitele::kPOR) != por)
+        if (!t || t->m_texts.Get(TTransforDleMajitele::kDIL) != dil
+            || t->m_texts.Get(TTransforDleMajitele::kPOR) != por)
             continue;
         t->Zmena = BudeSmazan1;
-        Trace(status, QStringLiteral("majK=") + t->m_texts.Get(TTransforDleMajitele::kMAJ_KOD) + QStringLiteral("majD=") +
-                          QString::number(t->m_c.FMAJ_DRUH) + QStringLiteral(" odd=") + QString::number(odd) +
-                          QStringLiteral(",dil=") + dil + QStringLiteral(",por=") + por + QStringLiteral(", bude smazan"));
+        Trace(status,
+            QStringLiteral("majK=") + t->m_texts.Get(TTransforDleMajitele::kMAJ_KOD) + QStringLiteral("majD=")
+                + QString::number(t->m_c.FMAJ_DRUH) + QStringLiteral(" odd=") + QString::number(odd)
+                + QStringLiteral(",dil=") + dil + QStringLiteral(",por=") + por
+                + QStringLiteral(", bude smazan"));
     }
-    const QString line = QStringLiteral("MAJ_kod=") + majKod + QStringLiteral("dr=") + QString::number(majDruh) +
-                         QStringLiteral("odd=") + QString::number(odd) + QStringLiteral(",dil=") + dil +
-                         QStringLiteral(",por=") + por;
+    const QString line = QStringLiteral("MAJ_kod=") + majKod + QStringLiteral("dr=")
+        + QString::number(majDruh) + QStringLiteral("odd=") + QString::number(odd) + QStringLiteral(",dil=")
+        + dil + QStringLiteral(",por=") + por;
     for (int i = first; i < end; ++i) {
         auto* t = dynamic_cast<TTransforDleMajitele*>(set->Get(i));
-        if (t && t->m_texts.Get(TTransforDleMajitele::kDIL) == dil && t->m_texts.Get(TTransforDleMajitele::kPOR) == por &&
-            t->m_texts.Get(TTransforDleMajitele::kMAJ_KOD) == majKod && t->m_c.FMAJ_DRUH == majDruh) {
+        if (t && t->m_texts.Get(TTransforDleMajitele::kDIL) == dil
+            && t->m_texts.Get(TTransforDleMajitele::kPOR) == por
+            && t->m_texts.Get(TTransforDleMajitele::kMAJ_KOD) == majKod && t->m_c.FMAJ_DRUH == majDruh) {
             t->Zmena = bylNoveZaveden;
             Trace(status, line + QStringLiteral(" nove zaveden a ex "));
             if (warnOdd) ShowMessageAfterBeeps(QStringLiteral("tohle je divnost"));
@@ -633,28 +693,29 @@ void Mark(const QString& majKod, int majDruh, int odd, const QString& dil, const
     ++set->FPocet;
     Trace(status, line + QStringLiteral("  do TransDleMaj"));
 }
-} // namespace
+}  // namespace
 
-void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil, const QString& por,
-                             TTransforDleMajiteleMN* set, QObject* status)
+void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil,
+    const QString& por, TTransforDleMajiteleMN* set, QObject* status)
 {
     Mark(majKod, majDruh, odd, dil, por, set, status, true);
 }
 
 bool MarkTransforDleMajiteleByPorostName(const QString& majKod, int majDruh, const QString& name,
-                                         TTransforDleMajiteleMN* set, QString& error, QObject* status)
+    TTransforDleMajiteleMN* set, QString& error, QObject* status)
 {
     QString odd, dil, por, psk;
     const bool ok = CheckPorostName(name, odd, dil, por, psk, error);
     if (!psk.isEmpty())
-        ShowMessageAfterBeeps(QStringLiteral("transformaci je VPSKkont<>\"\"  VPSKkont<>\"") + psk + QLatin1Char('"'));
+        ShowMessageAfterBeeps(
+            QStringLiteral("transformaci je VPSKkont<>\"\"  VPSKkont<>\"") + psk + QLatin1Char('"'));
     if (!ok) return false;
     Mark(majKod, majDruh, odd.toInt(), dil, por, set, status, false);
     return true;
 }
 
-bool CheckPorostNameList(const QString& majKod, int majDruh, const QString& names, TTransforDleMajiteleMN* set,
-                         QObject* status)
+bool CheckPorostNameList(
+    const QString& majKod, int majDruh, const QString& names, TTransforDleMajiteleMN* set, QObject* status)
 {
     bool result = true;
     for (const QString& w : names.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -686,8 +747,8 @@ TMajPoPorostechMN* ExtractPorostEntries(TmajetkyMN* owners, int odd, const QStri
     return out;
 }
 
-TMajPoPorostech* FindPorostOwnerEntry(TmajetkyMN* owners, int odd, const QString& dil, const QString& por,
-                                      Tmajetky*& owner)
+TMajPoPorostech* FindPorostOwnerEntry(
+    TmajetkyMN* owners, int odd, const QString& dil, const QString& por, Tmajetky*& owner)
 {
     owner = nullptr;
     TMajPoPorostech* found = nullptr;
@@ -720,8 +781,8 @@ QString ParsePorostName(const QString& text, bool& valid)
         rest = rest.mid(cut);
         int d = 0;
         while (d < part.size() && part.at(d).isDigit()) ++d;
-        const bool ok = part.size() > 2 && d > 0 && part.size() - d == 2 && part.at(d).isLetter() &&
-                        part.at(d + 1).isLetter();
+        const bool ok = part.size() > 2 && d > 0 && part.size() - d == 2 && part.at(d).isLetter()
+            && part.at(d + 1).isLetter();
         if (!ok) valid = false;
         if (part.size() >= 2) {
             part[part.size() - 2] = part.at(part.size() - 2).toUpper();

@@ -44,13 +44,61 @@ public:
     static void DescribeClass(TClassBuilder<Tmajetky>& b);
     // Text cells in the order of the column table.
     enum : quint16 {
-        kMAJ_KOD_C, kMAJ_KOD_C0, kKU_KOD_C, kMAJ_NAZ_C, kMAJ_DRUH_C, kODB_SPR_C, kLV_C, kPARCIS_C, kPARPOD_C,
-        kPARDIL_C, kPARVYM_C, kDRUH_POZ_C, kPUPFL_C, kRodneCis_C, kJmePrijm_C, kICO_C, kObchodJm_C,
-        kZastupce_C, kAdrObec_C, kAdrUlice_C, kAdrCDomu_C, kObec_C, kOSTATNI_C, kCISJEDN_C, kDATVYDANI_C,
-        kUZIVATEL_C, kZADATEL_C, kCISORG_C, kNAJDATE_C, kNAJPLAT_C, kCJ_ROZHOD_C, kNAHRADA_C, kPOZN_C, kUZIV_C,
-        kDOHODA_C, kCjOU_C, kLES_URAD_nazev_C1, kJmePrijmZpln_C, kPSCZpln_C, kEMailZpln_C, kObecZpln_C,
-        kTelefonZpln_C, kUliceZpln_C, kCDomuZpln_C, kFaxZpln_C, kVPred_C, kDnePred_C, kPrilohyPred_C,
-        kZastOU_C, kPSC_txt_C, kPoznamkaDoMapy_C, kOLH1_C, kOLH2_C, kOLH3_C, kCells
+        kMAJ_KOD_C,
+        kMAJ_KOD_C0,
+        kKU_KOD_C,
+        kMAJ_NAZ_C,
+        kMAJ_DRUH_C,
+        kODB_SPR_C,
+        kLV_C,
+        kPARCIS_C,
+        kPARPOD_C,
+        kPARDIL_C,
+        kPARVYM_C,
+        kDRUH_POZ_C,
+        kPUPFL_C,
+        kRodneCis_C,
+        kJmePrijm_C,
+        kICO_C,
+        kObchodJm_C,
+        kZastupce_C,
+        kAdrObec_C,
+        kAdrUlice_C,
+        kAdrCDomu_C,
+        kObec_C,
+        kOSTATNI_C,
+        kCISJEDN_C,
+        kDATVYDANI_C,
+        kUZIVATEL_C,
+        kZADATEL_C,
+        kCISORG_C,
+        kNAJDATE_C,
+        kNAJPLAT_C,
+        kCJ_ROZHOD_C,
+        kNAHRADA_C,
+        kPOZN_C,
+        kUZIV_C,
+        kDOHODA_C,
+        kCjOU_C,
+        kLES_URAD_nazev_C1,
+        kJmePrijmZpln_C,
+        kPSCZpln_C,
+        kEMailZpln_C,
+        kObecZpln_C,
+        kTelefonZpln_C,
+        kUliceZpln_C,
+        kCDomuZpln_C,
+        kFaxZpln_C,
+        kVPred_C,
+        kDnePred_C,
+        kPrilohyPred_C,
+        kZastOU_C,
+        kPSC_txt_C,
+        kPoznamkaDoMapy_C,
+        kOLH1_C,
+        kOLH2_C,
+        kOLH3_C,
+        kCells
     };
     struct Cols {
         qint32 FTEZB_VYP_C = 0, FTEZB_MAX_C = 0, FPSC_C = 0, FKOD_C = 0, FDOPLKOD_C = 0, FTEZB_VYCH_C = 0,
@@ -120,7 +168,7 @@ public:
     Tmajetky* NajdiMAJ_DRUH_MAJ_KOD(const QString& vMAJ_DRUH, const QString& vMAJ_KOD);
     // The forest manager of the owner's stand; empty when the owner is unknown.
     QString OLH_DLE_MAJ(const QString& vMAJ_DRUH, const QString& vMAJ_KOD, int vOdd, const QString& vDIL,
-                        const QString& vPOR, const QString& vPSK);
+        const QString& vPOR, const QString& vPSK);
     // Adds the owner, or merges its forest manager into the existing owner
     // of the same kind and code; then the given owner is not added and
     // stays with the caller. Returns whether it was added.
@@ -131,28 +179,27 @@ class TMajPoPorostechMN : public TLesniMnozina {
     KAVRA_CLASS(TMajPoPorostechMN, TLesniMnozina)
 public:
     TMajPoPorostechMN();
-    static void DescribeClass(TClassBuilder<TMajPoPorostechMN>&) {}
+    static void DescribeClass(TClassBuilder<TMajPoPorostechMN>&) { }
     // The last entry equal in all fields; VJP or vKU_KOD -1 match any value.
-    TMajPoPorostech* NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(int vMAJ_DRUH, const QString& vMAJ_KOD, int vODD,
-                                                                const QString& vDIL, const QString& vPOR, int VJP,
-                                                                int vKU_KOD);
+    TMajPoPorostech* NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(int vMAJ_DRUH, const QString& vMAJ_KOD,
+        int vODD, const QString& vDIL, const QString& vPOR, int VJP, int vKU_KOD);
 };
 
 class TParcelyMN : public TLesniMnozina {
     KAVRA_CLASS(TParcelyMN, TLesniMnozina)
 public:
     TParcelyMN();
-    static void DescribeClass(TClassBuilder<TParcelyMN>&) {}
+    static void DescribeClass(TClassBuilder<TParcelyMN>&) { }
     // The last parcel equal in the five fields, or a new one (area 0) added here.
     TParcely* NajdiNeboVytvorParcelu(const QString& parCis, const QString& parPodl, int par_SKU_KN,
-                                     const QString& pkParCis, const QString& pkParPodl);
+        const QString& pkParCis, const QString& pkParPodl);
 };
 
 class TTransforDleMajiteleMN : public TLesniMnozina {
     KAVRA_CLASS(TTransforDleMajiteleMN, TLesniMnozina)
 public:
     TTransforDleMajiteleMN();
-    static void DescribeClass(TClassBuilder<TTransforDleMajiteleMN>&) {}
+    static void DescribeClass(TClassBuilder<TTransforDleMajiteleMN>&) { }
     int FIndexPrvniho = 0;
     int FPocet = 0;
     // "pocet TTransforDleMajiteleMN =<n>", then "<i>.<celeOzn>" per element.
@@ -171,25 +218,26 @@ TMajPoPorostechMN* ReadMajPoPorostechFromTable(dx::tables::TDataSet& table);
 // Opens the table file (type by extension), reads it and closes it; any
 // failure gives an empty set. The caller owns the result.
 TMajPoPorostechMN* LoadMajPoPorostechFromTable(const QString& fileName);
-TMajPoPorostech* FindStandInList(int odd, const QString& dil, const QString& por, const QString& psk,
-                                 TMajPoPorostechMN* list);
+TMajPoPorostech* FindStandInList(
+    int odd, const QString& dil, const QString& por, const QString& psk, TMajPoPorostechMN* list);
 QString PadMajKod15(const QString& kod);
 void SplitPorostName(const QString& name, QString& odd, QString& dil, QString& por, QString& psk);
 // Validates a typed stand name; false with the error text on the first rule
 // broken. A valid stand-group part comes back normalised.
-bool CheckPorostName(const QString& name, QString& odd, QString& dil, QString& por, QString& psk, QString& error);
+bool CheckPorostName(
+    const QString& name, QString& odd, QString& dil, QString& por, QString& psk, QString& error);
 bool HasWordNotInList(const QString& oldText, const QString& newText);
-void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil, const QString& por,
-                             TTransforDleMajiteleMN* set, QObject* status = nullptr);
+void MarkTransforDleMajitele(const QString& majKod, int majDruh, int odd, const QString& dil,
+    const QString& por, TTransforDleMajiteleMN* set, QObject* status = nullptr);
 // False with the error text when the name is refused.
 bool MarkTransforDleMajiteleByPorostName(const QString& majKod, int majDruh, const QString& name,
-                                         TTransforDleMajiteleMN* set, QString& error, QObject* status = nullptr);
-bool CheckPorostNameList(const QString& majKod, int majDruh, const QString& names, TTransforDleMajiteleMN* set,
-                         QObject* status = nullptr);
+    TTransforDleMajiteleMN* set, QString& error, QObject* status = nullptr);
+bool CheckPorostNameList(const QString& majKod, int majDruh, const QString& names,
+    TTransforDleMajiteleMN* set, QObject* status = nullptr);
 // Moves every matching stand entry of every owner into a new set (the
 // caller owns it); none when nothing matched.
 TMajPoPorostechMN* ExtractPorostEntries(TmajetkyMN* owners, int odd, const QString& dil, const QString& por);
-TMajPoPorostech* FindPorostOwnerEntry(TmajetkyMN* owners, int odd, const QString& dil, const QString& por,
-                                      Tmajetky*& owner);
+TMajPoPorostech* FindPorostOwnerEntry(
+    TmajetkyMN* owners, int odd, const QString& dil, const QString& por, Tmajetky*& owner);
 // A run of stand names without separators ("12ab13CD") as "12Ab 13Cd".
 QString ParsePorostName(const QString& text, bool& valid);

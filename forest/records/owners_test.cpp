@@ -25,7 +25,7 @@ protected:
         for (const char* p : {"a", "b", "c"}) owner->MajPoPorostechMN()->AddElement(Stand(12, "A", p));
     }
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scope{ui};
+    dx::ui::ScopedUi scope {ui};
     std::unique_ptr<Tmajetky> owner;
 };
 
@@ -50,7 +50,8 @@ TEST_F(OwnerWithStands, BadNameChangesNothingAndForeignStandIsSkipped)
 {
     owner->SetPropertyStringByName(QStringLiteral("NamePorostuOLH1"), QStringLiteral("12Aa 12a1"));
     EXPECT_EQ(owner->BMajPoPorostechOLHMN(1), nullptr);
-    EXPECT_TRUE(ui.interactions().back().text.startsWith(QStringLiteral("Chyba při vkládání porostu u OLH1:\"")));
+    EXPECT_TRUE(
+        ui.interactions().back().text.startsWith(QStringLiteral("Chyba při vkládání porostu u OLH1:\"")));
     owner->SetPropertyStringByName(QStringLiteral("NamePorostuOLH1"), QStringLiteral("12Aa 99Bc"));
     EXPECT_EQ(owner->NamePorostuOLH(1), QStringLiteral(" 12Aa"));
     EXPECT_EQ(ui.interactions().back().text, QStringLiteral(" Porost \"99Bc\" nepatří majiteli."));
@@ -65,14 +66,14 @@ TEST_F(OwnerWithStands, ManagerOfStand)
     TmajetkyMN set;
     set.AddElement(owner.release());
     EXPECT_EQ(set.OLH_DLE_MAJ(QStringLiteral("0"), QStringLiteral(" 7"), 12, QStringLiteral("A"),
-                              QStringLiteral("c"), QString()),
-              QStringLiteral("OLH-B"));
-    EXPECT_EQ(set.OLH_DLE_MAJ(QStringLiteral("0"), QStringLiteral("7"), 12, QStringLiteral("A"), QStringLiteral("a"),
-                              QString()),
-              QStringLiteral("OLH-A"));
-    EXPECT_EQ(set.OLH_DLE_MAJ(QStringLiteral("1"), QStringLiteral("7"), 12, QStringLiteral("A"), QStringLiteral("a"),
-                              QString()),
-              QString());
+                  QStringLiteral("c"), QString()),
+        QStringLiteral("OLH-B"));
+    EXPECT_EQ(set.OLH_DLE_MAJ(QStringLiteral("0"), QStringLiteral("7"), 12, QStringLiteral("A"),
+                  QStringLiteral("a"), QString()),
+        QStringLiteral("OLH-A"));
+    EXPECT_EQ(set.OLH_DLE_MAJ(QStringLiteral("1"), QStringLiteral("7"), 12, QStringLiteral("A"),
+                  QStringLiteral("a"), QString()),
+        QString());
 }
 
 TEST(Owner, NamesOfStandsAndTooMany)
@@ -116,7 +117,8 @@ TEST(Owners, MergeOfManagersForSameOwner)
         Tmajetky b;
         b.SetText(Tmajetky::kODB_SPR_C, QString::fromLatin1(c.incoming));
         EXPECT_FALSE(set.kdyzNeniMAJ_DRUH_MAJ_KODTakPridej(&b));
-        EXPECT_EQ(a->Text(Tmajetky::kODB_SPR_C), QString::fromUtf8(c.result)) << c.existing << "/" << c.incoming;
+        EXPECT_EQ(a->Text(Tmajetky::kODB_SPR_C), QString::fromUtf8(c.result))
+            << c.existing << "/" << c.incoming;
     }
     EXPECT_EQ(set.Count(), 1);
 }
@@ -143,7 +145,8 @@ TEST(StandNames, CheckTable)
         if (c.ok)
             EXPECT_TRUE(error.isEmpty()) << c.name;
         else
-            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.errorStart))) << c.name << " " << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.errorStart)))
+                << c.name << " " << error.toStdString();
     }
 }
 
@@ -226,7 +229,8 @@ TEST(StandLists, FromSetAndExtraction)
     Tmajetky* who = nullptr;
     EXPECT_NE(FindPorostOwnerEntry(&owners, 3, QStringLiteral("C"), QStringLiteral("d"), who), nullptr);
     EXPECT_EQ(who, m);
-    std::unique_ptr<TMajPoPorostechMN> moved(ExtractPorostEntries(&owners, 3, QStringLiteral("C"), QStringLiteral("d")));
+    std::unique_ptr<TMajPoPorostechMN> moved(
+        ExtractPorostEntries(&owners, 3, QStringLiteral("C"), QStringLiteral("d")));
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->Count(), 1);
     EXPECT_EQ(m->MajPoPorostechMN()->Count(), 0);
@@ -240,11 +244,13 @@ TEST(StandLists, FromSetAndExtraction)
 TEST(Parcels, FoundOrCreated)
 {
     TParcelyMN set;
-    TParcely* a = set.NajdiNeboVytvorParcelu(QStringLiteral("12"), QStringLiteral("1"), 5, QString(), QString());
-    TParcely* b = set.NajdiNeboVytvorParcelu(QStringLiteral("12"), QStringLiteral("1"), 5, QString(), QString());
+    TParcely* a
+        = set.NajdiNeboVytvorParcelu(QStringLiteral("12"), QStringLiteral("1"), 5, QString(), QString());
+    TParcely* b
+        = set.NajdiNeboVytvorParcelu(QStringLiteral("12"), QStringLiteral("1"), 5, QString(), QString());
     EXPECT_EQ(a, b);
     EXPECT_EQ(set.Count(), 1);
     EXPECT_DOUBLE_EQ(a->GetPropertyFloatByName(QStringLiteral("Plocha")), 0.0);
 }
 
-} // namespace
+}  // namespace

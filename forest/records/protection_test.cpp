@@ -301,7 +301,7 @@ private:
     tciselnikVCL m_vcl;
     tciselnikVCL* m_before;
     std::vector<std::unique_ptr<dx::tables::TQuery>> m_queries;
-    ModeGuard m_sqlite{DBlite};  // records of no unit answer from the current (SQLite) one
+    ModeGuard m_sqlite {DBlite};  // records of no unit answer from the current (SQLite) one
 };
 
 TEST_F(Protection, CodeTextsAndTheReportOfMissingCodes)

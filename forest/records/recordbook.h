@@ -26,16 +26,15 @@ class TMesicKurovceMN;
 
 // The order in which a book is held.
 enum TtrideniEvidence : quint8 { EvDlePSK = 0, EvDleDatumu = 1, EvDleCasuZadani = 2 };
-template <>
-struct TEnumTraits<TtrideniEvidence> {
+template <> struct TEnumTraits<TtrideniEvidence> {
     static const TEnumInfo& info();
 };
 
 // Key forms shared by rows and report columns: the compartment padded on
 // the left to 4 characters with the fill character, then the
 // sub-compartment, stand, stand group and storey as given.
-QString FormRecordBookKey(qint32 odd, const QString& dil, const QString& por, const QString& psk,
-                          const QString& etaz, QChar fill);
+QString FormRecordBookKey(
+    qint32 odd, const QString& dil, const QString& por, const QString& psk, const QString& etaz, QChar fill);
 
 // ---- one row of the book ---------------------------------------------------------
 
@@ -55,8 +54,15 @@ struct TRadekLHEvidenceCols {
 };
 // Text cells of a row.
 enum : quint16 {
-    TRadek_FDIL = 0, TRadek_FPOR, TRadek_FPSK, TRadek_FETAZ, TRadek_FMAJ_KOD, TRadek_FDruhUkonu,
-    TRadek_FDrevina, TRadek_FJeMZD, TRadek_FPoznamka
+    TRadek_FDIL = 0,
+    TRadek_FPOR,
+    TRadek_FPSK,
+    TRadek_FETAZ,
+    TRadek_FMAJ_KOD,
+    TRadek_FDruhUkonu,
+    TRadek_FDrevina,
+    TRadek_FJeMZD,
+    TRadek_FPoznamka
 };
 
 class TRadekLHEvidence : public TObecnyLesniPrvek {
@@ -153,8 +159,8 @@ private:
 
 struct TSloupecRocniVykazCols {
     qint32 FOdd = 0;
-    double FZalesneniNelesnichPud = 0, FVznikHoliny = 0, FZalesneni = 0, FZalesneniMZD = 0,
-           FProrezavky = 0, FProbirky40 = 0;
+    double FZalesneniNelesnichPud = 0, FVznikHoliny = 0, FZalesneni = 0, FZalesneniMZD = 0, FProrezavky = 0,
+           FProbirky40 = 0;
     qint32 FPU = 0, FMU = 0, FPN = 0, FMN = 0, FKurovec = 0;
 };
 enum : quint16 { TSloupec_FDIL = 0, TSloupec_FPOR, TSloupec_FPSK, TSloupec_FEtaz };

@@ -52,7 +52,7 @@ protected:
         return r;
     }
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
     std::unique_ptr<TRadekLHEvidenceMN> book;  // freed after the unit below
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
 };
@@ -73,9 +73,9 @@ TEST_F(RecordBookLink, StoreyTakesTheRowsOfItsKey)
     ASSERT_EQ(rows->Count(), 2);
     EXPECT_EQ(rows->Get(0), a);
     EXPECT_EQ(rows->Get(1), b);
-    EXPECT_EQ(rows->AktualniPrvek(), b);  // the unit's current row is of this storey
+    EXPECT_EQ(rows->AktualniPrvek(), b);          // the unit's current row is of this storey
     EXPECT_EQ(first->RadekLHEvidenceMN(), rows);  // kept
-    EXPECT_EQ(first->IndexOf(rows), -1);  // not a child
+    EXPECT_EQ(first->IndexOf(rows), -1);          // not a child
 
     TRadekLHEvidenceMN* rows2 = second->RadekLHEvidenceMN();
     ASSERT_EQ(rows2->Count(), 1);
@@ -110,4 +110,4 @@ TEST_F(RecordBookLink, NavigationAndAStoreyWithoutAUnitBook)
     EXPECT_EQ(lhc->FRadekLHEvidenceMN(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -64,12 +64,9 @@ struct TOddeleniCols {
     qint32 FODD = 0;
 };
 
-struct TDilecCols {
-};
+struct TDilecCols { };
 // Text cells of TDilec.
-enum TDilecText : quint16 {
-    TDilec_FDIL = 16
-};
+enum TDilecText : quint16 { TDilec_FDIL = 16 };
 
 struct TPorostCols {
     qint32 FKAT_SPEC = 0;
@@ -177,8 +174,7 @@ enum TLesniPlosnyPrvekText : quint16 {
     TLesniPlosnyPrvek_FMNG_REZIM = 8
 };
 
-struct TLesniPlosnyNeporostniPrvekCols {
-};
+struct TLesniPlosnyNeporostniPrvekCols { };
 // Text cells of TLesniPlosnyNeporostniPrvek.
 enum TLesniPlosnyNeporostniPrvekText : quint16 {
     TLesniPlosnyNeporostniPrvek_FVYUZITI = 16,
@@ -229,9 +225,7 @@ struct TBezlesiCols {
     qint32 FBZL = 0;
 };
 // Text cells of TBezlesi.
-enum TBezlesiText : quint16 {
-    TBezlesi_FBZL_VYUZ = 24
-};
+enum TBezlesiText : quint16 { TBezlesi_FBZL_VYUZ = 24 };
 
 struct TJinyPozemekCols {
     qint32 FJP = 0;
@@ -247,10 +241,7 @@ struct TOstatniCols {
     qint32 FOST = 0;
 };
 // Text cells of TOstatni.
-enum TOstatniText : quint16 {
-    TOstatni_FDRUH_POZ = 24,
-    TOstatni_FOST_VYUZ = 25
-};
+enum TOstatniText : quint16 { TOstatni_FDRUH_POZ = 24, TOstatni_FOST_VYUZ = 25 };
 
 struct TCastParcelyCols {
     double FCP_P0 = 0;
@@ -392,25 +383,17 @@ struct TZalesneniCols {
     qint32 FZpZadZal = 0;
 };
 // Text cells of TZalesneni.
-enum TZalesneniText : quint16 {
-    TZalesneni_FZAL_DR = 0
-};
+enum TZalesneniText : quint16 { TZalesneni_FZAL_DR = 0 };
 
-struct TKategorie1Cols {
-};
+struct TKategorie1Cols { };
 // Text cells of TKategorie1.
-enum TKategorie1Text : quint16 {
-    TKategorie1_FKATEGORIE = 0,
-    TKategorie1_FKAT_SPEC = 1
-};
+enum TKategorie1Text : quint16 { TKategorie1_FKATEGORIE = 0, TKategorie1_FKAT_SPEC = 1 };
 
 struct TZvlStCols {
     bool FZ_porostu = false;
 };
 // Text cells of TZvlSt.
-enum TZvlStText : quint16 {
-    TZvlSt_FZVL_STATUT = 0
-};
+enum TZvlStText : quint16 { TZvlSt_FZVL_STATUT = 0 };
 
 struct TOrg_UrovenCols {
     qint32 FORG_UROVEN = 0;

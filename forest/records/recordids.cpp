@@ -47,7 +47,7 @@ void FreshCounter(TDataSet& counter, bool backedByStore)
     counter.Open();
 }
 
-} // namespace
+}  // namespace
 
 void PostIfEditing(TDataSet& dataSet)
 {
@@ -80,8 +80,8 @@ qint32 TakeNextIdFromIdTable(TDataSet& counter, const QString& tableName, int lo
         // the guarded step takes milliseconds.
         lock->setStaleLockTime(60000);
         if (!lock->tryLock(lockTimeoutMs))
-            throw Exception(QStringLiteral("Čítač identifikátorů je zamčen jiným programem (") + lockPath +
-                            QStringLiteral("), identifikátor pro ") + tableName + QStringLiteral(" nelze přidělit."));
+            throw Exception(QStringLiteral("Čítač identifikátorů je zamčen jiným programem (") + lockPath
+                + QStringLiteral("), identifikátor pro ") + tableName + QStringLiteral(" nelze přidělit."));
     }
     FreshCounter(counter, !lockPath.isEmpty());
     RangeOnName(counter, tableName);
@@ -93,12 +93,13 @@ qint32 TakeNextIdFromIdTable(TDataSet& counter, const QString& tableName, int lo
         RangeOnName(counter, tableName);
     }
     counter.First();
-    const qint64 last = counter.FieldByName(kIdField).IsNull() ? 0 : counter.FieldByName(kIdField).AsInteger();
+    const qint64 last
+        = counter.FieldByName(kIdField).IsNull() ? 0 : counter.FieldByName(kIdField).AsInteger();
     // A damaged counter (negative, or at the end of the Integer range) must
     // not hand out an identifier that is no valid row identity.
     if (last < 0 || last >= std::numeric_limits<qint32>::max())
-        throw Exception(QStringLiteral("Čítač identifikátorů tabulky ") + tableName +
-                        QStringLiteral(" má neplatnou hodnotu ") + QString::number(last) + QLatin1Char('.'));
+        throw Exception(QStringLiteral("Čítač identifikátorů tabulky ") + tableName
+            + QStringLiteral(" má neplatnou hodnotu ") + QString::number(last) + QLatin1Char('.'));
     const qint32 next = qint32(last + 1);
     counter.Edit();
     counter.FieldByName(kIdField).SetAsInteger(next);
@@ -118,7 +119,7 @@ void AssignIdFromIdTable(TDataSet& counter, TDataSet& dataTable, const QString& 
     if (!dataTable.IsEmpty()) {
         dataTable.Edit();
     } else {
-        dx::ui::ui().message(QStringLiteral("Po přidání ID nejsou v tabulce \"") + dataTable.TableName() +
-                             QStringLiteral(" žádné řádky."));
+        dx::ui::ui().message(QStringLiteral("Po přidání ID nejsou v tabulce \"") + dataTable.TableName()
+            + QStringLiteral(" žádné řádky."));
     }
 }

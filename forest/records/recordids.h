@@ -25,8 +25,8 @@ void PostIfEditing(dx::tables::TDataSet& dataSet);
 // the name has none. Afterwards the counter stands restricted to the rows
 // of that name. Errors of the table layer (a missing table or field) and a
 // lock that cannot be had within lockTimeoutMs raise Exception.
-qint32 TakeNextIdFromIdTable(dx::tables::TDataSet& counter, const QString& tableName,
-                             int lockTimeoutMs = 30000);
+qint32 TakeNextIdFromIdTable(
+    dx::tables::TDataSet& counter, const QString& tableName, int lockTimeoutMs = 30000);
 
 // Gives the data table's current row the next identifier of tableName and
 // advances the counter. A data table in insert state keeps its new row and
@@ -35,8 +35,8 @@ qint32 TakeNextIdFromIdTable(dx::tables::TDataSet& counter, const QString& table
 // again so that the caller can go on filling the row, otherwise the message
 // "Po přidání ID nejsou v tabulce "<name> žádné řádky." is shown. Errors of
 // the table layer reach the caller.
-void AssignIdFromIdTable(dx::tables::TDataSet& counter, dx::tables::TDataSet& dataTable,
-                         const QString& tableName);
+void AssignIdFromIdTable(
+    dx::tables::TDataSet& counter, dx::tables::TDataSet& dataTable, const QString& tableName);
 
 // The lock file that guards the counter's store; empty for a counter that
 // lives only in memory (or has no store the lock could sit beside).

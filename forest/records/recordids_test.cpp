@@ -26,7 +26,10 @@ namespace {
 
 enum class Store { Paradox, Sqlite };
 
-TFieldDef Text(const char* name, int size) { return {QLatin1String(name), TFieldType::ftString, size, false}; }
+TFieldDef Text(const char* name, int size)
+{
+    return {QLatin1String(name), TFieldType::ftString, size, false};
+}
 TFieldDef Int(const char* name) { return {QLatin1String(name), TFieldType::ftInteger, 0, false}; }
 
 // The counter and a data table of one store in one folder; made by
@@ -186,7 +189,7 @@ TEST_P(RecordIds, TwoProcessesNeverShareAnId)
         env.insert(QStringLiteral("DX_IDCOUNTER_STORE"), QLatin1String(StoreName(GetParam())));
         env.insert(QStringLiteral("DX_IDCOUNTER_COUNT"), QString::number(kPerProcess));
         env.insert(QStringLiteral("DX_IDCOUNTER_OUT"),
-                   dir.filePath(p == &a ? QStringLiteral("a.txt") : QStringLiteral("b.txt")));
+            dir.filePath(p == &a ? QStringLiteral("a.txt") : QStringLiteral("b.txt")));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(self, {QStringLiteral("--gtest_filter=RecordIdsChild.TakeIds")});
@@ -203,7 +206,8 @@ TEST_P(RecordIds, TwoProcessesNeverShareAnId)
     for (const char* name : {"a.txt", "b.txt"}) {
         QFile f(dir.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), kPerProcess) << name;
         for (const QString& l : lines) {
             EXPECT_FALSE(seen.contains(l.toInt())) << "identifier " << l.toStdString() << " given twice";
@@ -218,21 +222,23 @@ TEST_P(RecordIds, TwoProcessesNeverShareAnId)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordIds, ::testing::Values(Store::Paradox, Store::Sqlite),
-                         [](const auto& info) { return std::string(StoreName(info.param)); });
+    [](const auto& info) { return std::string(StoreName(info.param)); });
 
 // The child program of the two-process test; does nothing unless started by it.
 TEST(RecordIdsChild, TakeIds)
 {
     const QString folder = qEnvironmentVariable("DX_IDCOUNTER_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "run by TwoProcessesNeverShareAnId only";
-    const Store store = qEnvironmentVariable("DX_IDCOUNTER_STORE") == QLatin1String("paradox") ? Store::Paradox
-                                                                                                 : Store::Sqlite;
+    const Store store = qEnvironmentVariable("DX_IDCOUNTER_STORE") == QLatin1String("paradox")
+        ? Store::Paradox
+        : Store::Sqlite;
     const int count = qEnvironmentVariableIntValue("DX_IDCOUNTER_COUNT");
     Tables t = Tables::Open(store, folder);
     QFile out(qEnvironmentVariable("DX_IDCOUNTER_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QTextStream s(&out);
-    for (int i = 0; i < count; ++i) s << TakeNextIdFromIdTable(*t.counter, QStringLiteral("ODDELENI")) << '\n';
+    for (int i = 0; i < count; ++i)
+        s << TakeNextIdFromIdTable(*t.counter, QStringLiteral("ODDELENI")) << '\n';
 }
 
-} // namespace
+}  // namespace

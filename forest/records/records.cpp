@@ -687,7 +687,7 @@ KAVRA_IMPLEMENT(TLHC, kUnit)
 
 TLHC::TLHC() = default;
 
-#define DX_NAV(Name) b.readOnly(#Name, &TLHC::Name).never();
+#define DX_NAV(Name) b.readOnly(#Name, &TLHC::Name).never()
 
 void TLHC::DescribeClass(TClassBuilder<TLHC>& b)
 {
@@ -696,22 +696,44 @@ void TLHC::DescribeClass(TClassBuilder<TLHC>& b)
     b.readOnly("MajitelMN", &TLHC::MajitelMN).never();
     b.readOnly("Oddeleni", &TLHC::Oddeleni).never();
     b.readOnly("Majitel", &TLHC::Majitel).never();
-    DX_NAV(OddeleniVzdy)
-    DX_NAV(OddeleniVzdyN)
-    DX_NAV(DilecVzdy) DX_NAV(DilecVzdyN) DX_NAV(PorostVzdy) DX_NAV(PorostVzdyN) DX_NAV(PorostniSkupinaVzdy)
-        DX_NAV(PorostniSkupinaVzdyN) DX_NAV(ZvlStVzdy) DX_NAV(ZvlStVzdyN) DX_NAV(KategorieVzdy)
-            DX_NAV(KategorieVzdyN) DX_NAV(JinyPozemekVzdy) DX_NAV(OstatniVzdy) DX_NAV(BezlesiVzdy)
-                DX_NAV(EtazVzdy) DX_NAV(DrevinaVzdy) DX_NAV(DrevinaVzdyN) DX_NAV(ZalesneniVzdy)
-                    DX_NAV(ZalesneniVzdyN) DX_NAV(PoskozeniVzdy) DX_NAV(OddeleniKdyzJe) DX_NAV(DileckdyzJe)
-                        DX_NAV(PorostkdyzJe) DX_NAV(PorostniSkupinakdyzJe) DX_NAV(ZvlStkdyzJe)
-                            DX_NAV(KategorieKdyzJe) DX_NAV(JinyPozemekkdyzJe) DX_NAV(OstatnikdyzJe)
-                                DX_NAV(BezlesikdyzJe) DX_NAV(EtazkdyzJe) DX_NAV(DrevinakdyzJe)
-                                    DX_NAV(ZalesnenikdyzJe) DX_NAV(PoskozenikdyzJe) DX_NAV(posledniPorost)
-                                        DX_NAV(PosledniPorostniSkupina1)
-                                            b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN,
-                                                 &TLHC::SetFRadekLHEvidenceMN)
-                                                .never();
-    DX_NAV(RadekLHEvidenceVzdy)
+    DX_NAV(OddeleniVzdy);
+    DX_NAV(OddeleniVzdyN);
+    DX_NAV(DilecVzdy);
+    DX_NAV(DilecVzdyN);
+    DX_NAV(PorostVzdy);
+    DX_NAV(PorostVzdyN);
+    DX_NAV(PorostniSkupinaVzdy);
+    DX_NAV(PorostniSkupinaVzdyN);
+    DX_NAV(ZvlStVzdy);
+    DX_NAV(ZvlStVzdyN);
+    DX_NAV(KategorieVzdy);
+    DX_NAV(KategorieVzdyN);
+    DX_NAV(JinyPozemekVzdy);
+    DX_NAV(OstatniVzdy);
+    DX_NAV(BezlesiVzdy);
+    DX_NAV(EtazVzdy);
+    DX_NAV(DrevinaVzdy);
+    DX_NAV(DrevinaVzdyN);
+    DX_NAV(ZalesneniVzdy);
+    DX_NAV(ZalesneniVzdyN);
+    DX_NAV(PoskozeniVzdy);
+    DX_NAV(OddeleniKdyzJe);
+    DX_NAV(DileckdyzJe);
+    DX_NAV(PorostkdyzJe);
+    DX_NAV(PorostniSkupinakdyzJe);
+    DX_NAV(ZvlStkdyzJe);
+    DX_NAV(KategorieKdyzJe);
+    DX_NAV(JinyPozemekkdyzJe);
+    DX_NAV(OstatnikdyzJe);
+    DX_NAV(BezlesikdyzJe);
+    DX_NAV(EtazkdyzJe);
+    DX_NAV(DrevinakdyzJe);
+    DX_NAV(ZalesnenikdyzJe);
+    DX_NAV(PoskozenikdyzJe);
+    DX_NAV(posledniPorost);
+    DX_NAV(PosledniPorostniSkupina1);
+    b.prop("RadekLHEvidenceMN", &TLHC::FRadekLHEvidenceMN, &TLHC::SetFRadekLHEvidenceMN).never();
+    DX_NAV(RadekLHEvidenceVzdy);
 }
 
 TRadekLHEvidenceMN* TLHC::FRadekLHEvidenceMN() const

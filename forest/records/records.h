@@ -38,53 +38,65 @@ class TOrg_Uroven;
 enum TZpusobVyplneniPovinnehoMZD : quint8 { normalne = 0, dleTorkvy = 1, dleKobranky2011 = 2 };
 // Input method of growing stock, of tending felling and of a storey.
 enum TZpZadZas : quint8 {
-    dleZast = 0, dleVsHA, dleVsCel, DleKmenu, DleKrZak, dleZastVolne, dleVyb_LesDolvin, dleNevim
+    dleZast = 0,
+    dleVsHA,
+    dleVsCel,
+    DleKmenu,
+    DleKrZak,
+    dleZastVolne,
+    dleVyb_LesDolvin,
+    dleNevim
 };
 enum TZpZadTV : quint8 { TVDleProc = 0, TVDleHA = 1, TVDleCEL = 2 };
 enum TZpZadZasEt : quint8 { jenZast = 0, JenPrimo = 1, ZastIPrimo = 2 };
-template <> struct TEnumTraits<TZpZadZas> { static const TEnumInfo& info(); };
-template <> struct TEnumTraits<TZpZadTV> { static const TEnumInfo& info(); };
-template <> struct TEnumTraits<TZpZadZasEt> { static const TEnumInfo& info(); };
+template <> struct TEnumTraits<TZpZadZas> {
+    static const TEnumInfo& info();
+};
+template <> struct TEnumTraits<TZpZadTV> {
+    static const TEnumInfo& info();
+};
+template <> struct TEnumTraits<TZpZadZasEt> {
+    static const TEnumInfo& info();
+};
 
 // ---- sets ------------------------------------------------------------------------
 
 // A record set of one class: FClass and the prefix set by the constructor;
 // Current() is the current element as the record class.
-#define DX_RECORD_SET(SetCls, RecCls)                                  \
-    class SetCls : public TLesniMnozina {                              \
-        KAVRA_CLASS(SetCls, TLesniMnozina)                             \
-    public:                                                            \
-        SetCls();                                                      \
-        static void DescribeClass(TClassBuilder<SetCls>& b);           \
-        RecCls* Current() const;                                       \
-        RecCls* At(int i);                                             \
-        SET_EXTRA_##SetCls                                             \
+#define DX_RECORD_SET(SetCls, RecCls)                                                                        \
+    class SetCls : public TLesniMnozina {                                                                    \
+        KAVRA_CLASS(SetCls, TLesniMnozina)                                                                   \
+    public:                                                                                                  \
+        SetCls();                                                                                            \
+        static void DescribeClass(TClassBuilder<SetCls>& b);                                                 \
+        RecCls* Current() const;                                                                             \
+        RecCls* At(int i);                                                                                   \
+        SET_EXTRA_##SetCls                                                                                   \
     };
 
 #define SET_EXTRA_TOddeleniMN
 #define SET_EXTRA_TDilecMN
-#define SET_EXTRA_TPorostMN                                                          \
-    /* The first one-character mark from "a" that no stand has. */                   \
-    QString PrvniVolneOznPorostu();                                                  \
-    /* The last stand group (storey) of any stand whose mark without blanks is the  \
-       given one; the flag goes false at a second match. */                          \
-    TPorostniSkupina* HledanaPSK(const QString& vPSK, bool& existujeJenJednaPSK);    \
-    TEtaz* HledanaEtaz(const QString& vEtaz, bool& existujeJenJednaEtaz);          \
-    /* The last stand group whose text lists vPSK after "také::" (the model of  \
-       that group); chyba is set by a malformed list (with a message). */          \
-    TPorostniSkupina* VzorovaPSK(const QString& vPSK, bool& existujeJenJednaPSK,   \
-                                 bool& chyba);                                      \
-    /* After a stand "-" was added: moves it before PuvAktPorst, shifts the       \
-       marks down by one stand and gives the last stand the next letter (asking \
-       whether to skip "i" and "l"). */                                            \
+#define SET_EXTRA_TPorostMN                                                                                  \
+    /* The first one-character mark from "a" that no stand has. */                                           \
+    QString PrvniVolneOznPorostu();                                                                          \
+    /* The last stand group (storey) of any stand whose mark without blanks is the                           \
+       given one; the flag goes false at a second match. */                                                  \
+    TPorostniSkupina* HledanaPSK(const QString& vPSK, bool& existujeJenJednaPSK);                            \
+    TEtaz* HledanaEtaz(const QString& vEtaz, bool& existujeJenJednaEtaz);                                    \
+    /* The last stand group whose text lists vPSK after "také::" (the model of                              \
+       that group); chyba is set by a malformed list (with a message). */                                    \
+    TPorostniSkupina* VzorovaPSK(const QString& vPSK, bool& existujeJenJednaPSK, bool& chyba);               \
+    /* After a stand "-" was added: moves it before PuvAktPorst, shifts the                                  \
+       marks down by one stand and gives the last stand the next letter (asking                              \
+       whether to skip "i" and "l"). */                                                                      \
     void VsunPorMinusZaPorostPosunOznaceni(TPorost* PuvAktPorst);
-#define SET_EXTRA_TPorostniSkupinaMN                                                 \
-    /* Keys are normalised stand-group marks. */                                     \
-    void SetNovyPrvek(const QString& key) override;                                  \
+#define SET_EXTRA_TPorostniSkupinaMN                                                                         \
+    /* Keys are normalised stand-group marks. */                                                             \
+    void SetNovyPrvek(const QString& key) override;                                                          \
     void SetJmenoAktualnihoPrvku(const QString& value) override;
-#define SET_EXTRA_TEtazMN                                                            \
-    /* Keys are normalised storey marks. */                                          \
-    void SetNovyPrvek(const QString& key) override;                                  \
+#define SET_EXTRA_TEtazMN                                                                                    \
+    /* Keys are normalised storey marks. */                                                                  \
+    void SetNovyPrvek(const QString& key) override;                                                          \
     void SetJmenoAktualnihoPrvku(const QString& value) override;
 #define SET_EXTRA_TDrevinaMN
 #define SET_EXTRA_TPoskozeniMN
@@ -92,35 +104,35 @@ template <> struct TEnumTraits<TZpZadZasEt> { static const TEnumInfo& info(); };
 #define SET_EXTRA_TBezlesiMN
 #define SET_EXTRA_TJinyPozemekMN
 #define SET_EXTRA_TOstatniMN
-#define SET_EXTRA_TKategorie1MN                                                      \
-    /* Text forms of the list (categories.cpp): every code joined by "/" or   \
-       " "; the writers rebuild the rows from a text cut at "/" or ",". */   \
-    QString KategorieVcetnePrekryvu();                                               \
-    QString KategorieVcetnePrekryvuSMezerama();                                      \
-    void SetNovaKategorieVcetnePrekryvu(const QString& v);                           \
-    void SetNovaKategorieVcetnePrekryvuSCarkama(const QString& v);                   \
-    /* The main category of the stand of the first row as a number; 0 when   \
-       the set is empty. */                                                          \
-    qint32 KATEGORIEint();                                                           \
-    /* A row's code equals the code (both upper-cased and trimmed). */               \
+#define SET_EXTRA_TKategorie1MN                                                                              \
+    /* Text forms of the list (categories.cpp): every code joined by "/" or                                  \
+       " "; the writers rebuild the rows from a text cut at "/" or ",". */                                   \
+    QString KategorieVcetnePrekryvu();                                                                       \
+    QString KategorieVcetnePrekryvuSMezerama();                                                              \
+    void SetNovaKategorieVcetnePrekryvu(const QString& v);                                                   \
+    void SetNovaKategorieVcetnePrekryvuSCarkama(const QString& v);                                           \
+    /* The main category of the stand of the first row as a number; 0 when                                   \
+       the set is empty. */                                                                                  \
+    qint32 KATEGORIEint();                                                                                   \
+    /* A row's code equals the code (both upper-cased and trimmed). */                                       \
     bool ObsahujeKategorii(const QString& code);
-#define SET_EXTRA_TZvlStMN                                                           \
-    /* Text forms of the list (categories.cpp). */                                   \
-    QString ZvlStVcetnePrekryvu();                                                   \
-    void SetNovaZvlStVcetnePrekryvu(const QString& v);                               \
-    void SetNovaZvlStVcetnePrekryvuSCarkama(const QString& v);                       \
-    /* Merges a "/" text into the list: rows already present stay (with their \
-       marks and flags), new codes are added, then the list is ordered by    \
-       the code as text. */                                                          \
-    void SetZvlStVcetnePrekryvuBezMazani(const QString& v);                          \
-    bool ObsahujeZvlSt(const QString& code);                                         \
-    /* Frees the rows whose status is not marked blue. */                            \
-    void SmazBileZvlStatuty();                                                       \
-    /* Orders the rows by their sort key when they are out of order; the     \
-       first row becomes current. */                                                 \
+#define SET_EXTRA_TZvlStMN                                                                                   \
+    /* Text forms of the list (categories.cpp). */                                                           \
+    QString ZvlStVcetnePrekryvu();                                                                           \
+    void SetNovaZvlStVcetnePrekryvu(const QString& v);                                                       \
+    void SetNovaZvlStVcetnePrekryvuSCarkama(const QString& v);                                               \
+    /* Merges a "/" text into the list: rows already present stay (with their                                \
+       marks and flags), new codes are added, then the list is ordered by                                    \
+       the code as text. */                                                                                  \
+    void SetZvlStVcetnePrekryvuBezMazani(const QString& v);                                                  \
+    bool ObsahujeZvlSt(const QString& code);                                                                 \
+    /* Frees the rows whose status is not marked blue. */                                                    \
+    void SmazBileZvlStatuty();                                                                               \
+    /* Orders the rows by their sort key when they are out of order; the                                     \
+       first row becomes current. */                                                                         \
     void SetridInduktDopredu();
-#define SET_EXTRA_TOrg_UrovenMN                                                      \
-    /* Always a new level, even of a key already present. */                         \
+#define SET_EXTRA_TOrg_UrovenMN                                                                              \
+    /* Always a new level, even of a key already present. */                                                 \
     void SetNovyPrvek(const QString& key) override;
 #define SET_EXTRA_TCastParcelyMN
 #define SET_EXTRA_TMajitelMN
@@ -178,19 +190,16 @@ protected:
     void VlastnostiMNCreateZ(const QStringList& names);
 
 public:
-
     // A full label for messages and lists.
     virtual QString CeleOznaceni() { return GetName(); }
 
 protected:
     // The child set held by reference number in h: made and added as a
     // child on first use when create is set; none otherwise.
-    template <class S>
-    S* ChildSet(quint32& h, bool create = true);
+    template <class S> S* ChildSet(quint32& h, bool create = true);
     // Moves a child into its deleted-children set, or frees it at once when
     // this record was never stored. False when the child is not in the set.
-    template <class S>
-    bool MoveToDeleted(S* live, quint32& deletedHandle, TElement* child);
+    template <class S> bool MoveToDeleted(S* live, quint32& deletedHandle, TElement* child);
     static bool HasElements(TLesniMnozina* set) { return set && set->Count() > 0; }
 
     TTextCells m_texts;
@@ -438,8 +447,7 @@ public:
     bool ObsahujeMladsiEtazSVyssimIndexem(const QString& oznEtaz, qint32 vVek, QString& CeleOznSporneEtaze);
 
 private:
-    template <class F>
-    void ForEachStorey(F&& f);
+    template <class F> void ForEachStorey(F&& f);
     quint32 m_hPsk = 0, m_hBzl = 0, m_hJp = 0, m_hOst = 0;
     quint32 m_hSmazPsk = 0, m_hSmazBzl = 0, m_hSmazJp = 0, m_hSmazOst = 0;
 };
@@ -723,11 +731,21 @@ public:
 };
 
 // Subclasses that add nothing.
-class TLHCMoje : public TLHC { KAVRA_CLASS(TLHCMoje, TLHC) };
-class TOddeleniMoje : public TOddeleni { KAVRA_CLASS(TOddeleniMoje, TOddeleni) };
-class TDilecMoje : public TDilec { KAVRA_CLASS(TDilecMoje, TDilec) };
-class TPorostMoje : public TPorost { KAVRA_CLASS(TPorostMoje, TPorost) };
-class TPorostniSkupinaMoje : public TPorostniSkupina { KAVRA_CLASS(TPorostniSkupinaMoje, TPorostniSkupina) };
+class TLHCMoje : public TLHC {
+    KAVRA_CLASS(TLHCMoje, TLHC)
+};
+class TOddeleniMoje : public TOddeleni {
+    KAVRA_CLASS(TOddeleniMoje, TOddeleni)
+};
+class TDilecMoje : public TDilec {
+    KAVRA_CLASS(TDilecMoje, TDilec)
+};
+class TPorostMoje : public TPorost {
+    KAVRA_CLASS(TPorostMoje, TPorost)
+};
+class TPorostniSkupinaMoje : public TPorostniSkupina {
+    KAVRA_CLASS(TPorostniSkupinaMoje, TPorostniSkupina)
+};
 
 // Registers the record classes, their sets and the colour-mark classes.
 void RegisterForestRecordClasses();

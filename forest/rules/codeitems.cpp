@@ -69,10 +69,10 @@ DX_ITEM_TABLE(TTypRozhodnuti)
 DX_ITEM_TABLE(TOLH)
 DX_ITEM_TABLE(TVybText)
 
-} // namespace
+}  // namespace
 
-#define DX_ITEM_IMPLEMENT(Cls)                                                               \
-    KAVRA_IMPLEMENT(Cls, kUnit)                                                              \
+#define DX_ITEM_IMPLEMENT(Cls)                                                                               \
+    KAVRA_IMPLEMENT(Cls, kUnit)                                                                              \
     void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }
 
 DX_ITEM_IMPLEMENT(TKodPopis)
@@ -89,12 +89,12 @@ QString TTypRozhodnuti::JedinecnyTyp() const
     return m_texts.Get(kTyp_Dokum) + RemoveSpaces(m_texts.Get(kKod));
 }
 
-#define DX_CODE_SET(SetCls, ItemCls, Prefix)       \
-    KAVRA_IMPLEMENT(SetCls, kUnit)                 \
-    SetCls::SetCls()                               \
-    {                                              \
-        FClass = &ItemCls::StaticClass();          \
-        FPredponaName = QStringLiteral(Prefix);    \
+#define DX_CODE_SET(SetCls, ItemCls, Prefix)                                                                 \
+    KAVRA_IMPLEMENT(SetCls, kUnit)                                                                           \
+    SetCls::SetCls()                                                                                         \
+    {                                                                                                        \
+        FClass = &ItemCls::StaticClass();                                                                    \
+        FPredponaName = QStringLiteral(Prefix);                                                              \
     }
 
 DX_CODE_SET(TKodPopisMN, TKodPopis, "KodPop")
@@ -169,8 +169,7 @@ TCiselKavra::TCiselKavra()
     TypRozhodnutiMN();
 }
 
-template <class S>
-S* TCiselKavra::Set(quint32& handle, const char* name)
+template <class S> S* TCiselKavra::Set(quint32& handle, const char* name)
 {
     // A set still listed here; one freed or taken away elsewhere is made again.
     if (auto* s = dynamic_cast<S*>(ElementFromHandle(handle)); s && IndexOf(s) >= 0) return s;
@@ -181,8 +180,7 @@ S* TCiselKavra::Set(quint32& handle, const char* name)
     return s;
 }
 
-template <class S>
-void TCiselKavra::Replace(quint32& handle, S* set)
+template <class S> void TCiselKavra::Replace(quint32& handle, S* set)
 {
     if (!set || ElementFromHandle(handle) == set) return;
     if (IndexOf(set) < 0) AddElement(set);
@@ -260,9 +258,9 @@ void TCiselKavra::zTabulkyTypRozhodnutiMN(TDataSet& table, const QString& tableN
             step = 15;
         }
     } catch (const std::exception&) {
-        ShowMessageAfterBeeps(QStringLiteral("Problémy v tabulce \"") + tableName +
-                              QStringLiteral("\". Volejte horkou linku. Pkod=") + lastKod +
-                              QStringLiteral(" Krok=") + QString::number(step));
+        ShowMessageAfterBeeps(QStringLiteral("Problémy v tabulce \"") + tableName
+            + QStringLiteral("\". Volejte horkou linku. Pkod=") + lastKod + QStringLiteral(" Krok=")
+            + QString::number(step));
     }
     set->SetAktualniPrvek(nullptr);
 }
@@ -290,14 +288,16 @@ void TCiselKavra::LookUpKatastrNames(TDataSet* table)
         if (!table->Active()) table->Open();
         TField* popis = table->FindField(QStringLiteral("POPIS"));
         const QStringList index = table->IndexFields();
-        TField* key = index.isEmpty() ? table->FindField(QStringLiteral("KOD")) : table->FindField(index.first());
+        TField* key
+            = index.isEmpty() ? table->FindField(QStringLiteral("KOD")) : table->FindField(index.first());
         for (int i = 0; i < set->Count(); ++i) {
             auto* k = dynamic_cast<TKodPopis*>(set->Get(i));
             if (!k) continue;
             bool found = false;
             if (key && !table->IsEmpty()) {
                 if (index.isEmpty()) {
-                    found = table->Locate(key->FieldName(), {k->Kod().trimmed()}, TDataSet::loCaseInsensitive);
+                    found
+                        = table->Locate(key->FieldName(), {k->Kod().trimmed()}, TDataSet::loCaseInsensitive);
                 } else {
                     // The nearest row holds the code or a neighbour's.
                     table->FindNearest({k->Kod().trimmed()});
@@ -307,8 +307,9 @@ void TCiselKavra::LookUpKatastrNames(TDataSet* table)
             k->SetPopis(found && popis ? popis->AsString() : QStringLiteral("Není v seznamu."));
         }
     } catch (const std::exception&) {
-        PostTextMsg(tm_AddToProtocol, QStringLiteral("Číselník katastrů (KatasCel.DB) chybí nebo je nečitelný, "
-                                                     "názvy katastrů nejsou doplněny."));
+        PostTextMsg(tm_AddToProtocol,
+            QStringLiteral("Číselník katastrů (KatasCel.DB) chybí nebo je nečitelný, "
+                           "názvy katastrů nejsou doplněny."));
     }
 }
 
@@ -350,7 +351,8 @@ void FillOLHFromTable(TDataSet& table, TOLHMN* set)
 
 // ---------------------------------------------------------------- cadastral lookups
 
-void LookupKatastrKU(qint32 katuz, TDataSet& table, TDataSet* orpTable, bool& found, qint32& orp, qint32& identCis)
+void LookupKatastrKU(
+    qint32 katuz, TDataSet& table, TDataSet* orpTable, bool& found, qint32& orp, qint32& identCis)
 {
     found = false;
     orp = 0;

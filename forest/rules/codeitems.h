@@ -123,12 +123,12 @@ public:
 
 // ---- sets ----------------------------------------------------------------------------
 
-#define DX_DECLARE_CODE_SET(SetCls, Base)                       \
-    class SetCls : public Base {                                \
-        KAVRA_CLASS(SetCls, Base)                               \
-    public:                                                     \
-        SetCls();                                               \
-        static void DescribeClass(TClassBuilder<SetCls>&) {}    \
+#define DX_DECLARE_CODE_SET(SetCls, Base)                                                                    \
+    class SetCls : public Base {                                                                             \
+        KAVRA_CLASS(SetCls, Base)                                                                            \
+    public:                                                                                                  \
+        SetCls();                                                                                            \
+        static void DescribeClass(TClassBuilder<SetCls>&) { }                                                \
     };
 
 DX_DECLARE_CODE_SET(TKodPopisMN, TLesniMnozina)
@@ -148,7 +148,7 @@ class TPoznNmdDto : public TObecnyLesniPrvek {
     KAVRA_CLASS(TPoznNmdDto, TObecnyLesniPrvek)
 public:
     TPoznNmdDto();
-    static void DescribeClass(TClassBuilder<TPoznNmdDto>&) {}
+    static void DescribeClass(TClassBuilder<TPoznNmdDto>&) { }
     // Never none: a list that was freed elsewhere is made again.
     TVybTextMN* VybPozn_MN();
     TVybTextMN* VybNMD_MN();
@@ -167,7 +167,7 @@ class TCiselKavra : public TObecnyLesniPrvek {
     KAVRA_CLASS(TCiselKavra, TObecnyLesniPrvek)
 public:
     TCiselKavra();
-    static void DescribeClass(TClassBuilder<TCiselKavra>&) {}
+    static void DescribeClass(TClassBuilder<TCiselKavra>&) { }
 
     THospSoubPhsMN* HospSoubPhsMN();
     TLesTypPhsMN* LesTypPhsMN();
@@ -222,10 +222,8 @@ public:
     TElement* LOraQVT = nullptr;
 
 private:
-    template <class S>
-    S* Set(quint32& handle, const char* name);
-    template <class S>
-    void Replace(quint32& handle, S* set);
+    template <class S> S* Set(quint32& handle, const char* name);
+    template <class S> void Replace(quint32& handle, S* set);
     quint32 m_hospSoub = 0, m_lesTyp = 0, m_drKtg = 0, m_specPod = 0, m_probirka = 0, m_talvo = 0,
             m_cisHs = 0, m_mzd = 0, m_orgUr1 = 0, m_orgUr2 = 0, m_orgUr3 = 0, m_schu = 0, m_olh = 0,
             m_katastry = 0, m_majetky = 0, m_typRozh = 0;
@@ -246,7 +244,7 @@ void FillOLHFromTable(dx::tables::TDataSet& table, TOLHMN* set);
 // orp is 200000 + CISORP of orpTable's current row, or 0 without it. An
 // empty table gives found false and zeros.
 void LookupKatastrKU(qint32 katuz, dx::tables::TDataSet& table, dx::tables::TDataSet* orpTable, bool& found,
-                     qint32& orp, qint32& identCis);
+    qint32& orp, qint32& identCis);
 // KATUZ of the row whose N_KATUZ is the code (index on N_KATUZ); -1 when none.
 qint32 ConvertNewKUToOld(qint32 nKatuz, dx::tables::TDataSet& table);
 

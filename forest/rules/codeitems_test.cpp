@@ -23,7 +23,7 @@ namespace {
 
 // A table kept in memory (nothing written to a database).
 std::unique_ptr<TQuery> MemoryTable(const std::vector<TFieldDef>& defs, const std::vector<QVariantList>& rows,
-                                    const QString& index = QString())
+    const QString& index = QString())
 {
     auto q = std::make_unique<TQuery>();
     q->SetFieldDefs(defs);
@@ -39,7 +39,10 @@ std::unique_ptr<TQuery> MemoryTable(const std::vector<TFieldDef>& defs, const st
     return q;
 }
 
-TFieldDef Str(const char* name, int size = 20) { return {QString::fromLatin1(name), TFieldType::ftString, size}; }
+TFieldDef Str(const char* name, int size = 20)
+{
+    return {QString::fromLatin1(name), TFieldType::ftString, size};
+}
 TFieldDef Int(const char* name) { return {QString::fromLatin1(name), TFieldType::ftInteger, 0}; }
 
 TEST(CodeItemSets, PrefixIsAddedOnceAndKeyLooksUpByName)
@@ -170,8 +173,8 @@ TEST(CiselKavra, DecisionTypesFirstRowOfKeyWinsAndMissingPopisIsEmpty)
     dx::ui::ScopedUi scope(ui);
     TCiselKavra k;
     auto t = MemoryTable({Str("Typ_Dokum"), Str("Kod")},
-                         {{QStringLiteral("R"), QStringLiteral("1")}, {QStringLiteral("R"), QStringLiteral("1")},
-                          {QStringLiteral("S"), QStringLiteral("2")}});
+        {{QStringLiteral("R"), QStringLiteral("1")}, {QStringLiteral("R"), QStringLiteral("1")},
+            {QStringLiteral("S"), QStringLiteral("2")}});
     k.zTabulkyTypRozhodnutiMN(*t, QStringLiteral("TypRozh.DB"));
     EXPECT_EQ(k.TypRozhodnutiMN()->Count(), 2);
     auto* first = dynamic_cast<TTypRozhodnuti*>(k.TypRozhodnutiMN()->Get(0));
@@ -202,7 +205,7 @@ TEST(CodeItemTables, OrgUnitsAndManagersFromTables)
 
     TOLHMN olh;
     auto o = MemoryTable({Str("KOD"), Str("POPIS"), Str("OLH_LIC")},
-                         {{QStringLiteral("7"), QStringLiteral("Novák"), QStringLiteral("L-12")}});
+        {{QStringLiteral("7"), QStringLiteral("Novák"), QStringLiteral("L-12")}});
     FillOLHFromTable(*o, &olh);
     ASSERT_EQ(olh.Count(), 1);
     EXPECT_EQ(olh.Get(0)->GetPropertyStringByName(QStringLiteral("CIS_LIC")), QStringLiteral("L-12"));
@@ -214,7 +217,8 @@ TEST(CodeItemTables, OrgUnitsAndManagersFromTables)
 
 TEST(CadastralLookups, NearestRowAndExactness)
 {
-    auto ku = MemoryTable({Int("KATUZ"), Int("IDENTCIS")}, {{600001, 11}, {600010, 12}}, QStringLiteral("KATUZ"));
+    auto ku
+        = MemoryTable({Int("KATUZ"), Int("IDENTCIS")}, {{600001, 11}, {600010, 12}}, QStringLiteral("KATUZ"));
     auto orp = MemoryTable({Int("CISORP")}, {{3101}});
     bool found = true;
     qint32 orpCode = 0, ident = 0;
@@ -265,9 +269,9 @@ TEST(CiselKavra, CadastralNamesFromTableOrProtocolLineWithout)
     EXPECT_EQ(first->Popis(), QStringLiteral("stará"));
 
     auto t = MemoryTable({Str("KOD"), Str("POPIS")},
-                         {{QStringLiteral("600001"), QStringLiteral("Ločenice")},
-                          {QStringLiteral("600003"), QStringLiteral("Nesměň")}},
-                         QStringLiteral("KOD"));
+        {{QStringLiteral("600001"), QStringLiteral("Ločenice")},
+            {QStringLiteral("600003"), QStringLiteral("Nesměň")}},
+        QStringLiteral("KOD"));
     k.LookUpKatastrNames(t.get());
     EXPECT_EQ(first->Popis(), QStringLiteral("Ločenice"));
     EXPECT_EQ(second->Popis(), QStringLiteral("Není v seznamu."));
@@ -282,4 +286,4 @@ TEST(PoznNmdDto, ThreeListsInOrder)
     EXPECT_EQ(p.Get(2), p.VybDTO_MN());
 }
 
-} // namespace
+}  // namespace

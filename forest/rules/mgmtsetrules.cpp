@@ -53,8 +53,8 @@ const TColumnDef kTCisHsColumns[] = {
 };
 
 // The 36 column names of the matrix tables, built once.
-const TColumnDef* IndexedTexts(const char* stem, std::vector<QByteArray>& names, std::vector<TColumnDef>& cols,
-                               const TColumnDef* lead, int leadCount)
+const TColumnDef* IndexedTexts(const char* stem, std::vector<QByteArray>& names,
+    std::vector<TColumnDef>& cols, const TColumnDef* lead, int leadCount)
 {
     names.reserve(72);
     for (int i = 0; i < leadCount; ++i) cols.push_back(lead[i]);
@@ -64,7 +64,7 @@ const TColumnDef* IndexedTexts(const char* stem, std::vector<QByteArray>& names,
     }
     for (int i = 0; i < 36; ++i)
         cols.push_back({names[2 * i].constData(), names[2 * i + 1].constData(), TColTyp::Text, quint16(i), 0,
-                        nullptr, nullptr});
+            nullptr, nullptr});
     return cols.data();
 }
 
@@ -74,8 +74,8 @@ const TColumnTable* Table_THospSoubPhs()
 {
     static std::vector<QByteArray> names;
     static std::vector<TColumnDef> cols;
-    static const TColumnTable t =
-        MakeItemTable<THospSoubPhs>(IndexedTexts("SlHospSoub", names, cols, kHospSoubLead, 1), 37, &THospSoubPhs::m_c);
+    static const TColumnTable t = MakeItemTable<THospSoubPhs>(
+        IndexedTexts("SlHospSoub", names, cols, kHospSoubLead, 1), 37, &THospSoubPhs::m_c);
     return &t;
 }
 
@@ -83,16 +83,15 @@ const TColumnTable* Table_TLesTypPhs()
 {
     static std::vector<QByteArray> names;
     static std::vector<TColumnDef> cols;
-    static const TColumnTable t =
-        MakeItemTable<TLesTypPhs>(IndexedTexts("SlLesTyp", names, cols, nullptr, 0), 36, &TLesTypPhs::m_c);
+    static const TColumnTable t
+        = MakeItemTable<TLesTypPhs>(IndexedTexts("SlLesTyp", names, cols, nullptr, 0), 36, &TLesTypPhs::m_c);
     return &t;
 }
 
 // Nature-protection conditions: blanks removed and upper-cased, then empty,
 // "V" or digits (or digits and slashes for the slash lists) are stored;
 // anything else is refused with a message and the old value stays.
-template <bool Slashes>
-void WriteProtection(TElement* e, const TColumnDef& c, const TPropValue& v)
+template <bool Slashes> void WriteProtection(TElement* e, const TColumnDef& c, const TPropValue& v)
 {
     QString s = RemoveSpaces(PropValueString(v)).toUpper();
     QString label = QString::fromLatin1(c.name);
@@ -102,10 +101,12 @@ void WriteProtection(TElement* e, const TColumnDef& c, const TPropValue& v)
         if (s.startsWith(QLatin1Char('/'))) s.remove(0, 1);
         if (s.endsWith(QLatin1Char('/'))) s.chop(1);
     }
-    const bool ok = s.isEmpty() || s == QLatin1String("V") || (Slashes ? IsDigitsAndSlashes(s) : IsDigitsOnly(s));
+    const bool ok
+        = s.isEmpty() || s == QLatin1String("V") || (Slashes ? IsDigitsAndSlashes(s) : IsDigitsOnly(s));
     if (!ok) {
-        ShowMessageAfterBeeps(Slashes ? label + QStringLiteral(" může být jen číslo, čísla oddělená lomítkem nebo "
-                                                               "písmeno \"V\".")
+        ShowMessageAfterBeeps(Slashes ? label
+                    + QStringLiteral(" může být jen číslo, čísla oddělená lomítkem nebo "
+                                     "písmeno \"V\".")
                                       : label + QStringLiteral(" může být jen číslo nebo písmeno \"V\"."));
         return;
     }
@@ -118,7 +119,10 @@ TPropValue ReadMinProcento(TElement* e, const TColumnDef&)
     return TPropValue(qint64(v == 0 ? 50 : v));
 }
 
-#define DX_PROT(Name, Cell, Slashes) {Name, "F" Name, TColTyp::Text, quint16(Cell), 0, nullptr, WriteProtection<Slashes>}
+#define DX_PROT(Name, Cell, Slashes)                                                                         \
+    {                                                                                                        \
+        Name, "F" Name, TColTyp::Text, quint16(Cell), 0, nullptr, WriteProtection<Slashes>                   \
+    }
 
 const TColumnDef kTDrKtgPhsColumns[] = {
     DX_INT("CisRadku", TDrKtgPhs::Cols, FCisRadku),
@@ -141,7 +145,7 @@ const TColumnDef kTDrKtgPhsColumns[] = {
     DX_TXT("SpecPodminka", TDrKtgPhs::kSpecPodminka),
     DX_INT("Priorita", TDrKtgPhs::Cols, FPriorita),
     {"MinProcento", "FMinProcento", TColTyp::Int, quint16(offsetof(TDrKtgPhs::Cols, FMinProcento)), 0,
-     ReadMinProcento, nullptr},
+        ReadMinProcento, nullptr},
 };
 
 const TColumnDef kTSpecPodHSPhsColumns[] = {
@@ -149,27 +153,61 @@ const TColumnDef kTSpecPodHSPhsColumns[] = {
     DX_TXT("PodminHS", TSpecPodHSPhs::kPodminHS),
     // A working value of the rule check, never stored.
     {"ZastoupHS", "FZastoupHS", TColTyp::Int, quint16(offsetof(TSpecPodHSPhs::Cols, FZastoupHS)), kColAlias,
-     nullptr, nullptr},
+        nullptr, nullptr},
     DX_TXT("MinZastoupHS", TSpecPodHSPhs::kMinZastoupHS),
 };
 
-#define DX_PROC(N) {"ProcTV" #N, "FProcTV" #N, TColTyp::Int, \
-                    quint16(offsetof(TProbirkaPhs::Cols, FProcTV) + (N - 1) * sizeof(qint32)), 0, nullptr, nullptr}
+#define DX_PROC(N)                                                                                           \
+    {                                                                                                        \
+        "ProcTV" #N, "FProcTV" #N, TColTyp::Int,                                                             \
+            quint16(offsetof(TProbirkaPhs::Cols, FProcTV) + (N - 1) * sizeof(qint32)), 0, nullptr, nullptr   \
+    }
 const TColumnDef kTProbirkaPhsColumns[] = {
-    DX_TXT("Drevina", TProbirkaPhs::kDrevina), DX_TXT("Podminka", TProbirkaPhs::kPodminka),
-    DX_PROC(1), DX_PROC(2), DX_PROC(3), DX_PROC(4), DX_PROC(5), DX_PROC(6), DX_PROC(7), DX_PROC(8),
-    DX_PROC(9), DX_PROC(10), DX_PROC(11), DX_PROC(12), DX_PROC(13), DX_PROC(14), DX_PROC(15), DX_PROC(16),
-    DX_PROC(17), DX_PROC(18), DX_PROC(19),
+    DX_TXT("Drevina", TProbirkaPhs::kDrevina),
+    DX_TXT("Podminka", TProbirkaPhs::kPodminka),
+    DX_PROC(1),
+    DX_PROC(2),
+    DX_PROC(3),
+    DX_PROC(4),
+    DX_PROC(5),
+    DX_PROC(6),
+    DX_PROC(7),
+    DX_PROC(8),
+    DX_PROC(9),
+    DX_PROC(10),
+    DX_PROC(11),
+    DX_PROC(12),
+    DX_PROC(13),
+    DX_PROC(14),
+    DX_PROC(15),
+    DX_PROC(16),
+    DX_PROC(17),
+    DX_PROC(18),
+    DX_PROC(19),
 };
 
 #define DX_OINT(N) DX_INT(#N, TObsahPhsIni::Cols, F##N)
 #define DX_OBOOL(N) DX_BOOL(#N, TObsahPhsIni::Cols, F##N)
 const TColumnDef kTObsahPhsIniColumns[] = {
-    DX_OINT(Strana1), DX_OINT(Strana_Pozadovana_k_tisku), DX_OINT(PenWidth3), DX_OBOOL(TisknoutMajitele),
-    DX_OBOOL(TisknoutNasobnost), DX_OBOOL(mistoDilcePorost), DX_OBOOL(dilecIPorost),
-    DX_OBOOL(tiskniEvidenciQVT), DX_OBOOL(tiskniEvidenciObce), DX_OINT(levaPrava), DX_OBOOL(tisknoutDruh_maj),
-    DX_OBOOL(tisknoutOdb_hosp), DX_OBOOL(tisknoutPlDrZal), DX_OBOOL(Zhustene), DX_OBOOL(mistoRelSchw),
-    DX_OBOOL(vymeru), DX_OBOOL(nasobneZasahy), DX_OBOOL(t0vimisich), DX_OBOOL(AniDilecAniPorost),
+    DX_OINT(Strana1),
+    DX_OINT(Strana_Pozadovana_k_tisku),
+    DX_OINT(PenWidth3),
+    DX_OBOOL(TisknoutMajitele),
+    DX_OBOOL(TisknoutNasobnost),
+    DX_OBOOL(mistoDilcePorost),
+    DX_OBOOL(dilecIPorost),
+    DX_OBOOL(tiskniEvidenciQVT),
+    DX_OBOOL(tiskniEvidenciObce),
+    DX_OINT(levaPrava),
+    DX_OBOOL(tisknoutDruh_maj),
+    DX_OBOOL(tisknoutOdb_hosp),
+    DX_OBOOL(tisknoutPlDrZal),
+    DX_OBOOL(Zhustene),
+    DX_OBOOL(mistoRelSchw),
+    DX_OBOOL(vymeru),
+    DX_OBOOL(nasobneZasahy),
+    DX_OBOOL(t0vimisich),
+    DX_OBOOL(AniDilecAniPorost),
 };
 
 DX_ITEM_TABLE(TCisHs)
@@ -180,10 +218,10 @@ DX_ITEM_TABLE(TObsahPhsIni)
 
 int RoundHalfEven(double x) { return int(std::nearbyint(x)); }
 
-} // namespace
+}  // namespace
 
-#define DX_RULE_ITEM(Cls)                                                                    \
-    KAVRA_IMPLEMENT(Cls, kUnit)                                                              \
+#define DX_RULE_ITEM(Cls)                                                                                    \
+    KAVRA_IMPLEMENT(Cls, kUnit)                                                                              \
     void Cls::DescribeClass(TClassBuilder<Cls>& b) { PublishColumns(b, #Cls, Table_##Cls()); }
 
 // ---------------------------------------------------------------- TCisHs
@@ -241,9 +279,14 @@ QString TCisHsMN::HScoNejdouDoSestavDTO()
 int RegenerationFellingPercent(int vek, int obmyti, int obnDoba)
 {
     static const int kTable[8][6] = {
-        {0, 0, 0, 0, 0, 0},           {0, 0, 0, 0, 2, 8},          {0, 0, 4, 12, 18, 18},
-        {12, 25, 30, 29, 25, 22},     {86, 67, 50, 40, 33, 29},    {100, 100, 88, 67, 50, 40},
-        {100, 100, 100, 100, 88, 67}, {100, 100, 100, 100, 100, 100},
+        {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 2, 8},
+        {0, 0, 4, 12, 18, 18},
+        {12, 25, 30, 29, 25, 22},
+        {86, 67, 50, 40, 33, 29},
+        {100, 100, 88, 67, 50, 40},
+        {100, 100, 100, 100, 88, 67},
+        {100, 100, 100, 100, 100, 100},
     };
     const int c = RoundHalfEven(obnDoba / 10.0);
     if (c < 1 || c > 6) return 0;
@@ -277,7 +320,10 @@ QString THospSoubPhs::nejblizsiLevyHS(int sloup) const
 }
 
 KAVRA_IMPLEMENT(TLesTypPhs, kUnit)
-void TLesTypPhs::DescribeClass(TClassBuilder<TLesTypPhs>& b) { PublishColumns(b, "TLesTypPhs", Table_TLesTypPhs()); }
+void TLesTypPhs::DescribeClass(TClassBuilder<TLesTypPhs>& b)
+{
+    PublishColumns(b, "TLesTypPhs", Table_TLesTypPhs());
+}
 
 DX_RULE_ITEM(TDrKtgPhs)
 
@@ -294,7 +340,10 @@ bool TDrKtgPhs::obsahujeKategorii(const QString& ktgZvlSt) const
 DX_RULE_ITEM(TSpecPodHSPhs)
 DX_RULE_ITEM(TProbirkaPhs)
 
-bool TProbirkaPhs::obsahujeDrevinu(const QString& stDrev) const { return IsInCommaList(m_texts.Get(kDrevina), stDrev); }
+bool TProbirkaPhs::obsahujeDrevinu(const QString& stDrev) const
+{
+    return IsInCommaList(m_texts.Get(kDrevina), stDrev);
+}
 
 int TProbirkaPhs::GetProcTV(int index) const { return m_c.FProcTV[std::clamp(index, 1, 19) - 1]; }
 
@@ -316,12 +365,12 @@ int TProbirkaPhs::ProcTVPodleVekuPostaru(int vVEK) const
 
 // ---------------------------------------------------------------- the sets
 
-#define DX_RULE_SET(SetCls, ItemCls, Prefix)      \
-    KAVRA_IMPLEMENT(SetCls, kUnit)                \
-    SetCls::SetCls()                              \
-    {                                             \
-        FClass = &ItemCls::StaticClass();         \
-        FPredponaName = QStringLiteral(Prefix);   \
+#define DX_RULE_SET(SetCls, ItemCls, Prefix)                                                                 \
+    KAVRA_IMPLEMENT(SetCls, kUnit)                                                                           \
+    SetCls::SetCls()                                                                                         \
+    {                                                                                                        \
+        FClass = &ItemCls::StaticClass();                                                                    \
+        FPredponaName = QStringLiteral(Prefix);                                                              \
     }
 
 DX_RULE_SET(THospSoubPhsMN, THospSoubPhs, "HospSoubPhs")
@@ -330,15 +379,17 @@ DX_RULE_SET(TDrKtgPhsMN, TDrKtgPhs, "DrKtgPhs")
 DX_RULE_SET(TSpecPodHSPhsMN, TSpecPodHSPhs, "SpecPodHSPhs")
 DX_RULE_SET(TProbirkaPhsMN, TProbirkaPhs, "ProbirkaPhs")
 
-void THospSoubPhsMN::DescribeClass(TClassBuilder<THospSoubPhsMN>&) {}
-void TLesTypPhsMN::DescribeClass(TClassBuilder<TLesTypPhsMN>&) {}
-void TSpecPodHSPhsMN::DescribeClass(TClassBuilder<TSpecPodHSPhsMN>&) {}
-void TProbirkaPhsMN::DescribeClass(TClassBuilder<TProbirkaPhsMN>&) {}
+void THospSoubPhsMN::DescribeClass(TClassBuilder<THospSoubPhsMN>&) { }
+void TLesTypPhsMN::DescribeClass(TClassBuilder<TLesTypPhsMN>&) { }
+void TSpecPodHSPhsMN::DescribeClass(TClassBuilder<TSpecPodHSPhsMN>&) { }
+void TProbirkaPhsMN::DescribeClass(TClassBuilder<TProbirkaPhsMN>&) { }
 void TDrKtgPhsMN::DescribeClass(TClassBuilder<TDrKtgPhsMN>& b)
 {
-    b.prop("iKTGaZvlStDohromady", [](TDrKtgPhsMN* s) { return s->FiKTGaZvlStDohromady; },
-           [](TDrKtgPhsMN* s, qint32 v) { s->FiKTGaZvlStDohromady = v; });
-    b.prop("KTGaZvlStDohromady", &TDrKtgPhsMN::KTGaZvlStDohromady, &TDrKtgPhsMN::SetKTGaZvlStDohromady).never();
+    b.prop(
+        "iKTGaZvlStDohromady", [](TDrKtgPhsMN* s) { return s->FiKTGaZvlStDohromady; },
+        [](TDrKtgPhsMN* s, qint32 v) { s->FiKTGaZvlStDohromady = v; });
+    b.prop("KTGaZvlStDohromady", &TDrKtgPhsMN::KTGaZvlStDohromady, &TDrKtgPhsMN::SetKTGaZvlStDohromady)
+        .never();
 }
 
 int THospSoubPhsMN::radekDleCisRadku(int cisRadku)
@@ -368,7 +419,8 @@ int TLesTypPhsMN::CisloSloupeckuDleLT(const QString& lt)
 bool TSpecPodHSPhsMN::jeVUrciHS(const QString& hlHS)
 {
     for (int i = 0; i < Count(); ++i)
-        if (auto* r = dynamic_cast<TSpecPodHSPhs*>(Get(i)); r && r->m_texts.Get(TSpecPodHSPhs::kUrciHS) == hlHS)
+        if (auto* r = dynamic_cast<TSpecPodHSPhs*>(Get(i));
+            r && r->m_texts.Get(TSpecPodHSPhs::kUrciHS) == hlHS)
             return true;
     return false;
 }
@@ -386,7 +438,9 @@ void TObsahPhsIni::NactiZIni(const QString& iniPath)
 {
     const dx::ini::TIniFile ini(iniPath);
     const QString sec = QStringLiteral("Hosp_Kniha");
-    auto num = [&](const char* key) { return DigitsToIntSafe(ini.ReadString(sec, QString::fromLatin1(key), "0")); };
+    auto num = [&](const char* key) {
+        return DigitsToIntSafe(ini.ReadString(sec, QString::fromLatin1(key), "0"));
+    };
     auto yes = [&](const char* key, const char* def) {
         return StartsWithAOrT(ini.ReadString(sec, QString::fromLatin1(key), QString::fromLatin1(def)));
     };
@@ -399,14 +453,15 @@ void TObsahPhsIni::NactiZIni(const QString& iniPath)
     m_c.FdilecIPorost = yes("I_Dilec_I_Porost", "ANO");
     m_c.FtiskniEvidenciQVT = false;
     m_c.FtiskniEvidenciObce = false;
-    static const char* const kLayout[] = {"Jednostr_jako_leve", "Jen_leve_stranky", "Jen_prave_stranky",
-                                          "Oboustranne", "Jednostr_jako_prave"};
+    static const char* const kLayout[] = {
+        "Jednostr_jako_leve", "Jen_leve_stranky", "Jen_prave_stranky", "Oboustranne", "Jednostr_jako_prave"};
     int layout = -1;
     for (int i = 0; i < 5; ++i) {
         if (!yes(kLayout[i], i == 0 ? "ANO" : "NE")) continue;
         if (layout >= 0)
             ShowMessageAfterBeeps(QStringLiteral(
-                "Z parametrů \"Jednostr_jako_leve\",\"Jen_leve_stranky\",\"Jen_prave_stranky\",\"Oboustranne\","
+                "Z parametrů "
+                "\"Jednostr_jako_leve\",\"Jen_leve_stranky\",\"Jen_prave_stranky\",\"Oboustranne\","
                 "\"Jednostr_jako_prave\"  může mít ANO jen jeden."));
         layout = i;
     }
@@ -481,8 +536,9 @@ void FillProbirkaFromTable(TDataSet& table, TProbirkaPhsMN* set)
     TField* fields[19] = {};
     for (int i = 0; i < 19; ++i) {
         const int from = 6 + 5 * i;
-        const QString name = newNames ? QStringLiteral("ProcTV%1").arg(i + 1)
-                                      : QStringLiteral("Proc%1_%2").arg(from, 2, 10, QLatin1Char('0')).arg(from + 4);
+        const QString name = newNames
+            ? QStringLiteral("ProcTV%1").arg(i + 1)
+            : QStringLiteral("Proc%1_%2").arg(from, 2, 10, QLatin1Char('0')).arg(from + 4);
         fields[i] = table.FindField(name);
     }
     TField* drevina = table.FindField(QStringLiteral("DREVINA"));
@@ -493,7 +549,8 @@ void FillProbirkaFromTable(TDataSet& table, TProbirkaPhsMN* set)
         p->m_texts.Set(TProbirkaPhs::kDrevina, d);
         if (podminka) p->m_texts.Set(TProbirkaPhs::kPodminka, podminka->AsString());
         for (int i = 0; i < 19; ++i)
-            p->m_c.FProcTV[i] = fields[i] && !fields[i]->IsNull() ? DigitsToIntSafe(fields[i]->AsString()) : 0;
+            p->m_c.FProcTV[i]
+                = fields[i] && !fields[i]->IsNull() ? DigitsToIntSafe(fields[i]->AsString()) : 0;
         p->SetName(d);
         set->AddElement(p);
     }
@@ -503,11 +560,11 @@ namespace {
 
 QString SestDtoQuestion(const QString& where)
 {
-    return QStringLiteral("Tabulce hospodářských souborů ") + where +
-           QStringLiteral(" chybí sloupec SEST_DTO. Mám jej do tabulky doplnit?");
+    return QStringLiteral("Tabulce hospodářských souborů ") + where
+        + QStringLiteral(" chybí sloupec SEST_DTO. Mám jej do tabulky doplnit?");
 }
 
-} // namespace
+}  // namespace
 
 TColumnAddResult AddSestDtoColumnSqlite(dx::tables::TSqlConnection& db)
 {
@@ -568,7 +625,8 @@ TColumnAddResult AddSestDtoColumnParadox(const QString& folder)
         // puts the copies back, so no row is ever lost.
         const QFileInfo info(path);
         QStringList saved;
-        for (const QString& f : info.dir().entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files)) {
+        for (const QString& f :
+            info.dir().entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files)) {
             if (f.endsWith(QLatin1String(".bak"))) continue;
             const QString full = info.dir().filePath(f);
             QFile::remove(full + QStringLiteral(".bak"));
@@ -604,7 +662,8 @@ TColumnAddResult AddSestDtoColumnParadox(const QString& folder)
             check.SetTableName(info.fileName());
             check.SetReadOnly(true);
             check.Open();
-            const bool complete = check.RecordCount() == int(rows.size()) && check.FieldCount() == fieldCount + 1;
+            const bool complete
+                = check.RecordCount() == int(rows.size()) && check.FieldCount() == fieldCount + 1;
             check.Close();
             if (!complete) {
                 restore();

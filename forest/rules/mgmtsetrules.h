@@ -68,7 +68,10 @@ public:
     } m_c;
     TTextCells m_texts;  // cells 0..35: the management set of each column
     QString Sloupec(int i) const { return i >= 0 && i < 36 ? m_texts.Get(quint16(i)) : QString(); }
-    void SetSloupec(int i, const QString& v) { if (i >= 0 && i < 36) m_texts.Set(quint16(i), v); }
+    void SetSloupec(int i, const QString& v)
+    {
+        if (i >= 0 && i < 36) m_texts.Set(quint16(i), v);
+    }
     // The set of the column or of the nearest non-blank column left of it;
     // empty for a column outside 0..35 or when none is filled.
     QString nejblizsiLevyHS(int sloup) const;
@@ -82,7 +85,10 @@ public:
     } m_c;
     TTextCells m_texts;  // cells 0..35: the forest-type code of each column
     QString Sloupec(int i) const { return i >= 0 && i < 36 ? m_texts.Get(quint16(i)) : QString(); }
-    void SetSloupec(int i, const QString& v) { if (i >= 0 && i < 36) m_texts.Set(quint16(i), v); }
+    void SetSloupec(int i, const QString& v)
+    {
+        if (i >= 0 && i < 36) m_texts.Set(quint16(i), v);
+    }
 };
 
 class TDrKtgPhs : public TObecnyLesniPrvek {
@@ -90,8 +96,24 @@ class TDrKtgPhs : public TObecnyLesniPrvek {
 public:
     static void DescribeClass(TClassBuilder<TDrKtgPhs>& b);
     enum {
-        kKtg_ZvlSt, kKtgPhs, kZvlStPHS, kEVL, kPO, kCHKO, kCHKO_Z, kNP, kNP_Z, kNPP, kNPR, kPP, kPR, kSCHU,
-        kZkrDrev, kDrevPodpur, kSpecPodminka, kCells
+        kKtg_ZvlSt,
+        kKtgPhs,
+        kZvlStPHS,
+        kEVL,
+        kPO,
+        kCHKO,
+        kCHKO_Z,
+        kNP,
+        kNP_Z,
+        kNPP,
+        kNPR,
+        kPP,
+        kPR,
+        kSCHU,
+        kZkrDrev,
+        kDrevPodpur,
+        kSpecPodminka,
+        kCells
     };
     struct Cols {
         qint32 FCisRadku = 0, FPriorita = 0, FMinProcento = 0;
@@ -129,32 +151,37 @@ public:
     int ProcTVPodleVekuPostaru(int vVEK) const;
 };
 
-#define DX_DECLARE_RULE_SET(SetCls)                             \
-    class SetCls : public TLesniMnozina {                       \
-        KAVRA_CLASS(SetCls, TLesniMnozina)                      \
-    public:                                                     \
-        SetCls();                                               \
-        static void DescribeClass(TClassBuilder<SetCls>& b);    \
+#define DX_DECLARE_RULE_SET(SetCls)                                                                          \
+    class SetCls : public TLesniMnozina {                                                                    \
+        KAVRA_CLASS(SetCls, TLesniMnozina)                                                                   \
+    public:                                                                                                  \
+        SetCls();                                                                                            \
+        static void DescribeClass(TClassBuilder<SetCls>& b);
 
 DX_DECLARE_RULE_SET(THospSoubPhsMN)
-    // Index of the last row whose CisRad1 is the number; -1 when none.
-    int radekDleCisRadku(int cisRadku);
-};
+// Index of the last row whose CisRad1 is the number; -1 when none.
+int radekDleCisRadku(int cisRadku);
+}
+;
 DX_DECLARE_RULE_SET(TLesTypPhsMN)
-    // The column of a forest type: the code, then its first two characters
-    // and fourth, then its first two; -1 when not found.
-    int CisloSloupeckuDleLT(const QString& lt);
-};
+// The column of a forest type: the code, then its first two characters
+// and fourth, then its first two; -1 when not found.
+int CisloSloupeckuDleLT(const QString& lt);
+}
+;
 DX_DECLARE_RULE_SET(TDrKtgPhsMN)
-    bool KTGaZvlStDohromady() const { return FiKTGaZvlStDohromady != 2; }
-    void SetKTGaZvlStDohromady(bool v) { FiKTGaZvlStDohromady = v ? 3 : 2; }
-    qint32 FiKTGaZvlStDohromady = 3;
-};
+bool KTGaZvlStDohromady() const { return FiKTGaZvlStDohromady != 2; }
+void SetKTGaZvlStDohromady(bool v) { FiKTGaZvlStDohromady = v ? 3 : 2; }
+qint32 FiKTGaZvlStDohromady = 3;
+}
+;
 DX_DECLARE_RULE_SET(TSpecPodHSPhsMN)
-    bool jeVUrciHS(const QString& hlHS);
-};
+bool jeVUrciHS(const QString& hlHS);
+}
+;
 DX_DECLARE_RULE_SET(TProbirkaPhsMN)
-};
+}
+;
 
 // ---- the printing options of PHS.ini ------------------------------------------------------
 

@@ -44,12 +44,11 @@ TEST(CisHs, MeasureForAge)
     const Case cases[] = {
         {100, 20, 0, 0, 0, 95, "t67"},     // row 4, column 2
         {100, 20, 10, 30, 90, 40, "v10"},  // no felling yet, thinning age reached
-        {100, 20, 10, 30, 90, 20, "p1"},
-        {100, 20, 10, 30, 90, 5, "o"},
-        {100, 20, 10, 30, 60, 60, "o"},    // final felling
-        {100, 5, 0, 0, 0, 200, "o"},       // period outside the table: never a felling
+        {100, 20, 10, 30, 90, 20, "p1"}, {100, 20, 10, 30, 90, 5, "o"},
+        {100, 20, 10, 30, 60, 60, "o"},  // final felling
+        {100, 5, 0, 0, 0, 200, "o"},     // period outside the table: never a felling
         {100, 70, 0, 0, 0, 200, "o"},
-        {100, 25, 0, 0, 0, 95, "t67"},     // 25 rounds to column 2 (half to even), not 3 (t50)
+        {100, 25, 0, 0, 0, 95, "t67"},  // 25 rounds to column 2 (half to even), not 3 (t50)
     };
     for (const Case& c : cases) {
         std::unique_ptr<TCisHs> h(Hs(c.obmyti, c.obnDoba, c.pror, c.prob, c.myt));
@@ -76,7 +75,7 @@ TEST(CisHs, DtoFlagWriteRuleAndList)
         auto* h = new TCisHs();
         h->SetPropertyStringByName(QStringLiteral("CISLO_HS"), QString::number(10 + i));
         h->SetPropertyStringByName(i % 2 ? QStringLiteral("SEST_DTO") : QStringLiteral("JdeDoSestavDTO"),
-                                   QString::fromUtf8(inputs[i]));
+            QString::fromUtf8(inputs[i]));
         EXPECT_EQ(h->JdeDoSestavDTO(), QString::fromLatin1(stored[i])) << inputs[i];
         set.AddElement(h);
     }
@@ -115,8 +114,8 @@ TEST(Probirka, OlderTableFieldsAreRead)
 {
     auto q = std::make_unique<TQuery>();
     q->SetFieldDefs({{QStringLiteral("DREVINA"), TFieldType::ftString, 20},
-                     {QStringLiteral("Proc06_10"), TFieldType::ftString, 4},
-                     {QStringLiteral("Proc96_100"), TFieldType::ftString, 4}});
+        {QStringLiteral("Proc06_10"), TFieldType::ftString, 4},
+        {QStringLiteral("Proc96_100"), TFieldType::ftString, 4}});
     q->CreateTable();
     q->Append();
     q->Fields(0).SetAsString(QStringLiteral("SM,JD"));
@@ -177,7 +176,7 @@ TEST(DrKtgPhs, ProtectionWriteRules)
     EXPECT_EQ(msgs[0].text, QStringLiteral("PP může být jen číslo nebo písmeno \"V\"."));
     r.SetPropertyStringByName(QStringLiteral("NPRphs"), QStringLiteral("1/a"));
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::Message).back().text,
-              QStringLiteral("NPR může být jen číslo, čísla oddělená lomítkem nebo písmeno \"V\"."));
+        QStringLiteral("NPR může být jen číslo, čísla oddělená lomítkem nebo písmeno \"V\"."));
     EXPECT_EQ(r.GetPropertyLongIntByName(QStringLiteral("MinProcento")), 50);
 
     r.m_texts.Set(TDrKtgPhs::kZkrDrev, QStringLiteral("BK, JD ,SM"));
@@ -214,7 +213,8 @@ TEST(PhsIni, LayoutAndDefaults)
     const QString path = dir.filePath(QStringLiteral("PHS.ini"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Hosp_Kniha]\r\nOboustranne=ANO\r\nCislovat_od_strany=s12\r\nTisk_Majitele=ano\r\nJazyk=nemecky\r\n");
+    f.write("[Hosp_Kniha]\r\nOboustranne=ANO\r\nCislovat_od_strany=s12\r\nTisk_Majitele=ano\r\nJazyk="
+            "nemecky\r\n");
     f.close();
     TObsahPhsIni o;
     o.NactiZIni(path);
@@ -244,11 +244,13 @@ QStringList SqliteRows(const QString& path, QStringList* columns)
 {
     QStringList out;
     sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, "select * from TAB_HS order by rowid", -1, &st, nullptr), SQLITE_OK);
     if (columns)
-        for (int i = 0; i < sqlite3_column_count(st); ++i) *columns << QString::fromUtf8(sqlite3_column_name(st, i));
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            *columns << QString::fromUtf8(sqlite3_column_name(st, i));
     while (sqlite3_step(st) == SQLITE_ROW) {
         QStringList row;
         for (int i = 0; i < sqlite3_column_count(st); ++i)
@@ -267,10 +269,12 @@ protected:
         path = dir.filePath(QStringLiteral("PHS.s3db"));
         TSqlConnection db(path);
         db.Open();
-        db.ExecSQL(QStringLiteral("create table TAB_HS (CISLO_HS char(3), NAZEV_HS varchar(60), OBMYTI integer, "
-                                  "OBN_DOBA integer, POD_MEL_DR integer)"));
-        db.ExecSQL(QStringLiteral("insert into TAB_HS values ('41', 'živná', 100, 30, 20), ('45', 'kyselá', 110, "
-                                  "20, 25), ('01', NULL, NULL, NULL, NULL)"));
+        db.ExecSQL(
+            QStringLiteral("create table TAB_HS (CISLO_HS char(3), NAZEV_HS varchar(60), OBMYTI integer, "
+                           "OBN_DOBA integer, POD_MEL_DR integer)"));
+        db.ExecSQL(
+            QStringLiteral("insert into TAB_HS values ('41', 'živná', 100, 30, 20), ('45', 'kyselá', 110, "
+                           "20, 25), ('01', NULL, NULL, NULL, NULL)"));
         db.Close();
     }
     QTemporaryDir dir;
@@ -391,13 +395,13 @@ protected:
         t.SetDatabaseName(dir.path());
         t.SetTableName(QStringLiteral("TAB_HS.DB"));
         t.SetFieldDefs({{QStringLiteral("CISLO_HS"), TFieldType::ftString, 3},
-                        {QStringLiteral("NAZEV_HS"), TFieldType::ftString, 40},
-                        {QStringLiteral("OBMYTI"), TFieldType::ftInteger, 0}});
+            {QStringLiteral("NAZEV_HS"), TFieldType::ftString, 40},
+            {QStringLiteral("OBMYTI"), TFieldType::ftInteger, 0}});
         t.CreateTable({{QString(), QStringLiteral("CISLO_HS"), ixPrimary, QString()}});
         t.Open();
         const QVariantList rows[] = {{QStringLiteral("01"), QStringLiteral("exponovaná"), 120},
-                                     {QStringLiteral("41"), QStringLiteral("živná"), 100},
-                                     {QStringLiteral("45"), QVariant(), QVariant()}};
+            {QStringLiteral("41"), QStringLiteral("živná"), 100},
+            {QStringLiteral("45"), QVariant(), QVariant()}};
         for (const QVariantList& r : rows) {
             t.Append();
             for (int i = 0; i < 3; ++i) t.Fields(i).SetValue(r[i]);
@@ -439,4 +443,4 @@ TEST_F(ParadoxTabHs, AcceptedKeepsEveryRowAndValue)
     EXPECT_EQ(AddSestDtoColumnParadox(dir.path()), TColumnAddResult::Present);
 }
 
-} // namespace
+}  // namespace

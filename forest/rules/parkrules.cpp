@@ -37,7 +37,7 @@ QString Code(const QString& s) { return RemoveSpaces(s); }
 
 void ProcessPending() { QCoreApplication::processEvents(); }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TTalvoRSH
 
@@ -153,7 +153,8 @@ void TMZDHospSoub::DescribeClass(TClassBuilder<TMZDHospSoub>& b)
 
 QString TMZDHospSoub::CISLOHS_LTSLT() const
 {
-    return PadLeft(m_texts.Get(kCISLO_HS), 8, QLatin1Char('0')) + PadRight(m_texts.Get(kLT_SLT), 5, QLatin1Char(' '));
+    return PadLeft(m_texts.Get(kCISLO_HS), 8, QLatin1Char('0'))
+        + PadRight(m_texts.Get(kLT_SLT), 5, QLatin1Char(' '));
 }
 
 KAVRA_IMPLEMENT(TMZDHospSoubMN, kUnit)
@@ -163,8 +164,8 @@ TMZDHospSoubMN::TMZDHospSoubMN()
     FPredponaName = QStringLiteral("MzdHS");
 }
 
-TMZDHospSoub* TMZDHospSoubMN::Pridej(const QString& cisloHS, int mzd, const QString& ltSlt, const QString& drZkr,
-                                     const QString& name)
+TMZDHospSoub* TMZDHospSoubMN::Pridej(
+    const QString& cisloHS, int mzd, const QString& ltSlt, const QString& drZkr, const QString& name)
 {
     auto* r = new TMZDHospSoub();
     r->m_texts.Set(TMZDHospSoub::kCISLO_HS, cisloHS);
@@ -205,10 +206,14 @@ namespace {
 QString GroupOf(const QString& cisloHS)
 {
     switch (HSCodeDiv10(cisloHS)) {
-    case 3: return QStringLiteral("BO");
-    case 5: return QStringLiteral("DB");
-    case 6: return QStringLiteral("BK");
-    default: return QString();
+    case 3:
+        return QStringLiteral("BO");
+    case 5:
+        return QStringLiteral("DB");
+    case 6:
+        return QStringLiteral("BK");
+    default:
+        return QString();
     }
 }
 
@@ -220,7 +225,7 @@ QStringList Parts(const QString& list)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void DoplnMZDHospSoub1(TCiselKavra* kavra, QObject* edInfo)
 {
@@ -232,7 +237,8 @@ void DoplnMZDHospSoub1(TCiselKavra* kavra, QObject* edInfo)
     for (int h = 0; h < sets->Count(); ++h) {
         auto* hs = dynamic_cast<TCisHs*>(sets->Get(h));
         if (!hs) continue;
-        if (edInfo) ShowStatusText(QStringLiteral("Tvořím MZD dle HS a LT soubor: ") + hs->CISLO_HS(), edInfo);
+        if (edInfo)
+            ShowStatusText(QStringLiteral("Tvořím MZD dle HS a LT soubor: ") + hs->CISLO_HS(), edInfo);
         const int target = HSCodeToBaseCilHS(hs->CISLO_HS());
         const QString group = GroupOf(hs->CISLO_HS());
         for (int i = 1; i <= kMZDRowCount; ++i) {
@@ -241,8 +247,8 @@ void DoplnMZDHospSoub1(TCiselKavra* kavra, QObject* edInfo)
             int s = 0;
             if (!group.isEmpty())
                 for (int j = -8; j <= 8; ++j)
-                    if (i + j > 0 && i + j < kMZDRowCount && rows[size_t(i + j)].LT == r.LT &&
-                        rows[size_t(i + j)].hdr == group)
+                    if (i + j > 0 && i + j < kMZDRowCount && rows[size_t(i + j)].LT == r.LT
+                        && rows[size_t(i + j)].hdr == group)
                         s = j;
             const strlt_MZD& src = rows[size_t(i + s)];
             for (const QString& lt : Parts(src.LT))
@@ -290,7 +296,8 @@ void RozvinMZDHospSoub1(TCiselKavra* kavra)
         auto pick = [&](const QString& g) {
             int found = 0;
             for (int j = c - 8; j <= c + 8; ++j)
-                if (j > 0 && j <= kMZDRowCount && rows[size_t(j)].LT == rows[size_t(c)].LT && rows[size_t(j)].hdr == g)
+                if (j > 0 && j <= kMZDRowCount && rows[size_t(j)].LT == rows[size_t(c)].LT
+                    && rows[size_t(j)].hdr == g)
                     found = j;
             return found;
         };
@@ -303,14 +310,15 @@ void RozvinMZDHospSoub1(TCiselKavra* kavra)
             QString trace;
             for (int j = c - 8; j <= c + 8; ++j) {
                 if (j <= 0 || j > kMZDRowCount) continue;
-                trace += QStringLiteral("<<") + rows[size_t(j)].LT + QLatin1Char('=') + rows[size_t(c)].LT +
-                         QStringLiteral(":::") + rows[size_t(j)].hdr + QLatin1Char('=') + group + QStringLiteral(">>");
+                trace += QStringLiteral("<<") + rows[size_t(j)].LT + QLatin1Char('=') + rows[size_t(c)].LT
+                    + QStringLiteral(":::") + rows[size_t(j)].hdr + QLatin1Char('=') + group
+                    + QStringLiteral(">>");
             }
-            ShowMessageAfterBeeps(
-                QStringLiteral("Často proto, že LT nejsou (ale musí) být stejné pro různé dreviny a jeden ridHS"));
-            ShowMessageAfterBeeps(QStringLiteral(" pro hlRozvin=") + QString::number(c) + QStringLiteral("  LT=") +
-                                  rows[size_t(c)].LT + QStringLiteral("  ssHDR=\"") + group +
-                                  QStringLiteral("\" nebylo nalezeno ir :") + trace);
+            ShowMessageAfterBeeps(QStringLiteral(
+                "Často proto, že LT nejsou (ale musí) být stejné pro různé dreviny a jeden ridHS"));
+            ShowMessageAfterBeeps(QStringLiteral(" pro hlRozvin=") + QString::number(c)
+                + QStringLiteral("  LT=") + rows[size_t(c)].LT + QStringLiteral("  ssHDR=\"") + group
+                + QStringLiteral("\" nebylo nalezeno ir :") + trace);
             continue;
         }
         for (const QString& dr : Parts(rows[size_t(chosen)].Dr.mid(1)))

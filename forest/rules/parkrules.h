@@ -20,7 +20,7 @@ class TDataSet;
 class TTalvoRSH : public TObecnyLesniPrvek {
     KAVRA_CLASS(TTalvoRSH, TObecnyLesniPrvek)
 public:
-    static void DescribeClass(TClassBuilder<TTalvoRSH>&) {}
+    static void DescribeClass(TClassBuilder<TTalvoRSH>&) { }
     // Arrays are indexed from 1 as the rule tables number their fields; [0] is unused.
     qint32 TVL = 0;
     QString SLT_LT[11];
@@ -47,7 +47,7 @@ class TTalvoRSHMN : public TLesniMnozina {
     KAVRA_CLASS(TTalvoRSHMN, TLesniMnozina)
 public:
     TTalvoRSHMN();
-    static void DescribeClass(TClassBuilder<TTalvoRSHMN>&) {}
+    static void DescribeClass(TClassBuilder<TTalvoRSHMN>&) { }
     // Appends one row per table row (TVL, MNG1-3, HL_DR1-4, ZAST_DR1-4,
     // V_DR1-7, SLT_LT1-10; missing fields read as empty).
     void Nactise(dx::tables::TDataSet& table);
@@ -74,12 +74,12 @@ class TMZDHospSoubMN : public TLesniMnozina {
     KAVRA_CLASS(TMZDHospSoubMN, TLesniMnozina)
 public:
     TMZDHospSoubMN();
-    static void DescribeClass(TClassBuilder<TMZDHospSoubMN>&) {}
+    static void DescribeClass(TClassBuilder<TMZDHospSoubMN>&) { }
     // Splits every row whose DR_ZKR or LT_SLT holds "$"-separated parts
     // into one row per species and type.
     void TransformujSe();
     TMZDHospSoub* Pridej(const QString& cisloHS, int mzd, const QString& ltSlt, const QString& drZkr,
-                         const QString& name = QString());
+        const QString& name = QString());
 };
 
 // Minimum-share rows from the decree rows for every management set of the

@@ -38,9 +38,10 @@ void LoadRuleSet(S* target, const QString& dir, const char* file19, const char* 
     std::unique_ptr<TElement> root(LoadOwnerEntityFile(path, report));
     auto* set = dynamic_cast<S*>(root.get());
     if (root && !set)
-        dx::ui::ui().message(QStringLiteral("Soubor \"%1\" neobsahuje očekávaný seznam %2, seznam zůstává prázdný.")
-                                 .arg(path, S::StaticClass().name),
-                             dx::ui::MessageKind::Warning);
+        dx::ui::ui().message(
+            QStringLiteral("Soubor \"%1\" neobsahuje očekávaný seznam %2, seznam zůstává prázdný.")
+                .arg(path, S::StaticClass().name),
+            dx::ui::MessageKind::Warning);
     TakeOver(target, set);
 }
 
@@ -64,7 +65,7 @@ void SaveRuleSets(TCiselKavra& kavra, const QString& dir, bool older)
 
 const char* const kPickFiles[3] = {"VybPozn.Kvr", "VybNMD.Kvr", "VybDTO.Kvr"};
 
-} // namespace
+}  // namespace
 
 void nactiSeZKavru(TCiselKavra& kavra, const QString& odkudDir, bool hlasitKdyzNeni)
 {

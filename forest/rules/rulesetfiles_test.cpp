@@ -22,7 +22,7 @@ class RuleSetFiles : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     dx::ui::HeadlessUi m_ui;
-    dx::ui::ScopedUi m_scope{m_ui};
+    dx::ui::ScopedUi m_scope {m_ui};
 
     void SetUp() override { RegisterCodeItemClasses(); }
     QString File(const char* name) const { return QDir(m_dir.path()).filePath(QLatin1String(name)); }
@@ -69,7 +69,8 @@ TEST_F(RuleSetFiles, RuleSetsRoundTripIntoTheSameSetObjects)
     ASSERT_EQ(drKtg->Count(), 1);
     EXPECT_EQ(drKtg->Get(0)->GetPropertyStringByName(QStringLiteral("EVLphs")), QStringLiteral("12/34"));
     EXPECT_FALSE(drKtg->KTGaZvlStDohromady());
-    EXPECT_EQ(k.LesTypPhsMN()->Get(0)->GetPropertyStringByName(QStringLiteral("SlLesTyp35")), QStringLiteral("5K"));
+    EXPECT_EQ(
+        k.LesTypPhsMN()->Get(0)->GetPropertyStringByName(QStringLiteral("SlLesTyp35")), QStringLiteral("5K"));
     // Empty sets are written too, so all five files exist.
     EXPECT_EQ(k.HospSoubPhsMN()->Count(), 0);
     EXPECT_EQ(k.SpecPodHSPhsMN()->Count(), 0);
@@ -130,7 +131,8 @@ TEST_F(RuleSetFiles, SavingRotatesBackups)
     auto hsOf = [&](const QString& path) {
         std::unique_ptr<TElement> root(LoadElementFile(path));
         auto* set = dynamic_cast<TCisHsMN*>(root.get());
-        return set && set->Count() ? set->Get(0)->GetPropertyStringByName(QStringLiteral("CISLO_HS")) : QString();
+        return set && set->Count() ? set->Get(0)->GetPropertyStringByName(QStringLiteral("CISLO_HS"))
+                                   : QString();
     };
     EXPECT_EQ(hsOf(File("CisHsPhs19.Kvr")), QStringLiteral("4"));
     EXPECT_EQ(hsOf(File("CisHsPhs191.Kvr")), QStringLiteral("3"));
@@ -152,7 +154,7 @@ TEST_F(RuleSetFiles, PickTextListsRoundTrip)
     EXPECT_EQ(back.VybPozn_MN()->Count(), 0);
     ASSERT_EQ(back.VybNMD_MN()->Count(), 1);
     EXPECT_EQ(back.VybNMD_MN()->Get(0)->GetPropertyStringByName(QStringLiteral("VybTxt")),
-              QString::fromUtf8("prořezávka nutná"));
+        QString::fromUtf8("prořezávka nutná"));
     EXPECT_EQ(back.Count(), 3);  // the accessors found the loaded lists
 
     // A missing third file gives an empty list in its place; a folder
@@ -181,8 +183,9 @@ TEST_F(RuleSetFiles, PickTextObjectFromModelFileHasThreeLists)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Count(), 3);
     ASSERT_EQ(back->VybDTO_MN()->Count(), 1);
-    EXPECT_EQ(back->VybDTO_MN()->Get(0)->GetPropertyStringByName(QStringLiteral("VybTxt")), QStringLiteral("DTO"));
+    EXPECT_EQ(
+        back->VybDTO_MN()->Get(0)->GetPropertyStringByName(QStringLiteral("VybTxt")), QStringLiteral("DTO"));
     EXPECT_EQ(back->Count(), 3);
 }
 
-} // namespace
+}  // namespace

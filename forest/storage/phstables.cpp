@@ -31,7 +31,7 @@ void LoadRows(TLesniMnozina* set, TSqlConnection& phs, const char* table)
     nactiKvrZLite(set, *q, QLatin1String(table));
 }
 
-} // namespace
+}  // namespace
 
 bool nactiRadekZLiteKavru(TElement* element, TDataSet& query, const QString& queryName)
 {
@@ -48,8 +48,8 @@ bool nactiRadekZLiteKavru(TElement* element, TDataSet& query, const QString& que
         }
         return true;
     } catch (const std::exception&) {
-        ShowMessageAfterBeeps(QStringLiteral("Nemohu načíst nactiRadekZLiteKavru tabulka:") + queryName +
-                              QStringLiteral(" + ") + trace);
+        ShowMessageAfterBeeps(QStringLiteral("Nemohu načíst nactiRadekZLiteKavru tabulka:") + queryName
+            + QStringLiteral(" + ") + trace);
         return false;
     }
 }
@@ -159,10 +159,11 @@ void WriteCisHs(TCiselKavra& kavra, TSqlConnection& phs)
         auto* hs = dynamic_cast<TCisHs*>(set->Get(i));
         if (!hs) continue;
         try {
-            phs.ExecSQL(QStringLiteral("insert into TAB_HS (CISLO_HS, NAZEV_HS, OBMYTI, OBN_DOBA, POD_MEL_DR, "
-                                       "ODVOZ_TEZ, SEST_DTO) values (?, ?, ?, ?, ?, ?, ?)"),
-                        {hs->CISLO_HS(), hs->m_texts.Get(TCisHs::kNAZEV_HS), hs->m_c.FOBMYTI, hs->m_c.FOBN_DOBA,
-                         hs->m_c.FMZD, hs->m_texts.Get(TCisHs::kODVOZ_TEZ), hs->JdeDoSestavDTO()});
+            phs.ExecSQL(
+                QStringLiteral("insert into TAB_HS (CISLO_HS, NAZEV_HS, OBMYTI, OBN_DOBA, POD_MEL_DR, "
+                               "ODVOZ_TEZ, SEST_DTO) values (?, ?, ?, ?, ?, ?, ?)"),
+                {hs->CISLO_HS(), hs->m_texts.Get(TCisHs::kNAZEV_HS), hs->m_c.FOBMYTI, hs->m_c.FOBN_DOBA,
+                    hs->m_c.FMZD, hs->m_texts.Get(TCisHs::kODVOZ_TEZ), hs->JdeDoSestavDTO()});
         } catch (const std::exception&) {
             // A refused row (a repeated code) is left out; the others stand.
         }
@@ -172,8 +173,8 @@ void WriteCisHs(TCiselKavra& kavra, TSqlConnection& phs)
 void WriteOrgUr(TOrgUrMN* set, TSqlConnection& phs, const char* table)
 {
     phs.ExecSQL(QStringLiteral("delete from ") + QLatin1String(table));
-    const QString insert = QStringLiteral("insert into ") + QLatin1String(table) +
-                           QStringLiteral(" (KOD, POPIS) values (?, ?)");
+    const QString insert = QStringLiteral("insert into ") + QLatin1String(table)
+        + QStringLiteral(" (KOD, POPIS) values (?, ?)");
     for (int i = 0; i < set->Count(); ++i) {
         auto* o = dynamic_cast<TKodPopis*>(set->Get(i));
         if (!o) continue;
@@ -186,9 +187,10 @@ void WriteOLH(TCiselKavra& kavra, TSqlConnection& phs)
 {
     phs.ExecSQL(QStringLiteral("delete from OLH"));
     for (const auto& [o, kod] : ManagerRowCodes(*kavra.OLHMN()))
-        phs.ExecSQL(QStringLiteral("insert into OLH (Kod, POPIS, ICO_RC, OKR_URAD, CIS_LIC) values (?, ?, ?, ?, ?)"),
-                    {kod, o->m_texts.Get(TOLH::kJMENO), kod, o->m_texts.Get(TOLH::kOKR_URAD),
-                     o->m_texts.Get(TOLH::kCIS_LIC)});
+        phs.ExecSQL(
+            QStringLiteral("insert into OLH (Kod, POPIS, ICO_RC, OKR_URAD, CIS_LIC) values (?, ?, ?, ?, ?)"),
+            {kod, o->m_texts.Get(TOLH::kJMENO), kod, o->m_texts.Get(TOLH::kOKR_URAD),
+                o->m_texts.Get(TOLH::kCIS_LIC)});
 }
 
 void WriteMajetky(TCiselKavra& kavra, TSqlConnection& phs)
@@ -199,18 +201,20 @@ void WriteMajetky(TCiselKavra& kavra, TSqlConnection& phs)
         auto* m = dynamic_cast<Tmajetky*>(set->Get(i));
         if (!m) continue;
         const QString kod = m->Text(Tmajetky::kMAJ_KOD_C).trimmed();
-        if (phs.ExecSQLScalar(QStringLiteral("select count(*) from MAJETKY where MAJ_KOD = ?"), {kod}).toInt() > 0)
+        if (phs.ExecSQLScalar(QStringLiteral("select count(*) from MAJETKY where MAJ_KOD = ?"), {kod}).toInt()
+            > 0)
             continue;
         try {
             phs.ExecSQL(QStringLiteral("insert into MAJETKY (MAJ_KOD, MAJ_DRUH, MAJ_NAZ) values (?, ?, ?)"),
-                        {kod, m->Text(Tmajetky::kMAJ_DRUH_C).trimmed(), m->Text(Tmajetky::kMAJ_NAZ_C)});
+                {kod, m->Text(Tmajetky::kMAJ_DRUH_C).trimmed(), m->Text(Tmajetky::kMAJ_NAZ_C)});
         } catch (const std::exception& e) {
-            throw Exception(QStringLiteral("Majitele %1 nelze zapsat: %2").arg(kod, QString::fromUtf8(e.what())));
+            throw Exception(
+                QStringLiteral("Majitele %1 nelze zapsat: %2").arg(kod, QString::fromUtf8(e.what())));
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 void WritePHSCiselnikyDB98VCL(TCiselKavra& kavra, TSqlConnection& phs)
 {
@@ -224,7 +228,8 @@ void WritePHSCiselnikyDB98VCL(TCiselKavra& kavra, TSqlConnection& phs)
             WriteMajetky(kavra, phs);
         });
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Číselníky do databáze PHS nebyly zapsány, tabulky zůstaly beze změny. ") +
-                        QString::fromUtf8(e.what()));
+        throw Exception(
+            QStringLiteral("Číselníky do databáze PHS nebyly zapsány, tabulky zůstaly beze změny. ")
+            + QString::fromUtf8(e.what()));
     }
 }

@@ -15,7 +15,7 @@
 namespace dx::tables {
 class TDataSet;
 class TSqlConnection;
-} // namespace dx::tables
+}  // namespace dx::tables
 class TCiselKavra;
 class TElement;
 class TLesniMnozina;

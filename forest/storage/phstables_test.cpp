@@ -9,9 +9,9 @@
 #include "platform/ui/headlessui.h"
 
 #include <QProcess>
-#include <functional>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class PhsTables : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     dx::ui::HeadlessUi m_ui;
-    dx::ui::ScopedUi m_scope{m_ui};
+    dx::ui::ScopedUi m_scope {m_ui};
     TSqlConnection m_db;
 
     void SetUp() override
@@ -35,7 +35,8 @@ protected:
                  "CREATE TABLE orgur1 (KOD TEXT NOT NULL PRIMARY KEY, POPIS TEXT)",
                  "CREATE TABLE orgur2 (KOD TEXT NOT NULL PRIMARY KEY, POPIS TEXT)",
                  "CREATE TABLE orgur3 (KOD TEXT NOT NULL PRIMARY KEY, POPIS TEXT)",
-                 "CREATE TABLE MAJETKY (MAJ_KOD INTEGER NOT NULL PRIMARY KEY, MAJ_NAZ TEXT, MAJ_DRUH INTEGER, OLH TEXT)",
+                 "CREATE TABLE MAJETKY (MAJ_KOD INTEGER NOT NULL PRIMARY KEY, MAJ_NAZ TEXT, MAJ_DRUH "
+                 "INTEGER, OLH TEXT)",
                  "CREATE TABLE OLH (Kod TEXT NOT NULL PRIMARY KEY, POPIS TEXT, ICO_RC TEXT, OKR_URAD TEXT, "
                  "CIS_LIC TEXT, OLH TEXT, OLH_LIC TEXT)",
                  "CREATE TABLE TAB_HS (CISLO_HS TEXT NOT NULL PRIMARY KEY, NAZEV_HS TEXT, OBMYTI INTEGER, "
@@ -120,19 +121,21 @@ TEST_F(PhsTables, WrittenTablesKeepTheCodesAndReadBack)
     // The manager's own code stays his code; the one without gets the
     // lowest number no manager uses.
     EXPECT_EQ(Tool(QStringLiteral("select Kod, POPIS, ICO_RC from OLH order by POPIS")),
-              (QStringList{QString::fromUtf8("0|Bez kódu|0"), QString::fromUtf8("4711|Dvořák|4711"),
-                           QString::fromUtf8("12|Novák|12")}));
+        (QStringList {QString::fromUtf8("0|Bez kódu|0"), QString::fromUtf8("4711|Dvořák|4711"),
+            QString::fromUtf8("12|Novák|12")}));
     // A description of blanks is written as "-", and the element says so too.
     EXPECT_EQ(Tool(QStringLiteral("select KOD, POPIS from orgur1 order by KOD")),
-              (QStringList{QString::fromUtf8("1|Lesní správa"), QStringLiteral("2|-")}));
+        (QStringList {QString::fromUtf8("1|Lesní správa"), QStringLiteral("2|-")}));
     EXPECT_EQ(dynamic_cast<TKodPopis*>(k.OrgUr1MN()->Get(1))->Popis(), QStringLiteral("-"));
     // No third level in memory: the table keeps its rows.
-    EXPECT_EQ(Tool(QStringLiteral("select KOD, POPIS from orgur3")), QStringList{QString::fromUtf8("9|Revír")});
+    EXPECT_EQ(
+        Tool(QStringLiteral("select KOD, POPIS from orgur3")), QStringList {QString::fromUtf8("9|Revír")});
     // Owners of one code give one row, the first owner's.
     EXPECT_EQ(Tool(QStringLiteral("select MAJ_KOD, MAJ_DRUH, MAJ_NAZ from MAJETKY order by MAJ_KOD")),
-              (QStringList{QStringLiteral("101|1|Obec"), QString::fromUtf8("102|3|Novák")}));
-    EXPECT_EQ(Tool(QStringLiteral("select CISLO_HS, NAZEV_HS, OBMYTI, SEST_DTO from TAB_HS order by CISLO_HS")),
-              (QStringList{QString::fromUtf8("41|kyselá|110|A"), QString::fromUtf8("43|přirozeně|110|A")}));
+        (QStringList {QStringLiteral("101|1|Obec"), QString::fromUtf8("102|3|Novák")}));
+    EXPECT_EQ(
+        Tool(QStringLiteral("select CISLO_HS, NAZEV_HS, OBMYTI, SEST_DTO from TAB_HS order by CISLO_HS")),
+        (QStringList {QString::fromUtf8("41|kyselá|110|A"), QString::fromUtf8("43|přirozeně|110|A")}));
 
     // Read back into a fresh container.
     TCiselKavra back;
@@ -160,9 +163,10 @@ TEST_F(PhsTables, FailedWriteKeepsTheOldRows)
     };
     const Case cases[] = {
         // The last table cannot be written: everything before it goes back.
-        {"owner code that is no number", [](TCiselKavra& k) { k.majetkyMN()->AddElement(Owner("x1", "1", "?")); }},
+        {"owner code that is no number",
+            [](TCiselKavra& k) { k.majetkyMN()->AddElement(Owner("x1", "1", "?")); }},
         {"organisational level of a repeated code",
-         [](TCiselKavra& k) { k.OrgUr2MN()->AddElement(OrgUr("11", "znovu")); }},
+            [](TCiselKavra& k) { k.OrgUr2MN()->AddElement(OrgUr("11", "znovu")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +189,8 @@ TEST_F(PhsTables, FailedWriteKeepsTheOldRows)
 
 TEST_F(PhsTables, RowsCopyIntoLikeNamedProperties)
 {
-    m_db.ExecSQL(QStringLiteral("insert into LesTypPhs values (?, ?)"), {QStringLiteral("1A"), QStringLiteral("2B")});
+    m_db.ExecSQL(
+        QStringLiteral("insert into LesTypPhs values (?, ?)"), {QStringLiteral("1A"), QStringLiteral("2B")});
     m_db.ExecSQL(QStringLiteral("insert into LesTypPhs values (?, ?)"), {QStringLiteral("3C"), QVariant()});
     TLesTypPhsMN set;
     dx::tables::TQuery q(&m_db);
@@ -202,7 +207,8 @@ TEST_F(PhsTables, RowsCopyIntoLikeNamedProperties)
     EXPECT_EQ(set.Count(), 2);
     const auto shown = m_ui.interactions(dx::ui::Interaction::Kind::Message);
     ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown.front().text.startsWith(QStringLiteral("Nemohu načíst nactiRadekZLiteKavru tabulka:fd_LesTypPhs")));
+    EXPECT_TRUE(shown.front().text.startsWith(
+        QStringLiteral("Nemohu načíst nactiRadekZLiteKavru tabulka:fd_LesTypPhs")));
 }
 
 TEST_F(PhsTables, ReadingToleratesMissingOptionalTables)
@@ -211,7 +217,7 @@ TEST_F(PhsTables, ReadingToleratesMissingOptionalTables)
     m_db.ExecSQL(QStringLiteral("create table Probir (DREVINA TEXT, PODMINKA TEXT, Proc06_10 INTEGER, "
                                 "Proc11_15 INTEGER, Proc96_100 INTEGER)"));
     m_db.ExecSQL(QStringLiteral("insert into Probir values (?, ?, ?, ?, ?)"),
-                 {QStringLiteral("SM"), QString(), 20, 15, 0});
+        {QStringLiteral("SM"), QString(), 20, 15, 0});
     TCiselKavra k;
     ReadPHSCiselnikyDB98VCL(k, m_db);
     EXPECT_EQ(k.OrgUr1MN()->Count(), 1);
@@ -222,4 +228,4 @@ TEST_F(PhsTables, ReadingToleratesMissingOptionalTables)
     ASSERT_EQ(k.OLHMN()->Count(), 1);
 }
 
-} // namespace
+}  // namespace

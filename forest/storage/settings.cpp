@@ -29,7 +29,7 @@ QString FolderOf(const QString& path)
     return i < 0 ? path : path.left(i);
 }
 
-} // namespace
+}  // namespace
 
 bool BezDotazuNaAdresar() { return g_bezDotazuNaAdresar; }
 void SetBezDotazuNaAdresar(bool on) { g_bezDotazuNaAdresar = on; }

@@ -193,4 +193,4 @@ TEST_F(StorageSettings, Ovr98ReadingTakesTheDataPathAndPhsIniBesideIt)
     EXPECT_FALSE(o.CiselnikZvlStBezOchrPrir);
 }
 
-} // namespace
+}  // namespace

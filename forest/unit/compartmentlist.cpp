@@ -106,12 +106,14 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
     case vyr97:
     case OraIDC:
     case OraQVT:
-        dx::ui::ui().message(QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
-                                 .arg(TypDatLHP() == vyr97 ? QStringLiteral("Vyr97") : TypDatLHPNazev(TypDatLHP())),
-                             dx::ui::MessageKind::Warning);
+        dx::ui::ui().message(
+            QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
+                .arg(TypDatLHP() == vyr97 ? QStringLiteral("Vyr97") : TypDatLHPNazev(TypDatLHP())),
+            dx::ui::MessageKind::Warning);
         return;
     default:
-        dx::ui::ui().message(QString::fromUtf8("Neumím načíst seznam oddělení."), dx::ui::MessageKind::Warning);
+        dx::ui::ui().message(
+            QString::fromUtf8("Neumím načíst seznam oddělení."), dx::ui::MessageKind::Warning);
         return;
     }
 }
@@ -119,7 +121,8 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
 void TLesniCelek::NactiSeznam1(std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted)
 {
     seznam.reset();
-    if (!PolozkaSeznamuCelkuOdkudPochazi() || cestaAJmeno.isEmpty() || !QFileInfo::exists(cestaAJmeno)) return;
+    if (!PolozkaSeznamuCelkuOdkudPochazi() || cestaAJmeno.isEmpty() || !QFileInfo::exists(cestaAJmeno))
+        return;
     std::unique_ptr<TElement> root(LoadOwnerEntityFile(cestaAJmeno, false));
     auto* entity = dynamic_cast<TEntity*>(root.get());
     if (!entity) return;  // unreadable: reported by the loader
@@ -138,7 +141,8 @@ void TLesniCelek::NactiSeznam1(std::optional<QStringList>& seznam, const QString
     seznam = std::move(lines);
 }
 
-void TLesniCelek::NactiSeznamJakoOdd(std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted)
+void TLesniCelek::NactiSeznamJakoOdd(
+    std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted)
 {
     NactiSeznam1(seznam, cestaAJmeno, false);
     if (!seznam) return;
@@ -146,8 +150,10 @@ void TLesniCelek::NactiSeznamJakoOdd(std::optional<QStringList>& seznam, const Q
     for (const QString& line : *seznam) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString fixed = eq < 0 ? line : CisloOddeleniVSeznamu(line.left(eq)) + line.mid(eq);
-        if (sorted) PridejDoSerazenehoSeznamu(lines, fixed);
-        else lines.append(fixed);
+        if (sorted)
+            PridejDoSerazenehoSeznamu(lines, fixed);
+        else
+            lines.append(fixed);
     }
     seznam = std::move(lines);
 }

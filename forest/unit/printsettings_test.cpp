@@ -20,44 +20,47 @@ void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 const PrintCase kCases[] = {
     {"NoFile", nullptr, 0, 0,
-     [](const TObsahPhsIni& o) {
-         EXPECT_EQ(o.jazyk, cesky);
-         EXPECT_EQ(o.m_c.FStrana1, 0);
-         EXPECT_TRUE(o.m_c.FTisknoutMajitele);
-         EXPECT_FALSE(o.m_c.Fvymeru);
-         EXPECT_TRUE(o.m_c.Ft0vimisich);
-     }},
+        [](const TObsahPhsIni& o) {
+            EXPECT_EQ(o.jazyk, cesky);
+            EXPECT_EQ(o.m_c.FStrana1, 0);
+            EXPECT_TRUE(o.m_c.FTisknoutMajitele);
+            EXPECT_FALSE(o.m_c.Fvymeru);
+            EXPECT_TRUE(o.m_c.Ft0vimisich);
+        }},
     {"OnlyLeftPagesSaysYes", "Jen_leve_stranky=ANO", 1, 1, nullptr},
     {"AllFiveLayoutsNo",
-     "Jednostr_jako_leve=NE\r\nJen_leve_stranky=NE\r\nJen_prave_stranky=NE\r\nOboustranne=NE\r\nJednostr_jako_prave=NE", 4,
-     0, nullptr},
-    {"LastLayoutThatSaysYesWins", "Jednostr_jako_leve=NE\r\nOboustranne=ANO\r\nJednostr_jako_prave=ANO", 4, 1, nullptr},
+        "Jednostr_jako_leve=NE\r\nJen_leve_stranky=NE\r\nJen_prave_stranky=NE\r\nOboustranne=NE\r\nJednostr_"
+        "jako_prave=NE",
+        4, 0, nullptr},
+    {"LastLayoutThatSaysYesWins", "Jednostr_jako_leve=NE\r\nOboustranne=ANO\r\nJednostr_jako_prave=ANO", 4, 1,
+        nullptr},
     {"YesIsACapitalAOrT", "Tisk_Majitele=ano\r\nTisk_Nasobnost=Tak\r\nTisk_Vymera=A", 0, 0,
-     [](const TObsahPhsIni& o) {
-         EXPECT_FALSE(o.m_c.FTisknoutMajitele);
-         EXPECT_TRUE(o.m_c.FTisknoutNasobnost);
-         EXPECT_TRUE(o.m_c.Fvymeru);
-     }},
-    {"PagesTakeTheDigitsOnly", "Cislovat_od_strany=-12\r\nTisknout_jen_stranu=bez cisel\r\nTloustkaSilneCary=2x5", 0,
-     0,
-     [](const TObsahPhsIni& o) {
-         EXPECT_EQ(o.m_c.FStrana1, 12);
-         EXPECT_EQ(o.m_c.FStrana_Pozadovana_k_tisku, 0);
-         EXPECT_EQ(o.m_c.FPenWidth3, 25);
-     }},
+        [](const TObsahPhsIni& o) {
+            EXPECT_FALSE(o.m_c.FTisknoutMajitele);
+            EXPECT_TRUE(o.m_c.FTisknoutNasobnost);
+            EXPECT_TRUE(o.m_c.Fvymeru);
+        }},
+    {"PagesTakeTheDigitsOnly",
+        "Cislovat_od_strany=-12\r\nTisknout_jen_stranu=bez cisel\r\nTloustkaSilneCary=2x5", 0, 0,
+        [](const TObsahPhsIni& o) {
+            EXPECT_EQ(o.m_c.FStrana1, 12);
+            EXPECT_EQ(o.m_c.FStrana_Pozadovana_k_tisku, 0);
+            EXPECT_EQ(o.m_c.FPenWidth3, 25);
+        }},
     {"LanguageInAnyCase", "Jazyk=nemecky", 0, 0, [](const TObsahPhsIni& o) { EXPECT_EQ(o.jazyk, nemecky); }},
-    {"UnknownLanguageIsCzech", "Jazyk=latinsky", 0, 1, [](const TObsahPhsIni& o) { EXPECT_EQ(o.jazyk, cesky); }},
+    {"UnknownLanguageIsCzech", "Jazyk=latinsky", 0, 1,
+        [](const TObsahPhsIni& o) { EXPECT_EQ(o.jazyk, cesky); }},
     // t0vimisich follows the multiple-interventions key.
     {"PollutionZeroFollowsInterventions", "Tisk_Nasobnost_Zasahu=NE\r\nTisk_0_v_Imisich=ANO", 0, 0,
-     [](const TObsahPhsIni& o) {
-         EXPECT_FALSE(o.m_c.FnasobneZasahy);
-         EXPECT_FALSE(o.m_c.Ft0vimisich);
-         EXPECT_FALSE(o.m_c.FtiskniEvidenciQVT);
-         EXPECT_FALSE(o.m_c.FtiskniEvidenciObce);
-     }},
+        [](const TObsahPhsIni& o) {
+            EXPECT_FALSE(o.m_c.FnasobneZasahy);
+            EXPECT_FALSE(o.m_c.Ft0vimisich);
+            EXPECT_FALSE(o.m_c.FtiskniEvidenciQVT);
+            EXPECT_FALSE(o.m_c.FtiskniEvidenciObce);
+        }},
 };
 
-class UnitPrintSettings : public SampleUnitTest, public ::testing::WithParamInterface<PrintCase> {};
+class UnitPrintSettings : public SampleUnitTest, public ::testing::WithParamInterface<PrintCase> { };
 
 TEST_P(UnitPrintSettings, FromThePhsFolderOfTheUnit)
 {
@@ -70,7 +73,8 @@ TEST_P(UnitPrintSettings, FromThePhsFolderOfTheUnit)
         f.write(QByteArray("[Hosp_Kniha]\r\n") + c.ini + "\r\n");
     }
     auto u = Open(LiteData());
-    EXPECT_EQ(QFileInfo(u->PHSNazev()).canonicalFilePath(), QFileInfo(Path(QStringLiteral("root/A/PHS"))).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(u->PHSNazev()).canonicalFilePath(),
+        QFileInfo(Path(QStringLiteral("root/A/PHS"))).canonicalFilePath());
     m_ui.clear();
     TObsahPhsIni* o = u->ObsahPhsIni();
     ASSERT_NE(o, nullptr);
@@ -88,7 +92,7 @@ TEST_P(UnitPrintSettings, FromThePhsFolderOfTheUnit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnitPrintSettings, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PrintCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<PrintCase>& i) { return std::string(i.param.name); });
 
 // The folder getters of a unit read from each source, and of one without.
 TEST_F(SampleUnitTest, FolderNamesByHowTheUnitWasRead)
@@ -114,4 +118,4 @@ TEST_F(SampleUnitTest, FolderNamesByHowTheUnitWasRead)
     EXPECT_EQ(Messages(), 0);
 }
 
-} // namespace
+}  // namespace

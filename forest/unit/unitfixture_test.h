@@ -12,10 +12,10 @@
 #include "platform/ui/headlessui.h"
 
 #include <QCryptographicHash>
-#include <QMap>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,7 +99,8 @@ protected:
     // national code lists under root/CISELNIK); its data folder.
     QString CopyP98(const QString& name)
     {
-        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/") + name));
+        CopyTree(
+            QStringLiteral(DX_SAMPLE_ROOT "/LHC98/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/") + name));
         if (!QFileInfo::exists(Path(QStringLiteral("root/CISELNIK"))))
             CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/CISELNIK"), Path(QStringLiteral("root/CISELNIK")));
         return Path(QStringLiteral("root/") + name + QStringLiteral("/data"));

@@ -64,8 +64,7 @@ QString openError(const QString& folder, const QString& name)
     try {
         t.Open();
         for (t.First(); !t.Eof(); t.Next())
-            for (int i = 0; i < t.FieldCount(); ++i)
-                (void)t.Fields(i).AsString();
+            for (int i = 0; i < t.FieldCount(); ++i) (void)t.Fields(i).AsString();
     } catch (const EDatabaseError& e) {
         return e.Message();
     }
@@ -75,7 +74,7 @@ QString openError(const QString& folder, const QString& name)
 struct Damage {
     const char* what;
     std::function<void(QByteArray&)> apply;
-    const char* message;   // part of the expected error; nullptr: opens
+    const char* message;  // part of the expected error; nullptr: opens
 };
 
 // A table without a key: a text and a number, rows enough for two blocks
@@ -83,8 +82,7 @@ struct Damage {
 void writeParadoxFixture(const QString& path, int rowCount)
 {
     fixtures::Rows rows;
-    for (int i = 0; i < rowCount; ++i)
-        rows.push_back({QStringLiteral("R%1").arg(i), i});
+    for (int i = 0; i < rowCount; ++i) rows.push_back({QStringLiteral("R%1").arg(i), i});
     fixtures::writeParadox(path, {{"KOD", pxfAlpha, 10}, {"N", pxfLong, 4}}, rows, 1250);
 }
 
@@ -98,26 +96,25 @@ TEST(DamagedParadox, RefusedWithAClearMessage)
     const unsigned headerSize = get16(good, 0x02);
     const unsigned recordSize = get16(good, 0x00);
     ASSERT_EQ(recordSize, 14u);
-    ASSERT_EQ(quint8(good[0x39]) >= 5, true);   // field descriptions at 0x78
+    ASSERT_EQ(quint8(good[0x39]) >= 5, true);  // field descriptions at 0x78
 
     const Damage cases[] = {
         {"valid table", [](QByteArray&) {}, nullptr},
         {"record size smaller than the fields", [](QByteArray& b) { put16(b, 0x00, 10); },
-         "the fields take 14 bytes"},
+            "the fields take 14 bytes"},
         {"record count -1", [](QByteArray& b) { put32(b, 0x06, 0xFFFFFFFFu); }, "records"},
         {"record count 2^31", [](QByteArray& b) { put32(b, 0x06, 0x80000000u); }, "records"},
         {"record count one too many", [](QByteArray& b) { put32(b, 0x06, 31); },
-         "the header counts 31 records, the blocks hold 30"},
+            "the header counts 31 records, the blocks hold 30"},
         {"block chain pointing back at its own block",
-         [headerSize](QByteArray& b) { put16(b, int(headerSize), 1); }, "returns to block 1"},
-        {"first block outside the file", [](QByteArray& b) { put16(b, 0x0E, 9); },
-         "block 9 is outside"},
+            [headerSize](QByteArray& b) { put16(b, int(headerSize), 1); }, "returns to block 1"},
+        {"first block outside the file", [](QByteArray& b) { put16(b, 0x0E, 9); }, "block 9 is outside"},
         {"more blocks counted than the file holds", [](QByteArray& b) { put16(b, 0x0C, 40); },
-         "the header counts 40 blocks"},
+            "the header counts 40 blocks"},
         {"previous block outside the file",
-         [headerSize](QByteArray& b) { put16(b, int(headerSize) + 2, 500); }, "predecessor"},
+            [headerSize](QByteArray& b) { put16(b, int(headerSize) + 2, 500); }, "predecessor"},
         {"block claiming more records than fit",
-         [headerSize](QByteArray& b) { put16(b, int(headerSize) + 4, 0x7FF0); }, "bytes of records"},
+            [headerSize](QByteArray& b) { put16(b, int(headerSize) + 4, 0x7FF0); }, "bytes of records"},
         {"truncated to 77 bytes", [](QByteArray& b) { b.truncate(77); }, "shorter than a table header"},
         {"truncated to 0x100 bytes", [](QByteArray& b) { b.truncate(0x100); }, "header of"},
         {"truncated to 64 bytes", [](QByteArray& b) { b.truncate(64); }, "shorter than a table header"},
@@ -130,13 +127,12 @@ TEST(DamagedParadox, RefusedWithAClearMessage)
         {"index file, not a table", [](QByteArray& b) { b[0x04] = 1; }, "not a table"},
         {"block size 0", [](QByteArray& b) { b[0x05] = 0; }, "block size"},
         {"field names without their end",
-         [headerSize](QByteArray& b) {
-             // Everything after the table name up to the data: no NUL.
-             const int namesAt = 0x78 + 2 * 6 + 4 + 79;
-             for (int i = namesAt; i < int(headerSize); ++i)
-                 b[i] = 'A';
-         },
-         "not terminated"},
+            [headerSize](QByteArray& b) {
+                // Everything after the table name up to the data: no NUL.
+                const int namesAt = 0x78 + 2 * 6 + 4 + 79;
+                for (int i = namesAt; i < int(headerSize); ++i) b[i] = 'A';
+            },
+            "not terminated"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,8 +175,8 @@ TEST(DamagedParadox, ChainOverSeveralBlocksAndEncryptedTablesStillOpen)
     EXPECT_TRUE(openError(dir.path(), "BIG.DB").contains("returns to block 1"));
 
     // Encrypted blocks are checked after decryption.
-    fixtures::writeParadox(dir.path() + "/TAJNE.DB", {{"KOD", pxfAlpha, 10}},
-                           {{"A"}, {"B"}}, 1250, 0, "81K7P04");
+    fixtures::writeParadox(
+        dir.path() + "/TAJNE.DB", {{"KOD", pxfAlpha, 10}}, {{"A"}, {"B"}}, 1250, 0, "81K7P04");
     Session::AddPassword("81K7P04");
     EXPECT_EQ(openError(dir.path(), "TAJNE.DB"), QString());
     Session::RemovePassword("81K7P04");
@@ -190,13 +186,12 @@ TEST(DamagedParadox, TimestampOutOfRangeIsAnError)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + "/TS.DB";
-    fixtures::writeParadox(file, {{"KOD", pxfAlpha, 4}, {"TS", pxfTimestamp, 8}},
-                           {{"A", QVariant()}}, 1250);
+    fixtures::writeParadox(file, {{"KOD", pxfAlpha, 4}, {"TS", pxfTimestamp, 8}}, {{"A", QVariant()}}, 1250);
     const QByteArray good = readAll(file);
-    const int field = int(get16(good, 0x02)) + 6 + 4;   // first record, after KOD
+    const int field = int(get16(good, 0x02)) + 6 + 4;  // first record, after KOD
     struct Case {
         const char* what;
-        QByteArray bytes;   // as stored: big-endian, sign bit flipped
+        QByteArray bytes;  // as stored: big-endian, sign bit flipped
         bool valid;
     };
     const Case cases[] = {
@@ -222,8 +217,8 @@ TEST(DamagedParadox, BcdNumbersReadOrAreRefused)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + "/BCD.DB";
-    fixtures::writeParadox(file, {{"KOD", pxfAlpha, 4}, {"CENA", pxfBCD, 17, 2}},
-                           {{"A", 12.34}, {"B", -5.5}}, 1250);
+    fixtures::writeParadox(
+        file, {{"KOD", pxfAlpha, 4}, {"CENA", pxfBCD, 17, 2}}, {{"A", 12.34}, {"B", -5.5}}, 1250);
     {
         TTable t;
         t.SetDatabaseName(dir.path());
@@ -236,14 +231,14 @@ TEST(DamagedParadox, BcdNumbersReadOrAreRefused)
         EXPECT_DOUBLE_EQ(t.FieldByName("CENA").AsFloat(), -5.5);
     }
     const QByteArray good = readAll(file);
-    const int field = int(get16(good, 0x02)) + 6 + 4;   // first record, after KOD
+    const int field = int(get16(good, 0x02)) + 6 + 4;  // first record, after KOD
     struct Case {
         const char* what;
-        int at;       // byte of the field
+        int at;  // byte of the field
         char value;
     };
     const Case cases[] = {
-        {"decimals other than the field's", 0, char(0x80 | 5)},   // pxlib leaked its buffer here
+        {"decimals other than the field's", 0, char(0x80 | 5)},  // pxlib leaked its buffer here
         {"a nibble that is no digit", 16, char(0x3A)},
     };
     for (const Case& c : cases) {
@@ -260,13 +255,10 @@ TEST(DamagedParadox, BcdNumbersReadOrAreRefused)
 QString writeDbaseFixture(const QString& dir, const QString& base)
 {
     fixtures::Rows rows;
-    for (int i = 0; i < 30; ++i)
-        rows.push_back({QStringLiteral("R%1").arg(i), i});
-    fixtures::writeDbase(dir + "/" + base + ".DBF", {{"KOD", 'C', 10}, {"N", 'N', 6}}, rows,
-                         "CP1250");
+    for (int i = 0; i < 30; ++i) rows.push_back({QStringLiteral("R%1").arg(i), i});
+    fixtures::writeDbase(dir + "/" + base + ".DBF", {{"KOD", 'C', 10}, {"N", 'N', 6}}, rows, "CP1250");
     for (const QString& name : QDir(dir).entryList({base + ".*"}, QDir::Files))
-        if (name.endsWith(".dbf", Qt::CaseInsensitive))
-            return dir + "/" + name;
+        if (name.endsWith(".dbf", Qt::CaseInsensitive)) return dir + "/" + name;
     ADD_FAILURE() << "no dBase file written";
     return QString();
 }
@@ -282,14 +274,14 @@ TEST(DamagedDbase, RecordCountBoundByTheFileSize)
     const Damage cases[] = {
         {"valid table", [](QByteArray&) {}, nullptr},
         {"without the end-of-file mark",
-         [=](QByteArray& b) { b.truncate(int(headerLength + 30 * recordLength)); }, nullptr},
+            [=](QByteArray& b) { b.truncate(int(headerLength + 30 * recordLength)); }, nullptr},
         {"100000 records counted", [](QByteArray& b) { put32(b, 4, 100000); },
-         "the header counts 100000 records, the file holds 30"},
+            "the header counts 100000 records, the file holds 30"},
         {"2^31 records counted", [](QByteArray& b) { put32(b, 4, 0x80000000u); }, "dBase"},
         {"2^31 - 1 records counted", [](QByteArray& b) { put32(b, 4, 0x7FFFFFFFu); }, "dBase"},
         {"last record cut short",
-         [=](QByteArray& b) { b.truncate(int(headerLength + 30 * recordLength) - 3); },
-         "the file holds 29"},
+            [=](QByteArray& b) { b.truncate(int(headerLength + 30 * recordLength) - 3); },
+            "the file holds 29"},
         {"header length past the end", [](QByteArray& b) { put16(b, 8, 0xFFF0); }, "dBase"},
     };
     for (const Damage& c : cases) {
@@ -330,14 +322,12 @@ TEST(DamagedDbase, ATableWithoutFieldsTakesNoNewRows)
     for (bool inBatch : {false, true}) {
         SCOPED_TRACE(inBatch);
         std::unique_ptr<TWriteBatch> batch;
-        if (inBatch)
-            batch = std::make_unique<TWriteBatch>(dir.path());
+        if (inBatch) batch = std::make_unique<TWriteBatch>(dir.path());
         t.Append();
         EXPECT_THROW(t.Post(), EDatabaseError);
         t.Cancel();
         EXPECT_EQ(t.RecordCount(), 30);
-        if (batch)
-            batch->Commit();
+        if (batch) batch->Commit();
     }
     EXPECT_EQ(readAll(file), bytes);
 }
@@ -356,7 +346,7 @@ TEST(EndlessSqliteResult, FailsAtTheBoundInsteadOfGrowing)
         const char* what;
         const char* sql;
         qint64 maxRows, maxBytes;
-        const char* message;   // nullptr: opens
+        const char* message;  // nullptr: opens
     };
     const Case cases[] = {
         {"endless view, row bound", "select * from evil", 1000, 0, "more than 1000 rows"},
@@ -411,4 +401,4 @@ TEST(DamagedTables, TabledumpReportsAnErrorAndPrintsNoRows)
     }
 }
 
-} // namespace
+}  // namespace

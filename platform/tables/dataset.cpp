@@ -10,8 +10,8 @@
 #include <cassert>
 #include <cstdio>
 #include <tuple>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dx::tables {
 
@@ -20,7 +20,7 @@ using detail::fail;
 namespace {
 
 struct KeyBuffer {
-    std::vector<QVariant> values;   // one per field of the dataset
+    std::vector<QVariant> values;  // one per field of the dataset
     std::vector<bool> assigned;
     bool exclusive = false;
 
@@ -36,7 +36,7 @@ enum class KeyTarget { Key, RangeStart, RangeEnd };
 
 // Source of RowsVersion numbers, shared by all datasets so that no number
 // is ever shown by two of them.
-std::atomic<quint64> g_rowsVersions{0};
+std::atomic<quint64> g_rowsVersions {0};
 
 quint64 NextRowsVersion() { return g_rowsVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
@@ -52,7 +52,7 @@ const QString& EmptyText()
     return empty;
 }
 
-} // namespace
+}  // namespace
 
 class TDataSetPrivate {
 public:
@@ -65,10 +65,10 @@ public:
     std::vector<TFieldDef> defs;
     std::vector<std::unique_ptr<TField>> fields;
 
-    std::vector<std::unique_ptr<Row>> store;   // owns the rows
-    std::vector<Row*> order;                   // rows in index order
-    qint64 rangeLo = 0, rangeHi = 0;           // visible slice of order
-    qint64 pos = -1;                           // index into order, -1 without rows
+    std::vector<std::unique_ptr<Row>> store;  // owns the rows
+    std::vector<Row*> order;                  // rows in index order
+    qint64 rangeLo = 0, rangeHi = 0;          // visible slice of order
+    qint64 pos = -1;                          // index into order, -1 without rows
     bool eof = true, bof = true;
 
     // Current index.
@@ -82,7 +82,7 @@ public:
 
     // Editing.
     std::vector<QVariant> editBuffer;
-    Row* editRow = nullptr;                    // dsEdit: the row being edited
+    Row* editRow = nullptr;  // dsEdit: the row being edited
 
     // Keys and ranges.
     KeyBuffer key, rangeStart, rangeEnd;
@@ -96,12 +96,12 @@ public:
     // Master/detail link (see TDataSet::SetMasterSource).
     TDataSet* master = nullptr;
     QString masterFields;
-    QStringList masterFieldList;         // masterFields split, set with it
+    QStringList masterFieldList;              // masterFields split, set with it
     mutable std::vector<int> masterFieldPos;  // where each was last found in the master
     std::vector<TDataSetPrivate*> details;
-    bool linkHasRow = false;             // the master had a row at the last sync
-    std::vector<QVariant> linkValues;    // its MasterFields values then
-    std::vector<QVariant> oldLinkValues; // the ones before, while a sync compares
+    bool linkHasRow = false;                // the master had a row at the last sync
+    std::vector<QVariant> linkValues;       // its MasterFields values then
+    std::vector<QVariant> oldLinkValues;    // the ones before, while a sync compares
     mutable std::vector<QVariant> linkKey;  // linkValues as this dataset's key field types
 
     // Events: per event the handler of its Set… function, then the added
@@ -137,8 +137,7 @@ public:
     // A detail's current index must begin with one field per master field.
     void checkLink() const
     {
-        if (active && linked()
-            && qsizetype(keyFields.size()) < masterFieldList.size())
+        if (active && linked() && qsizetype(keyFields.size()) < masterFieldList.size())
             fail(QStringLiteral("The index of the detail dataset has fewer fields than the "
                                 "master fields '%1'")
                      .arg(masterFields));
@@ -151,15 +150,13 @@ public:
     {
         out.clear();
         const TDataSetPrivate* m = master->d.get();
-        if (!m->active)
-            return false;
+        if (!m->active) return false;
         const std::vector<QVariant>* src = nullptr;
         if (m->state == TDataSetState::dsEdit || m->state == TDataSetState::dsInsert) {
             src = &m->editBuffer;
         } else {
             const Row* r = m->currentRow();
-            if (!r)
-                return false;
+            if (!r) return false;
             src = &r->values;
         }
         // Every move of the master comes here for each detail: the field's
@@ -173,11 +170,9 @@ public:
                 f = m->fieldIndex(name);
                 masterFieldPos[size_t(k)] = f;
             }
-            if (f < 0)
-                fail(QStringLiteral("Field '%1' not found in the master dataset").arg(name));
+            if (f < 0) fail(QStringLiteral("Field '%1' not found in the master dataset").arg(name));
             const QVariant& v = (*src)[f];
-            if (!v.isValid() || v.isNull())
-                return false;
+            if (!v.isValid() || v.isNull()) return false;
             out.push_back(v);
         }
         return true;
@@ -197,15 +192,13 @@ public:
     // the detail on the first of its new rows, and its own details follow.
     void syncToMaster()
     {
-        if (!active || !linked())
-            return;
+        if (!active || !linked()) return;
         // The old values are swapped aside rather than copied (this runs
         // for every detail at every move of the master).
         std::swap(oldLinkValues, linkValues);
         const bool oldHas = linkHasRow;
         loadLinkValues();
-        if (oldHas == linkHasRow && oldLinkValues == linkValues)
-            return;
+        if (oldHas == linkHasRow && oldLinkValues == linkValues) return;
         if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
             try {
                 q->Post();
@@ -229,11 +222,9 @@ public:
 
     void notifyDetails()
     {
-        if (details.empty())
-            return;
+        if (details.empty()) return;
         const std::vector<TDataSetPrivate*> list = details;
-        for (TDataSetPrivate* detail : list)
-            detail->syncToMaster();
+        for (TDataSetPrivate* detail : list) detail->syncToMaster();
     }
 
     // Runs the handler and the listeners of an event. The handler runs
@@ -247,15 +238,13 @@ public:
             const TDataSet::TDataSetNotifyEvent copy = handlers[e];
             copy(*q);
         }
-        if (listeners[e].empty())
-            return;
+        if (listeners[e].empty()) return;
         const std::vector<Listener> snapshot = listeners[e];
         for (const Listener& l : snapshot) {
             const auto& now = listeners[e];
-            const bool still = std::any_of(now.begin(), now.end(),
-                                           [&](const Listener& x) { return x.id == l.id; });
-            if (still)
-                (*l.handler)(*q);
+            const bool still
+                = std::any_of(now.begin(), now.end(), [&](const Listener& x) { return x.id == l.id; });
+            if (still) (*l.handler)(*q);
         }
     }
 
@@ -273,16 +262,30 @@ public:
                 switch (type) {
                 case QMetaType::Int:
                 case QMetaType::LongLong:
-                case QMetaType::Bool: one = qHash(v.toLongLong()); break;
-                case QMetaType::Double: one = qHash(v.toDouble()); break;
-                case QMetaType::QString: one = qHash(*static_cast<const QString*>(v.constData())); break;
+                case QMetaType::Bool:
+                    one = qHash(v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    one = qHash(v.toDouble());
+                    break;
+                case QMetaType::QString:
+                    one = qHash(*static_cast<const QString*>(v.constData()));
+                    break;
                 case QMetaType::QByteArray:
                     one = qHash(*static_cast<const QByteArray*>(v.constData()));
                     break;
-                case QMetaType::QDate: one = qHash(v.toDate().toJulianDay()); break;
-                case QMetaType::QTime: one = qHash(v.toTime().msecsSinceStartOfDay()); break;
-                case QMetaType::QDateTime: one = qHash(v.toDateTime().toMSecsSinceEpoch()); break;
-                default: one = qHash(v.toString()); break;
+                case QMetaType::QDate:
+                    one = qHash(v.toDate().toJulianDay());
+                    break;
+                case QMetaType::QTime:
+                    one = qHash(v.toTime().msecsSinceStartOfDay());
+                    break;
+                case QMetaType::QDateTime:
+                    one = qHash(v.toDateTime().toMSecsSinceEpoch());
+                    break;
+                default:
+                    one = qHash(v.toString());
+                    break;
                 }
                 one ^= size_t(type) * 0x9e3779b97f4a7c15ULL;
             }
@@ -293,17 +296,13 @@ public:
 
     static bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
     {
-        if (a.size() != b.size())
-            return false;
+        if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i) {
             const bool nullA = !a[i].isValid() || a[i].isNull();
             const bool nullB = !b[i].isValid() || b[i].isNull();
-            if (nullA != nullB)
-                return false;
-            if (nullA)
-                continue;
-            if (a[i].metaType() != b[i].metaType() || !(a[i] == b[i]))
-                return false;
+            if (nullA != nullB) return false;
+            if (nullA) continue;
+            if (a[i].metaType() != b[i].metaType() || !(a[i] == b[i])) return false;
         }
         return true;
     }
@@ -322,8 +321,7 @@ public:
             // Unchanged rows keep their ids, so bookmarks stay valid.
             std::unordered_multimap<size_t, const Row*> oldRows;
             oldRows.reserve(store.size());
-            for (const auto& r : store)
-                oldRows.emplace(rowHash(r->values), r.get());
+            for (const auto& r : store) oldRows.emplace(rowHash(r->values), r.get());
             for (Row& r : rows) {
                 r.values.resize(defs.size());
                 auto [from, to] = oldRows.equal_range(rowHash(r.values));
@@ -362,8 +360,7 @@ public:
     Row* refreshBeforeWrite(qint64 id, const std::vector<QVariant>& values)
     {
         Row* r = findById(id);
-        if (!q->DoSourceChanged(true))
-            return r;
+        if (!q->DoSourceChanged(true)) return r;
         reload();
         r = findById(id);
         return r && r->values == values ? r : nullptr;
@@ -371,8 +368,7 @@ public:
 
     void checkActive() const
     {
-        if (!active)
-            fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        if (!active) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
 
     // Field names as asked for and where they were found: a writer asks
@@ -387,8 +383,7 @@ public:
             return hit.value();
         for (size_t i = 0; i < defs.size(); ++i)
             if (defs[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
-                if (fieldIndexCache.size() > 1024)
-                    fieldIndexCache.clear();
+                if (fieldIndexCache.size() > 1024) fieldIndexCache.clear();
                 fieldIndexCache.insert(name, int(i));
                 return int(i);
             }
@@ -403,12 +398,9 @@ public:
     {
         for (size_t k = 0; k < keyFields.size(); ++k) {
             const int f = keyFields[k];
-            int c = detail::compareValues(a->values[f], b->values[f], defs[f].DataType,
-                                          keyCaseInsensitive);
-            if (keyDesc[k])
-                c = -c;
-            if (c != 0)
-                return c;
+            int c = detail::compareValues(a->values[f], b->values[f], defs[f].DataType, keyCaseInsensitive);
+            if (keyDesc[k]) c = -c;
+            if (c != 0) return c;
         }
         return 0;
     }
@@ -424,12 +416,9 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
-            int c = detail::compareValues(row->values[f], kb.values[f], defs[f].DataType,
-                                          keyCaseInsensitive);
-            if (keyDesc[k])
-                c = -c;
-            if (c != 0)
-                return c;
+            int c = detail::compareValues(row->values[f], kb.values[f], defs[f].DataType, keyCaseInsensitive);
+            if (keyDesc[k]) c = -c;
+            if (c != 0) return c;
         }
         return 0;
     }
@@ -439,8 +428,7 @@ public:
     {
         int n = 0;
         for (int f : keyFields) {
-            if (!kb.assigned[f])
-                break;
+            if (!kb.assigned[f]) break;
             ++n;
         }
         return n;
@@ -451,8 +439,7 @@ public:
         rowsVersion = NextRowsVersion();
         order.clear();
         order.reserve(store.size());
-        for (auto& r : store)
-            order.push_back(r.get());
+        for (auto& r : store) order.push_back(r.get());
         const auto less = [this](const Row* a, const Row* b) { return rowLess(a, b); };
         // Rows often come in the order asked for already (a table read in
         // the order of its primary key, the same order asked for again):
@@ -466,12 +453,10 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
-            int c = detail::compareValues(row->values[f], linkKey[size_t(k)], defs[f].DataType,
-                                          keyCaseInsensitive);
-            if (keyDesc[k])
-                c = -c;
-            if (c != 0)
-                return c;
+            int c = detail::compareValues(
+                row->values[f], linkKey[size_t(k)], defs[f].DataType, keyCaseInsensitive);
+            if (keyDesc[k]) c = -c;
+            if (c != 0) return c;
         }
         return 0;
     }
@@ -480,8 +465,7 @@ public:
     // that do all come first), searched outwards from `hint` and then by
     // halving: a few comparisons near the hint instead of a search of the
     // whole order. Any hint gives the same answer.
-    template <class Before>
-    qint64 partitionFrom(qint64 hint, Before before) const
+    template <class Before> qint64 partitionFrom(qint64 hint, Before before) const
     {
         const qint64 n = qint64(order.size());
         hint = std::clamp<qint64>(hint, 0, n);
@@ -490,8 +474,7 @@ public:
             lo = hint + 1;
             for (qint64 step = 1;; step *= 2) {
                 const qint64 probe = hint + step;
-                if (probe >= n)
-                    break;
+                if (probe >= n) break;
                 if (!before(order[size_t(probe)])) {
                     hi = probe;
                     break;
@@ -502,8 +485,7 @@ public:
             hi = hint;
             for (qint64 step = 1;; step *= 2) {
                 const qint64 probe = hint - step;
-                if (probe < 0)
-                    break;
+                if (probe < 0) break;
                 if (before(order[size_t(probe)])) {
                     lo = probe + 1;
                     break;
@@ -544,7 +526,7 @@ public:
                         linkKey[size_t(k)] = detail::coerce(linkValues[k], defs[f]);
                     }
                 } catch (const EDatabaseError&) {
-                    linkable = false;   // a master value no row of this type can equal
+                    linkable = false;  // a master value no row of this type can equal
                 }
             }
             if (!linkable) {
@@ -556,10 +538,8 @@ public:
         }
         if (rangeApplied) {
             const int ns = keyLength(rangeStart), ne = keyLength(rangeEnd);
-            if (ns > 0)
-                lo = std::max(lo, lowerBound(rangeStart, ns, rangeStart.exclusive));
-            if (ne > 0)
-                hi = std::min(hi, lowerBound(rangeEnd, ne, !rangeEnd.exclusive));
+            if (ns > 0) lo = std::max(lo, lowerBound(rangeStart, ns, rangeStart.exclusive));
+            if (ne > 0) hi = std::min(hi, lowerBound(rangeEnd, ne, !rangeEnd.exclusive));
         }
         return {lo, std::max(hi, lo)};
     }
@@ -600,43 +580,36 @@ public:
                 return broken(1, "a closed dataset holds rows or a state");
             return true;
         }
-        if (state == TDataSetState::dsInactive)
-            return broken(1, "an open dataset is inactive");
+        if (state == TDataSetState::dsInactive) return broken(1, "an open dataset is inactive");
         // 2. The order holds every stored row once; every row has a value
         //    per field and its own id.
-        if (order.size() != store.size())
-            return broken(2, "the order and the stored rows differ in number");
+        if (order.size() != store.size()) return broken(2, "the order and the stored rows differ in number");
         std::unordered_set<const Row*> stored;
         std::unordered_set<qint64> ids;
         stored.reserve(store.size());
         ids.reserve(store.size());
         for (const auto& r : store) {
-            if (r->values.size() != defs.size())
-                return broken(2, "a row has not one value per field");
-            if (!ids.insert(r->id).second)
-                return broken(2, "two rows have the same id");
+            if (r->values.size() != defs.size()) return broken(2, "a row has not one value per field");
+            if (!ids.insert(r->id).second) return broken(2, "two rows have the same id");
             stored.insert(r.get());
         }
         for (const Row* r : order)
-            if (!stored.erase(r))
-                return broken(2, "the order holds a row twice or one not stored");
+            if (!stored.erase(r)) return broken(2, "the order holds a row twice or one not stored");
         // 3. The order is the current index's, ties by id.
         for (size_t i = 1; i < order.size(); ++i)
-            if (!rowLess(order[i - 1], order[i]))
-                return broken(3, "the rows are out of the index's order");
+            if (!rowLess(order[i - 1], order[i])) return broken(3, "the rows are out of the index's order");
         // 4. The range is the slice the link and the applied range give.
         if (rangeLo < 0 || rangeLo > rangeHi || rangeHi > qint64(order.size()))
             return broken(4, "the range lies outside the rows");
-        std::pair<qint64, qint64> bounds{0, 0};
+        std::pair<qint64, qint64> bounds {0, 0};
         try {
             bounds = rangeBounds(rangeLo);
         } catch (const EDatabaseError&) {
         }
-        if (bounds != std::pair<qint64, qint64>{rangeLo, rangeHi})
+        if (bounds != std::pair<qint64, qint64> {rangeLo, rangeHi})
             return broken(4, "the range is not the one its keys and the link give");
         // 5. The cursor is on a row of the range, or nowhere without one.
-        if (visibleCount() == 0 ? (pos != -1 || !eof || !bof)
-                                : (pos < rangeLo || pos >= rangeHi))
+        if (visibleCount() == 0 ? (pos != -1 || !eof || !bof) : (pos < rangeLo || pos >= rangeHi))
             return broken(5, "the cursor is outside the range");
         // 6. The edit state matches its buffer and row.
         if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
@@ -663,29 +636,26 @@ public:
     qint64 positionOf(const Row* row) const
     {
         for (qint64 i = rangeLo; i < rangeHi; ++i)
-            if (order[i] == row)
-                return i;
+            if (order[i] == row) return i;
         return -1;
     }
 
-    void setIndex(const QString& fieldList, const QString& descFields, bool caseInsensitive,
-                  bool allDescending)
+    void setIndex(
+        const QString& fieldList, const QString& descFields, bool caseInsensitive, bool allDescending)
     {
         std::vector<int> kf;
         std::vector<bool> kd;
         const QStringList desc = detail::splitFieldList(descFields);
         for (const QString& name : detail::splitFieldList(fieldList)) {
             const int f = fieldIndex(name);
-            if (f < 0)
-                fail(QStringLiteral("Field '%1' not found").arg(name));
+            if (f < 0) fail(QStringLiteral("Field '%1' not found").arg(name));
             kf.push_back(f);
             kd.push_back(allDescending || desc.contains(name, Qt::CaseInsensitive));
         }
         keyFields = kf;
         keyDesc = kd;
         keyCaseInsensitive = caseInsensitive;
-        if (!active)
-            return;
+        if (!active) return;
         // A new order drops the range; the current row stays current.
         Row* current = (pos >= 0 && pos < qint64(order.size())) ? order[pos] : nullptr;
         rangeApplied = false;
@@ -710,8 +680,7 @@ public:
         if (!indexName.isEmpty()) {
             for (const TIndexDef& d : indexDefs) {
                 if (d.Name.compare(indexName, Qt::CaseInsensitive) == 0) {
-                    setIndex(d.Fields, d.DescFields, d.Options & ixCaseInsensitive,
-                             d.Options & ixDescending);
+                    setIndex(d.Fields, d.DescFields, d.Options & ixCaseInsensitive, d.Options & ixDescending);
                     return;
                 }
             }
@@ -763,10 +732,7 @@ public:
         }
     }
 
-    Row* currentRow() const
-    {
-        return (pos >= rangeLo && pos < rangeHi) ? order[pos] : nullptr;
-    }
+    Row* currentRow() const { return (pos >= rangeLo && pos < rangeHi) ? order[pos] : nullptr; }
 
     void checkBrowseMode()
     {
@@ -776,16 +742,18 @@ public:
         else if (state == TDataSetState::dsSetKey)
             state = TDataSetState::dsBrowse;
         // Another dataset of this process wrote the table: read its rows.
-        if (q->DoSourceChanged(false))
-            reload();
+        if (q->DoSourceChanged(false)) reload();
     }
 
     KeyBuffer& targetBuffer()
     {
         switch (keyTarget) {
-        case KeyTarget::RangeStart: return rangeStart;
-        case KeyTarget::RangeEnd: return rangeEnd;
-        default: return key;
+        case KeyTarget::RangeStart:
+            return rangeStart;
+        case KeyTarget::RangeEnd:
+            return rangeEnd;
+        default:
+            return key;
         }
     }
 
@@ -793,8 +761,7 @@ public:
     {
         checkBrowseMode();
         keyTarget = target;
-        if (clear)
-            targetBuffer().clear(int(defs.size()));
+        if (clear) targetBuffer().clear(int(defs.size()));
         state = TDataSetState::dsSetKey;
     }
 
@@ -802,8 +769,7 @@ public:
     {
         if (qsizetype(keyFields.size()) < values.size())
             fail(QStringLiteral("Too many key values for the current index"));
-        if (keyFields.empty())
-            fail(QStringLiteral("No index is current"));
+        if (keyFields.empty()) fail(QStringLiteral("No index is current"));
         key.clear(int(defs.size()));
         for (qsizetype i = 0; i < values.size(); ++i) {
             const int f = keyFields[i];
@@ -815,13 +781,11 @@ public:
     bool gotoKey()
     {
         const int n = keyLength(key);
-        if (n == 0)
-            return false;
+        if (n == 0) return false;
         // The range is a slice of the order, so the first equal row inside
         // it is at the first position at or after the key, clipped to it.
         const qint64 p = std::max(lowerBound(key, n, false), rangeLo);
-        if (p >= rangeHi || compareKey(order[p], key, n) != 0)
-            return false;   // the cursor stays
+        if (p >= rangeHi || compareKey(order[p], key, n) != 0) return false;  // the cursor stays
         moveToPosition(p);
         return true;
     }
@@ -877,15 +841,13 @@ public:
         }
         QVariant& slot = valueSlot(f);
         slot = detail::coerce(value, defs[f]);
-        if (state == TDataSetState::dsSetKey)
-            targetBuffer().assigned[f] = true;
+        if (state == TDataSetState::dsSetKey) targetBuffer().assigned[f] = true;
     }
 
     Row* findById(qint64 id) const
     {
         for (const auto& r : store)
-            if (r->id == id)
-                return r.get();
+            if (r->id == id) return r.get();
         return nullptr;
     }
 
@@ -928,16 +890,15 @@ public:
             placeAfterChange(changed, fallback);
             return;
         }
-        if (at != order.end())
-            order.erase(at);
+        if (at != order.end()) order.erase(at);
         if (order.size() + 1 != store.size()) {
             reorder(changed, fallback);
             return;
         }
         rowsVersion = NextRowsVersion();
         order.insert(std::upper_bound(order.begin(), order.end(), changed,
-                                      [this](const Row* a, const Row* b) { return rowLess(a, b); }),
-                     changed);
+                         [this](const Row* a, const Row* b) { return rowLess(a, b); }),
+            changed);
         placeAfterChange(changed, fallback);
     }
 
@@ -961,14 +922,11 @@ struct FollowMaster {
     TDataSetPrivate* d;
     ~FollowMaster() { d->notifyDetails(); }
 };
-} // namespace
+}  // namespace
 
 // ---- TField -----------------------------------------------------------
 
-TField::TField(TDataSet* owner, int index, const TFieldDef& def)
-    : owner_(owner), index_(index), def_(def)
-{
-}
+TField::TField(TDataSet* owner, int index, const TFieldDef& def) : owner_(owner), index_(index), def_(def) { }
 
 const QString& TField::FieldName() const { return def_.Name; }
 TFieldType TField::DataType() const { return def_.DataType; }
@@ -980,19 +938,26 @@ TDataSet& TField::DataSet() const { return *owner_; }
 int TField::DataSize() const
 {
     switch (def_.DataType) {
-    case TFieldType::ftString: return def_.Size + 1;
-    case TFieldType::ftSmallint: return 2;
-    case TFieldType::ftBoolean: return 2;
+    case TFieldType::ftString:
+        return def_.Size + 1;
+    case TFieldType::ftSmallint:
+        return 2;
+    case TFieldType::ftBoolean:
+        return 2;
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
     case TFieldType::ftDate:
-    case TFieldType::ftTime: return 4;
+    case TFieldType::ftTime:
+        return 4;
     case TFieldType::ftLargeint:
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-    case TFieldType::ftDateTime: return 8;
-    case TFieldType::ftBCD: return 34;
-    default: return 0;
+    case TFieldType::ftDateTime:
+        return 8;
+    case TFieldType::ftBCD:
+        return 34;
+    default:
+        return 0;
     }
 }
 
@@ -1011,19 +976,17 @@ const QString* StoredText(const QVariant& v)
         return static_cast<const QString*>(v.constData());
     return !v.isValid() || v.isNull() ? &EmptyText() : nullptr;
 }
-} // namespace
+}  // namespace
 
 const QString* TField::TextRef() const
 {
-    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo)
-        return nullptr;
+    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo) return nullptr;
     return StoredText(owner_->d->readValue(index_));
 }
 
 const QString* TField::TextRef(const QVariant* rowValues) const
 {
-    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo)
-        return nullptr;
+    if (def_.DataType != TFieldType::ftString && def_.DataType != TFieldType::ftMemo) return nullptr;
     return StoredText(rowValues[index_]);
 }
 void TField::SetValue(const QVariant& value) { owner_->d->writeValue(index_, value); }
@@ -1041,11 +1004,10 @@ namespace {
 // A field's value in another field type; an invalid QVariant for null.
 QVariant ValueAs(const QVariant& v, const TFieldDef& def, TFieldType type)
 {
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    return detail::coerce(v, TFieldDef{def.Name, type, 0, false});
+    if (!v.isValid() || v.isNull()) return QVariant();
+    return detail::coerce(v, TFieldDef {def.Name, type, 0, false});
 }
-} // namespace
+}  // namespace
 
 int TField::AsInteger() const { return ValueAs(Value(), def_, TFieldType::ftInteger).toInt(); }
 void TField::SetAsInteger(int value) { SetValue(QVariant(value)); }
@@ -1062,28 +1024,22 @@ void TField::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
 QDateTime TField::AsDateTime() const
 {
     const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
-        return QDateTime();
-    if (def_.DataType == TFieldType::ftTime)
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    if (!v.isValid() || v.isNull()) return QDateTime();
+    if (def_.DataType == TFieldType::ftTime) return QDateTime(QDate(1899, 12, 30), v.toTime());
     return ValueAs(v, def_, TFieldType::ftDateTime).toDateTime();
 }
 void TField::SetAsDateTime(const QDateTime& value) { SetValue(QVariant(value)); }
 
 // ---- TDataSet: opening and fields ---------------------------------------
 
-TDataSet::TDataSet() : d(std::make_unique<TDataSetPrivate>())
-{
-    d->q = this;
-}
+TDataSet::TDataSet() : d(std::make_unique<TDataSetPrivate>()) { d->q = this; }
 
 TDataSet::~TDataSet() = default;
 
 void TDataSet::Open()
 {
-    if (d->active)
-        return;
-    FollowMaster follow{d.get()};
+    if (d->active) return;
+    FollowMaster follow {d.get()};
     std::vector<TFieldDef> defs = d->defs;
     std::vector<Row> rows;
     QString primary;
@@ -1092,15 +1048,13 @@ void TDataSet::Open()
     bool sameFields = defs.size() == d->fields.size();
     for (size_t i = 0; sameFields && i < defs.size(); ++i) {
         const TFieldDef& old = d->fields[i]->def_;
-        sameFields = old.Name == defs[i].Name && old.DataType == defs[i].DataType
-            && old.Size == defs[i].Size;
+        sameFields = old.Name == defs[i].Name && old.DataType == defs[i].DataType && old.Size == defs[i].Size;
     }
     d->defs = defs;
     d->fieldIndexCache.clear();
     if (!sameFields) {
         d->fields.clear();
-        for (size_t i = 0; i < defs.size(); ++i)
-            d->fields.emplace_back(new TField(this, int(i), defs[i]));
+        for (size_t i = 0; i < defs.size(); ++i) d->fields.emplace_back(new TField(this, int(i), defs[i]));
     }
     d->resetRows();
     d->store.reserve(rows.size());
@@ -1114,8 +1068,7 @@ void TDataSet::Open()
     d->rangeEnd.clear(int(defs.size()));
     d->active = true;
     d->state = TDataSetState::dsBrowse;
-    if (d->linked())
-        d->loadLinkValues();
+    if (d->linked()) d->loadLinkValues();
     try {
         d->applyIndexSelection();
     } catch (...) {
@@ -1138,9 +1091,8 @@ void TDataSet::Open()
 
 void TDataSet::Close()
 {
-    if (!d->active)
-        return;
-    FollowMaster follow{d.get()};
+    if (!d->active) return;
+    FollowMaster follow {d.get()};
     d->active = false;
     d->state = TDataSetState::dsInactive;
     d->editRow = nullptr;
@@ -1158,8 +1110,7 @@ int TDataSet::FieldCount() const { return int(d->fields.size()); }
 
 TField& TDataSet::Fields(int index) const
 {
-    if (index < 0 || index >= int(d->fields.size()))
-        fail(QStringLiteral("Field index out of range"));
+    if (index < 0 || index >= int(d->fields.size())) fail(QStringLiteral("Field index out of range"));
     return *d->fields[index];
 }
 
@@ -1172,16 +1123,14 @@ TField* TDataSet::FindField(const QString& name) const
 TField& TDataSet::FieldByName(const QString& name) const
 {
     TField* f = FindField(name);
-    if (!f)
-        fail(QStringLiteral("Field '%1' not found").arg(name));
+    if (!f) fail(QStringLiteral("Field '%1' not found").arg(name));
     return *f;
 }
 
 QStringList TDataSet::FieldNames() const
 {
     QStringList out;
-    for (const auto& f : d->defs)
-        out << f.Name;
+    for (const auto& f : d->defs) out << f.Name;
     return out;
 }
 
@@ -1197,29 +1146,27 @@ void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs)
 int TDataSet::RecordSize() const
 {
     int sum = 0;
-    for (const auto& f : d->fields)
-        sum += f->DataSize();
+    for (const auto& f : d->fields) sum += f->DataSize();
     return sum;
 }
 
 void TDataSet::CheckInactive(const char* operation) const
 {
-    if (d->active)
-        fail(QStringLiteral("Cannot perform %1 on an open dataset").arg(QLatin1String(operation)));
+    if (d->active) fail(QStringLiteral("Cannot perform %1 on an open dataset").arg(QLatin1String(operation)));
 }
 
 // ---- Navigation -------------------------------------------------------
 
 void TDataSet::First()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->first();
 }
 
 void TDataSet::Last()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->last();
 }
@@ -1229,7 +1176,7 @@ void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     if (d->visibleCount() == 0) {
         d->eof = d->bof = true;
@@ -1250,8 +1197,7 @@ int TDataSet::MoveBy(int distance)
     } else {
         moved = distance;
         d->pos = target;
-        if (distance != 0)
-            d->eof = d->bof = false;
+        if (distance != 0) d->eof = d->bof = false;
     }
     return int(moved);
 }
@@ -1263,14 +1209,13 @@ int TDataSet::RecordCount() const { return d->active ? int(d->visibleCount()) : 
 
 int TDataSet::RecNo() const
 {
-    if (d->state == TDataSetState::dsInsert)
-        return 0;
+    if (d->state == TDataSetState::dsInsert) return 0;
     return d->currentRow() ? int(d->pos - d->rangeLo + 1) : 0;
 }
 
 void TDataSet::SetRecNo(int recNo)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->first();
     if (recNo > 1 && d->visibleCount() > 0) {
@@ -1288,8 +1233,7 @@ quint64 TDataSet::RowsVersion() const { return d->rowsVersion; }
 
 const QVariant* TDataSet::RowValues(int position) const
 {
-    if (!d->active || position < 0 || position >= d->visibleCount())
-        return nullptr;
+    if (!d->active || position < 0 || position >= d->visibleCount()) return nullptr;
     return d->order[d->rangeLo + position]->values.data();
 }
 
@@ -1301,20 +1245,18 @@ TDataSet::TBookmark TDataSet::GetBookmark() const
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
-    if (bookmark == 0 || !d->active)
-        return false;
+    if (bookmark == 0 || !d->active) return false;
     const Row* r = d->findById(bookmark);
     return r && d->positionOf(r) >= 0;
 }
 
 bool TDataSet::GotoBookmark(TBookmark bookmark)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     const Row* r = bookmark ? d->findById(bookmark) : nullptr;
     const qint64 p = r ? d->positionOf(r) : -1;
-    if (p < 0)
-        return false;
+    if (p < 0) return false;
     d->pos = p;
     d->eof = d->bof = false;
     return true;
@@ -1322,24 +1264,20 @@ bool TDataSet::GotoBookmark(TBookmark bookmark)
 
 bool TDataSet::Locate(const QString& fields, const QVariantList& values, int options)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     const QStringList names = detail::splitFieldList(fields);
-    if (names.size() != values.size())
-        fail(QStringLiteral("Locate needs one value per field"));
+    if (names.size() != values.size()) fail(QStringLiteral("Locate needs one value per field"));
     std::vector<int> idx;
     std::vector<QVariant> want;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const int f = d->fieldIndex(names[i]);
-        if (f < 0)
-            fail(QStringLiteral("Field '%1' not found").arg(names[i]));
+        if (f < 0) fail(QStringLiteral("Field '%1' not found").arg(names[i]));
         idx.push_back(f);
-        want.push_back(detail::isTextType(d->defs[f].DataType)
-                           ? QVariant(values[i].toString())
-                           : detail::coerce(values[i], d->defs[f]));
+        want.push_back(detail::isTextType(d->defs[f].DataType) ? QVariant(values[i].toString())
+                                                               : detail::coerce(values[i], d->defs[f]));
     }
-    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive
-                                                                  : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (qint64 p = d->rangeLo; p < d->rangeHi; ++p) {
         const Row* r = d->order[p];
         bool match = true;
@@ -1347,14 +1285,12 @@ bool TDataSet::Locate(const QString& fields, const QVariantList& values, int opt
             const QVariant& v = r->values[idx[k]];
             if (detail::isTextType(d->defs[idx[k]].DataType)) {
                 const QString have = v.toString(), w = want[k].toString();
-                match = (options & loPartialKey) ? have.startsWith(w, cs)
-                                                 : have.compare(w, cs) == 0;
+                match = (options & loPartialKey) ? have.startsWith(w, cs) : have.compare(w, cs) == 0;
             } else {
                 const bool vn = !v.isValid() || v.isNull();
                 const bool wn = !want[k].isValid() || want[k].isNull();
                 match = (vn || wn) ? vn == wn
-                                   : detail::compareValues(v, want[k], d->defs[idx[k]].DataType,
-                                                           false) == 0;
+                                   : detail::compareValues(v, want[k], d->defs[idx[k]].DataType, false) == 0;
             }
         }
         if (match) {
@@ -1366,15 +1302,12 @@ bool TDataSet::Locate(const QString& fields, const QVariantList& values, int opt
     return false;
 }
 
-QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues,
-                          const QString& resultField)
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField)
 {
     const TBookmark bm = GetBookmark();
     QVariant out;
-    if (Locate(keyFields, keyValues))
-        out = FieldByName(resultField).Value();
-    if (bm)
-        GotoBookmark(bm);
+    if (Locate(keyFields, keyValues)) out = FieldByName(resultField).Value();
+    if (bm) GotoBookmark(bm);
     return out;
 }
 
@@ -1384,11 +1317,9 @@ QString TDataSet::IndexFieldNames() const { return d->indexFieldNames; }
 
 void TDataSet::SetIndexFieldNames(const QString& fields)
 {
-    FollowMaster follow{d.get()};
-    if (d->active)
-        d->checkBrowseMode();
-    if (d->active)
-        d->setIndex(fields.isEmpty() ? d->primaryFields : fields, QString(), false, false);
+    FollowMaster follow {d.get()};
+    if (d->active) d->checkBrowseMode();
+    if (d->active) d->setIndex(fields.isEmpty() ? d->primaryFields : fields, QString(), false, false);
     d->indexFieldNames = fields;
     d->indexName.clear();
     d->checkLink();
@@ -1398,12 +1329,11 @@ QString TDataSet::IndexName() const { return d->indexName; }
 
 void TDataSet::SetIndexName(const QString& name)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     const QString oldName = d->indexName, oldFields = d->indexFieldNames;
     d->indexName = name;
     d->indexFieldNames.clear();
-    if (!d->active)
-        return;
+    if (!d->active) return;
     d->checkBrowseMode();
     try {
         d->applyIndexSelection();
@@ -1419,7 +1349,7 @@ std::vector<TIndexDef> TDataSet::IndexDefs() const
 {
     std::vector<TIndexDef> out;
     if (!d->primaryFields.isEmpty())
-        out.push_back(TIndexDef{QString(), d->primaryFields, ixPrimary | ixUnique, QString()});
+        out.push_back(TIndexDef {QString(), d->primaryFields, ixPrimary | ixUnique, QString()});
     out.insert(out.end(), d->indexDefs.begin(), d->indexDefs.end());
     return out;
 }
@@ -1427,32 +1357,28 @@ std::vector<TIndexDef> TDataSet::IndexDefs() const
 QStringList TDataSet::IndexNames() const
 {
     QStringList out;
-    for (const TIndexDef& def : IndexDefs())
-        out << def.Name;
+    for (const TIndexDef& def : IndexDefs()) out << def.Name;
     return out;
 }
 
 QStringList TDataSet::IndexFields() const
 {
     QStringList out;
-    for (int f : d->keyFields)
-        out << d->defs[f].Name;
+    for (int f : d->keyFields) out << d->defs[f].Name;
     return out;
 }
 
-void TDataSet::AddIndex(const QString& name, const QString& fields, int options,
-                        const QString& descFields)
+void TDataSet::AddIndex(const QString& name, const QString& fields, int options, const QString& descFields)
 {
     for (const QString& f : detail::splitFieldList(fields))
-        if (d->active && d->fieldIndex(f) < 0)
-            fail(QStringLiteral("Field '%1' not found").arg(f));
+        if (d->active && d->fieldIndex(f) < 0) fail(QStringLiteral("Field '%1' not found").arg(f));
     for (TIndexDef& def : d->indexDefs) {
         if (def.Name.compare(name, Qt::CaseInsensitive) == 0) {
-            def = TIndexDef{name, fields, options, descFields};
+            def = TIndexDef {name, fields, options, descFields};
             return;
         }
     }
-    d->indexDefs.push_back(TIndexDef{name, fields, options, descFields});
+    d->indexDefs.push_back(TIndexDef {name, fields, options, descFields});
 }
 
 // ---- Key search ---------------------------------------------------------
@@ -1462,21 +1388,21 @@ void TDataSet::EditKey() { d->enterKeyState(KeyTarget::Key, false); }
 
 bool TDataSet::GotoKey()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     return d->gotoKey();
 }
 
 void TDataSet::GotoNearest()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->gotoNearest();
 }
 
 bool TDataSet::FindKey(const QVariantList& keyValues)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->fillKey(keyValues);
     return d->gotoKey();
@@ -1484,7 +1410,7 @@ bool TDataSet::FindKey(const QVariantList& keyValues)
 
 void TDataSet::FindNearest(const QVariantList& keyValues)
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->fillKey(keyValues);
     d->gotoNearest();
@@ -1497,8 +1423,7 @@ bool TDataSet::KeyExclusive() const
 
 void TDataSet::SetKeyExclusive(bool exclusive)
 {
-    if (d->state != TDataSetState::dsSetKey)
-        fail(QStringLiteral("Dataset not in key edit mode"));
+    if (d->state != TDataSetState::dsSetKey) fail(QStringLiteral("Dataset not in key edit mode"));
     d->targetBuffer().exclusive = exclusive;
 }
 
@@ -1511,10 +1436,9 @@ void TDataSet::EditRangeEnd() { d->enterKeyState(KeyTarget::RangeEnd, false); }
 
 void TDataSet::ApplyRange()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
-    if (d->keyFields.empty())
-        fail(QStringLiteral("No index is current"));
+    if (d->keyFields.empty()) fail(QStringLiteral("No index is current"));
     d->rangeApplied = true;
     d->computeRange();
     d->first();
@@ -1533,7 +1457,7 @@ void TDataSet::SetRange(const QVariantList& startValues, const QVariantList& end
 
 void TDataSet::CancelRange()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
     d->rangeApplied = false;
     d->computeRange();
@@ -1550,12 +1474,10 @@ bool TDataSet::CanModify() const { return d->active && DoCanModify(); }
 void TDataSet::Edit()
 {
     d->checkActive();
-    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert)
-        return;
-    FollowMaster follow{d.get()};
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert) return;
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
-    if (!DoCanModify())
-        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!DoCanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
     Row* r = d->currentRow();
     if (!r) {
         Insert();
@@ -1570,10 +1492,9 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
-    if (!DoCanModify())
-        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!DoCanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
     d->fire(TDataSetEvent::BeforeInsert);
     d->editRow = nullptr;
     d->editBuffer.assign(d->defs.size(), QVariant());
@@ -1596,7 +1517,7 @@ void TDataSet::Append() { Insert(); }
 
 void TDataSet::Cancel()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert
         || d->state == TDataSetState::dsSetKey) {
         d->state = TDataSetState::dsBrowse;
@@ -1614,12 +1535,12 @@ void TDataSet::Post()
     }
     if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
         fail(QStringLiteral("Dataset not in edit or insert mode"));
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     // A handler may refuse the row by throwing: nothing is written and the
     // dataset stays in its edit state.
     d->fire(TDataSetEvent::BeforePost);
     if (d->state != TDataSetState::dsEdit && d->state != TDataSetState::dsInsert)
-        return;   // the handler posted or cancelled the row itself
+        return;  // the handler posted or cancelled the row itself
     for (size_t f = 0; f < d->defs.size(); ++f) {
         const QVariant& v = d->editBuffer[f];
         if (d->defs[f].Required && (!v.isValid() || v.isNull())
@@ -1645,17 +1566,13 @@ void TDataSet::Post()
     // A table with a primary index holds each key once.
     if (!d->primaryFields.isEmpty()) {
         std::vector<int> pk;
-        for (const QString& n : detail::splitFieldList(d->primaryFields))
-            pk.push_back(d->fieldIndex(n));
+        for (const QString& n : detail::splitFieldList(d->primaryFields)) pk.push_back(d->fieldIndex(n));
         const std::vector<QVariant>& probe = d->editBuffer;
         const auto comparePk = [&](const Row* r) {
             for (int f : pk) {
-                if (f < 0)
-                    continue;
-                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType,
-                                                    false);
-                if (c != 0)
-                    return c;
+                if (f < 0) continue;
+                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType, false);
+                if (c != 0) return c;
             }
             return 0;
         };
@@ -1666,15 +1583,13 @@ void TDataSet::Post()
         for (size_t k = 0; pkOrder && k < pk.size(); ++k)
             pkOrder = pk[k] >= 0 && d->keyFields[k] == pk[k] && !d->keyDesc[k];
         if (pkOrder) {
-            auto it = std::partition_point(d->order.begin(), d->order.end(),
-                                           [&](const Row* r) { return comparePk(r) < 0; });
+            auto it = std::partition_point(
+                d->order.begin(), d->order.end(), [&](const Row* r) { return comparePk(r) < 0; });
             for (; it != d->order.end() && comparePk(*it) == 0; ++it)
-                if (*it != d->editRow)
-                    fail(QStringLiteral("Key violation"));
+                if (*it != d->editRow) fail(QStringLiteral("Key violation"));
         } else {
             for (const auto& r : d->store)
-                if (r.get() != d->editRow && comparePk(r.get()) == 0)
-                    fail(QStringLiteral("Key violation"));
+                if (r.get() != d->editRow && comparePk(r.get()) == 0) fail(QStringLiteral("Key violation"));
         }
     }
 
@@ -1718,25 +1633,19 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    FollowMaster follow{d.get()};
-    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsSetKey)
-        Cancel();
-    if (!DoCanModify())
-        fail(QStringLiteral("Cannot modify a read-only dataset"));
-    if (!d->currentRow())
-        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    FollowMaster follow {d.get()};
+    if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsSetKey) Cancel();
+    if (!DoCanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!d->currentRow()) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     d->fire(TDataSetEvent::BeforeDelete);
     Row* r = d->currentRow();
-    if (!r)
-        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!r) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     r = d->refreshBeforeWrite(r->id, std::vector<QVariant>(r->values));
-    if (!r)
-        fail(QStringLiteral("The record was changed or deleted by another user"));
+    if (!r) fail(QStringLiteral("The record was changed or deleted by another user"));
     d->pos = d->positionOf(r);
     const qint64 p = d->pos;
     const bool wasLast = p == d->rangeHi - 1;
-    auto it = std::find_if(d->store.begin(), d->store.end(),
-                           [r](const auto& u) { return u.get() == r; });
+    auto it = std::find_if(d->store.begin(), d->store.end(), [r](const auto& u) { return u.get() == r; });
     std::unique_ptr<Row> owned = std::move(*it);
     d->store.erase(it);
     try {
@@ -1772,10 +1681,9 @@ void TDataSet::Delete()
 
 void TDataSet::EmptyTable()
 {
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     d->checkBrowseMode();
-    if (!DoCanModify())
-        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!DoCanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
     std::vector<std::unique_ptr<Row>> saved = std::move(d->store);
     d->store.clear();
     try {
@@ -1796,8 +1704,7 @@ void TDataSet::EmptyTable()
 void TDataSet::CreateTable(const std::vector<TIndexDef>& indexDefs)
 {
     CheckInactive("CreateTable");
-    if (d->defs.empty())
-        fail(QStringLiteral("No field definitions"));
+    if (d->defs.empty()) fail(QStringLiteral("No field definitions"));
     QStringList primary;
     for (const TIndexDef& def : indexDefs) {
         if (def.Options & ixPrimary) {
@@ -1807,14 +1714,12 @@ void TDataSet::CreateTable(const std::vector<TIndexDef>& indexDefs)
     }
     // The primary key must be the leading fields, in order.
     for (qsizetype i = 0; i < primary.size(); ++i)
-        if (i >= qsizetype(d->defs.size())
-            || d->defs[i].Name.compare(primary[i], Qt::CaseInsensitive) != 0)
+        if (i >= qsizetype(d->defs.size()) || d->defs[i].Name.compare(primary[i], Qt::CaseInsensitive) != 0)
             fail(QStringLiteral("The primary index must consist of the leading fields"));
     DoCreateTable(d->defs, primary);
     d->indexDefs.clear();
     for (const TIndexDef& def : indexDefs)
-        if (!(def.Options & ixPrimary))
-            d->indexDefs.push_back(def);
+        if (!(def.Options & ixPrimary)) d->indexDefs.push_back(def);
 }
 
 void TDataSet::DeleteTable()
@@ -1824,31 +1729,24 @@ void TDataSet::DeleteTable()
 }
 
 QString TDataSet::TableName() const { return QString(); }
-void TDataSet::SetTableName(const QString&) {}
+void TDataSet::SetTableName(const QString&) { }
 
 void TDataSet::DoCreateTable(const std::vector<TFieldDef>&, const QStringList&)
 {
     fail(QStringLiteral("This dataset cannot create tables"));
 }
 
-void TDataSet::DoDeleteTable()
-{
-    fail(QStringLiteral("This dataset cannot delete tables"));
-}
+void TDataSet::DoDeleteTable() { fail(QStringLiteral("This dataset cannot delete tables")); }
 
 std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
 {
     std::vector<int> pk;
-    for (const QString& n : detail::splitFieldList(d->primaryFields))
-        pk.push_back(d->fieldIndex(n));
+    for (const QString& n : detail::splitFieldList(d->primaryFields)) pk.push_back(d->fieldIndex(n));
     const auto before = [&](const Row* a, const Row* b) {
         for (int f : pk) {
-            if (f < 0)
-                continue;
-            const int c = detail::compareValues(a->values[f], b->values[f], d->defs[f].DataType,
-                                                false);
-            if (c != 0)
-                return c < 0;
+            if (f < 0) continue;
+            const int c = detail::compareValues(a->values[f], b->values[f], d->defs[f].DataType, false);
+            if (c != 0) return c < 0;
         }
         return a->id < b->id;
     };
@@ -1858,12 +1756,10 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     // 100,000 rows is then not sorted again for every write).
     if (d->order.size() == d->store.size()) {
         out.assign(d->order.begin(), d->order.end());
-        if (std::is_sorted(out.begin(), out.end(), before))
-            return out;
+        if (std::is_sorted(out.begin(), out.end(), before)) return out;
         out.clear();
     }
-    for (const auto& r : d->store)
-        out.push_back(r.get());
+    for (const auto& r : d->store) out.push_back(r.get());
     std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
@@ -1872,15 +1768,11 @@ std::vector<const TDataSet::Row*> TDataSet::AllRows() const
 {
     std::vector<const Row*> out;
     out.reserve(d->store.size());
-    for (const auto& r : d->store)
-        out.push_back(r.get());
+    for (const auto& r : d->store) out.push_back(r.get());
     return out;
 }
 
-QStringList TDataSet::PrimaryIndexFieldList() const
-{
-    return detail::splitFieldList(d->primaryFields);
-}
+QStringList TDataSet::PrimaryIndexFieldList() const { return detail::splitFieldList(d->primaryFields); }
 
 void TDataSet::DoReload(std::vector<Row>& rows)
 {
@@ -1890,8 +1782,7 @@ void TDataSet::DoReload(std::vector<Row>& rows)
     bool same = fields.size() == d->defs.size();
     for (size_t i = 0; same && i < fields.size(); ++i)
         same = fields[i].Name == d->defs[i].Name && fields[i].DataType == d->defs[i].DataType;
-    if (!same)
-        fail(QStringLiteral("The fields of the dataset changed; close and open it again"));
+    if (!same) fail(QStringLiteral("The fields of the dataset changed; close and open it again"));
 }
 
 bool TDataSet::DoSourceChanged(bool) const { return false; }
@@ -1902,25 +1793,21 @@ TDataSet* TDataSet::MasterSource() const { return d->master; }
 
 void TDataSet::SetMasterSource(TDataSet* master)
 {
-    if (master == d->master)
-        return;
+    if (master == d->master) return;
     for (TDataSet* m = master; m; m = m->d->master)
-        if (m == this)
-            fail(QStringLiteral("A dataset cannot be its own master"));
+        if (m == this) fail(QStringLiteral("A dataset cannot be its own master"));
     if (d->master) {
         auto& list = d->master->d->details;
         list.erase(std::remove(list.begin(), list.end(), d.get()), list.end());
     }
     d->master = master;
-    if (master)
-        master->d->details.push_back(d.get());
+    if (master) master->d->details.push_back(d.get());
     d->linkHasRow = false;
     d->linkValues.clear();
     if (d->active) {
-        FollowMaster follow{d.get()};
+        FollowMaster follow {d.get()};
         d->checkBrowseMode();
-        if (d->linked())
-            d->loadLinkValues();
+        if (d->linked()) d->loadLinkValues();
         d->computeRange();
         d->first();
         assert(d->invariantsHold());
@@ -1936,10 +1823,9 @@ void TDataSet::SetMasterFields(const QString& fields)
     d->masterFields = d->masterFieldList.join(QLatin1Char(';'));
     d->masterFieldPos.clear();
     if (d->active) {
-        FollowMaster follow{d.get()};
+        FollowMaster follow {d.get()};
         d->checkBrowseMode();
-        if (d->linked())
-            d->loadLinkValues();
+        if (d->linked()) d->loadLinkValues();
         d->computeRange();
         d->first();
         assert(d->invariantsHold());
@@ -1984,8 +1870,7 @@ void TDataSet::SetAfterDelete(TDataSetNotifyEvent handler)
 
 TDataSet::TListenerId TDataSet::AddListener(TDataSetEvent event, TDataSetNotifyEvent listener)
 {
-    if (!listener)
-        return 0;
+    if (!listener) return 0;
     const TListenerId id = ++d->lastListenerId;
     d->listeners[size_t(event)].push_back(
         {id, std::make_shared<const TDataSetNotifyEvent>(std::move(listener))});
@@ -1995,8 +1880,7 @@ TDataSet::TListenerId TDataSet::AddListener(TDataSetEvent event, TDataSetNotifyE
 bool TDataSet::RemoveListener(TListenerId id)
 {
     for (auto& list : d->listeners) {
-        const auto it = std::find_if(list.begin(), list.end(),
-                                     [id](const auto& l) { return l.id == id; });
+        const auto it = std::find_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; });
         if (it != list.end()) {
             list.erase(it);
             return true;
@@ -2010,7 +1894,7 @@ bool TDataSet::RemoveListener(TListenerId id)
 void TDataSet::Refresh()
 {
     d->checkActive();
-    FollowMaster follow{d.get()};
+    FollowMaster follow {d.get()};
     if (d->state == TDataSetState::dsEdit || d->state == TDataSetState::dsInsert)
         Post();
     else if (d->state == TDataSetState::dsSetKey)
@@ -2025,4 +1909,4 @@ void TDataSet::FlushBuffers()
     DoFlush();
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

@@ -25,15 +25,13 @@ protected:
         conn.SetDatabaseName(dir.path() + "/ciselniky.s3db");
         conn.Open();
         m.SetConnection(&conn);
-        m.SetFieldDefs({{"KOD", TFieldType::ftString, 3, false},
-                        {"POPIS", TFieldType::ftMemo, 0, false},
-                        {"POCET", TFieldType::ftInteger, 0, false}});
+        m.SetFieldDefs({{"KOD", TFieldType::ftString, 3, false}, {"POPIS", TFieldType::ftMemo, 0, false},
+            {"POCET", TFieldType::ftInteger, 0, false}});
         m.CreateTable({{"ByKod", "KOD", 0, ""}});
-        for (auto [kod, popis, n] : {std::tuple{"SM", "smrk", 3}, {"BK", "buk", 1}, {"DB", "", 2}}) {
+        for (auto [kod, popis, n] : {std::tuple {"SM", "smrk", 3}, {"BK", "buk", 1}, {"DB", "", 2}}) {
             m.Append();
             m.FieldByName("KOD").SetAsString(kod);
-            if (*popis)
-                m.FieldByName("POPIS").SetAsString(popis);
+            if (*popis) m.FieldByName("POPIS").SetAsString(popis);
             m.FieldByName("POCET").SetAsInteger(n);
             m.Post();
         }
@@ -63,8 +61,7 @@ protected:
 // row, no row, the edit buffer, the key buffer.
 TEST_F(MemoryDataset, ReadsByReferenceGiveWhatTheCopiesGive)
 {
-    for (m.First(); !m.Eof(); m.Next())
-        ExpectReadsAgree("rows");   // includes a null memo
+    for (m.First(); !m.Eof(); m.Next()) ExpectReadsAgree("rows");  // includes a null memo
     // The reference is the stored value itself, not a copy made per call.
     m.First();
     EXPECT_EQ(&m.FieldByName("KOD").ValueRef(), &m.FieldByName("KOD").ValueRef());
@@ -72,7 +69,7 @@ TEST_F(MemoryDataset, ReadsByReferenceGiveWhatTheCopiesGive)
     EXPECT_EQ(*m.FieldByName("KOD").TextRef(), QStringLiteral("BK"));
 
     m.Edit();
-    m.FieldByName("KOD").SetAsString("XYZW");   // kept to the field's size
+    m.FieldByName("KOD").SetAsString("XYZW");  // kept to the field's size
     m.FieldByName("POPIS").Clear();
     ExpectReadsAgree("edit buffer");
     EXPECT_EQ(*m.FieldByName("KOD").TextRef(), QStringLiteral("XYZ"));
@@ -99,12 +96,9 @@ TEST_F(MemoryDataset, ReadsByReferenceGiveWhatTheCopiesGive)
 // either end as well.
 TEST_F(MemoryDataset, SetRecNoMovesAsFirstAndMoveByDo)
 {
-    auto state = [&] {
-        return std::tuple{m.RecNo(), m.Eof(), m.Bof(), m.FieldByName("KOD").AsString()};
-    };
+    auto state = [&] { return std::tuple {m.RecNo(), m.Eof(), m.Bof(), m.FieldByName("KOD").AsString()}; };
     for (bool range : {false, true}) {
-        if (range)
-            m.SetRange({"BK"}, {"DB"});
+        if (range) m.SetRange({"BK"}, {"DB"});
         for (int recNo : {-1, 0, 1, 2, 3, 4, 9}) {
             m.First();
             m.MoveBy(recNo - 1);
@@ -130,14 +124,63 @@ TEST_F(MemoryDataset, RowsVersionChangesWithTheRowsOnly)
         bool changes;
     };
     const std::vector<Step> steps = {
-        {"First/Next/Last/MoveBy", [&] { m.First(); m.Next(); m.Last(); m.MoveBy(-2); }, false},
-        {"Edit, set a value, Cancel", [&] { m.Edit(); m.FieldByName("KOD").SetAsString("QQ"); m.Cancel(); }, false},
-        {"key search", [&] { m.FindKey({"SM"}); m.SetKey(); m.Cancel(); }, false},
-        {"Edit and Post of another value", [&] { m.Edit(); m.FieldByName("POPIS").SetAsString("x"); m.Post(); }, true},
-        {"Post of a key that keeps the order", [&] { m.First(); m.Edit(); m.FieldByName("KOD").SetAsString("AA"); m.Post(); }, true},
-        {"Edit then move (posts)", [&] { m.Edit(); m.FieldByName("POCET").SetAsInteger(9); m.Next(); }, true},
-        {"Append and Post", [&] { m.Append(); m.FieldByName("KOD").SetAsString("JD"); m.Post(); }, true},
-        {"Delete", [&] { m.First(); m.Delete(); }, true},
+        {"First/Next/Last/MoveBy",
+            [&] {
+                m.First();
+                m.Next();
+                m.Last();
+                m.MoveBy(-2);
+            },
+            false},
+        {"Edit, set a value, Cancel",
+            [&] {
+                m.Edit();
+                m.FieldByName("KOD").SetAsString("QQ");
+                m.Cancel();
+            },
+            false},
+        {"key search",
+            [&] {
+                m.FindKey({"SM"});
+                m.SetKey();
+                m.Cancel();
+            },
+            false},
+        {"Edit and Post of another value",
+            [&] {
+                m.Edit();
+                m.FieldByName("POPIS").SetAsString("x");
+                m.Post();
+            },
+            true},
+        {"Post of a key that keeps the order",
+            [&] {
+                m.First();
+                m.Edit();
+                m.FieldByName("KOD").SetAsString("AA");
+                m.Post();
+            },
+            true},
+        {"Edit then move (posts)",
+            [&] {
+                m.Edit();
+                m.FieldByName("POCET").SetAsInteger(9);
+                m.Next();
+            },
+            true},
+        {"Append and Post",
+            [&] {
+                m.Append();
+                m.FieldByName("KOD").SetAsString("JD");
+                m.Post();
+            },
+            true},
+        {"Delete",
+            [&] {
+                m.First();
+                m.Delete();
+            },
+            true},
         {"another order", [&] { m.SetIndexFieldNames("POCET"); }, true},
         {"the same order again", [&] { m.SetIndexFieldNames("POCET"); }, true},
         {"range applied", [&] { m.SetRange({1}, {2}); }, true},
@@ -156,19 +199,17 @@ TEST_F(MemoryDataset, RowsVersionChangesWithTheRowsOnly)
 // number an earlier dataset showed.
 TEST_F(MemoryDataset, RowsVersionsAreNeverShared)
 {
-    std::vector<quint64> seen{m.RowsVersion()};
+    std::vector<quint64> seen {m.RowsVersion()};
     for (int i = 0; i < 3; ++i) {
         auto other = std::make_unique<TQuery>(&conn);
         other->SetFieldDefs({{"KOD", TFieldType::ftString, 3, false}});
         other->CreateTable();
-        for (quint64 v : seen)
-            EXPECT_NE(other->RowsVersion(), v);
+        for (quint64 v : seen) EXPECT_NE(other->RowsVersion(), v);
         seen.push_back(other->RowsVersion());
     }
-    m.Close();   // and a dataset closed and made again
+    m.Close();  // and a dataset closed and made again
     m.CreateTable();
-    for (quint64 v : seen)
-        EXPECT_NE(m.RowsVersion(), v);
+    for (quint64 v : seen) EXPECT_NE(m.RowsVersion(), v);
 }
 
-} // namespace
+}  // namespace

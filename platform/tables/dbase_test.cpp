@@ -14,22 +14,22 @@ using fixtures::Column;
 
 namespace {
 
-const std::vector<Column> kColumns = {{"KOD", 'C', 10}, {"NAZEV", 'C', 30}, {"POCET", 'N', 6},
-                                      {"PLOCHA", 'N', 12, 3}, {"DATUM", 'D', 8}};
+const std::vector<Column> kColumns
+    = {{"KOD", 'C', 10}, {"NAZEV", 'C', 30}, {"POCET", 'N', 6}, {"PLOCHA", 'N', 12, 3}, {"DATUM", 'D', 8}};
 
 fixtures::Rows rows()
 {
     return {{"b2", QString::fromUtf8("Šťovík"), 3, 1.25, QDate(2001, 2, 3)},
-            {"A1", QString::fromUtf8("Čáp"), QVariant(), 0.5, QVariant()}};
+        {"A1", QString::fromUtf8("Čáp"), QVariant(), 0.5, QVariant()}};
 }
 
 TEST(DbaseTable, CodePageFromCpgFileLanguageDriverOrDefault)
 {
     struct Case {
         const char* what;
-        const char* stored;     // code page the text is written in
-        const char* cpg;        // .cpg text ("" = none)
-        QString defaultCp;      // TTable's default
+        const char* stored;  // code page the text is written in
+        const char* cpg;     // .cpg text ("" = none)
+        QString defaultCp;   // TTable's default
         const char* expected;
     };
     const Case cases[] = {
@@ -45,8 +45,7 @@ TEST(DbaseTable, CodePageFromCpgFileLanguageDriverOrDefault)
         TTable t;
         t.SetDatabaseName(dir.path());
         t.SetTableName("lesy.dbf");
-        if (!c.defaultCp.isNull())
-            t.SetDefaultCodePage(c.defaultCp);
+        if (!c.defaultCp.isNull()) t.SetDefaultCodePage(c.defaultCp);
         t.Open();
         EXPECT_EQ(t.CodePage(), QLatin1String(c.expected));
         ASSERT_EQ(t.RecordCount(), 2);
@@ -70,7 +69,7 @@ TEST(DbaseTable, FieldsValuesAndWrites)
         EXPECT_EQ(t.FieldByName("POCET").DataType(), TFieldType::ftInteger);
         EXPECT_EQ(t.FieldByName("PLOCHA").DataType(), TFieldType::ftFloat);
         EXPECT_EQ(t.FieldByName("DATUM").DataType(), TFieldType::ftDate);
-        EXPECT_TRUE(t.IndexFields().isEmpty());   // natural order
+        EXPECT_TRUE(t.IndexFields().isEmpty());  // natural order
         t.First();
         EXPECT_EQ(t.FieldByName("KOD").AsString(), "b2");
         EXPECT_EQ(t.FieldByName("POCET").AsInteger(), 3);
@@ -81,7 +80,7 @@ TEST(DbaseTable, FieldsValuesAndWrites)
         EXPECT_TRUE(t.FieldByName("DATUM").IsNull());
 
         t.SetIndexFieldNames("KOD");
-        EXPECT_TRUE(t.FindKey({"a1"}) == false);   // exact: case counts
+        EXPECT_TRUE(t.FindKey({"a1"}) == false);  // exact: case counts
         t.FindNearest({"a1"});
         EXPECT_EQ(t.FieldByName("KOD").AsString(), "A1");
 
@@ -107,4 +106,4 @@ TEST(DbaseTable, FieldsValuesAndWrites)
     DBFClose(h);
 }
 
-} // namespace
+}  // namespace

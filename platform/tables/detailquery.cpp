@@ -8,7 +8,7 @@ QString QuoteIdentifier(QString name)
     name.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
-} // namespace
+}  // namespace
 
 TDetailQuery::TDetailQuery(TSqlConnection* connection, const QString& table, const QString& linkField,
     TDataSet* master, const QString& masterField)
@@ -59,8 +59,8 @@ void TDetailQuery::DoEmpty()
     }
     // A NULL value (no master row) deletes nothing, as it shows nothing.
     Connection()->ExecSQL(QStringLiteral("delete from ") + QuoteIdentifier(TableName())
-                              + QStringLiteral(" where ") + QuoteIdentifier(m_linkField) + QStringLiteral(" = ?"),
-                          {m_boundValue});
+            + QStringLiteral(" where ") + QuoteIdentifier(m_linkField) + QStringLiteral(" = ?"),
+        {m_boundValue});
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

@@ -53,4 +53,4 @@ private:
     bool m_followed = false;
 };
 
-} // namespace dx::tables
+}  // namespace dx::tables

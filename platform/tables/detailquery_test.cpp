@@ -98,4 +98,4 @@ TEST_F(DetailQuery, AnEditSurvivesUntilTheMasterMovesAndIsThenPosted)
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from child").toInt(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -24,8 +24,7 @@ QByteArray iconvTo(const QString& text, const char* codepage)
 {
     const QByteArray in = text.toUtf8();
     iconv_t cd = iconv_open(codepage, "UTF-8");
-    if (cd == iconv_t(-1))
-        throw std::runtime_error("iconv_open");
+    if (cd == iconv_t(-1)) throw std::runtime_error("iconv_open");
     QByteArray out(in.size() * 4 + 4, '\0');
     char* src = const_cast<char*>(in.constData());
     size_t srcLeft = size_t(in.size());
@@ -37,10 +36,10 @@ QByteArray iconvTo(const QString& text, const char* codepage)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-void writeParadox(const QString& path, const std::vector<Column>& columns, const Rows& rows,
-                  int codepage, int primaryKeys, const char* password)
+void writeParadox(const QString& path, const std::vector<Column>& columns, const Rows& rows, int codepage,
+    int primaryKeys, const char* password)
 {
     pxdoc_t* px = PX_new();
     const int n = int(columns.size());
@@ -53,13 +52,11 @@ void writeParadox(const QString& path, const std::vector<Column>& columns, const
     }
     QFile::remove(path);
     ASSERT_GE(PX_create_file(px, pf, n, QFile::encodeName(path).constData(),
-                             primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB),
-              0);
+                  primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB),
+        0);
     PX_set_value(px, "codepage", float(codepage));
-    if (primaryKeys > 0)
-        PX_set_value(px, "numprimkeys", float(primaryKeys));
-    if (password)
-        PX_set_parameter(px, "password", password);
+    if (primaryKeys > 0) PX_set_value(px, "numprimkeys", float(primaryKeys));
+    if (password) PX_set_parameter(px, "password", password);
     const QByteArray enc = QByteArray("CP") + QByteArray::number(codepage);
     std::vector<char> buf(PX_get_recordsize(px));
     for (const auto& row : rows) {
@@ -69,20 +66,27 @@ void writeParadox(const QString& path, const std::vector<Column>& columns, const
             char* p = buf.data() + off;
             off += columns[i].len;
             const QVariant& v = row[i];
-            if (!v.isValid() || v.isNull())
-                continue;
+            if (!v.isValid() || v.isNull()) continue;
             switch (columns[i].type) {
             case pxfAlpha: {
                 QByteArray raw = iconvTo(v.toString(), enc.constData());
                 PX_put_data_alpha(px, p, columns[i].len, raw.data());
                 break;
             }
-            case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
+            case pxfShort:
+                PX_put_data_short(px, p, 2, short(v.toInt()));
+                break;
             case pxfLong:
-            case pxfAutoInc: PX_put_data_long(px, p, 4, v.toInt()); break;
+            case pxfAutoInc:
+                PX_put_data_long(px, p, 4, v.toInt());
+                break;
             case pxfNumber:
-            case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
-            case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+            case pxfCurrency:
+                PX_put_data_double(px, p, 8, v.toDouble());
+                break;
+            case pxfLogical:
+                PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0);
+                break;
             case pxfBCD: {
                 QByteArray text = QByteArray::number(v.toDouble(), 'f', columns[i].decimals);
                 PX_put_data_bcd(px, p, columns[i].decimals, text.data());
@@ -90,11 +94,11 @@ void writeParadox(const QString& path, const std::vector<Column>& columns, const
             }
             case pxfDate: {
                 const QDate d = v.toDate();
-                PX_put_data_long(px, p, 4,
-                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425));
+                PX_put_data_long(px, p, 4, int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425));
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         ASSERT_GE(PX_put_record(px, buf.data()), 0);
@@ -104,7 +108,7 @@ void writeParadox(const QString& path, const std::vector<Column>& columns, const
 }
 
 void writeDbase(const QString& path, const std::vector<Column>& columns, const Rows& rows,
-                const char* codepage, const char* cpgText)
+    const char* codepage, const char* cpgText)
 {
     QFile::remove(path);
     DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), cpgText);
@@ -143,4 +147,4 @@ void writeDbase(const QString& path, const std::vector<Column>& columns, const R
     }
 }
 
-} // namespace dx::tables::fixtures
+}  // namespace dx::tables::fixtures

@@ -17,8 +17,12 @@ using fixtures::Column;
 namespace {
 
 const std::vector<Column> kLtColumns = {
-    {"KOD", pxfAlpha, 6},      {"NAZEV", pxfAlpha, 40}, {"CISLO", pxfLong, 4},
-    {"PLOCHA", pxfNumber, 8},  {"DATUM", pxfDate, 4},   {"PLATNY", pxfLogical, 1},
+    {"KOD", pxfAlpha, 6},
+    {"NAZEV", pxfAlpha, 40},
+    {"CISLO", pxfLong, 4},
+    {"PLOCHA", pxfNumber, 8},
+    {"DATUM", pxfDate, 4},
+    {"PLATNY", pxfLogical, 1},
 };
 
 const QString kSmrk = QString::fromUtf8("Smrk ztepilý");
@@ -37,18 +41,14 @@ fixtures::Rows ltRows()
 // Reads a table's rows with pxlib alone (first columns as text or numbers),
 // for checking what the layer wrote.
 std::vector<std::vector<QString>> readWithPxlib(const QString& path, int* primaryKeys = nullptr,
-                                                unsigned long* encryption = nullptr,
-                                                int* codepage = nullptr)
+    unsigned long* encryption = nullptr, int* codepage = nullptr)
 {
     std::vector<std::vector<QString>> out;
     pxdoc_t* px = PX_new();
     EXPECT_GE(PX_open_file(px, QFile::encodeName(path).constData()), 0);
-    if (primaryKeys)
-        *primaryKeys = px->px_head->px_primarykeyfields;
-    if (encryption)
-        *encryption = px->px_head->px_encryption;
-    if (codepage)
-        *codepage = px->px_head->px_doscodepage;
+    if (primaryKeys) *primaryKeys = px->px_head->px_primarykeyfields;
+    if (encryption) *encryption = px->px_head->px_encryption;
+    if (codepage) *codepage = px->px_head->px_doscodepage;
     PX_set_targetencoding(px, "UTF-8");
     const int n = PX_get_num_fields(px);
     pxfield_t* pf = PX_get_fields(px);
@@ -66,10 +66,9 @@ std::vector<std::vector<QString>> readWithPxlib(const QString& path, int* primar
             }
             if (pf[i].px_ftype == pxfAlpha) {
                 char* v = nullptr;
-                row.push_back(PX_get_data_alpha(px, p, pf[i].px_flen, &v) > 0
-                                  ? QString::fromUtf8(v) : QString());
-                if (v)
-                    px->free(px, v);
+                row.push_back(
+                    PX_get_data_alpha(px, p, pf[i].px_flen, &v) > 0 ? QString::fromUtf8(v) : QString());
+                if (v) px->free(px, v);
             } else if (pf[i].px_ftype == pxfLong || pf[i].px_ftype == pxfAutoInc) {
                 long v = 0;
                 row.push_back(PX_get_data_long(px, p, 4, &v) > 0 ? QString::number(v) : QString());
@@ -99,7 +98,7 @@ protected:
     }
 };
 
-class ParadoxCodePage : public ParadoxTable, public ::testing::WithParamInterface<int> {};
+class ParadoxCodePage : public ParadoxTable, public ::testing::WithParamInterface<int> { };
 
 TEST_P(ParadoxCodePage, FieldsRowsAndCzechText)
 {
@@ -108,11 +107,18 @@ TEST_P(ParadoxCodePage, FieldsRowsAndCzechText)
     auto t = open(QStringLiteral("cis_lt"));
     EXPECT_EQ(t->CodePage(), QStringLiteral("CP%1").arg(GetParam()));
 
-    struct FieldCase { const char* name; TFieldType type; int size; };
+    struct FieldCase {
+        const char* name;
+        TFieldType type;
+        int size;
+    };
     const FieldCase fields[] = {
-        {"KOD", TFieldType::ftString, 6},   {"NAZEV", TFieldType::ftString, 40},
-        {"CISLO", TFieldType::ftInteger, 0}, {"PLOCHA", TFieldType::ftFloat, 0},
-        {"DATUM", TFieldType::ftDate, 0},    {"PLATNY", TFieldType::ftBoolean, 0},
+        {"KOD", TFieldType::ftString, 6},
+        {"NAZEV", TFieldType::ftString, 40},
+        {"CISLO", TFieldType::ftInteger, 0},
+        {"PLOCHA", TFieldType::ftFloat, 0},
+        {"DATUM", TFieldType::ftDate, 0},
+        {"PLATNY", TFieldType::ftBoolean, 0},
     };
     ASSERT_EQ(t->FieldCount(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -121,7 +127,7 @@ TEST_P(ParadoxCodePage, FieldsRowsAndCzechText)
         EXPECT_EQ(t->Fields(i).DataType(), fields[i].type);
         EXPECT_EQ(t->Fields(i).Size(), fields[i].size);
     }
-    EXPECT_EQ(t->IndexFields(), QStringList{QStringLiteral("KOD")});
+    EXPECT_EQ(t->IndexFields(), QStringList {QStringLiteral("KOD")});
     EXPECT_EQ(t->RecordCount(), 3);
 
     // Primary-key order, whatever the order in the file.
@@ -161,7 +167,7 @@ TEST_P(ParadoxCodePage, ChangesRewriteTheFileInItsCodePage)
         t->FieldByName("NAZEV").SetAsString(QString::fromUtf8("Čerstvá řada"));
         t->FieldByName("CISLO").SetAsInteger(7);
         t->Post();
-        EXPECT_EQ(t->FieldByName("KOD").AsString(), "AAA");   // the posted row is current
+        EXPECT_EQ(t->FieldByName("KOD").AsString(), "AAA");  // the posted row is current
         EXPECT_EQ(t->RecNo(), 1);
         ASSERT_TRUE(t->FindKey({QStringLiteral("SM")}));
         t->Delete();
@@ -184,22 +190,22 @@ INSTANTIATE_TEST_SUITE_P(CodePages, ParadoxCodePage, ::testing::Values(1250, 852
 
 // A stand-category table: four text key fields.
 const std::vector<Column> kKtgColumns = {
-    {"ODD", pxfAlpha, 5}, {"DIL", pxfAlpha, 2}, {"POR", pxfAlpha, 2},
-    {"ID", pxfAlpha, 6},  {"Kategorie", pxfAlpha, 10},
+    {"ODD", pxfAlpha, 5},
+    {"DIL", pxfAlpha, 2},
+    {"POR", pxfAlpha, 2},
+    {"ID", pxfAlpha, 6},
+    {"Kategorie", pxfAlpha, 10},
 };
 
 fixtures::Rows ktgRows()
 {
     auto r = [](const char* o, const char* d, const char* p, const char* id, const char* k) {
-        return std::vector<QVariant>{QString::fromLatin1(o), QString::fromLatin1(d),
-                                     QString::fromLatin1(p), QString::fromLatin1(id),
-                                     QString::fromLatin1(k)};
+        return std::vector<QVariant> {QString::fromLatin1(o), QString::fromLatin1(d), QString::fromLatin1(p),
+            QString::fromLatin1(id), QString::fromLatin1(k)};
     };
-    return {r("0", "", "", "1", "10"),   r("12", "a", "1", "1", "21a"),
-            r("12", "a", "1", "2", "32"), r("12", "B", "", "3", "10"),
-            r("12", "b", "2", "4", "22"), r("12", "z", "1", "5", "31"),
-            r("12", "", "", "6", "11"),   r("13", "a", "1", "7", "10"),
-            r("120", "a", "1", "8", "33")};
+    return {r("0", "", "", "1", "10"), r("12", "a", "1", "1", "21a"), r("12", "a", "1", "2", "32"),
+        r("12", "B", "", "3", "10"), r("12", "b", "2", "4", "22"), r("12", "z", "1", "5", "31"),
+        r("12", "", "", "6", "11"), r("13", "a", "1", "7", "10"), r("120", "a", "1", "8", "33")};
 }
 
 class ParadoxKeys : public ParadoxTable {
@@ -218,8 +224,7 @@ protected:
     QStringList walk()
     {
         QStringList out;
-        for (t->First(); !t->Eof(); t->Next())
-            out << t->FieldByName("ID").AsString();
+        for (t->First(); !t->Eof(); t->Next()) out << t->FieldByName("ID").AsString();
         return out;
     }
 };
@@ -228,7 +233,7 @@ TEST_F(ParadoxKeys, IndexOrderIsCaseInsensitiveWithLowerCaseFirst)
 {
     // "" < "a" < "b" < "B" < "z"; "12" < "120" < "13" as text.
     QStringList ids = walk();
-    EXPECT_EQ(ids, (QStringList{"1", "6", "1", "2", "4", "3", "5", "8", "7"}))
+    EXPECT_EQ(ids, (QStringList {"1", "6", "1", "2", "4", "3", "5", "8", "7"}))
         << ids.join(",").toStdString();
 }
 
@@ -239,7 +244,7 @@ TEST_F(ParadoxKeys, KeySearch)
         QVariantList key;
         bool exact;
         bool found;
-        const char* at;      // row after the search ("" = unchanged)
+        const char* at;  // row after the search ("" = unchanged)
         bool eof;
     };
     const Case cases[] = {
@@ -256,7 +261,7 @@ TEST_F(ParadoxKeys, KeySearch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t->Last();
-        t->Prior();   // a known start: 120/a/1/8
+        t->Prior();  // a known start: 120/a/1/8
         const QString before = here();
         if (c.exact) {
             EXPECT_EQ(t->FindKey(c.key), c.found);
@@ -273,10 +278,10 @@ TEST_F(ParadoxKeys, KeySearch)
     EXPECT_EQ(t->State(), TDataSetState::dsSetKey);
     t->FieldByName("ODD").SetAsString("12");
     t->FieldByName("DIL").SetAsString("z");
-    EXPECT_EQ(t->FieldByName("DIL").AsString(), "z");   // reads the key buffer
+    EXPECT_EQ(t->FieldByName("DIL").AsString(), "z");  // reads the key buffer
     EXPECT_TRUE(t->GotoKey());
     EXPECT_EQ(here(), "12/z/1/5");
-    t->EditKey();   // keeps ODD and DIL
+    t->EditKey();  // keeps ODD and DIL
     t->FieldByName("DIL").SetAsString("B");
     t->GotoNearest();
     EXPECT_EQ(here(), "12/B//3");
@@ -287,11 +292,9 @@ TEST_F(ParadoxKeys, RangesOfTheStandLookup)
     auto range = [&](QVariantList from, QVariantList to) {
         t->SetRangeStart();
         const char* names[] = {"ODD", "DIL", "POR", "ID"};
-        for (int i = 0; i < from.size(); ++i)
-            t->FieldByName(names[i]).SetValue(from[i]);
+        for (int i = 0; i < from.size(); ++i) t->FieldByName(names[i]).SetValue(from[i]);
         t->SetRangeEnd();
-        for (int i = 0; i < to.size(); ++i)
-            t->FieldByName(names[i]).SetValue(to[i]);
+        for (int i = 0; i < to.size(); ++i) t->FieldByName(names[i]).SetValue(to[i]);
         t->ApplyRange();
         return walk();
     };
@@ -301,8 +304,8 @@ TEST_F(ParadoxKeys, RangesOfTheStandLookup)
         QStringList ids;
     };
     const Case cases[] = {
-        {"compartment with any sub-compartment: '' to 'Z' holds a-z and A-Z",
-         {"12", "", "", "-1"}, {"12", "Z", "z", "99999"}, {"6", "1", "2", "4", "3", "5"}},
+        {"compartment with any sub-compartment: '' to 'Z' holds a-z and A-Z", {"12", "", "", "-1"},
+            {"12", "Z", "z", "99999"}, {"6", "1", "2", "4", "3", "5"}},
         {"one stand", {"12", "a", "1", "-1"}, {"12", "a", "1", "99999"}, {"1", "2"}},
         {"sub-compartment without stand", {"12", "B", "", "-1"}, {"12", "B", "", "99999"}, {"3"}},
         {"case decides between b and B", {"12", "b", "", "-1"}, {"12", "b", "", "99999"}, {}},
@@ -327,10 +330,10 @@ TEST_F(ParadoxKeys, RangesOfTheStandLookup)
     t->FieldByName("DIL").SetAsString("z");
     t->SetKeyExclusive(true);
     t->ApplyRange();
-    EXPECT_EQ(walk(), (QStringList{"4", "3"}));
+    EXPECT_EQ(walk(), (QStringList {"4", "3"}));
 
     t->SetRange({"13"}, {"13"});
-    EXPECT_EQ(walk(), QStringList{"7"});
+    EXPECT_EQ(walk(), QStringList {"7"});
     // A key search stays inside the range.
     EXPECT_FALSE(t->FindKey({"12", "a"}));
     t->FindNearest({"0"});
@@ -368,7 +371,7 @@ TEST_F(ParadoxKeys, NavigationAndBookmarks)
 
     // A bookmark survives a change of index and fails outside a range.
     t->SetIndexFieldNames("Kategorie;ID");
-    EXPECT_EQ(t->IndexFields(), (QStringList{"Kategorie", "ID"}));
+    EXPECT_EQ(t->IndexFields(), (QStringList {"Kategorie", "ID"}));
     ASSERT_TRUE(t->GotoBookmark(bm));
     EXPECT_EQ(here(), marked);
     t->SetRange({"1"}, {"19"});
@@ -490,7 +493,7 @@ TEST_F(ParadoxTable, ReadOnlyAndExclusiveOpens)
     ex.SetDatabaseName(dir.path());
     ex.SetTableName("T");
     ex.SetExclusive(true);
-    EXPECT_THROW(ex.Open(), EDatabaseError);   // another dataset has it open
+    EXPECT_THROW(ex.Open(), EDatabaseError);  // another dataset has it open
     ro.Close();
     ex.Open();
     TTable other;
@@ -543,16 +546,18 @@ TEST_F(ParadoxTable, CreateTableWithPrimaryIndexAndAddIndex)
     TTable t;
     t.SetDatabaseName(dir.path());
     t.SetTableName("Novy.db");
-    t.SetFieldDefs({{"ODD", TFieldType::ftInteger, 0, true},
-                    {"NAZEV", TFieldType::ftString, 20, false},
-                    {"PLOCHA", TFieldType::ftFloat, 0, false},
-                    {"N", TFieldType::ftAutoInc, 0, false}});
+    t.SetFieldDefs({{"ODD", TFieldType::ftInteger, 0, true}, {"NAZEV", TFieldType::ftString, 20, false},
+        {"PLOCHA", TFieldType::ftFloat, 0, false}, {"N", TFieldType::ftAutoInc, 0, false}});
     EXPECT_THROW(t.CreateTable({{"", "NAZEV", ixPrimary, ""}}), EDatabaseError);
     t.CreateTable({{"", "ODD", ixPrimary, ""}});
     t.Open();
     EXPECT_TRUE(t.IsEmpty());
-    struct R { int odd; const char* name; double area; };
-    for (const R& r : {R{3, "Třetí", 1.5}, R{1, "první", 2.25}, R{2, "Druhé", 0}}) {
+    struct R {
+        int odd;
+        const char* name;
+        double area;
+    };
+    for (const R& r : {R {3, "Třetí", 1.5}, R {1, "první", 2.25}, R {2, "Druhé", 0}}) {
         t.Append();
         t.FieldByName("ODD").SetAsInteger(r.odd);
         t.FieldByName("NAZEV").SetAsString(QString::fromUtf8(r.name));
@@ -564,8 +569,9 @@ TEST_F(ParadoxTable, CreateTableWithPrimaryIndexAndAddIndex)
     QStringList names;
     for (t.First(); !t.Eof(); t.Next())
         names << t.FieldByName("NAZEV").AsString() + ":" + t.FieldByName("N").AsString();
-    EXPECT_EQ(names, (QStringList{QString::fromUtf8("Druhé:3"), QString::fromUtf8("první:2"),
-                                  QString::fromUtf8("Třetí:1")}));
+    EXPECT_EQ(names,
+        (QStringList {
+            QString::fromUtf8("Druhé:3"), QString::fromUtf8("první:2"), QString::fromUtf8("Třetí:1")}));
     t.Close();
 
     int keys = 0;
@@ -578,4 +584,4 @@ TEST_F(ParadoxTable, CreateTableWithPrimaryIndexAndAddIndex)
     EXPECT_TRUE(QFileInfo::exists(path("Novy.PX")));
 }
 
-} // namespace
+}  // namespace

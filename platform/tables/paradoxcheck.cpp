@@ -33,9 +33,8 @@
 
 // pxlib's block decryption; exported by the library but not declared in its
 // header.
-extern "C" void px_decrypt_db_block(unsigned char* src, unsigned char* dest,
-                                    unsigned long encryption, unsigned long blocksize,
-                                    unsigned long blockno);
+extern "C" void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+    unsigned long blocksize, unsigned long blockno);
 
 namespace dx::tables::detail {
 
@@ -48,18 +47,14 @@ unsigned u16(const QByteArray& b, int at)
     return unsigned(quint8(b[at])) | (unsigned(quint8(b[at + 1])) << 8);
 }
 
-quint32 u32(const QByteArray& b, int at)
-{
-    return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16);
-}
+quint32 u32(const QByteArray& b, int at) { return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16); }
 
-} // namespace
+}  // namespace
 
 void checkParadoxFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open table '%1'").arg(path));
+    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot open table '%1'").arg(path));
     const auto bad = [&](const QString& what) {
         fail(QStringLiteral("'%1' is not a valid Paradox table: %2").arg(path, what));
     };
@@ -85,20 +80,19 @@ void checkParadoxFile(const QString& path)
     if (blockKib < kMinBlockKib || blockKib > kMaxBlockKib)
         bad(QStringLiteral("block size of %1 KiB").arg(blockKib));
     const qint64 blockSize = qint64(blockKib) * 1024;
-    if (fieldCount < 1 || fieldCount > kMaxFields)
-        bad(QStringLiteral("%1 fields").arg(fieldCount));
+    if (fieldCount < 1 || fieldCount > kMaxFields) bad(QStringLiteral("%1 fields").arg(fieldCount));
     if (headerSize > fileSize)
         bad(QStringLiteral("header of %1 bytes in a file of %2 bytes").arg(headerSize).arg(fileSize));
 
     const int infoAt = fieldInfoAt(int(version));
     const int nameLength = tableNameLength(int(version));
-    const qint64 namesAt = qint64(infoAt) + fieldCount * (kFieldInfoSize + kPointerSize) + kPointerSize + nameLength;
+    const qint64 namesAt
+        = qint64(infoAt) + fieldCount * (kFieldInfoSize + kPointerSize) + kPointerSize + nameLength;
     if (namesAt + fieldCount > qint64(headerSize))
         bad(QStringLiteral("header of %1 bytes too short for %2 fields").arg(headerSize).arg(fieldCount));
     f.seek(0);
     const QByteArray header = f.read(headerSize);
-    if (header.size() != int(headerSize))
-        bad(QStringLiteral("cannot read the header"));
+    if (header.size() != int(headerSize)) bad(QStringLiteral("cannot read the header"));
 
     quint32 encryption = u32(header, kEncryption);
     if (encryption == kEncryptionInDataHeader)
@@ -112,17 +106,20 @@ void checkParadoxFile(const QString& path)
         const unsigned size = quint8(header[infoAt + int(i) * kFieldInfoSize + 1]);
         const int fixedLen = fieldLength(int(type));
         if (fixedLen < 0)
-            bad(QStringLiteral("field %1 has the unknown type 0x%2").arg(i + 1).arg(type, 2, 16, QLatin1Char('0')));
+            bad(QStringLiteral("field %1 has the unknown type 0x%2")
+                    .arg(i + 1)
+                    .arg(type, 2, 16, QLatin1Char('0')));
         int length = int(size);
         if (fixedLen > 0 && type != kBcd && length != fixedLen)
-            bad(QStringLiteral("field %1 is %2 bytes long, its type takes %3").arg(i + 1).arg(length).arg(fixedLen));
+            bad(QStringLiteral("field %1 is %2 bytes long, its type takes %3")
+                    .arg(i + 1)
+                    .arg(length)
+                    .arg(fixedLen));
         if (type == kBcd) {
-            if (size > kMaxBcdDecimals)
-                bad(QStringLiteral("field %1 has %2 decimals").arg(i + 1).arg(size));
+            if (size > kMaxBcdDecimals) bad(QStringLiteral("field %1 has %2 decimals").arg(i + 1).arg(size));
             length = kBcdLength;
         }
-        if (length == 0)
-            bad(QStringLiteral("field %1 has no length").arg(i + 1));
+        if (length == 0) bad(QStringLiteral("field %1 has no length").arg(i + 1));
         if (isBlobType(int(type)) && length < kMinBlobLength)
             bad(QStringLiteral("field %1 is too short for a memo or BLOB").arg(i + 1));
         fieldBytes += length;
@@ -139,8 +136,7 @@ void checkParadoxFile(const QString& path)
     qint64 at = namesAt;
     for (unsigned i = 0; i < fieldCount; ++i) {
         const void* end = std::memchr(h + at, 0, size_t(qint64(headerSize) - at));
-        if (!end)
-            bad(QStringLiteral("the name of field %1 is not terminated").arg(i + 1));
+        if (!end) bad(QStringLiteral("the name of field %1 is not terminated").arg(i + 1));
         at = static_cast<const char*>(end) - h + 1;
     }
 
@@ -148,7 +144,9 @@ void checkParadoxFile(const QString& path)
     // for the records the header counts.
     const qint64 blocksInFile = (fileSize - headerSize) / blockSize;
     if (fileBlocks > blocksInFile)
-        bad(QStringLiteral("the header counts %1 blocks, the file holds %2").arg(fileBlocks).arg(blocksInFile));
+        bad(QStringLiteral("the header counts %1 blocks, the file holds %2")
+                .arg(fileBlocks)
+                .arg(blocksInFile));
     const qint64 perBlock = (blockSize - kBlockHeadSize) / recordSize;
     std::vector<bool> seen(size_t(blocksInFile) + 1, false);
     std::vector<unsigned char> block(static_cast<size_t>(blockSize));
@@ -157,8 +155,7 @@ void checkParadoxFile(const QString& path)
     while (b != 0) {
         if (b > fileBlocks)
             bad(QStringLiteral("block %1 is outside the file's %2 blocks").arg(b).arg(fileBlocks));
-        if (seen[b])
-            bad(QStringLiteral("the chain of blocks returns to block %1").arg(b));
+        if (seen[b]) bad(QStringLiteral("the chain of blocks returns to block %1").arg(b));
         seen[b] = true;
         if (!f.seek(qint64(headerSize) + qint64(b - 1) * blockSize)
             || f.read(reinterpret_cast<char*>(block.data()), blockSize) != blockSize)
@@ -183,4 +180,4 @@ void checkParadoxFile(const QString& path)
                 .arg(recordsInChain));
 }
 
-} // namespace dx::tables::detail
+}  // namespace dx::tables::detail

@@ -24,10 +24,7 @@ namespace {
 
 thread_local QString g_fillError;
 
-void fillErrorHandler(pxdoc_t*, int, const char* msg, void*)
-{
-    g_fillError = QString::fromLocal8Bit(msg);
-}
+void fillErrorHandler(pxdoc_t*, int, const char* msg, void*) { g_fillError = QString::fromLocal8Bit(msg); }
 
 struct TPxHandle {
     pxdoc_t* px = PX_new2(fillErrorHandler, nullptr, nullptr, nullptr);
@@ -55,13 +52,20 @@ using pxformat::kSdnOffset;
 TFieldType layoutType(char type, const QByteArray& name, const QString& path)
 {
     switch (type) {
-    case pxfAlpha: return TFieldType::ftString;
-    case pxfShort: return TFieldType::ftSmallint;
-    case pxfLong: return TFieldType::ftInteger;
-    case pxfNumber: return TFieldType::ftFloat;
-    case pxfCurrency: return TFieldType::ftCurrency;
-    case pxfLogical: return TFieldType::ftBoolean;
-    case pxfDate: return TFieldType::ftDate;
+    case pxfAlpha:
+        return TFieldType::ftString;
+    case pxfShort:
+        return TFieldType::ftSmallint;
+    case pxfLong:
+        return TFieldType::ftInteger;
+    case pxfNumber:
+        return TFieldType::ftFloat;
+    case pxfCurrency:
+        return TFieldType::ftCurrency;
+    case pxfLogical:
+        return TFieldType::ftBoolean;
+    case pxfDate:
+        return TFieldType::ftDate;
     default:
         detail::fail(QStringLiteral("Table '%1', field '%2': field type not supported when filling")
                          .arg(path, QString::fromLatin1(name)));
@@ -80,7 +84,7 @@ void copyOver(const QString& from, const QString& to)
         detail::fail(QStringLiteral("Cannot write table '%1'").arg(to));
 }
 
-} // namespace
+}  // namespace
 
 void FillParadoxTable(const QString& path, const std::vector<std::vector<QVariant>>& rows)
 {
@@ -97,8 +101,7 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
         pxhead_t* head = doc.px->px_head;
         primaryKeys = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
         codePage = head->px_doscodepage;
-        if (head->px_tablename)
-            tableName = head->px_tablename;
+        if (head->px_tablename) tableName = head->px_tablename;
         pxfield_t* pf = PX_get_fields(doc.px);
         for (int i = 0; i < PX_get_num_fields(doc.px); ++i) {
             TLayoutField f;
@@ -118,15 +121,17 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
     values.reserve(rows.size());
     for (const auto& row : rows) {
         if (row.size() > fields.size())
-            detail::fail(QStringLiteral("Table '%1': a row has more values than the table has fields").arg(path));
+            detail::fail(
+                QStringLiteral("Table '%1': a row has more values than the table has fields").arg(path));
         std::vector<QVariant> v(fields.size());
         for (size_t i = 0; i < row.size(); ++i) {
             // A text is never cut silently: a longer one is refused.
             if (fields[i].type == pxfAlpha && row[i].isValid() && !row[i].isNull()
                 && dx::encoding::toCodePage(row[i].toString(), cpName.constData()).size() > fields[i].length)
-                detail::fail(QStringLiteral("Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
-                                 .arg(path, fields[i].def.Name, row[i].toString())
-                                 .arg(fields[i].length));
+                detail::fail(
+                    QStringLiteral("Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
+                        .arg(path, fields[i].def.Name, row[i].toString())
+                        .arg(fields[i].length));
             // The field layer's message names the value and the field; the
             // caller loading many tables also needs to know which one.
             try {
@@ -139,14 +144,14 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
     }
     auto keyCompare = [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
         for (int k = 0; k < primaryKeys; ++k) {
-            const int c = detail::compareValues(a[size_t(k)], b[size_t(k)], fields[size_t(k)].def.DataType, false);
-            if (c != 0)
-                return c;
+            const int c
+                = detail::compareValues(a[size_t(k)], b[size_t(k)], fields[size_t(k)].def.DataType, false);
+            if (c != 0) return c;
         }
         return 0;
     };
-    std::stable_sort(values.begin(), values.end(),
-                     [&](const auto& a, const auto& b) { return keyCompare(a, b) < 0; });
+    std::stable_sort(
+        values.begin(), values.end(), [&](const auto& a, const auto& b) { return keyCompare(a, b) < 0; });
     for (size_t i = 1; primaryKeys > 0 && i < values.size(); ++i)
         if (keyCompare(values[i - 1], values[i]) == 0)
             detail::fail(QStringLiteral("Table '%1': two rows have the same primary key").arg(path));
@@ -154,12 +159,12 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
     // The new file beside the table.
     const QFileInfo fi(path);
     QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxfillXXXXXX.db"));
-    if (!tmp.open())
-        detail::fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
+    if (!tmp.open()) detail::fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
     const QString tmpPath = tmp.fileName();
     tmp.close();
     QFile::remove(tmpPath);
-    const QString tmpIndex = fi.path() + QLatin1Char('/') + QFileInfo(tmpPath).completeBaseName() + QStringLiteral(".PX");
+    const QString tmpIndex
+        = fi.path() + QLatin1Char('/') + QFileInfo(tmpPath).completeBaseName() + QStringLiteral(".PX");
     struct TCleanup {
         QString a, b;
         ~TCleanup()
@@ -167,12 +172,11 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
             QFile::remove(a);
             QFile::remove(b);
         }
-    } cleanup{tmpPath, tmpIndex};
+    } cleanup {tmpPath, tmpIndex};
     {
         TPxHandle doc;
         pxdoc_t* px = doc.px;
-        if (!px)
-            detail::fail(QStringLiteral("Out of memory"));
+        if (!px) detail::fail(QStringLiteral("Out of memory"));
         const int n = int(fields.size());
         // pxlib owns the field array and the names from here on.
         auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * size_t(n), "fields"));
@@ -184,15 +188,12 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
         }
         g_fillError.clear();
         if (PX_create_file(px, pf, n, QFile::encodeName(tmpPath).constData(),
-                           primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
+                primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
             < 0)
             detail::fail(QStringLiteral("Cannot create table '%1': %2").arg(tmpPath, g_fillError));
-        if (codePage > 0)
-            PX_set_value(px, "codepage", float(codePage));
-        if (primaryKeys > 0)
-            PX_set_value(px, "numprimkeys", float(primaryKeys));
-        if (!tableName.isEmpty())
-            PX_set_parameter(px, "tablename", tableName.constData());
+        if (codePage > 0) PX_set_value(px, "codepage", float(codePage));
+        if (primaryKeys > 0) PX_set_value(px, "numprimkeys", float(primaryKeys));
+        if (!tableName.isEmpty()) PX_set_parameter(px, "tablename", tableName.constData());
         std::vector<char> buf(size_t(PX_get_recordsize(px)));
         for (const auto& row : values) {
             std::fill(buf.begin(), buf.end(), 0);
@@ -202,30 +203,39 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
                 char* p = buf.data() + offset;
                 offset += f.length;
                 const QVariant& v = row[size_t(i)];
-                if (!v.isValid() || v.isNull())
-                    continue;   // all zero bytes: null
+                if (!v.isValid() || v.isNull()) continue;  // all zero bytes: null
                 switch (f.type) {
                 case pxfAlpha: {
                     QByteArray raw = dx::encoding::toCodePage(v.toString(), cpName.constData());
                     if (raw.size() > f.length)
-                        detail::fail(QStringLiteral("Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
+                        detail::fail(QStringLiteral(
+                            "Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
                                          .arg(path, f.def.Name, v.toString())
                                          .arg(f.length));
-                    if (!raw.isEmpty())
-                        PX_put_data_alpha(px, p, f.length, raw.data());
+                    if (!raw.isEmpty()) PX_put_data_alpha(px, p, f.length, raw.data());
                     break;
                 }
-                case pxfShort: PX_put_data_short(px, p, 2, short(v.toInt())); break;
-                case pxfLong: PX_put_data_long(px, p, 4, v.toInt()); break;
+                case pxfShort:
+                    PX_put_data_short(px, p, 2, short(v.toInt()));
+                    break;
+                case pxfLong:
+                    PX_put_data_long(px, p, 4, v.toInt());
+                    break;
                 case pxfNumber:
-                case pxfCurrency: PX_put_data_double(px, p, 8, v.toDouble()); break;
-                case pxfLogical: PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0); break;
+                case pxfCurrency:
+                    PX_put_data_double(px, p, 8, v.toDouble());
+                    break;
+                case pxfLogical:
+                    PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0);
+                    break;
                 case pxfDate: {
                     const QDate d = v.toDate();
-                    PX_put_data_long(px, p, 4, int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
+                    PX_put_data_long(
+                        px, p, 4, int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
                     break;
                 }
-                default: break;
+                default:
+                    break;
                 }
             }
             if (PX_put_record(px, buf.data()) < 0)
@@ -234,9 +244,12 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
         if (primaryKeys > 0) {
             TPxHandle index;
             if (!index.px
-                || PX_create_file(index.px, nullptr, 0, QFile::encodeName(tmpIndex).constData(), pxfFileTypPrimIndex) < 0
+                || PX_create_file(
+                       index.px, nullptr, 0, QFile::encodeName(tmpIndex).constData(), pxfFileTypPrimIndex)
+                    < 0
                 || PX_write_primary_index(px, index.px) < 0)
-                detail::fail(QStringLiteral("Cannot write the primary index of '%1': %2").arg(path, g_fillError));
+                detail::fail(
+                    QStringLiteral("Cannot write the primary index of '%1': %2").arg(path, g_fillError));
         }
     }
     copyOver(tmpPath, path);
@@ -244,4 +257,4 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
         copyOver(tmpIndex, fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX"));
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

@@ -25,4 +25,4 @@ namespace dx::tables {
 // file cannot be written; the table then keeps its former rows.
 void FillParadoxTable(const QString& path, const std::vector<std::vector<QVariant>>& rows);
 
-} // namespace dx::tables
+}  // namespace dx::tables

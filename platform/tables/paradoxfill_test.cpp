@@ -24,13 +24,10 @@ protected:
         TTable t;
         t.SetDatabaseName(dir.path());
         t.SetTableName(file);
-        t.SetFieldDefs({{"Kod", TFieldType::ftSmallint, 0, keyed},
-                        {"POPIS", TFieldType::ftString, 6, false},
-                        {"POCET", TFieldType::ftInteger, 0, false},
-                        {"PLOCHA", TFieldType::ftFloat, 0, false}});
+        t.SetFieldDefs({{"Kod", TFieldType::ftSmallint, 0, keyed}, {"POPIS", TFieldType::ftString, 6, false},
+            {"POCET", TFieldType::ftInteger, 0, false}, {"PLOCHA", TFieldType::ftFloat, 0, false}});
         std::vector<TIndexDef> indexes;
-        if (keyed)
-            indexes.push_back({QString(), "Kod", ixPrimary | ixUnique, {}});
+        if (keyed) indexes.push_back({QString(), "Kod", ixPrimary | ixUnique, {}});
         t.CreateTable(indexes);
         return dir.path() + "/" + file;
     }
@@ -45,8 +42,8 @@ protected:
         for (t.First(); !t.Eof(); t.Next()) {
             const TField& area = t.FieldByName("PLOCHA");
             rows << t.FieldByName("Kod").AsString() + "|" + t.FieldByName("POPIS").AsString() + "|"
-                        + t.FieldByName("POCET").AsString() + "|"
-                        + (area.IsNull() ? QString() : QString::number(area.AsFloat()));
+                    + t.FieldByName("POCET").AsString() + "|"
+                    + (area.IsNull() ? QString() : QString::number(area.AsFloat()));
         }
         return rows;
     }
@@ -62,9 +59,9 @@ TEST_F(ParadoxFill, RowsLandInKeyOrderAndReplaceTheFormerOnes)
 {
     const QString path = Create("CIS.DB", true);
     FillParadoxTable(path, {{9, "devět"}, {QStringLiteral("2"), "dva", 20, 1.5}, {-1, "mínus", {}, {}}});
-    EXPECT_EQ(Read("CIS.DB"), (QStringList{"-1|mínus||", "2|dva|20|1.5", "9|devět||"}));
+    EXPECT_EQ(Read("CIS.DB"), (QStringList {"-1|mínus||", "2|dva|20|1.5", "9|devět||"}));
     FillParadoxTable(path, {{4, "čtyři", 4}});
-    EXPECT_EQ(Read("CIS.DB"), (QStringList{"4|čtyři|4|"}));
+    EXPECT_EQ(Read("CIS.DB"), (QStringList {"4|čtyři|4|"}));
     FillParadoxTable(path, {});
     EXPECT_TRUE(Read("CIS.DB").isEmpty());
 }
@@ -73,7 +70,7 @@ TEST_F(ParadoxFill, TableWithoutKeyKeepsTheGivenOrderAndEqualRows)
 {
     const QString path = Create("VOLNA.DB", false);
     FillParadoxTable(path, {{3, "c"}, {1, "a"}, {3, "c"}});
-    EXPECT_EQ(Read("VOLNA.DB"), (QStringList{"3|c||", "1|a||", "3|c||"}));
+    EXPECT_EQ(Read("VOLNA.DB"), (QStringList {"3|c||", "1|a||", "3|c||"}));
 }
 
 // Every refusal leaves the bytes of the table and its index untouched; the
@@ -108,7 +105,7 @@ TEST_F(ParadoxFill, RowTheTableCannotHoldIsRefusedNamingTableFieldAndValue)
         EXPECT_EQ(Bytes(path), table);
         EXPECT_EQ(Bytes(dir.path() + "/PUVOD.PX"), index);
     }
-    EXPECT_EQ(Read("PUVOD.DB"), (QStringList{"1|první||"}));
+    EXPECT_EQ(Read("PUVOD.DB"), (QStringList {"1|první||"}));
 }
 
-} // namespace
+}  // namespace

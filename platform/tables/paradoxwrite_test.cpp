@@ -36,20 +36,19 @@ QByteArray readAll(const QString& path)
 void maskVolatile(QByteArray& bytes, int fields, bool index)
 {
     auto zero = [&](int from, int count) {
-        for (int i = from; i < from + count && i < bytes.size(); ++i)
-            bytes[i] = 0;
+        for (int i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = 0;
     };
-    zero(0x16, 8);   // primary index workspace, another pointer
-    zero(0x30, 8);   // pointers to the table name pointer and the field infos
+    zero(0x16, 8);  // primary index workspace, another pointer
+    zero(0x30, 8);  // pointers to the table name pointer and the field infos
     // One header byte pxlib leaves as it finds it in memory: two writes of
     // the same table by pxlib differ there.
     zero(0x55, 1);
     if (index) {
-        zero(0x58, 4);   // table name pointer
+        zero(0x58, 4);  // table name pointer
         return;
     }
-    zero(0x60, 4);                    // time of the write
-    zero(0x78 + 2 * fields, 4 + 4 * fields);   // table and field name pointers
+    zero(0x60, 4);                            // time of the write
+    zero(0x78 + 2 * fields, 4 + 4 * fields);  // table and field name pointers
 }
 
 struct Case {
@@ -83,33 +82,26 @@ std::vector<TFieldDef> allTypes()
 std::vector<QVariant> allTypesRow(int i)
 {
     const QString kun = QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy");
-    const QString text = i % 3 == 0 ? kun                                          // longer than 30
-        : i % 3 == 1             ? QString::fromUtf8("Smrk ztepilý ěščřžýáíéůú").left(30)
-                                 : QString(30, QChar(u'ř'));                    // at the width
+    const QString text = i % 3 == 0 ? kun  // longer than 30
+        : i % 3 == 1                ? QString::fromUtf8("Smrk ztepilý ěščřžýáíéůú").left(30)
+                                    : QString(30, QChar(u'ř'));  // at the width
     // A few texts the code page lacks characters of, and one with a zero
     // character (pxlib stops there).
     const QString odd[] = {QString::fromUtf8("Ж ruský znak"), QString::fromUtf8("strom \xF0\x9F\x8C\xB2 ok"),
-                           QStringLiteral("před") + QChar(0) + QStringLiteral("po")};
-    return {QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')),
-            i >= 1 && i <= 3 ? odd[i - 1] : text,
-            i % 7 == 0 ? QVariant() : QVariant(i % 30000 - 15000),
-            QVariant(i * 1000 - 7),
-            QVariant(i + 1),
-            QVariant(qint64(i) * 3),
-            i % 5 == 0 ? QVariant() : QVariant(i * 0.25 - 3.5),
-            QVariant(i * 1.5),
-            QVariant(i * 0.01 - 1),
-            i % 4 == 0 ? QVariant() : QVariant(i % 2 == 0),
-            i % 6 == 0 ? QVariant() : QVariant(QDate(1998, 1, 1).addDays(i)),
-            QVariant(QTime(0, 0).addMSecs(i * 1000)),
-            QVariant(QDateTime(QDate(2001, 9, 3).addDays(i % 1000), QTime(12, 30, 15)))};
+        QStringLiteral("před") + QChar(0) + QStringLiteral("po")};
+    return {QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), i >= 1 && i <= 3 ? odd[i - 1] : text,
+        i % 7 == 0 ? QVariant() : QVariant(i % 30000 - 15000), QVariant(i * 1000 - 7), QVariant(i + 1),
+        QVariant(qint64(i) * 3), i % 5 == 0 ? QVariant() : QVariant(i * 0.25 - 3.5), QVariant(i * 1.5),
+        QVariant(i * 0.01 - 1), i % 4 == 0 ? QVariant() : QVariant(i % 2 == 0),
+        i % 6 == 0 ? QVariant() : QVariant(QDate(1998, 1, 1).addDays(i)),
+        QVariant(QTime(0, 0).addMSecs(i * 1000)),
+        QVariant(QDateTime(QDate(2001, 9, 3).addDays(i % 1000), QTime(12, 30, 15)))};
 }
 
 std::vector<std::vector<QVariant>> rowsOf(int count, std::vector<QVariant> (*make)(int))
 {
     std::vector<std::vector<QVariant>> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back(make(i));
+    for (int i = 0; i < count; ++i) rows.push_back(make(i));
     return rows;
 }
 
@@ -117,8 +109,8 @@ std::vector<QVariant> narrowRow(int i) { return {QVariant(i), QStringLiteral("r%
 
 std::vector<Case> cases()
 {
-    const std::vector<TFieldDef> narrow = {{QStringLiteral("ID"), TFieldType::ftInteger},
-                                           {QStringLiteral("T"), TFieldType::ftString, 10}};
+    const std::vector<TFieldDef> narrow
+        = {{QStringLiteral("ID"), TFieldType::ftInteger}, {QStringLiteral("T"), TFieldType::ftString, 10}};
     const QString cp = QStringLiteral("CP1250");
     return {
         {"empty unkeyed", allTypes(), 0, cp, QString(), {}},
@@ -130,8 +122,7 @@ std::vector<Case> cases()
         // More data blocks than one index block lists: a two-level index.
         {"two-level index", narrow, 1, cp, QString(), rowsOf(60000, narrowRow)},
         {"block exactly full", narrow, 1, cp, QString(), rowsOf(145, narrowRow)},
-        {"other code page", allTypes(), 1, QStringLiteral("CP852"), QString(),
-         rowsOf(40, allTypesRow)},
+        {"other code page", allTypes(), 1, QStringLiteral("CP852"), QString(), rowsOf(40, allTypesRow)},
         {"encrypted", allTypes(), 1, cp, QStringLiteral("tajne"), rowsOf(300, allTypesRow)},
     };
 }
@@ -150,12 +141,10 @@ TEST(ParadoxBlockWriter, WritesTheBytesPxlibWritesRecordByRecord)
             QFile::remove(table);
             QFile::remove(index);
             (byRecords ? detail::writeParadoxByRecords : detail::writeParadox)(
-                table, c.fields, c.primaryKeys, c.codepage, c.password,
-                QStringLiteral("TABULKA"), c.rows);
+                table, c.fields, c.primaryKeys, c.codepage, c.password, QStringLiteral("TABULKA"), c.rows);
             tableBytes = readAll(table);
             ASSERT_EQ(QFile::exists(index), c.primaryKeys > 0);
-            if (c.primaryKeys > 0)
-                indexBytes = readAll(index);
+            if (c.primaryKeys > 0) indexBytes = readAll(index);
         };
         QByteArray a, b, ia, ib;
         write(true, b, ib);
@@ -179,8 +168,7 @@ TEST(ParadoxBlockWriter, WritesTheBytesPxlibWritesRecordByRecord)
         // pxlib reads the block writer's file row for row.
         pxdoc_t* px = PX_new();
         ASSERT_GE(PX_open_file(px, QFile::encodeName(table).constData()), 0);
-        if (!c.password.isEmpty())
-            PX_set_parameter(px, "password", c.password.toLatin1().constData());
+        if (!c.password.isEmpty()) PX_set_parameter(px, "password", c.password.toLatin1().constData());
         ASSERT_EQ(PX_get_num_records(px), int(c.rows.size()));
         EXPECT_EQ(px->px_head->px_primarykeyfields, c.primaryKeys);
         EXPECT_EQ(QStringLiteral("CP%1").arg(px->px_head->px_doscodepage), c.codepage);
@@ -196,8 +184,7 @@ TEST(ParadoxBlockWriter, WritesTheBytesPxlibWritesRecordByRecord)
                 const int got = PX_get_data_alpha(px, buf.data(), 6, &text);
                 const QString expected = c.rows[size_t(r)][0].toString();
                 EXPECT_EQ(got > 0 ? QString::fromLatin1(text) : QString(), expected) << r;
-                if (text)
-                    px->free(px, text);
+                if (text) px->free(px, text);
             }
         }
         PX_close(px);
@@ -212,8 +199,8 @@ TEST(ParadoxBlockWriter, TheLayerReadsWhatItWrote)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto rows = rowsOf(700, allTypesRow);
-    detail::writeParadox(dir.filePath(QStringLiteral("T.DB")), allTypes(), 1,
-                         QStringLiteral("CP1250"), QString(), QStringLiteral("T"), rows);
+    detail::writeParadox(dir.filePath(QStringLiteral("T.DB")), allTypes(), 1, QStringLiteral("CP1250"),
+        QString(), QStringLiteral("T"), rows);
     TTable t;
     t.SetDatabaseName(dir.path());
     t.SetTableName(QStringLiteral("T.DB"));
@@ -226,10 +213,9 @@ TEST(ParadoxBlockWriter, TheLayerReadsWhatItWrote)
         // Characters the code page lacks come back as '?', a text ends at a
         // zero character.
         QByteArray stored = detail::encodeText(row[1].toString(), QStringLiteral("CP1250"));
-        if (stored.indexOf('\0') >= 0)
-            stored.truncate(stored.indexOf('\0'));
+        if (stored.indexOf('\0') >= 0) stored.truncate(stored.indexOf('\0'));
         EXPECT_EQ(t.FieldByName(QStringLiteral("NÁZEV")).AsString(),
-                  detail::decodeText(stored.left(30), QStringLiteral("CP1250")).trimmed());
+            detail::decodeText(stored.left(30), QStringLiteral("CP1250")).trimmed());
         EXPECT_EQ(t.FieldByName(QStringLiteral("MALE")).IsNull(), row[2].isNull());
         EXPECT_EQ(t.FieldByName(QStringLiteral("CISLO")).AsInteger(), row[3].toInt());
         EXPECT_EQ(t.FieldByName(QStringLiteral("PLATNY")).IsNull(), row[9].isNull());
@@ -251,9 +237,8 @@ TEST(TableCodePages, EveryCharacterConvertsAsIconvConvertsIt)
             ASSERT_EQ(detail::decodeText(one, name), dx::encoding::fromCodePage(one, cp)) << b;
         }
         QString all;
-        for (int c = 1; c < 0x10000; ++c)
-            all += QChar(char16_t(c));
-        all += QString::fromUtf8("\xF0\x9F\x8C\xB2 ok");   // a pair of surrogates
+        for (int c = 1; c < 0x10000; ++c) all += QChar(char16_t(c));
+        all += QString::fromUtf8("\xF0\x9F\x8C\xB2 ok");  // a pair of surrogates
         const QByteArray ours = detail::encodeText(all, name);
         const QByteArray iconv = dx::encoding::toCodePage(all, cp);
         ASSERT_EQ(ours.size(), iconv.size());
@@ -261,8 +246,8 @@ TEST(TableCodePages, EveryCharacterConvertsAsIconvConvertsIt)
             ASSERT_EQ(int(uchar(ours[i])), int(uchar(iconv[i]))) << "at " << i;
         const QString czech = QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy");
         EXPECT_EQ(detail::decodeText(detail::encodeText(czech, name), name),
-                  dx::encoding::fromCodePage(dx::encoding::toCodePage(czech, cp), cp));
+            dx::encoding::fromCodePage(dx::encoding::toCodePage(czech, cp), cp));
     }
 }
 
-} // namespace
+}  // namespace

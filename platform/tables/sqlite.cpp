@@ -34,8 +34,7 @@ struct Statement {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
             fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
-        if (!st)
-            fail(QStringLiteral("Empty SQL statement"));
+        if (!st) fail(QStringLiteral("Empty SQL statement"));
     }
     ~Statement() { sqlite3_finalize(st); }
     Statement(const Statement&) = delete;
@@ -82,8 +81,7 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v)
         break;
     }
     case QMetaType::QDateTime: {
-        const QByteArray s =
-            v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
         sqlite3_bind_text(st, index, s.constData(), int(s.size()), SQLITE_TRANSIENT);
         break;
     }
@@ -102,8 +100,7 @@ void bindAll(sqlite3_stmt* st, const QVariantList& params)
         fail(QStringLiteral("The statement has %1 parameters, %2 values given")
                  .arg(expected)
                  .arg(params.size()));
-    for (int i = 0; i < expected; ++i)
-        bindValue(st, i + 1, params[i]);
+    for (int i = 0; i < expected; ++i) bindValue(st, i + 1, params[i]);
 }
 
 // Field type from a column's declared type, as SQLite's own affinity rules
@@ -133,15 +130,15 @@ TFieldDef fieldFromDecl(const QString& name, const QString& declared)
     } else if (t.contains(QLatin1String("TIME"))) {
         def.DataType = TFieldType::ftTime;
     } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB"))
-               || t.contains(QLatin1String("TEXT"))) {
-        def.DataType = TFieldType::ftString;   // TEXT without a size: text of any length
+        || t.contains(QLatin1String("TEXT"))) {
+        def.DataType = TFieldType::ftString;  // TEXT without a size: text of any length
         def.Size = size;
     } else if (t.contains(QLatin1String("BLOB"))) {
         def.DataType = TFieldType::ftBlob;
     } else if (t.contains(QLatin1String("CURRENCY")) || t.contains(QLatin1String("MONEY"))) {
         def.DataType = TFieldType::ftCurrency;
     } else {
-        def.DataType = TFieldType::ftFloat;   // REAL, FLOAT, DOUBLE, NUMERIC, DECIMAL
+        def.DataType = TFieldType::ftFloat;  // REAL, FLOAT, DOUBLE, NUMERIC, DECIMAL
     }
     return def;
 }
@@ -150,30 +147,34 @@ QVariant columnValue(sqlite3_stmt* st, int col, const TFieldDef& def)
 {
     QVariant raw;
     switch (sqlite3_column_type(st, col)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: raw = QVariant::fromValue<qint64>(sqlite3_column_int64(st, col)); break;
-    case SQLITE_FLOAT: raw = sqlite3_column_double(st, col); break;
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        raw = QVariant::fromValue<qint64>(sqlite3_column_int64(st, col));
+        break;
+    case SQLITE_FLOAT:
+        raw = sqlite3_column_double(st, col);
+        break;
     case SQLITE_BLOB:
-        raw = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
-                         sqlite3_column_bytes(st, col));
+        raw = QByteArray(
+            static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
         break;
     default:
-        raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                                sqlite3_column_bytes(st, col));
+        raw = QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
         break;
     }
-    if (def.DataType == TFieldType::ftUnknown)
-        return raw;
+    if (def.DataType == TFieldType::ftUnknown) return raw;
     try {
         TFieldDef loose = def;
-        loose.Size = 0;   // a declared size does not cut what the database holds
+        loose.Size = 0;  // a declared size does not cut what the database holds
         return detail::coerce(raw, loose);
     } catch (const EDatabaseError&) {
-        return raw;   // SQLite keeps what it was given; show it as it is
+        return raw;  // SQLite keeps what it was given; show it as it is
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- TSqlConnection -----------------------------------------------------
 
@@ -185,13 +186,12 @@ public:
 
     sqlite3* handle() const
     {
-        if (!db)
-            fail(QStringLiteral("Connection is not open"));
+        if (!db) fail(QStringLiteral("Connection is not open"));
         return db;
     }
 };
 
-TSqlConnection::TSqlConnection() : c(std::make_unique<TSqlConnectionPrivate>()) {}
+TSqlConnection::TSqlConnection() : c(std::make_unique<TSqlConnectionPrivate>()) { }
 
 TSqlConnection::TSqlConnection(const QString& databasePath) : TSqlConnection()
 {
@@ -204,19 +204,15 @@ QString TSqlConnection::DatabaseName() const { return c->databaseName; }
 
 void TSqlConnection::SetDatabaseName(const QString& path)
 {
-    if (c->db)
-        fail(QStringLiteral("Cannot change the database of an open connection"));
+    if (c->db) fail(QStringLiteral("Cannot change the database of an open connection"));
     c->databaseName = path.isEmpty() ? QString() : dx::paths::resolve(path);
 }
 
 void TSqlConnection::Open()
 {
-    if (c->db)
-        return;
-    if (c->databaseName.isEmpty())
-        fail(QStringLiteral("No database name"));
-    const int flags = c->readOnly ? SQLITE_OPEN_READONLY
-                                  : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (c->db) return;
+    if (c->databaseName.isEmpty()) fail(QStringLiteral("No database name"));
+    const int flags = c->readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3* db = nullptr;
     const QByteArray name = c->databaseName.toUtf8();
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
@@ -240,8 +236,7 @@ bool TSqlConnection::Connected() const { return c->db != nullptr; }
 bool TSqlConnection::ReadOnly() const { return c->readOnly; }
 void TSqlConnection::SetReadOnly(bool readOnly)
 {
-    if (c->db)
-        fail(QStringLiteral("Cannot change an open connection"));
+    if (c->db) fail(QStringLiteral("Cannot change an open connection"));
     c->readOnly = readOnly;
 }
 
@@ -252,10 +247,8 @@ int TSqlConnection::ExecSQL(const QString& sql, const QVariantList& params)
     Statement s(db, sql);
     bindAll(s.st, params);
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) { }
+    if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
     return sqlite3_changes(db);
 }
 
@@ -266,10 +259,8 @@ QVariant TSqlConnection::ExecSQLScalar(const QString& sql, const QVariantList& p
     Statement s(db, sql);
     bindAll(s.st, params);
     const int rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW)
-        return columnValue(s.st, 0, TFieldDef{QString(), TFieldType::ftUnknown, 0, false});
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
+    if (rc == SQLITE_ROW) return columnValue(s.st, 0, TFieldDef {QString(), TFieldType::ftUnknown, 0, false});
+    if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
     return QVariant();
 }
 
@@ -277,9 +268,9 @@ QStringList TSqlConnection::TableNames() const
 {
     QStringList out;
     sqlite3* db = c->handle();
-    Statement s(db, QStringLiteral(
-                        "select name from sqlite_master where type in ('table','view') "
-                        "and name not like 'sqlite_%' order by name"));
+    Statement s(db,
+        QStringLiteral("select name from sqlite_master where type in ('table','view') "
+                       "and name not like 'sqlite_%' order by name"));
     while (sqlite3_step(s.st) == SQLITE_ROW)
         out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
     return out;
@@ -288,10 +279,7 @@ QStringList TSqlConnection::TableNames() const
 void TSqlConnection::StartTransaction() { ExecSQL(QStringLiteral("begin")); }
 void TSqlConnection::Commit() { ExecSQL(QStringLiteral("commit")); }
 void TSqlConnection::Rollback() { ExecSQL(QStringLiteral("rollback")); }
-bool TSqlConnection::InTransaction() const
-{
-    return c->db && sqlite3_get_autocommit(c->db) == 0;
-}
+bool TSqlConnection::InTransaction() const { return c->db && sqlite3_get_autocommit(c->db) == 0; }
 void* TSqlConnection::Handle() const { return c->db; }
 
 // ---- TQuery -------------------------------------------------------------
@@ -301,9 +289,9 @@ public:
     TSqlConnection* connection = nullptr;
     QString sql;
     QVariantList params;
-    QString tableName;        // remembered name (SetTableName)
-    QString updateTable;      // table written by Post/Delete; "" = read-only
-    QString restOfSql;        // the statement after "from T"
+    QString tableName;    // remembered name (SetTableName)
+    QString updateTable;  // table written by Post/Delete; "" = read-only
+    QString restOfSql;    // the statement after "from T"
     bool inMemory = false;
     std::vector<TFieldDef> fields;
     qint64 nextMemId = 1;
@@ -313,14 +301,13 @@ public:
 
     sqlite3* db() const
     {
-        if (!connection)
-            fail(QStringLiteral("Query has no connection"));
+        if (!connection) fail(QStringLiteral("Query has no connection"));
         connection->Open();
         return static_cast<sqlite3*>(connection->Handle());
     }
 };
 
-TQuery::TQuery() : q(std::make_unique<TQueryPrivate>()) {}
+TQuery::TQuery() : q(std::make_unique<TQueryPrivate>()) { }
 TQuery::TQuery(TSqlConnection* connection) : TQuery() { q->connection = connection; }
 TQuery::~TQuery() { Close(); }
 
@@ -342,15 +329,11 @@ void TQuery::SetParams(const QVariantList& params) { q->params = params; }
 
 int TQuery::ExecSQL()
 {
-    if (!q->connection)
-        fail(QStringLiteral("Query has no connection"));
+    if (!q->connection) fail(QStringLiteral("Query has no connection"));
     return q->connection->ExecSQL(q->sql, q->params);
 }
 
-QString TQuery::TableName() const
-{
-    return q->tableName.isEmpty() ? q->updateTable : q->tableName;
-}
+QString TQuery::TableName() const { return q->tableName.isEmpty() ? q->updateTable : q->tableName; }
 void TQuery::SetTableName(const QString& name) { q->tableName = name; }
 qint64 TQuery::MaxRows() const { return q->maxRows; }
 void TQuery::SetMaxRows(qint64 rows) { q->maxRows = std::max<qint64>(rows, 0); }
@@ -372,8 +355,9 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
     // "select * from T ..." is read with the rowid, so that rows can be
     // written back; anything else (or a table without rowid) is read-only.
     static const QRegularExpression simpleSelect(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_$]*)"
-                       "(\\s.*)?$"),
+        QStringLiteral(
+            "^\\s*select\\s+\\*\\s+from\\s+(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_$]*)"
+            "(\\s.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     q->updateTable.clear();
     std::unique_ptr<Statement> st;
@@ -388,16 +372,14 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
         const QString rest = m.captured(2);
         try {
             st = std::make_unique<Statement>(
-                db, QStringLiteral("select rowid as \"__dx_rowid\", * from ") + quoteIdent(table)
-                        + rest);
+                db, QStringLiteral("select rowid as \"__dx_rowid\", * from ") + quoteIdent(table) + rest);
             withRowid = true;
             q->updateTable = table;
         } catch (const EDatabaseError&) {
             st.reset();
         }
     }
-    if (!st)
-        st = std::make_unique<Statement>(db, q->sql);
+    if (!st) st = std::make_unique<Statement>(db, q->sql);
     bindAll(st->st, q->params);
 
     const int first = withRowid ? 1 : 0;
@@ -405,13 +387,13 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
     fields.clear();
     for (int i = first; i < cols; ++i) {
         const char* decl = sqlite3_column_decltype(st->st, i);
-        fields.push_back(fieldFromDecl(QString::fromUtf8(sqlite3_column_name(st->st, i)),
-                                       decl ? QString::fromUtf8(decl) : QString()));
+        fields.push_back(fieldFromDecl(
+            QString::fromUtf8(sqlite3_column_name(st->st, i)), decl ? QString::fromUtf8(decl) : QString()));
     }
     rows.clear();
     int rc;
     qint64 seq = 1;
-    qint64 held = 0;   // estimated bytes of the rows read so far
+    qint64 held = 0;  // estimated bytes of the rows read so far
     while ((rc = sqlite3_step(st->st)) == SQLITE_ROW) {
         // The result is held whole; one without end (a recursive view) or
         // larger than the bounds fails here instead of filling memory.
@@ -428,26 +410,22 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
         Row row;
         row.id = withRowid ? sqlite3_column_int64(st->st, 0) : seq++;
         row.values.resize(fields.size());
-        for (int i = first; i < cols; ++i)
-            row.values[i - first] = columnValue(st->st, i, fields[i - first]);
+        for (int i = first; i < cols; ++i) row.values[i - first] = columnValue(st->st, i, fields[i - first]);
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), q->sql));
+    if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), q->sql));
     q->fields = fields;
 }
 
 bool TQuery::DoCanModify() const
 {
-    return q->inMemory
-        || (!q->updateTable.isEmpty() && q->connection && !q->connection->ReadOnly());
+    return q->inMemory || (!q->updateTable.isEmpty() && q->connection && !q->connection->ReadOnly());
 }
 
 void TQuery::DoPost(Row& row, bool inserted)
 {
     if (q->inMemory) {
-        if (inserted)
-            row.id = q->nextMemId++;
+        if (inserted) row.id = q->nextMemId++;
         return;
     }
     sqlite3* db = q->db();
@@ -458,8 +436,7 @@ void TQuery::DoPost(Row& row, bool inserted)
         QStringList cols, marks;
         for (size_t i = 0; i < defs.size(); ++i) {
             const QVariant& v = row.values[i];
-            if (!v.isValid() || v.isNull())
-                continue;   // the column's default applies
+            if (!v.isValid() || v.isNull()) continue;  // the column's default applies
             cols << quoteIdent(defs[i].Name);
             marks << QStringLiteral("?");
             params << v;
@@ -467,8 +444,7 @@ void TQuery::DoPost(Row& row, bool inserted)
         sql = cols.isEmpty()
             ? QStringLiteral("insert into %1 default values").arg(quoteIdent(q->updateTable))
             : QStringLiteral("insert into %1 (%2) values (%3)")
-                  .arg(quoteIdent(q->updateTable), cols.join(QLatin1Char(',')),
-                       marks.join(QLatin1Char(',')));
+                  .arg(quoteIdent(q->updateTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     } else {
         QStringList sets;
         for (size_t i = 0; i < defs.size(); ++i) {
@@ -482,31 +458,26 @@ void TQuery::DoPost(Row& row, bool inserted)
     {
         Statement st(db, sql);
         bindAll(st.st, params);
-        if (sqlite3_step(st.st) != SQLITE_DONE)
-            fail(QStringLiteral("SQL error: %1").arg(sqliteMessage(db)));
+        if (sqlite3_step(st.st) != SQLITE_DONE) fail(QStringLiteral("SQL error: %1").arg(sqliteMessage(db)));
     }
-    if (inserted)
-        row.id = sqlite3_last_insert_rowid(db);
+    if (inserted) row.id = sqlite3_last_insert_rowid(db);
     // Read the row back: defaults, and values SQLite keeps in another form.
     Statement back(db, QStringLiteral("select * from %1 where rowid=?").arg(quoteIdent(q->updateTable)));
     bindAll(back.st, {row.id});
     if (sqlite3_step(back.st) == SQLITE_ROW && sqlite3_column_count(back.st) == int(defs.size()))
-        for (size_t i = 0; i < defs.size(); ++i)
-            row.values[i] = columnValue(back.st, int(i), defs[i]);
+        for (size_t i = 0; i < defs.size(); ++i) row.values[i] = columnValue(back.st, int(i), defs[i]);
 }
 
 void TQuery::DoDelete(const Row& row)
 {
-    if (q->inMemory)
-        return;
+    if (q->inMemory) return;
     q->connection->ExecSQL(
         QStringLiteral("delete from %1 where rowid=?").arg(quoteIdent(q->updateTable)), {row.id});
 }
 
 void TQuery::DoEmpty()
 {
-    if (q->inMemory)
-        return;
+    if (q->inMemory) return;
     q->connection->ExecSQL(QStringLiteral("delete from %1").arg(quoteIdent(q->updateTable)));
 }
 
@@ -514,20 +485,17 @@ void TQuery::CreateTable(const std::vector<TIndexDef>& indexDefs)
 {
     CheckInactive("CreateTable");
     const std::vector<TFieldDef> defs = FieldDefs();
-    if (defs.empty())
-        fail(QStringLiteral("No field definitions"));
+    if (defs.empty()) fail(QStringLiteral("No field definitions"));
     q->inMemory = true;
     q->fields = defs;
     q->updateTable.clear();
     QString firstIndex;
     for (const TIndexDef& def : indexDefs) {
         AddIndex(def.Name, def.Fields, def.Options, def.DescFields);
-        if (firstIndex.isEmpty())
-            firstIndex = def.Name;
+        if (firstIndex.isEmpty()) firstIndex = def.Name;
     }
     Open();
-    if (!indexDefs.empty())
-        SetIndexName(firstIndex);
+    if (!indexDefs.empty()) SetIndexName(firstIndex);
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

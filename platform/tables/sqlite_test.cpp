@@ -23,21 +23,24 @@ protected:
         conn.Open();
         conn.ExecSQL("create table PorKtg1 (ODDELENI varchar(5), DILEC varchar(2), "
                      "POROST varchar(2), ID integer, Kategorie varchar(10))");
-        struct R { const char* o; const char* d; const char* p; int id; const char* k; };
-        const R rows[] = {{"12", "a", "1", 2, "32"}, {"12", "B", "", 3, "10"},
-                          {"12", "a", "1", 1, "21a"}, {"12", "b", "2", 4, "22"},
-                          {"13", "a", "1", 7, "10"},  {"12", "z", "1", 5, "31"},
-                          {"0", "", "", 1, "10"}};
+        struct R {
+            const char* o;
+            const char* d;
+            const char* p;
+            int id;
+            const char* k;
+        };
+        const R rows[] = {{"12", "a", "1", 2, "32"}, {"12", "B", "", 3, "10"}, {"12", "a", "1", 1, "21a"},
+            {"12", "b", "2", 4, "22"}, {"13", "a", "1", 7, "10"}, {"12", "z", "1", 5, "31"},
+            {"0", "", "", 1, "10"}};
         for (const R& r : rows)
-            conn.ExecSQL("insert into PorKtg1 values (?, ?, ?, ?, ?)",
-                         {r.o, r.d, r.p, r.id, r.k});
+            conn.ExecSQL("insert into PorKtg1 values (?, ?, ?, ?, ?)", {r.o, r.d, r.p, r.id, r.k});
     }
 
     QStringList ids(TDataSet& ds)
     {
         QStringList out;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            out << ds.FieldByName("ID").AsString();
+        for (ds.First(); !ds.Eof(); ds.Next()) out << ds.FieldByName("ID").AsString();
         return out;
     }
 };
@@ -53,7 +56,7 @@ TEST_F(SqliteQuery, IndexFieldListGivesKeySearchAndRanges)
     EXPECT_EQ(q.TableName(), "PorKtg1");
     EXPECT_TRUE(q.Updatable());
     // Integer ID: 1 < 2 as numbers within the same stand.
-    EXPECT_EQ(ids(q), (QStringList{"1", "1", "2", "4", "3", "5", "7"}));
+    EXPECT_EQ(ids(q), (QStringList {"1", "1", "2", "4", "3", "5", "7"}));
 
     q.SetRangeStart();
     q.FieldByName("ODDELENI").SetAsString("12");
@@ -66,7 +69,7 @@ TEST_F(SqliteQuery, IndexFieldListGivesKeySearchAndRanges)
     q.FieldByName("POROST").SetAsString("z");
     q.FieldByName("ID").SetAsString("99999");
     q.ApplyRange();
-    EXPECT_EQ(ids(q), (QStringList{"1", "2", "4", "3", "5"}));
+    EXPECT_EQ(ids(q), (QStringList {"1", "2", "4", "3", "5"}));
 
     q.CancelRange();
     EXPECT_TRUE(q.FindKey({"12", "b"}));
@@ -76,13 +79,13 @@ TEST_F(SqliteQuery, IndexFieldListGivesKeySearchAndRanges)
     q.FieldByName("DILEC").SetAsString("c");
     q.GotoNearest();
     EXPECT_EQ(q.FieldByName("DILEC").AsString(), "z");
-    q.FindNearest({"12", "a", "1", "2"});   // text key against an integer field
+    q.FindNearest({"12", "a", "1", "2"});  // text key against an integer field
     EXPECT_EQ(q.FieldByName("Kategorie").AsString(), "32");
 
     // A named client-side index, descending on ID.
     q.AddIndex("ById", "ID", 0, "ID");
     q.SetIndexName("ById");
-    EXPECT_EQ(ids(q), (QStringList{"7", "5", "4", "3", "2", "1", "1"}));
+    EXPECT_EQ(ids(q), (QStringList {"7", "5", "4", "3", "2", "1", "1"}));
     EXPECT_THROW(q.SetIndexName("Missing"), EDatabaseError);
     EXPECT_EQ(q.IndexName(), "ById");
 }
@@ -90,16 +93,14 @@ TEST_F(SqliteQuery, IndexFieldListGivesKeySearchAndRanges)
 TEST_F(SqliteQuery, ParametersAreBoundNotPasted)
 {
     const QString hostile = "x'); drop table PorKtg1; --";
-    EXPECT_EQ(conn.ExecSQL("insert into PorKtg1 (ODDELENI, Kategorie) values (?, ?)",
-                           {"99", hostile}),
-              1);
+    EXPECT_EQ(conn.ExecSQL("insert into PorKtg1 (ODDELENI, Kategorie) values (?, ?)", {"99", hostile}), 1);
     TQuery q(&conn);
     q.SetSQL("select Kategorie from PorKtg1 where Kategorie = :k");
     q.SetParams({hostile});
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.Fields(0).AsString(), hostile);
-    EXPECT_FALSE(q.Updatable());   // not a plain "select *"
+    EXPECT_FALSE(q.Updatable());  // not a plain "select *"
     EXPECT_THROW(q.Edit(), EDatabaseError);
     q.Close();
 
@@ -112,9 +113,9 @@ TEST_F(SqliteQuery, ParametersAreBoundNotPasted)
     t.FieldByName("Kategorie").SetAsString("a'b\";--");
     t.Post();
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from PorKtg1").toInt(), 8);
-    EXPECT_EQ(conn.ExecSQLScalar("select Kategorie from PorKtg1 where ODDELENI = '99'").toString(),
-              "a'b\";--");
-    EXPECT_THROW(conn.ExecSQL("select ?", {}), EDatabaseError);   // a value is missing
+    EXPECT_EQ(
+        conn.ExecSQLScalar("select Kategorie from PorKtg1 where ODDELENI = '99'").toString(), "a'b\";--");
+    EXPECT_THROW(conn.ExecSQL("select ?", {}), EDatabaseError);  // a value is missing
     EXPECT_THROW(conn.ExecSQL("selec nonsense"), EDatabaseError);
 }
 
@@ -125,7 +126,7 @@ TEST_F(SqliteQuery, EditInsertDeleteReachTheDatabase)
     q.SetIndexFieldNames("ID");
     q.Open();
     EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
-    EXPECT_THROW(q.Post(), EDatabaseError);   // not in edit or insert state
+    EXPECT_THROW(q.Post(), EDatabaseError);  // not in edit or insert state
 
     ASSERT_TRUE(q.FindKey({5}));
     q.Edit();
@@ -138,14 +139,14 @@ TEST_F(SqliteQuery, EditInsertDeleteReachTheDatabase)
     q.FieldByName("ID").SetAsInteger(0);
     q.Post();
     EXPECT_EQ(q.FieldByName("ODDELENI").AsString(), "14");
-    EXPECT_EQ(q.RecNo(), 1);   // sorted in by its key
+    EXPECT_EQ(q.RecNo(), 1);  // sorted in by its key
     ASSERT_TRUE(q.FindKey({7}));
     q.Delete();
     EXPECT_TRUE(q.Eof());
     EXPECT_EQ(q.RecordCount(), 7);
 
     EXPECT_EQ(conn.ExecSQLScalar("select Kategorie from PorKtg1 where ID = 5").toString(),
-              QString::fromUtf8("Přírodní"));
+        QString::fromUtf8("Přírodní"));
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from PorKtg1 where ODDELENI = '14'").toInt(), 1);
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from PorKtg1 where ID = 7").toInt(), 0);
 
@@ -158,40 +159,37 @@ TEST_F(SqliteQuery, EditInsertDeleteReachTheDatabase)
     EXPECT_TRUE(q.Active());
     EXPECT_TRUE(q.IsEmpty());
     EXPECT_EQ(conn.ExecSQLScalar("select count(*) from PorKtg1").toInt(), 0);
-    EXPECT_THROW(q.DeleteTable(), EDatabaseError);   // open
+    EXPECT_THROW(q.DeleteTable(), EDatabaseError);  // open
 }
 
 TEST_F(SqliteQuery, InMemoryDataset)
 {
     TQuery m(&conn);
-    m.SetFieldDefs({{"KOD", TFieldType::ftString, 3, true},
-                    {"POCET", TFieldType::ftInteger, 0, false}});
+    m.SetFieldDefs({{"KOD", TFieldType::ftString, 3, true}, {"POCET", TFieldType::ftInteger, 0, false}});
     m.CreateTable({{"ByKod", "KOD", 0, ""}});
     m.Append();
     m.FieldByName("POCET").SetAsInteger(1);
-    EXPECT_THROW(m.Post(), EDatabaseError);   // KOD is required
+    EXPECT_THROW(m.Post(), EDatabaseError);  // KOD is required
     m.Cancel();
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_TRUE(m.Active());
     EXPECT_TRUE(m.InMemory());
-    for (auto [kod, n] : {std::pair{"SM", 3}, {"BK", 1}, {"DB", 2}}) {
+    for (auto [kod, n] : {std::pair {"SM", 3}, {"BK", 1}, {"DB", 2}}) {
         m.Append();
         m.FieldByName("KOD").SetAsString(kod);
         m.FieldByName("POCET").SetAsInteger(n);
         m.Post();
     }
     QStringList order;
-    for (m.First(); !m.Eof(); m.Next())
-        order << m.FieldByName("KOD").AsString();
-    EXPECT_EQ(order, (QStringList{"BK", "DB", "SM"}));
-    EXPECT_EQ(conn.TableNames(), QStringList{"PorKtg1"});   // nothing reached the database
+    for (m.First(); !m.Eof(); m.Next()) order << m.FieldByName("KOD").AsString();
+    EXPECT_EQ(order, (QStringList {"BK", "DB", "SM"}));
+    EXPECT_EQ(conn.TableNames(), QStringList {"PorKtg1"});  // nothing reached the database
 }
 
 TEST_F(SqliteQuery, TheSqliteToolSeesWhatThePostWrote)
 {
     const QString tool = QStandardPaths::findExecutable("sqlite3");
-    if (tool.isEmpty())
-        GTEST_SKIP() << "sqlite3 command-line tool not installed";
+    if (tool.isEmpty()) GTEST_SKIP() << "sqlite3 command-line tool not installed";
     {
         TQuery q(&conn);
         q.SetSQL("select * from PorKtg1");
@@ -204,12 +202,13 @@ TEST_F(SqliteQuery, TheSqliteToolSeesWhatThePostWrote)
     }
     conn.Close();
     QProcess p;
-    p.start(tool, {dir.path() + "/ciselniky.s3db",
-                   "select ODDELENI || '|' || Kategorie || '|' || ID || '|' || typeof(ID) "
-                   "from PorKtg1 where ODDELENI = '20'"});
+    p.start(tool,
+        {dir.path() + "/ciselniky.s3db",
+            "select ODDELENI || '|' || Kategorie || '|' || ID || '|' || typeof(ID) "
+            "from PorKtg1 where ODDELENI = '20'"});
     ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-              QString::fromUtf8("20|Žďár|42|integer"));
+    EXPECT_EQ(
+        QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8("20|Žďár|42|integer"));
 }
 
-} // namespace
+}  // namespace

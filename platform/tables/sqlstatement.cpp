@@ -54,7 +54,8 @@ void TSqlStatement::Finalize()
 
 QString TSqlStatement::ErrorText() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3*>(m_db))) : QStringLiteral("není spojení");
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3*>(m_db)))
+                : QStringLiteral("není spojení");
 }
 
 int TSqlStatement::ParameterCount() const { return m_stmt ? sqlite3_bind_parameter_count(St(m_stmt)) : 0; }
@@ -80,9 +81,12 @@ TSqlStep TSqlStatement::Step()
 {
     assert(m_stmt);
     switch (sqlite3_step(St(m_stmt))) {
-    case SQLITE_ROW: return TSqlStep::Row;
-    case SQLITE_DONE: return TSqlStep::Done;
-    default: return TSqlStep::Error;
+    case SQLITE_ROW:
+        return TSqlStep::Row;
+    case SQLITE_DONE:
+        return TSqlStep::Done;
+    default:
+        return TSqlStep::Error;
     }
 }
 
@@ -96,11 +100,16 @@ QString TSqlStatement::ColumnName(int index) const
 TSqlType TSqlStatement::ColumnType(int index) const
 {
     switch (sqlite3_column_type(St(m_stmt), index)) {
-    case SQLITE_INTEGER: return TSqlType::Integer;
-    case SQLITE_FLOAT: return TSqlType::Float;
-    case SQLITE_TEXT: return TSqlType::Text;
-    case SQLITE_BLOB: return TSqlType::Blob;
-    default: return TSqlType::Null;
+    case SQLITE_INTEGER:
+        return TSqlType::Integer;
+    case SQLITE_FLOAT:
+        return TSqlType::Float;
+    case SQLITE_TEXT:
+        return TSqlType::Text;
+    case SQLITE_BLOB:
+        return TSqlType::Blob;
+    default:
+        return TSqlType::Null;
     }
 }
 

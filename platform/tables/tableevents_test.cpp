@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         file = dir.path() + "/ETAZ.DB";
-        fixtures::writeParadox(file, {{"ID", pxfLong, 4}, {"ETAZ_PP", pxfNumber, 8}},
-                               {{1, 1.5}, {2, 2.0}}, 1250, 1);
+        fixtures::writeParadox(
+            file, {{"ID", pxfLong, 4}, {"ETAZ_PP", pxfNumber, 8}}, {{1, 1.5}, {2, 2.0}}, 1250, 1);
         t.SetDatabaseName(dir.path());
         t.SetTableName("ETAZ");
         const auto record = [this](const char* name) {
@@ -59,16 +59,16 @@ TEST_F(Events, RunInTheirOrderAroundEachOperation)
 {
     t.Edit();
     t.FieldByName("ETAZ_PP").SetAsFloat(1.25);
-    t.Next();   // moving away posts
+    t.Next();  // moving away posts
     t.Append();
     t.FieldByName("ID").SetAsInteger(3);
     t.Post();
     t.Delete();
     t.Edit();
-    t.Cancel();   // no Post events for a cancelled edit
-    EXPECT_EQ(log, (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost",
-                                "BeforeInsert", "AfterInsert", "BeforePost", "AfterPost",
-                                "BeforeDelete", "AfterDelete", "BeforeEdit", "AfterEdit"}));
+    t.Cancel();  // no Post events for a cancelled edit
+    EXPECT_EQ(log,
+        (QStringList {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeInsert", "AfterInsert",
+            "BeforePost", "AfterPost", "BeforeDelete", "AfterDelete", "BeforeEdit", "AfterEdit"}));
 }
 
 TEST_F(Events, ABeforePostHandlerThatThrowsCancelsThePost)
@@ -77,8 +77,7 @@ TEST_F(Events, ABeforePostHandlerThatThrowsCancelsThePost)
     // The rule of a storey: shares rounded to hundredths, none above 100.
     t.SetBeforePost([](TDataSet& ds) {
         TField& pp = ds.FieldByName("ETAZ_PP");
-        if (pp.AsFloat() > 100)
-            throw EDatabaseError("ETAZ_PP nad 100");
+        if (pp.AsFloat() > 100) throw EDatabaseError("ETAZ_PP nad 100");
         pp.SetAsFloat(std::round(pp.AsFloat() * 100) / 100);
     });
     int afterPosts = 0;
@@ -87,7 +86,7 @@ TEST_F(Events, ABeforePostHandlerThatThrowsCancelsThePost)
     t.Edit();
     t.FieldByName("ETAZ_PP").SetAsFloat(150);
     EXPECT_THROW(t.Post(), EDatabaseError);
-    EXPECT_EQ(t.State(), TDataSetState::dsEdit);   // the buffer is kept to be corrected
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);  // the buffer is kept to be corrected
     EXPECT_EQ(t.FieldByName("ETAZ_PP").AsFloat(), 150);
     EXPECT_EQ(afterPosts, 0);
     EXPECT_EQ(fileBytes(file), before);
@@ -125,15 +124,14 @@ TEST_F(Events, AHandlerMayDetachItselfAndPostOtherTables)
     });
     // The after-post of a child level posts its parent's pending edit.
     QTemporaryDir other;
-    fixtures::writeParadox(other.path() + "/ID.DB", {{"NAZEV", pxfAlpha, 10}, {"N", pxfLong, 4}},
-                           {{"ETAZ", 1}}, 1250, 1);
+    fixtures::writeParadox(
+        other.path() + "/ID.DB", {{"NAZEV", pxfAlpha, 10}, {"N", pxfLong, 4}}, {{"ETAZ", 1}}, 1250, 1);
     TTable counter;
     counter.SetDatabaseName(other.path());
     counter.SetTableName("ID");
     counter.Open();
     t.SetAfterPost([&](TDataSet&) {
-        if (counter.State() == TDataSetState::dsEdit)
-            counter.Post();
+        if (counter.State() == TDataSetState::dsEdit) counter.Post();
     });
     counter.Edit();
     counter.FieldByName("N").SetAsInteger(2);
@@ -168,7 +166,7 @@ TEST(EventsMemory, ApplyToQueriesToo)
     q.Append();
     q.FieldByName("ID").SetAsInteger(7);
     q.Post();
-    EXPECT_EQ(log, (QStringList{"before 7", "after 7"}));
+    EXPECT_EQ(log, (QStringList {"before 7", "after 7"}));
 }
 
 // A dataset of one integer field in memory, with a way to post a row.
@@ -206,10 +204,10 @@ TEST_F(Listeners, RunAfterTheHandlerInTheOrderAddedUntilRemoved)
     q.AddListener(E::BeforeDelete, Record("before delete"));
     EXPECT_NE(grid, 0u);
     EXPECT_NE(grid, form);
-    EXPECT_EQ(q.AddListener(E::AfterPost, {}), 0u);   // nothing to run
+    EXPECT_EQ(q.AddListener(E::AfterPost, {}), 0u);  // nothing to run
 
     PostRow(1);
-    EXPECT_EQ(log, (QStringList{"handler", "grid", "form"}));
+    EXPECT_EQ(log, (QStringList {"handler", "grid", "form"}));
 
     // Replacing the handler leaves the listeners; removing one leaves the rest.
     log.clear();
@@ -219,7 +217,7 @@ TEST_F(Listeners, RunAfterTheHandlerInTheOrderAddedUntilRemoved)
     EXPECT_FALSE(q.RemoveListener(0));
     PostRow(2);
     q.Delete();
-    EXPECT_EQ(log, (QStringList{"form", "before delete"}));
+    EXPECT_EQ(log, (QStringList {"form", "before delete"}));
 }
 
 TEST_F(Listeners, OneRemovedWhileTheEventRunsIsSkippedAndOneAddedWaits)
@@ -237,15 +235,15 @@ TEST_F(Listeners, OneRemovedWhileTheEventRunsIsSkippedAndOneAddedWaits)
     const QString word = QStringLiteral("third");
     self = q.AddListener(E::AfterPost, [&, word](TDataSet&) {
         EXPECT_TRUE(q.RemoveListener(self));
-        log << word;   // a capture of the removed function, still alive
+        log << word;  // a capture of the removed function, still alive
         q.AddListener(E::AfterPost, Record("fourth"));
     });
 
     PostRow(1);
-    EXPECT_EQ(log, (QStringList{"first", "third"}));
+    EXPECT_EQ(log, (QStringList {"first", "third"}));
     log.clear();
     PostRow(2);
-    EXPECT_EQ(log, (QStringList{"first", "fourth"}));
+    EXPECT_EQ(log, (QStringList {"first", "fourth"}));
 }
 
 TEST_F(Listeners, ABeforeListenerThatThrowsStopsTheOperationAndTheListenersAfterIt)
@@ -253,8 +251,7 @@ TEST_F(Listeners, ABeforeListenerThatThrowsStopsTheOperationAndTheListenersAfter
     using E = TDataSet::TDataSetEvent;
     q.AddListener(E::BeforePost, Record("check"));
     q.AddListener(E::BeforePost, [](TDataSet& ds) {
-        if (ds.FieldByName("ID").AsInteger() < 0)
-            throw EDatabaseError("ID < 0");
+        if (ds.FieldByName("ID").AsInteger() < 0) throw EDatabaseError("ID < 0");
     });
     q.AddListener(E::BeforePost, Record("late"));
     q.AddListener(E::AfterPost, Record("after"));
@@ -262,9 +259,9 @@ TEST_F(Listeners, ABeforeListenerThatThrowsStopsTheOperationAndTheListenersAfter
     q.FieldByName("ID").SetAsInteger(-1);
     EXPECT_THROW(q.Post(), EDatabaseError);
     EXPECT_EQ(q.State(), TDataSetState::dsInsert);
-    EXPECT_EQ(log, (QStringList{"check"}));
+    EXPECT_EQ(log, (QStringList {"check"}));
     q.Cancel();
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 extern "C" {
@@ -26,8 +26,7 @@ namespace {
 // Compartments, sub-compartments and stands, each row tied to its parent's
 // ID through VAZBA; the rows are written out of key order on purpose.
 const std::vector<Column> kOddColumns = {{"ID", pxfLong, 4}, {"ODD", pxfAlpha, 4}};
-const std::vector<Column> kChildColumns = {
-    {"ID", pxfLong, 4}, {"VAZBA", pxfLong, 4}, {"NAZEV", pxfAlpha, 8}};
+const std::vector<Column> kChildColumns = {{"ID", pxfLong, 4}, {"VAZBA", pxfLong, 4}, {"NAZEV", pxfAlpha, 8}};
 
 class Links : public ::testing::Test {
 protected:
@@ -36,15 +35,11 @@ protected:
 
     void SetUp() override
     {
-        fixtures::writeParadox(path("ODD.DB"), kOddColumns,
-                               {{2, "2"}, {1, "1"}, {3, "3"}}, 1250, 1);
+        fixtures::writeParadox(path("ODD.DB"), kOddColumns, {{2, "2"}, {1, "1"}, {3, "3"}}, 1250, 1);
         fixtures::writeParadox(path("DIL.DB"), kChildColumns,
-                               {{12, 1, "1b"}, {11, 1, "1a"}, {21, 2, "2a"}, {99, 7, "orphan"}},
-                               1250, 1);
+            {{12, 1, "1b"}, {11, 1, "1a"}, {21, 2, "2a"}, {99, 7, "orphan"}}, 1250, 1);
         fixtures::writeParadox(path("POR.DB"), kChildColumns,
-                               {{111, 11, "1a1"}, {112, 11, "1a2"}, {121, 12, "1b1"},
-                                {211, 21, "2a1"}},
-                               1250, 1);
+            {{111, 11, "1a1"}, {112, 11, "1a2"}, {121, 12, "1b1"}, {211, 21, "2a1"}}, 1250, 1);
     }
 
     std::unique_ptr<TTable> table(const QString& name, const QString& index = QString())
@@ -52,8 +47,7 @@ protected:
         auto t = std::make_unique<TTable>();
         t->SetDatabaseName(dir.path());
         t->SetTableName(name);
-        if (!index.isEmpty())
-            t->SetIndexFieldNames(index);
+        if (!index.isEmpty()) t->SetIndexFieldNames(index);
         return t;
     }
 
@@ -61,10 +55,8 @@ protected:
     {
         QStringList out;
         const auto bm = t.GetBookmark();
-        for (t.First(); !t.Eof(); t.Next())
-            out << t.FieldByName("NAZEV").AsString();
-        if (bm)
-            t.GotoBookmark(bm);
+        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName("NAZEV").AsString();
+        if (bm) t.GotoBookmark(bm);
         return out;
     }
 };
@@ -108,7 +100,7 @@ TEST_F(Links, DetailsFollowTheirMasterThreeLevelsDeep)
     // master moves both.
     ASSERT_TRUE(odd->FindKey({1}));
     dil->Last();
-    EXPECT_EQ(names(*por), QStringList{"1b1"});
+    EXPECT_EQ(names(*por), QStringList {"1b1"});
     odd->Locate("ODD", {"2"});
     EXPECT_EQ(dil->FieldByName("NAZEV").AsString(), "2a");
     EXPECT_EQ(por->FieldByName("NAZEV").AsString(), "2a1");
@@ -118,19 +110,19 @@ TEST_F(Links, DetailsFollowTheirMasterThreeLevelsDeep)
     EXPECT_FALSE(dil->FindKey({2, 21}));
     dil->FindNearest({1, 12});
     EXPECT_EQ(dil->FieldByName("NAZEV").AsString(), "1b");
-    dil->FindNearest({0});   // before the link's rows: the first of them
+    dil->FindNearest({0});  // before the link's rows: the first of them
     EXPECT_EQ(dil->FieldByName("NAZEV").AsString(), "1a");
     dil->SetRange({1, 12}, {1, 99});
-    EXPECT_EQ(names(*dil), QStringList{"1b"});
+    EXPECT_EQ(names(*dil), QStringList {"1b"});
     dil->CancelRange();
-    EXPECT_EQ(names(*dil), (QStringList{"1a", "1b"}));
+    EXPECT_EQ(names(*dil), (QStringList {"1a", "1b"}));
 
     // A closed or empty master leaves its details empty.
     odd->Close();
     EXPECT_TRUE(dil->IsEmpty());
     EXPECT_TRUE(por->IsEmpty());
     odd->Open();
-    EXPECT_EQ(names(*dil), (QStringList{"1a", "1b"}));
+    EXPECT_EQ(names(*dil), (QStringList {"1a", "1b"}));
 
     // Without the link the detail shows every row again.
     dil->SetMasterSource(nullptr);
@@ -152,7 +144,7 @@ TEST_F(Links, RowsInsertedIntoADetailBelongToTheMasterRow)
     dil->FieldByName("ID").SetAsInteger(31);
     dil->FieldByName("NAZEV").SetAsString("3a");
     dil->Post();
-    EXPECT_EQ(names(*dil), QStringList{"3a"});
+    EXPECT_EQ(names(*dil), QStringList {"3a"});
 
     // A row posted under another master's ID leaves this master's rows.
     dil->Edit();
@@ -160,7 +152,7 @@ TEST_F(Links, RowsInsertedIntoADetailBelongToTheMasterRow)
     dil->Post();
     EXPECT_TRUE(dil->IsEmpty());
     odd->FindKey({2});
-    EXPECT_EQ(names(*dil), (QStringList{"2a", "3a"}));
+    EXPECT_EQ(names(*dil), (QStringList {"2a", "3a"}));
 
     // An edit pending in the detail is posted when the master moves.
     dil->First();
@@ -179,7 +171,7 @@ TEST_F(Links, BadLinksAreRefused)
     auto por = table("POR", "VAZBA;ID");
     dil->SetMasterSource(odd.get());
     por->SetMasterSource(dil.get());
-    EXPECT_THROW(odd->SetMasterSource(por.get()), EDatabaseError);   // a cycle
+    EXPECT_THROW(odd->SetMasterSource(por.get()), EDatabaseError);  // a cycle
     EXPECT_THROW(odd->SetMasterSource(odd.get()), EDatabaseError);
     EXPECT_EQ(odd->MasterSource(), nullptr);
 
@@ -206,7 +198,7 @@ TEST_F(Links, EitherSideMayBeDestroyedFirst)
         dil->SetMasterFields("ID");
         dil->Open();
     }
-    odd->Next();   // the destroyed detail is no longer told
+    odd->Next();  // the destroyed detail is no longer told
     auto dil = table("DIL", "VAZBA;ID");
     dil->SetMasterSource(odd.get());
     dil->SetMasterFields("ID");
@@ -237,7 +229,7 @@ TEST(LinksSqlite, QueriesLinkLikeTables)
     for (odd.First(); !odd.Eof(); odd.Next())
         for (dil.First(); !dil.Eof(); dil.Next())
             seen << odd.FieldByName("ODD").AsString() + ":" + dil.FieldByName("NAZEV").AsString();
-    EXPECT_EQ(seen, (QStringList{"1:1a", "1:1b", "2:2a"}));
+    EXPECT_EQ(seen, (QStringList {"1:1a", "1:1b", "2:2a"}));
     odd.First();
     dil.Insert();
     dil.FieldByName("ID").SetAsInteger(13);
@@ -274,16 +266,14 @@ QStringList pxlibRows(const QString& file)
         const auto number = [&](int at) {
             const char* p = buf.data() + at;
             long v = 0;
-            if (std::all_of(p, p + 4, [](char c) { return c == 0; }))
-                return QString();
+            if (std::all_of(p, p + 4, [](char c) { return c == 0; })) return QString();
             PX_get_data_long(px, buf.data() + at, 4, &v);
             return QString::number(v);
         };
         char* name = nullptr;
         PX_get_data_alpha(px, buf.data() + 8, 8, &name);
         out << number(0) + ":" + number(4) + ":" + QString::fromLatin1(name);
-        if (name)
-            px->free(px, name);
+        if (name) px->free(px, name);
     }
     PX_close(px);
     PX_delete(px);
@@ -307,7 +297,7 @@ TEST_F(Links, ViewsOfOneTableSeeEachOthersPosts)
 
     // b sees the row on its next move, still stands on its row and its
     // bookmark still names it.
-    EXPECT_EQ(b->RecordCount(), 4);   // no move yet
+    EXPECT_EQ(b->RecordCount(), 4);  // no move yet
     b->First();
     EXPECT_EQ(b->RecordCount(), 5);
     EXPECT_EQ(b->FieldByName("NAZEV").AsString(), "new");
@@ -319,7 +309,7 @@ TEST_F(Links, ViewsOfOneTableSeeEachOthersPosts)
     b->FieldByName("NAZEV").SetAsString("2a*");
     b->Post();
     EXPECT_EQ(pxlibRows(path("DIL.DB")),
-              (QStringList{"5:1:new", "11:1:1a", "12:1:1b", "21:2:2a*", "99:7:orphan"}));
+        (QStringList {"5:1:new", "11:1:1a", "12:1:1b", "21:2:2a*", "99:7:orphan"}));
     ASSERT_TRUE(a->FindKey({21}));
     EXPECT_EQ(a->FieldByName("NAZEV").AsString(), "2a*");
 
@@ -340,13 +330,13 @@ TEST_F(Links, ViewsOfOneTableSeeEachOthersPosts)
     detail->SetMasterFields("ID");
     odd->Open();
     detail->Open();
-    EXPECT_EQ(names(*detail), (QStringList{"new", "1a", "1b"}));
+    EXPECT_EQ(names(*detail), (QStringList {"new", "1a", "1b"}));
     a->Append();
     a->FieldByName("ID").SetAsInteger(13);
     a->FieldByName("VAZBA").SetAsInteger(1);
     a->FieldByName("NAZEV").SetAsString("1c");
     a->Post();
-    EXPECT_EQ(names(*detail), (QStringList{"new", "1a", "1b", "1c"}));
+    EXPECT_EQ(names(*detail), (QStringList {"new", "1a", "1b", "1c"}));
 }
 
 TEST_F(Links, AWriteRereadsWhatAnotherProcessWrote)
@@ -354,20 +344,19 @@ TEST_F(Links, AWriteRereadsWhatAnotherProcessWrote)
     auto t = table("DIL");
     t->Open();
     // Another program rewrites the table behind this dataset's back.
-    fixtures::writeParadox(path("DIL.DB"), kChildColumns, {{11, 1, "1a"}, {50, 5, "theirs"}},
-                           1250, 1);
-    ASSERT_TRUE(t->FindKey({12}));   // not read yet: a move reads only this process's writes
+    fixtures::writeParadox(path("DIL.DB"), kChildColumns, {{11, 1, "1a"}, {50, 5, "theirs"}}, 1250, 1);
+    ASSERT_TRUE(t->FindKey({12}));  // not read yet: a move reads only this process's writes
     t->Edit();
     t->FieldByName("NAZEV").SetAsString("mine");
     // The row it edits is gone from the file: refused rather than written
     // back over the other program's rows.
     EXPECT_THROW(t->Post(), EDatabaseError);
-    EXPECT_EQ(pxlibRows(path("DIL.DB")), (QStringList{"11:1:1a", "50:5:theirs"}));
+    EXPECT_EQ(pxlibRows(path("DIL.DB")), (QStringList {"11:1:1a", "50:5:theirs"}));
 
     t->Append();
     t->FieldByName("ID").SetAsInteger(60);
     t->Post();
-    EXPECT_EQ(pxlibRows(path("DIL.DB")), (QStringList{"11:1:1a", "50:5:theirs", "60::"}));
+    EXPECT_EQ(pxlibRows(path("DIL.DB")), (QStringList {"11:1:1a", "50:5:theirs", "60::"}));
 
     // Refresh reads them without a write.
     fixtures::writeParadox(path("DIL.DB"), kChildColumns, {{1, 1, "only"}}, 1250, 1);
@@ -414,9 +403,8 @@ TEST_F(Links, ExclusiveOpenAgainstAnotherProcess)
     (void)!::write(done[1], "x", 1);
     int status = 0;
     waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        ::close(fd);
-    t->Open();   // the other program is gone
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    t->Open();  // the other program is gone
     EXPECT_TRUE(t->Active());
 
     // An exclusive open here keeps out a second open in this process.
@@ -425,9 +413,8 @@ TEST_F(Links, ExclusiveOpenAgainstAnotherProcess)
         second->Open();
         ADD_FAILURE() << "opened beside an exclusive open";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains("opened exclusively by another user"))
-            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("opened exclusively by another user")) << e.Message().toStdString();
     }
 }
 
-} // namespace
+}  // namespace

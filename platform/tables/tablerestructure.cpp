@@ -21,8 +21,7 @@ namespace {
 
 bool renameOver(const QString& from, const QString& to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
-        == 0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Files that are removed when the restructuring ends, whatever way.
@@ -30,18 +29,16 @@ struct RemoveOnExit {
     QStringList files;
     ~RemoveOnExit()
     {
-        for (const QString& f : files)
-            QFile::remove(f);
+        for (const QString& f : files) QFile::remove(f);
     }
 };
 
-} // namespace
+}  // namespace
 
 void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
 {
     CheckInactive("RestructureTable");
-    if (fields.empty())
-        fail(QStringLiteral("No field definitions"));
+    if (fields.empty()) fail(QStringLiteral("No field definitions"));
     for (size_t i = 0; i < fields.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (fields[i].Name.compare(fields[j].Name, Qt::CaseInsensitive) == 0)
@@ -61,16 +58,14 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     if (QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0)
         fail(QStringLiteral("Table '%1': only Paradox tables can be restructured").arg(path));
     if (source.HasBlobFields())
-        fail(QStringLiteral("Table '%1' has memo or BLOB fields and cannot be restructured")
-                 .arg(path));
+        fail(QStringLiteral("Table '%1' has memo or BLOB fields and cannot be restructured").arg(path));
 
     const std::vector<TFieldDef> old = source.FieldDefs();
     const QStringList primary = source.PrimaryIndexFieldList();
     for (qsizetype k = 0; k < primary.size(); ++k) {
         const TFieldDef* had = nullptr;
         for (const TFieldDef& f : old)
-            if (f.Name.compare(primary[k], Qt::CaseInsensitive) == 0)
-                had = &f;
+            if (f.Name.compare(primary[k], Qt::CaseInsensitive) == 0) had = &f;
         if (qsizetype(fields.size()) <= k || !had
             || fields[k].Name.compare(primary[k], Qt::CaseInsensitive) != 0
             || fields[k].DataType != had->DataType)
@@ -83,8 +78,7 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     std::vector<int> from(fields.size(), -1);
     for (size_t i = 0; i < fields.size(); ++i)
         for (size_t j = 0; j < old.size(); ++j)
-            if (fields[i].Name.compare(old[j].Name, Qt::CaseInsensitive) == 0)
-                from[i] = int(j);
+            if (fields[i].Name.compare(old[j].Name, Qt::CaseInsensitive) == 0) from[i] = int(j);
 
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(source.RecordCount());
@@ -92,15 +86,11 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
         const QVariant* values = source.RowValues(r);
         std::vector<QVariant> row(fields.size());
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (from[i] < 0)
-                continue;
+            if (from[i] < 0) continue;
             try {
                 row[i] = detail::coerce(values[from[i]], fields[i]);
             } catch (const EDatabaseError& e) {
-                fail(QStringLiteral("Table '%1', record %2: %3")
-                         .arg(path)
-                         .arg(r + 1)
-                         .arg(e.Message()));
+                fail(QStringLiteral("Table '%1', record %2: %3").arg(path).arg(r + 1).arg(e.Message()));
             }
         }
         rows.push_back(std::move(row));
@@ -110,22 +100,20 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     QString newFile;
     {
         QTemporaryFile tmp(fi.path() + QStringLiteral("/.dxrestructXXXXXX.DB"));
-        if (!tmp.open())
-            fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
+        if (!tmp.open()) fail(QStringLiteral("Cannot write to the folder of '%1'").arg(path));
         newFile = tmp.fileName();
     }
     const QFileInfo nfi(newFile);
-    const QString newIndex = nfi.path() + QLatin1Char('/') + nfi.completeBaseName()
-        + QStringLiteral(".PX");
-    const QString oldIndex = dx::paths::resolve(fi.path() + QLatin1Char('/')
-                                                + fi.completeBaseName() + QStringLiteral(".PX"));
+    const QString newIndex = nfi.path() + QLatin1Char('/') + nfi.completeBaseName() + QStringLiteral(".PX");
+    const QString oldIndex
+        = dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX"));
     const QString savedFile = newFile + QStringLiteral(".old");
     const QString savedIndex = newIndex + QStringLiteral(".old");
-    RemoveOnExit cleanup{{newFile, newIndex, savedFile, savedIndex}};
+    RemoveOnExit cleanup {{newFile, newIndex, savedFile, savedIndex}};
     QFile::remove(newFile);
 
-    detail::writeParadox(newFile, fields, int(primary.size()), source.CodePage(),
-                         source.OpenPassword(), fi.completeBaseName(), rows);
+    detail::writeParadox(newFile, fields, int(primary.size()), source.CodePage(), source.OpenPassword(),
+        fi.completeBaseName(), rows);
 
     // The new file must read back whole before it replaces anything.
     {
@@ -135,8 +123,7 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
         check.SetDefaultCodePage(source.CodePage());
         check.Open();
         if (check.RecordCount() != int(rows.size()) || check.FieldCount() != int(fields.size()))
-            fail(QStringLiteral("Table '%1': the restructured table did not read back whole")
-                     .arg(path));
+            fail(QStringLiteral("Table '%1': the restructured table did not read back whole").arg(path));
     }
 
     // The swap: the old files step aside, the new ones take their names,
@@ -167,4 +154,4 @@ void TTable::RestructureTable(const std::vector<TFieldDef>& fields)
     source.Close();
 }
 
-} // namespace dx::tables
+}  // namespace dx::tables

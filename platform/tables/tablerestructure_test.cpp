@@ -48,8 +48,7 @@ PxTable readPxlib(const QString& file)
     out.encryption = px->px_head->px_encryption;
     const int n = PX_get_num_fields(px);
     pxfield_t* pf = PX_get_fields(px);
-    for (int i = 0; i < n; ++i)
-        out.fields.push_back({pf[i].px_fname, pf[i].px_ftype, pf[i].px_flen});
+    for (int i = 0; i < n; ++i) out.fields.push_back({pf[i].px_fname, pf[i].px_ftype, pf[i].px_flen});
     std::vector<char> buf(PX_get_recordsize(px));
     for (int r = 0; r < PX_get_num_records(px); ++r) {
         PX_get_record(px, r, buf.data());
@@ -59,13 +58,11 @@ PxTable readPxlib(const QString& file)
             char* p = buf.data() + off;
             off += pf[i].px_flen;
             if (std::all_of(p, p + pf[i].px_flen, [](char c) { return c == 0; })) {
-                row << QString();   // null, whatever the type
+                row << QString();  // null, whatever the type
             } else if (pf[i].px_ftype == pxfAlpha) {
                 char* v = nullptr;
-                row << (PX_get_data_alpha(px, p, pf[i].px_flen, &v) > 0 ? QString::fromUtf8(v)
-                                                                         : QString());
-                if (v)
-                    px->free(px, v);
+                row << (PX_get_data_alpha(px, p, pf[i].px_flen, &v) > 0 ? QString::fromUtf8(v) : QString());
+                if (v) px->free(px, v);
             } else if (pf[i].px_ftype == pxfLong) {
                 long v = 0;
                 row << (PX_get_data_long(px, p, 4, &v) > 0 ? QString::number(v) : QString());
@@ -101,10 +98,9 @@ protected:
     {
         // Row order is the key order, so pxlib reads the rows as written.
         fixtures::writeParadox(file,
-                               {{"ID", pxfLong, 4}, {"BZL_VYUZ", pxfAlpha, 20},
-                                {"PLOCHA", pxfNumber, 8}},
-                               {{1, kDub, 1.5}, {2, QVariant(), 0.25}, {3, "12345678901234567890", QVariant()}},
-                               1250, 1, password);
+            {{"ID", pxfLong, 4}, {"BZL_VYUZ", pxfAlpha, 20}, {"PLOCHA", pxfNumber, 8}},
+            {{1, kDub, 1.5}, {2, QVariant(), 0.25}, {3, "12345678901234567890", QVariant()}}, 1250, 1,
+            password);
         t.SetDatabaseName(dir.path());
         t.SetTableName("Bezlesi");
     }
@@ -113,18 +109,13 @@ protected:
 
     std::vector<TFieldDef> widened() const
     {
-        return {{"ID", TFieldType::ftInteger, 0, false},
-                {"BZL_VYUZ", TFieldType::ftString, 70, false},
-                {"PLOCHA", TFieldType::ftFloat, 0, false},
-                {"INV_CIS", TFieldType::ftString, 6, false},
-                {"INV_CIS_br", TFieldType::ftInteger, 0, false}};
+        return {{"ID", TFieldType::ftInteger, 0, false}, {"BZL_VYUZ", TFieldType::ftString, 70, false},
+            {"PLOCHA", TFieldType::ftFloat, 0, false}, {"INV_CIS", TFieldType::ftString, 6, false},
+            {"INV_CIS_br", TFieldType::ftInteger, 0, false}};
     }
 
     // Only the table's own files are left in the folder.
-    QStringList folder() const
-    {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
 
 TEST_F(Restructure, AddsAndWidensColumnsKeepingEveryRow)
@@ -133,17 +124,15 @@ TEST_F(Restructure, AddsAndWidensColumnsKeepingEveryRow)
     t.RestructureTable(widened());
 
     const PxTable px = readPxlib(file);
-    EXPECT_EQ(px.fields, (std::vector<PxField>{{"ID", pxfLong, 4},
-                                               {"BZL_VYUZ", pxfAlpha, 70},
-                                               {"PLOCHA", pxfNumber, 8},
-                                               {"INV_CIS", pxfAlpha, 6},
-                                               {"INV_CIS_br", pxfLong, 4}}));
+    EXPECT_EQ(px.fields,
+        (std::vector<PxField> {{"ID", pxfLong, 4}, {"BZL_VYUZ", pxfAlpha, 70}, {"PLOCHA", pxfNumber, 8},
+            {"INV_CIS", pxfAlpha, 6}, {"INV_CIS_br", pxfLong, 4}}));
     EXPECT_EQ(px.primaryKeys, 1);
     ASSERT_EQ(px.rows.size(), 3u);
-    EXPECT_EQ(px.rows[0], (QStringList{"1", kDub, "1.5", "", ""}));
-    EXPECT_EQ(px.rows[1], (QStringList{"2", "", "0.25", "", ""}));
-    EXPECT_EQ(px.rows[2], (QStringList{"3", "12345678901234567890", "", "", ""}));
-    EXPECT_EQ(folder(), (QStringList{"BEZLESI.DB", "BEZLESI.PX"}));
+    EXPECT_EQ(px.rows[0], (QStringList {"1", kDub, "1.5", "", ""}));
+    EXPECT_EQ(px.rows[1], (QStringList {"2", "", "0.25", "", ""}));
+    EXPECT_EQ(px.rows[2], (QStringList {"3", "12345678901234567890", "", "", ""}));
+    EXPECT_EQ(folder(), (QStringList {"BEZLESI.DB", "BEZLESI.PX"}));
 
     // The table layer reads it too, and the wider column takes long texts.
     t.Open();
@@ -154,7 +143,7 @@ TEST_F(Restructure, AddsAndWidensColumnsKeepingEveryRow)
     t.FieldByName("INV_CIS").SetAsString("A12");
     t.Post();
     t.Close();
-    EXPECT_EQ(readPxlib(file).rows[2], (QStringList{"3", longText, "", "A12", ""}));
+    EXPECT_EQ(readPxlib(file).rows[2], (QStringList {"3", longText, "", "A12", ""}));
 }
 
 TEST_F(Restructure, AnEncryptedTableKeepsItsPassword)
@@ -183,15 +172,14 @@ TEST_F(Restructure, AFailureLeavesTheTableAsItWas)
         std::vector<TFieldDef> fields;
     };
     const Case cases[] = {
-        {"a text that is no number", {{"ID", TFieldType::ftInteger, 0, false},
-                                      {"BZL_VYUZ", TFieldType::ftInteger, 0, false}}},
+        {"a text that is no number",
+            {{"ID", TFieldType::ftInteger, 0, false}, {"BZL_VYUZ", TFieldType::ftInteger, 0, false}}},
         {"the primary key changes type", {{"ID", TFieldType::ftString, 5, false}}},
-        {"the primary key is no longer leading", {{"PLOCHA", TFieldType::ftFloat, 0, false},
-                                                  {"ID", TFieldType::ftInteger, 0, false}}},
-        {"a field named twice", {{"ID", TFieldType::ftInteger, 0, false},
-                                 {"id", TFieldType::ftInteger, 0, false}}},
-        {"a memo field", {{"ID", TFieldType::ftInteger, 0, false},
-                          {"POZN", TFieldType::ftMemo, 0, false}}},
+        {"the primary key is no longer leading",
+            {{"PLOCHA", TFieldType::ftFloat, 0, false}, {"ID", TFieldType::ftInteger, 0, false}}},
+        {"a field named twice",
+            {{"ID", TFieldType::ftInteger, 0, false}, {"id", TFieldType::ftInteger, 0, false}}},
+        {"a memo field", {{"ID", TFieldType::ftInteger, 0, false}, {"POZN", TFieldType::ftMemo, 0, false}}},
         {"no fields", {}},
     };
     for (const Case& c : cases) {
@@ -218,4 +206,4 @@ TEST_F(Restructure, AFailureLeavesTheTableAsItWas)
     EXPECT_EQ(folder(), files);
 }
 
-} // namespace
+}  // namespace

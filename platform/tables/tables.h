@@ -63,22 +63,22 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
 enum TIndexOption : int {
     ixPrimary = 1,
     ixUnique = 2,
-    ixDescending = 4,        // every field descending
-    ixCaseInsensitive = 8    // text compared without the lower-first tie-break
+    ixDescending = 4,      // every field descending
+    ixCaseInsensitive = 8  // text compared without the lower-first tie-break
 };
 
 struct TFieldDef {
     QString Name;
     TFieldType DataType = TFieldType::ftString;
-    int Size = 0;            // characters for ftString, digits for ftBCD, else 0
+    int Size = 0;  // characters for ftString, digits for ftBCD, else 0
     bool Required = false;
 };
 
 struct TIndexDef {
-    QString Name;            // "" for the primary index of a Paradox table
-    QString Fields;          // "ODD;DIL;POR;ID"
-    int Options = 0;         // TIndexOption flags
-    QString DescFields;      // fields sorted descending ("" = none)
+    QString Name;        // "" for the primary index of a Paradox table
+    QString Fields;      // "ODD;DIL;POR;ID"
+    int Options = 0;     // TIndexOption flags
+    QString DescFields;  // fields sorted descending ("" = none)
 };
 
 // Float formatting of TField::AsString: the general format (up to 15
@@ -102,11 +102,11 @@ public:
     TFieldType DataType() const;
     int Size() const;
     bool Required() const;
-    int Index() const;        // position in Fields(), 0-based
-    int DataSize() const;     // bytes the value takes in a record
+    int Index() const;     // position in Fields(), 0-based
+    int DataSize() const;  // bytes the value takes in a record
     TDataSet& DataSet() const;
 
-    QVariant Value() const;   // null QVariant for a null value
+    QVariant Value() const;  // null QVariant for a null value
     // The value Value() gives, by reference instead of a copy: a copy costs
     // the meta-type's copy and destroy calls and a pair of atomic reference
     // counts, more than a hash lookup. The reference names the dataset's own
@@ -124,7 +124,7 @@ public:
     const QString* TextRef(const QVariant* rowValues) const;
     void SetValue(const QVariant& value);
     bool IsNull() const;
-    void Clear();             // makes the value null
+    void Clear();  // makes the value null
 
     QString AsString() const;
     void SetAsString(const QString& value);
@@ -152,10 +152,10 @@ class TDataSetPrivate;
 namespace detail {
 // One row as a dataset holds it (for the back ends).
 struct DataRow {
-    std::vector<QVariant> values;   // one per field
-    qint64 id = 0;                  // back-end row identity (record number, rowid)
+    std::vector<QVariant> values;  // one per field
+    qint64 id = 0;                 // back-end row identity (record number, rowid)
 };
-} // namespace detail
+}  // namespace detail
 
 // The common dataset. Back ends derive from it; callers normally hold a
 // TDataSet& and need not know which back end stands behind it.
@@ -199,25 +199,25 @@ public:
     // ---- Fields ---------------------------------------------------------
     int FieldCount() const;
     TField& Fields(int index) const;
-    TField* FindField(const QString& name) const;   // case-insensitive; nullptr
-    TField& FieldByName(const QString& name) const; // throws when missing
+    TField* FindField(const QString& name) const;    // case-insensitive; nullptr
+    TField& FieldByName(const QString& name) const;  // throws when missing
     QStringList FieldNames() const;
     std::vector<TFieldDef> FieldDefs() const;
     // Field definitions used by CreateTable (and by an in-memory dataset).
     void SetFieldDefs(const std::vector<TFieldDef>& defs);
-    int RecordSize() const;   // sum of the fields' DataSize
+    int RecordSize() const;  // sum of the fields' DataSize
 
     // ---- Navigation -----------------------------------------------------
     void First();
     void Last();
     void Next();
     void Prior();
-    int MoveBy(int distance);   // rows actually moved (negative backwards)
-    bool Eof() const;           // a Next ran past the last row, or no rows
-    bool Bof() const;           // a Prior ran past the first row, or no rows
-    bool IsEmpty() const;       // no rows (in the range when one is applied)
-    int RecordCount() const;    // rows (in the range when one is applied)
-    int RecNo() const;          // 1-based position in the current order; 0 without rows
+    int MoveBy(int distance);  // rows actually moved (negative backwards)
+    bool Eof() const;          // a Next ran past the last row, or no rows
+    bool Bof() const;          // a Prior ran past the first row, or no rows
+    bool IsEmpty() const;      // no rows (in the range when one is applied)
+    int RecordCount() const;   // rows (in the range when one is applied)
+    int RecNo() const;         // 1-based position in the current order; 0 without rows
     // Moves to the 1-based position in the current order (within the range)
     // as First followed by MoveBy(recNo - 1) does, in one step: a position
     // past the last row leaves the cursor on the last row with Eof, one
@@ -255,8 +255,7 @@ public:
     // value. Moves to the row found; false (cursor unchanged) when none.
     enum TLocateOption : int { loCaseInsensitive = 1, loPartialKey = 2 };
     bool Locate(const QString& fields, const QVariantList& values, int options = 0);
-    QVariant Lookup(const QString& keyFields, const QVariantList& keyValues,
-                    const QString& resultField);
+    QVariant Lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
 
     // ---- Indexes --------------------------------------------------------
     // The current index as a field list ("ODDELENI;DILEC;POROST;ID"); "" is
@@ -273,8 +272,8 @@ public:
     QStringList IndexFields() const;
     // Adds an index definition. A Paradox table keeps it while it is open;
     // an SQLite dataset keeps it as a client-side index.
-    virtual void AddIndex(const QString& name, const QString& fields, int options = 0,
-                          const QString& descFields = QString());
+    virtual void AddIndex(
+        const QString& name, const QString& fields, int options = 0, const QString& descFields = QString());
 
     // ---- Key search (on the current index) --------------------------------
     // SetKey clears the key buffer and enters dsSetKey; EditKey keeps it.
@@ -298,9 +297,9 @@ public:
     void SetKeyExclusive(bool exclusive);
 
     // ---- Ranges (on the current index) -----------------------------------
-    void SetRangeStart();       // clears the range-start key, enters dsSetKey
-    void SetRangeEnd();         // clears the range-end key, enters dsSetKey
-    void EditRangeStart();      // keeps the values
+    void SetRangeStart();   // clears the range-start key, enters dsSetKey
+    void SetRangeEnd();     // clears the range-end key, enters dsSetKey
+    void EditRangeStart();  // keeps the values
     void EditRangeEnd();
     // Restricts the rows to those between the two keys (a partial key
     // compares only its leading fields) and moves to the first of them.
@@ -311,13 +310,13 @@ public:
     bool RangeApplied() const;
 
     // ---- Editing ----------------------------------------------------------
-    void Edit();                // dsBrowse -> dsEdit on the current row
-    void Insert();              // new empty row, dsInsert
-    void Append();              // the same; the row sorts by its key on Post
-    void Post();                // writes the row to the back end, dsBrowse
-    void Cancel();              // drops the edit or insert, dsBrowse
-    void Delete();              // deletes the current row; the next becomes current
-    void EmptyTable();          // deletes every row of the table
+    void Edit();        // dsBrowse -> dsEdit on the current row
+    void Insert();      // new empty row, dsInsert
+    void Append();      // the same; the row sorts by its key on Post
+    void Post();        // writes the row to the back end, dsBrowse
+    void Cancel();      // drops the edit or insert, dsBrowse
+    void Delete();      // deletes the current row; the next becomes current
+    void EmptyTable();  // deletes every row of the table
     bool CanModify() const;
 
     // ---- Table operations -------------------------------------------------
@@ -347,7 +346,7 @@ public:
     // cycle is refused (EDatabaseError); so is, on Open or when the index
     // changes, a detail index with fewer fields than MasterFields.
     TDataSet* MasterSource() const;
-    void SetMasterSource(TDataSet* master);   // nullptr drops the link
+    void SetMasterSource(TDataSet* master);  // nullptr drops the link
     QString MasterFields() const;
     void SetMasterFields(const QString& fields);
 
@@ -410,9 +409,9 @@ protected:
     using Row = detail::DataRow;
     // Opens the source: fills the field definitions, the rows and, when the
     // source has one, the primary index field list.
-    virtual void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
-                        QString& primaryIndexFields) = 0;
-    virtual void DoClose() {}
+    virtual void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primaryIndexFields)
+        = 0;
+    virtual void DoClose() { }
     // Writes a posted row: an update of the row with row.id, or an insert
     // (inserted true) that sets row.id (and may fill values the source
     // assigns, such as auto-increment fields).
@@ -432,7 +431,7 @@ protected:
     // last read or wrote it: beforeWrite true asks before a write (may cost
     // a look at the file), false on a move (must be cheap).
     virtual bool DoSourceChanged(bool beforeWrite) const;
-    virtual void DoFlush() {}
+    virtual void DoFlush() { }
     // The rows in primary-index order, for back ends that must rewrite the
     // whole file after a change.
     std::vector<const Row*> AllRowsInPrimaryOrder() const;
@@ -502,8 +501,7 @@ public:
     void RestructureTable(const std::vector<TFieldDef>& fields);
 
 protected:
-    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
-                QString& primaryIndexFields) override;
+    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primaryIndexFields) override;
     void DoReload(std::vector<Row>& rows) override;
     bool DoStableRowIds() const override;
     bool DoSourceChanged(bool beforeWrite) const override;
@@ -535,7 +533,7 @@ void AddPassword(const QString& password);
 void RemovePassword(const QString& password);
 void RemoveAllPasswords();
 QStringList Passwords();
-} // namespace Session
+}  // namespace Session
 
 // ---- SQLite ---------------------------------------------------------------
 
@@ -551,7 +549,7 @@ public:
     TSqlConnection& operator=(const TSqlConnection&) = delete;
 
     QString DatabaseName() const;
-    void SetDatabaseName(const QString& path);   // resolved case-insensitively
+    void SetDatabaseName(const QString& path);  // resolved case-insensitively
     // Opens the file (created when missing unless read-only).
     void Open();
     void Close();
@@ -630,8 +628,7 @@ public:
     bool InMemory() const;
 
 protected:
-    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows,
-                QString& primaryIndexFields) override;
+    void DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QString& primaryIndexFields) override;
     void DoPost(Row& row, bool inserted) override;
     void DoDelete(const Row& row) override;
     void DoEmpty() override;
@@ -641,4 +638,4 @@ private:
     std::unique_ptr<TQueryPrivate> q;
 };
 
-} // namespace dx::tables
+}  // namespace dx::tables

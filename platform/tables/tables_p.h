@@ -20,8 +20,7 @@ namespace dx::tables::detail {
 QVariant coerce(const QVariant& value, const TFieldDef& field);
 
 // Key order of two canonical values of one field type (see tables.h).
-int compareValues(const QVariant& a, const QVariant& b, TFieldType type,
-                  bool caseInsensitive);
+int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool caseInsensitive);
 
 // Text of a value as TField::AsString gives it.
 QString valueToString(const QVariant& value, TFieldType type);
@@ -49,12 +48,11 @@ QString decodeText(const QByteArray& bytes, const QString& codepage);
 // pxlib instead (the way encrypted tables are written), to check the block
 // writer against.
 void writeParadox(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
-                  const QString& codepage, const QString& password, const QString& tableName,
-                  const std::vector<std::vector<QVariant>>& rows);
-void writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields,
-                           int primaryKeys, const QString& codepage, const QString& password,
-                           const QString& tableName,
-                           const std::vector<std::vector<QVariant>>& rows);
+    const QString& codepage, const QString& password, const QString& tableName,
+    const std::vector<std::vector<QVariant>>& rows);
+void writeParadoxByRecords(const QString& file, const std::vector<TFieldDef>& fields, int primaryKeys,
+    const QString& codepage, const QString& password, const QString& tableName,
+    const std::vector<std::vector<QVariant>>& rows);
 
 // ---- Write batches (see writebatch.h) ----------------------------------
 
@@ -65,8 +63,9 @@ struct BatchedFile {
     // Writes the new contents of the table (and of its companion files) into
     // files of the folder stagingDir, names starting with prefix; returns
     // (file to replace, file holding its new contents) for each.
-    virtual std::vector<std::pair<QString, QString>> writeNew(const QString& stagingDir,
-                                                              const QString& prefix) = 0;
+    virtual std::vector<std::pair<QString, QString>> writeNew(
+        const QString& stagingDir, const QString& prefix)
+        = 0;
     // The batch ended without these changes: the open tables read the file
     // again.
     virtual void forget() = 0;
@@ -82,8 +81,8 @@ WriteBatchState* batchCovering(const QString& canonicalDir, const QString& fileN
 // The pending state of a file in the batch (canonical path); nullptr when
 // the batch has none yet.
 BatchedFile* batchedFile(WriteBatchState* batch, const QString& canonicalPath);
-BatchedFile& addBatchedFile(WriteBatchState* batch, const QString& canonicalPath,
-                            std::unique_ptr<BatchedFile> file);
+BatchedFile& addBatchedFile(
+    WriteBatchState* batch, const QString& canonicalPath, std::unique_ptr<BatchedFile> file);
 // Throws EDatabaseError when an active batch holds changes of the table
 // file (which creating, deleting or restructuring it would lose).
 void refuseWhileBatched(const QString& path);
@@ -96,4 +95,4 @@ void recoverIfInterrupted(const QString& dir);
 // "written" i, "done" 0): it may throw (a write error) or end the process.
 void setWriteBatchTestHook(std::function<void(const char* step, int index)> hook);
 
-} // namespace dx::tables::detail
+}  // namespace dx::tables::detail

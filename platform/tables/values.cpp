@@ -9,49 +9,54 @@ namespace {
 QChar g_decimalSeparator = QLatin1Char('.');
 }
 
-EDatabaseError::EDatabaseError(const QString& message) : Exception(message) {}
+EDatabaseError::EDatabaseError(const QString& message) : Exception(message) { }
 
-QChar FloatDecimalSeparator()
-{
-    return g_decimalSeparator;
-}
+QChar FloatDecimalSeparator() { return g_decimalSeparator; }
 
-void SetFloatDecimalSeparator(QChar separator)
-{
-    g_decimalSeparator = separator;
-}
+void SetFloatDecimalSeparator(QChar separator) { g_decimalSeparator = separator; }
 
 namespace detail {
 
-void fail(const QString& message)
-{
-    throw EDatabaseError(message);
-}
+void fail(const QString& message) { throw EDatabaseError(message); }
 
 bool isTextType(TFieldType type)
 {
-    return type == TFieldType::ftString || type == TFieldType::ftMemo
-        || type == TFieldType::ftUnknown;
+    return type == TFieldType::ftString || type == TFieldType::ftMemo || type == TFieldType::ftUnknown;
 }
 
 QString fieldTypeName(TFieldType type)
 {
     switch (type) {
-    case TFieldType::ftUnknown: return QStringLiteral("ftUnknown");
-    case TFieldType::ftString: return QStringLiteral("ftString");
-    case TFieldType::ftSmallint: return QStringLiteral("ftSmallint");
-    case TFieldType::ftInteger: return QStringLiteral("ftInteger");
-    case TFieldType::ftAutoInc: return QStringLiteral("ftAutoInc");
-    case TFieldType::ftLargeint: return QStringLiteral("ftLargeint");
-    case TFieldType::ftFloat: return QStringLiteral("ftFloat");
-    case TFieldType::ftCurrency: return QStringLiteral("ftCurrency");
-    case TFieldType::ftBCD: return QStringLiteral("ftBCD");
-    case TFieldType::ftBoolean: return QStringLiteral("ftBoolean");
-    case TFieldType::ftDate: return QStringLiteral("ftDate");
-    case TFieldType::ftTime: return QStringLiteral("ftTime");
-    case TFieldType::ftDateTime: return QStringLiteral("ftDateTime");
-    case TFieldType::ftMemo: return QStringLiteral("ftMemo");
-    case TFieldType::ftBlob: return QStringLiteral("ftBlob");
+    case TFieldType::ftUnknown:
+        return QStringLiteral("ftUnknown");
+    case TFieldType::ftString:
+        return QStringLiteral("ftString");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("ftSmallint");
+    case TFieldType::ftInteger:
+        return QStringLiteral("ftInteger");
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("ftAutoInc");
+    case TFieldType::ftLargeint:
+        return QStringLiteral("ftLargeint");
+    case TFieldType::ftFloat:
+        return QStringLiteral("ftFloat");
+    case TFieldType::ftCurrency:
+        return QStringLiteral("ftCurrency");
+    case TFieldType::ftBCD:
+        return QStringLiteral("ftBCD");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("ftBoolean");
+    case TFieldType::ftDate:
+        return QStringLiteral("ftDate");
+    case TFieldType::ftTime:
+        return QStringLiteral("ftTime");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("ftDateTime");
+    case TFieldType::ftMemo:
+        return QStringLiteral("ftMemo");
+    case TFieldType::ftBlob:
+        return QStringLiteral("ftBlob");
     }
     return QString();
 }
@@ -61,8 +66,7 @@ QStringList splitFieldList(const QString& fields)
     QStringList out;
     for (const QString& part : fields.split(QLatin1Char(';'))) {
         const QString name = part.trimmed();
-        if (!name.isEmpty())
-            out << name;
+        if (!name.isEmpty()) out << name;
     }
     return out;
 }
@@ -83,8 +87,7 @@ QDate parseDate(const QString& text)
     const QString t = text.trimmed();
     for (const char* fmt : {"d.M.yyyy", "yyyy-MM-dd", "d.M.yy"}) {
         const QDate d = QDate::fromString(t, QLatin1String(fmt));
-        if (d.isValid())
-            return d;
+        if (d.isValid()) return d;
     }
     const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
     return dt.isValid() ? dt.date() : QDate();
@@ -95,8 +98,7 @@ QTime parseTime(const QString& text)
     const QString t = text.trimmed();
     for (const char* fmt : {"h:mm:ss", "h:mm:ss.zzz", "h:mm"}) {
         const QTime tm = QTime::fromString(t, QLatin1String(fmt));
-        if (tm.isValid())
-            return tm;
+        if (tm.isValid()) return tm;
     }
     return QTime();
 }
@@ -105,11 +107,9 @@ QDateTime parseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     for (const char* fmt : {"d.M.yyyy h:mm:ss", "d.M.yyyy h:mm", "yyyy-MM-dd hh:mm:ss",
-                            "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
-                            "yyyy-MM-ddThh:mm:ss.zzz"}) {
+             "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-        if (dt.isValid())
-            return dt;
+        if (dt.isValid()) return dt;
     }
     const QDate d = parseDate(t);
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
@@ -117,21 +117,16 @@ QDateTime parseDateTime(const QString& text)
 
 [[noreturn]] void badValue(const QVariant& value, const TFieldDef& field)
 {
-    fail(QStringLiteral("'%1' is not a valid value for field '%2'")
-             .arg(value.toString(), field.Name));
+    fail(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), field.Name));
 }
 
-bool isNullValue(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-} // namespace
+}  // namespace
 
 QVariant coerce(const QVariant& value, const TFieldDef& field)
 {
-    if (isNullValue(value))
-        return QVariant();
+    if (isNullValue(value)) return QVariant();
     const int typeId = value.typeId();
     const bool isText = typeId == QMetaType::QString;
     if (!isTextType(field.DataType) && field.DataType != TFieldType::ftBlob && isText
@@ -183,14 +178,11 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
         } else {
             n = value.toLongLong(&ok);
         }
-        if (!ok)
-            badValue(value, field);
-        if (field.DataType == TFieldType::ftLargeint)
-            return QVariant::fromValue<qint64>(n);
+        if (!ok) badValue(value, field);
+        if (field.DataType == TFieldType::ftLargeint) return QVariant::fromValue<qint64>(n);
         const qint64 lo = field.DataType == TFieldType::ftSmallint ? -32768 : INT32_MIN;
         const qint64 hi = field.DataType == TFieldType::ftSmallint ? 32767 : INT32_MAX;
-        if (n < lo || n > hi)
-            badValue(value, field);
+        if (n < lo || n > hi) badValue(value, field);
         return QVariant(static_cast<int>(n));
     }
     case TFieldType::ftFloat:
@@ -202,8 +194,7 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
             ok = parseFloatText(value.toString(), d);
         else
             d = value.toDouble(&ok);
-        if (!ok)
-            badValue(value, field);
+        if (!ok) badValue(value, field);
         return QVariant(d);
     }
     case TFieldType::ftBoolean: {
@@ -227,8 +218,7 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
             d = value.toDateTime().date();
         else
             d = value.toDate();
-        if (!d.isValid())
-            badValue(value, field);
+        if (!d.isValid()) badValue(value, field);
         return QVariant(d);
     }
     case TFieldType::ftTime: {
@@ -239,8 +229,7 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
             t = value.toDateTime().time();
         else
             t = value.toTime();
-        if (!t.isValid())
-            badValue(value, field);
+        if (!t.isValid()) badValue(value, field);
         return QVariant(t);
     }
     case TFieldType::ftDateTime: {
@@ -251,13 +240,11 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
             dt = QDateTime(value.toDate(), QTime(0, 0));
         else
             dt = value.toDateTime();
-        if (!dt.isValid())
-            badValue(value, field);
+        if (!dt.isValid()) badValue(value, field);
         return QVariant(dt);
     }
     case TFieldType::ftBlob:
-        if (isText)
-            return QVariant(value.toString().toUtf8());
+        if (isText) return QVariant(value.toString().toUtf8());
         return QVariant(value.toByteArray());
     }
     return value;
@@ -272,8 +259,7 @@ int lowerFirstTieBreak(const QString& a, const QString& b)
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         QChar ca = a.at(i), cb = b.at(i);
-        if (ca == cb)
-            continue;
+        if (ca == cb) continue;
         ca = ca.isLower() ? ca.toUpper() : ca.toLower();
         cb = cb.isLower() ? cb.toUpper() : cb.toLower();
         return ca.unicode() < cb.unicode() ? -1 : 1;
@@ -281,13 +267,9 @@ int lowerFirstTieBreak(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-template <typename T>
-int cmp(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
+template <typename T> int cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-} // namespace
+}  // namespace
 
 int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool caseInsensitive)
 {
@@ -297,36 +279,29 @@ int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool ca
         // Sorting compares texts very often: the stored text is used as it
         // is rather than copied.
         QString ca, cb;
-        if (!an && ta != QMetaType::QString)
-            ca = a.toString();
-        if (!bn && tb != QMetaType::QString)
-            cb = b.toString();
-        const QString& sa = an || ta != QMetaType::QString
-            ? ca : *static_cast<const QString*>(a.constData());
-        const QString& sb = bn || tb != QMetaType::QString
-            ? cb : *static_cast<const QString*>(b.constData());
+        if (!an && ta != QMetaType::QString) ca = a.toString();
+        if (!bn && tb != QMetaType::QString) cb = b.toString();
+        const QString& sa = an || ta != QMetaType::QString ? ca : *static_cast<const QString*>(a.constData());
+        const QString& sb = bn || tb != QMetaType::QString ? cb : *static_cast<const QString*>(b.constData());
         const int c = QString::compare(sa, sb, Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0 ? -1 : 1;
+        if (c != 0) return c < 0 ? -1 : 1;
         return caseInsensitive ? 0 : lowerFirstTieBreak(sa, sb);
     }
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
     case TFieldType::ftLargeint:
         if (ta == QMetaType::Int && tb == QMetaType::Int)
-            return cmp(*static_cast<const int*>(a.constData()),
-                       *static_cast<const int*>(b.constData()));
+            return cmp(*static_cast<const int*>(a.constData()), *static_cast<const int*>(b.constData()));
         return cmp(a.toLongLong(), b.toLongLong());
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
         if (ta == QMetaType::Double && tb == QMetaType::Double)
-            return cmp(*static_cast<const double*>(a.constData()),
-                       *static_cast<const double*>(b.constData()));
+            return cmp(
+                *static_cast<const double*>(a.constData()), *static_cast<const double*>(b.constData()));
         return cmp(a.toDouble(), b.toDouble());
     case TFieldType::ftBoolean:
         return cmp(a.toBool(), b.toBool());
@@ -345,16 +320,14 @@ int compareValues(const QVariant& a, const QVariant& b, TFieldType type, bool ca
 
 QString valueToString(const QVariant& value, TFieldType type)
 {
-    if (isNullValue(value))
-        return QString();
+    if (isNullValue(value)) return QString();
     switch (type) {
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD: {
         QString s = QString::number(value.toDouble(), 'g', 15);
         s.replace(QLatin1String("e"), QLatin1String("E"));
-        if (g_decimalSeparator != QLatin1Char('.'))
-            s.replace(QLatin1Char('.'), g_decimalSeparator);
+        if (g_decimalSeparator != QLatin1Char('.')) s.replace(QLatin1Char('.'), g_decimalSeparator);
         return s;
     }
     case TFieldType::ftBoolean:
@@ -372,5 +345,5 @@ QString valueToString(const QVariant& value, TFieldType type)
     }
 }
 
-} // namespace detail
-} // namespace dx::tables
+}  // namespace detail
+}  // namespace dx::tables

@@ -46,7 +46,7 @@ void DropAfforestationChange(TDataSet& t)
     if (!t.IsEmpty()) t.Edit();
 }
 
-} // namespace
+}  // namespace
 
 double RoundToHundredths(double value)
 {
@@ -94,14 +94,16 @@ void BindOvr98Events(TOvr98& m)
     dr.SetAfterPost([module](TDataSet& t) {
         const int species = t.RecordCount();
         TTable& tv = module->Table(T98::NAVRH);
-        if (tv.Active() && tv.State() == TDataSetState::dsBrowse && !tv.IsEmpty() && tv.RecordCount() < species) {
+        if (tv.Active() && tv.State() == TDataSetState::dsBrowse && !tv.IsEmpty()
+            && tv.RecordCount() < species) {
             const bool onlyPlaceholder = tv.RecordCount() == 1
                 && tv.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString() == QLatin1String("000")
                 && tv.FieldByName(QStringLiteral("N_Druh_vykonu")).AsString() == QLatin1String("12");
             if (!onlyPlaceholder) tv.Insert();
         }
         TTable& to = module->Table(T98::TEZOB);
-        if (to.Active() && to.State() == TDataSetState::dsBrowse && !to.IsEmpty() && to.RecordCount() < species)
+        if (to.Active() && to.State() == TDataSetState::dsBrowse && !to.IsEmpty()
+            && to.RecordCount() < species)
             to.Insert();
         PostIfEditing98(module->Table(T98::ID));
         t.FlushBuffers();
@@ -137,10 +139,11 @@ void BindOvr98Events(TOvr98& m)
         // of another kind would vanish from the view, so it is refused, and
         // said so.
         if (kind < 0 || kind > 7) {
-            dx::ui::ui().message(QString::fromUtf8("Chybný druh zalesnění ") + Field(module->Table(T98::ODD), "ODD")
-                    + Field(module->Table(T98::DL), "DIL") + Field(module->Table(T98::Porost), "POR")
-                    + QLatin1Char(' ') + Field(module->Table(T98::ETAZ), "ETAZ") + QLatin1Char(' ')
-                    + QLatin1Char('"') + (kindValue.isNull() ? QString() : QString::number(kind)) + QLatin1Char('"')
+            dx::ui::ui().message(QString::fromUtf8("Chybný druh zalesnění ")
+                    + Field(module->Table(T98::ODD), "ODD") + Field(module->Table(T98::DL), "DIL")
+                    + Field(module->Table(T98::Porost), "POR") + QLatin1Char(' ')
+                    + Field(module->Table(T98::ETAZ), "ETAZ") + QLatin1Char(' ') + QLatin1Char('"')
+                    + (kindValue.isNull() ? QString() : QString::number(kind)) + QLatin1Char('"')
                     + QString::fromUtf8(", řádek nebude uložen."),
                 dx::ui::MessageKind::Error);
             DropAfforestationChange(t);
@@ -148,10 +151,11 @@ void BindOvr98Events(TOvr98& m)
         }
         const QString code = t.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString();
         if (!code.trimmed().isEmpty() && module->GrowthType(code) == 14) {
-            dx::ui::ui().message(QString::fromUtf8("Chybně zales.dřevina ") + Field(module->Table(T98::ODD), "ODD")
-                    + Field(module->Table(T98::DL), "DIL") + Field(module->Table(T98::Porost), "POR")
-                    + QLatin1Char(' ') + Field(module->Table(T98::ETAZ), "ETAZ") + QLatin1Char(' ')
-                    + QLatin1Char('"') + code + QLatin1Char('"'),
+            dx::ui::ui().message(QString::fromUtf8("Chybně zales.dřevina ")
+                    + Field(module->Table(T98::ODD), "ODD") + Field(module->Table(T98::DL), "DIL")
+                    + Field(module->Table(T98::Porost), "POR") + QLatin1Char(' ')
+                    + Field(module->Table(T98::ETAZ), "ETAZ") + QLatin1Char(' ') + QLatin1Char('"') + code
+                    + QLatin1Char('"'),
                 dx::ui::MessageKind::Error);
             DropAfforestationChange(t);
         }
@@ -162,7 +166,8 @@ void BindOvr98Events(TOvr98& m)
     poskoz.SetAfterInsert([module](TDataSet& t) {
         TTable& species = module->Table(T98::DR);
         if (species.Active() && !species.IsEmpty())
-            t.FieldByName(QStringLiteral("VAZBA")).SetValue(species.FieldByName(QStringLiteral("ID")).Value());
+            t.FieldByName(QStringLiteral("VAZBA"))
+                .SetValue(species.FieldByName(QStringLiteral("ID")).Value());
     });
     poskoz.SetBeforePost([](TDataSet& t) {
         // The key (VAZBA, DRUH_POSKOZENI) holds each kind once per species:

@@ -79,9 +79,9 @@ TEST_F(Paradox98Test, AfforestationRowsAreCheckedBeforeStoring)
         const char* code;
         bool stored;
         bool message;
-    } cases[] = {{0, "BK", true, false}, {1, "BK", true, false}, {2, "BK", true, false}, {3, "BK", true, false},
-        {3, "", true, false}, {4, "BK", true, false}, {5, "BK", true, false}, {6, "BK", true, false},
-        {7, "BK", true, false}, {8, "BK", false, true}, {3, "XX", false, true}};
+    } cases[] = {{0, "BK", true, false}, {1, "BK", true, false}, {2, "BK", true, false},
+        {3, "BK", true, false}, {3, "", true, false}, {4, "BK", true, false}, {5, "BK", true, false},
+        {6, "BK", true, false}, {7, "BK", true, false}, {8, "BK", false, true}, {3, "XX", false, true}};
     int rows = zal.RecordCount();
     for (const auto& c : cases) {
         const int messages = Messages().size();

@@ -41,7 +41,7 @@ inline void MakeTable(const QString& folder, const QString& file, const std::vec
     t.SetDatabaseName(folder);
     t.SetTableName(file);
     t.SetFieldDefs(fields);
-    t.CreateTable({dx::tables::TIndexDef{QString(), key, dx::tables::ixPrimary, QString()}});
+    t.CreateTable({dx::tables::TIndexDef {QString(), key, dx::tables::ixPrimary, QString()}});
     t.Open();
     for (const auto& row : rows) {
         t.Append();
@@ -105,12 +105,12 @@ protected:
 
     void MakeCodeLists()
     {
-        const char* lists[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB", "DRUH_VLA.DB",
-            "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB",
-            "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "9_6_WIN.db",
-            "KU.db", "Obce.db", "Orp.db", "KU6.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-            "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB",
-            "ODV_TEZ.DB", "RustTab.db"};
+        const char* lists[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB",
+            "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB",
+            "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB",
+            "CIS_DAN.DB", "9_6_WIN.db", "KU.db", "Obce.db", "Orp.db", "KU6.DB", "GEN_KLAS.DB", "IMISE.DB",
+            "IMISE99.DB", "KATEGORI.DB", "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB",
+            "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"};
         for (const char* f : lists)
             MakeTable(m_prog + QStringLiteral("/CISELNIK"), QLatin1String(f), {I("KOD"), S("POPIS", 30)},
                 QStringLiteral("KOD"));
@@ -128,26 +128,30 @@ protected:
         MakeTable(m_data, QStringLiteral("LHC.DB"), {F("ID"), I("LHC_KOD")}, id, {{1, 123}});
         MakeTable(m_data, QStringLiteral("ODDELENI.DB"), {F("ID"), F("VAZBA"), I("ODD")}, id,
             {{10, 1, 1}, {11, 1, 12}});
-        MakeTable(m_data, QStringLiteral("DILEC.DB"), {F("ID"), F("VAZBA"), S("DIL", 1)}, id, {{20, 10, "a"}});
+        MakeTable(
+            m_data, QStringLiteral("DILEC.DB"), {F("ID"), F("VAZBA"), S("DIL", 1)}, id, {{20, 10, "a"}});
         MakeTable(m_data, QStringLiteral("POROST.DB"), {F("ID"), F("VAZBA"), S("POR", 2)}, id,
             {{30, 20, "1 "}, {31, 20, "2"}});
         MakeTable(m_data, QStringLiteral("PS.DB"),
             {F("ID"), F("VAZBA"), S("PSK", 3), F("PSK_P0"), F("PSK_V"), F("PSK_P")}, id, {{40, 30, "1 "}});
-        MakeTable(m_data, QStringLiteral("PS_POZN.DB"), {F("ID"), F("VAZBA"), S("POZNAMKA", 40)}, id, {{41, 40, "x"}});
+        MakeTable(m_data, QStringLiteral("PS_POZN.DB"), {F("ID"), F("VAZBA"), S("POZNAMKA", 40)}, id,
+            {{41, 40, "x"}});
         MakeTable(m_data, QStringLiteral("POR_POZN.DB"), {F("ID"), F("VAZBA"), S("POZNAMKA", 40)}, id);
         MakeTable(m_data, QStringLiteral("PREKRYV.DB"), {F("ID"), F("VAZBA"), S("KTG_STR", 3)}, id);
-        MakeTable(m_data, QStringLiteral("BEZLESI.DB"), {F("ID"), F("VAZBA"), I("BZL"), S("BZL_VYUZ", 40)}, id,
-            {{70, 30, 3, "louka"}});
+        MakeTable(m_data, QStringLiteral("BEZLESI.DB"), {F("ID"), F("VAZBA"), I("BZL"), S("BZL_VYUZ", 40)},
+            id, {{70, 30, 3, "louka"}});
         MakeTable(m_data, QStringLiteral("JINE_POZ.DB"), {F("ID"), F("VAZBA"), I("JP"), S("JP_VYUZ", 70)}, id,
             {{80, 30, 1, "cesta"}, {81, 31, 2, "sklad"}});
-        MakeTable(m_data, QStringLiteral("OST_POZ.DB"), {F("ID"), F("VAZBA"), I("OST"), S("OST_VYUZ", 70)}, id);
+        MakeTable(
+            m_data, QStringLiteral("OST_POZ.DB"), {F("ID"), F("VAZBA"), I("OST"), S("OST_VYUZ", 70)}, id);
         MakeTable(m_data, QStringLiteral("ETAZ.DB"),
             {F("ID"), F("VAZBA"), S("ETAZ", 2), F("ETAZ_PP"), F("ETAZ_PS"), S("EKOL_HOD", 3)}, id,
             {{50, 40, "1", 0.5, 0.5, "A"}});
         MakeTable(m_data, QStringLiteral("DREVINA.DB"), {F("ID"), F("VAZBA"), S("DR_ZKR", 3)}, id,
             {{60, 50, "SM"}, {61, 50, "BK"}});
-        MakeTable(m_data, QStringLiteral("POSKOZ.DB"), {F("VAZBA"), I("DRUH_POSKOZENI"), I("STUPEN_POSKOZENI")},
-            QStringLiteral("VAZBA;DRUH_POSKOZENI"), {{60, 5, 1}, {61, 2, 1}});
+        MakeTable(m_data, QStringLiteral("POSKOZ.DB"),
+            {F("VAZBA"), I("DRUH_POSKOZENI"), I("STUPEN_POSKOZENI")}, QStringLiteral("VAZBA;DRUH_POSKOZENI"),
+            {{60, 5, 1}, {61, 2, 1}});
         MakeTable(m_data, QStringLiteral("NAVRH.DB"),
             {F("ID"), F("VAZBA"), I("N_DRUH_VYKONU"), S("N_ZKRATKA_DREVINY", 3), F("N_PLOCHA")}, id,
             {{90, 50, 3, "SM", 0.2}, {91, 50, 8, "SM", 0.1}, {92, 50, 10, "SM", 0}, {93, 50, 11, "SM", 0},
@@ -191,4 +195,4 @@ protected:
     }
 };
 
-} // namespace p98test
+}  // namespace p98test

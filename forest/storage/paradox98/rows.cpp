@@ -30,10 +30,12 @@ bool Locate(TTable& t, TObecnyLesniPrvek& r, const char* designationColumn, Comp
 {
     if (!t.Active()) return false;
     PostIfEditing98(t);
-    QVariantList key{r.Vazba()};
+    QVariantList key {r.Vazba()};
     QVariant designation;
-    if (how == Compare::Digits) designation = DigitsToIntSafe(r.Puvodni_oznaceni());
-    else if (designationColumn) designation = r.Puvodni_oznaceni();
+    if (how == Compare::Digits)
+        designation = DigitsToIntSafe(r.Puvodni_oznaceni());
+    else if (designationColumn)
+        designation = r.Puvodni_oznaceni();
     if (designationColumn) key << designation;
     if (withId) key << r.RId();
     t.FindNearest(key);
@@ -45,10 +47,14 @@ bool Locate(TTable& t, TObecnyLesniPrvek& r, const char* designationColumn, Comp
     if (!designationColumn) return true;
     const dx::tables::TField& f = t.FieldByName(QLatin1String(designationColumn));
     switch (how) {
-    case Compare::Exact: return f.AsString() == r.Puvodni_oznaceni();
-    case Compare::Trimmed: return f.AsString().trimmed() == r.Puvodni_oznaceni().trimmed();
-    case Compare::Digits: return IntOf(f) == designation.toInt();
-    case Compare::None: return true;
+    case Compare::Exact:
+        return f.AsString() == r.Puvodni_oznaceni();
+    case Compare::Trimmed:
+        return f.AsString().trimmed() == r.Puvodni_oznaceni().trimmed();
+    case Compare::Digits:
+        return IntOf(f) == designation.toInt();
+    case Compare::None:
+        return true;
     }
     return false;
 }
@@ -58,12 +64,14 @@ void Append(TOvr98& m, T98 level, T98 parent, int kind = -1)
     TTable& t = m.Table(level);
     TTable* master = parent == T98::Count ? nullptr : &m.Table(parent);
     if (master && !HasRow(*master))
-        throw Exception(QString::fromUtf8("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.")
-                            .arg(t.TableName()));
+        throw Exception(
+            QString::fromUtf8("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.").arg(t.TableName()));
     if (!t.Active()) t.Open();
     PostIfEditing98(t);
     t.Insert();
-    if (master) t.FieldByName(QStringLiteral("VAZBA")).SetAsString(master->FieldByName(QStringLiteral("ID")).AsString());
+    if (master)
+        t.FieldByName(QStringLiteral("VAZBA"))
+            .SetAsString(master->FieldByName(QStringLiteral("ID")).AsString());
     if (kind >= 0) t.FieldByName(QStringLiteral("N_Druh_vykonu")).SetAsInteger(kind);
     const char* counter = Ovr98TableInfo(level).counterName;
     if (counter) {
@@ -76,8 +84,7 @@ void Append(TOvr98& m, T98 level, T98 parent, int kind = -1)
 }
 
 // Walks the view from its first row to the first row that matches.
-template <class Match>
-bool Walk(TTable& t, Match match)
+template <class Match> bool Walk(TTable& t, Match match)
 {
     if (!t.Active()) return false;
     for (t.First(); !t.Eof(); t.Next())
@@ -90,7 +97,7 @@ void RunRange(TOvr98& m)
     if (m.nastavSetrange1) m.nastavSetrange1(m);
 }
 
-} // namespace
+}  // namespace
 
 void PostIfEditing98(TDataSet& table)
 {
@@ -101,7 +108,10 @@ bool nastavOddeleniObj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::ODD), r, "ODD", Compare::Exact);
 }
-bool nastavDilecObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::DL), r, "DIL", Compare::Exact); }
+bool nastavDilecObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::DL), r, "DIL", Compare::Exact);
+}
 bool nastavPorostObj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::Porost), r, "POR", Compare::Exact);
@@ -114,7 +124,10 @@ bool nastavEtazObj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::ETAZ), r, "ETAZ", Compare::Trimmed);
 }
-bool nastavDrevinuObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::DR), r, nullptr, Compare::None); }
+bool nastavDrevinuObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::DR), r, nullptr, Compare::None);
+}
 bool nastavPoskozeniObj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::Poskoz), r, "DRUH_POSKOZENI", Compare::Digits, false);
@@ -123,17 +136,26 @@ bool nastavZalesneniObj1(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::Navrh1), r, "N_DRUH_VYKONU", Compare::Digits);
 }
-bool nastavBezlesiObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::BZL), r, "BZL", Compare::Digits); }
+bool nastavBezlesiObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::BZL), r, "BZL", Compare::Digits);
+}
 bool nastavJinyPozemekObj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::Jine), r, "JP", Compare::Digits);
 }
-bool nastavOstatniObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::OST), r, "OST", Compare::Digits); }
+bool nastavOstatniObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::OST), r, "OST", Compare::Digits);
+}
 bool nastavKategorie1Obj(TOvr98& m, TObecnyLesniPrvek& r)
 {
     return Locate(m.Table(T98::PREKRYV1), r, nullptr, Compare::None);
 }
-bool nastavZvlStObj(TOvr98& m, TObecnyLesniPrvek& r) { return Locate(m.Table(T98::ZvlSt), r, nullptr, Compare::None); }
+bool nastavZvlStObj(TOvr98& m, TObecnyLesniPrvek& r)
+{
+    return Locate(m.Table(T98::ZvlSt), r, nullptr, Compare::None);
+}
 
 bool nastavOddeleni_dleCisla(TOvr98& m, const QString& number)
 {
@@ -146,7 +168,8 @@ bool nastavOddeleni_dleCisla(TOvr98& m, const QString& number)
     if (!HasRow(lhc)) return false;
     const qint64 unit = IntOf(lhc.FieldByName(QStringLiteral("ID")));
     return Walk(m.Table(T98::ODD), [&](TTable& t) {
-        return IntOf(t.FieldByName(QStringLiteral("VAZBA"))) == unit && IntOf(t.FieldByName(QStringLiteral("ODD"))) == wanted;
+        return IntOf(t.FieldByName(QStringLiteral("VAZBA"))) == unit
+            && IntOf(t.FieldByName(QStringLiteral("ODD"))) == wanted;
     });
 }
 
@@ -165,11 +188,17 @@ bool ProposalById(TTable& t, int id, const char* kind)
             && v.FieldByName(QStringLiteral("N_DRUH_VYKONU")).AsString().trimmed() == QLatin1String(kind);
     });
 }
-} // namespace
+}  // namespace
 
-bool nastavTezVychObj(TOvr98& m, const QString& code) { return ProposalByCode(m.Table(T98::NAVRH), code, "11"); }
+bool nastavTezVychObj(TOvr98& m, const QString& code)
+{
+    return ProposalByCode(m.Table(T98::NAVRH), code, "11");
+}
 bool nastavTezVychObjID(TOvr98& m, int id) { return ProposalById(m.Table(T98::NAVRH), id, "11"); }
-bool nastavTezObnObj(TOvr98& m, const QString& code) { return ProposalByCode(m.Table(T98::TEZOB), code, "10"); }
+bool nastavTezObnObj(TOvr98& m, const QString& code)
+{
+    return ProposalByCode(m.Table(T98::TEZOB), code, "10");
+}
 bool nastavTezObnObjID(TOvr98& m, int id) { return ProposalById(m.Table(T98::TEZOB), id, "10"); }
 
 void PrevezmiIdAVazbu(TObecnyLesniPrvek& record, TDataSet& table)
@@ -223,8 +252,7 @@ void SmazVsechnyRadky(TDataSet& table)
 namespace {
 // Deletes, from the last row, each row of the child table with `below`,
 // then the current row of the table itself.
-template <class Below>
-void DeleteWithChildren(TOvr98& m, T98 table, T98 child, Below below)
+template <class Below> void DeleteWithChildren(TOvr98& m, T98 table, T98 child, Below below)
 {
     TTable& c = m.Table(child);
     if (!c.Active()) c.Open();
@@ -237,10 +265,16 @@ void DeleteWithChildren(TOvr98& m, T98 table, T98 child, Below below)
     PostIfEditing98(t);
     if (!t.IsEmpty()) t.Delete();
 }
-} // namespace
+}  // namespace
 
-void SmazOddeleni(TOvr98& m) { DeleteWithChildren(m, T98::ODD, T98::DL, [&] { SmazDilec(m); }); }
-void SmazDilec(TOvr98& m) { DeleteWithChildren(m, T98::DL, T98::Porost, [&] { SmazPorost(m); }); }
+void SmazOddeleni(TOvr98& m)
+{
+    DeleteWithChildren(m, T98::ODD, T98::DL, [&] { SmazDilec(m); });
+}
+void SmazDilec(TOvr98& m)
+{
+    DeleteWithChildren(m, T98::DL, T98::Porost, [&] { SmazPorost(m); });
+}
 void SmazPorost(TOvr98& m)
 {
     TTable& sk = m.Table(T98::SK);
@@ -338,14 +372,17 @@ bool SmazDrevina(TOvr98& m, int speciesId, int idTV, int idTO)
     // follows it; whoever moved the storey may not have run it.
     RunRange(m);
     TTable& dr = m.Table(T98::DR);
-    const bool found = Walk(dr, [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == speciesId; });
+    const bool found
+        = Walk(dr, [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == speciesId; });
     if (found) {
         SmazPoskoz(m);
         dr.Delete();
     }
-    if (Walk(m.Table(T98::NAVRH), [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTV; }))
+    if (Walk(m.Table(T98::NAVRH),
+            [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTV; }))
         m.Table(T98::NAVRH).Delete();
-    if (Walk(m.Table(T98::TEZOB), [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTO; }))
+    if (Walk(m.Table(T98::TEZOB),
+            [&](TTable& t) { return IntOf(t.FieldByName(QStringLiteral("ID"))) == idTO; }))
         m.Table(T98::TEZOB).Delete();
     return found;
 }
@@ -363,20 +400,34 @@ namespace {
 T98 TableOfLevel(TPlanLevel level)
 {
     switch (level) {
-    case TPlanLevel::Oddeleni: return T98::ODD;
-    case TPlanLevel::Dilec: return T98::DL;
-    case TPlanLevel::Porost: return T98::Porost;
-    case TPlanLevel::Prekryv: return T98::PREKRYV1;
-    case TPlanLevel::ZvlSt: return T98::ZvlSt;
-    case TPlanLevel::Bezlesi: return T98::BZL;
-    case TPlanLevel::JinyPozemek: return T98::Jine;
-    case TPlanLevel::Ostatni: return T98::OST;
-    case TPlanLevel::Skupina: return T98::SK;
-    case TPlanLevel::Etaz: return T98::ETAZ;
-    case TPlanLevel::Zalesneni: return T98::Navrh1;
-    case TPlanLevel::Drevina: return T98::DR;
-    case TPlanLevel::Poskozeni: return T98::Poskoz;
-    default: break;
+    case TPlanLevel::Oddeleni:
+        return T98::ODD;
+    case TPlanLevel::Dilec:
+        return T98::DL;
+    case TPlanLevel::Porost:
+        return T98::Porost;
+    case TPlanLevel::Prekryv:
+        return T98::PREKRYV1;
+    case TPlanLevel::ZvlSt:
+        return T98::ZvlSt;
+    case TPlanLevel::Bezlesi:
+        return T98::BZL;
+    case TPlanLevel::JinyPozemek:
+        return T98::Jine;
+    case TPlanLevel::Ostatni:
+        return T98::OST;
+    case TPlanLevel::Skupina:
+        return T98::SK;
+    case TPlanLevel::Etaz:
+        return T98::ETAZ;
+    case TPlanLevel::Zalesneni:
+        return T98::Navrh1;
+    case TPlanLevel::Drevina:
+        return T98::DR;
+    case TPlanLevel::Poskozeni:
+        return T98::Poskoz;
+    default:
+        break;
     }
     throw Exception(QString::fromUtf8("Záznam nemá tabulku v sadě tabulek 1998."));
 }
@@ -387,29 +438,42 @@ void DeleteCurrentRow(TTable& t)
     if (!t.IsEmpty()) t.Delete();
 }
 
-} // namespace
+}  // namespace
 
 bool TRowSink98::Locate(TLesniPrvek& r)
 {
     switch (PlanLevelOf(r)) {
-    case TPlanLevel::Oddeleni: return nastavOddeleniObj(m_m, r);
-    case TPlanLevel::Dilec: return nastavDilecObj(m_m, r);
-    case TPlanLevel::Porost: return nastavPorostObj(m_m, r);
-    case TPlanLevel::Prekryv: return nastavKategorie1Obj(m_m, r);
-    case TPlanLevel::ZvlSt: return nastavZvlStObj(m_m, r);
-    case TPlanLevel::Bezlesi: return nastavBezlesiObj(m_m, r);
-    case TPlanLevel::JinyPozemek: return nastavJinyPozemekObj(m_m, r);
-    case TPlanLevel::Ostatni: return nastavOstatniObj(m_m, r);
-    case TPlanLevel::Skupina: return nastavSkupinuObj(m_m, r);
+    case TPlanLevel::Oddeleni:
+        return nastavOddeleniObj(m_m, r);
+    case TPlanLevel::Dilec:
+        return nastavDilecObj(m_m, r);
+    case TPlanLevel::Porost:
+        return nastavPorostObj(m_m, r);
+    case TPlanLevel::Prekryv:
+        return nastavKategorie1Obj(m_m, r);
+    case TPlanLevel::ZvlSt:
+        return nastavZvlStObj(m_m, r);
+    case TPlanLevel::Bezlesi:
+        return nastavBezlesiObj(m_m, r);
+    case TPlanLevel::JinyPozemek:
+        return nastavJinyPozemekObj(m_m, r);
+    case TPlanLevel::Ostatni:
+        return nastavOstatniObj(m_m, r);
+    case TPlanLevel::Skupina:
+        return nastavSkupinuObj(m_m, r);
     case TPlanLevel::Etaz:
         if (!nastavEtazObj(m_m, r)) return false;
         // The proposal views show the storey's rows.
         m_m.NastavRozsahyNavrhu();
         return true;
-    case TPlanLevel::Zalesneni: return nastavZalesneniObj1(m_m, r);
-    case TPlanLevel::Drevina: return nastavDrevinuObj(m_m, r);
-    case TPlanLevel::Poskozeni: return nastavPoskozeniObj(m_m, r);
-    default: return false;
+    case TPlanLevel::Zalesneni:
+        return nastavZalesneniObj1(m_m, r);
+    case TPlanLevel::Drevina:
+        return nastavDrevinuObj(m_m, r);
+    case TPlanLevel::Poskozeni:
+        return nastavPoskozeniObj(m_m, r);
+    default:
+        return false;
     }
 }
 
@@ -422,20 +486,47 @@ TPlanRowIdentity TRowSink98::Append(TLesniPrvek& r)
 {
     const TPlanLevel level = PlanLevelOf(r);
     switch (level) {
-    case TPlanLevel::Oddeleni: PridejRadekOdd(m_m); break;
-    case TPlanLevel::Dilec: PridejRadekDil(m_m); break;
-    case TPlanLevel::Porost: PridejRadekPor(m_m); break;
-    case TPlanLevel::Prekryv: PridejRadekPrekryv1(m_m); break;
-    case TPlanLevel::ZvlSt: PridejRadekZvlSt(m_m); break;
-    case TPlanLevel::Bezlesi: PridejRadekBezlesi(m_m); break;
-    case TPlanLevel::JinyPozemek: PridejRadekJinyPozemek(m_m); break;
-    case TPlanLevel::Ostatni: PridejRadekOstatni(m_m); break;
-    case TPlanLevel::Skupina: PridejRadekPS(m_m); break;
-    case TPlanLevel::Etaz: PridejRadekEtaz(m_m); break;
-    case TPlanLevel::Zalesneni: PridejNavrh(m_m); break;
-    case TPlanLevel::Drevina: PridejRadekDrev(m_m); break;
-    case TPlanLevel::Poskozeni: PridejRadekPosk(m_m); break;
-    default: TableOfLevel(level);  // throws
+    case TPlanLevel::Oddeleni:
+        PridejRadekOdd(m_m);
+        break;
+    case TPlanLevel::Dilec:
+        PridejRadekDil(m_m);
+        break;
+    case TPlanLevel::Porost:
+        PridejRadekPor(m_m);
+        break;
+    case TPlanLevel::Prekryv:
+        PridejRadekPrekryv1(m_m);
+        break;
+    case TPlanLevel::ZvlSt:
+        PridejRadekZvlSt(m_m);
+        break;
+    case TPlanLevel::Bezlesi:
+        PridejRadekBezlesi(m_m);
+        break;
+    case TPlanLevel::JinyPozemek:
+        PridejRadekJinyPozemek(m_m);
+        break;
+    case TPlanLevel::Ostatni:
+        PridejRadekOstatni(m_m);
+        break;
+    case TPlanLevel::Skupina:
+        PridejRadekPS(m_m);
+        break;
+    case TPlanLevel::Etaz:
+        PridejRadekEtaz(m_m);
+        break;
+    case TPlanLevel::Zalesneni:
+        PridejNavrh(m_m);
+        break;
+    case TPlanLevel::Drevina:
+        PridejRadekDrev(m_m);
+        break;
+    case TPlanLevel::Poskozeni:
+        PridejRadekPosk(m_m);
+        break;
+    default:
+        TableOfLevel(level);  // throws
     }
     TTable& t = m_m.Table(TableOfLevel(level));
     TPlanRowIdentity id;
@@ -448,18 +539,31 @@ void TRowSink98::Delete(TLesniPrvek& r)
 {
     const TPlanLevel level = PlanLevelOf(r);
     switch (level) {
-    case TPlanLevel::Oddeleni: SmazOddeleni(m_m); return;
-    case TPlanLevel::Dilec: SmazDilec(m_m); return;
-    case TPlanLevel::Porost: SmazPorost(m_m); return;
-    case TPlanLevel::Skupina: SmazSkupinu(m_m); return;
-    case TPlanLevel::Etaz: SmazETAZ(m_m); return;
+    case TPlanLevel::Oddeleni:
+        SmazOddeleni(m_m);
+        return;
+    case TPlanLevel::Dilec:
+        SmazDilec(m_m);
+        return;
+    case TPlanLevel::Porost:
+        SmazPorost(m_m);
+        return;
+    case TPlanLevel::Skupina:
+        SmazSkupinu(m_m);
+        return;
+    case TPlanLevel::Etaz:
+        SmazETAZ(m_m);
+        return;
     case TPlanLevel::Drevina: {
         auto& species = static_cast<TDrevina&>(r);
         if (!SmazDrevina(m_m, species.RId(), species.m_c.FId_TV, species.m_c.FId_TO))
-            throw Exception(QString::fromUtf8("Řádek dřeviny %1 se nepodařilo smazat.").arg(species.CeleOznaceni()));
+            throw Exception(
+                QString::fromUtf8("Řádek dřeviny %1 se nepodařilo smazat.").arg(species.CeleOznaceni()));
         return;
     }
-    default: DeleteCurrentRow(m_m.Table(TableOfLevel(level))); return;
+    default:
+        DeleteCurrentRow(m_m.Table(TableOfLevel(level)));
+        return;
     }
 }
 

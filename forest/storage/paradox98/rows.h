@@ -111,8 +111,8 @@ void SmazPror(TOvr98& m);  // 12
 void SmazZal(TOvr98& m);   // 0 to 7
 void SmazDreviny(TOvr98& m);
 void SmazPoskoz(TOvr98& m);
-void SmazZalesneni(TOvr98& m);        // the current row of Tb_navrh1
-void SmazJednoPoskozeni(TOvr98& m);   // the current damage row
+void SmazZalesneni(TOvr98& m);       // the current row of Tb_navrh1
+void SmazJednoPoskozeni(TOvr98& m);  // the current damage row
 // The species row of the current storey with that ID (a storey may hold two
 // rows of one species) and its damage rows, then the storey's tending- and
 // regeneration-felling rows with the given IDs (the felling views are ranged
@@ -136,11 +136,11 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
 // (writer98.cpp) adds the write batch and the row writers.
 class TRowSink98 : public TPlanRowSink {
 public:
-    explicit TRowSink98(TOvr98& m) : m_m(m) {}
+    explicit TRowSink98(TOvr98& m) : m_m(m) { }
 
-    void Begin(TOddeleni&) override {}
-    void Commit() override {}
-    void Rollback() noexcept override {}
+    void Begin(TOddeleni&) override { }
+    void Commit() override { }
+    void Rollback() noexcept override { }
     bool Locate(TLesniPrvek& record) override;
     void Write(TLesniPrvek& record) override;
     TPlanRowIdentity Append(TLesniPrvek& record) override;

@@ -1,5 +1,5 @@
-#include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/paradox98/paradox98fixture_test.h"
+#include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/paradox98/workingcopy98.h"
 #include "platform/tables/writebatch.h"
 
@@ -21,7 +21,8 @@ TEST_F(Paradox98Test, OpeningAddsMissingColumnsKeepingRows)
     EXPECT_EQ(jine.rows, 2);
     EXPECT_EQ(jine.lengths.at("PLT"), 4);  // other land keeps its narrower PLT
     const PxInfo etaz = ReadPx(Data(QStringLiteral("ETAZ.DB")));
-    for (const char* c : {"TBH_P", "OMEZ_TEZ", "OMEZ_TEZ_BR", "KVAL_HS", "EtVedle"}) EXPECT_EQ(etaz.lengths.count(c), 1u) << c;
+    for (const char* c : {"TBH_P", "OMEZ_TEZ", "OMEZ_TEZ_BR", "KVAL_HS", "EtVedle"})
+        EXPECT_EQ(etaz.lengths.count(c), 1u) << c;
     EXPECT_EQ(ReadPx(Data(QStringLiteral("LHC.DB"))).lengths.count("KU_DATUM"), 1u);
     EXPECT_EQ(ReadPx(m_phs + QStringLiteral("/KATASTRY.DB")).lengths.count("ORP"), 1u);
     EXPECT_EQ(ReadPx(m_phs + QStringLiteral("/TAB_HS.DB")).lengths.at("SEST_DTO"), 2);
@@ -114,7 +115,8 @@ TEST_F(Paradox98Test, Vyr2011TestReportsOlderStoreyTable)
 TEST_F(Paradox98Test, UpgradesWorkOnACopyInTheWritableRootOnly)
 {
     auto m = Create();
-    const QStringList program = QDir(m_prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList program
+        = QDir(m_prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QStringList seen;
     SetWorkingCopyBackHook([&](const QString& folder) { seen << folder; });
     PridejStareOzn(*m);
@@ -141,7 +143,8 @@ TEST_F(Paradox98Test, ACopyBackThatFailsIsReportedAndKeepsTheTable)
         PridejStareOzn(*m);
         ADD_FAILURE() << "the failed copy back was not reported";
     } catch (const dx::tables::EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("no space left on device"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no space left on device")))
+            << e.Message().toStdString();
     }
     SetWorkingCopyBackHook({});
     EXPECT_EQ(bytes("PS.DB"), ps);
@@ -186,8 +189,8 @@ TEST_F(Paradox98Test, UpgradeDuringAWriteBatchLeavesTheBatchItsRows)
 
 TEST_F(Paradox98Test, SpecialStatusesSurviveAColourColumnThatCannotBeAdded)
 {
-    MakeTable(m_data, QStringLiteral("ZvlSt.DB"), {F("VAZBA"), F("ID"), S("ZVL_STATUT", 4)}, QStringLiteral("VAZBA;ID"),
-        {{30, 100, "55"}});
+    MakeTable(m_data, QStringLiteral("ZvlSt.DB"), {F("VAZBA"), F("ID"), S("ZVL_STATUT", 4)},
+        QStringLiteral("VAZBA;ID"), {{30, 100, "55"}});
     auto m = Create();
     SetWorkingCopyBackHook([](const QString& folder) {
         if (QDir(folder).exists(QStringLiteral("ZvlSt.DB"))) throw std::runtime_error("locked");

@@ -79,9 +79,12 @@ QVariant Prop(TElement& r, const char* name)
     const TPropValue v = dx::detail::ReadColumn(&r, TableOfColumn(c), c);
     switch (c->typ) {
     case TColTyp::Int:
-    case TColTyp::Bool: return QVariant(qint64(PropValueOrdinal(v)));
-    case TColTyp::Dbl: return QVariant(PropValueFloat(v));
-    case TColTyp::Text: return QVariant(PropValueString(v));
+    case TColTyp::Bool:
+        return QVariant(qint64(PropValueOrdinal(v)));
+    case TColTyp::Dbl:
+        return QVariant(PropValueFloat(v));
+    case TColTyp::Text:
+        return QVariant(PropValueString(v));
     }
     return {};
 }
@@ -102,11 +105,16 @@ bool ZeroAt3(double v) { return std::nearbyint(v * 1000.0) == 0.0; }
 void SetField(TDataSet& t, const QString& column, const QVariant& value)
 {
     if (TField* f = t.FindField(column)) {
-        if (f->DataType() == dx::tables::TFieldType::ftString) f->SetAsString(value.toString());
-        else f->SetValue(value);
+        if (f->DataType() == dx::tables::TFieldType::ftString)
+            f->SetAsString(value.toString());
+        else
+            f->SetValue(value);
     }
 }
-void SetField(TDataSet& t, const char* column, const QVariant& value) { SetField(t, QLatin1String(column), value); }
+void SetField(TDataSet& t, const char* column, const QVariant& value)
+{
+    SetField(t, QLatin1String(column), value);
+}
 
 void SetTwin(TDataSet& t, const QString& twin, TObecnyLesniPrvek& r, const QString& key, TVcetneBarev barvy)
 {
@@ -125,7 +133,8 @@ bool Is(const char* a, const char* b) { return a && qstricmp(a, b) == 0; }
 bool WrittenByCode(T98Map map, const T98Column& c)
 {
     if (!c.column) return false;
-    if (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3")) return true;
+    if (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3"))
+        return true;
     if (Is(c.column, "KATEGORIE") || Is(c.column, "IZVL_STAT") || Is(c.column, "STR_VRS")) return true;
     if ((map == T98Map::NavrhTV || map == T98Map::NavrhTO) && Is(c.column, "N_Plocha")) return true;
     if (map == T98Map::NavrhTO && Is(c.column, "ZpZadTV")) return true;
@@ -135,7 +144,8 @@ bool WrittenByCode(T98Map map, const T98Column& c)
 // Twins written only where the record has what they mark.
 bool TwinByCode(const T98Column& c)
 {
-    return c.column && (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3"));
+    return c.column
+        && (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3"));
 }
 
 // The value of a map entry as stored; an invalid variant: nothing written.
@@ -151,18 +161,32 @@ QVariant StoredValue(TElement& record, const T98Column& c)
         pv = dx::detail::ReadColumn(&record, table, def);
     } else {
         switch (def->typ) {
-        case TColTyp::Int: pv = TPropValue(qint64(ColumnInt(&record, *table, *def))); break;
-        case TColTyp::Bool: pv = TPropValue(qint64(ColumnBool(&record, *table, *def))); break;
-        case TColTyp::Dbl: pv = TPropValue(ColumnDbl(&record, *table, *def)); break;
-        case TColTyp::Text: pv = TPropValue(ColumnText(&record, *table, *def)); break;
+        case TColTyp::Int:
+            pv = TPropValue(qint64(ColumnInt(&record, *table, *def)));
+            break;
+        case TColTyp::Bool:
+            pv = TPropValue(qint64(ColumnBool(&record, *table, *def)));
+            break;
+        case TColTyp::Dbl:
+            pv = TPropValue(ColumnDbl(&record, *table, *def));
+            break;
+        case TColTyp::Text:
+            pv = TPropValue(ColumnText(&record, *table, *def));
+            break;
         }
     }
     QVariant v;
     switch (def->typ) {
     case TColTyp::Int:
-    case TColTyp::Bool: v = QVariant(qint64(PropValueOrdinal(pv))); break;
-    case TColTyp::Dbl: v = QVariant(PropValueFloat(pv)); break;
-    case TColTyp::Text: v = QVariant(PropValueString(pv)); break;
+    case TColTyp::Bool:
+        v = QVariant(qint64(PropValueOrdinal(pv)));
+        break;
+    case TColTyp::Dbl:
+        v = QVariant(PropValueFloat(pv));
+        break;
+    case TColTyp::Text:
+        v = QVariant(PropValueString(pv));
+        break;
     }
     if (c.kind == T98Kind::Digits) {
         bool ok = false;
@@ -190,7 +214,7 @@ QVariant StoredValue(TElement& record, const T98Column& c)
 // Writes the map's columns and twins into the table's current row (edit or
 // insert mode). Entries with a storey property take it from storey.
 void WriteMap(T98Map map, TObecnyLesniPrvek& record, TDataSet& t, TOvr98& m, TVcetneBarev barvy,
-              TObecnyLesniPrvek* storey = nullptr)
+    TObecnyLesniPrvek* storey = nullptr)
 {
     const T98MapInfo& info = Columns98(map);
     const bool layout2011 = map != T98Map::Etaz || t.FindField(QStringLiteral("PODIL_ET"));
@@ -236,13 +260,12 @@ void PostRow(TDataSet& t)
 
 qint64 IntOf(const TField& f) { return f.IsNull() ? 0 : qint64(std::llround(f.AsFloat())); }
 
-
 // Note lines: consecutive rows of at most 255 characters under the parent
 // row, their ID the line number from 0. Rows are inserted with their line
 // number at once (a counter value would only be replaced), and lines left
 // over from a longer note are deleted. An empty note keeps one empty line.
 void WriteNoteLines(TTable& notes, TTable& parent, const QString& text, TObecnyLesniPrvek& r,
-                    const char* colourKey, TVcetneBarev barvy)
+    const char* colourKey, TVcetneBarev barvy)
 {
     if (!notes.Active()) notes.Open();
     PostIfEditing98(notes);
@@ -266,21 +289,21 @@ void WriteNoteLines(TTable& notes, TTable& parent, const QString& text, TObecnyL
     }
     notes.First();
     while (!notes.Eof() && !notes.IsEmpty()) {
-        if (IntOf(notes.FieldByName(QStringLiteral("ID"))) >= lines) notes.Delete();
-        else notes.Next();
+        if (IntOf(notes.FieldByName(QStringLiteral("ID"))) >= lines)
+            notes.Delete();
+        else
+            notes.Next();
     }
 }
 
-template <class Set, class F>
-void ForEach(Set* set, F f)
+template <class Set, class F> void ForEach(Set* set, F f)
 {
     if (!set) return;
     for (int i = 0; i < set->Count(); ++i)
         if (auto* r = set->At(i)) f(*r);
 }
 
-
-} // namespace
+}  // namespace
 
 // ---- Row writers ------------------------------------------------------------------------
 
@@ -319,7 +342,8 @@ void WritePorostRowDB98(TPorost& por, TOvr98& m, TVcetneBarev barvy)
         for (int i = 0; i < 3 && i < levels->Count(); ++i) {
             if (TOrg_Uroven* level = levels->At(i)) {
                 SetField(t, cols[i], PropInt(*level, "ORG_UROVEN"));
-                SetTwin(t, (QLatin1String(cols[i]) + QStringLiteral("_br")), por, QLatin1String(cols[i]), barvy);
+                SetTwin(
+                    t, (QLatin1String(cols[i]) + QStringLiteral("_br")), por, QLatin1String(cols[i]), barvy);
             }
         }
     }
@@ -365,7 +389,8 @@ void WriteZvlStRowDB98(TZvlSt& zvl, TOvr98& m, TVcetneBarev barvy)
         PostRow(t);
         step = 8;
     } catch (const std::exception& e) {
-        const QString text = U("Chyba \"") + QString::number(step) + U("\" při ukládání ZvlSt : ") + zvl.CeleOznaceni();
+        const QString text
+            = U("Chyba \"") + QString::number(step) + U("\" při ukládání ZvlSt : ") + zvl.CeleOznaceni();
         Message(text);
         throw ERowWriteFailed(text + U(" (") + QString::fromUtf8(e.what()) + U(")"));
     }
@@ -373,18 +398,18 @@ void WriteZvlStRowDB98(TZvlSt& zvl, TOvr98& m, TVcetneBarev barvy)
 
 void WritePlosnyCommonDB98(TLesniPlosnyPrvek& rec, TTable& t, TOvr98& m, TVcetneBarev barvy)
 {
-    const T98Map map = dynamic_cast<TBezlesi*>(&rec)        ? T98Map::PlosnyBZL
-                       : dynamic_cast<TJinyPozemek*>(&rec) ? T98Map::PlosnyJP
-                       : dynamic_cast<TOstatni*>(&rec)     ? T98Map::PlosnyOST
-                                                           : T98Map::PlosnyPS;
+    const T98Map map = dynamic_cast<TBezlesi*>(&rec) ? T98Map::PlosnyBZL
+        : dynamic_cast<TJinyPozemek*>(&rec)          ? T98Map::PlosnyJP
+        : dynamic_cast<TOstatni*>(&rec)              ? T98Map::PlosnyOST
+                                                     : T98Map::PlosnyPS;
     WriteMap(map, rec, t, m, barvy);
 }
 
 namespace {
 
 template <class R>
-void WriteAreal(R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, T98Map map, const char* key,
-                const char* message)
+void WriteAreal(
+    R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, T98Map map, const char* key, const char* message)
 {
     try {
         TTable& t = m.Table(level);
@@ -400,7 +425,7 @@ void WriteAreal(R& rec, TOvr98& m, TVcetneBarev barvy, T98 level, T98Map map, co
     }
 }
 
-} // namespace
+}  // namespace
 
 void WriteBezlesiRowDB98(TBezlesi& r, TOvr98& m, TVcetneBarev barvy)
 {
@@ -438,7 +463,8 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy)
         WriteMap(T98Map::Etaz, etaz, t, m, barvy);
         step = 2;
         if (m.Edition().VerzeProPark && t.FindField(QStringLiteral("STR_VRS")))
-            if (TPorostniSkupina* psk = etaz.OwnerPorostniSkupina()) SetField(t, "STR_VRS", PropText(*psk, "STR_VRS"));
+            if (TPorostniSkupina* psk = etaz.OwnerPorostniSkupina())
+                SetField(t, "STR_VRS", PropText(*psk, "STR_VRS"));
         step = 3;
         PostRow(t);
         etaz.SetPuvodni_oznaceni(t.FieldByName(QStringLiteral("ETAZ")).AsString());
@@ -455,15 +481,18 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy)
             bool found = false;
             if (pror.Active() && !pror.IsEmpty() && all.Active()) {
                 for (all.First(); !all.Eof() && !all.IsEmpty(); all.Next())
-                    if (all.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString().trimmed() == QLatin1String("000")
+                    if (all.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString().trimmed()
+                            == QLatin1String("000")
                         && IntOf(all.FieldByName(QStringLiteral("N_Druh_vykonu"))) == 12) {
                         found = true;
                         break;
                     }
             }
             step = 5;
-            if (found) all.Edit();
-            else PridejNavrh(m);
+            if (found)
+                all.Edit();
+            else
+                PridejNavrh(m);
             step = 6;
             SetField(all, "N_Zkratka_dreviny", QStringLiteral("000"));
             SetField(all, "N_Druh_vykonu", kKindPro98);
@@ -475,19 +504,19 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy)
         }
         step = 8;
         TTable& tv = m.Table(T98::NAVRH);
-        if (ZeroAt3(PropFloat(etaz, "TV_P")) && PropText(etaz, "TV_NAL").isEmpty() && PropInt(etaz, "TV_POC") == 0
-            && tv.Active() && !tv.IsEmpty())
+        if (ZeroAt3(PropFloat(etaz, "TV_P")) && PropText(etaz, "TV_NAL").isEmpty()
+            && PropInt(etaz, "TV_POC") == 0 && tv.Active() && !tv.IsEmpty())
             SmazTV(m);
         step = 9;
         TTable& to = m.Table(T98::TEZOB);
         if (ZeroAt3(PropFloat(etaz, "TO_P")) && PropText(etaz, "TO_NAL").isEmpty()
-            && RemoveSpaces(PropText(etaz, "TO_DUVOD")).isEmpty() && RemoveSpaces(PropText(etaz, "TO_ZPUSOB")).isEmpty()
-            && to.Active() && !to.IsEmpty())
+            && RemoveSpaces(PropText(etaz, "TO_DUVOD")).isEmpty()
+            && RemoveSpaces(PropText(etaz, "TO_ZPUSOB")).isEmpty() && to.Active() && !to.IsEmpty())
             SmazTO(m);
         step = 10;
     } catch (const std::exception& e) {
         const QString text = U("Nemohu uložit etáž \"") + etaz.CeleOznaceni() + U("\" do tabulky DB ic=")
-                             + QString::number(step);
+            + QString::number(step);
         Message(text);
         throw ERowWriteFailed(text + U(" (") + QString::fromUtf8(e.what()) + U(")"));
     }
@@ -527,7 +556,8 @@ bool SomeSpeciesCarries(TEtaz* etaz, bool tending)
 {
     bool any = false;
     if (etaz)
-        ForEach(etaz->DrevinaMN(), [&](TDrevina& d) { any |= tending ? d.m_c.FJedinaProTV_P : d.m_c.FJedinaProTO_P; });
+        ForEach(etaz->DrevinaMN(),
+            [&](TDrevina& d) { any |= tending ? d.m_c.FJedinaProTV_P : d.m_c.FJedinaProTO_P; });
     return any;
 }
 
@@ -550,7 +580,7 @@ bool IsBlue(TObecnyLesniPrvek& r, const char* property)
     return c == clAqua || c == clFuchsia;
 }
 
-} // namespace
+}  // namespace
 
 void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
 {
@@ -574,7 +604,8 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
             ForEach(etaz->DrevinaMN(), [&](TDrevina& d) { codes << NormalizeSpeciesSynonym(d.DR_ZKR()); });
             tv.First();
             while (!tv.Eof() && !tv.IsEmpty()) {
-                const QString code = NormalizeSpeciesSynonym(tv.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString());
+                const QString code
+                    = NormalizeSpeciesSynonym(tv.FieldByName(QStringLiteral("N_Zkratka_dreviny")).AsString());
                 if (codes.contains(code)) break;
                 const QString kind = tv.FieldByName(QStringLiteral("N_Druh_vykonu")).AsString().trimmed();
                 if (kind != QLatin1String("10") && kind != QLatin1String("11") && kind != QLatin1String("0")
@@ -587,8 +618,8 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
 
         // Tending felling (kind 11).
         const bool tending = etaz
-                             && (!ZeroAt3(PropFloat(*etaz, "TV_P")) || !PropText(*etaz, "TV_NAL").isEmpty()
-                                 || PropInt(*etaz, "TV_POC") != 0 || PropInt(*etaz, "Etaz_TV") > 0);
+            && (!ZeroAt3(PropFloat(*etaz, "TV_P")) || !PropText(*etaz, "TV_NAL").isEmpty()
+                || PropInt(*etaz, "TV_POC") != 0 || PropInt(*etaz, "Etaz_TV") > 0);
         const bool tvFound = dr.m_c.FId_TV > 0 && nastavTezVychObjID(m, dr.m_c.FId_TV);
         if (tending) {
             step = QStringLiteral("45c");
@@ -612,10 +643,9 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
         // Renewal felling (kind 10).
         TTable& to = m.Table(T98::TEZOB);
         const bool renewal = etaz
-                             && (!ZeroAt3(PropFloat(*etaz, "TO_P")) || !PropText(*etaz, "TO_NAL").isEmpty()
-                                 || !RemoveSpaces(PropText(*etaz, "TO_DUVOD")).isEmpty()
-                                 || !RemoveSpaces(PropText(*etaz, "TO_ZPUSOB")).isEmpty()
-                                 || PropInt(*etaz, "Etaz_TO") > 0);
+            && (!ZeroAt3(PropFloat(*etaz, "TO_P")) || !PropText(*etaz, "TO_NAL").isEmpty()
+                || !RemoveSpaces(PropText(*etaz, "TO_DUVOD")).isEmpty()
+                || !RemoveSpaces(PropText(*etaz, "TO_ZPUSOB")).isEmpty() || PropInt(*etaz, "Etaz_TO") > 0);
         const bool toFound = dr.m_c.FId_TO > 0 && nastavTezObnObjID(m, dr.m_c.FId_TO);
         if (!renewal) {
             if (toFound) to.Delete();
@@ -632,7 +662,8 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
         if (barvy == VcetneBarvy1) {
             // The colour marker the reader turns back into marks.
             QString marker = QStringLiteral("1");
-            if (IsBlue(*etaz, "TO_P_TAX")) marker = IsBlue(dr, "DR_TO") ? QStringLiteral("2") : QStringLiteral("3");
+            if (IsBlue(*etaz, "TO_P_TAX"))
+                marker = IsBlue(dr, "DR_TO") ? QStringLiteral("2") : QStringLiteral("3");
             SetProp(dr, "ZpZadTO", TPropValue(marker));
         }
         SetField(to, "N_Druh_vykonu", kKindTO98);
@@ -644,8 +675,8 @@ void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy)
         step = QStringLiteral("103");
     } catch (const std::exception& e) {
         Message(step);
-        throw ERowWriteFailed(U("Chyba při ukládání dřeviny ") + dr.CeleOznaceni() + U(" (krok ") + step + U("): ")
-                              + QString::fromUtf8(e.what()));
+        throw ERowWriteFailed(U("Chyba při ukládání dřeviny ") + dr.CeleOznaceni() + U(" (krok ") + step
+            + U("): ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -676,7 +707,7 @@ void CollectSpecies(TElement* e, std::vector<TSpeciesState>& out)
 {
     if (auto* d = dynamic_cast<TDrevina*>(e))
         out.push_back({d, d->m_c.FId_TV, d->m_c.FId_TO, d->m_c.FJedinaProTV_P, d->m_c.FJedinaProTO_P,
-                       PropText(*d, "ZpZadTO")});
+            PropText(*d, "ZpZadTO")});
     if (auto* ent = dynamic_cast<TEntity*>(e))
         for (int i = 0; i < ent->Count(); ++i) CollectSpecies(ent->Get(i), out);
 }
@@ -692,10 +723,9 @@ void RestoreSpecies(const std::vector<TSpeciesState>& states)
     }
 }
 
-const T98 kUnitTables[] = {T98::LHC,      T98::ODD, T98::DL,  T98::Porost, T98::SK,    T98::PS_POZN,
-                           T98::POR_POZN, T98::PREKRYV1, T98::ZvlSt, T98::BZL, T98::Jine,  T98::OST,
-                           T98::ETAZ,     T98::DR,  T98::Poskoz, T98::TEZOB, T98::NAVRH, T98::Pror,
-                           T98::ZAL,      T98::Navrh1, T98::ID};
+const T98 kUnitTables[] = {T98::LHC, T98::ODD, T98::DL, T98::Porost, T98::SK, T98::PS_POZN, T98::POR_POZN,
+    T98::PREKRYV1, T98::ZvlSt, T98::BZL, T98::Jine, T98::OST, T98::ETAZ, T98::DR, T98::Poskoz, T98::TEZOB,
+    T98::NAVRH, T98::Pror, T98::ZAL, T98::Navrh1, T98::ID};
 
 void PostAll(TOvr98& m)
 {
@@ -746,7 +776,7 @@ void UpgradeColumns(TOvr98& m)
     PostAll(m);
     PridejBarvy(m);
     AddColumnsIfLacking(m, m.Table(T98::ETAZ), QStringLiteral("PROC_HS"),
-                        QStringLiteral("PROC_HS INTEGER, PROC_HS_br INTEGER"));
+        QStringLiteral("PROC_HS INTEGER, PROC_HS_br INTEGER"));
     PridejTBH(m);
     if (m.Edition().VerzeProPark) {
         PridejPolozkyEtazeProNorvaku(m);
@@ -761,7 +791,7 @@ void UpgradeColumns(TOvr98& m)
 // puts back the species' proposal state.
 class TSaveSink98 : public TRowSink98 {
 public:
-    TSaveSink98(TOvr98& m, TVcetneBarev barvy) : TRowSink98(m), m_barvy(barvy) {}
+    TSaveSink98(TOvr98& m, TVcetneBarev barvy) : TRowSink98(m), m_barvy(barvy) { }
 
     void Begin(TOddeleni& compartment) override
     {
@@ -772,7 +802,7 @@ public:
         m_species.clear();
         CollectSpecies(&compartment, m_species);
         g_posts = 0;
-        m_batch.emplace(m_m.DataDirectory(), QStringList{QStringLiteral("ID.DB")});
+        m_batch.emplace(m_m.DataDirectory(), QStringList {QStringLiteral("ID.DB")});
         m_events.emplace(m_m);
     }
     void Commit() override
@@ -803,18 +833,34 @@ public:
     void Write(TLesniPrvek& r) override
     {
         switch (PlanLevelOf(r)) {
-        case TPlanLevel::Oddeleni: WriteOddeleniRowDB98(static_cast<TOddeleni&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Dilec: WriteDilecRowDB98(static_cast<TDilec&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Oddeleni:
+            WriteOddeleniRowDB98(static_cast<TOddeleni&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Dilec:
+            WriteDilecRowDB98(static_cast<TDilec&>(r), m_m, m_barvy);
+            return;
         case TPlanLevel::Porost:
             PostIfEditing98(m_m.Table(T98::Porost));
             WritePorostRowDB98(static_cast<TPorost&>(r), m_m, m_barvy);
             return;
-        case TPlanLevel::Prekryv: WriteKategorie1RowDB98(static_cast<TKategorie1&>(r), m_m, m_barvy); return;
-        case TPlanLevel::ZvlSt: WriteZvlStRowDB98(static_cast<TZvlSt&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Bezlesi: WriteBezlesiRowDB98(static_cast<TBezlesi&>(r), m_m, m_barvy); return;
-        case TPlanLevel::JinyPozemek: WriteJinyPozemekRowDB98(static_cast<TJinyPozemek&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Ostatni: WriteOstatniRowDB98(static_cast<TOstatni&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Skupina: WriteSkupinaRowDB98(static_cast<TPorostniSkupina&>(r), m_m, m_barvy); return;
+        case TPlanLevel::Prekryv:
+            WriteKategorie1RowDB98(static_cast<TKategorie1&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::ZvlSt:
+            WriteZvlStRowDB98(static_cast<TZvlSt&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Bezlesi:
+            WriteBezlesiRowDB98(static_cast<TBezlesi&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::JinyPozemek:
+            WriteJinyPozemekRowDB98(static_cast<TJinyPozemek&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Ostatni:
+            WriteOstatniRowDB98(static_cast<TOstatni&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Skupina:
+            WriteSkupinaRowDB98(static_cast<TPorostniSkupina&>(r), m_m, m_barvy);
+            return;
         case TPlanLevel::Etaz: {
             auto& etaz = static_cast<TEtaz&>(r);
             const bool stored = !etaz.BylNoveVytvoren();
@@ -823,10 +869,17 @@ public:
             if (stored) ForEach(etaz.DrevinaMN(), [](TDrevina& d) { d.SetBylEditovan(true); });
             return;
         }
-        case TPlanLevel::Zalesneni: WriteZalesneniRowDB98(static_cast<TZalesneni&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Drevina: WriteDrevinaRowDB98(static_cast<TDrevina&>(r), m_m, m_barvy); return;
-        case TPlanLevel::Poskozeni: WritePoskozeniRowDB98(static_cast<TPoskozeni&>(r), m_m, m_barvy); return;
-        default: TRowSink98::Write(r);
+        case TPlanLevel::Zalesneni:
+            WriteZalesneniRowDB98(static_cast<TZalesneni&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Drevina:
+            WriteDrevinaRowDB98(static_cast<TDrevina&>(r), m_m, m_barvy);
+            return;
+        case TPlanLevel::Poskozeni:
+            WritePoskozeniRowDB98(static_cast<TPoskozeni&>(r), m_m, m_barvy);
+            return;
+        default:
+            TRowSink98::Write(r);
         }
     }
 
@@ -857,7 +910,8 @@ public:
         case TPlanLevel::Porost:
             if (mark == TPlanSaveMark::BeforeNew) Status(U("Pred uloz porost  ") + r.CeleOznaceni());
             return;
-        default: return;
+        default:
+            return;
         }
     }
 
@@ -874,7 +928,7 @@ QString NotSavedText(TOddeleni& odd)
     return U("Oddělení ") + QString::number(odd.ODD()) + U(" nebylo uloženo, tabulky zůstaly beze změny: ");
 }
 
-} // namespace
+}  // namespace
 
 void SaveOddeleniDB98(TOddeleni& odd, TOvr98& m, TVcetneBarev barvy)
 {

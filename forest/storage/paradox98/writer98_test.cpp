@@ -69,13 +69,20 @@ std::vector<TRow> PxRows(const QString& folder, const QString& file)
             QVariant value;
             if (!v->isnull) {
                 switch (fields[i].px_ftype) {
-                case pxfAlpha: value = QString::fromLatin1(v->value.str.val, v->value.str.len); break;
+                case pxfAlpha:
+                    value = QString::fromLatin1(v->value.str.val, v->value.str.len);
+                    break;
                 case pxfShort:
                 case pxfLong:
-                case pxfAutoInc: value = qint64(v->value.lval); break;
+                case pxfAutoInc:
+                    value = qint64(v->value.lval);
+                    break;
                 case pxfNumber:
-                case pxfCurrency: value = v->value.dval; break;
-                default: break;
+                case pxfCurrency:
+                    value = v->value.dval;
+                    break;
+                default:
+                    break;
                 }
             }
             row[QString::fromLatin1(fields[i].px_fname).toUpper().toStdString()] = value;
@@ -162,8 +169,7 @@ void Set(TElement* r, const char* name, const TPropValue& v)
 TPropValue Int(qint64 v) { return TPropValue(v); }
 TPropValue Txt(const char* v) { return TPropValue(QString::fromUtf8(v)); }
 
-template <class T>
-T* Add(TLesniMnozina* set)
+template <class T> T* Add(TLesniMnozina* set)
 {
     auto* r = new T;
     set->AddElement(r);
@@ -204,12 +210,12 @@ protected:
         CopyDir(kSampleRoot + QStringLiteral("/LHC98/CISELNIK"), m_prog + QStringLiteral("/CISELNIK"));
         // Code lists the data module opens that the sample does not make.
         const QDir lists(m_prog + QStringLiteral("/CISELNIK"));
-        for (const char* f : {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB", "DRUH_VLA.DB",
-                 "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB",
-                 "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "9_6_WIN.db",
-                 "KU.db", "Obce.db", "Orp.db", "KU6.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-                 "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB",
-                 "ODV_TEZ.DB", "RustTab.db"}) {
+        for (const char* f : {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB", "ZVL_STAT.DB",
+                 "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB", "DRUH_POZ.DB",
+                 "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "KVAL_P.DB", "DUV_TEZB.DB",
+                 "DRUH_ZAL.DB", "CIS_DAN.DB", "9_6_WIN.db", "KU.db", "Obce.db", "Orp.db", "KU6.DB",
+                 "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB", "PUVOD_DR.DB", "CISPOSK1.DB",
+                 "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB", "RustTab.db"}) {
             bool present = false;
             for (const QString& e : lists.entryList(QDir::Files))
                 present |= e.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
@@ -219,7 +225,8 @@ protected:
             t.SetTableName(QLatin1String(f));
             t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
                 {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
-            t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+            t.CreateTable(
+                {dx::tables::TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
         }
     }
     void TearDown() override
@@ -332,7 +339,8 @@ protected:
     // Records made since loading carry the designation of new records.
     static void MarkNew(TObecnyLesniPrvek* r)
     {
-        if (!dynamic_cast<TLesniMnozina*>(r)) r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
+        if (!dynamic_cast<TLesniMnozina*>(r))
+            r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
         for (int i = 0; i < r->Count(); ++i)
             if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i))) MarkNew(c);
     }
@@ -365,7 +373,8 @@ protected:
             parent = r;
         }
         for (int i = 0; i < r->Count(); ++i)
-            if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i)); c && !c->Name().startsWith(QLatin1String("Smaz")))
+            if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(r->Get(i));
+                c && !c->Name().startsWith(QLatin1String("Smaz")))
                 ExpectStoredTree(c, parent);
     }
 };
@@ -457,7 +466,8 @@ TEST_F(Writer98, SavesANewCompartmentIntoTheEmptyTemplate)
             ++afforestation;
             EXPECT_EQ(S(r, "N_ZKRATKA_DREVINY"), "DB");
             break;
-        default: ADD_FAILURE() << "kind " << I(r, "N_DRUH_VYKONU");
+        default:
+            ADD_FAILURE() << "kind " << I(r, "N_DRUH_VYKONU");
         }
     }
     EXPECT_EQ(thinning, 1);
@@ -482,7 +492,7 @@ TEST_F(Writer98, SpeciesAreWrittenInTheOrderOfTheirShares)
 {
     MakeEmptyUnit();
     MakeCompartment();
-    for (const auto& [code, share] : {std::pair{"DB", 80}, {"LP", 40}}) {
+    for (const auto& [code, share] : {std::pair {"DB", 80}, {"LP", 40}}) {
         auto* d = Add<TDrevina>(m_etaz->DrevinaMN());
         d->SetDR_ZKR(QString::fromLatin1(code));
         Set(d, "ZAST", Int(share));
@@ -495,7 +505,8 @@ TEST_F(Writer98, SpeciesAreWrittenInTheOrderOfTheirShares)
     auto rows = Where(Rows("DREVINA.DB"), "VAZBA", m_etaz->RId());
     std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return I(a, "ID") < I(b, "ID"); });
     QStringList order;
-    for (const TRow& r : rows) order << S(r, "DR_ZKR").trimmed() + QLatin1Char(':') + QString::number(I(r, "ZAST"));
+    for (const TRow& r : rows)
+        order << S(r, "DR_ZKR").trimmed() + QLatin1Char(':') + QString::number(I(r, "ZAST"));
     EXPECT_EQ(order, QStringList({"DB:80", "SM:60", "BK:40", "LP:40"}));
 }
 
@@ -627,7 +638,8 @@ TEST_F(Writer98, FailureAnywhereLeavesTheTablesAndIdentitiesAsTheyWere)
                 SaveOddeleniDB98(*m_odd, *m, VcetneBarvy1);
                 ADD_FAILURE() << "no failure";
             } catch (const Exception& e) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("nebylo uloženo"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("nebylo uloženo")))
+                    << e.Message().toStdString();
             }
             SetWriter98PostHook({});
         }
@@ -691,7 +703,8 @@ TEST_F(Writer98, RowWriterMessageIsShownAndTheSaveStops)
     EXPECT_EQ(WithoutCounter(Snapshot(m_data)), before);
     bool storeyMessage = false;
     for (const QString& text : Messages())
-        storeyMessage |= text.startsWith(QStringLiteral("Nemohu uložit etáž \"")) && text.contains(QStringLiteral("ic="));
+        storeyMessage |= text.startsWith(QStringLiteral("Nemohu uložit etáž \""))
+            && text.contains(QStringLiteral("ic="));
     EXPECT_TRUE(storeyMessage) << Messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(m_odd->RId(), -1);
 }
@@ -738,11 +751,11 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
     }
 
     struct Kill {
-        int afterPosts;       // > 0: the child kills itself after that post of the writer
-        const char* step;     // else at that step of the batch's commit (with index)
+        int afterPosts;    // > 0: the child kills itself after that post of the writer
+        const char* step;  // else at that step of the batch's commit (with index)
         int index;
-        double fraction;      // else the parent kills it at that part of the save's time
-        bool expectAfter;     // the whole compartment must be there afterwards
+        double fraction;   // else the parent kills it at that part of the save's time
+        bool expectAfter;  // the whole compartment must be there afterwards
     };
     const Kill kills[] = {
         {1, nullptr, 0, 0, false},
@@ -762,8 +775,8 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
     int untouched = 0, complete = 0;
     for (const Kill& k : kills) {
         SCOPED_TRACE(k.afterPosts ? std::to_string(k.afterPosts) + " posts"
-                     : k.step      ? std::string(k.step) + " " + std::to_string(k.index)
-                                   : std::to_string(k.fraction) + " of the time");
+                : k.step          ? std::string(k.step) + " " + std::to_string(k.index)
+                                  : std::to_string(k.fraction) + " of the time");
         QDir(m_data).removeRecursively();
         CopyDir(pristine, m_data);
         MakeCompartment(999);
@@ -799,7 +812,7 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
         const bool timed = !k.afterPosts && !k.step;
         if (timed) {
             const qint64 ns = qint64(double(saveNs) * k.fraction);
-            timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
+            timespec ts {time_t(ns / 1000000000), long(ns % 1000000000)};
             nanosleep(&ts, nullptr);
             kill(child, SIGKILL);
         }
@@ -827,14 +840,13 @@ TEST_F(Writer98, KilledSaveLeavesTheSampleUnitWholeBeforeOrAfter)
     RecordProperty("complete", complete);
 }
 
-} // namespace
+}  // namespace
 
 // ---- read back with the compartment reader -------------------------------------------------
 
 namespace {
 
-template <class S, class F>
-auto* FindIn(S* set, F match)
+template <class S, class F> auto* FindIn(S* set, F match)
 {
     for (int i = 0; i < set->Count(); ++i)
         if (match(set->At(i))) return set->At(i);
@@ -851,7 +863,7 @@ QString PropText(TElement* e, const char* name)
     return PropValueString(v);
 }
 
-} // namespace
+}  // namespace
 
 // What the writer stores, the reader reads back as it was.
 TEST_F(Writer98, ANewCompartmentReadsBackWithTheReader)
@@ -893,7 +905,8 @@ TEST_F(Writer98, ANewCompartmentReadsBackWithTheReader)
     ASSERT_EQ(etaz->DrevinaMN()->Count(), 2);
     ASSERT_EQ(etaz->ZalesneniMN()->Count(), 1);
     EXPECT_EQ(PropText(etaz->ZalesneniMN()->At(0), "ZAL_DR").trimmed(), "DB");
-    TDrevina* sm = FindIn(etaz->DrevinaMN(), [](TDrevina* d) { return d->DR_ZKR().trimmed() == QLatin1String("SM"); });
+    TDrevina* sm
+        = FindIn(etaz->DrevinaMN(), [](TDrevina* d) { return d->DR_ZKR().trimmed() == QLatin1String("SM"); });
     ASSERT_TRUE(sm);
     EXPECT_EQ(sm->RId(), m_sm->RId());
     EXPECT_EQ(PropText(sm, "ZAST"), "60");

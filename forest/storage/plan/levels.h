@@ -43,8 +43,8 @@ enum class TPlanLevel : quint8 {
 
 struct TPlanLevelInfo {
     TPlanLevel level;
-    const char* name;       // the level's name in messages and tests ("Drevina")
-    TPlanLevel parent;      // Count: none
+    const char* name;        // the level's name in messages and tests ("Drevina")
+    TPlanLevel parent;       // Count: none
     TElementClass (*cls)();  // the record class of the level's rows
 };
 

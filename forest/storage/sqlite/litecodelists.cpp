@@ -38,7 +38,7 @@ QString SpeciesList(const QString& text)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 tciselnikVCL* naplnCiselnikVCL(TFOVR98VCL& module) { return module.CodeLists().naplnCiselnikVCL(); }
 

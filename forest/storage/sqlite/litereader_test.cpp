@@ -22,14 +22,8 @@ using dx::tables::TSqlConnection;
 
 namespace {
 
-QString SampleUnitDir()
-{
-    return QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT);
-}
-QString SamplePlan()
-{
-    return SampleUnitDir() + QStringLiteral("/data/" DX_SAMPLE_UNIT ".s3db");
-}
+QString SampleUnitDir() { return QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT); }
+QString SamplePlan() { return SampleUnitDir() + QStringLiteral("/data/" DX_SAMPLE_UNIT ".s3db"); }
 
 QString PlanSchema()
 {
@@ -109,7 +103,7 @@ QString Prop(TElement* e, const char* name)
     return PropValueString(v);
 }
 
-} // namespace
+}  // namespace
 
 class LiteReaderTest : public LiteUnitTest {
 protected:
@@ -142,16 +136,20 @@ protected:
         TSqlConnection c(path);
         c.Open();
         ExecScript(c, PlanSchema());
-        for (const char* sql : {
-                 "insert into lhc (ID, LHC_KOD, LHC_NAZ, LHP_OD, MVYCH_DO40) values (1, 601000, 'Ukázka', '2020', 1.23456789)",
+        for (const char* sql : {"insert into lhc (ID, LHC_KOD, LHC_NAZ, LHP_OD, MVYCH_DO40) values (1, "
+                                "601000, 'Ukázka', '2020', 1.23456789)",
                  "insert into Oddeleni (ID, VAZBA, ODD, ODD_br) values (10, 1, 5, 2)",
                  "insert into dilec (ID, VAZBA, ODD, DIL) values (20, 10, 5, 'a')",
-                 "insert into porost (ID, VAZBA, ODD, DIL, POR, MAJ_KOD, MAJ_DRUH, POR_br) values (30, 20, 5, 'a', '1', '7', 2, 5)",
+                 "insert into porost (ID, VAZBA, ODD, DIL, POR, MAJ_KOD, MAJ_DRUH, POR_br) values (30, 20, "
+                 "5, 'a', '1', '7', 2, 5)",
                  "insert into ps (ID, VAZBA, PSK, PSK_P, TER_TYP) values (40, 30, '1', 2.5, '01')",
-                 "insert into etaz (ID, VAZBA, ETAZ, VEK, Rok_zjisteni_zasoby, MZD) values (50, 40, '1', 60, 7, '')",
-                 "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS, ZAST_br) values (60, 50, 'SM', 70, 0, 42)",
+                 "insert into etaz (ID, VAZBA, ETAZ, VEK, Rok_zjisteni_zasoby, MZD) values (50, 40, '1', 60, "
+                 "7, '')",
+                 "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS, ZAST_br) values (60, 50, 'SM', "
+                 "70, 0, 42)",
                  "insert into poskoz (VAZBA, Druh_poskozeni, Stupen_poskozeni) values (60, 2, 1)",
-                 "insert into zalesneni (ID, VAZBA, ZAL_DR, ZAL_DR_P, ZpZadZal) values (70, 50, 'BK', 40, 'x2')",
+                 "insert into zalesneni (ID, VAZBA, ZAL_DR, ZAL_DR_P, ZpZadZal) values (70, 50, 'BK', 40, "
+                 "'x2')",
                  "insert into bezlesi (ID, VAZBA, BZL, BZL_P) values (80, 30, 3, 0.5)"})
             c.ExecSQL(QString::fromUtf8(sql));
         return path;
@@ -162,7 +160,8 @@ protected:
         TSqlConnection c(plan);
         c.Open();
         TLiteReader reader(c, TEditionSettings());
-        const qint64 id = c.ExecSQLScalar(QStringLiteral("select ID from Oddeleni order by ODD limit 1")).toLongLong();
+        const qint64 id
+            = c.ExecSQLScalar(QStringLiteral("select ID from Oddeleni order by ODD limit 1")).toLongLong();
         return reader.ReadCompartment(id, colours);
     }
 };
@@ -178,14 +177,18 @@ TEST_F(LiteReaderTest, SampleCompartmentHoldsWhatSqlite3Reads)
     TLiteReader reader(c, TEditionSettings());
     TLHC unit;
     ASSERT_TRUE(reader.ReadHeader(unit));
-    EXPECT_EQ(Prop(&unit, "LHC_KOD"), Sqlite3(SamplePlan(), QStringLiteral("select LHC_KOD from lhc")).value(0));
-    EXPECT_EQ(Prop(&unit, "LHC_NAZ"), Sqlite3(SamplePlan(), QStringLiteral("select LHC_NAZ from lhc")).value(0));
+    EXPECT_EQ(
+        Prop(&unit, "LHC_KOD"), Sqlite3(SamplePlan(), QStringLiteral("select LHC_KOD from lhc")).value(0));
+    EXPECT_EQ(
+        Prop(&unit, "LHC_NAZ"), Sqlite3(SamplePlan(), QStringLiteral("select LHC_NAZ from lhc")).value(0));
     EXPECT_EQ(Prop(&unit, "PUVOD_DAT"), QStringLiteral("LITE"));
 
-    const QString oddId = Sqlite3(SamplePlan(), QStringLiteral("select ID from Oddeleni order by ODD, ID limit 1")).value(0);
+    const QString oddId
+        = Sqlite3(SamplePlan(), QStringLiteral("select ID from Oddeleni order by ODD, ID limit 1")).value(0);
     auto odd = reader.ReadCompartment(oddId.toLongLong(), VcetneBarvy1);
     ASSERT_TRUE(odd);
-    EXPECT_EQ(QString::number(odd->ODD()), Sqlite3(SamplePlan(), QStringLiteral("select ODD from Oddeleni where ID = ") + oddId).value(0));
+    EXPECT_EQ(QString::number(odd->ODD()),
+        Sqlite3(SamplePlan(), QStringLiteral("select ODD from Oddeleni where ID = ") + oddId).value(0));
     EXPECT_EQ(odd->RId(), oddId.toInt());
 
     // The first stand group with a storey and a species, through its row IDs.
@@ -193,26 +196,44 @@ TEST_F(LiteReaderTest, SampleCompartmentHoldsWhatSqlite3Reads)
     ASSERT_TRUE(dil);
     TPorost* por = dil->PorostMN()->At(0);
     ASSERT_TRUE(por);
-    EXPECT_EQ(Prop(por, "MAJ_KOD"), Sqlite3(SamplePlan(), QStringLiteral("select ifnull(MAJ_KOD,'') from porost where ID = %1").arg(por->RId())).value(0));
-    EXPECT_EQ(Prop(por, "POR"), Sqlite3(SamplePlan(), QStringLiteral("select POR from porost where ID = %1").arg(por->RId())).value(0));
+    EXPECT_EQ(Prop(por, "MAJ_KOD"),
+        Sqlite3(SamplePlan(),
+            QStringLiteral("select ifnull(MAJ_KOD,'') from porost where ID = %1").arg(por->RId()))
+            .value(0));
+    EXPECT_EQ(Prop(por, "POR"),
+        Sqlite3(SamplePlan(), QStringLiteral("select POR from porost where ID = %1").arg(por->RId()))
+            .value(0));
     EXPECT_EQ(por->Vazba(), dil->RId());
     TPorostniSkupina* g = nullptr;
     for (int i = 0; i < dil->PorostMN()->Count() && !g; ++i)
-        if (dil->PorostMN()->At(i)->PorostniSkupinaMN()->Count() > 0) g = dil->PorostMN()->At(i)->PorostniSkupinaMN()->At(0);
+        if (dil->PorostMN()->At(i)->PorostniSkupinaMN()->Count() > 0)
+            g = dil->PorostMN()->At(i)->PorostniSkupinaMN()->At(0);
     ASSERT_TRUE(g);
-    EXPECT_EQ(Prop(g, "PSK").trimmed(), Sqlite3(SamplePlan(), QStringLiteral("select PSK from ps where ID = %1").arg(g->RId())).value(0));
-    const double area = Sqlite3(SamplePlan(), QStringLiteral("select PSK_P from ps where ID = %1").arg(g->RId())).value(0).toDouble();
+    EXPECT_EQ(Prop(g, "PSK").trimmed(),
+        Sqlite3(SamplePlan(), QStringLiteral("select PSK from ps where ID = %1").arg(g->RId())).value(0));
+    const double area
+        = Sqlite3(SamplePlan(), QStringLiteral("select PSK_P from ps where ID = %1").arg(g->RId()))
+              .value(0)
+              .toDouble();
     EXPECT_NEAR(Prop(g, "Plocha").toDouble(), area, 0.006);
     ASSERT_GT(g->EtazMN()->Count(), 0);
     TEtaz* e = g->EtazMN()->At(0);
-    EXPECT_EQ(Prop(e, "VEK"), Sqlite3(SamplePlan(), QStringLiteral("select ifnull(VEK,0) from etaz where ID = %1").arg(e->RId())).value(0));
+    EXPECT_EQ(Prop(e, "VEK"),
+        Sqlite3(SamplePlan(), QStringLiteral("select ifnull(VEK,0) from etaz where ID = %1").arg(e->RId()))
+            .value(0));
     if (e->DrevinaMN()->Count() > 0) {
         TDrevina* d = e->DrevinaMN()->At(0);
-        EXPECT_EQ(d->DR_ZKR().trimmed(), Sqlite3(SamplePlan(), QStringLiteral("select DR_ZKR from drevina where ID = %1").arg(d->RId())).value(0));
-        EXPECT_EQ(Prop(d, "ZAST"), Sqlite3(SamplePlan(), QStringLiteral("select ifnull(ZAST,0) from drevina where ID = %1").arg(d->RId())).value(0));
+        EXPECT_EQ(d->DR_ZKR().trimmed(),
+            Sqlite3(SamplePlan(), QStringLiteral("select DR_ZKR from drevina where ID = %1").arg(d->RId()))
+                .value(0));
+        EXPECT_EQ(Prop(d, "ZAST"),
+            Sqlite3(SamplePlan(),
+                QStringLiteral("select ifnull(ZAST,0) from drevina where ID = %1").arg(d->RId()))
+                .value(0));
         // The species come sorted by share, greatest first.
         for (int i = 1; i < e->DrevinaMN()->Count(); ++i)
-            EXPECT_GE(Prop(e->DrevinaMN()->At(i - 1), "ZAST").toInt(), Prop(e->DrevinaMN()->At(i), "ZAST").toInt());
+            EXPECT_GE(
+                Prop(e->DrevinaMN()->At(i - 1), "ZAST").toInt(), Prop(e->DrevinaMN()->At(i), "ZAST").toInt());
     }
     // Every mapped property exists, and the sample lacks no column the reader reads.
     EXPECT_EQ(reader.UnresolvedProperties().join(QLatin1Char(' ')), QString());
@@ -228,15 +249,18 @@ TEST_F(LiteReaderTest, EverySampleCompartmentGivesAsManyRecordsAsTheTablesHoldRo
     TLiteReader reader(c, TEditionSettings());
     TCounts counts;
     int compartments = 0;
-    for (const QString& line : Sqlite3(SamplePlan(), QStringLiteral("select ID, VAZBA, ODD from Oddeleni order by ODD"))) {
+    for (const QString& line :
+        Sqlite3(SamplePlan(), QStringLiteral("select ID, VAZBA, ODD from Oddeleni order by ODD"))) {
         const QStringList row = line.split(QLatin1Char('|'));
         ASSERT_EQ(row.size(), 3) << line.toStdString();
-        auto odd = reader.ReadCompartment(row[1].toLongLong(), row[2].toLongLong(), row[0].toLongLong(), BezBarvy1);
+        auto odd = reader.ReadCompartment(
+            row[1].toLongLong(), row[2].toLongLong(), row[0].toLongLong(), BezBarvy1);
         ASSERT_TRUE(odd) << line.toStdString();
         Add(counts, odd.get());
         ++compartments;
     }
-    auto rows = [&](const char* sql) { return Sqlite3(SamplePlan(), QString::fromLatin1(sql)).value(0).toInt(); };
+    auto rows
+        = [&](const char* sql) { return Sqlite3(SamplePlan(), QString::fromLatin1(sql)).value(0).toInt(); };
     EXPECT_EQ(compartments, rows("select count(*) from Oddeleni"));
     EXPECT_EQ(counts.dil, rows("select count(*) from dilec"));
     EXPECT_EQ(counts.por, rows("select count(*) from porost"));
@@ -249,7 +273,8 @@ TEST_F(LiteReaderTest, EverySampleCompartmentGivesAsManyRecordsAsTheTablesHoldRo
     EXPECT_EQ(counts.ost, rows("select count(*) from ost_poz"));
     EXPECT_EQ(counts.ktg, rows("select count(*) from prekryv"));
     EXPECT_EQ(counts.posk,
-        rows("select count(*) from poskoz where ifnull(Druh_poskozeni,0) <> 0 or ifnull(Stupen_poskozeni,0) <> 0"));
+        rows("select count(*) from poskoz where ifnull(Druh_poskozeni,0) <> 0 or ifnull(Stupen_poskozeni,0) "
+             "<> 0"));
     EXPECT_EQ(reader.FullScanSteps(), 0);
     EXPECT_EQ(AllMessages(), QString());
 }
@@ -271,7 +296,9 @@ TEST_F(LiteReaderTest, ModuleEntryPointsReadTheRowTheModuleStandsOn)
 
     auto first = ReadOddeleniDB98VCL(m, VcetneBarvy1);
     ASSERT_TRUE(first);
-    const QString second = Sqlite3(m.cestaLiteLHP(), QStringLiteral("select ODD from Oddeleni order by ODD desc limit 1")).value(0);
+    const QString second
+        = Sqlite3(m.cestaLiteLHP(), QStringLiteral("select ODD from Oddeleni order by ODD desc limit 1"))
+              .value(0);
     auto byNumber = ReadOddeleniByNumberDB98VCL(second, m, BezBarvy1);
     ASSERT_TRUE(byNumber);
     EXPECT_EQ(QString::number(byNumber->ODD()), second);
@@ -283,10 +310,14 @@ TEST_F(LiteReaderTest, ModuleEntryPointsReadTheRowTheModuleStandsOn)
 TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
 {
     const QString plan = MakeSchemaPlan();
-    Exec(plan, QStringLiteral("insert into bezlesi (ID, VAZBA, BZL) values (81, 30, 3), (82, 30, 3), (83, 30, 0)"));
-    Exec(plan, QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (61, 50, 'SM', 10, 100), (62, 50, 'BK', 20, 0), (63, 50, 'BK', 25, 0)"));
+    Exec(plan,
+        QStringLiteral("insert into bezlesi (ID, VAZBA, BZL) values (81, 30, 3), (82, 30, 3), (83, 30, 0)"));
+    Exec(plan,
+        QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (61, 50, 'SM', 10, "
+                       "100), (62, 50, 'BK', 20, 0), (63, 50, 'BK', 25, 0)"));
     Exec(plan, QStringLiteral("update ps set TER_TYP = ' 0 ', CIL_HS = 11, CHS = 12"));
-    Exec(plan, QStringLiteral("insert into porost (ID, VAZBA, POR) values (31, 20, '1')"));  // a repeated stand
+    Exec(plan,
+        QStringLiteral("insert into porost (ID, VAZBA, POR) values (31, 20, '1')"));  // a repeated stand
     Exec(plan, QStringLiteral("insert into ps (ID, VAZBA, PSK) values (41, 31, '9')"));
     auto odd = ReadFirst(plan);
     ASSERT_TRUE(odd);
@@ -302,7 +333,8 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     EXPECT_EQ(por->Puvodni_oznaceni(), QStringLiteral("1"));
     // Barren land 3, 3a, 3b; 0 is reported and skipped.
     QStringList keys;
-    for (int i = 0; i < por->BezlesiMN()->Count(); ++i) keys << por->BezlesiMN()->KratkeJmeno(por->BezlesiMN()->At(i));
+    for (int i = 0; i < por->BezlesiMN()->Count(); ++i)
+        keys << por->BezlesiMN()->KratkeJmeno(por->BezlesiMN()->At(i));
     EXPECT_EQ(keys.join(QLatin1Char(',')), QStringLiteral("3,3a,3b"));
     EXPECT_TRUE(SaidSomething(QStringLiteral("vyskytuje se chybné označení bezlesi.")));
     EXPECT_EQ(Prop(por->BezlesiMN()->At(0), "MAJ_KODtransf"), QStringLiteral("7"));
@@ -315,7 +347,8 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     // skipped, so the first keeps its own row's values and identity.
     QStringList species;
     for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
-        species << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)) + QLatin1Char('=') + Prop(e->DrevinaMN()->At(i), "ZAST");
+        species << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)) + QLatin1Char('=')
+                + Prop(e->DrevinaMN()->At(i), "ZAST");
     EXPECT_EQ(species.join(QLatin1Char(',')), QStringLiteral("SM=70,BK=20,SMs=10"));
     EXPECT_EQ(e->DrevinaMN()->At(1)->RId(), 62);
     EXPECT_TRUE(SaidSomething(QStringLiteral("vyskytuje se duplicitní drevina.")));
@@ -331,7 +364,8 @@ TEST_F(LiteReaderTest, WalkKeepsTheRulesOfKeysYearsAndMarks)
     // An empty CHS leaves the stored CIL_HS.
     Exec(plan, QStringLiteral("update ps set CHS = null"));
     auto again = ReadFirst(plan);
-    EXPECT_EQ(Prop(again->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0), "CIL_HS"), QStringLiteral("11"));
+    EXPECT_EQ(Prop(again->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0), "CIL_HS"),
+        QStringLiteral("11"));
 
     // Without colours no mark set is made.
     auto plain = ReadFirst(plan, BezBarvy1);
@@ -370,13 +404,22 @@ TEST_F(LiteReaderTest, DamagedDataIsReportedAndTheReadGoesOnAsItShould)
         std::function<void(TOddeleni*)> check;
     };
     auto species = [](TOddeleni* o) {
-        return o->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0)->DrevinaMN();
+        return o->DilecMN()
+            ->At(0)
+            ->PorostMN()
+            ->At(0)
+            ->PorostniSkupinaMN()
+            ->At(0)
+            ->EtazMN()
+            ->At(0)
+            ->DrevinaMN();
     };
     const std::vector<Case> cases = {
         {"update drevina set ZAST = 'sedmdesát'", "Chyba při načítání dřeviny", true,
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 1); }},
         {"update drevina set ZAST = 1e300", "mimo rozsah", true, nullptr},
-        {"update drevina set DR_ZKR = x'00ff'", "binární", true, [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 0); }},
+        {"update drevina set DR_ZKR = x'00ff'", "binární", true,
+            [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 0); }},
         {"update poskoz set Stupen_poskozeni = 'zz'", "sloupec Stupen_poskozeni", true,
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->At(0)->PoskozeniMN()->Count(), 0); }},
         {"update poskoz set Stupen_poskozeni_br = 'zz'", "Chyba při načítání poškození", true,
@@ -386,7 +429,8 @@ TEST_F(LiteReaderTest, DamagedDataIsReportedAndTheReadGoesOnAsItShould)
         {"update ps set PSK_P = 'x'", "Nemohu nacist polozky skupiny", true,
             [&](TOddeleni* o) { EXPECT_EQ(species(o)->Count(), 1); }},  // its storeys are still read
         {"update zalesneni set ZAL_DR_P = 'x'", "Chyba při načítání zalesnění : a5", true, nullptr},
-        {"update ps set LT = x'01'", "NactiPolozkyOchrPrirSltLtPlt_DBVCL - chyba v tabulce FD_SK", true, nullptr},
+        {"update ps set LT = x'01'", "NactiPolozkyOchrPrirSltLtPlt_DBVCL - chyba v tabulce FD_SK", true,
+            nullptr},
         {"update etaz set VEK = 'staré'", "etáže", false, nullptr},
         {"update porost set KAT_SPEC = 'x'", "porostu", false, nullptr},
         {"drop table bezlesi", "chybí tabulka bezlesi", true,
@@ -465,12 +509,18 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
         // stand group, a storey and two species.
         for (int i = 1; i <= 3000; ++i) {
             const int base = 1000 + i * 10;
-            c.ExecSQL(QStringLiteral("insert into Oddeleni (ID, VAZBA, ODD) values (?, 1, ?)"), {base, 100 + i});
-            c.ExecSQL(QStringLiteral("insert into dilec (ID, VAZBA, DIL) values (?, ?, 'a')"), {base + 1, base});
-            c.ExecSQL(QStringLiteral("insert into porost (ID, VAZBA, POR) values (?, ?, '1')"), {base + 2, base + 1});
-            c.ExecSQL(QStringLiteral("insert into ps (ID, VAZBA, PSK) values (?, ?, '1')"), {base + 3, base + 2});
-            c.ExecSQL(QStringLiteral("insert into etaz (ID, VAZBA, ETAZ) values (?, ?, '1')"), {base + 4, base + 3});
-            c.ExecSQL(QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST) values (?, ?, 'SM', 60), (?, ?, 'BK', 40)"),
+            c.ExecSQL(
+                QStringLiteral("insert into Oddeleni (ID, VAZBA, ODD) values (?, 1, ?)"), {base, 100 + i});
+            c.ExecSQL(
+                QStringLiteral("insert into dilec (ID, VAZBA, DIL) values (?, ?, 'a')"), {base + 1, base});
+            c.ExecSQL(QStringLiteral("insert into porost (ID, VAZBA, POR) values (?, ?, '1')"),
+                {base + 2, base + 1});
+            c.ExecSQL(
+                QStringLiteral("insert into ps (ID, VAZBA, PSK) values (?, ?, '1')"), {base + 3, base + 2});
+            c.ExecSQL(QStringLiteral("insert into etaz (ID, VAZBA, ETAZ) values (?, ?, '1')"),
+                {base + 4, base + 3});
+            c.ExecSQL(QStringLiteral("insert into drevina (ID, VAZBA, DR_ZKR, ZAST) values (?, ?, 'SM', 60), "
+                                     "(?, ?, 'BK', 40)"),
                 {base + 5, base + 4, base + 6, base + 4});
         }
         c.Commit();
@@ -485,19 +535,22 @@ TEST_F(LiteReaderTest, OneCompartmentOfALargeUnitIsReadThroughTheLinkIndexes)
     // Its own rows: compartment, sub-compartment, stand, stand group, storey, two species.
     EXPECT_EQ(reader.RowsRead(), 7);
     EXPECT_EQ(reader.FullScanSteps(), 0);
-    for (const char* table : {"dilec", "porost", "ps", "etaz", "drevina", "zalesneni", "poskoz", "bezlesi", "jine_poz",
-             "ost_poz", "prekryv", "ZvlSt", "Oddeleni"}) {
+    for (const char* table : {"dilec", "porost", "ps", "etaz", "drevina", "zalesneni", "poskoz", "bezlesi",
+             "jine_poz", "ost_poz", "prekryv", "ZvlSt", "Oddeleni"}) {
         SCOPED_TRACE(table);
         const QString sql = reader.ChildStatement(QString::fromLatin1(table));
         ASSERT_FALSE(sql.isEmpty());
         TQuery plan(&c);
         plan.SetSQL(QStringLiteral("explain query plan ") + sql);
-        plan.SetParams(sql.contains(QLatin1String("?3")) ? QVariantList{1015000, 1, 1600} : QVariantList{1015000});
+        plan.SetParams(
+            sql.contains(QLatin1String("?3")) ? QVariantList {1015000, 1, 1600} : QVariantList {1015000});
         plan.Open();
         QStringList details;
-        for (plan.First(); !plan.Eof(); plan.Next()) details << plan.FieldByName(QStringLiteral("detail")).AsString();
+        for (plan.First(); !plan.Eof(); plan.Next())
+            details << plan.FieldByName(QStringLiteral("detail")).AsString();
         const QString text = details.join(QStringLiteral("; "));
-        EXPECT_TRUE(text.contains(QStringLiteral("USING INDEX")) || text.contains(QStringLiteral("USING COVERING INDEX")))
+        EXPECT_TRUE(text.contains(QStringLiteral("USING INDEX"))
+            || text.contains(QStringLiteral("USING COVERING INDEX")))
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("USE TEMP B-TREE"))) << text.toStdString();
     }

@@ -167,7 +167,7 @@ void DeleteEachFromLast(TFOVR98VCL& m, TLiteTable table, void (*deleteRow)(TFOVR
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- Locating ------------------------------------------------------------------
 
@@ -390,20 +390,34 @@ namespace {
 TLiteTable TableOfLevel(TPlanLevel level)
 {
     switch (level) {
-    case TPlanLevel::Oddeleni: return TLiteTable::Odd;
-    case TPlanLevel::Dilec: return TLiteTable::DL;
-    case TPlanLevel::Porost: return TLiteTable::POROST;
-    case TPlanLevel::Prekryv: return TLiteTable::Prekryv;
-    case TPlanLevel::ZvlSt: return TLiteTable::ZvlSt;
-    case TPlanLevel::Bezlesi: return TLiteTable::BZL;
-    case TPlanLevel::JinyPozemek: return TLiteTable::JINE;
-    case TPlanLevel::Ostatni: return TLiteTable::OST;
-    case TPlanLevel::Skupina: return TLiteTable::SK;
-    case TPlanLevel::Etaz: return TLiteTable::ETAZ;
-    case TPlanLevel::Zalesneni: return TLiteTable::Zalesneni;
-    case TPlanLevel::Drevina: return TLiteTable::DR;
-    case TPlanLevel::Poskozeni: return TLiteTable::Poskoz;
-    default: break;
+    case TPlanLevel::Oddeleni:
+        return TLiteTable::Odd;
+    case TPlanLevel::Dilec:
+        return TLiteTable::DL;
+    case TPlanLevel::Porost:
+        return TLiteTable::POROST;
+    case TPlanLevel::Prekryv:
+        return TLiteTable::Prekryv;
+    case TPlanLevel::ZvlSt:
+        return TLiteTable::ZvlSt;
+    case TPlanLevel::Bezlesi:
+        return TLiteTable::BZL;
+    case TPlanLevel::JinyPozemek:
+        return TLiteTable::JINE;
+    case TPlanLevel::Ostatni:
+        return TLiteTable::OST;
+    case TPlanLevel::Skupina:
+        return TLiteTable::SK;
+    case TPlanLevel::Etaz:
+        return TLiteTable::ETAZ;
+    case TPlanLevel::Zalesneni:
+        return TLiteTable::Zalesneni;
+    case TPlanLevel::Drevina:
+        return TLiteTable::DR;
+    case TPlanLevel::Poskozeni:
+        return TLiteTable::Poskoz;
+    default:
+        break;
     }
     throw Exception(U("Záznam nemá tabulku v databázi SQLite."));
 }
@@ -414,7 +428,7 @@ qint32 IntegerOrMinus1(TDataSet& q, const QString& column)
     return f && !f->IsNull() ? qint32(f->AsInteger()) : -1;
 }
 
-} // namespace
+}  // namespace
 
 void TLiteRowSink::Begin(TOddeleni&) { m_m.PlanConnection().StartTransaction(); }
 
@@ -426,8 +440,8 @@ void TLiteRowSink::Rollback() noexcept
         TSqlConnection& c = m_m.PlanConnection();
         if (c.InTransaction()) c.Rollback();
     } catch (const std::exception& e) {
-        dx::ui::ui().message(U("Vrácení změn se nezdařilo: ") + QString::fromUtf8(e.what()),
-                             dx::ui::MessageKind::Warning);
+        dx::ui::ui().message(
+            U("Vrácení změn se nezdařilo: ") + QString::fromUtf8(e.what()), dx::ui::MessageKind::Warning);
     }
     for (int t = 0; t < int(TLiteTable::Count); ++t) {
         try {
@@ -442,20 +456,34 @@ void TLiteRowSink::Rollback() noexcept
 bool TLiteRowSink::Locate(TLesniPrvek& r)
 {
     switch (PlanLevelOf(r)) {
-    case TPlanLevel::Oddeleni: return nastavOddeleniObjVCL(m_m, r);
-    case TPlanLevel::Dilec: return nastavDilecObjVCL(m_m, r);
-    case TPlanLevel::Porost: return nastavPorostObjVCL(m_m, r);
-    case TPlanLevel::Prekryv: return nastavKategorieObjVCL(m_m, r);
-    case TPlanLevel::ZvlSt: return nastavZvlStObjVCL(m_m, r);
-    case TPlanLevel::Bezlesi: return nastavBezlesiObjVCL(m_m, r);
-    case TPlanLevel::JinyPozemek: return nastavJinyPozemekObjVCL(m_m, r);
-    case TPlanLevel::Ostatni: return nastavOstatniObjVCL(m_m, r);
-    case TPlanLevel::Skupina: return nastavSkupinuObjVCL(m_m, r);
-    case TPlanLevel::Etaz: return nastavEtazObjVCL(m_m, r);
-    case TPlanLevel::Zalesneni: return nastavZalesneniObjVCL(m_m, r);
-    case TPlanLevel::Drevina: return nastavDrevinuObjVCL(m_m, r);
-    case TPlanLevel::Poskozeni: return nastavPoskozeniObjVCL(m_m, r);
-    default: return false;
+    case TPlanLevel::Oddeleni:
+        return nastavOddeleniObjVCL(m_m, r);
+    case TPlanLevel::Dilec:
+        return nastavDilecObjVCL(m_m, r);
+    case TPlanLevel::Porost:
+        return nastavPorostObjVCL(m_m, r);
+    case TPlanLevel::Prekryv:
+        return nastavKategorieObjVCL(m_m, r);
+    case TPlanLevel::ZvlSt:
+        return nastavZvlStObjVCL(m_m, r);
+    case TPlanLevel::Bezlesi:
+        return nastavBezlesiObjVCL(m_m, r);
+    case TPlanLevel::JinyPozemek:
+        return nastavJinyPozemekObjVCL(m_m, r);
+    case TPlanLevel::Ostatni:
+        return nastavOstatniObjVCL(m_m, r);
+    case TPlanLevel::Skupina:
+        return nastavSkupinuObjVCL(m_m, r);
+    case TPlanLevel::Etaz:
+        return nastavEtazObjVCL(m_m, r);
+    case TPlanLevel::Zalesneni:
+        return nastavZalesneniObjVCL(m_m, r);
+    case TPlanLevel::Drevina:
+        return nastavDrevinuObjVCL(m_m, r);
+    case TPlanLevel::Poskozeni:
+        return nastavPoskozeniObjVCL(m_m, r);
+    default:
+        return false;
     }
 }
 
@@ -473,16 +501,28 @@ void TLiteRowSink::Delete(TLesniPrvek& r)
 {
     const TPlanLevel level = PlanLevelOf(r);
     switch (level) {
-    case TPlanLevel::Oddeleni: SmazOddeleniVCL(m_m); return;
-    case TPlanLevel::Dilec: SmazDilecVCL(m_m); return;
-    case TPlanLevel::Porost: SmazPorostVCL(m_m); return;
-    case TPlanLevel::Skupina: SmazSkupinuVCL(m_m); return;
-    case TPlanLevel::Etaz: SmazETAZVCL(m_m); return;
+    case TPlanLevel::Oddeleni:
+        SmazOddeleniVCL(m_m);
+        return;
+    case TPlanLevel::Dilec:
+        SmazDilecVCL(m_m);
+        return;
+    case TPlanLevel::Porost:
+        SmazPorostVCL(m_m);
+        return;
+    case TPlanLevel::Skupina:
+        SmazSkupinuVCL(m_m);
+        return;
+    case TPlanLevel::Etaz:
+        SmazETAZVCL(m_m);
+        return;
     case TPlanLevel::Drevina:
         SmazPoskozVCL(m_m);
         DeleteCurrent(m_m.Query(TLiteTable::DR));
         return;
-    default: DeleteCurrent(m_m.Query(TableOfLevel(level))); return;
+    default:
+        DeleteCurrent(m_m.Query(TableOfLevel(level)));
+        return;
     }
 }
 
@@ -574,7 +614,7 @@ bool HasTable(const TSqlConnection& c, const char* table)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TWipeResult SmazVseVCL(TFOVR98VCL& m, bool ask)
 {

@@ -121,7 +121,7 @@ bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment);
 // mode, so that closing the queries does not post it.
 class TLiteRowSink : public TPlanRowSink {
 public:
-    TLiteRowSink(TFOVR98VCL& m, TVcetneBarev barvy) : m_m(m), m_barvy(barvy) {}
+    TLiteRowSink(TFOVR98VCL& m, TVcetneBarev barvy) : m_m(m), m_barvy(barvy) { }
 
     void Begin(TOddeleni& compartment) override;
     void Commit() override;
