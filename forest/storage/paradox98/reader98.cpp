@@ -558,40 +558,11 @@ class TSource98 final : public TPlanRowSource {
 public:
     TSource98(TOvr98& m, TVcetneBarev colours) : m_x(m, colours) { }
 
+    // The writer's table of each level, except that afforestation is read
+    // through its ranged view of the proposal table.
     static T98 TableOf(TPlanLevel level)
     {
-        switch (level) {
-        case TPlanLevel::Oddeleni:
-            return T98::ODD;
-        case TPlanLevel::Dilec:
-            return T98::DL;
-        case TPlanLevel::Porost:
-            return T98::Porost;
-        case TPlanLevel::Prekryv:
-            return T98::PREKRYV1;
-        case TPlanLevel::ZvlSt:
-            return T98::ZvlSt;
-        case TPlanLevel::Bezlesi:
-            return T98::BZL;
-        case TPlanLevel::JinyPozemek:
-            return T98::Jine;
-        case TPlanLevel::Ostatni:
-            return T98::OST;
-        case TPlanLevel::Skupina:
-            return T98::SK;
-        case TPlanLevel::Etaz:
-            return T98::ETAZ;
-        case TPlanLevel::Zalesneni:
-            return T98::ZAL;
-        case TPlanLevel::Drevina:
-            return T98::DR;
-        case TPlanLevel::Poskozeni:
-            return T98::Poskoz;
-        default:
-            break;
-        }
-        assert(false);
-        return T98::ODD;
+        return level == TPlanLevel::Zalesneni ? T98::ZAL : TableOfLevel(level);
     }
 
     bool Start(TPlanLevel level, qint64) override

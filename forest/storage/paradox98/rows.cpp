@@ -395,8 +395,6 @@ bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment)
 
 // ---- The row sink of the compartment saver ----------------------------------------
 
-namespace {
-
 T98 TableOfLevel(TPlanLevel level)
 {
     switch (level) {
@@ -431,6 +429,8 @@ T98 TableOfLevel(TPlanLevel level)
     }
     throw Exception(QString::fromUtf8("Záznam nemá tabulku v sadě tabulek 1998."));
 }
+
+namespace {
 
 void DeleteCurrentRow(TTable& t)
 {

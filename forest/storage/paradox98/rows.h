@@ -10,6 +10,7 @@
 // ID (-1: not stored yet), Vazba its parent row's ID, Puvodni_oznaceni the
 // designation it was stored with. Damage rows carry VAZBA only and are told
 // apart by DRUH_POSKOZENI.
+#include "forest/storage/paradox98/module.h"
 #include "forest/storage/plan/saver.h"
 
 #include <QString>
@@ -124,6 +125,10 @@ bool SmazDrevina(TOvr98& m, int speciesId, int idTV, int idTO);
 bool SmazOddeleniDleObjektu(TOvr98& m, TObecnyLesniPrvek& compartment);
 
 // ---- The row sink of the compartment saver ----------------------------------------
+
+// The table that holds the rows of a plan level (afforestation: the
+// proposal table it is written into); throws for a level without one.
+T98 TableOfLevel(TPlanLevel level);
 // The 1998 form of the saver's row access (forest/storage/plan/saver.h):
 // Locate is the nastav...Obj of the record's level (a storey located also
 // ranges the proposal views to it), Append the PridejRadek... of its level
