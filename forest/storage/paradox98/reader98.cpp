@@ -585,26 +585,26 @@ public:
         if (level == TPlanLevel::Etaz && m_x.m.nastavSetrange1) m_x.m.nastavSetrange1(m_x.m);
         return true;
     }
-    bool Has(TPlanLevel level, const char* column) override { return Field(level, column) >= 0; }
-    bool IsNull(TPlanLevel level, const char* column) override
+    // A table's fields stay while the source lives (one compartment).
+    int ColumnIndex(TPlanLevel level, const char* column) override
     {
-        const int i = Field(level, column);
-        if (i < 0) return true;
-        const dx::tables::TField& f = Tab(level).Fields(i);
+        return m_x.Field(TableOf(level), column);
+    }
+    bool IsNull(TPlanLevel level, TPlanField column) override
+    {
+        if (column.index < 0) return true;
+        const dx::tables::TField& f = Tab(level).Fields(column.index);
         if (const QString* s = f.TextRef()) return s->isEmpty();
         return !f.ValueRef().isValid() || f.ValueRef().isNull();
     }
-    QString Text(TPlanLevel level, const char* column) override
+    QString Text(TPlanLevel level, TPlanField column) override { return TextAt(Tab(level), column.index); }
+    double Number(TPlanLevel level, TPlanField column) override
     {
-        return TextAt(Tab(level), Field(level, column));
+        return FloatAt(Tab(level), column.index, column.name);
     }
-    double Number(TPlanLevel level, const char* column) override
+    qint64 Integer(TPlanLevel level, TPlanField column) override
     {
-        return FloatAt(Tab(level), Field(level, column), column);
-    }
-    qint64 Integer(TPlanLevel level, const char* column) override
-    {
-        return IntAt(Tab(level), Field(level, column), column);
+        return IntAt(Tab(level), column.index, column.name);
     }
     QString TableName(TPlanLevel level) const override { return m_x.m.Table(TableOf(level)).TableName(); }
     QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
@@ -701,7 +701,6 @@ public:
 
 private:
     TTable& Tab(TPlanLevel level) const { return m_x.m.Table(TableOf(level)); }
-    int Field(TPlanLevel level, const char* column) { return m_x.Field(TableOf(level), column); }
 
     // The table's generation: without PODIL_ET it is of 2010 or older, which
     // is read through ZAKM when the module may, and refused otherwise.

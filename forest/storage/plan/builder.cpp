@@ -9,10 +9,12 @@
 #include "forest/records/stock.h"
 #include "platform/ui/userinteraction.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <vector>
 
 // ---- the order of children ---------------------------------------------------------------
 
@@ -113,12 +115,6 @@ TPlanTable ArealOf(TPlanLevel level)
     }
 }
 
-// Columns read by rule in code rather than by the generic loop.
-bool ReadInCode(const TPlanColumn& c)
-{
-    return (c.flags & (kPlanStockYear | kPlanOfGroup)) || (c.column && qstricmp(c.column, "MZD") == 0);
-}
-
 const TColumnDef* Resolve(TElement& r, const char* property)
 {
     return ResolvePlanProperty(&r.ClassType(), property);
@@ -154,19 +150,6 @@ TElement* Target(TElement& r, const TPlanColumn& c)
     return nullptr;
 }
 
-const TPlanColumn* FindEntry(TPlanColumnList cols, const char* column)
-{
-    for (int i = 0; i < cols.count; ++i)
-        if (cols.cols[i].column && qstricmp(cols.cols[i].column, column) == 0) return &cols.cols[i];
-    return nullptr;
-}
-
-int IndexOf(TPlanColumnList cols, const char* column)
-{
-    const TPlanColumn* c = FindEntry(cols, column);
-    return c ? int(c - cols.cols) : -1;
-}
-
 void OwnerTransfer(TLesniPlosnyPrvek& r)
 {
     TPorost* stand = r.OwnerPorost();
@@ -176,6 +159,24 @@ void OwnerTransfer(TLesniPlosnyPrvek& r)
 }
 
 }  // namespace
+
+// ---- what the builder resolved against a source ------------------------------------------
+
+struct TPlanReadPlans {
+    struct TLevel {
+        // The bindings of the tables read at the level (its own, its areal
+        // columns, the header's sample plots), by table.
+        std::array<std::unique_ptr<TPlanBinding>, size_t(TPlanTable::Count)> tables;
+        // Columns asked by name, by the name's address.
+        std::vector<std::pair<const char*, TPlanField>> named;
+    };
+    std::array<TLevel, size_t(TPlanLevel::Count)> levels;
+};
+
+TPlanRowSource::TPlanRowSource() = default;
+TPlanRowSource::~TPlanRowSource() = default;
+
+void TPlanRowSource::ForgetColumns() { m_plans.reset(); }
 
 TPlanColumnList TPlanRowSource::Columns(TPlanTable table) const
 {
@@ -219,6 +220,27 @@ const char* TPlanRowSource::KeyColumn(TPlanLevel level) const
 
 // ---- the builder: columns ------------------------------------------------------------------
 
+TPlanBinding& TPlanBuilder::Bound(TPlanLevel level, TPlanTable table)
+{
+    if (!m_src.m_plans) m_src.m_plans = std::make_unique<TPlanReadPlans>();
+    std::unique_ptr<TPlanBinding>& b = m_src.m_plans->levels[size_t(level)].tables[size_t(table)];
+    if (!b)
+        b = std::make_unique<TPlanBinding>(m_src.Columns(table), m_src.Format(), m_src.Editions(), false,
+            [&](const char* column) { return m_src.ColumnIndex(level, column); });
+    return *b;
+}
+
+TPlanField TPlanBuilder::Named(TPlanLevel level, const char* column)
+{
+    if (!m_src.m_plans) m_src.m_plans = std::make_unique<TPlanReadPlans>();
+    std::vector<std::pair<const char*, TPlanField>>& named = m_src.m_plans->levels[size_t(level)].named;
+    for (const auto& [name, field] : named)
+        if (name == column) return field;
+    const TPlanField field {m_src.ColumnIndex(level, column), column};
+    named.emplace_back(column, field);
+    return field;
+}
+
 void TPlanBuilder::ReportMissing(TPlanLevel level, const char* column)
 {
     // Told once per source and run, not at every compartment of a walk over
@@ -236,11 +258,6 @@ void TPlanBuilder::ReportMissing(TPlanLevel level, const char* column)
         U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.").arg(table, QLatin1String(column)));
 }
 
-bool TPlanBuilder::ColumnOn(const TPlanColumn& c) const
-{
-    return PlanEditionApplies(c, m_src.Format(), m_src.Editions(), false, m_src.Layout2011());
-}
-
 bool TPlanBuilder::Routine(const TPlanColumn& c) const
 {
     return m_src.ReadsThroughWriteRoutine() || (c.flags & kPlanW);
@@ -250,35 +267,37 @@ void TPlanBuilder::Bad(TPlanLevel level, const char* column, const QString& why)
 {
     QString where = U("tabulka %1, sloupec %2").arg(m_src.TableName(level), QLatin1String(column));
     try {
-        if (m_src.Has(level, "ID") && !m_src.IsNull(level, "ID"))
-            where += U(", řádek ID %1").arg(m_src.Text(level, "ID"));
+        const TPlanField id = Named(level, "ID");
+        if (id.index >= 0 && !m_src.IsNull(level, id)) where += U(", řádek ID %1").arg(m_src.Text(level, id));
     } catch (const EPlanBadValue&) {
     }
     throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(where, why));
 }
 
-void TPlanBuilder::Put(TElement& record, TPlanLevel level, const TPlanColumn& m)
+void TPlanBuilder::Put(TElement& record, TPlanLevel level, TPlanBinding& b, int entry, TPlanField field)
 {
+    const TPlanColumn& m = b.Entry(entry);
     TElement* r = Target(record, m);
     if (!r) return;
-    const TColumnDef* c = Resolve(*r, m.property);
+    const TColumnTable* table = nullptr;
+    const TColumnDef* c = b.Property(entry, &r->ClassType(), &table);
     if (!c) return;
     TPropValue v;
     switch (m.kind) {
     case TPlanKind::Int:
-        v = m_src.Integer(level, m.column);
+        v = m_src.Integer(level, field);
         break;
     case TPlanKind::Float: {
-        const double d = m_src.Number(level, m.column);
+        const double d = m_src.Number(level, field);
         v = m.flags & kPlanR6 ? RoundTo6Decimals(d) : d;
         break;
     }
     case TPlanKind::Text:
     case TPlanKind::TextReadInt:
-        v = m_src.Text(level, m.column);
+        v = m_src.Text(level, field);
         break;
     case TPlanKind::Digits:
-        v = qint64(DigitsToIntSafe(m_src.Text(level, m.column)));
+        v = qint64(DigitsToIntSafe(m_src.Text(level, field)));
         break;
     }
     // Into what the property holds.
@@ -296,100 +315,124 @@ void TPlanBuilder::Put(TElement& record, TPlanLevel level, const TPlanColumn& m)
         break;
     case TColTyp::Dbl:
         if (std::holds_alternative<qint64>(v)) v = double(std::get<qint64>(v));
-        if (std::holds_alternative<QString>(v)) v = m_src.Number(level, m.column);
+        if (std::holds_alternative<QString>(v)) v = m_src.Number(level, field);
         break;
     case TColTyp::Text:
         if (std::holds_alternative<qint64>(v)) v = QString::number(std::get<qint64>(v));
         if (std::holds_alternative<double>(v)) v = QString::number(std::get<double>(v), 'g', 15);
         break;
     }
-    Store(*r, c, v, Routine(m));
+    // As Store does, with the column's table known.
+    if ((Routine(m) || !c->field) && c->write)
+        c->write(r, *c, v);
+    else if (table)
+        SetColumnRaw(r, *table, *c, v);
 }
 
-void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanColumnList cols, TPart part, const char* from,
+void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPart part, const char* from,
     const char* to, QString* label)
 {
-    int i = 0, end = cols.count;
-    if (from) i = IndexOf(cols, from) < 0 ? end : IndexOf(cols, from);
-    if (to && IndexOf(cols, to) >= 0) end = IndexOf(cols, to);
+    TPlanBinding& b = Bound(level, table);
+    const bool layout2011 = m_src.Layout2011();
+    int i = 0, end = b.Count();
+    if (from) i = b.EntryOf(from) < 0 ? end : b.EntryOf(from);
+    if (to && b.EntryOf(to) >= 0) end = b.EntryOf(to);
     for (; i < end; ++i) {
-        const TPlanColumn& c = cols.cols[i];
+        const TPlanColumn& c = b.Entry(i);
+        TPlanSlot& s = b.Slot(i);
         // The step reported when the column fails.
         if (label) *label = QStringLiteral("a%1").arg(3 + i);
-        if (!c.column || !c.property || c.flags & kPlanNoRead || ReadInCode(c)) continue;
+        if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
-        if (!ColumnOn(c)) continue;
-        if (!m_src.Has(level, c.column)) {
-            if (!(c.flags & kPlanIfPresent)) ReportMissing(level, c.column);
+        if (!b.On(i, layout2011)) continue;
+        if (s.column < 0) {
+            // Told once per source key, table and column anyway.
+            if (!(c.flags & kPlanIfPresent) && !s.told) {
+                ReportMissing(level, c.column);
+                s.told = true;
+            }
             continue;
         }
-        if (c.flags & kPlanIfValue && m_src.IsNull(level, c.column)) continue;
+        const TPlanField field {s.column, c.column};
+        if (c.flags & kPlanIfValue && m_src.IsNull(level, field)) continue;
         if (c.flags & kPlanOffice)
             m_src.ReadOfficeColumn(r, level, c);
         else
-            Put(r, level, c);
+            Put(r, level, b, i, field);
     }
 }
 
-void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanColumnList cols, TPart part)
+void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart part)
 {
     if (!m_src.Colours()) return;
-    for (int i = 0; i < cols.count; ++i) {
-        const TPlanColumn& c = cols.cols[i];
+    TPlanBinding& b = Bound(level, table);
+    if (!b.ReadsTwins()) return;
+    const bool layout2011 = m_src.Layout2011();
+    // The record's own marks, made at its first twin.
+    auto* self = dynamic_cast<TObecnyLesniPrvek*>(&r);
+    TVlastnostiMN* selfMarks = nullptr;
+    for (int i = 0; i < b.Count(); ++i) {
+        const TPlanColumn& c = b.Entry(i);
+        const TPlanSlot& s = b.Slot(i);
         if (!c.twin || !c.twinKey || c.flags & kPlanNoTwinRead) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
-        if (!ColumnOn(c)) continue;
+        if (!b.On(i, layout2011)) continue;
         // Twins of columns read only when present go with their column.
-        if (c.flags & kPlanIfPresent && c.column && !m_src.Has(level, c.column)) continue;
-        if (!m_src.Has(level, c.twin)) continue;
-        auto* target = dynamic_cast<TObecnyLesniPrvek*>(Target(r, c));
+        if (c.flags & kPlanIfPresent && c.column && s.column < 0) continue;
+        if (s.twin < 0) continue;
+        TObecnyLesniPrvek* target
+            = c.flags & kPlanStorey ? dynamic_cast<TObecnyLesniPrvek*>(Target(r, c)) : self;
         if (!target) continue;
-        const qint64 code = m_src.Integer(level, c.twin);
-        VlastnostiMNCreateKdyzNejsou(target);
-        SetBarva(target, QLatin1String(c.twinKey), BarvaCodeToColor(int(code)));
+        const qint64 code = m_src.Integer(level, TPlanField {s.twin, c.twin});
+        TVlastnostiMN* marks = target == self ? selfMarks : nullptr;
+        if (!marks) {
+            VlastnostiMNCreateKdyzNejsou(target);
+            marks = MarksOf(target);
+            if (target == self) selfMarks = marks;
+        }
+        // As SetBarva does.
+        if (marks)
+            if (TVlastnosti* mark = marks->Mark(s.twinKey)) mark->barva = BarvaCodeToColor(int(code));
     }
 }
 
-void TPlanBuilder::MarkSet(TElement& r, TPlanColumnList cols)
+void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 {
     if (!m_src.Colours()) return;
     auto* record = dynamic_cast<TObecnyLesniPrvek*>(&r);
     if (!record) return;
-    for (int i = 0; i < cols.count; ++i)
-        if (cols.cols[i].twin && cols.cols[i].twinKey && !(cols.cols[i].flags & kPlanNoTwinRead)) {
-            VlastnostiMNCreateKdyzNejsou(record);
-            return;
-        }
+    if (Bound(level, table).ReadsTwins()) VlastnostiMNCreateKdyzNejsou(record);
 }
 
 void TPlanBuilder::ReadColumns(TElement& record, TPlanLevel level, TPlanTable table)
 {
-    Columns(record, level, m_src.Columns(table));
+    Columns(record, level, table);
 }
 
 qint64 TPlanBuilder::RowId(TPlanLevel level)
 {
-    return m_src.Has(level, "ID") ? m_src.Integer(level, "ID") : 0;
+    const TPlanField id = Named(level, "ID");
+    return id.index >= 0 ? m_src.Integer(level, id) : 0;
 }
 
 void TPlanBuilder::Identity(TLesniPrvek& r, TPlanLevel level)
 {
     r.SetRId(qint32(RowId(level)));
-    r.SetVazba(qint32(m_src.Integer(level, "VAZBA")));
+    r.SetVazba(qint32(m_src.Integer(level, Named(level, "VAZBA"))));
 }
 
 QString TPlanBuilder::RowText(TPlanLevel level)
 {
-    return QStringLiteral("vazba=") + m_src.Text(level, "VAZBA") + QStringLiteral("  id=")
-        + m_src.Text(level, "ID");
+    return QStringLiteral("vazba=") + m_src.Text(level, Named(level, "VAZBA")) + QStringLiteral("  id=")
+        + m_src.Text(level, Named(level, "ID"));
 }
 
 QString TPlanBuilder::Key(TPlanLevel level)
 {
     const char* column = m_src.KeyColumn(level);
-    return column ? m_src.Text(level, column) : QString();
+    return column ? m_src.Text(level, Named(level, column)) : QString();
 }
 
 template <class F> void TPlanBuilder::EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f)
@@ -416,11 +459,11 @@ void TPlanBuilder::ReadCompartmentRow(TOddeleni& odd)
     const TPlanLevel level = TPlanLevel::Oddeleni;
     Identity(odd, level);
     m_src.BeginRecord(level, odd);
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::Oddeleni);
+    const TPlanTable cols = TPlanTable::Oddeleni;
     Columns(odd, level, cols);
-    odd.SetPuvodni_oznaceni(
-        m_src.StoredDesignation(level, QString::number(m_src.Integer(level, m_src.KeyColumn(level)))));
-    MarkSet(odd, cols);
+    odd.SetPuvodni_oznaceni(m_src.StoredDesignation(
+        level, QString::number(m_src.Integer(level, Named(level, m_src.KeyColumn(level))))));
+    MarkSet(odd, level, cols);
     Twins(odd, level, cols);
     m_src.EndRecord(level, odd);
 }
@@ -430,10 +473,10 @@ void TPlanBuilder::ReadDilecRow(TDilec& dil)
     const TPlanLevel level = TPlanLevel::Dilec;
     Identity(dil, level);
     m_src.BeginRecord(level, dil);
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::Dilec);
+    const TPlanTable cols = TPlanTable::Dilec;
     Columns(dil, level, cols);
     dil.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
-    MarkSet(dil, cols);
+    MarkSet(dil, level, cols);
     Twins(dil, level, cols);
     m_src.EndRecord(level, dil);
 }
@@ -445,7 +488,7 @@ void TPlanBuilder::ReadStandRow(TPorost& stand)
     m_src.BeginRecord(level, stand);
     // ZVL_STATUS, through its write routine, makes the stand's first special
     // status.
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::Porost);
+    const TPlanTable cols = TPlanTable::Porost;
     Columns(stand, level, cols);
     stand.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
     TZvlStMN* statuses = stand.ZvlStMn();
@@ -453,7 +496,7 @@ void TPlanBuilder::ReadStandRow(TPorost& stand)
         StoreByName(*statuses->At(0), "Z_Porostu", TPropValue(qint64(1)));
     else if (statuses->Count() > 1)
         Message(U(" V porostu ") + stand.CeleOznaceni() + U(" už jsou zvláštní statuty."));
-    MarkSet(stand, cols);
+    MarkSet(stand, level, cols);
     Twins(stand, level, cols);
     m_src.EndRecord(level, stand);
 }
@@ -464,10 +507,10 @@ void TPlanBuilder::ReadCategoryRow(TLesniPrvek& k, const QString& key)
     try {
         Identity(k, level);
         m_src.BeginRecord(level, k);
-        const TPlanColumnList cols = m_src.Columns(TPlanTable::Prekryv);
+        const TPlanTable cols = TPlanTable::Prekryv;
         Columns(k, level, cols);
         k.SetPuvodni_oznaceni(m_src.StoredDesignation(level, key));
-        MarkSet(k, cols);
+        MarkSet(k, level, cols);
         Twins(k, level, cols);
         m_src.EndRecord(level, k);
     } catch (const Exception& e) {
@@ -478,7 +521,7 @@ void TPlanBuilder::ReadCategoryRow(TLesniPrvek& k, const QString& key)
 void TPlanBuilder::ReadStatusRow(TLesniPrvek& z, const QString& key)
 {
     const TPlanLevel level = TPlanLevel::ZvlSt;
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::ZvlSt);
+    const TPlanTable cols = TPlanTable::ZvlSt;
     try {
         Identity(z, level);
         m_src.BeginRecord(level, z);
@@ -489,7 +532,7 @@ void TPlanBuilder::ReadStatusRow(TLesniPrvek& z, const QString& key)
         return;
     }
     try {
-        MarkSet(z, cols);
+        MarkSet(z, level, cols);
         Twins(z, level, cols);
         m_src.EndRecord(level, z);
     } catch (const Exception& e) {
@@ -499,7 +542,7 @@ void TPlanBuilder::ReadStatusRow(TLesniPrvek& z, const QString& key)
 
 void TPlanBuilder::ReadArea(TLesniPlosnyPrvek& r, TPlanLevel level)
 {
-    const TPlanColumnList cols = m_src.Columns(ArealOf(level));
+    const TPlanTable cols = ArealOf(level);
     // The forest type and target set: a failure is reported and the
     // protection codes are read all the same.
     try {
@@ -509,9 +552,9 @@ void TPlanBuilder::ReadArea(TLesniPlosnyPrvek& r, TPlanLevel level)
         Message(U("NactiPolozkyOchrPrirSltLtPlt_DBVCL - chyba v tabulce ") + m_src.QueryName(level)
             + QLatin1Char('\n') + e.Message());
     }
-    if (m_src.Has(level, "EVL_KOD")) {
+    if (Has(level, "EVL_KOD")) {
         Columns(r, level, cols, TPart::Protection);
-        if (m_src.Has(level, "EVL_KOD_br")) Twins(r, level, cols, TPart::Protection);
+        if (Has(level, "EVL_KOD_br")) Twins(r, level, cols, TPart::Protection);
     }
 }
 
@@ -523,13 +566,13 @@ void TPlanBuilder::ReadLandRow(TLesniPlosnyPrvek& r, TPlanLevel level)
     try {
         Identity(r, level);
         m_src.BeginRecord(level, r);
-        const TPlanColumnList cols = m_src.Columns(TableOf(level));
+        const TPlanTable cols = TableOf(level);
         Columns(r, level, cols);
-        r.SetPuvodni_oznaceni(
-            m_src.StoredDesignation(level, QString::number(m_src.Integer(level, m_src.KeyColumn(level)))));
+        r.SetPuvodni_oznaceni(m_src.StoredDesignation(
+            level, QString::number(m_src.Integer(level, Named(level, m_src.KeyColumn(level))))));
         OwnerTransfer(r);
         ReadArea(r, level);
-        MarkSet(r, cols);
+        MarkSet(r, level, cols);
         Twins(r, level, cols);
         m_src.EndRecord(level, r);
     } catch (const Exception& e) {
@@ -542,18 +585,20 @@ void TPlanBuilder::ReadGroupRow(TPorostniSkupina& g)
     const TPlanLevel level = TPlanLevel::Skupina;
     Identity(g, level);
     m_src.BeginRecord(level, g);
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::Skupina);
+    const TPlanTable cols = TPlanTable::Skupina;
     Columns(g, level, cols);
     g.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
     // A terrain type "0" (blanks aside) means none.
-    if (const TPlanColumn* c = FindEntry(cols, "TER_TYP"); c && m_src.Has(level, "TER_TYP")) {
-        QString t = m_src.Text(level, "TER_TYP");
+    TPlanBinding& b = Bound(level, cols);
+    if (const int ter = b.EntryOf("TER_TYP"); ter >= 0 && Has(level, "TER_TYP")) {
+        const TPlanColumn* c = &b.Entry(ter);
+        QString t = m_src.Text(level, Named(level, "TER_TYP"));
         t.remove(QLatin1Char(' '));
         if (t == QLatin1String("0")) StoreByName(g, c->property, TPropValue(QString()), Routine(*c));
     }
     OwnerTransfer(g);
     ReadArea(g, level);
-    MarkSet(g, cols);
+    MarkSet(g, level, cols);
     Twins(g, level, cols);
     m_src.EndRecord(level, g);
 }
@@ -563,29 +608,33 @@ void TPlanBuilder::ReadStoreyRow(TEtaz& e)
     const TPlanLevel level = TPlanLevel::Etaz;
     Identity(e, level);
     m_src.BeginRecord(level, e);
-    const TPlanColumnList cols = m_src.Columns(TPlanTable::Etaz);
+    const TPlanTable cols = TPlanTable::Etaz;
     Columns(e, level, cols);
     e.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
-    for (int i = 0; i < cols.count; ++i) {
-        const TPlanColumn& c = cols.cols[i];
-        if (!c.column || !ReadInCode(c) || !ColumnOn(c)) continue;
-        const bool present = m_src.Has(level, c.column);
+    TPlanBinding& b = Bound(level, cols);
+    const bool layout2011 = m_src.Layout2011();
+    for (int i = 0; i < b.Count(); ++i) {
+        const TPlanColumn& c = b.Entry(i);
+        const TPlanSlot& s = b.Slot(i);
+        if (!c.column || !s.inCode || !b.On(i, layout2011)) continue;
+        const bool present = s.column >= 0;
         if (!present && !(c.flags & kPlanIfPresent)) ReportMissing(level, c.column);
         if (!present) continue;
+        const TPlanField field {s.column, c.column};
         if (c.flags & kPlanStockYear) {
             // Two digits; an empty value is no year (0).
-            const qint64 y = m_src.Text(level, c.column).trimmed().isEmpty()
+            const qint64 y = m_src.Text(level, field).trimmed().isEmpty()
                 ? 0
-                : StockYearFromStored(m_src.Integer(level, c.column));
+                : StockYearFromStored(m_src.Integer(level, field));
             StoreByName(e, c.property, TPropValue(y), Routine(c));
         } else if (c.flags & kPlanOfGroup) {
             // The owning stand group's value.
             if (TPorostniSkupina* g = e.OwnerPorostniSkupina())
-                StoreByName(*g, c.property, TPropValue(m_src.Text(level, c.column)));
+                StoreByName(*g, c.property, TPropValue(m_src.Text(level, field)));
         } else {
             // The minimum share of soil-improving species, a text; as a
             // number an empty text is "none" (-1).
-            const QString mzd = m_src.Text(level, c.column).trimmed();
+            const QString mzd = m_src.Text(level, field).trimmed();
             if (const TColumnDef* d = Resolve(e, c.property)) {
                 if (d->typ == TColTyp::Text) {
                     WriteColumnValue(&e, d, TPropValue(mzd));
@@ -598,7 +647,7 @@ void TPlanBuilder::ReadStoreyRow(TEtaz& e)
             }
         }
     }
-    MarkSet(e, cols);
+    MarkSet(e, level, cols);
     Twins(e, level, cols);
     m_src.EndRecord(level, e);
 }
@@ -611,12 +660,12 @@ void TPlanBuilder::ReadAfforestationRow(TLesniPrvek& z, const QString& key)
         Identity(z, level);
         step = QStringLiteral("a2");
         m_src.BeginRecord(level, z);
-        const TPlanColumnList cols = m_src.Columns(TPlanTable::Zalesneni);
+        const TPlanTable cols = TPlanTable::Zalesneni;
         Columns(z, level, cols, TPart::All, nullptr, nullptr, &step);
         z.SetPuvodni_oznaceni(m_src.StoredDesignation(level, key));
         if (m_src.Colours()) {
             step = QStringLiteral("a8");
-            MarkSet(z, cols);
+            MarkSet(z, level, cols);
             step = QStringLiteral("a9");
             Twins(z, level, cols);
             step = QStringLiteral("a12");
@@ -639,12 +688,12 @@ void TPlanBuilder::ReadSpeciesRow(TDrevina& d)
     try {
         Identity(d, level);
         m_src.BeginRecord(level, d);
-        const TPlanColumnList cols = m_src.Columns(TPlanTable::Drevina);
+        const TPlanTable cols = TPlanTable::Drevina;
         // Stocks stored under bark carry a rounding correction + 5 in their
         // processing-state column (empty: stored over bark); each volume is
         // converted before the columns after it are read.
         auto overBark = [&](const char* state, const char* total, const char* perHa) {
-            const int n = DigitsToIntSafe(m_src.Text(level, state));
+            const int n = DigitsToIntSafe(m_src.Text(level, Named(level, state)));
             if (n == 0) return;
             for (const char* property : {total, perHa}) {
                 if (!property) continue;
@@ -662,7 +711,7 @@ void TPlanBuilder::ReadSpeciesRow(TDrevina& d)
         StoreByName(d, "DR_TVYB", TPropValue(qint64(0)));
         overBark("TO_STAV_ZPRAC", "DR_TO", nullptr);
         Columns(d, level, cols, TPart::All, "POC_JEHL", nullptr);
-        MarkSet(d, cols);
+        MarkSet(d, level, cols);
         Twins(d, level, cols);
     } catch (const Exception& x) {
         Message(U("Chyba při načítání dřeviny : ") + d.CeleOznaceni() + QLatin1Char('\n') + x.Message());
@@ -676,13 +725,13 @@ void TPlanBuilder::ReadDamageRow(TLesniPrvek& p)
     try {
         // Damage rows have no ID of their own.
         p.SetRId(0);
-        p.SetVazba(qint32(m_src.Integer(level, "VAZBA")));
+        p.SetVazba(qint32(m_src.Integer(level, Named(level, "VAZBA"))));
         m_src.BeginRecord(level, p);
-        const TPlanColumnList cols = m_src.Columns(TPlanTable::Poskozeni);
+        const TPlanTable cols = TPlanTable::Poskozeni;
         Columns(p, level, cols);
-        p.SetPuvodni_oznaceni(
-            m_src.StoredDesignation(level, QString::number(m_src.Integer(level, m_src.KeyColumn(level)))));
-        MarkSet(p, cols);
+        p.SetPuvodni_oznaceni(m_src.StoredDesignation(
+            level, QString::number(m_src.Integer(level, Named(level, m_src.KeyColumn(level))))));
+        MarkSet(p, level, cols);
         Twins(p, level, cols);
         m_src.EndRecord(level, p);
     } catch (const Exception& e) {
@@ -778,7 +827,8 @@ void TPlanBuilder::WalkStand(TPorost& stand)
         stand.SetBylEditovan(true);
     // Barren land: repeated numbers get the letters a, b, ...
     EachRow(TPlanLevel::Bezlesi, standId, true, [&] {
-        const qint64 number = m_src.Integer(TPlanLevel::Bezlesi, m_src.KeyColumn(TPlanLevel::Bezlesi));
+        const qint64 number = m_src.Integer(
+            TPlanLevel::Bezlesi, Named(TPlanLevel::Bezlesi, m_src.KeyColumn(TPlanLevel::Bezlesi)));
         if (number == 0) {
             Message(stand.CeleOznaceni() + U(" vyskytuje se chybné označení bezlesi."));
             return;
@@ -811,7 +861,8 @@ void TPlanBuilder::WalkStand(TPorost& stand)
         const TPlanLevel level = TPlanLevel::Skupina;
         const QString psk = Key(level);
         const QString rowText = QStringLiteral("\"") + psk + QStringLiteral("\" VAZBA=")
-            + m_src.Text(level, "VAZBA") + QStringLiteral(" id=") + m_src.Text(level, "ID");
+            + m_src.Text(level, Named(level, "VAZBA")) + QStringLiteral(" id=")
+            + m_src.Text(level, Named(level, "ID"));
         TPorostniSkupinaMN* set = stand.PorostniSkupinaMN();
         set->SetNovyPrvek(psk);
         TPorostniSkupina* g = set->Current();
@@ -893,7 +944,7 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
                 existing->SetName(set->JmenoProKlic(existing->DR_ZKR() + QStringLiteral("s DREV")));
                 set->SetNovyPrvek(code);
             }
-            if (set->Count() == before && m_src.Integer(level, "PROC_SOUS") == 100)
+            if (set->Count() == before && m_src.Integer(level, Named(level, "PROC_SOUS")) == 100)
                 set->SetNovyPrvek(code + QStringLiteral("s"));
         }
         // Only a species made for this row takes it: an existing one that
@@ -912,8 +963,8 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
         // Damage; rows with kind and degree 0 are no damage.
         EachRow(TPlanLevel::Poskozeni, d->RId(), true, [&] {
             const TPlanLevel pl = TPlanLevel::Poskozeni;
-            const qint64 kind = m_src.Integer(pl, m_src.KeyColumn(pl));
-            const qint64 degree = m_src.Integer(pl, "Stupen_poskozeni");
+            const qint64 kind = m_src.Integer(pl, Named(pl, m_src.KeyColumn(pl)));
+            const qint64 degree = m_src.Integer(pl, Named(pl, "Stupen_poskozeni"));
             if (kind == 0 && degree == 0) return;
             TPoskozeniMN* ps = d->PoskozeniMN();
             ps->SetNovyPrvek(QString::number(kind));

@@ -53,6 +53,7 @@
 // Records of an equal share keep the order they were read in. The first
 // sub-compartment, stand and stand group become the current ones.
 #include "forest/element/forestelement.h"
+#include "forest/storage/plan/binding.h"
 #include "forest/storage/plan/columns.h"
 #include "forest/storage/plan/levels.h"
 #include "platform/errors/exception.h"
@@ -86,11 +87,17 @@ public:
     using Exception::Exception;
 };
 
-// The entries of a column table.
-struct TPlanColumnList {
-    const TPlanColumn* cols = nullptr;
-    int count = 0;
+// A column of a level's table as its row source placed it
+// (TPlanRowSource::ColumnIndex): its place in the level's rows, -1 when the
+// table lacks it, and the name it was asked by, which messages about its
+// values give.
+struct TPlanField {
+    int index = -1;
+    const char* name = "";
 };
+
+// The bindings and named columns the builder resolved against one source.
+struct TPlanReadPlans;
 
 // The row access of one storage format. The builder visits the rows of a
 // level below one parent row at a time; while it does, the rows of the
@@ -98,7 +105,10 @@ struct TPlanColumnList {
 // their own).
 class TPlanRowSource {
 public:
-    virtual ~TPlanRowSource() = default;
+    TPlanRowSource();
+    virtual ~TPlanRowSource();
+    TPlanRowSource(const TPlanRowSource&) = delete;
+    TPlanRowSource& operator=(const TPlanRowSource&) = delete;
 
     // ---- rows ----
     // Starts the rows of the level below the parent row with that ID (the
@@ -109,18 +119,34 @@ public:
     // false after the last. Throws Exception when the rows cannot be read.
     virtual bool Step(TPlanLevel level) = 0;
 
-    // ---- the current row of a level ----
-    // Whether the level's table has the column.
-    virtual bool Has(TPlanLevel level, const char* column) = 0;
-    // Whether the row holds no value there (NULL, or the table lacks it).
-    virtual bool IsNull(TPlanLevel level, const char* column) = 0;
+    // ---- the columns of a level's table ----
+    // The place of the column (its name matched without regard to case) in
+    // the level's rows; -1 when the table lacks it or the level cannot be
+    // read. The builder asks once per level and column and keeps the answer
+    // while the source lives: a source whose tables can change their
+    // columns meanwhile calls ForgetColumns.
+    virtual int ColumnIndex(TPlanLevel level, const char* column) = 0;
+
+    // ---- the current row of a level, by a column's place ----
+    // Whether the row holds no value there (NULL, or the table lacks it:
+    // index -1).
+    virtual bool IsNull(TPlanLevel level, TPlanField column) = 0;
     // The value as text, as a number, as a 32-bit integer (a whole number
     // written as text or real reads as that number, a fraction goes to the
-    // nearest). Empty / 0 when the table lacks the column or the row holds
-    // no value. Throw EPlanBadValue when the value is not one.
-    virtual QString Text(TPlanLevel level, const char* column) = 0;
-    virtual double Number(TPlanLevel level, const char* column) = 0;
-    virtual qint64 Integer(TPlanLevel level, const char* column) = 0;
+    // nearest). Empty / 0 when the table lacks the column (index -1) or the
+    // row holds no value. Throw EPlanBadValue, naming column.name, when the
+    // value is not one.
+    virtual QString Text(TPlanLevel level, TPlanField column) = 0;
+    virtual double Number(TPlanLevel level, TPlanField column) = 0;
+    virtual qint64 Integer(TPlanLevel level, TPlanField column) = 0;
+
+    // The column by name, placed now (for reads outside the builder's
+    // plans).
+    TPlanField Field(TPlanLevel level, const char* column) { return {ColumnIndex(level, column), column}; }
+    // Whether the level's table has the column.
+    bool Has(TPlanLevel level, const char* column) { return ColumnIndex(level, column) >= 0; }
+    // Drops what the builder resolved against the source's columns.
+    void ForgetColumns();
 
     // ---- naming ----
     // The level's table as messages name it.
@@ -132,10 +158,13 @@ public:
     virtual QString SourceKey() const = 0;
 
     // ---- the format ----
+    // The format, the editions and each table's columns (Columns) stay the
+    // same while the source lives: the builder binds to them once.
     virtual TPlanFormat Format() const = 0;
     // The kPlanPark ... kPlanMorvel bits of the editions switched on.
     virtual quint32 Editions() const = 0;
-    // The 1998 storey layout (PODIL_ET); asked at every row.
+    // The 1998 storey layout (PODIL_ET); asked at every record, after
+    // BeginRecord.
     virtual bool Layout2011() const { return true; }
     // Whether colour twins are read into colour marks.
     virtual bool Colours() const = 0;
@@ -166,6 +195,10 @@ public:
     virtual void EndRecord(TPlanLevel, TElement&) { }
     // After the whole compartment is built and ordered.
     virtual void EndCompartment(TOddeleni&) { }
+
+private:
+    friend class TPlanBuilder;
+    std::unique_ptr<TPlanReadPlans> m_plans;
 };
 
 class TPlanBuilder {
@@ -202,17 +235,23 @@ public:
 private:
     enum class TPart : quint8 { All, Common, Protection };
 
-    void Columns(TElement& r, TPlanLevel level, TPlanColumnList cols, TPart part = TPart::All,
+    // The binding of the table's columns at the level, made on first use.
+    TPlanBinding& Bound(TPlanLevel level, TPlanTable table);
+    // A column of the level's table by name, placed once per source (name
+    // must outlive the source: a literal or a plan table's name).
+    TPlanField Named(TPlanLevel level, const char* column);
+    bool Has(TPlanLevel level, const char* column) { return Named(level, column).index >= 0; }
+
+    void Columns(TElement& r, TPlanLevel level, TPlanTable table, TPart part = TPart::All,
         const char* from = nullptr, const char* to = nullptr, QString* label = nullptr);
-    void Twins(TElement& r, TPlanLevel level, TPlanColumnList cols, TPart part = TPart::All);
-    void Put(TElement& r, TPlanLevel level, const TPlanColumn& c);
+    void Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart part = TPart::All);
+    void Put(TElement& r, TPlanLevel level, TPlanBinding& b, int entry, TPlanField field);
     [[noreturn]] void Bad(TPlanLevel level, const char* column, const QString& why);
     void Identity(TLesniPrvek& r, TPlanLevel level);
     qint64 RowId(TPlanLevel level);
     QString RowText(TPlanLevel level);
     QString Key(TPlanLevel level);
-    void MarkSet(TElement& r, TPlanColumnList cols);
-    bool ColumnOn(const TPlanColumn& c) const;
+    void MarkSet(TElement& r, TPlanLevel level, TPlanTable table);
     bool Routine(const TPlanColumn& c) const;
 
     void ReadCompartmentRow(TOddeleni& odd);

@@ -92,34 +92,37 @@ public:
         TCursor& c = m_cursor[level];
         return ++c.pos < int(c.rows.size());
     }
-    bool Has(TPlanLevel level, const char* column) override
+    int ColumnIndex(TPlanLevel level, const char* column) override
     {
-        return columns[level].contains(QString::fromLatin1(column), Qt::CaseInsensitive);
+        const QStringList& names = columns[level];
+        for (int i = 0; i < int(names.size()); ++i)
+            if (names[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) return i;
+        return -1;
     }
-    bool IsNull(TPlanLevel level, const char* column) override
+    bool IsNull(TPlanLevel level, TPlanField column) override
     {
-        return !Has(level, column) || !Raw(level, column).isValid();
+        return column.index < 0 || !Raw(level, column).isValid();
     }
-    QString Text(TPlanLevel level, const char* column) override
+    QString Text(TPlanLevel level, TPlanField column) override
     {
-        return Has(level, column) ? Raw(level, column).toString() : QString();
+        return column.index >= 0 ? Raw(level, column).toString() : QString();
     }
-    double Number(TPlanLevel level, const char* column) override
+    double Number(TPlanLevel level, TPlanField column) override
     {
-        const QVariant v = Has(level, column) ? Raw(level, column) : QVariant();
+        const QVariant v = column.index >= 0 ? Raw(level, column) : QVariant();
         if (!v.isValid()) return 0;
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok) Bad(level, column, v.toString());
+        if (!ok) Bad(level, column.name, v.toString());
         return d;
     }
-    qint64 Integer(TPlanLevel level, const char* column) override
+    qint64 Integer(TPlanLevel level, TPlanField column) override
     {
-        const QVariant v = Has(level, column) ? Raw(level, column) : QVariant();
+        const QVariant v = column.index >= 0 ? Raw(level, column) : QVariant();
         if (!v.isValid()) return 0;
         bool ok = false;
         const qint64 n = v.toLongLong(&ok);
-        if (!ok) Bad(level, column, v.toString());
+        if (!ok) Bad(level, column.name, v.toString());
         return n;
     }
     QString TableName(TPlanLevel level) const override { return QString::fromLatin1(PlanLevel(level).name); }
@@ -136,11 +139,11 @@ private:
     };
     std::map<TPlanLevel, TCursor> m_cursor;
 
-    QVariant Raw(TPlanLevel level, const char* column)
+    QVariant Raw(TPlanLevel level, TPlanField column)
     {
         const TCursor& c = m_cursor[level];
         const TRow& row = rows[level][size_t(c.rows[size_t(c.pos)])];
-        const auto it = row.find(QString::fromLatin1(column).toUpper());
+        const auto it = row.find(columns[level].at(column.index).toUpper());
         return it == row.end() ? QVariant() : it->second;
     }
     [[noreturn]] void Bad(TPlanLevel level, const char* column, const QString& value)

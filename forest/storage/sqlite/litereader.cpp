@@ -213,7 +213,7 @@ struct TLiteReader::Impl : TPlanRowSource {
         return tab->columns.value(QString::fromLatin1(name).toUpper(), -1);
     }
 
-    // ---- values of the current row ----
+    // ---- values of the current row, by a column's place ----
     QString Where(const TTable* tab, const char* column) const
     {
         QString where = U("tabulka %1, sloupec %2")
@@ -227,9 +227,8 @@ struct TLiteReader::Impl : TPlanRowSource {
     {
         throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(Where(tab, column), why));
     }
-    QString Text(const TTable* tab, const char* column) const
+    QString Text(const TTable* tab, int i, const char* column) const
     {
-        const int i = Col(tab, column);
         if (i < 0) return QString();
         switch (tab->st.ColumnType(i)) {
         case TSqlType::Null:
@@ -244,9 +243,8 @@ struct TLiteReader::Impl : TPlanRowSource {
             Bad(tab, column, U("binární data místo textu"));
         }
     }
-    double Number(const TTable* tab, const char* column) const
+    double Number(const TTable* tab, int i, const char* column) const
     {
-        const int i = Col(tab, column);
         if (i < 0) return 0;
         double v = 0;
         switch (tab->st.ColumnType(i)) {
@@ -272,9 +270,8 @@ struct TLiteReader::Impl : TPlanRowSource {
         if (!std::isfinite(v)) Bad(tab, column, U("číslo mimo rozsah"));
         return v;
     }
-    qint64 Integer(const TTable* tab, const char* column) const
+    qint64 Integer(const TTable* tab, int i, const char* column) const
     {
-        const int i = Col(tab, column);
         if (i < 0) return 0;
         qint64 v = 0;
         if (tab->st.ColumnType(i) == TSqlType::Integer) {
@@ -282,7 +279,7 @@ struct TLiteReader::Impl : TPlanRowSource {
         } else {
             // A whole number written as text or as a real reads as that
             // number; a fraction goes to the nearest, halves to even.
-            const double d = Number(tab, column);
+            const double d = Number(tab, i, column);
             if (std::fabs(d) > double(std::numeric_limits<qint32>::max()))
                 Bad(tab, column, U("číslo %1 je mimo rozsah").arg(NumberText(d)));
             v = qint64(std::nearbyint(d));
@@ -345,15 +342,20 @@ struct TLiteReader::Impl : TPlanRowSource {
         return true;
     }
     bool Step(TPlanLevel level) override { return Step(&tables[size_t(TableOf(level))]); }
-    bool Has(TPlanLevel level, const char* column) override { return Col(At(level), column) >= 0; }
-    bool IsNull(TPlanLevel level, const char* column) override
+    // Every statement of a table reads all its columns ("select *"), so a
+    // column has one place for the life of the reader.
+    int ColumnIndex(TPlanLevel level, const char* column) override
     {
-        const int i = Col(At(level), column);
-        return i < 0 || At(level)->st.ColumnType(i) == TSqlType::Null;
+        const TTable* tab = Table(level == TPlanLevel::Oddeleni ? compartment : TableOf(level));
+        return tab ? Col(tab, column) : -1;
     }
-    QString Text(TPlanLevel level, const char* column) override { return Text(At(level), column); }
-    double Number(TPlanLevel level, const char* column) override { return Number(At(level), column); }
-    qint64 Integer(TPlanLevel level, const char* column) override { return Integer(At(level), column); }
+    bool IsNull(TPlanLevel level, TPlanField f) override
+    {
+        return f.index < 0 || At(level)->st.ColumnType(f.index) == TSqlType::Null;
+    }
+    QString Text(TPlanLevel level, TPlanField f) override { return Text(At(level), f.index, f.name); }
+    double Number(TPlanLevel level, TPlanField f) override { return Number(At(level), f.index, f.name); }
+    qint64 Integer(TPlanLevel level, TPlanField f) override { return Integer(At(level), f.index, f.name); }
     QString TableName(TPlanLevel level) const override
     {
         return QLatin1String(kDefs[size_t(TableOf(level))].table);
@@ -426,7 +428,8 @@ bool TLiteReader::ReadHeader(TLHC& unit, std::optional<qint64> rowId)
     if (!d->Step(tab)) return false;
     try {
         TPlanBuilder builder(*d);
-        if (d->Has(TPlanLevel::Header, "ID")) unit.SetRId(qint32(d->Integer(TPlanLevel::Header, "ID")));
+        if (const TPlanField id = d->Field(TPlanLevel::Header, "ID"); id.index >= 0)
+            unit.SetRId(qint32(d->Integer(TPlanLevel::Header, id)));
         builder.ReadColumns(unit, TPlanLevel::Header, TPlanTable::Header);
         if (d->Has(TPlanLevel::Header, "LHC_PIL"))
             builder.ReadColumns(unit, TPlanLevel::Header, TPlanTable::HeaderPlots);
