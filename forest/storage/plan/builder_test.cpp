@@ -1,6 +1,7 @@
 #include "forest/storage/plan/builder.h"
 
 #include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
 
 #include "platform/ui/headlessui.h"
@@ -71,6 +72,7 @@ public:
     std::map<TPlanLevel, QStringList> columns;
     QString key = QStringLiteral("memory");
     bool colours = false;
+    int columnLookups = 0;  // ColumnIndex calls
 
     // The compartment row the builder starts on.
     void StandOnCompartment(int index) { m_cursor[TPlanLevel::Oddeleni] = {{index}, 0}; }
@@ -94,6 +96,7 @@ public:
     }
     int ColumnIndex(TPlanLevel level, const char* column) override
     {
+        ++columnLookups;
         const QStringList& names = columns[level];
         for (int i = 0; i < int(names.size()); ++i)
             if (names[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) return i;
@@ -408,6 +411,44 @@ TEST_F(PlanBuilder, DamagedValuesSkipTheRowKeepTheRecordOrFailTheCompartment)
             << x.Message().toStdString();
         EXPECT_TRUE(x.Message().contains(QStringLiteral("Etaz.VEK"))) << x.Message().toStdString();
     }
+}
+
+TEST_F(PlanBuilder, ColumnsArePlacedOncePerSourceUntilItForgetsThem)
+{
+    m_src.key = QStringLiteral("placed once");
+    m_src.colours = true;
+    for (int i = 0; i < 3; ++i)
+        Row(TPlanLevel::Drevina,
+            {{"ID", 60 + i}, {"VAZBA", 50},
+                {"DR_ZKR",
+                    i == 0       ? "SM"
+                        : i == 1 ? "BK"
+                                 : "JD"},
+                {"ZAST", 10 * (i + 1)}, {"ZAST_br", 5}});
+    auto odd = Build();
+    const int first = m_src.columnLookups;
+    EXPECT_GT(first, 0);
+    auto again = Build();
+    // Every value of the second compartment is read by place.
+    EXPECT_EQ(m_src.columnLookups, first);
+    for (TOddeleni* o : {odd.get(), again.get()}) {
+        TEtaz* e = Storey(o);
+        ASSERT_EQ(Names(e->DrevinaMN()), QStringList({"JD", "BK", "SM"}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(GetBarva(e->DrevinaMN()->At(i), QStringLiteral("ZAST")), clAqua);
+    }
+
+    // A table whose columns changed: its columns are placed anew once the
+    // source forgets the old places.
+    m_src.columns[TPlanLevel::Drevina].removeAll(QStringLiteral("ZAST"));
+    m_src.columns[TPlanLevel::Drevina].prepend(QStringLiteral("ZAST"));
+    m_src.ForgetColumns();
+    auto moved = Build();
+    EXPECT_GT(m_src.columnLookups, first);
+    TEtaz* e = Storey(moved.get());
+    ASSERT_EQ(Names(e->DrevinaMN()), QStringList({"JD", "BK", "SM"}));
+    EXPECT_EQ(Prop(e->DrevinaMN()->At(0), "ZAST"), QStringLiteral("30"));
+    EXPECT_TRUE(Said().isEmpty()) << All();
 }
 
 }  // namespace
