@@ -2,6 +2,8 @@
 
 #include "forest/element/columns.h"
 
+bool TPlanBinding::SameName(const char* a, const char* b) { return a == b || qstricmp(a, b) == 0; }
+
 void TPlanBinding::Describe(
     TPlanSlot& s, const TPlanColumn& c, TPlanFormat format, quint32 editions, bool writing)
 {

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 struct TColumnTable;
@@ -44,18 +45,27 @@ struct TPlanSlot {
 class TPlanBinding {
 public:
     // Binds the entries. indexOf(name) gives a column's place in the
-    // storage table, -1 when the table lacks it; it is asked once per
-    // column and twin. writing: the edition conditions for writing.
+    // storage table, -1 when the table lacks it; it is asked once per name
+    // (without regard to case). writing: the edition conditions for
+    // writing.
     template <class IndexOf>
     TPlanBinding(TPlanColumnList cols, TPlanFormat format, quint32 editions, bool writing, IndexOf&& indexOf)
         : m_cols(cols)
     {
         m_slots.resize(size_t(cols.count));
+        std::vector<std::pair<const char*, int>> placed;
+        auto place = [&](const char* name) {
+            for (const auto& [known, index] : placed)
+                if (SameName(known, name)) return index;
+            const int index = indexOf(name);
+            placed.emplace_back(name, index);
+            return index;
+        };
         for (int i = 0; i < cols.count; ++i) {
             const TPlanColumn& c = cols.cols[i];
             TPlanSlot& s = m_slots[size_t(i)];
-            if (c.column) s.column = indexOf(c.column);
-            if (c.twin) s.twin = indexOf(c.twin);
+            if (c.column) s.column = place(c.column);
+            if (c.twin) s.twin = place(c.twin);
             Describe(s, c, format, editions, writing);
         }
         Summarise();
@@ -79,6 +89,7 @@ public:
     const TColumnDef* Property(int i, TElementClass cls, const TColumnTable** table = nullptr);
 
 private:
+    static bool SameName(const char* a, const char* b);
     static void Describe(
         TPlanSlot& s, const TPlanColumn& c, TPlanFormat format, quint32 editions, bool writing);
     void Summarise();

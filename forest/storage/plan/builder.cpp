@@ -162,6 +162,16 @@ void OwnerTransfer(TLesniPlosnyPrvek& r)
 
 // ---- what the builder resolved against a source ------------------------------------------
 
+// The place of a twin's mark in the mark sets made for records of a class:
+// every such set is made from the class's one list of names, so the mark
+// of a key sits at the same place in each (checked by its name).
+struct TMarkPlace {
+    TElementClass cls = nullptr;
+    int count = -1;
+    int pos = -1;
+    QString name;
+};
+
 struct TPlanReadPlans {
     struct TLevel {
         // The bindings of the tables read at the level (its own, its areal
@@ -169,6 +179,9 @@ struct TPlanReadPlans {
         std::array<std::unique_ptr<TPlanBinding>, size_t(TPlanTable::Count)> tables;
         // Columns asked by name, by the name's address.
         std::vector<std::pair<const char*, TPlanField>> named;
+        // Where each twin's mark sits in a mark set the builder made, by
+        // table and entry.
+        std::array<std::vector<TMarkPlace>, size_t(TPlanTable::Count)> marks;
     };
     std::array<TLevel, size_t(TPlanLevel::Count)> levels;
 };
@@ -372,6 +385,8 @@ void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart 
     // The record's own marks, made at its first twin.
     auto* self = dynamic_cast<TObecnyLesniPrvek*>(&r);
     TVlastnostiMN* selfMarks = nullptr;
+    std::vector<TMarkPlace>& places = m_src.m_plans->levels[size_t(level)].marks[size_t(table)];
+    if (places.empty()) places.resize(size_t(b.Count()));
     for (int i = 0; i < b.Count(); ++i) {
         const TPlanColumn& c = b.Entry(i);
         const TPlanSlot& s = b.Slot(i);
@@ -388,13 +403,29 @@ void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart 
         const qint64 code = m_src.Integer(level, TPlanField {s.twin, c.twin});
         TVlastnostiMN* marks = target == self ? selfMarks : nullptr;
         if (!marks) {
-            VlastnostiMNCreateKdyzNejsou(target);
             marks = MarksOf(target);
+            if (!marks) {
+                target->VlastnostiMNCreate();
+                marks = MarksOf(target);
+                if (target == self) m_madeMarks = self;
+            }
             if (target == self) selfMarks = marks;
         }
-        // As SetBarva does.
-        if (marks)
-            if (TVlastnosti* mark = marks->Mark(s.twinKey)) mark->barva = BarvaCodeToColor(int(code));
+        if (!marks) continue;
+        // As SetBarva does; in a set made here the mark is found by its place.
+        TVlastnosti* mark = nullptr;
+        const bool made = target == m_madeMarks;
+        TMarkPlace& place = places[size_t(i)];
+        if (made && place.cls == &target->ClassType() && place.count == marks->Count()) {
+            TElement* e = marks->Get(place.pos);
+            if (e && e->GetName() == place.name) mark = dynamic_cast<TVlastnosti*>(e);
+        }
+        if (!mark) {
+            mark = marks->Mark(s.twinKey);
+            if (mark && made)
+                place = {&target->ClassType(), marks->Count(), marks->IndexOf(mark), mark->GetName()};
+        }
+        if (mark) mark->barva = BarvaCodeToColor(int(code));
     }
 }
 
@@ -402,8 +433,9 @@ void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 {
     if (!m_src.Colours()) return;
     auto* record = dynamic_cast<TObecnyLesniPrvek*>(&r);
-    if (!record) return;
-    if (Bound(level, table).ReadsTwins()) VlastnostiMNCreateKdyzNejsou(record);
+    if (!record || !Bound(level, table).ReadsTwins() || MarksOf(record)) return;
+    record->VlastnostiMNCreate();
+    if (MarksOf(record)) m_madeMarks = record;
 }
 
 void TPlanBuilder::ReadColumns(TElement& record, TPlanLevel level, TPlanTable table)
@@ -419,6 +451,8 @@ qint64 TPlanBuilder::RowId(TPlanLevel level)
 
 void TPlanBuilder::Identity(TLesniPrvek& r, TPlanLevel level)
 {
+    // A new row: its record's marks are not yet made here.
+    m_madeMarks = nullptr;
     r.SetRId(qint32(RowId(level)));
     r.SetVazba(qint32(m_src.Integer(level, Named(level, "VAZBA"))));
 }
@@ -724,6 +758,7 @@ void TPlanBuilder::ReadDamageRow(TLesniPrvek& p)
     const TPlanLevel level = TPlanLevel::Poskozeni;
     try {
         // Damage rows have no ID of their own.
+        m_madeMarks = nullptr;
         p.SetRId(0);
         p.SetVazba(qint32(m_src.Integer(level, Named(level, "VAZBA"))));
         m_src.BeginRecord(level, p);

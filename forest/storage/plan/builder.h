@@ -68,6 +68,7 @@ class TElement;
 class TEtaz;
 class TLesniPlosnyPrvek;
 class TLesniPrvek;
+class TObecnyLesniPrvek;
 class TOddeleni;
 class TPorost;
 class TPorostniSkupina;
@@ -272,4 +273,6 @@ private:
     template <class F> void EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f);
 
     TPlanRowSource& m_src;
+    // The record of the row being read whose mark set the builder made.
+    TObecnyLesniPrvek* m_madeMarks = nullptr;
 };
