@@ -980,32 +980,55 @@ void TCommandLine::clearAllCompiled()
     for (TCommandLine* c : allInterpreters()) c->clearCompiled();
 }
 
-TCommandLine::VarsPrint TCommandLine::varsPrint()
+// Calls id(number) and name(text) for what the print holds, in its order;
+// stops when one of them answers false.
+template <class OnId, class OnName> bool TCommandLine::walkVars(OnId&& id, OnName&& name)
 {
-    VarsPrint p;
     std::vector<TCommandLine*> all(allInterpreters().cbegin(), allInterpreters().cend());
     std::sort(all.begin(), all.end());
     for (TCommandLine* c : all) {
-        p.ids.push_back(ElementHandle(c));
+        if (!id(ElementHandle(c))) return false;
         for (const quint32 h : {c->m_vars, c->m_localVars}) {
-            p.ids.push_back(h);
+            if (!id(h)) return false;
             auto* list = dynamic_cast<TEntity*>(ElementFromHandle(h));
             if (!list) continue;
             const int n = list->Count();
-            p.ids.push_back(quint64(n));
+            if (!id(quint64(n))) return false;
             for (int i = 0; i < n; ++i) {
                 TElement* v = list->Get(i);
-                p.ids.push_back(ElementHandle(v));
-                p.names.append(v ? v->GetName() : QString());
+                if (!id(ElementHandle(v)) || !name(v ? v->GetName() : QString())) return false;
             }
         }
     }
+    return true;
+}
+
+TCommandLine::VarsPrint TCommandLine::varsPrint()
+{
+    VarsPrint p;
+    p.ids.reserve(64);
+    p.names.reserve(32);
+    walkVars(
+        [&](quint64 id) {
+            p.ids.push_back(id);
+            return true;
+        },
+        [&](const QString& name) {
+            p.names.append(name);
+            return true;
+        });
     return p;
 }
 
 void TCommandLine::clearCompiledUnless(const VarsPrint& before)
 {
-    if (!(varsPrint() == before)) clearAllCompiled();
+    size_t i = 0;
+    qsizetype k = 0;
+    const bool same
+        = walkVars([&](quint64 id) { return i < before.ids.size() && before.ids[i++] == id; },
+              [&](const QString& name) { return k < before.names.size() && before.names[k++] == name; })
+        && i == before.ids.size() && k == before.names.size();
+    if (!same) clearAllCompiled();
 }
 
 // ---- functions for other subsystems ----

@@ -378,6 +378,7 @@ private:
         bool operator==(const VarsPrint&) const = default;
     };
     static VarsPrint varsPrint();
+    template <class OnId, class OnName> static bool walkVars(OnId&& id, OnName&& name);
     // Drops everything compiled when the variables are no longer as the
     // print says (something that ran meanwhile made, freed or renamed
     // variables, or replaced their lists).
