@@ -25,12 +25,41 @@
 namespace dx::cmdline {
 
 quint64 g_generation = 1;
+quint64 g_scopeChanges = 1;
 int g_runDepth = 0;
 quint64 g_interpretersGone = 0;
 int g_runBarrier = 0;
 bool g_runAborting = false;
 QString g_runAbortText;
 RunBudget g_budget;
+
+namespace {
+
+QHash<quint32, quint64>& listVersions()
+{
+    static QHash<quint32, quint64> versions;
+    return versions;
+}
+// The size at which the versions of lists that are gone are dropped.
+qsizetype g_versionsPruneAt = 64;
+
+}  // namespace
+
+quint64 varListVersion(quint32 list) { return list ? listVersions().value(list, 0) : 0; }
+
+void varListChanged(TEntity* list)
+{
+    ++g_scopeChanges;
+    if (!list) return;
+    QHash<quint32, quint64>& versions = listVersions();
+    versions.insert(ElementHandle(list), g_scopeChanges);
+    if (versions.size() < g_versionsPruneAt) return;
+    // Reference numbers are not handed out again: a list that is gone
+    // never needs its version.
+    for (auto it = versions.begin(); it != versions.end();)
+        it = ElementFromHandle(it.key()) ? std::next(it) : versions.erase(it);
+    g_versionsPruneAt = std::max<qsizetype>(64, versions.size() * 2);
+}
 
 qint64 runClockNs()
 {
@@ -302,7 +331,7 @@ TOwnerEntity* TCommandLine::Vars()
     l->SetName(QStringLiteral("VAR:"));
     AddElement(l);
     m_vars = ElementHandle(l);
-    ++g_generation;
+    ++g_scopeChanges;
     return l;
 }
 
@@ -310,7 +339,7 @@ void TCommandLine::SetVars(TOwnerEntity* list)
 {
     TOwnerEntity* old = liveChild<TOwnerEntity>(this, m_vars);
     if (old == list) return;
-    ++g_generation;
+    ++g_scopeChanges;
     m_vars = list ? ElementHandle(list) : 0;
     if (old) FreeElement(old);
     if (list) AddElement(list);
@@ -323,7 +352,7 @@ TOwnerEntity* TCommandLine::LocalVars()
     l->SetName(QStringLiteral("LOCVAR:"));
     AddElement(l);
     m_localVars = ElementHandle(l);
-    ++g_generation;
+    ++g_scopeChanges;
     return l;
 }
 
@@ -483,12 +512,20 @@ void TCommandLine::Reset()
 
 // ---- variables ----
 
+void TCommandLine::SetLocVar(bool v)
+{
+    FLocVar = v;
+    m_varCache.clear();
+    ++m_varStamp;
+    ++g_scopeChanges;
+}
+
 TTypeElement* TCommandLine::findVar(const QString& name) const
 {
-    if (m_varCacheGeneration != g_generation) {
+    if (!(m_varCacheScope == scope())) {
         m_varCache.clear();
         ++m_varStamp;
-        m_varCacheGeneration = g_generation;
+        m_varCacheScope = scope();
     }
     auto it = m_varCache.constFind(name);
     if (it != m_varCache.constEnd()) {
@@ -551,14 +588,12 @@ void TCommandLine::DeclareVar(const QString& name, TType type, TElementClass cls
         return;
     }
     v->SetName(name.toUpper());
-    if (FLocVar)
-        LocalVars()->AddElement(v);
-    else
-        Vars()->AddElement(v);
+    TOwnerEntity* list = FLocVar ? LocalVars() : Vars();
+    list->AddElement(v);
     SetActualVar(v);
-    // Expressions compiled before read this name as a property; they are
-    // compiled again.
-    ++g_generation;
+    // Expressions compiled before over this list read the name as a
+    // property; they are compiled again.
+    varListChanged(list);
 }
 
 TType TCommandLine::GetVarType(const QString& word, TElementClass& cls)
@@ -881,7 +916,7 @@ TElement* TCommandLine::takeTreeSlow(LineCache* lc, const QString& text, bool co
             TElement* tree = t.tree;
             t.tree = nullptr;
             lc->lastSlot[condition] = int(i);
-            if (t.generation == g_generation) return tree;
+            if (t.scope == scope()) return tree;
             delete tree;
             break;
         }
@@ -889,9 +924,16 @@ TElement* TCommandLine::takeTreeSlow(LineCache* lc, const QString& text, bool co
     return compileTree(text, condition);
 }
 
+namespace {
+quint64 g_compiled = 0;
+}  // namespace
+
+quint64 TCommandLine::CompiledCount() { return g_compiled; }
+
 // Kept apart from takeTree, whose usual way is to find the tree cached.
 TElement* TCommandLine::compileTree(const QString& text, bool condition)
 {
+    ++g_compiled;
     if (condition) {
         TCondCreator creator;
         creator.SetCommand(text);
@@ -911,7 +953,7 @@ TElement* TCommandLine::compileTree(const QString& text, bool condition)
 }
 
 void TCommandLine::giveBackTreeSlow(
-    LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation)
+    LineCache* lc, const QString& text, bool condition, TElement* tree, const Scope& treeScope)
 {
     if (lc) {
         for (size_t i = 0; i < lc->trees.size(); ++i) {
@@ -919,12 +961,12 @@ void TCommandLine::giveBackTreeSlow(
             if (t.condition != condition || !sameText(t.text, text)) continue;
             if (t.tree) break;  // compiled again meanwhile: keep that one
             t.tree = tree;
-            t.generation = generation;
+            t.scope = treeScope;
             lc->lastSlot[condition] = int(i);
             return;
         }
         if (lc->trees.size() < kMaxTreesPerLine) {
-            lc->trees.push_back(TreeSlot {text, tree, generation, condition});
+            lc->trees.push_back(TreeSlot {text, tree, treeScope, condition});
             lc->lastSlot[condition] = int(lc->trees.size()) - 1;
             return;
         }
@@ -934,8 +976,59 @@ void TCommandLine::giveBackTreeSlow(
 
 void TCommandLine::clearAllCompiled()
 {
-    ++g_generation;
+    raiseGeneration();
     for (TCommandLine* c : allInterpreters()) c->clearCompiled();
+}
+
+// Calls id(number) and name(text) for what the print holds, in its order;
+// stops when one of them answers false.
+template <class OnId, class OnName> bool TCommandLine::walkVars(OnId&& id, OnName&& name)
+{
+    std::vector<TCommandLine*> all(allInterpreters().cbegin(), allInterpreters().cend());
+    std::sort(all.begin(), all.end());
+    for (TCommandLine* c : all) {
+        if (!id(ElementHandle(c))) return false;
+        for (const quint32 h : {c->m_vars, c->m_localVars}) {
+            if (!id(h)) return false;
+            auto* list = dynamic_cast<TEntity*>(ElementFromHandle(h));
+            if (!list) continue;
+            const int n = list->Count();
+            if (!id(quint64(n))) return false;
+            for (int i = 0; i < n; ++i) {
+                TElement* v = list->Get(i);
+                if (!id(ElementHandle(v)) || !name(v ? v->GetName() : QString())) return false;
+            }
+        }
+    }
+    return true;
+}
+
+TCommandLine::VarsPrint TCommandLine::varsPrint()
+{
+    VarsPrint p;
+    p.ids.reserve(64);
+    p.names.reserve(32);
+    walkVars(
+        [&](quint64 id) {
+            p.ids.push_back(id);
+            return true;
+        },
+        [&](const QString& name) {
+            p.names.append(name);
+            return true;
+        });
+    return p;
+}
+
+void TCommandLine::clearCompiledUnless(const VarsPrint& before)
+{
+    size_t i = 0;
+    qsizetype k = 0;
+    const bool same
+        = walkVars([&](quint64 id) { return i < before.ids.size() && before.ids[i++] == id; },
+              [&](const QString& name) { return k < before.names.size() && before.names[k++] == name; })
+        && i == before.ids.size() && k == before.names.size();
+    if (!same) clearAllCompiled();
 }
 
 // ---- functions for other subsystems ----

@@ -119,6 +119,9 @@ public:
     TCommandLine();
     ~TCommandLine() override;
     static void DescribeClass(TClassBuilder<TCommandLine>& b);
+    // Conditions and expressions compiled so far by every interpreter of
+    // the process: lines run again reuse what was compiled for them.
+    static quint64 CompiledCount();
 
     // ---- the tool ----
     void DoIt() override;
@@ -139,12 +142,7 @@ public:
     void SetVars(TOwnerEntity* list);
     TOwnerEntity* LocalVars();
     bool LocVar() const { return FLocVar; }
-    void SetLocVar(bool v)
-    {
-        FLocVar = v;
-        m_varCache.clear();
-        ++m_varStamp;
-    }
+    void SetLocVar(bool v);
     TOwnerEntity* Functions();
     void SetFunctions(TOwnerEntity* list);
     TOwnerEntity* FlowInfos();
@@ -274,10 +272,26 @@ private:
     // What was worked out for a line already seen: its flow word, its split
     // into sides, and the conditions and expressions compiled on it. Kept by
     // line index and checked against the line's text before use.
+    // What names in a compiled tree or in the variable cache stand for: the
+    // variable lists looked in and how far each had changed. Anything
+    // compiled under one scope holds while the interpreter's scope is the
+    // same; a variable declared in a list, or other lists taken, make it
+    // another (commandline_internal.h).
+    struct Scope {
+        quint64 generation = 0;  // dx::cmdline::g_generation
+        quint32 locals = 0;      // the local list and its version
+        quint64 localsVersion = 0;
+        quint32 vars = 0;  // the variable list and its version
+        quint64 varsVersion = 0;
+        bool locVar = false;
+        bool operator==(const Scope&) const = default;
+    };
+    // The interpreter's scope now.
+    inline const Scope& scope() const;
     struct TreeSlot {
         QString text;
         TElement* tree = nullptr;
-        quint64 generation = 0;
+        Scope scope;
         bool condition = false;
     };
     // What a side of a line is, worked out from its text alone: an
@@ -344,7 +358,7 @@ private:
     // The slot lent last is looked at first (commandline_internal.h).
     inline TElement* takeTree(int line, const QString& text, bool condition);
     inline void giveBackTree(
-        int line, const QString& text, bool condition, TElement* tree, quint64 generation);
+        int line, const QString& text, bool condition, TElement* tree, const Scope& scope);
     TElement* takeTreeSlow(LineCache* lc, const QString& text, bool condition);
     // A tree that evaluates in place (TOperator::EvaluatesInPlace) in the
     // slot lent last: nothing its evaluation runs can clean the cache up,
@@ -352,9 +366,26 @@ private:
     // otherwise.
     inline TElement* treeInPlace(int line, const QString& text, bool condition, TreeSlot*& slot);
     void giveBackTreeSlow(
-        LineCache* lc, const QString& text, bool condition, TElement* tree, quint64 generation);
+        LineCache* lc, const QString& text, bool condition, TElement* tree, const Scope& scope);
     void clearCompiled();
     static void clearAllCompiled();
+    // The variables of every interpreter: its lists and, in order, each
+    // list's variables and their names. What was compiled and looked up
+    // before anything else ran holds while this stays the same.
+    struct VarsPrint {
+        std::vector<quint64> ids;
+        QStringList names;
+        bool operator==(const VarsPrint&) const = default;
+    };
+    static VarsPrint varsPrint();
+    template <class OnId, class OnName> static bool walkVars(OnId&& id, OnName&& name);
+    // Drops everything compiled when the variables are no longer as the
+    // print says (something that ran meanwhile made, freed or renamed
+    // variables, or replaced their lists).
+    static void clearCompiledUnless(const VarsPrint& before);
+    // clearCompiledUnless at the end of its scope, with the print taken at
+    // its start (commandline_exec.cpp).
+    struct CompiledCheck;
 
     QString FLine;
     QStringList FLines;
@@ -402,9 +433,14 @@ private:
     // Held by pointer: a nested run that caches more lines does not move
     // the entry of a line being executed.
     std::vector<std::unique_ptr<LineCache>> m_lineCache;
-    // Variables found by name, valid while nothing was declared or freed.
+    // Variables found by name, valid while the scope they were found in is
+    // the interpreter's.
     mutable QHash<QString, quint32> m_varCache;
-    mutable quint64 m_varCacheGeneration = 0;
+    mutable Scope m_varCacheScope;
+    // scope(): the answer last worked out, and the count of scope changes
+    // (dx::cmdline::g_scopeChanges) it was worked out at.
+    mutable Scope m_scope;
+    mutable quint64 m_scopeSeen = 0;
     // Raised whenever m_varCache is emptied: what was looked up in it before
     // may name another variable now.
     mutable quint64 m_varStamp = 1;

@@ -127,6 +127,16 @@ bool holdsRunningScript(TElement* e, bool includeSelf)
 
 }  // namespace
 
+// A property set runs whatever its setter does; what was compiled before
+// is dropped only when that changed the variables.
+struct TCommandLine::CompiledCheck {
+    VarsPrint before = varsPrint();
+    CompiledCheck() = default;
+    ~CompiledCheck() { clearCompiledUnless(before); }
+    CompiledCheck(const CompiledCheck&) = delete;
+    CompiledCheck& operator=(const CompiledCheck&) = delete;
+};
+
 // ---- the line ----
 
 void TCommandLine::ExecuteLine()
@@ -274,7 +284,7 @@ void TCommandLine::assign(const QString& line)
                 7);
             return;
         }
-        clearAllCompiled();
+        const CompiledCheck check;
         const QString text = resultText();
         const quint32 entHandle = ElementHandle(ent);
         bool taken = false;
@@ -309,7 +319,7 @@ void TCommandLine::assign(const QString& line)
             QStringLiteral("Chyba .. Chybný objekt nebo properta na levé straně výrazu : ") + line, 9);
         return;
     }
-    clearAllCompiled();
+    const CompiledCheck check;
     const QString text = resultText();
     if (list) {
         if (SetPublishedObjectProp(el, ls.PropertyName, list.get())) (void)list.release();
@@ -803,7 +813,7 @@ TTypeElement* TCommandLine::applyWord(
     // The variable found last time, while the variable cache it came from
     // still holds and the variable is alive (findVar would answer the same);
     // otherwise findVar.
-    bool known = plan && plan->varStamp == m_varStamp && m_varCacheGeneration == g_generation;
+    bool known = plan && plan->varStamp == m_varStamp && m_varCacheScope == scope();
     if (known && plan->varHandle) {
         v = static_cast<TTypeElement*>(ElementFromHandle(plan->varHandle));
         known = v != nullptr;
@@ -957,7 +967,7 @@ void TCommandLine::evaluateExpression(const QString& expr, TPropertyInfo& info, 
             throw;
         }
     } else if (auto* tree = static_cast<TOperator*>(takeTree(line, expr, false))) {
-        TreeLoan<TOperator> loan {this, line, expr, false, tree, g_generation};
+        TreeLoan<TOperator> loan {this, line, expr, false, tree, scope()};
         evaluate(tree, false);
         loan.done = true;
     }
@@ -1096,6 +1106,9 @@ void TCommandLine::Commands::create(CommandCall& c)
 void TCommandLine::Commands::createElement(CommandCall& c)
 {
     TEntity* e = c.entity();
+    // The entity may be a list of variables: names looked up before are
+    // looked up again.
+    ++g_scopeChanges;
     e->CreateElement(c.className(), c.step.secondArg);
 }
 

@@ -631,7 +631,7 @@ bool TCommandLine::Process_IF(const QString& condition)
         }
     }
     auto* cond = static_cast<TCondition*>(takeTree(line, condition, true));
-    TreeLoan<TCondition> loan {this, line, condition, true, cond, g_generation};
+    TreeLoan<TCondition> loan {this, line, condition, true, cond, scope()};
     cond->SetParamItem(0, ActiveElement());
     const bool result = cond->IsTrue();
     loan.done = true;
@@ -680,6 +680,6 @@ TCommandLine* TCommandLine::NewIterationCopy()
         if (!c) c = CloneElement(v);
         if (c) target->AddElement(c);
     }
-    ++g_generation;
+    varListChanged(target);
     return copy;
 }

@@ -24,9 +24,24 @@ constexpr size_t kMaxTreesPerLine = 16;
 // many, the rest counted in one more error.
 constexpr int kMaxOpenBlocksReported = 5;
 
-// Raised whenever something may have changed what a compiled condition or
-// expression refers to (variables declared, variable lists replaced).
+// Raised whenever anything compiled may refer to what is gone (elements
+// freed by a script, a tool run): every compiled condition and expression
+// is made again. What a variable declared or lists taken change is told by
+// the scope of an interpreter instead (TCommandLine::Scope).
 extern quint64 g_generation;
+// The version of a variable list (by reference number): 0 for a list that
+// was never declared into, else the count of scope changes
+// (g_scopeChanges, operators.h) at its last declaration.
+quint64 varListVersion(quint32 list);
+// A variable was added to the list: the list gets a new version and every
+// interpreter works out its scope again.
+void varListChanged(TEntity* list);
+// Raises g_generation (and with it every scope).
+inline void raiseGeneration()
+{
+    ++g_generation;
+    ++g_scopeChanges;
+}
 extern int g_runDepth;
 // Interpreters destroyed so far: while it stays the same, one that was
 // alive still is.
@@ -103,7 +118,7 @@ template <class T> struct TreeLoan {
     const QString& text;
     bool condition;
     T* tree;
-    quint64 generation;
+    TCommandLine::Scope scope;
     bool done = false;
     // The interpreter is still there when no interpreter went meanwhile, or
     // when its reference number still names it (numbers of freed elements
@@ -113,7 +128,7 @@ template <class T> struct TreeLoan {
     ~TreeLoan()
     {
         if (done && (gone == g_interpretersGone || ElementFromHandle(selfHandle) == self))
-            self->giveBackTree(line, text, condition, tree, generation);
+            self->giveBackTree(line, text, condition, tree, scope);
         else
             delete tree;
     }
@@ -131,6 +146,16 @@ inline bool sameText(const QString& a, const QString& b)
 
 }  // namespace dx::cmdline
 
+inline const TCommandLine::Scope& TCommandLine::scope() const
+{
+    if (m_scopeSeen != dx::cmdline::g_scopeChanges) {
+        m_scope = Scope {dx::cmdline::g_generation, m_localVars, dx::cmdline::varListVersion(m_localVars),
+            m_vars, dx::cmdline::varListVersion(m_vars), FLocVar};
+        m_scopeSeen = dx::cmdline::g_scopeChanges;
+    }
+    return m_scope;
+}
+
 // The usual case first: the tree sits in the slot lent last.
 inline TElement* TCommandLine::takeTree(int line, const QString& text, bool condition)
 {
@@ -139,7 +164,7 @@ inline TElement* TCommandLine::takeTree(int line, const QString& text, bool cond
         const int i = lc->lastSlot[condition];
         if (i >= 0 && size_t(i) < lc->trees.size()) {
             TreeSlot& t = lc->trees[size_t(i)];
-            if (t.condition == condition && t.tree && t.generation == dx::cmdline::g_generation
+            if (t.condition == condition && t.tree && t.scope == scope()
                 && dx::cmdline::sameText(t.text, text)) {
                 TElement* tree = t.tree;
                 t.tree = nullptr;
@@ -151,9 +176,9 @@ inline TElement* TCommandLine::takeTree(int line, const QString& text, bool cond
 }
 
 inline void TCommandLine::giveBackTree(
-    int line, const QString& text, bool condition, TElement* tree, quint64 generation)
+    int line, const QString& text, bool condition, TElement* tree, const Scope& treeScope)
 {
-    if (generation != dx::cmdline::g_generation) {
+    if (!(treeScope == scope())) {
         delete tree;
         return;
     }
@@ -164,12 +189,12 @@ inline void TCommandLine::giveBackTree(
             TreeSlot& t = lc->trees[size_t(i)];
             if (t.condition == condition && !t.tree && dx::cmdline::sameText(t.text, text)) {
                 t.tree = tree;
-                t.generation = generation;
+                t.scope = treeScope;
                 return;
             }
         }
     }
-    giveBackTreeSlow(lc, text, condition, tree, generation);
+    giveBackTreeSlow(lc, text, condition, tree, treeScope);
 }
 
 inline TElement* TCommandLine::treeInPlace(int line, const QString& text, bool condition, TreeSlot*& slot)
@@ -179,8 +204,8 @@ inline TElement* TCommandLine::treeInPlace(int line, const QString& text, bool c
     const int i = lc->lastSlot[condition];
     if (i < 0 || size_t(i) >= lc->trees.size()) return nullptr;
     TreeSlot& t = lc->trees[size_t(i)];
-    if (t.condition != condition || !t.tree || t.generation != dx::cmdline::g_generation
-        || !dx::cmdline::sameText(t.text, text) || !static_cast<TOperator*>(t.tree)->EvaluatesInPlace())
+    if (t.condition != condition || !t.tree || !(t.scope == scope()) || !dx::cmdline::sameText(t.text, text)
+        || !static_cast<TOperator*>(t.tree)->EvaluatesInPlace())
         return nullptr;
     slot = &t;
     return t.tree;

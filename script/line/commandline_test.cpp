@@ -725,6 +725,41 @@ TEST_F(CommandLine, LinesRunAgainSeeTheModelAsItIsNow)
     EXPECT_EQ(box->Count(), 3);
 }
 
+// Each line of a loop body is compiled once, however many passes the loop
+// makes: variables declared in the body on its first pass, a script
+// function called on every pass (its own lines too) and properties set on
+// every pass leave what was compiled in place. What a name stands for is
+// still seen anew: a variable declared on a later pass wins over the
+// property of that name from then on.
+TEST_F(CommandLine, LoopBodiesAreCompiledOnce)
+{
+    const QString body = QStringLiteral(
+        "FUNCTION TWICE(X:INTEGER)\nH:INTEGER = {X DIV 2}\nIF H < 10 THEN\nH = {H + 0}\nEND\n{X * 2}\nEND\n"
+        "SUM:INTEGER = {0}\nI:INTEGER = {0}\nWHILE I < %1\nI = {I + 1}\n"
+        "FOR E IN WORLD.ObjectModel.Box\nN:INTEGER = {E.Num + I}\nD:INTEGER = TWICE(N)\n"
+        "SUM = {SUM + D}\nP:STRING = I\nWORLD.ObjectModel.Box.Text = {'pass ' + P}\nEND\nEND\nSUM");
+    auto compiledFor = [&](int passes, QStringList& result) {
+        const quint64 before = TCommandLine::CompiledCount();
+        result = run(body.arg(passes));
+        return TCommandLine::CompiledCount() - before;
+    };
+    QStringList two, many;
+    const quint64 compiledTwo = compiledFor(2, two);
+    const quint64 compiledMany = compiledFor(40, many);
+    // Sum over passes p of 2 * (1 + 2 + 3 + 3p).
+    EXPECT_EQ(two, QStringList {"42"});
+    EXPECT_EQ(many, QStringList {QString::number(2 * (6 * 40 + 3 * 40 * 41 / 2))});
+    EXPECT_EQ(box->Text, QStringLiteral("pass 40"));
+    EXPECT_GT(compiledTwo, 0u);
+    EXPECT_EQ(compiledMany, compiledTwo);
+
+    // Num is the property of the active element until NUM is declared.
+    EXPECT_EQ(run(QStringLiteral("ACTIVEELEMENT = WORLD.ObjectModel.Box.A\nI:INTEGER = {0}\nS:STRING = ''\n"
+                                 "WHILE I < 3\nI = {I + 1}\nIF I = 2 THEN\nNUM:INTEGER = {40}\nEND\n"
+                                 "T:STRING = {NUM + I}\nS = {S + T + ','}\nEND\nS")),
+        QStringList {"3,42,43,"});
+}
+
 // One interpreter runs the same line of a list again after the element its
 // path went through was freed and another took its name: the path must not
 // lead to the freed one.

@@ -909,6 +909,8 @@ void TReadPropOperator::SetComparedName(const QString& name)
     m_propName = token;
     m_cacheClass = nullptr;
     m_cacheProp = nullptr;
+    m_firstVar = 0;
+    m_firstVarSeen = 0;
 }
 
 TEntity* TReadPropOperator::GetVars() const { return dynamic_cast<TEntity*>(ElementFromHandle(FVars)); }
@@ -924,10 +926,18 @@ TElement* TReadPropOperator::Step(TElement* element, const QString& token, bool 
     if (first) {
         if (token == QLatin1String("WORLD")) return World();
         TElement* var = nullptr;
-        if (TEntity* local = GetLocalVars()) var = local->FindElementName(token);
-        if (!var) {
-            TEntity* vars = GetVars();
-            if (vars && !vars->NoElements()) var = vars->FindElementName(token);
+        // The answer of the last look-up while no variable was declared
+        // since and the variable found is alive.
+        const bool known = m_firstVarSeen == dx::cmdline::g_scopeChanges
+            && (!m_firstVar || (var = ElementFromHandle(m_firstVar)) != nullptr);
+        if (!known) {
+            if (TEntity* local = GetLocalVars()) var = local->FindElementName(token);
+            if (!var) {
+                TEntity* vars = GetVars();
+                if (vars && !vars->NoElements()) var = vars->FindElementName(token);
+            }
+            m_firstVar = var ? ElementHandle(var) : 0;
+            m_firstVarSeen = dx::cmdline::g_scopeChanges;
         }
         if (var) {
             auto* tv = dynamic_cast<TTypeElement*>(var);

@@ -19,6 +19,14 @@
 
 class TOperator;
 
+namespace dx::cmdline {
+// Raised whenever what a name in a script stands for may have changed: a
+// variable declared, an interpreter given other variable lists, compiled
+// trees dropped. What was found by name while it stays the same still
+// holds, as long as the element found is alive.
+extern quint64 g_scopeChanges;
+}  // namespace dx::cmdline
+
 // The parameter table: references indexed from 0 (not owned).
 class TShortList : public TOwnerElement {
     KAVRA_CLASS(TShortList, TOwnerElement)
@@ -413,6 +421,10 @@ private:
     QString m_propName;   // the last token
     quint32 FVars = 0;    // variable lists by reference number
     quint32 FLocalVars = 0;
+    // The variable the first step of the path named (0 for none), found
+    // while dx::cmdline::g_scopeChanges was m_firstVarSeen.
+    quint32 m_firstVar = 0;
+    quint64 m_firstVarSeen = 0;
     // The last class asked about and its property of that name (or none).
     const TClassInfo* m_cacheClass = nullptr;
     const TPropInfo* m_cacheProp = nullptr;
