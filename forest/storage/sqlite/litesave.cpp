@@ -131,45 +131,69 @@ private:
 
 struct TLiteCompartmentDigest::Impl {
     dx::tables::TSqlConnection& plan;
-    // One statement per plan table: the rows of one parent (the compartment
-    // table: the rows with one ID); nullopt until prepared, an unprepared
-    // statement when the table cannot be read.
+    // One statement per plan table: every row of the table below one
+    // compartment, found by joining up its parents to the compartment row,
+    // in the order of the parents' rows and then its own; nullopt until
+    // prepared, an unprepared statement when the table (or a table above
+    // it) cannot be read.
     std::array<std::optional<TSqlStatement>, size_t(TLiteTable::Count)> statements;
 
     explicit Impl(dx::tables::TSqlConnection& c) : plan(c) { }
+
+    // "select t0.* from T t0 join P t1 on t0.VAZBA = t1.ID ... where tk.ID = ?1
+    //  order by tk.rowid, ..., t0.rowid": one statement per table and
+    // compartment instead of one per parent row.
+    static QString Sql(TLiteTable table)
+    {
+        QString from = QStringLiteral("\"%1\" t0").arg(QLatin1String(LiteTableInfo(table).tableName));
+        QString order = QStringLiteral("t0.rowid");
+        int depth = 0;
+        for (TLiteTable t = table; LiteTableInfo(t).parent != TLiteTable::Count;
+             t = LiteTableInfo(t).parent) {
+            const TLiteTable parent = LiteTableInfo(t).parent;
+            ++depth;
+            from += QStringLiteral(" join \"%1\" t%2 on t%3.\"VAZBA\" = t%2.\"ID\"")
+                        .arg(QLatin1String(LiteTableInfo(parent).tableName))
+                        .arg(depth)
+                        .arg(depth - 1);
+            order = QStringLiteral("t%1.rowid, ").arg(depth) + order;
+        }
+        return QStringLiteral("select t0.* from %1 where t%2.\"ID\" = ?1 order by %3")
+            .arg(from)
+            .arg(depth)
+            .arg(order);
+    }
+
+    // The compartment table and every table whose parents lead up to it.
+    static bool BelowCompartments(TLiteTable table)
+    {
+        for (TLiteTable t = table; t != TLiteTable::Count; t = LiteTableInfo(t).parent)
+            if (t == TLiteTable::Odd) return true;
+        return false;
+    }
 
     TSqlStatement* Statement(TLiteTable table)
     {
         std::optional<TSqlStatement>& st = statements[size_t(table)];
         if (!st) {
             st.emplace();
-            const TLiteTableInfo& info = LiteTableInfo(table);
-            const QString key = table == TLiteTable::Odd ? QStringLiteral("ID") : QStringLiteral("VAZBA");
-            st->Prepare(plan,
-                QStringLiteral("select * from \"%1\" where \"%2\" = ?1 order by rowid")
-                    .arg(QLatin1String(info.tableName), key));
+            st->Prepare(plan, Sql(table));
         }
         return st->Prepared() ? &*st : nullptr;
     }
 
-    // Adds the rows of the table that belong to the key, and below each of
-    // them the rows of the tables whose parent the table is.
-    void Add(QCryptographicHash& hash, TLiteTable table, qint64 key)
+    // Adds the rows of the table that lie below the compartment.
+    void Add(QCryptographicHash& hash, TLiteTable table, qint64 compartmentId)
     {
         TSqlStatement* st = Statement(table);
         if (!st) return;
         st->Reset();
-        st->BindInt64(1, key);
-        int idColumn = -1;
-        for (int i = 0; i < st->ColumnCount(); ++i)
-            if (st->ColumnName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) idColumn = i;
-        // The IDs first: the statement is stepped to its end before the
-        // tables below are read with their own statements.
-        std::vector<qint64> below;
+        st->BindInt64(1, compartmentId);
+        const QByteArrayView tableName(LiteTableInfo(table).tableName);
         TSqlStep step;
         while ((step = st->Step()) == TSqlStep::Row) {
             hash.addData(QByteArrayView("\x1e"));
-            hash.addData(QByteArrayView(LiteTableInfo(table).tableName));
+            hash.addData(tableName);
             for (int i = 0; i < st->ColumnCount(); ++i) {
                 const TSqlType type = st->ColumnType(i);
                 const char tag[2] = {'\x1f', char('0' + int(type))};
@@ -184,17 +208,12 @@ struct TLiteCompartmentDigest::Impl {
                     hash.addData(st->ColumnText(i).toUtf8());
                 }
             }
-            if (idColumn >= 0 && st->ColumnType(idColumn) == TSqlType::Integer)
-                below.push_back(st->ColumnInt64(idColumn));
         }
         const QString error = step == TSqlStep::Error ? st->ErrorText() : QString();
         st->Reset();
         if (!error.isEmpty())
             throw Exception(
                 U("Tabulku %1 nelze číst: %2").arg(QLatin1String(LiteTableInfo(table).tableName), error));
-        for (qint64 id : below)
-            for (int t = 0; t < int(TLiteTable::Count); ++t)
-                if (LiteTableInfo(TLiteTable(t)).parent == table) Add(hash, TLiteTable(t), id);
     }
 };
 
@@ -208,7 +227,8 @@ TLiteCompartmentDigest::~TLiteCompartmentDigest() = default;
 QByteArray TLiteCompartmentDigest::Of(qint64 compartmentId)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    d->Add(hash, TLiteTable::Odd, compartmentId);
+    for (int t = 0; t < int(TLiteTable::Count); ++t)
+        if (Impl::BelowCompartments(TLiteTable(t))) d->Add(hash, TLiteTable(t), compartmentId);
     // Nothing added: no compartment row has that ID.
     if (hash.result() == QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1)) return {};
     return hash.result();
