@@ -260,7 +260,7 @@ TEST_F(LiteSave, WritersThatReportTheirOwnFailuresShowTheirMessage)
         m_ui.clear();
         Exec(PlanPath(),
             QStringLiteral(
-                "create trigger refuse before update on %1 begin select raise(abort, 'refused'); end")
+                "create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end")
                 .arg(QLatin1String(c.table)));
         auto m = OpenModule();
         const QString before = Dump();
