@@ -95,7 +95,7 @@ double Sqlite3ChildCpuMs(const std::string& tool, const std::string& database, c
     }
     close(in[1]);
     int status = 0;
-    rusage u {};
+    rusage u{};
     if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
         + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
@@ -302,14 +302,12 @@ void CopyDir(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
     for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        if (f.isDir()) CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -333,8 +331,7 @@ int main(int argc, char** argv)
     CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
     const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
     TLiteModuleOptions options;
-    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE"))
-                                   .absoluteFilePath(QStringLiteral("ciselniky.s3db"));
+    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE")).absoluteFilePath(QStringLiteral("ciselniky.s3db"));
     TFOVR98VCL m(copy, options);
     m.FormCreate();
     const std::vector<qint64> ids = CompartmentIds(m.PlanConnection());
@@ -357,12 +354,9 @@ int main(int argc, char** argv)
         readPeer.push_back(peer);
         readRatios.push_back(ours / peer);
     }
-    if (!saveOnly)
-        bench::PrintSpread(
-            "read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
-    if (!saveOnly)
-        std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
-            bench::SpreadOf(readPeer).median);
+    if (!saveOnly) bench::PrintSpread("read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
+    if (!saveOnly) std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
+        bench::SpreadOf(readPeer).median);
 
     // (b) saving. One save first, untimed: it warms our statements as the
     // peer's are warm, and its rows are the ones the peer inserts.
