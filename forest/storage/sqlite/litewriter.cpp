@@ -110,13 +110,29 @@ QVariant ToVariant(const TColumnDef* c, const TPropValue& v)
 // read routine (from source, the record or the owner it belongs to).
 // nullopt: nothing is written (no property, or a value written only when
 // there is one); a null variant: the empty value.
-std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
+// The rules of StoredValue that hang on the column's name, found once.
+enum : quint8 {
+    kUnderBark = 1,  // never written: always the empty text
+    kImise = 2,      // "0/1" is stored as "01"
+    kOnlyValue = 4,  // written only when there is a value
+};
+
+quint8 NameRules(const TPlanColumn& c)
 {
-    // The under-bark corrections: never written.
+    quint8 rules = 0;
     if (StartsWith(c.column, "STAV_ZPRAC") || Is(c.column, "TO_STAV_ZPRAC") || Is(c.column, "TV_STAV_ZPRAC"))
-        return QVariant(QString());
-    const TColumnDef* def
-        = ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property);
+        rules |= kUnderBark;
+    if (Is(c.column, "IMISE")) rules |= kImise;
+    // Organisation levels and the 2020 park zone only when there is one.
+    if (StartsWith(c.column, "ORG_UROVEN") || Is(c.column, "NP_Z_KOD_2020")) rules |= kOnlyValue;
+    return rules;
+}
+
+// StoredValue with the entry's property resolved (def) and its name rules.
+std::optional<QVariant> StoredValueOf(
+    TElement* source, const TPlanColumn& c, const TColumnDef* def, quint8 rules)
+{
+    if (rules & kUnderBark) return QVariant(QString());
     if (!def) return std::nullopt;
     QVariant v = ToVariant(def, dx::detail::ReadColumn(source, TableOfColumn(def), def));
     if (c.kind == TPlanKind::Digits) {
@@ -132,11 +148,21 @@ std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
         const qint64 y = StockYearToStored(v.toLongLong());
         return y < 0 ? QVariant() : QVariant(y);
     }
-    if (Is(c.column, "IMISE") && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
-    // Organisation levels and the 2020 park zone only when there is one.
-    if ((StartsWith(c.column, "ORG_UROVEN") || Is(c.column, "NP_Z_KOD_2020")) && v.toString().isEmpty())
-        return std::nullopt;
+    if (rules & kImise && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
+    if (rules & kOnlyValue && v.toString().isEmpty()) return std::nullopt;
     return v;
+}
+
+// The value an entry stores, taken from the record's property through its
+// read routine (from source, the record or the owner it belongs to).
+// nullopt: nothing is written (no property, or a value written only when
+// there is one); a null variant: the empty value.
+std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
+{
+    const quint8 rules = NameRules(c);
+    if (rules & kUnderBark) return QVariant(QString());
+    return StoredValueOf(source, c,
+        ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property), rules);
 }
 
 quint32 EditionBits(const TFOVR98VCL& m)
@@ -273,6 +299,10 @@ TLiteTable LiteTableOfRecord(const TLesniPrvek& record)
 
 namespace {
 
+class TInsertRow;
+void WriteColumns(TElement* record, TInsertRow& row, const TParts& parts, quint32 editions,
+    TVcetneBarev barvy, bool colourSwitchApplies);
+
 // What every level writer does with its row (see litewriter.h): the
 // columns, the designation path, the level's own rules, the designation as
 // written, then post(); failures with the writer's own message. begin()
@@ -406,6 +436,15 @@ struct TInsertTable {
     QHash<QString, int> byName;                             // upper-cased name -> slot
     mutable std::unordered_map<const char*, int> literals;  // the writers' literals -> slot
     std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> statements;
+    // The column plans made so far, by record class, parts and switches.
+    struct TPlanKey {
+        TElementClass cls;
+        const TParts* parts;
+        quint32 editions;
+        TVcetneBarev barvy;
+        bool operator==(const TPlanKey&) const = default;
+    };
+    std::vector<std::pair<TPlanKey, std::unique_ptr<struct TColumnPlan>>> plans;
 
     int Slot(const char* column) const
     {
@@ -421,7 +460,7 @@ struct TInsertTable {
 // it; an unset column keeps its default.
 class TInsertRow {
 public:
-    explicit TInsertRow(const TInsertTable& table)
+    explicit TInsertRow(TInsertTable& table)
         : m_table(table), m_values(table.fields.size()), m_set(table.fields.size(), '0')
     {
     }
@@ -437,15 +476,105 @@ public:
     }
     QString TableName() const { return m_table.name; }
     bool Empty() const { return false; }
+    // The table's column plan for the record class, parts and switches.
+    const TColumnPlan& Plan(const TClassInfo& cls, const TParts& parts, quint32 editions, TVcetneBarev barvy);
     const std::vector<QVariant>& Values() const { return m_values; }
     // Which columns are set, one '0' or '1' each: the shape of the insert.
     const std::string& Shape() const { return m_set; }
 
 private:
-    const TInsertTable& m_table;
+    TInsertTable& m_table;
     std::vector<QVariant> m_values;
     std::string m_set;
 };
+
+// WriteColumns for one table, one record class and one set of switches,
+// resolved once: for each entry that applies, where its column and twin
+// are, its property and its name rules. Run per row, it does what
+// WriteColumns does, in the same order.
+struct TColumnPlan {
+    struct TOp {
+        const TPlanColumn* c;
+        bool data;     // the entry writes its data column
+        int slot;      // ... which is there (-1: not)
+        bool missing;  // ... which is not there and must be
+        const TColumnDef* def;
+        quint8 rules;
+        bool twin;     // the entry may write its twin
+        int twinSlot;  // -1: not there
+        QString twinKey;
+    };
+    std::vector<TOp> ops;
+
+    TColumnPlan(const TInsertTable& table, TElementClass cls, const TParts& parts, quint32 editions,
+        TVcetneBarev barvy)
+    {
+        const bool protection = table.Slot("EVL_KOD") >= 0;
+        const bool protectionTwins = table.Slot("EVL_KOD_br") >= 0;
+        for (TPlanTable part : parts) {
+            const TPlanTableInfo& info = PlanColumns(part);
+            for (int i = 0; i < info.count; ++i) {
+                const TPlanColumn& c = info.cols[i];
+                if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
+                if (c.flags & kPlanProtection && !protection) continue;
+                TOp op {&c, false, -1, false, nullptr, NameRules(c), false, -1, QString()};
+                bool present = true;
+                if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
+                    op.data = true;
+                    op.slot = table.Slot(c.column);
+                    present = op.slot >= 0;
+                    op.missing = !present && !(c.flags & kPlanIfPresent);
+                    op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
+                }
+                op.twin = barvy == VcetneBarvy1 && c.twin && !(c.flags & kPlanNoTwinWrite) && present
+                    && !(c.flags & kPlanProtection && !protectionTwins);
+                if (op.twin) {
+                    op.twinSlot = table.Slot(c.twin);
+                    op.twinKey = QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey);
+                }
+                ops.push_back(std::move(op));
+            }
+        }
+    }
+
+    void Run(TElement* record, TInsertRow& row) const
+    {
+        for (const TOp& op : ops) {
+            std::optional<QVariant> value;
+            if (op.data) {
+                if (op.missing) MissingColumn(row.TableName(), op.c->column);
+                if (op.slot >= 0) {
+                    value = StoredValueOf(record, *op.c, op.def, op.rules);
+                    if (value) row.Set(op.slot, *value);
+                }
+            }
+            if (!op.twin) continue;
+            if (Is(op.c->column, "NP_Z_KOD_2020") && !value) continue;
+            if (op.twinSlot < 0) {
+                if (op.c->flags & kPlanTwinIfPresent) continue;
+                MissingColumn(row.TableName(), op.c->twin);
+            }
+            row.Set(op.twinSlot, LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record), op.twinKey));
+        }
+    }
+};
+
+// Writes the entries of the plan tables into a new row by the table's plan.
+void WriteColumns(TElement* record, TInsertRow& row, const TParts& parts, quint32 editions,
+    TVcetneBarev barvy, bool colourSwitchApplies)
+{
+    row.Plan(record->ClassType(), parts, editions, colourSwitchApplies ? barvy : BezBarvy1).Run(record, row);
+}
+
+const TColumnPlan& TInsertRow::Plan(
+    const TClassInfo& cls, const TParts& parts, quint32 editions, TVcetneBarev barvy)
+{
+    const TInsertTable::TPlanKey key {&cls, &parts, editions, barvy};
+    for (const auto& [k, plan] : m_table.plans)
+        if (k == key) return *plan;
+    m_table.plans.emplace_back(key, std::make_unique<TColumnPlan>(m_table, &cls, parts, editions, barvy));
+    return *m_table.plans.back().second;
+}
 
 }  // namespace
 
