@@ -79,6 +79,34 @@ void TSqlStatement::BindValue(int index, const QVariant& value)
     detail::bindSqliteValue(m_stmt, index, value);
 }
 
+void TSqlStatement::BindValueInPlace(int index, const QVariant& value)
+{
+    assert(m_stmt);
+    if (value.isNull()) {
+        sqlite3_bind_null(St(m_stmt), index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        sqlite3_bind_text16(St(m_stmt), index, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+        return;
+    }
+    case QMetaType::Int:
+        sqlite3_bind_int64(St(m_stmt), index, *static_cast<const int*>(value.constData()));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(St(m_stmt), index, *static_cast<const qlonglong*>(value.constData()));
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(St(m_stmt), index, *static_cast<const double*>(value.constData()));
+        return;
+    default:
+        detail::bindSqliteValue(m_stmt, index, value);
+        return;
+    }
+}
+
 qint64 TSqlStatement::Changes() const { return m_db ? sqlite3_changes(static_cast<sqlite3*>(m_db)) : 0; }
 
 qint64 TSqlStatement::LastInsertRowid() const

@@ -47,6 +47,9 @@ public:
     void BindNull(int index);
     // Binds the value as a query's parameters are bound (null: NULL).
     void BindValue(int index, const QVariant& value);
+    // The same, a text bound where it is, not copied: the value must stay
+    // as it is until the statement is stepped, reset or bound again.
+    void BindValueInPlace(int index, const QVariant& value);
     // Back to before the first row, for stepping again.
     void Reset();
     // The next row (Row), the end (Done) or a failure (Error, ErrorText()).

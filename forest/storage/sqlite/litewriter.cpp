@@ -668,7 +668,7 @@ qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 
             st.Reset();
             int parameter = 0;
             for (size_t i = 0; i < row.Shape().size(); ++i)
-                if (row.Shape()[i] == '1') st.BindValue(++parameter, row.Values()[i]);
+                if (row.Shape()[i] == '1') st.BindValueInPlace(++parameter, row.Values()[i]);
             const dx::tables::TSqlStep step = st.Step();
             const QString error = step == dx::tables::TSqlStep::Error ? st.ErrorText() : QString();
             st.Reset();
