@@ -557,8 +557,7 @@ TPlanRowIdentity TLiteRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
     }
     const TPlanRowIdentity row {qint32(id), qint32(vazba)};
     PlanTakeIdentity(r, row, parent);
-    const qint64 rowid = m_m.RowInserter().Insert(r, m_barvy, id, vazba);
-    if (level == TPlanLevel::Oddeleni) m_compartmentRow = rowid;
+    m_m.RowInserter().Insert(r, m_barvy, id, vazba);
     return row;
 }
 

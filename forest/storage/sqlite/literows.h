@@ -145,9 +145,6 @@ public:
     TPlanRowIdentity Insert(TLesniPrvek& record, TLesniPrvek* parent) override;
     void Expect(const TPlanNewRows& counts) override;
 
-    // The rowid of the compartment row Insert added; -1 when none.
-    qint64 InsertedCompartmentRow() const { return m_compartmentRow; }
-
 protected:
     TFOVR98VCL& m_m;
     TVcetneBarev m_barvy;
@@ -159,7 +156,6 @@ private:
         qint64 end = 0;
     };
     std::array<TIdBlock, size_t(TLiteTable::Count)> m_ids {};
-    qint64 m_compartmentRow = -1;
     bool m_schemaChecked = false;
 };
 

@@ -261,16 +261,10 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy,
         error = QString::fromUtf8(e.what());
         sink.Rollback();  // when Begin itself failed
     }
-    if (saved && m.PlanOpen()) {
-        // The queries hold the rows the save wrote through them; a level
-        // that got new rows reads its rows again when next asked for them;
-        // the compartment query (every compartment) takes in just the new
-        // compartment's row.
-        dx::tables::TDetailQuery& odd = m.RawQuery(TLiteTable::Odd);
-        if (sink.InsertedCompartmentRow() >= 0 && odd.Active()) odd.RefreshRow(sink.InsertedCompartmentRow());
-    } else {
+    if (!saved) {
         // A save that did not go through leaves the queries holding what it
-        // wrote and took back: the plan is read again.
+        // wrote and took back: the plan is read again. After one that did,
+        // they hold what it wrote (litewriter.h: new rows).
         m.zavriSouboryLHP();
         m.OtevriSouboryLHP();
     }

@@ -456,14 +456,46 @@ struct TInsertTable {
     }
 };
 
+// The designations of the levels above a record (WriteDesignationPath),
+// kept for the owner they were found for: the siblings written one after
+// the other find them again without walking up the tree. Valid within one
+// save (the records stay as they are while it writes).
+struct TPathCache {
+    const TEntity* owner = nullptr;
+    std::array<std::optional<QVariant>, 6> values;
+
+    void Clear() { owner = nullptr; }
+    const std::array<std::optional<QVariant>, 6>& Of(TLesniPrvek& record)
+    {
+        const TEntity* first = record.GetOwnersCount() == 1 ? record.GetOwnerEntity(0) : nullptr;
+        if (first && first == owner) return values;
+        values = {};
+        if (auto* o = dynamic_cast<TOddeleni*>(record.OwnerTypu(&TOddeleni::StaticClass())))
+            values[0] = QVariant(o->ODD());
+        if (auto* d = dynamic_cast<TDilec*>(record.OwnerTypu(&TDilec::StaticClass())))
+            values[1] = QVariant(d->DIL());
+        if (auto* p = dynamic_cast<TPorost*>(record.OwnerTypu(&TPorost::StaticClass())))
+            values[2] = QVariant(p->POR());
+        if (auto* s = dynamic_cast<TPorostniSkupina*>(record.OwnerTypu(&TPorostniSkupina::StaticClass())))
+            values[3] = QVariant(s->PSK());
+        if (auto* e = dynamic_cast<TEtaz*>(record.OwnerTypu(&TEtaz::StaticClass())))
+            values[4] = QVariant(e->ETAZ());
+        if (auto* d = dynamic_cast<TDrevina*>(record.OwnerTypu(&TDrevina::StaticClass())))
+            values[5] = QVariant(d->DR_ZKR());
+        owner = first;
+        return values;
+    }
+};
+
 // The buffer of a new row: a value per column and whether the writer set
 // it; an unset column keeps its default.
 class TInsertRow {
 public:
-    explicit TInsertRow(TInsertTable& table)
-        : m_table(table), m_values(table.fields.size()), m_set(table.fields.size(), '0')
+    TInsertRow(TInsertTable& table, TPathCache& path)
+        : m_table(table), m_path(path), m_values(table.fields.size()), m_set(table.fields.size(), '0')
     {
     }
+    TPathCache& Path() { return m_path; }
     int Slot(const char* column) const { return m_table.Slot(column); }
     void Set(int slot, const QVariant& value)
     {
@@ -484,6 +516,7 @@ public:
 
 private:
     TInsertTable& m_table;
+    TPathCache& m_path;
     std::vector<QVariant> m_values;
     std::string m_set;
 };
@@ -539,6 +572,11 @@ struct TColumnPlan {
 
     void Run(TElement* record, TInsertRow& row) const
     {
+        auto* marked = static_cast<TObecnyLesniPrvek*>(record);
+        // A record without colour marks gives every twin the code of no
+        // mark (LiteColourCode), found once.
+        const bool hasMarks = MarksOf(marked) != nullptr;
+        const int noMark = hasMarks ? 0 : (SQLiteStorage() ? 0 : -1);
         for (const TOp& op : ops) {
             std::optional<QVariant> value;
             if (op.data) {
@@ -554,10 +592,19 @@ struct TColumnPlan {
                 if (op.c->flags & kPlanTwinIfPresent) continue;
                 MissingColumn(row.TableName(), op.c->twin);
             }
-            row.Set(op.twinSlot, LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record), op.twinKey));
+            row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);
         }
     }
 };
+
+// The designation path of a new row, as WriteDesignationPath writes it.
+void WriteDesignationPath(TLesniPrvek& record, TInsertRow& row)
+{
+    static const char* const columns[6] = {"ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR"};
+    const auto& values = row.Path().Of(record);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i]) SetField(row, columns[i], *values[i]);
+}
 
 // Writes the entries of the plan tables into a new row by the table's plan.
 void WriteColumns(TElement* record, TInsertRow& row, const TParts& parts, quint32 editions,
@@ -583,6 +630,7 @@ struct TLiteRowInserter::Impl {
     qint64 schema = -1;
     std::array<std::unique_ptr<TInsertTable>, size_t(TLiteTable::Count)> tables;
     dx::tables::TSqlStatement schemaVersion;
+    TPathCache path;
 
     explicit Impl(TFOVR98VCL& module) : m(module) { }
 
@@ -643,6 +691,7 @@ void TLiteRowInserter::CheckSchema()
     const qint64 version
         = d->schemaVersion.Step() == dx::tables::TSqlStep::Row ? d->schemaVersion.ColumnInt64(0) : -1;
     d->schemaVersion.Reset();
+    d->path.Clear();
     if (version == d->schema) return;
     // Columns may have come or gone: the plans and statements are made again.
     for (auto& t : d->tables) t.reset();
@@ -653,7 +702,7 @@ qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 
 {
     const TLevel& level = LevelOrThrow(record);
     TInsertTable& table = d->Table(level.table);
-    TInsertRow row(table);
+    TInsertRow row(table, d->path);
     // What an appended row holds before its writer fills it.
     if (id >= 0) SetField(row, "ID", QVariant(id));
     SetField(row, "VAZBA", QVariant(vazba));
@@ -674,8 +723,14 @@ qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 
             st.Reset();
             if (step == dx::tables::TSqlStep::Error) throw Exception(QStringLiteral("SQL error: ") + error);
             rowid = st.LastInsertRowid();
-            // The level's query shows the row once it reads its rows again.
-            query.Invalidate();
+            // The level's query shows the row: the compartment query (every
+            // compartment) takes it in, a detail query reads its rows again
+            // when next asked for them.
+            if (!query.Master()) {
+                if (query.Active()) query.RefreshRow(rowid);
+            } else {
+                query.Invalidate();
+            }
             query.AnnounceEvent(TDataSet::TDataSetEvent::AfterPost);
         });
     return rowid;

@@ -77,8 +77,9 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy);
 // every other column its default. The failures and their messages are
 // UlozPolozkyLite's, a refused insert counting as a failed post. The
 // level's query (TFOVR98VCL::RawQuery) announces the row (its BeforePost
-// and AfterPost events run around the insert) and reads its rows again
-// when next asked for them.
+// and AfterPost events run around the insert) and shows it: the
+// compartment query takes in the new row (TQuery::RefreshRow), a level
+// below reads its rows again when next asked for them.
 class TLiteRowInserter {
 public:
     // m: the module whose plan connection is written (not owned; it owns
@@ -88,9 +89,10 @@ public:
     TLiteRowInserter(const TLiteRowInserter&) = delete;
     TLiteRowInserter& operator=(const TLiteRowInserter&) = delete;
 
-    // Forgets the tables' columns and statements when the database's schema
-    // changed since they were read (a column added or dropped by another
-    // connection); cheap otherwise. Call it before a save.
+    // Starts a save: forgets the tables' columns and statements when the
+    // database's schema changed since they were read (a column added or
+    // dropped by another connection), and what it knew of the records of
+    // the save before; cheap otherwise. Call it before each save.
     void CheckSchema();
     // Inserts the record's row: ID := id (none when id < 0: a damage row),
     // VAZBA := vazba, then the record's columns; sets its Puvodni_oznaceni.
