@@ -129,12 +129,13 @@ quint8 NameRules(const TPlanColumn& c)
 }
 
 // StoredValue with the entry's property resolved (def) and its name rules.
-std::optional<QVariant> StoredValueOf(
-    TElement* source, const TPlanColumn& c, const TColumnDef* def, quint8 rules)
+// table: the column table of def (TableOfColumn), when known.
+std::optional<QVariant> StoredValueOf(TElement* source, const TPlanColumn& c, const TColumnDef* def,
+    quint8 rules, const TColumnTable* table = nullptr)
 {
     if (rules & kUnderBark) return QVariant(QString());
     if (!def) return std::nullopt;
-    QVariant v = ToVariant(def, dx::detail::ReadColumn(source, TableOfColumn(def), def));
+    QVariant v = ToVariant(def, dx::detail::ReadColumn(source, table ? table : TableOfColumn(def), def));
     if (c.kind == TPlanKind::Digits) {
         bool ok = false;
         const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
@@ -532,6 +533,7 @@ struct TColumnPlan {
         int slot;      // ... which is there (-1: not)
         bool missing;  // ... which is not there and must be
         const TColumnDef* def;
+        const TColumnTable* defTable;  // the column table of def
         quint8 rules;
         bool twin;     // the entry may write its twin
         int twinSlot;  // -1: not there
@@ -550,7 +552,7 @@ struct TColumnPlan {
                 const TPlanColumn& c = info.cols[i];
                 if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
                 if (c.flags & kPlanProtection && !protection) continue;
-                TOp op {&c, false, -1, false, nullptr, NameRules(c), false, -1, QString()};
+                TOp op {&c, false, -1, false, nullptr, nullptr, NameRules(c), false, -1, QString()};
                 bool present = true;
                 if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
                     op.data = true;
@@ -558,6 +560,7 @@ struct TColumnPlan {
                     present = op.slot >= 0;
                     op.missing = !present && !(c.flags & kPlanIfPresent);
                     op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
+                    op.defTable = op.def ? TableOfColumn(op.def) : nullptr;
                 }
                 op.twin = barvy == VcetneBarvy1 && c.twin && !(c.flags & kPlanNoTwinWrite) && present
                     && !(c.flags & kPlanProtection && !protectionTwins);
@@ -582,7 +585,7 @@ struct TColumnPlan {
             if (op.data) {
                 if (op.missing) MissingColumn(row.TableName(), op.c->column);
                 if (op.slot >= 0) {
-                    value = StoredValueOf(record, *op.c, op.def, op.rules);
+                    value = StoredValueOf(record, *op.c, op.def, op.rules, op.defTable);
                     if (value) row.Set(op.slot, *value);
                 }
             }
