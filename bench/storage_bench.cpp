@@ -12,9 +12,11 @@
 //     as CSV to /dev/null. The child's CPU time comes from wait4's rusage.
 // (b) Saving: a new compartment of 500 species rows (1 sub-compartment,
 //     1 stand, 50 stand groups of one storey with 10 species each) saved
-//     with UlozOddeleniLite, against SQLite inserting the same number of
-//     rows into the same tables, every column bound, in one transaction
-//     with prepared statements.
+//     with UlozOddeleniLite, against SQLite inserting the very rows such a
+//     save stored (every column, as stored) into the same tables in one
+//     transaction with prepared statements. Both sides warm (one untimed
+//     save first), each side first in every other round, every row checked
+//     to be there after each round.
 //
 // The unit is copied first: the module adds its link indexes and the saves
 // add rows, and the build's unit stays as it was.
@@ -41,6 +43,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,83 +150,151 @@ std::unique_ptr<TOddeleni> NewCompartment(int number)
     return odd;
 }
 
-// SQLite's side of the save: the same rows (1 + 1 + 1 + 50 + 50 + 500),
-// every column of each table bound, in one transaction with one prepared
-// statement per table.
+// SQLite's side of the save: the very rows a save of ours wrote (one
+// compartment, 1 + 1 + 1 + 50 + 50 + 500 rows, every column as it was
+// stored, defaults included), inserted again under fresh IDs with one
+// prepared statement per table binding every column, in one transaction,
+// in the order the save writes them.
 struct TPeerInsert {
     sqlite3* db = nullptr;
     struct TTable {
-        sqlite3_stmt* st = nullptr;
-        std::vector<char> kinds;  // 'i' integer, 'r' real, 't' text
+        std::string name;
+        sqlite3_stmt* insert = nullptr;
+        int columns = 0;
+        int id = -1, vazba = -1;  // column positions
     };
-    TTable odd, dil, por, ps, etaz, dr;
+    struct TRow {
+        TTable* table;
+        int parent;  // index of the parent row in rows; -1: the unit header
+        std::vector<sqlite3_value*> values;
+    };
+    std::vector<std::unique_ptr<TTable>> tables;
+    std::vector<TRow> rows;
+    qint64 header = 1;
 
-    explicit TPeerInsert(const std::string& path)
-    {
-        sqlite3_open(path.c_str(), &db);
-        Prepare(odd, "Oddeleni");
-        Prepare(dil, "dilec");
-        Prepare(por, "porost");
-        Prepare(ps, "ps");
-        Prepare(etaz, "etaz");
-        Prepare(dr, "drevina");
-    }
+    explicit TPeerInsert(const std::string& path) { sqlite3_open(path.c_str(), &db); }
     ~TPeerInsert()
     {
-        for (TTable* t : {&odd, &dil, &por, &ps, &etaz, &dr}) sqlite3_finalize(t->st);
+        for (TRow& r : rows)
+            for (sqlite3_value* v : r.values) sqlite3_value_free(v);
+        for (auto& t : tables) sqlite3_finalize(t->insert);
         sqlite3_close(db);
     }
-    void Prepare(TTable& t, const char* table)
+    TTable& Table(const char* name)
     {
-        std::string cols, marks;
+        for (auto& t : tables)
+            if (t->name == name) return *t;
+        auto t = std::make_unique<TTable>();
+        t->name = name;
         sqlite3_stmt* info = nullptr;
-        sqlite3_prepare_v2(db, (std::string("pragma table_info(\"") + table + "\")").c_str(), -1, &info, nullptr);
+        sqlite3_prepare_v2(
+            db, (std::string("pragma table_info(\"") + name + "\")").c_str(), -1, &info, nullptr);
+        std::string cols, marks;
         while (sqlite3_step(info) == SQLITE_ROW) {
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-            std::string type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
-            for (char& ch : type) ch = char(toupper(ch));
-            cols += (cols.empty() ? "\"" : ", \"") + name + "\"";
+            const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+            if (column == "ID") t->id = t->columns;
+            if (column == "VAZBA") t->vazba = t->columns;
+            cols += (cols.empty() ? "\"" : ", \"") + column + "\"";
             marks += marks.empty() ? "?" : ", ?";
-            t.kinds.push_back(type.find("INT") != std::string::npos ? 'i'
-                    : (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos
-                          || type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos)
-                    ? 'r'
-                    : 't');
+            ++t->columns;
         }
         sqlite3_finalize(info);
-        sqlite3_prepare_v2(db, (std::string("insert into \"") + table + "\" (" + cols + ") values (" + marks + ")").c_str(),
-            -1, &t.st, nullptr);
-    }
-    void Row(TTable& t, qint64 id, qint64 vazba)
-    {
-        for (int i = 0; i < int(t.kinds.size()); ++i) {
-            if (i == 0) sqlite3_bind_int64(t.st, 1, id);
-            else if (i == 1) sqlite3_bind_int64(t.st, 2, vazba);
-            else if (t.kinds[size_t(i)] == 'i') sqlite3_bind_int64(t.st, i + 1, i);
-            else if (t.kinds[size_t(i)] == 'r') sqlite3_bind_double(t.st, i + 1, 1.5 * i);
-            else sqlite3_bind_text(t.st, i + 1, "SM", 2, SQLITE_STATIC);
+        if (sqlite3_prepare_v2(db,
+                ("insert into \"" + t->name + "\" (" + cols + ") values (" + marks + ")").c_str(), -1,
+                &t->insert, nullptr)
+            != SQLITE_OK) {
+            std::fprintf(stderr, "peer: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
         }
-        sqlite3_step(t.st);
-        sqlite3_reset(t.st);
+        tables.push_back(std::move(t));
+        return *tables.back();
     }
-    void Insert(qint64 base)
+    // Copies the rows of the table below the parent row (by VAZBA), each
+    // followed by the rows below it, as the save writes them.
+    void Copy(const std::vector<const char*>& path, size_t level, qint64 vazba, int parent)
     {
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        qint64 id = base;
-        const qint64 oddId = id++;
-        Row(odd, oddId, 1);
-        const qint64 dilId = id++;
-        Row(dil, dilId, oddId);
-        const qint64 porId = id++;
-        Row(por, porId, dilId);
-        for (int g = 0; g < kGroups; ++g) {
-            const qint64 psId = id++;
-            Row(ps, psId, porId);
-            const qint64 etazId = id++;
-            Row(etaz, etazId, psId);
-            for (int s = 0; s < kSpeciesPerStorey; ++s) Row(dr, id++, etazId);
+        if (level == path.size()) return;
+        TTable& t = Table(path[level]);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("select * from \"" + t.name + "\" where VAZBA = ? order by rowid").c_str(),
+            -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, vazba);
+        std::vector<TRow> found;
+        std::vector<qint64> ids;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            TRow row {&t, parent, {}};
+            for (int i = 0; i < t.columns; ++i)
+                row.values.push_back(sqlite3_value_dup(sqlite3_column_value(st, i)));
+            ids.push_back(sqlite3_column_int64(st, t.id));
+            found.push_back(std::move(row));
         }
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+        sqlite3_finalize(st);
+        for (size_t i = 0; i < found.size(); ++i) {
+            rows.push_back(std::move(found[i]));
+            Copy(path, level + 1, ids[i], int(rows.size()) - 1);
+        }
+    }
+    // The rows of the compartment with that ID, as a save of ours left them.
+    void CopyCompartment(qint64 compartmentId)
+    {
+        Table("Oddeleni");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select * from Oddeleni where ID = ?", -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, compartmentId);
+        TTable& odd = Table("Oddeleni");
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            header = sqlite3_column_int64(st, odd.vazba);
+            TRow row {&odd, -1, {}};
+            for (int i = 0; i < odd.columns; ++i)
+                row.values.push_back(sqlite3_value_dup(sqlite3_column_value(st, i)));
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        Copy({"dilec", "porost", "ps", "etaz", "drevina"}, 0, compartmentId, 0);
+    }
+    // Inserts the copied rows under IDs from base up; false when a row is
+    // refused.
+    bool Insert(qint64 base)
+    {
+        bool ok = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::vector<qint64> ids(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            TRow& row = rows[r];
+            TTable& t = *row.table;
+            ids[r] = base + qint64(r);
+            for (int i = 0; i < t.columns; ++i) {
+                if (i == t.id)
+                    sqlite3_bind_int64(t.insert, i + 1, ids[r]);
+                else if (i == t.vazba)
+                    sqlite3_bind_int64(t.insert, i + 1, row.parent < 0 ? header : ids[size_t(row.parent)]);
+                else
+                    sqlite3_bind_value(t.insert, i + 1, row.values[size_t(i)]);
+            }
+            ok = sqlite3_step(t.insert) == SQLITE_DONE && ok;
+            sqlite3_reset(t.insert);
+        }
+        return sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    }
+    // The rows stored under the compartment row with that ID, for checking
+    // that both sides wrote the whole compartment.
+    qint64 CountBelow(qint64 compartmentId)
+    {
+        const char* sql
+            = "select (select count(*) from Oddeleni where ID = ?1)"
+              " + (select count(*) from dilec d where d.VAZBA = ?1)"
+              " + (select count(*) from dilec d join porost p on p.VAZBA = d.ID where d.VAZBA = ?1)"
+              " + (select count(*) from dilec d join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID "
+              "where d.VAZBA = ?1)"
+              " + (select count(*) from dilec d join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID"
+              " join etaz e on e.VAZBA = s.ID where d.VAZBA = ?1)"
+              " + (select count(*) from dilec d join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID"
+              " join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID where d.VAZBA = ?1)";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, compartmentId);
+        const qint64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
     }
 };
 
@@ -287,15 +358,41 @@ int main(int argc, char** argv)
     if (!saveOnly) std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
         bench::SpreadOf(readPeer).median);
 
-    // (b) saving
+    // (b) saving. One save first, untimed: it warms our statements as the
+    // peer's are warm, and its rows are the ones the peer inserts.
     std::vector<double> saveRatios, saveOurs, savePeer;
     TPeerInsert peer(copy.toStdString());
+    {
+        auto warm = NewCompartment(8999);
+        if (!UlozOddeleniLite(*warm, m, VcetneBarvy1)) {
+            std::fprintf(stderr, "save failed\n");
+            return 1;
+        }
+        peer.CopyCompartment(warm->RId());
+    }
+    const qint64 expectedRows = qint64(peer.rows.size());
+    if (expectedRows != 3 + 2 * kGroups + kGroups * kSpeciesPerStorey) {
+        std::fprintf(stderr, "the saved compartment has %lld rows\n", static_cast<long long>(expectedRows));
+        return 1;
+    }
     for (int r = 0; r < rounds; ++r) {
         auto odd = NewCompartment(9000 + r);
-        const double ours = bench::TimeCpuMs([&] {
-            if (!UlozOddeleniLite(*odd, m, VcetneBarvy1)) std::fprintf(stderr, "save failed\n");
-        });
-        const double theirs = bench::TimeCpuMs([&] { peer.Insert(qint64(50'000'000) + qint64(r) * 1000); });
+        const qint64 peerBase = qint64(50'000'000) + qint64(r) * 1000;
+        bool saved = false, inserted = false;
+        double ours = 0, theirs = 0;
+        // Each side goes first in every other round.
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == (r % 2 == 0))
+                ours = bench::TimeCpuMs([&] { saved = UlozOddeleniLite(*odd, m, VcetneBarvy1); });
+            else
+                theirs = bench::TimeCpuMs([&] { inserted = peer.Insert(peerBase); });
+        }
+        // Both sides wrote the whole compartment.
+        if (!saved || !inserted || peer.CountBelow(odd->RId()) != expectedRows
+            || peer.CountBelow(peerBase) != expectedRows) {
+            std::fprintf(stderr, "round %d: a side did not write the compartment\n", r);
+            return 1;
+        }
         saveOurs.push_back(ours);
         savePeer.push_back(theirs);
         saveRatios.push_back(ours / theirs);

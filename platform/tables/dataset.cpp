@@ -902,6 +902,55 @@ public:
         placeAfterChange(changed, fallback);
     }
 
+    // Puts one row, new or changed, at its place in the order, keeping the
+    // current row (and Eof, Bof) where it was.
+    void putRow(Row&& row)
+    {
+        const Row* cur = currentRow();
+        const qint64 oldPos = pos;
+        const bool oldEof = eof, oldBof = bof;
+        Row* r = findById(row.id);
+        if (r && editRow == r) fail(QStringLiteral("The row being edited cannot be replaced"));
+        if (r) {
+            r->values = std::move(row.values);
+            if (auto at = std::find(order.begin(), order.end(), r); at != order.end()) order.erase(at);
+        } else {
+            store.push_back(std::make_unique<Row>(std::move(row)));
+            r = store.back().get();
+        }
+        r->values.resize(defs.size());
+        rowsVersion = NextRowsVersion();
+        if (order.size() + 1 == store.size())
+            order.insert(std::upper_bound(order.begin(), order.end(), r,
+                             [this](const Row* a, const Row* b) { return rowLess(a, b); }),
+                r);
+        else
+            sortOrder();
+        placeAfterChange(cur, oldPos);
+        if (cur && currentRow() == cur) {
+            eof = oldEof;
+            bof = oldBof;
+        }
+    }
+
+    void dropRow(qint64 id)
+    {
+        Row* r = findById(id);
+        if (!r) return;
+        const Row* cur = currentRow();
+        const qint64 oldPos = pos;
+        const bool oldEof = eof, oldBof = bof;
+        if (editRow == r) fail(QStringLiteral("The row being edited cannot be dropped"));
+        order.erase(std::remove(order.begin(), order.end(), r), order.end());
+        store.erase(std::find_if(store.begin(), store.end(), [r](const auto& p) { return p.get() == r; }));
+        rowsVersion = NextRowsVersion();
+        placeAfterChange(cur == r ? nullptr : cur, oldPos);
+        if (cur && cur != r && currentRow() == cur) {
+            eof = oldEof;
+            bof = oldBof;
+        }
+    }
+
     void placeAfterChange(const Row* current, qint64 fallback)
     {
         computeRange();
@@ -1763,6 +1812,24 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     std::stable_sort(out.begin(), out.end(), before);
     return out;
 }
+
+void TDataSet::PutRow(Row row)
+{
+    d->checkActive();
+    FollowMaster follow {d.get()};
+    d->putRow(std::move(row));
+    assert(d->invariantsHold());
+}
+
+void TDataSet::DropRow(qint64 id)
+{
+    d->checkActive();
+    FollowMaster follow {d.get()};
+    d->dropRow(id);
+    assert(d->invariantsHold());
+}
+
+void TDataSet::AnnounceEvent(TDataSetEvent event) { d->fire(event); }
 
 std::vector<const TDataSet::Row*> TDataSet::AllRows() const
 {

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <unordered_map>
+
 #include <sqlite3.h>
 
 namespace dx::tables {
@@ -176,6 +178,16 @@ QVariant columnValue(sqlite3_stmt* st, int col, const TFieldDef& def)
 
 }  // namespace
 
+TFieldDef detail::sqliteFieldFromDecl(const QString& name, const QString& declared)
+{
+    return fieldFromDecl(name, declared);
+}
+
+void detail::bindSqliteValue(void* statement, int index, const QVariant& value)
+{
+    bindValue(static_cast<sqlite3_stmt*>(statement), index, value);
+}
+
 // ---- TSqlConnection -----------------------------------------------------
 
 class TSqlConnectionPrivate {
@@ -183,6 +195,37 @@ public:
     QString databaseName;
     bool readOnly = false;
     sqlite3* db = nullptr;
+    // Statements prepared once, by their text; finalized on Close. Bounded:
+    // a connection that runs ever new texts starts again when full.
+    std::unordered_map<QString, sqlite3_stmt*> statements;
+    static constexpr size_t kMaxStatements = 256;
+
+    void dropStatements()
+    {
+        for (auto& [sql, st] : statements) sqlite3_finalize(st);
+        statements.clear();
+    }
+
+    sqlite3_stmt* cached(const QString& sql)
+    {
+        sqlite3* d = handle();
+        if (auto it = statements.find(sql); it != statements.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(d, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(d), sql));
+        }
+        if (!st) fail(QStringLiteral("Empty SQL statement"));
+        if (statements.size() >= kMaxStatements) dropStatements();
+        statements.emplace(sql, st);
+        return st;
+    }
 
     sqlite3* handle() const
     {
@@ -226,6 +269,7 @@ void TSqlConnection::Open()
 
 void TSqlConnection::Close()
 {
+    c->dropStatements();
     if (c->db) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;
@@ -240,14 +284,29 @@ void TSqlConnection::SetReadOnly(bool readOnly)
     c->readOnly = readOnly;
 }
 
+namespace {
+// Resets a cached statement when its use is over, however it ends.
+struct ResetAfterUse {
+    sqlite3_stmt* st;
+    ~ResetAfterUse() { sqlite3_reset(st); }
+};
+}  // namespace
+
+void* TSqlConnection::CachedStatement(const QString& sql)
+{
+    Open();
+    return c->cached(sql);
+}
+
 int TSqlConnection::ExecSQL(const QString& sql, const QVariantList& params)
 {
     Open();
     sqlite3* db = c->handle();
-    Statement s(db, sql);
-    bindAll(s.st, params);
+    sqlite3_stmt* st = c->cached(sql);
+    ResetAfterUse done {st};
+    bindAll(st, params);
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) { }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
     return sqlite3_changes(db);
 }
@@ -256,10 +315,11 @@ QVariant TSqlConnection::ExecSQLScalar(const QString& sql, const QVariantList& p
 {
     Open();
     sqlite3* db = c->handle();
-    Statement s(db, sql);
-    bindAll(s.st, params);
-    const int rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW) return columnValue(s.st, 0, TFieldDef {QString(), TFieldType::ftUnknown, 0, false});
+    sqlite3_stmt* st = c->cached(sql);
+    ResetAfterUse done {st};
+    bindAll(st, params);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return columnValue(st, 0, TFieldDef {QString(), TFieldType::ftUnknown, 0, false});
     if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
     return QVariant();
 }
@@ -370,6 +430,7 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
         else if (table.startsWith(QLatin1Char('[')))
             table = table.mid(1, table.size() - 2);
         const QString rest = m.captured(2);
+        q->restOfSql = rest;
         try {
             st = std::make_unique<Statement>(
                 db, QStringLiteral("select rowid as \"__dx_rowid\", * from ") + quoteIdent(table) + rest);
@@ -456,16 +517,49 @@ void TQuery::DoPost(Row& row, bool inserted)
         params << row.id;
     }
     {
-        Statement st(db, sql);
-        bindAll(st.st, params);
-        if (sqlite3_step(st.st) != SQLITE_DONE) fail(QStringLiteral("SQL error: %1").arg(sqliteMessage(db)));
+        sqlite3_stmt* st = static_cast<sqlite3_stmt*>(q->connection->CachedStatement(sql));
+        ResetAfterUse done {st};
+        bindAll(st, params);
+        if (sqlite3_step(st) != SQLITE_DONE) fail(QStringLiteral("SQL error: %1").arg(sqliteMessage(db)));
     }
     if (inserted) row.id = sqlite3_last_insert_rowid(db);
     // Read the row back: defaults, and values SQLite keeps in another form.
-    Statement back(db, QStringLiteral("select * from %1 where rowid=?").arg(quoteIdent(q->updateTable)));
-    bindAll(back.st, {row.id});
-    if (sqlite3_step(back.st) == SQLITE_ROW && sqlite3_column_count(back.st) == int(defs.size()))
-        for (size_t i = 0; i < defs.size(); ++i) row.values[i] = columnValue(back.st, int(i), defs[i]);
+    sqlite3_stmt* back = static_cast<sqlite3_stmt*>(q->connection->CachedStatement(
+        QStringLiteral("select * from %1 where rowid=?").arg(quoteIdent(q->updateTable))));
+    ResetAfterUse done {back};
+    bindAll(back, {row.id});
+    if (sqlite3_step(back) == SQLITE_ROW && sqlite3_column_count(back) == int(defs.size()))
+        for (size_t i = 0; i < defs.size(); ++i) row.values[i] = columnValue(back, int(i), defs[i]);
+}
+
+void TQuery::RefreshRow(TBookmark rowid)
+{
+    if (!Active()) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (q->inMemory || q->updateTable.isEmpty())
+        fail(QStringLiteral("Only a query of the form select * from T can read one of its rows again"));
+    sqlite3* db = q->db();
+    const QString sql = QStringLiteral("select * from (select rowid as \"__dx_rowid\", * from ")
+        + quoteIdent(q->updateTable) + q->restOfSql + QStringLiteral(") where \"__dx_rowid\" = ?");
+    sqlite3_stmt* st = static_cast<sqlite3_stmt*>(q->connection->CachedStatement(sql));
+    ResetAfterUse done {st};
+    QVariantList params = q->params;
+    params << rowid;
+    bindAll(st, params);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const std::vector<TFieldDef>& fields = q->fields;
+        if (sqlite3_column_count(st) != int(fields.size()) + 1)
+            fail(QStringLiteral("The columns of %1 changed; the query must be read again")
+                     .arg(q->updateTable));
+        Row row;
+        row.id = sqlite3_column_int64(st, 0);
+        row.values.resize(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) row.values[i] = columnValue(st, int(i) + 1, fields[i]);
+        PutRow(std::move(row));
+        return;
+    }
+    if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), sql));
+    DropRow(rowid);
 }
 
 void TQuery::DoDelete(const Row& row)

@@ -211,4 +211,62 @@ TEST_F(SqliteQuery, TheSqliteToolSeesWhatThePostWrote)
         QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8("20|Žďár|42|integer"));
 }
 
+// A row written by a statement of its own is taken into an open query at
+// its place in the index order, changed, or dropped, with nothing else
+// read again; the current row stays current. A query with a condition
+// takes in only rows that meet it.
+TEST_F(SqliteQuery, RefreshRowTakesInOneRowWrittenPastTheQuery)
+{
+    TQuery q(&conn);
+    q.SetSQL("select * from PorKtg1");
+    q.SetIndexFieldNames("ODDELENI;DILEC;POROST;ID");
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", {4}));
+    const auto rowidOf = [this](int id) {
+        return conn.ExecSQLScalar("select rowid from PorKtg1 where ID = ?", {id}).toLongLong();
+    };
+    conn.ExecSQL("insert into PorKtg1 values ('12', 'a', '1', 9, 'new')");
+    q.RefreshRow(rowidOf(9));
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 4);
+    EXPECT_EQ(q.RecordCount(), 8);
+    conn.ExecSQL("update PorKtg1 set Kategorie = 'changed', DILEC = 'z' where ID = 9");
+    q.RefreshRow(rowidOf(9));
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 4);
+    EXPECT_EQ(ids(q), (QStringList {"1", "1", "2", "4", "3", "5", "9", "7"}));
+    ASSERT_TRUE(q.Locate("ID", {9}));
+    EXPECT_EQ(q.FieldByName("Kategorie").AsString(), "changed");
+    const qint64 gone = rowidOf(9);
+    conn.ExecSQL("delete from PorKtg1 where ID = 9");
+    q.RefreshRow(gone);
+    EXPECT_EQ(ids(q), (QStringList {"1", "1", "2", "4", "3", "5", "7"}));
+
+    TQuery only13(&conn);
+    only13.SetSQL("select * from PorKtg1 where ODDELENI = ?");
+    only13.SetParams({"13"});
+    only13.Open();
+    conn.ExecSQL("insert into PorKtg1 values ('12', 'c', '1', 10, 'x'), ('13', 'c', '1', 11, 'y')");
+    only13.RefreshRow(rowidOf(10));
+    only13.RefreshRow(rowidOf(11));
+    EXPECT_EQ(ids(only13), (QStringList {"7", "11"}));
+}
+
+// Statements a connection keeps prepared never hold a table: one whose rows
+// were not all read lets the table be dropped, and the same text runs again
+// on the table made anew with other columns.
+TEST_F(SqliteQuery, KeptStatementsHoldNoTableAndFollowItsNewColumns)
+{
+    EXPECT_EQ(conn.ExecSQLScalar("select ID from PorKtg1 order by ID").toInt(), 1);
+    conn.ExecSQL("drop table PorKtg1");
+    conn.ExecSQL("create table PorKtg1 (Extra text, ID integer)");
+    conn.ExecSQL("insert into PorKtg1 values ('a', 42)");
+    EXPECT_EQ(conn.ExecSQLScalar("select ID from PorKtg1 order by ID").toInt(), 42);
+    TQuery q(&conn);
+    q.SetSQL("select * from PorKtg1");
+    q.Open();
+    q.Edit();
+    q.FieldByName("Extra").SetAsString("b");
+    q.Post();
+    EXPECT_EQ(conn.ExecSQLScalar("select Extra from PorKtg1").toString(), "b");
+}
+
 }  // namespace

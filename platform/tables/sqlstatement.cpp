@@ -1,6 +1,7 @@
 #include "platform/tables/sqlstatement.h"
 
 #include "platform/tables/tables.h"
+#include "platform/tables/tables_p.h"
 
 #include <sqlite3.h>
 
@@ -72,6 +73,47 @@ void TSqlStatement::BindNull(int index)
     sqlite3_bind_null(St(m_stmt), index);
 }
 
+void TSqlStatement::BindValue(int index, const QVariant& value)
+{
+    assert(m_stmt);
+    detail::bindSqliteValue(m_stmt, index, value);
+}
+
+void TSqlStatement::BindValueInPlace(int index, const QVariant& value)
+{
+    assert(m_stmt);
+    if (value.isNull()) {
+        sqlite3_bind_null(St(m_stmt), index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        sqlite3_bind_text16(St(m_stmt), index, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+        return;
+    }
+    case QMetaType::Int:
+        sqlite3_bind_int64(St(m_stmt), index, *static_cast<const int*>(value.constData()));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(St(m_stmt), index, *static_cast<const qlonglong*>(value.constData()));
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(St(m_stmt), index, *static_cast<const double*>(value.constData()));
+        return;
+    default:
+        detail::bindSqliteValue(m_stmt, index, value);
+        return;
+    }
+}
+
+qint64 TSqlStatement::Changes() const { return m_db ? sqlite3_changes(static_cast<sqlite3*>(m_db)) : 0; }
+
+qint64 TSqlStatement::LastInsertRowid() const
+{
+    return m_db ? sqlite3_last_insert_rowid(static_cast<sqlite3*>(m_db)) : 0;
+}
+
 void TSqlStatement::Reset()
 {
     if (m_stmt) sqlite3_reset(St(m_stmt));
@@ -132,5 +174,26 @@ qint64 TSqlStatement::TakeFullScanSteps()
 {
     return m_stmt ? sqlite3_stmt_status(St(m_stmt), SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) : 0;
 }
+
+std::vector<TFieldDef> SqlTableFields(TSqlConnection& connection, const QString& table)
+{
+    std::vector<TFieldDef> fields;
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    TSqlStatement st;
+    if (!st.Prepare(connection, QStringLiteral("select * from \"") + quoted + QStringLiteral("\" limit 0")))
+        return fields;
+    auto* raw = St(st.m_stmt);
+    for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+        const char* decl = sqlite3_column_decltype(raw, i);
+        fields.push_back(detail::sqliteFieldFromDecl(
+            QString::fromUtf8(sqlite3_column_name(raw, i)), decl ? QString::fromUtf8(decl) : QString()));
+    }
+    return fields;
+}
+
+QVariant SqlFieldValue(const QVariant& value, const TFieldDef& field) { return detail::coerce(value, field); }
+
+QString SqlFieldText(const QVariant& value, TFieldType type) { return detail::valueToString(value, type); }
 
 }  // namespace dx::tables

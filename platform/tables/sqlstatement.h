@@ -5,8 +5,12 @@
 //
 // Values are bound, never pasted into the statement's text. A statement
 // belongs to one connection, which must stay open while it lives.
+#include "platform/tables/tables.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <vector>
 
 namespace dx::tables {
 
@@ -41,6 +45,11 @@ public:
     // Parameters count from 1. Binding keeps its value across Reset.
     void BindInt64(int index, qint64 value);
     void BindNull(int index);
+    // Binds the value as a query's parameters are bound (null: NULL).
+    void BindValue(int index, const QVariant& value);
+    // The same, a text bound where it is, not copied: the value must stay
+    // as it is until the statement is stepped, reset or bound again.
+    void BindValueInPlace(int index, const QVariant& value);
     // Back to before the first row, for stepping again.
     void Reset();
     // The next row (Row), the end (Done) or a failure (Error, ErrorText()).
@@ -62,9 +71,27 @@ public:
     // The same, and the counter starts again from 0.
     qint64 TakeFullScanSteps();
 
+    // The number of rows the last finished insert, update or delete of the
+    // connection changed; the rowid of its last insert.
+    qint64 Changes() const;
+    qint64 LastInsertRowid() const;
+
 private:
+    friend std::vector<TFieldDef> SqlTableFields(TSqlConnection& connection, const QString& table);
     void* m_db = nullptr;    // sqlite3*
     void* m_stmt = nullptr;  // sqlite3_stmt*
 };
+
+// The columns of a table as a query "select * from <table>" reads them: in
+// table order, each with the field type its declared type gives; empty
+// when the connection has no such table.
+std::vector<TFieldDef> SqlTableFields(TSqlConnection& connection, const QString& table);
+// A value as a query's field of that definition holds it once set
+// (TField::SetValue): its canonical form, null for a null value or an empty
+// text of a non-text field. Throws EDatabaseError naming the field when the
+// value cannot be converted.
+QVariant SqlFieldValue(const QVariant& value, const TFieldDef& field);
+// The text TField::AsString gives for a value held so.
+QString SqlFieldText(const QVariant& value, TFieldType type);
 
 }  // namespace dx::tables

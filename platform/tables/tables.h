@@ -389,6 +389,12 @@ public:
     TListenerId AddListener(TDataSetEvent event, TDataSetNotifyEvent listener);
     // Removes the listener; false when the dataset has none of that id.
     bool RemoveListener(TListenerId id);
+    // Runs the event's handler and listeners as the operation would, for a
+    // caller that writes the dataset's source past the dataset (a row
+    // written by a statement of its own still shows itself to whoever
+    // listens on the table). The dataset's own rows, state and buffers are
+    // not the written row's; an exception from a handler reaches the caller.
+    void AnnounceEvent(TDataSetEvent event);
 
     // ---- Sharing a table between datasets ------------------------------------
     // Re-reads the rows from the source and keeps the current row when it is
@@ -421,6 +427,15 @@ protected:
     virtual bool DoCanModify() const { return true; }
     virtual void DoCreateTable(const std::vector<TFieldDef>& fields, const QStringList& primaryKey);
     virtual void DoDeleteTable();
+    // Puts the row into the held rows of the open dataset (replacing the
+    // row of the same id, else adding it) at its place in the current order;
+    // the current row stays current (Eof and Bof as they were). For a back
+    // end that learnt of one changed row of its source.
+    void PutRow(Row row);
+    // Drops the held row of that id (nothing when there is none); the
+    // current row stays current unless it is the one dropped (then the row
+    // now at its position is).
+    void DropRow(qint64 id);
     // Re-reads the rows of the open source (same fields) for Refresh; row
     // ids of a source whose ids are not stable (DoStableRowIds false) are
     // fresh ones, never given before; the layer then gives the rows that
@@ -572,6 +587,12 @@ public:
 
     // The raw handle (sqlite3*), for the layer itself.
     void* Handle() const;
+    // The statement prepared once for the connection and kept until it
+    // closes (the raw sqlite3_stmt*, for the layer itself): reset, its
+    // bindings cleared. The caller resets it again when done with it, so
+    // that it holds no read open. Throws EDatabaseError when the statement
+    // cannot be prepared.
+    void* CachedStatement(const QString& sql);
 
 private:
     std::unique_ptr<TSqlConnectionPrivate> c;
@@ -617,6 +638,15 @@ public:
     QString TableName() const override;
     void SetTableName(const QString& name) override;
     bool Updatable() const;
+
+    // Reads the row of the updatable query's table with that rowid again,
+    // as the query's statement shows it: a row it shows is put into the
+    // query's rows (added, or replacing the one held), a row it does not
+    // show (gone, or outside the statement's condition) is dropped from
+    // them. The current row stays current. For a caller that wrote that row
+    // with statements of its own; the query's other rows are not read.
+    // Throws EDatabaseError for a query that is not open or not updatable.
+    void RefreshRow(TBookmark rowid);
 
     // EmptyTable deletes every row of the updatable query's table with one
     // statement and keeps the query open (now empty).

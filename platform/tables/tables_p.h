@@ -28,6 +28,12 @@ QString valueToString(const QVariant& value, TFieldType type);
 bool isTextType(TFieldType type);
 QString fieldTypeName(TFieldType type);
 
+// The field an SQLite column of that declared type is read as.
+TFieldDef sqliteFieldFromDecl(const QString& name, const QString& declared);
+// Binds a value to a parameter (from 1) of a prepared SQLite statement
+// (sqlite3_stmt*) as a query's parameters are bound.
+void bindSqliteValue(void* statement, int index, const QVariant& value);
+
 // Splits a ";"-separated field list, dropping empty parts and blanks.
 QStringList splitFieldList(const QString& fields);
 

@@ -204,6 +204,28 @@ TLesniMnozina* PlanDeleted(TLesniPrvek& r, TPlanLevel child)
 
 // ---- Appending ------------------------------------------------------------------------
 
+void PlanTakeIdentity(TLesniPrvek& r, const TPlanRowIdentity& row, TLesniPrvek* parent)
+{
+    if (PlanLevelOf(r) == TPlanLevel::Poskozeni) {
+        // A damage row has no ID: it is found again by its species row and
+        // its kind, so the record only needs to count as stored.
+        r.SetRId(0);
+        r.SetVazba(parent ? parent->RId() : row.vazba);
+    } else {
+        r.SetRId(row.id);
+        r.SetVazba(row.vazba);
+    }
+}
+
+TPlanRowIdentity TPlanRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
+{
+    if (parent && !Locate(*parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent->CeleOznaceni());
+    const TPlanRowIdentity row = Append(r);
+    PlanTakeIdentity(r, row, parent);
+    Write(r);
+    return row;
+}
+
 void TPlanSaver::Reselect(TLesniPrvek& parent)
 {
     if (!m_sink.Locate(parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent.CeleOznaceni());
@@ -214,26 +236,54 @@ void TPlanSaver::SaveNewRecord(TLesniPrvek& r, TLesniPrvek* parent)
     const TPlanLevel level = PlanLevelOf(r);
     if (level == TPlanLevel::Count || level == TPlanLevel::Header) return;
     m_sink.Mark(TPlanSaveMark::BeforeNew, r);
-    const TPlanRowIdentity row = m_sink.Append(r);
-    if (level == TPlanLevel::Poskozeni) {
-        // A damage row has no ID: it is found again by its species row and
-        // its kind, so the record only needs to count as stored.
-        r.SetRId(0);
-        r.SetVazba(parent ? parent->RId() : row.vazba);
-    } else {
-        r.SetRId(row.id);
-        r.SetVazba(row.vazba);
-    }
-    m_sink.Write(r);
+    m_sink.Insert(r, parent);
     m_sink.Mark(TPlanSaveMark::Written, r);
     OrderSpeciesByShare(r);
-    for (TPlanLevel below : ChildLevels(level)) {
-        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
-            Reselect(r);
-            SaveNewRecord(child, &r);
-        });
-    }
+    for (TPlanLevel below : ChildLevels(level))
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) { SaveNewRecord(child, &r); });
     m_sink.Mark(TPlanSaveMark::AfterNew, r);
+}
+
+namespace {
+
+// The rows SaveNewRecord appends for the record and everything below it.
+void CountSubtree(TLesniPrvek& r, TPlanNewRows& counts)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    if (level == TPlanLevel::Count || level == TPlanLevel::Header) return;
+    ++counts[static_cast<size_t>(level)];
+    for (TPlanLevel below : ChildLevels(level))
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) { CountSubtree(child, counts); });
+}
+
+// The rows Resave appends: the new records it reaches, with everything
+// below them.
+void CountResave(TLesniPrvek& r, TPlanNewRows& counts)
+{
+    if (r.BylNoveVytvoren()) {
+        CountSubtree(r, counts);
+        return;
+    }
+    if (!r.BylEditovanNeboNoveVytvorenRekurz()) return;
+    const TPlanLevel level = PlanLevelOf(r);
+    if (level == TPlanLevel::Count) return;
+    for (TPlanLevel below : ChildLevels(level))
+        ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
+            if (child.BylNoveVytvoren() || child.BylEditovanNeboNoveVytvorenRekurz())
+                CountResave(child, counts);
+        });
+}
+
+}  // namespace
+
+TPlanNewRows TPlanSaver::CountNewRows(TOddeleni& compartment, bool appendWhole)
+{
+    TPlanNewRows counts {};
+    if (appendWhole)
+        CountSubtree(compartment, counts);
+    else
+        CountResave(compartment, counts);
+    return counts;
 }
 
 void TPlanSaver::AppendPass(TOddeleni& compartment) { SaveNewRecord(compartment, nullptr); }
@@ -260,7 +310,9 @@ void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
     for (TPlanLevel below : ChildLevels(level)) {
         ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
             if (!child.BylNoveVytvoren() && !child.BylEditovanNeboNoveVytvorenRekurz()) return;
-            Reselect(r);
+            // A new child's row is added under r by Insert, which finds r's
+            // row itself when the sink needs it current.
+            if (!child.BylNoveVytvoren()) Reselect(r);
             Resave(child, &r);
         });
     }
@@ -363,6 +415,7 @@ TPlanSaveResult TPlanSaver::Save(TOddeleni& compartment)
     std::vector<TLesniMnozina*> processed;
     if (compartment.RId() == -1 && !MadeInMemory(compartment)) return CompartmentWithoutIdentity(compartment);
     const TPlanSaveResult result = InTransaction(compartment, [&] {
+        m_sink.Expect(CountNewRows(compartment, compartment.RId() == -1));
         if (compartment.RId() == -1) {
             AppendPass(compartment);
             return TPlanSaveResult::Saved;
@@ -384,6 +437,7 @@ TPlanSaveResult TPlanSaver::Save(TOddeleni& compartment)
 void TPlanSaver::SaveNew(TOddeleni& compartment)
 {
     InTransaction(compartment, [&] {
+        m_sink.Expect(CountNewRows(compartment, true));
         AppendPass(compartment);
         return TPlanSaveResult::Saved;
     });

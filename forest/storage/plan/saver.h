@@ -41,6 +41,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 class TLesniPrvek;
@@ -52,6 +53,9 @@ struct TPlanRowIdentity {
     qint32 id = -1;
     qint32 vazba = -1;
 };
+
+// How many rows of each level a save appends (indexed by TPlanLevel).
+using TPlanNewRows = std::array<int, static_cast<size_t>(TPlanLevel::Count)>;
 
 // Points of a save a storage may show progress at (a status line).
 enum class TPlanSaveMark {
@@ -92,6 +96,19 @@ public:
     virtual TPlanRowIdentity Append(TLesniPrvek& record) = 0;
     // Deletes the record's current row with every row below it.
     virtual void Delete(TLesniPrvek& record) = 0;
+
+    // Adds the new record's row, whole, under its parent's row (parent:
+    // nullptr for the compartment, whose parent is the unit header row),
+    // gives the record its identity (PlanTakeIdentity) and its
+    // Puvodni_oznaceni, and answers the row's identity. Throws when the row
+    // cannot be added or written. The default makes the parent's row current
+    // again (Locate), then Append, PlanTakeIdentity and Write; a sink that
+    // writes a row in one step overrides it.
+    virtual TPlanRowIdentity Insert(TLesniPrvek& record, TLesniPrvek* parent);
+    // Called once after Begin, before anything is written: how many rows of
+    // each level the save will append (exactly), so that a sink can take
+    // their identities in one block. Nothing by default.
+    virtual void Expect(const TPlanNewRows&) { }
 
     // True when a record of the level is written again whenever anything
     // below it changed (its row carries values of what is below).
@@ -161,10 +178,16 @@ private:
     void Resave(TLesniPrvek& record, TLesniPrvek* parent);
     bool DeleteBelow(TLesniPrvek& record, std::vector<TLesniMnozina*>& processed);
     void Reselect(TLesniPrvek& parent);
+    TPlanNewRows CountNewRows(TOddeleni& compartment, bool appendWhole);
     template <class Body> auto InTransaction(TOddeleni& compartment, Body body);
 
     TPlanRowSink& m_sink;
 };
+
+// Gives a record written to a new row its identity: the row's ID and
+// parent ID; a damage row has no ID, so its record takes RId 0 and its
+// parent's RId (without a parent: the row's parent ID) as Vazba.
+void PlanTakeIdentity(TLesniPrvek& record, const TPlanRowIdentity& row, TLesniPrvek* parent);
 
 // The live children of a record of the level at childLevel, and its deletion
 // set of them; nullptr when the record has no such children. Reading a

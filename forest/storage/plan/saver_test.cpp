@@ -33,6 +33,7 @@ public:
     QStringList log;
     int failAtWrite = 0;  // the write that throws (1 = the first); 0: none
     bool rewriteGroups = false;
+    std::vector<TPlanNewRows> expected;  // what each save announced
 
     void Begin(TOddeleni&) override
     {
@@ -90,6 +91,7 @@ public:
     {
         return rewriteGroups && level == TPlanLevel::Skupina;
     }
+    void Expect(const TPlanNewRows& counts) override { expected.push_back(counts); }
     void Mark(TPlanSaveMark mark, TLesniPrvek& r) override
     {
         if (mark == TPlanSaveMark::AfterNew && PlanLevelOf(r) == TPlanLevel::Oddeleni)
@@ -323,6 +325,52 @@ TEST_F(PlanSaver, ResaveWritesEditedAndNewRecordsOnly)
     m_sink.log.clear();
     ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
     EXPECT_EQ(m_sink.Lines(QStringLiteral("write")), QStringList({"Skupina:1", "Drevina:JD"}));
+}
+
+// Before writing, a save tells the sink exactly how many rows of each level
+// it will append (a sink takes their IDs in one block): a whole new
+// compartment, and new records below stored ones with everything below
+// them, however deep.
+TEST_F(PlanSaver, TheSinkLearnsTheNumberOfNewRowsOfEachLevelBeforeTheWriting)
+{
+    const auto appended = [this] {
+        TPlanNewRows counts {};
+        for (const QString& line : m_sink.Lines(QStringLiteral("append")))
+            for (int l = 0; l < int(TPlanLevel::Count); ++l)
+                if (line.section(QLatin1Char(':'), 0, 0) == QLatin1String(PlanLevel(TPlanLevel(l)).name))
+                    ++counts[size_t(l)];
+        return counts;
+    };
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    ASSERT_EQ(m_sink.expected.size(), 1u);
+    EXPECT_EQ(m_sink.expected[0], appended());
+    EXPECT_EQ(m_sink.expected[0][size_t(TPlanLevel::Drevina)], 3);
+
+    // Stored now: a new species in the stored storey, and a new stand group
+    // with a storey and two species beside the stored group.
+    Loaded(m_odd.get());
+    Add<TDrevina>(m_etaz->DrevinaMN())->SetDR_ZKR(QStringLiteral("DB"));
+    auto* psk2 = Add<TPorostniSkupina>(m_por->PorostniSkupinaMN());
+    psk2->SetPSK(QStringLiteral("2"));
+    auto* et2 = Add<TEtaz>(psk2->EtazMN());
+    et2->SetETAZ(QStringLiteral("1"));
+    Add<TDrevina>(et2->DrevinaMN())->SetDR_ZKR(QStringLiteral("BO"));
+    Add<TDrevina>(et2->DrevinaMN())->SetDR_ZKR(QStringLiteral("MD"));
+    m_sink.log.clear();
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    ASSERT_EQ(m_sink.expected.size(), 2u);
+    TPlanNewRows wanted {};
+    wanted[size_t(TPlanLevel::Skupina)] = 1;
+    wanted[size_t(TPlanLevel::Etaz)] = 1;
+    wanted[size_t(TPlanLevel::Drevina)] = 3;
+    EXPECT_EQ(m_sink.expected[1], wanted);
+    EXPECT_EQ(appended(), wanted);
+
+    // Nothing new: nothing announced.
+    Loaded(m_odd.get());
+    m_bk->SetBylEditovan(true);
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_EQ(m_sink.expected.back(), TPlanNewRows {});
 }
 
 TEST_F(PlanSaver, DeletedRecordsTakeEverythingBelowThem)

@@ -3,6 +3,7 @@
 #include "forest/codes/codelistattach.h"
 #include "forest/mensuration/decree.h"
 #include "forest/storage/sqlite/litecodelists.h"
+#include "forest/storage/sqlite/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/detailquery.h"
@@ -77,6 +78,7 @@ TFOVR98VCL::~TFOVR98VCL()
     m_finderSets.clear();
     m_freeQuery.reset();
     for (auto it = m_queries.rbegin(); it != m_queries.rend(); ++it) it->reset();
+    m_inserter.reset();
     m_plan.reset();
     m_codeLists.reset();
 }
@@ -116,6 +118,7 @@ void TFOVR98VCL::FormCreate()
     m_codeLists = std::make_unique<TCiselnikLiteModule>(m_planDatabase, s);
     m_codeLists->FormCreate();  // makes the module's code-list object too
 
+    m_inserter.reset();
     m_plan = std::make_unique<TSqlConnection>(m_planDatabase);
     m_plan->Open();
     m_freeQuery = std::make_unique<TQuery>(m_plan.get());
@@ -210,6 +213,13 @@ TSqlConnection& TFOVR98VCL::PlanConnection() const
 {
     if (!m_plan) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
     return *m_plan;
+}
+
+TLiteRowInserter& TFOVR98VCL::RowInserter()
+{
+    if (!m_plan) throw Exception(QString::fromUtf8("Databáze plánu není připojena."));
+    if (!m_inserter) m_inserter = std::make_unique<TLiteRowInserter>(*this);
+    return *m_inserter;
 }
 
 TQuery* TFOVR98VCL::najdiTabulku(const QString& tableName) const

@@ -75,6 +75,7 @@ class TSqlConnection;
 }  // namespace dx::tables
 class TCiselnikLiteModule;
 class tciselnikVCL;
+class TLiteRowInserter;
 
 enum class TLiteTable {
     LHC,
@@ -179,6 +180,10 @@ public:
     // The free statement query of the plan database.
     dx::tables::TQuery& FDQuerLHP();
     dx::tables::TSqlConnection& PlanConnection() const;
+    // The writer of whole new rows into the plan database (litewriter.h),
+    // made on first use and kept with the plan connection; owned by the
+    // module. Throws while the plan is not connected.
+    TLiteRowInserter& RowInserter();
 
     TCiselnikLiteModule& CodeLists() const;
 
@@ -232,4 +237,6 @@ private:
     bool m_planOpen = false;
     std::vector<std::array<std::unique_ptr<TKSekvenFind>, size_t(TLiteFinder::Count)>> m_finderSets;
     std::unique_ptr<TMgmtSetWorkTables> m_workTables;
+    // After m_plan: its statements go before the connection does.
+    std::unique_ptr<TLiteRowInserter> m_inserter;
 };

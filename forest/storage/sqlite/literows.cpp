@@ -255,28 +255,39 @@ void PridejRadekOstatniVCL(TFOVR98VCL& m) { Append(m, TLiteTable::OST); }
 void PridejRadekPrekryvVCL(TFOVR98VCL& m) { Append(m, TLiteTable::Prekryv); }
 void PridejRadekZvlStVCL(TFOVR98VCL& m) { Append(m, TLiteTable::ZvlSt); }
 
+namespace {
+
+// Advances the counter by count (its row made when missing) and answers
+// the first of the IDs so taken; trace follows the steps for the message.
+qint64 AdvanceCounter(TFOVR98VCL& m, const QString& counterName, qint64 count, QString& trace)
+{
+    TSqlConnection& c = m.PlanConnection();
+    const QString find = QStringLiteral(
+        "select rowid from \"id\" where \"TABULKA\" = ? collate nocase order by rowid limit 1");
+    QVariant rowid = c.ExecSQLScalar(find, {counterName});
+    if (rowid.isNull()) {
+        trace += QStringLiteral(" novy");
+        c.ExecSQL(QStringLiteral("insert into \"id\" (\"TABULKA\", \"ID\") values (?, 0)"), {counterName});
+        rowid = c.ExecSQLScalar(find, {counterName});
+    }
+    const QString last = RemoveSpaces(
+        c.ExecSQLScalar(QStringLiteral("select \"ID\" from \"id\" where rowid = ?"), {rowid}).toString());
+    bool ok = true;
+    const qint64 n = last.isEmpty() ? 0 : last.toLongLong(&ok);
+    if (!ok) throw Exception(U("počítadlo má hodnotu \"%1\"").arg(last));
+    trace += QStringLiteral(" id=") + QString::number(n + 1);
+    if (c.ExecSQL(QStringLiteral("update \"id\" set \"ID\" = ? where rowid = ?"), {n + count, rowid}) != 1)
+        throw Exception(U("počítadlo se nepodařilo zvýšit"));
+    return n + 1;
+}
+
+}  // namespace
+
 int IDPridejVCL(TFOVR98VCL& m, TDataSet& target, const QString& counterName)
 {
     QString trace = QStringLiteral("a ") + counterName;
     try {
-        TSqlConnection& c = m.PlanConnection();
-        const QString find = QStringLiteral(
-            "select rowid from \"id\" where \"TABULKA\" = ? collate nocase order by rowid limit 1");
-        QVariant rowid = c.ExecSQLScalar(find, {counterName});
-        if (rowid.isNull()) {
-            trace += QStringLiteral(" novy");
-            c.ExecSQL(
-                QStringLiteral("insert into \"id\" (\"TABULKA\", \"ID\") values (?, 0)"), {counterName});
-            rowid = c.ExecSQLScalar(find, {counterName});
-        }
-        const QString last = RemoveSpaces(
-            c.ExecSQLScalar(QStringLiteral("select \"ID\" from \"id\" where rowid = ?"), {rowid}).toString());
-        bool ok = true;
-        const qint64 n = last.isEmpty() ? 0 : last.toLongLong(&ok);
-        if (!ok) throw Exception(U("počítadlo má hodnotu \"%1\"").arg(last));
-        trace += QStringLiteral(" id=") + QString::number(n + 1);
-        if (c.ExecSQL(QStringLiteral("update \"id\" set \"ID\" = ? where rowid = ?"), {n + 1, rowid}) != 1)
-            throw Exception(U("počítadlo se nepodařilo zvýšit"));
+        const qint64 id = AdvanceCounter(m, counterName, 1, trace);
         // The counter query shows the table as it now is.
         dx::tables::TDetailQuery& counters = m.RawQuery(TLiteTable::ID);
         if (counters.Active()) {
@@ -287,8 +298,22 @@ int IDPridejVCL(TFOVR98VCL& m, TDataSet& target, const QString& counterName)
         trace += QStringLiteral(" b");
         if (target.State() != TDataSetState::dsInsert && target.State() != TDataSetState::dsEdit)
             target.Edit();
-        target.FieldByName(QStringLiteral("ID")).SetAsLargeInt(n + 1);
-        return int(n + 1);
+        target.FieldByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        return int(id);
+    } catch (const std::exception& e) {
+        throw Exception(
+            QStringLiteral("Chyba v IDPridejVCL ") + trace + QStringLiteral(": ") + ExceptionText(e));
+    }
+}
+
+qint64 IDBlokVCL(TFOVR98VCL& m, const QString& counterName, qint64 count)
+{
+    QString trace = QStringLiteral("a ") + counterName;
+    try {
+        const qint64 first = AdvanceCounter(m, counterName, count, trace);
+        // The counter query reads the table again when next asked for it.
+        m.RawQuery(TLiteTable::ID).Invalidate();
+        return first;
     } catch (const std::exception& e) {
         throw Exception(
             QStringLiteral("Chyba v IDPridejVCL ") + trace + QStringLiteral(": ") + ExceptionText(e));
@@ -488,6 +513,53 @@ bool TLiteRowSink::Locate(TLesniPrvek& r)
 }
 
 void TLiteRowSink::Write(TLesniPrvek& r) { UlozPolozkyLite(r, m_m, m_barvy); }
+
+void TLiteRowSink::Expect(const TPlanNewRows& counts)
+{
+    for (size_t level = 0; level < counts.size(); ++level) {
+        if (counts[level] <= 0 || TPlanLevel(level) == TPlanLevel::Header) continue;
+        const TLiteTable table = TableOfLevel(TPlanLevel(level));
+        const char* counter = LiteTableInfo(table).counterName;
+        if (!counter) continue;
+        TIdBlock& block = m_ids[size_t(table)];
+        block.next = IDBlokVCL(m_m, QLatin1String(counter), counts[level]);
+        block.end = block.next + counts[level];
+    }
+}
+
+TPlanRowIdentity TLiteRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
+{
+    const TPlanLevel level = PlanLevelOf(r);
+    const TLiteTable table = TableOfLevel(level);
+    const TLiteTableInfo& info = LiteTableInfo(table);
+    if (!m_schemaChecked) {
+        m_m.RowInserter().CheckSchema();
+        m_schemaChecked = true;
+    }
+    // The parent row's ID: the parent record's, for a compartment the unit
+    // header row's.
+    qint64 vazba = -1;
+    if (parent) {
+        vazba = parent->RId();
+    } else {
+        TQuery& header = m_m.Query(TLiteTable::LHC);
+        TFOVR98VCL::PostIfEditing(header);
+        if (header.IsEmpty() || header.FieldByName(QStringLiteral("ID")).IsNull())
+            throw Exception(U("Nelze přidat řádek do tabulky %1: chybí nadřízený řádek.")
+                                .arg(QLatin1String(info.tableName)));
+        vazba = header.FieldByName(QStringLiteral("ID")).AsLargeInt();
+    }
+    qint64 id = -1;
+    if (info.counterName) {
+        TIdBlock& block = m_ids[size_t(table)];
+        // Beyond the block the save expected: one more ID at a time.
+        id = block.next < block.end ? block.next++ : IDBlokVCL(m_m, QLatin1String(info.counterName), 1);
+    }
+    const TPlanRowIdentity row {qint32(id), qint32(vazba)};
+    PlanTakeIdentity(r, row, parent);
+    m_m.RowInserter().Insert(r, m_barvy, id, vazba);
+    return row;
+}
 
 TPlanRowIdentity TLiteRowSink::Append(TLesniPrvek& r)
 {

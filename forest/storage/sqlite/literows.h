@@ -16,8 +16,11 @@
 // apart by DRUH_POSKOZENI.
 #include "forest/element/forestelement.h"
 #include "forest/storage/plan/saver.h"
+#include "forest/storage/sqlite/litemodule.h"
 
 #include <QString>
+
+#include <array>
 
 class TFOVR98VCL;
 class TLesniPrvek;
@@ -77,6 +80,11 @@ void PridejRadekZvlStVCL(TFOVR98VCL& m);
 // is advanced first, so an ID whose row is never posted is lost, never
 // reused. Throws Exception("Chyba v IDPridejVCL ...") on any failure.
 int IDPridejVCL(TFOVR98VCL& m, dx::tables::TDataSet& target, const QString& counterName);
+// Issues count IDs of the counter at once, as count calls of IDPridejVCL
+// would (the counter advanced by count), and answers the first; the
+// counter query reads the table again when next asked for it. Throws
+// Exception("Chyba v IDPridejVCL ...") on any failure.
+qint64 IDBlokVCL(TFOVR98VCL& m, const QString& counterName, qint64 count);
 // Copies the columns ID and VAZBA of the query's current row into the
 // record's RId and Vazba; a query without them or without a row changes
 // nothing.
@@ -115,6 +123,10 @@ bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment);
 // Locate the nastav...ObjVCL of the record's level, Append the
 // PridejRadek...VCL of its level (the identity: ID and VAZBA of the new row),
 // Write UlozPolozkyLite (litewriter.h) and Delete the Smaz...VCL of its level:
+// a new record's row is written whole by Insert (TLiteRowInserter,
+// litewriter.h) under its parent's ID, none of the queries moved, its ID
+// from the block Expect took for the save's new rows of its level (one
+// more at a time beyond it);
 // a species takes its damage rows with it; category overlaps, special
 // statuses, non-forest land, other land, other areas, damage and
 // afforestation go one row each. Rollback also cancels a row left in edit
@@ -130,10 +142,21 @@ public:
     void Write(TLesniPrvek& record) override;
     TPlanRowIdentity Append(TLesniPrvek& record) override;
     void Delete(TLesniPrvek& record) override;
+    TPlanRowIdentity Insert(TLesniPrvek& record, TLesniPrvek* parent) override;
+    void Expect(const TPlanNewRows& counts) override;
 
-private:
+protected:
     TFOVR98VCL& m_m;
     TVcetneBarev m_barvy;
+
+private:
+    // IDs taken for the save's new rows: next up to end (exclusive).
+    struct TIdBlock {
+        qint64 next = 0;
+        qint64 end = 0;
+    };
+    std::array<TIdBlock, size_t(TLiteTable::Count)> m_ids {};
+    bool m_schemaChecked = false;
 };
 
 // ---- Finding a compartment -------------------------------------------------------

@@ -281,9 +281,13 @@ bool UlozOddeleniLite(TOddeleni& compartment, TFOVR98VCL& m, TVcetneBarev barvy,
         error = QString::fromUtf8(e.what());
         sink.Rollback();  // when Begin itself failed
     }
-    // The queries hold what they read and wrote: read the plan again.
-    m.zavriSouboryLHP();
-    m.OtevriSouboryLHP();
+    if (!saved) {
+        // A save that did not go through leaves the queries holding what it
+        // wrote and took back: the plan is read again. After one that did,
+        // they hold what it wrote (litewriter.h: new rows).
+        m.zavriSouboryLHP();
+        m.OtevriSouboryLHP();
+    }
     RestoreCompartmentPosition(m, standingOn, compartment.RId());
     if (!error.isEmpty())
         dx::ui::ui().message(U("Oddělení ") + QString::number(compartment.ODD())

@@ -77,7 +77,10 @@ struct TLiteSaveGuard {
 // records' row identities are then as before, and the user was told why
 // (a row that cannot be located by the locating, a failure by a message
 // "Oddělení N nebylo uloženo, databáze zůstala beze změny: ...").
-// The plan queries are re-read afterwards either way; the compartment query
+// After a save that did not go through the plan queries are read again;
+// after one that did, only what it added: the compartment query takes in a
+// new compartment's row, and a level's query that got new rows reads its
+// rows again when next asked for them. Either way the compartment query
 // is put back on the row it stood on before the save (by its ID), so a walk
 // over the unit that saves as it goes is not sent back to the first row.
 //

@@ -260,7 +260,7 @@ TEST_F(LiteSave, WritersThatReportTheirOwnFailuresShowTheirMessage)
         m_ui.clear();
         Exec(PlanPath(),
             QStringLiteral(
-                "create trigger refuse before update on %1 begin select raise(abort, 'refused'); end")
+                "create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end")
                 .arg(QLatin1String(c.table)));
         auto m = OpenModule();
         const QString before = Dump();
@@ -298,6 +298,40 @@ TEST_F(LiteSave, ANewCompartmentOfAUnitShowsItsProgress)
     m_por->SetBylEditovan(true);
     ASSERT_TRUE(UlozOddeleniLite(*odd, *m, BezBarvy1));
     EXPECT_TRUE(m_ui.interactions(dx::ui::Interaction::Kind::ProgressText).empty());
+}
+
+// A new compartment's rows are inserted once, whole (a table that refuses
+// every update does not stop the save), their IDs taken in one block per
+// table (consecutive, the counter left on the last), and the module's
+// queries show them afterwards without the plan being read again.
+TEST_F(LiteSave, NewRowsAreInsertedOnceWithIdsInOneBlockAndShownWithoutReadingThePlanAgain)
+{
+    for (const char* code : {"BK", "JD"})
+        Add<TDrevina>(m_etaz->DrevinaMN())->SetDR_ZKR(QString::fromLatin1(code));
+    for (const char* table : {"Oddeleni", "dilec", "porost", "ps", "etaz", "drevina", "poskoz", "bezlesi"})
+        Exec(PlanPath(),
+            QStringLiteral(
+                "create trigger no_update_%1 before update on %1 begin select raise(abort, 'updated'); "
+                "end")
+                .arg(QLatin1String(table)));
+    auto m = OpenModule();
+    ASSERT_EQ(m->FinderSetCount(), 1u);
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select group_concat(trim(DR_ZKR) || ':' || ZAST, ',') from drevina"), "SM:60,BK:0,JD:0");
+    const QString ids = Q("select group_concat(ID, ',') from (select ID from drevina order by ID)");
+    const qint64 first = ids.section(QLatin1Char(','), 0, 0).toLongLong();
+    EXPECT_EQ(ids, QStringLiteral("%1,%2,%3").arg(first).arg(first + 1).arg(first + 2));
+    EXPECT_EQ(Q("select ID from id where upper(TABULKA) = 'DREVINA'"), QString::number(first + 2));
+    EXPECT_EQ(Q("select count(*) from Oddeleni"), "1");
+    // Not read again (each reading makes a new set of finders), yet showing
+    // the new rows: the compartment query stands on the saved compartment,
+    // the storey's query on its three species.
+    EXPECT_EQ(m->FinderSetCount(), 1u);
+    dx::tables::TQuery& odd = m->Query(TLiteTable::Odd);
+    ASSERT_EQ(odd.RecordCount(), 1);
+    EXPECT_EQ(odd.FieldByName(QStringLiteral("ID")).AsInteger(), m_odd->RId());
+    EXPECT_EQ(m->Query(TLiteTable::DR).RecordCount(), 3);
+    EXPECT_EQ(m->Query(TLiteTable::DR).FieldByName(QStringLiteral("VAZBA")).AsInteger(), m_etaz->RId());
 }
 
 // A process killed in the middle of a save loses nothing saved before and

@@ -9,14 +9,19 @@
 #include "forest/storage/plan/columns.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
+#include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -105,15 +110,32 @@ QVariant ToVariant(const TColumnDef* c, const TPropValue& v)
 // read routine (from source, the record or the owner it belongs to).
 // nullopt: nothing is written (no property, or a value written only when
 // there is one); a null variant: the empty value.
-std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
+// The rules of StoredValue that hang on the column's name, found once.
+enum : quint8 {
+    kUnderBark = 1,  // never written: always the empty text
+    kImise = 2,      // "0/1" is stored as "01"
+    kOnlyValue = 4,  // written only when there is a value
+};
+
+quint8 NameRules(const TPlanColumn& c)
 {
-    // The under-bark corrections: never written.
+    quint8 rules = 0;
     if (StartsWith(c.column, "STAV_ZPRAC") || Is(c.column, "TO_STAV_ZPRAC") || Is(c.column, "TV_STAV_ZPRAC"))
-        return QVariant(QString());
-    const TColumnDef* def
-        = ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property);
+        rules |= kUnderBark;
+    if (Is(c.column, "IMISE")) rules |= kImise;
+    // Organisation levels and the 2020 park zone only when there is one.
+    if (StartsWith(c.column, "ORG_UROVEN") || Is(c.column, "NP_Z_KOD_2020")) rules |= kOnlyValue;
+    return rules;
+}
+
+// StoredValue with the entry's property resolved (def) and its name rules.
+// table: the column table of def (TableOfColumn), when known.
+std::optional<QVariant> StoredValueOf(TElement* source, const TPlanColumn& c, const TColumnDef* def,
+    quint8 rules, const TColumnTable* table = nullptr)
+{
+    if (rules & kUnderBark) return QVariant(QString());
     if (!def) return std::nullopt;
-    QVariant v = ToVariant(def, dx::detail::ReadColumn(source, TableOfColumn(def), def));
+    QVariant v = ToVariant(def, dx::detail::ReadColumn(source, table ? table : TableOfColumn(def), def));
     if (c.kind == TPlanKind::Digits) {
         bool ok = false;
         const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
@@ -127,11 +149,21 @@ std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
         const qint64 y = StockYearToStored(v.toLongLong());
         return y < 0 ? QVariant() : QVariant(y);
     }
-    if (Is(c.column, "IMISE") && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
-    // Organisation levels and the 2020 park zone only when there is one.
-    if ((StartsWith(c.column, "ORG_UROVEN") || Is(c.column, "NP_Z_KOD_2020")) && v.toString().isEmpty())
-        return std::nullopt;
+    if (rules & kImise && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
+    if (rules & kOnlyValue && v.toString().isEmpty()) return std::nullopt;
     return v;
+}
+
+// The value an entry stores, taken from the record's property through its
+// read routine (from source, the record or the owner it belongs to).
+// nullopt: nothing is written (no property, or a value written only when
+// there is one); a null variant: the empty value.
+std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
+{
+    const quint8 rules = NameRules(c);
+    if (rules & kUnderBark) return QVariant(QString());
+    return StoredValueOf(source, c,
+        ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property), rules);
 }
 
 quint32 EditionBits(const TFOVR98VCL& m)
@@ -141,14 +173,37 @@ quint32 EditionBits(const TFOVR98VCL& m)
         | (m.VerzeProArdvel() ? kPlanArdvel : 0u);
 }
 
-void SetField(TDataSet& q, const QString& column, const QVariant& value)
-{
-    if (TField* f = q.FindField(column)) {
-        if (value.isNull())
-            f->Clear();
-        else
-            f->SetValue(value);
+// The row a level writer fills: the current row of a level's query (an
+// update, or the row an append left), or the buffer of a new row that is
+// inserted whole (TInsertRow below). Columns are named by the plan's
+// literals; Slot answers -1 for a column the table lacks.
+class TQueryRow {
+public:
+    explicit TQueryRow(TDataSet& q) : m_q(q) { }
+    int Slot(const char* column) const
+    {
+        const TField* f = m_q.FindField(QLatin1String(column));
+        return f ? f->Index() : -1;
     }
+    void Set(int slot, const QVariant& value)
+    {
+        TField& f = m_q.Fields(slot);
+        if (value.isNull())
+            f.Clear();
+        else
+            f.SetValue(value);
+    }
+    QString Text(int slot) const { return m_q.Fields(slot).AsString(); }
+    QString TableName() const { return m_q.TableName(); }
+    bool Empty() const { return m_q.IsEmpty(); }
+
+private:
+    TDataSet& m_q;
+};
+
+template <class Row> void SetField(Row& row, const char* column, const QVariant& value)
+{
+    if (const int slot = row.Slot(column); slot >= 0) row.Set(slot, value);
 }
 
 void BeginEdit(TDataSet& q)
@@ -162,20 +217,21 @@ void BeginEdit(TDataSet& q)
 }
 
 // A column the plan stores that the table lacks: the save cannot go on.
-[[noreturn]] void MissingColumn(const TDataSet& q, const char* column)
+[[noreturn]] void MissingColumn(const QString& table, const char* column)
 {
     throw Exception(
-        U("V tabulce %1 chybí sloupec %2; záznam nelze uložit.").arg(q.TableName(), QLatin1String(column)));
+        U("V tabulce %1 chybí sloupec %2; záznam nelze uložit.").arg(table, QLatin1String(column)));
 }
 
-// Writes the entries of the plan tables into the current row. A column the
-// table lacks stops the writing (Exception naming it), unless the entry
-// stores it only where the table has it.
-void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 editions, TVcetneBarev barvy,
+// Writes the entries of the plan tables into the row. A column the table
+// lacks stops the writing (Exception naming it), unless the entry stores it
+// only where the table has it.
+template <class Row>
+void WriteColumns(TElement* record, Row& row, const TParts& parts, quint32 editions, TVcetneBarev barvy,
     bool colourSwitchApplies)
 {
-    const bool protection = q.FindField(QStringLiteral("EVL_KOD")) != nullptr;
-    const bool protectionTwins = q.FindField(QStringLiteral("EVL_KOD_br")) != nullptr;
+    const bool protection = row.Slot("EVL_KOD") >= 0;
+    const bool protectionTwins = row.Slot("EVL_KOD_br") >= 0;
     for (TPlanTable part : parts) {
         const TPlanTableInfo& info = PlanColumns(part);
         for (int i = 0; i < info.count; ++i) {
@@ -185,11 +241,12 @@ void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 ed
             bool present = true;
             std::optional<QVariant> value;
             if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
-                present = q.FindField(QLatin1String(c.column)) != nullptr;
-                if (!present && !(c.flags & kPlanIfPresent)) MissingColumn(q, c.column);
+                const int slot = row.Slot(c.column);
+                present = slot >= 0;
+                if (!present && !(c.flags & kPlanIfPresent)) MissingColumn(row.TableName(), c.column);
                 if (present) {
                     value = StoredValue(record, c);
-                    if (value) SetField(q, QLatin1String(c.column), *value);
+                    if (value) row.Set(slot, *value);
                 }
             }
             if (!colourSwitchApplies || barvy != VcetneBarvy1 || !c.twin || c.flags & kPlanNoTwinWrite)
@@ -197,11 +254,12 @@ void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 ed
             if (!present) continue;
             if (c.flags & kPlanProtection && !protectionTwins) continue;
             if (Is(c.column, "NP_Z_KOD_2020") && !value) continue;
-            if (!q.FindField(QLatin1String(c.twin))) {
+            const int twin = row.Slot(c.twin);
+            if (twin < 0) {
                 if (c.flags & kPlanTwinIfPresent) continue;
-                MissingColumn(q, c.twin);
+                MissingColumn(row.TableName(), c.twin);
             }
-            SetField(q, QLatin1String(c.twin),
+            row.Set(twin,
                 LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record),
                     QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey)));
         }
@@ -209,20 +267,20 @@ void WriteColumns(TElement* record, TDataSet& q, const TParts& parts, quint32 ed
 }
 
 // The record's designation path: the designations of the levels above it.
-void WriteDesignationPath(TLesniPrvek& record, TDataSet& q)
+template <class Row> void WriteDesignationPath(TLesniPrvek& record, Row& row)
 {
     if (auto* o = dynamic_cast<TOddeleni*>(record.OwnerTypu(&TOddeleni::StaticClass())))
-        SetField(q, QStringLiteral("ODD"), o->ODD());
+        SetField(row, "ODD", o->ODD());
     if (auto* d = dynamic_cast<TDilec*>(record.OwnerTypu(&TDilec::StaticClass())))
-        SetField(q, QStringLiteral("DIL"), d->DIL());
+        SetField(row, "DIL", d->DIL());
     if (auto* p = dynamic_cast<TPorost*>(record.OwnerTypu(&TPorost::StaticClass())))
-        SetField(q, QStringLiteral("POR"), p->POR());
+        SetField(row, "POR", p->POR());
     if (auto* s = dynamic_cast<TPorostniSkupina*>(record.OwnerTypu(&TPorostniSkupina::StaticClass())))
-        SetField(q, QStringLiteral("PSK"), s->PSK());
+        SetField(row, "PSK", s->PSK());
     if (auto* e = dynamic_cast<TEtaz*>(record.OwnerTypu(&TEtaz::StaticClass())))
-        SetField(q, QStringLiteral("ETAZ"), e->ETAZ());
+        SetField(row, "ETAZ", e->ETAZ());
     if (auto* d = dynamic_cast<TDrevina*>(record.OwnerTypu(&TDrevina::StaticClass())))
-        SetField(q, QStringLiteral("DR_ZKR"), d->DR_ZKR());
+        SetField(row, "DR_ZKR", d->DR_ZKR());
 }
 
 }  // namespace
@@ -240,24 +298,32 @@ TLiteTable LiteTableOfRecord(const TLesniPrvek& record)
     return l ? l->table : TLiteTable::Count;
 }
 
-void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
+namespace {
+
+class TInsertRow;
+void WriteColumns(TElement* record, TInsertRow& row, const TParts& parts, quint32 editions,
+    TVcetneBarev barvy, bool colourSwitchApplies);
+
+// What every level writer does with its row (see litewriter.h): the
+// columns, the designation path, the level's own rules, the designation as
+// written, then post(); failures with the writer's own message. begin()
+// readies the row first.
+template <class Row, class BeginRow, class PostRow>
+void WriteLevelRow(TLesniPrvek& record, const TLevel& level, Row& row, quint32 editions, TVcetneBarev barvy,
+    BeginRow begin, PostRow post)
 {
-    const TLevel* level = LevelOf(record);
-    if (!level)
-        throw Exception(U("Záznam třídy ") + record.ClassName() + U(" nemá tabulku v databázi SQLite."));
     std::optional<TStockOverBarkScope> stock;
-    if (level->table == TLiteTable::DR) stock.emplace();
-    TDataSet& q = m.RawQuery(level->table);
+    if (level.table == TLiteTable::DR) stock.emplace();
     // Where the writer is, for the messages of the storey (a code), the
     // species and the special status (a label): the columns, the colour
     // twins, the post.
     enum class TStep { Columns, Twins, Post } step = TStep::Columns;
     // The sub-compartment's trace: the row and the record as they were.
     QString trace;
-    if (level->table == TLiteTable::DL && !q.IsEmpty()) {
-        auto text = [&q](const char* column) {
-            TField* f = q.FindField(QLatin1String(column));
-            return f ? f->AsString() : QString();
+    if (level.table == TLiteTable::DL && !row.Empty()) {
+        auto text = [&row](const char* column) {
+            const int slot = row.Slot(column);
+            return slot >= 0 ? row.Text(slot) : QString();
         };
         const auto& dil = static_cast<TDilec&>(record);
         trace = text("VAZBA") + QLatin1Char(',') + text("DIL") + QLatin1Char(',') + text("ID")
@@ -265,58 +331,59 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
             + QLatin1Char(':') + dil.DIL() + QLatin1Char(',') + QString::number(dil.RId());
     }
     try {
-        BeginEdit(q);
-        WriteColumns(&record, q, level->parts, EditionBits(m), barvy, true);
+        begin();
+        WriteColumns(&record, row, level.parts, editions, barvy, true);
         step = TStep::Twins;
-        WriteDesignationPath(record, q);
-        if (level->table == TLiteTable::POROST) {
+        WriteDesignationPath(record, row);
+        if (level.table == TLiteTable::POROST) {
             // The stand's main category as a number (0 without categories).
             auto& stand = static_cast<TPorost&>(record);
-            SetField(q, QStringLiteral("KATEGORIE"), stand.Kategorie1Mn()->KATEGORIEint());
+            SetField(row, "KATEGORIE", stand.Kategorie1Mn()->KATEGORIEint());
             if (barvy == VcetneBarvy1)
-                SetField(
-                    q, QStringLiteral("KATEGORIE_br"), LiteColourCode(stand, QStringLiteral("KATEGORIE")));
+                SetField(row, "KATEGORIE_br", LiteColourCode(stand, QStringLiteral("KATEGORIE")));
         }
-        if (level->table == TLiteTable::ETAZ) {
+        if (level.table == TLiteTable::ETAZ) {
             // The owning group's STR_VRS (the reader gives it to the group).
             for (const TPlanColumn* c = PlanColumns(TPlanTable::Etaz).cols;
                  c != PlanColumns(TPlanTable::Etaz).cols + PlanColumns(TPlanTable::Etaz).count; ++c) {
-                if (!(c->flags & kPlanOfGroup)
-                    || !PlanEditionApplies(*c, TPlanFormat::Lite, EditionBits(m), true))
+                if (!(c->flags & kPlanOfGroup) || !PlanEditionApplies(*c, TPlanFormat::Lite, editions, true))
                     continue;
-                if (!q.FindField(QLatin1String(c->column))) continue;  // only when present
+                const int slot = row.Slot(c->column);
+                if (slot < 0) continue;  // only when present
                 if (TPorostniSkupina* g = static_cast<TEtaz&>(record).OwnerPorostniSkupina())
-                    if (const auto v = StoredValue(g, *c)) SetField(q, QLatin1String(c->column), *v);
+                    if (const auto v = StoredValue(g, *c)) row.Set(slot, *v);
             }
         }
-        if (level->table == TLiteTable::ZvlSt) {
+        if (level.table == TLiteTable::ZvlSt) {
             // The status number: the digits of its code, 0 when none.
-            const QString digits = KeepDigits(q.FieldByName(QStringLiteral("ZVL_STATUT")).AsString());
+            const int code = row.Slot("ZVL_STATUT");
+            if (code < 0) throw Exception(U("Field 'ZVL_STATUT' not found"));
+            const QString digits = KeepDigits(row.Text(code));
             bool ok = false;
             const int n = digits.toInt(&ok);
-            SetField(q, QStringLiteral("IZVL_STAT"), ok ? n : 0);
+            SetField(row, "IZVL_STAT", ok ? n : 0);
         }
         // The designation as written: the record counts as stored from now.
-        if (TField* key = q.FindField(QLatin1String(level->key))) record.SetPuvodni_oznaceni(key->AsString());
+        if (const int key = row.Slot(level.key); key >= 0) record.SetPuvodni_oznaceni(row.Text(key));
         step = TStep::Post;
-        q.Post();
+        post();
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        if (!level->message) throw Exception(record.CeleOznaceni() + U(": ") + error);
+        if (!level.message) throw Exception(record.CeleOznaceni() + U(": ") + error);
         QString text;
-        switch (level->table) {
+        switch (level.table) {
         case TLiteTable::DL:
-            text = U(level->message) + trace;
+            text = U(level.message) + trace;
             break;
         case TLiteTable::ZvlSt:
             text = U("Chyba \"")
                 + (step == TStep::Columns      ? U("1")
                         : step == TStep::Twins ? U("4")
                                                : U("6"))
-                + U("\"") + U(level->message) + record.CeleOznaceni();
+                + U("\"") + U(level.message) + record.CeleOznaceni();
             break;
         case TLiteTable::ETAZ:
-            text = U(level->message) + QLatin1Char('"') + record.CeleOznaceni() + U("\" do tabulky DB ic=")
+            text = U(level.message) + QLatin1Char('"') + record.CeleOznaceni() + U("\" do tabulky DB ic=")
                 + (step == TStep::Columns      ? U("0")
                         : step == TStep::Twins ? U("17")
                                                : U("35"));
@@ -329,7 +396,7 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
                                           : U("24");
             break;
         default:
-            text = U(level->message) + record.CeleOznaceni();
+            text = U(level.message) + record.CeleOznaceni();
             break;
         }
         // The writer's own message, then the save stops with the reason.
@@ -338,14 +405,349 @@ void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
     }
 }
 
+const TLevel& LevelOrThrow(const TLesniPrvek& record)
+{
+    const TLevel* level = LevelOf(record);
+    if (!level)
+        throw Exception(U("Záznam třídy ") + record.ClassName() + U(" nemá tabulku v databázi SQLite."));
+    return *level;
+}
+
+}  // namespace
+
+void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy)
+{
+    const TLevel& level = LevelOrThrow(record);
+    TDataSet& q = m.RawQuery(level.table);
+    TQueryRow row(q);
+    WriteLevelRow(
+        record, level, row, EditionBits(m), barvy, [&q] { BeginEdit(q); }, [&q] { q.Post(); });
+}
+
+// ---- New rows written whole -----------------------------------------------------------
+
+namespace {
+
+// The columns of one plan table and where each column the writers name is
+// (resolved once per name: the names are the plan's literals), with the
+// insert statements made so far, one per shape (the columns a row sets).
+struct TInsertTable {
+    QString name;
+    std::vector<dx::tables::TFieldDef> fields;
+    QHash<QString, int> byName;                             // upper-cased name -> slot
+    mutable std::unordered_map<const char*, int> literals;  // the writers' literals -> slot
+    std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> statements;
+    // The column plans made so far, by record class, parts and switches.
+    struct TPlanKey {
+        TElementClass cls;
+        const TParts* parts;
+        quint32 editions;
+        TVcetneBarev barvy;
+        bool operator==(const TPlanKey&) const = default;
+    };
+    std::vector<std::pair<TPlanKey, std::unique_ptr<struct TColumnPlan>>> plans;
+
+    int Slot(const char* column) const
+    {
+        if (!column) return -1;
+        if (auto it = literals.find(column); it != literals.end()) return it->second;
+        const int slot = byName.value(QString::fromLatin1(column).toUpper(), -1);
+        literals.emplace(column, slot);
+        return slot;
+    }
+};
+
+// The designations of the levels above a record (WriteDesignationPath),
+// kept for the owner they were found for: the siblings written one after
+// the other find them again without walking up the tree. Valid within one
+// save (the records stay as they are while it writes).
+struct TPathCache {
+    const TEntity* owner = nullptr;
+    std::array<std::optional<QVariant>, 6> values;
+
+    void Clear() { owner = nullptr; }
+    const std::array<std::optional<QVariant>, 6>& Of(TLesniPrvek& record)
+    {
+        const TEntity* first = record.GetOwnersCount() == 1 ? record.GetOwnerEntity(0) : nullptr;
+        if (first && first == owner) return values;
+        values = {};
+        if (auto* o = dynamic_cast<TOddeleni*>(record.OwnerTypu(&TOddeleni::StaticClass())))
+            values[0] = QVariant(o->ODD());
+        if (auto* d = dynamic_cast<TDilec*>(record.OwnerTypu(&TDilec::StaticClass())))
+            values[1] = QVariant(d->DIL());
+        if (auto* p = dynamic_cast<TPorost*>(record.OwnerTypu(&TPorost::StaticClass())))
+            values[2] = QVariant(p->POR());
+        if (auto* s = dynamic_cast<TPorostniSkupina*>(record.OwnerTypu(&TPorostniSkupina::StaticClass())))
+            values[3] = QVariant(s->PSK());
+        if (auto* e = dynamic_cast<TEtaz*>(record.OwnerTypu(&TEtaz::StaticClass())))
+            values[4] = QVariant(e->ETAZ());
+        if (auto* d = dynamic_cast<TDrevina*>(record.OwnerTypu(&TDrevina::StaticClass())))
+            values[5] = QVariant(d->DR_ZKR());
+        owner = first;
+        return values;
+    }
+};
+
+// The buffer of a new row: a value per column and whether the writer set
+// it; an unset column keeps its default.
+class TInsertRow {
+public:
+    TInsertRow(TInsertTable& table, TPathCache& path)
+        : m_table(table), m_path(path), m_values(table.fields.size()), m_set(table.fields.size(), '0')
+    {
+    }
+    TPathCache& Path() { return m_path; }
+    int Slot(const char* column) const { return m_table.Slot(column); }
+    void Set(int slot, const QVariant& value)
+    {
+        m_values[size_t(slot)] = dx::tables::SqlFieldValue(value, m_table.fields[size_t(slot)]);
+        m_set[size_t(slot)] = '1';
+    }
+    QString Text(int slot) const
+    {
+        return dx::tables::SqlFieldText(m_values[size_t(slot)], m_table.fields[size_t(slot)].DataType);
+    }
+    QString TableName() const { return m_table.name; }
+    bool Empty() const { return false; }
+    // The table's column plan for the record class, parts and switches.
+    const TColumnPlan& Plan(const TClassInfo& cls, const TParts& parts, quint32 editions, TVcetneBarev barvy);
+    const std::vector<QVariant>& Values() const { return m_values; }
+    // Which columns are set, one '0' or '1' each: the shape of the insert.
+    const std::string& Shape() const { return m_set; }
+
+private:
+    TInsertTable& m_table;
+    TPathCache& m_path;
+    std::vector<QVariant> m_values;
+    std::string m_set;
+};
+
+// WriteColumns for one table, one record class and one set of switches,
+// resolved once: for each entry that applies, where its column and twin
+// are, its property and its name rules. Run per row, it does what
+// WriteColumns does, in the same order.
+struct TColumnPlan {
+    struct TOp {
+        const TPlanColumn* c;
+        bool data;     // the entry writes its data column
+        int slot;      // ... which is there (-1: not)
+        bool missing;  // ... which is not there and must be
+        const TColumnDef* def;
+        const TColumnTable* defTable;  // the column table of def
+        quint8 rules;
+        bool twin;     // the entry may write its twin
+        int twinSlot;  // -1: not there
+        QString twinKey;
+    };
+    std::vector<TOp> ops;
+
+    TColumnPlan(const TInsertTable& table, TElementClass cls, const TParts& parts, quint32 editions,
+        TVcetneBarev barvy)
+    {
+        const bool protection = table.Slot("EVL_KOD") >= 0;
+        const bool protectionTwins = table.Slot("EVL_KOD_br") >= 0;
+        for (TPlanTable part : parts) {
+            const TPlanTableInfo& info = PlanColumns(part);
+            for (int i = 0; i < info.count; ++i) {
+                const TPlanColumn& c = info.cols[i];
+                if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
+                if (c.flags & kPlanProtection && !protection) continue;
+                TOp op {&c, false, -1, false, nullptr, nullptr, NameRules(c), false, -1, QString()};
+                bool present = true;
+                if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
+                    op.data = true;
+                    op.slot = table.Slot(c.column);
+                    present = op.slot >= 0;
+                    op.missing = !present && !(c.flags & kPlanIfPresent);
+                    op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
+                    op.defTable = op.def ? TableOfColumn(op.def) : nullptr;
+                }
+                op.twin = barvy == VcetneBarvy1 && c.twin && !(c.flags & kPlanNoTwinWrite) && present
+                    && !(c.flags & kPlanProtection && !protectionTwins);
+                if (op.twin) {
+                    op.twinSlot = table.Slot(c.twin);
+                    op.twinKey = QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey);
+                }
+                ops.push_back(std::move(op));
+            }
+        }
+    }
+
+    void Run(TElement* record, TInsertRow& row) const
+    {
+        auto* marked = static_cast<TObecnyLesniPrvek*>(record);
+        // A record without colour marks gives every twin the code of no
+        // mark (LiteColourCode), found once.
+        const bool hasMarks = MarksOf(marked) != nullptr;
+        const int noMark = hasMarks ? 0 : (SQLiteStorage() ? 0 : -1);
+        for (const TOp& op : ops) {
+            std::optional<QVariant> value;
+            if (op.data) {
+                if (op.missing) MissingColumn(row.TableName(), op.c->column);
+                if (op.slot >= 0) {
+                    value = StoredValueOf(record, *op.c, op.def, op.rules, op.defTable);
+                    if (value) row.Set(op.slot, *value);
+                }
+            }
+            if (!op.twin) continue;
+            if (Is(op.c->column, "NP_Z_KOD_2020") && !value) continue;
+            if (op.twinSlot < 0) {
+                if (op.c->flags & kPlanTwinIfPresent) continue;
+                MissingColumn(row.TableName(), op.c->twin);
+            }
+            row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);
+        }
+    }
+};
+
+// The designation path of a new row, as WriteDesignationPath writes it.
+void WriteDesignationPath(TLesniPrvek& record, TInsertRow& row)
+{
+    static const char* const columns[6] = {"ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR"};
+    const auto& values = row.Path().Of(record);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i]) SetField(row, columns[i], *values[i]);
+}
+
+// Writes the entries of the plan tables into a new row by the table's plan.
+void WriteColumns(TElement* record, TInsertRow& row, const TParts& parts, quint32 editions,
+    TVcetneBarev barvy, bool colourSwitchApplies)
+{
+    row.Plan(record->ClassType(), parts, editions, colourSwitchApplies ? barvy : BezBarvy1).Run(record, row);
+}
+
+const TColumnPlan& TInsertRow::Plan(
+    const TClassInfo& cls, const TParts& parts, quint32 editions, TVcetneBarev barvy)
+{
+    const TInsertTable::TPlanKey key {&cls, &parts, editions, barvy};
+    for (const auto& [k, plan] : m_table.plans)
+        if (k == key) return *plan;
+    m_table.plans.emplace_back(key, std::make_unique<TColumnPlan>(m_table, &cls, parts, editions, barvy));
+    return *m_table.plans.back().second;
+}
+
+}  // namespace
+
+struct TLiteRowInserter::Impl {
+    TFOVR98VCL& m;
+    qint64 schema = -1;
+    std::array<std::unique_ptr<TInsertTable>, size_t(TLiteTable::Count)> tables;
+    dx::tables::TSqlStatement schemaVersion;
+    TPathCache path;
+
+    explicit Impl(TFOVR98VCL& module) : m(module) { }
+
+    TInsertTable& Table(TLiteTable t)
+    {
+        std::unique_ptr<TInsertTable>& table = tables[size_t(t)];
+        if (!table) {
+            auto made = std::make_unique<TInsertTable>();
+            made->name = QLatin1String(LiteTableInfo(t).tableName);
+            made->fields = dx::tables::SqlTableFields(m.PlanConnection(), made->name);
+            if (made->fields.empty())
+                throw Exception(U("Tabulku %1 nelze zapsat: v databázi není.").arg(made->name));
+            for (size_t i = 0; i < made->fields.size(); ++i)
+                made->byName.insert(made->fields[i].Name.toUpper(), int(i));
+            table = std::move(made);
+        }
+        return *table;
+    }
+
+    dx::tables::TSqlStatement& Statement(TInsertTable& table, const std::string& shape)
+    {
+        auto& st = table.statements[shape];
+        if (!st) {
+            QString columns, marks;
+            for (size_t i = 0; i < shape.size(); ++i) {
+                if (shape[i] != '1') continue;
+                QString name = table.fields[i].Name;
+                name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                columns += (columns.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('"') + name
+                    + QLatin1Char('"');
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+            }
+            auto made = std::make_unique<dx::tables::TSqlStatement>();
+            const QString sql = columns.isEmpty()
+                ? QStringLiteral("insert into \"%1\" default values").arg(table.name)
+                : QStringLiteral("insert into \"%1\" (%2) values (%3)").arg(table.name, columns, marks);
+            if (!made->Prepare(m.PlanConnection(), sql)) {
+                const QString error = made->ErrorText();
+                table.statements.erase(shape);
+                throw Exception(QStringLiteral("SQL error: %1 (%2)").arg(error, sql));
+            }
+            st = std::move(made);
+        }
+        return *st;
+    }
+};
+
+TLiteRowInserter::TLiteRowInserter(TFOVR98VCL& m) : d(std::make_unique<Impl>(m)) { }
+
+TLiteRowInserter::~TLiteRowInserter() = default;
+
+void TLiteRowInserter::CheckSchema()
+{
+    if (!d->schemaVersion.Prepared()
+        && !d->schemaVersion.Prepare(d->m.PlanConnection(), QStringLiteral("pragma schema_version")))
+        throw Exception(U("Verzi schématu databáze nelze číst: ") + d->schemaVersion.ErrorText());
+    d->schemaVersion.Reset();
+    const qint64 version
+        = d->schemaVersion.Step() == dx::tables::TSqlStep::Row ? d->schemaVersion.ColumnInt64(0) : -1;
+    d->schemaVersion.Reset();
+    d->path.Clear();
+    if (version == d->schema) return;
+    // Columns may have come or gone: the plans and statements are made again.
+    for (auto& t : d->tables) t.reset();
+    d->schema = version;
+}
+
+qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 id, qint64 vazba)
+{
+    const TLevel& level = LevelOrThrow(record);
+    TInsertTable& table = d->Table(level.table);
+    TInsertRow row(table, d->path);
+    // What an appended row holds before its writer fills it.
+    if (id >= 0) SetField(row, "ID", QVariant(id));
+    SetField(row, "VAZBA", QVariant(vazba));
+    qint64 rowid = -1;
+    dx::tables::TDetailQuery& query = d->m.RawQuery(level.table);
+    WriteLevelRow(
+        record, level, row, EditionBits(d->m), barvy, [] {},
+        [&] {
+            // Whoever listens on the level's table hears of the row.
+            query.AnnounceEvent(TDataSet::TDataSetEvent::BeforePost);
+            dx::tables::TSqlStatement& st = d->Statement(table, row.Shape());
+            st.Reset();
+            int parameter = 0;
+            for (size_t i = 0; i < row.Shape().size(); ++i)
+                if (row.Shape()[i] == '1') st.BindValueInPlace(++parameter, row.Values()[i]);
+            const dx::tables::TSqlStep step = st.Step();
+            const QString error = step == dx::tables::TSqlStep::Error ? st.ErrorText() : QString();
+            st.Reset();
+            if (step == dx::tables::TSqlStep::Error) throw Exception(QStringLiteral("SQL error: ") + error);
+            rowid = st.LastInsertRowid();
+            // The level's query shows the row: the compartment query (every
+            // compartment) takes it in, a detail query reads its rows again
+            // when next asked for them.
+            if (!query.Master()) {
+                if (query.Active()) query.RefreshRow(rowid);
+            } else {
+                query.Invalidate();
+            }
+            query.AnnounceEvent(TDataSet::TDataSetEvent::AfterPost);
+        });
+    return rowid;
+}
+
 void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m)
 {
     TDataSet& q = m.RawQuery(TLiteTable::LHC);
+    TQueryRow row(q);
     BeginEdit(q);
-    SetField(q, QStringLiteral("ID"), unit.RId());
-    WriteColumns(&unit, q, {TPlanTable::Header}, EditionBits(m), BezBarvy1, false);
+    SetField(row, "ID", unit.RId());
+    WriteColumns(&unit, row, {TPlanTable::Header}, EditionBits(m), BezBarvy1, false);
     if (q.FindField(QStringLiteral("LHC_PIL")))
-        WriteColumns(&unit, q, {TPlanTable::HeaderPlots}, EditionBits(m), BezBarvy1, false);
+        WriteColumns(&unit, row, {TPlanTable::HeaderPlots}, EditionBits(m), BezBarvy1, false);
     q.Post();
 }
 

@@ -49,6 +49,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TLHC;
 class TLesniPrvek;
 
@@ -65,6 +67,43 @@ void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m);
 // A species is written with the stock-unit switch off (stored values,
 // never the under-bark ones); the switch is restored afterwards.
 void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy);
+
+// New rows written whole, one insert each, for the saver's row sink: per
+// plan table the table's columns and where each column the writers name
+// is, resolved once, and an insert statement prepared once per shape (the
+// columns a row sets), kept for the module's plan connection. A row holds
+// what UlozPolozkyLite leaves in a row the PridejRadek...VCL appended: ID
+// and VAZBA, the level writer's columns (a column set to nothing is NULL),
+// every other column its default. The failures and their messages are
+// UlozPolozkyLite's, a refused insert counting as a failed post. The
+// level's query (TFOVR98VCL::RawQuery) announces the row (its BeforePost
+// and AfterPost events run around the insert) and shows it: the
+// compartment query takes in the new row (TQuery::RefreshRow), a level
+// below reads its rows again when next asked for them.
+class TLiteRowInserter {
+public:
+    // m: the module whose plan connection is written (not owned; it owns
+    // this).
+    explicit TLiteRowInserter(TFOVR98VCL& m);
+    ~TLiteRowInserter();
+    TLiteRowInserter(const TLiteRowInserter&) = delete;
+    TLiteRowInserter& operator=(const TLiteRowInserter&) = delete;
+
+    // Starts a save: forgets the tables' columns and statements when the
+    // database's schema changed since they were read (a column added or
+    // dropped by another connection), and what it knew of the records of
+    // the save before; cheap otherwise. Call it before each save.
+    void CheckSchema();
+    // Inserts the record's row: ID := id (none when id < 0: a damage row),
+    // VAZBA := vazba, then the record's columns; sets its Puvodni_oznaceni.
+    // The rowid of the new row. Throws Exception on failure.
+    qint64 Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 id, qint64 vazba);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
 
 // The level a record class is written to; TLiteTable::Count for a class
 // that has no table.
