@@ -34,6 +34,9 @@
 #include <random>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Bytes the process's heap holds: malloc's chunks in use plus its mapped blocks.
@@ -364,6 +367,58 @@ long FullDatabaseBytes(TOddeleniMN* compartments)
     return bytes;
 }
 
+struct RoundResult {
+    double treeMs, treeFreeMs, sqlMs, sqlFreeMs, colMs;
+    long treeBytes, sqlBytes, colBytes, fullFileBytes;
+    bench::TreeRows rows;
+    bool agree;
+};
+
+// One round: the tree, then the same rows in SQLite and in the columnar
+// prototype, each built, measured, read back and freed.
+RoundResult RunRound(bool withFullFile)
+{
+    RoundResult res {};
+    // The tree.
+    const long heap0 = HeapBytes();
+    auto tree = std::make_unique<bench::Tree>();
+    res.treeMs = bench::TimeCpuMs([&] { bench::BuildTree(*tree); });
+    res.treeBytes = HeapBytes() - heap0;
+    const long treeSum = TreeSum(tree->compartments.get());
+    if (withFullFile) res.fullFileBytes = FullDatabaseBytes(tree->compartments.get());
+    res.treeFreeMs = bench::TimeCpuMs([&] { tree.reset(); });
+
+    // The same rows in SQLite.
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    SqlBuilder sb {db};
+    sb.Prepare();
+    res.sqlMs = bench::TimeCpuMs([&] {
+        Exec(db, "BEGIN");
+        res.rows = bench::WalkTreeRows(sb);
+        Exec(db, "COMMIT");
+    });
+    sb.Finish();
+    res.sqlBytes = PragmaLong(db, "PRAGMA page_count") * PragmaLong(db, "PRAGMA page_size");
+    const long sqlSum = SqlSum(db);
+    res.sqlFreeMs = bench::TimeCpuMs([&] { sqlite3_close(db); });
+
+    // The same rows in the columnar prototype.
+    auto store = std::make_unique<ColumnarStore>();
+    res.colMs = bench::TimeCpuMs([&] {
+        ColumnarBuilder cb {*store};
+        bench::WalkTreeRows(cb);
+    });
+    res.colBytes = long(store->textsById.capacity() * sizeof(QString)) + long(store->textIds.capacity()) * 32;
+    for (const auto* t : {&store->odd, &store->dil, &store->por, &store->psk, &store->etaz, &store->drv})
+        res.colBytes += t->Bytes();
+    const long colSum = ColumnarSum(*store);
+    res.agree = treeSum == sqlSum && colSum == sqlSum;
+    if (!res.agree)
+        std::fprintf(stderr, "sums: tree %ld, SQLite %ld, columnar %ld\n", treeSum, sqlSum, colSum);
+    return res;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -378,62 +433,43 @@ int main(int argc, char** argv)
     bench::TreeRows rows;
     long fullFileBytes = 0;
     for (int r = 0; r < rounds; ++r) {
-        // The tree.
-        malloc_trim(0);
-        const long heap0 = HeapBytes();
-        auto tree = std::make_unique<bench::Tree>();
-        const double treeMs = bench::TimeCpuMs([&] { bench::BuildTree(*tree); });
-        const long treeBytes = HeapBytes() - heap0;
-        const long treeSum = TreeSum(tree->compartments.get());
-        if (r == 0) fullFileBytes = FullDatabaseBytes(tree->compartments.get());
-        const double treeFreeMs = bench::TimeCpuMs([&] { tree.reset(); });
-
-        // The same rows in SQLite.
-        malloc_trim(0);
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        SqlBuilder sb {db};
-        sb.Prepare();
-        const double sqlMs = bench::TimeCpuMs([&] {
-            Exec(db, "BEGIN");
-            rows = bench::WalkTreeRows(sb);
-            Exec(db, "COMMIT");
-        });
-        sb.Finish();
-        const long sqlBytes = PragmaLong(db, "PRAGMA page_count") * PragmaLong(db, "PRAGMA page_size");
-        const long sqlSum = SqlSum(db);
-        const double sqlFreeMs = bench::TimeCpuMs([&] { sqlite3_close(db); });
-
-        // The same rows in the columnar prototype.
-        malloc_trim(0);
-        auto store = std::make_unique<ColumnarStore>();
-        const double colMs = bench::TimeCpuMs([&] {
-            ColumnarBuilder cb {*store};
-            bench::WalkTreeRows(cb);
-        });
-        long colBytes
-            = long(store->textsById.capacity() * sizeof(QString)) + long(store->textIds.capacity()) * 32;
-        for (const auto* t : {&store->odd, &store->dil, &store->por, &store->psk, &store->etaz, &store->drv})
-            colBytes += t->Bytes();
-        const long colSum = ColumnarSum(*store);
-        store.reset();
-
-        if (treeSum != sqlSum || colSum != sqlSum) {
-            std::fprintf(
-                stderr, "the sides disagree: tree %ld, SQLite %ld, columnar %ld\n", treeSum, sqlSum, colSum);
+        // Each round runs in a child process of its own, so that every round
+        // starts cold on both sides: what the first tree of a process grows
+        // (the heap, the program's element pool, the table of reference
+        // numbers) is counted in every round, and nothing a round freed is
+        // there for the next one.
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const RoundResult res = RunRound(r == 0);
+            const ssize_t w = write(fds[1], &res, sizeof res);
+            _exit(w == ssize_t(sizeof res) ? 0 : 1);
+        }
+        close(fds[1]);
+        RoundResult res {};
+        const ssize_t got = read(fds[0], &res, sizeof res);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (got != ssize_t(sizeof res) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !res.agree) {
+            std::fprintf(stderr, "round %d failed (the sides disagree or the child ended badly)\n", r);
             return 1;
         }
-        buildRatio.push_back(treeMs / sqlMs);
-        treeFreeAll.push_back(treeFreeMs);
-        sqlFreeAll.push_back(sqlFreeMs);
-        colBuildRatio.push_back(colMs / sqlMs);
-        treeMsAll.push_back(treeMs);
-        sqlMsAll.push_back(sqlMs);
-        colMsAll.push_back(colMs);
-        treeBytesPerRow.push_back(double(treeBytes) / rows.species);
-        sqlBytesPerRow.push_back(double(sqlBytes) / rows.species);
-        colBytesPerRow.push_back(double(colBytes) / rows.species);
-        memRatio.push_back(double(treeBytes) / double(sqlBytes));
+        rows = res.rows;
+        if (r == 0) fullFileBytes = res.fullFileBytes;
+        buildRatio.push_back(res.treeMs / res.sqlMs);
+        treeFreeAll.push_back(res.treeFreeMs);
+        sqlFreeAll.push_back(res.sqlFreeMs);
+        colBuildRatio.push_back(res.colMs / res.sqlMs);
+        treeMsAll.push_back(res.treeMs);
+        sqlMsAll.push_back(res.sqlMs);
+        colMsAll.push_back(res.colMs);
+        treeBytesPerRow.push_back(double(res.treeBytes) / rows.species);
+        sqlBytesPerRow.push_back(double(res.sqlBytes) / rows.species);
+        colBytesPerRow.push_back(double(res.colBytes) / rows.species);
+        memRatio.push_back(double(res.treeBytes) / double(res.sqlBytes));
     }
 
     // ---- 10^5 finds by key, rounds ----

@@ -275,9 +275,11 @@ public:
     // The full name of a key: prefix, blank, key.
     QString JmenoProKlic(const QString& key) const;
 
-    // The current element (not owned; need not belong to the set). It is
-    // kept by reference number, so one freed elsewhere reads as none.
-    TElement* AktualniPrvek() const;
+    // The current element (not owned; need not belong to the set). One freed
+    // elsewhere reads as none: a listed forest record (or set member) tells
+    // the set when it leaves or goes, any other element is kept by reference
+    // number.
+    TElement* AktualniPrvek() const { return m_aktualni ? m_aktualni : ElementFromHandle(FAktualniPrvek); }
     // Remembers the current short name in JmenoStarehoPrvku, then selects.
     void SetAktualniPrvek(TElement* element);
     QString JmenoAktualnihoPrvku();
@@ -287,8 +289,15 @@ public:
     // stay linear.
     bool ListsElement(const TElement* element);
     virtual void SetJmenoAktualnihoPrvku(const QString& value);
-    QString JmenoStarehoPrvku() const { return FJmenoStarehoPrvku; }
-    void SetJmenoStarehoPrvku(const QString& v) { FJmenoStarehoPrvku = v; }
+    QString JmenoStarehoPrvku() const
+    {
+        return m_staryOrez ? FJmenoStarehoPrvku.mid(m_staryOrez) : FJmenoStarehoPrvku;
+    }
+    void SetJmenoStarehoPrvku(const QString& v)
+    {
+        FJmenoStarehoPrvku = v;
+        m_staryOrez = 0;
+    }
     TElement* prvekDleJmena(const QString& value);
     virtual void SetNovyPrvek(const QString& key);
     virtual void SetNovyPrvekVzdy(const QString& name);
@@ -390,7 +399,14 @@ protected:
     // Selects without touching JmenoStarehoPrvku.
     void SetAktualniDirect(TElement* element);
 
-    quint32 FAktualniPrvek = 0;
+    // The current element while it is a listed child that tells the set
+    // when it leaves (then it is kept by number) or goes (then none).
+    TElement* m_aktualni = nullptr;
+    quint32 FAktualniPrvek = 0;  // otherwise the current element's reference number
+    // JmenoStarehoPrvku is FJmenoStarehoPrvku without its first m_staryOrez
+    // characters: the old element's full name is kept (shared, not copied)
+    // and its prefix cut off when asked for.
+    qint32 m_staryOrez = 0;
     QString FAdresaKavru;
     bool FKontrolovatSdileni = false;
     bool FPouzeCteni = false;
@@ -422,6 +438,8 @@ public:
     static void ChildLeavesOwner(TElement* child, TEntity* owner);
     static void ChildRenamed(TElement* child, const QString& oldName);
     static void ChildGoes(TElement* child);
+    // The current element's side of a child leaving (alive) or going.
+    void CurrentLeaves(TElement* e, bool goes);
 
     // ---- queries over the set (setqueries.cpp) ----------------------------------
     // Loose comparison: both sides upper-cased and trimmed.
