@@ -4,17 +4,19 @@
 // 10^5 species by two columns, and the memory of the whole tree against the
 // whole database of the same rows.
 //
-// Each round builds the tree and the database of exactly the same rows
+// Each round runs in a child process of its own (every round starts cold,
+// on both sides), builds the tree and the database of exactly the same rows
 // (every level, the same keys and values), reads both back (a sum over every
 // species, so that neither side's work can be skipped) and frees both; the
 // figures are the medians of the per-round ratios with their range.
 //
-// Memory: the tree's heap growth (malloc's bytes in use, which the shared
-// machine's load does not disturb) over the whole tree, every level and
-// every set, per species row and against the pages of the in-memory
-// database that holds the same rows. A file database with every stored
-// column of every level (what a unit's tables hold for the same rows) is
-// reported beside it.
+// Memory: the tree's heap growth (malloc's bytes in use and its mapped
+// blocks, which the shared machine's load does not disturb: the element
+// pool's slabs and the table of reference numbers included) over the whole
+// tree, every level and every set, per species row and against the pages of
+// the in-memory database that holds the same rows. A file database with
+// every stored column of every level (what a unit's tables hold for the
+// same rows) is reported beside it.
 //
 // A columnar prototype (typed arrays per table, a column made only when a
 // row sets it, texts as numbers of distinct strings) is built from the same
@@ -580,6 +582,27 @@ int main(int argc, char** argv)
     std::printf(
         "whole database file with every stored column of every level: %.1f MB, %.0f bytes per species row\n",
         fullFileBytes / 1e6, double(fullFileBytes) / rows.species);
+    {
+        // The same store with every stored column of every level held dense
+        // (a typed array per column whether set or not; texts as 4-byte numbers).
+        auto rowBytes = [](TElementClass cls) {
+            long b = 4;  // the parent's row
+            for (const TColumnRef& r : ColumnsOf(cls)) {
+                if (r.def->flags & (kColAlias | kColReadOnly)) continue;
+                b += r.def->typ == TColTyp::Dbl ? 8 : r.def->typ == TColTyp::Bool ? 1 : 4;
+            }
+            return b;
+        };
+        const double dense = double(rowBytes(&TOddeleni::StaticClass()) * rows.compartments
+            + rowBytes(&TDilec::StaticClass()) * rows.subCompartments
+            + rowBytes(&TPorost::StaticClass()) * rows.stands
+            + rowBytes(&TPorostniSkupina::StaticClass()) * rows.groups
+            + rowBytes(&TEtaz::StaticClass()) * rows.storeys
+            + rowBytes(&TDrevina::StaticClass()) * rows.species);
+        std::printf("columnar with every stored column dense: %.0f bytes per species row (species rows %ld "
+                    "bytes each)\n",
+            dense / rows.species, rowBytes(&TDrevina::StaticClass()));
+    }
     bench::PrintSpread("10^5 finds by key / SQLite indexed lookups", bench::SpreadOf(findRatio));
     bench::PrintSpread("sort 10^5 species by 2 columns / SQLite ORDER BY", bench::SpreadOf(sortRatio));
     return 0;

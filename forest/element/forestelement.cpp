@@ -219,7 +219,7 @@ TObecnyLesniPrvek* TObecnyLesniPrvek::KopieElementu()
     }
     rec->FRId = -1;
     rec->FVazba = -1;
-    rec->FPuvodni_oznaceni = QString::fromLatin1(kNoveVytvorenyPrvek);
+    rec->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
     return rec;
 }
 
@@ -408,9 +408,19 @@ TElement* TObecnyLesniPrvek::prvniPrvekTypu(TElementClass cls)
     return nullptr;
 }
 
-bool TObecnyLesniPrvek::BylNoveVytvoren() const
+bool TObecnyLesniPrvek::BylNoveVytvoren() const { return m_noveVytvoreny; }
+
+QString TObecnyLesniPrvek::Puvodni_oznaceni() const
 {
-    return FPuvodni_oznaceni == QLatin1String(kNoveVytvorenyPrvek);
+    // One shared text for every new record instead of a copy each.
+    static const QString nove = QString::fromLatin1(kNoveVytvorenyPrvek);
+    return m_noveVytvoreny ? nove : FPuvodni_oznaceni.Get();
+}
+
+void TObecnyLesniPrvek::SetPuvodni_oznaceni(const QString& v)
+{
+    m_noveVytvoreny = v == QLatin1String(kNoveVytvorenyPrvek);
+    FPuvodni_oznaceni = m_noveVytvoreny ? QString() : v;
 }
 
 bool TObecnyLesniPrvek::BylEditovanNeboNoveVytvorenRekurz()

@@ -103,6 +103,37 @@ struct TForestCodeListLinks {
 void SetForestCodeListLinks(const TForestCodeListLinks& links);
 const TForestCodeListLinks& ForestCodeListLinks();
 
+// ---- TRareText ------------------------------------------------------------------
+
+// A text that nearly every record leaves empty: one pointer in place, the
+// text on the heap only while it is not empty. Reads and assigns as a QString.
+class TRareText {
+public:
+    TRareText() = default;
+    TRareText(const TRareText& other) { *this = other.Get(); }
+    TRareText& operator=(const TRareText& other)
+    {
+        if (this != &other) *this = other.Get();
+        return *this;
+    }
+    TRareText& operator=(const QString& text)
+    {
+        if (text.isEmpty())
+            m_text.reset();
+        else if (m_text)
+            *m_text = text;
+        else
+            m_text = std::make_unique<QString>(text);
+        return *this;
+    }
+    QString Get() const { return m_text ? *m_text : QString(); }
+    operator QString() const { return Get(); }
+    bool isEmpty() const { return !m_text; }
+
+private:
+    std::unique_ptr<QString> m_text;
+};
+
 // ---- TObecnyLesniPrvek ----------------------------------------------------------
 
 // The designation of a record created since loading.
@@ -123,10 +154,9 @@ public:
     void RemoveOwner(TEntity* owner) override;
 
     // ---- fields ----
-    qint32 FRId = 0;     // row identifier in the table set
-    qint32 FVazba = 0;   // identifier of the parent row
-    QString historie;    // free trace text
-    QString FjmenoLite;  // SQLite plan database (data-set element only)
+    qint32 FRId = 0;       // row identifier in the table set
+    qint32 FVazba = 0;     // identifier of the parent row
+    TRareText FjmenoLite;  // SQLite plan database (data-set element only)
 
     // ---- lookups up the owner chain ----
     // Own child of the class (the last one), else the first forest-record
@@ -177,8 +207,8 @@ public:
     void SetSelekt(bool v) { FSelekt = v; }
     bool BylEditovan() const { return FBylEditovan; }
     void SetBylEditovan(bool v) { FBylEditovan = v; }
-    QString Puvodni_oznaceni() const { return FPuvodni_oznaceni; }
-    void SetPuvodni_oznaceni(const QString& v) { FPuvodni_oznaceni = v; }
+    QString Puvodni_oznaceni() const;
+    void SetPuvodni_oznaceni(const QString& v);
     qint32 RId() const { return FRId; }
     void SetRId(qint32 v) { FRId = v; }
     qint32 Vazba() const { return FVazba; }
@@ -242,7 +272,10 @@ protected:
     TTypDatLHP FTypDatLHPnact = TTypDatLHP(0);
     bool FSelekt = true;
     bool FBylEditovan = false;
-    QString FPuvodni_oznaceni;
+    // The original designation: the designation of a new record (nearly
+    // every record made since loading) as a flag, any other in the text.
+    bool m_noveVytvoreny = false;
+    TRareText FPuvodni_oznaceni;
 
 private:
     TElement* FindLastChildOfClass(TElementClass cls);
@@ -262,6 +295,7 @@ public:
     // The class every element must be (or derive from); the record-set
     // classes set it in their constructors. A plain set takes forest records.
     TElementClass FClass = nullptr;
+    QString historie;  // free trace text
 
     // Refuses elements of other classes (with a message); puts the prefix
     // before a name that lacks it; keeps one element when asked to.

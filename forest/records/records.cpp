@@ -552,9 +552,7 @@ KAVRA_IMPLEMENT(TLesniPrvek, kUnit)
 TLesniPrvek::TLesniPrvek()
 {
     FRId = -1;
-    // One shared text for every new record instead of a copy each.
-    static const QString nove = QString::fromLatin1(kNoveVytvorenyPrvek);
-    FPuvodni_oznaceni = nove;
+    m_noveVytvoreny = true;
     m_cLesniPrvek.FJeNactenCely = true;
 }
 
@@ -921,7 +919,7 @@ TLesniPlosnyPrvek* TLHC::PorostniSkupinakdyzJeNeboPrvniLesniPrvek()
 
 KAVRA_IMPLEMENT(TOddeleni, kUnit)
 
-TOddeleni::TOddeleni() { FPuvodni_oznaceni = QStringLiteral("-1"); }
+TOddeleni::TOddeleni() { SetPuvodni_oznaceni(QStringLiteral("-1")); }
 
 void TOddeleni::DescribeClass(TClassBuilder<TOddeleni>& b)
 {
