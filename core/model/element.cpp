@@ -1,5 +1,6 @@
 #include "core/model/element.h"
 
+#include "core/model/elementpool.h"
 #include "core/model/entity.h"
 #include "core/model/messages.h"
 #include "core/model/properties.h"
@@ -7,10 +8,10 @@
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QSet>
-#include <QRandomGenerator>
 #include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <bit>
 #include <cassert>
@@ -19,10 +20,7 @@
 
 // ---------------------------------------------------------------- exceptions
 
-EListError::EListError(int index)
-    : Exception(QStringLiteral("List index out of bounds (%1)").arg(index))
-{
-}
+EListError::EListError(int index) : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) { }
 
 // ---------------------------------------------------------------- TSuperList
 
@@ -137,8 +135,8 @@ struct HandleSlot {
 };
 struct HandleTable {
     HandleSlot* cells = nullptr;
-    quint32 mask = 0;   // capacity - 1 (capacity a power of two), 0 while empty
-    quint32 shift = 64; // 64 - log2(capacity)
+    quint32 mask = 0;    // capacity - 1 (capacity a power of two), 0 while empty
+    quint32 shift = 64;  // 64 - log2(capacity)
     quint32 count = 0;
     quint32 next = 1;
 
@@ -160,7 +158,7 @@ struct HandleTable {
     {
         quint32 i = home(h);
         while (cells[i].handle != 0) i = (i + 1) & mask;
-        cells[i] = HandleSlot{h, e};
+        cells[i] = HandleSlot {h, e};
     }
     void resize(quint32 capacity)  // a power of two above the live count
     {
@@ -176,8 +174,10 @@ struct HandleTable {
     }
     void insert(quint32 h, TElement* e)
     {
-        if (!cells) resize(64);
-        else if ((count + 1) * 2 > mask + 1) resize((mask + 1) * 2);  // at most half full
+        if (!cells)
+            resize(64);
+        else if ((count + 1) * 2 > mask + 1)
+            resize((mask + 1) * 2);  // at most half full
         place(h, e);
         ++count;
     }
@@ -201,14 +201,14 @@ struct HandleTable {
                 i = j;
             }
         }
-        cells[i] = HandleSlot{0, nullptr};
+        cells[i] = HandleSlot {0, nullptr};
         --count;
         return gone;
     }
 };
 constinit HandleTable g_handles;
 qint32 g_visitMark = 0;
-} // namespace
+}  // namespace
 
 namespace {
 // The first number of an element (kept out of line: asking again for a
@@ -223,7 +223,7 @@ namespace {
     slot = h;
     return h;
 }
-} // namespace
+}  // namespace
 
 quint32 ElementHandle(const TElement* e)
 {
@@ -248,10 +248,7 @@ TElement* ElementFromHandle(qint64 handle)
     return e;
 }
 
-QString ElementHandleText(const TElement* e)
-{
-    return QString::number(ElementHandle(e));
-}
+QString ElementHandleText(const TElement* e) { return QString::number(ElementHandle(e)); }
 
 TElement* ElementFromHandleText(const QString& text)
 {
@@ -280,6 +277,19 @@ void ProcessPendingMessages()
 // ---------------------------------------------------------------- TElement
 
 TElement::TElement() = default;
+
+// Builds with the address sanitizer keep elements on the plain heap, where
+// its quarantine and checks of freed memory apply.
+#if defined(__SANITIZE_ADDRESS__)
+void* TElement::operator new(std::size_t size) { return ::operator new(size); }
+void TElement::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+#else
+void* TElement::operator new(std::size_t size) { return TElementPool::Program().Allocate(size); }
+void TElement::operator delete(void* p, std::size_t size) noexcept
+{
+    TElementPool::Program().Release(p, size);
+}
+#endif
 
 TElement::~TElement()
 {
@@ -320,10 +330,10 @@ int TElement::CountWholeSize()
 }
 
 QString TElement::GetName() const { return ClassName(); }
-void TElement::SetName(const QString&) {}
+void TElement::SetName(const QString&) { }
 
 TEntity* TElement::GetOwnerEntity(int) const { return nullptr; }
-void TElement::PutOwner(int, TEntity*) {}
+void TElement::PutOwner(int, TEntity*) { }
 
 TElement* TElement::CreateEnvelope()
 {
@@ -332,7 +342,7 @@ TElement* TElement::CreateEnvelope()
     return e;
 }
 
-void TElement::HandleMessage(TKavraMessage*&, bool&) {}
+void TElement::HandleMessage(TKavraMessage*&, bool&) { }
 
 void TElement::OwnersHandleMessage(TKavraMessage*& message, bool& handled)
 {
@@ -342,8 +352,7 @@ void TElement::OwnersHandleMessage(TKavraMessage*& message, bool& handled)
         try {
             owner->HandleMessage(message, handled);
         } catch (const std::exception&) {
-            dx::ui::ui().message(QString::number(message ? message->Message : 0),
-                                 dx::ui::MessageKind::Error);
+            dx::ui::ui().message(QString::number(message ? message->Message : 0), dx::ui::MessageKind::Error);
         }
     }
     handled = true;
@@ -386,8 +395,8 @@ void TElement::PostTextMsgToOwners(int message, const QString& text)
     for (int i = 0; i < GetOwnersCount(); ++i) PostTextMsg(message, text, GetOwnerEntity(i));
 }
 
-void TElement::AddOwner(TEntity*) {}
-void TElement::RemoveOwner(TEntity*) {}
+void TElement::AddOwner(TEntity*) { }
+void TElement::RemoveOwner(TEntity*) { }
 bool TElement::IsMyOwner(const TEntity*) const { return false; }
 TEntity* TElement::FindOwnerClass(TElementClass) const { return nullptr; }
 TEntity* TElement::FindOwnerName(const QString&) const { return nullptr; }
@@ -454,7 +463,10 @@ void TElement::SetPropertyStringByName(const QString& name, const QString& value
     SetPublishedPropText(this, name, value);
 }
 
-double TElement::GetPropertyFloatByName(const QString& name) { return TextToFloat(GetPropertyStringByName(name)); }
+double TElement::GetPropertyFloatByName(const QString& name)
+{
+    return TextToFloat(GetPropertyStringByName(name));
+}
 
 void TElement::SetPropertyFloatByName(const QString& name, double value)
 {
@@ -477,9 +489,15 @@ void TElement::SetPropertyLongIntByName(const QString& name, qint32 value)
 
 qint32 TElement::GetPropertyIntByName(const QString& name) { return GetPropertyLongIntByName(name); }
 
-void TElement::SetPropertyIntByName(const QString& name, qint32 value) { SetPropertyLongIntByName(name, value); }
+void TElement::SetPropertyIntByName(const QString& name, qint32 value)
+{
+    SetPropertyLongIntByName(name, value);
+}
 
-bool TElement::GetPropertyBooleanByName(const QString& name) { return TextToBool(GetPropertyStringByName(name)); }
+bool TElement::GetPropertyBooleanByName(const QString& name)
+{
+    return TextToBool(GetPropertyStringByName(name));
+}
 
 void TElement::SetPropertyBooleanByName(const QString& name, bool value)
 {

@@ -6,6 +6,7 @@
 #include "platform/errors/exception.h"
 
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <vector>
 
@@ -57,6 +58,9 @@ class TElement {
 public:
     TElement();
     virtual ~TElement();
+    // Elements are made from the program's element pool (elementpool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     TElement(const TElement&) = delete;
     TElement& operator=(const TElement&) = delete;
 
@@ -109,7 +113,7 @@ public:
     virtual void PostMsgToOwners(int message, TElement* data, bool killData);
     void PostTextMsg(int message, const QString& text, TElement* receiver = nullptr);
     void PostTextMsgToOwners(int message, const QString& text);
-    virtual void OnTimer() {}
+    virtual void OnTimer() { }
 
     // Owners.
     virtual void AddOwner(TEntity* owner);

@@ -10,12 +10,9 @@
 #include <cassert>
 
 namespace {
-void ShowError(const QString& text)
-{
-    dx::ui::ui().message(text, dx::ui::MessageKind::Error);
-}
+void ShowError(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }
 const QString kCrLf = QStringLiteral("\r\n");
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TNameElement
 
@@ -34,20 +31,26 @@ void TNameElement::SetName(const QString& name) { m_name = name; }
 
 void TOwnerList::spill()
 {
-    if (m_many) return;
-    m_many = std::make_unique<std::vector<TEntity*>>();
-    if (m_one) m_many->push_back(m_one);
-    m_one = nullptr;
+    if (isMany()) return;
+    auto* list = new Many();
+    if (TEntity* o = one()) list->push_back(o);
+    m_bits = reinterpret_cast<quintptr>(list) | 1u;
+}
+
+void TOwnerList::clear()
+{
+    if (isMany()) delete many();
+    m_bits = 0;
 }
 
 void TOwnerList::add(TEntity* owner)
 {
-    if (!m_many && !m_one && owner) {
-        m_one = owner;
+    if (m_bits == 0 && owner) {
+        m_bits = reinterpret_cast<quintptr>(owner);
         return;
     }
     spill();
-    m_many->push_back(owner);
+    many()->push_back(owner);
 }
 
 void TOwnerList::insert(int index, TEntity* owner)
@@ -55,23 +58,23 @@ void TOwnerList::insert(int index, TEntity* owner)
     assert(index >= 0 && index <= size());
     if (index == size()) return add(owner);
     spill();
-    m_many->insert(m_many->begin() + index, owner);
+    many()->insert(many()->begin() + index, owner);
 }
 
 void TOwnerList::remove(const TEntity* owner)
 {
-    if (!m_many) {
-        if (m_one == owner) m_one = nullptr;
+    if (!isMany()) {
+        if (one() == owner) m_bits = 0;
         return;
     }
-    auto it = std::find(m_many->begin(), m_many->end(), owner);
-    if (it != m_many->end()) m_many->erase(it);
+    auto it = std::find(many()->begin(), many()->end(), owner);
+    if (it != many()->end()) many()->erase(it);
 }
 
 bool TOwnerList::has(const TEntity* owner) const
 {
-    if (!m_many) return owner && m_one == owner;
-    return std::find(m_many->begin(), m_many->end(), owner) != m_many->end();
+    if (!isMany()) return owner && one() == owner;
+    return std::find(many()->begin(), many()->end(), owner) != many()->end();
 }
 
 namespace {
@@ -100,7 +103,7 @@ TEntity* Unwrapped(TEntity* owner)
     if (auto* env = dynamic_cast<TEnvelopeEntity*>(owner)) return env->Owner();
     return owner;
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- TOwnerElement
 
@@ -165,10 +168,7 @@ void TEntity::DescribeClass(TClassBuilder<TEntity>& b)
     b.readOnly("LastIndex", &TEntity::LastIndex).never();
 }
 
-TEntity::~TEntity()
-{
-    FreeAll();
-}
+TEntity::~TEntity() { FreeAll(); }
 
 TSuperList& TEntity::list()
 {
@@ -398,10 +398,7 @@ void TEntity::GetElements(TEntity* other, int from, int to)
     for (int i = from; i <= to; ++i) AddElement(other->Get(i));
 }
 
-void TEntity::ExchangeElements(TElement* e1, TElement* e2)
-{
-    list().Exchange(IndexOf(e1), IndexOf(e2));
-}
+void TEntity::ExchangeElements(TElement* e1, TElement* e2) { list().Exchange(IndexOf(e1), IndexOf(e2)); }
 
 void TEntity::ExchangeElementsIndex(int i1, int i2)
 {
@@ -440,10 +437,7 @@ void TEntity::SetElement(const QString& name, TElement* element)
     AddElement(element);
 }
 
-int TEntity::WholeCount()
-{
-    return CountMarked(NewVisitMark());
-}
+int TEntity::WholeCount() { return CountMarked(NewVisitMark()); }
 
 int TEntity::CountMarked(qint32 mark)
 {
@@ -479,7 +473,7 @@ TElement* TEntity::CreateEnvelope()
     return env;
 }
 
-void TEntity::HandleMessage(TKavraMessage*&, bool&) {}
+void TEntity::HandleMessage(TKavraMessage*&, bool&) { }
 
 void TEntity::OnTimer()
 {
@@ -640,8 +634,8 @@ TOwnerEntity::~TOwnerEntity()
         try {
             if (!owner->NoElements()) owner->RemoveElement(this);
         } catch (...) {
-            ShowError(QStringLiteral("TOwnerEntity.Destroy: chyba cyklu uvolňování , ") + owner->ClassName() +
-                      QStringLiteral(" : ") + owner->GetName());
+            ShowError(QStringLiteral("TOwnerEntity.Destroy: chyba cyklu uvolňování , ") + owner->ClassName()
+                + QStringLiteral(" : ") + owner->GetName());
             break;
         }
     }
@@ -655,8 +649,8 @@ TEntity* TOwnerEntity::GetOwnerEntity(int index) const
     if (index < 0 || index >= OwnerCount(m_owners)) return nullptr;
     TEntity* o = m_owners[index];
     if (!o) {
-        ShowError(QStringLiteral("TOwnerEntity(") + GetName() +
-                  QStringLiteral(").GetOwner: Objekt vlastníka je prázdný"));
+        ShowError(QStringLiteral("TOwnerEntity(") + GetName()
+            + QStringLiteral(").GetOwner: Objekt vlastníka je prázdný"));
         return nullptr;
     }
     return o;

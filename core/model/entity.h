@@ -10,24 +10,30 @@
 // record of a large tree costs no allocation for its owner list.
 class TOwnerList {
 public:
-    int size() const { return m_many ? int(m_many->size()) : (m_one ? 1 : 0); }
-    TEntity* operator[](int i) const { return m_many ? (*m_many)[size_t(i)] : m_one; }
+    TOwnerList() = default;
+    ~TOwnerList() { clear(); }
+    TOwnerList(const TOwnerList&) = delete;
+    TOwnerList& operator=(const TOwnerList&) = delete;
+
+    int size() const { return isMany() ? int(many()->size()) : (m_bits ? 1 : 0); }
+    TEntity* operator[](int i) const { return isMany() ? (*many())[size_t(i)] : one(); }
     void add(TEntity* owner);
     // Inserts before position index (0 <= index <= size()).
     void insert(int index, TEntity* owner);
     // Removes the first occurrence; nothing when it is not listed.
     void remove(const TEntity* owner);
     bool has(const TEntity* owner) const;
-    void clear()
-    {
-        m_one = nullptr;
-        m_many.reset();
-    }
+    void clear();
 
 private:
+    using Many = std::vector<TEntity*>;
+    // One word: the only owner (none: 0), or, with the lowest bit set, the
+    // heap list of every owner once there are more (or a null one).
+    bool isMany() const { return m_bits & 1u; }
+    Many* many() const { return reinterpret_cast<Many*>(m_bits & ~quintptr(1)); }
+    TEntity* one() const { return reinterpret_cast<TEntity*>(m_bits); }
     void spill();
-    TEntity* m_one = nullptr;                       // the only owner while m_many is absent
-    std::unique_ptr<std::vector<TEntity*>> m_many;  // every owner once there are more (or a null one)
+    quintptr m_bits = 0;
 };
 
 // An element without children with a stored name.
@@ -110,8 +116,7 @@ public:
     void ExchangeElementsIndex(int i1, int i2);
     TElement* FindOrCreateElementName(TElementClass cls, const QString& name);
     // For classes that keep a child also in a field of their own.
-    template <class T>
-    void ExchangeFieldElement(T*& field, T* element)
+    template <class T> void ExchangeFieldElement(T*& field, T* element)
     {
         if (field) {
             TElement* old = field;
@@ -138,8 +143,7 @@ public:
     void Save(TValueWriter& writer) override;
 
     // Finds the first child of a C++ class.
-    template <class T>
-    T* FindChild() const
+    template <class T> T* FindChild() const
     {
         if (!m_list) return nullptr;
         for (TElement* e : *m_list)

@@ -219,7 +219,7 @@ TObecnyLesniPrvek* TObecnyLesniPrvek::KopieElementu()
     }
     rec->FRId = -1;
     rec->FVazba = -1;
-    rec->FPuvodni_oznaceni = QString::fromLatin1(kNoveVytvorenyPrvek);
+    rec->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
     return rec;
 }
 
@@ -408,9 +408,19 @@ TElement* TObecnyLesniPrvek::prvniPrvekTypu(TElementClass cls)
     return nullptr;
 }
 
-bool TObecnyLesniPrvek::BylNoveVytvoren() const
+bool TObecnyLesniPrvek::BylNoveVytvoren() const { return m_noveVytvoreny; }
+
+QString TObecnyLesniPrvek::Puvodni_oznaceni() const
 {
-    return FPuvodni_oznaceni == QLatin1String(kNoveVytvorenyPrvek);
+    // One shared text for every new record instead of a copy each.
+    static const QString nove = QString::fromLatin1(kNoveVytvorenyPrvek);
+    return m_noveVytvoreny ? nove : FPuvodni_oznaceni.Get();
+}
+
+void TObecnyLesniPrvek::SetPuvodni_oznaceni(const QString& v)
+{
+    m_noveVytvoreny = v == QLatin1String(kNoveVytvorenyPrvek);
+    FPuvodni_oznaceni = m_noveVytvoreny ? QString() : v;
 }
 
 bool TObecnyLesniPrvek::BylEditovanNeboNoveVytvorenRekurz()
@@ -646,33 +656,77 @@ void TLesniMnozina::AddElement(TElement* element)
         return;
     }
     // Current at once (what the set frees below is never the current one);
-    // the old name is taken once the element is listed, at the end.
-    SetAktualniDirect(element);
-    const QString name = element->GetName();
-    if (!name.startsWith(FPredponaName)) element->SetName(JmenoProKlic(name));
-    if (FNechavatJenJedenPrvek) {
-        // The element itself may already be listed; it is not freed.
-        for (int i = Count() - 1; i >= 0; --i) {
-            if (i >= Count()) continue;
-            TElement* c = Get(i);
-            if (c && c != element && c->InheritsFrom(FClass)) FreeElementIndex(i);
+    // the old name is taken once the element is listed, at the end. The
+    // caller's element lives through this call: it is held in place
+    // without a number until it is listed.
+    m_aktualni = element;
+    FAktualniPrvek = 0;
+    try {
+        const QString name = element->GetName();
+        if (!name.startsWith(FPredponaName)) element->SetName(JmenoProKlic(name));
+        if (FNechavatJenJedenPrvek) {
+            // The element itself may already be listed; it is not freed.
+            for (int i = Count() - 1; i >= 0; --i) {
+                if (i >= Count()) continue;
+                TElement* c = Get(i);
+                if (c && c != element && c->InheritsFrom(FClass)) FreeElementIndex(i);
+            }
         }
+        TObecnyLesniPrvek::AddElement(element);
+    } catch (...) {
+        SetAktualniDirect(element);
+        throw;
     }
-    TObecnyLesniPrvek::AddElement(element);
     SetAktualniPrvek(element);
 }
 
-TElement* TLesniMnozina::AktualniPrvek() const { return ElementFromHandle(FAktualniPrvek); }
-
 void TLesniMnozina::SetAktualniPrvek(TElement* element)
 {
-    FJmenoStarehoPrvku = JmenoAktualnihoPrvku();
+    m_staryOrez = 0;
+    try {
+        TElement* cur = AktualniPrvek();
+        if (!cur || !ListsElement(cur)) {
+            FJmenoStarehoPrvku = QStringLiteral("PrvekNeni");
+        } else {
+            // KratkeJmeno without making the short name.
+            FJmenoStarehoPrvku = cur->GetName();
+            const qsizetype n = FPredponaName.size();
+            if (FJmenoStarehoPrvku.size() > n && FJmenoStarehoPrvku.at(n) == QLatin1Char(' ')
+                && FJmenoStarehoPrvku.startsWith(FPredponaName))
+                m_staryOrez = qint32(n + 1);
+        }
+    } catch (const std::exception&) {
+        FJmenoStarehoPrvku = QStringLiteral("PrvekNeni");
+        m_staryOrez = 0;
+    }
     SetAktualniDirect(element);
 }
 
+namespace {
+// The elements that tell the sets listing them when they leave or go.
+bool TellsItsSets(const TElement* e)
+{
+    return dynamic_cast<const TObecnyLesniPrvek*>(e) || dynamic_cast<const TSetMemberEntity*>(e);
+}
+}  // namespace
+
 void TLesniMnozina::SetAktualniDirect(TElement* element)
 {
-    FAktualniPrvek = element ? ElementHandle(element) : 0;
+    m_aktualni = nullptr;
+    FAktualniPrvek = 0;
+    if (!element) return;
+    if (TellsItsSets(element) && element->IsMyOwner(this))
+        m_aktualni = element;
+    else
+        FAktualniPrvek = ElementHandle(element);
+}
+
+void TLesniMnozina::CurrentLeaves(TElement* e, bool goes)
+{
+    if (!e || m_aktualni != e) return;
+    m_aktualni = nullptr;
+    // One that leaves stays current (it need not belong to the set).
+    if (!goes) FAktualniPrvek = ElementHandle(e);
 }
 
 QString TLesniMnozina::JmenoAktualnihoPrvku()

@@ -103,6 +103,37 @@ struct TForestCodeListLinks {
 void SetForestCodeListLinks(const TForestCodeListLinks& links);
 const TForestCodeListLinks& ForestCodeListLinks();
 
+// ---- TRareText ------------------------------------------------------------------
+
+// A text that nearly every record leaves empty: one pointer in place, the
+// text on the heap only while it is not empty. Reads and assigns as a QString.
+class TRareText {
+public:
+    TRareText() = default;
+    TRareText(const TRareText& other) { *this = other.Get(); }
+    TRareText& operator=(const TRareText& other)
+    {
+        if (this != &other) *this = other.Get();
+        return *this;
+    }
+    TRareText& operator=(const QString& text)
+    {
+        if (text.isEmpty())
+            m_text.reset();
+        else if (m_text)
+            *m_text = text;
+        else
+            m_text = std::make_unique<QString>(text);
+        return *this;
+    }
+    QString Get() const { return m_text ? *m_text : QString(); }
+    operator QString() const { return Get(); }
+    bool isEmpty() const { return !m_text; }
+
+private:
+    std::unique_ptr<QString> m_text;
+};
+
 // ---- TObecnyLesniPrvek ----------------------------------------------------------
 
 // The designation of a record created since loading.
@@ -123,10 +154,9 @@ public:
     void RemoveOwner(TEntity* owner) override;
 
     // ---- fields ----
-    qint32 FRId = 0;     // row identifier in the table set
-    qint32 FVazba = 0;   // identifier of the parent row
-    QString historie;    // free trace text
-    QString FjmenoLite;  // SQLite plan database (data-set element only)
+    qint32 FRId = 0;       // row identifier in the table set
+    qint32 FVazba = 0;     // identifier of the parent row
+    TRareText FjmenoLite;  // SQLite plan database (data-set element only)
 
     // ---- lookups up the owner chain ----
     // Own child of the class (the last one), else the first forest-record
@@ -177,8 +207,8 @@ public:
     void SetSelekt(bool v) { FSelekt = v; }
     bool BylEditovan() const { return FBylEditovan; }
     void SetBylEditovan(bool v) { FBylEditovan = v; }
-    QString Puvodni_oznaceni() const { return FPuvodni_oznaceni; }
-    void SetPuvodni_oznaceni(const QString& v) { FPuvodni_oznaceni = v; }
+    QString Puvodni_oznaceni() const;
+    void SetPuvodni_oznaceni(const QString& v);
     qint32 RId() const { return FRId; }
     void SetRId(qint32 v) { FRId = v; }
     qint32 Vazba() const { return FVazba; }
@@ -242,7 +272,10 @@ protected:
     TTypDatLHP FTypDatLHPnact = TTypDatLHP(0);
     bool FSelekt = true;
     bool FBylEditovan = false;
-    QString FPuvodni_oznaceni;
+    // The original designation: the designation of a new record (nearly
+    // every record made since loading) as a flag, any other in the text.
+    bool m_noveVytvoreny = false;
+    TRareText FPuvodni_oznaceni;
 
 private:
     TElement* FindLastChildOfClass(TElementClass cls);
@@ -262,6 +295,7 @@ public:
     // The class every element must be (or derive from); the record-set
     // classes set it in their constructors. A plain set takes forest records.
     TElementClass FClass = nullptr;
+    QString historie;  // free trace text
 
     // Refuses elements of other classes (with a message); puts the prefix
     // before a name that lacks it; keeps one element when asked to.
@@ -275,9 +309,11 @@ public:
     // The full name of a key: prefix, blank, key.
     QString JmenoProKlic(const QString& key) const;
 
-    // The current element (not owned; need not belong to the set). It is
-    // kept by reference number, so one freed elsewhere reads as none.
-    TElement* AktualniPrvek() const;
+    // The current element (not owned; need not belong to the set). One freed
+    // elsewhere reads as none: a listed forest record (or set member) tells
+    // the set when it leaves or goes, any other element is kept by reference
+    // number.
+    TElement* AktualniPrvek() const { return m_aktualni ? m_aktualni : ElementFromHandle(FAktualniPrvek); }
     // Remembers the current short name in JmenoStarehoPrvku, then selects.
     void SetAktualniPrvek(TElement* element);
     QString JmenoAktualnihoPrvku();
@@ -287,8 +323,15 @@ public:
     // stay linear.
     bool ListsElement(const TElement* element);
     virtual void SetJmenoAktualnihoPrvku(const QString& value);
-    QString JmenoStarehoPrvku() const { return FJmenoStarehoPrvku; }
-    void SetJmenoStarehoPrvku(const QString& v) { FJmenoStarehoPrvku = v; }
+    QString JmenoStarehoPrvku() const
+    {
+        return m_staryOrez ? FJmenoStarehoPrvku.mid(m_staryOrez) : FJmenoStarehoPrvku;
+    }
+    void SetJmenoStarehoPrvku(const QString& v)
+    {
+        FJmenoStarehoPrvku = v;
+        m_staryOrez = 0;
+    }
     TElement* prvekDleJmena(const QString& value);
     virtual void SetNovyPrvek(const QString& key);
     virtual void SetNovyPrvekVzdy(const QString& name);
@@ -390,7 +433,14 @@ protected:
     // Selects without touching JmenoStarehoPrvku.
     void SetAktualniDirect(TElement* element);
 
-    quint32 FAktualniPrvek = 0;
+    // The current element while it is a listed child that tells the set
+    // when it leaves (then it is kept by number) or goes (then none).
+    TElement* m_aktualni = nullptr;
+    quint32 FAktualniPrvek = 0;  // otherwise the current element's reference number
+    // JmenoStarehoPrvku is FJmenoStarehoPrvku without its first m_staryOrez
+    // characters: the old element's full name is kept (shared, not copied)
+    // and its prefix cut off when asked for.
+    qint32 m_staryOrez = 0;
     QString FAdresaKavru;
     bool FKontrolovatSdileni = false;
     bool FPouzeCteni = false;
@@ -422,6 +472,8 @@ public:
     static void ChildLeavesOwner(TElement* child, TEntity* owner);
     static void ChildRenamed(TElement* child, const QString& oldName);
     static void ChildGoes(TElement* child);
+    // The current element's side of a child leaving (alive) or going.
+    void CurrentLeaves(TElement* e, bool goes);
 
     // ---- queries over the set (setqueries.cpp) ----------------------------------
     // Loose comparison: both sides upper-cased and trimmed.

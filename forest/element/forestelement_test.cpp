@@ -268,6 +268,64 @@ TEST_F(ForestBase, CurrentElementFreedElsewhereReadsAsNone)
     delete b;
 }
 
+TEST_F(ForestBase, CurrentElementHeldInPlaceIsForgottenEveryWayItCanGo)
+{
+    // Listed in two sets, current in both, then freed directly: neither
+    // set keeps it.
+    auto one = RecSet(QStringLiteral("POR"));
+    auto two = RecSet(QStringLiteral("POR"));
+    TFtRec* a = Rec(*one, QStringLiteral("a"));
+    two->AddElement(a);
+    EXPECT_EQ(one->AktualniPrvek(), a);
+    EXPECT_EQ(two->AktualniPrvek(), a);
+    delete a;
+    EXPECT_EQ(one->AktualniPrvek(), nullptr);
+    EXPECT_EQ(two->AktualniPrvek(), nullptr);
+    EXPECT_EQ(one->Count(), 0);
+    EXPECT_EQ(two->Count(), 0);
+
+    // Taken out (still current), then freed: none.
+    TFtRec* b = Rec(*one, QStringLiteral("b"));
+    one->RemoveElement(b);
+    EXPECT_EQ(one->AktualniPrvek(), b);
+    delete b;
+    EXPECT_EQ(one->AktualniPrvek(), nullptr);
+
+    // Taken out and put back: current again while listed, and freeing the
+    // set's children leaves none.
+    TFtRec* c = Rec(*one, QStringLiteral("c"));
+    one->RemoveElement(c);
+    one->AddElement(c);
+    EXPECT_EQ(one->AktualniPrvek(), c);
+    one->SmazVsechnyPrvkyVMnozine();
+    EXPECT_EQ(one->AktualniPrvek(), nullptr);
+
+    // An element that is not listed is current by its number.
+    TFtRec outside;
+    one->SetAktualniPrvek(&outside);
+    EXPECT_EQ(one->AktualniPrvek(), &outside);
+    EXPECT_NE(ElementHandle(&outside), 0u);
+}
+
+TEST_F(ForestBase, TheOldCurrentNameIsTheShortNameAtTheTimeOfTheChange)
+{
+    auto set = RecSet(QStringLiteral("POR"));
+    Rec(*set, QStringLiteral("a"));
+    EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("a"));  // the new one was current while it was added
+    TFtRec* b = Rec(*set, QStringLiteral("b"));
+    set->SetAktualniPrvek(set->Get(0));
+    EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("b"));
+    b->SetName(QStringLiteral("POR x"));  // later renames do not reach it
+    EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("b"));
+    // A name without the prefix stays whole; a value set directly is kept as given.
+    TFtRec* odd = Rec(*set, QStringLiteral("c"));
+    odd->SetName(QStringLiteral("PORd"));
+    set->SetAktualniPrvek(set->Get(0));
+    EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("PORd"));
+    set->SetJmenoStarehoPrvku(QStringLiteral("POR 7"));
+    EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("POR 7"));
+}
+
 TEST_F(ForestBase, StepThroughTheSet)
 {
     auto set = RecSet(QStringLiteral("POR"));

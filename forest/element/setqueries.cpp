@@ -377,7 +377,7 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
         lastAdded = i;
         lastTaken = true;
     }
-    if (lastAdded >= 0) FJmenoStarehoPrvku = p.keys[lastAdded];
+    if (lastAdded >= 0) SetJmenoStarehoPrvku(p.keys[lastAdded]);
     SetAktualniDirect(lastTaken ? added.back() : nullptr);
     // A set filled from nothing finds its names through the prepared ones
     // until its children change; an index of its own is made only then.
@@ -394,7 +394,10 @@ void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
 
 void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
 {
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildLeft(child);
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) {
+        set->IndexChildLeft(child);
+        set->CurrentLeaves(child, false);
+    }
 }
 
 void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
@@ -409,7 +412,10 @@ void TLesniMnozina::ChildGoes(TElement* child)
 {
     const int n = child->GetOwnersCount();
     for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) set->IndexChildLeft(child);
+        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) {
+            set->IndexChildLeft(child);
+            set->CurrentLeaves(child, true);
+        }
 }
 
 void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)

@@ -552,26 +552,46 @@ KAVRA_IMPLEMENT(TLesniPrvek, kUnit)
 TLesniPrvek::TLesniPrvek()
 {
     FRId = -1;
-    // One shared text for every new record instead of a copy each.
-    static const QString nove = QString::fromLatin1(kNoveVytvorenyPrvek);
-    FPuvodni_oznaceni = nove;
+    m_noveVytvoreny = true;
     m_cLesniPrvek.FJeNactenCely = true;
 }
 
-template <class S> S* TLesniPrvek::ChildSet(quint32& h, bool create)
+bool TLesniPrvek::ListsChild(const TElement* e) const
 {
-    if (h) {
-        if (auto* s = dynamic_cast<S*>(ElementFromHandle(h)); s && s->IsMyOwner(this)) return s;
-        h = 0;
+    // A record lists a few child sets: a scan is cheaper than any number.
+    if (const TSuperList* l = List())
+        for (const TElement* c : *l)
+            if (c == e) return true;
+    return false;
+}
+
+template <class S> S* TLesniPrvek::ChildSet(TElement*& slot, bool create)
+{
+    if (slot) {
+        // Listed here, it is alive and may be looked at.
+        if (ListsChild(slot))
+            if (auto* s = dynamic_cast<S*>(slot); s && s->IsMyOwner(this)) return s;
+        slot = nullptr;
     }
     if (!create) return nullptr;
     auto* s = new S();
     TEntity::AddElement(s);
-    h = ElementHandle(s);
+    slot = s;
     return s;
 }
 
-template <class S> bool TLesniPrvek::MoveToDeleted(S* live, quint32& deletedHandle, TElement* child)
+TElement*& TLesniPrvek::RareSlot(TRareSet which)
+{
+    if (!m_rare) m_rare = std::make_unique<TRareSets>();
+    return m_rare->slot[which];
+}
+
+template <class S> S* TLesniPrvek::RareSetKdyzJe(TRareSet which)
+{
+    return m_rare ? ChildSet<S>(m_rare->slot[which], false) : nullptr;
+}
+
+template <class S> bool TLesniPrvek::MoveToDeleted(S* live, TElement*& deletedSlot, TElement* child)
 {
     if (!child || !live || live->IndexOf(child) < 0) return false;
     if (BylNoveVytvoren()) {
@@ -580,7 +600,7 @@ template <class S> bool TLesniPrvek::MoveToDeleted(S* live, quint32& deletedHand
         return true;
     }
     live->RemoveElement(child);
-    S* deleted = ChildSet<S>(deletedHandle);
+    S* deleted = ChildSet<S>(deletedSlot);
     // The deleted set keeps the child's name as it is.
     deleted->TObecnyLesniPrvek::AddElement(child);
     deleted->SetAktualniPrvek(child);
@@ -596,19 +616,25 @@ void TLesniPrvek::DescribeClass(TClassBuilder<TLesniPrvek>& b)
     b.readOnly("CeleOznaceni", &TLesniPrvek::CeleOznaceni).never();
 }
 
-TKategorie1MN* TLesniPrvek::Kategorie1Mn() { return ChildSet<TKategorie1MN>(m_hKategorie1); }
-TZvlStMN* TLesniPrvek::ZvlStMn() { return ChildSet<TZvlStMN>(m_hZvlSt); }
-TOrg_UrovenMN* TLesniPrvek::Org_UrovenMn() { return ChildSet<TOrg_UrovenMN>(m_hOrgUroven); }
-TOrg_UrovenMN* TLesniPrvek::Org_UrovenMnKdyzJe() { return ChildSet<TOrg_UrovenMN>(m_hOrgUroven, false); }
-TKategorie1MN* TLesniPrvek::SmazanyKategorie1Mn() { return ChildSet<TKategorie1MN>(m_hSmazKategorie1); }
-TZvlStMN* TLesniPrvek::SmazanyZvlStMn() { return ChildSet<TZvlStMN>(m_hSmazZvlSt); }
-TOrg_UrovenMN* TLesniPrvek::SmazanyOrg_UrovenMn() { return ChildSet<TOrg_UrovenMN>(m_hSmazOrgUroven); }
+TKategorie1MN* TLesniPrvek::Kategorie1Mn() { return ChildSet<TKategorie1MN>(RareSlot(kKategorie1)); }
+TZvlStMN* TLesniPrvek::ZvlStMn() { return ChildSet<TZvlStMN>(RareSlot(kZvlSt)); }
+TOrg_UrovenMN* TLesniPrvek::Org_UrovenMn() { return ChildSet<TOrg_UrovenMN>(RareSlot(kOrgUroven)); }
+TOrg_UrovenMN* TLesniPrvek::Org_UrovenMnKdyzJe() { return RareSetKdyzJe<TOrg_UrovenMN>(kOrgUroven); }
+TKategorie1MN* TLesniPrvek::SmazanyKategorie1Mn()
+{
+    return ChildSet<TKategorie1MN>(RareSlot(kSmazKategorie1));
+}
+TZvlStMN* TLesniPrvek::SmazanyZvlStMn() { return ChildSet<TZvlStMN>(RareSlot(kSmazZvlSt)); }
+TOrg_UrovenMN* TLesniPrvek::SmazanyOrg_UrovenMn()
+{
+    return ChildSet<TOrg_UrovenMN>(RareSlot(kSmazOrgUroven));
+}
 
 bool TLesniPrvek::MaSmazany()
 {
-    return HasElements(ChildSet<TKategorie1MN>(m_hSmazKategorie1, false))
-        || HasElements(ChildSet<TZvlStMN>(m_hSmazZvlSt, false))
-        || HasElements(ChildSet<TOrg_UrovenMN>(m_hSmazOrgUroven, false));
+    return HasElements(RareSetKdyzJe<TKategorie1MN>(kSmazKategorie1))
+        || HasElements(RareSetKdyzJe<TZvlStMN>(kSmazZvlSt))
+        || HasElements(RareSetKdyzJe<TOrg_UrovenMN>(kSmazOrgUroven));
 }
 
 void TLesniPrvek::VlastnostiMNCreate()
@@ -893,7 +919,7 @@ TLesniPlosnyPrvek* TLHC::PorostniSkupinakdyzJeNeboPrvniLesniPrvek()
 
 KAVRA_IMPLEMENT(TOddeleni, kUnit)
 
-TOddeleni::TOddeleni() { FPuvodni_oznaceni = QStringLiteral("-1"); }
+TOddeleni::TOddeleni() { SetPuvodni_oznaceni(QStringLiteral("-1")); }
 
 void TOddeleni::DescribeClass(TClassBuilder<TOddeleni>& b)
 {
@@ -1121,9 +1147,15 @@ void TPorost::PresunDoSmazPorostniSkupinu(TPorostniSkupina* e)
 void TPorost::PresunDoSmazBezlesi(TBezlesi* e) { MoveToDeleted(BezlesiMN(), m_hSmazBzl, e); }
 void TPorost::PresunDoSmazJinyPozemek(TJinyPozemek* e) { MoveToDeleted(JinyPozemekMN(), m_hSmazJp, e); }
 void TPorost::PresunDoSmazOstatni(TOstatni* e) { MoveToDeleted(OstatniMN(), m_hSmazOst, e); }
-void TPorost::PresunDoSmazKategorie1(TKategorie1* e) { MoveToDeleted(Kategorie1Mn(), m_hSmazKategorie1, e); }
-void TPorost::PresunDoSmazZvlSt(TZvlSt* e) { MoveToDeleted(ZvlStMn(), m_hSmazZvlSt, e); }
-void TPorost::PresunDoSmazOrg_Uroven(TOrg_Uroven* e) { MoveToDeleted(Org_UrovenMn(), m_hSmazOrgUroven, e); }
+void TPorost::PresunDoSmazKategorie1(TKategorie1* e)
+{
+    MoveToDeleted(Kategorie1Mn(), RareSlot(kSmazKategorie1), e);
+}
+void TPorost::PresunDoSmazZvlSt(TZvlSt* e) { MoveToDeleted(ZvlStMn(), RareSlot(kSmazZvlSt), e); }
+void TPorost::PresunDoSmazOrg_Uroven(TOrg_Uroven* e)
+{
+    MoveToDeleted(Org_UrovenMn(), RareSlot(kSmazOrgUroven), e);
+}
 bool TPorost::MaSmazany()
 {
     return TLesniPrvek::MaSmazany() || HasElements(ChildSet<TPorostniSkupinaMN>(m_hSmazPsk, false))
@@ -1431,7 +1463,7 @@ QString TLesniPlosnyPrvek::GetINPR_Nazev(int index)
 }
 void TLesniPlosnyPrvek::SmazNulyVNasOchrPrirVPrvku()
 {
-    for (quint32* h : {&m_hEvl, &m_hNpp, &m_hNpr})
+    for (TElement** h : {&m_hEvl, &m_hNpp, &m_hNpr})
         if (TNasobny_LongIntMN* s = ChildSet<TNasobny_LongIntMN>(*h, false)) s->SmazNuly();
 }
 
@@ -1620,7 +1652,7 @@ TDrevinaMN* TEtaz::DrevinaMN()
     if (!ChildSet<TDrevinaMN>(m_hDrevina, false)) {
         // A species set read back from a model file is an unnamed child.
         if (auto* s = dynamic_cast<TDrevinaMN*>(FindElementName(QStringLiteral("TDrevinaMN")))) {
-            m_hDrevina = ElementHandle(s);
+            m_hDrevina = s;
             return s;
         }
     }

@@ -194,17 +194,29 @@ public:
     virtual QString CeleOznaceni() { return GetName(); }
 
 protected:
-    // The child set held by reference number in h: made and added as a
-    // child on first use when create is set; none otherwise.
-    template <class S> S* ChildSet(quint32& h, bool create = true);
+    // The child set held in slot: made and added as a child on first use
+    // when create is set; none otherwise. The slot holds the set while this
+    // record lists it (a set freed or taken away elsewhere reads as none).
+    template <class S> S* ChildSet(TElement*& slot, bool create = true);
+    // Whether this record lists the element itself (by address; nothing of
+    // the element is read, so a freed one is merely not found).
+    bool ListsChild(const TElement* e) const;
     // Moves a child into its deleted-children set, or frees it at once when
     // this record was never stored. False when the child is not in the set.
-    template <class S> bool MoveToDeleted(S* live, quint32& deletedHandle, TElement* child);
+    template <class S> bool MoveToDeleted(S* live, TElement*& deletedSlot, TElement* child);
     static bool HasElements(TLesniMnozina* set) { return set && set->Count() > 0; }
 
     TTextCells m_texts;
-    quint32 m_hKategorie1 = 0, m_hZvlSt = 0, m_hOrgUroven = 0;
-    quint32 m_hSmazKategorie1 = 0, m_hSmazZvlSt = 0, m_hSmazOrgUroven = 0;
+    // The category, status and organisational-level sets (live and
+    // deleted), which most records never have: made with the first of them.
+    enum TRareSet { kKategorie1, kZvlSt, kOrgUroven, kSmazKategorie1, kSmazZvlSt, kSmazOrgUroven, kRareSets };
+    struct TRareSets {
+        TElement* slot[kRareSets] = {};
+    };
+    TElement*& RareSlot(TRareSet which);
+    // The set in that slot without making anything; none when there is none.
+    template <class S> S* RareSetKdyzJe(TRareSet which);
+    std::unique_ptr<TRareSets> m_rare;
 };
 
 // One row of the table of areas of a composite record.
@@ -241,7 +253,7 @@ public:
     TFPole* FPole();
 
 private:
-    quint32 m_hPole = 0;
+    TElement* m_hPole = nullptr;
 };
 
 class TLHC : public TLesniSlozenyPrvek {
@@ -309,7 +321,7 @@ public:
     TRadekLHEvidenceMN* RadekLHEvidenceVzdy();
 
 private:
-    quint32 m_hOddeleni = 0, m_hMajitel = 0;
+    TElement *m_hOddeleni = nullptr, *m_hMajitel = nullptr;
     quint32 m_hRadekLHEvidence = 0;
 };
 
@@ -342,7 +354,7 @@ public:
     void NastavNeboVytvorPrvniPorost1();
 
 private:
-    quint32 m_hDilec = 0, m_hSmazDilec = 0;
+    TElement *m_hDilec = nullptr, *m_hSmazDilec = nullptr;
 };
 
 class TDilec : public TLesniSlozenyPrvek {
@@ -367,7 +379,7 @@ public:
     QStringList MarkedProperties() const override;
 
 private:
-    quint32 m_hPorost = 0, m_hSmazPorost = 0;
+    TElement *m_hPorost = nullptr, *m_hSmazPorost = nullptr;
 };
 
 class TPorost : public TLesniSlozenyPrvek {
@@ -448,8 +460,8 @@ public:
 
 private:
     template <class F> void ForEachStorey(F&& f);
-    quint32 m_hPsk = 0, m_hBzl = 0, m_hJp = 0, m_hOst = 0;
-    quint32 m_hSmazPsk = 0, m_hSmazBzl = 0, m_hSmazJp = 0, m_hSmazOst = 0;
+    TElement *m_hPsk = nullptr, *m_hBzl = nullptr, *m_hJp = nullptr, *m_hOst = nullptr;
+    TElement *m_hSmazPsk = nullptr, *m_hSmazBzl = nullptr, *m_hSmazJp = nullptr, *m_hSmazOst = nullptr;
 };
 
 class TMajitel : public TLesniSlozenyPrvek {
@@ -462,7 +474,7 @@ public:
     TLHC* OwnerLHC();
 
 private:
-    quint32 m_hOddeleni = 0;
+    TElement* m_hOddeleni = nullptr;
 };
 
 // An areal record: areas, parcel data, protection codes.
@@ -506,7 +518,7 @@ public:
     void VynulujOchrPrirDleKategPor();
 
 private:
-    quint32 m_hEvl = 0, m_hNpp = 0, m_hNpr = 0, m_hVlastnik = 0;
+    TElement *m_hEvl = nullptr, *m_hNpp = nullptr, *m_hNpr = nullptr, *m_hVlastnik = nullptr;
 };
 
 class TLesniPlosnyNeporostniPrvek : public TLesniPlosnyPrvek {
@@ -520,7 +532,7 @@ public:
     virtual QString Ozn();
 
 private:
-    quint32 m_hCastParcely = 0;
+    TElement* m_hCastParcely = nullptr;
 };
 
 class TPorostniSkupina : public TLesniPlosnyPrvek {
@@ -548,7 +560,7 @@ public:
     QStringList MarkedProperties() const override;
 
 private:
-    quint32 m_hEtaz = 0, m_hSmazEtaz = 0, m_hCastParcely = 0;
+    TElement *m_hEtaz = nullptr, *m_hSmazEtaz = nullptr, *m_hCastParcely = nullptr;
 };
 
 class TBezlesi : public TLesniPlosnyNeporostniPrvek {
@@ -636,7 +648,8 @@ public:
     ~TEtaz() override;
 
 private:
-    quint32 m_hDrevina = 0, m_hZalesneni = 0, m_hSmazDrevina = 0, m_hSmazZalesneni = 0;
+    TElement *m_hDrevina = nullptr, *m_hZalesneni = nullptr, *m_hSmazDrevina = nullptr,
+             *m_hSmazZalesneni = nullptr;
     quint32 m_hRadekLHEvidence = 0;
 };
 
@@ -676,7 +689,7 @@ protected:
     void ObnovTabulkovouZasobu() override;
 
 private:
-    quint32 m_hPoskozeni = 0, m_hSmazPoskozeni = 0;
+    TElement *m_hPoskozeni = nullptr, *m_hSmazPoskozeni = nullptr;
 };
 
 class TPoskozeni : public TLesniPrvek {

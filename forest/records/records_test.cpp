@@ -56,6 +56,31 @@ protected:
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
 };
 
+TEST_F(ForestRecords, AChildSetFreedOrTakenAwayElsewhereIsMadeAgain)
+{
+    TEtaz storey;
+    TDrevinaMN* first = storey.DrevinaMN();
+    EXPECT_EQ(storey.DrevinaMN(), first);
+    storey.FreeElement(first);  // freed by a script: the storey makes a new one
+    TDrevinaMN* second = storey.DrevinaMN();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(storey.IndexOf(second), 0);
+    EXPECT_EQ(storey.Count(), 1);
+    storey.RemoveElement(second);  // taken away, alive: no longer the storey's
+    TDrevinaMN* third = storey.DrevinaMN();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(storey.Count(), 1);
+    delete second;
+    // Sets most records never have are made on first use and found again.
+    TPorost stand;
+    EXPECT_EQ(stand.Org_UrovenMnKdyzJe(), nullptr);
+    TOrg_UrovenMN* levels = stand.Org_UrovenMn();
+    EXPECT_EQ(stand.Org_UrovenMnKdyzJe(), levels);
+    EXPECT_EQ(stand.Kategorie1Mn(), stand.Kategorie1Mn());
+    EXPECT_NE(
+        static_cast<TElement*>(stand.Kategorie1Mn()), static_cast<TElement*>(stand.SmazanyKategorie1Mn()));
+}
+
 TEST_F(ForestRecords, KeySettersRenameInsideASetAndFollowTheirOwnRules)
 {
     TPorost* p = StoredStand();
