@@ -15,9 +15,10 @@
 // rewrites each table file it changes, so the peer writes the same
 // resulting file: for every table file our save changed in the round, all
 // its records (read from our result before the clock starts) are put with
-// PX_put_record into a new file of the same fields, key and code page,
-// with its primary index (PX_write_primary_index), and synced. The first
-// round checks that the peer's files hold exactly our files' records.
+// PX_put_record into a new file of the same fields, key and code page
+// (laid out by pxlib in memory, then written at once), with its primary
+// index (PX_write_primary_index), and synced. The first round checks that
+// the peer's files hold exactly our files' records.
 //
 // Both sides by the process's CPU time; a figure is the median of the
 // rounds' ratios. The unit is copied into a temporary folder first; the
@@ -209,11 +210,25 @@ void Sync(const std::string& path)
 }
 
 // pxlib writes the table (and its primary index) anew at path: the peer.
+// pxlib puts each record with a few seeks and reads of the file and
+// rewrites the header after it; on a file on disk that is a system call
+// each time, minutes for the species table. So pxlib writes into memory (a
+// stream of the largest size the file can take) and the file is written
+// from there at once and synced, the fastest way pxlib makes the file.
 void PxWrite(const PxTable& t, const std::string& path)
 {
     const std::string index = path.substr(0, path.size() - 3) + ".PX";
     std::remove(path.c_str());
     std::remove(index.c_str());
+    // The most the file can take: a header below 64 KiB and blocks of 1 to
+    // 32 KiB, each as full as its size allows.
+    size_t bound = 0;
+    for (size_t block = 1024; block <= 32768; block *= 2) {
+        const size_t perBlock = (block - 6) / size_t(std::max(t.recordSize, 1));
+        if (perBlock > 0) bound = std::max(bound, 65536 + (size_t(t.Count()) / perBlock + 2) * block);
+    }
+    std::vector<char> memory(bound);
+    FILE* fp = ::fmemopen(memory.data(), memory.size(), "w+");
     pxdoc_t* px = PX_new();
     // pxlib owns the field array and its names.
     auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * t.fields.size(), "fields"));
@@ -221,7 +236,7 @@ void PxWrite(const PxTable& t, const std::string& path)
         pf[i] = t.fields[i];
         pf[i].px_fname = PX_strdup(px, t.fields[i].px_fname);
     }
-    if (PX_create_file(px, pf, int(t.fields.size()), path.c_str(), t.fileType) < 0) {
+    if (!fp || PX_create_fp(px, pf, int(t.fields.size()), fp, t.fileType) < 0) {
         std::fprintf(stderr, "pxlib cannot create %s\n", path.c_str());
         std::exit(1);
     }
@@ -247,9 +262,20 @@ void PxWrite(const PxTable& t, const std::string& path)
         PX_delete(pindex);
         Sync(index);
     }
+    const pxhead_t* head = px->px_head;
+    const size_t size
+        = size_t(head->px_headersize) + size_t(head->px_fileblocks) * head->px_maxtablesize * 1024;
     PX_close(px);
     PX_delete(px);
-    Sync(path);
+    std::fflush(fp);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || size > memory.size() || ::write(fd, memory.data(), size) != ssize_t(size)
+        || ::fsync(fd) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+    std::fclose(fp);
 }
 
 }  // namespace
