@@ -184,18 +184,22 @@ int main(int argc, char** argv)
     // A round: the whole open-and-walk (the module opened on the unit,
     // every compartment read with colours, the module closed), the walks
     // alone on a module opened before, and the peer.
-    std::vector<double> wholeRatios, walkRatios, plainRatios, wholeMs, walkMs, plainMs, peerMs;
+    std::vector<double> wholeRatios, openRatios, walkRatios, plainRatios, wholeMs, openMs, walkMs, plainMs,
+        peerMs;
     for (int r = 0; r < rounds; ++r) {
         const double whole = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] {
             auto m = OpenModule(unit, program);
             Walk(*m, VcetneBarvy1);
         });
-        auto m = OpenModule(unit, program);
+        std::unique_ptr<TOvr98> m;
+        const double open = bench::TimeCpuMs([&] { m = OpenModule(unit, program); });
         const double walk = plainOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
         const double plain = walkOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, BezBarvy1); });
         m.reset();
         const double peer = bench::TimeCpuMs([&] { PxlibReadAll(dataDir); });
         wholeRatios.push_back(whole / peer);
+        openRatios.push_back(open / peer);
+        openMs.push_back(open);
         walkRatios.push_back(walk / peer);
         plainRatios.push_back(plain / peer);
         wholeMs.push_back(whole);
@@ -205,15 +209,18 @@ int main(int argc, char** argv)
     }
     if (!walkOnly && !plainOnly)
         bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(wholeRatios));
+    bench::PrintSpread("module opened alone / pxlib, ratio", bench::SpreadOf(openRatios));
     if (!plainOnly)
         bench::PrintSpread(
             "walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
     if (!walkOnly)
         bench::PrintSpread(
             "walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
-    std::printf("open + walk %.0f ms, walk with colours %.0f ms, without %.0f ms, pxlib %.0f ms (medians)\n",
-        bench::SpreadOf(wholeMs).median, bench::SpreadOf(walkMs).median, bench::SpreadOf(plainMs).median,
-        bench::SpreadOf(peerMs).median);
+    std::printf(
+        "open + walk %.0f ms, open alone %.0f ms, walk with colours %.0f ms, without %.0f ms, pxlib %.0f ms "
+        "(medians)\n",
+        bench::SpreadOf(wholeMs).median, bench::SpreadOf(openMs).median, bench::SpreadOf(walkMs).median,
+        bench::SpreadOf(plainMs).median, bench::SpreadOf(peerMs).median);
     std::printf("peak memory of the process %.0f MB, after the first open-and-walk %.0f MB; the unit's "
                 "tables %.0f MB\n",
         double(PeakRssKb()) / 1024, double(firstPeakKb) / 1024, double(tableBytes) / 1e6);

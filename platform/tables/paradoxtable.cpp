@@ -880,6 +880,7 @@ private:
 
         m_file.codePage = codePageName(head->px_doscodepage);
         if (m_file.codePage.isEmpty()) m_file.codePage = m_file.defaultCodePage;
+        m_page = singleByteCodePage(m_file.codePage);
         m_primaryKeyCount = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
 
         const int n = PX_get_num_fields(doc.px);
@@ -998,10 +999,19 @@ private:
         if (std::all_of(data, data + len, [](char c) { return c == 0; })) return QVariant();
         switch (m_pxType[i]) {
         case pxfAlpha: {
-            PxBuffer value(px);
-            if (PX_get_data_alpha(px, data, len, &value.p) > 0 && value.p)
-                return decode(QByteArray(value.p), m_file.codePage);
-            return QVariant();
+            // As PX_get_data_alpha gives it: null when the first byte is
+            // zero, else the bytes up to the first zero byte; decoded from
+            // the record itself, without pxlib's copy.
+            if (data[0] == 0) return QVariant();
+            const void* end = std::memchr(data, 0, size_t(len));
+            const qsizetype n = end ? static_cast<const char*>(end) - data : len;
+            if (m_page) {
+                QString text(n, Qt::Uninitialized);
+                QChar* out = text.data();
+                for (qsizetype k = 0; k < n; ++k) out[k] = QChar(m_page->toUnicode[uchar(data[k])]);
+                return text;
+            }
+            return decode(QByteArray::fromRawData(data, n), m_file.codePage);
         }
         case pxfShort: {
             short v = 0;
@@ -1146,6 +1156,8 @@ private:
     QString m_password;
     bool m_hasBlobFields = false;
     qint64 m_nextId = 1;
+    // The table of a one-byte code page the texts are in; nullptr for others.
+    const dx::encoding::SingleByteTable* m_page = nullptr;
 };
 
 // ---- Write batches ----------------------------------------------------------
