@@ -6,15 +6,17 @@
 // ("walk": only the walk over the compartments with colours, "plain" only
 // the one without, e.g. for a profile of it)
 //
-// Ours: every compartment read by ReadOddeleniDB98 into the record tree and
-// freed again, on a data module opened on the unit (read-only) before: with
-// colours (VcetneBarvy1) and without; and the opening of the module alone
-// (its tables read into memory), which added to the walk is what reading
-// the unit costs.
+// Ours: the whole open-and-walk: a data module opened on the unit
+// (read-only; its tables read into memory), every compartment read by
+// ReadOddeleniDB98 into the record tree with colours (VcetneBarvy1) and
+// freed again, the module closed. Beside it the walks alone, with colours
+// and without, on a module opened before.
 // Peer: a plain pxlib loop reading every row of the tables the reader reads
 // (PX_open_file, PX_retrieve_record for each row, the values freed): the
 // floor of what reading these files costs. Both read files that the round
-// before has read (warm caches). Both sides by CPU time.
+// before has read (warm caches). Both sides by CPU time, a ratio per round.
+// The peak memory of the process after the first open-and-walk is printed
+// beside the size of the unit's table files.
 //
 // The unit is copied first, with the code lists the data module opens that
 // the sample does not have made empty beside its own.
@@ -34,6 +36,8 @@
 extern "C" {
 #include <paradox.h>
 }
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -73,6 +77,14 @@ void AddMissingCodeLists(const QString& folder)
         t.CreateTable(
             {dx::tables::TIndexDef {QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
     }
+}
+
+// The most memory the process has held so far, in KiB.
+long PeakRssKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // Every row of every table by pxlib; the number of rows.
@@ -154,46 +166,64 @@ int main(int argc, char** argv)
     AddMissingCodeLists(program + QStringLiteral("/CISELNIK"));
     const std::string dataDir = (unit + QStringLiteral("/data")).toStdString();
 
-    // Warm both.
+    // Warm both; the peak memory of the first open-and-walk (the process
+    // holds little else then).
     const long pxRows = PxlibReadAll(dataDir);
     int compartments = 0;
     {
         auto m = OpenModule(unit, program);
         compartments = Walk(*m, plainOnly ? BezBarvy1 : VcetneBarvy1);
     }
+    const long firstPeakKb = PeakRssKb();
+    qint64 tableBytes = 0;
+    for (const QFileInfo& f : QDir(QString::fromStdString(dataDir)).entryInfoList(QDir::Files))
+        tableBytes += f.size();
     std::printf("large unit: %d compartments, %ld rows in the %zu tables\n", compartments, pxRows,
         std::size(kTables));
 
-    // A round: the walk with colours, the walk without, opening the module
-    // alone, and the peer.
-    std::vector<double> walkRatios, plainRatios, allRatios, walkMs, plainMs, openMs, peerMs;
+    // A round: the whole open-and-walk (the module opened on the unit,
+    // every compartment read with colours, the module closed), the walks
+    // alone on a module opened before, and the peer.
+    std::vector<double> wholeRatios, openRatios, walkRatios, plainRatios, wholeMs, openMs, walkMs, plainMs,
+        peerMs;
     for (int r = 0; r < rounds; ++r) {
-        auto m = OpenModule(unit, program);
+        const double whole = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] {
+            auto m = OpenModule(unit, program);
+            Walk(*m, VcetneBarvy1);
+        });
+        std::unique_ptr<TOvr98> m;
+        const double open = bench::TimeCpuMs([&] { m = OpenModule(unit, program); });
         const double walk = plainOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, VcetneBarvy1); });
         const double plain = walkOnly ? 0 : bench::TimeCpuMs([&] { Walk(*m, BezBarvy1); });
         m.reset();
-        const double open
-            = walkOnly || plainOnly ? 0 : bench::TimeCpuMs([&] { OpenModule(unit, program).reset(); });
         const double peer = bench::TimeCpuMs([&] { PxlibReadAll(dataDir); });
+        wholeRatios.push_back(whole / peer);
+        openRatios.push_back(open / peer);
+        openMs.push_back(open);
         walkRatios.push_back(walk / peer);
         plainRatios.push_back(plain / peer);
-        allRatios.push_back((open + walk) / peer);
+        wholeMs.push_back(whole);
         walkMs.push_back(walk);
         plainMs.push_back(plain);
-        openMs.push_back(open);
         peerMs.push_back(peer);
     }
+    if (!walkOnly && !plainOnly)
+        bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(wholeRatios));
+    bench::PrintSpread("module opened alone / pxlib, ratio", bench::SpreadOf(openRatios));
     if (!plainOnly)
-        bench::PrintSpread("walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
+        bench::PrintSpread(
+            "walk over the compartments, colours on / pxlib, ratio", bench::SpreadOf(walkRatios));
     if (!walkOnly)
         bench::PrintSpread(
             "walk over the compartments, colours off / pxlib, ratio", bench::SpreadOf(plainRatios));
-    if (!walkOnly && !plainOnly)
-        bench::PrintSpread("module opened + walk with colours / pxlib, ratio", bench::SpreadOf(allRatios));
     std::printf(
-        "walk with colours %.0f ms, without %.0f ms, opening the module %.0f ms, pxlib %.0f ms (medians)\n",
-        bench::SpreadOf(walkMs).median, bench::SpreadOf(plainMs).median, bench::SpreadOf(openMs).median,
-        bench::SpreadOf(peerMs).median);
+        "open + walk %.0f ms, open alone %.0f ms, walk with colours %.0f ms, without %.0f ms, pxlib %.0f ms "
+        "(medians)\n",
+        bench::SpreadOf(wholeMs).median, bench::SpreadOf(openMs).median, bench::SpreadOf(walkMs).median,
+        bench::SpreadOf(plainMs).median, bench::SpreadOf(peerMs).median);
+    std::printf("peak memory of the process %.0f MB, after the first open-and-walk %.0f MB; the unit's "
+                "tables %.0f MB\n",
+        double(PeakRssKb()) / 1024, double(firstPeakKb) / 1024, double(tableBytes) / 1e6);
     if (!ui.interactions().empty())
         std::printf("messages: %zu, the first: %s\n", ui.interactions().size(),
             ui.interactions().front().text.toLocal8Bit().constData());

@@ -510,6 +510,62 @@ TEST_F(ParadoxTable, ReadOnlyAndExclusiveOpens)
     EXPECT_THROW(missing.Open(), EDatabaseError);
 }
 
+// Records are the block chain's, in its order, up to the count the header
+// gives, as pxlib reads them: checked on files whose chain does not follow
+// the blocks' places in the file and whose last records the header leaves
+// out.
+TEST_F(ParadoxTable, RowsFollowTheBlockChainAsPxlibReadsThem)
+{
+    fixtures::Rows rows;
+    for (int i = 0; i < 100; ++i)
+        rows.push_back({QStringLiteral("K%1").arg(i), QString(), i, 0.5, QVariant(), true});
+    const struct {
+        const char* name;
+        std::vector<int> chain;  // blocks, from 1, in the order the chain takes them
+        int dropped;             // records the header no longer counts
+    } cases[] = {
+        {"in place", {1, 2, 3, 4}, 0},
+        {"reversed", {4, 3, 2, 1}, 0},
+        {"shuffled, fewer counted", {3, 1, 4, 2}, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("RETEZ.DB");
+        fixtures::writeParadox(file, kLtColumns, rows, 1250);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        auto put16 = [&](qint64 at, int v) {
+            bytes[at] = char(v & 0xff);
+            bytes[at + 1] = char((v >> 8) & 0xff);
+        };
+        auto get16 = [&](qint64 at) { return int(quint8(bytes[at])) | (int(quint8(bytes[at + 1])) << 8); };
+        const qint64 headerSize = get16(2), blockSize = qint64(quint8(bytes[5])) * 1024;
+        ASSERT_EQ((bytes.size() - headerSize) / blockSize, qint64(c.chain.size()));
+        for (size_t k = 0; k < c.chain.size(); ++k) {
+            const qint64 at = headerSize + (c.chain[k] - 1) * blockSize;
+            put16(at, k + 1 < c.chain.size() ? c.chain[k + 1] : 0);
+            put16(at + 2, k > 0 ? c.chain[k - 1] : 0);
+        }
+        put16(0x0E, c.chain.front());
+        put16(0x10, c.chain.back());
+        const int count = get16(6) - c.dropped;
+        put16(6, count);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+
+        QStringList pxlibOrder;
+        for (const auto& row : readWithPxlib(file)) pxlibOrder << row[2];
+        ASSERT_EQ(pxlibOrder.size(), count);
+        ASSERT_NE(pxlibOrder.front(), QString()) << "pxlib read no values";
+        auto t = open(QStringLiteral("RETEZ.DB"));
+        QStringList ours;
+        for (t->First(); !t->Eof(); t->Next()) ours << t->FieldByName("CISLO").AsString();
+        EXPECT_EQ(ours, pxlibOrder);
+    }
+}
+
 TEST_F(ParadoxTable, EncryptedTableNeedsItsPassword)
 {
     fixtures::writeParadox(path("HESLO.DB"), kLtColumns, ltRows(), 1250, 1, "81K7P04");

@@ -1,7 +1,7 @@
 // FillParadoxTable: loads rows into a Paradox table in one pass (see
 // paradoxfill.h). The table is read for its layout only; the new file is
-// built beside it and copied over it when complete, so a failure leaves
-// the table as it was.
+// built beside it, a run of blocks at a time, and copied over it when
+// complete, so a failure leaves the table as it was.
 #include "platform/tables/paradoxfill.h"
 
 #include "platform/encoding/codepage.h"
@@ -46,8 +46,6 @@ struct TLayoutField {
     int length = 0;
     TFieldDef def;
 };
-
-using pxformat::kSdnOffset;
 
 TFieldType layoutType(char type, const QByteArray& name, const QString& path)
 {
@@ -173,85 +171,13 @@ void FillParadoxTable(const QString& path, const std::vector<std::vector<QVarian
             QFile::remove(b);
         }
     } cleanup {tmpPath, tmpIndex};
-    {
-        TPxHandle doc;
-        pxdoc_t* px = doc.px;
-        if (!px) detail::fail(QStringLiteral("Out of memory"));
-        const int n = int(fields.size());
-        // pxlib owns the field array and the names from here on.
-        auto* pf = static_cast<pxfield_t*>(px->malloc(px, sizeof(pxfield_t) * size_t(n), "fields"));
-        for (int i = 0; i < n; ++i) {
-            pf[i].px_fname = PX_strdup(px, fields[size_t(i)].name.constData());
-            pf[i].px_ftype = fields[size_t(i)].type;
-            pf[i].px_flen = fields[size_t(i)].length;
-            pf[i].px_fdc = 0;
-        }
-        g_fillError.clear();
-        if (PX_create_file(px, pf, n, QFile::encodeName(tmpPath).constData(),
-                primaryKeys > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
-            < 0)
-            detail::fail(QStringLiteral("Cannot create table '%1': %2").arg(tmpPath, g_fillError));
-        if (codePage > 0) PX_set_value(px, "codepage", float(codePage));
-        if (primaryKeys > 0) PX_set_value(px, "numprimkeys", float(primaryKeys));
-        if (!tableName.isEmpty()) PX_set_parameter(px, "tablename", tableName.constData());
-        std::vector<char> buf(size_t(PX_get_recordsize(px)));
-        for (const auto& row : values) {
-            std::fill(buf.begin(), buf.end(), 0);
-            int offset = 0;
-            for (int i = 0; i < n; ++i) {
-                const TLayoutField& f = fields[size_t(i)];
-                char* p = buf.data() + offset;
-                offset += f.length;
-                const QVariant& v = row[size_t(i)];
-                if (!v.isValid() || v.isNull()) continue;  // all zero bytes: null
-                switch (f.type) {
-                case pxfAlpha: {
-                    QByteArray raw = dx::encoding::toCodePage(v.toString(), cpName.constData());
-                    if (raw.size() > f.length)
-                        detail::fail(QStringLiteral(
-                            "Table '%1', field '%2': the text \"%3\" is longer than %4 characters")
-                                         .arg(path, f.def.Name, v.toString())
-                                         .arg(f.length));
-                    if (!raw.isEmpty()) PX_put_data_alpha(px, p, f.length, raw.data());
-                    break;
-                }
-                case pxfShort:
-                    PX_put_data_short(px, p, 2, short(v.toInt()));
-                    break;
-                case pxfLong:
-                    PX_put_data_long(px, p, 4, v.toInt());
-                    break;
-                case pxfNumber:
-                case pxfCurrency:
-                    PX_put_data_double(px, p, 8, v.toDouble());
-                    break;
-                case pxfLogical:
-                    PX_put_data_byte(px, p, 1, v.toBool() ? 1 : 0);
-                    break;
-                case pxfDate: {
-                    const QDate d = v.toDate();
-                    PX_put_data_long(
-                        px, p, 4, int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - kSdnOffset));
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-            if (PX_put_record(px, buf.data()) < 0)
-                detail::fail(QStringLiteral("Cannot write to table '%1': %2").arg(path, g_fillError));
-        }
-        if (primaryKeys > 0) {
-            TPxHandle index;
-            if (!index.px
-                || PX_create_file(
-                       index.px, nullptr, 0, QFile::encodeName(tmpIndex).constData(), pxfFileTypPrimIndex)
-                    < 0
-                || PX_write_primary_index(px, index.px) < 0)
-                detail::fail(
-                    QStringLiteral("Cannot write the primary index of '%1': %2").arg(path, g_fillError));
-        }
-    }
+    // The new file is laid out block by block as a table's rewrite is
+    // (pxlib would seek and rewrite the header for every record).
+    std::vector<TFieldDef> defs;
+    defs.reserve(fields.size());
+    for (const TLayoutField& f : fields) defs.push_back(f.def);
+    detail::writeParadox(tmpPath, defs, primaryKeys, QString::fromLatin1(cpName), QString(),
+        detail::decodeText(tableName, QString::fromLatin1(cpName)), values);
     copyOver(tmpPath, path);
     if (primaryKeys > 0)
         copyOver(tmpIndex, fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".PX"));

@@ -880,6 +880,7 @@ private:
 
         m_file.codePage = codePageName(head->px_doscodepage);
         if (m_file.codePage.isEmpty()) m_file.codePage = m_file.defaultCodePage;
+        m_page = singleByteCodePage(m_file.codePage);
         m_primaryKeyCount = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
 
         const int n = PX_get_num_fields(doc.px);
@@ -919,9 +920,9 @@ private:
         rows.clear();
         rows.reserve(count);
         if (!reload) m_nextId = 1;  // a re-read goes on counting: its ids are fresh ones
-        for (int r = 0; r < count; ++r) {
-            if (!PX_get_record(doc.px, r, buf.data()))
-                fail(QStringLiteral("Cannot read record %1 of '%2': %3").arg(r).arg(m_file.path, g_pxError));
+        const auto addRow = [&](const char* record) {
+            // The value readers may change the bytes they read: they read a copy.
+            if (record != buf.data()) std::memcpy(buf.data(), record, buf.size() - 1);
             Row row;
             row.id = m_nextId++;
             row.values.resize(n);
@@ -931,7 +932,64 @@ private:
                 offset += m_pxLen[i];
             }
             rows.push_back(std::move(row));
+        };
+        if (head->px_encryption == 0) {
+            readRecordsByBlocks(::fileno(doc.fp), head, count, addRow);
+            return;
         }
+        // pxlib deciphers the blocks of an encrypted table as it reads them.
+        for (int r = 0; r < count; ++r) {
+            if (!PX_get_record(doc.px, r, buf.data()))
+                fail(QStringLiteral("Cannot read record %1 of '%2': %3").arg(r).arg(m_file.path, g_pxError));
+            addRow(buf.data());
+        }
+    }
+
+    // Gives the first count records of a plain table to each, in the order
+    // of the block chain (pxlib's record order). The file is read whole,
+    // at once: pxlib would seek and read for every record.
+    void readRecordsByBlocks(
+        int fd, const pxhead_t* head, int count, const std::function<void(const char*)>& each) const
+    {
+        const qint64 headerSize = head->px_headersize;
+        const qint64 blockSize = qint64(head->px_maxtablesize) * 1024;
+        const qint64 recordSize = head->px_recordsize;
+        const qint64 blocks = head->px_fileblocks;
+        if (count <= 0) return;
+        const auto damaged = [&](const QString& what) {
+            fail(QStringLiteral("'%1' is not a valid Paradox table: %2").arg(m_file.path, what));
+        };
+        if (blockSize <= pxformat::kBlockHeadSize || recordSize <= 0 || blocks <= 0)
+            damaged(QStringLiteral("no blocks for its records"));
+        std::vector<char> file(size_t(headerSize + blocks * blockSize));
+        for (size_t done = 0; done < file.size();) {
+            const ssize_t got = ::pread(fd, file.data() + done, file.size() - done, off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0)
+                fail(QStringLiteral("Cannot read table '%1': %2")
+                         .arg(m_file.path, QString::fromLocal8Bit(std::strerror(errno))));
+            if (got == 0) damaged(QStringLiteral("the file ends inside its blocks"));
+            done += size_t(got);
+        }
+        const auto u16 = [](const char* p) { return unsigned(quint8(p[0])) | (unsigned(quint8(p[1])) << 8); };
+        const qint64 perBlock = (blockSize - pxformat::kBlockHeadSize) / recordSize;
+        int given = 0;
+        qint64 visited = 0;
+        for (unsigned b = unsigned(head->px_firstblock); b != 0 && given < count;) {
+            // The checker followed this chain; the file may have changed since.
+            if (qint64(b) > blocks || ++visited > blocks)
+                damaged(QStringLiteral("the chain of blocks leaves the file or returns"));
+            const char* block = file.data() + headerSize + qint64(b - 1) * blockSize;
+            const qint64 bytes = qint64(qint16(u16(block + pxformat::kBlockLastRecord))) + recordSize;
+            if (bytes < 0 || bytes % recordSize != 0 || bytes / recordSize > perBlock)
+                damaged(QStringLiteral("block %1 claims %2 bytes of records").arg(b).arg(bytes));
+            const char* record = block + pxformat::kBlockHeadSize;
+            for (qint64 r = bytes / recordSize; r > 0 && given < count; --r, ++given, record += recordSize)
+                each(record);
+            b = u16(block + pxformat::kBlockNext);
+        }
+        if (given < count)
+            damaged(QStringLiteral("the header counts %1 records, the blocks hold %2").arg(count).arg(given));
     }
 
     QVariant readParadoxValue(pxdoc_t* px, char* data, int i)
@@ -941,10 +999,19 @@ private:
         if (std::all_of(data, data + len, [](char c) { return c == 0; })) return QVariant();
         switch (m_pxType[i]) {
         case pxfAlpha: {
-            PxBuffer value(px);
-            if (PX_get_data_alpha(px, data, len, &value.p) > 0 && value.p)
-                return decode(QByteArray(value.p), m_file.codePage);
-            return QVariant();
+            // As PX_get_data_alpha gives it: null when the first byte is
+            // zero, else the bytes up to the first zero byte; decoded from
+            // the record itself, without pxlib's copy.
+            if (data[0] == 0) return QVariant();
+            const void* end = std::memchr(data, 0, size_t(len));
+            const qsizetype n = end ? static_cast<const char*>(end) - data : len;
+            if (m_page) {
+                QString text(n, Qt::Uninitialized);
+                QChar* out = text.data();
+                for (qsizetype k = 0; k < n; ++k) out[k] = QChar(m_page->toUnicode[uchar(data[k])]);
+                return text;
+            }
+            return decode(QByteArray::fromRawData(data, n), m_file.codePage);
         }
         case pxfShort: {
             short v = 0;
@@ -1089,6 +1156,8 @@ private:
     QString m_password;
     bool m_hasBlobFields = false;
     qint64 m_nextId = 1;
+    // The table of a one-byte code page the texts are in; nullptr for others.
+    const dx::encoding::SingleByteTable* m_page = nullptr;
 };
 
 // ---- Write batches ----------------------------------------------------------

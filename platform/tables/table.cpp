@@ -158,7 +158,14 @@ void TableFile::markWritten()
 
 void TableFile::markChangedInMemory()
 {
-    if (shared) seenGeneration = ++shared->generation;
+    if (!shared) return;
+    // The file still holds what this process wrote last and this open has
+    // those rows: it stays the file this open has seen, or its next write
+    // would take the file for another's and read it again.
+    if (seenGeneration == shared->writtenGeneration && !(seenStamp == shared->writtenStamp)
+        && fileStamp(path) == shared->writtenStamp)
+        seenStamp = shared->writtenStamp;
+    seenGeneration = ++shared->generation;
 }
 
 WriteBatchState* TableFile::batch() const

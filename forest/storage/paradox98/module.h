@@ -234,6 +234,10 @@ public:
     std::function<void(dx::tables::TDataSet&)> TB_ZALAfterInsertProc;
     // The range routine of the proposal views.
     std::function<void(TOvr98&)> nastavSetrange1;
+    // Set while a save takes its row identifiers in one block (rows.h,
+    // TIdBlock98): new rows get theirs from it instead of from ID.DB one
+    // at a time. Not owned.
+    class TIdBlock98* idBlock = nullptr;
 
     // ---- Operations ----------------------------------------------------------
     // Positions ODD, DL and Porost on the first row at or after (current LHC

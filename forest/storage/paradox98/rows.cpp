@@ -8,10 +8,13 @@
 #include "forest/storage/paradox98/upgrades.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cmath>
+#include <limits>
 
 using dx::tables::TDataSet;
 using dx::tables::TDataSetState;
@@ -74,7 +77,14 @@ void Append(TOvr98& m, T98 level, T98 parent, int kind = -1)
             .SetAsString(master->FieldByName(QStringLiteral("ID")).AsString());
     if (kind >= 0) t.FieldByName(QStringLiteral("N_Druh_vykonu")).SetAsInteger(kind);
     const char* counter = Ovr98TableInfo(level).counterName;
-    if (counter) {
+    if (counter && m.idBlock) {
+        // As AssignIdFromIdTable gives it, from the save's block.
+        t.FieldByName(QStringLiteral("ID")).SetAsInteger(m.idBlock->Next(QLatin1String(counter).left(8)));
+        t.Post();
+        if (t.IsEmpty())
+            dx::ui::ui().message(QStringLiteral("Po přidání ID nejsou v tabulce \"") + t.TableName()
+                + QStringLiteral(" žádné řádky."));
+    } else if (counter) {
         AssignIdFromIdTable(m.Table(T98::ID), t, QLatin1String(counter).left(8));
     } else {
         t.Post();
@@ -102,6 +112,86 @@ void RunRange(TOvr98& m)
 void PostIfEditing98(TDataSet& table)
 {
     if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert) table.Post();
+}
+
+// ---- The identifiers of a save ----------------------------------------------------
+
+TIdBlock98::TIdBlock98(TOvr98& m) : m_m(m) { }
+
+TIdBlock98::~TIdBlock98()
+{
+    try {
+        Finish();
+    } catch (const std::exception&) {
+    }
+}
+
+namespace {
+void RangeOnName(TTable& counter, const QString& name)
+{
+    const QStringList fields = counter.IndexFields();
+    if (fields.isEmpty() || fields.first().compare(QLatin1String("TABULKA"), Qt::CaseInsensitive) != 0)
+        counter.SetIndexFieldNames(QStringLiteral("TABULKA"));
+    counter.SetRange({name}, {name});
+}
+}  // namespace
+
+qint32 TIdBlock98::Next(const QString& name)
+{
+    TTable& counter = m_m.Table(T98::ID);
+    if (!m_lock) {
+        const QString lockPath = IdCounterLockPath(counter);
+        auto lock = std::make_unique<QLockFile>(lockPath);
+        lock->setStaleLockTime(60000);
+        if (!lock->tryLock(30000))
+            throw Exception(QStringLiteral("Čítač identifikátorů je zamčen jiným programem (") + lockPath
+                + QStringLiteral("), identifikátor pro ") + name + QStringLiteral(" nelze přidělit."));
+        m_lock = std::move(lock);
+        // Read again under the lock: another program may have moved it.
+        PostIfEditing98(counter);
+        counter.Close();
+        counter.Open();
+    }
+    auto it = m_names.find(name);
+    if (it == m_names.end()) {
+        RangeOnName(counter, name);
+        if (counter.IsEmpty()) {
+            counter.Insert();
+            counter.FieldByName(QStringLiteral("TABULKA")).SetAsString(name);
+            counter.FieldByName(QStringLiteral("ID")).SetAsInteger(0);
+            counter.Post();
+            RangeOnName(counter, name);
+        }
+        counter.First();
+        const dx::tables::TField& id = counter.FieldByName(QStringLiteral("ID"));
+        const qint64 last = id.IsNull() ? 0 : id.AsInteger();
+        if (last < 0 || last >= std::numeric_limits<qint32>::max())
+            throw Exception(QStringLiteral("Čítač identifikátorů tabulky ") + name
+                + QStringLiteral(" má neplatnou hodnotu ") + QString::number(last) + QLatin1Char('.'));
+        it = m_names.emplace(name, std::make_pair(qint32(last), qint32(last))).first;
+    }
+    if (it->second.second >= std::numeric_limits<qint32>::max() - 1)
+        throw Exception(QStringLiteral("Čítač identifikátorů tabulky ") + name
+            + QStringLiteral(" má neplatnou hodnotu ") + QString::number(it->second.second)
+            + QLatin1Char('.'));
+    return ++it->second.second;
+}
+
+void TIdBlock98::Finish()
+{
+    if (!m_lock) return;
+    std::unique_ptr<QLockFile> lock = std::move(m_lock);
+    std::map<QString, std::pair<qint32, qint32>> names;
+    names.swap(m_names);
+    TTable& counter = m_m.Table(T98::ID);
+    for (const auto& [name, values] : names) {
+        if (values.first == values.second) continue;
+        RangeOnName(counter, name);
+        counter.First();
+        counter.Edit();
+        counter.FieldByName(QStringLiteral("ID")).SetAsInteger(values.second);
+        counter.Post();
+    }
 }
 
 bool nastavOddeleniObj(TOvr98& m, TObecnyLesniPrvek& r)

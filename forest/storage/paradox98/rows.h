@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 class TOvr98;
@@ -27,6 +29,38 @@ class TDataSet;
 
 // Posts the dataset when it is being edited or inserted.
 void PostIfEditing98(dx::tables::TDataSet& table);
+
+// The row identifiers of one save, taken from the counter table ID.DB in
+// one block: the counter's lock (the one TakeNextIdFromIdTable takes) is
+// held from the first identifier to Finish, the counter is read once under
+// it, identifiers are handed out from memory, and Finish writes each
+// counter row that moved once, then lets the lock go. The identifiers and
+// the counter's final values are the ones taking them one at a time gives.
+// While one is set as the module's idBlock, appended rows take theirs from
+// it. Finish must run before the rows carrying the identifiers reach the
+// disk (a crash then leaves unused identifiers, never used ones counted
+// free); the destructor finishes when Finish did not run.
+class TIdBlock98 {
+public:
+    explicit TIdBlock98(TOvr98& m);
+    ~TIdBlock98();
+    TIdBlock98(const TIdBlock98&) = delete;
+    TIdBlock98& operator=(const TIdBlock98&) = delete;
+
+    // The next identifier of the counter name (TABULKA). Throws Exception
+    // when the lock cannot be had or the counter holds no valid value,
+    // EDatabaseError when the counter table cannot be read.
+    qint32 Next(const QString& name);
+    // Writes the counter rows that moved and lets the lock go; throws
+    // EDatabaseError when the counter cannot be written (the lock goes
+    // all the same). Does nothing the second time.
+    void Finish();
+
+private:
+    TOvr98& m_m;
+    std::unique_ptr<class QLockFile> m_lock;
+    std::map<QString, std::pair<qint32, qint32>> m_names;  // name -> (read, last given)
+};
 
 // ---- Locating ------------------------------------------------------------------
 // True when the level's table now stands on the record's row. The table goes

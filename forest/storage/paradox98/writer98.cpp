@@ -804,11 +804,15 @@ public:
         g_posts = 0;
         m_batch.emplace(m_m.DataDirectory(), QStringList {QStringLiteral("ID.DB")});
         m_events.emplace(m_m);
+        m_ids.emplace(m_m);
+        m_m.idBlock = &*m_ids;
     }
     void Commit() override
     {
         PostAll(m_m);
         m_events.reset();
+        // The counter is on disk before any row carrying its identifiers.
+        EndIds();
         m_batch->Commit();
         m_batch.reset();
     }
@@ -817,6 +821,11 @@ public:
         CancelAll(m_m);
         try {
             m_events.reset();
+        } catch (const std::exception&) {
+        }
+        // Identifiers handed out stay taken, as when each was written at once.
+        try {
+            EndIds();
         } catch (const std::exception&) {
         }
         try {
@@ -915,12 +924,26 @@ public:
         }
     }
 
+    ~TSaveSink98() override
+    {
+        if (m_ids) m_m.idBlock = nullptr;
+    }
+
 private:
+    void EndIds()
+    {
+        m_m.idBlock = nullptr;
+        if (!m_ids) return;
+        m_ids->Finish();
+        m_ids.reset();
+    }
+
     TVcetneBarev m_barvy;
     TOddeleni* m_odd = nullptr;
     std::vector<TSpeciesState> m_species;
     std::optional<dx::tables::TWriteBatch> m_batch;
     std::optional<TEventsOff> m_events;
+    std::optional<TIdBlock98> m_ids;
 };
 
 QString NotSavedText(TOddeleni& odd)

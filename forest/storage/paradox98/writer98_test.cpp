@@ -5,6 +5,7 @@
 
 #include "forest/element/columns.h"
 #include "forest/records/colourmarks.h"
+#include "forest/records/recordids.h"
 #include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/reader98.h"
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -488,6 +491,55 @@ TEST_F(Writer98, SavesANewCompartmentIntoTheEmptyTemplate)
 // A storey's species are written in the order of their shares, greatest
 // first, equal shares in their order: new rows take their IDs in that order
 // (read with pxlib).
+// A save takes its identifiers from the counter in one block: each table's
+// new rows carry the identifiers that follow the counter's value, one each,
+// the counter ends at the last one given, a second save goes on from there,
+// and the counter's lock is free again after each save.
+TEST_F(Writer98, IdentifiersOfASaveFollowTheCounterAndTheLockIsFreeAfter)
+{
+    MakeEmptyUnit();
+    const struct {
+        const char* file;
+        const char* counter;
+    } tables[] = {{"ODDELENI.DB", "ODDELENI"}, {"DILEC.DB", "DILEC"}, {"POROST.DB", "POROST"},
+        {"PS.DB", "PS"}, {"ETAZ.DB", "ETAZ"}, {"DREVINA.DB", "DREVINA"}, {"PREKRYV.DB", "PREKRYV"},
+        {"ZVLST.DB", "ZVL_STAT"}, {"BEZLESI.DB", "BEZLESI"}, {"JINE_POZ.DB", "JINE_POZ"},
+        {"OST_POZ.DB", "OST_POZ"}, {"NAVRH.DB", "NAVRH"}};
+    const auto counterOf = [&](const char* name) {
+        for (const TRow& r : Rows("ID.DB"))
+            if (S(r, "TABULKA").compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return I(r, "ID");
+        return qint64(0);
+    };
+    auto m = Open();
+    for (int number : {7, 8}) {
+        SCOPED_TRACE(number);
+        std::map<std::string, std::set<qint64>> idsBefore;
+        std::map<std::string, qint64> counterBefore;
+        for (const auto& t : tables) {
+            for (const TRow& r : Rows(t.file)) idsBefore[t.file].insert(I(r, "ID"));
+            counterBefore[t.file] = counterOf(t.counter);
+        }
+        MakeCompartment(number);
+        SaveOddeleniDB98(*m_odd, *m, VcetneBarvy1);
+        qint64 taken = 0;
+        for (const auto& t : tables) {
+            SCOPED_TRACE(t.file);
+            std::vector<qint64> fresh;
+            for (const TRow& r : Rows(t.file))
+                if (!idsBefore[t.file].count(I(r, "ID"))) fresh.push_back(I(r, "ID"));
+            std::sort(fresh.begin(), fresh.end());
+            std::vector<qint64> expected;
+            for (qint64 id = counterBefore[t.file] + 1; id <= counterOf(t.counter); ++id)
+                expected.push_back(id);
+            EXPECT_EQ(fresh, expected);
+            taken += qint64(fresh.size());
+        }
+        EXPECT_GT(taken, 10);
+        QLockFile lock(IdCounterLockPath(m->Table(T98::ID)));
+        EXPECT_TRUE(lock.tryLock(0));
+    }
+}
+
 TEST_F(Writer98, SpeciesAreWrittenInTheOrderOfTheirShares)
 {
     MakeEmptyUnit();
