@@ -255,7 +255,10 @@ void TSqlConnection::Open()
 {
     if (c->db) return;
     if (c->databaseName.isEmpty()) fail(QStringLiteral("No database name"));
-    const int flags = c->readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A connection is used by the thread that opened it only, so SQLite
+    // need not lock it around every call.
+    const int flags = SQLITE_OPEN_NOMUTEX
+        | (c->readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     sqlite3* db = nullptr;
     const QByteArray name = c->databaseName.toUtf8();
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {

@@ -165,6 +165,12 @@ QString TSqlStatement::ColumnText(int index) const
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(St(m_stmt), index)) : QString();
 }
 
+QByteArrayView TSqlStatement::ColumnBytes(int index) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(St(m_stmt), index));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(St(m_stmt), index)) : QByteArrayView();
+}
+
 qint64 TSqlStatement::FullScanSteps() const
 {
     return m_stmt ? sqlite3_stmt_status(St(m_stmt), SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) : 0;

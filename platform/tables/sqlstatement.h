@@ -7,6 +7,7 @@
 // belongs to one connection, which must stay open while it lives.
 #include "platform/tables/tables.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -64,6 +65,9 @@ public:
     double ColumnDouble(int index) const;
     // The value as UTF-8 text; empty for NULL.
     QString ColumnText(int index) const;
+    // The value's UTF-8 bytes as SQLite holds them, valid until the next
+    // step, reset or column call of another type; empty for NULL.
+    QByteArrayView ColumnBytes(int index) const;
 
     // Steps SQLite spent in full table scans since the statement was
     // prepared or the counter was last taken; 0 when nothing is prepared.

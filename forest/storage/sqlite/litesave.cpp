@@ -137,6 +137,7 @@ struct TLiteCompartmentDigest::Impl {
     // prepared, an unprepared statement when the table (or a table above
     // it) cannot be read.
     std::array<std::optional<TSqlStatement>, size_t(TLiteTable::Count)> statements;
+    QByteArray rowBytes;
 
     explicit Impl(dx::tables::TSqlConnection& c) : plan(c) { }
 
@@ -190,24 +191,29 @@ struct TLiteCompartmentDigest::Impl {
         st->Reset();
         st->BindInt64(1, compartmentId);
         const QByteArrayView tableName(LiteTableInfo(table).tableName);
+        // A row's bytes are gathered first and hashed at once: the hash
+        // costs per call, not per byte.
+        QByteArray& row = rowBytes;
         TSqlStep step;
         while ((step = st->Step()) == TSqlStep::Row) {
-            hash.addData(QByteArrayView("\x1e"));
-            hash.addData(tableName);
+            row.clear();
+            row.append('\x1e');
+            row.append(tableName);
             for (int i = 0; i < st->ColumnCount(); ++i) {
                 const TSqlType type = st->ColumnType(i);
                 const char tag[2] = {'\x1f', char('0' + int(type))};
-                hash.addData(QByteArrayView(tag, 2));
+                row.append(tag, 2);
                 if (type == TSqlType::Integer) {
                     const qint64 v = st->ColumnInt64(i);
-                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                    row.append(reinterpret_cast<const char*>(&v), sizeof v);
                 } else if (type == TSqlType::Float) {
                     const double v = st->ColumnDouble(i);
-                    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                    row.append(reinterpret_cast<const char*>(&v), sizeof v);
                 } else if (type != TSqlType::Null) {
-                    hash.addData(st->ColumnText(i).toUtf8());
+                    row.append(st->ColumnBytes(i));
                 }
             }
+            hash.addData(row);
         }
         const QString error = step == TSqlStep::Error ? st->ErrorText() : QString();
         st->Reset();
