@@ -223,47 +223,94 @@ void BeginEdit(TDataSet& q)
         U("V tabulce %1 chybí sloupec %2; záznam nelze uložit.").arg(table, QLatin1String(column)));
 }
 
-// Writes the entries of the plan tables into the row. A column the table
-// lacks stops the writing (Exception naming it), unless the entry stores it
-// only where the table has it.
+// The writing of the entries of the plan tables into a row, for one table,
+// one record class and one set of switches, resolved once: for each entry
+// that applies, where its column and twin are, its property and its name
+// rules. A column the table lacks stops the writing when the row is run
+// (Exception naming it), unless the entry stores it only where the table
+// has it. New rows keep their table's plans; an edited row makes one.
+struct TColumnPlan {
+    struct TOp {
+        const TPlanColumn* c;
+        bool data;     // the entry writes its data column
+        int slot;      // ... which is there (-1: not)
+        bool missing;  // ... which is not there and must be
+        const TColumnDef* def;
+        const TColumnTable* defTable;  // the column table of def
+        quint8 rules;
+        bool twin;     // the entry may write its twin
+        int twinSlot;  // -1: not there
+        QString twinKey;
+    };
+    std::vector<TOp> ops;
+
+    template <class Table>
+    TColumnPlan(
+        const Table& table, TElementClass cls, const TParts& parts, quint32 editions, TVcetneBarev barvy)
+    {
+        const bool protection = table.Slot("EVL_KOD") >= 0;
+        const bool protectionTwins = table.Slot("EVL_KOD_br") >= 0;
+        for (TPlanTable part : parts) {
+            const TPlanTableInfo& info = PlanColumns(part);
+            for (int i = 0; i < info.count; ++i) {
+                const TPlanColumn& c = info.cols[i];
+                if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
+                if (c.flags & kPlanProtection && !protection) continue;
+                TOp op {&c, false, -1, false, nullptr, nullptr, NameRules(c), false, -1, QString()};
+                bool present = true;
+                if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
+                    op.data = true;
+                    op.slot = table.Slot(c.column);
+                    present = op.slot >= 0;
+                    op.missing = !present && !(c.flags & kPlanIfPresent);
+                    op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
+                    op.defTable = op.def ? TableOfColumn(op.def) : nullptr;
+                }
+                op.twin = barvy == VcetneBarvy1 && c.twin && !(c.flags & kPlanNoTwinWrite) && present
+                    && !(c.flags & kPlanProtection && !protectionTwins);
+                if (op.twin) {
+                    op.twinSlot = table.Slot(c.twin);
+                    op.twinKey = QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey);
+                }
+                ops.push_back(std::move(op));
+            }
+        }
+    }
+
+    template <class Row> void Run(TElement* record, Row& row) const
+    {
+        auto* marked = static_cast<TObecnyLesniPrvek*>(record);
+        // A record without colour marks gives every twin the code of no
+        // mark (LiteColourCode), found once.
+        const bool hasMarks = MarksOf(marked) != nullptr;
+        const int noMark = hasMarks ? 0 : (SQLiteStorage() ? 0 : -1);
+        for (const TOp& op : ops) {
+            std::optional<QVariant> value;
+            if (op.data) {
+                if (op.missing) MissingColumn(row.TableName(), op.c->column);
+                if (op.slot >= 0) {
+                    value = StoredValueOf(record, *op.c, op.def, op.rules, op.defTable);
+                    if (value) row.Set(op.slot, *value);
+                }
+            }
+            if (!op.twin) continue;
+            if (Is(op.c->column, "NP_Z_KOD_2020") && !value) continue;
+            if (op.twinSlot < 0) {
+                if (op.c->flags & kPlanTwinIfPresent) continue;
+                MissingColumn(row.TableName(), op.c->twin);
+            }
+            row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);
+        }
+    }
+};
+
+// Writes the entries of the plan tables into the row, by a plan made for it.
 template <class Row>
 void WriteColumns(TElement* record, Row& row, const TParts& parts, quint32 editions, TVcetneBarev barvy,
     bool colourSwitchApplies)
 {
-    const bool protection = row.Slot("EVL_KOD") >= 0;
-    const bool protectionTwins = row.Slot("EVL_KOD_br") >= 0;
-    for (TPlanTable part : parts) {
-        const TPlanTableInfo& info = PlanColumns(part);
-        for (int i = 0; i < info.count; ++i) {
-            const TPlanColumn& c = info.cols[i];
-            if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
-            if (c.flags & kPlanProtection && !protection) continue;
-            bool present = true;
-            std::optional<QVariant> value;
-            if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
-                const int slot = row.Slot(c.column);
-                present = slot >= 0;
-                if (!present && !(c.flags & kPlanIfPresent)) MissingColumn(row.TableName(), c.column);
-                if (present) {
-                    value = StoredValue(record, c);
-                    if (value) row.Set(slot, *value);
-                }
-            }
-            if (!colourSwitchApplies || barvy != VcetneBarvy1 || !c.twin || c.flags & kPlanNoTwinWrite)
-                continue;
-            if (!present) continue;
-            if (c.flags & kPlanProtection && !protectionTwins) continue;
-            if (Is(c.column, "NP_Z_KOD_2020") && !value) continue;
-            const int twin = row.Slot(c.twin);
-            if (twin < 0) {
-                if (c.flags & kPlanTwinIfPresent) continue;
-                MissingColumn(row.TableName(), c.twin);
-            }
-            row.Set(twin,
-                LiteColourCode(*static_cast<TObecnyLesniPrvek*>(record),
-                    QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey)));
-        }
-    }
+    TColumnPlan(row, &record->ClassType(), parts, editions, colourSwitchApplies ? barvy : BezBarvy1)
+        .Run(record, row);
 }
 
 // The record's designation path: the designations of the levels above it.
@@ -520,84 +567,6 @@ private:
     TPathCache& m_path;
     std::vector<QVariant> m_values;
     std::string m_set;
-};
-
-// WriteColumns for one table, one record class and one set of switches,
-// resolved once: for each entry that applies, where its column and twin
-// are, its property and its name rules. Run per row, it does what
-// WriteColumns does, in the same order.
-struct TColumnPlan {
-    struct TOp {
-        const TPlanColumn* c;
-        bool data;     // the entry writes its data column
-        int slot;      // ... which is there (-1: not)
-        bool missing;  // ... which is not there and must be
-        const TColumnDef* def;
-        const TColumnTable* defTable;  // the column table of def
-        quint8 rules;
-        bool twin;     // the entry may write its twin
-        int twinSlot;  // -1: not there
-        QString twinKey;
-    };
-    std::vector<TOp> ops;
-
-    TColumnPlan(const TInsertTable& table, TElementClass cls, const TParts& parts, quint32 editions,
-        TVcetneBarev barvy)
-    {
-        const bool protection = table.Slot("EVL_KOD") >= 0;
-        const bool protectionTwins = table.Slot("EVL_KOD_br") >= 0;
-        for (TPlanTable part : parts) {
-            const TPlanTableInfo& info = PlanColumns(part);
-            for (int i = 0; i < info.count; ++i) {
-                const TPlanColumn& c = info.cols[i];
-                if (!PlanEditionApplies(c, TPlanFormat::Lite, editions, true)) continue;
-                if (c.flags & kPlanProtection && !protection) continue;
-                TOp op {&c, false, -1, false, nullptr, nullptr, NameRules(c), false, -1, QString()};
-                bool present = true;
-                if (c.column && !(c.flags & kPlanNoWrite) && !WrittenByCode(c)) {
-                    op.data = true;
-                    op.slot = table.Slot(c.column);
-                    present = op.slot >= 0;
-                    op.missing = !present && !(c.flags & kPlanIfPresent);
-                    op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
-                    op.defTable = op.def ? TableOfColumn(op.def) : nullptr;
-                }
-                op.twin = barvy == VcetneBarvy1 && c.twin && !(c.flags & kPlanNoTwinWrite) && present
-                    && !(c.flags & kPlanProtection && !protectionTwins);
-                if (op.twin) {
-                    op.twinSlot = table.Slot(c.twin);
-                    op.twinKey = QLatin1String(c.twinWriteKey ? c.twinWriteKey : c.twinKey);
-                }
-                ops.push_back(std::move(op));
-            }
-        }
-    }
-
-    void Run(TElement* record, TInsertRow& row) const
-    {
-        auto* marked = static_cast<TObecnyLesniPrvek*>(record);
-        // A record without colour marks gives every twin the code of no
-        // mark (LiteColourCode), found once.
-        const bool hasMarks = MarksOf(marked) != nullptr;
-        const int noMark = hasMarks ? 0 : (SQLiteStorage() ? 0 : -1);
-        for (const TOp& op : ops) {
-            std::optional<QVariant> value;
-            if (op.data) {
-                if (op.missing) MissingColumn(row.TableName(), op.c->column);
-                if (op.slot >= 0) {
-                    value = StoredValueOf(record, *op.c, op.def, op.rules, op.defTable);
-                    if (value) row.Set(op.slot, *value);
-                }
-            }
-            if (!op.twin) continue;
-            if (Is(op.c->column, "NP_Z_KOD_2020") && !value) continue;
-            if (op.twinSlot < 0) {
-                if (op.c->flags & kPlanTwinIfPresent) continue;
-                MissingColumn(row.TableName(), op.c->twin);
-            }
-            row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);
-        }
-    }
 };
 
 // The designation path of a new row, as WriteDesignationPath writes it.
