@@ -1,0 +1,3 @@
+#include "forest/records/proposals.h"
+
+void ZrusTezbu(TEtaz*) { }
