@@ -692,6 +692,19 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         ++shares[size_t(std::min(m_random.Below(int(chosen.size())), m_random.Below(int(chosen.size()))))];
     std::sort(shares.rbegin(), shares.rend());
 
+    // Species areas as the record model keeps them: each share of the
+    // storey's area in hundredths of a hectare (halves to even), the
+    // rounding remainder given to the largest, so that they add up to it.
+    std::vector<double> areas(chosen.size());
+    double areaSum = 0;
+    size_t largest = 0;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        areas[k] = std::nearbyint(shares[k] * storeyArea) / 100.0;
+        areaSum += areas[k];
+        if (areas[k] > areas[largest]) largest = k;
+    }
+    areas[largest] = Round2(areas[largest] + storeyArea - areaSum);
+
     const int tableStock = std::min(750, age * 5);
     for (size_t k = 0; k < chosen.size(); ++k) {
         const TSpecies& sp = *chosen[k];
@@ -700,7 +713,7 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         const int height = std::max(1, int(std::lround(sp.height100 * growth / (1.0 - std::exp(-100.0 / 45.0)))));
         const int diameter = std::max(1, int(std::lround(height * 1.15)) + m_random.Between(-3, 3));
         const int stockHa = tableStock * shares[k] * stocking / 1000;
-        const double speciesArea = Round2(storeyArea * shares[k] / 100.0);
+        const double speciesArea = areas[k];
         TSampleRow dr;
         dr.Set("ID", drId).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil).Set("POR", por).Set("PSK", psk)
             .Set("ETAZ", etaz).Set("DR_ZKR", sp.code).Set("ZAST", shares[k]).Set("TLOUSTKA", diameter)
