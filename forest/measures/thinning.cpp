@@ -69,7 +69,7 @@ void navrhniNavrhniTVpuvProEtaz(TEtaz* e)
     e->SetPropertyStringByName(
         QStringLiteral("TV_NAL"), vek <= 40 ? QStringLiteral("1") : QStringLiteral("0"));
     e->SetPropertyLongIntByName(QStringLiteral("TV_POC"), 1);
-    Mark(e, "TV_P");
+    Mark(e, "TV_P_TAX");  // the thinning area's mark is kept under its recorded name
     Mark(e, "TV_POC");
     Mark(e, "TV_NAL");
     e->SetBylEditovan(true);
