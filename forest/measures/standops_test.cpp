@@ -1,13 +1,29 @@
 // Fill-in and clean-up operations of a stand.
 #include "forest/measures/standops.h"
 
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
 #include "forest/measures/measures_test.h"
+#include "platform/tables/tables.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
 class StandOps : public ::testing::Test, public TSmallPlan { };
+
+// Records of a process whose code lists never announced their facade.
+class NoCodeListFacade {
+public:
+    NoCodeListFacade() : m_saved(ForestCodeListLinks()) { SetForestCodeListLinks(TForestCodeListLinks {}); }
+    ~NoCodeListFacade() { SetForestCodeListLinks(m_saved); }
+
+private:
+    TForestCodeListLinks m_saved;
+};
 
 TEST(CancelledStatuses, NumbersOfTheCancelledStatuses)
 {
@@ -92,6 +108,7 @@ TEST_F(StandOps, FillInWithoutCodeListsAndItsRecords)
     stand.BezlesiMN()->SetNovyPrvek(S("110"));
     stand.JinyPozemekMN()->SetNovyPrvek(S("210"));
     stand.OstatniMN()->SetNovyPrvek(S("310"));
+    NoCodeListFacade noFacade;
     ASSERT_EQ(stand.Ciselnik(), nullptr);
     std::vector<TLesniPlosnyPrvek*> filled {stand.GetIPorostniSkupina(0), stand.GetIPorostniSkupina(1),
         stand.GetIBezlesi(0), stand.GetIJinyPozemek(0)};
@@ -222,6 +239,87 @@ TEST_F(ImportedRecords, StandGroupsAndNewStandsOfTheSecondForm)
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->GetPropertyStringByName(S("LES_OBL")).trimmed(), QString());
     EXPECT_EQ(z->PorostniSkupinaMN()->Count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The natural forest type through the program-wide facade over two small
+// Paradox code lists: forest types to natural forest types, and the names
+// of the natural forest types.
+class NaturalForestType : public ::testing::Test, public TSmallPlan {
+protected:
+    void SetUp() override
+    {
+        RegisterCodeListClasses();
+        SetCurrentForestUnit(nullptr);
+        m_container = new tciselnik_TB();
+        SetCislenikP(m_container);
+        List(TCodeList::TB_PLT_LT, "PLT_LT.DB", "LT;PLO", {"LT", "PLO", "PLT"},
+            {{"5B1", "31", "5Bs"}, {"6K1", "31", "6Kx"}, {"2K1", "10", "2Kh"}});
+        List(TCodeList::TB_PLT, "CIS_PLT.DB", "Kod", {"Kod", "POPIS"},
+            {{"5Bs", "bohatá buková"}, {"2K-", "kyselá"}});
+        stand.SetPropertyStringByName(S("LES_OBL"), S("31"));
+    }
+    void TearDown() override
+    {
+        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
+        SetCislenikP(nullptr);
+        delete m_container;
+    }
+    void List(TCodeList list, const char* file, const char* key, const std::vector<const char*>& fields,
+        const std::vector<std::vector<const char*>>& rows)
+    {
+        using namespace dx::tables;
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(m_dir.path());
+        t->SetTableName(QLatin1String(file));
+        std::vector<TFieldDef> defs;
+        for (const char* f : fields) defs.push_back({QLatin1String(f), TFieldType::ftString, 20, false});
+        t->SetFieldDefs(defs);
+        t->CreateTable({{QString(), QLatin1String(key), ixPrimary, QString()}});
+        t->Open();
+        for (const auto& row : rows) {
+            t->Append();
+            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(S(row[i]));
+            t->Post();
+        }
+        t->Close();  // the lookups open it themselves
+        GlobalniCiselnik()->Set(list, t.get());
+        m_lists.push_back(list);
+        m_tables.push_back(std::move(t));
+    }
+
+    QTemporaryDir m_dir;
+    tciselnik_TB* m_container = nullptr;
+    std::vector<std::unique_ptr<dx::tables::TTable>> m_tables;
+    std::vector<TCodeList> m_lists;
+};
+
+TEST_F(NaturalForestType, LookupAndTheFormThatPassesTheNameList)
+{
+    const struct {
+        const char* lt;
+        const char* region;
+        const char* plt;      // by the table
+        const char* plNamed;  // the form that the name list knows
+    } cases[] = {
+        {"5B1", "31", "5Bs", "5Bs"}, {"6K1", "31", "6Kx", "6K-"},  // no name for 6Kx: "-" as third character
+        {"2K1", "10", "2Kh", "2K-"},                               // generalised, and named
+        {"3C2", "31", "3C-", "3C-"},                               // no row: the series fallback
+    };
+    ASSERT_NE(group->Ciselnik(), nullptr);
+    for (const auto& c : cases) {
+        group->SetPropertyStringByName(S("LT"), S(c.lt));
+        stand.SetPropertyStringByName(S("LES_OBL"), S(c.region));
+        EXPECT_EQ(GetPLTdleLT_z_tabulky(group), S(c.plt)) << c.lt;
+        EXPECT_EQ(GetPLTdleLT_z_tabulkyAbyVyhovelVorle(group), S(c.plNamed)) << c.lt;
+    }
+    group->SetPropertyStringByName(S("LT"), S("5B1"));
+    stand.SetPropertyStringByName(S("LES_OBL"), S("31"));
+    DoplnPLTzLT(&stand);
+    EXPECT_EQ(group->GetPropertyStringByName(S("PLT")), S("5Bs"));
 }
 
 }  // namespace
