@@ -128,6 +128,25 @@ TEST_F(MgmtSet, RowPositionAndShareSumsOfTheMatchedRow)
     EXPECT_EQ(missing.hs, S("9999"));
 }
 
+// A rule row's special condition is tested against the storey.
+TEST_F(MgmtSet, SpecialConditionOfARow)
+{
+    Matrix(1, "41");
+    Matrix(2, "21");
+    Rule(1, "10", "SM");
+    Rule(2, "10", "SM", "", 50, "VEK > 50 AND ZAKM >= 8");
+    Species("SM", 100);
+    const struct {
+        int vek, zakm;
+        const char* hs;
+    } cases[] = {{60, 9, "21"}, {60, 7, "41"}, {50, 9, "41"}};
+    for (const auto& c : cases) {
+        storey->m_c.FVEK = c.vek;
+        storey->m_c.FZAKM = c.zakm;
+        EXPECT_EQ(Computed(), S(c.hs)) << c.vek << " " << c.zakm;
+    }
+}
+
 TEST_F(MgmtSet, AfforestationVotesWithoutSpeciesAndNeitherIsAnError)
 {
     Matrix(1, "41");

@@ -13,16 +13,15 @@
 
 bool PodminkaPlatiProZaznam(TLesniPrvek* record, const QString& condition)
 {
-    std::unique_ptr<TCondition> compiled;
     try {
-        compiled.reset(CreateCondition(condition));
+        std::unique_ptr<TCondition> compiled(CreateCondition(condition));
+        return compiled && IsConditionTrue(record, compiled.get());
     } catch (const Exception& e) {
         dx::ui::ui().message(
             QStringLiteral("Chybná podmínka \"") + condition + QStringLiteral("\": ") + e.Message(),
             dx::ui::MessageKind::Error);
         return false;
     }
-    return compiled && IsConditionTrue(record, compiled.get());
 }
 
 void RegisterForestMeasureClasses()
