@@ -347,3 +347,21 @@ TEST_F(MgmtSet, NoContainerNoResultAndNoError)
 }
 
 }  // namespace
+
+namespace {
+
+// Copying a storey copies its stored columns only: the computed management
+// set is not worked out (its missing tables would show messages).
+TEST(MgmtSetColumns, CopyingAStoreyDoesNotComputeTheSet)
+{
+    TSmallPlan plan;
+    plan.Species("SM", 100);
+    std::unique_ptr<TEtaz> copy(plan.storey->KopieEtaze());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(plan.ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+    // Reading it does (the older procedure is the default).
+    plan.storey->GetPropertyStringByName(S("HSdleZatwinNas"));
+    EXPECT_FALSE(plan.ui.interactions(dx::ui::Interaction::Kind::Message).empty());
+}
+
+}  // namespace
