@@ -5,6 +5,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/element/forestelement.h"
+#include "forest/measures/registration.h"
 #include "forest/query/forestrecursors.h"
 #include "forest/records/recordbook.h"
 #include "forest/records/records.h"
@@ -30,10 +31,11 @@ const TKavraModule kModules[] = {
     {"forest.records", RegisterForestRecordClasses},
     {"forest.query", RegisterForestRecursorClasses},
     {"forest.rules", RegisterCodeItemClasses},
+    {"forest.measures", RegisterForestMeasureClasses},
     {"forest.unit", RegisterForestUnitClasses},
 };
 
-} // namespace
+}  // namespace
 
 std::span<const TKavraModule> ProgramModules() { return kModules; }
 

@@ -13,6 +13,7 @@
 #include "forest/records/categories.h"
 #include "forest/records/protection.h"
 
+#include "forest/records/rulehooks.h"
 #include "forest/records/stock.h"
 #include "platform/ui/userinteraction.h"
 
