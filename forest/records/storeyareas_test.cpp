@@ -292,6 +292,53 @@ TEST_F(StoreyAreas, FellingPartialFellingAndAfforestationFollowTheStorey)
     EXPECT_DOUBLE_EQ(e->m_c.FTBH_P, 0.25);
 }
 
+TEST_F(StoreyAreas, TheAfforestationFollowsTheGroupOrTheFellingItEqualled)
+{
+    // One storey; the group goes from 2.0 to 2.5 ha and the felling area
+    // from 0.4 to 0.5 ha (its share 0.2 of the group).
+    struct Case {
+        const char* what;
+        std::vector<double> rows;  // two rows of 50 % each
+        bool fixed;
+        std::vector<double> after;
+        double recorded;
+    };
+    const Case cases[] = {
+        {"equal to the group's old area: the new area", {1.0, 1.0}, false, {1.25, 1.25}, 2.5},
+        {"equal to the old felling area: the new one", {0.2, 0.2}, false, {0.25, 0.25}, 0.5},
+        {"equal to neither: stays", {0.3, 0.3}, false, {0.3, 0.3}, 0.6},
+        {"fixed: stays", {1.0, 1.0}, true, {1.0, 1.0}, 0.0},
+        {"none", {}, false, {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group->EtazMN()->SmazVsechnyPrvkyVMnozine();
+        group->m_cPlosny.FPlocha = 2.0;
+        TEtaz* e = Storey(2.0, 100);
+        e->m_c.FTO_P = 0.4;
+        for (double a : c.rows) Row(e, 50, a);
+        if (c.fixed) Blue(e, "ZAL_P_TAX");
+        group->SetPropertyFloatByName(S("PSK_P_TAX"), 2.5);
+        EXPECT_DOUBLE_EQ(e->m_c.FTO_P, 0.5);
+        ExpectAreas(Areas(e), c.after);
+        EXPECT_NEAR(e->m_c.FZAL_P_TAX, c.recorded, 1e-9);
+    }
+}
+
+TEST_F(StoreyAreas, AFixedFellingVolumeIsNoLongerDerivedFromTheArea)
+{
+    TEtaz* e = Storey(2.0, 100);
+    TDrevina* fixed = Species(e, "SM", 60);
+    fixed->Texts().Set(TDrevina_FZpZadTO, S("3"));
+    Blue(fixed, "DR_TO");
+    TDrevina* free = Species(e, "BK", 40);
+    free->Texts().Set(TDrevina_FZpZadTO, S("3"));
+    group->SetPropertyFloatByName(S("PSK_P_TAX"), 2.5);
+    EXPECT_EQ(fixed->Texts().Get(TDrevina_FZpZadTO), S("2"));
+    EXPECT_EQ(free->Texts().Get(TDrevina_FZpZadTO), S("3"));
+    EXPECT_TRUE(ui.interactions(Interaction::Kind::AskFourButton).empty());  // TO_P_TAX is not fixed
+}
+
 TEST_F(StoreyAreas, FixedAreasDoNotFollow)
 {
     TEtaz* e = Storey(2.0, 100);
