@@ -14,7 +14,10 @@
 #include "forest/records/protection.h"
 
 #include "forest/records/rulehooks.h"
+#include "forest/records/shares.h"
 #include "forest/records/stock.h"
+#include "forest/records/storeyadjust.h"
+#include "forest/records/storeyareas.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>
