@@ -245,7 +245,8 @@ void ZrusProbirku(TEtaz* e)
     e->m_c.FTV_P = 0;
     e->Texts().Set(TEtaz_FTV_NAL, QString());
     e->m_c.FTV_POC = 0;
-    MarkInfo(e, {"TV_P", "TV_POC", "TV_NAL"});
+    // The storey lists the area's mark under its recorded name.
+    MarkInfo(e, {"TV_P", "TV_P_TAX", "TV_POC", "TV_NAL"});
     ClearThinningOfSpecies(e);
 }
 
