@@ -5,9 +5,14 @@
 // sets (halves round to even).
 #include "forest/records/fellings.h"
 
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
 #include "forest/records/colourmarks.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 
+#include <QTemporaryDir>
+#include <QVariantList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -367,6 +372,88 @@ TEST_F(Fellings, TheStoredIncrementIsWrittenThroughEitherName)
     EXPECT_EQ(d->GetPropertyLongIntByName(S("ffDR_CBP")), 17);
     d->SetPropertyLongIntByName(S("ffDR_CBP"), 18);
     EXPECT_EQ(d->m_c.FDR_CBP, 18);
+}
+
+// Increments from a small growth table in the program-wide code lists.
+class Increments : public Fellings {
+protected:
+    void SetUp() override
+    {
+        Fellings::SetUp();
+        RegisterCodeListClasses();
+        SetCurrentForestUnit(nullptr);
+        m_container = new tciselnik_TB();
+        SetCislenikP(m_container);
+        using dx::tables::TFieldDef;
+        using dx::tables::TFieldType;
+        const auto integer = [](const char* n) { return TFieldDef {S(n), TFieldType::ftInteger, 0, false}; };
+        m_table = std::make_unique<dx::tables::TTable>();
+        m_table->SetDatabaseName(m_dir.path());
+        m_table->SetTableName(S("RustTab.DB"));
+        m_table->SetFieldDefs(
+            {{S("DR_ZKR"), TFieldType::ftString, 3, false}, integer("BONITA"), integer("VEK"),
+                integer("VEK_PRED"), integer("BEZNPRIR"), integer("Z_HR_H"), integer("CELKPROD")});
+        m_table->CreateTable(
+            {{QString(), S("DR_ZKR;BONITA;VEK;VEK_PRED"), dx::tables::ixPrimary, QString()}});
+        m_table->Open();
+        // Spruce of site class 28 and beech of 30 at the decade 40.
+        const QVariantList rows[] = {{S("BK"), 30, 40, 45, 900, 0, 0}, {S("BK"), 30, 40, 100, 0, 0, 0},
+            {S("SM"), 28, 40, 45, 12, 0, 0}, {S("SM"), 28, 40, 100, 0, 800, 1000}};
+        for (const QVariantList& row : rows) {
+            m_table->Append();
+            for (qsizetype i = 0; i < row.size(); ++i) m_table->Fields(int(i)).SetValue(row[i]);
+            m_table->Post();
+        }
+        m_table->Close();
+        GlobalniCiselnik()->Set(TCodeList::TB_RustTab, m_table.get());
+        storey->m_c.FVEK = 45;
+        storey->m_c.FOBMYTI = 100;
+        storey->m_c.FZAKM = 9;
+        storey->m_c.FETAZ_PP = 2.5;
+    }
+    void TearDown() override
+    {
+        GlobalniCiselnik()->Set(TCodeList::TB_RustTab, TMujTFDQueryTTable());
+        SetCislenikP(nullptr);
+        delete m_container;
+        Fellings::TearDown();
+    }
+    QTemporaryDir m_dir;
+    tciselnik_TB* m_container = nullptr;
+    std::unique_ptr<dx::tables::TTable> m_table;
+};
+
+TEST_F(Increments, GrowthTableIncrementsOfTheReducedArea)
+{
+    TDrevina* d = Species("SM", 400, 160);
+    d->SetPropertyLongIntByName(S("BON_A"), 28);
+    // Reduced area 0.9 × 2.5 × 0.6 = 1.35 ha; per hectare 12 current, mean
+    // 800 / 100 = 8 and 1000 / 100 = 10.
+    const struct {
+        const char* name;
+        int expected;
+    } cases[] = {{"BeznyPrirTab", 12}, {"PMPTab", 8}, {"CPPTab", 10}, {"BeznyPrirSkut", 16},  // 16.2
+        {"PMPSkut", 11}, {"DR_PMP", 11},                                                      // 10.8
+        {"CPPSkut", 14}, {"DR_CPP", 14},                                                      // 13.5 → 14
+        {"DR_CBP", 16}};
+    for (const auto& c : cases) EXPECT_EQ(d->GetPropertyLongIntByName(S(c.name)), c.expected) << c.name;
+    // Without stock there is no current increment.
+    d->m_c.FDR_ZAS_CEL2 = 0;
+    EXPECT_EQ(BeznyPrirSkut(d), 0);
+    EXPECT_TRUE(ui.interactions(Interaction::Kind::Message).empty());
+}
+
+TEST_F(Increments, ACurrentIncrementOf1000OrMoreIsReportedAndCapped)
+{
+    TDrevina* d = Species("BK", 400, 160);
+    d->SetPropertyLongIntByName(S("BON_A"), 30);
+    EXPECT_EQ(BeznyPrirSkut(d), 1215);  // 900 × 1.35
+    EXPECT_EQ(d->GetPropertyLongIntByName(S("DR_CBP")), 999);
+    const auto messages = ui.interactions(Interaction::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().text, S("Ve dřevině ") + d->CeleOznaceni() + S(" příliš velký CBP."));
+    d->m_c.FDR_CBP = 5;  // the stored value is kept apart
+    EXPECT_EQ(d->GetPropertyLongIntByName(S("ffDR_CBP")), 5);
 }
 
 }  // namespace

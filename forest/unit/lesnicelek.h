@@ -36,9 +36,6 @@ class TTransforDleMajiteleMN;
 class TUnitSource;
 class TpolozkaSeznamuCelku;
 
-// The levels at which a walk over the unit advances (nastavNaDalsiPodleUrovne1):
-// TUrovenPlneni of forest/records/totals.h.
-
 // The display name of a source kind ("Vyr98", "IsKvo99" ...); empty for the
 // kinds without one (vyr99, OraQVT, DBlite).
 QString TypDatLHPNazev(TTypDatLHP kind);
@@ -234,6 +231,8 @@ public:
     std::unique_ptr<TOddeleni> OddeleniDleCislaBezTransformace(int iOdd);
     // The same, made the held compartment with its owner transformations.
     TOddeleni* OddeleniDleCisla1(int iOdd);
+    // Advances the walk over the unit at the tree level (TUrovenPlneni,
+    // forest/records/totals.h).
     void nastavNaDalsiPodleUrovne1(TUrovenPlneni uroven, bool& vKonecOddeleni);
     bool NastavDalsiPorostCel();
     bool NastavDalsiDilecCel();
