@@ -1,6 +1,7 @@
 #include "forest/element/columns.h"
 
 #include "core/model/element.h"
+#include "forest/element/changeclock.h"
 
 #include <QHash>
 
@@ -36,6 +37,7 @@ const QString& TTextCells::Get(quint16 cell) const
 
 void TTextCells::Set(quint16 cell, const QString& text)
 {
+    NoteForestChange();
     if (m_firstCell == cell) {
         if (!text.isEmpty()) {
             m_first = text;
@@ -122,6 +124,7 @@ const QString& ColumnText(TElement* record, const TColumnTable& t, const TColumn
 
 void SetColumnRaw(TElement* record, const TColumnTable& t, const TColumnDef& c, const TPropValue& v)
 {
+    NoteForestChange();
     switch (c.typ) {
     case TColTyp::Int:
         Field<qint32>(record, t, c) = qint32(PropValueOrdinal(v));
@@ -170,6 +173,7 @@ const TColumnDef* FindColumn(TElementClass cls, const char* name)
 
 void WriteColumnValue(TElement* record, const TColumnDef* c, const TPropValue& v)
 {
+    NoteForestChange();
     if (c->write)
         c->write(record, *c, v);
     else if (const TColumnTable* t = TableOfColumn(c))
@@ -198,6 +202,7 @@ TPropValue ReadColumn(TElement* e, const TColumnTable* t, const TColumnDef* c)
 
 void WriteColumn(TElement* e, const TColumnTable* t, const TColumnDef* c, const TPropValue& v)
 {
+    NoteForestChange();
     if (c->write)
         c->write(e, *c, v);
     else if (!(c->flags & kColReadOnly) && c->field && *c->field)

@@ -141,6 +141,7 @@ TObecnyLesniPrvek::TObecnyLesniPrvek() = default;
 
 TObecnyLesniPrvek::~TObecnyLesniPrvek()
 {
+    NoteForestChange();
     SetVlastnostiMN(nullptr);
     // The sets that still list the record forget it before it goes.
     TLesniMnozina::ChildGoes(this);
@@ -155,12 +156,14 @@ void TObecnyLesniPrvek::SetName(const QString& name)
     }
     const QString old = GetName();
     TOwnerEntity::SetName(name);
+    NoteForestChange();
     TLesniMnozina::ChildRenamed(this, old);
 }
 
 void TObecnyLesniPrvek::AddOwner(TEntity* owner)
 {
     TOwnerEntity::AddOwner(owner);
+    NoteForestChange();
     TLesniMnozina::ChildJoinedOwner(this, owner);
 }
 
@@ -168,6 +171,7 @@ void TObecnyLesniPrvek::RemoveOwner(TEntity* owner)
 {
     TLesniMnozina::ChildLeavesOwner(this, owner);
     TOwnerEntity::RemoveOwner(owner);
+    NoteForestChange();
 }
 
 void TObecnyLesniPrvek::InitZeroState()

@@ -10,6 +10,7 @@
 // Name lookups ignore case and take the first match; the prefix test of
 // AddElement and the child names "CiselKavra" and "TLHC" compare exactly.
 #include "core/model/entity.h"
+#include "forest/element/changeclock.h"
 #include "forest/element/storageoptions.h"
 
 #include <QHash>
@@ -206,7 +207,13 @@ public:
     bool Selekt() const { return FSelekt; }
     void SetSelekt(bool v) { FSelekt = v; }
     bool BylEditovan() const { return FBylEditovan; }
-    void SetBylEditovan(bool v) { FBylEditovan = v; }
+    // Setting the flag moves the change clock (code that writes fields
+    // directly and flags the record is counted as a change).
+    void SetBylEditovan(bool v)
+    {
+        FBylEditovan = v;
+        if (v) NoteForestChange();
+    }
     QString Puvodni_oznaceni() const;
     void SetPuvodni_oznaceni(const QString& v);
     qint32 RId() const { return FRId; }

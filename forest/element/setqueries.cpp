@@ -252,6 +252,7 @@ TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& 
 void TLesniMnozina::InsertElement(int index, TElement* element)
 {
     m_shape.reset();
+    NoteForestChange();
     TObecnyLesniPrvek::InsertElement(index, element);
     // An element put before others may now be the first of its name.
     if (m_nameIndex) m_nameIndexDirty = true;

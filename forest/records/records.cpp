@@ -13,11 +13,14 @@
 #include "forest/records/categories.h"
 #include "forest/records/protection.h"
 
+#include "forest/records/fellings.h"
+#include "forest/records/proposals.h"
 #include "forest/records/rulehooks.h"
 #include "forest/records/shares.h"
 #include "forest/records/stock.h"
 #include "forest/records/storeyadjust.h"
 #include "forest/records/storeyareas.h"
+#include "forest/records/totals.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>
@@ -340,6 +343,7 @@ void DescribeSetExtras(TClassBuilder<TZalesneniMN>& b)
              total, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
      }).never();
 }
+void DescribeSetExtras(TClassBuilder<TDrevinaMN>& b) { DescribeSpeciesSetTotals(b); }
 void DescribeSetExtras(TClassBuilder<TKategorie1MN>& b) { dx::categ::DescribeCategorySet(b); }
 void DescribeSetExtras(TClassBuilder<TZvlStMN>& b) { dx::categ::DescribeStatusSet(b); }
 }  // namespace
@@ -632,6 +636,41 @@ TZvlStMN* TLesniPrvek::SmazanyZvlStMn() { return ChildSet<TZvlStMN>(RareSlot(kSm
 TOrg_UrovenMN* TLesniPrvek::SmazanyOrg_UrovenMn()
 {
     return ChildSet<TOrg_UrovenMN>(RareSlot(kSmazOrgUroven));
+}
+
+bool TLesniPrvek::IsDeletedChildrenSet(const TElement* child) const
+{
+    if (!child || !m_rare) return false;
+    return child == m_rare->slot[kSmazKategorie1] || child == m_rare->slot[kSmazZvlSt]
+        || child == m_rare->slot[kSmazOrgUroven];
+}
+
+bool TOddeleni::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child && child == m_hSmazDilec) || TLesniPrvek::IsDeletedChildrenSet(child);
+}
+bool TDilec::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child && child == m_hSmazPorost) || TLesniPrvek::IsDeletedChildrenSet(child);
+}
+bool TPorost::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child
+               && (child == m_hSmazPsk || child == m_hSmazBzl || child == m_hSmazJp || child == m_hSmazOst))
+        || TLesniPrvek::IsDeletedChildrenSet(child);
+}
+bool TPorostniSkupina::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child && child == m_hSmazEtaz) || TLesniPrvek::IsDeletedChildrenSet(child);
+}
+bool TEtaz::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child && (child == m_hSmazDrevina || child == m_hSmazZalesneni))
+        || TLesniPrvek::IsDeletedChildrenSet(child);
+}
+bool TDrevina::IsDeletedChildrenSet(const TElement* child) const
+{
+    return (child && child == m_hSmazPoskozeni) || TLesniPrvek::IsDeletedChildrenSet(child);
 }
 
 bool TLesniPrvek::MaSmazany()
@@ -1748,6 +1787,7 @@ void TEtaz::upravProcentoZalesneni()
     }
     if (biggest && std::llround(areas * 1000) == std::llround(m_c.FZAL_P_TAX * 1000)) {
         biggest->m_c.FZAL_DR_P += 100 - shares;
+        NoteForestChange();
         biggest->SetBylEditovan(true);
     }
 }

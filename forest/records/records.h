@@ -176,6 +176,10 @@ public:
     TZvlStMN* SmazanyZvlStMn();
     TOrg_UrovenMN* SmazanyOrg_UrovenMn();
     bool MaSmazany() override;
+    // Whether the child is one of this record's deleted-children sets (whose
+    // records are never counted in a sum or an area). Reads no set and makes
+    // none.
+    virtual bool IsDeletedChildrenSet(const TElement* child) const;
 
     // Marks of the class's listed properties (or of every property after the
     // object model's when the class lists none).
@@ -249,11 +253,15 @@ public:
     static void DescribeClass(TClassBuilder<TLesniSlozenyPrvek>& b);
     qint32 FPocetVPoli = 0;
     qint32 FAktualniVPoli = 0;
+    // Sums over the subtree kept with the change clock's reading (totals.h,
+    // areas.h); a copy of the record keeps none.
+    TSubtreeSums& SubtreeSums() { return m_subtreeSums; }
     // Made with its 40 rows and added as a child on first use.
     TFPole* FPole();
 
 private:
     TElement* m_hPole = nullptr;
+    TSubtreeSums m_subtreeSums;
 };
 
 class TLHC : public TLesniSlozenyPrvek {
@@ -338,6 +346,7 @@ public:
     TDilec* GetIDilec(int i);
     void PresunDoSmazDilec(TDilec* d);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     TLHC* OwnerLHC();
     qint32 OwnerLHC_KOD();
     QString OwnerLHC_NAZ();
@@ -368,6 +377,7 @@ public:
     TPorost* GetIPorost(int i);
     void PresunDoSmazPorost(TPorost* p);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     TOddeleni* OwnerOddeleni();
     QString DIL() const { return m_texts.Get(TDilec_FDIL); }
     void SetDIL(const QString& v);
@@ -413,6 +423,7 @@ public:
     void PresunDoSmazZvlSt(TZvlSt* e);
     void PresunDoSmazOrg_Uroven(TOrg_Uroven* e);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     TDilec* OwnerDilec();
     QString POR() const { return m_texts.Get(TPorost_FPOR); }
     void SetPOR(const QString& v);
@@ -549,6 +560,7 @@ public:
     TEtaz* GetIEtaz(int i);
     void PresunDoSmazEtaz(TEtaz* e);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     QString PSK() const { return m_texts.Get(TPorostniSkupina_FPSK); }
     void SetPSK(const QString& v);
     void NastavBylEditovan();
@@ -624,6 +636,7 @@ public:
     void PresunDoSmazDrevina(TDrevina* d);
     void PresunDoSmazZalesneni(TZalesneni* z);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     TPorostniSkupina* OwnerPorostniSkupina();
     // Position in the stand group's storey set; -1 without a stand group.
     int IEtaze();
@@ -667,6 +680,7 @@ public:
     TPoskozeni* GetIPoskozeni(int i);
     void PresunDoSmazPoskozeni(TPoskozeni* p);
     bool MaSmazany() override;
+    bool IsDeletedChildrenSet(const TElement* child) const override;
     TEtaz* OwnerEtaz();
     QString DR_ZKR() const { return m_texts.Get(TDrevina_FDR_ZKR); }
     void SetDR_ZKR(const QString& v);

@@ -350,6 +350,7 @@ void SetOBJ_SOUS(TDrevina* d, qint32 volume)
 {
     const qint32 total = Presented(d, &TDrevinaCols::FDR_ZAS_CEL2);
     d->m_c.FPROC_SOUS = total > 0 ? StockRound(Ext(volume) / total * 100) : 0;
+    NoteForestChange();
 }
 
 double RedukovanaPlochaEtDleZasoby(TEtaz* e)
@@ -407,6 +408,7 @@ void Zasoba_z_TL_ST(TDrevina* d)
     const qint32 total = qint32(
         std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     d->m_c.FDR_ZAS_CEL2 = StockVolumeIn(d, total);
+    NoteForestChange();
 }
 
 // ---- column routines --------------------------------------------------------------

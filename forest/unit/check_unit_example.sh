@@ -1,9 +1,10 @@
 #!/bin/bash
 # The program's main job on the sample unit: examples/unit.oil run by kavra
 # over the SQLite unit prints one line per stand and the unit's totals, as
-# many stands and as much stock as the sqlite3 program counts in the plan
-# database; with "paradox" the same script over the 1998 Paradox copy
-# prints the same lines, apart from the source label.
+# many stands, as much stand land, stock, felling volume and non-forest
+# land as the sqlite3 program counts in the plan database; with "paradox"
+# the same script over the 1998 Paradox copy prints the same lines, apart
+# from the source label.
 #
 #   check_unit_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT [paradox]
 set -u
@@ -28,6 +29,16 @@ if command -v sqlite3 >/dev/null; then
   [ "$lines" = "$stands" ] || fail "$lines stand lines, the plan has $stands stands"
   grep -q ": $stands porostů, .* zásoba $stock m3\$" "$work/lite.txt" \
     || fail "totals: $(grep '^LHC ' "$work/lite.txt"), the plan has $stands stands and $stock m3"
+  # Stand land and non-forest land in hundredths of a hectare, each record's
+  # area rounded; fellings: the species' regeneration and thinning volumes.
+  hundredths() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
+  land=$(sqlite3 "$plan" "select coalesce(sum(cast(round(PSK_P * 100) as integer)), 0) from ps")
+  grep -q ": $stands porostů, plocha $(hundredths "$land") ha, " "$work/lite.txt" \
+    || fail "stand land: $(grep '^LHC ' "$work/lite.txt"), the plan has $(hundredths "$land") ha"
+  fellings=$(sqlite3 "$plan" "select coalesce(sum(DR_TO), 0) + coalesce(sum(DR_TV), 0) from drevina")
+  nonforest=$(sqlite3 "$plan" "select coalesce(sum(cast(round(BZL_P * 100) as integer)), 0) from bezlesi")
+  grep -qx "těžby $fellings m3, bezlesí $(hundredths "$nonforest") ha" "$work/lite.txt" \
+    || fail "fellings and non-forest land: $(grep '^těžby ' "$work/lite.txt"), the plan has $fellings m3 and $(hundredths "$nonforest") ha"
 fi
 
 if [ "$paradox" = paradox ]; then

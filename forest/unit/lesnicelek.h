@@ -17,6 +17,7 @@
 // children, found by name and freed with it; its published properties are
 // read by name from scripts.
 #include "forest/element/forestelement.h"
+#include "forest/records/totals.h"
 #include "forest/storage/settings.h"
 
 #include <QStringList>
@@ -34,26 +35,6 @@ class TPoznNmdDto;
 class TTransforDleMajiteleMN;
 class TUnitSource;
 class TpolozkaSeznamuCelku;
-
-// The levels at which a walk over the unit advances (nastavNaDalsiPodleUrovne1).
-enum TUrovenPlneni : quint8 {
-    poOddeleni = 0,
-    poDilec = 1,
-    poPorost = 2,
-    poSkupinu = 3,
-    PoEtaz = 4,
-    PoNavrh = 5,
-    PoDrevinu = 6,
-    PoEvidenci = 7,
-    PoPoskoz = 8,
-    PoZalesneni = 9,
-    PoJine = 10,
-    PoOstatni = 11,
-    PoBezlesi = 12,
-    poKategorii1 = 13,
-    PoZvlSt = 14,
-    PoNeplnit = 15
-};
 
 // The display name of a source kind ("Vyr98", "IsKvo99" ...); empty for the
 // kinds without one (vyr99, OraQVT, DBlite).
@@ -250,6 +231,8 @@ public:
     std::unique_ptr<TOddeleni> OddeleniDleCislaBezTransformace(int iOdd);
     // The same, made the held compartment with its owner transformations.
     TOddeleni* OddeleniDleCisla1(int iOdd);
+    // Advances the walk over the unit at the tree level (TUrovenPlneni,
+    // forest/records/totals.h).
     void nastavNaDalsiPodleUrovne1(TUrovenPlneni uroven, bool& vKonecOddeleni);
     bool NastavDalsiPorostCel();
     bool NastavDalsiDilecCel();
