@@ -3,63 +3,22 @@
 #include "forest/codes/text.h"
 #include "forest/measures/mgmtset.h"
 #include "forest/records/colourmarks.h"
+#include "forest/records/proposals.h"
 #include "forest/records/rulehooks.h"
 #include "forest/rules/codeitems.h"
 #include "forest/rules/mgmtsetrules.h"
 
-#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 qint32 RoundHalfEven(double x) { return qint32(std::nearbyint(x)); }
 
-QSet<QString> Codes(std::initializer_list<const char*> codes)
-{
-    QSet<QString> out;
-    for (const char* c : codes) out.insert(QString::fromLatin1(c));
-    return out;
-}
-
 void Mark(TObecnyLesniPrvek* e, const char* name) { SetBarva(e, QString::fromLatin1(name), clInfoBk); }
 
 }  // namespace
-
-TAdmixtureGroup AdmixtureGroup(const QString& speciesCode)
-{
-    static const QSet<QString> third
-        = Codes({"SM", "SMP", "SMC", "SMS", "SMO", "SME", "SMX", "JD", "JDO", "JDJ", "JDK", "JDV", "JDX",
-            "DG", "BO", "BOC", "VJ", "LMB", "BOP", "BOX", "BL", "MD", "MDX", "JX", "OR", "ORC"});
-    static const QSet<QString> half = Codes({"DB", "DBS", "DBZ", "DBC", "DBP", "DBB", "DBX", "CER", "BK",
-        "HB", "JV", "KL", "BB", "JVJ", "JVX", "JS", "JSA", "JSU", "JL", "JLH", "JLV", "LTX", "LP", "LPV",
-        "LPS", "OL", "OLS", "OLZ", "TP", "TPC"});
-    static const QSet<QString> twice
-        = Codes({"AK", "BR", "BRP", "JR", "BRK", "MK", "TR", "STR", "HR", "JB", "OS", "JIV", "VR"});
-    const QString code = RemoveSpaces(speciesCode).toUpper();
-    if (third.contains(code)) return TAdmixtureGroup::Third;
-    if (half.contains(code)) return TAdmixtureGroup::Half;
-    if (twice.contains(code)) return TAdmixtureGroup::Double;
-    return TAdmixtureGroup::None;
-}
-
-qint32 AdjustForAdmixture(qint32 percent, TAdmixtureGroup group)
-{
-    switch (group) {
-    case TAdmixtureGroup::Third:
-        percent /= 3;
-        break;
-    case TAdmixtureGroup::Half:
-        percent /= 2;
-        break;
-    case TAdmixtureGroup::Double:
-        percent *= 2;
-        break;
-    case TAdmixtureGroup::None:
-        break;
-    }
-    return percent > 100 ? 100 : percent;
-}
 
 void navrhniNavrhniTVpuvProEtaz(TEtaz* e)
 {
@@ -97,7 +56,7 @@ void navrhniNavrhniTVpuvProEtaz(TEtaz* e)
             d->SetBylEditovan(true);
             qint32 percent = rule->ProcTVPodleVeku(vek);
             if (spareAdmixtures && percent > 0 && d->m_c.FZAST < 25)
-                percent = AdjustForAdmixture(percent, AdmixtureGroup(code));
+                percent = std::min<qint32>(100, UpravaHodnotnePrimesi(code, percent, true, true));
             const double total = d->GetPropertyLongIntByName(QStringLiteral("DR_ZAS_CEL"));
             const double perHa = d->GetPropertyLongIntByName(QStringLiteral("DR_ZAS_HA"));
             d->SetPropertyLongIntByName(QStringLiteral("N_ProcentoTV"), percent);
@@ -121,8 +80,5 @@ QString zasahDlePHS(TEtaz* e)
 
 void navrhniProrezavkuDlePHS1(TEtaz* e)
 {
-    if (!e || zasahDlePHS(e) != QLatin1String("p1")) return;
-    e->SetPropertyFloatByName(QStringLiteral("PRO_P"), e->m_c.FETAZ_PS);
-    e->SetPropertyStringByName(QStringLiteral("PRO_NAL"), QStringLiteral("1"));
-    e->SetPropertyLongIntByName(QStringLiteral("PRO_POC"), 1);
+    if (e && zasahDlePHS(e) == QLatin1String("p1")) navrhniProrezavku1(e);
 }

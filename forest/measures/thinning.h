@@ -6,14 +6,6 @@
 
 #include <QString>
 
-// Admixture groups of the species codes (upper-cased, blanks removed):
-// their thinning percentage is divided by three, halved or doubled when the
-// species is a small admixture.
-enum class TAdmixtureGroup { None, Third, Half, Double };
-TAdmixtureGroup AdmixtureGroup(const QString& speciesCode);
-// The percentage adjusted by the group (integer arithmetic), at most 100.
-qint32 AdjustForAdmixture(qint32 percent, TAdmixtureGroup group);
-
 // Thinning by the rules: the storey gets TV_P := ETAZ_PS, TV_NAL "1" up to
 // age 40 and "0" above, TV_POC 1 (marks clInfoBk, storey edited). Each
 // species in turn becomes the current species; the last rule that lists it
@@ -29,6 +21,6 @@ void navrhniNavrhniTVpuvProEtaz(TEtaz* e);
 // without a code-list container.
 QString zasahDlePHS(TEtaz* e);
 
-// Cleaning over the whole storey (PRO_P := ETAZ_PS, PRO_NAL "1", PRO_POC 1;
-// no marks, no edited flag) exactly when zasahDlePHS gives "p1".
+// The cleaning of navrhniProrezavku1 (proposals.h) exactly when
+// zasahDlePHS gives "p1".
 void navrhniProrezavkuDlePHS1(TEtaz* e);

@@ -405,7 +405,9 @@ const TPlanColumn kDrevina[] = {
     {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
     {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
-    {"DR_CBP", K::Int, "DR_CBP", nullptr, nullptr},
+    // The stored increment (DR_CBP itself reads the one computed from the
+    // growth table).
+    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr},
     {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY", kPlanR6 | kPlanR},
     {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr},
     // An under-bark correction: a non-zero integer s means the stocks were
