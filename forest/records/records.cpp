@@ -13,6 +13,10 @@
 #include "forest/records/categories.h"
 #include "forest/records/protection.h"
 
+#include "forest/records/areas.h"
+#include "forest/records/measuretexts.h"
+#include "forest/records/regeneration.h"
+#include "forest/records/siteindex.h"
 #include "forest/records/stock.h"
 #include "platform/ui/userinteraction.h"
 
@@ -216,6 +220,8 @@ template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, 
 }  // namespace
 
 DX_TABLE(TLesniPrvek, m_cLesniPrvek)
+// Its columns are all computed: the block is never read.
+DX_TABLE(TLesniSlozenyPrvek, m_areaSums)
 DX_TABLE(TLHC, m_c)
 DX_TABLE(TOddeleni, m_c)
 DX_TABLE(TDilec, m_c)
@@ -704,7 +710,10 @@ TRadekPole* TFPole::Radek(int n)
 }
 
 KAVRA_IMPLEMENT(TLesniSlozenyPrvek, kUnit)
-void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>&) { }
+void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>& b)
+{
+    PublishColumns(b, "TLesniSlozenyPrvek", Table_TLesniSlozenyPrvek());
+}
 TFPole* TLesniSlozenyPrvek::FPole() { return ChildSet<TFPole>(m_hPole); }
 
 // ---------------------------------------------------------------- TLHC
@@ -2023,4 +2032,38 @@ void RegisterForestRecordClasses()
     RegisterKavraClass<TOrg_UrovenMN>();
     RegisterKavraClass<TCastParcelyMN>();
     RegisterKavraClass<TMajitelMN>();
+}
+
+// ---------------------------------------------------------------- deleted-children sets
+
+bool TLesniPrvek::JeSadaSmazanych(const TElement* set) const
+{
+    if (!set || !m_rare) return false;
+    return set == m_rare->slot[kSmazKategorie1] || set == m_rare->slot[kSmazZvlSt]
+        || set == m_rare->slot[kSmazOrgUroven];
+}
+bool TOddeleni::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && set == m_hSmazDilec) || TLesniPrvek::JeSadaSmazanych(set);
+}
+bool TDilec::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && set == m_hSmazPorost) || TLesniPrvek::JeSadaSmazanych(set);
+}
+bool TPorost::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && (set == m_hSmazPsk || set == m_hSmazBzl || set == m_hSmazJp || set == m_hSmazOst))
+        || TLesniPrvek::JeSadaSmazanych(set);
+}
+bool TPorostniSkupina::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && set == m_hSmazEtaz) || TLesniPrvek::JeSadaSmazanych(set);
+}
+bool TEtaz::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && (set == m_hSmazDrevina || set == m_hSmazZalesneni)) || TLesniPrvek::JeSadaSmazanych(set);
+}
+bool TDrevina::JeSadaSmazanych(const TElement* set) const
+{
+    return (set && set == m_hSmazPoskozeni) || TLesniPrvek::JeSadaSmazanych(set);
 }

@@ -176,6 +176,10 @@ public:
     TZvlStMN* SmazanyZvlStMn();
     TOrg_UrovenMN* SmazanyOrg_UrovenMn();
     bool MaSmazany() override;
+    // Whether set is one of this record's deleted-children sets (compared
+    // by address only; nothing of it is read). Walks that count records
+    // skip those sets.
+    virtual bool JeSadaSmazanych(const TElement* set) const;
 
     // Marks of the class's listed properties (or of every property after the
     // object model's when the class lists none).
@@ -251,6 +255,14 @@ public:
     qint32 FAktualniVPoli = 0;
     // Made with its 40 rows and added as a child on first use.
     TFPole* FPole();
+    // The area sums of the subtree kept with the change clock's reading
+    // (areas.cpp).
+    struct TAreaSums {
+        bool valid = false;
+        quint64 epoch = 0;
+        double v[6] = {};
+    };
+    TAreaSums m_areaSums;
 
 private:
     TElement* m_hPole = nullptr;
@@ -338,6 +350,7 @@ public:
     TDilec* GetIDilec(int i);
     void PresunDoSmazDilec(TDilec* d);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     TLHC* OwnerLHC();
     qint32 OwnerLHC_KOD();
     QString OwnerLHC_NAZ();
@@ -368,6 +381,7 @@ public:
     TPorost* GetIPorost(int i);
     void PresunDoSmazPorost(TPorost* p);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     TOddeleni* OwnerOddeleni();
     QString DIL() const { return m_texts.Get(TDilec_FDIL); }
     void SetDIL(const QString& v);
@@ -413,6 +427,7 @@ public:
     void PresunDoSmazZvlSt(TZvlSt* e);
     void PresunDoSmazOrg_Uroven(TOrg_Uroven* e);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     TDilec* OwnerDilec();
     QString POR() const { return m_texts.Get(TPorost_FPOR); }
     void SetPOR(const QString& v);
@@ -549,6 +564,7 @@ public:
     TEtaz* GetIEtaz(int i);
     void PresunDoSmazEtaz(TEtaz* e);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     QString PSK() const { return m_texts.Get(TPorostniSkupina_FPSK); }
     void SetPSK(const QString& v);
     void NastavBylEditovan();
@@ -624,6 +640,7 @@ public:
     void PresunDoSmazDrevina(TDrevina* d);
     void PresunDoSmazZalesneni(TZalesneni* z);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     TPorostniSkupina* OwnerPorostniSkupina();
     // Position in the stand group's storey set; -1 without a stand group.
     int IEtaze();
@@ -667,6 +684,7 @@ public:
     TPoskozeni* GetIPoskozeni(int i);
     void PresunDoSmazPoskozeni(TPoskozeni* p);
     bool MaSmazany() override;
+    bool JeSadaSmazanych(const TElement* set) const override;
     TEtaz* OwnerEtaz();
     QString DR_ZKR() const { return m_texts.Get(TDrevina_FDR_ZKR); }
     void SetDR_ZKR(const QString& v);
