@@ -325,3 +325,188 @@ TEST_F(MeasureTexts, FellingAreaWithoutMatchingAfforestation)
 }
 
 }  // namespace
+
+// ---- names from the code lists ----
+
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
+#include "forest/records/areas.h"
+#include "forest/records/codetexts.h"
+#include "forest/records/regeneration.h"
+#include "forest/records/siteindex.h"
+#include "platform/tables/tables.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace dx::tables;
+
+TFieldDef TextField(const char* name, int size = 40)
+{
+    return {QLatin1String(name), TFieldType::ftString, size, false};
+}
+
+// Small code lists as Paradox tables in the program-wide facade.
+class MeasureCodeTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterForestRecordClasses();
+        RegisterCodeListClasses();
+        SetCurrentForestUnit(nullptr);
+        ResetMissingCodeListReports();
+        m_container = new tciselnik_TB();
+        SetCislenikP(m_container);
+        const std::vector<TFieldDef> kodPopis = {TextField("Kod", 8), TextField("POPIS")};
+        List(TCodeList::TB_nal, "nal.db", kodPopis, {{"1", "ihned"}, {"2", "do 5 let"}});
+        List(TCodeList::TB_Duv_tezb, "Duv_tezb.db", kodPopis, {{"13", "kalamita"}});
+        List(TCodeList::TB_Zp_TEZBY, "Zp_TEZBY.db", kodPopis,
+            {{"3", "H-holoseč-mýtní"}, {"4", "bez pomlčky"}});
+        List(TCodeList::TB_Druh_Zal, "Druh_Zal.db", kodPopis, {{"2", "U-umělá obnova"}});
+        List(TCodeList::TB_TypManag, "TypManag.db", kodPopis, {{"B", "bezzásahový"}});
+        List(TCodeList::TB_KU6a, "KU6a.db", kodPopis, {{"600100", "Dolní Les"}});
+        List(TCodeList::TB_Kval_P, "Kval_P.db", kodPopis, {{"2", "z mapy"}});
+        List(TCodeList::TB_ZJZ, "ZJZ.db", kodPopis, {{"1", "odhadem"}});
+        List(TCodeList::TB_HS, "HS.db",
+            {TextField("CISLO_HS", 4), TextField("NAZEV_HS"), TextField("SEST_DTO", 2)},
+            {{"21", "soubor 21", "A"}, {"45", "soubor 45", "N"}});
+        List(TCodeList::TB_DrevCis, "CIS_DREV.DB",
+            {TextField("CKOD", 3), TextField("POPIS_CS"), TextField("NKOD", 5)},
+            {{"BK ", "buk", " 20"}, {"OL ", "olše", "x"}, {"DG ", "douglaska", ""}});
+        lhc->OddeleniMN()->SetNovyPrvek(S("1"));
+        lhc->Oddeleni()->DilecMN()->SetNovyPrvek(S("a"));
+        lhc->Oddeleni()->Dilec()->PorostMN()->SetNovyPrvek(S("1"));
+        TPorost* p = lhc->Oddeleni()->Dilec()->Porost();
+        p->PorostniSkupinaMN()->SetNovyPrvek(S("1"));
+        group = p->PorostniSkupina();
+        group->EtazMN()->SetNovyPrvek(S("1"));
+        storey = group->Etaz();
+        storey->m_c.FVEK = 50;
+    }
+    void TearDown() override
+    {
+        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
+        SetCislenikP(nullptr);
+        delete m_container;
+    }
+    TTable* List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
+        const std::vector<std::vector<const char*>>& rows)
+    {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(m_dir.path());
+        t->SetTableName(QLatin1String(file));
+        t->SetFieldDefs(fields);
+        t->CreateTable();
+        t->Open();
+        for (const auto& row : rows) {
+            t->Append();
+            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(S(row[i]));
+            t->Post();
+        }
+        if (list != TCodeList(-1)) {
+            GlobalniCiselnik()->Set(list, t.get());
+            m_lists.push_back(list);
+        }
+        m_tables.push_back(std::move(t));
+        return m_tables.back().get();
+    }
+    QString Txt(const char* name) { return storey->GetPropertyStringByName(S(name)); }
+    void Set(quint16 cell, const char* v) { storey->Texts().Set(cell, S(v)); }
+
+    QTemporaryDir m_dir;
+    tciselnik_TB* m_container = nullptr;
+    std::vector<std::unique_ptr<TTable>> m_tables;
+    std::vector<TCodeList> m_lists;
+    HeadlessUi ui;
+    ScopedUi scoped {ui};
+    std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
+    TPorostniSkupina* group = nullptr;
+    TEtaz* storey = nullptr;
+};
+
+TEST_F(MeasureCodeTexts, MeasureFieldNames)
+{
+    Set(TEtaz_FPRO_NAL, "1");
+    Set(TEtaz_FTV_NAL, "2");
+    Set(TEtaz_FTO_NAL, " 2 ");
+    Set(TEtaz_FTVYB_NAL, "9");
+    Set(TEtaz_FTO_DUVOD, "1 3");
+    Set(TEtaz_FTO_ZPUSOB, "3");
+    Set(TEtaz_FZAL_DRUH, "2");
+    EXPECT_EQ(Txt("PRO_NAL_nazev"), S("ihned"));
+    EXPECT_EQ(Txt("TV_NAL_nazev"), S("do 5 let"));
+    EXPECT_EQ(Txt("TO_NAL_nazev"), S("do 5 let"));                    // the key without its blanks
+    EXPECT_TRUE(Txt("TVYB_NAL_nazev").startsWith(QLatin1Char('*')));  // not in the list
+    EXPECT_EQ(Txt("TO_DUVOD_nazev"), S("kalamita"));
+    EXPECT_EQ(Txt("TO_ZPUSOB_nazev"), S("H-holoseč-mýtní"));
+    EXPECT_EQ(Txt("TO_ZPUSOB_JenomNazev"), S("holoseč-mýtní"));  // after the first "-"
+    EXPECT_EQ(Txt("ZAL_DRUH_nazev"), S("U-umělá obnova"));
+    EXPECT_EQ(Txt("ZAL_DRUH_JenomNazev"), S("umělá obnova"));
+    Set(TEtaz_FTO_ZPUSOB, "4");
+    EXPECT_EQ(Txt("TO_ZPUSOB_JenomNazev"), S("bez pomlčky"));
+
+    // Everything planned, in order; no species: no volumes.
+    Set(TEtaz_FTO_ZPUSOB, "3");
+    storey->m_c.FPRO_P = 0.5;
+    storey->m_c.FTV_P = 0.3;
+    EXPECT_EQ(Txt("PlanovanyZasah"), S("prořezávka,probírka 0 m3,holoseč-mýtní 0 m3,zalesnění umělá obnova"));
+
+    group->Texts().Set(TPorostniSkupina_FTypManag, S(" "));
+    EXPECT_EQ(group->GetPropertyStringByName(S("TypManag_Nazev")), QString());
+    group->Texts().Set(TPorostniSkupina_FTypManag, S("B"));
+    EXPECT_EQ(group->GetPropertyStringByName(S("TypManag_Nazev")), S("bezzásahový"));
+}
+
+TEST_F(MeasureCodeTexts, ManagementSetFromTheCodeListWithoutTheUnitsList)
+{
+    struct Case {
+        const char *hs, *name;
+        bool dto;
+    };
+    for (const Case& c :
+        {Case {"21", "soubor 21", true}, Case {"45", "soubor 45", false}, Case {"99", "", true}}) {
+        Set(TEtaz_FHS, c.hs);
+        if (*c.name)
+            EXPECT_EQ(Txt("HS_nazev"), S(c.name)) << c.hs;
+        else
+            EXPECT_TRUE(Txt("HS_nazev").startsWith(QLatin1Char('*'))) << c.hs;
+        EXPECT_EQ(storey->GetPropertyBooleanByName(S("HS_JdeDoSestavDTO")), c.dto) << c.hs;
+    }
+}
+
+TEST_F(MeasureCodeTexts, AreaCodeNamesStockMethodAndNumbersFromTables)
+{
+    group->m_cPlosny.FKU_KOD1 = 600100;
+    group->m_cPlosny.FKVAL_P = 2;
+    for (const char* name : {"NazevKatastru", "KU_NAZ", "NazevKatastru_JP", "KU_NAZ_BZL"})
+        EXPECT_EQ(group->GetPropertyStringByName(S(name)), S("Dolní Les")) << name;
+    EXPECT_EQ(group->GetPropertyStringByName(S("KVAL_P_nazev")), S("z mapy"));
+    TPorost* p = lhc->Oddeleni()->Dilec()->Porost();
+    p->FAktualniVPoli = 1;
+    EXPECT_EQ(p->GetPropertyStringByName(S("NazevAktualnihoKatastruZeSkupin")), S("Dolní Les"));
+    storey->m_c.FM_Z_ZASOBY = 1;
+    EXPECT_EQ(Txt("M_Z_ZASOBY_nazev"), S("odhadem"));
+
+    struct Species {
+        const char* code;
+        qint32 expected;
+    };
+    for (const Species& s :
+        {Species {"BK ", 20}, Species {"OL ", -1}, Species {"DG ", 0}, Species {"XX ", -1}})
+        EXPECT_EQ(CisloDreviny(storey, S(s.code)), s.expected) << s.code;
+
+    TTable* types = List(TCodeList(-1), "TVL.db", {TextField("TVL", 6), TextField("ZASOBA", 6)},
+        {{"1A1", " 350"}, {"3C", "abc"}, {"4D", ""}});
+    struct Type {
+        const char* key;
+        qint32 expected;
+    };
+    for (const Type& t : {Type {"1A1", 350}, Type {"2B", -1}, Type {"3C", -1}, Type {"4D", 0}})
+        EXPECT_EQ(ZasobaTypuLesa(TMujTFDQueryTTable(types), S(t.key)), t.expected) << t.key;
+}
+
+}  // namespace

@@ -180,8 +180,8 @@ qint32 CisloEtazeZOznaceni(const QString& mark)
 qint32 CisloDreviny(TElement* record, const QString& code)
 {
     bool available = true;
-    const QString text = RecordCodeText(record, TCodeList::TB_DrevCis, QStringLiteral("CKOD"),
-        RemoveSpacesOrZero(code), QStringLiteral("NKOD"), &available);
+    const QString text = RecordCodeText(
+        record, TCodeList::TB_DrevCis, QStringLiteral("CKOD"), code, QStringLiteral("NKOD"), &available);
     return available ? LookedUpNumber(text) : -1;
 }
 

@@ -60,8 +60,9 @@ QString DAN_Vypoctena(TPorostniSkupina* g);
 // The first two characters of the mark, blanks removed ("0" when nothing
 // is left), as an integer; -2 when that is no number.
 qint32 CisloEtazeZOznaceni(const QString& mark);
-// NKOD of the species code (blanks removed, "0" when nothing is left) in
-// the species code list the record reaches; -1 on any failure.
+// NKOD of the row whose CKOD is the species code, in the species code list
+// the record reaches, blanks removed ("0" when nothing is left), as an
+// integer; -1 on any failure.
 qint32 CisloDreviny(TElement* record, const QString& code);
 // ZASOBA of the row whose TVL equals the key in the table; -1 on any failure.
 qint32 ZasobaTypuLesa(TMujTFDQueryTTable table, const QString& key);
