@@ -3,9 +3,19 @@
 #include "forest/records/measuretexts.h"
 
 #include "core/model/properties.h"
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/ciselniktb.h"
+#include "forest/records/areas.h"
+#include "forest/records/codetexts.h"
+#include "forest/records/regeneration.h"
+#include "forest/records/siteindex.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -327,19 +337,6 @@ TEST_F(MeasureTexts, FellingAreaWithoutMatchingAfforestation)
 }  // namespace
 
 // ---- names from the code lists ----
-
-#include "forest/codes/ciselnik.h"
-#include "forest/codes/ciselniktb.h"
-#include "forest/records/areas.h"
-#include "forest/records/codetexts.h"
-#include "forest/records/regeneration.h"
-#include "forest/records/siteindex.h"
-#include "platform/tables/tables.h"
-
-#include <QTemporaryDir>
-
-#include <memory>
-#include <vector>
 
 namespace {
 

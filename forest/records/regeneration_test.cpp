@@ -9,6 +9,7 @@
 
 #include "core/model/properties.h"
 #include "forest/codes/regenfelling.h"
+#include "forest/element/storageoptions.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/headlessui.h"
 
@@ -22,6 +23,13 @@ using dx::ui::HeadlessUi;
 using dx::ui::ScopedUi;
 
 QString S(const char* t) { return QString::fromUtf8(t); }
+
+// A unit whose storage options the test sets.
+class TUnitWithOptions : public TLHC {
+public:
+    TNastaveniPHS m_options;
+    const TNastaveniPHS* OwnStorageOptions() override { return &m_options; }
+};
 
 class Regeneration : public ::testing::Test {
 protected:
@@ -51,7 +59,7 @@ protected:
 
     HeadlessUi ui;
     ScopedUi scoped {ui};
-    std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();
+    std::unique_ptr<TUnitWithOptions> lhc = std::make_unique<TUnitWithOptions>();
     TPorost* stand = nullptr;
     TPorostniSkupina* group = nullptr;
     TEtaz* storey = nullptr;
@@ -226,6 +234,13 @@ TEST_F(Regeneration, MzdStoredFormsAndExchangeForm)
     storey->m_c.FVEK = 40;
     storey->m_c.FMZD = 30;
     EXPECT_EQ(MZD_xml(storey), QString());
+    // With the option, an obligatory MZD not entered is exported empty.
+    storey->m_c.FVEK = 90;
+    storey->m_c.FMZD = -1;
+    lhc->m_options.VMzdNeexportovatMezeruJakoNuluAniKdyzMZDMusiByt = true;
+    EXPECT_EQ(MZD_xml(storey), QString());
+    storey->m_c.FMZD = 0;
+    EXPECT_EQ(MZD_xml(storey), S("0"));
     storey->SetPropertyStringByName(S("MZD_xml"), S("12"));
     EXPECT_EQ(storey->m_c.FMZD, 12);
     EXPECT_EQ(storey->GetPropertyStringByName(S("VsechnyMZDr1")), QString());
@@ -276,6 +291,10 @@ TEST_F(Regeneration, RegenerationFellingForTheDtoReports)
 TEST_F(Regeneration, TimberRemovalCodeFromCategoriesStatusesAndProtection)
 {
     EXPECT_EQ(storey->GetPropertyStringByName(S("ODVOZ_TEZ")), S("D"));
+    // With the option the management set decides: no list, no code.
+    lhc->m_options.ODVOZ_TEZzHS = true;
+    EXPECT_EQ(ODVOZ_TEZ(storey), QString());
+    lhc->m_options.ODVOZ_TEZzHS = false;
     // A protection code text without a digit 1 to 9 changes nothing.
     group->SetPropertyStringByName(S("NPP_KOD"), S("0"));
     EXPECT_EQ(ODVOZ_TEZ(storey), S("D"));
