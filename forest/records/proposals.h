@@ -6,6 +6,7 @@
 // not be null). Marks named below are set to clInfoBk, and only on a record
 // that has a mark list. No proposal gives a negative or non-numeric area or
 // volume.
+#include "forest/records/computedcolumn.h"
 #include "forest/records/records.h"
 
 // ---- the built-in species table ---------------------------------------------------
@@ -80,8 +81,3 @@ void SmazVicenezJednuJedinouProTV_P(TEtaz* e);
 qint32 DruhVykonu(TEtaz* e);
 
 // ---- column routines --------------------------------------------------------------
-
-template <bool (*F)(TEtaz*)> TPropValue ReadEtazBool(TElement* record, const TColumnDef&)
-{
-    return TPropValue(qint64(F(static_cast<TEtaz*>(record)) ? 1 : 0));
-}

@@ -137,6 +137,8 @@ struct TLesniPrvekCols {
     bool FJeNactenCely = false;
 };
 
+struct TLesniSlozenyPrvekCols { };
+
 struct TLesniPlosnyPrvekCols {
     double FStaraPlocha = 0;
     double FPlocha0 = 0;

@@ -13,10 +13,15 @@
 #include "forest/records/categories.h"
 #include "forest/records/protection.h"
 
+#include "forest/records/areas.h"
+#include "forest/records/computedcolumn.h"
 #include "forest/records/fellings.h"
+#include "forest/records/measuretexts.h"
 #include "forest/records/proposals.h"
+#include "forest/records/regeneration.h"
 #include "forest/records/rulehooks.h"
 #include "forest/records/shares.h"
+#include "forest/records/siteindex.h"
 #include "forest/records/stock.h"
 #include "forest/records/storeyadjust.h"
 #include "forest/records/storeyareas.h"
@@ -223,6 +228,8 @@ template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, 
 }  // namespace
 
 DX_TABLE(TLesniPrvek, m_cLesniPrvek)
+// Its columns are all computed: the block is never read.
+DX_TABLE(TLesniSlozenyPrvek, m_cSlozeny)
 DX_TABLE(TLHC, m_c)
 DX_TABLE(TOddeleni, m_c)
 DX_TABLE(TDilec, m_c)
@@ -747,7 +754,10 @@ TRadekPole* TFPole::Radek(int n)
 }
 
 KAVRA_IMPLEMENT(TLesniSlozenyPrvek, kUnit)
-void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>&) { }
+void TLesniSlozenyPrvek::DescribeClass(TClassBuilder<TLesniSlozenyPrvek>& b)
+{
+    PublishColumns(b, "TLesniSlozenyPrvek", Table_TLesniSlozenyPrvek());
+}
 TFPole* TLesniSlozenyPrvek::FPole() { return ChildSet<TFPole>(m_hPole); }
 
 // ---------------------------------------------------------------- TLHC

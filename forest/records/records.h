@@ -258,6 +258,8 @@ public:
     TSubtreeSums& SubtreeSums() { return m_subtreeSums; }
     // Made with its 40 rows and added as a child on first use.
     TFPole* FPole();
+    // Its columns are all computed (areas.h): the block is empty.
+    TLesniSlozenyPrvekCols m_cSlozeny;
 
 private:
     TElement* m_hPole = nullptr;

@@ -297,7 +297,7 @@ TEST_F(ForestRecords, StoredColumnsAliasesAndStartingValues)
     EXPECT_DOUBLE_EQ(j.m_cPlosny.FPlocha, 0.0);
     TEtaz e;
     EXPECT_EQ(e.GetPropertyLongIntByName(QStringLiteral("PODIL_ET")), 100);
-    EXPECT_EQ(e.GetPropertyLongIntByName(QStringLiteral("M_TEZ_PROC")), -1);
+    EXPECT_EQ(e.m_c.FM_TEZ_PROC, -1);  // M_TEZ_PROC then reads PROC_HS (regeneration_test)
     EXPECT_EQ(e.GetPropertyStringByName(QStringLiteral("ZAL_DRUH")), QStringLiteral("-"));
     TOddeleni odd;
     EXPECT_FALSE(odd.BylNoveVytvoren());

@@ -21,6 +21,7 @@
 // Every value below is published as a column of TDrevina or TEtaz (by the
 // name in its comment), so scripts and grids read it by name.
 #include "forest/element/columns.h"
+#include "forest/records/computedcolumn.h"
 #include "forest/records/records.h"
 
 // Switches StockUnderBark off for its lifetime and then puts back the state
@@ -128,24 +129,3 @@ void WriteStockVolume(TElement* record, const TColumnDef& col, const TPropValue&
 void WriteNothing(TElement* record, const TColumnDef& col, const TPropValue& value);
 TPropValue ReadOBJ_SOUS(TElement* record, const TColumnDef& col);
 void WriteOBJ_SOUS(TElement* record, const TColumnDef& col, const TPropValue& value);
-
-template <qint32 (*F)(TDrevina*)> TPropValue ReadDrevinaInt(TElement* record, const TColumnDef&)
-{
-    return TPropValue(qint64(F(static_cast<TDrevina*>(record))));
-}
-template <double (*F)(TDrevina*)> TPropValue ReadDrevinaDbl(TElement* record, const TColumnDef&)
-{
-    return TPropValue(F(static_cast<TDrevina*>(record)));
-}
-template <QString (*F)(TDrevina*)> TPropValue ReadDrevinaText(TElement* record, const TColumnDef&)
-{
-    return TPropValue(F(static_cast<TDrevina*>(record)));
-}
-template <qint32 (*F)(TEtaz*)> TPropValue ReadEtazInt(TElement* record, const TColumnDef&)
-{
-    return TPropValue(qint64(F(static_cast<TEtaz*>(record))));
-}
-template <double (*F)(TEtaz*)> TPropValue ReadEtazDbl(TElement* record, const TColumnDef&)
-{
-    return TPropValue(F(static_cast<TEtaz*>(record)));
-}

@@ -5,6 +5,7 @@
 #include "forest/records/fellings.h"
 #include "forest/records/proposals.h"
 #include "forest/records/shares.h"
+#include "forest/records/siteindex.h"
 #include "forest/records/stock.h"
 #include "platform/ui/userinteraction.h"
 
@@ -76,22 +77,6 @@ TDrevina* LargestShare(TEtaz* e)
         if (!best || d->m_c.FZAST > best->m_c.FZAST) best = d;
     });
     return best;
-}
-
-// The site-index fit of the species' height at the storey's age: the even
-// absolute site index whose curve is nearest, and whether the height lies
-// within 2 m of it (no fit, as for young storeys, counts as fitting).
-struct Fit {
-    qint32 siteIndex = 0;
-    bool fits = true;
-};
-Fit SiteFit(TDrevina* d, qint32 age)
-{
-    double difference = 0;
-    Fit f;
-    f.siteIndex = FindSiteIndexFromAgeHeight(d->DR_ZKR(), age, d->m_c.FVYSKA, difference);
-    f.fits = !(difference >= 2);
-    return f;
 }
 
 }  // namespace
@@ -277,8 +262,9 @@ void UpravVysky1(TEtaz* e)
             h -= 3;
         d->SetBylEditovan(true);
         NoteForestChange();
-        if (!SiteFit(d, e->m_c.FVEK).fits) UpravVek1(e);
-        d->m_c.FBON_A = SiteFit(d, e->m_c.FVEK).siteIndex;
+        if (!VyskaAVekVPoradku(d)) UpravVek1(e);
+        d->m_c.FBON_A = BON_AVypoctena(d);
+        NoteForestChange();
     });
     vypoctiZasoby_A_UberTezbuProUpravu(e);
 }

@@ -21,6 +21,7 @@
 // Numbers. Storey sums are rounded to the nearest integer, halves to even;
 // a subtree total adds the storeys' integers. Results beyond the integer
 // range saturate; NaN counts as 0.
+#include "forest/records/computedcolumn.h"
 #include "forest/records/records.h"
 
 // ---- tree levels ------------------------------------------------------------------
@@ -127,9 +128,5 @@ qint32 TezbyVychovne(TLesniPrvek* r);
 
 // ---- column routines --------------------------------------------------------------
 
-template <qint32 (*F)(TLesniPrvek*)> TPropValue ReadSubtreeTotal(TElement* record, const TColumnDef&)
-{
-    return TPropValue(qint64(F(static_cast<TLesniPrvek*>(record))));
-}
 void WriteEtaz_ZAS_CELKRozpocit(TElement* record, const TColumnDef& col, const TPropValue& value);
 void WriteEtaz_ZAS_HARozpocit(TElement* record, const TColumnDef& col, const TPropValue& value);

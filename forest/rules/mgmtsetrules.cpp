@@ -276,25 +276,6 @@ QString TCisHsMN::HScoNejdouDoSestavDTO()
     return out.join(QLatin1Char(','));
 }
 
-int RegenerationFellingPercent(int vek, int obmyti, int obnDoba)
-{
-    static const int kTable[8][6] = {
-        {0, 0, 0, 0, 0, 0},
-        {0, 0, 0, 0, 2, 8},
-        {0, 0, 4, 12, 18, 18},
-        {12, 25, 30, 29, 25, 22},
-        {86, 67, 50, 40, 33, 29},
-        {100, 100, 88, 67, 50, 40},
-        {100, 100, 100, 100, 88, 67},
-        {100, 100, 100, 100, 100, 100},
-    };
-    const int c = RoundHalfEven(obnDoba / 10.0);
-    if (c < 1 || c > 6) return 0;
-    qint64 r = (qint64(vek) - obmyti + 49) / 10;
-    r = std::clamp<qint64>(r, 0, 7);
-    return kTable[r][c - 1];
-}
-
 double ComputeRemainingPercent(int vek, int obmyti, int obnDoba)
 {
     double product = 1.0;

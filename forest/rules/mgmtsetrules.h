@@ -5,6 +5,7 @@
 // nature-protection rows, special conditions, thinning percentages), the
 // printing options of the unit's PHS.ini, and the small computations made
 // from them. Item and set classes follow codeitems.h.
+#include "forest/codes/regenfelling.h"
 #include "forest/element/columns.h"
 #include "forest/element/forestelement.h"
 
@@ -50,9 +51,6 @@ public:
     QString HScoNejdouDoSestavDTO();
 };
 
-// Regeneration-felling percentage for an age, a rotation and a
-// regeneration period (years); 0..100.
-int RegenerationFellingPercent(int vek, int obmyti, int obnDoba);
 // 100 x the product of (1 - p/100) over the ages 1, 11, 21, ... up to
 // vek - 10; 100 below age 11. Always within 0..100.
 double ComputeRemainingPercent(int vek, int obmyti, int obnDoba);

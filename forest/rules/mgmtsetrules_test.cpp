@@ -4,6 +4,8 @@
 // touching the user's file unless the user agrees.
 #include "forest/rules/mgmtsetrules.h"
 
+#include "forest/records/regeneration.h"
+#include "forest/rules/codeitems.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
 
@@ -19,6 +21,7 @@ extern "C" {
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace dx::tables;
 
@@ -441,6 +444,71 @@ TEST_F(ParadoxTabHs, AcceptedKeepsEveryRowAndValue)
     // No working files are left behind.
     EXPECT_EQ(WorkingFiles(dir.path()), QStringList());
     EXPECT_EQ(AddSestDtoColumnParadox(dir.path()), TColumnAddResult::Present);
+}
+
+}  // namespace
+
+// ---- the storeys' lookups in the unit's management-set list ----
+
+namespace {
+
+TEST(CisHs, StoreyLooksItsManagementSetUpInTheUnitsList)
+{
+    RegisterForestRecordClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    auto lhc = std::make_unique<TLHC>();
+    auto* kavra = new TCiselKavra();
+    kavra->SetName(QStringLiteral("CiselKavra"));
+    lhc->AddElement(kavra);
+    struct Row {
+        const char *cislo, *nazev, *dto, *povTez, *odvoz;
+    };
+    const Row rows[] = {{"21", "soubor 21", "A", "A", "I"}, {"45", "soubor 45", "N", "N", "D"}};
+    for (const Row& r : rows) {
+        auto* h = new TCisHs();
+        h->SetPropertyStringByName(QStringLiteral("CISLO_HS"), QString::fromUtf8(r.cislo));
+        h->SetPropertyStringByName(QStringLiteral("NAZEV_HS"), QString::fromUtf8(r.nazev));
+        h->SetPropertyStringByName(QStringLiteral("JdeDoSestavDTO"), QString::fromUtf8(r.dto));
+        h->SetPropertyStringByName(
+            QStringLiteral("PovolenaTezbaPod80DleObmyti"), QString::fromUtf8(r.povTez));
+        h->SetPropertyStringByName(QStringLiteral("ODVOZ_TEZ"), QString::fromUtf8(r.odvoz));
+        kavra->cisHsMN()->AddElement(h);
+    }
+    lhc->OddeleniMN()->SetNovyPrvek(QStringLiteral("1"));
+    lhc->Oddeleni()->DilecMN()->SetNovyPrvek(QStringLiteral("a"));
+    lhc->Oddeleni()->Dilec()->PorostMN()->SetNovyPrvek(QStringLiteral("1"));
+    TPorost* p = lhc->Oddeleni()->Dilec()->Porost();
+    p->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("1"));
+    p->PorostniSkupina()->EtazMN()->SetNovyPrvek(QStringLiteral("1"));
+    TEtaz* e = p->PorostniSkupina()->Etaz();
+    e->DrevinaMN()->SetNovyPrvek(QStringLiteral("SM"));
+
+    struct Case {
+        const char *hs, *name;
+        bool dto, felling;
+        const char* odvoz;
+    };
+    // A set the list lacks: the lookup's failure text, the DTO reports and
+    // felling allowed.
+    const Case cases[] = {{"21", "soubor 21", true, true, "I"}, {"45", "soubor 45", false, false, "D"},
+        {"99", "*", true, true, ""}};
+    for (const Case& c : cases) {
+        e->Texts().Set(TEtaz_FHS, QString::fromUtf8(c.hs));
+        EXPECT_EQ(e->GetPropertyStringByName(QStringLiteral("HS_nazev")), QString::fromUtf8(c.name)) << c.hs;
+        EXPECT_EQ(HS_JdeDoSestavDTO(e), c.dto) << c.hs;
+        EXPECT_EQ(PovolenaTezbaDleObmytiHS(e), c.felling) << c.hs;
+        EXPECT_EQ(ODVOZ_TEZzHS(e), QString::fromUtf8(c.odvoz)) << c.hs;
+    }
+    // The 2011 rule: the start of regeneration counts only where the set
+    // allows felling below 80 by its rotation.
+    lhc->FZpusobVyplneniPovinnehoMZD = dleKobranky2011;
+    e->m_c.FVEK = 60;
+    e->m_c.FPOC_OBNOVY = 50;
+    e->Texts().Set(TEtaz_FHS, QStringLiteral("45"));
+    EXPECT_FALSE(MusiBytMZD(e));
+    e->Texts().Set(TEtaz_FHS, QStringLiteral("21"));
+    EXPECT_TRUE(MusiBytMZD(e));
 }
 
 }  // namespace

@@ -610,7 +610,9 @@ TEST_F(Reader98Unit, StandGroupRow)
     auto m = Open();
     auto odd = ReadFirst(*m);
     TPorostniSkupina* g = Group(odd.get(), 1);
-    EXPECT_EQ(Prop(g, "Plocha"), QStringLiteral("2.123456"));
+    // The stored area (the Plocha property reads it rounded to hundredths).
+    EXPECT_EQ(QString::number(g->m_cPlosny.FPlocha, 'g', 15), QStringLiteral("2.123456"));
+    EXPECT_EQ(Prop(g, "Plocha"), QStringLiteral("2.12"));
     EXPECT_EQ(Prop(g, "Plocha0"), QStringLiteral("1"));
     EXPECT_EQ(Prop(g, "TER_TYP"), QString());
     EXPECT_EQ(Prop(Group(odd.get(), 2), "TER_TYP"), QStringLiteral("01"));
