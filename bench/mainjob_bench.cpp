@@ -55,7 +55,9 @@ namespace {
 // designation, the sum of its stand groups' areas in hundredths of a
 // hectare (each rounded), the species covering the largest area (the first
 // of equal ones in the order groups, storeys and species are walked; "-"
-// for none) and the sum of its species' stock; then the totals, and the
+// for none) and the sum of its species' stock; then the totals (the
+// fellings are the species' regeneration and thinning volumes, the
+// non-forest land the sum of its records' areas, each rounded), and the
 // source the engine names.
 const char* const kJobScript = R"SQL(
 create temp table radky as
@@ -78,6 +80,9 @@ from radky order by oid, dil, did, por, ppid;
 select 'LHC ' || l.LHC_KOD || ' ' || l.LHC_NAZ || ': ' || t.n || ' porostů, plocha ' || (t.a / 100) || '.'
        || printf('%02d', t.a % 100) || ' ha, zásoba ' || t.zas || ' m3'
 from (select count(*) n, sum(a) a, sum(zas) zas from radky) t, (select * from lhc order by ID limit 1) l;
+select 'těžby ' || ((select coalesce(sum(DR_TO), 0) + coalesce(sum(DR_TV), 0) from drevina)) || ' m3, bezlesí '
+       || (b / 100) || '.' || printf('%02d', b % 100) || ' ha'
+from (select coalesce(sum(cast(round(coalesce(BZL_P, 0) * 100) as integer)), 0) b from bezlesi);
 select 'zdroj LITE';
 )SQL";
 

@@ -8,7 +8,6 @@
 #include "forest/rules/codeitems.h"
 #include "forest/rules/mgmtsetrules.h"
 
-
 #include <algorithm>
 #include <cmath>
 

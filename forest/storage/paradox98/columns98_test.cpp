@@ -1,6 +1,6 @@
 // The 1998 maps of the levels are the plan's column tables: every column
 // the set stores goes round a save and a read, checked in part with pxlib;
-// the stock year without a year and a value the program does not compute
+// the stock year without a year and a value the program computes
 // (PROC_HS).
 #include "forest/storage/paradox98/columns98.h"
 
@@ -167,8 +167,10 @@ TEST_F(Columns98, AStockYearOfZeroIsStoredEmptyAndReadsBackAsNoYear)
     EXPECT_EQ(year(), 2000);
 }
 
-TEST_F(Columns98, AStoredRegenerationPercentageSurvivesASave)
+TEST_F(Columns98, ASavedStoreyStoresItsComputedRegenerationPercentage)
 {
+    // Age 100, rotation 110 and a period of 30 years: row 3, column 3 of the
+    // regeneration table, 30, written over the 35 stored.
     MakeEmptyUnit();
     auto odd = plantest::MakeCompartment();
     {
@@ -185,14 +187,16 @@ TEST_F(Columns98, AStoredRegenerationPercentageSurvivesASave)
         t.FieldByName(QStringLiteral("PROC_HS")).SetAsInteger(35);
         t.Post();
     }
-    SetProp(Storey(*odd), "VEK", TPropValue(qint64(40)));
+    SetProp(Storey(*odd), "VEK", TPropValue(qint64(100)));
+    SetProp(Storey(*odd), "OBMYTI", TPropValue(qint64(110)));
+    SetProp(Storey(*odd), "OBN_DOBA", TPropValue(qint64(30)));
     Storey(*odd)->SetBylEditovan(true);
     {
         auto m = Open();
         ASSERT_TRUE(ResaveOddeleniDB98(*odd, *m, VcetneBarvy1));
     }
-    EXPECT_EQ(Px("ETAZ.DB", "VEK"), "40");
-    EXPECT_EQ(Px("ETAZ.DB", "PROC_HS"), "35");
+    EXPECT_EQ(Px("ETAZ.DB", "VEK"), "100");
+    EXPECT_EQ(Px("ETAZ.DB", "PROC_HS"), "30");
 }
 
 }  // namespace

@@ -139,11 +139,11 @@ const TPlanColumn kSkupina[] = {
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P|Plocha", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR, nullptr, "Plocha",
+    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR, nullptr, "Plocha",
         "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
-    {"PSK_P0", K::Float, "PSK_P0|Plocha0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2},
-    {"PSK_V", K::Float, "PSK_V|Vymera", "PSK_V_br", "PSK_V", kPlanR6},
+    {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2},
+    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6},
     {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P"},
     {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST"},
     {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC"},
@@ -268,11 +268,10 @@ const TPlanColumn kArealOST[] = {
         "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L                                 \
     }
 #define DX_LAND_AREAS(PFX)                                                                                   \
-    {PFX "_P0", K::Float, PFX "_P0|Plocha0", PFX "_P0_br", PFX "_P0", kPlanR6},                              \
-        {PFX "_P", K::Float, PFX "_P|Plocha", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr,           \
-            "Plocha"},                                                                                       \
+    {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0", kPlanR6},                                      \
+        {PFX "_P", K::Float, PFX "_P", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr, "Plocha"},       \
     {                                                                                                        \
-        PFX "_V", K::Float, PFX "_V|Vymera", PFX "_V_br", PFX "_V_st", kPlanR6                               \
+        PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6                                      \
     }
 
 const TPlanColumn kBezlesi[] = {
@@ -336,10 +335,10 @@ const TPlanColumn kEtaz[] = {
     {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA"},
     {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
     {"VEK", K::Int, "VEK", "VEK_br", "VEK"},
-    // The regeneration-felling percentage: the record classes do not
-    // compute it, so neither format reads or writes the column; a stored
-    // value stays as it is. Its twin is written (unmarked).
-    {"PROC_HS", K::Int, nullptr, "PROC_HS_br", "PROC_HS", kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
+    // The regeneration-felling percentage the storey computes from its age,
+    // rotation and regeneration period: written only. Its twin is written
+    // (unmarked).
+    {"PROC_HS", K::Int, "PROC_HS", "PROC_HS_br", "PROC_HS", kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM.
@@ -352,7 +351,7 @@ const TPlanColumn kEtaz[] = {
         kPlanSpecial | kPlanStockYear},
     // Read as text into MZDs (an empty text clears it), written from it
     // (empty for the unfilled -1).
-    {"MZD", K::Text, "MZDs|MZDi", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
+    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
     {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,

@@ -1,10 +1,14 @@
 #include "forest/storage/plan/saver.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/records/records.h"
+#include "forest/records/shares.h"
+#include "forest/records/storeyareas.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -47,13 +51,27 @@ bool StatusesChanged(TLesniPrvek& r)
     return changed;
 }
 
-// The species of a storey by share, greatest first, equal shares in their
-// order.
-void OrderSpeciesByShare(TLesniPrvek& r)
+// Before a storey's species are written: their areas recomputed from their
+// shares and the storey's stand area, and the species ordered by share,
+// greatest first (equal shares keep their order). A stored species whose
+// area changed is written again, so the stored areas follow the shares.
+void PrepareSpecies(TLesniPrvek& r)
 {
     if (PlanLevelOf(r) != TPlanLevel::Etaz) return;
+    auto& etaz = static_cast<TEtaz&>(r);
     TLesniMnozina* species = PlanChildren(r, TPlanLevel::Drevina);
-    if (species && species->Count() > 1) species->setridPodlePropertyLongInt(QStringLiteral("ZAST"), false);
+    if (!species || species->Count() == 0) return;
+    std::vector<double> before;
+    before.reserve(size_t(species->Count()));
+    ForEachRecord(
+        species, [&](TLesniPrvek& d) { before.push_back(static_cast<TDrevina&>(d).m_c.FPLOCHA_DREVINY); });
+    VypocitejPlochyDrevin(&etaz);
+    size_t i = 0;
+    ForEachRecord(species, [&](TLesniPrvek& d) {
+        if (!SameValueToDecimals(2, before[i++], static_cast<TDrevina&>(d).m_c.FPLOCHA_DREVINY))
+            d.SetBylEditovan(true);
+    });
+    SrovnejDrevinyPodleZastoupeni(&etaz);
 }
 
 // How a level is named in "Nemužu nastavit ..." messages.
@@ -238,7 +256,7 @@ void TPlanSaver::SaveNewRecord(TLesniPrvek& r, TLesniPrvek* parent)
     m_sink.Mark(TPlanSaveMark::BeforeNew, r);
     m_sink.Insert(r, parent);
     m_sink.Mark(TPlanSaveMark::Written, r);
-    OrderSpeciesByShare(r);
+    PrepareSpecies(r);
     for (TPlanLevel below : ChildLevels(level))
         ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) { SaveNewRecord(child, &r); });
     m_sink.Mark(TPlanSaveMark::AfterNew, r);
@@ -306,7 +324,7 @@ void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
     if (parent && !m_sink.Locate(r)) RowNotFound(r);
     const bool write = r.BylEditovan() || StatusesChanged(r) || m_sink.RewritesWhenBelowChanged(level);
     if (write) m_sink.Write(r);
-    OrderSpeciesByShare(r);
+    PrepareSpecies(r);
     for (TPlanLevel below : ChildLevels(level)) {
         ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
             if (!child.BylNoveVytvoren() && !child.BylEditovanNeboNoveVytvorenRekurz()) return;

@@ -8,9 +8,10 @@
 // level by level in the order of the level table (levels.h: a stand's
 // category overlaps, special statuses, non-forest land, other land, other
 // areas, then its stand groups; a storey's afforestation, then its species).
-// A storey's species are ordered by share (ZAST, greatest first, equal
-// shares keeping their order) before any of them is written, so that new
-// species rows follow their shares.
+// Before a storey's species are written, their areas are recomputed from
+// their shares (a stored species whose area changed is written again) and
+// they are ordered by share (ZAST, greatest first, equal shares keeping
+// their order), so that new species rows follow their shares.
 //
 // Identities (forest/element/forestelement.h): a record written to a new
 // row takes the row's ID as RId and its parent's row ID as Vazba; a damage

@@ -327,6 +327,49 @@ TEST_F(PlanSaver, ResaveWritesEditedAndNewRecordsOnly)
     EXPECT_EQ(m_sink.Lines(QStringLiteral("write")), QStringList({"Skupina:1", "Drevina:JD"}));
 }
 
+// Before a storey's species are written their areas follow their shares of
+// the storey's stand area (hundredths of a hectare, the remainder on the
+// largest), and a stored species whose area changed is written again.
+TEST_F(PlanSaver, SpeciesAreasFollowTheSharesBeforeTheSpeciesAreWritten)
+{
+    const auto setPP = [this](double area) {
+        WriteColumnValue(m_etaz, FindColumn(&m_etaz->ClassType(), "ETAZ_PP"), TPropValue(area));
+    };
+    setPP(1.01);
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    // 60 % of 1.01 ha: 60.6 -> 0.61; 20 %: 20.2 -> 0.20 twice; the sum 1.01.
+    EXPECT_DOUBLE_EQ(m_sm->m_c.FPLOCHA_DREVINY, 0.61);
+    EXPECT_DOUBLE_EQ(m_bk->m_c.FPLOCHA_DREVINY, 0.20);
+    EXPECT_DOUBLE_EQ(m_jd->m_c.FPLOCHA_DREVINY, 0.20);
+    Loaded(m_odd.get());
+
+    // The storey's stand area changes: 60 % of 1.03 ha is 61.8 -> 0.62, 20 %
+    // is 20.6 -> 0.21 twice; the remainder -0.01 goes to the largest, SM,
+    // which keeps 0.61 and so is not written again; the other two are,
+    // although neither was edited.
+    setPP(1.03);
+    m_etaz->SetBylEditovan(true);
+    m_sink.log.clear();
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_EQ(m_sink.Lines(QStringLiteral("write")), QStringList({"Etaz:1", "Drevina:BK", "Drevina:JD"}));
+    EXPECT_NEAR(m_sm->m_c.FPLOCHA_DREVINY, 0.61, 1e-9);
+    EXPECT_NEAR(m_bk->m_c.FPLOCHA_DREVINY, 0.21, 1e-9);
+    EXPECT_NEAR(m_jd->m_c.FPLOCHA_DREVINY, 0.21, 1e-9);
+    Loaded(m_odd.get());
+
+    // Shares move from SM to BK (45 and 35): 46.35 -> 0.46 and 36.05 ->
+    // 0.36; JD keeps 0.21 and is not written.
+    SetShare(m_sm, 45);
+    SetShare(m_bk, 35);
+    m_sm->NastavNebylEditovanVytvorRekurz();
+    m_bk->SetBylEditovan(true);
+    m_sink.log.clear();
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_EQ(m_sink.Lines(QStringLiteral("write")), QStringList({"Drevina:SM", "Drevina:BK"}));
+    EXPECT_NEAR(m_sm->m_c.FPLOCHA_DREVINY, 0.46, 1e-9);
+    EXPECT_NEAR(m_bk->m_c.FPLOCHA_DREVINY, 0.36, 1e-9);
+}
+
 // Before writing, a save tells the sink exactly how many rows of each level
 // it will append (a sink takes their IDs in one block): a whole new
 // compartment, and new records below stored ones with everything below

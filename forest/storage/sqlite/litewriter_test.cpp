@@ -2,7 +2,7 @@
 // column the plan stores goes round a save and a read (with and without the
 // edition columns), checked in part with the sqlite3 tool; the land
 // records' own colour keys, the storey's STR_VRS, the stock year without a
-// year, a value the program does not compute (PROC_HS) and a column the
+// year, a value the program computes (PROC_HS) and a column the
 // table lacks.
 #include "forest/storage/plan/columns_test.h"
 #include "forest/storage/sqlite/litefixture_test.h"
@@ -162,9 +162,11 @@ TEST_F(LiteColumns, AStockYearOfZeroIsStoredEmptyAndReadsBackAsNoYear)
     EXPECT_EQ(Q("select typeof(Rok_zjisteni_zasoby) || ' ' || Rok_zjisteni_zasoby from etaz"), "integer 0");
 }
 
-TEST_F(LiteColumns, AStoredRegenerationPercentageSurvivesASave)
+TEST_F(LiteColumns, ASavedStoreyStoresItsComputedRegenerationPercentage)
 {
-    // The record classes do not compute PROC_HS: what is stored stays.
+    // PROC_HS is written from the storey's age, rotation and regeneration
+    // period, over what was stored: age 100, rotation 110, period 30 years
+    // give row (100 - 110 + 49) div 10 = 3 and column 3 of the table: 30.
     auto m = OpenModule();
     auto odd = plantest::MakeCompartment();
     ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
@@ -173,10 +175,12 @@ TEST_F(LiteColumns, AStoredRegenerationPercentageSurvivesASave)
     m = OpenModule();
     auto read = ReadBack(*m, *odd);
     auto* etaz = read->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0);
-    SetProp(etaz, "VEK", TPropValue(qint64(40)));
+    SetProp(etaz, "VEK", TPropValue(qint64(100)));
+    SetProp(etaz, "OBMYTI", TPropValue(qint64(110)));
+    SetProp(etaz, "OBN_DOBA", TPropValue(qint64(30)));
     etaz->SetBylEditovan(true);
     ASSERT_TRUE(UlozOddeleniLite(*read, *m, VcetneBarvy1));
-    EXPECT_EQ(Q("select VEK || ' ' || PROC_HS from etaz").toStdString(), "40 35");
+    EXPECT_EQ(Q("select VEK || ' ' || PROC_HS from etaz").toStdString(), "100 30");
 }
 
 TEST_F(LiteColumns, AColumnTheTableLacksStopsTheSaveAndNamesIt)
