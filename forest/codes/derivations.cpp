@@ -1,5 +1,6 @@
 #include "forest/codes/derivations.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/mensuration/decree.h"
 #include "forest/mensuration/species.h"
 #include "platform/tables/tables.h"
@@ -7,18 +8,8 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
-
-int RoundHalfEven(double x)
-{
-    const double r = std::nearbyint(x);
-    if (std::isnan(r)) return 0;
-    if (!(r > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (!(r < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return int(r);
-}
 
 constexpr double kUnderBarkSoftwood = 0.90909;
 constexpr double kUnderBarkBroadleaf = 0.86956;

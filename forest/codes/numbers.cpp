@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int MaxInt(int a, int b) { return a > b ? a : b; }
 int MinInt(int a, int b) { return a < b ? a : b; }
@@ -16,6 +17,15 @@ bool SameValueToDecimals(int decimals, double a, double b)
 }
 
 double RoundTo6Decimals(double x) { return std::nearbyint(x * 1000000.0) / 1000000.0; }
+
+qint32 RoundHalfEven(double x)
+{
+    if (!std::isfinite(x)) return 0;
+    const double r = std::nearbyint(x);
+    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
+    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
+    return qint32(r);
+}
 
 double RoundToPowerOf10(int exponent, double x)
 {

@@ -1,5 +1,6 @@
 #include "forest/measures/thinning.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/measures/mgmtset.h"
 #include "forest/records/colourmarks.h"
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-qint32 RoundHalfEven(double x) { return qint32(std::nearbyint(x)); }
 
 void Mark(TObecnyLesniPrvek* e, const char* name) { SetBarva(e, QString::fromLatin1(name), clInfoBk); }
 

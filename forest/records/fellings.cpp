@@ -12,21 +12,12 @@
 #include "platform/ui/userinteraction.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 // Halves to even; NaN gives 0, values beyond the integer range saturate.
-qint32 RoundInt(double x)
-{
-    if (std::isnan(x)) return 0;
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-    return qint32(r);
-}
 // A volume: never below 0.
-qint32 RoundVolume(double x) { return std::max(RoundInt(x), 0); }
+qint32 RoundVolume(double x) { return std::max(RoundHalfEven(x), 0); }
 // An area as a factor: a negative or non-numeric one counts as 0.
 double Area(double x) { return std::isfinite(x) && x > 0 ? x : 0; }
 
@@ -82,7 +73,7 @@ TIncrements Increments(TDrevina* d)
 }
 
 // The thinned part of the stock as a mean diameter.
-qint32 MeanDiameter(TDrevina* d, double q) { return RoundInt((q * 0.3 + 0.7) * d->m_c.FTLOUSTKA); }
+qint32 MeanDiameter(TDrevina* d, double q) { return RoundHalfEven((q * 0.3 + 0.7) * d->m_c.FTLOUSTKA); }
 
 }  // namespace
 
@@ -248,11 +239,11 @@ qint32 KontrolniN_ObjemHaTV(TDrevina* d)
 {
     const QString method = d->Texts().Get(TDrevina_FZpZadTV);
     if (method == QLatin1String("1"))
-        return RoundInt(double(StockVolumeOut(d, d->m_c.FDR_ZAS_HA2)) / 100 * d->m_c.FN_ProcentoTV);
+        return RoundHalfEven(double(StockVolumeOut(d, d->m_c.FDR_ZAS_HA2)) / 100 * d->m_c.FN_ProcentoTV);
     if (method == QLatin1String("3")) {
         TEtaz* e = d->OwnerEtaz();
         const double a = e ? e->m_c.FTV_P : 0;
-        return std::isfinite(a) && a >= 0.001 ? RoundInt(StockVolumeOut(d, d->m_c.FDR_TV2) / a) : 0;
+        return std::isfinite(a) && a >= 0.001 ? RoundHalfEven(StockVolumeOut(d, d->m_c.FDR_TV2) / a) : 0;
     }
     return StockVolumeOut(d, d->m_c.FN_ObjemHaTV2);
 }
@@ -270,12 +261,12 @@ qint32 SpocteneN_ProcentoTV(TDrevina* d)
 
 qint32 SpocteneN_ObjemHaTV(TDrevina* d)
 {
-    return RoundInt(double(SpocteneN_ProcentoTV(d)) * StockVolumeOut(d, d->m_c.FDR_ZAS_HA2) / 100);
+    return RoundHalfEven(double(SpocteneN_ProcentoTV(d)) * StockVolumeOut(d, d->m_c.FDR_ZAS_HA2) / 100);
 }
 
 qint32 SpocteneDR_TV(TDrevina* d)
 {
-    return RoundInt(double(SpocteneN_ProcentoTV(d)) * StockVolumeOut(d, d->m_c.FDR_ZAS_CEL2) / 100);
+    return RoundHalfEven(double(SpocteneN_ProcentoTV(d)) * StockVolumeOut(d, d->m_c.FDR_ZAS_CEL2) / 100);
 }
 
 qint32 PrumerTloustTV(TDrevina* d)
@@ -299,7 +290,7 @@ qint32 SpocteneDR_TO(TDrevina* d)
     TEtaz* e = d->OwnerEtaz();
     if (!e || !e->HasPropertyByName(QStringLiteral("PROC_HS"))) return 0;
     const double p = e->GetPropertyFloatByName(QStringLiteral("PROC_HS"));
-    return RoundInt(p * StockVolumeOut(d, d->m_c.FDR_ZAS_CEL2) / 100);
+    return RoundHalfEven(p * StockVolumeOut(d, d->m_c.FDR_ZAS_CEL2) / 100);
 }
 
 double RedukovanaPlochaDrevT0(TDrevina* d)
@@ -325,10 +316,10 @@ qint32 CPPTab(TDrevina* d) { return Increments(d).meanTotal; }
 qint32 BeznyPrirSkut(TDrevina* d)
 {
     if (d->m_c.FDR_ZAS_CEL2 <= 0) return 0;
-    return RoundInt(BeznyPrirTab(d) * RedukovanaPlocha(d));
+    return RoundHalfEven(BeznyPrirTab(d) * RedukovanaPlocha(d));
 }
-qint32 PMPSkut(TDrevina* d) { return RoundInt(PMPTab(d) * RedukovanaPlocha(d)); }
-qint32 CPPSkut(TDrevina* d) { return RoundInt(CPPTab(d) * RedukovanaPlocha(d)); }
+qint32 PMPSkut(TDrevina* d) { return RoundHalfEven(PMPTab(d) * RedukovanaPlocha(d)); }
+qint32 CPPSkut(TDrevina* d) { return RoundHalfEven(CPPTab(d) * RedukovanaPlocha(d)); }
 
 qint32 DR_CBP(TDrevina* d)
 {

@@ -1,5 +1,6 @@
 #include "forest/records/proposals.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/element/changeclock.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/stock.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -68,15 +68,6 @@ int Position(const QString& code)
         if (entry == key) return i + 1;
     }
     return 0;
-}
-
-qint32 RoundInt(double x)
-{
-    if (std::isnan(x)) return 0;
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-    return qint32(r);
 }
 
 // Marks of the named properties back to clInfoBk (only where the record has
@@ -201,7 +192,7 @@ qint32 ComputeThinningPercent(
             r = 0;
         }
         const auto table = [&](int k) { return z < 7 ? 0 : kThinning[q - 1][z - 7][std::min(k, 9) - 1]; };
-        result = RoundInt((double(table(d)) * (10 - r) + double(table(d + 1)) * r) / 10);
+        result = RoundHalfEven((double(table(d)) * (10 - r) + double(table(d + 1)) * r) / 10);
     }
     if (result > 0 && zast < 25) result = UpravaHodnotnePrimesi(code, result, zasetrovat, true);
     return result;
@@ -305,7 +296,7 @@ void DoplnDR_TOPoTBH(TEtaz* e)
         const TColor c = GetBarva(d, QStringLiteral("DR_TO"));
         if (c == clYellow || c == clWhite || c == clInfoBk) {
             const double ha = d->m_c.FDR_ZAS_HA2;
-            d->m_c.FDR_TO2 = std::max(RoundInt(ha * toP + ha * part), 0);
+            d->m_c.FDR_TO2 = std::max(RoundHalfEven(ha * toP + ha * part), 0);
         } else if (c != clFuchsia && c != clAqua && c != cl3DLight) {
             dx::ui::ui().message(QStringLiteral("To je ale divná barva políčka."));
         }

@@ -1,5 +1,6 @@
 #include "forest/records/shares.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/codes/userfeedback.h"
 #include "forest/element/changeclock.h"
 #include "forest/records/colourmarks.h"
@@ -16,14 +17,6 @@ bool g_nabizetZast100 = false;
 
 // Nearest integer, halves to even; NaN gives 0, values beyond the integer
 // range saturate.
-qint32 RoundInt(double x)
-{
-    if (std::isnan(x)) return 0;
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-    return qint32(r);
-}
 
 bool IsBlue(TObecnyLesniPrvek* e, const char* property)
 {
@@ -131,7 +124,7 @@ void VypoctiZastoupeni(TEtaz* e)
     EachOf(ds, [&](TDrevina* d) {
         d->m_c.FVolny = d->m_c.FZAST;
         if (hasStock && !IsBlue(d, "ZAST"))
-            d->m_c.FZAST = RoundInt(RedukovanaPlochaDrDleZasoby(d) / reduced * 100);
+            d->m_c.FZAST = RoundHalfEven(RedukovanaPlochaDrDleZasoby(d) / reduced * 100);
     });
 
     const qint32 sum = ZastoupeniDrevin(e);
@@ -274,7 +267,7 @@ void ProcentaZalesneniDlePlochyZalesneni(TZalesneniMN* set)
     qint64 shares = 0;
     TZalesneni* largest = nullptr;
     EachOf(set, [&](TZalesneni* z) {
-        const qint32 share = RoundInt(z->m_c.FZAL_P / total * 100);
+        const qint32 share = RoundHalfEven(z->m_c.FZAL_P / total * 100);
         if (share != z->m_c.FZAL_DR_P) z->SetBylEditovan(true);
         z->m_c.FZAL_DR_P = share;
         shares += share;

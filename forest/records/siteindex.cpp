@@ -3,6 +3,7 @@
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/codenorm.h"
 #include "forest/codes/derivations.h"
+#include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/element/changeclock.h"
 #include "forest/mensuration/growthcurves.h"
@@ -10,7 +11,6 @@
 #include "forest/records/codetexts.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -32,11 +32,6 @@ void StoreInt(qint32& field, qint32 v)
 }
 
 // Round to the nearest integer, halves to even; 0 for what is no number.
-qint32 RoundOrZero(double x)
-{
-    if (!std::isfinite(x) || std::fabs(x) > 2.0e9) return 0;
-    return qint32(std::nearbyint(x));
-}
 
 // The integer a looked-up text holds (blanks removed, "0" when nothing is
 // left); -1 for a failure marker or what is no number.
@@ -82,7 +77,7 @@ void SetBON_A(TDrevina* d, qint32 v)
 void SetBON_RVyhl(TDrevina* d, qint32 v)
 {
     qint32 a = 0;
-    if (v >= 0 && v <= 9 && Code(d).size() < 5) a = RoundOrZero(RelToAbsSiteIndex(GrowthType(d), v));
+    if (v >= 0 && v <= 9 && Code(d).size() < 5) a = RoundHalfEven(RelToAbsSiteIndex(GrowthType(d), v));
     StoreInt(d->m_c.FBON_A, a);
 }
 
@@ -91,7 +86,7 @@ qint32 BON_RVyhl(TDrevina* d)
     const int type = GrowthType(d);
     const qint32 a = d->m_c.FBON_A;
     if (type == 13 || type == 14 || a < 10 || a > 50 || Code(d).size() >= 5) return 0;
-    return RoundOrZero(AbsToRelSiteClass(type, a));
+    return RoundHalfEven(AbsToRelSiteClass(type, a));
 }
 
 qint32 BON_R(TDrevina* d) { return GetRelSiteClassFromTable(Code(d), StoreyAge(d), d->m_c.FBON_A); }

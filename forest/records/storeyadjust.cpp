@@ -1,5 +1,6 @@
 #include "forest/records/storeyadjust.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/element/changeclock.h"
 #include "forest/mensuration/growthcurves.h"
 #include "forest/records/fellings.h"
@@ -10,20 +11,11 @@
 #include "platform/ui/userinteraction.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 // Nearest integer, halves to even; NaN and infinities give 0, values beyond
 // the integer range saturate.
-qint32 RoundInt(double x)
-{
-    if (!std::isfinite(x)) return 0;
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-    return qint32(r);
-}
 
 template <class F> void EachSpecies(TEtaz* e, F&& f)
 {
@@ -50,7 +42,7 @@ void FromTables(TDrevina* d, qint32 zakm)
     SetStock(d, "DR_ZAS_HA", VypoctenaDR_ZAS_HAzTabulek(d));
     SetStock(d, "DR_ZAS_CEL", VypoctenaDR_ZAS_CELzTabulekDleETAZ_PS(d));
     d->m_c.FPOCET_KMENU = POCET_KMENUVypocteny(d);
-    d->m_c.FVYCETNI_ZAKLADNA = RoundInt(VYCETNI_ZAKLADNATabul(d) * zakm / 10 * d->m_c.FZAST / 100);
+    d->m_c.FVYCETNI_ZAKLADNA = RoundHalfEven(VYCETNI_ZAKLADNATabul(d) * zakm / 10 * d->m_c.FZAST / 100);
 }
 
 // Rule B: the basal area in the proportion of the stock to the table stock.
@@ -59,7 +51,7 @@ void BasalByStock(TDrevina* d)
     const qint32 table = Stock(d, "ZAS_TAB_HA");
     d->m_c.FVYCETNI_ZAKLADNA = table <= 0
         ? 0.0
-        : double(RoundInt(double(Stock(d, "DR_ZAS_HA")) / table * VYCETNI_ZAKLADNATabul(d)));
+        : double(RoundHalfEven(double(Stock(d, "DR_ZAS_HA")) / table * VYCETNI_ZAKLADNATabul(d)));
 }
 
 double ReducedSum(TEtaz* e)
@@ -132,7 +124,7 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
         d->SetBylEditovan(true);
         if (selectionForest)
             SetStock(d, "DR_ZAS_HA",
-                ps > 0.00001 ? RoundInt(Stock(d, "DR_ZAS_CEL") / ps) : Stock(d, "DR_ZAS_CEL"));
+                ps > 0.00001 ? RoundHalfEven(Stock(d, "DR_ZAS_CEL") / ps) : Stock(d, "DR_ZAS_CEL"));
         switch (d->ZpZadZasT()) {
         case dleZast:
         case dleZastVolne:
@@ -140,26 +132,27 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
             break;
         case dleVsHA:
         case dleNevim:
-            SetStock(d, "DR_ZAS_CEL", RoundInt(Stock(d, "DR_ZAS_HA") * ps));
+            SetStock(d, "DR_ZAS_CEL", RoundHalfEven(Stock(d, "DR_ZAS_HA") * ps));
             d->m_c.FPOCET_KMENU = POCET_KMENUVypocteny(d);
             BasalByStock(d);
             break;
         case dleVsCel:
-            SetStock(d, "DR_ZAS_HA", RoundInt(Stock(d, "DR_ZAS_CEL") / ps));
+            SetStock(d, "DR_ZAS_HA", RoundHalfEven(Stock(d, "DR_ZAS_CEL") / ps));
             d->m_c.FPOCET_KMENU = POCET_KMENUVypocteny(d);
             BasalByStock(d);
             break;
         case DleKmenu:
-            SetStock(d, "DR_ZAS_CEL", RoundInt(HMOT(d) * d->m_c.FPOCET_KMENU));
-            SetStock(d, "DR_ZAS_HA", RoundInt(Stock(d, "DR_ZAS_CEL") / ps));
+            SetStock(d, "DR_ZAS_CEL", RoundHalfEven(HMOT(d) * d->m_c.FPOCET_KMENU));
+            SetStock(d, "DR_ZAS_HA", RoundHalfEven(Stock(d, "DR_ZAS_CEL") / ps));
             BasalByStock(d);
             break;
         case DleKrZak: {
             const double basalTable = VYCETNI_ZAKLADNATabul(d);
             SetStock(d, "DR_ZAS_HA",
-                basalTable <= 0 ? 0
-                                : RoundInt(Stock(d, "ZAS_TAB_HA") * d->m_c.FVYCETNI_ZAKLADNA / basalTable));
-            SetStock(d, "DR_ZAS_CEL", RoundInt(Stock(d, "DR_ZAS_HA") * ps));
+                basalTable <= 0
+                    ? 0
+                    : RoundHalfEven(Stock(d, "ZAS_TAB_HA") * d->m_c.FVYCETNI_ZAKLADNA / basalTable));
+            SetStock(d, "DR_ZAS_CEL", RoundHalfEven(Stock(d, "DR_ZAS_HA") * ps));
             d->m_c.FPOCET_KMENU = POCET_KMENUVypocteny(d);
             break;
         }
@@ -171,9 +164,9 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
     if (m == JenPrimo) {
         const double s = ReducedSum(e);
         if (s >= 0.003) {
-            e->m_c.FZAKM = RoundInt(s / ps * 10);
-            EachSpecies(
-                e, [s](TDrevina* d) { d->m_c.FZAST = RoundInt(RedukovanaPlochaDrDleZasoby(d) / s * 100); });
+            e->m_c.FZAKM = RoundHalfEven(s / ps * 10);
+            EachSpecies(e,
+                [s](TDrevina* d) { d->m_c.FZAST = RoundHalfEven(RedukovanaPlochaDrDleZasoby(d) / s * 100); });
         }
         if (TDrevina* largest = LargestShare(e)) largest->m_c.FZAST += 100 - ZastoupeniDrevin(e);
     } else if (m == ZastIPrimo) {
@@ -182,7 +175,7 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
             const TZpZadZas method = d->ZpZadZasT();
             if (method == dleZast || method == dleZastVolne) return;
             if (s > 0.001)
-                d->m_c.FZAST = RoundInt(RedukovanaPlochaDrDleZasoby(d) / s * 100);
+                d->m_c.FZAST = RoundHalfEven(RedukovanaPlochaDrDleZasoby(d) / s * 100);
             else
                 dx::ui::ui().message(QStringLiteral("V etáži ") + d->CeleOznaceni()
                     + QStringLiteral(" je zpusob zjištění zasob různý od 0, ale SumaZasoby =0"));
@@ -211,13 +204,13 @@ void vypoctiZasoby_A_UberTezbuProUpravu(TEtaz* e)
         if (felling == before)
             c.FDR_TO2 = after;
         else
-            c.FDR_TO2 = before > 0 ? RoundInt(double(felling) * after / before) : 0;
+            c.FDR_TO2 = before > 0 ? RoundHalfEven(double(felling) * after / before) : 0;
         if (before <= 0) {
             c.FDR_TV2 = 0;
             c.FN_ObjemHaTV2 = 0;
         } else {
-            c.FDR_TV2 = RoundInt(double(c.FDR_TV2) * after / before);
-            c.FN_ObjemHaTV2 = RoundInt(double(c.FN_ObjemHaTV2) * after / before);
+            c.FDR_TV2 = RoundHalfEven(double(c.FDR_TV2) * after / before);
+            c.FN_ObjemHaTV2 = RoundHalfEven(double(c.FN_ObjemHaTV2) * after / before);
         }
         c.FDR_TV2 = std::max(std::min(c.FDR_TV2, c.FDR_ZAS_CEL2), 0);
         c.FDR_TO2 = std::max(std::min(c.FDR_TO2, c.FDR_ZAS_CEL2), 0);
@@ -233,7 +226,7 @@ void UpravVek1(TEtaz* e)
     e->SetBylEditovan(true);
     EachSpecies(e, [e](TDrevina* d) {
         const qint32 siteIndex = qint32(d->GetPropertyLongIntByName(QStringLiteral("BON_A")));
-        d->m_c.FVYSKA = RoundInt(ComputeHeightForSpeciesCode(d->DR_ZKR(), e->m_c.FVEK, siteIndex));
+        d->m_c.FVYSKA = RoundHalfEven(ComputeHeightForSpeciesCode(d->DR_ZKR(), e->m_c.FVEK, siteIndex));
     });
     NoteForestChange();
     vypoctiZasoby_A_UberTezbuProUpravu(e);

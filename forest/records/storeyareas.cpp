@@ -25,8 +25,6 @@ double Finite(double x) { return std::isfinite(x) ? x : 0; }
 // halves to even; NaN and infinities give 0.
 double Hundredths(double scaled) { return std::isfinite(scaled) ? std::nearbyint(scaled) / 100 : 0; }
 
-qint32 RoundInt(double x) { return std::isfinite(x) ? qint32(std::nearbyint(x)) : 0; }
-
 bool IsBlue(TObecnyLesniPrvek* e, const char* property)
 {
     if (!MarksOf(e)) return false;
@@ -221,7 +219,7 @@ bool PlochyEtazizPSK_P(TPorostniSkupina* g)
         if (count == 1) {
             if (!IsBlue(e, "ETAZ_PS")) c.FETAZ_PS = p;
         } else if (IsBlue(e, "ETAZ_PS")) {
-            if (p > 0) c.FPODIL_ET = RoundInt(c.FETAZ_PS / p * 100);
+            if (p > 0) c.FPODIL_ET = RoundHalfEven(c.FETAZ_PS / p * 100);
             if (IsBlue(e, "PODIL_ET")) SetBarva(e, QStringLiteral("PODIL_ET"), clYellow);
         } else {
             c.FETAZ_PS = Hundredths(p * c.FPODIL_ET);
@@ -294,7 +292,7 @@ void ETAZ_PSzPSK_P(TPorostniSkupina* g)
             Report(QStringLiteral("U etáže ") + e->CeleOznaceni()
                 + QStringLiteral(" je modrá jak ETAZ_PS tak PODIL_ET. Nebude nic měměno."));
         } else if (areaFixed) {
-            if (p > 0) e->m_c.FPODIL_ET = RoundInt(e->m_c.FETAZ_PS / p * 100);
+            if (p > 0) e->m_c.FPODIL_ET = RoundHalfEven(e->m_c.FETAZ_PS / p * 100);
         } else {
             e->m_c.FETAZ_PS = Hundredths(e->m_c.FPODIL_ET * p);
         }

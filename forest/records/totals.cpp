@@ -1,5 +1,6 @@
 #include "forest/records/totals.h"
 
+#include "forest/codes/numbers.h"
 #include "forest/element/changeclock.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/stock.h"
@@ -13,14 +14,6 @@ namespace {
 
 // Halves to even (the default rounding mode); NaN gives 0 and a value
 // beyond the integer range saturates.
-qint32 RoundSum(double x)
-{
-    if (std::isnan(x)) return 0;
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-    if (r <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-    return qint32(r);
-}
 
 TDrevinaMN* LiveSpecies(TEtaz* e) { return DrevinyKdyzJsou(e); }
 
@@ -69,7 +62,7 @@ TTotals StoreyTotals(TEtaz* e)
         sum[kPocetKmenu] += d->m_c.FPOCET_KMENU;
         sum[kVycetniZakladna] += d->m_c.FVYCETNI_ZAKLADNA;
     });
-    for (double& v : sum) v = RoundSum(v);
+    for (double& v : sum) v = RoundHalfEven(v);
     return sum;
 }
 
@@ -120,7 +113,7 @@ TTotals SubtreeTotals(TElement* e)
     return sum;
 }
 
-qint32 SubtreeSum(TLesniPrvek* r, TTotal k) { return RoundSum(SubtreeTotals(r)[size_t(k)]); }
+qint32 SubtreeSum(TLesniPrvek* r, TTotal k) { return RoundHalfEven(SubtreeTotals(r)[size_t(k)]); }
 
 // Writes a presented volume of the species (the switch converts it) and
 // counts the change.
@@ -133,7 +126,7 @@ void SetVolume(TDrevina* d, qint32 TDrevinaCols::*f, qint32 presented)
 qint32 RoundQuotient(double num, double den)
 {
     if (!(std::isfinite(den) && den > 0)) return 0;
-    return RoundSum(num / den);
+    return RoundHalfEven(num / den);
 }
 
 // The spreading of a storey stock: given is the field spread by shares,
@@ -150,13 +143,13 @@ void Spread(TEtaz* e, qint32 v, bool total)
     const auto follow = [&](TDrevina* d) {
         const qint32 g = Volume(d, given);
         SetVolume(
-            d, other, total ? RoundQuotient(g, ps) : RoundSum(double(g) * (std::isfinite(ps) ? ps : 0)));
+            d, other, total ? RoundQuotient(g, ps) : RoundHalfEven(double(g) * (std::isfinite(ps) ? ps : 0)));
     };
     TDrevina* largest = nullptr;
     for (int i = 0, n = ds->Count(); i < n; ++i) {
         TDrevina* d = ds->At(i);
         if (!d) continue;
-        SetVolume(d, given, RoundSum(double(v) * d->m_c.FZAST / 100));
+        SetVolume(d, given, RoundHalfEven(double(v) * d->m_c.FZAST / 100));
         SetBarva(d, givenName, clAqua);
         SetBarva(d, otherName, clInfoBk);
         follow(d);
@@ -164,7 +157,7 @@ void Spread(TEtaz* e, qint32 v, bool total)
     }
     if (!largest) return;
     const qint32 sum = total ? Etaz_ZAS_CELK(e) : Etaz_ZAS_HA(e);
-    SetVolume(largest, given, RoundSum(double(Volume(largest, given)) + v - sum));
+    SetVolume(largest, given, RoundHalfEven(double(Volume(largest, given)) + v - sum));
     follow(largest);
     if (Volume(largest, given) < 0) SetVolume(largest, given, 0);
 }
@@ -248,14 +241,14 @@ qint32 EtazN_ObjemHaTV(TEtaz* e)
 {
     double sum = 0;
     ForEachSpecies(e, [&](TDrevina* d) { sum += Volume(d, &TDrevinaCols::FN_ObjemHaTV2); });
-    return RoundSum(sum);
+    return RoundHalfEven(sum);
 }
 
 qint32 ZAST_SOUSI_VETAZI(TEtaz* e)
 {
     double sum = 0;
     ForEachSpecies(e, [&](TDrevina* d) { sum += double(d->m_c.FZAST) / 100 * d->m_c.FPROC_SOUS / 100; });
-    return RoundSum(100 * sum);
+    return RoundHalfEven(100 * sum);
 }
 
 void Etaz_ZAS_CELKRozpocit(TEtaz* e, qint32 v) { Spread(e, v, true); }
@@ -294,7 +287,7 @@ qint32 TL72_plusCelkem(TLesniPrvek* r) { return SubtreeSum(r, kTL72_plus); }
 qint32 TezbyCelkem(TLesniPrvek* r)
 {
     const TTotals t = SubtreeTotals(r);
-    return RoundSum(t[kTO] + t[kTV]);
+    return RoundHalfEven(t[kTO] + t[kTV]);
 }
 qint32 TezbyVychovne(TLesniPrvek* r) { return SubtreeSum(r, kTV); }
 

@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "forest/codes/itemcolumns.h"
+#include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/codes/userfeedback.h"
 #include "platform/ini/inifile.h"
@@ -215,8 +216,6 @@ DX_ITEM_TABLE(TDrKtgPhs)
 DX_ITEM_TABLE(TSpecPodHSPhs)
 DX_ITEM_TABLE(TProbirkaPhs)
 DX_ITEM_TABLE(TObsahPhsIni)
-
-int RoundHalfEven(double x) { return int(std::nearbyint(x)); }
 
 }  // namespace
 
