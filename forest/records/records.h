@@ -657,6 +657,9 @@ public:
     // the unit's book too) and kept; owned by the storey, not a child. An
     // empty set when no unit book is reachable.
     TRadekLHEvidenceMN* RadekLHEvidenceMN();
+    // The sums over the storey's species kept with the change clock's
+    // reading (totals.h); a copy of the storey keeps none.
+    TSubtreeSums& KeptSums() { return m_keptSums; }
     // The storey's book key: compartment padded with "-" to 4 characters,
     // then sub-compartment, stand, stand group and storey marks.
     QString KlicLHEvidence();
@@ -666,6 +669,7 @@ private:
     TElement *m_hDrevina = nullptr, *m_hZalesneni = nullptr, *m_hSmazDrevina = nullptr,
              *m_hSmazZalesneni = nullptr;
     quint32 m_hRadekLHEvidence = 0;
+    TSubtreeSums m_keptSums;
 };
 
 class TDrevina : public TLesniPrvek {

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Halves to even (the default rounding mode); NaN gives 0 and a value
-// beyond the integer range saturates.
-
 TDrevinaMN* LiveSpecies(TEtaz* e) { return DrevinyKdyzJsou(e); }
 
 template <class F> void ForEachSpecies(TEtaz* e, F&& f)
@@ -51,9 +48,21 @@ constexpr qint32 TDrevinaCols::*kVolumeOf[kTotals] = {&TDrevinaCols::FDR_ZAS_CEL
     &TDrevinaCols::FTL24_36, &TDrevinaCols::FTL36_52, &TDrevinaCols::FTL52_72, &TDrevinaCols::FTL72_plus,
     &TDrevinaCols::FDR_TV2, &TDrevinaCols::FDR_TO2};
 
-// Every storey sum of one storey, each rounded.
+// The variant a kept total is valid for: the volumes depend on the switch.
+quint32 Variant() { return StockUnderBark() ? 1 : 0; }
+
+// Every storey sum of one storey, each rounded: one walk of the species
+// gives them all, kept with the change clock's reading for the next one
+// asked.
 TTotals StoreyTotals(TEtaz* e)
 {
+    TSubtreeSums& kept = e->KeptSums();
+    if (const std::vector<double>* k = kept.Get(TSubtreeSums::kTotals, Variant());
+        k && k->size() == size_t(kTotals)) {
+        TTotals t {};
+        std::copy(k->begin(), k->end(), t.begin());
+        return t;
+    }
     TTotals sum {};
     ForEachSpecies(e, [&](TDrevina* d) {
         for (int k = 0; k < kTotals; ++k)
@@ -63,13 +72,11 @@ TTotals StoreyTotals(TEtaz* e)
         sum[kVycetniZakladna] += d->m_c.FVYCETNI_ZAKLADNA;
     });
     for (double& v : sum) v = RoundHalfEven(v);
+    kept.Keep(TSubtreeSums::kTotals, Variant(), {sum.begin(), sum.end()});
     return sum;
 }
 
 qint32 StoreySum(TEtaz* e, TTotal k) { return qint32(StoreyTotals(e)[size_t(k)]); }
-
-// The variant a kept total is valid for: the volumes depend on the switch.
-quint32 Variant() { return StockUnderBark() ? 1 : 0; }
 
 void AddTotals(TTotals& into, const TTotals& v)
 {

@@ -138,6 +138,27 @@ TEST_F(Totals, DeletedSpeciesAreNotSummed)
     EXPECT_EQ(TV_jehlicnata(e.DrevinaMN()) + TV_listnata(e.DrevinaMN()), 30);
 }
 
+// A storey keeps its sums from one walk of its species until a record
+// changes or the under-bark switch turns.
+TEST_F(Totals, AStoreyKeepsItsSumsUntilSomethingChanges)
+{
+    TEtaz e;
+    TDrevina* spruce = AddSpecies(&e, kSpruce);
+    AddSpecies(&e, kBeech);
+    EXPECT_EQ(Etaz_ZAS_CELK(&e), 501);
+    ASSERT_NE(e.KeptSums().Get(TSubtreeSums::kTotals, 0), nullptr);
+    EXPECT_EQ(Etaz_TO(&e), 150);  // answered from what was kept
+    spruce->SetPropertyLongIntByName(S("DR_ZAS_CEL"), 310);
+    EXPECT_EQ(Etaz_ZAS_CELK(&e), 511);
+    spruce->SetPropertyLongIntByName(S("DR_TO"), 80);
+    EXPECT_EQ(Etaz_TO(&e), 130);
+    e.DrevinaMN()->FreeElement(spruce);
+    EXPECT_EQ(Etaz_ZAS_CELK(&e), 201);
+    SetStockUnderBark(true);
+    // 201 × 0.86956 (beech) = 174.8 → 175.
+    EXPECT_EQ(Etaz_ZAS_CELK(&e), 175);
+}
+
 // Spreads v over species of the given shares on a storey of area ps.
 struct SpreadCase {
     const char* what;
