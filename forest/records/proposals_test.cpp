@@ -5,6 +5,8 @@
 // measure. Expected values are worked by hand from the tables.
 #include "forest/records/proposals.h"
 
+#include "forest/element/changeclock.h"
+
 #include "forest/records/colourmarks.h"
 #include "forest/records/totals.h"
 #include "platform/ui/headlessui.h"
@@ -350,6 +352,7 @@ TEST_F(Proposals, KindOfMeasure)
         d->m_c.FDR_TO2 = c.to;
         storey.m_c.FTV_P = c.tvP;
         storey.m_c.FPRO_P = c.proP;
+        NoteForestChange();  // the fields were written directly
         EXPECT_EQ(storey.GetPropertyLongIntByName(S("DruhVykonu")), c.expected)
             << c.tv << " " << c.to << " " << c.tvP << " " << c.proP;
     }
