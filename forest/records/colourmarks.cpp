@@ -79,6 +79,18 @@ bool IsRecomputableMarkColor(TColor c)
     return c == clInfoBk || c == clWhite || c == clYellow;
 }
 
+bool IsBlueMark(TObecnyLesniPrvek* e, const char* property)
+{
+    const TColor c = GetBarva(e, QString::fromLatin1(property));
+    return c != cl3DLight && IsBlueMarkColor(c);
+}
+
+bool IsRecomputableMark(TObecnyLesniPrvek* e, const char* property)
+{
+    const TColor c = GetBarva(e, QString::fromLatin1(property));
+    return c != cl3DLight && IsRecomputableMarkColor(c);
+}
+
 // ---------------------------------------------------------------- TVlastnosti
 
 KAVRA_IMPLEMENT(TVlastnosti, kUnit)

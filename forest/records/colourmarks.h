@@ -94,6 +94,12 @@ TColor GetBarva(TObecnyLesniPrvek* e, const QString& propertyName);
 void SetBarva(TObecnyLesniPrvek* e, const QString& propertyName, TColor c);
 qint32 GetChyba(TObecnyLesniPrvek* e, const QString& propertyName);
 void SetChyba(TObecnyLesniPrvek* e, const QString& propertyName, qint32 code);
+// The property's mark fixes its value (aqua or fuchsia), or lets a
+// computation overwrite it (clInfoBk, white, yellow). Without marks, or
+// without a mark of the property, it is neither; a colour of no kind
+// reports itself and counts as neither.
+bool IsBlueMark(TObecnyLesniPrvek* e, const char* property);
+bool IsRecomputableMark(TObecnyLesniPrvek* e, const char* property);
 bool MaModrouBarvu(TObecnyLesniPrvek* e);
 // Every mark (not only the blue ones) back to clInfoBk.
 void smazModrouBarvu(TObecnyLesniPrvek* e);

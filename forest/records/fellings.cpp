@@ -15,22 +15,10 @@
 
 namespace {
 
-// Halves to even; NaN gives 0, values beyond the integer range saturate.
 // A volume: never below 0.
 qint32 RoundVolume(double x) { return std::max(RoundHalfEven(x), 0); }
 // An area as a factor: a negative or non-numeric one counts as 0.
 double Area(double x) { return std::isfinite(x) && x > 0 ? x : 0; }
-
-bool IsBlue(TObecnyLesniPrvek* r, const char* name)
-{
-    const TColor c = GetBarva(r, QString::fromLatin1(name));
-    return c == clAqua || c == clFuchsia;
-}
-bool IsRecomputable(TObecnyLesniPrvek* r, const char* name)
-{
-    const TColor c = GetBarva(r, QString::fromLatin1(name));
-    return c == clInfoBk || c == clWhite || c == clYellow;
-}
 
 // Stores a value; a change marks the species edited (and moves the clock).
 bool Store(TDrevina* d, qint32 TDrevinaCols::*f, qint32 v)
@@ -45,13 +33,6 @@ double GroupArea(TEtaz* e)
 {
     TPorostniSkupina* g = e ? e->OwnerPorostniSkupina() : nullptr;
     return g ? g->GetPropertyFloatByName(QStringLiteral("Plocha")) : 0;
-}
-
-template <class F> void ForEachSpecies(TEtaz* e, F&& f)
-{
-    TDrevinaMN* ds = e->DrevinaMN();
-    for (int i = 0; i < ds->Count(); ++i)
-        if (TDrevina* d = ds->At(i)) f(d);
 }
 
 struct TIncrements {
@@ -103,9 +84,9 @@ void vypoctiTVDleZpZadTV(TDrevina* d)
 {
     TStockOverBarkScope overBark;
     QString method = QStringLiteral("1");
-    if (IsBlue(d, "N_ProcentoTV")) method = QStringLiteral("1");
-    if (IsBlue(d, "N_ObjemHaTV")) method = QStringLiteral("2");
-    if (IsBlue(d, "DR_TV")) method = QStringLiteral("3");
+    if (IsBlueMark(d, "N_ProcentoTV")) method = QStringLiteral("1");
+    if (IsBlueMark(d, "N_ObjemHaTV")) method = QStringLiteral("2");
+    if (IsBlueMark(d, "DR_TV")) method = QStringLiteral("3");
     bool changed = false;
     if (d->Texts().Get(TDrevina_FZpZadTV) != method) {
         d->Texts().Set(TDrevina_FZpZadTV, method);
@@ -181,7 +162,7 @@ void DR_TOPodlePlochy(TEtaz* e)
     const double toP = e->m_c.FTO_P;
     if (SameValueToDecimals(2, toP, GroupArea(e)))
         ForEachSpecies(e, [](TDrevina* d) {
-            if (!IsBlue(d, "DR_TO")) Store(d, &TDrevinaCols::FDR_TO2, std::max(d->m_c.FDR_ZAS_CEL2, 0));
+            if (!IsBlueMark(d, "DR_TO")) Store(d, &TDrevinaCols::FDR_TO2, std::max(d->m_c.FDR_ZAS_CEL2, 0));
         });
     if (toP > 0.004 && e->DrevinaMN()->Count() > 0) ForEachSpecies(e, [](TDrevina* d) { dopoctiTO(d); });
 }
@@ -190,13 +171,14 @@ void dopoctiTO(TDrevina* d)
 {
     TStockOverBarkScope overBark;
     const QString method = d->Texts().Get(TDrevina_FZpZadTO).trimmed();
-    if (method != QLatin1String("3") && method != QLatin1String("1") && !IsRecomputable(d, "DR_TO")) return;
+    if (method != QLatin1String("3") && method != QLatin1String("1") && !IsRecomputableMark(d, "DR_TO"))
+        return;
     TEtaz* e = d->OwnerEtaz();
     if (!e) return;
     const double area = GroupArea(e);
     if (!(std::isfinite(area) && area > 0)) return;  // no volume is defined: left as it is
     const qint32 c = RoundVolume(double(d->m_c.FDR_ZAS_CEL2) / area * Area(e->m_c.FTO_P));
-    if (c != d->m_c.FDR_TO2 && !IsBlue(d, "DR_TO")) Store(d, &TDrevinaCols::FDR_TO2, c);
+    if (c != d->m_c.FDR_TO2 && !IsBlueMark(d, "DR_TO")) Store(d, &TDrevinaCols::FDR_TO2, c);
 }
 
 void SetTO_P_TAX(TEtaz* e, double x)
@@ -204,7 +186,7 @@ void SetTO_P_TAX(TEtaz* e, double x)
     const double t = e->m_c.FTO_P;
     if (x == t) return;
     TStockOverBarkScope overBark;
-    if (e->Texts().Get(TEtaz_FZAL_DRUH) == QLatin1String("3") && IsRecomputable(e, "ZAL_P_TAX")) {
+    if (e->Texts().Get(TEtaz_FZAL_DRUH) == QLatin1String("3") && IsRecomputableMark(e, "ZAL_P_TAX")) {
         double z = PlochaZalesneni(e);
         if (z > 0.004) z = t > 0.004 ? std::nearbyint(z / t * x * 100) / 100 : x;
         e->SetPropertyFloatByName(QStringLiteral("ZAL_P_TAX"), z);
@@ -213,7 +195,7 @@ void SetTO_P_TAX(TEtaz* e, double x)
     const double xa = Area(x);
     const double tbh = Area(e->m_c.FTBH_P) * e->m_c.FProcentoTBH / 100;
     ForEachSpecies(e, [&](TDrevina* d) {
-        if (!IsRecomputable(d, "DR_TO")) return;
+        if (!IsRecomputableMark(d, "DR_TO")) return;
         const qint32 total = std::max(d->m_c.FDR_ZAS_CEL2, 0);
         const double ha = d->m_c.FDR_ZAS_HA2;
         qint32 v;

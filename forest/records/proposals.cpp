@@ -78,13 +78,6 @@ void MarkInfo(TObecnyLesniPrvek* r, std::initializer_list<const char*> names)
 }
 
 // The storey's live species, in order (none made).
-template <class F> void ForEachSpecies(TEtaz* e, F&& f)
-{
-    if (TDrevinaMN* ds = DrevinyKdyzJsou(e))
-        for (int i = 0; i < ds->Count(); ++i)
-            if (TDrevina* d = ds->At(i)) f(d);
-}
-
 void ClearThinningOfSpecies(TEtaz* e)
 {
     ForEachSpecies(e, [](TDrevina* d) {

@@ -15,21 +15,11 @@ namespace {
 
 bool g_nabizetZast100 = false;
 
-// Nearest integer, halves to even; NaN gives 0, values beyond the integer
-// range saturate.
-
-bool IsBlue(TObecnyLesniPrvek* e, const char* property)
-{
-    if (!MarksOf(e)) return false;
-    const TColor c = GetBarva(e, QString::fromLatin1(property));
-    return c != cl3DLight && IsBlueMarkColor(c);
-}
-
 // A blue mark of the property becomes yellow (the value may be recomputed
 // again).
 void BlueToYellow(TObecnyLesniPrvek* e, const char* property)
 {
-    if (IsBlue(e, property)) SetBarva(e, QString::fromLatin1(property), clYellow);
+    if (IsBlueMark(e, property)) SetBarva(e, QString::fromLatin1(property), clYellow);
 }
 
 QString CodeKey(const QString& code)
@@ -123,14 +113,14 @@ void VypoctiZastoupeni(TEtaz* e)
     const bool hasStock = std::isfinite(reduced) && reduced > 0.00001;
     EachOf(ds, [&](TDrevina* d) {
         d->m_c.FVolny = d->m_c.FZAST;
-        if (hasStock && !IsBlue(d, "ZAST"))
+        if (hasStock && !IsBlueMark(d, "ZAST"))
             d->m_c.FZAST = RoundHalfEven(RedukovanaPlochaDrDleZasoby(d) / reduced * 100);
     });
 
     const qint32 sum = ZastoupeniDrevin(e);
     if (sum != 100) {
         if (TDrevina* fix = drevinaVeKtereSeMuzeOpravovatZastoupeni(e)) {
-            const bool blue = IsBlue(fix, "ZAST");
+            const bool blue = IsBlueMark(fix, "ZAST");
             const bool farOff = std::abs(qint64(sum) - 100) > 50;
             const bool negative = qint64(fix->m_c.FZAST) - sum + 100 < 0;
             if (blue || farOff || negative) {

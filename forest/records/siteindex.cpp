@@ -31,8 +31,6 @@ void StoreInt(qint32& field, qint32 v)
     NoteForestChange();
 }
 
-// Round to the nearest integer, halves to even; 0 for what is no number.
-
 // The integer a looked-up text holds (blanks removed, "0" when nothing is
 // left); -1 for a failure marker or what is no number.
 qint32 LookedUpNumber(const QString& text)

@@ -8,21 +8,12 @@
 #include "forest/records/shares.h"
 #include "forest/records/siteindex.h"
 #include "forest/records/stock.h"
+#include "forest/records/totals.h"
 #include "platform/ui/userinteraction.h"
 
 #include <cmath>
 
 namespace {
-
-// Nearest integer, halves to even; NaN and infinities give 0, values beyond
-// the integer range saturate.
-
-template <class F> void EachSpecies(TEtaz* e, F&& f)
-{
-    TDrevinaMN* ds = e->DrevinaMN();
-    for (int i = 0; i < ds->Count(); ++i)
-        if (TDrevina* d = ds->At(i)) f(d);
-}
 
 // DR_ZAS_HA and DR_ZAS_CEL through their properties (the switch is off, so
 // they take the value as it is stored).
@@ -57,7 +48,7 @@ void BasalByStock(TDrevina* d)
 double ReducedSum(TEtaz* e)
 {
     double s = 0;
-    EachSpecies(e, [&](TDrevina* d) { s += RedukovanaPlochaDrDleZasoby(d); });
+    ForEachSpecies(e, [&](TDrevina* d) { s += RedukovanaPlochaDrDleZasoby(d); });
     return std::isfinite(s) ? s : 0;
 }
 
@@ -65,7 +56,7 @@ double ReducedSum(TEtaz* e)
 TDrevina* LargestShare(TEtaz* e)
 {
     TDrevina* best = nullptr;
-    EachSpecies(e, [&](TDrevina* d) {
+    ForEachSpecies(e, [&](TDrevina* d) {
         if (!best || d->m_c.FZAST > best->m_c.FZAST) best = d;
     });
     return best;
@@ -96,7 +87,7 @@ void upravZpZadZasDleM_Z_ZASOBY(TEtaz* e)
     default:
         break;
     }
-    EachSpecies(e, [method](TDrevina* d) {
+    ForEachSpecies(e, [method](TDrevina* d) {
         if (method < 0)
             d->Texts().Set(TDrevina_FZPZADZAS, QString());
         else
@@ -120,7 +111,7 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
     const bool selectionForest = stand && stand->Texts().Get(TPorost_FVyb_Les) == QLatin1String("A");
     const qint32 zakm = e->m_c.FZAKM;
 
-    EachSpecies(e, [&](TDrevina* d) {
+    ForEachSpecies(e, [&](TDrevina* d) {
         d->SetBylEditovan(true);
         if (selectionForest)
             SetStock(d, "DR_ZAS_HA",
@@ -165,13 +156,13 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
         const double s = ReducedSum(e);
         if (s >= 0.003) {
             e->m_c.FZAKM = RoundHalfEven(s / ps * 10);
-            EachSpecies(e,
+            ForEachSpecies(e,
                 [s](TDrevina* d) { d->m_c.FZAST = RoundHalfEven(RedukovanaPlochaDrDleZasoby(d) / s * 100); });
         }
         if (TDrevina* largest = LargestShare(e)) largest->m_c.FZAST += 100 - ZastoupeniDrevin(e);
     } else if (m == ZastIPrimo) {
         const double s = ReducedSum(e);
-        EachSpecies(e, [&](TDrevina* d) {
+        ForEachSpecies(e, [&](TDrevina* d) {
             const TZpZadZas method = d->ZpZadZasT();
             if (method == dleZast || method == dleZastVolne) return;
             if (s > 0.001)
@@ -195,7 +186,7 @@ void upravZasobyZakmZastDleetaz_PS(TEtaz* e)
 void vypoctiZasoby_A_UberTezbuProUpravu(TEtaz* e)
 {
     TStockOverBarkScope overBark;
-    EachSpecies(e, [e](TDrevina* d) {
+    ForEachSpecies(e, [e](TDrevina* d) {
         TDrevinaCols& c = d->m_c;
         const qint32 felling = c.FDR_TO2;
         const qint32 before = c.FDR_ZAS_CEL2;
@@ -224,7 +215,7 @@ void UpravVek1(TEtaz* e)
     if (e->m_c.FVEK <= 50) return;
     e->m_c.FVEK -= 30;
     e->SetBylEditovan(true);
-    EachSpecies(e, [e](TDrevina* d) {
+    ForEachSpecies(e, [e](TDrevina* d) {
         const qint32 siteIndex = qint32(d->GetPropertyLongIntByName(QStringLiteral("BON_A")));
         d->m_c.FVYSKA = RoundHalfEven(ComputeHeightForSpeciesCode(d->DR_ZKR(), e->m_c.FVEK, siteIndex));
     });
@@ -245,7 +236,7 @@ void UpravZakm(TEtaz* e)
 
 void UpravVysky1(TEtaz* e)
 {
-    EachSpecies(e, [e](TDrevina* d) {
+    ForEachSpecies(e, [e](TDrevina* d) {
         qint32& h = d->m_c.FVYSKA;
         if (h > 32)
             h -= 5;

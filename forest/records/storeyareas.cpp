@@ -25,13 +25,6 @@ double Finite(double x) { return std::isfinite(x) ? x : 0; }
 // halves to even; NaN and infinities give 0.
 double Hundredths(double scaled) { return std::isfinite(scaled) ? std::nearbyint(scaled) / 100 : 0; }
 
-bool IsBlue(TObecnyLesniPrvek* e, const char* property)
-{
-    if (!MarksOf(e)) return false;
-    const TColor c = GetBarva(e, QString::fromLatin1(property));
-    return c != cl3DLight && IsBlueMarkColor(c);
-}
-
 template <class Set, class F> void EachOf(Set* set, F&& f)
 {
     for (int i = 0; i < set->Count(); ++i)
@@ -217,10 +210,10 @@ bool PlochyEtazizPSK_P(TPorostniSkupina* g)
         const double old = Finite(c.FETAZ_PS);
         // 1. The storey's area or its share.
         if (count == 1) {
-            if (!IsBlue(e, "ETAZ_PS")) c.FETAZ_PS = p;
-        } else if (IsBlue(e, "ETAZ_PS")) {
+            if (!IsBlueMark(e, "ETAZ_PS")) c.FETAZ_PS = p;
+        } else if (IsBlueMark(e, "ETAZ_PS")) {
             if (p > 0) c.FPODIL_ET = RoundHalfEven(c.FETAZ_PS / p * 100);
-            if (IsBlue(e, "PODIL_ET")) SetBarva(e, QStringLiteral("PODIL_ET"), clYellow);
+            if (IsBlueMark(e, "PODIL_ET")) SetBarva(e, QStringLiteral("PODIL_ET"), clYellow);
         } else {
             c.FETAZ_PS = Hundredths(p * c.FPODIL_ET);
         }
@@ -232,11 +225,11 @@ bool PlochyEtazizPSK_P(TPorostniSkupina* g)
         // 3. Fixed regeneration-felling volumes keep their volume.
         TDrevinaMN* ds = e->DrevinaMN();
         EachOf(ds, [](TDrevina* d) {
-            if (IsBlue(d, "DR_TO")) d->Texts().Set(TDrevina_FZpZadTO, QStringLiteral("2"));
+            if (IsBlueMark(d, "DR_TO")) d->Texts().Set(TDrevina_FZpZadTO, QStringLiteral("2"));
         });
         bool byArea = false;
         EachOf(ds, [&](TDrevina* d) { byArea = byArea || Trimmed(d) == QLatin1String("3"); });
-        if (IsBlue(e, "TO_P_TAX") && byArea) {
+        if (IsBlueMark(e, "TO_P_TAX") && byArea) {
             if (!g_answers.regenerationAreaForAll) {
                 const dx::ui::Answer a = dx::ui::ui().askFourButton(
                     QuestionText(QStringLiteral("V etáži ") + e->CeleOznaceni()
@@ -277,7 +270,7 @@ bool PlochyEtazizPSK_P(TPorostniSkupina* g)
             SetZAL_P_TAX(e, PlochaZalesneni(e));
         }
         // 6. The partial felling in proportion to the storey's area.
-        if (!IsBlue(e, "TBH_P_TAX") && old > 0) c.FTBH_P = Hundredths(c.FTBH_P / old * c.FETAZ_PS * 100);
+        if (!IsBlueMark(e, "TBH_P_TAX") && old > 0) c.FTBH_P = Hundredths(c.FTBH_P / old * c.FETAZ_PS * 100);
     });
     NoteForestChange();
     return true;
@@ -287,8 +280,8 @@ void ETAZ_PSzPSK_P(TPorostniSkupina* g)
 {
     const double p = Plocha(g);
     EachOf(g->EtazMN(), [&](TEtaz* e) {
-        const bool areaFixed = IsBlue(e, "ETAZ_PS");
-        if (areaFixed && IsBlue(e, "PODIL_ET")) {
+        const bool areaFixed = IsBlueMark(e, "ETAZ_PS");
+        if (areaFixed && IsBlueMark(e, "PODIL_ET")) {
             Report(QStringLiteral("U etáže ") + e->CeleOznaceni()
                 + QStringLiteral(" je modrá jak ETAZ_PS tak PODIL_ET. Nebude nic měměno."));
         } else if (areaFixed) {
@@ -343,11 +336,11 @@ void ETAZ_PPzPSK_PdleQVT(TPorostniSkupina* g)
 void NastavZdaMenitPodleBarev(TPorostniSkupina* g)
 {
     EachOf(g->EtazMN(), [](TEtaz* e) {
-        e->m_c.FETAZ_PSMenit = !IsBlue(e, "ETAZ_PS");
-        e->m_c.FPRO_PMenit = !IsBlue(e, "PRO_P");
-        e->m_c.FTV_PMenit = !IsBlue(e, "TV_P_TAX");
-        e->m_c.FTO_PMenit = !IsBlue(e, "TO_P_TAX");
-        e->m_c.FPlochaZalesneniMenit = !IsBlue(e, "ZAL_P_TAX");
+        e->m_c.FETAZ_PSMenit = !IsBlueMark(e, "ETAZ_PS");
+        e->m_c.FPRO_PMenit = !IsBlueMark(e, "PRO_P");
+        e->m_c.FTV_PMenit = !IsBlueMark(e, "TV_P_TAX");
+        e->m_c.FTO_PMenit = !IsBlueMark(e, "TO_P_TAX");
+        e->m_c.FPlochaZalesneniMenit = !IsBlueMark(e, "ZAL_P_TAX");
     });
     NoteForestChange();
 }

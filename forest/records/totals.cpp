@@ -12,15 +12,6 @@
 
 namespace {
 
-TDrevinaMN* LiveSpecies(TEtaz* e) { return DrevinyKdyzJsou(e); }
-
-template <class F> void ForEachSpecies(TEtaz* e, F&& f)
-{
-    if (TDrevinaMN* ds = LiveSpecies(e))
-        for (int i = 0, n = ds->Count(); i < n; ++i)
-            if (TDrevina* d = ds->At(i)) f(d);
-}
-
 qint32 Volume(TDrevina* d, qint32 TDrevinaCols::*f) { return StockVolumeOut(d, d->m_c.*f); }
 
 // The storey sums the subtree totals add, in this order.
@@ -140,7 +131,7 @@ qint32 RoundQuotient(double num, double den)
 // other the one that follows (per hectare or total).
 void Spread(TEtaz* e, qint32 v, bool total)
 {
-    TDrevinaMN* ds = LiveSpecies(e);
+    TDrevinaMN* ds = DrevinyKdyzJsou(e);
     if (!ds || ds->Count() == 0) return;
     const double ps = e->m_c.FETAZ_PS;
     const auto given = total ? &TDrevinaCols::FDR_ZAS_CEL2 : &TDrevinaCols::FDR_ZAS_HA2;

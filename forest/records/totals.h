@@ -56,6 +56,13 @@ bool UrovenPokryva(TUrovenPlneni level, TUrovenPlneni other);
 // The storey's live species set without making one; none for a storey
 // that never had species. The deleted-species set is never answered.
 TDrevinaMN* DrevinyKdyzJsou(TEtaz* e);
+// f(species) for each live species of the storey, in set order.
+template <class F> void ForEachSpecies(TEtaz* e, F&& f)
+{
+    if (TDrevinaMN* ds = DrevinyKdyzJsou(e))
+        for (int i = 0; i < ds->Count(); ++i)
+            if (TDrevina* d = ds->At(i)) f(d);
+}
 
 // ---- storey sums (e must not be null; a storey without species gives 0) ---------
 
