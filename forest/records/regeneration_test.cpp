@@ -220,6 +220,10 @@ TEST_F(Regeneration, MzdStoredFormsAndExchangeForm)
     EXPECT_EQ(storey->GetPropertyLongIntByName(S("MZD")), -1);
     EXPECT_EQ(storey->GetPropertyLongIntByName(S("MZDi")), 0);
     EXPECT_EQ(storey->GetPropertyStringByName(S("MZDs")), QString());
+    // MZDi still takes a value (model files written while it was the
+    // stored name hold it).
+    storey->SetPropertyLongIntByName(S("MZDi"), 40);
+    EXPECT_EQ(storey->GetPropertyLongIntByName(S("MZD")), 40);
     // Not a number: the conversion error, nothing stored.
     storey->m_c.FMZD = 30;
     EXPECT_THROW(SetMZDs(storey, S("3x")), Exception);
