@@ -3,6 +3,7 @@
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/measures/measures_test.h"
 #include "platform/tables/tables.h"
 
@@ -254,47 +255,23 @@ protected:
     {
         RegisterCodeListClasses();
         SetCurrentForestUnit(nullptr);
-        m_container = new tciselnik_TB();
-        SetCislenikP(m_container);
+        m_codes = std::make_unique<TestCodeLists>();
         List(TCodeList::TB_PLT_LT, "PLT_LT.DB", "LT;PLO", {"LT", "PLO", "PLT"},
             {{"5B1", "31", "5Bs"}, {"6K1", "31", "6Kx"}, {"2K1", "10", "2Kh"}});
         List(TCodeList::TB_PLT, "CIS_PLT.DB", "Kod", {"Kod", "POPIS"},
             {{"5Bs", "bohatá buková"}, {"2K-", "kyselá"}});
         stand.SetPropertyStringByName(S("LES_OBL"), S("31"));
     }
-    void TearDown() override
-    {
-        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
-        SetCislenikP(nullptr);
-        delete m_container;
-    }
+    void TearDown() override { m_codes.reset(); }
     void List(TCodeList list, const char* file, const char* key, const std::vector<const char*>& fields,
         const std::vector<std::vector<const char*>>& rows)
     {
-        using namespace dx::tables;
-        auto t = std::make_unique<TTable>();
-        t->SetDatabaseName(m_dir.path());
-        t->SetTableName(QLatin1String(file));
-        std::vector<TFieldDef> defs;
-        for (const char* f : fields) defs.push_back({QLatin1String(f), TFieldType::ftString, 20, false});
-        t->SetFieldDefs(defs);
-        t->CreateTable({{QString(), QLatin1String(key), ixPrimary, QString()}});
-        t->Open();
-        for (const auto& row : rows) {
-            t->Append();
-            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(S(row[i]));
-            t->Post();
-        }
-        t->Close();  // the lookups open it themselves
-        GlobalniCiselnik()->Set(list, t.get());
-        m_lists.push_back(list);
-        m_tables.push_back(std::move(t));
+        std::vector<dx::tables::TFieldDef> defs;
+        for (const char* f : fields) defs.push_back(TestCodeLists::Text(f, 20));
+        m_codes->List(list, file, defs, rows, key)->Close();  // the lookups open it themselves
     }
 
-    QTemporaryDir m_dir;
-    tciselnik_TB* m_container = nullptr;
-    std::vector<std::unique_ptr<dx::tables::TTable>> m_tables;
-    std::vector<TCodeList> m_lists;
+    std::unique_ptr<TestCodeLists> m_codes;
 };
 
 TEST_F(NaturalForestType, LookupAndTheFormThatPassesTheNameList)

@@ -4,6 +4,7 @@
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/codes/derivations.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
@@ -23,10 +24,7 @@ using dx::ui::ScopedUi;
 
 namespace {
 
-TFieldDef Text(const char* name, int size = 40)
-{
-    return {QLatin1String(name), TFieldType::ftString, size, false};
-}
+TFieldDef Text(const char* name, int size = 40) { return TestCodeLists::Text(name, size); }
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Small code lists as Paradox tables, put into the program-wide facade for
@@ -40,8 +38,7 @@ protected:
         SetCurrentForestUnit(nullptr);
         SetStockUnderBark(false);
         ResetMissingCodeListReports();
-        m_container = new tciselnik_TB();
-        SetCislenikP(m_container);
+        m_codes = std::make_unique<TestCodeLists>();
         List(TCodeList::TB_DrevCis, "CIS_DREV.DB",
             {Text("CKOD", 3), Text("POPIS_CS"), Text("KOD_NEM", 4), Text("POP_NEMEC"), Text("Cislo_SLHP", 5),
                 Text("Cislo_Slhp186", 5), Text("NKOD", 5)},
@@ -64,30 +61,12 @@ protected:
         List(TCodeList::TB_tvar, "tvar.db", {Text("Kod", 4), Text("POPIS")}, {{"V", "vysoký les"}});
     }
 
-    void TearDown() override
-    {
-        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
-        SetCislenikP(nullptr);
-        delete m_container;
-    }
+    void TearDown() override { m_codes.reset(); }
 
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
         const std::vector<std::vector<const char*>>& rows)
     {
-        auto t = std::make_unique<TTable>();
-        t->SetDatabaseName(m_dir.path());
-        t->SetTableName(QLatin1String(file));
-        t->SetFieldDefs(fields);
-        t->CreateTable();
-        t->Open();
-        for (const auto& row : rows) {
-            t->Append();
-            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(U(row[i]));
-            t->Post();
-        }
-        GlobalniCiselnik()->Set(list, t.get());
-        m_lists.push_back(list);
-        m_tables.push_back(std::move(t));
+        m_codes->List(list, file, fields, rows);
     }
 
     // A unit with compartment 1, sub-compartment a, stand 1, stand group 1,
@@ -117,10 +96,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
-    tciselnik_TB* m_container = nullptr;
-    std::vector<std::unique_ptr<TTable>> m_tables;
-    std::vector<TCodeList> m_lists;
+    std::unique_ptr<TestCodeLists> m_codes;
     HeadlessUi ui;
     ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();

@@ -5,6 +5,7 @@
 #include "core/model/properties.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/records/areas.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/regeneration.h"
@@ -342,10 +343,7 @@ namespace {
 
 using namespace dx::tables;
 
-TFieldDef TextField(const char* name, int size = 40)
-{
-    return {QLatin1String(name), TFieldType::ftString, size, false};
-}
+TFieldDef TextField(const char* name, int size = 40) { return TestCodeLists::Text(name, size); }
 
 // Small code lists as Paradox tables in the program-wide facade.
 class MeasureCodeTexts : public ::testing::Test {
@@ -356,8 +354,7 @@ protected:
         RegisterCodeListClasses();
         SetCurrentForestUnit(nullptr);
         ResetMissingCodeListReports();
-        m_container = new tciselnik_TB();
-        SetCislenikP(m_container);
+        m_codes = std::make_unique<TestCodeLists>();
         const std::vector<TFieldDef> kodPopis = {TextField("Kod", 8), TextField("POPIS")};
         List(TCodeList::TB_nal, "nal.db", kodPopis, {{"1", "ihned"}, {"2", "do 5 let"}});
         List(TCodeList::TB_Duv_tezb, "Duv_tezb.db", kodPopis, {{"13", "kalamita"}});
@@ -384,40 +381,16 @@ protected:
         storey = group->Etaz();
         storey->m_c.FVEK = 50;
     }
-    void TearDown() override
-    {
-        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
-        SetCislenikP(nullptr);
-        delete m_container;
-    }
+    void TearDown() override { m_codes.reset(); }
     TTable* List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
         const std::vector<std::vector<const char*>>& rows)
     {
-        auto t = std::make_unique<TTable>();
-        t->SetDatabaseName(m_dir.path());
-        t->SetTableName(QLatin1String(file));
-        t->SetFieldDefs(fields);
-        t->CreateTable();
-        t->Open();
-        for (const auto& row : rows) {
-            t->Append();
-            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(S(row[i]));
-            t->Post();
-        }
-        if (list != TCodeList(-1)) {
-            GlobalniCiselnik()->Set(list, t.get());
-            m_lists.push_back(list);
-        }
-        m_tables.push_back(std::move(t));
-        return m_tables.back().get();
+        return m_codes->List(list, file, fields, rows);
     }
     QString Txt(const char* name) { return storey->GetPropertyStringByName(S(name)); }
     void Set(quint16 cell, const char* v) { storey->Texts().Set(cell, S(v)); }
 
-    QTemporaryDir m_dir;
-    tciselnik_TB* m_container = nullptr;
-    std::vector<std::unique_ptr<TTable>> m_tables;
-    std::vector<TCodeList> m_lists;
+    std::unique_ptr<TestCodeLists> m_codes;
     HeadlessUi ui;
     ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc = std::make_unique<TLHC>();

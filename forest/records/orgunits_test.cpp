@@ -4,6 +4,7 @@
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
+#include "forest/codes/codelistfixtures_test.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/records.h"
 #include "platform/tables/tables.h"
@@ -31,10 +32,7 @@ public:
 };
 KAVRA_IMPLEMENT(TOrgTestUnit, "OrgUnitsTest")
 
-TFieldDef Text(const char* name, int size = 40)
-{
-    return {QLatin1String(name), TFieldType::ftString, size, false};
-}
+TFieldDef Text(const char* name, int size = 40) { return TestCodeLists::Text(name, size); }
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 class OrgUnits : public ::testing::Test {
@@ -45,8 +43,7 @@ protected:
         RegisterCodeListClasses();
         SetCurrentForestUnit(nullptr);
         ResetMissingCodeListReports();
-        m_container = new tciselnik_TB();
-        SetCislenikP(m_container);
+        m_codes = std::make_unique<TestCodeLists>();
         unit.AddElement(lhc.get());
         List(TCodeList::TB_OrgUr1, "ORGUR1.DB", {Text("Kod", 6), Text("POPIS")},
             {{"1", "Správa Sever"}, {"5", "Správa Jih"}});
@@ -71,28 +68,13 @@ protected:
     }
     void TearDown() override
     {
-        for (TCodeList l : m_lists) GlobalniCiselnik()->Set(l, TMujTFDQueryTTable());
-        SetCislenikP(nullptr);
-        delete m_container;
+        m_codes.reset();
         unit.RemoveElement(lhc.get());
     }
     void List(TCodeList list, const char* file, const std::vector<TFieldDef>& fields,
         const std::vector<std::vector<const char*>>& rows)
     {
-        auto t = std::make_unique<TTable>();
-        t->SetDatabaseName(m_dir.path());
-        t->SetTableName(QLatin1String(file));
-        t->SetFieldDefs(fields);
-        t->CreateTable();
-        t->Open();
-        for (const auto& row : rows) {
-            t->Append();
-            for (size_t i = 0; i < row.size(); ++i) t->Fields(int(i)).SetAsString(U(row[i]));
-            t->Post();
-        }
-        GlobalniCiselnik()->Set(list, t.get());
-        m_lists.push_back(list);
-        m_tables.push_back(std::move(t));
+        m_codes->List(list, file, fields, rows);
     }
     QStringList Messages() const
     {
@@ -102,10 +84,7 @@ protected:
     }
     QString Get(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
 
-    QTemporaryDir m_dir;
-    tciselnik_TB* m_container = nullptr;
-    std::vector<std::unique_ptr<TTable>> m_tables;
-    std::vector<TCodeList> m_lists;
+    std::unique_ptr<TestCodeLists> m_codes;
     HeadlessUi ui;
     ScopedUi scoped {ui};
     TOrgTestUnit unit;  // the unit of the records below: its options decide
