@@ -20,6 +20,7 @@
 //
 // The unit is copied first, with the code lists the data module opens that
 // the sample does not have made empty beside its own.
+#include "bench/benchfiles.h"
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/headlessui.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,17 +50,6 @@ namespace {
 const char* const kTables[]
     = {"ODDELENI.DB", "DILEC.DB", "POROST.DB", "POR_POZN.DB", "PREKRYV.DB", "ZvlSt.DB", "BEZLESI.DB",
         "JINE_POZ.DB", "OST_POZ.DB", "PS.DB", "PS_POZN.DB", "ETAZ.DB", "DREVINA.DB", "NAVRH.DB", "POSKOZ.DB"};
-
-void CopyDir(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 void AddMissingCodeLists(const QString& folder)
 {
@@ -162,7 +151,7 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString unit = tmp.filePath(QStringLiteral("LHC98/") + unitName);
     const QString program = tmp.filePath(QStringLiteral("LHC98"));
-    CopyDir(root.absolutePath(), program);
+    bench::CopyDir(root.absolutePath(), program);
     AddMissingCodeLists(program + QStringLiteral("/CISELNIK"));
     const std::string dataDir = (unit + QStringLiteral("/data")).toStdString();
 

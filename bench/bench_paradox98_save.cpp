@@ -23,6 +23,7 @@
 // Both sides by the process's CPU time; a figure is the median of the
 // rounds' ratios. The unit is copied into a temporary folder first; the
 // saves add rows to the copy.
+#include "bench/benchfiles.h"
 #include "bench/benchstats.h"
 
 #include "forest/element/columns.h"
@@ -53,17 +54,6 @@ extern "C" {
 #include <vector>
 
 namespace {
-
-void CopyDir(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
 
 // Code lists the data module opens that the sample unit does not make:
 // empty ones, so that the module opens.
@@ -299,8 +289,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir tmp;
-    CopyDir(root + QStringLiteral("/LHC98/") + unitCode, tmp.filePath(QStringLiteral("LHC98/unit")));
-    CopyDir(root + QStringLiteral("/LHC98/CISELNIK"), tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
+    bench::CopyDir(root + QStringLiteral("/LHC98/") + unitCode, tmp.filePath(QStringLiteral("LHC98/unit")));
+    bench::CopyDir(root + QStringLiteral("/LHC98/CISELNIK"), tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
     AddMissingCodeLists(tmp.filePath(QStringLiteral("LHC98/CISELNIK")));
     const QString peerDir = tmp.filePath(QStringLiteral("peer"));
     QDir().mkpath(peerDir);

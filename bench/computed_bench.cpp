@@ -16,6 +16,8 @@
 // storey, stand group and stand with GROUP BY and reads every result row.
 // Both sides add their results into checksums that must agree (the integer
 // sums exactly), or the run fails.
+#include "bench/benchfiles.h"
+#include "bench/benchplan.h"
 #include "bench/benchstats.h"
 
 #include "forest/element/changeclock.h"
@@ -190,27 +192,6 @@ void Print(const char* who, const TChecksum& c)
         c.standArea, c.stocking, c.standLand);
 }
 
-void CopyDir(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
-
-std::vector<qint64> CompartmentIds(dx::tables::TSqlConnection& c)
-{
-    std::vector<qint64> ids;
-    dx::tables::TQuery q(&c);
-    q.SetSQL(QStringLiteral("select ID from Oddeleni order by ID"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName(QStringLiteral("ID")).AsInteger());
-    return ids;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -226,7 +207,7 @@ int main(int argc, char** argv)
     const QFileInfo plan(QString::fromLocal8Bit(argv[1]));
     const QDir unitDir = plan.dir().absolutePath() + QStringLiteral("/..");
     QTemporaryDir tmp;
-    CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
+    bench::CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
     const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
     TLiteModuleOptions options;
     options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE"))
@@ -236,7 +217,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<TOddeleni>> compartments;
     {
         TLiteReader reader(m.PlanConnection(), m.Edition());
-        for (qint64 id : CompartmentIds(m.PlanConnection()))
+        for (qint64 id : bench::CompartmentIds(m.PlanConnection()))
             compartments.push_back(reader.ReadCompartment(id, BezBarvy1));
     }
     std::printf("large unit: %zu compartments in memory\n", compartments.size());

@@ -26,6 +26,7 @@
 //
 // The unit and the code lists are copied to a temporary folder first: the
 // build's unit stays as it was.
+#include "bench/benchfiles.h"
 #include "bench/benchstats.h"
 
 #include <QDir>
@@ -141,22 +142,11 @@ QStringList Lines(const QString& file)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void CopyDir(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
-
 // A data root with the unit and the code lists of the given one.
 void CopyRoot(const QString& from, const QString& to)
 {
-    CopyDir(from + QStringLiteral("/LHC/601000"), to + QStringLiteral("/LHC/601000"));
-    CopyDir(from + QStringLiteral("/CiselLITE"), to + QStringLiteral("/CiselLITE"));
+    bench::CopyDir(from + QStringLiteral("/LHC/601000"), to + QStringLiteral("/LHC/601000"));
+    bench::CopyDir(from + QStringLiteral("/CiselLITE"), to + QStringLiteral("/CiselLITE"));
 }
 
 // Keeps the first compartments (by ID) of the plan database and the rows

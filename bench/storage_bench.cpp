@@ -20,6 +20,8 @@
 //
 // The unit is copied first: the module adds its link indexes and the saves
 // add rows, and the build's unit stays as it was.
+#include "bench/benchfiles.h"
+#include "bench/benchplan.h"
 #include "bench/benchstats.h"
 
 #include "forest/element/columns.h"
@@ -95,20 +97,10 @@ double Sqlite3ChildCpuMs(const std::string& tool, const std::string& database, c
     }
     close(in[1]);
     int status = 0;
-    rusage u{};
+    rusage u {};
     if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
         + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
-}
-
-std::vector<qint64> CompartmentIds(dx::tables::TSqlConnection& c)
-{
-    std::vector<qint64> ids;
-    dx::tables::TQuery q(&c);
-    q.SetSQL(QStringLiteral("select ID from Oddeleni order by ID"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FieldByName(QStringLiteral("ID")).AsInteger());
-    return ids;
 }
 
 void Set(TElement* r, const char* name, const TPropValue& v)
@@ -298,16 +290,7 @@ struct TPeerInsert {
     }
 };
 
-void CopyDir(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir()) CopyDir(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-    }
-}
-
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -328,13 +311,14 @@ int main(int argc, char** argv)
     const QFileInfo plan(QString::fromLocal8Bit(argv[1]));
     const QDir unitDir = plan.dir().absolutePath() + QStringLiteral("/..");
     QTemporaryDir tmp;
-    CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
+    bench::CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
     const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
     TLiteModuleOptions options;
-    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE")).absoluteFilePath(QStringLiteral("ciselniky.s3db"));
+    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE"))
+                                   .absoluteFilePath(QStringLiteral("ciselniky.s3db"));
     TFOVR98VCL m(copy, options);
     m.FormCreate();
-    const std::vector<qint64> ids = CompartmentIds(m.PlanConnection());
+    const std::vector<qint64> ids = bench::CompartmentIds(m.PlanConnection());
     std::printf("large unit: %zu compartments\n", ids.size());
 
     // (a) reading
@@ -354,9 +338,12 @@ int main(int argc, char** argv)
         readPeer.push_back(peer);
         readRatios.push_back(ours / peer);
     }
-    if (!saveOnly) bench::PrintSpread("read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
-    if (!saveOnly) std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
-        bench::SpreadOf(readPeer).median);
+    if (!saveOnly)
+        bench::PrintSpread(
+            "read every compartment / sqlite3 ordered joins to CSV", bench::SpreadOf(readRatios));
+    if (!saveOnly)
+        std::printf("  ours %.1f ms, sqlite3 %.1f ms (medians)\n", bench::SpreadOf(readOurs).median,
+            bench::SpreadOf(readPeer).median);
 
     // (b) saving. One save first, untimed: it warms our statements as the
     // peer's are warm, and its rows are the ones the peer inserts.
