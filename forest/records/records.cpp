@@ -26,6 +26,16 @@
 #include "forest/records/storeyadjust.h"
 #include "forest/records/storeyareas.h"
 #include "forest/records/totals.h"
+#include "forest/records/unittables.h"
+#include "forest/records/unitfill.h"
+#include "forest/records/unitnotes.h"
+#include "forest/records/unitwrite.h"
+#include "forest/records/protectiontexts.h"
+#include "forest/records/sitetypes.h"
+#include "forest/records/exchangeforms.h"
+#include "forest/records/descriptions.h"
+#include "forest/records/inventory.h"
+#include "forest/records/decisions.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>
@@ -203,6 +213,15 @@ TPropValue ReadIMISE(TElement* e, const TColumnDef&)
 using namespace dx::categ;
 using namespace dx::multi;
 using namespace dx::protect;
+using namespace dx::unitfill;
+using namespace dx::unitnotes;
+using namespace dx::unitwrite;
+using namespace dx::prottext;
+using namespace dx::site;
+using namespace dx::xchg;
+using namespace dx::desc;
+using namespace dx::inventory;
+using namespace dx::decisions;
 
 #include "forest/records/recordtables.inc"
 

@@ -1,0 +1,9 @@
+#pragma once
+// Field-inventory records.
+#include "forest/element/columns.h"
+
+#include <QString>
+
+namespace dx::inventory {
+
+}  // namespace dx::inventory

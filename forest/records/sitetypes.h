@@ -1,0 +1,9 @@
+#pragma once
+// Site types, forest regions and vegetation zones of stands.
+#include "forest/element/columns.h"
+
+#include <QString>
+
+namespace dx::site {
+
+}  // namespace dx::site
