@@ -12,16 +12,14 @@ namespace dx::sample {
 const TSourceTable* TSource::Table(const std::string& name) const
 {
     for (const TSourceTable& t : tables)
-        if (t.name == name)
-            return &t;
+        if (t.name == name) return &t;
     return nullptr;
 }
 
 const std::string& TSource::Parameter(const std::string& key) const
 {
     auto it = parameters.find(key);
-    if (it == parameters.end())
-        throw TSampleError("missing parameter \"" + key + "\"");
+    if (it == parameters.end()) throw TSampleError("missing parameter \"" + key + "\"");
     return it->second;
 }
 
@@ -31,8 +29,7 @@ std::int64_t TSource::IntParameter(const std::string& key) const
     try {
         size_t used = 0;
         const long long v = std::stoll(text, &used);
-        if (used != text.size())
-            throw TSampleError("");
+        if (used != text.size()) throw TSampleError("");
         return v;
     } catch (const std::exception&) {
         throw TSampleError("parameter \"" + key + "\" is not a number: " + text);
@@ -48,19 +45,17 @@ std::vector<std::string> Split(const std::string& line, char separator)
     for (;;) {
         const size_t at = line.find(separator, start);
         parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
+        if (at == std::string::npos) return parts;
         start = at + 1;
     }
 }
 
-} // namespace
+}  // namespace
 
 TSource ReadSource(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw TSampleError("cannot read " + path);
+    if (!in) throw TSampleError("cannot read " + path);
     TSource source;
     TSourceTable* table = nullptr;
     bool header = false;
@@ -68,10 +63,8 @@ TSource ReadSource(const std::string& path)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             source.tables.push_back({line.substr(1, line.size() - 2), {}, {}});
             table = &source.tables.back();
@@ -92,8 +85,8 @@ TSource ReadSource(const std::string& path)
             continue;
         }
         if (fields.size() > table->columns.size())
-            throw TSampleError(path + ":" + std::to_string(number) + ": more fields than columns of ["
-                               + table->name + "]");
+            throw TSampleError(
+                path + ":" + std::to_string(number) + ": more fields than columns of [" + table->name + "]");
         fields.resize(table->columns.size());
         table->rows.push_back(std::move(fields));
     }
@@ -117,7 +110,7 @@ namespace {
 // distributions of <random>.
 class TRandom {
 public:
-    explicit TRandom(std::uint64_t seed) : m_state(seed) {}
+    explicit TRandom(std::uint64_t seed) : m_state(seed) { }
     std::uint64_t Next()
     {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -144,8 +137,7 @@ struct TNamedRows {
     int Column(const std::string& name) const
     {
         for (size_t i = 0; i < table->columns.size(); ++i)
-            if (table->columns[i] == name)
-                return int(i);
+            if (table->columns[i] == name) return int(i);
         throw TSampleError("[" + table->name + "] has no column " + name);
     }
 };
@@ -153,8 +145,7 @@ struct TNamedRows {
 const TSourceTable& Need(const TSource& source, const std::string& name)
 {
     const TSourceTable* t = source.Table(name);
-    if (!t || t->rows.empty())
-        throw TSampleError("the sources lack the table [" + name + "]");
+    if (!t || t->rows.empty()) throw TSampleError("the sources lack the table [" + name + "]");
     return *t;
 }
 
@@ -168,8 +159,7 @@ int ToInt(const std::string& text, const std::string& what)
 }
 
 // A weighted choice over the rows of a source table.
-template <class T>
-struct TWeighted {
+template <class T> struct TWeighted {
     std::vector<T> items;
     std::vector<int> weights;
     int total = 0;
@@ -184,8 +174,7 @@ struct TWeighted {
     {
         int r = random.Below(total);
         for (size_t i = 0; i < items.size(); ++i) {
-            if (r < weights[i])
-                return items[i];
+            if (r < weights[i]) return items[i];
             r -= weights[i];
         }
         return items.back();
@@ -212,7 +201,8 @@ struct THs {
 // Nature protection of a compartment's stands (0: none; otherwise the code
 // of the area in its code list).
 struct TProtection {
-    int po = 0, evl = 0, chko = 0, chkoZone = 0, np = 0, npZone = 0, pr = 0, pp = 0, npr = 0, npp = 0, schu = 0;
+    int po = 0, evl = 0, chko = 0, chkoZone = 0, np = 0, npZone = 0, pr = 0, pp = 0, npr = 0, npp = 0,
+        schu = 0;
 };
 
 // Protected areas lie over whole compartments, spread so that even a small
@@ -281,22 +271,23 @@ private:
     std::int64_t NextId(const std::string& counter) { return ++m_counters[counter]; }
     void Emit(TSampleDatabase db, const std::string& table, const TSampleRow& row)
     {
-        if (db == TSampleDatabase::Plan)
-            ++m_counts.rows[table];
+        if (db == TSampleDatabase::Plan) ++m_counts.rows[table];
         m_sink.Row(db, table, row);
     }
 
     void Header();
     void Compartment(int odd, int standGroups, std::vector<int>::const_iterator species);
-    void Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
-                       int groups, std::vector<int>::const_iterator& species);
+    void Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por, int groups,
+        std::vector<int>::const_iterator& species);
     void Areas(TSampleRow& row, const TSite& site, const TProtection& protection);
     void Protection(TSampleRow& row, const TProtection& protection);
+    void AssignmentExamples(
+        int odd, const std::string& dil, const std::string& por, const std::string& group);
     void StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                    const std::string& psk, const TSite& site, const TProtection& protection, int species);
+        const std::string& psk, const TSite& site, const TProtection& protection, int species);
     void Storey(std::int64_t psId, int odd, const std::string& dil, const std::string& por,
-                const std::string& psk, const std::string& etaz, const TSite& site, double area,
-                int share, int age, int species);
+        const std::string& psk, const std::string& etaz, const TSite& site, double area, int share, int age,
+        int species);
 
     const TSource& m_unit;
     TSampleSink& m_sink;
@@ -311,75 +302,70 @@ private:
     TWeighted<TOwner> m_owners;
     TWeighted<std::string> m_categories, m_special;
     std::map<std::string, THs> m_hs;
-    std::map<std::string, std::string> m_ownerManager;   // MAJ_KOD -> OLH
+    std::map<std::string, std::string> m_ownerManager;  // MAJ_KOD -> OLH
     std::vector<std::string> m_damageKinds, m_bareKinds, m_orgUr1, m_orgUr2, m_orgUr3;
-    std::vector<std::pair<std::string, std::string>> m_cadastres;   // KU6 code, ORP
+    std::vector<std::pair<std::string, std::string>> m_cadastres;  // KU6 code, ORP
 };
 
 void TGenerator::ReadChoices(const TSource& codeLists, const TSource& phs)
 {
     {
         const TSourceTable& t = Need(m_unit, "sites");
-        TNamedRows n{&t};
+        TNamedRows n {&t};
         const int lt = n.Column("LT"), slt = n.Column("SLT"), lvs = n.Column("LVS"), plt = n.Column("PLT"),
                   hs = n.Column("HS"), w = n.Column("vaha");
         for (const auto& r : t.rows)
-            m_sites.Add({r[size_t(lt)], r[size_t(slt)], r[size_t(plt)], r[size_t(hs)], ToInt(r[size_t(lvs)], "LVS")},
-                        ToInt(r[size_t(w)], "vaha"));
+            m_sites.Add(
+                {r[size_t(lt)], r[size_t(slt)], r[size_t(plt)], r[size_t(hs)], ToInt(r[size_t(lvs)], "LVS")},
+                ToInt(r[size_t(w)], "vaha"));
     }
     {
         const TSourceTable& t = Need(m_unit, "species");
-        TNamedRows n{&t};
-        const int c = n.Column("DR_ZKR"), w = n.Column("vaha"), j = n.Column("jehl"), h = n.Column("vyska100"),
-                  k = n.Column("kmeny100");
+        TNamedRows n {&t};
+        const int c = n.Column("DR_ZKR"), w = n.Column("vaha"), j = n.Column("jehl"),
+                  h = n.Column("vyska100"), k = n.Column("kmeny100");
         for (const auto& r : t.rows)
             m_species.Add({r[size_t(c)], r[size_t(j)] == "1", ToInt(r[size_t(h)], "vyska100"),
-                           ToInt(r[size_t(k)], "kmeny100")},
-                          ToInt(r[size_t(w)], "vaha"));
+                              ToInt(r[size_t(k)], "kmeny100")},
+                ToInt(r[size_t(w)], "vaha"));
     }
     {
         const TSourceTable& t = Need(m_unit, "owners");
-        TNamedRows n{&t};
+        TNamedRows n {&t};
         const int c = n.Column("MAJ_KOD"), d = n.Column("MAJ_DRUH"), w = n.Column("vaha");
         for (const auto& r : t.rows)
             m_owners.Add({r[size_t(c)], ToInt(r[size_t(d)], "MAJ_DRUH")}, ToInt(r[size_t(w)], "vaha"));
     }
-    for (auto [name, target] : {std::pair{"categories", &m_categories}, std::pair{"special", &m_special}}) {
+    for (auto [name, target] : {std::pair {"categories", &m_categories}, std::pair {"special", &m_special}}) {
         const TSourceTable& t = Need(m_unit, name);
-        for (const auto& r : t.rows)
-            target->Add(r[0], ToInt(r[1], "vaha"));
+        for (const auto& r : t.rows) target->Add(r[0], ToInt(r[1], "vaha"));
     }
     {
         const TSourceTable& t = Need(phs, "TAB_HS");
-        TNamedRows n{&t};
+        TNamedRows n {&t};
         const int c = n.Column("CISLO_HS"), o = n.Column("OBMYTI"), d = n.Column("OBN_DOBA");
         for (const auto& r : t.rows)
             m_hs[r[size_t(c)]] = {ToInt(r[size_t(o)], "OBMYTI"), ToInt(r[size_t(d)], "OBN_DOBA")};
         for (const TSite& s : m_sites.items)
             if (!m_hs.count(s.hs))
-                throw TSampleError("the site " + s.lt + " names the management set " + s.hs
-                                   + ", which [TAB_HS] lacks");
+                throw TSampleError(
+                    "the site " + s.lt + " names the management set " + s.hs + ", which [TAB_HS] lacks");
     }
     {
         const TSourceTable& t = Need(phs, "MAJETKY");
-        TNamedRows n{&t};
+        TNamedRows n {&t};
         const int c = n.Column("MAJ_KOD"), o = n.Column("OLH");
-        for (const auto& r : t.rows)
-            m_ownerManager[r[size_t(c)]] = r[size_t(o)];
+        for (const auto& r : t.rows) m_ownerManager[r[size_t(c)]] = r[size_t(o)];
         for (const TOwner& o2 : m_owners.items)
             if (!m_ownerManager.count(o2.code))
                 throw TSampleError("the owner " + o2.code + " is not in [MAJETKY]");
     }
-    for (auto [name, target] : {std::pair{"orgur1", &m_orgUr1}, std::pair{"orgur2", &m_orgUr2},
-                                std::pair{"orgur3", &m_orgUr3}})
-        for (const auto& r : Need(phs, name).rows)
-            target->push_back(r[0]);
-    for (const auto& r : Need(codeLists, "CISPOSK1").rows)
-        m_damageKinds.push_back(r[0]);
-    for (const auto& r : Need(codeLists, "CIS_BEZL").rows)
-        m_bareKinds.push_back(r[0]);
-    for (const auto& r : Need(codeLists, "KuOrpKraj").rows)
-        m_cadastres.emplace_back(r[0], r[1]);
+    for (auto [name, target] :
+        {std::pair {"orgur1", &m_orgUr1}, std::pair {"orgur2", &m_orgUr2}, std::pair {"orgur3", &m_orgUr3}})
+        for (const auto& r : Need(phs, name).rows) target->push_back(r[0]);
+    for (const auto& r : Need(codeLists, "CISPOSK1").rows) m_damageKinds.push_back(r[0]);
+    for (const auto& r : Need(codeLists, "CIS_BEZL").rows) m_bareKinds.push_back(r[0]);
+    for (const auto& r : Need(codeLists, "KuOrpKraj").rows) m_cadastres.emplace_back(r[0], r[1]);
 }
 
 void TGenerator::Header()
@@ -429,8 +415,14 @@ TSampleCounts TGenerator::Run(const TSampleSize& size)
         Emit(TSampleDatabase::Plan, "id", TSampleRow().Set("TABULKA", counter).Set("ID", last));
     // The whole unit is ordinary forest unless a stand says otherwise.
     Emit(TSampleDatabase::StandCategories, "kategpor",
-         TSampleRow().Set("ID", ++m_categoryRow).Set("ODD", 0).Set("DIL", "").Set("POR", "")
-             .Set("Kategorie", "10").Set("Poznamka", "celý majetek").Set("Org_Uroven2", TSampleValue()));
+        TSampleRow()
+            .Set("ID", ++m_categoryRow)
+            .Set("ODD", 0)
+            .Set("DIL", "")
+            .Set("POR", "")
+            .Set("Kategorie", "10")
+            .Set("Poznamka", "celý majetek")
+            .Set("Org_Uroven2", TSampleValue()));
     return m_counts;
 }
 
@@ -452,13 +444,14 @@ void TGenerator::Compartment(int odd, int standGroups, std::vector<int>::const_i
         const std::int64_t dilId = NextId("DILEC");
         const std::string dilText(1, dil);
         Emit(TSampleDatabase::Plan, "dilec",
-             TSampleRow().Set("ID", dilId).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dilText));
+            TSampleRow().Set("ID", dilId).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dilText));
         const int count = m_random.Between(1, 4);
         for (int p = 1; p <= count && s < stands.size(); ++p, ++s)
             Stand(dilId, odd, dilText, std::to_string(p), stands[s], species);
         if (dil == 'Z' && s < stands.size())
-            throw TSampleError("compartment " + std::to_string(odd) + " needs more than 26 sub-compartments;"
-                               " give the unit more compartments");
+            throw TSampleError("compartment " + std::to_string(odd)
+                + " needs more than 26 sub-compartments;"
+                  " give the unit more compartments");
     }
 }
 
@@ -490,68 +483,107 @@ void TGenerator::Areas(TSampleRow& row, const TSite& site, const TProtection& pr
 }
 
 void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, const std::string& por,
-                               int groups, std::vector<int>::const_iterator& species)
+    int groups, std::vector<int>::const_iterator& species)
 {
     const std::int64_t id = NextId("POROST");
     const TOwner& owner = m_owners.Pick(m_random);
     const TSite& site = m_sites.Pick(m_random);
     const TProtection protection = ProtectionOf(odd);
 
-    std::vector<std::string> categories{m_categories.Pick(m_random)};
-    if (categories[0] != "10" && m_random.Chance(30))
-        categories.push_back("10");
+    std::vector<std::string> categories {m_categories.Pick(m_random)};
+    if (categories[0] != "10" && m_random.Chance(30)) categories.push_back("10");
     std::vector<std::string> special;
-    if (m_random.Chance(8))
-        special.push_back(m_special.Pick(m_random));
+    if (m_random.Chance(8)) special.push_back(m_special.Pick(m_random));
 
     const std::string& first = categories[0];
     int categoryInt = 0;
     for (char c : first)
-        if (c >= '0' && c <= '9')
-            categoryInt = categoryInt * 10 + (c - '0');
+        if (c >= '0' && c <= '9') categoryInt = categoryInt * 10 + (c - '0');
 
     TSampleRow row;
-    row.Set("ID", id).Set("VAZBA", dilId).Set("ODD", odd).Set("DIL", dil).Set("POR", por)
-        .Set("MAJ_KOD", owner.code).Set("MAJ_DRUH", owner.kind).Set("KATEGORIE", categoryInt)
-        .Set("PAS_OHR", "0").Set("LES_OBL", "14").Set("LES_PODOBL", "14a").Set("KAT_SPEC", 0)
-        .Set("ZVL_STATUS", special.empty() ? std::string() : special[0]).Set("POR_TEXT", "")
+    row.Set("ID", id)
+        .Set("VAZBA", dilId)
+        .Set("ODD", odd)
+        .Set("DIL", dil)
+        .Set("POR", por)
+        .Set("MAJ_KOD", owner.code)
+        .Set("MAJ_DRUH", owner.kind)
+        .Set("KATEGORIE", categoryInt)
+        .Set("PAS_OHR", "0")
+        .Set("LES_OBL", "14")
+        .Set("LES_PODOBL", "14a")
+        .Set("KAT_SPEC", 0)
+        .Set("ZVL_STATUS", special.empty() ? std::string() : special[0])
+        .Set("POR_TEXT", "")
         .Set("ORG_UROVEN1", m_orgUr1[size_t(odd / 20) % m_orgUr1.size()])
         .Set("ORG_UROVEN2", m_orgUr2[size_t(odd) % m_orgUr2.size()])
         .Set("ORG_UROVEN3", m_orgUr3[size_t(odd) % m_orgUr3.size()])
-        .Set("SDR_POR", "1").Set("DRUH_POZ", "10").Set("OLH", m_ownerManager[owner.code]);
+        .Set("SDR_POR", "1")
+        .Set("DRUH_POZ", "10")
+        .Set("OLH", m_ownerManager[owner.code]);
     Emit(TSampleDatabase::Plan, "porost", row);
 
     for (const std::string& ktg : categories) {
         Emit(TSampleDatabase::Plan, "prekryv",
-             TSampleRow().Set("ID", NextId("PREKRYV")).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil)
-                 .Set("POR", por).Set("KTG_STR", ktg));
+            TSampleRow()
+                .Set("ID", NextId("PREKRYV"))
+                .Set("VAZBA", id)
+                .Set("ODD", odd)
+                .Set("DIL", dil)
+                .Set("POR", por)
+                .Set("KTG_STR", ktg));
         if (ktg != "10") {
             Emit(TSampleDatabase::Phs, "PorKtg",
-                 TSampleRow().Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil)
-                     .Set("POROST", por).Set("KTG", ktg).Set("TEXT", ""));
+                TSampleRow()
+                    .Set("ID", ++m_protectionRow)
+                    .Set("ODDELENI", odd)
+                    .Set("DILEC", dil)
+                    .Set("POROST", por)
+                    .Set("KTG", ktg)
+                    .Set("TEXT", odd % 2 == 1 ? "kategorie " + ktg : ""));
             Emit(TSampleDatabase::StandCategories, "kategpor",
-                 TSampleRow().Set("ID", ++m_categoryRow).Set("ODD", odd).Set("DIL", dil).Set("POR", por)
-                     .Set("Kategorie", ktg).Set("Poznamka", "").Set("Org_Uroven2", m_orgUr2[size_t(odd) % m_orgUr2.size()]));
+                TSampleRow()
+                    .Set("ID", ++m_categoryRow)
+                    .Set("ODD", odd)
+                    .Set("DIL", dil)
+                    .Set("POR", por)
+                    .Set("PskBzlJp", "")
+                    .Set("Kategorie", ktg)
+                    .Set("Poznamka", odd % 2 == 1 ? "kategorie " + ktg : "")
+                    .Set("Org_Uroven2", m_orgUr2[size_t(odd) % m_orgUr2.size()]));
         }
     }
     for (const std::string& zvl : special) {
         Emit(TSampleDatabase::Plan, "ZvlSt",
-             TSampleRow().Set("ID", NextId("ZVL_STATUT")).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil)
-                 .Set("POR", por).Set("ZVL_STATUT", zvl).Set("IZVL_STAT", ToInt(zvl, "ZVL")));
+            TSampleRow()
+                .Set("ID", NextId("ZVL_STATUT"))
+                .Set("VAZBA", id)
+                .Set("ODD", odd)
+                .Set("DIL", dil)
+                .Set("POR", por)
+                .Set("ZVL_STATUT", zvl)
+                .Set("IZVL_STAT", ToInt(zvl, "ZVL")));
         Emit(TSampleDatabase::Phs, "PorZvl",
-             TSampleRow().Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil)
-                 .Set("POROST", por).Set("ZVL_KOD", zvl).Set("TEXT", ""));
+            TSampleRow()
+                .Set("ID", ++m_protectionRow)
+                .Set("ODDELENI", odd)
+                .Set("DILEC", dil)
+                .Set("POROST", por)
+                .Set("ZVL_KOD", zvl)
+                .Set("TEXT", "zvláštní stav " + zvl));
     }
     // The per-stand protection tables repeat what the area rows carry.
     auto protect = [&](const char* table, int code, const char* column, const char* text,
                        const char* zoneColumn = nullptr, int zone = 0) {
-        if (code == 0)
-            return;
+        if (code == 0) return;
         TSampleRow r;
-        r.Set("ID", ++m_protectionRow).Set("ODDELENI", odd).Set("DILEC", dil).Set("POROST", por)
-            .Set("PSKBzlJp", "").Set(column, std::to_string(code));
-        if (zoneColumn)
-            r.Set(zoneColumn, std::to_string(zone));
+        r.Set("ID", ++m_protectionRow)
+            .Set("ODDELENI", odd)
+            .Set("DILEC", dil)
+            .Set("POROST", por)
+            .Set("PSKBzlJp", "")
+            .Set(column, std::to_string(code));
+        if (zoneColumn) r.Set(zoneColumn, std::to_string(zone));
         r.Set("TEXT", text);
         Emit(TSampleDatabase::Phs, table, r);
     };
@@ -570,13 +602,26 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
         const double area = Round2(0.05 + 0.6 * m_random.Unit());
         const std::string p(prefix);
         TSampleRow r;
-        r.Set("ID", NextId(counter)).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil).Set("POR", por)
-            .Set(key, number).Set("MAJ_KOD", owner.code).Set("MAJ_DRUH", owner.kind)
-            .Set("KU_KOD", ToInt(cadastre, "KU_KOD")).Set("LES_URAD", ToInt(orp, "ORP"))
-            .Set(p + "_P0", area).Set(p + "_P", area).Set(p + "_V", area).Set("KVAL_P", 1)
-            .Set("POT_VLAST", 0).Set("SKUPPARC", "").Set("INV_CIS", "");
+        r.Set("ID", NextId(counter))
+            .Set("VAZBA", id)
+            .Set("ODD", odd)
+            .Set("DIL", dil)
+            .Set("POR", por)
+            .Set(key, number)
+            .Set("MAJ_KOD", owner.code)
+            .Set("MAJ_DRUH", owner.kind)
+            .Set("KU_KOD", ToInt(cadastre, "KU_KOD"))
+            .Set("LES_URAD", ToInt(orp, "ORP"))
+            .Set(p + "_P0", area)
+            .Set(p + "_P", area)
+            .Set(p + "_V", area)
+            .Set("KVAL_P", 1)
+            .Set("POT_VLAST", 0)
+            .Set("SKUPPARC", "")
+            .Set("INV_CIS", "");
         if (p == "BZL")
-            r.Set("BZL_VYUZ", "").Set("BZL_DRUH", m_bareKinds[size_t(m_random.Below(int(m_bareKinds.size())))]);
+            r.Set("BZL_VYUZ", "")
+                .Set("BZL_DRUH", m_bareKinds[size_t(m_random.Below(int(m_bareKinds.size())))]);
         else if (p == "JP")
             r.Set("JP_PUPFL", "N").Set("DRUH_POZ", "12").Set("JP_VYUZ", "").Set("JP_DRUH", "1");
         else
@@ -591,52 +636,112 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
     };
     if (m_random.Chance(12)) {
         const int n = m_random.Chance(25) ? 2 : 1;
-        for (int b = 1; b <= n; ++b)
-            land("bezlesi", "BEZLESI", "BZL", "BZL", b);
+        for (int b = 1; b <= n; ++b) land("bezlesi", "BEZLESI", "BZL", "BZL", b);
     }
 
     std::set<std::string> used;
+    std::string firstGroup;
     for (int g = 0; g < groups; ++g, ++species) {
         // A stand group is named by the age decade of its main storey
         // (1: up to 9 years); a second group of the same decade gets a
         // letter. About one group in eight is young and is afforested.
         const int decade = m_random.Chance(12) ? 1 : m_random.Between(2, 15);
         std::string psk = std::to_string(decade);
-        for (char letter = 'a'; used.count(psk); ++letter)
-            psk = std::to_string(decade) + letter;
+        for (char letter = 'a'; used.count(psk); ++letter) psk = std::to_string(decade) + letter;
         used.insert(psk);
+        if (firstGroup.empty()) firstGroup = psk;
         StandGroup(id, odd, dil, por, psk, site, protection, *species);
     }
+    if (odd == 1 && dil == "A" && por == "1") AssignmentExamples(odd, dil, por, firstGroup);
 
-    if (m_random.Chance(3))
-        land("jine_poz", "JINE_POZ", "JP", "JP", 1);
-    if (m_random.Chance(3))
-        land("ost_poz", "OST_POZ", "OST", "OST", 1);
+    if (m_random.Chance(3)) land("jine_poz", "JINE_POZ", "JP", "JP", 1);
+    if (m_random.Chance(3)) land("ost_poz", "OST_POZ", "OST", "OST", 1);
+}
+
+// A few assignments of the first stand that the fills of protection and
+// notes find, in both arrangements: KategPor rows of the stand (a kind
+// word and an Org_Uroven2 kind) and of its first stand group, and the same
+// protection in the separate tables, with texts and notes. They take no
+// draw of the generator, so the plan stays as it was.
+void TGenerator::AssignmentExamples(
+    int odd, const std::string& dil, const std::string& por, const std::string& group)
+{
+    auto kategpor = [&](const std::string& key, const char* kind, const char* level2, const char* code,
+                        const char* zone, const char* note) {
+        Emit(TSampleDatabase::StandCategories, "kategpor",
+            TSampleRow()
+                .Set("ID", ++m_categoryRow)
+                .Set("ODD", odd)
+                .Set("DIL", dil)
+                .Set("POR", por)
+                .Set("PskBzlJp", key)
+                .Set("Kategorie", "")
+                .Set("Poznamka", note)
+                .Set("Org_Uroven2", level2)
+                .Set("SpecOchr", code)
+                .Set("ochrPrir", kind)
+                .Set("ZONA", zone));
+    };
+    kategpor("", "CHKO", "", "1", "2", "CHKO Třeboňsko, zóna 2");
+    kategpor("", "", "55", "2", "", "");
+    kategpor(group, "PO", "", "1", "", "ptačí oblast u skupiny");
+    auto separate = [&](const char* table, const std::string& key, const char* column, const char* code,
+                        const char* text, const char* zoneColumn = nullptr, const char* zone = nullptr) {
+        TSampleRow r;
+        r.Set("ID", ++m_protectionRow)
+            .Set("ODDELENI", odd)
+            .Set("DILEC", dil)
+            .Set("POROST", por)
+            .Set("PSKBzlJp", key)
+            .Set(column, code);
+        if (zoneColumn) r.Set(zoneColumn, zone);
+        r.Set("TEXT", text);
+        Emit(TSampleDatabase::Phs, table, r);
+    };
+    separate("PorCHKO", "", "CHKO_KOD", "1", "Třeboňsko", "CHKO_Z_KOD", "2");
+    separate("PorEVL", "", "EVL_KOD", "2", "Hojná Voda");
+    separate("PorPO", group, "PO_KOD", "1", "ptačí oblast u skupiny");
 }
 
 void TGenerator::StandGroup(std::int64_t porId, int odd, const std::string& dil, const std::string& por,
-                            const std::string& psk, const TSite& site, const TProtection& protection, int species)
+    const std::string& psk, const TSite& site, const TProtection& protection, int species)
 {
     const std::int64_t id = NextId("PS");
     const double area = Round2(0.2 + 7.8 * m_random.Unit() * m_random.Unit());
     const auto& [cadastre, orp] = m_cadastres[size_t(odd) % m_cadastres.size()];
     TSampleRow row;
-    row.Set("ID", id).Set("VAZBA", porId).Set("ODD", odd).Set("DIL", dil).Set("POR", por).Set("PSK", psk)
-        .Set("LES_URAD", ToInt(orp, "ORP")).Set("KU_KOD", ToInt(cadastre, "KU_KOD"))
-        .Set("PRIB_VZD", m_random.Between(1, 5)).Set("HOSP_TVAR", "V")
-        .Set("TER_TYP", std::to_string(m_random.Below(4))).Set("Terenni_skupina", "").Set("Uzivatel", 0)
-        .Set("HOSP_ZP", m_random.Between(1, 3)).Set("PSK_P", area).Set("PSK_P0", area).Set("PSK_V", area)
-        .Set("KVAL_P", 1).Set("POT_VLAST", 0).Set("SKUPPARC", "").Set("DAN", "1").Set("TXTNEPIS", "")
-        .Set("PocCasti", 1).Set("PSK_TEXT", "");
+    row.Set("ID", id)
+        .Set("VAZBA", porId)
+        .Set("ODD", odd)
+        .Set("DIL", dil)
+        .Set("POR", por)
+        .Set("PSK", psk)
+        .Set("LES_URAD", ToInt(orp, "ORP"))
+        .Set("KU_KOD", ToInt(cadastre, "KU_KOD"))
+        .Set("PRIB_VZD", m_random.Between(1, 5))
+        .Set("HOSP_TVAR", "V")
+        .Set("TER_TYP", std::to_string(m_random.Below(4)))
+        .Set("Terenni_skupina", "")
+        .Set("Uzivatel", 0)
+        .Set("HOSP_ZP", m_random.Between(1, 3))
+        .Set("PSK_P", area)
+        .Set("PSK_P0", area)
+        .Set("PSK_V", area)
+        .Set("KVAL_P", 1)
+        .Set("POT_VLAST", 0)
+        .Set("SKUPPARC", "")
+        .Set("DAN", "1")
+        .Set("TXTNEPIS", "")
+        .Set("PocCasti", 1)
+        .Set("PSK_TEXT", "");
     Areas(row, site, protection);
     Emit(TSampleDatabase::Plan, "ps", row);
 
     // The age class in the designation belongs to the main storey.
     int classDigits = 0;
     for (char c : psk)
-        if (c >= '0' && c <= '9')
-            classDigits = classDigits * 10 + (c - '0');
-    const int age = std::max(1, (classDigits - 1) * 10 + m_random.Below(10));   // within its decade
+        if (c >= '0' && c <= '9') classDigits = classDigits * 10 + (c - '0');
+    const int age = std::max(1, (classDigits - 1) * 10 + m_random.Below(10));  // within its decade
     if (species >= 3 && age > 40 && m_random.Chance(25)) {
         const int lower = m_random.Between(1, species - 2);
         Storey(id, odd, dil, por, psk, "1", site, area, 80, age, species - lower);
@@ -647,8 +752,8 @@ void TGenerator::StandGroup(std::int64_t porId, int odd, const std::string& dil,
 }
 
 void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, const std::string& por,
-                        const std::string& psk, const std::string& etaz, const TSite& site, double area,
-                        int share, int age, int species)
+    const std::string& psk, const std::string& etaz, const TSite& site, double area, int share, int age,
+    int species)
 {
     const std::int64_t id = NextId("ETAZ");
     const THs& hs = m_hs[site.hs];
@@ -660,17 +765,42 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
     const double afforest = young ? Round2(storeyArea * (0.2 + 0.6 * m_random.Unit())) : 0.0;
 
     TSampleRow row;
-    row.Set("ID", id).Set("VAZBA", psId).Set("ODD", odd).Set("DIL", dil).Set("POR", por).Set("PSK", psk)
-        .Set("ETAZ", etaz).Set("HS", site.hs).Set("ETAZ_PP", storeyArea).Set("ETAZ_PS", storeyArea)
-        .Set("PODIL_ET", share).Set("OBMYTI", hs.rotation).Set("OBN_DOBA", hs.regeneration)
-        .Set("POC_OBNOVY", ((hs.rotation - hs.regeneration / 2) / 10) * 10 + 1).Set("PROC_HS", 100)
-        .Set("VEK", age).Set("ZAKM", stocking).Set("Metoda_zjisteni_zasoby", 2).Set("KVAL_HS", 1)
-        .Set("Rok_zjisteni_zasoby", 21).Set("MZD", "").Set("HOSP_TV", "V").Set("EtVedle", "")
-        .Set("TO_ZPUSOB", felling ? "2" : "").Set("TO_DUVOD", felling ? "3" : "").Set("OMEZ_TEZ", 0)
-        .Set("PRO_P", young ? Round2(storeyArea * 0.5) : 0.0).Set("TV_P", tending ? storeyArea : 0.0)
-        .Set("TO_P", felling ? Round2(storeyArea * 0.3) : 0.0).Set("TO_NAL", felling ? "1" : "")
-        .Set("TV_NAL", tending ? "1" : "").Set("PRO_NAL", young ? "2" : "").Set("PRO_POC", young ? 1 : 0)
-        .Set("TV_POC", tending ? 1 : 0).Set("ZAL_DRUH", young ? "2" : "").Set("ZAL_P", afforest);
+    row.Set("ID", id)
+        .Set("VAZBA", psId)
+        .Set("ODD", odd)
+        .Set("DIL", dil)
+        .Set("POR", por)
+        .Set("PSK", psk)
+        .Set("ETAZ", etaz)
+        .Set("HS", site.hs)
+        .Set("ETAZ_PP", storeyArea)
+        .Set("ETAZ_PS", storeyArea)
+        .Set("PODIL_ET", share)
+        .Set("OBMYTI", hs.rotation)
+        .Set("OBN_DOBA", hs.regeneration)
+        .Set("POC_OBNOVY", ((hs.rotation - hs.regeneration / 2) / 10) * 10 + 1)
+        .Set("PROC_HS", 100)
+        .Set("VEK", age)
+        .Set("ZAKM", stocking)
+        .Set("Metoda_zjisteni_zasoby", 2)
+        .Set("KVAL_HS", 1)
+        .Set("Rok_zjisteni_zasoby", 21)
+        .Set("MZD", "")
+        .Set("HOSP_TV", "V")
+        .Set("EtVedle", "")
+        .Set("TO_ZPUSOB", felling ? "2" : "")
+        .Set("TO_DUVOD", felling ? "3" : "")
+        .Set("OMEZ_TEZ", 0)
+        .Set("PRO_P", young ? Round2(storeyArea * 0.5) : 0.0)
+        .Set("TV_P", tending ? storeyArea : 0.0)
+        .Set("TO_P", felling ? Round2(storeyArea * 0.3) : 0.0)
+        .Set("TO_NAL", felling ? "1" : "")
+        .Set("TV_NAL", tending ? "1" : "")
+        .Set("PRO_NAL", young ? "2" : "")
+        .Set("PRO_POC", young ? 1 : 0)
+        .Set("TV_POC", tending ? 1 : 0)
+        .Set("ZAL_DRUH", young ? "2" : "")
+        .Set("ZAL_P", afforest);
     Emit(TSampleDatabase::Plan, "etaz", row);
 
     // Species: distinct codes by weight, shares in whole per cent summing
@@ -678,15 +808,14 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
     std::vector<const TSpecies*> chosen;
     for (int guard = 0; int(chosen.size()) < species && guard < 1000; ++guard) {
         const TSpecies& s = m_species.Pick(m_random);
-        if (std::find(chosen.begin(), chosen.end(), &s) == chosen.end())
-            chosen.push_back(&s);
+        if (std::find(chosen.begin(), chosen.end(), &s) == chosen.end()) chosen.push_back(&s);
     }
-    for (const TSpecies& s : m_species.items)   // more species than codes drawn: take the rest in order
+    for (const TSpecies& s : m_species.items)  // more species than codes drawn: take the rest in order
         if (int(chosen.size()) < species && std::find(chosen.begin(), chosen.end(), &s) == chosen.end())
             chosen.push_back(&s);
     if (int(chosen.size()) < species)
         throw TSampleError("a storey asks for " + std::to_string(species) + " species; [species] has "
-                           + std::to_string(chosen.size()));
+            + std::to_string(chosen.size()));
     std::vector<int> shares(chosen.size(), 1);
     for (int left = 100 - int(chosen.size()); left > 0; --left)
         ++shares[size_t(std::min(m_random.Below(int(chosen.size())), m_random.Below(int(chosen.size()))))];
@@ -710,25 +839,53 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         const TSpecies& sp = *chosen[k];
         const std::int64_t drId = NextId("DREVINA");
         const double growth = 1.0 - std::exp(-age / 45.0);
-        const int height = std::max(1, int(std::lround(sp.height100 * growth / (1.0 - std::exp(-100.0 / 45.0)))));
+        const int height
+            = std::max(1, int(std::lround(sp.height100 * growth / (1.0 - std::exp(-100.0 / 45.0)))));
         const int diameter = std::max(1, int(std::lround(height * 1.15)) + m_random.Between(-3, 3));
         const int stockHa = tableStock * shares[k] * stocking / 1000;
         const double speciesArea = areas[k];
         TSampleRow dr;
-        dr.Set("ID", drId).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil).Set("POR", por).Set("PSK", psk)
-            .Set("ETAZ", etaz).Set("DR_ZKR", sp.code).Set("ZAST", shares[k]).Set("TLOUSTKA", diameter)
-            .Set("VYSKA", height).Set("BON_A", 2 * m_random.Between(10, 18)).Set("ZAS_TAB_HA", tableStock)
-            .Set("DR_ZAS_HA", stockHa).Set("DR_ZAS_CELK", int(std::lround(stockHa * storeyArea)))
+        dr.Set("ID", drId)
+            .Set("VAZBA", id)
+            .Set("ODD", odd)
+            .Set("DIL", dil)
+            .Set("POR", por)
+            .Set("PSK", psk)
+            .Set("ETAZ", etaz)
+            .Set("DR_ZKR", sp.code)
+            .Set("ZAST", shares[k])
+            .Set("TLOUSTKA", diameter)
+            .Set("VYSKA", height)
+            .Set("BON_A", 2 * m_random.Between(10, 18))
+            .Set("ZAS_TAB_HA", tableStock)
+            .Set("DR_ZAS_HA", stockHa)
+            .Set("DR_ZAS_CELK", int(std::lround(stockHa * storeyArea)))
             .Set("POCET_KMENU", int(std::lround(sp.stems100 * 100.0 / std::max(age, 20) * shares[k] / 100.0)))
-            .Set("VYCETNI_ZAKLADNA", Round2(stockHa / std::max(height, 1) * 2.0)).Set("GEN_KLAS", "C")
-            .Set("VYB_STR", "").Set("PUVOD_DR", m_random.Chance(85) ? "1" : "3").Set("IMISE", "0")
-            .Set("PROC_SOUS", 0).Set("DR_KVAL", "").Set("BON_R", m_random.Between(1, 5))
-            .Set("Vi", Round2(stockHa * 0.02)).Set("METODA_ZJISTENI_PRIRUSTU", 1).Set("DR_CBP", 0)
-            .Set("PLOCHA_DREVINY", speciesArea).Set("ZPZADZAS", "").Set("ZpZadTV", "").Set("ZpZadTO", "")
-            .Set("STAV_ZPRAC", "").Set("TO_STAV_ZPRAC", "").Set("TV_STAV_ZPRAC", "").Set("GEN_PUVOD", 0)
-            .Set("GEN_PUVOD_OBLAST", "").Set("RS_KLON", 0)
-            .Set("DR_TV", tending ? stockHa / 10 : 0).Set("N_ProcentoTV", tending ? 10 : 0)
-            .Set("N_ObjemHaTV", tending ? stockHa / 10 : 0).Set("DR_TO", felling ? stockHa * 3 / 10 : 0)
+            .Set("VYCETNI_ZAKLADNA", Round2(stockHa / std::max(height, 1) * 2.0))
+            .Set("GEN_KLAS", "C")
+            .Set("VYB_STR", "")
+            .Set("PUVOD_DR", m_random.Chance(85) ? "1" : "3")
+            .Set("IMISE", "0")
+            .Set("PROC_SOUS", 0)
+            .Set("DR_KVAL", "")
+            .Set("BON_R", m_random.Between(1, 5))
+            .Set("Vi", Round2(stockHa * 0.02))
+            .Set("METODA_ZJISTENI_PRIRUSTU", 1)
+            .Set("DR_CBP", 0)
+            .Set("PLOCHA_DREVINY", speciesArea)
+            .Set("ZPZADZAS", "")
+            .Set("ZpZadTV", "")
+            .Set("ZpZadTO", "")
+            .Set("STAV_ZPRAC", "")
+            .Set("TO_STAV_ZPRAC", "")
+            .Set("TV_STAV_ZPRAC", "")
+            .Set("GEN_PUVOD", 0)
+            .Set("GEN_PUVOD_OBLAST", "")
+            .Set("RS_KLON", 0)
+            .Set("DR_TV", tending ? stockHa / 10 : 0)
+            .Set("N_ProcentoTV", tending ? 10 : 0)
+            .Set("N_ObjemHaTV", tending ? stockHa / 10 : 0)
+            .Set("DR_TO", felling ? stockHa * 3 / 10 : 0)
             .Set("POC_JEHL", 0);
         Emit(TSampleDatabase::Plan, "drevina", dr);
 
@@ -736,12 +893,20 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
             std::set<int> kinds;
             const int n = m_random.Chance(20) ? 2 : 1;
             for (int d = 0; d < n; ++d)
-                kinds.insert(ToInt(m_damageKinds[size_t(m_random.Below(int(m_damageKinds.size())))], "CISPOSK1"));
+                kinds.insert(
+                    ToInt(m_damageKinds[size_t(m_random.Below(int(m_damageKinds.size())))], "CISPOSK1"));
             for (int kind : kinds)
                 Emit(TSampleDatabase::Plan, "poskoz",
-                     TSampleRow().Set("VAZBA", drId).Set("ODD", odd).Set("DIL", dil).Set("POR", por)
-                         .Set("PSK", psk).Set("ETAZ", etaz).Set("DR_ZKR", sp.code).Set("Druh_poskozeni", kind)
-                         .Set("Stupen_poskozeni", m_random.Between(1, 3)));
+                    TSampleRow()
+                        .Set("VAZBA", drId)
+                        .Set("ODD", odd)
+                        .Set("DIL", dil)
+                        .Set("POR", por)
+                        .Set("PSK", psk)
+                        .Set("ETAZ", etaz)
+                        .Set("DR_ZKR", sp.code)
+                        .Set("Druh_poskozeni", kind)
+                        .Set("Stupen_poskozeni", m_random.Between(1, 3)));
         }
     }
 
@@ -751,25 +916,31 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         for (size_t k = 0; k < n; ++k) {
             const int zalShare = n == 1 ? 100 : (k == 0 ? 70 : 30);
             Emit(TSampleDatabase::Plan, "zalesneni",
-                 TSampleRow().Set("ID", NextId("ZALESNENI")).Set("VAZBA", id).Set("ODD", odd).Set("DIL", dil)
-                     .Set("POR", por).Set("PSK", psk).Set("ETAZ", etaz).Set("ZAL_DR", chosen[k]->code)
-                     .Set("ZAL_P", Round2(afforest * zalShare / 100.0)).Set("ZAL_DR_P", zalShare)
-                     .Set("ZpZadZal", "1"));
+                TSampleRow()
+                    .Set("ID", NextId("ZALESNENI"))
+                    .Set("VAZBA", id)
+                    .Set("ODD", odd)
+                    .Set("DIL", dil)
+                    .Set("POR", por)
+                    .Set("PSK", psk)
+                    .Set("ETAZ", etaz)
+                    .Set("ZAL_DR", chosen[k]->code)
+                    .Set("ZAL_P", Round2(afforest * zalShare / 100.0))
+                    .Set("ZAL_DR_P", zalShare)
+                    .Set("ZpZadZal", "1"));
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 TSampleCounts GenerateSample(const TSource& unit, const TSource& codeLists, const TSource& phs,
-                             const TSampleSize& size, TSampleSink& sink)
+    const TSampleSize& size, TSampleSink& sink)
 {
-    for (const TSourceTable& t : codeLists.tables)
-        SendTable(sink, TSampleDatabase::CodeLists, t);
-    for (const TSourceTable& t : phs.tables)
-        SendTable(sink, TSampleDatabase::Phs, t);
+    for (const TSourceTable& t : codeLists.tables) SendTable(sink, TSampleDatabase::CodeLists, t);
+    for (const TSourceTable& t : phs.tables) SendTable(sink, TSampleDatabase::Phs, t);
     TGenerator generator(unit, codeLists, phs, sink);
     return generator.Run(size);
 }
 
-} // namespace dx::sample
+}  // namespace dx::sample

@@ -9,6 +9,14 @@ CREATE TABLE kategpor (
     POR TEXT,
     Kategorie TEXT,
     Poznamka TEXT,
-    Org_Uroven2 TEXT          -- inferred: organisational-level codes are texts
+    Org_Uroven2 TEXT,         -- inferred: organisational-level codes are texts
+    -- Nature protection of the row's place: the protected area's code, its
+    -- kind as a word (empty: the kind is Org_Uroven2), its zone, and the
+    -- areal element of the stand it is keyed to (empty: the whole stand).
+    -- A table without these columns assigns no protection.
+    PskBzlJp TEXT,
+    SpecOchr TEXT,
+    ochrPrir TEXT,
+    ZONA TEXT
 );
 CREATE INDEX kategpor_order ON kategpor (ODD, DIL, POR, ID);
