@@ -519,12 +519,13 @@ void ForKategPorRows(TLesniPlosnyPrvek* element, TMujTFDQueryTTable table,
 
 void DoplnOchrPrirDleKategPor1(TLesniPlosnyPrvek* e, bool ask)
 {
+    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorKtg1, "KategPor");
+    if (!t) return;
     const QString old = dx::protect::Summary(e);
     e->VynulujOchrPrirDleKategPor();
-    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorKtg1, "KategPor");
-    if (t) {
-        const QString key = dx::unittab::GroupKey(e);
-        const bool hasSpec = t->FindField(QStringLiteral("SpecOchr")) != nullptr;
+    const QString key = dx::unittab::GroupKey(e);
+    const bool hasSpec = t->FindField(QStringLiteral("SpecOchr")) != nullptr;
+    try {
         ForKategPorRows(e, t, [&](TDataSet& row, bool group) {
             if (!hasSpec || WithoutBlanks(ColumnText(row, "SpecOchr")).isEmpty()) return false;
             const QString rowKey = WithoutBlanks(ColumnText(row, "PskBzlJp"));
@@ -532,6 +533,9 @@ void DoplnOchrPrirDleKategPor1(TLesniPlosnyPrvek* e, bool ask)
             ApplyKategPorRow(e, row);
             return true;
         });
+    } catch (...) {
+        dx::protect::SetSummary(e, old);  // the element as it was
+        throw;
     }
     const QString now = dx::protect::Summary(e);
     if (now != old) MarkEdited(e);

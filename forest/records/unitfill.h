@@ -147,7 +147,9 @@ void DoplnZVLDlePor(TPorost* stand, bool ask = false);
 // when the summary changed. When the element had protection before and
 // it differs, with ask the question "Dotaz na změnu ." is asked (Ano
 // keeps the new values, Ano všem keeps them and stops every later
-// question of the run, any other answer restores the old ones).
+// question of the run, any other answer restores the old ones). When
+// reading the table raises, the element's protection is put back as it
+// was before the Exception goes on to the caller.
 void DoplnOchrPrirDleKategPor1(TLesniPlosnyPrvek* element, bool ask);
 // DoplnOchrPrirDleKategPor2 when the unit fills from the separate tables,
 // else DoplnOchrPrirDleKategPor1.

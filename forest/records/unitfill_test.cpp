@@ -183,6 +183,14 @@ TEST_F(UnitFill, ARangeIsCancelledAlsoWhenReadingARowFails)
         EXPECT_FALSE(c.table->RangeApplied());
         EXPECT_EQ(c.table->RecordCount(), 1);
     }
+    // A KategPor without the stand-mark column: the element keeps what it
+    // had.
+    dx::tables::TTable* kategpor = lists.List(TCodeList::TB_PorKtg1, "KATEGPOR.DB",
+        {Int("ODD"), Txt("DIL", 2), Int("ID"), Txt("SpecOchr", 10)}, {{"3", "a", "1", "6"}}, "ODD;DIL;ID");
+    g1->m_cPlosny.FPO_KOD = 5;
+    EXPECT_THROW(DoplnOchrPrirDleKategPor1(g1, false), Exception);
+    EXPECT_EQ(dx::protect::Summary(g1), S("PO:5; "));
+    EXPECT_FALSE(kategpor->RangeApplied());
 }
 
 TEST_F(UnitFill, KategPorRowsOfTheElementOrOfTheStand)

@@ -5,6 +5,7 @@
 #include "forest/unit/unitfixture_test.h"
 
 #include "forest/codes/ciselnik.h"
+#include "forest/codes/sqltable.h"
 #include "forest/records/multivalue.h"
 #include "forest/records/protection.h"
 #include "forest/records/unitfill.h"
@@ -121,8 +122,17 @@ TEST_F(UnitTableFills, TheSeparateTablesGiveWhatKategPorGivesOnTheSqliteUnit)
     EXPECT_EQ(first->Texts().Get(TPorost_FPOR_TEXT), QStringLiteral("Třeboňsko Hojná Voda "));
     EXPECT_EQ(group->Texts().Get(TPorostniSkupina_FPSK_TEXT), QStringLiteral("ptačí oblast u skupiny "));
     EXPECT_EQ(Messages(), 0);
-    for (TCodeList l : {TCodeList::TB_PorPO, TCodeList::TB_PorEVL, TCodeList::TB_PorCHKO})
-        EXPECT_FALSE(first->Ciselnik()->Get(l)->RangeApplied());
+    // No range left, and the queries read their whole tables as before:
+    // the places were found by ranges, no statement was made from a
+    // record's values.
+    for (TCodeList l :
+        {TCodeList::TB_PorPO, TCodeList::TB_PorEVL, TCodeList::TB_PorCHKO, TCodeList::TB_PorKtg1}) {
+        TMujTFDQueryTTable t = first->Ciselnik()->Get(l);
+        EXPECT_FALSE(t->RangeApplied());
+        auto* q = dynamic_cast<dx::tables::TQuery*>(t.DataSet());
+        ASSERT_NE(q, nullptr);
+        EXPECT_FALSE(WholeTableOfSelect(q->SQL()).isEmpty()) << q->SQL().toStdString();
+    }
 }
 
 }  // namespace
