@@ -124,5 +124,21 @@ missing=$(comm -23 <(plan etaz HS) <(sqlite3 "$H" "select CISLO_HS from TAB_HS" 
 missing=$(comm -23 <(plan porost MAJ_KOD) <(sqlite3 "$H" "select MAJ_KOD from MAJETKY" | sort -u))
 [ -z "$missing" ] || fail "porost.MAJ_KOD holds owners that MAJETKY lacks: $missing"
 
+# The assignment rows keyed to a stand group name one of that stand, and
+# KategPor carries protection rows for the fills to find.
+K="$WORK/a/LHC/$CODE/PHS/KategPor.s3db"
+stray=$(sqlite3 "$P" "attach '$K' as k; select count(*) from k.kategpor g where ifnull(g.PskBzlJp, '') <> ''
+    and not exists (select 1 from ps where ps.ODD = g.ODD and ps.DIL = g.DIL and ps.POR = g.POR
+                    and replace(ps.PSK, ' ', '') = g.PskBzlJp)")
+[ "$stray" = 0 ] || fail "kategpor rows keyed to a stand group the plan lacks: $stray"
+for t in PorPO PorEVL PorCHKO; do
+    stray=$(sqlite3 "$P" "attach '$H' as h; select count(*) from h.$t g where ifnull(g.PSKBzlJp, '') <> ''
+        and not exists (select 1 from ps where ps.ODD = g.ODDELENI and ps.DIL = g.DILEC and ps.POR = g.POROST
+                        and replace(ps.PSK, ' ', '') = g.PSKBzlJp)")
+    [ "$stray" = 0 ] || fail "$t rows keyed to a stand group the plan lacks: $stray"
+done
+[ "$(q "$K" "select count(*) > 0 from kategpor where trim(ifnull(SpecOchr, '')) <> ''")" = 1 ] \
+    || fail "kategpor holds no protection rows"
+
 echo "sample unit ($MODE): $(q "$P" 'select count(*) from Oddeleni') compartments," \
      "$(q "$P" 'select count(*) from ps') stand groups, $(q "$P" 'select count(*) from drevina') species"
