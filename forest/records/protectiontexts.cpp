@@ -34,10 +34,13 @@ std::vector<TLesniPlosnyPrvek*> Records(TPorost* stand, bool onlyStandGroups)
     return out;
 }
 
-TLesniPlosnyPrvek* FirstRecord(TPorost* stand)
+// The stand's first areal record, whose values the stand prints; none when
+// the records compared (the stand groups alone when asked) are none, since
+// everything is then "the same" only by the placeholder, which is no value.
+TLesniPlosnyPrvek* FirstRecord(TPorost* stand, bool onlyStandGroups)
 {
-    const std::vector<TLesniPlosnyPrvek*> all = dx::multi::ArealRecordsOf(stand);
-    return all.empty() ? nullptr : all.front();
+    if (Records(stand, onlyStandGroups).empty()) return nullptr;
+    return dx::multi::ArealRecordsOf(stand).front();
 }
 
 // A common value that names something: neither "0", empty nor the
@@ -118,7 +121,7 @@ bool vPoliVsudeStejnaHodnota(TPorost* stand, const QString& property, bool onlyS
 
 QString OchrCHKO_NP_Nazvy(TPorost* stand, bool onlyStandGroups)
 {
-    TLesniPlosnyPrvek* first = FirstRecord(stand);
+    TLesniPlosnyPrvek* first = FirstRecord(stand, onlyStandGroups);
     if (!first) return QString();
     const TSameness same {stand, onlyStandGroups};
     QString out, zone, area, np;
@@ -134,7 +137,7 @@ QString OchrCHKO_NP_Nazvy(TPorost* stand, bool onlyStandGroups)
 
 QString OchrMChU_Nazvy(TPorost* stand, bool onlyStandGroups)
 {
-    TLesniPlosnyPrvek* first = FirstRecord(stand);
+    TLesniPlosnyPrvek* first = FirstRecord(stand, onlyStandGroups);
     if (!first) return QString();
     const TSameness same {stand, onlyStandGroups};
     QString out, common;
@@ -150,7 +153,7 @@ QString OchrMChU_Nazvy(TPorost* stand, bool onlyStandGroups)
 
 QString OchrNatura_Nazvy(TPorost* stand, bool onlyStandGroups)
 {
-    TLesniPlosnyPrvek* first = FirstRecord(stand);
+    TLesniPlosnyPrvek* first = FirstRecord(stand, onlyStandGroups);
     if (!first) return QString();
     const TSameness same {stand, onlyStandGroups};
     QString out, common;
@@ -204,7 +207,7 @@ QString OchrNatura_Nazvy(TPorostniSkupina* group, bool onlyStandGroups)
 
 int OCHR_PRIR_pocet_RadkuProTisk(TPorost* stand, bool onlyStandGroups)
 {
-    TLesniPlosnyPrvek* first = FirstRecord(stand);
+    TLesniPlosnyPrvek* first = FirstRecord(stand, onlyStandGroups);
     if (!first) return 0;
     const TSameness same {stand, onlyStandGroups};
     const TLesniPlosnyPrvekCols& c = first->m_cPlosny;

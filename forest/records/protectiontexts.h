@@ -48,7 +48,8 @@ bool vPoliVsudeStejnaHodnota(TPorost* stand, const QString& property, bool onlyS
 // ---- the three print columns ----------------------------------------------------
 
 // A stand: the protection that is the same in the whole stand, with the
-// values of its first areal record; the empty text without areal records.
+// values of its first areal record; the empty text without the records
+// compared (no stand group when only those are asked for).
 QString OchrCHKO_NP_Nazvy(TPorost* stand, bool onlyStandGroups);
 QString OchrMChU_Nazvy(TPorost* stand, bool onlyStandGroups);
 QString OchrNatura_Nazvy(TPorost* stand, bool onlyStandGroups);
@@ -61,7 +62,7 @@ QString OchrNatura_Nazvy(TPorostniSkupina* group, bool onlyStandGroups);
 // ---- print rows and counts ---------------------------------------------------------
 
 // The rows the stand's protection block needs: the largest of the three
-// columns' line counts (0 without areal records).
+// columns' line counts (0 without the records compared).
 int OCHR_PRIR_pocet_RadkuProTisk(TPorost* stand, bool onlyStandGroups);
 // The rows a stand group's block needs.
 int OCHR_PRIR_pocet_RadkuProTisk(TPorostniSkupina* group, bool onlyStandGroups);
