@@ -45,6 +45,37 @@ QString TableName(TCodeList list)
     return name;
 }
 
+// The code column of each table (the column a row's note belongs to).
+const char* CodeColumn(TCodeList list)
+{
+    switch (list) {
+    case TCodeList::TB_PorKtg:
+        return "KTG";
+    case TCodeList::TB_PorZvl:
+        return "ZVL_KOD";
+    case TCodeList::TB_PorPO:
+        return "PO_KOD";
+    case TCodeList::TB_PorPP:
+        return "PP_KOD";
+    case TCodeList::TB_PorPR:
+        return "PR_KOD";
+    case TCodeList::TB_PorNPR:
+        return "NPR_KOD";
+    case TCodeList::TB_PorNPP:
+        return "NPP_KOD";
+    case TCodeList::TB_PorEVL:
+        return "EVL_KOD";
+    case TCodeList::TB_PorSCHU:
+        return "SCHU_KOD";
+    case TCodeList::TB_PorCHKO:
+        return "CHKO_KOD";
+    case TCodeList::TB_PorNP:
+        return "NP_KOD";
+    default:
+        return "";
+    }
+}
+
 QString Normal(const QString& text)
 {
     QString t = text;
@@ -118,11 +149,17 @@ public:
         if (!odd || !dil || !por)
             throw Exception(QStringLiteral("Tabulka ") + TableName(list)
                 + QString::fromUtf8(" nemá sloupce ODDELENI, DILEC a POROST."));
+        TField* code = ds->FindField(QLatin1String(CodeColumn(list)));
+        TField* text = ds->FindField(QStringLiteral("TEXT"));
         std::vector<TDataSet::TBookmark> doomed;
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            if (!places.contains(PlaceKey(odd->AsInteger(), dil->AsString(), por->AsString()))) continue;
+            const QString place = PlaceKey(odd->AsInteger(), dil->AsString(), por->AsString());
+            if (!places.contains(place)) continue;
             if (groupKey && key && Normal(key->AsString()) != Normal(*groupKey)) continue;
             doomed.push_back(ds->GetBookmark());
+            if (code && text && !text->AsString().trimmed().isEmpty())
+                m_notes.push_back({list, place, key ? Normal(key->AsString()) : QString(),
+                    Normal(code->AsString()), text->AsString()});
         }
         for (TDataSet::TBookmark b : doomed) {
             if (!ds->GotoBookmark(b)) continue;
@@ -140,10 +177,12 @@ public:
             if (!v.optional && !ds->FindField(QLatin1String(v.column)))
                 throw Exception(QStringLiteral("Tabulka ") + TableName(list)
                     + QString::fromUtf8(" nemá sloupec ") + QLatin1String(v.column) + QLatin1Char('.'));
+        const QString note = NoteFor(list, values);
         ds->Append();
         try {
             for (const TValue& v : values)
                 if (TField* f = ds->FindField(QLatin1String(v.column))) f->SetAsString(v.text);
+            if (TField* f = ds->FindField(QStringLiteral("TEXT")); f && !note.isEmpty()) f->SetAsString(note);
             ds->Post();
         } catch (...) {
             if (ds->State() == TDataSetState::dsInsert || ds->State() == TDataSetState::dsEdit) ds->Cancel();
@@ -219,6 +258,41 @@ private:
         bool open;
     };
 
+    // A note (TEXT) of a deleted row of the table: its place, group key and
+    // code.
+    struct TNote {
+        TCodeList list;
+        QString place, groupKey, code, text;
+    };
+
+    // The note a new row takes over: that of a deleted row of the same
+    // place and code, of the same group key when there is one.
+    QString NoteFor(TCodeList list, const std::vector<TValue>& values) const
+    {
+        QString odd, dil, por, key, code;
+        for (const TValue& v : values) {
+            const QLatin1String c(v.column);
+            if (c == QLatin1String("ODDELENI"))
+                odd = v.text;
+            else if (c == QLatin1String("DILEC"))
+                dil = v.text;
+            else if (c == QLatin1String("POROST"))
+                por = v.text;
+            else if (c == QLatin1String("PSKBzlJP"))
+                key = Normal(v.text);
+            else if (c == QLatin1String(CodeColumn(list)))
+                code = Normal(v.text);
+        }
+        const QString place = PlaceKey(odd.toInt(), dil, por);
+        const TNote* other = nullptr;
+        for (const TNote& n : m_notes) {
+            if (n.list != list || n.place != place || n.code != code) continue;
+            if (n.groupKey == key) return n.text;
+            if (!other) other = &n;
+        }
+        return other ? other->text : QString();
+    }
+
     TTouched& Touched(TCodeList list)
     {
         for (TTouched& t : m_touched)
@@ -255,6 +329,7 @@ private:
 
     tciselnik* m_codes;
     std::vector<TTouched> m_touched;
+    std::vector<TNote> m_notes;
     std::vector<TConnection> m_connections;
     std::vector<std::unique_ptr<TWriteBatch>> m_batches;
     bool m_ended = false;

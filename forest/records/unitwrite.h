@@ -22,10 +22,13 @@
 // place, or only its stand rows, or only one areal record's rows), then
 // inserts the new ones. Rows of other stands and of the sub-compartment,
 // compartment and unit levels are never touched, so writing the same stand
-// twice gives the same rows. Each operation is all or nothing: one SQLite
-// transaction on the database's connection, or one write batch over the
-// Paradox folder (platform/tables/writebatch.h); on a failure nothing of it
-// stays in the tables and the datasets show the rows as they were.
+// twice gives the same rows. A row's note (TEXT) goes over to the new row
+// of the same place and code (of the same group key when there is one); a
+// row whose code the records no longer hold goes with its note. Each
+// operation is all or nothing: one SQLite transaction on the database's
+// connection, or one write batch over the Paradox folder
+// (platform/tables/writebatch.h); on a failure nothing of it stays in the
+// tables and the datasets show the rows as they were.
 //
 // Failures are not thrown: each operation shows one error message through
 // the user-interaction service (naming the stand and the cause) and returns

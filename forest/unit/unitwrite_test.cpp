@@ -338,12 +338,33 @@ TEST_P(UnitWrite, StandRowsForWhatIsTheSameElementRowsForTheRest)
     EXPECT_EQ(AllRows(), after);
     EXPECT_TRUE(ErrorMessages().isEmpty());
 
+    // Notes written to rows (as the note editing does, through the unit's
+    // datasets) stay with the rows of their code.
+    auto note = [&](TCodeList list, const QString& group, const QString& text) {
+        dx::tables::TDataSet* ds = p->Ciselnik()->Get(list).DataSet();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("POROST;PSKBzlJP"), {QStringLiteral("z"), group}));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("TEXT")).SetAsString(text);
+        ds->Post();
+    };
+    note(TCodeList::TB_PorPO, QStringLiteral("1"), QString::fromUtf8("hnízdiště"));
+    note(TCodeList::TB_PorCHKO, QString(), QStringLiteral("plan"));
+    note(TCodeList::TB_PorNPR, QStringLiteral("2"), QStringLiteral("gone"));
+    const TTableColumns poNotes {"PorPO", TCodeList::TB_PorPO, "PO_KOD;TEXT", true};
+    const TTableColumns chkoNotes {"PorCHKO", TCodeList::TB_PorCHKO, "CHKO_KOD;TEXT", true};
+    const TTableColumns nprNotes {"PorNPR", TCodeList::TB_PorNPR, "NPR_KOD;TEXT", true};
+
     // Changed protection replaces the stand's rows: all groups now in the
-    // same bird area, so the two element rows become one stand row.
+    // same bird area, so the two element rows become one stand row, which
+    // takes the note of its code; the reserve is gone, with its note.
     p->GetIPorostniSkupina(1)->m_cPlosny.FPO_KOD = 1;
     p->GetIBezlesi(0)->m_cPlosny.FPO_KOD = 1;
+    p->GetIPorostniSkupina(1)->NPR_KODmn()->SmazVsechnyPrvkyVMnozine();
     ASSERT_TRUE(dx::unitwrite::doplnDoTabulekKtg_ZvlSt_OchrPrir(p));
     EXPECT_EQ(StandRows("PorPO", p), QStringList {at + QString::fromUtf8("|1|1|Novohradské hory")});
+    EXPECT_EQ(Rows(poNotes).filter(at), QStringList {at + QString::fromUtf8("|1|1|hnízdiště")});
+    EXPECT_EQ(Rows(chkoNotes).filter(at), QStringList {at + QStringLiteral("|1|1|plan")});
+    EXPECT_TRUE(Rows(nprNotes).filter(at).isEmpty());
 }
 
 TEST_P(UnitWrite, TheOperationsEachReplaceOnlyTheirOwnRows)
