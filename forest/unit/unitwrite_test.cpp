@@ -367,6 +367,35 @@ TEST_P(UnitWrite, StandRowsForWhatIsTheSameElementRowsForTheRest)
     EXPECT_TRUE(Rows(nprNotes).filter(at).isEmpty());
 }
 
+TEST_P(UnitWrite, ListsThatDifferAndALoneRecord)
+{
+    OpenUnit();
+    TPorost* p = NewStand();
+    const QString at = QString::number(dx::unittab::PlaceOf(p).odd) + QLatin1Char('|') + m_sub->DIL()
+        + QStringLiteral("|z|");
+    // EVL lists 1/2, 1 and none: a row per number of each record.
+    p->GetIPorostniSkupina(0)->SetPropertyStringByName(QStringLiteral("EVL_KODLom"), QStringLiteral("1/2"));
+    p->GetIPorostniSkupina(1)->SetPropertyStringByName(QStringLiteral("EVL_KODLom"), QStringLiteral("1"));
+    ASSERT_TRUE(dx::unitwrite::doplnDoTabulekKtg_ZvlSt_OchrPrir(p));
+    EXPECT_EQ(StandRows("PorEVL", p),
+        (QStringList {at + QString::fromUtf8("1|0|1|Novohradské hory"),
+            at + QString::fromUtf8("1|1|2|Hojná Voda"), at + QString::fromUtf8("2|0|1|Novohradské hory")}));
+
+    // A stand of one areal record writes everything as stand rows.
+    p->PresunDoSmazPorostniSkupinu(p->GetIPorostniSkupina(1));
+    p->PresunDoSmazBezlesi(p->GetIBezlesi(0));
+    TPorostniSkupina* g = p->GetIPorostniSkupina(0);
+    g->m_cPlosny.FPO_KOD = 2;
+    g->m_cPlosny.FSCHU_KOD = 1;
+    ASSERT_TRUE(dx::unitwrite::doplnDoTabulekKtg_ZvlSt_OchrPrir(p));
+    EXPECT_EQ(StandRows("PorEVL", p),
+        (QStringList {
+            at + QString::fromUtf8("|0|1|Novohradské hory"), at + QString::fromUtf8("|1|2|Hojná Voda")}));
+    EXPECT_EQ(StandRows("PorPO", p), QStringList {at + QString::fromUtf8("|1|2|Třeboňsko")});
+    EXPECT_EQ(StandRows("PorSCHU", p), QStringList {at + QString::fromUtf8("|1|1|Smluvní území Ločenice")});
+    EXPECT_TRUE(ErrorMessages().isEmpty());
+}
+
 TEST_P(UnitWrite, TheOperationsEachReplaceOnlyTheirOwnRows)
 {
     OpenUnit();
