@@ -22,7 +22,9 @@
 //   PorKtg.DB    ODDELENI I, DILEC A1, POROST A1, ID I, KTG A4, TEXT A50;
 //                key ODDELENI, DILEC, POROST, ID
 //
-// (I 32-bit integer, An text of n characters, N double.)
+// (I 32-bit integer, An text of n characters, N double.) NAZEV holds the
+// code's text; PorNP has no column for the national-park zone since 2020
+// (the SQLite twin's NP_Z_KOD_2020), so writers leave that zone out here.
 #include "platform/tables/tables.h"
 
 #include <QString>

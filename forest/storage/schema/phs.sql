@@ -218,7 +218,10 @@ CREATE TABLE ZvlStPor (
 );
 
 -- Nature protection per stand and area element (PSKBzlJp: the stand group,
--- non-forest land or other land; empty for the whole stand).
+-- non-forest land or other land; empty for the whole stand). NAZEV holds
+-- the code's text from the kind's national code list, NP_Z_KOD_2020 the
+-- national-park zone since 2020 (letter A to D); units made before these
+-- columns lack them, and writers leave out what a table lacks.
 CREATE TABLE PorPO (
     ID INTEGER NOT NULL,
     ODDELENI INTEGER,
@@ -226,6 +229,7 @@ CREATE TABLE PorPO (
     POROST TEXT,
     PSKBzlJp TEXT,
     PO_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorPO_order ON PorPO (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -237,6 +241,7 @@ CREATE TABLE PorPP (
     POROST TEXT,
     PSKBzlJp TEXT,
     PP_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorPP_order ON PorPP (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -248,6 +253,7 @@ CREATE TABLE PorPR (
     POROST TEXT,
     PSKBzlJp TEXT,
     PR_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorPR_order ON PorPR (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -259,6 +265,7 @@ CREATE TABLE PorNPR (
     POROST TEXT,
     PSKBzlJp TEXT,
     NPR_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorNPR_order ON PorNPR (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -270,6 +277,7 @@ CREATE TABLE PorNPP (
     POROST TEXT,
     PSKBzlJp TEXT,
     NPP_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorNPP_order ON PorNPP (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -281,6 +289,7 @@ CREATE TABLE PorEVL (
     POROST TEXT,
     PSKBzlJp TEXT,
     EVL_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorEVL_order ON PorEVL (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -293,6 +302,8 @@ CREATE TABLE PorNP (
     PSKBzlJp TEXT,
     NP_KOD TEXT,
     NP_Z_KOD TEXT,
+    NP_Z_KOD_2020 TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorNP_order ON PorNP (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -304,6 +315,7 @@ CREATE TABLE PorSCHU (
     POROST TEXT,
     PSKBzlJp TEXT,
     SCHU_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorSCHU_order ON PorSCHU (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
@@ -316,6 +328,7 @@ CREATE TABLE PorCHKO (
     PSKBzlJp TEXT,
     CHKO_KOD TEXT,
     CHKO_Z_KOD TEXT,
+    NAZEV TEXT,
     TEXT TEXT
 );
 CREATE INDEX PorCHKO_order ON PorCHKO (ODDELENI, DILEC, POROST, PSKBzlJp, ID);
