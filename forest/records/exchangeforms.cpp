@@ -230,7 +230,7 @@ void VypocetPoImportu_z_XML(TDrevina* d)
         if (!e) throw Exception(QStringLiteral("species outside a storey"));
         const double basalArea
             = double(e->m_c.FZAKM) / 10.0 * VYCETNI_ZAKLADNATabul(d) * d->m_c.FZAST / 100.0;
-        d->m_c.FVYCETNI_ZAKLADNA = std::isfinite(basalArea) ? std::nearbyint(basalArea) : 0.0;
+        d->m_c.FVYCETNI_ZAKLADNA = RoundHalfEven(basalArea);
         NoteForestChange();
         d->SetPropertyLongIntByName(QStringLiteral("ZAS_TAB_HA"), VypoctenaTabulkovaZasoba(d));
     } catch (const Exception&) {

@@ -96,22 +96,31 @@ void CountGroup(TPorostniSkupina* g, TSiteCode kind, TSlots<QString>& texts, TSl
     }
 }
 
+// The record's live child set of that class (not its deleted-children set);
+// none when it has none. Reading makes no set.
+template <class S> S* LiveSet(TLesniPrvek* owner)
+{
+    for (int i = 0, n = owner->Count(); i < n; ++i)
+        if (auto* s = dynamic_cast<S*>(owner->Get(i)); s && !owner->IsDeletedChildrenSet(s)) return s;
+    return nullptr;
+}
+
 void CountStand(TPorost* p, TSiteCode kind, TSlots<QString>& texts, TSlots<qint32>& zones)
 {
-    if (!p) return;
-    TPorostniSkupinaMN* groups = p->PorostniSkupinaMN();
+    TPorostniSkupinaMN* groups = p ? LiveSet<TPorostniSkupinaMN>(p) : nullptr;
+    if (!groups) return;
     for (int i = 0; i < groups->Count(); ++i)
         if (TPorostniSkupina* g = groups->At(i)) CountGroup(g, kind, texts, zones);
 }
 
 void CountCompartment(TOddeleni* o, TSiteCode kind, TSlots<QString>& texts, TSlots<qint32>& zones)
 {
-    if (!o) return;
-    TDilecMN* subs = o->DilecMN();
+    TDilecMN* subs = o ? LiveSet<TDilecMN>(o) : nullptr;
+    if (!subs) return;
     for (int i = 0; i < subs->Count(); ++i) {
         TDilec* d = subs->At(i);
-        if (!d) continue;
-        TPorostMN* stands = d->PorostMN();
+        TPorostMN* stands = d ? LiveSet<TPorostMN>(d) : nullptr;
+        if (!stands) continue;
         for (int j = 0; j < stands->Count(); ++j) CountStand(stands->At(j), kind, texts, zones);
     }
 }

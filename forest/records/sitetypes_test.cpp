@@ -240,6 +240,12 @@ TEST_F(SiteTypes, PrevailingCodesOfACompartment)
     TOddeleni* o = Compartment();
     EXPECT_EQ(Prevladajici_SLT(o), QString());
     EXPECT_EQ(Prevladajici_LVS(o), 0);
+    // Reading makes no sets in a stand that has none.
+    TPorost* bare = Stand("c", "1");
+    const int children = bare->Count();
+    EXPECT_EQ(Prevladajici_LT(o), QString());
+    EXPECT_EQ(Prevladajici_LT(bare), QString());
+    EXPECT_EQ(bare->Count(), children);
     Group(Stand("a", "1"), S("1"), "6K", "6K1", 2);
     Group(Stand("a", "2"), S("1"), "5S", "5S1", 1.5);
     Group(Stand("b", "1"), S("1"), "5S", "5S1", 1);
