@@ -10,15 +10,7 @@
 
 namespace {
 
-const QString kNeniCisel = QStringLiteral("není čísel");
-
 bool InSqlite(TLesniPlosnyPrvek* r) { return r->TypDatLHP() == DBlite; }
-
-QString StandText(TLesniPlosnyPrvek* r, const char* name)
-{
-    TPorost* p = r->OwnerPorost();
-    return p ? p->GetPropertyStringByName(QString::fromLatin1(name)) : QString();
-}
 
 QString LT(TLesniPlosnyPrvek* r) { return r->Texts().Get(TLesniPlosnyPrvek_FLT); }
 
@@ -156,33 +148,6 @@ qint32 GetCIL_HSdleLT_z_tabulky(TLesniPlosnyPrvek* r)
     if (!r) return -11;
     if (!InSqlite(r) && !r->Ciselnik()) return -11;
     return GetCilHSForLTByDecree(LT(r), r->m_cPlosny.FLVS);
-}
-
-QString GetPLTdleLT_z_tabulky(TLesniPlosnyPrvek* r)
-{
-    if (!r) return kNeniCisel;
-    QString plt;
-    if (InSqlite(r)) {
-        tciselnikVCL* vcl = r->CiselnikVCL();
-        FindPLTForLT(LT(r), StandText(r, "LES_OBL"), StandText(r, "LES_PODOBL"), plt,
-            vcl ? TMujTFDQueryTTable(vcl->fd_PLT_LT()) : TMujTFDQueryTTable());
-        return plt;
-    }
-    tciselnik* c = r->Ciselnik();
-    if (!c) return kNeniCisel;
-    FindPLTForLT(LT(r), StandText(r, "LES_OBL"), StandText(r, "LES_PODOBL"), plt, c->TB_PLT_LT());
-    return plt;
-}
-
-QString GetPLTdleLT_z_tabulkyAbyVyhovelVorle(TLesniPlosnyPrvek* r)
-{
-    tciselnik* c = r ? r->Ciselnik() : nullptr;
-    if (!c) return kNeniCisel;
-    QString plt;
-    GetPLTForLT(LT(r), StandText(r, "LES_OBL"), StandText(r, "LES_PODOBL"), plt, c->TB_PLT_LT());
-    const QString text = LookupCodeListText(c->TB_PLT(), QStringLiteral("Kod"), plt, QStringLiteral("POPIS"));
-    if (text.startsWith(QLatin1Char('*')) && plt.size() >= 3) plt[2] = QLatin1Char('-');
-    return plt;
 }
 
 void DoplnCIL_HSzLT(TPorost* p)

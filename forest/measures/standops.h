@@ -4,6 +4,7 @@
 // areal records from their forest types, removal of cancelled statuses and
 // of duplicate damage rows, records named in imported data.
 #include "forest/records/records.h"
+#include "forest/records/sitetypes.h"
 
 #include <QString>
 
@@ -11,14 +12,9 @@
 // zone (LVS) by the decree table; -11 when the unit's data are not held in
 // SQLite and the record reaches no code-list facade.
 qint32 GetCIL_HSdleLT_z_tabulky(TLesniPlosnyPrvek* r);
-// Natural forest type of the record's LT in its stand's LES_OBL and
-// LES_PODOBL: in SQLite mode from fd_PLT_LT, else from TB_PLT_LT; "není
-// čísel" when the record reaches no code list.
-QString GetPLTdleLT_z_tabulky(TLesniPlosnyPrvek* r);
-// The generalised natural forest type (GetPLTForLT with TB_PLT_LT); a type
-// that TB_PLT does not know gets "-" as its third character. "není čísel"
-// when the record reaches no code list.
-QString GetPLTdleLT_z_tabulkyAbyVyhovelVorle(TLesniPlosnyPrvek* r);
+// The natural forest types of a record's forest type (sitetypes.h).
+using dx::site::GetPLTdleLT_z_tabulky;
+using dx::site::GetPLTdleLT_z_tabulkyAbyVyhovelVorle;
 
 // CIL_HS (DoplnCIL_HSzLT) or PLT (DoplnPLTzLT, ...AbyVyhovelVorle) of every
 // stand group, then non-forest record, then other-land record of the stand,

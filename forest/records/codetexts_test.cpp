@@ -211,7 +211,8 @@ TEST_F(CodeTexts, SiteAndRegionNames)
     List(TCodeList::TB_SLT, "Cis_SLT.db", {Text("Kod", 4), Text("POPIS")}, {{"5B", "svěží"}});
     List(TCodeList::TB_LVS, "CIS_LVS.DB", {Text("Kod", 4), Text("POPIS")}, {{"5", "jedlobukový"}});
     List(TCodeList::TB_LeOb98, "Cis_LeOb.db", {Text("Kod", 4), Text("POPIS")}, {{"16", "16-Českomoravská"}});
-    List(TCodeList::TB_Podob, "Cis_Podob.db", {Text("Kod", 4), Text("POPIS")}, {{"a", "podoblast a"}});
+    List(TCodeList::TB_Podob, "Cis_Podob.db", {Text("Kod", 4), Text("POPIS")},
+        {{" a", "podoblast a"}});  // one-letter codes are kept after a blank
     Species(QStringLiteral("SM"));
     TPorost* p = Stand();
     TPorostniSkupina* g = p->PorostniSkupina();
@@ -226,7 +227,10 @@ TEST_F(CodeTexts, SiteAndRegionNames)
     EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QStringLiteral("B"));
     EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_OBL_nazev")), U("16-Českomoravská"));
     EXPECT_EQ(p->GetPropertyStringByName(QStringLiteral("LES_PODOBL_nazev")), U("podoblast a"));
+    // A series shorter than two characters (SLT reads the forest type's start
+    // then, so that is cleared too).
     g->SetPropertyStringByName(QStringLiteral("SLT"), QStringLiteral("5"));
+    g->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("5"));
     EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("STAN_RADA")), QString());
 }
 

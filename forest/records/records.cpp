@@ -1568,9 +1568,6 @@ void TPorostniSkupina::DescribeClass(TClassBuilder<TPorostniSkupina>& b)
     b.readOnly("CastParcely", &TPorostniSkupina::CastParcely).never();
     b.readOnly("CeleOznaceniKratce", &TPorostniSkupina::CeleOznaceniKratce).never();
     b.readOnly("Ozn", &TPorostniSkupina::Ozn).never();
-    b.prop("PSK_XML", &TPorostniSkupina::PSK, [](TPorostniSkupina* e, QString v) {
-         e->SetPropertyStringByName(QStringLiteral("PSK"), v);
-     }).never();
 }
 TEtazMN* TPorostniSkupina::EtazMN() { return ChildSet<TEtazMN>(m_hEtaz); }
 TEtazMN* TPorostniSkupina::SmazanyEtazMN() { return ChildSet<TEtazMN>(m_hSmazEtaz); }
