@@ -2096,4 +2096,6 @@ void RegisterForestRecordClasses()
     RegisterKavraClass<TOrg_UrovenMN>();
     RegisterKavraClass<TCastParcelyMN>();
     RegisterKavraClass<TMajitelMN>();
+    RegisterInventoryClasses();
+    RegisterDecisionClasses();
 }
