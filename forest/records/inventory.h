@@ -30,34 +30,118 @@ class TStringListElement;
 // Number blocks and text cells of the record classes, one field per column
 // in the order of the column table. The lists give each column's kind and
 // name once: INT (qint32), DBL (double), TXT (text cell).
-#define DX_INV_STRATUM(INT, DBL, TXT) TXT(STRATUM) TXT(STRATUM_POPIS) TXT(KAMPAN_DO)
-#define DX_INV_PLOCHA(INT, DBL, TXT)                                                                         \
-    TXT(LOKALITA)                                                                                            \
-    TXT(PLOCHA) INT(ODD) TXT(DIL) TXT(POR) TXT(HOS) TXT(DATUM_M) TXT(DATUM_M_PRED) DBL(MDCEL)                \
-        DBL(AZIMUT_STAB) DBL(VZD_STAB) TXT(GGEOM) TXT(GEOM_GNSS) INT(CIL_ZASOBA) DBL(CBP) INT(VYR_DOBA)      \
-            INT(STATUS) INT(PRIST) INT(STAB) INT(IDENTIFIKACE) INT(KAT_POZ) INT(POZ_LES) TXT(LT)             \
-                INT(PRIST_PRED) INT(KAT_POZ_PRED) INT(POZ_LES_PRED) TXT(MERIC) TXT(POZN_PLOCHA)
-#define DX_INV_KMEN(INT, DBL, TXT)                                                                           \
-    INT(KMEN)                                                                                                \
-    INT(KMEN_PRED) INT(OPAK_IDENT_KM) INT(PAREZ) INT(SOUS) TXT(DR_ZKR) INT(DVOJAK) INT(ZLOM_VYVRAT)          \
-        INT(KOMP_ZMENY) INT(VYKLIZ_KM) INT(PAREZ_PRED) INT(SOUS_PRED) INT(ZLOM_VYVRAT_PRED) DBL(VZD_KM)      \
-            DBL(AZIMUT_KM) DBL(TLOUSTKA_KM) DBL(TLOUSTKA_KM_PRED) DBL(MOD_VYSKA) DBL(MOD_VYSKA_PRED)         \
-                TXT(VZORNIK2) TXT(VZORNIK2_PRED) DBL(MVYSKA) DBL(MVYSKA_PRED) DBL(TO_MV_SK) DBL(TO_MV_BK)    \
-                    DBL(TO_MODV_SK) DBL(TO_MODV_BK) DBL(ZZ1) DBL(ZZ2) INT(PNO) DBL(TO_MV_SK_PRED)            \
-                        DBL(TO_MV_BK_PRED) DBL(TO_MODV_SK_PRED) DBL(TO_MODV_BK_PRED) DBL(ZZ1_PRED)           \
-                            DBL(ZZ2_PRED) INT(PNO_PRED) DBL(D13_DEPL) DBL(MOD_VYSKA_DEPL)                    \
-                                DBL(TO_MODV_SK_DEPL) DBL(TO_MODV_BK_DEPL) DBL(ZZ1_DEPL) DBL(ZZ2_DEPL)        \
-                                    TXT(POZN_KM)
-#define DX_INV_HOS(INT, DBL, TXT)                                                                            \
-    TXT(HOS)                                                                                                 \
-    DBL(HOS_V) INT(INV_ZAS_PRED_CEL) INT(INV_ZAS_PRED_HA) INT(INV_ZAS_SOUC_CEL) INT(INV_ZAS_SOUC_HA)         \
-        INT(C_TEZBA_INVOBD_LHE_CEL) INT(C_TEZBA_INVOBD_LHE_HA) INT(PPR_INVOBD_CEL) INT(PPR_INVOBD_HA)        \
-            TXT(HOS_TEXT) INT(DRH_zasobaJehlicnata) INT(DRH_zasobaListnata)
-#define DX_INV_TLT(INT, DBL, TXT) INT(TLT) INT(TLT_SPOD_HRA) INT(TLT_ZAS) INT(TLT_KM_POC) TXT(TLT_TEXT)
-#define DX_INV_DRH(INT, DBL, TXT)                                                                            \
-    TXT(DRH_ZKR)                                                                                             \
-    TXT(DRH_NAZ) INT(DRH_ZAS) INT(DRH_ZAST) INT(DRH_KM_POC) INT(DRh_pocetKmenuMoje) DBL(DR_ZASmoje)
-#define DX_INV_NORVAK(INT, DBL, TXT) TXT(LAYER) TXT(TYPEnorvak) TXT(LEVEL)
+// clang-format off
+#define DX_INV_STRATUM(INT, DBL, TXT)  \
+    TXT(STRATUM)                       \
+    TXT(STRATUM_POPIS)                 \
+    TXT(KAMPAN_DO)
+#define DX_INV_PLOCHA(INT, DBL, TXT)  \
+    TXT(LOKALITA)                     \
+    TXT(PLOCHA)                       \
+    INT(ODD)                          \
+    TXT(DIL)                          \
+    TXT(POR)                          \
+    TXT(HOS)                          \
+    TXT(DATUM_M)                      \
+    TXT(DATUM_M_PRED)                 \
+    DBL(MDCEL)                        \
+    DBL(AZIMUT_STAB)                  \
+    DBL(VZD_STAB)                     \
+    TXT(GGEOM)                        \
+    TXT(GEOM_GNSS)                    \
+    INT(CIL_ZASOBA)                   \
+    DBL(CBP)                          \
+    INT(VYR_DOBA)                     \
+    INT(STATUS)                       \
+    INT(PRIST)                        \
+    INT(STAB)                         \
+    INT(IDENTIFIKACE)                 \
+    INT(KAT_POZ)                      \
+    INT(POZ_LES)                      \
+    TXT(LT)                           \
+    INT(PRIST_PRED)                   \
+    INT(KAT_POZ_PRED)                 \
+    INT(POZ_LES_PRED)                 \
+    TXT(MERIC)                        \
+    TXT(POZN_PLOCHA)
+#define DX_INV_KMEN(INT, DBL, TXT)  \
+    INT(KMEN)                       \
+    INT(KMEN_PRED)                  \
+    INT(OPAK_IDENT_KM)              \
+    INT(PAREZ)                      \
+    INT(SOUS)                       \
+    TXT(DR_ZKR)                     \
+    INT(DVOJAK)                     \
+    INT(ZLOM_VYVRAT)                \
+    INT(KOMP_ZMENY)                 \
+    INT(VYKLIZ_KM)                  \
+    INT(PAREZ_PRED)                 \
+    INT(SOUS_PRED)                  \
+    INT(ZLOM_VYVRAT_PRED)           \
+    DBL(VZD_KM)                     \
+    DBL(AZIMUT_KM)                  \
+    DBL(TLOUSTKA_KM)                \
+    DBL(TLOUSTKA_KM_PRED)           \
+    DBL(MOD_VYSKA)                  \
+    DBL(MOD_VYSKA_PRED)             \
+    TXT(VZORNIK2)                   \
+    TXT(VZORNIK2_PRED)              \
+    DBL(MVYSKA)                     \
+    DBL(MVYSKA_PRED)                \
+    DBL(TO_MV_SK)                   \
+    DBL(TO_MV_BK)                   \
+    DBL(TO_MODV_SK)                 \
+    DBL(TO_MODV_BK)                 \
+    DBL(ZZ1)                        \
+    DBL(ZZ2)                        \
+    INT(PNO)                        \
+    DBL(TO_MV_SK_PRED)              \
+    DBL(TO_MV_BK_PRED)              \
+    DBL(TO_MODV_SK_PRED)            \
+    DBL(TO_MODV_BK_PRED)            \
+    DBL(ZZ1_PRED)                   \
+    DBL(ZZ2_PRED)                   \
+    INT(PNO_PRED)                   \
+    DBL(D13_DEPL)                   \
+    DBL(MOD_VYSKA_DEPL)             \
+    DBL(TO_MODV_SK_DEPL)            \
+    DBL(TO_MODV_BK_DEPL)            \
+    DBL(ZZ1_DEPL)                   \
+    DBL(ZZ2_DEPL)                   \
+    TXT(POZN_KM)
+#define DX_INV_HOS(INT, DBL, TXT)  \
+    TXT(HOS)                       \
+    DBL(HOS_V)                     \
+    INT(INV_ZAS_PRED_CEL)          \
+    INT(INV_ZAS_PRED_HA)           \
+    INT(INV_ZAS_SOUC_CEL)          \
+    INT(INV_ZAS_SOUC_HA)           \
+    INT(C_TEZBA_INVOBD_LHE_CEL)    \
+    INT(C_TEZBA_INVOBD_LHE_HA)     \
+    INT(PPR_INVOBD_CEL)            \
+    INT(PPR_INVOBD_HA)             \
+    TXT(HOS_TEXT)                  \
+    INT(DRH_zasobaJehlicnata)      \
+    INT(DRH_zasobaListnata)
+#define DX_INV_TLT(INT, DBL, TXT)  \
+    INT(TLT)                       \
+    INT(TLT_SPOD_HRA)              \
+    INT(TLT_ZAS)                   \
+    INT(TLT_KM_POC)                \
+    TXT(TLT_TEXT)
+#define DX_INV_DRH(INT, DBL, TXT)  \
+    TXT(DRH_ZKR)                   \
+    TXT(DRH_NAZ)                   \
+    INT(DRH_ZAS)                   \
+    INT(DRH_ZAST)                  \
+    INT(DRH_KM_POC)                \
+    INT(DRh_pocetKmenuMoje)        \
+    DBL(DR_ZASmoje)
+#define DX_INV_NORVAK(INT, DBL, TXT)  \
+    TXT(LAYER)                        \
+    TXT(TYPEnorvak)                   \
+    TXT(LEVEL)
+// clang-format on
 
 #define DX_INV_NONE(n)
 #define DX_INV_INT_FIELD(n) qint32 F##n = 0;
