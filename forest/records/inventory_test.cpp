@@ -209,6 +209,15 @@ TEST_F(Inventory, CustomerEditionRecordIsNamedByItsType)
     EXPECT_EQ(r->AttribNorvakMN(), r->Get(0));
     EXPECT_EQ(r->AttribNorvakMN()->GetName(), QStringLiteral("AttribNorvakMN"));
     EXPECT_EQ(r->AttribNorvakMN()->Count(), 0);
+
+    // A record without a type takes nothing of the one before.
+    auto b = Attributes({{"LAYER", "L2"}});
+    TRecordNorvak* second = AddRecordNorvak(b.get(), &records);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetName(), QStringLiteral("REC "));
+    EXPECT_EQ(second->GetPropertyStringByName(QStringLiteral("TYPEnorvak")), QString());
+    EXPECT_EQ(r->GetName(), QStringLiteral("REC X"));
+    EXPECT_EQ(records.Count(), 2);
 }
 
 TEST_F(Inventory, RecordsComeBackFromAModelFileWithTheirOwnChildSets)
