@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "forest/records/records.h"
+#include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 
 namespace {
@@ -209,7 +210,7 @@ QByteArray TOwPopisText::Radek(int n) const
     return QByteArray(line + 1, len);
 }
 qint32 TOwPopisText::ODD() const { return DigitsAsNumber(QString::fromLatin1(Radek(1).mid(8, 3))); }
-QString TOwPopisText::PORDIL() const { return QString::fromLatin1(Radek(1).mid(11, 1)); }
+QString TOwPopisText::PORDIL() const { return dx::encoding::fromCodePage(Radek(1).mid(11, 1), "CP1250"); }
 
 KAVRA_IMPLEMENT(TOwPopisTextMN, kUnit)
 TOwPopisTextMN::TOwPopisTextMN()

@@ -99,7 +99,7 @@ public:
     QByteArray Radek(int n) const;
     // The digits of characters 9 to 11 of line 1 as a number, 0 when none.
     qint32 ODD() const;
-    // Character 12 of line 1.
+    // Character 12 of line 1 (code page 1250).
     QString PORDIL() const;
 };
 

@@ -2093,4 +2093,6 @@ void RegisterForestRecordClasses()
     RegisterKavraClass<TOrg_UrovenMN>();
     RegisterKavraClass<TCastParcelyMN>();
     RegisterKavraClass<TMajitelMN>();
+    RegisterInventoryClasses();
+    RegisterDecisionClasses();
 }
