@@ -9,25 +9,14 @@
 #include <cstddef>
 #include <iterator>
 
-// Builds the table of Cls over its number block member (Cls::m_c) and the
-// text cells it reaches as m_texts. Derived item classes keep their text
-// cells apart from their base's by numbering them after the base's cells.
-template <class Cls, class Cols> TColumnTable MakeItemTable(const TColumnDef* cols, int n, Cols Cls::*member)
-{
-    TColumnTable t;
-    t.cols = cols;
-    t.count = n;
-    static Cols Cls::*s_member = member;
-    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
-    t.texts = [](TElement* e) -> TTextCells& { return static_cast<Cls*>(e)->m_texts; };
-    return t;
-}
-
+// The table of Cls over its number block Cls::m_c (MakeColumnTable). Derived
+// item classes keep their text cells apart from their base's by numbering
+// them after the base's cells.
 #define DX_ITEM_TABLE(Cls)                                                                                   \
     const TColumnTable* Table_##Cls()                                                                        \
     {                                                                                                        \
         static const TColumnTable t                                                                          \
-            = MakeItemTable<Cls>(k##Cls##Columns, int(std::size(k##Cls##Columns)), &Cls::m_c);               \
+            = MakeColumnTable<Cls>(k##Cls##Columns, int(std::size(k##Cls##Columns)), &Cls::m_c);             \
         return &t;                                                                                           \
     }
 

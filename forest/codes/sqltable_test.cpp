@@ -18,12 +18,7 @@ using dx::ui::ScopedUi;
 
 namespace {
 
-QStringList Messages(const HeadlessUi& ui)
-{
-    QStringList out;
-    for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-    return out;
-}
+QStringList Messages(const HeadlessUi& ui) { return ui.texts(Interaction::Kind::Message); }
 
 // An SQLite database with a few tables of numbered rows.
 class LiteFixture : public ::testing::Test {

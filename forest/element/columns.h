@@ -74,6 +74,27 @@ struct TColumnTable {
     TTextCells& (*texts)(TElement* record) = nullptr;
 };
 
+// Builds the table of Cls over its number block (the member `member`,
+// usually Cls::m_c) and the record's text cells: Cls::Texts() where the
+// class has it, else its member m_texts. The table keeps the member in a
+// static of the instantiation, so each (Cls, Cols) pair builds one table.
+template <class Cls, class Cols>
+TColumnTable MakeColumnTable(const TColumnDef* cols, int n, Cols Cls::*member)
+{
+    TColumnTable t;
+    t.cols = cols;
+    t.count = n;
+    static Cols Cls::*s_member = member;
+    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
+    t.texts = [](TElement* e) -> TTextCells& {
+        if constexpr (requires(Cls * c) { c->Texts(); })
+            return static_cast<Cls*>(e)->Texts();
+        else
+            return static_cast<Cls*>(e)->m_texts;
+    };
+    return t;
+}
+
 // Raw field access (no routine).
 qint32 ColumnInt(TElement* record, const TColumnTable& t, const TColumnDef& c);
 double ColumnDbl(TElement* record, const TColumnTable& t, const TColumnDef& c);

@@ -101,12 +101,7 @@ TFtRec* Rec(TLesniMnozina& set, const QString& key)
     return dynamic_cast<TFtRec*>(set.AktualniPrvek());
 }
 
-QStringList Messages(const HeadlessUi& ui)
-{
-    QStringList out;
-    for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-    return out;
-}
+QStringList Messages(const HeadlessUi& ui) { return ui.texts(Interaction::Kind::Message); }
 
 class ForestBase : public ::testing::Test {
 protected:

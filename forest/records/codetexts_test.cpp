@@ -89,12 +89,7 @@ protected:
     }
     TPorost* Stand() { return lhc->Oddeleni()->Dilec()->Porost(); }
 
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
 
     std::unique_ptr<TestCodeLists> m_codes;
     HeadlessUi ui;

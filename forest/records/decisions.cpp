@@ -15,17 +15,6 @@ namespace {
 
 constexpr const char* kUnit = "Rozhodnuti";
 
-template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
-{
-    TColumnTable t;
-    t.cols = cols;
-    t.count = n;
-    static Cols Cls::*s_member = member;
-    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
-    t.texts = [](TElement* e) -> TTextCells& { return static_cast<Cls*>(e)->m_texts; };
-    return t;
-}
-
 TRadekRozhodnuti* Row(TElement* e) { return static_cast<TRadekRozhodnuti*>(e); }
 
 TPropValue ReadDruhRozh(TElement* e, const TColumnDef&) { return TPropValue(Row(e)->DruhRozh()); }
@@ -89,14 +78,14 @@ const TColumnDef kTOddDilPorSkABlokMapyColumns[] = {
 
 const TColumnTable* Table_TRadekRozhodnuti()
 {
-    static const TColumnTable t = MakeTable<TRadekRozhodnuti>(
+    static const TColumnTable t = MakeColumnTable<TRadekRozhodnuti>(
         kTRadekRozhodnutiColumns, int(std::size(kTRadekRozhodnutiColumns)), &TRadekRozhodnuti::m_c);
     return &t;
 }
 
 const TColumnTable* Table_TOddDilPorSkABlokMapy()
 {
-    static const TColumnTable t = MakeTable<TOddDilPorSkABlokMapy>(kTOddDilPorSkABlokMapyColumns,
+    static const TColumnTable t = MakeColumnTable<TOddDilPorSkABlokMapy>(kTOddDilPorSkABlokMapyColumns,
         int(std::size(kTOddDilPorSkABlokMapyColumns)), &TOddDilPorSkABlokMapy::m_c);
     return &t;
 }

@@ -53,12 +53,7 @@ protected:
         return p;
     }
     QString Storey(const char* name) { return storey->GetPropertyStringByName(QString::fromLatin1(name)); }
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
 
     HeadlessUi ui;
     ScopedUi scoped {ui};

@@ -23,17 +23,6 @@ qint32 Clamped(qint64 v)
         std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
-{
-    TColumnTable t;
-    t.cols = cols;
-    t.count = n;
-    static Cols Cls::*s_member = member;
-    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
-    t.texts = [](TElement* e) -> TTextCells& { return static_cast<Cls*>(e)->m_texts; };
-    return t;
-}
-
 // Rows of a column table; each table sits in a namespace that names its
 // class Cls and its number block Cols.
 #define INV_INT(n) {#n, "F" #n, TColTyp::Int, quint16(offsetof(Cols, F##n)), 0, nullptr, nullptr},
@@ -88,7 +77,8 @@ const TColumnDef kColumns[] = {DX_INV_NORVAK(INV_INT, INV_DBL, INV_TXT)  //
 #define INV_TABLE(Cls, ns)                                                                                   \
     const TColumnTable* Table_##Cls()                                                                        \
     {                                                                                                        \
-        static const TColumnTable t = MakeTable<Cls>(ns::kColumns, int(std::size(ns::kColumns)), &Cls::m_c); \
+        static const TColumnTable t                                                                          \
+            = MakeColumnTable<Cls>(ns::kColumns, int(std::size(ns::kColumns)), &Cls::m_c);                   \
         return &t;                                                                                           \
     }
 

@@ -43,12 +43,7 @@ protected:
         RegisterStreamClasses();
         RegisterForestRecordClasses();
     }
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
     THospodarskaSkupina* Group(const char* hos, double area, qint32 needle, qint32 broad, qint32 total)
     {
         auto a = Attributes({{"HOS", hos}, {"HOS_V", "0"}});

@@ -76,12 +76,7 @@ protected:
     {
         m_codes->List(list, file, fields, rows);
     }
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
     QString Get(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
 
     std::unique_ptr<TestCodeLists> m_codes;

@@ -23,12 +23,7 @@ using dx::ui::ScopedUi;
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-QStringList Messages(const HeadlessUi& ui)
-{
-    QStringList out;
-    for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-    return out;
-}
+QStringList Messages(const HeadlessUi& ui) { return ui.texts(Interaction::Kind::Message); }
 
 class Proposals : public ::testing::Test {
 protected:

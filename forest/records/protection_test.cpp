@@ -48,12 +48,7 @@ protected:
     {
         e->SetPropertyStringByName(QString::fromLatin1(name), v);
     }
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
 
     HeadlessUi ui;
     ScopedUi scoped {ui};

@@ -43,17 +43,6 @@ QString Zero(qint32 v, int width) { return PadLeft(QString::number(v), width, QL
 // The storey of a stand-group mark: the part before the first "/".
 QString StoreyOfGroup(const QString& psk) { return TextBeforeFirstChar(psk, QLatin1Char('/')); }
 
-template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
-{
-    TColumnTable t;
-    t.cols = cols;
-    t.count = n;
-    static Cols Cls::*s_member = member;
-    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
-    t.texts = [](TElement* e) -> TTextCells& { return static_cast<Cls*>(e)->Texts(); };
-    return t;
-}
-
 // ---- routines of the row's columns -------------------------------------------------
 
 TRadekLHEvidence* Row(TElement* e) { return static_cast<TRadekLHEvidence*>(e); }
@@ -239,19 +228,19 @@ const TColumnDef kTMesicKurovceColumns[] = {
 
 const TColumnTable* Table_TRadekLHEvidence()
 {
-    static const TColumnTable t = MakeTable<TRadekLHEvidence>(
+    static const TColumnTable t = MakeColumnTable<TRadekLHEvidence>(
         kTRadekLHEvidenceColumns, int(std::size(kTRadekLHEvidenceColumns)), &TRadekLHEvidence::m_c);
     return &t;
 }
 const TColumnTable* Table_TSloupecRocniVykaz()
 {
-    static const TColumnTable t = MakeTable<TSloupecRocniVykaz>(
+    static const TColumnTable t = MakeColumnTable<TSloupecRocniVykaz>(
         kTSloupecRocniVykazColumns, int(std::size(kTSloupecRocniVykazColumns)), &TSloupecRocniVykaz::m_c);
     return &t;
 }
 const TColumnTable* Table_TMesicKurovce()
 {
-    static const TColumnTable t = MakeTable<TMesicKurovce>(
+    static const TColumnTable t = MakeColumnTable<TMesicKurovce>(
         kTMesicKurovceColumns, int(std::size(kTMesicKurovceColumns)), &TMesicKurovce::m_c);
     return &t;
 }

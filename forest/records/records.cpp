@@ -225,22 +225,11 @@ using namespace dx::decisions;
 
 #include "forest/records/recordtables.inc"
 
-template <class Cls, class Cols> TColumnTable MakeTable(const TColumnDef* cols, int n, Cols Cls::*member)
-{
-    TColumnTable t;
-    t.cols = cols;
-    t.count = n;
-    static Cols Cls::*s_member = member;
-    t.block = [](TElement* e) { return reinterpret_cast<char*>(&(static_cast<Cls*>(e)->*s_member)); };
-    t.texts = [](TElement* e) -> TTextCells& { return static_cast<TLesniPrvek*>(e)->Texts(); };
-    return t;
-}
-
 #define DX_TABLE(Cls, member)                                                                                \
     const TColumnTable* Table_##Cls()                                                                        \
     {                                                                                                        \
         static const TColumnTable t                                                                          \
-            = MakeTable<Cls>(k##Cls##Columns, int(std::size(k##Cls##Columns)), &Cls::member);                \
+            = MakeColumnTable<Cls>(k##Cls##Columns, int(std::size(k##Cls##Columns)), &Cls::member);          \
         return &t;                                                                                           \
     }
 

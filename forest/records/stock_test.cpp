@@ -25,12 +25,7 @@ using dx::ui::HeadlessUi;
 using dx::ui::Interaction;
 using dx::ui::ScopedUi;
 
-QStringList Messages(const HeadlessUi& ui)
-{
-    QStringList out;
-    for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-    return out;
-}
+QStringList Messages(const HeadlessUi& ui) { return ui.texts(Interaction::Kind::Message); }
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 

@@ -85,12 +85,7 @@ protected:
         for (int i = 0; i < e->ZalesneniMN()->Count(); ++i) v.push_back(e->GetIZalesneni(i)->m_c.FZAL_P);
         return v;
     }
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const Interaction& i : ui.interactions(Interaction::Kind::Message)) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return ui.texts(Interaction::Kind::Message); }
 
     HeadlessUi ui;
     ScopedUi scoped {ui};

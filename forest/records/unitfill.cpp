@@ -163,10 +163,10 @@ void MarkEdited(TObecnyLesniPrvek* r) { r->SetBylEditovan(true); }
 
 // ---- single-code fills ----
 
-void FillOne(TLesniPlosnyPrvek* e, TCodeList list, const char* name, const char* column,
-    qint32 TLesniPlosnyPrvekCols::*field)
+void FillOne(TLesniPlosnyPrvek* e, TCodeList list, qint32 TLesniPlosnyPrvekCols::*field)
 {
-    TMujTFDQueryTTable t = UnitTable(e, list, name);
+    const char* column = dx::unittab::AssignmentTable(list).codeColumn;
+    TMujTFDQueryTTable t = UnitTable(e, list);
     if (!t) return;
     const qint32 before = e->m_cPlosny.*field;
     qint32 now = 0;
@@ -178,10 +178,11 @@ void FillOne(TLesniPlosnyPrvek* e, TCodeList list, const char* name, const char*
     if (now != before) MarkEdited(e);
 }
 
-void FillList(TLesniPlosnyPrvek* e, TCodeList list, const char* name, const char* column,
-    TNasobny_LongIntMN* (TLesniPlosnyPrvek::*set)(), bool whole)
+void FillList(
+    TLesniPlosnyPrvek* e, TCodeList list, TNasobny_LongIntMN* (TLesniPlosnyPrvek::*set)(), bool whole)
 {
-    TMujTFDQueryTTable t = UnitTable(e, list, name);
+    const char* column = dx::unittab::AssignmentTable(list).codeColumn;
+    TMujTFDQueryTTable t = UnitTable(e, list);
     if (!t) return;
     TNasobny_LongIntMN* codes = (e->*set)();
     const QString before = codes->CISLO_LongIntVcetnePrekryvuLom();
@@ -259,7 +260,7 @@ void ApplyKategPorRow(TLesniPlosnyPrvek* e, TDataSet& row)
         c.FSCHU_KOD = code;
 }
 
-using TStandLookup = void (*)(const QString&, const QString&, const QString&, QString&, TMujTFDQueryTTable);
+}  // namespace
 
 QString FromKategPor(TPorost* stand, TStandLookup lookup)
 {
@@ -269,11 +270,9 @@ QString FromKategPor(TPorost* stand, TStandLookup lookup)
     const dx::unittab::TStandPlace p = dx::unittab::PlaceOf(stand);
     QString out;
     TRangeGuard guard(t);
-    lookup(Odd(p.odd), p.dil, p.por, out, t);
+    lookup(QString::number(p.odd), p.dil, p.por, out, t);
     return out;
 }
-
-}  // namespace
 
 TRangeGuard::~TRangeGuard()
 {
@@ -284,8 +283,9 @@ TRangeGuard::~TRangeGuard()
     }
 }
 
-TMujTFDQueryTTable UnitTable(TObecnyLesniPrvek* record, TCodeList list, const char* name)
+TMujTFDQueryTTable UnitTable(TObecnyLesniPrvek* record, TCodeList list)
 {
+    const char* name = dx::unittab::AssignmentTable(list).name;
     tciselnik* facade = record ? record->Ciselnik() : nullptr;
     TMujTFDQueryTTable t = facade ? facade->Get(list) : TMujTFDQueryTTable();
     if (!t) {
@@ -352,27 +352,27 @@ QString najdiVtabulcePoPorostuSamostatneSLomitkama(
 
 void DoplnPODlePor(TLesniPlosnyPrvek* e, bool)
 {
-    FillOne(e, TCodeList::TB_PorPO, "PorPO", "PO_KOD", &TLesniPlosnyPrvekCols::FPO_KOD);
+    FillOne(e, TCodeList::TB_PorPO, &TLesniPlosnyPrvekCols::FPO_KOD);
 }
 
 void DoplnPPDlePor(TLesniPlosnyPrvek* e, bool)
 {
-    FillOne(e, TCodeList::TB_PorPP, "PorPP", "PP_KOD", &TLesniPlosnyPrvekCols::FPP_KOD);
+    FillOne(e, TCodeList::TB_PorPP, &TLesniPlosnyPrvekCols::FPP_KOD);
 }
 
 void DoplnPRDlePor(TLesniPlosnyPrvek* e, bool)
 {
-    FillOne(e, TCodeList::TB_PorPR, "PorPR", "PR_KOD", &TLesniPlosnyPrvekCols::FPR_KOD);
+    FillOne(e, TCodeList::TB_PorPR, &TLesniPlosnyPrvekCols::FPR_KOD);
 }
 
 void DoplnSCHUDlePor(TLesniPlosnyPrvek* e, bool)
 {
-    FillOne(e, TCodeList::TB_PorSCHU, "PorSCHU", "SCHU_KOD", &TLesniPlosnyPrvekCols::FSCHU_KOD);
+    FillOne(e, TCodeList::TB_PorSCHU, &TLesniPlosnyPrvekCols::FSCHU_KOD);
 }
 
 void DoplnCHKODlePor(TLesniPlosnyPrvek* e, bool)
 {
-    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorCHKO, "PorCHKO");
+    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorCHKO);
     if (!t) return;
     TLesniPlosnyPrvekCols& c = e->m_cPlosny;
     const qint32 before = c.FCHKO_KOD * 100 + c.FCHKO_Z_KOD;
@@ -391,7 +391,7 @@ void DoplnCHKODlePor(TLesniPlosnyPrvek* e, bool)
 
 void DoplnNPDlePor(TLesniPlosnyPrvek* e, bool)
 {
-    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorNP, "PorNP");
+    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorNP);
     if (!t) return;
     TLesniPlosnyPrvekCols& c = e->m_cPlosny;
     const qint32 before = c.FNP_KOD * 100 + c.FNP_Z_KOD1;
@@ -417,17 +417,17 @@ void DoplnNPDlePor(TLesniPlosnyPrvek* e, bool)
 
 void DoplnEVLDlePor(TLesniPlosnyPrvek* e, bool, bool whole)
 {
-    FillList(e, TCodeList::TB_PorEVL, "PorEVL", "EVL_KOD", &TLesniPlosnyPrvek::EVL_KODmn, whole);
+    FillList(e, TCodeList::TB_PorEVL, &TLesniPlosnyPrvek::EVL_KODmn, whole);
 }
 
 void DoplnNPPDlePor(TLesniPlosnyPrvek* e, bool, bool whole)
 {
-    FillList(e, TCodeList::TB_PorNPP, "PorNPP", "NPP_KOD", &TLesniPlosnyPrvek::NPP_KODmn, whole);
+    FillList(e, TCodeList::TB_PorNPP, &TLesniPlosnyPrvek::NPP_KODmn, whole);
 }
 
 void DoplnNPRDlePor(TLesniPlosnyPrvek* e, bool, bool whole)
 {
-    FillList(e, TCodeList::TB_PorNPR, "PorNPR", "NPR_KOD", &TLesniPlosnyPrvek::NPR_KODmn, whole);
+    FillList(e, TCodeList::TB_PorNPR, &TLesniPlosnyPrvek::NPR_KODmn, whole);
 }
 
 void DoplnOchrPrirDleKategPor2(TLesniPlosnyPrvek* e, bool ask)
@@ -446,9 +446,10 @@ void DoplnOchrPrirDleKategPor2(TLesniPlosnyPrvek* e, bool ask)
 
 namespace {
 
-QString StandList(TPorost* stand, TCodeList list, const char* name, const char* column, bool whole)
+QString StandList(TPorost* stand, TCodeList list, bool whole)
 {
-    TMujTFDQueryTTable t = UnitTable(stand, list, name);
+    const char* column = dx::unittab::AssignmentTable(list).codeColumn;
+    TMujTFDQueryTTable t = UnitTable(stand, list);
     if (!t) return QString();
     const dx::unittab::TStandPlace p = dx::unittab::PlaceOf(stand);
     if (whole)
@@ -462,14 +463,11 @@ QString StandList(TPorost* stand, TCodeList list, const char* name, const char* 
 
 QString KTGDlePor(TPorost* stand, bool whole)
 {
-    const QString s = StandList(stand, TCodeList::TB_PorKtg, "PorKtg", "KTG", whole);
+    const QString s = StandList(stand, TCodeList::TB_PorKtg, whole);
     return s.isEmpty() ? QStringLiteral("10") : s;
 }
 
-QString ZVLDlePor(TPorost* stand, bool whole)
-{
-    return StandList(stand, TCodeList::TB_PorZvl, "PorZvl", "ZVL_KOD", whole);
-}
+QString ZVLDlePor(TPorost* stand, bool whole) { return StandList(stand, TCodeList::TB_PorZvl, whole); }
 
 void DoplnKTGDlePor(TPorost* stand, bool)
 {
@@ -519,7 +517,7 @@ void ForKategPorRows(TLesniPlosnyPrvek* element, TMujTFDQueryTTable table,
 
 void DoplnOchrPrirDleKategPor1(TLesniPlosnyPrvek* e, bool ask)
 {
-    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorKtg1, "KategPor");
+    TMujTFDQueryTTable t = UnitTable(e, TCodeList::TB_PorKtg1);
     if (!t) return;
     const QString old = dx::protect::Summary(e);
     e->VynulujOchrPrirDleKategPor();

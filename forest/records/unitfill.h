@@ -63,7 +63,7 @@ private:
 
 // The assignment table of the record's facade, opened; none after the
 // message "Tabulka <name> není k dispozici." when the facade cannot give it.
-TMujTFDQueryTTable UnitTable(TObecnyLesniPrvek* record, TCodeList list, const char* name);
+TMujTFDQueryTTable UnitTable(TObecnyLesniPrvek* record, TCodeList list);
 
 // The KategPor rows of an element's place as the fill from KategPor takes
 // them: the compartment's rows decide whether the stand, sub-compartment
@@ -169,6 +169,11 @@ void ResetProtectionQuestion();
 // Categories ("10" when none) and special statuses of the stand from
 // KategPor's most specific non-empty place; empty without a code-list
 // object. The range used is cancelled afterwards.
+// What one of the stand lookups of the combined table (GetPorostKategorieFromTable,
+// GetPorostZvlStFromTable, GetPorostKategTextsFromTable) gives for the stand's place,
+// with the range it applies cancelled again; empty without a reachable facade.
+using TStandLookup = void (*)(const QString&, const QString&, const QString&, QString&, TMujTFDQueryTTable);
+QString FromKategPor(TPorost* stand, TStandLookup lookup);
 QString KategorieVcetnePrekryvu_zTabulkyPorostu(TPorost* stand);
 QString ZvlStVcetnePrekryvu_zTabulkyPorostu(TPorost* stand);
 TPropValue ReadKategorieZTabulkyPorostu(TElement* record, const TColumnDef& col);

@@ -40,11 +40,11 @@ void SetGroupNote(TPorostniSkupina* g, const QString& v) { g->Texts().Set(TPoros
 
 QString RowText(TDataSet& row) { return dx::unitfill::ColumnText(row, "TEXT"); }
 
-void SingleRowText(TLesniPlosnyPrvek* e, TCodeList list, const char* name)
+void SingleRowText(TLesniPlosnyPrvek* e, TCodeList list)
 {
     TPorost* stand = e->OwnerPorost();
     if (!stand) return;
-    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, list, name);
+    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, list);
     if (!t) return;
     TRangeGuard guard(t);
     if (!dx::unitfill::najdiVtabulcePoSkupinu(e, t)) return;
@@ -60,11 +60,11 @@ void SingleRowText(TLesniPlosnyPrvek* e, TCodeList list, const char* name)
     }
 }
 
-void ListText(TLesniPlosnyPrvek* e, TCodeList list, const char* name, bool whole)
+void ListText(TLesniPlosnyPrvek* e, TCodeList list, bool whole)
 {
     TPorost* stand = e->OwnerPorost();
     if (!stand) return;
-    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, list, name);
+    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, list);
     if (!t) return;
     auto* group = dynamic_cast<TPorostniSkupina*>(e);
     if (whole) {
@@ -118,9 +118,9 @@ void ListText(TLesniPlosnyPrvek* e, TCodeList list, const char* name, bool whole
     stand->SetBylEditovan(true);
 }
 
-void StandText(TPorost* stand, TCodeList list, const char* name)
+void StandText(TPorost* stand, TCodeList list)
 {
-    TMujTFDQueryTTable t = dx::unitfill::UnitTable(stand, list, name);
+    TMujTFDQueryTTable t = dx::unitfill::UnitTable(stand, list);
     if (!t) return;
     const dx::unittab::TStandPlace p = dx::unittab::PlaceOf(stand);
     QString note = StandNote(stand);
@@ -152,25 +152,16 @@ bool SeparateTables(TObecnyLesniPrvek* r) { return r->StorageOptions().Doplnovat
 
 // ---- separate tables ----------------------------------------------------------------------
 
-void DoplnPODlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPO, "PorPO"); }
-void DoplnPPDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPP, "PorPP"); }
-void DoplnPRDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPR, "PorPR"); }
-void DoplnSCHUDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorSCHU, "PorSCHU"); }
-void DoplnNPDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorNP, "PorNP"); }
-void DoplnCHKODlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorCHKO, "PorCHKO"); }
+void DoplnPODlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPO); }
+void DoplnPPDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPP); }
+void DoplnPRDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorPR); }
+void DoplnSCHUDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorSCHU); }
+void DoplnNPDlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorNP); }
+void DoplnCHKODlePorTEXT(TLesniPlosnyPrvek* e) { SingleRowText(e, TCodeList::TB_PorCHKO); }
 
-void DoplnEVLDlePorTEXT(TLesniPlosnyPrvek* e, bool whole)
-{
-    ListText(e, TCodeList::TB_PorEVL, "PorEVL", whole);
-}
-void DoplnNPPDlePorTEXT(TLesniPlosnyPrvek* e, bool whole)
-{
-    ListText(e, TCodeList::TB_PorNPP, "PorNPP", whole);
-}
-void DoplnNPRDlePorTEXT(TLesniPlosnyPrvek* e, bool whole)
-{
-    ListText(e, TCodeList::TB_PorNPR, "PorNPR", whole);
-}
+void DoplnEVLDlePorTEXT(TLesniPlosnyPrvek* e, bool whole) { ListText(e, TCodeList::TB_PorEVL, whole); }
+void DoplnNPPDlePorTEXT(TLesniPlosnyPrvek* e, bool whole) { ListText(e, TCodeList::TB_PorNPP, whole); }
+void DoplnNPRDlePorTEXT(TLesniPlosnyPrvek* e, bool whole) { ListText(e, TCodeList::TB_PorNPR, whole); }
 
 void DoplnOchrPrirText(TLesniPlosnyPrvek* e)
 {
@@ -191,8 +182,8 @@ void DoplnOchrPrirText(TPorost* stand)
     for (TLesniPlosnyPrvek* e : dx::multi::ArealRecordsOf(stand)) DoplnOchrPrirText(e);
 }
 
-void DoplnKTGDlePorText(TPorost* stand, bool) { StandText(stand, TCodeList::TB_PorKtg, "PorKtg"); }
-void DoplnZVLDlePorText(TPorost* stand, bool) { StandText(stand, TCodeList::TB_PorZvl, "PorZvl"); }
+void DoplnKTGDlePorText(TPorost* stand, bool) { StandText(stand, TCodeList::TB_PorKtg); }
+void DoplnZVLDlePorText(TPorost* stand, bool) { StandText(stand, TCodeList::TB_PorZvl); }
 
 // ---- KategPor ----------------------------------------------------------------------------
 
@@ -200,7 +191,7 @@ void DoplnPoznamkuDleKategPor1(TLesniPlosnyPrvek* e)
 {
     TPorost* stand = e->OwnerPorost();
     if (!stand) return;
-    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, TCodeList::TB_PorKtg1, "KategPor");
+    TMujTFDQueryTTable t = dx::unitfill::UnitTable(e, TCodeList::TB_PorKtg1);
     if (!t) return;
     const QString before = StandNote(stand);
     const QString key = dx::unittab::GroupKey(e);
@@ -258,14 +249,7 @@ void DoplnPoznamkuDleKategPor(TPorost* stand)
 
 QString Texty_Z_KategPor(TPorost* stand)
 {
-    tciselnik* facade = stand ? stand->Ciselnik() : nullptr;
-    if (!facade) return QString();
-    TMujTFDQueryTTable t = facade->Get(TCodeList::TB_PorKtg1);
-    const dx::unittab::TStandPlace p = dx::unittab::PlaceOf(stand);
-    QString out;
-    TRangeGuard guard(t);
-    GetPorostKategTextsFromTable(QString::number(p.odd), p.dil, p.por, out, t);
-    return out;
+    return dx::unitfill::FromKategPor(stand, &GetPorostKategTextsFromTable);
 }
 
 void Texty_Z_KategPor_do_Poznamky(TPorost* stand)

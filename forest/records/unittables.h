@@ -3,6 +3,8 @@
 // the combined KategPor): where a record sits in them. A row belongs to one
 // place of the unit: an areal element of a stand (its group key filled), a
 // stand, a sub-compartment, a compartment or the whole unit (compartment 0).
+#include "forest/codes/codelistcatalog.h"
+
 #include <QString>
 
 class TLesniPlosnyPrvek;
@@ -25,5 +27,17 @@ TStandPlace PlaceOf(TLesniPlosnyPrvek* element);
 // removed; the number of a non-forest land part, other land part or other
 // part in decimal; empty for anything else.
 QString GroupKey(TLesniPlosnyPrvek* element);
+
+// One assignment table of the unit as the code-list facade hands it out.
+struct TAssignmentTable {
+    TCodeList list;          // the facade's slot (TB_PorPO)
+    const char* name;        // the table's name in messages ("PorPO")
+    const char* codeColumn;  // the column of its code ("PO_KOD"); "" for KategPor
+};
+// The nine protection tables (with group key), PorKtg, PorZvl and the
+// combined KategPor. A slot that is none of them must not be asked for
+// (asserted); the optimised build answers an entry with an empty name and
+// column.
+const TAssignmentTable& AssignmentTable(TCodeList list);
 
 }  // namespace dx::unittab

@@ -37,44 +37,8 @@ const TCodeList kProtectionTables[] = {TCodeList::TB_PorPO, TCodeList::TB_PorPP,
     TCodeList::TB_PorCHKO, TCodeList::TB_PorNP};
 const TCodeList kStandTables[] = {TCodeList::TB_PorKtg, TCodeList::TB_PorZvl};
 
-QString TableName(TCodeList list)
-{
-    const char* property = CodeListInfo(list).facadeProperty;
-    QString name = QString::fromLatin1(property ? property : "");
-    if (name.startsWith(QLatin1String("TB_"), Qt::CaseInsensitive)) name = name.mid(3);
-    return name;
-}
-
-// The code column of each table (the column a row's note belongs to).
-const char* CodeColumn(TCodeList list)
-{
-    switch (list) {
-    case TCodeList::TB_PorKtg:
-        return "KTG";
-    case TCodeList::TB_PorZvl:
-        return "ZVL_KOD";
-    case TCodeList::TB_PorPO:
-        return "PO_KOD";
-    case TCodeList::TB_PorPP:
-        return "PP_KOD";
-    case TCodeList::TB_PorPR:
-        return "PR_KOD";
-    case TCodeList::TB_PorNPR:
-        return "NPR_KOD";
-    case TCodeList::TB_PorNPP:
-        return "NPP_KOD";
-    case TCodeList::TB_PorEVL:
-        return "EVL_KOD";
-    case TCodeList::TB_PorSCHU:
-        return "SCHU_KOD";
-    case TCodeList::TB_PorCHKO:
-        return "CHKO_KOD";
-    case TCodeList::TB_PorNP:
-        return "NP_KOD";
-    default:
-        return "";
-    }
-}
+const char* TableName(TCodeList list) { return dx::unittab::AssignmentTable(list).name; }
+const char* CodeColumn(TCodeList list) { return dx::unittab::AssignmentTable(list).codeColumn; }
 
 QString Normal(const QString& text)
 {

@@ -75,7 +75,7 @@ const TColumnTable* Table_THospSoubPhs()
 {
     static std::vector<QByteArray> names;
     static std::vector<TColumnDef> cols;
-    static const TColumnTable t = MakeItemTable<THospSoubPhs>(
+    static const TColumnTable t = MakeColumnTable<THospSoubPhs>(
         IndexedTexts("SlHospSoub", names, cols, kHospSoubLead, 1), 37, &THospSoubPhs::m_c);
     return &t;
 }
@@ -84,8 +84,8 @@ const TColumnTable* Table_TLesTypPhs()
 {
     static std::vector<QByteArray> names;
     static std::vector<TColumnDef> cols;
-    static const TColumnTable t
-        = MakeItemTable<TLesTypPhs>(IndexedTexts("SlLesTyp", names, cols, nullptr, 0), 36, &TLesTypPhs::m_c);
+    static const TColumnTable t = MakeColumnTable<TLesTypPhs>(
+        IndexedTexts("SlLesTyp", names, cols, nullptr, 0), 36, &TLesTypPhs::m_c);
     return &t;
 }
 

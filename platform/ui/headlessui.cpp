@@ -115,6 +115,14 @@ std::vector<Interaction> HeadlessUi::interactions(Interaction::Kind kind) const
     return result;
 }
 
+QStringList HeadlessUi::texts(Interaction::Kind kind) const
+{
+    QStringList result;
+    for (const Interaction& entry : interactions(kind))
+        result << entry.text;
+    return result;
+}
+
 void HeadlessUi::clear()
 {
     std::lock_guard lock(m_mutex);

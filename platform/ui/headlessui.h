@@ -6,6 +6,8 @@
 // stderr for console use.
 #include "platform/ui/userinteraction.h"
 
+#include <QStringList>
+
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -79,6 +81,8 @@ public:
     // --- the record -------------------------------------------------------
     std::vector<Interaction> interactions() const;
     std::vector<Interaction> interactions(Interaction::Kind kind) const;
+    // The texts of the interactions of one kind, in order.
+    QStringList texts(Interaction::Kind kind) const;
     void clear();
     // Current nesting depth of the wait cursor.
     int waitCursorDepth() const;

@@ -350,13 +350,7 @@ protected:
 
     std::vector<TRow> Rows(const char* file) const { return PxRows(m_data, QLatin1String(file)); }
 
-    QStringList Messages() const
-    {
-        QStringList out;
-        for (const auto& i : m_ui.interactions())
-            if (i.kind == dx::ui::Interaction::Kind::Message) out << i.text;
-        return out;
-    }
+    QStringList Messages() const { return m_ui.texts(dx::ui::Interaction::Kind::Message); }
 
     // Every record below the compartment and whether it counts as stored
     // with its parent's row as Vazba.
