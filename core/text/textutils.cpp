@@ -608,3 +608,16 @@ QString GetActualEditLayer() { return globals().editLayer; }
 void SetActualEditLayer(const QString& value) { globals().editLayer = value; }
 QString GetPrintTitle() { return globals().printTitle; }
 void SetPrintTitle(const QString& value) { globals().printTitle = value; }
+
+int DigitsToIntSafe(const QString& text)
+{
+    qint64 v = 0;
+    bool any = false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
+        any = true;
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > std::numeric_limits<int>::max()) return 0;
+    }
+    return any ? int(v) : 0;
+}

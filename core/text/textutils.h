@@ -73,6 +73,10 @@ QString EnsureTPrefix(const QString& text);   // tool -> Ttool
 
 // ---- Numbers and Boolean values ---------------------------------------------
 
+// The digits of the text (every other character dropped, a minus sign too)
+// as one integer; 0 when there is none or the number is too large.
+int DigitsToIntSafe(const QString& text);
+
 // The whole text as a 32-bit integer: leading blanks, a sign, decimal digits
 // or hexadecimal digits after "$", "x", "X", "0x" or "0X". ok tells whether
 // the whole text was such a number.

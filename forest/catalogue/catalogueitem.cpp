@@ -4,7 +4,6 @@
 #include "forest/catalogue/extents.h"
 #include "gis/geometry/rectentity.h"
 
-#include <limits>
 
 KAVRA_IMPLEMENT(TpolozkaSeznamuCelku, "SeznamCelku")
 
@@ -61,19 +60,6 @@ quint32 PrintColourFromName(const QString& name)
     for (const NamedColour& c : kColours)
         if (name == QString::fromUtf16(c.name)) return c.colour;
     return kBarvaBila;
-}
-
-qint32 DigitsOnlyToInt(const QString& text)
-{
-    qint64 v = 0;
-    bool any = false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
-        any = true;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > std::numeric_limits<qint32>::max()) return 0;
-    }
-    return any ? qint32(v) : 0;
 }
 
 TpolozkaSeznamuCelku::TpolozkaSeznamuCelku() = default;

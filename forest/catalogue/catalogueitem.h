@@ -39,10 +39,6 @@ QString PrintColourName(quint32 colour);
 // The colour of a name (compared exactly); white for any other text.
 quint32 PrintColourFromName(const QString& name);
 
-// The digits of the text as a number (others dropped, a minus sign too);
-// 0 without digits or when the digits do not fit.
-qint32 DigitsOnlyToInt(const QString& text);
-
 class TpolozkaSeznamuCelku : public TObecnyLesniPrvek {
     KAVRA_CLASS(TpolozkaSeznamuCelku, TObecnyLesniPrvek)
 public:

@@ -1,6 +1,7 @@
 // The unit's settings file identifi.ini and its auxiliary folder.
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
+#include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/catalogue/extents.h"
 #include "forest/catalogue/replacefile.h"
@@ -40,7 +41,7 @@ void TpolozkaSeznamuCelku::NactizAdresarePomDat()
     };
     auto flag = [&](const char* key, bool def) { return text(key, AnoNe(def)) == kAno; };
     auto number = [&](const char* key, const char* def) {
-        return DigitsOnlyToInt(text(key, QString::fromLatin1(def)));
+        return DigitsToIntSafe(text(key, QString::fromLatin1(def)));
     };
 
     AdresarSpolecnychPomDat_SC = text("AdresarSpolecnychPomDat", AdresarPomDat_SC);

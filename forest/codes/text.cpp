@@ -96,13 +96,6 @@ QString NonZeroNumberTextOrEmpty(const QString& text)
     return QString();
 }
 
-int DigitsToIntSafe(const QString& text)
-{
-    bool ok = false;
-    const int v = Keep(text, IsAsciiDigit).toInt(&ok);
-    return ok ? v : 0;
-}
-
 bool IsDigitsOnly(const QString& text)
 {
     const QString t = TrimmedBlanks(text);

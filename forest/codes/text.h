@@ -4,6 +4,8 @@
 // SQL date literals.
 //
 // A blank is U+0020; to trim is to remove leading and trailing blanks.
+#include "core/text/textutils.h"  // DigitsToIntSafe
+
 #include <QString>
 
 // separator+item+separator occurs in separator+list+separator.
@@ -21,8 +23,6 @@ QString TrimDigitsOrZero(const QString& text);    // trimmed, 0-9, "0" when none
 QString DigitsOrZero(const QString& text);        // 0-9, "0" when none
 // The text unchanged when the number its digits form is not 0, else empty.
 QString NonZeroNumberTextOrEmpty(const QString& text);
-// The digits of the text as one integer; 0 when none or too large.
-int DigitsToIntSafe(const QString& text);
 bool IsDigitsOnly(const QString& text);
 bool IsDigitsAndSlashes(const QString& text);
 bool IsLettersSpacesDashes(const QString& text);  // empty gives true
