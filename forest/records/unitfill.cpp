@@ -204,8 +204,9 @@ void FillList(
 void ApplyKategPorRow(TLesniPlosnyPrvek* e, TDataSet& row)
 {
     TLesniPlosnyPrvekCols& c = e->m_cPlosny;
-    const QString spec = ColumnText(row, "SpecOchr");
-    const qint32 code = CodeOf(WithoutBlanks(spec));
+    // The protected area's code as the row gives it, blanks removed.
+    const QString areaCode = WithoutBlanks(ColumnText(row, "SpecOchr"));
+    const qint32 code = CodeOf(areaCode);
     const QString zone = ColumnText(row, "ZONA");
     auto np = [&] {
         e->Texts().Set(TLesniPlosnyPrvek_FNP_Z_KOD_2020, zone);
@@ -216,7 +217,7 @@ void ApplyKategPorRow(TLesniPlosnyPrvek* e, TDataSet& row)
         c.FCHKO_Z_KOD = DigitsAsNumber(zone);
         c.FCHKO_KOD = code;
     };
-    auto add = [&](TNasobny_LongIntMN* set) { set->SetPridejCislo_LongInt(WithoutBlanks(spec)); };
+    auto add = [&](TNasobny_LongIntMN* set) { set->SetPridejCislo_LongInt(areaCode); };
     const QString kind = WithoutBlanks(ColumnText(row, "ochrPrir"));
     if (!kind.isEmpty()) {
         if (kind == QLatin1String("CHKO"))
