@@ -203,17 +203,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     RegisterForestRecordClasses();
 
-    // The module adds its link indexes: it works on a copy.
-    const QFileInfo plan(QString::fromLocal8Bit(argv[1]));
-    const QDir unitDir = plan.dir().absolutePath() + QStringLiteral("/..");
-    QTemporaryDir tmp;
-    bench::CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
-    const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
-    TLiteModuleOptions options;
-    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE"))
-                                   .absoluteFilePath(QStringLiteral("ciselniky.s3db"));
-    TFOVR98VCL m(copy, options);
-    m.FormCreate();
+    bench::TUnitCopy unit(QString::fromLocal8Bit(argv[1]));
+    TFOVR98VCL& m = *unit.module;
+    const QString copy = unit.planPath;
     std::vector<std::unique_ptr<TOddeleni>> compartments;
     {
         TLiteReader reader(m.PlanConnection(), m.Edition());

@@ -306,18 +306,9 @@ int main(int argc, char** argv)
     }
     RegisterForestRecordClasses();
 
-    // The unit's folder (data/ and PHS/ beside it) and the code lists two
-    // levels above, as the build lays them out.
-    const QFileInfo plan(QString::fromLocal8Bit(argv[1]));
-    const QDir unitDir = plan.dir().absolutePath() + QStringLiteral("/..");
-    QTemporaryDir tmp;
-    bench::CopyDir(unitDir.absolutePath(), tmp.filePath(QStringLiteral("unit")));
-    const QString copy = tmp.filePath(QStringLiteral("unit/data/") + plan.fileName());
-    TLiteModuleOptions options;
-    options.codeListDatabase = QDir(unitDir.absolutePath() + QStringLiteral("/../../CiselLITE"))
-                                   .absoluteFilePath(QStringLiteral("ciselniky.s3db"));
-    TFOVR98VCL m(copy, options);
-    m.FormCreate();
+    bench::TUnitCopy unit(QString::fromLocal8Bit(argv[1]));
+    TFOVR98VCL& m = *unit.module;
+    const QString copy = unit.planPath;
     const std::vector<qint64> ids = bench::CompartmentIds(m.PlanConnection());
     std::printf("large unit: %zu compartments\n", ids.size());
 
