@@ -5,11 +5,13 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/element/forestelement.h"
+#include "forest/flat/registration.h"
 #include "forest/measures/registration.h"
 #include "forest/query/forestrecursors.h"
 #include "forest/records/recordbook.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
+#include "forest/stats/registration.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
@@ -33,6 +35,8 @@ const TKavraModule kModules[] = {
     {"forest.rules", RegisterCodeItemClasses},
     {"forest.measures", RegisterForestMeasureClasses},
     {"forest.unit", RegisterForestUnitClasses},
+    {"forest.stats", RegisterForestStatsClasses},
+    {"forest.flat", RegisterForestFlatClasses},
 };
 
 }  // namespace

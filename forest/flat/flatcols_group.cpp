@@ -1,0 +1,3 @@
+#include "forest/flat/flatcolumns.h"
+
+TFlatColumnTable FlatColumnsOfStandGroup() { return {}; }

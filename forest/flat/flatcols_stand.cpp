@@ -1,0 +1,4 @@
+#include "forest/flat/flatcolumns.h"
+
+TFlatColumnTable FlatColumnsOfStand() { return {}; }
+TFlatColumnTable FlatColumnsOfOwner() { return {}; }

@@ -1,0 +1,5 @@
+#include "forest/flat/query.h"
+
+#include "forest/flat/registration.h"
+
+void RegisterQueryClasses() { }

@@ -1,0 +1,13 @@
+#include "forest/flat/registration.h"
+
+#include "forest/stats/registration.h"
+
+void RegisterForestFlatClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterForestStatsClasses();
+    RegisterFlatAccessorClasses();
+    RegisterQueryClasses();
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the classes of the plan statistics and of the catalogue of
+// units (once per process), after the unit's data set.
+void RegisterForestStatsClasses();
+
+// The parts registered by RegisterForestStatsClasses.
+void RegisterStatisticsClasses();     // statistics.cpp
+void RegisterUnitCatalogueClasses();  // unitcatalogue.cpp

@@ -1,0 +1,5 @@
+#include "forest/stats/statistics.h"
+
+#include "forest/stats/registration.h"
+
+void RegisterStatisticsClasses() { }

@@ -1,0 +1,5 @@
+#include "forest/stats/unitcatalogue.h"
+
+#include "forest/stats/registration.h"
+
+void RegisterUnitCatalogueClasses() { }
