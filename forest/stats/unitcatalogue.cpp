@@ -1,7 +1,10 @@
 #include "forest/stats/unitcatalogue.h"
 
 #include "core/model/registry.h"
+#include "core/stream/loader.h"
+#include "core/stream/saver.h"
 #include "forest/catalogue/extents.h"
+#include "forest/catalogue/replacefile.h"
 #include "forest/query/forestrecursors.h"
 #include "forest/stats/registration.h"
 #include "forest/storage/settings.h"
@@ -255,6 +258,44 @@ void ReloadSeznamCelku(TpolozkaSeznamuCelkuMN*& catalogue)
     catalogue->SetAdresarPomDatu(root);
     catalogue->NactizAdresaruPomDat(true);
     catalogue->setridPodlePropertyLongInt(QStringLiteral("LHC_KOD_Sc"), true);
+}
+
+// ---------------------------------------------------------------- the object file
+
+QString SouborSeznamuCelku() { return dx::paths::besideProgram(QStringLiteral("SeznamCelku.Kvr")); }
+
+bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file)
+{
+    try {
+        ReplaceFileWhole(
+            file, false, [&](const QString& tempPath) { SaveElementFile(&catalogue, tempPath); });
+        return true;
+    } catch (const std::exception& e) {
+        dx::ui::ui().message(QString::fromUtf8("Seznam celků nejde uložit do \"%1\": %2")
+                                 .arg(file, QString::fromUtf8(e.what())),
+            dx::ui::MessageKind::Error);
+        return false;
+    }
+}
+
+TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file)
+{
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> catalogue;
+    if (dx::paths::exists(file)) {
+        std::unique_ptr<TElement> root(LoadElementFile(dx::paths::resolve(file)));
+        if (dynamic_cast<TpolozkaSeznamuCelkuMN*>(root.get()))
+            catalogue.reset(static_cast<TpolozkaSeznamuCelkuMN*>(root.release()));
+        else
+            dx::ui::ui().message(
+                QString::fromUtf8(
+                    "Soubor \"%1\" nejde načíst jako seznam celků; seznam se sestaví z adresářů "
+                    "pomocných dat.")
+                    .arg(file),
+                dx::ui::MessageKind::Warning);
+    }
+    if (!catalogue) catalogue = std::make_unique<TpolozkaSeznamuCelkuMN>();
+    if (catalogue->Polozky().empty()) catalogue->NactizAdresaruPomDat(false);
+    return catalogue.release();
 }
 
 // ---------------------------------------------------------------- the script tool

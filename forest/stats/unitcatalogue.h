@@ -193,6 +193,19 @@ private:
 // points to the new one. A none catalogue stays none.
 void ReloadSeznamCelku(TpolozkaSeznamuCelkuMN*& catalogue);
 
+// The catalogue's own object file, kept from one start of the program to
+// the next: "SeznamCelku.Kvr" in the writable root.
+QString SouborSeznamuCelku();
+// Writes the catalogue with its items to the object file, whole: under a
+// temporary name, renamed into place, so a failure leaves the former file.
+// A failure is told to the user; false then.
+bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file = SouborSeznamuCelku());
+// The catalogue of the object file (owned by the caller). When the file is
+// missing or yields no units, the catalogue (with the root the file gave,
+// if any) is loaded from the auxiliary folders instead; a file that cannot
+// be read as a catalogue is told to the user and treated as missing.
+TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file = SouborSeznamuCelku());
+
 // The catalogue for scripts: a tool that holds a catalogue and the unit
 // opened from it (both its children).
 //   AdresarPomDatu  the catalogue's root (blank: the writable root;

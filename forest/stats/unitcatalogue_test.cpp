@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -375,6 +376,59 @@ TEST_F(UnitCatalogue, OverlappingExtentsComeFromTheItemsInOrder)
     EXPECT_EQ(continuous->At(0)->AdresarMapy1, QStringLiteral("mapa1"));
 }
 
+TEST_F(UnitCatalogue, ObjectFileKeepsTheCatalogueOrFallsBackToTheAuxiliaryFolders)
+{
+    const QString root = Path(QStringLiteral("pomdata"));
+    Register(root, 42, true);
+    const QString file = SouborSeznamuCelku();
+    EXPECT_EQ(QFileInfo(file).path() + QLatin1Char('/'), dx::paths::writableRoot());
+
+    // Without the file: from the auxiliary folders of the blank root (the
+    // writable root), which has none.
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> none(NactiSeznamCelku(file));
+    EXPECT_EQ(none->Count(), 0);
+
+    TpolozkaSeznamuCelkuMN set;
+    set.SetAdresarPomDatu(root);
+    set.TriditLHC = QStringLiteral("LHC_KOD");
+    TpolozkaSeznamuCelku* a = Add(set, {20, 3, "/data/20", "2011"});
+    a->LHC_NAZ_Sc = QStringLiteral("Žďár");
+    a->Viditelny = true;
+    a->SetColorStr_SC(QStringLiteral("šedá"));
+    Add(set, {3, 0, "LHC/3/data", "2020"});
+    ASSERT_TRUE(UlozSeznamCelku(set, file));
+
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSeznamCelku(file));
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->AdresarPomDatu(), root);
+    EXPECT_EQ(back->TriditLHC, QStringLiteral("LHC_KOD"));
+    EXPECT_EQ(Codes(*back), (QList<qint32> {20, 3}));
+    EXPECT_EQ(back->At(0)->LHC_NAZ_Sc, QStringLiteral("Žďár"));
+    EXPECT_EQ(back->At(0)->LHC_KOD_ID_Sc, 3);
+    EXPECT_TRUE(back->At(0)->Viditelny);
+    EXPECT_FALSE(back->At(1)->Viditelny);
+    EXPECT_EQ(back->At(0)->ColorStr_SC(), QStringLiteral("šedá"));
+    EXPECT_EQ(back->At(1)->adresarObecnychDat_Sc, QStringLiteral("LHC/3/data"));
+
+    // A file of an empty catalogue: loaded from the root the file names.
+    TpolozkaSeznamuCelkuMN empty;
+    empty.SetAdresarPomDatu(root);
+    ASSERT_TRUE(UlozSeznamCelku(empty, file));
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> fromFolders(NactiSeznamCelku(file));
+    EXPECT_EQ(Codes(*fromFolders), (QList<qint32> {42}));
+
+    // A damaged file is told and treated as missing.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("nesmysl");
+    }
+    m_ui.clear();
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> damaged(NactiSeznamCelku(file));
+    EXPECT_EQ(damaged->Count(), 0);
+    EXPECT_EQ(Messages(dx::ui::MessageKind::Warning).size(), 1);
+}
+
 // ---------------------------------------------------------------- dvx.ini lists
 
 TEST_F(UnitCatalogue, ScanListsComeFromDvxIniOrAreReportedMissing)
@@ -459,6 +513,38 @@ TEST_F(UnitCatalogueScan, FindsTheUnitsOfConfiguredFoldersOnlyWithoutWritingThem
     ASSERT_EQ(captions.size(), 1);
     EXPECT_TRUE(captions[0].contains(QStringLiteral("Načítám LHP z disku ") + disk))
         << captions[0].toStdString();
+}
+
+TEST_F(UnitCatalogueScan, FindsA1998ParadoxUnitByItsHeaderTableAndLeavesItUnchanged)
+{
+    const QString disk = Path(QStringLiteral("disk"));
+    CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98"), disk + QStringLiteral("/lhc98"));
+    auto hashes = [&] {
+        QMap<QString, QByteArray> h;
+        QDirIterator it(disk, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            h.insert(f, FileHash(f));
+        }
+        return h;
+    };
+    const auto before = hashes();
+    WriteDvx({{QStringLiteral("ProhledavaneDisky"), {disk}},
+        {QStringLiteral("NacitaneFormaty"), {QStringLiteral("VYR98")}}});
+
+    TpolozkaSeznamuCelkuMN set;
+    set.nactiZPocitace();
+    ASSERT_EQ(set.Count(), 1);
+    TpolozkaSeznamuCelku* found = set.At(0);
+    EXPECT_EQ(found->LHC_KOD_Sc, QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    EXPECT_EQ(found->LHC_NAZ_Sc, QStringLiteral("Ločenice"));
+    EXPECT_EQ(found->LHP_OD_Sc, QStringLiteral("2021"));
+    EXPECT_EQ(found->TypDatLHP_St_SC, QStringLiteral("Vyr98"));
+    EXPECT_EQ(QDir::cleanPath(found->adresarObecnychDat_Sc),
+        disk + QStringLiteral("/lhc98/" DX_SAMPLE_UNIT "/data"));
+    EXPECT_TRUE(Messages(dx::ui::MessageKind::Error).isEmpty())
+        << Messages(dx::ui::MessageKind::Error).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(hashes(), before);
 }
 
 TEST_F(UnitCatalogueScan, KindsNotAcceptedAndMissingFoldersAddNothing)
