@@ -572,6 +572,32 @@ TEST_F(UnitCatalogueScan, KindsNotAcceptedAndMissingFoldersAddNothing)
     }
 }
 
+TEST_F(UnitCatalogueScan, DamagedDatabaseIsReportedAndTheScanGoesOn)
+{
+    const QString disk = Path(QStringLiteral("disk"));
+    CopySample(disk + QStringLiteral("/b"));
+    QDir().mkpath(disk + QStringLiteral("/a/data"));
+    {
+        QFile f(disk + QStringLiteral("/a/data/poskozena.s3db"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    WriteDvx({{QStringLiteral("ProhledavaneDisky"), {disk}},
+        {QStringLiteral("NacitaneFormaty"), {QStringLiteral("DBlite")}}});
+
+    // The tool runs the scan after the (empty) load when asked to.
+    auto tool = std::make_unique<TSeznamCelkuTool>();
+    tool->AdresarPomDatu = Path(QStringLiteral("pomdata"));
+    tool->ProhledatDisky = true;
+    tool->DoIt();
+    TpolozkaSeznamuCelkuMN* set = tool->SeznamCelku();
+    ASSERT_EQ(set->Count(), 1);
+    EXPECT_EQ(set->At(0)->LHC_KOD_Sc, QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    const QStringList errors = Messages(dx::ui::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(disk + QStringLiteral("/a/data"))) << errors[0].toStdString();
+}
+
 TEST_F(UnitCatalogueScan, HeaderOfAFolderThatHoldsNoPlanIsNotAUnit)
 {
     const QString disk = Path(QStringLiteral("disk"));
