@@ -10,7 +10,8 @@
 //     age-class and rotation sets and completes the normal areas;
 //   - the whole run as a user starts it (ProvedStatistiky): every
 //     compartment loaded through the unit data set, fed, completed, and the
-//     two tables written into "vypocty".
+//     two tables written into "vypocty"; beside it the same walk over the
+//     unit without the statistic, to show what the loading takes.
 // The peer, in the same process on the same plan database, steps three
 // prepared GROUP BY statements giving the same sums (the storey area per
 // age class, the spruce heights, site indexes and areas per age class, the
@@ -236,6 +237,11 @@ int main(int argc, char** argv)
     bool written = true;
     measure("the whole run: load, feed, complete, write plVek and ObmObnD / SQLite GROUP BY",
         [&] { written = ProvedStatistiky(unit, {QStringLiteral("PlochyVEK_STMN")}).size() == 2 && written; });
+    // What the whole run spends on loading: the same walk without the statistic.
+    measure("the walk alone: every compartment loaded through the data set / SQLite GROUP BY", [&] {
+        unit.nactiPrvniOddeleni();
+        while (!unit.KonecOddeleni()) unit.nactiOddeleni();
+    });
     if (!written) {
         std::fprintf(stderr, "a run did not write its two tables\n");
         return 1;
