@@ -152,6 +152,18 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
          RunAction([&] { end = !u->Source() || u->KonecOddeleni(); });
          return end;
      }).never();
+    // The statistic sets, each by its property name (none while its class
+    // is not registered), and the element counters over the whole unit.
+    for (const QString& name : StatisticSetProperties())
+        b.readOnly(name, [name](L* u) { return u->StatistickaMnozina(name); }).never();
+    b.readOnly("PocetDrevinAHolin", &L::PocetDrevinAHolin).never();
+    b.readOnly("PocetSkupin", &L::PocetSkupin).never();
+    b.readOnly("PocetBezlesi", &L::PocetBezlesi).never();
+    b.readOnly("PocetJinychPozemku", &L::PocetJinychPozemku).never();
+    b.readOnly("PocetOstatnich", &L::PocetOstatnich).never();
+    b.readOnly("PocetCastParcelyVPsk", &L::PocetCastParcelyVPsk).never();
+    b.readOnly("PocetCastParcelyVBzl", &L::PocetCastParcelyVBzl).never();
+    b.readOnly("PocetCastParcelyVJp", &L::PocetCastParcelyVJp).never();
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -434,6 +446,195 @@ void TLesniCelek::UlozTransforDleMajitele()
     if (folder.isEmpty()) return;
     SaveEntityFileWithBackups(
         TransforDleMajiteleMN(), QDir(folder).filePath(QStringLiteral("TransMaj.KVR")), 0);
+}
+
+// ---- statistic sets --------------------------------------------------------------------
+
+namespace {
+
+struct TStatisticSetTable {
+    QStringList names;
+    QHash<QString, TStatisticSetFactory> factories;  // upper-cased name -> factory
+};
+
+TStatisticSetTable& StatisticSetTable()
+{
+    static TStatisticSetTable table = [] {
+        TStatisticSetTable t;
+        t.names = QStringList {QStringLiteral("LPlanovaneProrezavky"),
+            QStringLiteral("LPlanovaneProrezavkyNal1"), QStringLiteral("LProbirkaDo40"),
+            QStringLiteral("LProbirkaDo40Nal1"), QStringLiteral("LProbirkaNad40"),
+            QStringLiteral("LProbirkaNad40Nal1"), QStringLiteral("LUkolyTVDo40"), QStringLiteral("LUkolyTV"),
+            QStringLiteral("LUkolyTezby"), QStringLiteral("LUkolyTVNad40"), QStringLiteral("LUkolyProrez"),
+            QStringLiteral("LUkolyZalesneni"), QStringLiteral("LKubikyTezbyDleDrevin"),
+            QStringLiteral("OddeleniPoOrgUrovnichMN"), QStringLiteral("PlochyLesnichTypu1MN"),
+            QStringLiteral("PlochyLesnichTypuCil_HSMN"), QStringLiteral("VybLHPBolvekMN"),
+            QStringLiteral("VybLHPBolvekDrevinyMN"), QStringLiteral("PlochyDR_LoupaniMN"),
+            QStringLiteral("PlochyOLHMN"), QStringLiteral("PlochyDR_ImiseMN"),
+            QStringLiteral("PlochyORP_FenKlasMN"), QStringLiteral("PlochyORP_KatParKodMN"),
+            QStringLiteral("PlochyORP_SK_BzlJpOstMN"), QStringLiteral("PlochyVychZasahMN"),
+            QStringLiteral("PlochyAPocetJPRLMN"), QStringLiteral("PlochyVEK_STMN"),
+            QStringLiteral("PlochyVEK_VyskaMN"), QStringLiteral("KubikyVEK_STdrevMN"),
+            QStringLiteral("PlochyObmytObnDobaMN"), QStringLiteral("PlochyZAl_DRUHMN"),
+            QStringLiteral("PlochyTrofickychRadMN"), QStringLiteral("PlochyLesnichTypuKelmarekMN"),
+            QStringLiteral("KubikySousiMN"), QStringLiteral("PlochyCilHSzLTMN"),
+            QStringLiteral("PlochyCilHSDrevMN"), QStringLiteral("PlochyCilHSzHSMN"),
+            QStringLiteral("PlochyLvsMN"), QStringLiteral("PlochyPloMN"), QStringLiteral("UznanePorostyMN"),
+            QStringLiteral("LEtazStup1MN"), QStringLiteral("LEtazStup1DrevMN"),
+            QStringLiteral("LViceEtazStup1aMN"), QStringLiteral("LViceEtazStup2aMN"),
+            QStringLiteral("LViceEtazStup3aMN"), QStringLiteral("LViceEtazStup4aMN"),
+            QStringLiteral("LViceEtazStupVseMN"), QStringLiteral("LSeznDrevinHmotnMN"),
+            QStringLiteral("LZpusobZjZasobMN"), QStringLiteral("LHoliny_vxyzMN"),
+            QStringLiteral("LMytEtZakm6MN"), QStringLiteral("LVelkeTezbyMN"),
+            QStringLiteral("LDuvodyTezbyVsechnyMN"), QStringLiteral("LDuvodyTezbyPod80letMN"),
+            QStringLiteral("LDuvodyTezbyVetsi1HaMN"), QStringLiteral("LEtazeDleKtgHSMN"),
+            QStringLiteral("LEtazeDleReviruHSMN"), QStringLiteral("PorostyPoKategoriichMN"),
+            QStringLiteral("PorostyPoKategoriichBzlJpMN"), QStringLiteral("KategPorMN"),
+            QStringLiteral("PrirustyPoHS_ZvlSt_KtgMN"), QStringLiteral("PlochyOchrPrirMN"),
+            QStringLiteral("SkupinyOchrPrirMN")};
+        return t;
+    }();
+    return table;
+}
+
+// The property's name as the table spells it; empty for a name not in it.
+QString KnownStatisticSet(const QString& property)
+{
+    for (const QString& name : StatisticSetTable().names)
+        if (name.compare(property.trimmed(), Qt::CaseInsensitive) == 0) return name;
+    return QString();
+}
+
+}  // namespace
+
+const QStringList& StatisticSetProperties() { return StatisticSetTable().names; }
+
+bool RegisterStatisticSetFactory(const QString& property, TStatisticSetFactory make)
+{
+    const QString name = KnownStatisticSet(property);
+    if (name.isEmpty() || !make) return false;
+    StatisticSetTable().factories.insert(name.toUpper(), std::move(make));
+    return true;
+}
+
+bool StatisticSetRegistered(const QString& property)
+{
+    return StatisticSetTable().factories.contains(KnownStatisticSet(property).toUpper());
+}
+
+TLesniMnozina* TLesniCelek::StatistickaMnozinaKdyzJe(const QString& property) const
+{
+    const QString key = KnownStatisticSet(property).toUpper();
+    if (key.isEmpty()) return nullptr;
+    auto* set = dynamic_cast<TLesniMnozina*>(ElementFromHandle(m_statisticSets.value(key, 0)));
+    // A set freed or taken away elsewhere reads as none.
+    return set && set->IsMyOwner(const_cast<TLesniCelek*>(this)) ? set : nullptr;
+}
+
+TLesniMnozina* TLesniCelek::StatistickaMnozina(const QString& property)
+{
+    if (TLesniMnozina* set = StatistickaMnozinaKdyzJe(property)) return set;
+    const QString key = KnownStatisticSet(property).toUpper();
+    const auto factory = StatisticSetTable().factories.constFind(key);
+    if (key.isEmpty() || factory == StatisticSetTable().factories.constEnd()) return nullptr;
+    TLesniMnozina* set = (*factory)();
+    if (!set) return nullptr;
+    AddElement(set);
+    m_statisticSets.insert(key, ElementHandle(set));
+    return set;
+}
+
+void TLesniCelek::UvolniStatistickouMnozinu(const QString& property)
+{
+    if (TLesniMnozina* set = StatistickaMnozinaKdyzJe(property)) FreeElement(set);
+    m_statisticSets.remove(KnownStatisticSet(property).toUpper());
+}
+
+void TLesniCelek::smazVypocty()
+{
+    static const QStringList kept {QStringLiteral("VybLHPBolvekDrevinyMN"), QStringLiteral("UznanePorostyMN"),
+        QStringLiteral("LUkolyZalesneni"), QStringLiteral("LDuvodyTezbyVsechnyMN"),
+        QStringLiteral("LDuvodyTezbyPod80letMN"), QStringLiteral("LDuvodyTezbyVetsi1HaMN")};
+    for (const QString& name : StatisticSetProperties())
+        if (!kept.contains(name)) UvolniStatistickouMnozinu(name);
+}
+
+// ---- element counters ---------------------------------------------------------------------
+
+namespace {
+
+void CountCompartment(TOddeleni& c, TPoctyPrvku& n)
+{
+    for (int i = 0; i < c.DilecMN()->Count(); ++i) {
+        TDilec* d = c.DilecMN()->At(i);
+        if (!d) continue;
+        for (int k = 0; k < d->PorostMN()->Count(); ++k) {
+            TPorost* p = d->PorostMN()->At(k);
+            if (!p) continue;
+            for (int s = 0; s < p->PorostniSkupinaMN()->Count(); ++s) {
+                TPorostniSkupina* psk = p->PorostniSkupinaMN()->At(s);
+                if (!psk) continue;
+                ++n.skupin;
+                n.castParcelyVPsk += psk->CastParcelyMN()->Count();
+                for (int e = 0; e < psk->EtazMN()->Count(); ++e) {
+                    TEtaz* etaz = psk->EtazMN()->At(e);
+                    if (!etaz) continue;
+                    // A storey without species is a clearing: it counts once.
+                    const int species = etaz->DrevinaMN()->Count();
+                    n.drevinAHolin += species > 0 ? species : 1;
+                }
+            }
+            for (int b = 0; b < p->BezlesiMN()->Count(); ++b) {
+                ++n.bezlesi;
+                if (TBezlesi* bzl = p->BezlesiMN()->At(b)) n.castParcelyVBzl += bzl->CastParcelyMN()->Count();
+            }
+            for (int j = 0; j < p->JinyPozemekMN()->Count(); ++j) {
+                ++n.jinychPozemku;
+                if (TJinyPozemek* jp = p->JinyPozemekMN()->At(j))
+                    n.castParcelyVJp += jp->CastParcelyMN()->Count();
+            }
+            n.ostatnich += p->OstatniMN()->Count();
+        }
+    }
+}
+
+}  // namespace
+
+TPoctyPrvku TLesniCelek::SpoctiPrvky()
+{
+    TPoctyPrvku n;
+    TUnitSource* source = SourceOrReport(true);
+    if (!source) return n;
+    // The counting reads past the compartment held: afterwards the source
+    // is put after it again, so that a walk goes on where it was.
+    TOddeleni* held = LHC()->OddeleniKdyzJe();
+    const QString heldNumber = held && !held->BylNoveVytvoren() ? QString::number(held->ODD()) : QString();
+    source->First();
+    // A source that failed to move past a row would be read for ever: at
+    // most as many failures as it has compartment rows.
+    qsizetype allowed = -1;
+    for (;;) {
+        std::unique_ptr<TOddeleni> c;
+        try {
+            c = source->ReadAndAdvance(VcetneBarev);
+        } catch (const TCompartmentUnreadable& e) {
+            dx::ui::ui().message(
+                e.Message() + QString::fromUtf8(" Oddělení nebylo započteno."), dx::ui::MessageKind::Error);
+            if (allowed < 0) allowed = source->CompartmentNumbers().size();
+            if (--allowed <= 0 || source->AtEnd()) break;
+            continue;
+        }
+        if (!c) break;
+        CountCompartment(*c, n);
+    }
+    if (!heldNumber.isEmpty()) {
+        try {
+            source->ReadByNumber(heldNumber, VcetneBarev);
+        } catch (const TCompartmentUnreadable&) {
+            // It was read before; the position is where it could be put.
+        }
+    }
+    return n;
 }
 
 void TLesniCelek::Status(const QString& text)

@@ -20,6 +20,7 @@
 #include "forest/records/totals.h"
 #include "forest/storage/settings.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -51,6 +52,34 @@ struct TZjistenyZdroj {
     QStringList messages;  // what the user is told (several LHP 160 units, an old layout)
     QString openError;     // why data found there cannot be opened (also among messages); empty: none
 };
+// ---- statistic sets -----------------------------------------------------------------
+// The statistic sets of a unit are classes of the statistics library, which
+// builds on this one: it registers one factory per property name here, and
+// the unit makes its sets through them. The table is program-wide (it holds
+// classes, nothing of a unit).
+//
+// The names of the unit's statistic-set properties (63), in their order.
+const QStringList& StatisticSetProperties();
+// Makes a new, empty set of one statistic (owned by the caller).
+using TStatisticSetFactory = std::function<TLesniMnozina*()>;
+// Registers (or replaces) the factory of one of the property names (letter
+// case ignored). False, with nothing registered, for any other name.
+bool RegisterStatisticSetFactory(const QString& property, TStatisticSetFactory make);
+// Whether a factory is registered for the property.
+bool StatisticSetRegistered(const QString& property);
+
+// What the element counters of a unit count over all its compartments.
+struct TPoctyPrvku {
+    qint32 drevinAHolin = 0;  // species, plus one for every storey without species
+    qint32 skupin = 0;
+    qint32 bezlesi = 0;
+    qint32 jinychPozemku = 0;
+    qint32 ostatnich = 0;
+    qint32 castParcelyVPsk = 0;  // parcel parts listed by stand groups
+    qint32 castParcelyVBzl = 0;  // ... by non-forest land
+    qint32 castParcelyVJp = 0;   // ... by other land
+};
+
 // Inspects the folder ("ALIAS" and texts holding "QVT-Oracle" name server
 // databases). acceptPre2011: Paradox data without the storey column
 // PODIL_ET are accepted.
@@ -271,6 +300,36 @@ public:
     // "TransMaj.KVR" of AdresarSpolecnychPomDat (a loaded set is also a
     // child), else a new empty set held by the unit only. Never none.
     TTransforDleMajiteleMN* TransforDleMajiteleMN();
+
+    // ---- statistic sets and element counters -------------------------------------------
+    // The statistic set of the property (one of StatisticSetProperties,
+    // letter case ignored): made on the first read by its registered
+    // factory and added as a child; the same set afterwards. None for any
+    // other name and for a property whose set class is not registered.
+    // Owned by the unit.
+    TLesniMnozina* StatistickaMnozina(const QString& property);
+    // The set when the unit holds one; nothing is made.
+    TLesniMnozina* StatistickaMnozinaKdyzJe(const QString& property) const;
+    // Frees the property's set, so that the next read makes an empty one.
+    void UvolniStatistickouMnozinu(const QString& property);
+    // Frees every statistic set but the six kept between runs (the seed
+    // stands, the target species of the plan's sets, the afforestation
+    // tasks and the three felling-reason lists).
+    void smazVypocty();
+    // Counts the elements of every compartment of the unit, read one at a
+    // time from the unit's source (the compartment held stays held, and the
+    // source's position is put back after it). A compartment that cannot be
+    // read is reported and left out; a unit without a readable source
+    // counts nothing.
+    TPoctyPrvku SpoctiPrvky();
+    qint32 PocetDrevinAHolin() { return SpoctiPrvky().drevinAHolin; }
+    qint32 PocetSkupin() { return SpoctiPrvky().skupin; }
+    qint32 PocetBezlesi() { return SpoctiPrvky().bezlesi; }
+    qint32 PocetJinychPozemku() { return SpoctiPrvky().jinychPozemku; }
+    qint32 PocetOstatnich() { return SpoctiPrvky().ostatnich; }
+    qint32 PocetCastParcelyVPsk() { return SpoctiPrvky().castParcelyVPsk; }
+    qint32 PocetCastParcelyVBzl() { return SpoctiPrvky().castParcelyVBzl; }
+    qint32 PocetCastParcelyVJp() { return SpoctiPrvky().castParcelyVJp; }
     // Frees the held set and loads the file when the folder is known and the
     // file exists (a damaged file is reported and leaves none held).
     void NactiTransforDleMajitele();
@@ -319,6 +378,10 @@ private:
     // without a file is owned here.
     quint32 m_transfor = 0;
     std::unique_ptr<TTransforDleMajiteleMN> m_transforOwned;
+
+    // The statistic sets made so far: upper-cased property name ->
+    // reference number of the child.
+    QHash<QString, quint32> m_statisticSets;
 
     quint32 m_ciselnik = 0;  // reference numbers of the children
     quint32 m_ciselnikTB = 0;

@@ -1,0 +1,250 @@
+// The age-class statistic against SQLite computing the same sums with
+// GROUP BY, on the large sample unit (cmake --build build --target
+// sample_unit_large):
+//
+//   bench_stats <data root of the large unit, e.g. build/data-large> [rounds]
+//
+// Two figures, each the median of the rounds' ratios:
+//   - the statistic's own work: every compartment is read from the unit's
+//     source once, untimed, and kept; a round feeds all of them into fresh
+//     age-class and rotation sets and completes the normal areas;
+//   - the whole run as a user starts it (ProvedStatistiky): every
+//     compartment loaded through the unit data set, fed, completed, and the
+//     two tables written into "vypocty"; beside it the same walk over the
+//     unit without the statistic, to show what the loading takes.
+// The peer, in the same process on the same plan database, steps three
+// prepared GROUP BY statements giving the same sums (the storey area per
+// age class, the spruce heights, site indexes and areas per age class, the
+// storey area per pair of periods) and reads every row. Before timing, the
+// class and period areas of both sides must agree to a millionth of a
+// hectare and the spruce areas to the hundredths the species areas are
+// rounded to, or the run fails. Each side goes first in every other round.
+//
+// The unit is copied first: opening it adds the module's link indexes.
+#include "bench/benchfiles.h"
+#include "bench/benchstats.h"
+
+#include "forest/records/records.h"
+#include "forest/stats/ageclasses.h"
+#include "forest/stats/registration.h"
+#include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/headlessui.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TSums {
+    std::map<int, double> classArea;  // class 1 to 30
+    std::map<int, double> spruceArea;
+    std::map<std::pair<int, int>, double> periodArea;
+    double spruceHeight = 0;  // area x height over all classes
+};
+
+class TPeer {
+public:
+    explicit TPeer(const QString& plan)
+    {
+        if (sqlite3_open_v2(plan.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return;
+        const char* sql[]
+            = {"select min((VEK + 9) / 10, 30), sum(ETAZ_PP) from etaz where (VEK + 9) / 10 > 0 group by 1",
+                "select min((e.VEK + 9) / 10, 30), sum(e.ETAZ_PP * d.ZAST / 100.0), "
+                "sum(e.ETAZ_PP * d.ZAST / 100.0 * d.VYSKA), sum(e.ETAZ_PP * d.ZAST / 100.0 * d.BON_A) "
+                "from drevina d join etaz e on d.VAZBA = e.ID "
+                "where trim(d.DR_ZKR) = 'SM' and (e.VEK + 9) / 10 > 0 group by 1",
+                "select coalesce(OBMYTI, 0), coalesce(OBN_DOBA, 0), sum(ETAZ_PP) from etaz group by 1, 2"};
+        for (const char* s : sql) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, s, -1, &st, nullptr) != SQLITE_OK) return;
+            m_st.push_back(st);
+        }
+    }
+    ~TPeer()
+    {
+        for (sqlite3_stmt* st : m_st) sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    bool Ok() const { return m_st.size() == 3; }
+    TSums Run()
+    {
+        TSums s;
+        while (sqlite3_step(m_st[0]) == SQLITE_ROW)
+            s.classArea[sqlite3_column_int(m_st[0], 0)] = sqlite3_column_double(m_st[0], 1);
+        sqlite3_reset(m_st[0]);
+        while (sqlite3_step(m_st[1]) == SQLITE_ROW) {
+            s.spruceArea[sqlite3_column_int(m_st[1], 0)] = sqlite3_column_double(m_st[1], 1);
+            s.spruceHeight += sqlite3_column_double(m_st[1], 2);
+        }
+        sqlite3_reset(m_st[1]);
+        while (sqlite3_step(m_st[2]) == SQLITE_ROW)
+            s.periodArea[{sqlite3_column_int(m_st[2], 0), sqlite3_column_int(m_st[2], 1)}]
+                = sqlite3_column_double(m_st[2], 2);
+        sqlite3_reset(m_st[2]);
+        return s;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_st;
+};
+
+// Our sums, read from the sets before the completion folds the classes.
+TSums Feed(const std::vector<std::unique_ptr<TOddeleni>>& compartments, bool complete)
+{
+    TPlochyVEK_STMN vek;
+    TPlochyObmytObnDobaMN obmyti;
+    vek.ProvadetVypocet = obmyti.ProvadetVypocet = true;
+    for (const auto& c : compartments) {
+        vek.SetInputOddeleni(c.get());
+        vek.PripoctiOddeleni();
+        obmyti.SetInputOddeleni(c.get());
+        obmyti.PripoctiOddeleni();
+    }
+    TSums s;
+    for (int q = 1; q <= vek.Count(); ++q) {
+        const TPlochyVEK_ST* item = vek.Trida(q);
+        if (item->nPlocha1 > 0) s.classArea[q] = item->nPlocha1;
+        if (item->plochaProVysku > 0) s.spruceArea[q] = item->plochaProVysku;
+        s.spruceHeight += item->PrumVyska;
+    }
+    for (int i = 0; i < obmyti.Count(); ++i) {
+        auto* item = dynamic_cast<TPlochyObmytObnDoba*>(obmyti.Get(i));
+        s.periodArea[{item->nObmyti, item->nObnDoba}] = item->nPlocha;
+    }
+    if (complete) obmyti.DoplnNormalituDoPlochyVEK_ST(&vek);
+    return s;
+}
+
+bool Agree(const TSums& ours, const TSums& peer, size_t spruceRows)
+{
+    auto same = [](const auto& a, const auto& b, double tolerance) {
+        if (a.size() != b.size()) return false;
+        for (const auto& [k, v] : a) {
+            const auto it = b.find(k);
+            if (it == b.end() || std::fabs(it->second - v) > tolerance) return false;
+        }
+        return true;
+    };
+    // Species areas are rounded to hundredths with the remainder given to
+    // the largest species: at most a hundredth per species row apart.
+    return same(ours.classArea, peer.classArea, 1e-6) && same(ours.periodArea, peer.periodArea, 1e-6)
+        && same(ours.spruceArea, peer.spruceArea, 0.01 * double(spruceRows) + 1e-6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds]\n", argv[0]);
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    RegisterForestStatsClasses();
+
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QStringList units
+        = QDir(root + QStringLiteral("/LHC")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (units.isEmpty()) {
+        std::fprintf(stderr, "no unit under %s/LHC\n", argv[1]);
+        return 2;
+    }
+    QTemporaryDir tmp;
+    bench::CopyDir(
+        root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
+    bench::CopyDir(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
+    SetRootDirectory(tmp.path() + QLatin1Char('/'));
+    dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
+    const QString folder = tmp.filePath(QStringLiteral("LHC/") + units.first() + QStringLiteral("/data"));
+
+    TLesniCelek unit;
+    unit.NajdiTypDatLHP(false, folder, true, false, true, false);
+    unit.nactiPrvniOddeleni();
+    TUnitSource* source = unit.Source();
+    if (!source || unit.TypDatLHP() != DBlite) {
+        std::fprintf(stderr, "no SQLite unit in %s\n", qPrintable(folder));
+        return 2;
+    }
+    // Every compartment once, kept for the statistic's own work.
+    std::vector<std::unique_ptr<TOddeleni>> compartments;
+    source->First();
+    while (auto c = source->ReadAndAdvance(BezBarvy1)) compartments.push_back(std::move(c));
+    size_t spruceRows = 0;
+    for (const auto& c : compartments)
+        for (int i = 0; i < c->DilecMN()->Count(); ++i)
+            for (int k = 0; k < c->DilecMN()->At(i)->PorostMN()->Count(); ++k) {
+                TPorost* p = c->DilecMN()->At(i)->PorostMN()->At(k);
+                for (int s = 0; s < p->PorostniSkupinaMN()->Count(); ++s)
+                    for (int e = 0; e < p->PorostniSkupinaMN()->At(s)->EtazMN()->Count(); ++e)
+                        spruceRows
+                            += size_t(p->PorostniSkupinaMN()->At(s)->EtazMN()->At(e)->DrevinaMN()->Count());
+            }
+    std::printf(
+        "large unit %s: %zu compartments in memory\n", qPrintable(units.first()), compartments.size());
+
+    TPeer peer(QDir(folder).filePath(unit.jmenoLite()));
+    if (!peer.Ok()) {
+        std::fprintf(stderr, "the peer's statements do not prepare\n");
+        return 1;
+    }
+    const TSums expected = peer.Run();
+    if (!Agree(Feed(compartments, false), expected, spruceRows)) {
+        std::fprintf(stderr, "the two sides disagree\n");
+        return 1;
+    }
+
+    auto measure = [&](const char* what, const std::function<void()>& ours) {
+        std::vector<double> ratios, a, b;
+        for (int r = 0; r < rounds; ++r) {
+            double ta = 0, tb = 0;
+            TSums sink;
+            const auto runOurs = [&] { ta = bench::TimeCpuMs(ours); };
+            const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { sink = peer.Run(); }); };
+            if (r % 2) {
+                runPeer();
+                runOurs();
+            } else {
+                runOurs();
+                runPeer();
+            }
+            a.push_back(ta);
+            b.push_back(tb);
+            ratios.push_back(ta / tb);
+        }
+        bench::PrintSpread(what, bench::SpreadOf(ratios));
+        std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median,
+            bench::SpreadOf(b).median);
+    };
+    measure("age classes and normal areas from the compartments in memory / SQLite GROUP BY",
+        [&] { Feed(compartments, true); });
+    compartments.clear();
+    bool written = true;
+    measure("the whole run: load, feed, complete, write plVek and ObmObnD / SQLite GROUP BY",
+        [&] { written = ProvedStatistiky(unit, {QStringLiteral("PlochyVEK_STMN")}).size() == 2 && written; });
+    // What the whole run spends on loading: the same walk without the statistic.
+    measure("the walk alone: every compartment loaded through the data set / SQLite GROUP BY", [&] {
+        unit.nactiPrvniOddeleni();
+        while (!unit.KonecOddeleni()) unit.nactiOddeleni();
+    });
+    if (!written) {
+        std::fprintf(stderr, "a run did not write its two tables\n");
+        return 1;
+    }
+    return 0;
+}

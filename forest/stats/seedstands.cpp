@@ -1,0 +1,163 @@
+// Recognised seed stands.
+#include "forest/stats/seedstands.h"
+
+#include "core/model/registry.h"
+#include "forest/codes/text.h"
+#include "forest/records/areas.h"
+#include "forest/records/codetexts.h"
+#include "forest/records/descriptions.h"
+#include "forest/records/regeneration.h"
+#include "forest/records/shares.h"
+#include "forest/records/sitetypes.h"
+#include "forest/records/stock.h"
+#include "forest/records/storeyareas.h"
+#include "forest/unit/lesnicelek.h"
+
+namespace {
+
+const char* const kUnit = "Statistics";
+
+// Rounds half to even.
+qint32 RoundEven(double v) { return qint32(std::nearbyint(v)); }
+
+}  // namespace
+
+KAVRA_IMPLEMENT(TUznanePorosty, kUnit)
+
+void TUznanePorosty::DescribeClass(TClassBuilder<TUznanePorosty>& b)
+{
+    using T = TUznanePorosty;
+#define DX_TEXT(name)                                                                                        \
+    b.prop(                                                                                                  \
+         #name, [](T* t) { return t->name; }, [](T* t, const QString& v) { t->name = v; })                   \
+        .never();
+#define DX_INT(name)                                                                                         \
+    b.prop(                                                                                                  \
+         #name, [](T* t) { return t->name; }, [](T* t, qint32 v) { t->name = v; })                           \
+        .never();
+#define DX_FLOAT(name)                                                                                       \
+    b.prop(                                                                                                  \
+         #name, [](T* t) { return t->name; }, [](T* t, double v) { t->name = v; })                           \
+        .never();
+    DX_TEXT(Drevina)
+    DX_TEXT(oblastProvenience)
+    DX_TEXT(vyskovePasmo)
+    DX_INT(vek)
+    DX_INT(bonita)
+    DX_INT(Zakm)
+    DX_INT(Zast)
+    DX_INT(poradoveCisloPorostu)
+    DX_INT(Oddeleni)
+    DX_TEXT(Dilec)
+    DX_TEXT(Porost)
+    DX_TEXT(PorostniSkupina)
+    DX_TEXT(NoveOznaceniPorSkupiny)
+    DX_TEXT(StareOznaceniPorSkupiny)
+    DX_FLOAT(PlochaSkupiny)
+    DX_FLOAT(PlochaDreviny)
+    DX_TEXT(FenotypTrida)
+    DX_TEXT(EvidCisloUznaneJednotky)
+    DX_TEXT(PopisBonVekZakmZast)
+    DX_TEXT(PopisZast)
+    DX_INT(PuvodPorostu)
+    DX_TEXT(OchranLhuta)
+    DX_INT(NavrhOmezMytTez)
+    DX_TEXT(Poznamka)
+    DX_INT(Kraj)
+#undef DX_TEXT
+#undef DX_INT
+#undef DX_FLOAT
+}
+
+KAVRA_IMPLEMENT(TUznanePorostyMN, kUnit)
+
+TUznanePorostyMN::TUznanePorostyMN()
+{
+    FClass = &TUznanePorosty::StaticClass();
+    SetPredponaName(QStringLiteral("UznPor"));
+}
+
+void TUznanePorostyMN::DescribeClass(TClassBuilder<TUznanePorostyMN>& b)
+{
+    using T = TUznanePorostyMN;
+    b.prop(
+        "TiskAB", [](T* t) { return t->TiskAB; }, [](T* t, bool v) { t->TiskAB = v; });
+    b.prop(
+        "Kraj", [](T* t) { return t->Kraj; }, [](T* t, qint32 v) { t->Kraj = v; });
+    b.readOnly("ZkrUznanychDrevin", &T::ZkrUznanychDrevin).never();
+}
+
+QString TUznanePorostyMN::ZkrUznanychDrevin()
+{
+    QString list = QStringLiteral(",");
+    for (int i = 0; i < Count(); ++i)
+        if (auto* item = dynamic_cast<TUznanePorosty*>(Get(i)))
+            if (!list.contains(QLatin1Char(',') + item->Drevina + QLatin1Char(',')))
+                list += item->Drevina + QLatin1Char(',');
+    return list.size() < 2 ? QString() : list.mid(1, list.size() - 2);
+}
+
+void TUznanePorostyMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit)
+{
+    (void)infoEdit;
+    ProKazdouEtaz(compartment, [&](const TPolohaEtaze& at) {
+        TEtaz* e = at.etaz;
+        TPorostniSkupina* psk = at.psk;
+        TDrevinaMN* druhy = e->DrevinaMN();
+        if (druhy->Count() == 0) return;
+        VypocitejPlochyDrevin(e);
+        for (int i = 0; i < druhy->Count(); ++i) {
+            TDrevina* d = druhy->At(i);
+            if (!d) continue;
+            const QString genKlas = PropValueString(ReadGEN_KLAS(d, {}));
+            const qint32 vybStr = qint32(PropValueOrdinal(ReadVYB_STRInt(d, {})));
+            const bool counts = TiskAB
+                ? (genKlas == QLatin1String("A") || genKlas == QLatin1String("B") || vybStr > 0)
+                : genKlas == QLatin1String("C");
+            if (!counts) continue;
+            auto* item = dynamic_cast<TUznanePorosty*>(NovyPrvek());
+            if (!item) continue;
+            const QString drevina = PropValueString(ReadDR_ZKR(d, {}));
+            item->Drevina = drevina;
+            item->oblastProvenience = dx::site::LES_OBL(at.por);
+            const qint32 lvs = psk->m_cPlosny.FLVS;
+            const QString lt = psk->GetPropertyStringByName(QStringLiteral("LT"));
+            item->vyskovePasmo = lvs != 0 ? QString::number(lvs) : lt.isEmpty() ? QString() : lt.left(1);
+            item->vek = e->m_c.FVEK;
+            item->bonita = d->m_c.FBON_A;
+            item->Zakm = e->m_c.FZAKM;
+            item->Zast = d->m_c.FZAST;
+            item->poradoveCisloPorostu = Count();
+            item->Oddeleni = at.odd->ODD();
+            item->Dilec = at.dil->DIL();
+            item->Porost = at.por->POR();
+            item->PorostniSkupina = psk->PSK();
+            item->NoveOznaceniPorSkupiny = psk->CeleOznaceniKratce();
+            item->StareOznaceniPorSkupiny = psk->GetPropertyStringByName(QStringLiteral("StareOzn"));
+            item->PlochaSkupiny = Plocha(psk);
+            item->PlochaDreviny = d->m_c.FPLOCHA_DREVINY;
+            item->FenotypTrida = genKlas;
+            const QString krajText = psk->GetPropertyStringByName(QStringLiteral("KRAJ"));
+            item->Kraj = DigitsToIntSafe(krajText);
+            item->EvidCisloUznaneJednotky = (vybStr > 0 ? QStringLiteral("CZ-2-1") : QStringLiteral("CZ-2-2"))
+                + genKlas + QLatin1Char('-') + PadLeft(drevina, 3, QLatin1Char(' '))
+                + QStringLiteral("....-..-") + item->vyskovePasmo + krajText;
+            // The storey's description starts with the current species' site index.
+            druhy->SetAktualniPrvek(d);
+            item->PopisBonVekZakmZast = PopisBonVekZakmZast(e);
+            item->PopisZast = dx::desc::PopisZast(e);
+            const qint32 zasoba = StockVolumeOut(d, d->m_c.FDR_ZAS_CEL2);
+            const qint32 zTezby = RoundEven(double(qint64(PROC_HS(e)) * zasoba) / 100.0);
+            item->NavrhOmezMytTez = std::max(StockVolumeOut(d, d->m_c.FDR_TO2), zTezby);
+            item->PuvodPorostu = 0;
+            item->OchranLhuta.clear();
+        }
+    });
+}
+
+void RegisterSeedStandStatistics()
+{
+    RegisterKavraClass<TUznanePorosty>();
+    RegisterKavraClass<TUznanePorostyMN>();
+    RegisterStatisticSetFactory(QStringLiteral("UznanePorostyMN"), [] { return new TUznanePorostyMN(); });
+}
