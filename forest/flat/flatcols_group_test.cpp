@@ -96,6 +96,31 @@ TEST(GroupColumnTable, EveryEntryNamesAPropertyOfItsRecord)
     }
 }
 
+// Without a record, a column of a creating level reads what an empty record
+// of its level reads: so a query sees the same values as where the record
+// exists but is empty. The guarded columns read their own defaults, and a
+// few values depend on the records around the empty one.
+TEST(GroupColumnTable, DefaultsAreTheValuesOfAnEmptyRecord)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    const std::set<QString> contextual {QStringLiteral("Kraj"), QStringLiteral("TAG_NPN"),
+        QStringLiteral("MZDzeZales"), QStringLiteral("MusiBytMZD"), QStringLiteral("IEtaze"),
+        QStringLiteral("MAJ_KOD_JP")};
+    for (const TFlatColumn& col : FlatColumnsOfStandGroup()) {
+        const TClassInfo* cls = RecordClass(col.level);
+        if (!cls || col.read || !(col.access & kFlatRead) || col.lookup == TFlatLookup::NonCreating
+            || col.level == L::Unit || contextual.count(QLatin1String(col.name)))
+            continue;
+        SCOPED_TRACE(col.name);
+        std::unique_ptr<TElement> empty(cls->create());
+        const auto text = [](const TPropValue& v) {
+            return PropValueString(TLHCPrezCele::ToColumnType(TColTyp::Text, v));
+        };
+        EXPECT_EQ(text(TLHCPrezCele::MissingValue(col)), text(TLHCPrezCele::ReadField(empty.get(), col)));
+    }
+}
+
 // ---- the query catalogue's names of these levels, on the sample unit ----------------
 
 struct CatalogueName {
@@ -464,8 +489,10 @@ TEST_F(GroupColumns, ReadsWithoutTheRecordGiveTheDefaultAndMakeNothing)
         const char* name;
         const char* expected;
     };
-    const Case noStorey[] = {{"ZAL_DRUH", ""}, {"ZAL_DRUH_ETAZ", ""}, {"VEK", "0"}, {"DR_ZKR", "   "},
-        {"POSKOZ_R26ZaEtaz", "0"}, {"PO_KODOP", "0"}, {"LT_BZL", ""}, {"JP", "0"}, {"ZkrUznDr", "nil"}};
+    // ZAL_DRUH is guarded (empty), ZAL_DRUH_ETAZ reads an empty storey's "-".
+    const Case noStorey[] = {{"ZAL_DRUH", ""}, {"ZAL_DRUH_ETAZ", "-"}, {"VEK", "0"}, {"ODVOZ_TEZ", "D"},
+        {"DR_ZKR", "   "}, {"POSKOZ_R26ZaEtaz", "0"}, {"CHS", "00"}, {"PO_KODOP", "0"},
+        {"NP_Z_KOD_2020OP", "0"}, {"LT_BZL", ""}, {"BZL_P_st", "  0.00"}, {"JP", "0"}, {"ZkrUznDr", "nil"}};
     int before = ElementCount();
     for (const Case& c : noStorey) EXPECT_EQ(Read(c.name), QLatin1String(c.expected)) << c.name;
     EXPECT_EQ(ElementCount(), before);
