@@ -4,6 +4,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/saver.h"
 #include "forest/catalogue/replacefile.h"
+#include "forest/flat/flataccessor.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 
@@ -435,8 +436,6 @@ constexpr TKatalogovaKolonka kKatalog[] = {
 };
 static_assert(std::size(kKatalog) == kQueryCatalogueSize);
 
-// The accessor's class, when it is registered.
-const TClassInfo* FlatAccessorClass() { return FindKavraClass(QStringLiteral("TLHCPrezCele")); }
 }  // namespace
 
 std::span<const TKatalogovaKolonka> KatalogKolonekDotazu() { return kKatalog; }
@@ -482,10 +481,10 @@ void TKolonkaDotazuMN::NovyDotaz()
 {
     SetAktualniPrvek(nullptr);
     for (int i = Count() - 1; i >= 0; --i) FreeElementIndex(i);
-    const TClassInfo* accessor = FlatAccessorClass();
+    const TClassInfo& accessor = TLHCPrezCele::StaticClass();
     for (const TKatalogovaKolonka& row : kKatalog) {
         const QString name = QString::fromLatin1(row.kolonka);
-        const TPropInfo* p = accessor ? accessor->Prop(name) : nullptr;
+        const TPropInfo* p = accessor.Prop(name);
         pridej(name, QString::fromLatin1(row.objekt), QString(), p ? p->kind : tkUnknown, row.delka,
             QString::fromLatin1(row.exportovat ? kExportAno : kExportNe));
     }

@@ -2,6 +2,7 @@
 
 #include "core/model/properties.h"
 #include "core/model/registry.h"
+#include "forest/flat/flataccessor.h"
 #include "forest/flat/querycolumns.h"
 #include "forest/records/recordbook.h"
 #include "forest/records/records.h"
@@ -83,55 +84,56 @@ std::vector<TUrovenPlneni> WalkChain(TUrovenPlneni level)
 
 template <class T> T* As(TElement* e) { return dynamic_cast<T*>(e); }
 
+
+// The record's live set of the class, without making one: none when the
+// record has never had one (a deleted-children set is never answered).
+template <class S> S* LiveSet(TElement* parent)
+{
+    auto* record = dynamic_cast<TLesniPrvek*>(parent);
+    if (!record) return nullptr;
+    for (int i = 0; i < record->Count(); ++i) {
+        TElement* child = record->Get(i);
+        if (auto* set = dynamic_cast<S*>(child); set && !record->IsDeletedChildrenSet(child)) return set;
+    }
+    return nullptr;
+}
+
 // The set of the level under its parent record (the record of the level
-// above in the walk); none when the parent is of another class. Species
-// sets are not made for a storey that has none.
+// above in the walk); none when the parent has none (nothing is made).
 TLesniMnozina* ChildSet(TUrovenPlneni level, TElement* parent)
 {
     switch (level) {
     case poDilec:
-        if (auto* o = As<TOddeleni>(parent)) return o->DilecMN();
-        break;
+        return LiveSet<TDilecMN>(parent);
     case poPorost:
-        if (auto* d = As<TDilec>(parent)) return d->PorostMN();
-        break;
+        return LiveSet<TPorostMN>(parent);
     case poSkupinu:
-        if (auto* p = As<TPorost>(parent)) return p->PorostniSkupinaMN();
-        break;
+        return LiveSet<TPorostniSkupinaMN>(parent);
     case PoEtaz:
-        if (auto* s = As<TPorostniSkupina>(parent)) return s->EtazMN();
-        break;
+        return LiveSet<TEtazMN>(parent);
     case PoDrevinu:
-        if (auto* e = As<TEtaz>(parent)) return DrevinyKdyzJsou(e);
-        break;
+        return LiveSet<TDrevinaMN>(parent);
     case PoPoskoz:
-        if (auto* d = As<TDrevina>(parent)) return d->PoskozeniMN();
-        break;
+        return LiveSet<TPoskozeniMN>(parent);
     case PoEvidenci:
+        // The storey's rows of the unit's record book (a view, not a child).
         if (auto* e = As<TEtaz>(parent)) return e->RadekLHEvidenceMN();
-        break;
+        return nullptr;
     case PoZalesneni:
-        if (auto* e = As<TEtaz>(parent)) return e->ZalesneniMN();
-        break;
+        return LiveSet<TZalesneniMN>(parent);
     case PoJine:
-        if (auto* p = As<TPorost>(parent)) return p->JinyPozemekMN();
-        break;
+        return LiveSet<TJinyPozemekMN>(parent);
     case PoOstatni:
-        if (auto* p = As<TPorost>(parent)) return p->OstatniMN();
-        break;
+        return LiveSet<TOstatniMN>(parent);
     case PoBezlesi:
-        if (auto* p = As<TPorost>(parent)) return p->BezlesiMN();
-        break;
+        return LiveSet<TBezlesiMN>(parent);
     case poKategorii1:
-        if (auto* p = As<TPorost>(parent)) return p->Kategorie1Mn();
-        break;
+        return LiveSet<TKategorie1MN>(parent);
     case PoZvlSt:
-        if (auto* p = As<TPorost>(parent)) return p->ZvlStMn();
-        break;
+        return LiveSet<TZvlStMN>(parent);
     default:
-        break;
+        return nullptr;
     }
-    return nullptr;
 }
 
 // The key field of the record for a level.
@@ -238,9 +240,9 @@ TElement* FindByKey(TLesniMnozina* set, TUrovenPlneni level, const QString& key)
 {
     if (!set) return nullptr;
     if (level == PoEvidenci) return set->PrvekPodleHodnotyProperty(QStringLiteral("VykPodvykDat"), key);
-    if (TElement* e = set->prvekDleJmena(set->JmenoProKlic(key))) return e;
+    if (TElement* e = set->prvekDleJmena(key)) return e;
     if ((level == PoDrevinu || level == PoZalesneni) && key.size() == 2)
-        return set->prvekDleJmena(set->JmenoProKlic(key + QLatin1Char(' ')));
+        return set->prvekDleJmena(key + QLatin1Char(' '));
     return nullptr;
 }
 
@@ -274,8 +276,7 @@ void AdvanceAt(TLesniCelek& unit, TUrovenPlneni level, bool& konec)
         // The unit's advance has no step for special statuses: the stand's
         // next one, else the next stand.
         TLHC* lhc = unit.LHC();
-        if (TPorost* p = lhc->PorostkdyzJe()) {
-            TLesniMnozina* set = p->ZvlStMn();
+        if (TLesniMnozina* set = ChildSet(PoZvlSt, lhc->PorostkdyzJe())) {
             const int at = set->PoradiAktualnihoPrvku();
             if (at >= 0 && at < set->Count() - 1) {
                 set->SetAktualniPrvek(set->Get(at + 1));
@@ -401,7 +402,7 @@ QString CheckKolonkaCondition(TKolonkaDotazu& column)
     return QString();
 }
 
-std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns)
+QString LevelConditionText(const std::vector<TKolonkaDotazu*>& columns)
 {
     QString text;
     for (TKolonkaDotazu* k : columns) {
@@ -411,8 +412,14 @@ std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu
         if (!text.isEmpty()) text += QStringLiteral("and");
         text += part;
     }
+    return PrepisCisloOddeleni(text);
+}
+
+std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns)
+{
+    const QString text = LevelConditionText(columns);
     if (text.isEmpty()) return nullptr;
-    return std::unique_ptr<TCondition>(CreateCondition(PrepisCisloOddeleni(text)));
+    return std::unique_ptr<TCondition>(CreateCondition(text));
 }
 
 // ---- the plan ---------------------------------------------------------------------------
@@ -524,9 +531,8 @@ bool ApplyNastaveniODD(TOddeleni* compartment, const TNastaveniODD& record)
 
 std::unique_ptr<TElement> NewFlatAccessor(TLHC* lhc)
 {
-    std::unique_ptr<TElement> acc(CreateRegisteredElement(QStringLiteral("TLHCPrezCele")));
-    if (!acc) throw Exception(QString::fromUtf8("Přístup ke sloupcům lesního celku není k dispozici."));
-    SetPublishedObjectProp(acc.get(), QStringLiteral("LHCpc"), lhc);
+    auto acc = std::make_unique<TLHCPrezCele>();
+    acc->SetLHCpc(lhc);
     return acc;
 }
 

@@ -58,8 +58,11 @@ QString TextPodminkyKolonky(const TKolonkaDotazu& column);
 // caller (SyntaxExcept).
 QString CheckKolonkaCondition(TKolonkaDotazu& column);
 
-// The conditions of the columns, in order, joined by "and" (each trimmed
-// and stored back), rewritten and compiled; none when no column has one.
+// The conditions of the columns, in order, joined by "and" without blanks
+// (each trimmed and stored back), with the compartment number rewritten;
+// empty when no column has one.
+QString LevelConditionText(const std::vector<TKolonkaDotazu*>& columns);
+// That text compiled; none when no column has a condition.
 // The caller owns the result; syntax errors pass to the caller.
 std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns);
 
@@ -134,8 +137,7 @@ using TQueryProgress = std::function<void(const QString&)>;
 std::optional<TNastaveniODD> FindNextMatchInOddeleni(
     TLHC* lhc, const TQueryPlan& plan, TElement* accessor, const TQueryProgress& progress = {});
 
-// A flat accessor on the unit (owned by the caller). Raises Exception when
-// the accessor's class is not registered.
+// A flat accessor on the unit (owned by the caller).
 std::unique_ptr<TElement> NewFlatAccessor(TLHC* lhc);
 
 // Checks every column's condition in query order; empty when all are

@@ -3,6 +3,7 @@
 #include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "forest/catalogue/catalogueitem.h"
+#include "forest/flat/flataccessor.h"
 #include "forest/flat/querycolumns.h"
 #include "forest/flat/queryeval.h"
 #include "forest/records/records.h"
@@ -25,8 +26,7 @@ namespace {
 
 bool IsBooleanColumn(const QString& column)
 {
-    const TClassInfo* cls = FindKavraClass(QStringLiteral("TLHCPrezCele"));
-    const TPropInfo* p = cls ? cls->Prop(column) : nullptr;
+    const TPropInfo* p = TLHCPrezCele::StaticClass().Prop(column);
     return p && p->kind == tkEnumeration && p->enumInfo == &BooleanEnumInfo();
 }
 
