@@ -19,7 +19,7 @@ namespace {
 class QueryColumns : public ::testing::Test {
 protected:
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
     void SetUp() override
     {
         RegisterScriptLineClasses();
@@ -49,7 +49,8 @@ TEST_F(QueryColumns, ExportSwitchKeepsAnoOrNe)
         EXPECT_EQ(k.Exportovat(), QLatin1String(c.stored)) << c.written;
         // The same through the published property, as a script or a file sets it.
         k.SetPropertyStringByName(QStringLiteral("Exportovat"), QString::fromLatin1(c.written));
-        EXPECT_EQ(k.GetPropertyStringByName(QStringLiteral("Exportovat")), QLatin1String(c.stored)) << c.written;
+        EXPECT_EQ(k.GetPropertyStringByName(QStringLiteral("Exportovat")), QLatin1String(c.stored))
+            << c.written;
     }
 }
 
@@ -87,7 +88,8 @@ TEST_F(QueryColumns, TypeKindNames)
 TEST_F(QueryColumns, NewQueryIsTheCatalogue)
 {
     TKolonkaDotazuMN q;
-    q.pridej(QStringLiteral("X"), QStringLiteral("Etaz"), QStringLiteral(">1"), tkInteger, 3, QStringLiteral("A"));
+    q.pridej(
+        QStringLiteral("X"), QStringLiteral("Etaz"), QStringLiteral(">1"), tkInteger, 3, QStringLiteral("A"));
     q.NovyDotaz();
     ASSERT_EQ(q.Count(), kQueryCatalogueSize);
     QStringList exported;

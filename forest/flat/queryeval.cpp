@@ -84,7 +84,6 @@ std::vector<TUrovenPlneni> WalkChain(TUrovenPlneni level)
 
 template <class T> T* As(TElement* e) { return dynamic_cast<T*>(e); }
 
-
 // The record's live set of the class, without making one: none when the
 // record has never had one (a deleted-children set is never answered).
 template <class S> S* LiveSet(TElement* parent)

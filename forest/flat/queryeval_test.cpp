@@ -19,7 +19,7 @@ namespace {
 class QueryEval : public ::testing::Test {
 protected:
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
     void SetUp() override
     {
         RegisterScriptLineClasses();
@@ -30,7 +30,8 @@ protected:
     {
         auto q = std::make_unique<TKolonkaDotazuMN>();
         q->NovyDotaz();
-        for (const char* c : {"DIL", "POR", "PSK"}) q->Najdi(QString::fromLatin1(c))->SetExportovat(QStringLiteral("NE"));
+        for (const char* c : {"DIL", "POR", "PSK"})
+            q->Najdi(QString::fromLatin1(c))->SetExportovat(QStringLiteral("NE"));
         return q;
     }
 };
@@ -94,11 +95,12 @@ TEST_F(QueryEval, EveryCompartmentNumberIsRewritten)
         {"(ODDEL=3)", "(ODDEL=3)"},
         {"(ODD_ID=3)", "(ODD_ID=3)"},
         {"(PODD=3)", "(PODD=3)"},
-        {"ODD=3", "ODD=3"},         // nothing before it
+        {"ODD=3", "ODD=3"},            // nothing before it
         {"(ODD(VEK))", "(ODD(VEK))"},  // the function
         {"(DIL='ODD')", "(DIL='ODD')"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrepisCisloOddeleni(QString::fromLatin1(c.in)), QLatin1String(c.out)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(PrepisCisloOddeleni(QString::fromLatin1(c.in)), QLatin1String(c.out)) << c.in;
 }
 
 TEST_F(QueryEval, ConditionsOfALevelJoinWithoutBlanks)
@@ -119,7 +121,8 @@ TEST_F(QueryEval, ConditionsOfALevelJoinWithoutBlanks)
 TEST_F(QueryEval, QueryLevelAndItsMessages)
 {
     const auto combination = [](const char* reached, const char* level) {
-        return QString::fromUtf8("Jsou-li vyplněny podmínky  pro objekt \"%1\", nelze zadavat podmínky pro objekt \"%2\".")
+        return QString::fromUtf8(
+            "Jsou-li vyplněny podmínky  pro objekt \"%1\", nelze zadavat podmínky pro objekt \"%2\".")
             .arg(QLatin1String(reached), QLatin1String(level));
     };
     const struct {
@@ -147,9 +150,11 @@ TEST_F(QueryEval, QueryLevelAndItsMessages)
         TKolonkaDotazuMN q;
         q.NovyDotaz();
         if (!c.defaults)
-            for (const char* n : {"DIL", "POR", "PSK"}) q.Najdi(QString::fromLatin1(n))->SetExportovat(QStringLiteral("NE"));
+            for (const char* n : {"DIL", "POR", "PSK"})
+                q.Najdi(QString::fromLatin1(n))->SetExportovat(QStringLiteral("NE"));
         for (const auto& [objekt, column] : c.conditions)
-            q.Najdi(QString::fromLatin1(column), QString::fromLatin1(objekt))->SetPodminka(QStringLiteral(">0"));
+            q.Najdi(QString::fromLatin1(column), QString::fromLatin1(objekt))
+                ->SetPodminka(QStringLiteral(">0"));
         TQueryPlan plan = SplitByObjectLevel(q);
         EXPECT_EQ(plan.level, c.level) << c.what;
         EXPECT_EQ(plan.error, c.error) << c.what;
@@ -162,7 +167,8 @@ TEST_F(QueryEval, QueryLevelAndItsMessages)
     // A level name the query does not know.
     TKolonkaDotazuMN q;
     q.NovyDotaz();
-    q.pridej(QStringLiteral("VEK"), QStringLiteral("Navrh"), QStringLiteral(">5"), tkInteger, 10, QStringLiteral("NE"));
+    q.pridej(QStringLiteral("VEK"), QStringLiteral("Navrh"), QStringLiteral(">5"), tkInteger, 10,
+        QStringLiteral("NE"));
     EXPECT_EQ(SplitByObjectLevel(q).error, QString::fromUtf8("Neumím pracovat s objektem \"Navrh\""));
     // The first bad column is named and becomes current.
     q.Najdi(QStringLiteral("ZAKM"))->SetPodminka(QStringLiteral(">=7"));
