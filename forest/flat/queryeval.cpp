@@ -287,6 +287,19 @@ void AdvanceAt(TLesniCelek& unit, TUrovenPlneni level, bool& konec)
     unit.nastavNaDalsiPodleUrovne1(level, konec);
 }
 
+// Whether the held compartment carries edits or new records that walking
+// the unit would drop (the empty new compartment a unit without
+// compartments holds carries none).
+bool HasUnsavedWork(TOddeleni* o)
+{
+    if (!o || !o->BylEditovanNeboNoveVytvorenRekurz()) return false;
+    if (o->BylNoveVytvoren()) {
+        TLesniMnozina* dilce = ChildSet(poDilec, o);
+        return dilce && dilce->Count() > 0;
+    }
+    return true;
+}
+
 // Reads the next compartment; false at the end of the unit or when the
 // source gave no other compartment.
 bool NextCompartment(TLesniCelek& unit)
@@ -581,11 +594,13 @@ QString WalkQuery(TLesniCelek& unit, TKolonkaDotazuMN& query,
     if (!unit.Source()) return QString::fromUtf8("Lesní celek nemá načtená data.");
     TLHC* lhc = unit.LHC();
     TOddeleni* held = lhc->OddeleniKdyzJe();
-    if (held && held->BylEditovanNeboNoveVytvorenRekurz() && !held->Puvodni_oznaceni().isEmpty())
+    if (HasUnsavedWork(held))
         throw Exception(
             QString::fromUtf8("Oddělení %1 má neuložené změny; před dotazem je uložte.").arg(held->ODD()));
-    const std::optional<TNastaveniODD> before
-        = held && !held->Puvodni_oznaceni().isEmpty() ? std::optional(CaptureDeepest(held)) : std::nullopt;
+    // A compartment that was read is loaded again at the end; the empty one
+    // of a unit without compartments, or one that could not be read, not.
+    const bool stored = held && !held->BylNoveVytvoren() && !held->Puvodni_oznaceni().isEmpty();
+    const std::optional<TNastaveniODD> before = stored ? std::optional(CaptureDeepest(held)) : std::nullopt;
     auto restore = [&] {
         if (!before) return;
         if (TOddeleni* o = unit.OddeleniDleCisla1(before->ODD)) ApplyNastaveniODD(o, *before);
