@@ -114,8 +114,8 @@ TEST_F(QueryOverUnit, StoreysOlderThan80AsSqliteCountsThem)
     QStringList names;
     for (const PxField& f : px.fields) names << f.name;
     EXPECT_EQ(names, QStringList({"ODD", "DIL", "POR", "PSK", "VEK"}));
-    EXPECT_EQ(QString::fromLatin1(px.fields[0].type), QStringLiteral("long"));
-    EXPECT_EQ(QString::fromLatin1(px.fields[4].type), QStringLiteral("long"));
+    EXPECT_EQ(px.fields[0].type, QStringLiteral("long"));
+    EXPECT_EQ(px.fields[4].type, QStringLiteral("long"));
     ASSERT_EQ(int(px.rows.size()), expected);
     QStringList rows;
     for (QStringList row : px.rows) {
@@ -291,7 +291,7 @@ TEST_F(QueryOverUnit, BooleansOfSpeciesAreLogicalFields)
     const PxTable px = ReadPx(r.paradoxPath);
     ASSERT_TRUE(px.ok);
     ASSERT_EQ(px.fields.size(), 6u);
-    EXPECT_EQ(QString::fromLatin1(px.fields[5].type), QStringLiteral("logical"));
+    EXPECT_EQ(px.fields[5].type, QStringLiteral("logical"));
     for (const QStringList& row : px.rows)
         EXPECT_TRUE(row[5] == QLatin1String("true") || row[5] == QLatin1String("false"));
     EXPECT_EQ(DbaseFieldType(r.dbasePath, 5), 'L');

@@ -121,12 +121,12 @@ TEST_F(QueryResult, ValuesKeepEveryCharacterAndBooleansAreLogical)
     const PxTable px = ReadPx(r.paradoxPath);
     ASSERT_TRUE(px.ok);
     ASSERT_EQ(px.fields.size(), 6u);
-    EXPECT_EQ(px.fields[0].type, "long");
-    EXPECT_EQ(px.fields[1].type, "alpha");
+    EXPECT_EQ(px.fields[0].type, QStringLiteral("long"));
+    EXPECT_EQ(px.fields[1].type, QStringLiteral("alpha"));
     EXPECT_GE(px.fields[1].len, 2);
     EXPECT_GE(px.fields[2].len, 3);
-    EXPECT_EQ(px.fields[3].type, "logical");
-    EXPECT_EQ(px.fields[4].type, "number");
+    EXPECT_EQ(px.fields[3].type, QStringLiteral("logical"));
+    EXPECT_EQ(px.fields[4].type, QStringLiteral("number"));
     EXPECT_EQ(px.fields[5].name, QStringLiteral("PSK_TEXT_Dlouhy"));
     EXPECT_GE(px.fields[5].len, 40);
     ASSERT_EQ(px.rows.size(), 3u);

@@ -18,7 +18,7 @@ extern "C" {
 
 struct PxField {
     QString name;
-    const char* type = "?";
+    QString type = QStringLiteral("?");
     int len = 0;
 };
 struct PxTable {
@@ -46,19 +46,19 @@ inline PxTable ReadPx(const QString& path)
         f.len = fields[i].px_flen;
         switch (fields[i].px_ftype) {
         case pxfAlpha:
-            f.type = "alpha";
+            f.type = QStringLiteral("alpha");
             break;
         case pxfLong:
-            f.type = "long";
+            f.type = QStringLiteral("long");
             break;
         case pxfNumber:
-            f.type = "number";
+            f.type = QStringLiteral("number");
             break;
         case pxfLogical:
-            f.type = "logical";
+            f.type = QStringLiteral("logical");
             break;
         case pxfShort:
-            f.type = "short";
+            f.type = QStringLiteral("short");
             break;
         default:
             break;
