@@ -26,8 +26,31 @@ void TDotazTool::DescribeClass(TClassBuilder<TDotazTool>& b)
         "Slozka", [](T* t) { return t->Slozka; }, [](T* t, QString v) { t->Slozka = v; });
     b.prop("Celek", &T::Celek, &T::SetCelek).never();
     b.readOnly("Pocet", [](T* t) { return t->Pocet; }).never();
+    b.prop(
+        "PocetRadku", [](T* t) { return t->PocetRadku; }, [](T* t, qint32 v) { t->PocetRadku = v; });
     b.readOnly("Tabulka", [](T* t) { return t->Tabulka; }).never();
+    b.readOnly("Radky", [](T* t) { return t->Radky; }).never();
 }
+
+namespace {
+// The first rows of a written table, one line each.
+QString FirstRows(const QString& path, int count)
+{
+    dx::tables::TTable t;
+    t.SetDatabaseName(QFileInfo(path).absolutePath());
+    t.SetTableName(QFileInfo(path).fileName());
+    t.SetReadOnly(true);
+    t.Open();
+    QStringList lines;
+    for (t.First(); !t.Eof() && lines.size() < count; t.Next()) {
+        QStringList values;
+        for (int i = 0; i < t.FieldCount(); ++i) values << t.Fields(i).AsString().trimmed();
+        lines << values.join(QStringLiteral("; "));
+    }
+    t.Close();
+    return lines.join(QLatin1Char('\n'));
+}
+}  // namespace
 
 bool NastavPodminku(TKolonkaDotazuMN& query, const QString& setting)
 {
@@ -50,6 +73,7 @@ void TDotazTool::DoIt()
     Error = 0;
     Pocet = 0;
     Tabulka.clear();
+    Radky.clear();
     Result.clear();
     try {
         auto* unit = dynamic_cast<TLesniCelek*>(Celek());
@@ -82,6 +106,7 @@ void TDotazTool::DoIt()
         if (!r.error.isEmpty()) throw Exception(r.error);
         Pocet = r.matches;
         Tabulka = r.paradoxPath;
+        if (PocetRadku > 0) Radky = FirstRows(r.paradoxPath, PocetRadku);
         Result = QString::fromUtf8("%1 shod: %2").arg(r.matches).arg(r.paradoxPath);
     } catch (const Exception& e) {
         Error = 1;

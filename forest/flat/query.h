@@ -20,8 +20,10 @@
 //   Exportovat columns switched to export, separated by ";" or ","
 //   Celek      the unit (a TLesniCelek); none: the current unit
 //   Slozka     the folder of the result tables; empty: the unit's "dotazVysl"
+//   PocetRadku how many rows of the written Paradox table Radky shows (5)
 // After DoIt: Result is "<matches> shod: <Paradox table path>", Pocet the
-// number of matches, Tabulka the Paradox table's path. A query error, or
+// number of matches, Tabulka the Paradox table's path, Radky its first
+// PocetRadku rows read back, one line each, the values separated by "; ". A query error, or
 // any failure, is shown to the user through the user-interaction service,
 // Result then holds the message and Error is 1.
 class TDotazTool : public TResultTool {
@@ -37,8 +39,10 @@ public:
     QString Slozka;
     TElement* Celek() const { return ElementFromHandle(m_celek); }
     void SetCelek(TElement* e) { m_celek = ElementHandle(e); }
+    qint32 PocetRadku = 5;
     qint32 Pocet = 0;
     QString Tabulka;
+    QString Radky;
 
 private:
     quint32 m_celek = 0;
