@@ -142,11 +142,7 @@ TFlatLevel ParentLevel(TFlatLevel level)
 // Whether the record holds a child set of the class (the live set is made
 // before its deleted-records twin, so a record without a child of the class
 // has no set of the level yet).
-template <class S> bool HasSet(TElement* parent)
-{
-    auto* e = dynamic_cast<TEntity*>(parent);
-    return e && e->GetClassCount(&S::StaticClass()) > 0;
-}
+template <class S> bool HasSet(TElement* parent) { return FlatHasChildSet(parent, &S::StaticClass()); }
 
 // The level's set below the parent record; with create false none where
 // the parent has not made the set yet (nothing is made).
@@ -216,6 +212,8 @@ TLesniMnozina* SetOfLevel(TFlatLevel level, TElement* parent, bool create)
     return nullptr;
 }
 
+int UnmarkedColourCode() { return SQLiteStorage() ? 0 : -1; }
+
 // ---- the published columns -------------------------------------------------------------
 
 // What a published column's property keeps in its getterData.
@@ -234,6 +232,7 @@ TPublished Decode(const TPropInfo& p)
 TPropValue ReadAt(TLHCPrezCele* acc, const TFlatColumn& col, int position)
 {
     TElement* record = acc->RecordForRead(col.level, col.lookup);
+    if (!record && col.read == &FlatReadColourCode) return TPropValue(qint64(UnmarkedColourCode()));
     if (!record) return TLHCPrezCele::MissingValue(col);
     if (col.read) return TLHCPrezCele::ToColumnType(col.typ, col.read(*acc, record, col));
     return ReadFieldAt(record, col, position);
@@ -507,6 +506,31 @@ TPropValue TLHCPrezCele::ToColumnType(TColTyp typ, const TPropValue& v)
         return TPropValue(qint64(PropValueOrdinal(v) != 0));
     }
     return v;
+}
+
+// ---- shared pieces of the families' routines ----------------------------------------------
+
+bool FlatHasChildSet(TElement* record, TElementClass setClass)
+{
+    auto* e = dynamic_cast<TEntity*>(record);
+    return e && e->GetClassCount(setClass) > 0;
+}
+
+TPropValue FlatReadColourCode(TLHCPrezCele&, TElement* record, const TFlatColumn& col)
+{
+    auto* r = dynamic_cast<TObecnyLesniPrvek*>(record);
+    if (!r || !col.field) return TPropValue(qint64(UnmarkedColourCode()));
+    const TColor c = GetBarva(r, QString::fromLatin1(col.field));
+    switch (c) {
+    case clYellow:
+    case clFuchsia:
+    case clAqua:
+    case clWhite:
+    case clInfoBk:
+        return TPropValue(qint64(ColorToBarvaCode(c)));
+    default:
+        return TPropValue(qint64(UnmarkedColourCode()));
+    }
 }
 
 // ---- the condition hook --------------------------------------------------------------------

@@ -224,3 +224,70 @@ TEST_F(FlatAccessor, RuleConditionsSeeTheRecordsChainAndLeaveTheWalkAlone)
 }
 
 }  // namespace
+
+// ---- on the sample unit ----------------------------------------------------------------
+
+#include "forest/unit/unitfixture_test.h"
+
+namespace {
+
+class FlatSampleUnit : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterScriptLineClasses();
+        RegisterForestFlatClasses();
+    }
+};
+
+// A walk over every stand of the first compartment: conditions read the
+// columns of the current records, and reading every column of every stand
+// leaves the unit's records as they were.
+TEST_F(FlatSampleUnit, ConditionsOverTheCurrentRecordsAndReadsChangeNothing)
+{
+    std::unique_ptr<TLesniCelek> unit = Open(LiteData());
+    TLHC* lhc = unit->LHC();
+    ASSERT_NE(lhc, nullptr);
+    TOddeleni* compartment = lhc->Oddeleni();
+    ASSERT_NE(compartment, nullptr);
+    auto acc = std::make_unique<TLHCPrezCele>();
+    acc->SetLHCpc(lhc);
+
+    const QString odd = QString::number(compartment->ODD());
+    std::unique_ptr<TCondition> thisOne(CreateCondition(QStringLiteral("(ODDEL=") + odd + QLatin1Char(')')));
+    std::unique_ptr<TCondition> another(CreateCondition(QStringLiteral("(ODDEL<>") + odd + QLatin1Char(')')));
+    EXPECT_TRUE(IsConditionTrue(acc.get(), thisOne.get()));
+    EXPECT_FALSE(IsConditionTrue(acc.get(), another.get()));
+
+    QStringList readable;
+    for (const TFlatColumnTable& t : AllFlatColumnTables())
+        for (const TFlatColumn& col : t)
+            if (col.access & kFlatRead) readable << QString::fromLatin1(col.name);
+    const TClassInfo& cls = TLHCPrezCele::StaticClass();
+
+    const int before = lhc->WholeCount();
+    int stands = 0;
+    TDilecMN* dils = compartment->DilecMN();
+    for (int d = 0; d < dils->Count(); ++d) {
+        TDilec* dil = dils->At(d);
+        dils->SetAktualniPrvek(dil);
+        TPorostMN* pors = dil->PorostMN();
+        for (int p = 0; p < pors->Count(); ++p) {
+            TPorost* por = pors->At(p);
+            pors->SetAktualniPrvek(por);
+            ++stands;
+            // The condition finds this stand and no other.
+            const QString text
+                = QStringLiteral("(DIL='%1') AND (POR='%2') AND (ODDEL=%3)")
+                      .arg(dil->DIL(), por->GetPropertyStringByName(QStringLiteral("POR")), odd);
+            std::unique_ptr<TCondition> cond(CreateCondition(text));
+            EXPECT_TRUE(IsConditionTrue(acc.get(), cond.get())) << text.toStdString();
+            for (const QString& name : readable) (void)cls.Prop(name)->get(acc.get());
+        }
+    }
+    EXPECT_GT(stands, 0);
+    EXPECT_EQ(lhc->WholeCount(), before);
+}
+
+}  // namespace

@@ -4,8 +4,9 @@
 //
 // Nearly every entry forwards to a property of its level's record; the few
 // routines below compute what no record holds: the full designation of the
-// stand group, the pasture test of its note, the colour codes of marked
-// fields, the damage sums of a storey and the seed-stand species text.
+// stand group, the pasture test of its note, the mark on any afforestation
+// row, the damage sums of a storey and the seed-stand species text (the
+// colour codes of marked fields read through FlatReadColourCode).
 #include "forest/flat/flataccessor.h"
 #include "forest/flat/flatcolumns.h"
 #include "forest/records/colourmarks.h"
@@ -44,36 +45,7 @@ constexpr auto IfAny = TFlatLookup::NonCreating;
 // (a read makes nothing, not even an empty set).
 template <class Set, class Rec> Set* SetIfAny(Rec* record, Set* (Rec::*set)())
 {
-    return record && record->GetClassCount(&Set::StaticClass()) > 0 ? (record->*set)() : nullptr;
-}
-
-// The code of a field's colour mark: yellow 2, fuchsia 42, aqua 5, white 1,
-// info background 0; no mark or another colour -1, or 0 while the colours
-// come from SQLite storage.
-int MarkCode(TElement* record, const char* field)
-{
-    auto* e = dynamic_cast<TObecnyLesniPrvek*>(record);
-    const TColor c = e ? GetBarva(e, QLatin1String(field)) : cl3DLight;
-    switch (c) {
-    case clYellow:
-        return 2;
-    case clFuchsia:
-        return 42;
-    case clAqua:
-        return 5;
-    case clWhite:
-        return 1;
-    case clInfoBk:
-        return 0;
-    default:
-        return SQLiteStorage() ? 0 : -1;
-    }
-}
-
-// The colour code of the record's mark for `field` (a column ending _BAR).
-TPropValue ReadMarkCode(TLHCPrezCele&, TElement* record, const TFlatColumn& col)
-{
-    return TPropValue(qint64(MarkCode(record, col.field)));
+    return FlatHasChildSet(record, &Set::StaticClass()) ? (record->*set)() : nullptr;
 }
 
 // 5 when any afforestation row of the storey has the aqua mark on ZAL_P_st.
@@ -83,7 +55,7 @@ TPropValue ReadAnyAfforestationMarked(TLHCPrezCele&, TElement* record, const TFl
     if (!storey) return TPropValue(qint64(0));
     TZalesneniMN* rows = SetIfAny(storey, &TEtaz::ZalesneniMN);
     for (int i = 0; rows && i < rows->Count(); ++i)
-        if (MarkCode(rows->At(i), "ZAL_P_st") == 5) return TPropValue(qint64(5));
+        if (GetBarva(rows->At(i), QStringLiteral("ZAL_P_st")) == clAqua) return TPropValue(qint64(5));
     return TPropValue(qint64(0));
 }
 
@@ -216,7 +188,7 @@ const TFlatColumn kColumns[] = {
     {"Uzivatel", Group, nullptr, I, RW},
     {"HOSP_ZP", Group, nullptr, I, RW},
     {"HOSP_ZP_Nazev", Group, nullptr, S, R},
-    {"HOSP_ZP_BAR", Group, "HOSP_ZP", I, R, Make, "-1", ReadMarkCode},
+    {"HOSP_ZP_BAR", Group, "HOSP_ZP", I, R, Make, "-1", FlatReadColourCode},
     {"PSK_P", Group, nullptr, D, RW, Make, "1"},
     {"PSK_P0", Group, nullptr, D, RW},
     {"PSK_V", Group, nullptr, D, RW},
@@ -443,7 +415,7 @@ const TFlatColumn kColumns[] = {
     {"ZAL_DR", Affor, nullptr, S, R, IfAny},
     {"ZAL_DR_P", Affor, nullptr, I, R, IfAny},
     {"ZAL_P_st", Affor, nullptr, S, R, IfAny},
-    {"ZAL_P_st_BAR", Affor, "ZAL_P_st", I, R, IfAny, "-1", ReadMarkCode},
+    {"ZAL_P_st_BAR", Affor, "ZAL_P_st", I, R, IfAny, "-1", FlatReadColourCode},
     {"AlesponJednoZAL_P_st_BAR", Storey, nullptr, I, R, Make, nullptr, ReadAnyAfforestationMarked},
 
     // The record-book row of the storey.

@@ -99,14 +99,16 @@ TEST(GroupColumnTable, EveryEntryNamesAPropertyOfItsRecord)
 // Without a record, a column of a creating level reads what an empty record
 // of its level reads: so a query sees the same values as where the record
 // exists but is empty. The guarded columns read their own defaults, and a
-// few values depend on the records around the empty one.
+// few values depend on the records around the empty one or on the unit's
+// code lists (the cadastral names).
 TEST(GroupColumnTable, DefaultsAreTheValuesOfAnEmptyRecord)
 {
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped {ui};
     const std::set<QString> contextual {QStringLiteral("Kraj"), QStringLiteral("TAG_NPN"),
         QStringLiteral("MZDzeZales"), QStringLiteral("MusiBytMZD"), QStringLiteral("IEtaze"),
-        QStringLiteral("MAJ_KOD_JP")};
+        QStringLiteral("MAJ_KOD_JP"), QStringLiteral("KU_NAZ"), QStringLiteral("KU_NAZ_JP"),
+        QStringLiteral("KU_NAZ_BZL")};
     for (const TFlatColumn& col : FlatColumnsOfStandGroup()) {
         const TClassInfo* cls = RecordClass(col.level);
         if (!cls || col.read || !(col.access & kFlatRead) || col.lookup == TFlatLookup::NonCreating
@@ -446,6 +448,17 @@ TEST_F(GroupColumnsOnSample, CatalogueNamesReadOnAStandGroup)
 
 // ---- a small tree in memory ----------------------------------------------------------
 
+// A seed-stand set as a report attaches it: the species of its stands.
+class TSeedStandsStub : public TOwnerElement {
+    KAVRA_CLASS(TSeedStandsStub, TOwnerElement)
+public:
+    static void DescribeClass(TClassBuilder<TSeedStandsStub>& b)
+    {
+        b.readOnly("ZkrUznanychDrevin", [](TSeedStandsStub* s) { return s->species; });
+    }
+    QString species;
+};
+
 class GroupColumns : public FlatTreeTest {
 protected:
     QString Read(const char* name) { return acc->GetPropertyStringByName(QLatin1String(name)); }
@@ -630,6 +643,8 @@ TEST_F(GroupColumns, StandGroupAndProtectionColumns)
         {"SLT", "", "STAN_RADA", "K"},
         {"PSK_TEXT", "letní Pastevní les", "PSK_TEXTobsahujePastev", "True"},
         {"PSK_TEXT", "les", "PSK_TEXTobsahujePastev", "False"},
+        {"PSK_PRIDPOZN", "buk", "PSK_TEXT", "les buk"},
+        {"PSK_PRIDPOZN", "buk", "PSK_TEXT", "les buk"},  // already in the note
         {"KAT_PAR_KOD", "3", "POT_VLAST", "3"},
         {"POT_VLAST", "4", "KAT_PAR_KOD", "4"},
         {"HOSP_ZP", "2", "HOSP_ZP_BAR", "-1"},
@@ -666,4 +681,20 @@ TEST_F(GroupColumns, StandGroupAndProtectionColumns)
     }
 }
 
+// The seed-stand species column reads the attached set, "nil" without one.
+TEST_F(GroupColumns, SeedStandSpeciesOfTheAttachedSet)
+{
+    EXPECT_EQ(Read("ZkrUznDr"), QStringLiteral("nil"));
+    TSeedStandsStub seeds;
+    seeds.species = QStringLiteral("SM,BK");
+    acc->SetUznanePorostyMNpc(&seeds);
+    EXPECT_EQ(Read("ZkrUznDr"), QStringLiteral("SM,BK"));
+    seeds.species.clear();
+    EXPECT_EQ(Read("ZkrUznDr"), QString());
+    acc->SetUznanePorostyMNpc(nullptr);
+    EXPECT_EQ(Read("ZkrUznDr"), QStringLiteral("nil"));
+}
+
 }  // namespace
+
+KAVRA_IMPLEMENT(TSeedStandsStub, "FlatColumnsTest")

@@ -87,3 +87,17 @@ TFlatColumnTable FlatColumnsOfStand();       // compartment, sub-compartment, st
 TFlatColumnTable FlatColumnsOfOwner();       // the owner row of the current stand (names ending _C)
 TFlatColumnTable FlatColumnsOfStandGroup();  // stand group, storey, species, damage, afforestation,
                                              // lands, unit header
+
+// ---- shared pieces of the families' routines ------------------------------------------
+
+// Whether the record already holds a child set of the class (a read that
+// asks a record's set accessor would make an empty one).
+bool FlatHasChildSet(TElement* record, TElementClass setClass);
+
+// Read routine of a colour column (X_BAR): the code of the colour mark the
+// record holds for its property `field`: yellow 2, fuchsia 42, aqua 5,
+// white 1, info background 0; a field without a mark, a record without
+// marks or any other colour -1, or 0 while the SQLite-storage switch
+// (SQLiteStorage(), colourmarks.h) is on. A level without a record reads
+// as an unmarked field (the column's `missing` is not used).
+TPropValue FlatReadColourCode(TLHCPrezCele& acc, TElement* record, const TFlatColumn& col);
