@@ -231,6 +231,7 @@ TPublished Decode(const TPropInfo& p)
 
 TPropValue ReadAt(TLHCPrezCele* acc, const TFlatColumn& col, int position)
 {
+    if (!(col.access & kFlatRead)) return TLHCPrezCele::MissingValue(col);
     TElement* record = acc->RecordForRead(col.level, col.lookup);
     if (!record && col.read == &FlatReadColourCode) return TPropValue(qint64(UnmarkedColourCode()));
     if (!record) return TLHCPrezCele::MissingValue(col);
@@ -240,7 +241,7 @@ TPropValue ReadAt(TLHCPrezCele* acc, const TFlatColumn& col, int position)
 
 void WriteAt(TLHCPrezCele* acc, const TFlatColumn& col, int position, const TPropValue& value)
 {
-    if (!(col.access & kFlatWrite)) return;
+    if (!(col.access & (kFlatWrite | kFlatAction))) return;
     TElement* record = acc->RecordForWrite(col.level, col.lookup);
     if (!record) return;
     if (col.write)

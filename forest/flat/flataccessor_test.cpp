@@ -26,6 +26,29 @@ const TFlatColumn kSpeciesCode {
 const TFlatColumn kGroupMark {
     "PSK", L::StandGroup, nullptr, TColTyp::Text, kFlatReadWrite, TFlatLookup::FirstElement};
 
+// An action column: a write-only Boolean whose write runs an operation on
+// the level's record.
+TElement* g_actedOn = nullptr;
+void RecordAction(TLHCPrezCele&, TElement* record, const TFlatColumn&, const TPropValue& value)
+{
+    if (PropValueOrdinal(value)) g_actedOn = record;
+}
+const TFlatColumn kAction {"DoplnZkousku", L::Stand, nullptr, TColTyp::Bool, kFlatAction,
+    TFlatLookup::Creating, nullptr, nullptr, RecordAction};
+
+TEST_F(FlatAccessor, ActionColumnsRunTheirOperationOnTheRecord)
+{
+    g_actedOn = nullptr;
+    acc->WriteColumn(kAction, TPropValue(qint64(0)));
+    EXPECT_EQ(g_actedOn, nullptr);
+    acc->WriteColumn(kAction, TPropValue(qint64(1)));
+    EXPECT_EQ(g_actedOn, stand);
+    // Not readable: reads give the default and run nothing.
+    g_actedOn = nullptr;
+    EXPECT_EQ(PropValueOrdinal(acc->ReadColumn(kAction)), 0);
+    EXPECT_EQ(g_actedOn, nullptr);
+}
+
 TEST_F(FlatAccessor, ReadsMakeNothingWhereALevelHasNoRecord)
 {
     // The stand has no stand groups: storey and species columns read their

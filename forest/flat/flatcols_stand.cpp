@@ -37,6 +37,15 @@ TPropValue ReadIfCategories(TLHCPrezCele&, TElement* record, const TFlatColumn& 
     return TLHCPrezCele::ReadField(record, col);
 }
 
+// The text of the stand's first special status (the status row's own
+// ZVL_STATUT_nazev); empty without statuses.
+TPropValue ReadFirstStatusText(TLHCPrezCele&, TElement* record, const TFlatColumn& col)
+{
+    TPorost* p = StandOf(record);
+    if (!p || !HasStatuses(p) || p->ZvlStMn()->Count() == 0) return TLHCPrezCele::MissingValue(col);
+    return TLHCPrezCele::ReadField(p->ZvlStMn()->At(0), col);
+}
+
 // Every category code of the stand joined by "/"; a write replaces the
 // stand's categories by the codes given.
 TPropValue ReadCategoriesSlash(TLHCPrezCele&, TElement* record, const TFlatColumn&)
@@ -148,7 +157,7 @@ const TFlatColumn kStandColumns[] = {
     {"ZVL_STATUT", L::Stand, nullptr, T::Text, RW, kCreating, nullptr, ReadIfStatuses},
     {"ZVL_STATUT_XML", L::Stand, nullptr, T::Text, RW, kCreating, nullptr, ReadIfStatuses},
     {"ZVL_ST_Pridej", L::Stand, nullptr, T::Text, W},
-    {"ZVL_STATUT_nazev", L::Stand, nullptr, T::Text, R, kCreating, nullptr, ReadIfStatuses},
+    {"ZVL_STATUT_nazev", L::Stand, nullptr, T::Text, R, kCreating, nullptr, ReadFirstStatusText},
     {"HlavniKATEGORIE", L::Stand, nullptr, T::Text, R, kCreating, nullptr, ReadIfCategories},
     {"KategorieVcetnePrekryvu", L::Stand, nullptr, T::Text, RW, kCreating, nullptr, ReadCategoriesSlash,
         WriteCategoriesSlash},

@@ -327,3 +327,70 @@ TEST_F(FlatStandColumns, SixtyTwoStatusFlags)
 }
 
 }  // namespace
+
+// ---- on the sample unit ----------------------------------------------------------------
+
+#include "forest/unit/unitfixture_test.h"
+
+namespace {
+
+class FlatStandSampleUnit : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterForestFlatClasses();
+    }
+};
+
+// Every stand with special statuses, in every compartment: the list, the
+// flags of its codes and the text of its first status, with the unit's
+// code lists.
+TEST_F(FlatStandSampleUnit, SpecialStatusColumnsOfEveryStand)
+{
+    std::unique_ptr<TLesniCelek> unit = Open(LiteData());
+    auto acc = std::make_unique<TLHCPrezCele>();
+    acc->SetLHCpc(unit->LHC());
+    int withStatuses = 0, named = 0;
+    TOddeleni* previous = nullptr;
+    for (;;) {
+        TOddeleni* c = unit->LHC()->OddeleniKdyzJe();
+        if (!c || c == previous) break;
+        previous = c;
+        for (int d = 0; d < c->DilecMN()->Count(); ++d) {
+            TDilec* dil = c->DilecMN()->At(d);
+            c->DilecMN()->SetAktualniPrvek(dil);
+            for (int p = 0; p < dil->PorostMN()->Count(); ++p) {
+                TPorost* por = dil->PorostMN()->At(p);
+                dil->PorostMN()->SetAktualniPrvek(por);
+                const std::string where = por->CeleOznaceni().toStdString();
+                TZvlStMN* set = por->ZvlStMn();
+                if (set->Count() == 0) {
+                    EXPECT_EQ(acc->GetPropertyStringByName(QStringLiteral("ZVL_STATUT_XML")), QString())
+                        << where;
+                    continue;
+                }
+                ++withStatuses;
+                QStringList codes;
+                for (int i = 0; i < set->Count(); ++i) codes << set->At(i)->Texts().Get(TZvlSt_FZVL_STATUT);
+                EXPECT_EQ(acc->GetPropertyStringByName(QStringLiteral("ZVL_STATUT")), codes.first()) << where;
+                EXPECT_EQ(acc->GetPropertyStringByName(QStringLiteral("ZVL_STATUT_XML")),
+                    por->GetPropertyStringByName(QStringLiteral("ZVL_STATUT_XML")))
+                    << where;
+                for (int n = 1; n <= 62; ++n)
+                    EXPECT_EQ(acc->GetPropertyBooleanByName(QStringLiteral("ExistujeZVL_ST_%1").arg(n)),
+                        codes.contains(QString::number(n)))
+                        << where << " " << n;
+                const QString first = set->At(0)->GetPropertyStringByName(QStringLiteral("ZVL_STATUT_nazev"));
+                EXPECT_EQ(acc->GetPropertyStringByName(QStringLiteral("ZVL_STATUT_nazev")), first) << where;
+                if (!first.isEmpty()) ++named;
+            }
+        }
+        if (unit->KonecOddeleni()) break;
+        unit->nactiOddeleni();
+    }
+    EXPECT_GT(withStatuses, 0);
+    EXPECT_GT(named, 0);  // the code lists give the texts
+}
+
+}  // namespace
