@@ -19,6 +19,12 @@
 // parentheses written as the condition language wants it ("(VEK>=80)").
 // The conditions of one level are joined by "and" without blanks.
 //
+// Levels below the stand: a query at the stand group, storey, species,
+// damage, evidence-row or afforestation level walks stand groups, their
+// storeys and below; one at the non-forest land, other land, other area,
+// category or special-status level walks the stand's records of that
+// level.
+//
 // The compartment number. ODD is a function of the condition language, so
 // every reference to the compartment number ODD in a condition (a name ODD
 // between operators or parentheses) is read through its alias ODDEL.
