@@ -10,6 +10,7 @@
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
+#include "platform/tables/writebatch.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
@@ -74,10 +75,9 @@ void MoveInto(const QString& from, const QString& folder, const QString& fileNam
             QFile::remove(QDir(folder).filePath(other));
 }
 
-// Creates the table in the folder and fills it; a row is appended for each
-// row of values (all of them already held by their fields).
-void WriteTable(const QString& folder, const QString& fileName, const std::vector<TQueryResultField>& layout,
-    const std::vector<const std::vector<QVariant>*>& rows, bool dbase)
+// Creates the table in the folder (closed, empty).
+void CreateTable(
+    const QString& folder, const QString& fileName, const std::vector<TQueryResultField>& layout, bool dbase)
 {
     TTable t;
     t.SetDatabaseName(folder);
@@ -92,6 +92,15 @@ void WriteTable(const QString& folder, const QString& fileName, const std::vecto
     }
     t.SetFieldDefs(defs);
     t.CreateTable();
+}
+
+// Appends a row for each row of values (all of them held by their fields).
+void FillTable(const QString& folder, const QString& fileName, const std::vector<TQueryResultField>& layout,
+    const std::vector<const std::vector<QVariant>*>& rows)
+{
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(fileName);
     t.Open();
     for (const std::vector<QVariant>* row : rows) {
         t.Append();
@@ -119,7 +128,6 @@ void WriteTable(const QString& folder, const QString& fileName, const std::vecto
         }
         t.Post();
     }
-    t.FlushBuffers();
     t.Close();
 }
 
@@ -232,8 +240,15 @@ void WriteQueryResultTables(const QString& folder, const QString& name, std::vec
             QString::fromUtf8("Ve složce \"%1\" nelze zapisovat.").arg(QDir::toNativeSeparators(folder)));
     const QString db = name + QStringLiteral(".db");
     const QString dbf = name + QStringLiteral(".dbf");
-    WriteTable(temp.path(), db, layout, kept, false);
-    WriteTable(temp.path(), dbf, layout, kept, true);
+    CreateTable(temp.path(), db, layout, false);
+    CreateTable(temp.path(), dbf, layout, true);
+    {
+        // The rows go to the files once, at the commit, not with every post.
+        dx::tables::TWriteBatch batch(temp.path());
+        FillTable(temp.path(), db, layout, kept);
+        FillTable(temp.path(), dbf, layout, kept);
+        batch.Commit();
+    }
     // Both tables are whole: each file replaces its former one by a rename.
     const QStringList files = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& f : files) MoveInto(QDir(temp.path()).filePath(f), folder, f);
