@@ -1,0 +1,343 @@
+// Queries over the sample unit: matches as the sqlite3 program counts them
+// in the plan database, every compartment a condition on ODD names, the
+// unit's files untouched by a query and its position given back, the
+// storeys walked one after another without a skip or a repeat, the end
+// messages of "find next", the result tables read with pxlib and ogrinfo,
+// and the script tool.
+#include "forest/flat/query.h"
+
+#include "forest/flat/queryresult_test.h"
+#include "forest/flat/registration.h"
+#include "forest/records/records.h"
+#include "forest/unit/unitfixture_test.h"
+#include "script/line/registration.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class QueryOverUnit : public SampleUnitTest {
+protected:
+    std::unique_ptr<TLesniCelek> unit;
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterScriptLineClasses();
+        RegisterForestFlatClasses();
+        unit = Open(LiteData());
+        ASSERT_TRUE(unit->LHC()->OddeleniKdyzJe());
+    }
+    void TearDown() override
+    {
+        unit.reset();
+        SampleUnitTest::TearDown();
+    }
+    // A new query; the default exports switched off when only the
+    // compartment is wanted.
+    static std::unique_ptr<TKolonkaDotazuMN> NewQuery(bool defaults = true)
+    {
+        auto q = std::make_unique<TKolonkaDotazuMN>();
+        q->NovyDotaz();
+        q->SetNazev(QStringLiteral("test"));
+        if (!defaults)
+            for (const char* c : {"DIL", "POR", "PSK"})
+                q->Najdi(QString::fromLatin1(c))->SetExportovat(QStringLiteral("NE"));
+        return q;
+    }
+    static void Condition(TKolonkaDotazuMN& q, const char* objekt, const char* column, const char* condition)
+    {
+        TKolonkaDotazu* k = q.Najdi(QString::fromLatin1(column), QString::fromLatin1(objekt));
+        ASSERT_NE(k, nullptr) << column;
+        k->SetPodminka(QString::fromUtf8(condition));
+    }
+    QString Results() const { return Path(QStringLiteral("vysledky")); }
+    QStringList Sql(const char* sql) const { return Sqlite3(LitePlan(), QString::fromLatin1(sql)); }
+    // The keys of every match: "ODD/DIL/POR/PSK/ETAZ" as far as the level goes.
+    QStringList MatchKeys(TKolonkaDotazuMN& q)
+    {
+        QStringList keys;
+        const QString error = WalkQuery(*unit, q, [&](const TNastaveniODD& m, TElement*) {
+            // The tree keeps designations padded with blanks; the plan
+            // database without them.
+            QStringList parts {QString::number(m.ODD)};
+            if (m.UrovenNastaveni >= poDilec) parts << m.DIL.trimmed();
+            if (m.UrovenNastaveni >= poPorost) parts << m.POR.trimmed();
+            if (m.UrovenNastaveni >= poSkupinu) parts << m.PSK.trimmed();
+            if (m.UrovenNastaveni >= PoEtaz) parts << m.ETAZ.trimmed();
+            keys << parts.join(QLatin1Char('/'));
+        });
+        EXPECT_EQ(error, QString());
+        return keys;
+    }
+};
+
+TEST_F(QueryOverUnit, EveryCompartmentNamedByACondition)
+{
+    const struct {
+        const char* condition;
+        QStringList expected;
+    } cases[] = {
+        {"=12", {"12"}},
+        {"( ODD = 12 )", {"12"}},
+        {"(ODD=1)or(ODD=3)", {"1", "3"}},
+        {"(ODD>37)", {"38", "39", "40"}},
+        {"(ODD=2)or(ODD=40)or(ODD=99)", {"2", "40"}},
+        {"=99", {}},
+    };
+    for (const auto& c : cases) {
+        auto q = NewQuery(false);
+        Condition(*q, "Oddeleni", "ODD", c.condition);
+        ASSERT_EQ(SplitByObjectLevel(*q).level, poOddeleni);
+        EXPECT_EQ(MatchKeys(*q), c.expected) << c.condition;
+    }
+}
+
+TEST_F(QueryOverUnit, StoreysOlderThan80AsSqliteCountsThem)
+{
+    auto q = NewQuery();
+    Condition(*q, "Etaz", "VEK", ">80");
+    q->Najdi(QStringLiteral("VEK"))->SetExportovat(QStringLiteral("ANO"));
+    const TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    const int expected = Sql("select count(*) from etaz where VEK > 80").value(0).toInt();
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(r.matches, expected);
+    EXPECT_EQ(r.rowsWritten, expected);
+
+    // The Paradox table: the default fields and VEK, one row per storey.
+    const PxTable px = ReadPx(r.paradoxPath);
+    ASSERT_TRUE(px.ok);
+    QStringList names;
+    for (const PxField& f : px.fields) names << f.name;
+    EXPECT_EQ(names, QStringList({"ODD", "DIL", "POR", "PSK", "VEK"}));
+    EXPECT_EQ(px.fields[0].type, QStringLiteral("long"));
+    EXPECT_EQ(px.fields[4].type, QStringLiteral("long"));
+    ASSERT_EQ(int(px.rows.size()), expected);
+    QStringList rows;
+    for (QStringList row : px.rows) {
+        for (QString& v : row) v = v.trimmed();
+        rows << row.join(QLatin1Char('|'));
+    }
+    QStringList stored
+        = Sql("select ODD || '|' || DIL || '|' || POR || '|' || PSK || '|' || VEK from etaz where VEK > 80");
+    rows.sort();
+    stored.sort();
+    EXPECT_EQ(rows, stored);
+
+    // The dBase table holds the same rows.
+    const OgrTable ogr = ReadOgr(r.dbasePath);
+    ASSERT_TRUE(ogr.ok) << ogr.error.toStdString();
+    EXPECT_EQ(ogr.featureCount, expected);
+    EXPECT_EQ(ogr.fieldTypes.value(QStringLiteral("VEK")), QStringLiteral("Integer"));
+    long long sum = 0;
+    for (const auto& f : ogr.values) sum += f.value(QStringLiteral("VEK")).toLongLong();
+    EXPECT_EQ(sum, Sql("select sum(VEK) from etaz where VEK > 80").value(0).toLongLong());
+}
+
+TEST_F(QueryOverUnit, ThreeConditionsOnTwoLevels)
+{
+    auto q = NewQuery();
+    Condition(*q, "PorostniSkupina", "PSK_P", ">1");
+    Condition(*q, "Etaz", "VEK", ">80");
+    Condition(*q, "Etaz", "ZAKM", "(ZAKM>=7)");
+    QStringList keys = MatchKeys(*q);
+    QStringList stored
+        = Sql("select e.ODD || '/' || e.DIL || '/' || e.POR || '/' || e.PSK || '/' || e.ETAZ "
+              "from etaz e join ps p on e.VAZBA = p.ID where p.PSK_P > 1 and e.VEK > 80 and e.ZAKM >= 7");
+    ASSERT_FALSE(stored.isEmpty());
+    keys.sort();
+    stored.sort();
+    EXPECT_EQ(keys, stored);
+}
+
+TEST_F(QueryOverUnit, EveryStoreyOnceInTreeOrder)
+{
+    // Every storey matches: after a match and the advance the next walk
+    // goes on with the following storey of the same stand group, then the
+    // first of the next group; none is skipped and none found twice.
+    auto q = NewQuery();
+    Condition(*q, "Etaz", "VEK", "(VEK>=0)or(VEK<0)");
+    const QStringList keys = MatchKeys(*q);
+    QStringList stored = Sql("select ODD || '/' || DIL || '/' || POR || '/' || PSK || '/' || ETAZ from etaz");
+    EXPECT_EQ(keys.size(), stored.size());
+    QStringList sorted = keys;
+    sorted.sort();
+    stored.sort();
+    EXPECT_EQ(sorted, stored);
+    // Within a stand group the storeys come in the group's own order.
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        const QString group = keys[i].section(QLatin1Char('/'), 0, 3);
+        if (group == keys[i - 1].section(QLatin1Char('/'), 0, 3)) {
+            EXPECT_NE(keys[i], keys[i - 1]);
+        }
+    }
+}
+
+TEST_F(QueryOverUnit, ReadOnlyQueryLeavesTheUnitAsItWas)
+{
+    // Positioned on compartment 7, its second stand.
+    ASSERT_TRUE(unit->OddeleniDleCisla1(7));
+    TLHC* lhc = unit->LHC();
+    TPorostMN* stands = lhc->DileckdyzJe()->PorostMN();
+    ASSERT_GE(stands->Count(), 1);
+    stands->SetAktualniPrvek(stands->Get(stands->Count() - 1));
+    const QString stand = lhc->PorostkdyzJe()->CeleOznaceni();
+    const QMap<QString, QByteArray> before = TreeHashes(Path(QStringLiteral("root/A")));
+    ASSERT_FALSE(before.isEmpty());
+
+    auto q = NewQuery();
+    Condition(*q, "Etaz", "VEK", ">80");
+    Condition(*q, "Oddeleni", "ODD", "(ODD=1)or(ODD=7)");
+    const TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    EXPECT_GT(r.matches, 0);
+    EXPECT_EQ(TreeHashes(Path(QStringLiteral("root/A"))), before);
+    // The position is given back.
+    ASSERT_TRUE(lhc->OddeleniKdyzJe());
+    EXPECT_EQ(lhc->OddeleniKdyzJe()->ODD(), 7);
+    ASSERT_TRUE(lhc->PorostkdyzJe());
+    EXPECT_EQ(lhc->PorostkdyzJe()->CeleOznaceni(), stand);
+    EXPECT_EQ(Messages(), 0);
+}
+
+TEST_F(QueryOverUnit, HeldCompartmentWithEditsIsNotReplaced)
+{
+    // Walking the unit replaces the held compartment: one with unsaved
+    // edits is refused before anything moves, and keeps its edit.
+    TLHC* lhc = unit->LHC();
+    TPorost* stand = lhc->PorostkdyzJe();
+    ASSERT_TRUE(stand);
+    stand->SetBylEditovan(true);
+    auto q = NewQuery();
+    EXPECT_THROW(ProvedDotaz(*unit, *q, Results()), Exception);
+    EXPECT_EQ(lhc->PorostkdyzJe(), stand);
+    EXPECT_TRUE(stand->BylEditovan());
+    EXPECT_FALSE(QFileInfo::exists(Results()));
+}
+
+TEST_F(QueryOverUnit, FindNextAndItsEndMessages)
+{
+    auto q = NewQuery(false);
+    Condition(*q, "Oddeleni", "ODD", "=40");
+    auto m = HledejDalsi(*unit, *q);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ODD, 40);
+    EXPECT_EQ(Messages(), 0);
+    // On the last match the position cannot move: told, and the same match
+    // is found again.
+    m = HledejDalsi(*unit, *q);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ODD, 40);
+    ASSERT_EQ(Messages(), 1);
+    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::Message).back().text,
+        QStringLiteral("Jste na konci seznamu."));
+
+    unit->nactiPrvniOddeleni();
+    auto none = NewQuery(false);
+    Condition(*none, "Oddeleni", "ODD", "=99");
+    EXPECT_FALSE(HledejDalsi(*unit, *none));
+    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::Message).back().text,
+        QStringLiteral("Jsem na konci seznamu."));
+
+    // A storey query finds the storeys one after another.
+    unit->nactiPrvniOddeleni();
+    auto storeys = NewQuery();
+    Condition(*storeys, "Etaz", "VEK", ">80");
+    const QStringList stored
+        = Sql("select count(*) from etaz where VEK > 80 and ODD = (select min(ODD) from Oddeleni)");
+    int found = 0;
+    // The first call moves past the first storey before it looks.
+    TEtaz* first = unit->LHC()->EtazkdyzJe();
+    const bool firstMatches = first && first->GetPropertyLongIntByName(QStringLiteral("VEK")) > 80;
+    for (auto s = HledejDalsi(*unit, *storeys); s && s->ODD == 1; s = HledejDalsi(*unit, *storeys)) {
+        EXPECT_GT(unit->LHC()->EtazkdyzJe()->GetPropertyLongIntByName(QStringLiteral("VEK")), 80);
+        ++found;
+    }
+    EXPECT_EQ(found + (firstMatches ? 1 : 0), stored.value(0).toInt());
+}
+
+TEST_F(QueryOverUnit, QueryErrorsWriteNothing)
+{
+    auto q = NewQuery();
+    Condition(*q, "Evidence", "Rok_EV", ">2000");
+    Condition(*q, "Etaz", "VEK", ">80");
+    TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    EXPECT_EQ(r.error,
+        QString::fromUtf8("Jsou-li vyplněny podmínky  pro objekt \"Evidence\", nelze zadavat podmínky pro "
+                          "objekt \"Etaz\"."));
+    EXPECT_FALSE(QFileInfo::exists(Results()));
+
+    auto bad = NewQuery();
+    Condition(*bad, "Etaz", "VEK", ">=80");
+    r = ProvedDotaz(*unit, *bad, Results());
+    EXPECT_EQ(
+        r.error, QString::fromUtf8("Chyba v kolonce \"VEK\": Neznám znaky:  <> , <= , >= , == , => , =<"));
+    EXPECT_FALSE(QFileInfo::exists(Results()));
+}
+
+TEST_F(QueryOverUnit, BooleansOfSpeciesAreLogicalFields)
+{
+    auto q = NewQuery();
+    Condition(*q, "Oddeleni", "ODD", "=1");
+    q->Najdi(QStringLiteral("DR_ZKR"))->SetExportovat(QStringLiteral("ANO"));
+    q->Najdi(QStringLiteral("Jehlicnaty"))->SetExportovat(QStringLiteral("ANO"));
+    const TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.matches, Sql("select count(*) from drevina where ODD = 1").value(0).toInt());
+    const PxTable px = ReadPx(r.paradoxPath);
+    ASSERT_TRUE(px.ok);
+    ASSERT_EQ(px.fields.size(), 6u);
+    EXPECT_EQ(px.fields[5].type, QStringLiteral("logical"));
+    for (const QStringList& row : px.rows)
+        EXPECT_TRUE(row[5] == QLatin1String("true") || row[5] == QLatin1String("false"));
+    EXPECT_EQ(DbaseFieldType(r.dbasePath, 5), 'L');
+}
+
+TEST_F(QueryOverUnit, ResultFolder)
+{
+    // Without a catalogue item or a shared folder: under the writable root.
+    EXPECT_EQ(
+        SlozkaVysledkuDotazu(*unit), Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl")));
+    unit->SetAdresarSpolecnychPomDat(Path(QStringLiteral("spolecne")));
+    EXPECT_EQ(SlozkaVysledkuDotazu(*unit), Path(QStringLiteral("spolecne/dotazVysl")));
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("spolecne/dotazVysl"))).isDir());
+}
+
+TEST_F(QueryOverUnit, ScriptTool)
+{
+    SetCurrentForestUnit(unit.get());
+    TDotazTool tool;
+    tool.Nazev = QStringLiteral("stare");
+    tool.Podminky = QStringLiteral("VEK=>80; Oddeleni.ODD==1");
+    tool.Exportovat = QStringLiteral("VEK, ETAZ");
+    tool.DoIt();
+    EXPECT_EQ(tool.Error, 0) << tool.Result.toStdString();
+    const int expected = Sql("select count(*) from etaz where VEK > 80 and ODD = 1").value(0).toInt();
+    EXPECT_EQ(tool.Pocet, expected);
+    EXPECT_EQ(tool.Tabulka, Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl/stare.db")));
+    EXPECT_EQ(tool.Result, QStringLiteral("%1 shod: %2").arg(expected).arg(tool.Tabulka));
+    EXPECT_EQ(int(ReadPx(tool.Tabulka).rows.size()), expected);
+
+    // A saved query file by name, and a condition for a column the query lacks.
+    auto q = NewQuery();
+    Condition(*q, "Etaz", "ZAKM", "(ZAKM>=7)");
+    q->Uloz(SouborDotazu(QStringLiteral("zakm")));
+    TDotazTool byFile;
+    byFile.Soubor = QStringLiteral("zakm");
+    byFile.DoIt();
+    EXPECT_EQ(byFile.Error, 0) << byFile.Result.toStdString();
+    EXPECT_EQ(byFile.Pocet, Sql("select count(*) from etaz where ZAKM >= 7").value(0).toInt());
+    EXPECT_TRUE(byFile.Tabulka.endsWith(QLatin1String("/zakm.db")));
+
+    TDotazTool bad;
+    bad.Podminky = QStringLiteral("NENI=>1");
+    bad.DoIt();
+    EXPECT_EQ(bad.Error, 1);
+    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::Message).back().text, bad.Result);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#pragma once
+// Evaluation of a user query (querycolumns.h) over a loaded unit.
+//
+// The query's conditions are checked column by column, grouped by level and
+// compiled into one condition per level (script/line/condcompiler.h); the
+// deepest level that carries a condition or an exported column is the
+// query level. The unit is walked compartment by compartment in its
+// natural order: in each compartment the walk descends level by level,
+// makes each visited record current in its set, tests that level's
+// condition against the flat accessor (TLHCPrezCele) and stops at the
+// first record of the query level for which every condition on the way
+// holds. That position is a match (TNastaveniODD); the caller turns it into
+// a result row or shows it, then advances the unit's position at the query
+// level (TLesniCelek::nastavNaDalsiPodleUrovne1) and walks on.
+//
+// Short and long conditions. A column's condition is either short, a
+// one-character comparison and a value (">80", "=12"), taken as
+// "(" + column + condition + ")", or long, a whole condition in
+// parentheses written as the condition language wants it ("(VEK>=80)").
+// The conditions of one level are joined by "and" without blanks.
+//
+// Levels below the stand: a query at the stand group, storey, species,
+// damage, evidence-row or afforestation level walks stand groups, their
+// storeys and below; one at the non-forest land, other land, other area,
+// category or special-status level walks the stand's records of that
+// level.
+//
+// The compartment number. ODD is a function of the condition language, so
+// every reference to the compartment number ODD in a condition (a name ODD
+// between operators or parentheses) is read through its alias ODDEL.
+#include "forest/records/totals.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TCondition;
+class TKolonkaDotazu;
+class TKolonkaDotazuMN;
+class TLesniCelek;
+class TLHC;
+class TOddeleni;
+
+// The fourteen level names of query columns, upper-cased ("ODDELENI" ...
+// "ZVLASTNISTATUT"), and their levels. False for any other name.
+bool UrovenZNazvuObjektu(const QString& objekt, TUrovenPlneni& level);
+
+// Rewrites every compartment-number reference ODD (a whole name, letter
+// case ignored, with an operator or "(" before it and an operator or ")"
+// after it, blanks aside) to ODDEL; the rest of the text stays as written.
+QString PrepisCisloOddeleni(const QString& condition);
+
+// The condition text of one column: a long condition as written, a short
+// one as "(" + column + condition + ")"; empty for no condition. No rewrite.
+QString TextPodminkyKolonky(const TKolonkaDotazu& column);
+
+// Checks the column's condition (trimmed and stored back first): empty when
+// it may be evaluated, else the error text. An acceptable text is compiled
+// once to prove it; a syntax error of the condition language passes to the
+// caller (SyntaxExcept).
+QString CheckKolonkaCondition(TKolonkaDotazu& column);
+
+// The conditions of the columns, in order, joined by "and" without blanks
+// (each trimmed and stored back), with the compartment number rewritten;
+// empty when no column has one.
+QString LevelConditionText(const std::vector<TKolonkaDotazu*>& columns);
+// That text compiled; none when no column has a condition.
+// The caller owns the result; syntax errors pass to the caller.
+std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns);
+
+// What SplitByObjectLevel gives: a compiled condition (or none) per level
+// (indexed by TUrovenPlneni), the query level and the error text (empty
+// when the query may be evaluated). Owns its conditions.
+struct TQueryPlan {
+    TQueryPlan();
+    ~TQueryPlan();
+    TQueryPlan(TQueryPlan&&) noexcept;
+    TQueryPlan& operator=(TQueryPlan&&) noexcept;
+    std::array<std::unique_ptr<TCondition>, PoNeplnit + 1> conditions;
+    TUrovenPlneni level = poOddeleni;
+    QString error;
+    TCondition* Condition(TUrovenPlneni l) const { return conditions[l].get(); }
+};
+
+// Groups the columns that have a condition or are exported by their level,
+// works out the query level (each group must lie within the level reached
+// before it, in the order sub-compartment, stand, stand group, evidence
+// row, storey, afforestation, species, damage, non-forest land, other land,
+// other area, category, special status) and compiles each group's
+// condition. Error texts:
+//   Neumím pracovat s objektem "<level name>"
+//   Jsou-li vyplněny podmínky  pro objekt "<reached>", nelze zadavat podmínky pro objekt "<level>".
+// Syntax errors of a condition pass to the caller.
+TQueryPlan SplitByObjectLevel(TKolonkaDotazuMN& query);
+
+// A stored position in one compartment: the keys of the current records
+// down to the level UrovenNastaveni (keys are the records' short names in
+// their sets; the evidence row by its VykPodvykDat).
+struct TNastaveniODD {
+    qint32 ODD = 0;
+    qint32 ODD_ID = 0;
+    QString DIL;
+    QString POR;
+    QString PSK;
+    QString ETAZ;
+    QString VykPodvykDat;
+    QString DR_ZKR;
+    qint32 POSKOZ_D = 0;
+    QString ZAL_DR;
+    qint32 JP = 0;
+    qint32 OST = 0;
+    qint32 BZL = 0;
+    QString KATEGORIE;
+    QString ZVLST;
+    TUrovenPlneni UrovenNastaveni = poOddeleni;
+};
+
+// Stores the keys of the compartment's current records down to the
+// record's UrovenNastaveni; true when every level down to it had a current
+// record (the keys of the levels reached are stored either way).
+bool CaptureNastaveniODD(TOddeleni* compartment, TNastaveniODD& record);
+// Makes the stored position current again: every set of the compartment
+// goes to its first element, then each stored key is made current level by
+// level. False when the compartment is another one or a key is not found
+// (a missing species is also told to the user).
+bool ApplyNastaveniODD(TOddeleni* compartment, const TNastaveniODD& record);
+// The deepest position the compartment's current records give (down to
+// the species' damage, or a stand's land record), for restoring it later.
+TNastaveniODD CaptureDeepest(TOddeleni* compartment);
+
+// Receives the full designation of each stand the walk visits.
+using TQueryProgress = std::function<void(const QString&)>;
+
+// Walks the unit's held compartment from its current positions (each set
+// from its current element until the first iteration of any level has
+// ended, from the first element after that) and stops at the first match.
+// The accessor is made once by the caller (NewFlatAccessor) and reused.
+// The matched records stay current. None when the compartment has none.
+std::optional<TNastaveniODD> FindNextMatchInOddeleni(
+    TLHC* lhc, const TQueryPlan& plan, TElement* accessor, const TQueryProgress& progress = {});
+
+// A flat accessor on the unit (owned by the caller).
+std::unique_ptr<TElement> NewFlatAccessor(TLHC* lhc);
+
+// Checks every column's condition in query order; empty when all are
+// acceptable, else "Chyba v kolonce "<column>": <text>" for the first bad
+// one, which becomes the query's current element.
+QString CheckAllConditions(TKolonkaDotazuMN& query);
+
+// "Hledej Další": advances the unit's position at the query level once
+// (at the unit's end "Jste na konci seznamu." is shown and the position
+// stays), then walks compartment by compartment from the held one until a
+// match, which stays current and is returned; at the end of the unit
+// "Jsem na konci seznamu." is shown and none returned. An error of the
+// query is shown and none returned. Messages go through the
+// user-interaction service.
+std::optional<TNastaveniODD> HledejDalsi(TLesniCelek& unit, TKolonkaDotazuMN& query);
+
+// "Proveď dotaz" without the tables: checks and splits the query, walks
+// the whole unit from its first compartment and calls onMatch for every
+// match (the matched records current, the accessor positioned on them);
+// at the end the compartment held before is loaded again and its position
+// restored, also when onMatch raises. Returns the error text of the query
+// (shown by the caller), or empty. A compartment held with unsaved changes
+// is refused (Exception), since walking the unit replaces it.
+QString WalkQuery(TLesniCelek& unit, TKolonkaDotazuMN& query,
+    const std::function<void(const TNastaveniODD&, TElement* accessor)>& onMatch,
+    const TQueryProgress& progress = {});
