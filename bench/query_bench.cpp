@@ -25,6 +25,7 @@
 //
 // The unit is copied first: opening it adds the module's link indexes.
 #include "bench/benchstats.h"
+#include "bench/benchunit.h"
 
 #include "forest/flat/query.h"
 #include "forest/flat/registration.h"
@@ -46,17 +47,6 @@
 #include <vector>
 
 namespace {
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 const char* const kPeerSql = "select o.ODD, d.DIL, r.POR, p.PSK from Oddeleni o"
                              " join dilec d on d.VAZBA = o.ID join porost r on r.VAZBA = d.ID"
@@ -93,28 +83,10 @@ int main(int argc, char** argv)
     RegisterScriptLineClasses();
     RegisterForestFlatClasses();
 
-    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList units
-        = QDir(root + QStringLiteral("/LHC")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (units.isEmpty()) {
-        std::fprintf(stderr, "no unit under %s/LHC\n", argv[1]);
-        return 2;
-    }
-    QTemporaryDir tmp;
-    CopyTree(
-        root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
-    CopyTree(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
-    SetRootDirectory(tmp.path() + QLatin1Char('/'));
-    dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
-    const QString folder = tmp.filePath(QStringLiteral("LHC/") + units.first() + QStringLiteral("/data"));
-
-    TLesniCelek unit;
-    unit.NajdiTypDatLHP(false, folder, true, false, true, false);
-    if (unit.TypDatLHP() != DBlite) {
-        std::fprintf(stderr, "no SQLite unit in %s\n", qPrintable(folder));
-        return 2;
-    }
-    unit.nactiPrvniOddeleni();  // opens the module, builds the compartment list
+    bench::TLargeUnitCopy copy;
+    if (!copy.Open(QDir(QString::fromLocal8Bit(argv[1])).absolutePath())) return 2;
+    TLesniCelek& unit = copy.unit;
+    const QString& folder = copy.folder;
 
     TKolonkaDotazuMN query;
     query.NovyDotaz();
@@ -164,7 +136,7 @@ int main(int argc, char** argv)
             (long long)mine.size(), (long long)theirs.size());
         return 1;
     }
-    std::printf("large unit %s: %lld matches\n", qPrintable(units.first()), (long long)mine.size());
+    std::printf("large unit %s: %lld matches\n", qPrintable(copy.code), (long long)mine.size());
 
     std::vector<double> ratios, oursMs, peerMs, walkMs, writeMs;
     qsizetype peerCount = 0;
@@ -194,7 +166,7 @@ int main(int argc, char** argv)
         TQueryRunResult written;
         writeMs.push_back(bench::TimeCpuMs([&] {
             WriteQueryResultTables(
-                tmp.filePath(QStringLiteral("dotazVysl")), QStringLiteral("bench"), layout, rows, written);
+                copy.tmp.filePath(QStringLiteral("dotazVysl")), QStringLiteral("bench"), layout, rows, written);
         }));
     }
     bench::PrintSpread("query over the unit / SQLite SELECT with joins", bench::SpreadOf(ratios));

@@ -21,7 +21,7 @@
 // rounded to, or the run fails. Each side goes first in every other round.
 //
 // The unit is copied first: opening it adds the module's link indexes.
-#include "bench/benchfiles.h"
+#include "bench/benchunit.h"
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
@@ -158,27 +158,13 @@ int main(int argc, char** argv)
     dx::ui::ScopedUi scope(ui);
     RegisterForestStatsClasses();
 
-    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList units
-        = QDir(root + QStringLiteral("/LHC")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (units.isEmpty()) {
-        std::fprintf(stderr, "no unit under %s/LHC\n", argv[1]);
-        return 2;
-    }
-    QTemporaryDir tmp;
-    bench::CopyDir(
-        root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
-    bench::CopyDir(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
-    SetRootDirectory(tmp.path() + QLatin1Char('/'));
-    dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
-    const QString folder = tmp.filePath(QStringLiteral("LHC/") + units.first() + QStringLiteral("/data"));
-
-    TLesniCelek unit;
-    unit.NajdiTypDatLHP(false, folder, true, false, true, false);
-    unit.nactiPrvniOddeleni();
+    bench::TLargeUnitCopy copy;
+    if (!copy.Open(QDir(QString::fromLocal8Bit(argv[1])).absolutePath())) return 2;
+    TLesniCelek& unit = copy.unit;
+    const QString& folder = copy.folder;
     TUnitSource* source = unit.Source();
-    if (!source || unit.TypDatLHP() != DBlite) {
-        std::fprintf(stderr, "no SQLite unit in %s\n", qPrintable(folder));
+    if (!source) {
+        std::fprintf(stderr, "no source for %s\n", qPrintable(folder));
         return 2;
     }
     // Every compartment once, kept for the statistic's own work.
@@ -196,7 +182,7 @@ int main(int argc, char** argv)
                             += size_t(p->PorostniSkupinaMN()->At(s)->EtazMN()->At(e)->DrevinaMN()->Count());
             }
     std::printf(
-        "large unit %s: %zu compartments in memory\n", qPrintable(units.first()), compartments.size());
+        "large unit %s: %zu compartments in memory\n", qPrintable(copy.code), compartments.size());
 
     TPeer peer(QDir(folder).filePath(unit.jmenoLite()));
     if (!peer.Ok()) {

@@ -9,15 +9,14 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitfixture_test.h"
 #include "gis/geometry/rectentity.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -30,24 +29,6 @@
 namespace {
 
 using dx::ui::Interaction;
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
-
-QByteArray FileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 struct TItemText {
     qint32 code;
