@@ -26,8 +26,8 @@ protected:
         auto* lists = new TObecnyLesniPrvek();
         lists->SetName(QStringLiteral("CiselKavra"));
         lhc->AddElement(lists);
+        // Unnamed, as the unit's code-list holder makes it.
         m_owners = new TmajetkyMN();
-        m_owners->SetName(QStringLiteral("majetkyMN"));
         lists->AddElement(m_owners);
         return m_owners;
     }

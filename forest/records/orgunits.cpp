@@ -112,10 +112,17 @@ TLesniMnozina* UnitInMemoryList(TElement* record, const char* name)
     auto* f = dynamic_cast<TObecnyLesniPrvek*>(record);
     TOwnerEntity* lists = f ? f->ciselKavraOwnEnt() : nullptr;
     if (!lists || !lists->List()) return nullptr;
+    // The unit's code-list holder names some of its lists and leaves others
+    // unnamed (majetkyMN, OLHMN): those are known by their class, "T" + name.
     const QString wanted = QLatin1String(name);
-    for (TElement* c : *lists->List())
-        if (c && c->GetName().compare(wanted, Qt::CaseInsensitive) == 0)
-            if (auto* set = dynamic_cast<TLesniMnozina*>(c)) return set;
+    const QString wantedClass = QLatin1Char('T') + wanted;
+    for (TElement* c : *lists->List()) {
+        auto* set = dynamic_cast<TLesniMnozina*>(c);
+        if (set
+            && (set->GetName().compare(wanted, Qt::CaseInsensitive) == 0
+                || set->ClassName().compare(wantedClass, Qt::CaseInsensitive) == 0))
+            return set;
+    }
     return nullptr;
 }
 

@@ -27,8 +27,8 @@ QString CurrentRegionCode(const QString& code);
 // The region's name ("Středočeský" ...); empty for any other code.
 QString RegionName(const QString& code);
 
-// The in-memory code list of that name of the record's unit; none when the
-// unit has none.
+// The in-memory code list of that name of the record's unit (a list left
+// unnamed is known by its class, "T" + name); none when the unit has none.
 TLesniMnozina* UnitInMemoryList(TElement* record, const char* name);
 
 // Sets OLH_98 from the forest-manager table: "-1" first, then the KOD of
