@@ -9,9 +9,12 @@ namespace {
 const char* kindName(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Information: return "information";
-    case MessageKind::Warning: return "warning";
-    case MessageKind::Error: return "error";
+    case MessageKind::Information:
+        return "information";
+    case MessageKind::Warning:
+        return "warning";
+    case MessageKind::Error:
+        return "error";
     }
     return "";
 }
@@ -19,11 +22,16 @@ const char* kindName(MessageKind kind)
 const char* answerName(Answer answer)
 {
     switch (answer) {
-    case Answer::Yes: return "yes";
-    case Answer::No: return "no";
-    case Answer::YesToAll: return "yes to all";
-    case Answer::NoToAll: return "no to all";
-    case Answer::Cancel: return "cancel";
+    case Answer::Yes:
+        return "yes";
+    case Answer::No:
+        return "no";
+    case Answer::YesToAll:
+        return "yes to all";
+    case Answer::NoToAll:
+        return "no to all";
+    case Answer::Cancel:
+        return "cancel";
     }
     return "";
 }
@@ -33,7 +41,7 @@ QString withCaption(const QString& caption, const QString& text)
     return caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
 }
 
-} // namespace
+}  // namespace
 
 void HeadlessUi::queueYesNo(bool yes)
 {
@@ -110,16 +118,14 @@ std::vector<Interaction> HeadlessUi::interactions(Interaction::Kind kind) const
     std::lock_guard lock(m_mutex);
     std::vector<Interaction> result;
     for (const Interaction& entry : m_record)
-        if (entry.kind == kind)
-            result.push_back(entry);
+        if (entry.kind == kind) result.push_back(entry);
     return result;
 }
 
 QStringList HeadlessUi::texts(Interaction::Kind kind) const
 {
     QStringList result;
-    for (const Interaction& entry : interactions(kind))
-        result << entry.text;
+    for (const Interaction& entry : interactions(kind)) result << entry.text;
     return result;
 }
 
@@ -150,12 +156,10 @@ bool HeadlessUi::progressActive() const
 // Called with the mutex held.
 bool HeadlessUi::takeYesNo()
 {
-    if (m_script.empty())
-        return m_defaultYesNo;
+    if (m_script.empty()) return m_defaultYesNo;
     Scripted next = std::move(m_script.front());
     m_script.pop_front();
-    if (next.sort == Scripted::Sort::YesNo)
-        return next.yes;
+    if (next.sort == Scripted::Sort::YesNo) return next.yes;
     if (next.sort == Scripted::Sort::FourButton)
         return next.answer == Answer::Yes || next.answer == Answer::YesToAll;
     ++m_mismatches;
@@ -163,16 +167,12 @@ bool HeadlessUi::takeYesNo()
 }
 
 // Called with the mutex held.
-void HeadlessUi::record(Interaction entry)
-{
-    m_record.push_back(std::move(entry));
-}
+void HeadlessUi::record(Interaction entry) { m_record.push_back(std::move(entry)); }
 
 // Called with the mutex held.
 void HeadlessUi::echo(const QString& line) const
 {
-    if (!m_echo)
-        return;
+    if (!m_echo) return;
     const QByteArray bytes = line.toLocal8Bit();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
@@ -200,8 +200,8 @@ bool HeadlessUi::askYesNo(const QString& text, const QString& caption)
     entry.caption = caption;
     entry.answer = yes ? Answer::Yes : Answer::No;
     record(std::move(entry));
-    echo(QStringLiteral("[question] ") + withCaption(caption, text)
-         + QStringLiteral(" -> ") + QLatin1String(yes ? "yes" : "no"));
+    echo(QStringLiteral("[question] ") + withCaption(caption, text) + QStringLiteral(" -> ")
+        + QLatin1String(yes ? "yes" : "no"));
     return yes;
 }
 
@@ -214,8 +214,7 @@ bool HeadlessUi::askAnoNe(const QString& text)
     entry.text = text;
     entry.answer = yes ? Answer::Yes : Answer::No;
     record(std::move(entry));
-    echo(QStringLiteral("[question] ") + text + QStringLiteral(" -> ")
-         + QLatin1String(yes ? "yes" : "no"));
+    echo(QStringLiteral("[question] ") + text + QStringLiteral(" -> ") + QLatin1String(yes ? "yes" : "no"));
     return yes;
 }
 
@@ -235,8 +234,7 @@ Answer HeadlessUi::askFourButton(const QString& text, bool allowCancel, const QS
     }
     // Without a cancel button the user cannot cancel; the safe remaining
     // choice is to refuse the rest.
-    if (answer == Answer::Cancel && !allowCancel)
-        answer = Answer::NoToAll;
+    if (answer == Answer::Cancel && !allowCancel) answer = Answer::NoToAll;
     Interaction entry;
     entry.kind = Interaction::Kind::AskFourButton;
     entry.text = text;
@@ -245,14 +243,12 @@ Answer HeadlessUi::askFourButton(const QString& text, bool allowCancel, const QS
     entry.answer = answer;
     record(std::move(entry));
     echo(QStringLiteral("[question] ") + withCaption(caption, text) + QStringLiteral(" -> ")
-         + QLatin1String(answerName(answer)));
+        + QLatin1String(answerName(answer)));
     return answer;
 }
 
-std::optional<QString> HeadlessUi::inputText(const QString& caption, const QString& prompt,
-                                             const QString& defaultValue)
+std::optional<QString> HeadlessUi::nextInput()
 {
-    std::lock_guard lock(m_mutex);
     std::optional<QString> input = m_defaultInput;
     if (!m_script.empty()) {
         const Scripted& next = m_script.front();
@@ -262,6 +258,14 @@ std::optional<QString> HeadlessUi::inputText(const QString& caption, const QStri
             ++m_mismatches;
         m_script.pop_front();
     }
+    return input;
+}
+
+std::optional<QString> HeadlessUi::inputText(
+    const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<QString> input = nextInput();
     Interaction entry;
     entry.kind = Interaction::Kind::InputText;
     entry.text = prompt;
@@ -270,7 +274,22 @@ std::optional<QString> HeadlessUi::inputText(const QString& caption, const QStri
     entry.input = input;
     record(std::move(entry));
     echo(QStringLiteral("[input] ") + withCaption(caption, prompt) + QStringLiteral(" -> ")
-         + (input ? *input : QStringLiteral("(cancelled)")));
+        + (input ? *input : QStringLiteral("(cancelled)")));
+    return input;
+}
+
+std::optional<QString> HeadlessUi::chooseFolder(const QString& caption, const QString& startFolder)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<QString> input = nextInput();
+    Interaction entry;
+    entry.kind = Interaction::Kind::ChooseFolder;
+    entry.caption = caption;
+    entry.defaultValue = startFolder;
+    entry.input = input;
+    record(std::move(entry));
+    echo(QStringLiteral("[folder] ") + caption + QStringLiteral(" -> ")
+        + (input ? *input : QStringLiteral("(cancelled)")));
     return input;
 }
 
@@ -303,8 +322,7 @@ void HeadlessUi::pleaseWait(const QString& text)
     entry.kind = Interaction::Kind::PleaseWait;
     entry.text = text;
     record(std::move(entry));
-    if (!text.isEmpty())
-        echo(QStringLiteral("[wait] ") + text);
+    if (!text.isEmpty()) echo(QStringLiteral("[wait] ") + text);
 }
 
 void HeadlessUi::progressStart(const QString& caption, int min, int max)
@@ -355,4 +373,4 @@ void HeadlessUi::progressEnd()
     record(std::move(entry));
 }
 
-} // namespace dx::ui
+}  // namespace dx::ui

@@ -21,6 +21,7 @@ struct Interaction {
         AskAnoNe,
         AskFourButton,
         InputText,
+        ChooseFolder,
         Beep,
         WaitCursor,
         PleaseWait,
@@ -62,7 +63,8 @@ public:
     // An answer for askFourButton (also accepted by the yes/no questions:
     // Yes and YesToAll mean yes, anything else no).
     void queueAnswer(Answer answer);
-    // An answer for inputText; no value means the user cancelled.
+    // An answer for inputText and chooseFolder; no value means the user
+    // cancelled.
     void queueInput(std::optional<QString> input);
     // Answers still waiting in the script.
     int pendingAnswers() const;
@@ -92,13 +94,14 @@ public:
 
     // --- UserInteraction ----------------------------------------------------
     void message(const QString& text, MessageKind kind = MessageKind::Information,
-                 const QString& caption = QString()) override;
+        const QString& caption = QString()) override;
     bool askYesNo(const QString& text, const QString& caption = QString()) override;
     bool askAnoNe(const QString& text) override;
-    Answer askFourButton(const QString& text, bool allowCancel = false,
-                         const QString& caption = QString()) override;
-    std::optional<QString> inputText(const QString& caption, const QString& prompt,
-                                     const QString& defaultValue = QString()) override;
+    Answer askFourButton(
+        const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
+    std::optional<QString> inputText(
+        const QString& caption, const QString& prompt, const QString& defaultValue = QString()) override;
+    std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     void beep() override;
     void setWaitCursor(bool on) override;
     void pleaseWait(const QString& text) override;
@@ -109,6 +112,9 @@ public:
     void progressEnd() override;
 
 private:
+    // The input answer at the head of the script, else the default (the
+    // mutex is held).
+    std::optional<QString> nextInput();
     // One queued answer: to a yes/no question, a four-button question or
     // a text input.
     struct Scripted {
@@ -116,7 +122,7 @@ private:
         Sort sort = Sort::YesNo;
         bool yes = false;
         Answer answer = Answer::No;
-        bool hasInput = false; // false: the input was cancelled
+        bool hasInput = false;  // false: the input was cancelled
         QString input;
     };
 
@@ -137,4 +143,4 @@ private:
     bool m_progress = false;
 };
 
-} // namespace dx::ui
+}  // namespace dx::ui

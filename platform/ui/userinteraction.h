@@ -34,6 +34,9 @@ public:
     // A line of text; no value when the user cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& defaultValue = QString()) = 0;
+    // A folder chosen by the user, starting at startFolder; no value when
+    // the user left without choosing.
+    virtual std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) = 0;
     virtual void beep() = 0;
     // Wait cursor on/off (nests: each true needs one false).
     virtual void setWaitCursor(bool on) = 0;

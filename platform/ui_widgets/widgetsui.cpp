@@ -3,6 +3,7 @@
 #include "platform/ui_widgets/anonedialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,17 +15,14 @@ namespace dx::ui {
 
 namespace {
 
-QWidget* dialogParent()
-{
-    return QApplication::activeWindow();
-}
+QWidget* dialogParent() { return QApplication::activeWindow(); }
 
 QString captionOr(const QString& caption)
 {
     return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
 }
 
-} // namespace
+}  // namespace
 
 WidgetsUi::WidgetsUi() = default;
 
@@ -51,8 +49,8 @@ void WidgetsUi::message(const QString& text, MessageKind kind, const QString& ca
 
 bool WidgetsUi::askYesNo(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Question, captionOr(caption), text,
-                    QMessageBox::Yes | QMessageBox::No, dialogParent());
+    QMessageBox box(
+        QMessageBox::Question, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -67,45 +65,43 @@ bool WidgetsUi::askAnoNe(const QString& text)
 
 Answer WidgetsUi::askFourButton(const QString& text, bool allowCancel, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::NoButton,
-                    dialogParent());
+    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::NoButton, dialogParent());
     QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::ActionRole);
     QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::ActionRole);
     QPushButton* yesToAll = box.addButton(QStringLiteral("Ano všem"), QMessageBox::ActionRole);
     QPushButton* noToAll = box.addButton(QStringLiteral("Ne všem"), QMessageBox::ActionRole);
-    QPushButton* cancel =
-        allowCancel ? box.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole) : nullptr;
+    QPushButton* cancel
+        = allowCancel ? box.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(yes);
     // Closing the box is the safe choice: cancel when offered, else no to all.
     box.setEscapeButton(cancel ? cancel : noToAll);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked == yes)
-        return Answer::Yes;
-    if (clicked == no)
-        return Answer::No;
-    if (clicked == yesToAll)
-        return Answer::YesToAll;
-    if (cancel && clicked == cancel)
-        return Answer::Cancel;
+    if (clicked == yes) return Answer::Yes;
+    if (clicked == no) return Answer::No;
+    if (clicked == yesToAll) return Answer::YesToAll;
+    if (cancel && clicked == cancel) return Answer::Cancel;
     return Answer::NoToAll;
 }
 
-std::optional<QString> WidgetsUi::inputText(const QString& caption, const QString& prompt,
-                                            const QString& defaultValue)
+std::optional<QString> WidgetsUi::inputText(
+    const QString& caption, const QString& prompt, const QString& defaultValue)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(dialogParent(), captionOr(caption), prompt,
-                                                QLineEdit::Normal, defaultValue, &ok);
-    if (!ok)
-        return std::nullopt;
+    const QString value = QInputDialog::getText(
+        dialogParent(), captionOr(caption), prompt, QLineEdit::Normal, defaultValue, &ok);
+    if (!ok) return std::nullopt;
     return value;
 }
 
-void WidgetsUi::beep()
+std::optional<QString> WidgetsUi::chooseFolder(const QString& caption, const QString& startFolder)
 {
-    QApplication::beep();
+    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), captionOr(caption), startFolder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
 }
+
+void WidgetsUi::beep() { QApplication::beep(); }
 
 void WidgetsUi::setWaitCursor(bool on)
 {
@@ -126,8 +122,7 @@ void WidgetsUi::pleaseWait(const QString& text)
         return;
     }
     if (!m_pleaseWait) {
-        auto* window = new QLabel(nullptr, Qt::Dialog | Qt::FramelessWindowHint
-                                               | Qt::WindowStaysOnTopHint);
+        auto* window = new QLabel(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         window->setFrameStyle(QFrame::Panel | QFrame::Raised);
         window->setLineWidth(2);
         window->setAlignment(Qt::AlignCenter);
@@ -168,8 +163,7 @@ void WidgetsUi::progressStart(const QString& caption, int min, int max)
 
 void WidgetsUi::progressPosition(int value)
 {
-    if (m_progress)
-        m_progress->setValue(value);
+    if (m_progress) m_progress->setValue(value);
 }
 
 void WidgetsUi::progressMaximum(int max)
@@ -179,13 +173,9 @@ void WidgetsUi::progressMaximum(int max)
 
 void WidgetsUi::progressText(const QString& text)
 {
-    if (m_progress)
-        m_progress->setLabelText(text);
+    if (m_progress) m_progress->setLabelText(text);
 }
 
-void WidgetsUi::progressEnd()
-{
-    delete m_progress.data();
-}
+void WidgetsUi::progressEnd() { delete m_progress.data(); }
 
-} // namespace dx::ui
+}  // namespace dx::ui

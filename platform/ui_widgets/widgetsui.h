@@ -19,13 +19,14 @@ public:
     WidgetsUi& operator=(const WidgetsUi&) = delete;
 
     void message(const QString& text, MessageKind kind = MessageKind::Information,
-                 const QString& caption = QString()) override;
+        const QString& caption = QString()) override;
     bool askYesNo(const QString& text, const QString& caption = QString()) override;
     bool askAnoNe(const QString& text) override;
-    Answer askFourButton(const QString& text, bool allowCancel = false,
-                         const QString& caption = QString()) override;
-    std::optional<QString> inputText(const QString& caption, const QString& prompt,
-                                     const QString& defaultValue = QString()) override;
+    Answer askFourButton(
+        const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
+    std::optional<QString> inputText(
+        const QString& caption, const QString& prompt, const QString& defaultValue = QString()) override;
+    std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     void beep() override;
     void setWaitCursor(bool on) override;
     void pleaseWait(const QString& text) override;
@@ -45,4 +46,4 @@ private:
     QPointer<QProgressDialog> m_progress;
 };
 
-} // namespace dx::ui
+}  // namespace dx::ui

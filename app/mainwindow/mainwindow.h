@@ -1,0 +1,213 @@
+#pragma once
+// TFVyrWie: the program's one main window. The user picks a forest
+// management unit in the unit list ("LHC"), the unit is connected when that
+// tab is left, and its current records are shown and edited on the other
+// tabs through the data-entry grids; the header above the tabs steps
+// through compartments, sub-compartments, stands, stand groups and storeys.
+//
+// The window's code is split by concern:
+//   mainwindow_layout.cpp  creation of the tabs, header and group boxes
+//   mainwindow_grids.cpp   the grids, field grids and selectors, their
+//                          column tables, the refresh PreZobraz
+//   mainwindow_nav.cpp     the header's spin buttons
+//   mainwindow_life.cpp    creation settings, showing, the please-wait
+//                          protocol, keys and the shutdown sequence (dvx.ini)
+//   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
+//   mainwindow_list.cpp    the commands of the unit list tab
+//
+// Messages and questions go through the user-interaction service, so tests
+// run the window offscreen with scripted answers. Widgets are public
+// members named as the window has always named them, so tests reach them.
+#include <QMainWindow>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+class TComboBoxMujName;
+class TComboBoxMujOdd;
+class TFSpPracuj;
+class TKolonkaDotazuMN;
+class TLesniCelek;
+class TLesniMnozina;
+class TPageControl;
+class TSpinButton;
+class TStringGridMuj;
+class TStringGridMujJednoPole;
+class TpolozkaSeznamuCelku;
+class TpolozkaSeznamuCelkuMN;
+struct TNastaveniODD;
+
+class TFVyrWie : public QMainWindow {
+public:
+    // Runs the creation (FormCreate); showing the window the first time
+    // runs FormShow, closing it the shutdown sequence.
+    explicit TFVyrWie(QWidget* parent = nullptr);
+    ~TFVyrWie() override;
+
+    // ---- state of the window -----------------------------------------------------
+    TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
+    TpolozkaSeznamuCelkuMN* PolozkaSeznamuCelkuMN = nullptr;  // the unit list
+    TKolonkaDotazuMN* KolonkaDotazuMN = nullptr;              // owned
+    bool PouzeCteniVyrWie = true;
+    bool SeznamLHCSeZmenil = false;
+    bool PrepocitavatMajetkyPriZmenePorostu = true;
+    bool mistoPlochyVymera = true;
+    QString paleta;
+    QString hlStr1, hlProperta1, hlStr2, hlProperta2;
+    bool masPrezobrazovat = true;
+    bool BylCbDotazDropDown = false;
+
+    // ---- life cycle (mainwindow_life.cpp) ----------------------------------------
+    void FormCreate();
+    void FormShow();
+    void ukonciForm();
+    void creaShowSpPracuj();
+    void FSpPracujUkonci();
+    // The please-wait window while shown; none.
+    static TFSpPracuj* PleaseWait();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void ButKonecClick();
+
+    // ---- grids and refresh (mainwindow_grids.cpp) -----------------------------------
+    void VytvorGridy();  // the header controls, field grids, selectors, grids
+    void PreZobraz();
+    void Repaint();  // PreZobraz when masPrezobrazovat, then a repaint
+    void upravSdileni(bool kontrolovat);
+    void nastavNaReadOnly();
+    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni);
+    // Empties every control bound to records of the connected unit (before
+    // the unit is freed).
+    void OdpojZobrazeniCelku();
+
+    // ---- navigation (mainwindow_nav.cpp) --------------------------------------------
+    void SpinButOddDownClick();
+    void SpinButOddUpClick();
+    void SpinButDilDownClick();
+    void SpinButDilUpClick();
+    void SpinButPorDownClick();
+    void SpinButPorUpClick();
+    void SpinButPSKDownClick();
+    void SpinButPSKUpClick();
+    void SpinButEtazDownClick();
+    void SpinButEtazUpClick();
+
+    // ---- tabs and connecting (mainwindow_tabs.cpp) ----------------------------------
+    void PageControl1Changing(bool& allowChange);
+    void PageControl1Change();
+    void PripojLesniCelek();
+    TStringGridMuj* PagConDokumActivePage();
+    void nastavOddDilPorPSKDlePagConDokum();
+    // Frees the connected unit after unbinding the controls; none stays.
+    void UvolniLesniCelek();
+
+    // ---- the unit list (mainwindow_list.cpp) ----------------------------------------
+    void ButUpravLHCClick();
+    void ZviditelniTlacitka();
+    void ButPripLHCClick();
+    void ButOdpLHCClick();
+    void ButObnovClick();
+    void ButOraQVTClick();
+    void CbTridLHCChange();
+    void SetridLHC();
+    void setridDleNazvu();
+    void setridLHCdleCisla();
+    void setridLHCNahodne();
+    void ButZobrAdrClick();
+    void ButZmenSpolPomClick();
+    void ButHorTelClick();
+    void UlozDoKavruPolozkaSeznamuCelkuMN();
+    void CheckSeznamCelku();
+    void CHeckDendrix4();
+
+    // ---- widgets ------------------------------------------------------------------
+    TPageControl* PageControl1 = nullptr;
+    QWidget *TabShLHC = nullptr, *TabShOddDilPor = nullptr, *TabSEtDrNavrh = nullptr,
+            *TabSTezProrZal = nullptr, *TabSJpBzl = nullptr, *TabSMajit = nullptr, *TabSOLH = nullptr,
+            *TabGraph = nullptr, *TabSDotaz = nullptr, *TabSVyslDot = nullptr, *TabSDokumenty = nullptr,
+            *TabSRozh = nullptr, *TabSEvidence = nullptr, *TabSNastav = nullptr;
+
+    // The record header above the tabs.
+    QFrame* PanelLHCOddDil = nullptr;
+    QLabel *LabelODD = nullptr, *LabelDIL = nullptr, *LabelPor = nullptr, *LabelPSK = nullptr,
+           *LabelEtaz = nullptr, *LabRozhod = nullptr;
+    TSpinButton *SpinButOdd = nullptr, *SpinButDil = nullptr, *SpinButPor = nullptr, *SpinButPSK = nullptr,
+                *SpinButEtaz = nullptr;
+    TComboBoxMujOdd* CobODD = nullptr;
+    TComboBoxMujName *CobMunDIL = nullptr, *CobMunPOR = nullptr, *CobMunPSK = nullptr, *CobMunETAZ = nullptr;
+    QPushButton *ButZobr = nullptr, *ButTisk = nullptr, *ButTiskPor = nullptr, *ButHledDal = nullptr,
+                *ButHledMajDal = nullptr, *ButHledMajPredch = nullptr, *ButKonec = nullptr;
+
+    // The unit list tab.
+    QGroupBox *GroupSezLHC = nullptr, *GroupButLHC = nullptr;
+    QPushButton *ButPripLHC = nullptr, *ButOdpLHC = nullptr, *ButObnov = nullptr, *ButZobrAdr = nullptr,
+                *ButHorTel = nullptr, *ButUpravLHC = nullptr, *ButZmenSpolPom = nullptr, *ButOraQVT = nullptr,
+                *b_RemoveGraphic = nullptr, *ButZmenMapu = nullptr, *ButZmenVrs = nullptr;
+    QComboBox* CbTridLHC = nullptr;
+    QLabel* Label15 = nullptr;
+
+    // Owners and forest managers (their commands come with their tabs).
+    QFrame* PanelMajit = nullptr;
+    QPushButton *ButVseTlac = nullptr, *ButTrid = nullptr, *ButHromTisk = nullptr, *ButVyp = nullptr,
+                *ButDoDbf = nullptr, *ButZeSoub = nullptr, *ButDoXls = nullptr, *ButZeXls = nullptr,
+                *ButUberMaj = nullptr, *ButPridMaj = nullptr, *ButZTbSepMaj = nullptr, *ButDoSepMaj = nullptr;
+    QLabel* LabPovZak = nullptr;
+    QLineEdit* EdPocetMajit = nullptr;
+
+    // Queries, decisions, documents.
+    QPushButton* ButVypOcen = nullptr;
+    QTabWidget* PagConDokum = nullptr;
+    QWidget *TabSPuvRozh = nullptr, *TabS2Rozhod = nullptr, *TabS2Povol = nullptr, *TabS2Ostat = nullptr;
+    QLabel* Label14 = nullptr;
+
+    // Settings tab and the map tab's check boxes that the unit's item keeps.
+    QLineEdit *EditKontrolni = nullptr, *EdAdrSQL = nullptr, *EdFontTisku = nullptr,
+              *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr, *EdVirtualScale = nullptr,
+              *EdLHC_KOD_P0110 = nullptr;
+    QPushButton *ButZmenPalet = nullptr, *ButRozhDokum = nullptr;
+    QCheckBox *CheckLHEvidence = nullptr, *CheckVrstev = nullptr, *CheckCeleLHC = nullptr,
+              *CheckNactiVrstev = nullptr, *CheckOsnovy = nullptr;
+    QComboBox *CbOdkor = nullptr, *CbOdkorXML = nullptr, *CbVychDo40 = nullptr, *CbRamcSmer = nullptr,
+              *CbTiskSep = nullptr, *CbColor = nullptr, *cbVyrez = nullptr;
+    QLabel* lVyrez = nullptr;
+
+    // Group boxes of the record tabs that the refresh rearranges.
+    QGroupBox *GroupPorost = nullptr, *GroupPorostSkup = nullptr;
+    QLabel *LabelPozn = nullptr, *LabelPSK_TEXT = nullptr;
+
+    // The multi-column grids.
+    TStringGridMuj *stGrmpolozkaSeznamuCelku = nullptr, *stGrmKategorie = nullptr,
+                   *stGrmJinyPozemek = nullptr, *stGrmBezlesi = nullptr, *stGrmDrevina = nullptr,
+                   *stGrmZalesneni = nullptr, *stGrmtezVych = nullptr, *stGrmTezObn = nullptr,
+                   *stGrmMajetky = nullptr, *stGrmOdbLH = nullptr, *StGrmRadRozhod = nullptr,
+                   *StGrmKolonkaDotazu = nullptr, *StGrmDokumVse = nullptr, *StGrmDokumRozhod = nullptr,
+                   *StGrmDokumPovol = nullptr, *StGrmDokumOst = nullptr, *StGrmEvidVse = nullptr,
+                   *StGrmEvidTez = nullptr, *StGrmEvidZal = nullptr, *StGrmEvidPror = nullptr,
+                   *StGrmEvidOst = nullptr;
+    // A field grid by its name without the prefix ("ODD", "POR_TEXT",
+    // "ETAZ_PP" ...); none when the window has no such field.
+    TStringGridMujJednoPole* FieldGrid(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_shown = false;
+    bool m_closed = false;
+    // ---- members of the grids and refresh (mainwindow_grids.cpp) ----
+    struct TFieldGrids;
+    TFieldGrids* m_fields = nullptr;
+    // ---- members of the life cycle (mainwindow_life.cpp) ----
+    // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
+    // ---- members of the unit list (mainwindow_list.cpp) ----
+};

@@ -1,0 +1,1 @@
+#include "forest/entry/cursorrules.h"

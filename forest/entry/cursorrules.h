@@ -1,0 +1,2 @@
+#pragma once
+// The cursor-movement rules of the data-entry grids.

@@ -1,0 +1,2 @@
+#pragma once
+// Drawing text into cells and onto printed pages (QPainter).
