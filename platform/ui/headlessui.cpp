@@ -190,12 +190,12 @@ void HeadlessUi::message(const QString& text, MessageKind kind, const QString& c
     echo(QStringLiteral("[%1] ").arg(QLatin1String(kindName(kind))) + withCaption(caption, text));
 }
 
-bool HeadlessUi::askYesNo(const QString& text, const QString& caption)
+bool HeadlessUi::askYesNoKind(Interaction::Kind kind, const QString& text, const QString& caption)
 {
     std::lock_guard lock(m_mutex);
     const bool yes = takeYesNo();
     Interaction entry;
-    entry.kind = Interaction::Kind::AskYesNo;
+    entry.kind = kind;
     entry.text = text;
     entry.caption = caption;
     entry.answer = yes ? Answer::Yes : Answer::No;
@@ -205,17 +205,16 @@ bool HeadlessUi::askYesNo(const QString& text, const QString& caption)
     return yes;
 }
 
-bool HeadlessUi::askAnoNe(const QString& text)
+bool HeadlessUi::askYesNo(const QString& text, const QString& caption)
 {
-    std::lock_guard lock(m_mutex);
-    const bool yes = takeYesNo();
-    Interaction entry;
-    entry.kind = Interaction::Kind::AskAnoNe;
-    entry.text = text;
-    entry.answer = yes ? Answer::Yes : Answer::No;
-    record(std::move(entry));
-    echo(QStringLiteral("[question] ") + text + QStringLiteral(" -> ") + QLatin1String(yes ? "yes" : "no"));
-    return yes;
+    return askYesNoKind(Interaction::Kind::AskYesNo, text, caption);
+}
+
+bool HeadlessUi::askAnoNe(const QString& text) { return askYesNoKind(Interaction::Kind::AskAnoNe, text, QString()); }
+
+bool HeadlessUi::askTwoButton(const QString& text, const QString& caption)
+{
+    return askYesNoKind(Interaction::Kind::AskTwoButton, text, caption);
 }
 
 Answer HeadlessUi::askFourButton(const QString& text, bool allowCancel, const QString& caption)

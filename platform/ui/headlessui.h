@@ -20,6 +20,7 @@ struct Interaction {
         AskYesNo,
         AskAnoNe,
         AskFourButton,
+        AskTwoButton,
         InputText,
         ChooseFolder,
         Beep,
@@ -46,7 +47,7 @@ struct Interaction {
     // ProgressMaximum: the new maximum in second.
     int first = 0;
     int second = 0;
-    // The answer given to a question (AskYesNo/AskAnoNe: Yes or No).
+    // The answer given to a question (AskYesNo/AskAnoNe/AskTwoButton: Yes or No).
     Answer answer = Answer::No;
     // The answer given to inputText.
     std::optional<QString> input;
@@ -57,8 +58,8 @@ public:
     HeadlessUi() = default;
 
     // --- the script -------------------------------------------------------
-    // An answer for askYesNo / askAnoNe (also accepted by askFourButton as
-    // Yes / No).
+    // An answer for askYesNo / askAnoNe / askTwoButton (also accepted by
+    // askFourButton as Yes / No).
     void queueYesNo(bool yes);
     // An answer for askFourButton (also accepted by the yes/no questions:
     // Yes and YesToAll mean yes, anything else no).
@@ -97,6 +98,7 @@ public:
         const QString& caption = QString()) override;
     bool askYesNo(const QString& text, const QString& caption = QString()) override;
     bool askAnoNe(const QString& text) override;
+    bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
     std::optional<QString> inputText(
@@ -127,6 +129,8 @@ private:
     };
 
     bool takeYesNo();
+    // A yes/no question of the given kind, answered from the script.
+    bool askYesNoKind(Interaction::Kind kind, const QString& text, const QString& caption);
     void record(Interaction entry);
     void echo(const QString& line) const;
 

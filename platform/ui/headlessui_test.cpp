@@ -56,6 +56,30 @@ TEST(HeadlessUi, ScriptConvertsBetweenYesNoAndFourButtonAndCountsMismatches)
     EXPECT_EQ(h.pendingAnswers(), 0);
 }
 
+TEST(HeadlessUi, TwoButtonQuestionTakesYesNoAndFourButtonAnswersAndRecordsItsKind)
+{
+    HeadlessUi h;
+    h.queueYesNo(true);
+    h.queueAnswer(Answer::YesToAll);  // a yes of the four-button sort
+    h.queueAnswer(Answer::NoToAll);
+    EXPECT_TRUE(h.askTwoButton(QStringLiteral("Zrušit okno?"), QStringLiteral("Dotaz")));
+    EXPECT_TRUE(h.askTwoButton(QStringLiteral("q2")));
+    EXPECT_FALSE(h.askTwoButton(QStringLiteral("q3")));
+    // Script exhausted: no.
+    EXPECT_FALSE(h.askTwoButton(QStringLiteral("q4")));
+    EXPECT_EQ(h.scriptMismatches(), 0);
+
+    const auto asked = h.interactions(Interaction::Kind::AskTwoButton);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Zrušit okno?"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Dotaz"));
+    EXPECT_EQ(asked[0].answer, Answer::Yes);
+    EXPECT_EQ(asked[3].answer, Answer::No);
+    // Not mixed up with the other yes/no questions.
+    EXPECT_TRUE(h.interactions(Interaction::Kind::AskYesNo).empty());
+    EXPECT_TRUE(h.interactions(Interaction::Kind::AskAnoNe).empty());
+}
+
 TEST(HeadlessUi, RecordsEveryInteractionWithItsDetails)
 {
     HeadlessUi h;

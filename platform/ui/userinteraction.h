@@ -27,6 +27,9 @@ public:
     virtual bool askYesNo(const QString& text, const QString& caption = QString()) = 0;
     // The program's own yes/no box with the buttons "&Ano" and "&Ne".
     virtual bool askAnoNe(const QString& text) = 0;
+    // The question box with the buttons "Ano" and "Ne" and the focus on
+    // "Ne"; true for "Ano". Closing the box is a no.
+    virtual bool askTwoButton(const QString& text, const QString& caption = QString()) = 0;
     // The four-button question with its "all" answers (and cancel when
     // allowCancel is set).
     virtual Answer askFourButton(const QString& text, bool allowCancel = false,

@@ -1,10 +1,11 @@
 #include "platform/ui_widgets/anonedialog.h"
 
+#include "platform/ui_widgets/placement.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTextCursor>
 
@@ -61,11 +62,7 @@ void TAnoNeDialog::setText(const QString& text)
 
 void TAnoNeDialog::showEvent(QShowEvent* event)
 {
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

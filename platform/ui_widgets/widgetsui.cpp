@@ -1,15 +1,18 @@
 #include "platform/ui_widgets/widgetsui.h"
 
 #include "platform/ui_widgets/anonedialog.h"
+#include "platform/ui_widgets/fonts.h"
+#include "platform/ui_widgets/gaugeform.h"
+#include "platform/ui_widgets/pleasewait.h"
+#include "platform/ui_widgets/questiondialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 namespace dx::ui {
 
@@ -24,7 +27,11 @@ QString captionOr(const QString& caption)
 
 }  // namespace
 
-WidgetsUi::WidgetsUi() = default;
+WidgetsUi::WidgetsUi() { InstallFontSubstitutions(); }
+
+TFSpPracuj* WidgetsUi::pleaseWaitWindow() const { return m_pleaseWait; }
+
+TF_gaugeForm* WidgetsUi::progressForm() const { return m_progress; }
 
 WidgetsUi::~WidgetsUi()
 {
@@ -63,25 +70,29 @@ bool WidgetsUi::askAnoNe(const QString& text)
     return dialog.exec() == TAnoNeDialog::mrYes;
 }
 
+bool WidgetsUi::askTwoButton(const QString& text, const QString& caption)
+{
+    TdotazF1 dialog(dialogParent());
+    dialog.setWindowTitle(captionOr(caption));
+    dialog.setText(text);
+    dialog.exec();
+    return dialog.odpoved;
+}
+
 Answer WidgetsUi::askFourButton(const QString& text, bool allowCancel, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::NoButton, dialogParent());
-    QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::ActionRole);
-    QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::ActionRole);
-    QPushButton* yesToAll = box.addButton(QStringLiteral("Ano všem"), QMessageBox::ActionRole);
-    QPushButton* noToAll = box.addButton(QStringLiteral("Ne všem"), QMessageBox::ActionRole);
-    QPushButton* cancel
-        = allowCancel ? box.addButton(QStringLiteral("Storno"), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(yes);
-    // Closing the box is the safe choice: cancel when offered, else no to all.
-    box.setEscapeButton(cancel ? cancel : noToAll);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked == yes) return Answer::Yes;
-    if (clicked == no) return Answer::No;
-    if (clicked == yesToAll) return Answer::YesToAll;
-    if (cancel && clicked == cancel) return Answer::Cancel;
-    return Answer::NoToAll;
+    TdotazF1 dialog(dialogParent());
+    dialog.setWindowTitle(captionOr(caption));
+    dialog.setText(text);
+    dialog.ButAnoVsem()->show();
+    dialog.ButNeVsem()->show();
+    dialog.ButStorno()->setVisible(allowCancel);
+    dialog.exec();
+    // Left without an answer (the frame, Escape, "Storno"): cancel when it
+    // is offered, else the box's own no.
+    if (allowCancel && !dialog.answered()) return Answer::Cancel;
+    if (dialog.odpoved) return dialog.vsem ? Answer::YesToAll : Answer::Yes;
+    return dialog.vsem ? Answer::NoToAll : Answer::No;
 }
 
 std::optional<QString> WidgetsUi::inputText(
@@ -121,25 +132,8 @@ void WidgetsUi::pleaseWait(const QString& text)
         delete m_pleaseWait.data();
         return;
     }
-    if (!m_pleaseWait) {
-        auto* window = new QLabel(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        window->setLineWidth(2);
-        window->setAlignment(Qt::AlignCenter);
-        window->setMargin(16);
-        window->setMinimumSize(280, 80);
-        QFont bold = window->font();
-        bold.setBold(true);
-        window->setFont(bold);
-        m_pleaseWait = window;
-    }
-    m_pleaseWait->setText(text);
-    m_pleaseWait->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = m_pleaseWait->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        m_pleaseWait->move(frame.topLeft());
-    }
+    if (!m_pleaseWait) m_pleaseWait = new TFSpPracuj(nullptr);
+    m_pleaseWait->Label1()->setText(text);
     m_pleaseWait->show();
     m_pleaseWait->raise();
     // The caller is usually about to block the event loop: paint now.
@@ -149,31 +143,31 @@ void WidgetsUi::pleaseWait(const QString& text)
 void WidgetsUi::progressStart(const QString& caption, int min, int max)
 {
     delete m_progress.data();
-    auto* dialog = new QProgressDialog(dialogParent());
-    dialog->setWindowTitle(captionOr(caption));
-    dialog->setCancelButton(nullptr);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoReset(false);
-    dialog->setAutoClose(false);
-    dialog->setRange(min, max);
-    dialog->setValue(min);
-    m_progress = dialog;
+    auto* form = new TF_gaugeForm(dialogParent());
+    form->setWindowTitle(captionOr(caption));
+    form->setWindowModality(Qt::ApplicationModal);
+    form->ProgressBar()->setMinimum(min);
+    form->setMaxValue(max);
+    form->setProgress(min);
+    m_progress = form;
+    form->show();
 }
 
 void WidgetsUi::progressPosition(int value)
 {
-    if (m_progress) m_progress->setValue(value);
+    if (m_progress) m_progress->setProgress(value);
 }
 
 void WidgetsUi::progressMaximum(int max)
 {
-    if (m_progress) m_progress->setMaximum(max);
+    if (m_progress) m_progress->setMaxValue(max);
 }
 
 void WidgetsUi::progressText(const QString& text)
 {
-    if (m_progress) m_progress->setLabelText(text);
+    // The text is written on the bar (where "%p", "%v" and "%m" would be
+    // its placeholders).
+    if (m_progress) m_progress->ProgressBar()->setFormat(text);
 }
 
 void WidgetsUi::progressEnd() { delete m_progress.data(); }

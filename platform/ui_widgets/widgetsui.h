@@ -1,15 +1,18 @@
 #pragma once
-// The user-interaction service of the windowed program: Qt message boxes,
-// input dialogs, a progress dialog, the override cursor and the program's
-// own yes/no box.
+// The user-interaction service of the windowed program: Qt message boxes and
+// input dialogs, the program's own question boxes (TAnoNeDialog, TdotazF1),
+// its progress window (TF_gaugeForm), its please-wait window (TFSpPracuj)
+// and the override cursor. Constructing it registers the substitutes of the
+// program's design fonts.
 #include "platform/ui/userinteraction.h"
 
 #include <QPointer>
 
-class QLabel;
-class QProgressDialog;
+class TFSpPracuj;
 
 namespace dx::ui {
+
+class TF_gaugeForm;
 
 class WidgetsUi : public UserInteraction {
 public:
@@ -22,6 +25,7 @@ public:
         const QString& caption = QString()) override;
     bool askYesNo(const QString& text, const QString& caption = QString()) override;
     bool askAnoNe(const QString& text) override;
+    bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
     std::optional<QString> inputText(
@@ -36,14 +40,17 @@ public:
     void progressText(const QString& text) override;
     void progressEnd() override;
 
-    // The open windows (for tests); null when not shown.
-    QLabel* pleaseWaitWindow() const { return m_pleaseWait; }
-    QProgressDialog* progressDialog() const { return m_progress; }
+    // The please-wait window while it exists (shown, or hidden by the user
+    // until the command ends); null otherwise.
+    TFSpPracuj* pleaseWaitWindow() const;
+    // The progress window between progressStart and progressEnd; null once
+    // the user closed it and it freed itself.
+    TF_gaugeForm* progressForm() const;
 
 private:
     int m_waitDepth = 0;
-    QPointer<QLabel> m_pleaseWait;
-    QPointer<QProgressDialog> m_progress;
+    QPointer<TFSpPracuj> m_pleaseWait;
+    QPointer<TF_gaugeForm> m_progress;
 };
 
 }  // namespace dx::ui

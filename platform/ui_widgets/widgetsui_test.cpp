@@ -1,4 +1,8 @@
 #include "platform/ui_widgets/anonedialog.h"
+#include "platform/ui_widgets/gaugeform.h"
+#include "platform/ui_widgets/modal_test.h"
+#include "platform/ui_widgets/pleasewait.h"
+#include "platform/ui_widgets/questiondialog.h"
 #include "platform/ui_widgets/widgetsui.h"
 
 #include <QApplication>
@@ -7,47 +11,19 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace dx::ui;
 
-namespace {
-
-// Runs `action` on the modal dialog once it is open (inside its exec).
-// The polling timer belongs to the application, so one whose dialog never
-// opened is still freed with it.
-void onModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            timer->setInterval(10);
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start(0);
-}
-
-QPushButton* buttonWithText(QWidget* dialog, const QString& text)
-{
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-} // namespace
+using dx::ui::test::buttonWithText;
+using dx::ui::test::onModal;
 
 TEST(TAnoNeDialog, LayoutCaptionAndMemo)
 {
@@ -132,7 +108,8 @@ TEST(WidgetsUi, FourButtonQuestionMapsEveryButton)
         const QString text = QString::fromUtf8(c.button);
         bool hadCancel = false;
         onModal([&](QWidget* d) {
-            hadCancel = buttonWithText(d, QStringLiteral("Storno")) != nullptr;
+            QPushButton* storno = buttonWithText(d, QStringLiteral("Storno"));
+            hadCancel = storno && storno->isVisible();
             QPushButton* b = buttonWithText(d, text);
             ASSERT_NE(b, nullptr);
             b->click();
@@ -191,26 +168,162 @@ TEST(WidgetsUi, WaitCursorNestsAndUnmatchedOffIsIgnored)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST(WidgetsUi, PleaseWaitAndProgressWindows)
+TEST(WidgetsUi, FourButtonQuestionIsTheProgramsQuestionBox)
 {
     WidgetsUi w;
-    w.pleaseWait(QStringLiteral("Čekejte prosím"));
-    ASSERT_NE(w.pleaseWaitWindow(), nullptr);
-    EXPECT_TRUE(w.pleaseWaitWindow()->isVisible());
-    EXPECT_EQ(w.pleaseWaitWindow()->text(), QStringLiteral("Čekejte prosím"));
+    QStringList lines;
+    QString title;
+    bool allShown = false;
+    onModal([&](QWidget* d) {
+        auto* dialog = dynamic_cast<TdotazF1*>(d);
+        ASSERT_NE(dialog, nullptr);
+        lines = {dialog->Label1()->text(), dialog->Label2()->text(), dialog->Label3()->text()};
+        title = dialog->windowTitle();
+        allShown = dialog->ButAnoVsem()->isVisible() && dialog->ButNeVsem()->isVisible();
+        dialog->OKBtn()->click();
+    });
+    EXPECT_EQ(w.askFourButton(QStringLiteral("Etaž 1\nZměnit?"), false, QStringLiteral("Dotaz na změnu")),
+        Answer::Yes);
+    EXPECT_EQ(lines, QStringList({QStringLiteral("Etaž 1"), QStringLiteral("Změnit?"), QString()}));
+    EXPECT_EQ(title, QStringLiteral("Dotaz na změnu"));
+    EXPECT_TRUE(allShown);
+}
+
+TEST(WidgetsUi, FourButtonQuestionClosedWithoutAButton)
+{
+    // Without a cancel button the box's own answer stands: no, not to all;
+    // with one, leaving the box cancels.
+    const struct {
+        bool allowCancel;
+        Answer expected;
+    } cases[] = {{false, Answer::No}, {true, Answer::Cancel}};
+    WidgetsUi w;
+    for (const auto& c : cases) {
+        onModal([](QWidget* d) { d->close(); });
+        EXPECT_EQ(w.askFourButton(QStringLiteral("Přepsat?"), c.allowCancel), c.expected) << c.allowCancel;
+        onModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        EXPECT_EQ(w.askFourButton(QStringLiteral("Přepsat?"), c.allowCancel), c.expected) << c.allowCancel;
+    }
+}
+
+TEST(WidgetsUi, TwoButtonQuestionShowsOnlyAnoAndNe)
+{
+    WidgetsUi w;
+    bool onlyTwo = false;
+    onModal([&](QWidget* d) {
+        auto* dialog = dynamic_cast<TdotazF1*>(d);
+        ASSERT_NE(dialog, nullptr);
+        onlyTwo = dialog->OKBtn()->isVisible() && dialog->CancelBtn()->isVisible()
+            && !dialog->ButAnoVsem()->isVisible() && !dialog->ButNeVsem()->isVisible()
+            && !dialog->ButStorno()->isVisible();
+        dialog->OKBtn()->click();
+    });
+    EXPECT_TRUE(w.askTwoButton(QStringLiteral("Zrušit?")));
+    EXPECT_TRUE(onlyTwo);
+    // Enter alone answers the focused "Ne".
+    onModal([](QWidget* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Return); });
+    EXPECT_FALSE(w.askTwoButton(QStringLiteral("Zrušit?")));
+    onModal([](QWidget* d) { d->close(); });
+    EXPECT_FALSE(w.askTwoButton(QStringLiteral("Zrušit?")));
+}
+
+TEST(WidgetsUi, PleaseWaitWindowIsOneNonModalWindowOnTop)
+{
+    WidgetsUi w;
+    w.pleaseWait(TFSpPracuj::DefaultText());
+    TFSpPracuj* window = w.pleaseWaitWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    w.pleaseWait(QStringLiteral("Načítám data"));
+    EXPECT_EQ(w.pleaseWaitWindow(), window);  // still the one window
+    EXPECT_EQ(window->Label1()->text(), QStringLiteral("Načítám data"));
     w.pleaseWait(QString());
     EXPECT_EQ(w.pleaseWaitWindow(), nullptr);
+}
 
+TEST(WidgetsUi, ClosingThePleaseWaitWindowAsksInTheQuestionBox)
+{
+    WidgetsUi w;
+    ScopedUi installed(w);
+    w.pleaseWait(TFSpPracuj::DefaultText());
+    QPointer<TFSpPracuj> window = w.pleaseWaitWindow();
+    ASSERT_TRUE(window);
+
+    QString asked;
+    onModal([&](QWidget* d) {
+        auto* dialog = dynamic_cast<TdotazF1*>(d);
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog->Label1()->text() + QLatin1Char('|') + dialog->Label2()->text();
+        dialog->CancelBtn()->click();
+    });
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(asked,
+        QStringLiteral("Není doporučeno přímo rušit okno \"Prosím o trpělivost\", předtim než zmizí samo.|"
+                       "Pokud nezmizí, je dobré zavolat horkou linku. Chcete přesto zrušit okno ?"));
+
+    onModal([](QWidget* d) { static_cast<TdotazF1*>(d)->OKBtn()->click(); });
+    window->close();
+    ASSERT_TRUE(window);  // hidden, not freed
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(w.pleaseWaitWindow(), window.data());
+    // The command that showed it frees it.
+    w.pleaseWait(QString());
+    EXPECT_FALSE(window);
+}
+
+TEST(WidgetsUi, ProgressGoesToTheProgressForm)
+{
+    WidgetsUi w;
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     w.progressStart(QStringLiteral("Import"), 0, 20);
-    ASSERT_NE(w.progressDialog(), nullptr);
-    EXPECT_EQ(w.progressDialog()->windowTitle(), QStringLiteral("Import"));
+    TF_gaugeForm* form = w.progressForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Import"));
+    EXPECT_EQ(form->MaxValue(), 20);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     w.progressPosition(20);
-    w.progressText(QStringLiteral("hotovo"));
-    // Reaching the maximum must not close or reset the dialog by itself.
-    ASSERT_NE(w.progressDialog(), nullptr);
-    EXPECT_EQ(w.progressDialog()->value(), 20);
-    EXPECT_EQ(w.progressDialog()->labelText(), QStringLiteral("hotovo"));
+    w.progressText(QStringLiteral("hotovo 100%"));
+    // Reaching the maximum must not close or reset the form by itself.
+    ASSERT_NE(w.progressForm(), nullptr);
+    EXPECT_EQ(form->Progress(), 20);
+    EXPECT_EQ(form->ProgressBar()->text(), QStringLiteral("hotovo 100%"));
+    w.progressMaximum(40);
+    EXPECT_EQ(form->MaxValue(), 40);
     w.progressEnd();
-    EXPECT_EQ(w.progressDialog(), nullptr);
-    w.progressPosition(3); // after the end: harmless
+    EXPECT_EQ(w.progressForm(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    w.progressPosition(3);  // after the end: harmless
+}
+
+TEST(WidgetsUi, ProgressFormClosedByTheUserIsForgotten)
+{
+    WidgetsUi w;
+    w.progressStart(QStringLiteral("Import"), 0, 10);
+    QPointer<TF_gaugeForm> form = w.progressForm();
+    ASSERT_TRUE(form);
+    form->close();
+    EXPECT_TRUE(form->DoCloseQuery());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The form frees itself from the event loop; the task keeps reporting.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(w.progressForm(), nullptr);
+    w.progressPosition(5);
+    w.progressText(QStringLiteral("dál"));
+    w.progressEnd();
+}
+
+TEST(WidgetsUi, ConstructionRegistersTheDesignFonts)
+{
+    QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+    ASSERT_TRUE(QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty());
+    WidgetsUi w;
+    EXPECT_FALSE(QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty());
 }
