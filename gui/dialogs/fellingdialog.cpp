@@ -19,7 +19,8 @@ TFVypMaj::TFVypMaj(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    const char* captions[] = {"Navýšit těžbu předmýtní o", "Navýšit těžbu mýtní o ", "Navýšit těžbu celkem o "};
+    const char* captions[]
+        = {"Navýšit těžbu předmýtní o", "Navýšit těžbu mýtní o ", "Navýšit těžbu celkem o "};
     const char* editNames[] = {"EdPredm", "EdMytni", "EdCelk"};
     QLineEdit* edits[3];
     for (int row = 0; row < 3; ++row) {

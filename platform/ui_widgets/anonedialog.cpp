@@ -38,15 +38,13 @@ TAnoNeDialog::TAnoNeDialog(QWidget* parent)
     // One empty line to start with; questions are added below it.
     m_memo->setPlainText(QString());
 
-    m_yes = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton),
-                            QStringLiteral("&Ano"), this);
+    m_yes = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("&Ano"), this);
     m_yes->setObjectName(QStringLiteral("BitBtn1"));
     m_yes->setGeometry(64, 140, 85, 27);
     m_yes->setDefault(true);
     connect(m_yes, &QPushButton::clicked, this, [this] { done(mrYes); });
 
-    m_no = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton),
-                           QStringLiteral("&Ne"), this);
+    m_no = new QPushButton(style()->standardIcon(QStyle::SP_DialogNoButton), QStringLiteral("&Ne"), this);
     m_no->setObjectName(QStringLiteral("BitBtn2"));
     m_no->setGeometry(161, 140, 85, 27);
     connect(m_no, &QPushButton::clicked, this, [this] { done(mrNo); });
@@ -66,4 +64,4 @@ void TAnoNeDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-} // namespace dx::ui
+}  // namespace dx::ui

@@ -35,4 +35,4 @@ private:
     QPushButton* m_no;
 };
 
-} // namespace dx::ui
+}  // namespace dx::ui

@@ -57,8 +57,7 @@ QString FixedText(double value, int precision, int decimals, const QLocale& loca
         std::string rest = digits.substr(1);
         while (!rest.empty() && rest.back() == '0') rest.pop_back();
         if (!rest.empty()) mantissa += locale.decimalPoint() + QString::fromLatin1(rest.c_str());
-        return (negative ? minus : QString()) + mantissa + QStringLiteral("E+")
-            + QString::number(exponent);
+        return (negative ? minus : QString()) + mantissa + QStringLiteral("E+") + QString::number(exponent);
     }
 
     // digits with the decimal point after `point` of them; bring it to

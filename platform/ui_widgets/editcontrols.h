@@ -19,8 +19,7 @@ namespace dx::ui {
 bool IsEnterKey(const QKeyEvent& event);
 
 // A control whose Enter key moves the focus on.
-template <class Base>
-class EnterAsTab : public Base {
+template <class Base> class EnterAsTab : public Base {
 public:
     using Base::Base;
 

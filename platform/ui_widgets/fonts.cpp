@@ -9,7 +9,7 @@ std::vector<FontSubstitution> FontSubstitutions()
     // widths; DejaVu Sans is there on every Debian system with fonts. The
     // small bitmap font of tiny labels is best replaced by the condensed
     // DejaVu, which stays legible at 7 pt.
-    const QStringList arialLike{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    const QStringList arialLike {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     return {
         {QString::fromLatin1(kDialogFontFamily), arialLike},
         {QStringLiteral("Arial CE"), arialLike},

@@ -41,9 +41,10 @@ TFSpPracuj::~TFSpPracuj() = default;
 
 void TFSpPracuj::closeEvent(QCloseEvent* event)
 {
-    const QString question = QStringLiteral("Není doporučeno přímo rušit okno \"Prosím o trpělivost\", předtim než "
-                                            "zmizí samo.\n"
-                                            "Pokud nezmizí, je dobré zavolat horkou linku. Chcete přesto zrušit okno ?");
+    const QString question
+        = QStringLiteral("Není doporučeno přímo rušit okno \"Prosím o trpělivost\", předtim než "
+                         "zmizí samo.\n"
+                         "Pokud nezmizí, je dobré zavolat horkou linku. Chcete přesto zrušit okno ?");
     if (dx::ui::ui().askTwoButton(question))
         event->accept();  // hidden, not freed
     else

@@ -18,7 +18,8 @@ TEST(TFSpPracuj, CaptionAndTexts)
     EXPECT_EQ(window.Label1()->text(), QStringLiteral("Prosím o trpělivost, pracuji."));
     EXPECT_TRUE(window.Label1()->font().bold());
     EXPECT_EQ(window.Label1()->font().pixelSize(), 16);
-    EXPECT_EQ(window.Label2()->text(), QStringLiteral("Nic nedělějte, nepohybujte s myší, nemačkejte klávesy"));
+    EXPECT_EQ(
+        window.Label2()->text(), QStringLiteral("Nic nedělějte, nepohybujte s myší, nemačkejte klávesy"));
     EXPECT_FALSE(window.Label2()->font().bold());
     EXPECT_EQ(window.Label2()->font().pixelSize(), 11);
 }

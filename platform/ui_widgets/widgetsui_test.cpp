@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace dx::ui;
 
 using dx::ui::test::buttonWithText;
@@ -45,8 +44,7 @@ TEST(TAnoNeDialog, LayoutCaptionAndMemo)
     dialog.setText(QStringLiteral("Uložit změny?"));
     dialog.setText(QStringLiteral("Druhý řádek"));
     EXPECT_EQ(memo->toPlainText().split(QLatin1Char('\n')),
-              QStringList({QString(), QStringLiteral("Uložit změny?"),
-                           QStringLiteral("Druhý řádek")}));
+        QStringList({QString(), QStringLiteral("Uložit změny?"), QStringLiteral("Druhý řádek")}));
 
     EXPECT_EQ(dialog.BitBtn1()->objectName(), QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialog.BitBtn1()->text(), QStringLiteral("&Ano"));
@@ -99,8 +97,10 @@ TEST(WidgetsUi, FourButtonQuestionMapsEveryButton)
         Answer expected;
     };
     const Case cases[] = {
-        {"Ano", false, Answer::Yes},          {"Ne", false, Answer::No},
-        {"Ano všem", false, Answer::YesToAll}, {"Ne všem", false, Answer::NoToAll},
+        {"Ano", false, Answer::Yes},
+        {"Ne", false, Answer::No},
+        {"Ano všem", false, Answer::YesToAll},
+        {"Ne všem", false, Answer::NoToAll},
         {"Storno", true, Answer::Cancel},
     };
     WidgetsUi w;
@@ -114,8 +114,7 @@ TEST(WidgetsUi, FourButtonQuestionMapsEveryButton)
             ASSERT_NE(b, nullptr);
             b->click();
         });
-        EXPECT_EQ(w.askFourButton(QStringLiteral("Přepsat?"), c.allowCancel), c.expected)
-            << c.button;
+        EXPECT_EQ(w.askFourButton(QStringLiteral("Přepsat?"), c.allowCancel), c.expected) << c.button;
         EXPECT_EQ(hadCancel, c.allowCancel);
     }
 }
@@ -123,9 +122,7 @@ TEST(WidgetsUi, FourButtonQuestionMapsEveryButton)
 TEST(WidgetsUi, YesNoMessageAndInput)
 {
     WidgetsUi w;
-    onModal([](QWidget* d) {
-        static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click();
-    });
+    onModal([](QWidget* d) { static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click(); });
     EXPECT_TRUE(w.askYesNo(QStringLiteral("Pokračovat?"), QStringLiteral("Dotaz")));
 
     QString shownText;
@@ -145,9 +142,8 @@ TEST(WidgetsUi, YesNoMessageAndInput)
         input->setTextValue(QStringLiteral("nové"));
         input->accept();
     });
-    EXPECT_EQ(w.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte"),
-                          QStringLiteral("výchozí")),
-              std::optional<QString>(QStringLiteral("nové")));
+    EXPECT_EQ(w.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte"), QStringLiteral("výchozí")),
+        std::optional<QString>(QStringLiteral("nové")));
     onModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
     EXPECT_EQ(w.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte")), std::nullopt);
 }
