@@ -1,9 +1,9 @@
 #include "gui/dialogs/fellingdialog.h"
 
 #include "platform/ui_widgets/fonts.h"
+#include "platform/ui_widgets/formparts.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,18 +22,17 @@ TFVypMaj::TFVypMaj(QWidget* parent) : QDialog(parent)
     const char* captions[]
         = {"Navýšit těžbu předmýtní o", "Navýšit těžbu mýtní o ", "Navýšit těžbu celkem o "};
     const char* editNames[] = {"EdPredm", "EdMytni", "EdCelk"};
+    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
     QLineEdit* edits[3];
     for (int row = 0; row < 3; ++row) {
-        m_labels[row] = new QLabel(QString::fromUtf8(captions[row]), this);
-        m_labels[row]->setObjectName(QStringLiteral("Label%1").arg(row + 1));
+        m_labels[row] = dx::ui::NamedLabel(labelNames[row], QString::fromUtf8(captions[row]), this);
         edits[row] = new QLineEdit(QStringLiteral("0"), this);
         edits[row]->setObjectName(QString::fromLatin1(editNames[row]));
         // Whole percentages only (digits, a leading minus; no separators).
         edits[row]->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,6}")), edits[row]));
         edits[row]->setMaximumWidth(80);
-        m_labels[row + 3] = new QLabel(QStringLiteral("%"), this);
-        m_labels[row + 3]->setObjectName(QStringLiteral("Label%1").arg(row + 4));
+        m_labels[row + 3] = dx::ui::NamedLabel(labelNames[row + 3], QStringLiteral("%"), this);
         grid->addWidget(m_labels[row], row, 0);
         grid->addWidget(edits[row], row, 1);
         grid->addWidget(m_labels[row + 3], row, 2);
@@ -45,24 +44,11 @@ TFVypMaj::TFVypMaj(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new QPushButton(QStringLiteral("Provést"), this);
-    m_ok->setObjectName(QStringLiteral("OKBtn"));
+    m_ok = dx::ui::NamedButton("OKBtn", QStringLiteral("Provést"), this);
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Opustit"), this);
-    m_cancel->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        vybrano = true;
-        accept();
-    });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        vybrano = false;
-        reject();
-    });
+    m_cancel = dx::ui::NamedButton("CancelBtn", QStringLiteral("Opustit"), this);
+    layout->addLayout(dx::ui::CentredButtonRow({m_ok, m_cancel}));
+    dx::ui::ConnectOkCancel(this, m_ok, m_cancel, vybrano);
 }
 
 void TFVypMaj::showEvent(QShowEvent* event)

@@ -26,6 +26,19 @@ private:
     QLocale m_previous;
 };
 
+// A TKEdit holding a text, read under a locale, its messages going to a
+// headless service.
+struct EditUnder {
+    EditUnder(const QLocale& locale, const char* text) : locale(locale), installed(headless)
+    {
+        edit.setText(QString::fromUtf8(text));
+    }
+    ScopedLocale locale;
+    HeadlessUi headless;
+    ScopedUi installed;
+    TKEdit edit;
+};
+
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
 const QLocale kComma(QLocale::Czech, QLocale::CzechRepublic);
 
@@ -109,11 +122,9 @@ TEST(TKEdit, RoundingFollowsTheUsersDecimalSeparator)
         {kPoint, " 3.5 ", 15, 1, 3.5, "3.5"},
     };
     for (const auto& c : cases) {
-        ScopedLocale locale(c.locale);
-        HeadlessUi headless;
-        ScopedUi installed(headless);
-        TKEdit edit;
-        edit.setText(QString::fromUtf8(c.text));
+        EditUnder under(c.locale, c.text);
+        const TKEdit& edit = under.edit;
+        const HeadlessUi& headless = under.headless;
         EXPECT_EQ(edit.AsStringRound(c.precision, c.decimals), QString::fromUtf8(c.rounded)) << c.text;
         EXPECT_DOUBLE_EQ(edit.AsFloatRound(c.precision, c.decimals), c.number) << c.text;
         EXPECT_TRUE(headless.interactions().empty()) << c.text;
@@ -122,22 +133,18 @@ TEST(TKEdit, RoundingFollowsTheUsersDecimalSeparator)
 
 TEST(TKEdit, TooManyIntegerDigitsForThePrecisionGiveScientificText)
 {
-    ScopedLocale locale(kPoint);
-    TKEdit edit;
-    edit.setText(QStringLiteral("123456"));
-    EXPECT_EQ(edit.AsStringRound(3, 2), QStringLiteral("1.23E+5"));
-    EXPECT_DOUBLE_EQ(edit.AsFloatRound(3, 2), 123000.0);
+    EditUnder under(kPoint, "123456");
+    EXPECT_EQ(under.edit.AsStringRound(3, 2), QStringLiteral("1.23E+5"));
+    EXPECT_DOUBLE_EQ(under.edit.AsFloatRound(3, 2), 123000.0);
 }
 
 TEST(TKEdit, AsFloatOfEmptyTextIsZeroWithoutAMessage)
 {
-    HeadlessUi headless;
-    ScopedUi installed(headless);
-    TKEdit edit;
-    EXPECT_EQ(edit.AsFloat(), 0.0);
-    EXPECT_EQ(edit.AsFloatRound(15, 2), 0.0);
-    EXPECT_EQ(edit.AsStringRound(15, 2), QString());
-    EXPECT_TRUE(headless.interactions().empty());
+    EditUnder under(kPoint, "");
+    EXPECT_EQ(under.edit.AsFloat(), 0.0);
+    EXPECT_EQ(under.edit.AsFloatRound(15, 2), 0.0);
+    EXPECT_EQ(under.edit.AsStringRound(15, 2), QString());
+    EXPECT_TRUE(under.headless.interactions().empty());
 }
 
 TEST(TKEdit, TextThatIsNoNumberShowsTheConversionError)
@@ -155,11 +162,9 @@ TEST(TKEdit, TextThatIsNoNumberShowsTheConversionError)
         {kPoint, "1e999"},
     };
     for (const auto& c : cases) {
-        ScopedLocale locale(c.locale);
-        HeadlessUi headless;
-        ScopedUi installed(headless);
-        TKEdit edit;
-        edit.setText(QString::fromUtf8(c.text));
+        EditUnder under(c.locale, c.text);
+        const TKEdit& edit = under.edit;
+        const HeadlessUi& headless = under.headless;
         EXPECT_EQ(edit.AsFloat(), 0.0) << c.text;
         EXPECT_EQ(edit.AsFloatRound(15, 2), 0.0) << c.text;
         EXPECT_EQ(edit.AsStringRound(15, 2), QString()) << c.text;
@@ -185,9 +190,8 @@ TEST(TKEdit, AsFloatReadsTheUsersFormat)
         {kPoint, "1.5e3", 1500.0},
     };
     for (const auto& c : cases) {
-        ScopedLocale locale(c.locale);
-        TKEdit edit;
-        edit.setText(QString::fromUtf8(c.text));
-        EXPECT_DOUBLE_EQ(edit.AsFloat(), c.number) << c.text;
+        EditUnder under(c.locale, c.text);
+        EXPECT_DOUBLE_EQ(under.edit.AsFloat(), c.number) << c.text;
+        EXPECT_TRUE(under.headless.interactions().empty()) << c.text;
     }
 }

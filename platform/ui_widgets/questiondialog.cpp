@@ -1,11 +1,10 @@
 #include "platform/ui_widgets/questiondialog.h"
 
 #include "platform/ui_widgets/fonts.h"
+#include "platform/ui_widgets/formparts.h"
 #include "platform/ui_widgets/placement.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,35 +22,22 @@ TdotazF1::TdotazF1(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-
-    m_bevel = new QFrame(this);
-    m_bevel->setObjectName(QStringLiteral("Bevel1"));
-    m_bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    m_bevel->setMinimumHeight(57);
-    auto* lines = new QVBoxLayout(m_bevel);
-    lines->setContentsMargins(8, 4, 8, 4);
-    lines->setSpacing(2);
+    QVBoxLayout* lines = nullptr;
+    m_bevel = AddBevel(this, layout, 57, lines);
     const char* names[] = {"Label1", "Label2", "Label3"};
     for (int i = 0; i < 3; ++i) {
-        m_labels[i] = new QLabel(m_bevel);
-        m_labels[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_labels[i] = NamedLabel(names[i], QString(), m_bevel);
         lines->addWidget(m_labels[i]);
     }
     m_labels[2]->setText(QStringLiteral("   "));
-    layout->addWidget(m_bevel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_ok = addButton("OKBtn", QStringLiteral("Ano"), true, false);
     m_cancel = addButton("CancelBtn", QStringLiteral("Ne"), false, false);
     m_yesToAll = addButton("ButAnoVsem", QStringLiteral("Ano všem"), true, true);
     m_noToAll = addButton("ButNeVsem", QStringLiteral("Ne všem"), false, true);
-    m_storno = new QPushButton(QStringLiteral("Storno"), this);
-    m_storno->setObjectName(QStringLiteral("ButStorno"));
+    m_storno = NamedButton("ButStorno", QStringLiteral("Storno"), this);
     connect(m_storno, &QPushButton::clicked, this, [this] { reject(); });
-    for (QPushButton* b : {m_ok, m_cancel, m_yesToAll, m_noToAll, m_storno}) buttons->addWidget(b);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(CentredButtonRow({m_ok, m_cancel, m_yesToAll, m_noToAll, m_storno}));
     m_yesToAll->hide();
     m_noToAll->hide();
     m_storno->hide();
@@ -59,8 +45,7 @@ TdotazF1::TdotazF1(QWidget* parent) : QDialog(parent)
 
 QPushButton* TdotazF1::addButton(const char* name, const QString& caption, bool yes, bool all)
 {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = NamedButton(name, caption, this);
     button->setMinimumWidth(75);
     connect(button, &QPushButton::clicked, this, [this, yes, all] {
         odpoved = yes;
