@@ -336,6 +336,7 @@ void TStringGridMujJednoPole::keyPressEvent(QKeyEvent* event)
 void TStringGridMujJednoPole::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);
+    if (editor == m_editor) m_editor = nullptr;
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         // Escape in the editor: the property's value again, nothing written.
         m_cell = StringProperty();

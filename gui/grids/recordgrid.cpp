@@ -683,6 +683,7 @@ void TStringGridMuj::keyPressEvent(QKeyEvent* event)
 void TStringGridMuj::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);
+    if (editor == m_editor) m_editor = nullptr;
     // Enter in the editor: the text is committed, the rules move on.
     if (hint == QAbstractItemDelegate::SubmitModelCache && !g_busy) EnterSequence();
 }
