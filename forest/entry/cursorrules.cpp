@@ -61,7 +61,8 @@ std::unique_ptr<TLHCPrezCele> NewAccessor()
     std::unique_ptr<TLHCPrezCele> acc(dynamic_cast<TLHCPrezCele*>(cls->create()));
     if (!acc) acc = std::make_unique<TLHCPrezCele>();
     TEntity* model = ObjectModel();
-    auto* celek = model ? dynamic_cast<TLesniCelek*>(model->FindElementName(QStringLiteral("TLesniCelek"))) : nullptr;
+    auto* celek
+        = model ? dynamic_cast<TLesniCelek*>(model->FindElementName(QStringLiteral("TLesniCelek"))) : nullptr;
     acc->SetLHCpc(celek ? celek->LHC() : nullptr);
     return acc;
 }
@@ -172,8 +173,8 @@ QString FindCursorJumpTarget(const QString& fieldKey, TSmerSkoku direction)
         const int at = text.indexOf(QStringLiteral("::"));
         const QString condition = at < 0 ? text : text.left(at);
         const QString dir = at < 0 ? QString() : text.mid(at + 2);
-        const TSmerSkoku ruleDirection =
-            NoSpacesUpper(dir) == QLatin1String("NAPRED") ? TSmerSkoku::Napred : TSmerSkoku::Zpet;
+        const TSmerSkoku ruleDirection
+            = NoSpacesUpper(dir) == QLatin1String("NAPRED") ? TSmerSkoku::Napred : TSmerSkoku::Zpet;
         if (ruleDirection != direction) continue;
         auto refuse = [&]() {
             dx::ui::ui().message(QStringLiteral("Nedokážu vyhodnotit podminku \"%1\".").arg(condition),

@@ -92,7 +92,8 @@ TEST_F(RuleWorld, ActionsRunInTreeOrderByKind)
 TEST_F(RuleWorld, NoRuleTree)
 {
     world->ObjectModel()->FreeElement(root);
-    EXPECT_EQ(FindCursorJumpTarget(QStringLiteral("x"), TSmerSkoku::Zpet), QString::fromLatin1(kNoCursorRules));
+    EXPECT_EQ(
+        FindCursorJumpTarget(QStringLiteral("x"), TSmerSkoku::Zpet), QString::fromLatin1(kNoCursorRules));
     bool refresh = false;
     EXPECT_FALSE(RunImmediateEnterActions(QStringLiteral("x"), refresh));
     SetWorld(nullptr);
@@ -102,8 +103,8 @@ TEST_F(RuleWorld, NoRuleTree)
 
 TEST_F(RuleWorld, RuleClassesAreRegisteredForScripts)
 {
-    for (const char* name :
-        {"TOkynkoTlacitko", "TPodminkaSkoku", "TPohybKurzoru", "TAkcePoExitu", "TAkcePoEntru", "TAkcePoEntruIhned"})
+    for (const char* name : {"TOkynkoTlacitko", "TPodminkaSkoku", "TPohybKurzoru", "TAkcePoExitu",
+             "TAkcePoEntru", "TAkcePoEntruIhned"})
         EXPECT_NE(FindKavraClass(QString::fromLatin1(name)), nullptr) << name;
     auto* rule = static_cast<TPodminkaSkoku*>(FindKavraClass(QStringLiteral("TAkcePoEntru"))->create());
     ASSERT_TRUE(SetPublishedPropText(rule, QStringLiteral("Podminka"), QStringLiteral("VZDY")));

@@ -30,8 +30,11 @@ class TTestPrezCele : public TLHCPrezCele {
 public:
     static void DescribeClass(TClassBuilder<TTestPrezCele>& b)
     {
-        b.prop("TestStav", [](TTestPrezCele*) { return TestStav(); }, [](TTestPrezCele*, qint32 v) { TestStav() = v; });
-        b.writeOnly("Prepocti", [](TTestPrezCele*, bool v) { ActionLog() << QStringLiteral("Prepocti=%1").arg(v); });
+        b.prop(
+            "TestStav", [](TTestPrezCele*) { return TestStav(); },
+            [](TTestPrezCele*, qint32 v) { TestStav() = v; });
+        b.writeOnly(
+            "Prepocti", [](TTestPrezCele*, bool v) { ActionLog() << QStringLiteral("Prepocti=%1").arg(v); });
         b.writeOnly("Uloz", [](TTestPrezCele*, bool v) { ActionLog() << QStringLiteral("Uloz=%1").arg(v); });
         b.writeOnly("ObnovObrazovku",
             [](TTestPrezCele*, bool v) { ActionLog() << QStringLiteral("ObnovObrazovku=%1").arg(v); });
@@ -40,8 +43,8 @@ public:
 // The class description, inline so that several test files may include this.
 inline const TClassInfo& TTestPrezCele::StaticClass()
 {
-    static const TClassInfo* ci =
-        dx::detail::BuildClassInfo<TTestPrezCele>("TTestPrezCele", &TLHCPrezCele::StaticClass(), "test");
+    static const TClassInfo* ci
+        = dx::detail::BuildClassInfo<TTestPrezCele>("TTestPrezCele", &TLHCPrezCele::StaticClass(), "test");
     return *ci;
 }
 
@@ -97,8 +100,7 @@ protected:
         Field(key)->AddElement(r);
         return r;
     }
-    template <class T>
-    T* Action(const QString& key, const QString& action, const QString& condition)
+    template <class T> T* Action(const QString& key, const QString& action, const QString& condition)
     {
         auto* r = new T();
         r->SetName(action);

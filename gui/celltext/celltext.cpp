@@ -104,9 +104,15 @@ bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool 
         if (lastLineFits) {
             if (draw) {
                 switch (align) {
-                case naPravo: TextOutRightWithMargin(p, right, y, paragraph); break;
-                case uprostred: TextOutCentered(p, left, right, paragraph, y); break;
-                default: CanvasTextOut(p, left, y, paragraph); break;
+                case naPravo:
+                    TextOutRightWithMargin(p, right, y, paragraph);
+                    break;
+                case uprostred:
+                    TextOutCentered(p, left, right, paragraph, y);
+                    break;
+                default:
+                    CanvasTextOut(p, left, y, paragraph);
+                    break;
                 }
             }
             y += CanvasTextHeight(p, paragraph);
@@ -131,8 +137,8 @@ bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool 
     return y < bottom;
 }
 
-bool DrawWrappedTextFit(
-    QPainter& p, int left, int right, const QString& text, TPoziceTisku align, bool shrink, int bottom, int top)
+bool DrawWrappedTextFit(QPainter& p, int left, int right, const QString& text, TPoziceTisku align,
+    bool shrink, int bottom, int top)
 {
     const QFont found = p.font();
     const bool byPixels = found.pointSize() <= 0;

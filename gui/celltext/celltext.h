@@ -32,8 +32,8 @@ bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool 
 // the least) until the text fits in height and its last paragraph in
 // width; then draws with DrawWrappedText and answers its result. The font
 // size and family the painter had are restored.
-bool DrawWrappedTextFit(
-    QPainter& p, int left, int right, const QString& text, TPoziceTisku align, bool shrink, int bottom, int top);
+bool DrawWrappedTextFit(QPainter& p, int left, int right, const QString& text, TPoziceTisku align,
+    bool shrink, int bottom, int top);
 // DrawWrappedTextFit with shrinking (the form the grids use).
 bool DrawWrappedTextShrinking(
     QPainter& p, int left, int right, const QString& text, TPoziceTisku align, int bottom, int top);

@@ -11,7 +11,7 @@ namespace {
 // A white canvas with a 10-point font; widths come from the painter's
 // font metrics on this device.
 struct Canvas {
-    QImage image{300, 200, QImage::Format_ARGB32};
+    QImage image {300, 200, QImage::Format_ARGB32};
     QPainter p;
     Canvas()
     {
@@ -27,8 +27,7 @@ struct Canvas {
 };
 
 // The image a block of drawing gives on a fresh canvas.
-template <class F>
-QImage Drawn(F draw)
+template <class F> QImage Drawn(F draw)
 {
     Canvas c;
     draw(c);
@@ -57,20 +56,17 @@ TEST(CellText, ExactWidthKeepsAlignmentWiderWrapsLeftAligned)
     EXPECT_FALSE(fits);
     EXPECT_TRUE(DrawWrappedText(c.p, 10, 10 + w, fits, false, text, naPravo, 10 + 2 * h + 1, 10));
 
-    const QImage oneLine = Drawn([&](Canvas& k) {
-        DrawWrappedText(k.p, 10, 10 + w + 1, fits, true, text, naPravo, 100, 10);
-    });
+    const QImage oneLine
+        = Drawn([&](Canvas& k) { DrawWrappedText(k.p, 10, 10 + w + 1, fits, true, text, naPravo, 100, 10); });
     EXPECT_EQ(oneLine, Drawn([&](Canvas& k) { TextOutRightWithMargin(k.p, 10 + w + 1, 10, text); }));
-    const QImage wrapped = Drawn([&](Canvas& k) {
-        DrawWrappedText(k.p, 10, 10 + w, fits, true, text, naPravo, 100, 10);
-    });
+    const QImage wrapped
+        = Drawn([&](Canvas& k) { DrawWrappedText(k.p, 10, 10 + w, fits, true, text, naPravo, 100, 10); });
     EXPECT_EQ(wrapped, Drawn([&](Canvas& k) {
         CanvasTextOut(k.p, 10, 10, u("ab"));
         CanvasTextOut(k.p, 10, 10 + k.H(), u("cd"));
     }));
-    const QImage centred = Drawn([&](Canvas& k) {
-        DrawWrappedText(k.p, 10, 10 + w + 1, fits, true, text, uprostred, 100, 10);
-    });
+    const QImage centred = Drawn(
+        [&](Canvas& k) { DrawWrappedText(k.p, 10, 10 + w + 1, fits, true, text, uprostred, 100, 10); });
     EXPECT_EQ(centred, Drawn([&](Canvas& k) { TextOutCentered(k.p, 10, 10 + w + 1, text, 10); }));
 }
 
@@ -87,8 +83,7 @@ TEST(CellText, LinesOfMarkedAndWrappedTexts)
         int width;  // right - left
         int lines;
     } cases[] = {
-        {u("a@$&@$&b"), wide, 3},
-        {u("a@$&b"), wide, 2},
+        {u("a@$&@$&b"), wide, 3}, {u("a@$&b"), wide, 2},
         {u("a@$&"), wide, 1},  // nothing after the last marker: no line
         {u(""), wide, 0},
         {u("dlouheslovo x"), c.W(u("dlouhe")), 2},  // the long word overflows on its own line
@@ -216,11 +211,10 @@ TEST(CellText, LayoutUnitsRoundHalfToEven)
         int x;
         int y;
     } cases[] = {
-        {286, 28.6, 286, 409},  // 28.6 / 20 * 286 = 408.98
-        {1000, 14.3, 500, 715},
-        {1, 10, 0, 0},  // 0.35 and 0.5 (half to even)
-        {3, 10, 1, 2},  // 1.049 and 1.5
-        {5, 10, 2, 2},  // 1.748 and 2.5
+        {286, 28.6, 286, 409},                  // 28.6 / 20 * 286 = 408.98
+        {1000, 14.3, 500, 715}, {1, 10, 0, 0},  // 0.35 and 0.5 (half to even)
+        {3, 10, 1, 2},                          // 1.049 and 1.5
+        {5, 10, 2, 2},                          // 1.748 and 2.5
     };
     for (const Case& k : cases) {
         EXPECT_EQ(LayoutXToDevice(k.extent, k.units), k.x) << k.extent << " " << k.units;

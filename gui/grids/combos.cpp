@@ -135,9 +135,11 @@ void TComboBoxMujName::SetObLesMN(TLesniMnozina* set)
     try {
         for (int i = 0; i < m_set->Count(); ++i)
             if (TElement* e = m_set->Get(i)) addItem(m_set->KratkeJmeno(e));
-        if (TElement* current = m_set->AktualniPrvek()) setCurrentIndex(findText(m_set->KratkeJmeno(current)));
+        if (TElement* current = m_set->AktualniPrvek())
+            setCurrentIndex(findText(m_set->KratkeJmeno(current)));
     } catch (const std::exception&) {
-        dx::ui::ui().message(QStringLiteral("bacha Bacha TComboBoxMujName.SetObLesMN.Name=\"%1\"").arg(m_set->Name()));
+        dx::ui::ui().message(
+            QStringLiteral("bacha Bacha TComboBoxMujName.SetObLesMN.Name=\"%1\"").arg(m_set->Name()));
     }
 }
 

@@ -52,7 +52,8 @@ protected:
     {
         auto again = Open(LiteData());
         std::unique_ptr<TOddeleni> c = again->OddeleniDleCislaBezTransformace(number);
-        return c ? FirstStand(c.get())->GetPropertyStringByName(QStringLiteral("POR_TEXT")) : QStringLiteral("?");
+        return c ? FirstStand(c.get())->GetPropertyStringByName(QStringLiteral("POR_TEXT"))
+                 : QStringLiteral("?");
     }
     // Picks the item as the user does.
     void Pick(int index) { emit combo->activated(index); }
@@ -101,7 +102,8 @@ TEST_F(CompartmentCombo, UnknownNumberKeepsTheCompartment)
     TOddeleni* held = Held();
     SwitchCompartmentFromCombo(&window, unit.get(), QStringLiteral("9999"), true);
     EXPECT_EQ(Held(), held);
-    EXPECT_EQ(m_ui.texts(dx::ui::Interaction::Kind::Message).value(0), QString::fromUtf8("Vybrané oddělení neexistuje."));
+    EXPECT_EQ(m_ui.texts(dx::ui::Interaction::Kind::Message).value(0),
+        QString::fromUtf8("Vybrané oddělení neexistuje."));
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(unit->LHC()->OddeleniMN()->Count(), 1);
 }
@@ -111,7 +113,8 @@ TEST_F(CompartmentCombo, UnknownNumberKeepsTheCompartment)
 TEST_F(CompartmentCombo, FailedSaveKeepsTheEditedCompartment)
 {
     Sqlite3(LitePlan(),
-        QStringLiteral("create trigger refuse before update on porost begin select raise(abort, 'zamitnuto'); end;"));
+        QStringLiteral(
+            "create trigger refuse before update on porost begin select raise(abort, 'zamitnuto'); end;"));
     unit = Open(LiteData());
     combo->SetObLesniCelek(unit.get());
     TOddeleni* held = Held();
@@ -123,8 +126,8 @@ TEST_F(CompartmentCombo, FailedSaveKeepsTheEditedCompartment)
     EXPECT_EQ(Held()->ODD(), first);
     ASSERT_NE(ElementFromHandle(stand), nullptr);
     EXPECT_EQ(FirstStand(Held())->GetPropertyStringByName(QStringLiteral("POR_TEXT")), kNote);
-    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::Message).contains(
-        QString::fromUtf8("Nepodařilo se uložit stávající oddělení.")));
+    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::Message)
+                    .contains(QString::fromUtf8("Nepodařilo se uložit stávající oddělení.")));
     EXPECT_EQ(unit->LHC()->OddeleniMN()->Count(), 1);
     EXPECT_TRUE(window.isEnabled());
 }

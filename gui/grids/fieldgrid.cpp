@@ -68,7 +68,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* e = qobject_cast<QLineEdit*>(editor);
-        if (e && e->text() != index.data(Qt::EditRole).toString()) model->setData(index, e->text(), Qt::EditRole);
+        if (e && e->text() != index.data(Qt::EditRole).toString())
+            model->setData(index, e->text(), Qt::EditRole);
     }
 
 protected:
@@ -170,7 +171,7 @@ void TStringGridMujJednoPole::SetBorder(bool on)
 void TStringGridMujJednoPole::UpdateEditing()
 {
     setEditTriggers(m_editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                    | QAbstractItemView::AnyKeyPressed
+                | QAbstractItemView::AnyKeyPressed
                               : QAbstractItemView::NoEditTriggers);
 }
 
@@ -270,7 +271,8 @@ void TStringGridMujJednoPole::Paint(QPainter* p, const QRect& r)
     }
     const bool active = IsActive();
     const QColor background = active ? ToQColor(clNavy) : ToQColor(GetBarva(e, m_jmenoProperty));
-    PaintDataCell(*p, r, StringProperty(), m_pozice, background, active, GetChyba(e, m_jmenoProperty), font());
+    PaintDataCell(
+        *p, r, StringProperty(), m_pozice, background, active, GetChyba(e, m_jmenoProperty), font());
 }
 
 // ---- edits and keys -------------------------------------------------------------------------

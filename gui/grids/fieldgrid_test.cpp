@@ -71,7 +71,8 @@ TEST_F(FieldGrid, EditsAreCheckedAndWrittenOnEnter)
     struct Case {
         const char* text;
         bool accepted;
-    } cases[] = {{"2,5", true}, {"2.75", true}, {"2,755", false}, {" 2,5", true}, {"123,45", false}, {"x", false}};
+    } cases[]
+        = {{"2,5", true}, {"2.75", true}, {"2,755", false}, {" 2,5", true}, {"123,45", false}, {"x", false}};
     for (const Case& k : cases) {
         const int beeps = Beeps();
         EXPECT_EQ(m->setData(cell, u(k.text)), k.accepted) << k.text;

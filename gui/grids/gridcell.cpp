@@ -20,10 +20,14 @@
 QColor ToQColor(TColor c)
 {
     switch (c) {
-    case clInfoBk: return QColor(255, 255, 225);
-    case cl3DLight: return QColor(227, 227, 227);
-    case clBtnFace: return QColor(240, 240, 240);
-    default: break;
+    case clInfoBk:
+        return QColor(255, 255, 225);
+    case cl3DLight:
+        return QColor(227, 227, 227);
+    case clBtnFace:
+        return QColor(240, 240, 240);
+    default:
+        break;
     }
     if (quint32(c) & 0xFF000000u) return QColor(240, 240, 240);  // another system colour
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -163,8 +167,8 @@ bool PaintDataCell(QPainter& p, const QRect& r, const QString& text, TPoziceTisk
     p.setBrush(Qt::NoBrush);
     p.setFont(font);
     p.setPen(selectedActive ? ToQColor(clYellow) : QColor(Qt::black));
-    const bool fits =
-        DrawWrappedTextShrinking(p, r.left() + 1, r.right() - 1, text, align, r.bottom() + 1, r.top());
+    const bool fits
+        = DrawWrappedTextShrinking(p, r.left() + 1, r.right() - 1, text, align, r.bottom() + 1, r.top());
     p.restore();
     return fits;
 }

@@ -24,7 +24,8 @@ inline constexpr TColor clBtnFace = TColor(0xFF00000F);
 // length (trimmed first when `trimForLength`), type ('I' digits, 'A'
 // letters, spaces and hyphens, 'F' a number in the user's format with "."
 // or the program's separator) and decimals. True when it may be stored.
-bool EditTextAccepted(const QString& text, int pocetZnaku, QChar typPolozky, int desMista, bool trimForLength);
+bool EditTextAccepted(
+    const QString& text, int pocetZnaku, QChar typPolozky, int desMista, bool trimForLength);
 // Writes an accepted text into the record's property through the element
 // model's text form; numbers are trimmed first, and a text that is no whole
 // number is refused for an integer property (it would be stored as 0).

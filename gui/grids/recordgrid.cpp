@@ -29,7 +29,10 @@ public:
     std::vector<TVlastnostiSloupcu*> shown;
     std::vector<TElement*> rows;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(shown.size());
@@ -112,7 +115,8 @@ protected:
         p->setFont(m_grid->TitleFont());
         p->setPen(m_grid->TitleFontColor());
         const QString text = m_grid->CellText(logicalIndex, 0);
-        DrawWrappedTextShrinking(*p, rect.left(), rect.right(), text, uprostred, rect.bottom() + 1, rect.top());
+        DrawWrappedTextShrinking(
+            *p, rect.left(), rect.right(), text, uprostred, rect.bottom() + 1, rect.top());
         p->restore();
     }
 
@@ -146,7 +150,8 @@ public:
     {
         auto* e = qobject_cast<QLineEdit*>(editor);
         // An unchanged text is no edit: nothing is marked or written.
-        if (e && e->text() != index.data(Qt::EditRole).toString()) model->setData(index, e->text(), Qt::EditRole);
+        if (e && e->text() != index.data(Qt::EditRole).toString())
+            model->setData(index, e->text(), Qt::EditRole);
     }
 
 protected:
@@ -251,7 +256,7 @@ void TStringGridMuj::SetEditing(bool on)
 {
     m_editing = on;
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed
+                | QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
 }
 
@@ -505,10 +510,14 @@ int TStringGridMuj::ColDleProperty(const QString& name) const
 bool TStringGridMuj::VybranyCell(int col, int row) const
 {
     switch (m_zobrazeni) {
-    case vybranePole: return row == LRow() && col == LCol();
-    case vybranyRadek: return row == LRow();
-    case vybranySloupec: return col == LCol();
-    default: return false;
+    case vybranePole:
+        return row == LRow() && col == LCol();
+    case vybranyRadek:
+        return row == LRow();
+    case vybranySloupec:
+        return col == LCol();
+    default:
+        return false;
     }
 }
 
@@ -744,8 +753,10 @@ void TStringGridMuj::HandleMessage(const QString& text)
     const QString name = comma < 0 ? QString() : text.mid(comma + 1);
     m_akce1 = false;
     m_akce2 = false;
-    if (kind == QLatin1String("PoExitu") || kind == QLatin1String("PoEntruIExitu")) m_akce1 = RunExitActions(name);
-    if (kind == QLatin1String("PoEntru") || kind == QLatin1String("PoEntruIExitu")) m_akce2 = RunEnterActions(name);
+    if (kind == QLatin1String("PoExitu") || kind == QLatin1String("PoEntruIExitu"))
+        m_akce1 = RunExitActions(name);
+    if (kind == QLatin1String("PoEntru") || kind == QLatin1String("PoEntruIExitu"))
+        m_akce2 = RunEnterActions(name);
     if (m_akce1 || m_akce2) RefreshWindow();
 }
 

@@ -30,8 +30,9 @@ TEST_F(GridWorld, ColumnsInDeclarationOrderWithHeadings)
         const char* property;
         const char* heading;
         int width;
-    } shown[] = {{"NamePorostu", "Porosty", 154}, {"CjOU_C", "Čj.OÚ", 70}, {"MAJ_NAZ_C", "Název@$&majitele", 315},
-        {"MAJ_KOD_C", "Kód@$&majetku", 70}, {"OLH_C", "Odbor.les.@$&hospodář", 70}, {"MAJ_DRUH_C", "Druh@$&maj.", 28}};
+    } shown[] = {{"NamePorostu", "Porosty", 154}, {"CjOU_C", "Čj.OÚ", 70},
+        {"MAJ_NAZ_C", "Název@$&majitele", 315}, {"MAJ_KOD_C", "Kód@$&majetku", 70},
+        {"OLH_C", "Odbor.les.@$&hospodář", 70}, {"MAJ_DRUH_C", "Druh@$&maj.", 28}};
     for (const auto& s : shown) {
         cols->SetJmenoAktualnihoPrvku(QString::fromLatin1(s.property));
         auto* c = dynamic_cast<TVlastnostiSloupcu*>(cols->AktualniPrvek());
@@ -43,7 +44,8 @@ TEST_F(GridWorld, ColumnsInDeclarationOrderWithHeadings)
     g.PripravZobrazeniGridu();
     g.MnozinuDoGriduAVlastnosti();
     ASSERT_EQ(g.ColCount(), 6);
-    const QStringList order = {u("MAJ_KOD_C"), u("MAJ_NAZ_C"), u("MAJ_DRUH_C"), u("OLH_C"), u("CjOU_C"), u("NamePorostu")};
+    const QStringList order
+        = {u("MAJ_KOD_C"), u("MAJ_NAZ_C"), u("MAJ_DRUH_C"), u("OLH_C"), u("CjOU_C"), u("NamePorostu")};
     const QList<int> widths = {70, 315, 28, 70, 70, 154};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(g.ColumnDescriptor(c)->FNazevProperty, order[c]);
@@ -330,7 +332,8 @@ TEST_F(GridWorld, GrowingRows)
     g.SetObLesMN(&owners);
     g.NastavGrid();
     TVlastnostiSloupcuMN* cols = g.VlastnostiSloupcuMN();
-    for (int i = 0; i < cols->Count(); ++i) cols->At(i)->FViditelny = cols->At(i)->FNazevProperty == u("MAJ_NAZ_C");
+    for (int i = 0; i < cols->Count(); ++i)
+        cols->At(i)->FViditelny = cols->At(i)->FNazevProperty == u("MAJ_NAZ_C");
     g.PripravZobrazeniGridu();
     g.setColumnWidth(0, 40);
     g.SetMenitRowHeights(true);
