@@ -44,6 +44,7 @@ TEntity* ObjectModel()
 // The rule entity of the field; none without the tree or the entity.
 TEntity* FieldRules(const QString& fieldKey)
 {
+    if (fieldKey.isEmpty()) return nullptr;
     auto* root = dynamic_cast<TPohybKurzoru*>(ChildNamed(ObjectModel(), QStringLiteral("PohybKurzoru")));
     return root ? ChildNamed(root, fieldKey) : nullptr;
 }

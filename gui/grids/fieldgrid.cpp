@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 // One cell: the text the grid holds.
@@ -46,50 +45,14 @@ private:
     TStringGridMujJednoPole* m_grid;
 };
 
-class TFieldGridDelegate : public QStyledItemDelegate {
-public:
-    explicit TFieldGridDelegate(TStringGridMujJednoPole* grid) : QStyledItemDelegate(grid), m_grid(grid) { }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        m_grid->Paint(p, option.rect);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setFont(m_grid->font());
-        m_grid->m_editor = e;
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* e = qobject_cast<QLineEdit*>(editor);
-        if (e && e->text() != index.data(Qt::EditRole).toString())
-            model->setData(index, e->text(), Qt::EditRole);
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* editor = qobject_cast<QLineEdit*>(object);
-            if (editor && m_grid->EditorKey(editor, static_cast<QKeyEvent*>(event))) return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TStringGridMujJednoPole* m_grid;
-};
-
 TStringGridMujJednoPole::TStringGridMujJednoPole(QWidget* parent) : QTableView(parent)
 {
     m_model = new TFieldGridModel(this);
-    m_delegate = new TFieldGridDelegate(this);
+    m_delegate = new TGridCellDelegate(this);
+    m_delegate->paintCell = [this](QPainter* p, const QRect& r, const QModelIndex&) { Paint(p, r); };
+    m_delegate->editorFont = [this] { return font(); };
+    m_delegate->editorKey = [this](QLineEdit* e, QKeyEvent* k) { return EditorKey(e, k); };
+    m_delegate->openEditor = &m_editor;
     setModel(m_model);
     setItemDelegate(m_delegate);
     horizontalHeader()->hide();
@@ -104,11 +67,7 @@ TStringGridMujJednoPole::TStringGridMujJednoPole(QWidget* parent) : QTableView(p
     SetBorder(false);
     UpdateEditing();
     setCurrentIndex(m_model->index(0, 0));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = old && (old == this || isAncestorOf(old));
-        const bool isIn = now && (now == this || isAncestorOf(now));
-        if (wasIn && !isIn) DoExit();
-    });
+    CallOnFocusLeaving(this, [this] { DoExit(); });
 }
 
 TStringGridMujJednoPole::~TStringGridMujJednoPole() = default;

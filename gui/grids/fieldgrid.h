@@ -14,7 +14,7 @@
 
 class TObecnyLesniPrvek;
 class TFieldGridModel;
-class TFieldGridDelegate;
+class TGridCellDelegate;
 
 class TStringGridMujJednoPole : public QTableView {
 public:
@@ -77,7 +77,6 @@ protected:
 
 private:
     friend class TFieldGridModel;
-    friend class TFieldGridDelegate;
     bool StoreEditedText(const QString& text);
     void Paint(QPainter* p, const QRect& r);
     bool EditorKey(QLineEdit* editor, QKeyEvent* key);
@@ -93,7 +92,7 @@ private:
     void UpdateEditing();
     void ApplySize();
 
-    TFieldGridDelegate* m_delegate = nullptr;
+    TGridCellDelegate* m_delegate = nullptr;
     QPointer<QLineEdit> m_editor;
     QString m_cell;
     bool m_editing = true;

@@ -7,6 +7,7 @@
 #include "gui/grids/recordgrid.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -221,4 +222,49 @@ void MoveFocusToTarget(QWidget* form, const QString& target, bool dropDownAllowe
         }
     }
     ShowStopwatch();
+}
+
+void TGridCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (paintCell) paintCell(p, option.rect, index);
+}
+
+QWidget* TGridCellDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    if (editorFont) e->setFont(editorFont());
+    if (openEditor) *openEditor = e;
+    return e;
+}
+
+void TGridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(index.data(Qt::EditRole).toString());
+}
+
+void TGridCellDelegate::setModelData(
+    QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (e && e->text() != index.data(Qt::EditRole).toString()) model->setData(index, e->text(), Qt::EditRole);
+}
+
+bool TGridCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && editorKey) {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (editor && editorKey(editor, static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void CallOnFocusLeaving(QWidget* w, std::function<void()> onLeave)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, w, [w, onLeave](QWidget* old, QWidget* now) {
+        const bool wasIn = old && (old == w || w->isAncestorOf(old));
+        const bool isIn = now && (now == w || w->isAncestorOf(now));
+        if (wasIn && !isIn) onLeave();
+    });
 }

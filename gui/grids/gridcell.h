@@ -6,11 +6,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
 
 class QKeyEvent;
-class QLineEdit;
 class QPainter;
 class QWidget;
 
@@ -62,3 +66,28 @@ int GrownRowHeight(const QString& text, int width, int height, const QFont& font
 // that is no widget is reported and passed over; a name that matches
 // nothing leaves the focus where it is. Then ShowStopwatch.
 void MoveFocusToTarget(QWidget* form, const QString& target, bool dropDownAllowed);
+
+// The cells of both grids: painted by `paintCell`, edited in a line editor
+// in `editorFont`, which `openEditor` is kept in while it is open; a key
+// typed into it goes to `editorKey` first (true: consumed). An unchanged
+// text is no edit: nothing is stored.
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) { }
+    std::function<void(QPainter*, const QRect&, const QModelIndex&)> paintCell;
+    std::function<QFont()> editorFont;
+    std::function<bool(QLineEdit*, QKeyEvent*)> editorKey;
+    QPointer<QLineEdit>* openEditor = nullptr;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+};
+
+// Calls `onLeave` whenever the focus moves from the widget or anything in
+// it (its cell editor) to somewhere outside it; not after the widget went.
+void CallOnFocusLeaving(QWidget* w, std::function<void()> onLeave);

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <cmath>
@@ -124,50 +123,6 @@ private:
     TStringGridMuj* m_grid;
 };
 
-// ---- cells: painting and the in-place editor -------------------------------------------
-
-class TRecordGridDelegate : public QStyledItemDelegate {
-public:
-    explicit TRecordGridDelegate(TStringGridMuj* grid) : QStyledItemDelegate(grid), m_grid(grid) { }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_grid->PaintCell(p, option.rect, index.row(), index.column());
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setFont(m_grid->CellFont());
-        m_grid->m_editor = e;
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* e = qobject_cast<QLineEdit*>(editor);
-        // An unchanged text is no edit: nothing is marked or written.
-        if (e && e->text() != index.data(Qt::EditRole).toString())
-            model->setData(index, e->text(), Qt::EditRole);
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* editor = qobject_cast<QLineEdit*>(object);
-            if (editor && m_grid->EditorKey(editor, static_cast<QKeyEvent*>(event))) return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TStringGridMuj* m_grid;
-};
-
 namespace {
 
 // One key handled at a time by all record grids: a key that arrives while
@@ -189,7 +144,12 @@ TStringGridMuj::TStringGridMuj(QWidget* parent) : QTableView(parent)
 {
     m_model = new TRecordGridModel(this);
     m_header = new TRecordGridHeader(this);
-    m_delegate = new TRecordGridDelegate(this);
+    m_delegate = new TGridCellDelegate(this);
+    m_delegate->paintCell
+        = [this](QPainter* p, const QRect& r, const QModelIndex& i) { PaintCell(p, r, i.row(), i.column()); };
+    m_delegate->editorFont = [this] { return m_cellFont; };
+    m_delegate->editorKey = [this](QLineEdit* e, QKeyEvent* k) { return EditorKey(e, k); };
+    m_delegate->openEditor = &m_editor;
     setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -205,11 +165,7 @@ TStringGridMuj::TStringGridMuj(QWidget* parent) : QTableView(parent)
     m_titleFontColor = Qt::black;
     m_titleColor = ToQColor(clBtnFace);
     // Leaving the grid (its editor included) is the grid's exit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = old && (old == this || isAncestorOf(old));
-        const bool isIn = now && (now == this || isAncestorOf(now));
-        if (wasIn && !isIn) DoExit();
-    });
+    CallOnFocusLeaving(this, [this] { DoExit(); });
 }
 
 TStringGridMuj::~TStringGridMuj()
@@ -664,8 +620,8 @@ bool TStringGridMuj::StoreEditedText(int viewRow, int col, const QString& text)
 bool TStringGridMuj::EditorKey(QLineEdit* editor, QKeyEvent* key)
 {
     if (key->text() == QLatin1String("$")) {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
         DollarKey();
         return true;
     }
@@ -774,8 +730,9 @@ void TStringGridMuj::DoExit()
     if (set && set->Count() > 0) {
         if (TElement* e = RowElement(LRow())) set->SetAktualniPrvek(e);
         CellDoPropert();
-        Post(QStringLiteral("PoExitu,") + FieldKey(LCol()));
-        Post(QStringLiteral("PoExitu,") + objectName());
+        const QString key = FieldKey(LCol());
+        if (!key.isEmpty()) Post(QStringLiteral("PoExitu,") + key);
+        if (!objectName().isEmpty()) Post(QStringLiteral("PoExitu,") + objectName());
     }
     if (OnExit) OnExit();
 }

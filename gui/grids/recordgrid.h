@@ -29,7 +29,7 @@
 class TElement;
 class TLesniMnozina;
 class TRecordGridModel;
-class TRecordGridDelegate;
+class TGridCellDelegate;
 class TRecordGridHeader;
 
 // What the selection highlights.
@@ -184,7 +184,6 @@ protected:
 
 private:
     friend class TRecordGridModel;
-    friend class TRecordGridDelegate;
     friend class TRecordGridHeader;
     // The edited text of a cell: marks, checks, then the write into the
     // record; false when refused.
@@ -202,7 +201,7 @@ private:
 
     std::unique_ptr<TVlastnostiSloupcuMN> m_ownCols;
     TRecordGridHeader* m_header = nullptr;
-    TRecordGridDelegate* m_delegate = nullptr;
+    TGridCellDelegate* m_delegate = nullptr;
     QFont m_cellFont;
     QColor m_titleFontColor;
     bool m_editing = false;
