@@ -32,20 +32,26 @@ int CanvasTextHeight(const QPainter& p, const QString&)
     return Metrics(p).height();
 }
 
-void CanvasTextOut(QPainter& p, int x, int y, const QString& text)
+namespace {
+
+// CanvasTextOut with the metrics of the painter's font already at hand.
+void TextOutWith(QPainter& p, const QFontMetrics& fm, int x, int y, const QString& text)
 {
-    const int ascent = Metrics(p).ascent();
     const int angle = CanvasFontAngle(&p);
     if (angle == 0) {
-        p.drawText(QPoint(x, y + ascent), text);
+        p.drawText(QPoint(x, y + fm.ascent()), text);
         return;
     }
     p.save();
     p.translate(x, y);
     p.rotate(-angle / 10.0);
-    p.drawText(QPoint(0, ascent), text);
+    p.drawText(QPoint(0, fm.ascent()), text);
     p.restore();
 }
+
+}  // namespace
+
+void CanvasTextOut(QPainter& p, int x, int y, const QString& text) { TextOutWith(p, Metrics(p), x, y, text); }
 
 void TextOutRightAligned(QPainter& p, int x, int y, const QString& text)
 {
@@ -84,38 +90,35 @@ void ForgetCanvasFontAngle(const QPainter* p) { Angles().remove(p); }
 bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool draw, const QString& text,
     TPoziceTisku align, int bottom, int top)
 {
-    const QString marker = QString::fromLatin1(kLineMarker);
+    const QLatin1StringView marker(kLineMarker);
+    const QFontMetrics fm = Metrics(p);
+    // A line's height is the font's, whatever the text.
+    const int lineHeight = fm.height();
     const int w = right - left - 1;
     int y = top;
     lastLineFits = true;
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        QString paragraph;
-        const int at = rest.indexOf(marker);
-        if (at < 0) {
-            paragraph = rest;
-            rest.clear();
-        } else {
-            paragraph = rest.left(at);
-            rest = rest.mid(at + marker.size());
-        }
-        const int width = CanvasTextWidth(p, paragraph);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(marker, from);
+        const QString paragraph = at < 0 ? text.mid(from) : text.mid(from, at - from);
+        from = at < 0 ? text.size() : at + marker.size();
+        const int width = fm.horizontalAdvance(paragraph);
         lastLineFits = width <= w;
         if (lastLineFits) {
             if (draw) {
                 switch (align) {
                 case naPravo:
-                    TextOutRightWithMargin(p, right, y, paragraph);
+                    TextOutWith(p, fm, right - width - fm.horizontalAdvance(QLatin1Char('I')), y, paragraph);
                     break;
                 case uprostred:
-                    TextOutCentered(p, left, right, paragraph, y);
+                    TextOutWith(p, fm, (left + right - width) / 2, y, paragraph);
                     break;
                 default:
-                    CanvasTextOut(p, left, y, paragraph);
+                    TextOutWith(p, fm, left, y, paragraph);
                     break;
                 }
             }
-            y += CanvasTextHeight(p, paragraph);
+            y += lineHeight;
             continue;
         }
         // Word wrap: as many words per line as fit; a word wider than the
@@ -126,12 +129,12 @@ bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool 
             QString line = words[next++];
             while (next < words.size()) {
                 const QString longer = line + QLatin1Char(' ') + words[next];
-                if (CanvasTextWidth(p, longer) > w) break;
+                if (fm.horizontalAdvance(longer) > w) break;
                 line = longer;
                 ++next;
             }
-            if (draw) CanvasTextOut(p, left, y, line);
-            y += CanvasTextHeight(p, line);
+            if (draw) TextOutWith(p, fm, left, y, line);
+            y += lineHeight;
         }
     }
     return y < bottom;

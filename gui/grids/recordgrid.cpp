@@ -4,6 +4,7 @@
 #include "forest/entry/cursorrules.h"
 #include "gui/celltext/celltext.h"
 #include "gui/grids/gridcell.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -483,6 +484,21 @@ void TStringGridMuj::aktRowDoViditelCasti()
     scrollTo(m_model->index(LRow() - 1, std::max(LCol(), 0)), QAbstractItemView::EnsureVisible);
 }
 
+int TStringGridMuj::GetColLeft(int col) const
+{
+    int x = 1;
+    for (int c = 0; c < col && c < ColCount(); ++c) x += columnWidth(c) + 1;
+    return x;
+}
+
+int TStringGridMuj::GetRowTop(int row) const
+{
+    int y = 1;
+    for (int r = 0; r < row && r < RowCount(); ++r)
+        y += (r == 0 ? horizontalHeader()->height() : rowHeight(r - 1)) + 1;
+    return y;
+}
+
 void TStringGridMuj::SmazRadek()
 {
     TLesniMnozina* set = m_model->set;
@@ -537,15 +553,24 @@ void TStringGridMuj::SetPouzeCteni(bool v)
         SetEditing(false);
         return;
     }
-    if (v) {
-        set->SetPouzeCteni(true);
-        SetEditing(false);
-        if (LCol() > 1) SetLCol(LCol() - 1);
-        viewport()->update();
-    } else {
-        set->SetPouzeCteni(false);
-        // The set may have stayed read-only (somebody else writes it).
-        if (!set->PouzeCteni()) SetEditing(true);
+    int step = 0;
+    try {
+        if (v) {
+            set->SetPouzeCteni(true);
+            step = 1;
+            SetEditing(false);
+            step = 2;
+            if (LCol() > 1) SetLCol(LCol() - 1);
+            viewport()->update();
+        } else {
+            step = 3;
+            set->SetPouzeCteni(false);
+            step = 4;
+            // The set may have stayed read-only (somebody else writes it).
+            if (!set->PouzeCteni()) SetEditing(true);
+        }
+    } catch (const std::exception&) {
+        dx::ui::ui().message(QStringLiteral("Pozor v TStringGridMuj.SetPouzeCteni  %1").arg(step));
     }
 }
 

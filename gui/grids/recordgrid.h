@@ -155,6 +155,10 @@ public:
     bool VybranyCell(int col, int row) const;
     // Scrolls so that the current row is visible.
     void aktRowDoViditelCasti();
+    // 1 plus the widths (heights) of the columns (rows) before it, each
+    // with its grid line; row 0 is the heading.
+    int GetColLeft(int col) const;
+    int GetRowTop(int row) const;
     // The last Enter found the cell changed since it was entered.
     bool PredEntremBylaZmena() const { return m_predEntremBylaZmena; }
     // The field key of a column's cursor rules: the grid's name, "#" and

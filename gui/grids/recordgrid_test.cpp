@@ -53,6 +53,9 @@ TEST_F(GridWorld, ColumnsInDeclarationOrderWithHeadings)
         EXPECT_EQ(g.columnWidth(c), widths[c]);
     }
     EXPECT_EQ(g.CellText(1, 0), u("Název@$&majitele"));
+    EXPECT_EQ(g.GetColLeft(0), 1);
+    EXPECT_EQ(g.GetColLeft(2), 1 + 71 + 316);
+    EXPECT_EQ(g.GetRowTop(2), 1 + 46 + 18);  // heading 45, row 17, each with its line
     EXPECT_EQ(g.RowCount(), 2);
     // Hidden columns have no grid column.
     EXPECT_EQ(g.ColDleProperty(QStringLiteral("KU_KOD_C")), -1);
