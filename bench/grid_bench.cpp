@@ -95,12 +95,13 @@ int main(int argc, char** argv)
     for (int c = 0; c < kColumns; ++c) peerModel.headings << cols->At(c)->FNadpis;
     for (int r = 0; r < kOwners; ++r) {
         TElement* e = owners.Get(r);
-        QStringList texts;
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < kColumns; ++c)
             SetPublishedPropTextByIndex(
                 e, cols->At(c)->FIndexPropertyVElementu, QString::number((r * 31 + c) % 997));
+        // Read back once all are written: some columns follow others.
+        QStringList texts;
+        for (int c = 0; c < kColumns; ++c)
             texts << GetPublishedPropTextByIndex(e, cols->At(c)->FIndexPropertyVElementu);
-        }
         peerModel.rows.push_back(texts);
     }
     grid.MnozinuDoGriduAVlastnosti();

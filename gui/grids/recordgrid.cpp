@@ -24,10 +24,14 @@ class TRecordGridModel : public QAbstractTableModel {
 public:
     explicit TRecordGridModel(TStringGridMuj* grid) : QAbstractTableModel(grid), m_grid(grid) { }
 
-    TLesniMnozina* set = nullptr;
+    // The set and the rows' records are kept by reference number: a record
+    // freed before the next refill shows an empty row instead of being read.
+    quint32 setHandle = 0;
     TVlastnostiSloupcuMN* cols = nullptr;
     std::vector<TVlastnostiSloupcu*> shown;
-    std::vector<TElement*> rows;
+    std::vector<quint32> rows;
+
+    TLesniMnozina* Set() const { return dynamic_cast<TLesniMnozina*>(ElementFromHandle(setHandle)); }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -39,7 +43,8 @@ public:
     }
     TElement* Row(int viewRow) const
     {
-        return viewRow >= 0 && viewRow < int(rows.size()) ? rows[size_t(viewRow)] : nullptr;
+        return viewRow >= 0 && viewRow < int(rows.size()) ? ElementFromHandle(rows[size_t(viewRow)])
+                                                          : nullptr;
     }
     TVlastnostiSloupcu* Col(int col) const
     {
@@ -81,7 +86,7 @@ public:
         emit dataChanged(index, index);
         return true;
     }
-    void Reset(std::vector<TVlastnostiSloupcu*> newShown, std::vector<TElement*> newRows)
+    void Reset(std::vector<TVlastnostiSloupcu*> newShown, std::vector<quint32> newRows)
     {
         beginResetModel();
         shown = std::move(newShown);
@@ -258,16 +263,16 @@ void TStringGridMuj::SetTitleFontColor(const QColor& c)
 
 // ---- the set and the columns ----------------------------------------------------------------
 
-TLesniMnozina* TStringGridMuj::ObLesMN() const { return m_model->set; }
+TLesniMnozina* TStringGridMuj::ObLesMN() const { return m_model->Set(); }
 
-void TStringGridMuj::SetObLesMN(TLesniMnozina* set) { m_model->set = set; }
+void TStringGridMuj::SetObLesMN(TLesniMnozina* set) { m_model->setHandle = ElementHandle(set); }
 
 TVlastnostiSloupcuMN* TStringGridMuj::VlastnostiSloupcuMN() const { return m_model->cols; }
 
 void TStringGridMuj::NastavGrid()
 {
     if (!m_model->cols) {
-        TLesniMnozina* set = m_model->set;
+        TLesniMnozina* set = m_model->Set();
         m_ownCols.reset(TVlastnostiSloupcuMN::CreatePodle(set ? set->FClass : nullptr));
         m_model->cols = m_ownCols.get();
     }
@@ -287,7 +292,7 @@ void TStringGridMuj::PripravZobrazeniGriduDlePomeruStran(int puvodniSirka, int n
     }
     const int row = LRow();
     const int col = LCol();
-    std::vector<TElement*> rows = m_model->rows;
+    std::vector<quint32> rows = m_model->rows;
     m_model->Reset(std::move(shown), std::move(rows));
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int w = m_model->shown[size_t(i)]->FSirka;
@@ -323,15 +328,15 @@ void TStringGridMuj::RestoreCurrent(int viewRow, int col)
 void TStringGridMuj::MnozinuDoGridu()
 {
     try {
-        TLesniMnozina* set = m_model->set;
-        std::vector<TElement*> rows;
+        TLesniMnozina* set = m_model->Set();
+        std::vector<quint32> rows;
         if (set) {
             rows.reserve(size_t(set->Count()));
             for (int i = 0; i < set->Count(); ++i) {
                 TElement* e = set->Get(i);
                 auto* fe = dynamic_cast<TObecnyLesniPrvek*>(e);
                 if (m_selektivni && !(fe && fe->Selekt())) continue;
-                rows.push_back(e);
+                rows.push_back(ElementHandle(e));
             }
         }
         if (rows != m_model->rows) {
@@ -350,8 +355,9 @@ void TStringGridMuj::MnozinuDoGridu()
         }
         if (m_prvniRadaHeigth != -1) SetPrvniRadaHeigth(m_prvniRadaHeigth);
         if (TElement* current = AktualniPrGridu()) {
+            const quint32 handle = ElementHandle(current);
             for (int r = int(m_model->rows.size()) - 1; r >= 0; --r) {
-                if (m_model->rows[size_t(r)] != current) continue;
+                if (m_model->rows[size_t(r)] != handle) continue;
                 if (LRow() != r + 1) SetLRow(r + 1);
                 break;
             }
@@ -365,7 +371,7 @@ void TStringGridMuj::MnozinuDoGridu()
 
 void TStringGridMuj::MnozinuDoGriduAVlastnosti()
 {
-    if (TLesniMnozina* set = m_model->set) {
+    if (TLesniMnozina* set = m_model->Set()) {
         for (int i = 0; i < set->Count(); ++i)
             if (auto* fe = dynamic_cast<TObecnyLesniPrvek*>(set->Get(i))) VlastnostiMNCreateKdyzNejsou(fe);
         MnozinuDoGridu();
@@ -376,7 +382,7 @@ void TStringGridMuj::MnozinuDoGriduAVlastnosti()
 
 void TStringGridMuj::MnozinuZGridu()
 {
-    m_model->set = nullptr;
+    m_model->setHandle = 0;
     m_model->Reset(m_model->shown, {});
 }
 
@@ -440,16 +446,16 @@ QString TStringGridMuj::CellText(int col, int row) const
 
 TElement* TStringGridMuj::AktualniPrGridu() const
 {
-    if (m_aktualniPrGridu) return m_aktualniPrGridu;
-    return m_model->set ? m_model->set->AktualniPrvek() : nullptr;
+    if (TElement* e = ElementFromHandle(m_aktualniPrGridu)) return e;
+    return m_model->Set() ? m_model->Set()->AktualniPrvek() : nullptr;
 }
 
 int TStringGridMuj::RowAktualnihoPrvku() const
 {
-    TElement* current = m_model->set ? m_model->set->AktualniPrvek() : nullptr;
+    TElement* current = m_model->Set() ? m_model->Set()->AktualniPrvek() : nullptr;
     if (!current) return 0;
     for (int r = int(m_model->rows.size()) - 1; r >= 0; --r)
-        if (m_model->rows[size_t(r)] == current) return r + 1;
+        if (m_model->Row(r) == current) return r + 1;
     return 0;
 }
 
@@ -480,7 +486,7 @@ bool TStringGridMuj::VybranyCell(int col, int row) const
 
 void TStringGridMuj::aktRowDoViditelCasti()
 {
-    if (!m_model->set || LRow() < 1) return;
+    if (!m_model->Set() || LRow() < 1) return;
     scrollTo(m_model->index(LRow() - 1, std::max(LCol(), 0)), QAbstractItemView::EnsureVisible);
 }
 
@@ -501,7 +507,7 @@ int TStringGridMuj::GetRowTop(int row) const
 
 void TStringGridMuj::SmazRadek()
 {
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     const int row = LRow();
     if (!set || RowCount() <= 1 || row < 1) return;
     if (TElement* e = RowElement(row)) set->FreeElement(e);
@@ -511,7 +517,7 @@ void TStringGridMuj::SmazRadek()
 
 void TStringGridMuj::PridejRadek()
 {
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     if (!set) return;
     set->SetNovyPrvekVzdy(QString::number(set->Count()));
     MnozinuDoGridu();
@@ -520,7 +526,7 @@ void TStringGridMuj::PridejRadek()
 
 void TStringGridMuj::ZkopirujRadek()
 {
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     auto* e = dynamic_cast<TObecnyLesniPrvek*>(RowElement(LRow()));
     if (!set || !e) return;
     set->AddElement(e->KopieElementu());
@@ -530,25 +536,25 @@ void TStringGridMuj::ZkopirujRadek()
 
 void TStringGridMuj::SetridPodleProperty(const QString& name, bool vzestupne)
 {
-    if (!m_model->set) return;
-    m_model->set->setridPodlePropertyString(name, vzestupne);
+    if (!m_model->Set()) return;
+    m_model->Set()->setridPodlePropertyString(name, vzestupne);
     MnozinuDoGridu();
 }
 
 void TStringGridMuj::SetridPodlePropertyLongInt(const QString& name, bool vzestupne)
 {
-    if (!m_model->set) return;
-    m_model->set->setridPodlePropertyLongInt(name, vzestupne);
+    if (!m_model->Set()) return;
+    m_model->Set()->setridPodlePropertyLongInt(name, vzestupne);
     MnozinuDoGridu();
 }
 
 // ---- read-only and share checking -----------------------------------------------------------
 
-bool TStringGridMuj::PouzeCteni() const { return m_model->set ? m_model->set->PouzeCteni() : true; }
+bool TStringGridMuj::PouzeCteni() const { return m_model->Set() ? m_model->Set()->PouzeCteni() : true; }
 
 void TStringGridMuj::SetPouzeCteni(bool v)
 {
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     if (!set) {
         SetEditing(false);
         return;
@@ -576,12 +582,12 @@ void TStringGridMuj::SetPouzeCteni(bool v)
 
 bool TStringGridMuj::KontrolovatSdileni() const
 {
-    return m_model->set ? m_model->set->KontrolovatSdileni() : false;
+    return m_model->Set() ? m_model->Set()->KontrolovatSdileni() : false;
 }
 
 void TStringGridMuj::SetKontrolovatSdileni(bool v)
 {
-    if (m_model->set) m_model->set->SetKontrolovatSdileni(v);
+    if (m_model->Set()) m_model->Set()->SetKontrolovatSdileni(v);
 }
 
 // ---- painting -----------------------------------------------------------------------------------
@@ -693,7 +699,7 @@ void TStringGridMuj::EnterSequence()
 {
     if (g_busy) return;
     BusyGuard busy;
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     const int col = LCol();
     TElement* e = RowElement(LRow());
     if (!set || !e || col < 0) return;
@@ -751,7 +757,7 @@ void TStringGridMuj::RefreshWindow()
 
 void TStringGridMuj::DoExit()
 {
-    TLesniMnozina* set = m_model->set;
+    TLesniMnozina* set = m_model->Set();
     if (set && set->Count() > 0) {
         if (TElement* e = RowElement(LRow())) set->SetAktualniPrvek(e);
         CellDoPropert();

@@ -105,8 +105,10 @@ public:
     bool VybiraloSe() const { return m_vybiraloSe; }
     void SetVybiraloSe(bool v) { m_vybiraloSe = v; }
     // The record whose row a refill makes current; none: the set's current.
+    // The set and the records are kept by reference number: one freed
+    // elsewhere reads as none (a row of a freed record shows empty).
     TElement* AktualniPrGridu() const;
-    void SetAktualniPrGridu(TElement* e) { m_aktualniPrGridu = e; }
+    void SetAktualniPrGridu(TElement* e) { m_aktualniPrGridu = ElementHandle(e); }
 
     // The current row (0: the heading or none); writing moves without exit
     // actions.
@@ -224,5 +226,5 @@ private:
     bool m_vybiraloSe = false;
     QFont m_titleFont;
     QColor m_titleColor;
-    TElement* m_aktualniPrGridu = nullptr;
+    quint32 m_aktualniPrGridu = 0;
 };

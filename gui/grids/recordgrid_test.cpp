@@ -88,6 +88,25 @@ TEST_F(GridWorld, CellsShowTheRecordsAsTheyAreNow)
     EXPECT_EQ(grid->LRow(), 4);
 }
 
+// A record freed elsewhere before the next refill is not read when the
+// grid paints; a freed set reads as none.
+TEST_F(GridWorld, RecordsFreedBeforeTheRefill)
+{
+    set->FreeElement(Row(2));
+    EXPECT_EQ(grid->RowElement(2), nullptr);
+    EXPECT_EQ(grid->CellText(0, 2), QString());
+    grid->grab();
+    grid->MnozinuDoGridu();
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->CellText(0, 2), u("JD"));
+    delete set;
+    set = nullptr;
+    EXPECT_EQ(grid->ObLesMN(), nullptr);
+    grid->grab();
+    grid->MnozinuDoGridu();
+    EXPECT_EQ(grid->RowCount(), 1);
+}
+
 // An edited text is marked and flagged before the checks; a refused one
 // beeps 32 times and leaves the record's value.
 TEST_F(GridWorld, EditedTextsAreCheckedBeforeTheyAreWritten)
