@@ -165,6 +165,7 @@ bool DrawWrappedTextFit(QPainter& p, int left, int right, const QString& text, T
     }
     bool fits = true;
     const bool result = DrawWrappedText(p, left, right, fits, true, text, align, bottom, top);
+    if (size() == (byPixels ? found.pixelSize() : found.pointSize())) return result;
     QFont restored = p.font();
     restored.setFamily(found.family());
     if (byPixels)

@@ -607,10 +607,14 @@ void TStringGridMuj::PaintCell(QPainter* p, const QRect& r, int viewRow, int col
         return;
     }
     const bool selected = VybranyCell(col, viewRow + 1) && IsActive();
-    const QColor background = selected ? ToQColor(clNavy) : ToQColor(GetBarva(e, c->FNazevProperty));
+    // A record without marks (most of them) needs no look-up of its mark.
+    TVlastnostiMN* marks = MarksOf(e);
+    const bool marked = marks && marks->Count() > 0;
+    const TColor barva = marked ? GetBarva(e, c->FNazevProperty) : cl3DLight;
+    const int chyba = marked ? GetChyba(e, c->FNazevProperty) : 0;
+    const QColor background = selected ? ToQColor(clNavy) : ToQColor(barva);
     const QString text = TRecordGridModel::Text(e, c);
-    const bool fits = PaintDataCell(
-        *p, r, text, c->FPoziceTisku, background, selected, GetChyba(e, c->FNazevProperty), m_cellFont);
+    const bool fits = PaintDataCell(*p, r, text, c->FPoziceTisku, background, selected, chyba, m_cellFont);
     if (fits || !m_menitRowHeights) return;
     // The row grows until its texts fit; the view paints it again then.
     const int needed = GrownRowHeight(text, r.width(), r.height(), m_cellFont);
