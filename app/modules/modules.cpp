@@ -5,6 +5,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/element/forestelement.h"
+#include "forest/entry/cursorrules.h"
 #include "forest/flat/registration.h"
 #include "forest/measures/registration.h"
 #include "forest/query/forestrecursors.h"
@@ -37,6 +38,7 @@ const TKavraModule kModules[] = {
     {"forest.unit", RegisterForestUnitClasses},
     {"forest.stats", RegisterForestStatsClasses},
     {"forest.flat", RegisterForestFlatClasses},
+    {"forest.entry", RegisterForestEntryClasses},
 };
 
 }  // namespace

@@ -6,18 +6,24 @@
 // marked aqua and flagged; Enter runs the field's cursor-movement rules.
 #include "forest/records/colourmarks.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
+
+#include <functional>
 
 class TObecnyLesniPrvek;
 class TFieldGridModel;
+class TGridCellDelegate;
 
 class TStringGridMujJednoPole : public QTableView {
 public:
     explicit TStringGridMujJednoPole(QWidget* parent = nullptr);
     ~TStringGridMujJednoPole() override;
 
-    // The record shown (not owned); none shows an empty cell.
-    TObecnyLesniPrvek* ObLesPrvek() const { return m_prvek; }
+    // The record shown (not owned; kept by reference number, so a record
+    // freed elsewhere reads as none); none shows an empty cell.
+    TObecnyLesniPrvek* ObLesPrvek() const;
     void SetObLesPrvek(TObecnyLesniPrvek* e);
     QString JmenoProperty() const { return m_jmenoProperty; }
     void SetJmenoProperty(const QString& name);
@@ -51,9 +57,49 @@ public:
     void prekresli();
     void DoExitPublic();
 
+    // The text the cell holds (what an edit stored, not yet written).
+    QString CellText() const { return m_cell; }
+    // The shown text changed since it was last taken from the property.
+    bool meniloSe = false;
+    // Leaving the grid runs the exit actions (cleared while Enter moves
+    // the focus: the posted message runs them then).
+    bool DelatExit = true;
+    // Whether the last posted message ran enter / exit actions.
+    bool AlesponJednaAkceProvedena() const { return m_akce1 || m_akce2; }
+    // Refreshes the owning window after actions ran; unset: a repaint.
+    std::function<void()> OnRefreshWindow;
+    // The handling of the posted message 10 with its text.
+    void HandleMessage(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
+    friend class TFieldGridModel;
+    bool StoreEditedText(const QString& text);
+    void Paint(QPainter* p, const QRect& r);
+    bool EditorKey(QLineEdit* editor, QKeyEvent* key);
+    // Type and length filter of a typed character; "$" and Enter are
+    // handled by the caller.
+    bool CharRefused(QKeyEvent* key, QLineEdit* editor) const;
+    void DollarKey();
+    void EnterSequence();
+    void DoExit();
+    void Post(const QString& text);
+    void RefreshWindow();
+    bool IsActive() const;
+    void UpdateEditing();
+    void ApplySize();
+
+    TGridCellDelegate* m_delegate = nullptr;
+    QPointer<QLineEdit> m_editor;
+    QString m_cell;
+    bool m_editing = true;
+    bool m_akce1 = false;
+    bool m_akce2 = false;
     TFieldGridModel* m_model = nullptr;
-    TObecnyLesniPrvek* m_prvek = nullptr;
+    quint32 m_prvek = 0;
     QString m_jmenoProperty;
     TPoziceTisku m_pozice = naLevo;
     int m_doubleWidth = -1;

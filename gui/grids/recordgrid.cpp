@@ -1,43 +1,816 @@
 #include "gui/grids/recordgrid.h"
 
-// Placeholder bodies until the grid is written.
-TStringGridMuj::TStringGridMuj(QWidget* parent) : QTableView(parent) { }
-TStringGridMuj::~TStringGridMuj() = default;
-void TStringGridMuj::SetTallHeaderStyle() { }
-void TStringGridMuj::SetCompactEditStyle() { }
-TLesniMnozina* TStringGridMuj::ObLesMN() const { return nullptr; }
-void TStringGridMuj::SetObLesMN(TLesniMnozina*) { }
-TVlastnostiSloupcuMN* TStringGridMuj::VlastnostiSloupcuMN() const { return nullptr; }
-void TStringGridMuj::NastavGrid() { }
-void TStringGridMuj::PripravZobrazeniGridu() { }
-void TStringGridMuj::PripravZobrazeniGriduDlePomeruStran(int, int) { }
-void TStringGridMuj::MnozinuDoGridu() { }
-void TStringGridMuj::MnozinuDoGriduAVlastnosti() { }
-void TStringGridMuj::MnozinuZGridu() { }
-void TStringGridMuj::CellDoPropert() { }
-void TStringGridMuj::DoExitPublic() { }
-void TStringGridMuj::prekresli() { }
-bool TStringGridMuj::PouzeCteni() const { return true; }
-void TStringGridMuj::SetPouzeCteni(bool) { }
-bool TStringGridMuj::KontrolovatSdileni() const { return false; }
-void TStringGridMuj::SetKontrolovatSdileni(bool) { }
-void TStringGridMuj::SetZobrazeniGridu(TZobrazeniGridu z) { m_zobrazeni = z; }
-void TStringGridMuj::SetPrvniRadaHeigth(int h) { m_prvniRadaHeigth = h; }
+#include "core/model/properties.h"
+#include "forest/entry/cursorrules.h"
+#include "gui/celltext/celltext.h"
+#include "gui/grids/gridcell.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+// ---- the model: rows are the shown records, columns the shown descriptors ----
+
+class TRecordGridModel : public QAbstractTableModel {
+public:
+    explicit TRecordGridModel(TStringGridMuj* grid) : QAbstractTableModel(grid), m_grid(grid) { }
+
+    // The set and the rows' records are kept by reference number: a record
+    // freed before the next refill shows an empty row instead of being read.
+    quint32 setHandle = 0;
+    TVlastnostiSloupcuMN* cols = nullptr;
+    std::vector<TVlastnostiSloupcu*> shown;
+    std::vector<quint32> rows;
+
+    TLesniMnozina* Set() const { return dynamic_cast<TLesniMnozina*>(ElementFromHandle(setHandle)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(shown.size());
+    }
+    TElement* Row(int viewRow) const
+    {
+        return viewRow >= 0 && viewRow < int(rows.size()) ? ElementFromHandle(rows[size_t(viewRow)])
+                                                          : nullptr;
+    }
+    TVlastnostiSloupcu* Col(int col) const
+    {
+        return col >= 0 && col < int(shown.size()) ? shown[size_t(col)] : nullptr;
+    }
+    // The property text of a cell; empty when the record cannot give it.
+    static QString Text(TElement* e, const TVlastnostiSloupcu* c)
+    {
+        if (!e || !c) return {};
+        try {
+            return GetPublishedPropTextByIndex(e, c->FIndexPropertyVElementu);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    QString Text(int viewRow, int col) const { return Text(Row(viewRow), Col(col)); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        return Text(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        const TVlastnostiSloupcu* c = Col(section);
+        return c ? c->FNadpis : QString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.isValid() && m_grid->Editing() && !m_grid->PouzeCteni()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid()) return false;
+        if (!m_grid->StoreEditedText(index.row(), index.column(), value.toString())) return false;
+        emit dataChanged(index, index);
+        return true;
+    }
+    void Reset(std::vector<TVlastnostiSloupcu*> newShown, std::vector<quint32> newRows)
+    {
+        beginResetModel();
+        shown = std::move(newShown);
+        rows = std::move(newRows);
+        endResetModel();
+    }
+    void AllChanged()
+    {
+        if (rows.empty() || shown.empty()) return;
+        emit dataChanged(index(0, 0), index(int(rows.size()) - 1, int(shown.size()) - 1));
+    }
+
+private:
+    TStringGridMuj* m_grid;
+};
+
+// ---- the heading row ----------------------------------------------------------------
+
+class TRecordGridHeader : public QHeaderView {
+public:
+    explicit TRecordGridHeader(TStringGridMuj* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) { }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override
+    {
+        p->save();
+        p->fillRect(rect, m_grid->TitleColor());
+        p->setPen(QColor(160, 160, 160));
+        p->drawLine(rect.topRight(), rect.bottomRight());
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+        p->setFont(m_grid->TitleFont());
+        p->setPen(m_grid->TitleFontColor());
+        const QString text = m_grid->CellText(logicalIndex, 0);
+        DrawWrappedTextShrinking(
+            *p, rect.left(), rect.right(), text, uprostred, rect.bottom() + 1, rect.top());
+        p->restore();
+    }
+
+private:
+    TStringGridMuj* m_grid;
+};
+
+namespace {
+
+// One key handled at a time by all record grids: a key that arrives while
+// another one's handling lets events run is dropped.
+bool g_busy = false;
+
+struct BusyGuard {
+    BusyGuard() { g_busy = true; }
+    ~BusyGuard() { g_busy = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+};
+
+}  // namespace
+
+// ---- construction and look --------------------------------------------------------------
+
+TStringGridMuj::TStringGridMuj(QWidget* parent) : QTableView(parent)
+{
+    m_model = new TRecordGridModel(this);
+    m_header = new TRecordGridHeader(this);
+    m_delegate = new TGridCellDelegate(this);
+    m_delegate->paintCell
+        = [this](QPainter* p, const QRect& r, const QModelIndex& i) { PaintCell(p, r, i.row(), i.column()); };
+    m_delegate->editorFont = [this] { return m_cellFont; };
+    m_delegate->editorKey = [this](QLineEdit* e, QKeyEvent* k) { return EditorKey(e, k); };
+    m_delegate->openEditor = &m_editor;
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(4);
+    m_header->setMinimumSectionSize(4);
+    m_header->setSectionsClickable(false);
+    m_header->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cellFont = ::CellFont();
+    m_titleFont = SmallFont(7);
+    m_titleFontColor = Qt::black;
+    m_titleColor = ToQColor(clBtnFace);
+    // Leaving the grid (its editor included) is the grid's exit.
+    CallOnFocusLeaving(this, [this] { DoExit(); });
+}
+
+TStringGridMuj::~TStringGridMuj()
+{
+    // The view must not paint or ask the model for records while the
+    // descriptors go.
+    m_model->cols = nullptr;
+    m_model->shown.clear();
+    m_model->rows.clear();
+}
+
+void TStringGridMuj::SetTallHeaderStyle()
+{
+    verticalHeader()->setDefaultSectionSize(17);
+    SetPrvniRadaHeigth(45);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    SetEditing(false);
+    SetZobrazeniGridu(nic);
+    m_titleColor = ToQColor(clBtnFace);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    f.setBold(true);
+    m_titleFont = f;
+    m_titleFontColor = ToQColor(clNavy);
+    m_header->viewport()->update();
+}
+
+void TStringGridMuj::SetCompactEditStyle()
+{
+    verticalHeader()->setDefaultSectionSize(18);
+    SetPrvniRadaHeigth(12);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    SetEditing(true);
+    SetZobrazeniGridu(nic);
+    m_titleColor = ToQColor(clBtnFace);
+    m_titleFont = SmallFont(7);
+    m_titleFontColor = Qt::black;
+    m_header->viewport()->update();
+}
+
+void TStringGridMuj::SetEditing(bool on)
+{
+    m_editing = on;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void TStringGridMuj::SetCellFont(const QFont& f)
+{
+    m_cellFont = f;
+    viewport()->update();
+}
+
+void TStringGridMuj::SetZobrazeniGridu(TZobrazeniGridu z)
+{
+    m_zobrazeni = z;
+    viewport()->update();
+}
+
+void TStringGridMuj::SetPrvniRadaHeigth(int h)
+{
+    m_prvniRadaHeigth = h;
+    if (h != -1 && m_header->height() != h) m_header->setFixedHeight(h);
+}
+
 void TStringGridMuj::SetMenitRowHeights(bool v) { m_menitRowHeights = v; }
 void TStringGridMuj::SetSelektivniZobrazeni(bool v) { m_selektivni = v; }
-void TStringGridMuj::SetTitleFont(const QFont& f) { m_titleFont = f; }
-void TStringGridMuj::SetTitleColor(const QColor& c) { m_titleColor = c; }
-TElement* TStringGridMuj::AktualniPrGridu() const { return m_aktualniPrGridu; }
-int TStringGridMuj::LRow() const { return 0; }
-void TStringGridMuj::SetLRow(int) { }
-int TStringGridMuj::RowCount() const { return 1; }
-int TStringGridMuj::ColCount() const { return 0; }
-TElement* TStringGridMuj::RowElement(int) const { return nullptr; }
-QString TStringGridMuj::CellText(int, int) const { return {}; }
-int TStringGridMuj::RowAktualnihoPrvku() const { return 0; }
-int TStringGridMuj::ColDleProperty(const QString&) const { return -1; }
-void TStringGridMuj::SmazRadek() { }
-void TStringGridMuj::PridejRadek() { }
-void TStringGridMuj::ZkopirujRadek() { }
-void TStringGridMuj::SetridPodleProperty(const QString&, bool) { }
-void TStringGridMuj::SetridPodlePropertyLongInt(const QString&, bool) { }
+
+void TStringGridMuj::SetTitleFont(const QFont& f)
+{
+    m_titleFont = f;
+    m_header->viewport()->update();
+}
+
+void TStringGridMuj::SetTitleColor(const QColor& c)
+{
+    m_titleColor = c;
+    m_header->viewport()->update();
+}
+
+void TStringGridMuj::SetTitleFontColor(const QColor& c)
+{
+    m_titleFontColor = c;
+    m_header->viewport()->update();
+}
+
+// ---- the set and the columns ----------------------------------------------------------------
+
+TLesniMnozina* TStringGridMuj::ObLesMN() const { return m_model->Set(); }
+
+void TStringGridMuj::SetObLesMN(TLesniMnozina* set) { m_model->setHandle = ElementHandle(set); }
+
+TVlastnostiSloupcuMN* TStringGridMuj::VlastnostiSloupcuMN() const { return m_model->cols; }
+
+void TStringGridMuj::NastavGrid()
+{
+    if (!m_model->cols) {
+        TLesniMnozina* set = m_model->Set();
+        m_ownCols.reset(TVlastnostiSloupcuMN::CreatePodle(set ? set->FClass : nullptr));
+        m_model->cols = m_ownCols.get();
+    }
+    PripravZobrazeniGridu();
+}
+
+void TStringGridMuj::PripravZobrazeniGridu() { PripravZobrazeniGriduDlePomeruStran(1, 1); }
+
+void TStringGridMuj::PripravZobrazeniGriduDlePomeruStran(int puvodniSirka, int novaSirka)
+{
+    TVlastnostiSloupcuMN* cols = m_model->cols;
+    std::vector<TVlastnostiSloupcu*> shown;
+    if (cols) {
+        cols->IndexujSe();
+        for (int i = 0; i < cols->Count(); ++i)
+            if (TVlastnostiSloupcu* c = cols->At(i); c && c->FViditelny) shown.push_back(c);
+    }
+    const int row = LRow();
+    const int col = LCol();
+    std::vector<quint32> rows = m_model->rows;
+    m_model->Reset(std::move(shown), std::move(rows));
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int w = m_model->shown[size_t(i)]->FSirka;
+        setColumnWidth(
+            i, puvodniSirka == novaSirka ? w : int(std::nearbyint(double(novaSirka) * w / puvodniSirka)));
+    }
+    RestoreCurrent(row - 1, col);
+}
+
+TVlastnostiSloupcu* TStringGridMuj::ColumnDescriptor(int col) const { return m_model->Col(col); }
+
+QString TStringGridMuj::FieldKey(int col) const
+{
+    const TVlastnostiSloupcu* c = m_model->Col(col);
+    return c ? objectName() + QLatin1Char('#') + c->FNazevProperty : QString();
+}
+
+// ---- refill ------------------------------------------------------------------------------------
+
+void TStringGridMuj::RestoreCurrent(int viewRow, int col)
+{
+    if (m_model->rowCount() == 0 || m_model->columnCount() == 0) return;
+    viewRow = std::clamp(viewRow, 0, m_model->rowCount() - 1);
+    col = std::clamp(col, 0, m_model->columnCount() - 1);
+    const bool before = AkcePoSelect;
+    AkcePoSelect = false;
+    m_inSelect = true;
+    setCurrentIndex(m_model->index(viewRow, col));
+    m_inSelect = false;
+    AkcePoSelect = before;
+}
+
+void TStringGridMuj::MnozinuDoGridu()
+{
+    try {
+        TLesniMnozina* set = m_model->Set();
+        std::vector<quint32> rows;
+        if (set) {
+            rows.reserve(size_t(set->Count()));
+            for (int i = 0; i < set->Count(); ++i) {
+                TElement* e = set->Get(i);
+                auto* fe = dynamic_cast<TObecnyLesniPrvek*>(e);
+                if (m_selektivni && !(fe && fe->Selekt())) continue;
+                rows.push_back(ElementHandle(e));
+            }
+        }
+        if (rows != m_model->rows) {
+            const int row = LRow();
+            const int col = LCol();
+            m_model->Reset(m_model->shown, std::move(rows));
+            m_grownRows.clear();
+            if (row > 0) RestoreCurrent(row - 1, col);
+        } else {
+            // The records are read when painted: a repaint shows their
+            // values now. Rows grown for texts seen before start again.
+            for (int r : m_grownRows)
+                if (r < m_model->rowCount()) setRowHeight(r, verticalHeader()->defaultSectionSize());
+            m_grownRows.clear();
+            m_model->AllChanged();
+        }
+        if (m_prvniRadaHeigth != -1) SetPrvniRadaHeigth(m_prvniRadaHeigth);
+        if (TElement* current = AktualniPrGridu()) {
+            const quint32 handle = ElementHandle(current);
+            for (int r = int(m_model->rows.size()) - 1; r >= 0; --r) {
+                if (m_model->rows[size_t(r)] != handle) continue;
+                if (LRow() != r + 1) SetLRow(r + 1);
+                break;
+            }
+        }
+        m_drzetRow = true;
+        viewport()->update();
+    } catch (const std::exception&) {
+        // A refill that fails keeps what it did so far.
+    }
+}
+
+void TStringGridMuj::MnozinuDoGriduAVlastnosti()
+{
+    if (TLesniMnozina* set = m_model->Set()) {
+        for (int i = 0; i < set->Count(); ++i)
+            if (auto* fe = dynamic_cast<TObecnyLesniPrvek*>(set->Get(i))) VlastnostiMNCreateKdyzNejsou(fe);
+        MnozinuDoGridu();
+    } else {
+        m_model->Reset(m_model->shown, {});
+    }
+}
+
+void TStringGridMuj::MnozinuZGridu()
+{
+    m_model->setHandle = 0;
+    m_model->Reset(m_model->shown, {});
+}
+
+void TStringGridMuj::prekresli()
+{
+    if (!isVisible()) return;
+    MnozinuDoGriduAVlastnosti();
+    viewport()->update();
+}
+
+void TStringGridMuj::CellDoPropert()
+{
+    // The records hold the values; only an open editor holds text not yet
+    // written.
+    if (m_editor) commitData(m_editor);
+}
+
+// ---- rows and columns ---------------------------------------------------------------------------
+
+int TStringGridMuj::RowCount() const { return m_model->rowCount() + 1; }
+int TStringGridMuj::ColCount() const { return m_model->columnCount(); }
+
+int TStringGridMuj::LRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void TStringGridMuj::SetLRow(int row)
+{
+    if (row < 1 || row > m_model->rowCount()) return;
+    AkcePoSelect = false;
+    const int col = std::max(LCol(), 0);
+    setCurrentIndex(m_model->index(row - 1, std::min(col, std::max(m_model->columnCount() - 1, 0))));
+    AkcePoSelect = true;
+}
+
+int TStringGridMuj::LCol() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+void TStringGridMuj::SetLCol(int col)
+{
+    if (col < 0 || col >= m_model->columnCount() || m_model->rowCount() == 0) return;
+    const int row = std::max(LRow(), 1);
+    setCurrentIndex(m_model->index(row - 1, col));
+}
+
+TElement* TStringGridMuj::RowElement(int row) const { return m_model->Row(row - 1); }
+
+QString TStringGridMuj::CellText(int col, int row) const
+{
+    if (row == 0) {
+        const TVlastnostiSloupcu* c = m_model->Col(col);
+        return c ? c->FNadpis : QString();
+    }
+    return m_model->Text(row - 1, col);
+}
+
+TElement* TStringGridMuj::AktualniPrGridu() const
+{
+    if (TElement* e = ElementFromHandle(m_aktualniPrGridu)) return e;
+    return m_model->Set() ? m_model->Set()->AktualniPrvek() : nullptr;
+}
+
+int TStringGridMuj::RowAktualnihoPrvku() const
+{
+    TElement* current = m_model->Set() ? m_model->Set()->AktualniPrvek() : nullptr;
+    if (!current) return 0;
+    for (int r = int(m_model->rows.size()) - 1; r >= 0; --r)
+        if (m_model->Row(r) == current) return r + 1;
+    return 0;
+}
+
+int TStringGridMuj::ColDleProperty(const QString& name) const
+{
+    TVlastnostiSloupcuMN* cols = m_model->cols;
+    if (!cols) return -1;
+    for (int i = cols->Count() - 1; i >= 0; --i) {
+        const TVlastnostiSloupcu* c = cols->At(i);
+        if (c && c->FNazevProperty.compare(name, Qt::CaseInsensitive) == 0) return c->FIndexVGridu;
+    }
+    return -1;
+}
+
+bool TStringGridMuj::VybranyCell(int col, int row) const
+{
+    switch (m_zobrazeni) {
+    case vybranePole:
+        return row == LRow() && col == LCol();
+    case vybranyRadek:
+        return row == LRow();
+    case vybranySloupec:
+        return col == LCol();
+    default:
+        return false;
+    }
+}
+
+void TStringGridMuj::aktRowDoViditelCasti()
+{
+    if (!m_model->Set() || LRow() < 1) return;
+    scrollTo(m_model->index(LRow() - 1, std::max(LCol(), 0)), QAbstractItemView::EnsureVisible);
+}
+
+int TStringGridMuj::GetColLeft(int col) const
+{
+    int x = 1;
+    for (int c = 0; c < col && c < ColCount(); ++c) x += columnWidth(c) + 1;
+    return x;
+}
+
+int TStringGridMuj::GetRowTop(int row) const
+{
+    int y = 1;
+    for (int r = 0; r < row && r < RowCount(); ++r)
+        y += (r == 0 ? horizontalHeader()->height() : rowHeight(r - 1)) + 1;
+    return y;
+}
+
+void TStringGridMuj::SmazRadek()
+{
+    TLesniMnozina* set = m_model->Set();
+    const int row = LRow();
+    if (!set || RowCount() <= 1 || row < 1) return;
+    if (TElement* e = RowElement(row)) set->FreeElement(e);
+    MnozinuDoGridu();
+    SetLRow(std::min(row, RowCount() - 1));
+}
+
+void TStringGridMuj::PridejRadek()
+{
+    TLesniMnozina* set = m_model->Set();
+    if (!set) return;
+    set->SetNovyPrvekVzdy(QString::number(set->Count()));
+    MnozinuDoGridu();
+    SetLRow(RowCount() - 1);
+}
+
+void TStringGridMuj::ZkopirujRadek()
+{
+    TLesniMnozina* set = m_model->Set();
+    auto* e = dynamic_cast<TObecnyLesniPrvek*>(RowElement(LRow()));
+    if (!set || !e) return;
+    set->AddElement(e->KopieElementu());
+    MnozinuDoGridu();
+    SetLRow(RowCount() - 1);
+}
+
+void TStringGridMuj::SetridPodleProperty(const QString& name, bool vzestupne)
+{
+    if (!m_model->Set()) return;
+    m_model->Set()->setridPodlePropertyString(name, vzestupne);
+    MnozinuDoGridu();
+}
+
+void TStringGridMuj::SetridPodlePropertyLongInt(const QString& name, bool vzestupne)
+{
+    if (!m_model->Set()) return;
+    m_model->Set()->setridPodlePropertyLongInt(name, vzestupne);
+    MnozinuDoGridu();
+}
+
+// ---- read-only and share checking -----------------------------------------------------------
+
+bool TStringGridMuj::PouzeCteni() const { return m_model->Set() ? m_model->Set()->PouzeCteni() : true; }
+
+void TStringGridMuj::SetPouzeCteni(bool v)
+{
+    TLesniMnozina* set = m_model->Set();
+    if (!set) {
+        SetEditing(false);
+        return;
+    }
+    int step = 0;
+    try {
+        if (v) {
+            set->SetPouzeCteni(true);
+            step = 1;
+            SetEditing(false);
+            step = 2;
+            if (LCol() > 1) SetLCol(LCol() - 1);
+            viewport()->update();
+        } else {
+            step = 3;
+            set->SetPouzeCteni(false);
+            step = 4;
+            // The set may have stayed read-only (somebody else writes it).
+            if (!set->PouzeCteni()) SetEditing(true);
+        }
+    } catch (const std::exception&) {
+        dx::ui::ui().message(QStringLiteral("Pozor v TStringGridMuj.SetPouzeCteni  %1").arg(step));
+    }
+}
+
+bool TStringGridMuj::KontrolovatSdileni() const
+{
+    return m_model->Set() ? m_model->Set()->KontrolovatSdileni() : false;
+}
+
+void TStringGridMuj::SetKontrolovatSdileni(bool v)
+{
+    if (m_model->Set()) m_model->Set()->SetKontrolovatSdileni(v);
+}
+
+// ---- painting -----------------------------------------------------------------------------------
+
+bool TStringGridMuj::IsActive() const
+{
+    const QWidget* fw = window() ? window()->focusWidget() : nullptr;
+    return fw && (fw == this || isAncestorOf(fw));
+}
+
+void TStringGridMuj::PaintCell(QPainter* p, const QRect& r, int viewRow, int col)
+{
+    auto* e = dynamic_cast<TObecnyLesniPrvek*>(m_model->Row(viewRow));
+    const TVlastnostiSloupcu* c = m_model->Col(col);
+    if (!e || !c) {
+        p->fillRect(r, ToQColor(cl3DLight));
+        return;
+    }
+    const bool selected = VybranyCell(col, viewRow + 1) && IsActive();
+    // A record without marks (most of them) needs no look-up of its mark.
+    TVlastnostiMN* marks = MarksOf(e);
+    const bool marked = marks && marks->Count() > 0;
+    const TColor barva = marked ? GetBarva(e, c->FNazevProperty) : cl3DLight;
+    const int chyba = marked ? GetChyba(e, c->FNazevProperty) : 0;
+    const QColor background = selected ? ToQColor(clNavy) : ToQColor(barva);
+    const QString text = TRecordGridModel::Text(e, c);
+    const bool fits = PaintDataCell(*p, r, text, c->FPoziceTisku, background, selected, chyba, m_cellFont);
+    if (fits || !m_menitRowHeights) return;
+    // The row grows until its texts fit; the view paints it again then.
+    const int needed = GrownRowHeight(text, r.width(), r.height(), m_cellFont);
+    if (needed <= rowHeight(viewRow)) return;
+    QTimer::singleShot(0, this, [this, viewRow, needed] {
+        if (viewRow >= m_model->rowCount() || rowHeight(viewRow) >= needed) return;
+        setRowHeight(viewRow, needed);
+        m_grownRows.insert(viewRow);
+    });
+}
+
+// ---- edits ----------------------------------------------------------------------------------------
+
+bool TStringGridMuj::StoreEditedText(int viewRow, int col, const QString& text)
+{
+    auto* e = dynamic_cast<TObecnyLesniPrvek*>(m_model->Row(viewRow));
+    TVlastnostiSloupcu* c = m_model->Col(col);
+    if (!e || !c) return false;
+    if (text == TRecordGridModel::Text(e, c)) return true;
+    // The mark and the flag come before the checks: a refused text leaves
+    // the cell marked as touched.
+    SetBarva(e, c->FNazevProperty, clAqua);
+    e->SetBylEditovan(true);
+    if (!EditTextAccepted(text, c->FPocetZnaku, c->FTypPolozky, c->FDesMista, false)) {
+        RefuseWithBeeps();
+        return false;
+    }
+    if (!WritePropertyText(e, e->ClassType().PropAt(c->FIndexPropertyVElementu), text)) {
+        RefuseWithBeeps();
+        return false;
+    }
+    m_predEntremBylaZmena = true;
+    return true;
+}
+
+// ---- keys, mouse, focus -----------------------------------------------------------------------------
+
+bool TStringGridMuj::EditorKey(QLineEdit* editor, QKeyEvent* key)
+{
+    if (key->text() == QLatin1String("$")) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        DollarKey();
+        return true;
+    }
+    const TVlastnostiSloupcu* c = m_model->Col(LCol());
+    return c && KeyRefused(key, editor, c->FPocetZnaku, false);
+}
+
+void TStringGridMuj::keyPressEvent(QKeyEvent* event)
+{
+    m_vybiraloSe = true;
+    if (g_busy) return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState) {
+        EnterSequence();
+        return;
+    }
+    if (event->text() == QLatin1String("$")) {
+        DollarKey();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TStringGridMuj::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (editor == m_editor) m_editor = nullptr;
+    // Enter in the editor: the text is committed, the rules move on.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && !g_busy) EnterSequence();
+}
+
+void TStringGridMuj::DollarKey()
+{
+    auto* e = dynamic_cast<TObecnyLesniPrvek*>(RowElement(LRow()));
+    const TVlastnostiSloupcu* c = m_model->Col(LCol());
+    if (e && c && !PouzeCteni()) {
+        ToggleColourMark(e, c->FNazevProperty);
+        viewport()->update();
+    }
+    EnterSequence();
+}
+
+void TStringGridMuj::EnterSequence()
+{
+    if (g_busy) return;
+    BusyGuard busy;
+    TLesniMnozina* set = m_model->Set();
+    const int col = LCol();
+    TElement* e = RowElement(LRow());
+    if (!set || !e || col < 0) return;
+    const QString key = FieldKey(col);
+    StartStopwatch();
+    CellDoPropert();
+    set->SetAktualniPrvek(e);
+    QString target = FindCursorJumpTarget(key, TSmerSkoku::Napred);
+    set->SetAktualniPrvek(e);
+    Post(QStringLiteral("PoEntruIExitu,") + key);
+    bool refreshScreen = false;
+    if (RunImmediateEnterActions(key, refreshScreen)) MnozinuDoGriduAVlastnosti();
+    if (target.isEmpty()) target = FindCursorJumpTarget(key, TSmerSkoku::Zpet);
+    if (target == QLatin1String(kNoCursorRules)) {
+        // No rules for the field: the next column of the row; nothing in
+        // the last one.
+        if (col + 1 < ColCount()) {
+            SetLRow(RowAktualnihoPrvku());
+            SetLCol(col + 1);
+            setFocus(Qt::OtherFocusReason);
+        }
+        ShowStopwatch();
+        return;
+    }
+    MoveFocusToTarget(window(), target, true);
+}
+
+void TStringGridMuj::Post(const QString& text)
+{
+    // Runs once the key handling has finished; never after the grid went.
+    QTimer::singleShot(0, this, [this, text] { HandleMessage(text); });
+}
+
+void TStringGridMuj::HandleMessage(const QString& text)
+{
+    const int comma = text.indexOf(QLatin1Char(','));
+    const QString kind = comma < 0 ? text : text.left(comma);
+    const QString name = comma < 0 ? QString() : text.mid(comma + 1);
+    m_akce1 = false;
+    m_akce2 = false;
+    if (kind == QLatin1String("PoExitu") || kind == QLatin1String("PoEntruIExitu"))
+        m_akce1 = RunExitActions(name);
+    if (kind == QLatin1String("PoEntru") || kind == QLatin1String("PoEntruIExitu"))
+        m_akce2 = RunEnterActions(name);
+    if (m_akce1 || m_akce2) RefreshWindow();
+}
+
+void TStringGridMuj::RefreshWindow()
+{
+    if (OnRefreshWindow)
+        OnRefreshWindow();
+    else if (QWidget* w = window())
+        w->update();
+}
+
+void TStringGridMuj::DoExit()
+{
+    TLesniMnozina* set = m_model->Set();
+    if (set && set->Count() > 0) {
+        if (TElement* e = RowElement(LRow())) set->SetAktualniPrvek(e);
+        CellDoPropert();
+        const QString key = FieldKey(LCol());
+        if (!key.isEmpty()) Post(QStringLiteral("PoExitu,") + key);
+        if (!objectName().isEmpty()) Post(QStringLiteral("PoExitu,") + objectName());
+    }
+    if (OnExit) OnExit();
+}
+
+void TStringGridMuj::DoExitPublic() { DoExit(); }
+
+void TStringGridMuj::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    viewport()->update();
+    if (m_inSelect || !current.isValid()) return;
+    if (previous.isValid() && m_predEntremBylaZmena) {
+        m_predEntremBylaZmena = false;
+        if (AkcePoSelect) RunExitActions(FieldKey(previous.column()));
+    }
+    if (OnSelectCell && previous.isValid()) {
+        bool allow = true;
+        OnSelectCell(current.column(), current.row() + 1, allow);
+        if (!allow) {
+            m_inSelect = true;
+            setCurrentIndex(previous);
+            m_inSelect = false;
+        }
+    }
+}
+
+void TStringGridMuj::mousePressEvent(QMouseEvent* event)
+{
+    m_vybiraloSe = true;
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGridMuj::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drzetRow) {
+        m_drzetRow = false;
+        aktRowDoViditelCasti();
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void TStringGridMuj::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick) OnDblClick();
+}

@@ -18,13 +18,19 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
+#include <memory>
+#include <set>
 
 class TElement;
 class TLesniMnozina;
 class TRecordGridModel;
+class TGridCellDelegate;
+class TRecordGridHeader;
 
 // What the selection highlights.
 enum TZobrazeniGridu { nic, vybranePole, vybranyRadek, vybranySloupec };
@@ -91,14 +97,18 @@ public:
     void SetTitleFont(const QFont& f);
     QColor TitleColor() const { return m_titleColor; }
     void SetTitleColor(const QColor& c);
+    QColor TitleFontColor() const { return m_titleFontColor; }
+    void SetTitleFontColor(const QColor& c);
     // Kept for the owning window; the grid never sets it.
     bool BylMenen = false;
     // Set by every key and mouse press in the grid; the window clears it.
     bool VybiraloSe() const { return m_vybiraloSe; }
     void SetVybiraloSe(bool v) { m_vybiraloSe = v; }
     // The record whose row a refill makes current; none: the set's current.
+    // The set and the records are kept by reference number: one freed
+    // elsewhere reads as none (a row of a freed record shows empty).
     TElement* AktualniPrGridu() const;
-    void SetAktualniPrGridu(TElement* e) { m_aktualniPrGridu = e; }
+    void SetAktualniPrGridu(TElement* e) { m_aktualniPrGridu = ElementHandle(e); }
 
     // The current row (0: the heading or none); writing moves without exit
     // actions.
@@ -130,8 +140,84 @@ public:
     std::function<void(int col, int row, bool& allow)> OnSelectCell;
     std::function<void()> OnExit;
     std::function<void()> OnDblClick;
+    // Refreshes the owning window after actions of the cursor rules ran;
+    // unset: the window is repainted.
+    std::function<void()> OnRefreshWindow;
+
+    // When false, moving the current cell runs no exit actions.
+    bool AkcePoSelect = true;
+    // The current column (-1: none); writing moves within the row.
+    int LCol() const;
+    void SetLCol(int col);
+    // Whether the cells may be edited (the presets and the read-only switch
+    // set it; the set's PouzeCteni also keeps the editor closed).
+    bool Editing() const { return m_editing; }
+    void SetEditing(bool on);
+    // Whether the cell counts as selected under ZobrazeniGridu.
+    bool VybranyCell(int col, int row) const;
+    // Scrolls so that the current row is visible.
+    void aktRowDoViditelCasti();
+    // 1 plus the widths (heights) of the columns (rows) before it, each
+    // with its grid line; row 0 is the heading.
+    int GetColLeft(int col) const;
+    int GetRowTop(int row) const;
+    // The last Enter found the cell changed since it was entered.
+    bool PredEntremBylaZmena() const { return m_predEntremBylaZmena; }
+    // The field key of a column's cursor rules: the grid's name, "#" and
+    // the property; empty for a column without descriptor.
+    QString FieldKey(int col) const;
+    // The descriptor of a shown column; none when out of range.
+    TVlastnostiSloupcu* ColumnDescriptor(int col) const;
+    // Set by a refill; the next mouse move brings the current row into view.
+    bool DrzetRowVOknePoMnozineDoGridu() const { return m_drzetRow; }
+    // Whether the last exit / enter actions of a posted message ran any.
+    bool AlesponJednaAkceProvedena1() const { return m_akce1; }
+    bool AlesponJednaAkceProvedena2() const { return m_akce2; }
+    // The text font of the cells ("Arial CE" 10 bold unless set).
+    QFont CellFont() const { return m_cellFont; }
+    void SetCellFont(const QFont& f);
+    // Runs the handling of a posted message 10 ("PoExitu,<key>",
+    // "PoEntru,<key>", "PoEntruIExitu,<key>").
+    void HandleMessage(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    friend class TRecordGridModel;
+    friend class TRecordGridHeader;
+    // The edited text of a cell: marks, checks, then the write into the
+    // record; false when refused.
+    bool StoreEditedText(int viewRow, int col, const QString& text);
+    void PaintCell(QPainter* p, const QRect& r, int viewRow, int col);
+    // The key press sequence of Enter and "$".
+    void EnterSequence();
+    void DollarKey();
+    void DoExit();
+    void Post(const QString& text);
+    void RefreshWindow();
+    bool IsActive() const;
+    bool EditorKey(QLineEdit* editor, QKeyEvent* key);
+    void RestoreCurrent(int viewRow, int col);
+
+    std::unique_ptr<TVlastnostiSloupcuMN> m_ownCols;
+    TRecordGridHeader* m_header = nullptr;
+    TGridCellDelegate* m_delegate = nullptr;
+    QFont m_cellFont;
+    QColor m_titleFontColor;
+    bool m_editing = false;
+    bool m_predEntremBylaZmena = false;
+    bool m_drzetRow = false;
+    bool m_akce1 = false;
+    bool m_akce2 = false;
+    bool m_inSelect = false;
+    std::set<int> m_grownRows;
+    QPointer<QLineEdit> m_editor;  // the open in-place editor
     TRecordGridModel* m_model = nullptr;
     TZobrazeniGridu m_zobrazeni = nic;
     int m_prvniRadaHeigth = -1;
@@ -140,5 +226,5 @@ private:
     bool m_vybiraloSe = false;
     QFont m_titleFont;
     QColor m_titleColor;
-    TElement* m_aktualniPrGridu = nullptr;
+    quint32 m_aktualniPrGridu = 0;
 };
