@@ -714,12 +714,14 @@ void TFVyrWie::PreZobraz()
         EdAdrSQL->setText(PolozkaSeznamuCelkuMN->AdresaMojeMapSQL);
         const QString trideni = PolozkaSeznamuCelkuMN->TriditLHC;
         if (CbTridLHC->currentText() != trideni) {
+            // A text that is none of the box's orders leaves box and list as
+            // they are (sorting by it would be repeated at every refresh).
             const int i = CbTridLHC->findText(trideni);
             if (i >= 0) {
                 const QSignalBlocker blok(CbTridLHC);
                 CbTridLHC->setCurrentIndex(i);
+                SetridLHC();
             }
-            SetridLHC();
         }
     }
     // 3: the unit list.

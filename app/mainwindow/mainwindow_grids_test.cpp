@@ -3,14 +3,20 @@
 // stored position, and unbinding before a unit is freed.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/spinbutton.h"
 
 #include "forest/flat/queryeval.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <set>
 
@@ -175,6 +181,28 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     EXPECT_TRUE(m_window->FieldGrid(QStringLiteral("KAT_SPEC"))->isHidden());
     EXPECT_EQ(m_window->FieldGrid(QStringLiteral("ODD"))->Mheight(), m_window->CobODD->height() - 2);
     EXPECT_FALSE(m_window->FieldGrid(QStringLiteral("nic")));
+
+    // Every widget the window declares exists once it is created (the other
+    // tabs' commands reach them without checking).
+    TFVyrWie& w = *m_window;
+    const QWidget* widgets[] = {w.PanelLHCOddDil, w.LabelODD, w.LabelDIL, w.LabelPor, w.LabelPSK, w.LabelEtaz,
+        w.LabRozhod, w.SpinButOdd, w.SpinButDil, w.SpinButPor, w.SpinButPSK, w.SpinButEtaz, w.CobODD,
+        w.CobMunDIL, w.CobMunPOR, w.CobMunPSK, w.CobMunETAZ, w.ButZobr, w.ButTisk, w.ButTiskPor, w.ButHledDal,
+        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.GroupSezLHC, w.GroupButLHC, w.ButPripLHC,
+        w.ButOdpLHC, w.ButObnov, w.ButZobrAdr, w.ButHorTel, w.ButUpravLHC, w.ButZmenSpolPom, w.ButOraQVT,
+        w.b_RemoveGraphic, w.ButZmenMapu, w.ButZmenVrs, w.CbTridLHC, w.Label15, w.PanelMajit, w.ButVseTlac,
+        w.ButTrid, w.ButHromTisk, w.ButVyp, w.ButDoDbf, w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj,
+        w.ButPridMaj, w.ButZTbSepMaj, w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.ButVypOcen, w.PagConDokum,
+        w.TabSPuvRozh, w.TabS2Rozhod, w.TabS2Povol, w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL,
+        w.EdFontTisku, w.EdMerZobrKnihyX, w.EdMerZobrKnihyY, w.EdVirtualScale, w.EdLHC_KOD_P0110,
+        w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence, w.CheckVrstev, w.CheckCeleLHC, w.CheckNactiVrstev,
+        w.CheckOsnovy, w.CbOdkor, w.CbOdkorXML, w.CbVychDo40, w.CbRamcSmer, w.CbTiskSep, w.CbColor, w.cbVyrez,
+        w.lVyrez, w.GroupPorost, w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku,
+        w.stGrmKategorie, w.stGrmJinyPozemek, w.stGrmBezlesi, w.stGrmDrevina, w.stGrmZalesneni,
+        w.stGrmtezVych, w.stGrmTezObn, w.stGrmMajetky, w.stGrmOdbLH, w.StGrmRadRozhod, w.StGrmKolonkaDotazu,
+        w.StGrmDokumVse, w.StGrmDokumRozhod, w.StGrmDokumPovol, w.StGrmDokumOst, w.StGrmEvidVse,
+        w.StGrmEvidTez, w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
+    for (size_t i = 0; i < std::size(widgets); ++i) EXPECT_TRUE(widgets[i]) << "widget " << i;
 }
 
 // After the refresh each field grid and selector shows the current record

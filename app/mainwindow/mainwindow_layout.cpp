@@ -34,29 +34,30 @@ QLabel* NovyPopis(QWidget* parent, const QString& text, int x, int y)
     return label;
 }
 
+// Names and places a new control; a label, when given, stands above it.
+template <class W>
+W* Umisti(W* w, const QString& name, const QRect& geometry, const QString& label = QString())
+{
+    if (!label.isEmpty()) NovyPopis(w->parentWidget(), label, geometry.x(), geometry.y() - 16);
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    return w;
+}
+
 QPushButton* NoveTlacitko(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
+    return Umisti(new QPushButton(text, parent), name, geometry);
 }
 
 QLineEdit* NovaEditace(QWidget* parent, const QString& name, const QString& label, const QRect& geometry)
 {
-    if (!label.isEmpty()) NovyPopis(parent, label, geometry.x(), geometry.y() - 16);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    return edit;
+    return Umisti(new QLineEdit(parent), name, geometry, label);
 }
 
 QComboBox* NovyVyber(QWidget* parent, const QString& name, const QString& label, const QStringList& items,
     const QString& initial, const QRect& geometry)
 {
-    if (!label.isEmpty()) NovyPopis(parent, label, geometry.x(), geometry.y() - 16);
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    auto* box = Umisti(new QComboBox(parent), name, geometry, label);
     box->addItems(items);
     if (!initial.isEmpty()) {
         // A start text that is not an item is kept as the box's text.
@@ -67,16 +68,12 @@ QComboBox* NovyVyber(QWidget* parent, const QString& name, const QString& label,
             box->setCurrentText(initial);
         }
     }
-    box->setGeometry(geometry);
     return box;
 }
 
 QCheckBox* NoveZaskrtnuti(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    return box;
+    return Umisti(new QCheckBox(text, parent), name, geometry);
 }
 
 // A container that its grid fills: a layout keeps the grid at the

@@ -16,9 +16,50 @@
 
 namespace {
 
-template <class Move> void PosunSadu(TLesniMnozina* set, Move move)
+// The set whose current record a level's arrows move; none when the level
+// above has no current record.
+using TSadaUrovne = TLesniMnozina* (*)(TLHC*);
+TLesniMnozina* Dilce(TLHC* lhc)
 {
-    if (set) (set->*move)();
+    TOddeleni* odd = lhc->OddeleniKdyzJe();
+    return odd ? odd->DilecMN() : nullptr;
+}
+TLesniMnozina* Porosty(TLHC* lhc)
+{
+    TDilec* dil = lhc->DileckdyzJe();
+    return dil ? dil->PorostMN() : nullptr;
+}
+TLesniMnozina* Skupiny(TLHC* lhc)
+{
+    TPorost* por = lhc->PorostkdyzJe();
+    return por ? por->PorostniSkupinaMN() : nullptr;
+}
+TLesniMnozina* Etaze(TLHC* lhc)
+{
+    TPorostniSkupina* psk = lhc->PorostniSkupinakdyzJe();
+    return psk ? psk->EtazMN() : nullptr;
+}
+
+// Moves the level's current record (the set does nothing at either end and
+// on no records) and repaints the window.
+void Posun(TFVyrWie& okno, TSadaUrovne sada, void (TLesniMnozina::*posun)())
+{
+    if (!okno.LesniCelek) return;
+    if (TLesniMnozina* set = sada(okno.LesniCelek->LHC())) (set->*posun)();
+    okno.Repaint();
+}
+
+// Loads another compartment after saving the one left when it was edited;
+// when that save fails the window stays on it with its edits.
+template <class Load> void NactiJineOddeleni(TFVyrWie& okno, bool ulozeno, Load load)
+{
+    if (!okno.LesniCelek || !ulozeno) return;
+    try {
+        load(*okno.LesniCelek);
+    } catch (const Exception& e) {
+        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Warning);
+    }
+    okno.Repaint();
 }
 
 }  // namespace
@@ -27,90 +68,19 @@ bool TFVyrWie::UlozOpousteneOddeleni() { return SaveCompartmentIfEdited(LesniCel
 
 void TFVyrWie::SpinButOddDownClick()
 {
-    if (!LesniCelek) return;
-    // The compartment left is saved first when it was edited; when that
-    // fails the window stays on it with its edits.
-    if (!UlozOpousteneOddeleni()) return;
-    try {
-        LesniCelek->nactiOddeleni(true);
-    } catch (const Exception& e) {
-        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Warning);
-    }
-    Repaint();
+    NactiJineOddeleni(
+        *this, LesniCelek && UlozOpousteneOddeleni(), [](TLesniCelek& u) { u.nactiOddeleni(true); });
 }
-
 void TFVyrWie::SpinButOddUpClick()
 {
-    if (!LesniCelek) return;
-    if (!UlozOpousteneOddeleni()) return;
-    try {
-        LesniCelek->nactiPredchazejiciOddeleni();
-    } catch (const Exception& e) {
-        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Warning);
-    }
-    Repaint();
+    NactiJineOddeleni(
+        *this, LesniCelek && UlozOpousteneOddeleni(), [](TLesniCelek& u) { u.nactiPredchazejiciOddeleni(); });
 }
-
-void TFVyrWie::SpinButDilDownClick()
-{
-    if (!LesniCelek) return;
-    TOddeleni* odd = LesniCelek->LHC()->OddeleniKdyzJe();
-    PosunSadu(odd ? odd->DilecMN() : nullptr, &TLesniMnozina::IncAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButDilUpClick()
-{
-    if (!LesniCelek) return;
-    TOddeleni* odd = LesniCelek->LHC()->OddeleniKdyzJe();
-    PosunSadu(odd ? odd->DilecMN() : nullptr, &TLesniMnozina::DecAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButPorDownClick()
-{
-    if (!LesniCelek) return;
-    TDilec* dil = LesniCelek->LHC()->DileckdyzJe();
-    PosunSadu(dil ? dil->PorostMN() : nullptr, &TLesniMnozina::IncAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButPorUpClick()
-{
-    if (!LesniCelek) return;
-    TDilec* dil = LesniCelek->LHC()->DileckdyzJe();
-    PosunSadu(dil ? dil->PorostMN() : nullptr, &TLesniMnozina::DecAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButPSKDownClick()
-{
-    if (!LesniCelek) return;
-    TPorost* por = LesniCelek->LHC()->PorostkdyzJe();
-    PosunSadu(por ? por->PorostniSkupinaMN() : nullptr, &TLesniMnozina::IncAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButPSKUpClick()
-{
-    if (!LesniCelek) return;
-    TPorost* por = LesniCelek->LHC()->PorostkdyzJe();
-    PosunSadu(por ? por->PorostniSkupinaMN() : nullptr, &TLesniMnozina::DecAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButEtazDownClick()
-{
-    if (!LesniCelek) return;
-    TPorostniSkupina* psk = LesniCelek->LHC()->PorostniSkupinakdyzJe();
-    PosunSadu(psk ? psk->EtazMN() : nullptr, &TLesniMnozina::IncAktualniPrvek);
-    Repaint();
-}
-
-void TFVyrWie::SpinButEtazUpClick()
-{
-    if (!LesniCelek) return;
-    TPorostniSkupina* psk = LesniCelek->LHC()->PorostniSkupinakdyzJe();
-    PosunSadu(psk ? psk->EtazMN() : nullptr, &TLesniMnozina::DecAktualniPrvek);
-    Repaint();
-}
+void TFVyrWie::SpinButDilDownClick() { Posun(*this, Dilce, &TLesniMnozina::IncAktualniPrvek); }
+void TFVyrWie::SpinButDilUpClick() { Posun(*this, Dilce, &TLesniMnozina::DecAktualniPrvek); }
+void TFVyrWie::SpinButPorDownClick() { Posun(*this, Porosty, &TLesniMnozina::IncAktualniPrvek); }
+void TFVyrWie::SpinButPorUpClick() { Posun(*this, Porosty, &TLesniMnozina::DecAktualniPrvek); }
+void TFVyrWie::SpinButPSKDownClick() { Posun(*this, Skupiny, &TLesniMnozina::IncAktualniPrvek); }
+void TFVyrWie::SpinButPSKUpClick() { Posun(*this, Skupiny, &TLesniMnozina::DecAktualniPrvek); }
+void TFVyrWie::SpinButEtazDownClick() { Posun(*this, Etaze, &TLesniMnozina::IncAktualniPrvek); }
+void TFVyrWie::SpinButEtazUpClick() { Posun(*this, Etaze, &TLesniMnozina::DecAktualniPrvek); }
