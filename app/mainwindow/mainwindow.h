@@ -18,7 +18,9 @@
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
 // members named as the window has always named them, so tests reach them.
+#include <QHash>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
 class QCheckBox;
@@ -41,6 +43,7 @@ class TPageControl;
 class TSpinButton;
 class TStringGridMuj;
 class TStringGridMujJednoPole;
+class TVlastnostiSloupcuMN;
 class TpolozkaSeznamuCelku;
 class TpolozkaSeznamuCelkuMN;
 struct TNastaveniODD;
@@ -86,6 +89,14 @@ public:
     // Empties every control bound to records of the connected unit (before
     // the unit is freed).
     void OdpojZobrazeniCelku();
+    // The column descriptors that the window gives the grid of that
+    // component name ("stGrmMajetky" ...), built on the grid's record class
+    // and numbered (IndexujSe); none for a grid without a column table.
+    // The caller owns the result.
+    static TVlastnostiSloupcuMN* SloupceGridu(const QString& gridName);
+    // A container of the record tabs by its name ("GroupTV", "PanelPlocha"
+    // ...); none when the window has no such container.
+    QWidget* Kontejner(const QString& name) const;
 
     // ---- navigation (mainwindow_nav.cpp) --------------------------------------------
     void SpinButOddDownClick();
@@ -207,6 +218,32 @@ private:
     // ---- members of the grids and refresh (mainwindow_grids.cpp) ----
     struct TFieldGrids;
     TFieldGrids* m_fields = nullptr;
+    // The containers of the record tabs by name (not owned: widgets of the window).
+    QHash<QString, QWidget*> m_kontejnery;
+    // The tabs, the record header and the group boxes (mainwindow_layout.cpp).
+    void VytvorRozlozeni();
+    QGroupBox* NovaSkupina(QWidget* parent, const QString& name, const QString& title, const QRect& geometry);
+    // Binds the record controls to the current records of the connected
+    // unit; a level without a record leaves its controls empty (nothing is
+    // created for it).
+    void PrivazZaznamy();
+    void NastavKuruDleCelku();
+    void ZobrazRozhodnutiNeboDokumenty();
+    void RozvrhniPoznamkuPorostu();
+    // Routines of later tabs that the refresh runs; empty until those tabs
+    // are built.
+    void NastavCbMaps();
+    void prezobrEvidenci();
+    void DokumentyPrezobraz();
+    void StGrmRadRozhodPrezobraz();
+    void stGrmKolonkaDotazuPrezobraz();
+    void stGrmOdbLHPrezobraz();
+    void stGrmMajetkyPrezobraz();
+    void upravLabRozhod();
+    void naplnCbDotaz();
+    // The compartment spin buttons: saves the compartment being left when it
+    // was edited; false (the user was told) when that save failed.
+    bool UlozOpousteneOddeleni();
     // ---- members of the life cycle (mainwindow_life.cpp) ----
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
     // ---- members of the unit list (mainwindow_list.cpp) ----
