@@ -54,7 +54,13 @@ void TComboBoxMujOdd::SeznamOddeleniDoItems()
     const QSignalBlocker quiet(this);
     clear();
     if (!m_celek) return;
-    if (const QStringList* list = m_celek->SeznamOddeleni()) addItems(*list);
+    try {
+        if (const QStringList* list = m_celek->SeznamOddeleni()) addItems(*list);
+    } catch (const std::exception& e) {
+        // A unit whose compartment list cannot be read lists nothing; the
+        // window goes on.
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Warning);
+    }
     if (count() > 0) setCurrentIndex(0);
 }
 
