@@ -42,7 +42,7 @@ bool ReadLines(const QString& path, QStringList& lines)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

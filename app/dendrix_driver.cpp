@@ -4,14 +4,15 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
 #include "forest/catalogue/catalogueitem.h"
+#include "forest/stats/unitcatalogue.h"
+#include "forest/unit/lesnicelek.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/fieldgrid.h"
-#include "forest/unit/lesnicelek.h"
 #include "gui/grids/recordgrid.h"
 
 #include <QAbstractItemModel>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -44,7 +45,8 @@ void TDriverUi::message(const QString& text, dx::ui::MessageKind kind, const QSt
 {
     if (kind == dx::ui::MessageKind::Error) ++m_errors;
     const char* what = kind == dx::ui::MessageKind::Error ? "CHYBA" : "zpráva";
-    m_log << what << ": " << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text << Qt::endl;
+    m_log << what << ": " << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text
+          << Qt::endl;
 }
 
 bool TDriverUi::askYesNo(const QString& text, const QString& caption)
@@ -68,7 +70,8 @@ dx::ui::Answer TDriverUi::askFourButton(const QString& text, bool allowCancel, c
     return a;
 }
 
-std::optional<QString> TDriverUi::inputText(const QString& caption, const QString& prompt, const QString& defaultValue)
+std::optional<QString> TDriverUi::inputText(
+    const QString& caption, const QString& prompt, const QString& defaultValue)
 {
     std::optional<QString> a = m_answers.inputText(caption, prompt, defaultValue);
     m_log << "vstup: " << prompt << " -> " << a.value_or(QStringLiteral("(zrušeno)")) << Qt::endl;
@@ -94,18 +97,48 @@ void Settle()
 // The window's members by the names the window gives them.
 QWidget* Member(TFVyrWie& w, const QString& name)
 {
-#define DX_MEMBER(m) {QStringLiteral(#m), w.m}
+#define DX_MEMBER(m)                                                                                         \
+    {                                                                                                        \
+        QStringLiteral(#m), w.m                                                                              \
+    }
     const std::pair<QString, QWidget*> members[] = {
-        DX_MEMBER(ButZobr), DX_MEMBER(ButTisk), DX_MEMBER(ButTiskPor), DX_MEMBER(ButHledDal),
-        DX_MEMBER(ButHledMajDal), DX_MEMBER(ButHledMajPredch), DX_MEMBER(ButKonec), DX_MEMBER(ButPripLHC),
-        DX_MEMBER(ButOdpLHC), DX_MEMBER(ButObnov), DX_MEMBER(ButZobrAdr), DX_MEMBER(ButHorTel),
-        DX_MEMBER(ButUpravLHC), DX_MEMBER(ButZmenSpolPom), DX_MEMBER(ButOraQVT), DX_MEMBER(CbTridLHC),
-        DX_MEMBER(SpinButOdd), DX_MEMBER(SpinButDil), DX_MEMBER(SpinButPor), DX_MEMBER(SpinButPSK),
-        DX_MEMBER(SpinButEtaz), DX_MEMBER(CobODD), DX_MEMBER(CobMunDIL), DX_MEMBER(CobMunPOR),
-        DX_MEMBER(CobMunPSK), DX_MEMBER(CobMunETAZ), DX_MEMBER(stGrmpolozkaSeznamuCelku),
-        DX_MEMBER(stGrmKategorie), DX_MEMBER(stGrmJinyPozemek), DX_MEMBER(stGrmBezlesi), DX_MEMBER(stGrmDrevina),
-        DX_MEMBER(stGrmZalesneni), DX_MEMBER(stGrmtezVych), DX_MEMBER(stGrmTezObn), DX_MEMBER(stGrmMajetky),
-        DX_MEMBER(stGrmOdbLH), DX_MEMBER(StGrmRadRozhod),
+        DX_MEMBER(ButZobr),
+        DX_MEMBER(ButTisk),
+        DX_MEMBER(ButTiskPor),
+        DX_MEMBER(ButHledDal),
+        DX_MEMBER(ButHledMajDal),
+        DX_MEMBER(ButHledMajPredch),
+        DX_MEMBER(ButKonec),
+        DX_MEMBER(ButPripLHC),
+        DX_MEMBER(ButOdpLHC),
+        DX_MEMBER(ButObnov),
+        DX_MEMBER(ButZobrAdr),
+        DX_MEMBER(ButHorTel),
+        DX_MEMBER(ButUpravLHC),
+        DX_MEMBER(ButZmenSpolPom),
+        DX_MEMBER(ButOraQVT),
+        DX_MEMBER(CbTridLHC),
+        DX_MEMBER(SpinButOdd),
+        DX_MEMBER(SpinButDil),
+        DX_MEMBER(SpinButPor),
+        DX_MEMBER(SpinButPSK),
+        DX_MEMBER(SpinButEtaz),
+        DX_MEMBER(CobODD),
+        DX_MEMBER(CobMunDIL),
+        DX_MEMBER(CobMunPOR),
+        DX_MEMBER(CobMunPSK),
+        DX_MEMBER(CobMunETAZ),
+        DX_MEMBER(stGrmpolozkaSeznamuCelku),
+        DX_MEMBER(stGrmKategorie),
+        DX_MEMBER(stGrmJinyPozemek),
+        DX_MEMBER(stGrmBezlesi),
+        DX_MEMBER(stGrmDrevina),
+        DX_MEMBER(stGrmZalesneni),
+        DX_MEMBER(stGrmtezVych),
+        DX_MEMBER(stGrmTezObn),
+        DX_MEMBER(stGrmMajetky),
+        DX_MEMBER(stGrmOdbLH),
+        DX_MEMBER(StGrmRadRozhod),
     };
 #undef DX_MEMBER
     for (const auto& [n, widget] : members)
@@ -113,9 +146,12 @@ QWidget* Member(TFVyrWie& w, const QString& name)
     return w.findChild<QWidget*>(name);
 }
 
-bool Click(QWidget* widget)
+bool Click(QWidget* widget, QTextStream& log)
 {
-    if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+    if (!widget || !widget->isVisible() || !widget->isEnabled()) {
+        log << (widget ? "prvek není vidět nebo je zakázán" : "prvek v okně není") << Qt::endl;
+        return false;
+    }
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     Settle();
     return true;
@@ -154,7 +190,8 @@ void Vypis(TFVyrWie& w, QTextStream& log)
         log << "karta: " << w.PageControl1->tabText(w.PageControl1->currentIndex()) << Qt::endl;
     if (w.PanelLHCOddDil)
         for (QLabel* label : w.PanelLHCOddDil->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty()) log << "hlavička: " << label->text() << Qt::endl;
+            if (label->isVisible() && !label->text().isEmpty())
+                log << "hlavička: " << label->text() << Qt::endl;
     for (const char* field : {"ODD", "DIL", "POR", "PSK", "ETAZ"})
         if (TStringGridMujJednoPole* grid = w.FieldGrid(QLatin1String(field)); grid && grid->ObLesPrvek())
             log << "pole " << field << ": " << grid->StringProperty() << Qt::endl;
@@ -171,7 +208,10 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
 
     if (cmd == QLatin1String("lhc") && words.size() == 2) {
         TStringGridMuj* grid = w.stGrmpolozkaSeznamuCelku;
-        if (!grid) return false;
+        if (!grid) {
+            log << "seznam LHC v okně nemá řádky" << Qt::endl;
+            return false;
+        }
         for (int row = 1; row < grid->RowCount(); ++row)
             if (auto* item = dynamic_cast<TpolozkaSeznamuCelku*>(grid->RowElement(row));
                 item && QString::number(item->LHC_KOD_Sc) == words[1]) {
@@ -181,7 +221,10 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
                 Settle();
                 return grid->LRow() == row;
             }
-        log << "v seznamu LHC není " << words[1] << Qt::endl;
+        if (grid->RowCount() <= 1 && w.PolozkaSeznamuCelkuMN && !w.PolozkaSeznamuCelkuMN->Polozky().empty())
+            log << "seznam LHC v okně nemá řádky" << Qt::endl;
+        else
+            log << "v seznamu LHC není " << words[1] << Qt::endl;
         return false;
     }
     if (cmd == QLatin1String("karta") && words.size() >= 2) {
@@ -197,16 +240,17 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         log << "karta " << caption << " neexistuje" << Qt::endl;
         return false;
     }
-    if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]));
+    if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]), log);
     if (cmd == QLatin1String("spin") && words.size() == 3) {
         auto* spin = dynamic_cast<TSpinButton*>(Member(w, words[1]));
         if (!spin) return false;
-        return Click(words[2] == QLatin1String("nahoru") ? spin->UpButton() : spin->DownButton());
+        return Click(words[2] == QLatin1String("nahoru") ? spin->UpButton() : spin->DownButton(), log);
     }
     if (cmd == QLatin1String("bunka") && words.size() >= 5)
-        return EditCell(dynamic_cast<TStringGridMuj*>(Member(w, words[1])), words[2].toInt() - 1, words[3].toInt(),
-            rest(4), log);
-    if (cmd == QLatin1String("pole") && words.size() >= 3) return EditCell(w.FieldGrid(words[1]), 0, 0, rest(2), log);
+        return EditCell(dynamic_cast<TStringGridMuj*>(Member(w, words[1])), words[2].toInt() - 1,
+            words[3].toInt(), rest(4), log);
+    if (cmd == QLatin1String("pole") && words.size() >= 3)
+        return EditCell(w.FieldGrid(words[1]), 0, 0, rest(2), log);
     if (cmd == QLatin1String("snimek") && words.size() >= 2) {
         Settle();
         return w.grab().save(rest(1), "PNG");
@@ -215,12 +259,12 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
         Vypis(w, log);
         return true;
     }
-    if (cmd == QLatin1String("konec")) return Click(w.ButKonec);
+    if (cmd == QLatin1String("konec")) return Click(w.ButKonec, log);
     log << "krok nerozumím: " << line << Qt::endl;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log)
 {

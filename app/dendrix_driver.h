@@ -40,12 +40,16 @@ public:
     bool askYesNo(const QString& text, const QString& caption) override;
     bool askAnoNe(const QString& text) override;
     dx::ui::Answer askFourButton(const QString& text, bool allowCancel, const QString& caption) override;
-    std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& defaultValue) override;
+    std::optional<QString> inputText(
+        const QString& caption, const QString& prompt, const QString& defaultValue) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     void beep() override { }
     void setWaitCursor(bool on) override { m_widgets.setWaitCursor(on); }
     void pleaseWait(const QString& text) override { m_widgets.pleaseWait(text); }
-    void progressStart(const QString& caption, int min, int max) override { m_widgets.progressStart(caption, min, max); }
+    void progressStart(const QString& caption, int min, int max) override
+    {
+        m_widgets.progressStart(caption, min, max);
+    }
     void progressPosition(int value) override { m_widgets.progressPosition(value); }
     void progressMaximum(int max) override { m_widgets.progressMaximum(max); }
     void progressText(const QString& text) override { m_widgets.progressText(text); }

@@ -46,11 +46,17 @@ void SetShown(QWidget* w, bool shown)
     if (w) w->setVisible(shown);
 }
 
-} // namespace
+}  // namespace
 
-bool JeAno(const QString& text) { return text.trimmed().compare(QStringLiteral("ANO"), Qt::CaseInsensitive) == 0; }
+bool JeAno(const QString& text)
+{
+    return text.trimmed().compare(QStringLiteral("ANO"), Qt::CaseInsensitive) == 0;
+}
 
-bool JeNe(const QString& text) { return text.trimmed().compare(QStringLiteral("NE"), Qt::CaseInsensitive) == 0; }
+bool JeNe(const QString& text)
+{
+    return text.trimmed().compare(QStringLiteral("NE"), Qt::CaseInsensitive) == 0;
+}
 
 bool IniPriznak(const QString& text) { return text.trimmed().toInt() != 0; }
 
@@ -106,6 +112,7 @@ void TFVyrWie::PripojUdalosti()
 TFVyrWie::TUklid::~TUklid()
 {
     okno->UvolniLesniCelek();
+    if (okno->stGrmpolozkaSeznamuCelku) okno->stGrmpolozkaSeznamuCelku->MnozinuZGridu();
     delete okno->PolozkaSeznamuCelkuMN;
     okno->PolozkaSeznamuCelkuMN = nullptr;
     delete okno->KolonkaDotazuMN;
@@ -119,7 +126,8 @@ void TFVyrWie::FormShow()
     SeznamLHCSeZmenil = false;
     if (PageControl1 && TabShLHC) PageControl1->SetActivePage(TabShLHC);
 
-    const QString adresarPomDat = Ini(kDatabase, QStringLiteral("ADRESARE_POMOCNYCH_DAT"), AdresarPomocnychDatVychozi());
+    const QString adresarPomDat
+        = Ini(kDatabase, QStringLiteral("ADRESARE_POMOCNYCH_DAT"), AdresarPomocnychDatVychozi());
 
     // A one-shot request: cleared at once, so it holds for one start only.
     m_checkD4 = IniPriznak(Ini(kKavra, QStringLiteral("CheckD4"), QStringLiteral("0")));
@@ -152,10 +160,12 @@ void TFVyrWie::FormShow()
 
     TpolozkaSeznamuCelkuMN& seznam = *PolozkaSeznamuCelkuMN;
     seznam.SetAdresarPomDatu(adresarPomDat);
-    const bool kontrolovatSdileni = JeAno(Ini(kDatabase, QStringLiteral("KONTROLOVAT_SDILENI"), QStringLiteral("NE")));
+    const bool kontrolovatSdileni
+        = JeAno(Ini(kDatabase, QStringLiteral("KONTROLOVAT_SDILENI"), QStringLiteral("NE")));
     seznam.SetKontrolovatSdileni(kontrolovatSdileni);
     seznam.AdresaMojeMapSQL = Ini(kDatabase, QStringLiteral("AdresaMojeMapSQL"), QString());
-    seznam.MistoRozhodnutiDokumenty = JeAno(Ini(kDatabase, QStringLiteral("Misto_Rozhodnuti_Dokumenty"), QStringLiteral("ANO")));
+    seznam.MistoRozhodnutiDokumenty
+        = JeAno(Ini(kDatabase, QStringLiteral("Misto_Rozhodnuti_Dokumenty"), QStringLiteral("ANO")));
     seznam.TriditLHC = Ini(kDatabase, QStringLiteral("Tridit_LHC"), QStringLiteral("náhodně")).trimmed();
     upravSdileni(kontrolovatSdileni);
     if (CbTridLHC) {
@@ -173,31 +183,43 @@ void TFVyrWie::FormShow()
     const QString naposledKod = Ini(kDatabase, QStringLiteral("NaposledVybraneLHC_KOD"), QString());
     const QString naposledId = Ini(kDatabase, QStringLiteral("NaposledVybraneLHC_KOD_ID"), QString());
     const QString naposledOd = Ini(kDatabase, QStringLiteral("NaposledVybraneLHP_OD"), QString());
-    const QString naposledAdr = Ini(kDatabase, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc"), QString());
+    const QString naposledAdr
+        = Ini(kDatabase, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc"), QString());
 
-    PrepocitavatMajetkyPriZmenePorostu = JeAno(Ini(kDatabase, QStringLiteral("PrepocitavatMajetkyPriZmenePorostu"), QStringLiteral("ANO")));
+    PrepocitavatMajetkyPriZmenePorostu
+        = JeAno(Ini(kDatabase, QStringLiteral("PrepocitavatMajetkyPriZmenePorostu"), QStringLiteral("ANO")));
     SetShown(ButZmenPalet, !JeNe(Ini(kDatabase, QStringLiteral("TLACITKO_PALETY"), QStringLiteral("NE"))));
-    if (EdFontTisku) EdFontTisku->setText(Ini(kDatabase, QStringLiteral("FontHospKnihy"), QStringLiteral("ARIAL")));
-    if (EdMerZobrKnihyX) EdMerZobrKnihyX->setText(Ini(kDatabase, QStringLiteral("MerZobrKnihyX"), QStringLiteral("1.2")));
-    if (EdMerZobrKnihyY) EdMerZobrKnihyY->setText(Ini(kDatabase, QStringLiteral("MerZobrKnihyY"), QStringLiteral("1.2")));
+    if (EdFontTisku)
+        EdFontTisku->setText(Ini(kDatabase, QStringLiteral("FontHospKnihy"), QStringLiteral("ARIAL")));
+    if (EdMerZobrKnihyX)
+        EdMerZobrKnihyX->setText(Ini(kDatabase, QStringLiteral("MerZobrKnihyX"), QStringLiteral("1.2")));
+    if (EdMerZobrKnihyY)
+        EdMerZobrKnihyY->setText(Ini(kDatabase, QStringLiteral("MerZobrKnihyY"), QStringLiteral("1.2")));
     paleta = Ini(kDatabase, QStringLiteral("Cesta_na_paletu"), QString());
-    mistoPlochyVymera = JeAno(Ini(kDatabase, QStringLiteral("V_separatech_mist_Plochy_Vymera"), QStringLiteral("ANO")));
+    mistoPlochyVymera
+        = JeAno(Ini(kDatabase, QStringLiteral("V_separatech_mist_Plochy_Vymera"), QStringLiteral("ANO")));
 
     // Owner editing starts off only for "NE".
-    const bool editaceMajetku = !JeNe(Ini(kDatabase, QStringLiteral("VSeparatechVypocty"), QStringLiteral("NE")));
+    const bool editaceMajetku
+        = !JeNe(Ini(kDatabase, QStringLiteral("VSeparatechVypocty"), QStringLiteral("NE")));
     if (ButVseTlac) {
-        ButVseTlac->setText(editaceMajetku ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
+        ButVseTlac->setText(
+            editaceMajetku ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
         ButVseTlac->setToolTip(editaceMajetku
-                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty Majitelé. Zmizí prodleva.")
-                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty majitelé, vznikne tam prodleva."));
+                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
+                                 "Majitelé. Zmizí prodleva.")
+                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
+                                 "majitelé, vznikne tam prodleva."));
     }
-    for (QPushButton* b : {ButHromTisk, ButVyp, ButDoDbf, ButZeSoub, ButDoXls, ButZeXls, ButUberMaj, ButPridMaj})
+    for (QPushButton* b :
+        {ButHromTisk, ButVyp, ButDoDbf, ButZeSoub, ButDoXls, ButZeXls, ButUberMaj, ButPridMaj})
         SetShown(b, editaceMajetku);
     if (!editaceMajetku) {
         SetShown(ButZTbSepMaj, false);
         SetShown(ButDoSepMaj, false);
     }
-    if (LabPovZak) LabPovZak->setText(editaceMajetku ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
+    if (LabPovZak)
+        LabPovZak->setText(editaceMajetku ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
     if (stGrmMajetky && !editaceMajetku) stGrmMajetky->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     // The unit selected last (the last matching item), not yet connected.
@@ -206,9 +228,9 @@ void TFVyrWie::FormShow()
 
     // The compartment and sub-compartment selectors and the book buttons
     // appear once a unit is connected.
-    for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")), LabelDIL,
-             SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr, ButHledMajDal,
-             ButHledMajPredch})
+    for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD,
+             FieldGrid(QStringLiteral("ODD")), LabelDIL, SpinButDil, CobMunDIL,
+             FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr, ButHledMajDal, ButHledMajPredch})
         SetShown(w, false);
     if (kontrolovatSdileni) nastavNaReadOnly();
     ObnovGridSeznamu();
@@ -257,7 +279,10 @@ void TFVyrWie::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-bool TFVyrWie::eventFilter(QObject* watched, QEvent* event) { return QMainWindow::eventFilter(watched, event); }
+bool TFVyrWie::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void TFVyrWie::ButKonecClick() { close(); }
 
@@ -298,7 +323,8 @@ void TFVyrWie::ukonciForm()
         try {
             action();
         } catch (const std::exception&) {
-            dx::ui::ui().message(QStringLiteral("Chyba č:") + code + QStringLiteral(" při ukončování programu."),
+            dx::ui::ui().message(
+                QStringLiteral("Chyba č:") + code + QStringLiteral(" při ukončování programu."),
                 dx::ui::MessageKind::Error);
         }
     };
@@ -308,15 +334,16 @@ void TFVyrWie::ukonciForm()
     };
 
     // The map component's user data come with the map tab.
-    krok(QStringLiteral(" 10"), [] { });
+    krok(QStringLiteral(" 10"), [] {});
     if (LesniCelek) {
         krok(QStringLiteral(" a11"), [this] {
             if (stGrmMajetky) stGrmMajetky->DoExitPublic();
         });
-        krok(QStringLiteral(" a14"), [] { });
+        krok(QStringLiteral(" a14"), [] {});
     }
 
-    const bool ulozit = dx::ui::ui().askYesNo(QStringLiteral("Chcete uložit zěmny?"), QStringLiteral("Dotaz na změnu ."));
+    const bool ulozit
+        = dx::ui::ui().askYesNo(QStringLiteral("Chcete uložit zěmny?"), QStringLiteral("Dotaz na změnu ."));
     QCoreApplication::processEvents();
 
     // The unit list is kept whatever the answer: the question is about the
@@ -339,17 +366,20 @@ void TFVyrWie::ukonciForm()
     }
     krok(QStringLiteral(" 15"), [this] { nastavNaReadOnly(); });
     krok(QStringLiteral(" 16"), [this] { upravSdileni(false); });
-    krok(QStringLiteral(" 17"), [] { });
+    krok(QStringLiteral(" 17"), [] {});
 
     krok(QStringLiteral(" 18"), [&] { zapis(kDatabase, QStringLiteral("MANAGER"), QStringLiteral("ANO")); });
     krok(QStringLiteral(" 19A"), [&] {
-        zapis(kDatabase, QStringLiteral("FontHospKnihy"), EdFontTisku ? EdFontTisku->text() : QStringLiteral("ARIAL"));
+        zapis(kDatabase, QStringLiteral("FontHospKnihy"),
+            EdFontTisku ? EdFontTisku->text() : QStringLiteral("ARIAL"));
     });
     krok(QStringLiteral(" 19"), [&] {
-        zapis(kDatabase, QStringLiteral("MerZobrKnihyX"), EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QStringLiteral("1.2"));
+        zapis(kDatabase, QStringLiteral("MerZobrKnihyX"),
+            EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QStringLiteral("1.2"));
     });
     krok(QStringLiteral(" 19b"), [&] {
-        zapis(kDatabase, QStringLiteral("MerZobrKnihyY"), EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QStringLiteral("1.2"));
+        zapis(kDatabase, QStringLiteral("MerZobrKnihyY"),
+            EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QStringLiteral("1.2"));
     });
     krok(QStringLiteral(" 19c"), [&] { zapis(kDatabase, QStringLiteral("Cesta_na_paletu"), paleta); });
     krok(QStringLiteral(" 20"), [&] {
@@ -373,5 +403,5 @@ void TFVyrWie::ukonciForm()
         zapis(kDatabase, QStringLiteral("NaposledVybraneLHP_OD"), item->LHP_OD_Sc);
         zapis(kDatabase, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc"), item->adresarObecnychDat_Sc);
     });
-    krok(QStringLiteral(" 27"), [] { });
+    krok(QStringLiteral(" 27"), [] {});
 }

@@ -1,4 +1,4 @@
-#include "app/mainwindow/mainwindow_fixture_test.h"
+#include "app/mainwindow/mainwindow_logic_fixture_test.h"
 
 #include <QApplication>
 
@@ -21,10 +21,11 @@ TEST_F(MainWindowTest, FirstStartWithoutDvxIniFillsTheListFromTheFoldersAndShutd
 
     m_ui.queueYesNo(false);
     w.close();
-    const std::pair<const char*, const char*> expected[] = {{"MANAGER", "ANO"}, {"FontHospKnihy", "ARIAL"},
-        {"MerZobrKnihyX", "1.2"}, {"MerZobrKnihyY", "1.2"}, {"Cesta_na_paletu", ""},
-        {"PrepocitavatMajetkyPriZmenePorostu", "ANO"}};
-    for (auto [key, value] : expected) EXPECT_EQ(IniValue(kDb, QString::fromUtf8(key)), QString::fromUtf8(value)) << key;
+    const std::pair<const char*, const char*> expected[]
+        = {{"MANAGER", "ANO"}, {"FontHospKnihy", "ARIAL"}, {"MerZobrKnihyX", "1.2"}, {"MerZobrKnihyY", "1.2"},
+            {"Cesta_na_paletu", ""}, {"PrepocitavatMajetkyPriZmenePorostu", "ANO"}};
+    for (auto [key, value] : expected)
+        EXPECT_EQ(IniValue(kDb, QString::fromUtf8(key)), QString::fromUtf8(value)) << key;
     const QString hled = QStringLiteral("Hled_v_Majit");
     EXPECT_EQ(IniValue(hled, QStringLiteral("Prvni_hl_hodnota")), QString());
     EXPECT_EQ(IniValue(hled, QStringLiteral("Prvni_jmeno_hl_sloupecku")), QStringLiteral("MAJ_NAZ_C"));
@@ -46,18 +47,26 @@ TEST_F(MainWindowTest, ShowingReadsTheSettingsByTheirForms)
         std::function<bool(TFVyrWie&)> holds;
     };
     const Case cases[] = {
-        {"DATABASE", "KONTROLOVAT_SDILENI", " ano ", [](TFVyrWie& w) { return w.PolozkaSeznamuCelkuMN->KontrolovatSdileni(); }},
-        {"DATABASE", "KONTROLOVAT_SDILENI", "ANOx", [](TFVyrWie& w) { return !w.PolozkaSeznamuCelkuMN->KontrolovatSdileni(); }},
+        {"DATABASE", "KONTROLOVAT_SDILENI", " ano ",
+            [](TFVyrWie& w) { return w.PolozkaSeznamuCelkuMN->KontrolovatSdileni(); }},
+        {"DATABASE", "KONTROLOVAT_SDILENI", "ANOx",
+            [](TFVyrWie& w) { return !w.PolozkaSeznamuCelkuMN->KontrolovatSdileni(); }},
         {"DATABASE", "VSeparatechVypocty", "ne",
-            [](TFVyrWie& w) { return w.LabPovZak->text() == QStringLiteral("zakázána") && w.ButVyp->isHidden(); }},
+            [](TFVyrWie& w) {
+                return w.LabPovZak->text() == QStringLiteral("zakázána") && w.ButVyp->isHidden();
+            }},
         {"DATABASE", "VSeparatechVypocty", "",
-            [](TFVyrWie& w) { return w.LabPovZak->text() == QStringLiteral("povolena") && !w.ButVyp->isHidden(); }},
+            [](TFVyrWie& w) {
+                return w.LabPovZak->text() == QStringLiteral("povolena") && !w.ButVyp->isHidden();
+            }},
         {"DATABASE", "Tridit_LHC", " dle čísla ",
             [](TFVyrWie& w) { return w.PolozkaSeznamuCelkuMN->TriditLHC == QStringLiteral("dle čísla"); }},
         {"DATABASE", "TLACITKO_PALETY", "ne", [](TFVyrWie& w) { return w.ButZmenPalet->isHidden(); }},
         {"DATABASE", "TLACITKO_PALETY", "ANO", [](TFVyrWie& w) { return !w.ButZmenPalet->isHidden(); }},
-        {"DATABASE", "PrepocitavatMajetkyPriZmenePorostu", "ne", [](TFVyrWie& w) { return !w.PrepocitavatMajetkyPriZmenePorostu; }},
-        {"DATABASE", "FontHospKnihy", "Tahoma", [](TFVyrWie& w) { return w.EdFontTisku->text() == QStringLiteral("Tahoma"); }},
+        {"DATABASE", "PrepocitavatMajetkyPriZmenePorostu", "ne",
+            [](TFVyrWie& w) { return !w.PrepocitavatMajetkyPriZmenePorostu; }},
+        {"DATABASE", "FontHospKnihy", "Tahoma",
+            [](TFVyrWie& w) { return w.EdFontTisku->text() == QStringLiteral("Tahoma"); }},
         {"KAVRA", "LEV", "1", [](TFVyrWie& w) { return !w.CheckLHEvidence->isHidden(); }},
         {"KAVRA", "LEV", "0", [](TFVyrWie& w) { return w.CheckLHEvidence->isHidden(); }},
     };
@@ -107,7 +116,8 @@ TEST_F(MainWindowTest, LastSelectionTakesTheDigitsOfTheKeysAndTheLastMatchingIte
     m_ui.queueYesNo(false);
     w.close();
     EXPECT_EQ(IniValue(kDb, QStringLiteral("NaposledVybraneLHC_KOD")), QStringLiteral("123"));
-    EXPECT_EQ(IniValue(kDb, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc")), QStringLiteral("LHC/123/data"));
+    EXPECT_EQ(IniValue(kDb, QStringLiteral("NaposledVybraneAdresarObecnychDat_sc")),
+        QStringLiteral("LHC/123/data"));
 }
 
 // The unit list is written at shutdown whatever the answer: the question is
@@ -125,7 +135,8 @@ TEST_F(MainWindowTest, ChangedUnitListIsKeptWhateverTheAnswer)
         m_ui.queueYesNo(answer);
         w.close();
         TStavSouboruSeznamu stav;
-        std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSouborSeznamuCelku(SouborSeznamuCelku(Root()), stav));
+        std::unique_ptr<TpolozkaSeznamuCelkuMN> back(
+            NactiSouborSeznamuCelku(SouborSeznamuCelku(Root()), stav));
         ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten) << answer;
         ASSERT_EQ(back->Polozky().size(), 1u) << answer;
         EXPECT_EQ(back->At(0)->LHC_NAZ_Sc, QStringLiteral("Nový"));

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kNajdiSpolecnePomy = QStringLiteral("Najdi adresář společných souborů Pom.( Pouze pro síťové instalece)");
+const QString kNajdiSpolecnePomy
+    = QStringLiteral("Najdi adresář společných souborů Pom.( Pouze pro síťové instalece)");
 
 // Runs a sort with the please-wait window up and repaints afterwards.
 template <class F> void SeradSCekanim(TFVyrWie& okno, F&& serad)
@@ -29,7 +30,7 @@ template <class F> void SeradSCekanim(TFVyrWie& okno, F&& serad)
     okno.Repaint();
 }
 
-} // namespace
+}  // namespace
 
 TpolozkaSeznamuCelku* TFVyrWie::VybranaPolozkaSeznamu()
 {
@@ -52,12 +53,12 @@ void TFVyrWie::ButUpravLHCClick() { ZviditelniTlacitka(); }
 
 void TFVyrWie::ZviditelniTlacitka()
 {
-    for (QPushButton* b :
-        {b_RemoveGraphic, ButPripLHC, ButOdpLHC, ButObnov, ButZmenMapu, ButZmenVrs, ButZmenSpolPom, ButZobrAdr, ButOraQVT})
+    for (QPushButton* b : {b_RemoveGraphic, ButPripLHC, ButOdpLHC, ButObnov, ButZmenMapu, ButZmenVrs,
+             ButZmenSpolPom, ButZobrAdr, ButOraQVT})
         if (b) b->setVisible(b->isHidden());
     if (ButUpravLHC)
         ButUpravLHC->setText(ButZobrAdr && !ButZobrAdr->isHidden() ? QStringLiteral("Neumožnit úpravy")
-                                                                     : QStringLiteral("Možnost úprav"));
+                                                                   : QStringLiteral("Možnost úprav"));
 }
 
 void TFVyrWie::ButPripLHCClick()
@@ -91,7 +92,8 @@ void TFVyrWie::ButPripLHCClick()
                 item->TypDatLHP_St_SC = celek->TypDatLHP_nazev().trimmed();
                 item->Odkornene_SC1 = QStringLiteral("VYBRAT");
                 item->Viditelny = true;
-                const std::optional<QString> spolecne = dx::ui::ui().chooseFolder(kNajdiSpolecnePomy, item->AdresarPomDat_SC);
+                const std::optional<QString> spolecne
+                    = dx::ui::ui().chooseFolder(kNajdiSpolecnePomy, item->AdresarPomDat_SC);
                 item->AdresarSpolecnychPomDat_SC = spolecne ? *spolecne : QString();
                 item->UlozDoPomDatVcetneAdresare();
             }
@@ -126,7 +128,8 @@ void TFVyrWie::ButOdpLHCClick()
     const int index = PolozkaSeznamuCelkuMN->IndexOf(item);
     PolozkaSeznamuCelkuMN->FreeElement(item);
     const int count = PolozkaSeznamuCelkuMN->Count();
-    PolozkaSeznamuCelkuMN->SetAktualniPrvek(count > 0 ? PolozkaSeznamuCelkuMN->Get(std::min(index, count - 1)) : nullptr);
+    PolozkaSeznamuCelkuMN->SetAktualniPrvek(
+        count > 0 ? PolozkaSeznamuCelkuMN->Get(std::min(index, count - 1)) : nullptr);
     ObnovGridSeznamu();
     PolozkaSeznamuCelkuMN->UlozAdresarePomDat();
     UlozDoKavruPolozkaSeznamuCelkuMN();
@@ -158,7 +161,8 @@ void TFVyrWie::CbTridLHCChange()
     if (!PolozkaSeznamuCelkuMN || !CbTridLHC) return;
     PolozkaSeznamuCelkuMN->TriditLHC = CbTridLHC->currentText();
     SetridLHC();
-    WriteIniString(DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC"), CbTridLHC->currentText());
+    WriteIniString(
+        DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC"), CbTridLHC->currentText());
     PreZobraz();
     UlozDoKavruPolozkaSeznamuCelkuMN();
 }
@@ -205,12 +209,15 @@ void TFVyrWie::setridLHCNahodne()
 void TFVyrWie::ButZobrAdrClick()
 {
     if (!ButZobrAdr) return;
-    ButZobrAdr->setText(ButZobrAdr->text() == QStringLiteral("Zobraz adresáře") ? QStringLiteral("Nezobrazuj adresáře")
-                                                                               : QStringLiteral("Zobraz adresáře"));
-    TVlastnostiSloupcuMN* columns = stGrmpolozkaSeznamuCelku ? stGrmpolozkaSeznamuCelku->VlastnostiSloupcuMN() : nullptr;
+    ButZobrAdr->setText(ButZobrAdr->text() == QStringLiteral("Zobraz adresáře")
+            ? QStringLiteral("Nezobrazuj adresáře")
+            : QStringLiteral("Zobraz adresáře"));
+    TVlastnostiSloupcuMN* columns
+        = stGrmpolozkaSeznamuCelku ? stGrmpolozkaSeznamuCelku->VlastnostiSloupcuMN() : nullptr;
     if (!columns) return;
-    static const QStringList adresare = {QStringLiteral("LHC_KOD_ID_Sc"), QStringLiteral("adresarObecnychDat_Sc"),
-        QStringLiteral("AdresarPomDat_SC"), QStringLiteral("AdresarSpolecnychPomDat_SC"), QStringLiteral("AdresarMapy_SC"),
+    static const QStringList adresare = {QStringLiteral("LHC_KOD_ID_Sc"),
+        QStringLiteral("adresarObecnychDat_Sc"), QStringLiteral("AdresarPomDat_SC"),
+        QStringLiteral("AdresarSpolecnychPomDat_SC"), QStringLiteral("AdresarMapy_SC"),
         QStringLiteral("AdresarRastru_SC"), QStringLiteral("AdresarVrstevnic_SC")};
     for (int i = 0; i < columns->Count(); ++i)
         if (TVlastnostiSloupcu* column = columns->At(i);
@@ -224,7 +231,8 @@ void TFVyrWie::ButZmenSpolPomClick()
 {
     TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
     if (!item) return;
-    const std::optional<QString> spolecne = dx::ui::ui().chooseFolder(kNajdiSpolecnePomy, item->AdresarPomDat_SC);
+    const std::optional<QString> spolecne
+        = dx::ui::ui().chooseFolder(kNajdiSpolecnePomy, item->AdresarPomDat_SC);
     if (!spolecne) return;
     item->AdresarSpolecnychPomDat_SC = *spolecne;
     item->UlozDoPomDatVcetneAdresare();

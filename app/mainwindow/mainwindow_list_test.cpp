@@ -1,4 +1,4 @@
-#include "app/mainwindow/mainwindow_fixture_test.h"
+#include "app/mainwindow/mainwindow_logic_fixture_test.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -16,7 +16,8 @@ protected:
 
 TEST_F(MainWindowList, SortingByNumberComparesIntegersAndByNameTexts)
 {
-    RegisterUnits({{10, QStringLiteral("Bory")}, {9, QStringLiteral("Černá")}, {100, QStringLiteral("Alej")}});
+    RegisterUnits(
+        {{10, QStringLiteral("Bory")}, {9, QStringLiteral("Černá")}, {100, QStringLiteral("Alej")}});
     TFVyrWie& w = Show();
     const std::pair<const char*, QList<qint32>> cases[] = {
         {"dle čísla", {9, 10, 100}},
@@ -26,7 +27,8 @@ TEST_F(MainWindowList, SortingByNumberComparesIntegersAndByNameTexts)
         w.CbTridLHC->setCurrentText(QString::fromUtf8(order));
         w.CbTridLHCChange();
         EXPECT_EQ(Codes(), codes) << order;
-        EXPECT_EQ(IniValue(QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC")), QString::fromUtf8(order));
+        EXPECT_EQ(
+            IniValue(QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC")), QString::fromUtf8(order));
     }
     // The list file keeps the order for the next start.
     TStavSouboruSeznamu stav;

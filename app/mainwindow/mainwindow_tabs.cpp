@@ -72,7 +72,7 @@ void ZapisAdrPomu(const QString& folder)
     if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);
 }
 
-} // namespace
+}  // namespace
 
 QString AdresarDatPolozky(const QString& folder)
 {
@@ -94,8 +94,9 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
         } else if (page && page == TabSMajit) {
             if (stGrmMajetky) stGrmMajetky->DoExitPublic();
             PreZobraz();
-            for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")),
-                     LabelDIL, SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
+            for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD,
+                     FieldGrid(QStringLiteral("ODD")), LabelDIL, SpinButDil, CobMunDIL,
+                     FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
                 SetShown(w, true);
         } else if (page && page == TabSNastav) {
             UlozNastaveniDoPolozky();
@@ -120,7 +121,8 @@ bool TFVyrWie::OpustLHC()
         if (ButPripLHC && ButPripLHC->isHidden()) ZviditelniTlacitka();
         FSpPracujUkonci();
         dx::ui::ui().message(QStringLiteral(
-            "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber LHC na "
+            "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
+            "LHC na "
             "disku\", případně připoj mapu,rastry a vrstevnice. Nebo použij tlačítko \"Obnov seznam LHC\"."));
         return false;
     }
@@ -140,13 +142,15 @@ bool TFVyrWie::OpustLHC()
     if (!LesniCelek || LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() != item) {
         // The unit that stays connected (its edits could not be saved)
         // stays selected too.
-        if (LesniCelek) PolozkaSeznamuCelkuMN->SetAktualniPrvek(LesniCelek->PolozkaSeznamuCelkuOdkudPochazi());
+        if (LesniCelek)
+            PolozkaSeznamuCelkuMN->SetAktualniPrvek(LesniCelek->PolozkaSeznamuCelkuOdkudPochazi());
         return false;
     }
     ZapisAdrPomu(item->AdresarSpolecnychPomDat_SC);
     if (LesniCelek->TypDatLHP() == NeniLHP) return false;
-    for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")), LabelDIL,
-             SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")),
+            LabelDIL, SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
         SetShown(w, true);
     return true;
 }
@@ -300,7 +304,8 @@ void TFVyrWie::NastavHlavickuDleKarty(QWidget* page)
     for (const TRadek& r : table) {
         if (r.page != page) continue;
         auto level = [&](char v, QLabel* label, TSpinButton* spin, QWidget* combo, const char* field) {
-            for (QWidget* w : std::initializer_list<QWidget*> {label, spin, combo, FieldGrid(QLatin1String(field))})
+            for (QWidget* w :
+                std::initializer_list<QWidget*> {label, spin, combo, FieldGrid(QLatin1String(field))})
                 SetShown(w, shown(v));
         };
         level(r.odd, LabelODD, SpinButOdd, CobODD, "ODD");

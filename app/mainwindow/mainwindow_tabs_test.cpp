@@ -1,4 +1,4 @@
-#include "app/mainwindow/mainwindow_fixture_test.h"
+#include "app/mainwindow/mainwindow_logic_fixture_test.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/paths/lockfiles.h"
@@ -57,7 +57,8 @@ TEST_F(MainWindowTabs, LeavingTheListConnectsTheSelectedUnitOnceAndWritesItsShar
     EXPECT_EQ(w.LesniCelek, celek);  // not loaded again
     QFile f(adrPomu);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), celek->PolozkaSeznamuCelkuOdkudPochazi()->AdresarSpolecnychPomDat_SC);
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(),
+        celek->PolozkaSeznamuCelkuOdkudPochazi()->AdresarSpolecnychPomDat_SC);
 }
 
 TEST_F(MainWindowTabs, HeaderShowsTheSelectorsEachTabNeeds)
@@ -79,7 +80,8 @@ TEST_F(MainWindowTabs, HeaderShowsTheSelectorsEachTabNeeds)
     };
     for (const Case& c : cases) {
         w.PageControl1->SetPageVisible(c.page, true);
-        ASSERT_TRUE(w.PageControl1->ChangePage(c.page)) << w.PageControl1->tabText(w.PageControl1->indexOf(c.page)).toStdString();
+        ASSERT_TRUE(w.PageControl1->ChangePage(c.page))
+            << w.PageControl1->tabText(w.PageControl1->indexOf(c.page)).toStdString();
         const std::string tab = w.PageControl1->tabText(w.PageControl1->indexOf(c.page)).toStdString();
         EXPECT_EQ(Shown(w.LabelDIL), c.dil) << tab;
         EXPECT_EQ(Shown(w.SpinButDil), c.dil) << tab;

@@ -62,7 +62,7 @@ int NextPage(const QTabWidget& tabs, int index, int step, bool wrap)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool TPageControl::eventFilter(QObject* watched, QEvent* event)
 {

@@ -310,9 +310,8 @@ TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file)
     std::unique_ptr<TpolozkaSeznamuCelkuMN> catalogue(NactiSouborSeznamuCelku(file, stav));
     if (stav == TStavSouboruSeznamu::Necitelny)
         dx::ui::ui().message(
-            QString::fromUtf8(
-                "Soubor \"%1\" nejde načíst jako seznam celků; seznam se sestaví z adresářů "
-                "pomocných dat.")
+            QString::fromUtf8("Soubor \"%1\" nejde načíst jako seznam celků; seznam se sestaví z adresářů "
+                              "pomocných dat.")
                 .arg(file),
             dx::ui::MessageKind::Warning);
     if (!catalogue) catalogue = std::make_unique<TpolozkaSeznamuCelkuMN>();
