@@ -78,6 +78,11 @@ public:
     // The step code of the shutdown sequence reached last (" 10" ... " 27");
     // empty before the sequence ran.
     QString KrokUkonceni() const { return m_krokUkonceni; }
+    // Frees what the window owns of the data (the connected unit after
+    // unbinding the controls, the unit list, the query columns); the
+    // pointers are none afterwards. The destructor runs it first, while the
+    // controls still exist; it runs once.
+    void Uklid();
     // Whether the list file could not be read at start: the window then
     // never writes over it (the list lives on in the units' auxiliary
     // folders, from which it was built instead).
@@ -224,15 +229,15 @@ private:
     struct TFieldGrids;
     TFieldGrids* m_fields = nullptr;
     // ---- members of the life cycle (mainwindow_life.cpp) ----
-    // Frees what the window owns (the unit, the unit list, the query
-    // columns) while its controls still exist; runs as the first member to
-    // go, before the widgets are deleted.
+    // Runs Uklid as the first member to go, before the widgets are deleted,
+    // when the destructor did not.
     struct TUklid {
         TFVyrWie* okno;
         ~TUklid();
     };
     void PripojUdalosti();
     QString m_krokUkonceni;
+    bool m_uklizeno = false;
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
     bool OpustLHC();

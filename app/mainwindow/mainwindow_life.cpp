@@ -109,15 +109,19 @@ void TFVyrWie::PripojUdalosti()
         connect(CbTridLHC, &QComboBox::textActivated, this, &TFVyrWie::CbTridLHCChange, Qt::UniqueConnection);
 }
 
-TFVyrWie::TUklid::~TUklid()
+void TFVyrWie::Uklid()
 {
-    okno->UvolniLesniCelek();
-    if (okno->stGrmpolozkaSeznamuCelku) okno->stGrmpolozkaSeznamuCelku->MnozinuZGridu();
-    delete okno->PolozkaSeznamuCelkuMN;
-    okno->PolozkaSeznamuCelkuMN = nullptr;
-    delete okno->KolonkaDotazuMN;
-    okno->KolonkaDotazuMN = nullptr;
+    if (m_uklizeno) return;
+    m_uklizeno = true;
+    UvolniLesniCelek();
+    if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
+    delete PolozkaSeznamuCelkuMN;
+    PolozkaSeznamuCelkuMN = nullptr;
+    delete KolonkaDotazuMN;
+    KolonkaDotazuMN = nullptr;
 }
+
+TFVyrWie::TUklid::~TUklid() { okno->Uklid(); }
 
 // ---------------------------------------------------------------- showing
 
