@@ -12,7 +12,12 @@ TEST_F(MainWindowTest, FirstStartWithoutDvxIniFillsTheListFromTheFoldersAndShutd
     TFVyrWie& w = Show();
     EXPECT_TRUE(Messages().contains(QStringLiteral("VadresarPomDatu nevidím")));
     EXPECT_EQ(Codes(), QList<qint32> {QStringLiteral(DX_SAMPLE_UNIT).toInt()});
-    EXPECT_TRUE(QFileInfo::exists(Root() + QStringLiteral("/PolSezCel.Kvr")));
+    // The list written from the folders reads back at the next start.
+    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> kept(
+        NactiSouborSeznamuCelku(Root() + QStringLiteral("/PolSezCel.Kvr"), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    EXPECT_EQ(kept->Polozky().size(), 1u);
     EXPECT_EQ(IniValue(QStringLiteral("KAVRA"), QStringLiteral("CheckD4")), QStringLiteral("0"));
     EXPECT_EQ(w.PageControl1->ActivePage(), w.TabShLHC);
     // Nothing connected yet, so the header shows no compartment.

@@ -677,13 +677,6 @@ TEST_F(SampleCatalogue, TheBuiltCatalogueListsTheSampleUnit)
     EXPECT_EQ(item->TypDatLHP_St_SC, QStringLiteral("DBlite"));
     EXPECT_EQ(item->adresarObecnychDat_Sc, QStringLiteral("LHC/" DX_SAMPLE_UNIT "/data"));
     EXPECT_TRUE(item->Viditelny);
-
-    // The build also writes the list file the program reads at start.
-    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
-    std::unique_ptr<TpolozkaSeznamuCelkuMN> kept(
-        NactiSouborSeznamuCelku(QStringLiteral(DX_SAMPLE_ROOT "/PolSezCel.Kvr"), stav));
-    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
-    EXPECT_EQ(Codes(*kept), QList<qint32> {QStringLiteral(DX_SAMPLE_UNIT).toInt()});
 }
 
 TEST_F(SampleCatalogue, ToolListsTheCatalogueAndOpensAUnitByItsExactCode)
