@@ -1,15 +1,121 @@
 // The desktop program: the main window over the units of the catalogue.
+//
+//   dendrix [--root DIR] [--drive STEPS [--answers ANSWERS] [--log FILE]]
+//
+// --root: the data root that relative data folders start from (default: the
+// folder "data" beside the program's folder when there is one, as the build
+// writes it). Files the program keeps beside itself (dvx.ini, the unit list
+// "PolSezCel.Kvr", "adrPomu.txt") lie in the writable root ($DENDRIX24_ROOT).
+//
+// --drive: runs the steps of the file on the window as a person would
+// (app/dendrix_driver.h) and answers its questions from --answers; messages
+// and answers go to --log (default: standard output). The exit status is 1
+// when a step could not be done or an error message was shown.
+#include "app/dendrix_driver.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
+#include "forest/mensuration/volumetables.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui_widgets/widgetsui.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: dendrix [--root DIR] [--drive STEPS [--answers ANSWERS] [--log FILE]]\n");
+    return 2;
+}
+
+bool ReadLines(const QString& path, QStringList& lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dendrix"));
+
+    QString root, drive, answers, logPath;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString* target = a == QLatin1String("--root") ? &root
+            : a == QLatin1String("--drive")            ? &drive
+            : a == QLatin1String("--answers")          ? &answers
+            : a == QLatin1String("--log")              ? &logPath
+                                                       : nullptr;
+        if (!target || i + 1 >= args.size()) return Usage();
+        *target = args[++i];
+    }
+    if (drive.isEmpty() && (!answers.isEmpty() || !logPath.isEmpty())) return Usage();
+
+    if (root.isEmpty()) {
+        const QString beside = GetExeDir() + QStringLiteral("../data");
+        if (QFileInfo(beside).isDir()) root = QFileInfo(beside).canonicalFilePath();
+    }
+    if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
+
     RegisterProgramModules();
-    TFVyrWie window;
-    window.show();
-    return app.exec();
+    // Missing volume tables only leave their values out.
+    LoadULTVolumeTables();
+
+    if (drive.isEmpty()) {
+        dx::ui::WidgetsUi ui;
+        dx::ui::ScopedUi scoped(ui);
+        TFVyrWie window;
+        window.show();
+        return app.exec();
+    }
+
+    QStringList steps, answerLines;
+    if (!ReadLines(drive, steps)) {
+        std::fprintf(stderr, "dendrix: cannot read %s\n", qPrintable(drive));
+        return 2;
+    }
+    if (!answers.isEmpty() && !ReadLines(answers, answerLines)) {
+        std::fprintf(stderr, "dendrix: cannot read %s\n", qPrintable(answers));
+        return 2;
+    }
+    QFile logFile;
+    if (logPath.isEmpty()) {
+        if (!logFile.open(stdout, QIODevice::WriteOnly)) return 2;
+    } else {
+        logFile.setFileName(logPath);
+        if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            std::fprintf(stderr, "dendrix: cannot write %s\n", qPrintable(logPath));
+            return 2;
+        }
+    }
+    QTextStream log(&logFile);
+
+    TDriverUi ui(answerLines, log);
+    dx::ui::ScopedUi scoped(ui);
+    bool stepsDone = false;
+    {
+        TFVyrWie window;
+        window.show();
+        QTimer::singleShot(0, &window, [&] {
+            stepsDone = RunDriverSteps(window, steps, log);
+            // A run whose steps did not close the window ends here.
+            if (window.isVisible()) window.close();
+            QApplication::quit();
+        });
+        app.exec();
+    }
+    log << (stepsDone && ui.errors() == 0 ? "OK" : "NEÚSPĚCH") << Qt::endl;
+    return stepsDone && ui.errors() == 0 ? 0 : 1;
 }

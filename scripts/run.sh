@@ -1,12 +1,26 @@
 #!/bin/bash
-# Installs what is missing, builds the program and runs its main job: the
-# console engine runs examples/unit.oil, which opens the sample forest
-# management unit the build writes (build/data/LHC/601000, its SQLite
-# databases) from its folder, walks every compartment and prints one line
-# per stand with its area, main species and stock, then the unit's totals.
+# Installs what is missing, builds the program and runs it.
+#
+# With a display (DISPLAY or WAYLAND_DISPLAY set) the desktop program starts
+# on the data root the build writes (build/data): its unit list holds the
+# sample forest management unit, which connects when the "LHC" tab is left.
+# The program keeps its files (dvx.ini, the unit list) in that data root.
+#
+# Without a display the console engine runs examples/unit.oil, which opens
+# the sample unit (build/data/LHC/601000, its SQLite databases) from its
+# folder, walks every compartment and prints one line per stand with its
+# area, main species and stock, then the unit's totals.
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  cmake --build build --target dendrix sample_catalogue
+  DENDRIX24_ROOT="$PWD/build/data" exec ./build/app/dendrix --root "$PWD/build/data"
+fi
 cmake --build build --target kavra sample_unit
 ./build/app/kavra examples/unit.oil
+echo
+echo "The desktop program needs a display; with one, start it with:"
+echo "  cmake --build build --target dendrix sample_catalogue"
+echo "  DENDRIX24_ROOT=\$PWD/build/data ./build/app/dendrix --root \$PWD/build/data"

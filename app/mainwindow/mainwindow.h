@@ -78,6 +78,18 @@ public:
     static TFSpPracuj* PleaseWait();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void ButKonecClick();
+    // The step code of the shutdown sequence reached last (" 10" ... " 27");
+    // empty before the sequence ran.
+    QString KrokUkonceni() const { return m_krokUkonceni; }
+    // Frees what the window owns of the data (the connected unit after
+    // unbinding the controls, the unit list, the query columns); the
+    // pointers are none afterwards. The destructor runs it first, while the
+    // controls still exist; it runs once.
+    void Uklid();
+    // Whether the list file could not be read at start: the window then
+    // never writes over it (the list lives on in the units' auxiliary
+    // folders, from which it was built instead).
+    bool SouborSeznamuNecitelny() const { return m_souborSeznamuNecitelny; }
 
     // ---- grids and refresh (mainwindow_grids.cpp) -----------------------------------
     void VytvorGridy();  // the header controls, field grids, selectors, grids
@@ -118,6 +130,12 @@ public:
     void nastavOddDilPorPSKDlePagConDokum();
     // Frees the connected unit after unbinding the controls; none stays.
     void UvolniLesniCelek();
+    // Before the connected unit is given up: when its compartment in
+    // memory was edited, asks whether to save it; "Ano" saves it. False
+    // when that save failed (the unit must then stay connected).
+    bool MuzesOpustitCelek();
+    // Shows the header's selectors and buttons as the tab needs them.
+    void NastavHlavickuDleKarty(QWidget* page);
 
     // ---- the unit list (mainwindow_list.cpp) ----------------------------------------
     void ButUpravLHCClick();
@@ -137,6 +155,9 @@ public:
     void UlozDoKavruPolozkaSeznamuCelkuMN();
     void CheckSeznamCelku();
     void CHeckDendrix4();
+    // The unit list item of the list grid's current row, else the list's
+    // current item; none.
+    TpolozkaSeznamuCelku* VybranaPolozkaSeznamu();
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
@@ -245,6 +266,23 @@ private:
     // was edited; false (the user was told) when that save failed.
     bool UlozOpousteneOddeleni();
     // ---- members of the life cycle (mainwindow_life.cpp) ----
+    // Runs Uklid as the first member to go, before the widgets are deleted,
+    // when the destructor did not.
+    struct TUklid {
+        TFVyrWie* okno;
+        ~TUklid();
+    };
+    void PripojUdalosti();
+    QString m_krokUkonceni;
+    bool m_uklizeno = false;
+    bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
+    bool OpustLHC();
+    void UlozNastaveniDoPolozky();
+    void ZobrazNastaveniPolozky();
     // ---- members of the unit list (mainwindow_list.cpp) ----
+    void ObnovGridSeznamu();
+    bool m_souborSeznamuNecitelny = false;
+    // Last member: destroyed first.
+    TUklid m_uklid {this};
 };

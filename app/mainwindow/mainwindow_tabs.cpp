@@ -1,8 +1,389 @@
+// Leaving and entering the main window's tabs, and connecting the unit
+// selected in the unit list.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_settings.h"
+#include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/spinbutton.h"
+#include "core/text/textutils.h"
+#include "core/tools/world.h"
+#include "forest/catalogue/catalogueitem.h"
+#include "forest/records/records.h"
+#include "forest/stats/unitcatalogue.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/grids/combos.h"
+#include "gui/grids/fieldgrid.h"
+#include "gui/grids/recordgrid.h"
+#include "platform/errors/exception.h"
+#include "platform/ini/inifunctions.h"
+#include "platform/paths/lockfiles.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/userinteraction.h"
 
-void TFVyrWie::PageControl1Changing(bool&) { }
-void TFVyrWie::PageControl1Change() { }
-void TFVyrWie::PripojLesniCelek() { }
-TStringGridMuj* TFVyrWie::PagConDokumActivePage() { return nullptr; }
-void TFVyrWie::nastavOddDilPorPSKDlePagConDokum() { }
-void TFVyrWie::UvolniLesniCelek() { }
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+
+namespace {
+
+void SetShown(QWidget* w, bool shown)
+{
+    if (w) w->setVisible(shown);
+}
+
+// Shows the please-wait window for the life of the guard; closed on every
+// way out of a handler.
+class TCekani {
+public:
+    explicit TCekani(TFVyrWie& okno) : m_okno(okno)
+    {
+        m_okno.creaShowSpPracuj();
+        QCoreApplication::processEvents();
+    }
+    ~TCekani() { m_okno.FSpPracujUkonci(); }
+    TCekani(const TCekani&) = delete;
+    TCekani& operator=(const TCekani&) = delete;
+
+private:
+    TFVyrWie& m_okno;
+};
+
+bool JeStarsiParadox(const QString& kind)
+{
+    return kind == QLatin1String("Vyr97") || kind == QLatin1String("Vyr98") || kind == QLatin1String("Vyr99")
+        || kind == QLatin1String("Vyr2000");
+}
+
+// Rewrites "adrPomu.txt" beside the program with one line; raises when the
+// file cannot be written.
+void ZapisAdrPomu(const QString& folder)
+{
+    const QString path = dx::paths::besideProgram(QStringLiteral("adrPomu.txt"));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Nelze zapsat ") + path);
+    f.write((folder + QStringLiteral("\r\n")).toUtf8());
+    if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);
+}
+
+}  // namespace
+
+QString AdresarDatPolozky(const QString& folder)
+{
+    const QString t = folder.trimmed();
+    if (t.isEmpty() || !IsRelativePath(t)) return folder;
+    return QDir::cleanPath(ExpandRootPath(t));
+}
+
+// ---------------------------------------------------------------- leaving a tab
+
+void TFVyrWie::PageControl1Changing(bool& allowChange)
+{
+    if (!PageControl1) return;
+    TCekani cekani(*this);
+    QWidget* page = PageControl1->ActivePage();
+    try {
+        if (page && page == TabShLHC) {
+            allowChange = OpustLHC();
+        } else if (page && page == TabSMajit) {
+            if (stGrmMajetky) stGrmMajetky->DoExitPublic();
+            PreZobraz();
+            for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD,
+                     FieldGrid(QStringLiteral("ODD")), LabelDIL, SpinButDil, CobMunDIL,
+                     FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
+                SetShown(w, true);
+        } else if (page && page == TabSNastav) {
+            UlozNastaveniDoPolozky();
+        } else if (page && page == TabSRozh) {
+            if (StGrmRadRozhod && StGrmRadRozhod->LRow() > 0) {
+                StGrmRadRozhod->DoExitPublic();
+                Repaint();
+            }
+        } else if (page && page == TabSDokumenty) {
+            nastavOddDilPorPSKDlePagConDokum();
+        }
+    } catch (const std::exception& e) {
+        // What failed is told and the tab stays.
+        dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+        allowChange = false;
+    }
+}
+
+bool TFVyrWie::OpustLHC()
+{
+    if (!PolozkaSeznamuCelkuMN || PolozkaSeznamuCelkuMN->Polozky().empty()) {
+        if (ButPripLHC && ButPripLHC->isHidden()) ZviditelniTlacitka();
+        FSpPracujUkonci();
+        dx::ui::ui().message(QStringLiteral(
+            "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
+            "LHC na "
+            "disku\", případně připoj mapu,rastry a vrstevnice. Nebo použij tlačítko \"Obnov seznam LHC\"."));
+        return false;
+    }
+    TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
+    if (!item) return false;
+    PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
+
+    // Lock files of the older Paradox layouts: only this computer's own
+    // stale locks go; a lock of another computer or of a live process
+    // belongs to somebody still working on the shared tables and stays.
+    if (JeStarsiParadox(item->TypDatLHP_St_SC)) {
+        const QString data = AdresarDatPolozky(item->adresarObecnychDat_Sc);
+        if (IsDirectoryWritable(data)) DeleteParadoxLockFiles(data);
+    }
+
+    PripojLesniCelek();
+    if (!LesniCelek || LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() != item) {
+        // The unit that stays connected (its edits could not be saved)
+        // stays selected too.
+        if (LesniCelek)
+            PolozkaSeznamuCelkuMN->SetAktualniPrvek(LesniCelek->PolozkaSeznamuCelkuOdkudPochazi());
+        return false;
+    }
+    ZapisAdrPomu(item->AdresarSpolecnychPomDat_SC);
+    if (LesniCelek->TypDatLHP() == NeniLHP) return false;
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")),
+            LabelDIL, SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
+        SetShown(w, true);
+    return true;
+}
+
+void TFVyrWie::UlozNastaveniDoPolozky()
+{
+    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (!item) return;
+    if (CheckVrstev) item->ZobrazovatVrstevnice_SC = CheckVrstev->isChecked();
+    if (CheckCeleLHC) item->NacitatMapuCelLHC_SC = CheckCeleLHC->isChecked();
+    if (CheckNactiVrstev) item->NacitatVrstevnice_SC = CheckNactiVrstev->isChecked();
+    if (EdVirtualScale) item->VirtualScale_SC = DigitsToIntSafe(EdVirtualScale->text());
+    if (EdLHC_KOD_P0110) item->LHC_KOD_P0110_SC = DigitsToIntSafe(EdLHC_KOD_P0110->text());
+    if (CheckOsnovy) item->Osnovy_SC = CheckOsnovy->isChecked();
+    if (CheckLHEvidence) item->LHEvidence_SC = CheckLHEvidence->isChecked();
+    if (CbOdkor) item->Odkornene_SC1 = CbOdkor->currentText();
+    // The print options as the combo boxes show them (a box without a
+    // choice leaves its option alone).
+    auto volba = [](QComboBox* box, TAnoNeRozhodniSeSam& option) {
+        if (box && !box->currentText().isEmpty()) option = PrintOptionFromText(box->currentText());
+    };
+    volba(CbVychDo40, item->VychDo40_SC);
+    volba(CbRamcSmer, item->RamcSmern_SC);
+    volba(CbTiskSep, item->AdresaNeniSoucastiJmena_SC);
+    if (CbColor && !CbColor->currentText().isEmpty()) item->SetColorStr_SC(CbColor->currentText());
+    SeznamLHCSeZmenil = true;
+    try {
+        item->UlozDoPomDat();
+    } catch (const std::exception&) {
+        // The item stays changed in the list, which is saved at shutdown.
+    }
+}
+
+void TFVyrWie::ZobrazNastaveniPolozky()
+{
+    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (!item) return;
+    auto text = [](QComboBox* box, const QString& value) {
+        if (box) box->setCurrentText(value);
+    };
+    text(CbVychDo40, PrintOptionText(item->VychDo40_SC));
+    text(CbRamcSmer, PrintOptionText(item->RamcSmern_SC));
+    text(CbTiskSep, PrintOptionText(item->AdresaNeniSoucastiJmena_SC));
+    text(CbColor, item->ColorStr_SC());
+    text(CbOdkor, item->Odkornene_SC1);
+    if (CheckCeleLHC) CheckCeleLHC->setChecked(item->NacitatMapuCelLHC_SC);
+    if (CheckNactiVrstev) CheckNactiVrstev->setChecked(item->NacitatVrstevnice_SC);
+    if (CheckOsnovy) CheckOsnovy->setChecked(item->Osnovy_SC);
+    if (CheckLHEvidence) CheckLHEvidence->setChecked(item->LHEvidence_SC);
+    if (EdVirtualScale) EdVirtualScale->setText(QString::number(item->VirtualScale_SC));
+    if (EdLHC_KOD_P0110) EdLHC_KOD_P0110->setText(QString::number(item->LHC_KOD_P0110_SC));
+}
+
+// ---------------------------------------------------------------- connecting
+
+bool TFVyrWie::MuzesOpustitCelek()
+{
+    if (!LesniCelek) return true;
+    TOddeleni* odd = LesniCelek->LHC()->OddeleniKdyzJe();
+    if (!odd || !odd->BylEditovanNeboNoveVytvorenRekurz()) return true;
+    if (!dx::ui::ui().askAnoNe(QStringLiteral("Oddělení bylo změněno. Chcete změny uložit?"))) return true;
+    return SaveCompartmentIfEdited(LesniCelek);
+}
+
+void TFVyrWie::UvolniLesniCelek()
+{
+    if (!LesniCelek) return;
+    // Nothing shown may keep a record of the unit being freed.
+    OdpojZobrazeniCelku();
+    TLesniCelek* celek = LesniCelek;
+    LesniCelek = nullptr;
+    if (TWorld* world = World())
+        if (TObjectModel* model = world->ObjectModel(); model && model->IndexOf(celek) >= 0)
+            model->RemoveElement(celek);
+    if (celek->GetOwnersCount() > 0)
+        celek->GetOwnerEntity(0)->FreeElement(celek);
+    else
+        delete celek;
+}
+
+void TFVyrWie::PripojLesniCelek()
+{
+    TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuMN
+        ? dynamic_cast<TpolozkaSeznamuCelku*>(PolozkaSeznamuCelkuMN->AktualniPrvek())
+        : nullptr;
+    if (!item) return;
+    if (LesniCelek && LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() == item) return;
+    if (LesniCelek) {
+        // An edited compartment is not given up when its save fails.
+        if (!MuzesOpustitCelek()) return;
+        if (PouzeCteniVyrWie) nastavNaReadOnly();
+        UvolniLesniCelek();
+    }
+    auto* celek = new TLesniCelek();
+    LesniCelek = celek;
+    celek->SetPolozkaSeznamuCelkuOdkudPochazi(item);
+    // The unit keeps its item also when the list is rebuilt.
+    celek->AddElement(item);
+    try {
+        celek->NajdiTypDatLHP(
+            false, AdresarDatPolozky(item->adresarObecnychDat_Sc), true, PouzeCteniVyrWie, true, false);
+        if (celek->TypDatLHP() == OraQVT) {
+            // The plan database of the state enterprise is not reachable here.
+            dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
+            return;
+        }
+        celek->NactiCiselKavraKvuliKatastru(false);
+        if (celek->TypDatLHP() == NeniLHP) {
+            dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC"));
+            FSpPracujUkonci();
+            return;
+        }
+        celek->nactiPrvniOddeleni();
+    } catch (...) {
+        // A unit that could not be read is not kept half loaded: the next
+        // attempt starts anew.
+        UvolniLesniCelek();
+        throw;
+    }
+    Repaint();
+    nastavNaReadOnly();
+}
+
+// ---------------------------------------------------------------- entering a tab
+
+void TFVyrWie::NastavHlavickuDleKarty(QWidget* page)
+{
+    if (!page || page == TabSOLH || page == TabSVyslDot) return;
+    enum : char { H = 0, S = 1, O = 2 };  // hidden, shown, by the owner setting
+    struct TRadek {
+        QWidget* page;
+        char odd, dil, por, psk, etaz, book, owner;
+    };
+    const TRadek table[] = {
+        {TabShLHC, H, H, H, H, H, H, H},
+        {TabShOddDilPor, S, S, S, S, H, S, O},
+        {TabSEtDrNavrh, S, S, S, S, S, S, O},
+        {TabSTezProrZal, S, S, S, S, S, S, O},
+        {TabSJpBzl, S, S, S, H, H, S, O},
+        {TabSMajit, H, H, H, H, H, H, H},
+        {TabGraph, S, S, S, S, H, S, O},
+        {TabSDotaz, S, S, S, S, S, S, O},
+        {TabSRozh, S, S, S, S, H, H, H},
+        {TabSDokumenty, S, S, S, S, H, H, H},
+        {TabSEvidence, S, S, S, S, S, H, H},
+        {TabSNastav, H, H, H, H, H, H, H},
+    };
+    const TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    const bool osnovy = item && item->Osnovy_SC;
+    auto shown = [osnovy](char v) { return v == S || (v == O && osnovy); };
+    for (const TRadek& r : table) {
+        if (r.page != page) continue;
+        auto level = [&](char v, QLabel* label, TSpinButton* spin, QWidget* combo, const char* field) {
+            for (QWidget* w :
+                std::initializer_list<QWidget*> {label, spin, combo, FieldGrid(QLatin1String(field))})
+                SetShown(w, shown(v));
+        };
+        level(r.odd, LabelODD, SpinButOdd, CobODD, "ODD");
+        level(r.dil, LabelDIL, SpinButDil, CobMunDIL, "DIL");
+        level(r.por, LabelPor, SpinButPor, CobMunPOR, "POR");
+        level(r.psk, LabelPSK, SpinButPSK, CobMunPSK, "PSK");
+        level(r.etaz, LabelEtaz, SpinButEtaz, CobMunETAZ, "ETAZ");
+        for (QWidget* w : {ButZobr, ButTisk, ButTiskPor}) SetShown(w, shown(r.book));
+        for (QWidget* w : {ButHledMajDal, ButHledMajPredch}) SetShown(w, shown(r.owner));
+        return;
+    }
+}
+
+void TFVyrWie::PageControl1Change()
+{
+    if (!PageControl1) return;
+    TCekani cekani(*this);
+    QWidget* page = PageControl1->ActivePage();
+    TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (item) {
+        for (QWidget* tab : {TabSMajit, TabSOLH})
+            if (tab) PageControl1->SetPageVisible(tab, item->Osnovy_SC);
+        if (TabSEvidence) PageControl1->SetPageVisible(TabSEvidence, item->LHEvidence_SC);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*> {lVyrez, cbVyrez, PanelMajit}) SetShown(w, false);
+    NastavHlavickuDleKarty(page);
+
+    if (page && page == TabShLHC) {
+        if (item && PolozkaSeznamuCelkuMN && PolozkaSeznamuCelkuMN->IndexOf(item) >= 0)
+            PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
+        ObnovGridSeznamu();
+    } else if (page && page == TabSMajit) {
+        SetShown(PanelMajit, true);
+        PreZobraz();
+        if (stGrmMajetky) stGrmMajetky->setFocus();
+    } else if (page && page == TabGraph) {
+        // The map component comes with the map tab: only the check box.
+        if (item && CheckVrstev) CheckVrstev->setChecked(item->ZobrazovatVrstevnice_SC);
+    } else if (page && page == TabSRozh) {
+        if (StGrmRadRozhod) StGrmRadRozhod->SetVybiraloSe(false);
+        PreZobraz();
+        if (StGrmRadRozhod) StGrmRadRozhod->setFocus();
+    } else if (page && page == TabSDokumenty) {
+        if (TStringGridMuj* grid = PagConDokumActivePage()) {
+            grid->setFocus();
+            grid->SetVybiraloSe(false);
+        }
+        // The unit's decision rows come with the decisions tab.
+        if (Label14) Label14->setText(QStringLiteral("nic"));
+        PreZobraz();
+    } else if (page && page == TabSEvidence) {
+        PreZobraz();
+    } else if (page && page == TabSNastav) {
+        ZobrazNastaveniPolozky();
+    }
+    SetShown(ButVypOcen, QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
+}
+
+// ---------------------------------------------------------------- documents
+
+TStringGridMuj* TFVyrWie::PagConDokumActivePage()
+{
+    if (!PagConDokum) return nullptr;
+    QWidget* page = PagConDokum->currentWidget();
+    if (!page) return nullptr;
+    if (page == TabSPuvRozh) return StGrmDokumVse;
+    if (page == TabS2Rozhod) return StGrmDokumRozhod;
+    if (page == TabS2Povol) return StGrmDokumPovol;
+    if (page == TabS2Ostat) return StGrmDokumOst;
+    return nullptr;
+}
+
+void TFVyrWie::nastavOddDilPorPSKDlePagConDokum()
+{
+    TStringGridMuj* grid = PagConDokumActivePage();
+    if (!grid || !grid->VybiraloSe() || grid->LRow() < 1) return;
+    grid->DoExitPublic();
+    // Moving to the decision row's stand group comes with the decisions
+    // tab; the window is repainted.
+    Repaint();
+}

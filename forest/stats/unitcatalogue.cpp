@@ -262,37 +262,58 @@ void ReloadSeznamCelku(TpolozkaSeznamuCelkuMN*& catalogue)
 
 // ---------------------------------------------------------------- the object file
 
-QString SouborSeznamuCelku() { return dx::paths::besideProgram(QStringLiteral("SeznamCelku.Kvr")); }
+QString SouborSeznamuCelku(const QString& adresarPomDatu)
+{
+    static const QString name = QStringLiteral("PolSezCel.Kvr");
+    if (adresarPomDatu.trimmed().isEmpty()) return dx::paths::besideProgram(name);
+    return dx::paths::resolve(QDir(FromRoot(adresarPomDatu)).filePath(name));
+}
 
 bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file)
 {
+    const QString target = file.isEmpty() ? SouborSeznamuCelku(catalogue.AdresarPomDatu()) : file;
     try {
         ReplaceFileWhole(
-            file, false, [&](const QString& tempPath) { SaveElementFile(&catalogue, tempPath); });
+            target, false, [&](const QString& tempPath) { SaveElementFile(&catalogue, tempPath); });
         return true;
     } catch (const std::exception& e) {
         dx::ui::ui().message(QString::fromUtf8("Seznam celků nejde uložit do \"%1\": %2")
-                                 .arg(file, QString::fromUtf8(e.what())),
+                                 .arg(target, QString::fromUtf8(e.what())),
             dx::ui::MessageKind::Error);
         return false;
     }
 }
 
+TpolozkaSeznamuCelkuMN* NactiSouborSeznamuCelku(const QString& file, TStavSouboruSeznamu& stav)
+{
+    if (!dx::paths::exists(file)) {
+        stav = TStavSouboruSeznamu::Chybi;
+        return nullptr;
+    }
+    std::unique_ptr<TElement> root;
+    try {
+        root.reset(LoadElementFile(dx::paths::resolve(file)));
+    } catch (const std::exception&) {
+        root.reset();
+    }
+    if (!dynamic_cast<TpolozkaSeznamuCelkuMN*>(root.get())) {
+        stav = TStavSouboruSeznamu::Necitelny;
+        return nullptr;
+    }
+    stav = TStavSouboruSeznamu::Nacten;
+    return static_cast<TpolozkaSeznamuCelkuMN*>(root.release());
+}
+
 TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file)
 {
-    std::unique_ptr<TpolozkaSeznamuCelkuMN> catalogue;
-    if (dx::paths::exists(file)) {
-        std::unique_ptr<TElement> root(LoadElementFile(dx::paths::resolve(file)));
-        if (dynamic_cast<TpolozkaSeznamuCelkuMN*>(root.get()))
-            catalogue.reset(static_cast<TpolozkaSeznamuCelkuMN*>(root.release()));
-        else
-            dx::ui::ui().message(
-                QString::fromUtf8(
-                    "Soubor \"%1\" nejde načíst jako seznam celků; seznam se sestaví z adresářů "
-                    "pomocných dat.")
-                    .arg(file),
-                dx::ui::MessageKind::Warning);
-    }
+    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> catalogue(NactiSouborSeznamuCelku(file, stav));
+    if (stav == TStavSouboruSeznamu::Necitelny)
+        dx::ui::ui().message(
+            QString::fromUtf8("Soubor \"%1\" nejde načíst jako seznam celků; seznam se sestaví z adresářů "
+                              "pomocných dat.")
+                .arg(file),
+            dx::ui::MessageKind::Warning);
     if (!catalogue) catalogue = std::make_unique<TpolozkaSeznamuCelkuMN>();
     if (catalogue->Polozky().empty()) catalogue->NactizAdresaruPomDat(false);
     return catalogue.release();
@@ -334,6 +355,21 @@ void TSeznamCelkuTool::DoIt()
 {
     RunAction([&] {
         TpolozkaSeznamuCelkuMN* set = SeznamCelku();
+        if (!INeviditelne && !ProhledatDisky) {
+            // The list as the program keeps it, when its file lists units.
+            TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
+            std::unique_ptr<TpolozkaSeznamuCelkuMN> kept(
+                NactiSouborSeznamuCelku(SouborSeznamuCelku(AdresarPomDatu), stav));
+            if (kept && !kept->Polozky().empty()) {
+                FreeElement(set);
+                kept->SetName(QStringLiteral("SeznamCelku"));
+                kept->SetAdresarPomDatu(AdresarPomDatu);
+                set = kept.release();
+                AddElement(set);
+                m_seznam = ElementHandle(set);
+                return;
+            }
+        }
         set->SetAdresarPomDatu(AdresarPomDatu);
         set->NactizAdresaruPomDat(INeviditelne);
         if (ProhledatDisky) set->nactiZPocitace();

@@ -194,12 +194,22 @@ private:
 void ReloadSeznamCelku(TpolozkaSeznamuCelkuMN*& catalogue);
 
 // The catalogue's own object file, kept from one start of the program to
-// the next: "SeznamCelku.Kvr" in the writable root.
-QString SouborSeznamuCelku();
-// Writes the catalogue with its items to the object file, whole: under a
-// temporary name, renamed into place, so a failure leaves the former file.
-// A failure is told to the user; false then.
-bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file = SouborSeznamuCelku());
+// the next: "PolSezCel.Kvr" in the catalogue's root adresarPomDatu when
+// that holds more than blanks (relative: from the root directory), else in
+// the writable root.
+QString SouborSeznamuCelku(const QString& adresarPomDatu = QString());
+// Writes the catalogue with its items to the object file (empty: the file
+// of the catalogue's own AdresarPomDatu), whole: under a temporary name,
+// renamed into place, so a failure leaves the former file. A failure is
+// told to the user; false then.
+bool UlozSeznamCelku(TpolozkaSeznamuCelkuMN& catalogue, const QString& file = QString());
+// What reading the object file found.
+enum class TStavSouboruSeznamu { Nacten, Chybi, Necitelny };
+// Reads the object file alone: the catalogue it holds (owned by the
+// caller), or none when the file is missing (Chybi) or holds no catalogue
+// or cannot be read (Necitelny; nothing is told to the user, the caller
+// decides, and the file is left as it is).
+TpolozkaSeznamuCelkuMN* NactiSouborSeznamuCelku(const QString& file, TStavSouboruSeznamu& stav);
 // The catalogue of the object file (owned by the caller). When the file is
 // missing or yields no units, the catalogue (with the root the file gave,
 // if any) is loaded from the auxiliary folders instead; a file that cannot
@@ -212,7 +222,10 @@ TpolozkaSeznamuCelkuMN* NactiSeznamCelku(const QString& file = SouborSeznamuCelk
 //                   relative: from the root directory)
 //   INeviditelne    DoIt keeps detached units (made visible)
 //   ProhledatDisky  DoIt also runs the disk scan after loading
-//   DoIt            loads the catalogue from the auxiliary folders
+//   DoIt            loads the catalogue: the object file of the root when
+//                   it lists units (the list as the program last kept
+//                   it), else the auxiliary folders; with INeviditelne or
+//                   ProhledatDisky always the auxiliary folders
 //   SeznamCelku     the catalogue (read only)
 //   Vypis           one line per unit: "<code>; <name>; <data folder>; <kind>"
 //   OtevriLHC       (write a code) opens the last listed unit with exactly

@@ -410,6 +410,54 @@ TEST_F(UnitCatalogue, ObjectFileKeepsTheCatalogueOrFallsBackToTheAuxiliaryFolder
     EXPECT_EQ(Messages(dx::ui::MessageKind::Warning).size(), 1);
 }
 
+TEST_F(UnitCatalogue, ListFileLiesInTheCatalogueRootAndTheToolReadsItFirst)
+{
+    const QString root = Path(QStringLiteral("pomdata"));
+    QDir().mkpath(root);
+    // Blank root: the writable root; a relative one from the root directory.
+    EXPECT_EQ(SouborSeznamuCelku(), dx::paths::writableRoot() + QStringLiteral("PolSezCel.Kvr"));
+    EXPECT_EQ(SouborSeznamuCelku(root), root + QStringLiteral("/PolSezCel.Kvr"));
+    EXPECT_EQ(SouborSeznamuCelku(QStringLiteral("sub")), Path(QStringLiteral("root/sub/PolSezCel.Kvr")));
+
+    TStavSouboruSeznamu stav = TStavSouboruSeznamu::Nacten;
+    EXPECT_EQ(NactiSouborSeznamuCelku(SouborSeznamuCelku(root), stav), nullptr);
+    EXPECT_EQ(stav, TStavSouboruSeznamu::Chybi);
+
+    // Written without a file name: into the catalogue's own root.
+    Register(root, 42, true);
+    TpolozkaSeznamuCelkuMN set;
+    set.SetAdresarPomDatu(root);
+    Add(set, {7, 0, "LHC/7/data", ""})->Viditelny = true;
+    Add(set, {3, 0, "LHC/3/data", ""})->Viditelny = true;
+    ASSERT_TRUE(UlozSeznamCelku(set));
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSouborSeznamuCelku(SouborSeznamuCelku(root), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    EXPECT_EQ(Codes(*back), (QList<qint32> {7, 3}));
+
+    // The tool lists the kept file (not the folders, which hold 42) ...
+    auto tool = std::make_unique<TSeznamCelkuTool>();
+    tool->AdresarPomDatu = root;
+    tool->DoIt();
+    EXPECT_EQ(Codes(*tool->SeznamCelku()), (QList<qint32> {7, 3}));
+    // ... but the folders when asked for the detached units too.
+    tool->INeviditelne = true;
+    tool->DoIt();
+    EXPECT_EQ(Codes(*tool->SeznamCelku()), (QList<qint32> {42}));
+
+    // A file that holds no catalogue is reported as such and left alone.
+    {
+        QFile f(SouborSeznamuCelku(root));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("nesmysl");
+    }
+    EXPECT_EQ(NactiSouborSeznamuCelku(SouborSeznamuCelku(root), stav), nullptr);
+    EXPECT_EQ(stav, TStavSouboruSeznamu::Necitelny);
+    QFile f(SouborSeznamuCelku(root));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("nesmysl"));
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::Message).empty());
+}
+
 // ---------------------------------------------------------------- dvx.ini lists
 
 TEST_F(UnitCatalogue, ScanListsComeFromDvxIniOrAreReportedMissing)

@@ -10,6 +10,8 @@
 // opened), so that a copy of the data root keeps a working catalogue. A unit
 // already registered with the same code, plan ID, folder and first plan
 // year is written again in its own folder rather than registered twice.
+// The catalogue is then written to its list file "PolSezCel.Kvr" in the
+// root, which the program reads at start.
 // Exit status 1 when a folder holds no readable unit or a message of kind
 // error was shown (messages go to stderr).
 #include "forest/stats/registration.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
                     int(item->LHC_KOD_Sc), item->LHC_NAZ_Sc.toUtf8().constData(),
                     item->TypDatLHP_St_SC.toUtf8().constData());
         }
+        // The list file the program reads at start, in the root.
+        if (!UlozSeznamCelku(*catalogue)) failed = true;
     }
     for (const dx::ui::Interaction& shown : ui.interactions(dx::ui::Interaction::Kind::Message))
         if (shown.messageKind == dx::ui::MessageKind::Error) failed = true;

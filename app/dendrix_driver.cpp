@@ -1,0 +1,282 @@
+#include "app/dendrix_driver.h"
+
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/spinbutton.h"
+#include "forest/catalogue/catalogueitem.h"
+#include "forest/stats/unitcatalogue.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/grids/combos.h"
+#include "gui/grids/fieldgrid.h"
+#include "gui/grids/recordgrid.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+// ---------------------------------------------------------------- the service
+
+TDriverUi::TDriverUi(const QStringList& answers, QTextStream& log) : m_log(log)
+{
+    for (const QString& line : answers) {
+        const QString a = line.trimmed();
+        if (a.isEmpty() || a.startsWith(QLatin1Char('#'))) continue;
+        if (a.compare(QLatin1String("ano"), Qt::CaseInsensitive) == 0)
+            m_answers.queueYesNo(true);
+        else if (a.compare(QLatin1String("ne"), Qt::CaseInsensitive) == 0)
+            m_answers.queueYesNo(false);
+        else if (a.compare(QLatin1String("zrusit"), Qt::CaseInsensitive) == 0)
+            m_answers.queueInput(std::nullopt);
+        else if (a.startsWith(QLatin1String("vstup "), Qt::CaseInsensitive))
+            m_answers.queueInput(a.mid(6));
+        else
+            m_log << "odpověď nerozumím: " << a << Qt::endl;
+    }
+}
+
+void TDriverUi::message(const QString& text, dx::ui::MessageKind kind, const QString& caption)
+{
+    if (kind == dx::ui::MessageKind::Error) ++m_errors;
+    const char* what = kind == dx::ui::MessageKind::Error ? "CHYBA" : "zpráva";
+    m_log << what << ": " << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) << text
+          << Qt::endl;
+}
+
+bool TDriverUi::askYesNo(const QString& text, const QString& caption)
+{
+    const bool yes = m_answers.askYesNo(text, caption);
+    m_log << "dotaz: " << text << " -> " << (yes ? "ano" : "ne") << Qt::endl;
+    return yes;
+}
+
+bool TDriverUi::askAnoNe(const QString& text)
+{
+    const bool yes = m_answers.askAnoNe(text);
+    m_log << "dotaz: " << text << " -> " << (yes ? "ano" : "ne") << Qt::endl;
+    return yes;
+}
+
+dx::ui::Answer TDriverUi::askFourButton(const QString& text, bool allowCancel, const QString& caption)
+{
+    const dx::ui::Answer a = m_answers.askFourButton(text, allowCancel, caption);
+    m_log << "dotaz: " << text << " -> " << int(a) << Qt::endl;
+    return a;
+}
+
+std::optional<QString> TDriverUi::inputText(
+    const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    std::optional<QString> a = m_answers.inputText(caption, prompt, defaultValue);
+    m_log << "vstup: " << prompt << " -> " << a.value_or(QStringLiteral("(zrušeno)")) << Qt::endl;
+    return a;
+}
+
+std::optional<QString> TDriverUi::chooseFolder(const QString& caption, const QString& startFolder)
+{
+    std::optional<QString> a = m_answers.chooseFolder(caption, startFolder);
+    m_log << "adresář: " << caption << " -> " << a.value_or(QStringLiteral("(zrušeno)")) << Qt::endl;
+    return a;
+}
+
+// ---------------------------------------------------------------- the steps
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The window's members by the names the window gives them.
+QWidget* Member(TFVyrWie& w, const QString& name)
+{
+#define DX_MEMBER(m)                                                                                         \
+    {                                                                                                        \
+        QStringLiteral(#m), w.m                                                                              \
+    }
+    const std::pair<QString, QWidget*> members[] = {
+        DX_MEMBER(ButZobr),
+        DX_MEMBER(ButTisk),
+        DX_MEMBER(ButTiskPor),
+        DX_MEMBER(ButHledDal),
+        DX_MEMBER(ButHledMajDal),
+        DX_MEMBER(ButHledMajPredch),
+        DX_MEMBER(ButKonec),
+        DX_MEMBER(ButPripLHC),
+        DX_MEMBER(ButOdpLHC),
+        DX_MEMBER(ButObnov),
+        DX_MEMBER(ButZobrAdr),
+        DX_MEMBER(ButHorTel),
+        DX_MEMBER(ButUpravLHC),
+        DX_MEMBER(ButZmenSpolPom),
+        DX_MEMBER(ButOraQVT),
+        DX_MEMBER(CbTridLHC),
+        DX_MEMBER(SpinButOdd),
+        DX_MEMBER(SpinButDil),
+        DX_MEMBER(SpinButPor),
+        DX_MEMBER(SpinButPSK),
+        DX_MEMBER(SpinButEtaz),
+        DX_MEMBER(CobODD),
+        DX_MEMBER(CobMunDIL),
+        DX_MEMBER(CobMunPOR),
+        DX_MEMBER(CobMunPSK),
+        DX_MEMBER(CobMunETAZ),
+        DX_MEMBER(stGrmpolozkaSeznamuCelku),
+        DX_MEMBER(stGrmKategorie),
+        DX_MEMBER(stGrmJinyPozemek),
+        DX_MEMBER(stGrmBezlesi),
+        DX_MEMBER(stGrmDrevina),
+        DX_MEMBER(stGrmZalesneni),
+        DX_MEMBER(stGrmtezVych),
+        DX_MEMBER(stGrmTezObn),
+        DX_MEMBER(stGrmMajetky),
+        DX_MEMBER(stGrmOdbLH),
+        DX_MEMBER(StGrmRadRozhod),
+    };
+#undef DX_MEMBER
+    for (const auto& [n, widget] : members)
+        if (n == name) return widget;
+    return w.findChild<QWidget*>(name);
+}
+
+bool Click(QWidget* widget, QTextStream& log)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled()) {
+        log << (widget ? "prvek není vidět nebo je zakázán" : "prvek v okně není") << Qt::endl;
+        return false;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    Settle();
+    return true;
+}
+
+// Clicks a cell of a table view and types the text into its editor.
+bool EditCell(QAbstractItemView* view, int row, int col, const QString& text, QTextStream& log)
+{
+    if (!view || !view->model() || !view->isVisible()) return false;
+    const QModelIndex index = view->model()->index(row, col);
+    if (!index.isValid()) {
+        log << "buňka " << row << "," << col << " neexistuje" << Qt::endl;
+        return false;
+    }
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    Settle();
+    QTest::keyClick(view, Qt::Key_F2);
+    Settle();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor) {
+        log << "buňka " << row << "," << col << " nejde upravit" << Qt::endl;
+        return false;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    return true;
+}
+
+void Vypis(TFVyrWie& w, QTextStream& log)
+{
+    log << "titulek: " << w.windowTitle() << Qt::endl;
+    if (w.PageControl1 && w.PageControl1->currentIndex() >= 0)
+        log << "karta: " << w.PageControl1->tabText(w.PageControl1->currentIndex()) << Qt::endl;
+    if (w.PanelLHCOddDil)
+        for (QLabel* label : w.PanelLHCOddDil->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                log << "hlavička: " << label->text() << Qt::endl;
+    for (const char* field : {"ODD", "DIL", "POR", "PSK", "ETAZ"})
+        if (TStringGridMujJednoPole* grid = w.FieldGrid(QLatin1String(field)); grid && grid->ObLesPrvek())
+            log << "pole " << field << ": " << grid->StringProperty() << Qt::endl;
+    if (w.LesniCelek)
+        if (TpolozkaSeznamuCelku* item = w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi())
+            log << "LHC: " << item->LHC_KOD_Sc << " " << item->LHC_NAZ_Sc << Qt::endl;
+}
+
+bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString cmd = words.value(0);
+    auto rest = [&](int from) { return words.mid(from).join(QLatin1Char(' ')); };
+
+    if (cmd == QLatin1String("lhc") && words.size() == 2) {
+        TStringGridMuj* grid = w.stGrmpolozkaSeznamuCelku;
+        if (!grid) {
+            log << "seznam LHC v okně nemá řádky" << Qt::endl;
+            return false;
+        }
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (auto* item = dynamic_cast<TpolozkaSeznamuCelku*>(grid->RowElement(row));
+                item && QString::number(item->LHC_KOD_Sc) == words[1]) {
+                const QModelIndex index = grid->model()->index(row - 1, 0);
+                grid->scrollTo(index);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+                Settle();
+                return grid->LRow() == row;
+            }
+        if (grid->RowCount() <= 1 && w.PolozkaSeznamuCelkuMN && !w.PolozkaSeznamuCelkuMN->Polozky().empty())
+            log << "seznam LHC v okně nemá řádky" << Qt::endl;
+        else
+            log << "v seznamu LHC není " << words[1] << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("karta") && words.size() >= 2) {
+        TPageControl* tabs = w.PageControl1;
+        const QString caption = rest(1);
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                Settle();
+                if (tabs->currentIndex() != i) log << "karta " << caption << " nebyla otevřena" << Qt::endl;
+                return true;
+            }
+        log << "karta " << caption << " neexistuje" << Qt::endl;
+        return false;
+    }
+    if (cmd == QLatin1String("klik") && words.size() == 2) return Click(Member(w, words[1]), log);
+    if (cmd == QLatin1String("spin") && words.size() == 3) {
+        auto* spin = dynamic_cast<TSpinButton*>(Member(w, words[1]));
+        if (!spin) return false;
+        return Click(words[2] == QLatin1String("nahoru") ? spin->UpButton() : spin->DownButton(), log);
+    }
+    if (cmd == QLatin1String("bunka") && words.size() >= 5)
+        return EditCell(dynamic_cast<TStringGridMuj*>(Member(w, words[1])), words[2].toInt() - 1,
+            words[3].toInt(), rest(4), log);
+    if (cmd == QLatin1String("pole") && words.size() >= 3)
+        return EditCell(w.FieldGrid(words[1]), 0, 0, rest(2), log);
+    if (cmd == QLatin1String("snimek") && words.size() >= 2) {
+        Settle();
+        return w.grab().save(rest(1), "PNG");
+    }
+    if (cmd == QLatin1String("vypis")) {
+        Vypis(w, log);
+        return true;
+    }
+    if (cmd == QLatin1String("konec")) return Click(w.ButKonec, log);
+    log << "krok nerozumím: " << line << Qt::endl;
+    return false;
+}
+
+}  // namespace
+
+bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log)
+{
+    Settle();
+    for (const QString& raw : steps) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        log << "krok: " << line << Qt::endl;
+        if (!Step(window, line, log)) {
+            log << "KROK SELHAL: " << line << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}

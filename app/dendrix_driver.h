@@ -1,0 +1,70 @@
+#pragma once
+// The test driver of the desktop program: runs a file of steps on the main
+// window as a person would, each step by real Qt events (mouse clicks, keys),
+// and answers the window's questions from a list instead of a person.
+//
+// Steps, one a line ("#" starts a comment line):
+//   lhc CODE                    clicks the unit list row of the unit CODE
+//   karta CAPTION               clicks the tab of that caption
+//   klik NAME                   clicks the button (or any widget) NAME,
+//                               named as the window names its members
+//   spin NAME nahoru|dolu       clicks an arrow of the header spin button
+//   bunka GRID ROW COL TEXT     edits a cell of a record grid (ROW from 1,
+//                               COL from 0): click, F2, the text, Enter
+//   pole NAME TEXT              edits the field grid NAME ("POR_TEXT" ...)
+//   snimek FILE.png             the window grabbed into a PNG file
+//   vypis                       the window title, the tab and the header
+//                               texts to the log
+//   konec                       clicks "Konec"
+// Answers, one a line: "ano", "ne", "vstup TEXT", "zrusit".
+#include "platform/ui/headlessui.h"
+#include "platform/ui_widgets/widgetsui.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+
+#include <QStringList>
+#include <QTextStream>
+
+class TFVyrWie;
+
+// The service of a driven run: questions take the next answer of the list
+// (the safe "no" when it is used up), messages go to the log instead of a
+// modal box, the rest (please-wait window, progress, cursor) to the Qt
+// service.
+class TDriverUi : public dx::ui::UserInteraction {
+public:
+    TDriverUi(const QStringList& answers, QTextStream& log);
+
+    void message(const QString& text, dx::ui::MessageKind kind, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    bool askAnoNe(const QString& text) override;
+    dx::ui::Answer askFourButton(const QString& text, bool allowCancel, const QString& caption) override;
+    std::optional<QString> inputText(
+        const QString& caption, const QString& prompt, const QString& defaultValue) override;
+    std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
+    void beep() override { }
+    void setWaitCursor(bool on) override { m_widgets.setWaitCursor(on); }
+    void pleaseWait(const QString& text) override { m_widgets.pleaseWait(text); }
+    void progressStart(const QString& caption, int min, int max) override
+    {
+        m_widgets.progressStart(caption, min, max);
+    }
+    void progressPosition(int value) override { m_widgets.progressPosition(value); }
+    void progressMaximum(int max) override { m_widgets.progressMaximum(max); }
+    void progressText(const QString& text) override { m_widgets.progressText(text); }
+    void progressEnd() override { m_widgets.progressEnd(); }
+
+    // Messages of kind error shown so far.
+    int errors() const { return m_errors; }
+
+private:
+    dx::ui::WidgetsUi m_widgets;
+    dx::ui::HeadlessUi m_answers;
+    QTextStream& m_log;
+    int m_errors = 0;
+};
+
+// Runs the steps in order; stops at the first step that cannot be done
+// (told in the log) and answers false then.
+bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log);

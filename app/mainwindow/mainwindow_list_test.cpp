@@ -1,0 +1,148 @@
+#include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "forest/unit/lesnicelek.h"
+
+namespace {
+
+class MainWindowList : public MainWindowTest {
+protected:
+    // Units registered in the writable root (the default auxiliary folder).
+    void RegisterUnits(const QList<std::pair<qint32, QString>>& units)
+    {
+        TpolozkaSeznamuCelkuMN set;
+        set.SetAdresarPomDatu(Root());
+        for (const auto& [code, name] : units) Register(set, code, name);
+    }
+};
+
+TEST_F(MainWindowList, SortingByNumberComparesIntegersAndByNameTexts)
+{
+    RegisterUnits(
+        {{10, QStringLiteral("Bory")}, {9, QStringLiteral("Černá")}, {100, QStringLiteral("Alej")}});
+    TFVyrWie& w = Show();
+    const std::pair<const char*, QList<qint32>> cases[] = {
+        {"dle čísla", {9, 10, 100}},
+        {"dle názvu", {100, 10, 9}},
+    };
+    for (const auto& [order, codes] : cases) {
+        w.CbTridLHC->setCurrentText(QString::fromUtf8(order));
+        w.CbTridLHCChange();
+        EXPECT_EQ(Codes(), codes) << order;
+        EXPECT_EQ(
+            IniValue(QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC")), QString::fromUtf8(order));
+    }
+    // The list file keeps the order for the next start.
+    TStavSouboruSeznamu stav;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSouborSeznamuCelku(SouborSeznamuCelku(Root()), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    EXPECT_EQ(back->At(0)->LHC_KOD_Sc, 100);
+}
+
+TEST_F(MainWindowList, RemovedUnitLeavesAtPlainReloadAndComesBackWithRefresh)
+{
+    RegisterUnits({{2, QStringLiteral("Dva")}, {1, QStringLiteral("Jedna")}});
+    TFVyrWie& w = Show();
+    ASSERT_EQ(Codes().size(), 2);
+    SelectItem(1);
+    w.ButOdpLHCClick();
+    EXPECT_EQ(Codes(), QList<qint32> {2});
+
+    w.CbTridLHC->setCurrentText(QStringLiteral("náhodně"));
+    w.CbTridLHCChange();
+    EXPECT_EQ(Codes(), QList<qint32> {2});
+
+    w.ButObnovClick();
+    EXPECT_EQ(Codes(), (QList<qint32> {1, 2}));
+    // The refreshed list is the one written.
+    TStavSouboruSeznamu stav;
+    std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSouborSeznamuCelku(SouborSeznamuCelku(Root()), stav));
+    ASSERT_EQ(stav, TStavSouboruSeznamu::Nacten);
+    EXPECT_EQ(back->Polozky().size(), 2u);
+}
+
+TEST_F(MainWindowList, RemovingTheConnectedUnitDisconnectsItAndRefreshLeavesTheUnitItsItem)
+{
+    CopySampleUnit();
+    const qint32 code = QStringLiteral(DX_SAMPLE_UNIT).toInt();
+    TFVyrWie& w = Show();
+    SelectItem(code);
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShLHC));
+    w.ButOdpLHCClick();
+    EXPECT_EQ(w.LesniCelek, nullptr);
+    EXPECT_TRUE(Codes().isEmpty());
+
+    w.ButObnovClick();
+    ASSERT_EQ(Codes(), QList<qint32> {code});
+    SelectItem(code);
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    // The list is rebuilt while the unit is connected: the unit keeps its item.
+    w.ButObnovClick();
+    ASSERT_NE(w.LesniCelek, nullptr);
+    ASSERT_NE(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi(), nullptr);
+    EXPECT_EQ(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi()->LHC_KOD_Sc, code);
+    EXPECT_EQ(Codes(), QList<qint32> {code});
+}
+
+TEST_F(MainWindowList, EditingButtonsAndDirectoryColumnsToggleBackAndForth)
+{
+    TFVyrWie& w = Show();
+    const QString caption = w.ButZobrAdr->text();
+    w.ButUpravLHCClick();
+    EXPECT_TRUE(Shown(w.ButPripLHC));
+    EXPECT_TRUE(Shown(w.ButOraQVT));
+    EXPECT_EQ(w.ButUpravLHC->text(), QStringLiteral("Neumožnit úpravy"));
+    w.ButZobrAdrClick();
+    EXPECT_EQ(w.ButZobrAdr->text(), QStringLiteral("Nezobrazuj adresáře"));
+    w.ButZobrAdrClick();
+    EXPECT_EQ(w.ButZobrAdr->text(), caption);
+    w.ButUpravLHCClick();
+    EXPECT_FALSE(Shown(w.ButPripLHC));
+    EXPECT_EQ(w.ButUpravLHC->text(), QStringLiteral("Možnost úprav"));
+}
+
+TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothing)
+{
+    CopySampleUnit();
+    QDir(Path("root/" DX_SAMPLE_UNIT "_1.pom")).removeRecursively();
+    TFVyrWie& w = Show();
+    ASSERT_TRUE(Codes().isEmpty());
+
+    m_ui.queueInput(std::nullopt);  // the folder choice left
+    w.ButPripLHCClick();
+    EXPECT_TRUE(Codes().isEmpty());
+    EXPECT_EQ(w.LesniCelek, nullptr);
+
+    const QString folder = Path("data/LHC/" DX_SAMPLE_UNIT "/data");
+    m_ui.queueInput(folder);
+    m_ui.queueInput(std::nullopt);  // no shared auxiliary folder
+    w.ButPripLHCClick();
+    ASSERT_EQ(Codes(), QList<qint32> {QStringLiteral(DX_SAMPLE_UNIT).toInt()});
+    ASSERT_NE(w.LesniCelek, nullptr);
+    TpolozkaSeznamuCelku* item = w.PolozkaSeznamuCelkuMN->At(0);
+    EXPECT_EQ(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi(), item);
+    EXPECT_EQ(item->Odkornene_SC1, QStringLiteral("VYBRAT"));
+    EXPECT_TRUE(QFileInfo::exists(item->AdresarPomDat_SC + QStringLiteral("/identifi.ini")));
+
+    m_ui.queueInput(folder);
+    w.ButPripLHCClick();
+    EXPECT_EQ(Codes().size(), 1);
+    EXPECT_EQ(m_ui.pendingAnswers(), 0);
+    EXPECT_EQ(m_ui.interactions(Interaction::Kind::ChooseFolder).size(), 4u);
+
+    m_ui.queueInput(Path("data"));  // no plan there
+    w.ButPripLHCClick();
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Vybraný objekt neobsahuje data LHP")));
+    EXPECT_EQ(w.LesniCelek, nullptr);
+    EXPECT_EQ(Codes().size(), 1);
+}
+
+TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)
+{
+    TFVyrWie& w = Show();
+    m_ui.clear();
+    w.ButOraQVTClick();
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("V datbázi QVT nebudou tabulky otevřeny.")});
+    EXPECT_EQ(w.LesniCelek, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#pragma once
+// The main window in a temporary world: a writable root of its own (dvx.ini,
+// the unit list file, the auxiliary folders), a data root with a copy of
+// the sample unit the build writes, and the headless service answering
+// questions. Controls the window has not created yet are made here, plain,
+// so that the window's logic can be exercised on them.
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/spinbutton.h"
+#include "app/modules/modules.h"
+#include "core/model/registry.h"
+#include "forest/catalogue/catalogueitem.h"
+#include "forest/element/forestelement.h"
+#include "forest/stats/unitcatalogue.h"
+#include "forest/storage/settings.h"
+#include "gui/grids/combos.h"
+#include "gui/grids/recordgrid.h"
+#include "platform/ini/inifunctions.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
+#include "platform/ui/headlessui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using dx::ui::Interaction;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_tmp;
+    dx::ui::HeadlessUi m_ui;
+    std::unique_ptr<dx::ui::ScopedUi> m_scope;
+    std::unique_ptr<TFVyrWie> m_w;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        static const bool registered = (RegisterProgramModules(), true);
+        (void)registered;
+        m_scope = std::make_unique<dx::ui::ScopedUi>(m_ui);
+        QDir().mkpath(Path("root"));
+        QDir().mkpath(Path("data"));
+        dx::paths::setWritableRoot(Path("root"));
+        SetRootDirectory(Path("data") + QLatin1Char('/'));
+    }
+    void TearDown() override
+    {
+        m_w.reset();
+        m_scope.reset();
+        SetRootDirectory(QString());
+        dx::paths::setWritableRoot(QString());
+        SetCurrentForestUnit(nullptr);
+    }
+    QString Path(const char* relative) const { return m_tmp.filePath(QString::fromUtf8(relative)); }
+    QString Root() const { return Path("root"); }
+
+    static void CopyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            if (it.fileInfo().isDir())
+                QDir().mkpath(target);
+            else
+                ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+        }
+    }
+    // The sample unit's data in the data root and its auxiliary folder in
+    // the writable root (where the window looks by default).
+    void CopySampleUnit()
+    {
+        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT), Path("data/LHC/" DX_SAMPLE_UNIT));
+        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/CiselLITE"), Path("data/CiselLITE"));
+        CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/" DX_SAMPLE_UNIT "_1.pom"),
+            Path("root/" DX_SAMPLE_UNIT "_1.pom"));
+    }
+    // Registers a unit in the writable root as the program does.
+    TpolozkaSeznamuCelku* Register(TpolozkaSeznamuCelkuMN& set, qint32 code, const QString& name,
+        const QString& folder = QString(), const QString& kind = QStringLiteral("DBlite"))
+    {
+        TpolozkaSeznamuCelku* item = set.PridejPolozku();
+        item->LHC_KOD_Sc = code;
+        item->LHC_NAZ_Sc = name;
+        item->adresarObecnychDat_Sc = folder;
+        item->TypDatLHP_St_SC = kind;
+        item->Viditelny = true;
+        EXPECT_TRUE(item->UlozDoPomDatVcetneAdresare());
+        return item;
+    }
+    void Ini(const QString& section, const QString& key, const QString& value)
+    {
+        WriteIniString(DvxIniPath(), section, key, value);
+    }
+    QString IniValue(const QString& section, const QString& key)
+    {
+        return ReadIniString(DvxIniPath(), section, key, QStringLiteral("<chybí>"));
+    }
+    QStringList Messages() const { return m_ui.texts(Interaction::Kind::Message); }
+
+    // The window, created and shown (its showing reads dvx.ini and the list).
+    TFVyrWie& Show()
+    {
+        m_w = std::make_unique<TFVyrWie>();
+        Complete(*m_w);
+        m_w->show();
+        return *m_w;
+    }
+    bool Shown(QWidget* w) const { return w && !w->isHidden(); }
+    QList<qint32> Codes() const
+    {
+        QList<qint32> codes;
+        for (TpolozkaSeznamuCelku* i : m_w->PolozkaSeznamuCelkuMN->Polozky()) codes << i->LHC_KOD_Sc;
+        return codes;
+    }
+    void SelectItem(qint32 code)
+    {
+        for (TpolozkaSeznamuCelku* i : m_w->PolozkaSeznamuCelkuMN->Polozky())
+            if (i->LHC_KOD_Sc == code) m_w->PolozkaSeznamuCelkuMN->SetAktualniPrvek(i);
+    }
+
+private:
+    template <class T> static void Make(T*& member, QWidget* parent, const QString& text = QString())
+    {
+        if (member) return;
+        member = new T(parent);
+        if constexpr (
+            std::is_base_of_v<QPushButton,
+                T> || std::is_base_of_v<QLabel, T> || std::is_base_of_v<QLineEdit, T> || std::is_base_of_v<QCheckBox, T>)
+            member->setText(text);
+    }
+    static void Complete(TFVyrWie& w)
+    {
+        const std::pair<QWidget**, const char*> pages[] = {{&w.TabShLHC, "LHC"},
+            {&w.TabShOddDilPor, "Porost,skupina"}, {&w.TabSEtDrNavrh, "Etáž,dřeviny"},
+            {&w.TabSTezProrZal, "Těžby, prořez.,zales."}, {&w.TabSJpBzl, "Bezlesí, jiné"},
+            {&w.TabSMajit, "Majitelé"}, {&w.TabSOLH, "OLH"}, {&w.TabGraph, "Mapa"}, {&w.TabSDotaz, "Dotaz"},
+            {&w.TabSVyslDot, "Výsledek dotazu"}, {&w.TabSDokumenty, "Dokumenty"}, {&w.TabSRozh, "Rozhodnutí"},
+            {&w.TabSEvidence, "Les.hosp.evid."}, {&w.TabSNastav, "Nastavení"}};
+        for (auto [page, caption] : pages)
+            if (!*page) {
+                *page = new QWidget();
+                w.PageControl1->addTab(*page, QString::fromUtf8(caption));
+            }
+        QWidget* panel = &w;
+        if (!w.PanelLHCOddDil) w.PanelLHCOddDil = new QFrame(&w);
+        panel = w.PanelLHCOddDil;
+        Make(w.LabelODD, panel, QStringLiteral("Oddělení:"));
+        Make(w.LabelDIL, panel, QStringLiteral("Dílec:"));
+        Make(w.LabelPor, panel, QStringLiteral("Porost:"));
+        Make(w.LabelPSK, panel, QStringLiteral("Skupina:"));
+        Make(w.LabelEtaz, panel, QStringLiteral("Etáž:"));
+        for (TSpinButton** s : {&w.SpinButOdd, &w.SpinButDil, &w.SpinButPor, &w.SpinButPSK, &w.SpinButEtaz})
+            Make(*s, panel);
+        Make(w.CobODD, panel);
+        for (TComboBoxMujName** c : {&w.CobMunDIL, &w.CobMunPOR, &w.CobMunPSK, &w.CobMunETAZ})
+            Make(*c, panel);
+        for (QPushButton** b :
+            {&w.ButZobr, &w.ButTisk, &w.ButTiskPor, &w.ButHledMajDal, &w.ButHledMajPredch, &w.ButKonec})
+            Make(*b, panel);
+        QWidget* list = w.TabShLHC;
+        Make(w.ButUpravLHC, list, QStringLiteral("Možnost úprav"));
+        Make(w.ButZobrAdr, list, QStringLiteral("Zobraz adresáře"));
+        for (QPushButton** b : {&w.ButPripLHC, &w.ButOdpLHC, &w.ButObnov, &w.ButZobrAdr, &w.ButZmenSpolPom,
+                 &w.ButOraQVT, &w.b_RemoveGraphic, &w.ButZmenMapu, &w.ButZmenVrs}) {
+            Make(*b, list);
+            (*b)->hide();
+        }
+        if (!w.CbTridLHC) {
+            w.CbTridLHC = new QComboBox(list);
+            w.CbTridLHC->addItems(
+                {QStringLiteral("náhodně"), QStringLiteral("dle názvu"), QStringLiteral("dle čísla")});
+        }
+        Make(w.stGrmpolozkaSeznamuCelku, list);
+        QWidget* settings = w.TabSNastav;
+        for (QLineEdit** e : {&w.EditKontrolni, &w.EdFontTisku, &w.EdMerZobrKnihyX, &w.EdMerZobrKnihyY,
+                 &w.EdVirtualScale, &w.EdLHC_KOD_P0110})
+            Make(*e, settings);
+        for (QCheckBox** c :
+            {&w.CheckLHEvidence, &w.CheckVrstev, &w.CheckCeleLHC, &w.CheckNactiVrstev, &w.CheckOsnovy})
+            Make(*c, settings);
+        for (QComboBox** c : {&w.CbOdkor, &w.CbVychDo40, &w.CbRamcSmer, &w.CbTiskSep, &w.CbColor})
+            Make(*c, settings);
+        for (QComboBox** c : {&w.CbVychDo40, &w.CbRamcSmer, &w.CbTiskSep})
+            if ((*c)->count() == 0)
+                (*c)->addItems(
+                    {QStringLiteral("tisknout"), QStringLiteral("netisknout"), QStringLiteral("podle dat")});
+        Make(w.ButZmenPalet, settings);
+        QWidget* owners = w.TabSMajit;
+        Make(w.ButVseTlac, owners);
+        Make(w.LabPovZak, owners);
+        for (QPushButton** b : {&w.ButHromTisk, &w.ButVyp, &w.ButDoDbf, &w.ButZeSoub, &w.ButDoXls,
+                 &w.ButZeXls, &w.ButUberMaj, &w.ButPridMaj})
+            Make(*b, owners);
+    }
+};
