@@ -63,6 +63,13 @@ bool TDriverUi::askAnoNe(const QString& text)
     return yes;
 }
 
+bool TDriverUi::askTwoButton(const QString& text, const QString& caption)
+{
+    const bool yes = m_answers.askTwoButton(text, caption);
+    m_log << "dotaz: " << text << " -> " << (yes ? "ano" : "ne") << Qt::endl;
+    return yes;
+}
+
 dx::ui::Answer TDriverUi::askFourButton(const QString& text, bool allowCancel, const QString& caption)
 {
     const dx::ui::Answer a = m_answers.askFourButton(text, allowCancel, caption);

@@ -39,6 +39,7 @@ public:
     void message(const QString& text, dx::ui::MessageKind kind, const QString& caption) override;
     bool askYesNo(const QString& text, const QString& caption) override;
     bool askAnoNe(const QString& text) override;
+    bool askTwoButton(const QString& text, const QString& caption) override;
     dx::ui::Answer askFourButton(const QString& text, bool allowCancel, const QString& caption) override;
     std::optional<QString> inputText(
         const QString& caption, const QString& prompt, const QString& defaultValue) override;

@@ -266,12 +266,6 @@ private:
     // was edited; false (the user was told) when that save failed.
     bool UlozOpousteneOddeleni();
     // ---- members of the life cycle (mainwindow_life.cpp) ----
-    // Runs Uklid as the first member to go, before the widgets are deleted,
-    // when the destructor did not.
-    struct TUklid {
-        TFVyrWie* okno;
-        ~TUklid();
-    };
     void PripojUdalosti();
     QString m_krokUkonceni;
     bool m_uklizeno = false;
@@ -283,6 +277,4 @@ private:
     // ---- members of the unit list (mainwindow_list.cpp) ----
     void ObnovGridSeznamu();
     bool m_souborSeznamuNecitelny = false;
-    // Last member: destroyed first.
-    TUklid m_uklid {this};
 };

@@ -545,12 +545,11 @@ struct TFVyrWie::TFieldGrids {
 
 TFVyrWie::~TFVyrWie()
 {
-    // The widgets go first, so that no grid or selector holds a record that
-    // is freed below.
+    // The unit and the lists go first, unbound from the controls that still
+    // show them; then the widgets.
+    Uklid();
     delete takeCentralWidget();
     delete m_fields;
-    delete LesniCelek;
-    delete KolonkaDotazuMN;
 }
 
 TStringGridMujJednoPole* TFVyrWie::FieldGrid(const QString& name) const

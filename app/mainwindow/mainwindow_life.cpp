@@ -121,8 +121,6 @@ void TFVyrWie::Uklid()
     KolonkaDotazuMN = nullptr;
 }
 
-TFVyrWie::TUklid::~TUklid() { okno->Uklid(); }
-
 // ---------------------------------------------------------------- showing
 
 void TFVyrWie::FormShow()
