@@ -40,12 +40,6 @@ export LSAN_OPTIONS="suppressions=$work/lsan.supp"
 timeout 240 xvfb-run -a -s "-screen 0 1600x1000x24" "$dendrix" --root "$root" --drive "$work/steps.txt" \
   --answers "$work/answers.txt" --log "$work/log.txt" >"$work/out.txt" 2>&1
 status=$?
-# A tree whose record grids are still the placeholders of the window's
-# scaffold lists no rows: nothing to drive there.
-if [ $status != 0 ] && grep -q "seznam LHC v okně nemá řádky" "$work/log.txt"; then
-  echo "SKIP: the unit list grid of this tree shows no rows (record grids not built in)"
-  exit 77
-fi
 [ $status = 0 ] || fail "dendrix ended with $status"
 
 plan="$root/LHC/$unit/data/$unit.s3db"

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -164,6 +165,23 @@ bool Click(QWidget* widget, QTextStream& log)
     return true;
 }
 
+// Types the text as key presses. QTest maps only ASCII to key codes; any
+// other character goes as a key event carrying its text, as a keyboard
+// with that letter sends it.
+void TypeText(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7f) {
+            QTest::keyClick(w, ch.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
 // Clicks a cell of a table view and types the text into its editor.
 bool EditCell(QAbstractItemView* view, int row, int col, const QString& text, QTextStream& log)
 {
@@ -178,13 +196,23 @@ bool EditCell(QAbstractItemView* view, int row, int col, const QString& text, QT
     Settle();
     QTest::keyClick(view, Qt::Key_F2);
     Settle();
+    // The in-place editor of the cell: the focus widget, else the editor the
+    // view opened (a window that lost activation keeps no focus widget).
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor)
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
     if (!editor) {
-        log << "buňka " << row << "," << col << " nejde upravit" << Qt::endl;
+        QWidget* focus = QApplication::focusWidget();
+        log << "buňka " << row << "," << col << " nejde upravit (fokus: "
+            << (focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ')
+                           + focus->objectName()
+                      : QStringLiteral("nic"))
+            << ")" << Qt::endl;
         return false;
     }
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    TypeText(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     Settle();
     return true;
@@ -275,6 +303,10 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
 
 bool RunDriverSteps(TFVyrWie& window, const QStringList& steps, QTextStream& log)
 {
+    // Keys and clicks go where a person's would: into the active window. A
+    // display without a window manager activates nothing by itself.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window, 5000)) log << "okno není aktivní" << Qt::endl;
     Settle();
     for (const QString& raw : steps) {
         const QString line = raw.trimmed();

@@ -226,6 +226,8 @@ public:
     // A field grid by its name without the prefix ("ODD", "POR_TEXT",
     // "ETAZ_PP" ...); none when the window has no such field.
     TStringGridMujJednoPole* FieldGrid(const QString& name) const;
+    // The names of every field grid, in table order.
+    QStringList FieldGridNames() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -23,22 +23,22 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 class WindowTest : public SampleUnitTest {
 protected:
-    std::unique_ptr<TpolozkaSeznamuCelkuMN> m_list;
+    TpolozkaSeznamuCelkuMN* m_list = nullptr;  // owned by the window
     TpolozkaSeznamuCelku* m_item = nullptr;
     std::unique_ptr<TFVyrWie> m_window;
 
     void SetUp() override
     {
         SampleUnitTest::SetUp();
-        m_list = std::make_unique<TpolozkaSeznamuCelkuMN>();
+        m_list = new TpolozkaSeznamuCelkuMN();
         m_item = m_list->PridejPolozku();
         m_window = std::make_unique<TFVyrWie>();
-        m_window->PolozkaSeznamuCelkuMN = m_list.get();
+        m_window->PolozkaSeznamuCelkuMN = m_list;
     }
     void TearDown() override
     {
-        m_window.reset();  // frees the connected unit
-        m_list.reset();
+        m_window.reset();  // frees the connected unit and the list
+        m_list = nullptr;
         SampleUnitTest::TearDown();
     }
 

@@ -422,7 +422,8 @@ const TPole kPole[] = {
     {"POR", "POR", 20, 22, C, uPorost, "GroupPorost"},
     {"PAS_OHR", "PAS_OHR_nazev", 0, 25, C, uPorost, "GroupPorost", false, false, popisPlus30},
     {"SDR_POR", "SDR_POR_nazev", 0, 25, C, uPorost, "GroupPorost", false, false, popis},
-    {"POR_TEXT", "POR_TEXT_vse", 670, 41, L, uPorost, "GroupPorost"},
+    // The stand's note (the record model has no combined "all notes" text).
+    {"POR_TEXT", "POR_TEXT", 670, 41, L, uPorost, "GroupPorost"},
     {"KAT_SPEC", "KAT_SPEC", 19, 21, C, uPorost, "GroupPorost", false, true},
     {"KATEGORIE_ST", "KATEGORIE_ST", 35, 21, C, uPorost, "GroupPorost", false, true},
     {"POR_P", "PlochaPUPFL", 59, 21, R, uPorost, "GroupPlocha", true},
@@ -466,7 +467,8 @@ const TPole kPole[] = {
     {"PP_Nazev", "PP_Nazev_QFV", 175, 27, L, uSkupina, "GroupOchrPrir"},
     {"PR_Nazev", "PR_Nazev_QFV", 175, 27, L, uSkupina, "GroupOchrPrir"},
     {"NP_Nazev", "NP_Nazev_QFV", 145, 27, L, uSkupina, "GroupOchrPrir"},
-    {"NP_Z_KOD", "NP_Z_KOD_QFV", 25, 27, L, uSkupina, "GroupOchrPrir"},
+    // The zone number as the protection texts print it.
+    {"NP_Z_KOD", "NP_Z_KOD1_QFV", 25, 27, L, uSkupina, "GroupOchrPrir"},
     {"CHKO_Nazev", "CHKO_Nazev_QFV", 145, 27, L, uSkupina, "GroupOchrPrir"},
     {"CHKO_Z_KOD", "CHKO_Z_KOD_QFV", 25, 27, L, uSkupina, "GroupOchrPrir"},
     {"EVL", "EVL_NazevMN_QFV", 175, 60, L, uSkupina, "GroupOchrPrir"},
@@ -550,6 +552,13 @@ TFVyrWie::~TFVyrWie()
     Uklid();
     delete takeCentralWidget();
     delete m_fields;
+}
+
+QStringList TFVyrWie::FieldGridNames() const
+{
+    QStringList names;
+    for (const TFieldGrids::TZaznam& z : m_fields->poradi) names << z.grid->objectName().mid(6);
+    return names;
 }
 
 TStringGridMujJednoPole* TFVyrWie::FieldGrid(const QString& name) const

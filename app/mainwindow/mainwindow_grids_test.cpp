@@ -237,6 +237,23 @@ TEST_F(WindowTest, RefreshBindsFieldGridsAndSelectorsToCurrentRecords)
     EXPECT_EQ(m_window->CobMunETAZ->ObLesMN(), psk->EtazMN());
 }
 
+// Every field that is shown shows a property its record has ("*" marks one
+// it lacks).
+TEST_F(WindowTest, FieldGridsShowPropertiesTheirRecordsHave)
+{
+    ConnectSample();
+    int bound = 0;
+    for (const QString& name : m_window->FieldGridNames()) {
+        SCOPED_TRACE(name.toStdString());
+        TStringGridMujJednoPole* g = m_window->FieldGrid(name);
+        ASSERT_NE(g, nullptr);
+        if (!g->ObLesPrvek() || g->isHidden()) continue;
+        ++bound;
+        EXPECT_NE(g->StringProperty(), QStringLiteral("*")) << g->JmenoProperty().toStdString();
+    }
+    EXPECT_GT(bound, 40);
+}
+
 // The multi-column grids are bound to the current records' sets.
 TEST_F(WindowTest, RefreshBindsGridsToCurrentSets)
 {
@@ -255,7 +272,7 @@ TEST_F(WindowTest, RefreshBindsGridsToCurrentSets)
     TCiselKavra* ciselnik = m_window->LesniCelek->CiselKavra();
     EXPECT_EQ(m_window->stGrmMajetky->ObLesMN(), ciselnik->majetkyMN());
     EXPECT_EQ(m_window->stGrmOdbLH->ObLesMN(), ciselnik->OLHMN());
-    EXPECT_EQ(m_window->stGrmpolozkaSeznamuCelku->ObLesMN(), m_list.get());
+    EXPECT_EQ(m_window->stGrmpolozkaSeznamuCelku->ObLesMN(), m_list);
 }
 
 // The sort button names the other order of the owners.

@@ -130,6 +130,11 @@ protected:
     {
         for (TpolozkaSeznamuCelku* i : m_w->PolozkaSeznamuCelkuMN->Polozky())
             if (i->LHC_KOD_Sc == code) m_w->PolozkaSeznamuCelkuMN->SetAktualniPrvek(i);
+        // The list grid's current row follows, as a click on the row does.
+        if (TStringGridMuj* g = m_w->stGrmpolozkaSeznamuCelku) {
+            g->MnozinuDoGridu();
+            if (const int row = g->RowAktualnihoPrvku(); row > 0) g->SetLRow(row);
+        }
     }
 
 private:

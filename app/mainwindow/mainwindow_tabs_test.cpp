@@ -73,7 +73,7 @@ TEST_F(MainWindowTabs, HeaderShowsTheSelectorsEachTabNeeds)
         {w.TabShOddDilPor, true, true, false, true},
         {w.TabSEtDrNavrh, true, true, true, true},
         {w.TabSJpBzl, true, false, false, true},
-        {w.TabSRozh, true, true, false, false},
+        {w.TabSDokumenty, true, true, false, false},  // replaces "Rozhodnutí" by default
         {w.TabSEvidence, true, true, true, false},
         {w.TabSNastav, false, false, false, false},
         {w.TabShLHC, false, false, false, false},
@@ -106,7 +106,7 @@ TEST_F(MainWindowTabs, SettingsTabShowsTheItemAndWritesItBackWhenLeft)
     w.EdVirtualScale->setText(QStringLiteral("1: 10 000"));
     w.EdLHC_KOD_P0110->setText(QStringLiteral("žádný"));
     w.CheckOsnovy->setChecked(true);
-    w.CbVychDo40->setCurrentText(QStringLiteral("netisknout"));
+    w.CbVychDo40->setCurrentText(QStringLiteral("Netisknout"));
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     EXPECT_EQ(item->VirtualScale_SC, 110000);  // every digit of the text
     EXPECT_EQ(item->LHC_KOD_P0110_SC, 0);
