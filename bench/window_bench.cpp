@@ -21,6 +21,7 @@
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
+#include "gui/grids/recordgrid.h"
 #include "platform/paths/paths.h"
 
 #include <QAbstractTableModel>
@@ -152,6 +153,19 @@ int main(int argc, char** argv)
     model.Reset();
     (void)peer.grab();
 
+    // What the window's time goes to, measured apart in the same rounds:
+    // the rebinding alone, the painting alone, the species grid's own
+    // refill and painting.
+    std::vector<double> refresh, paint, grid;
+    for (int r = 0; r < rounds; ++r) {
+        refresh.push_back(bench::TimeCpuMs([&] { window.PreZobraz(); }));
+        paint.push_back(bench::TimeCpuMs([&] { (void)window.grab(); }));
+        grid.push_back(bench::TimeCpuMs([&] {
+            window.stGrmDrevina->MnozinuDoGridu();
+            (void)window.stGrmDrevina->grab();
+        }));
+    }
+
     std::vector<double> ratios, ours, theirs;
     for (int r = 0; r < rounds; ++r) {
         const double a = bench::TimeCpuMs([&] {
@@ -170,5 +184,8 @@ int main(int argc, char** argv)
     bench::PrintSpread("ratio (ours / peer)", bench::SpreadOf(ratios));
     bench::PrintSpread("window: PreZobraz + grab [ms]", bench::SpreadOf(ours));
     bench::PrintSpread("peer: model reset + grab [ms]", bench::SpreadOf(theirs));
+    bench::PrintSpread("  of it PreZobraz alone [ms]", bench::SpreadOf(refresh));
+    bench::PrintSpread("  of it grab alone [ms]", bench::SpreadOf(paint));
+    bench::PrintSpread("species grid: refill + grab [ms]", bench::SpreadOf(grid));
     return 0;
 }

@@ -87,6 +87,28 @@ int CanvasFontAngle(const QPainter* p) { return Angles().value(p, 0); }
 
 void ForgetCanvasFontAngle(const QPainter* p) { Angles().remove(p); }
 
+namespace {
+
+// One line of `width` pixels written at y by the alignment: left at `left`,
+// right ending one "I" before `right`, centred between the two.
+void DrawAlignedLine(QPainter& p, const QFontMetrics& fm, int left, int right, int y, const QString& line,
+    int width, TPoziceTisku align)
+{
+    switch (align) {
+    case naPravo:
+        TextOutWith(p, fm, right - width - fm.horizontalAdvance(QLatin1Char('I')), y, line);
+        break;
+    case uprostred:
+        TextOutWith(p, fm, (left + right - width) / 2, y, line);
+        break;
+    default:
+        TextOutWith(p, fm, left, y, line);
+        break;
+    }
+}
+
+}  // namespace
+
 bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool draw, const QString& text,
     TPoziceTisku align, int bottom, int top)
 {
@@ -105,19 +127,7 @@ bool DrawWrappedText(QPainter& p, int left, int right, bool& lastLineFits, bool 
         const int width = fm.horizontalAdvance(paragraph);
         lastLineFits = width <= w;
         if (lastLineFits) {
-            if (draw) {
-                switch (align) {
-                case naPravo:
-                    TextOutWith(p, fm, right - width - fm.horizontalAdvance(QLatin1Char('I')), y, paragraph);
-                    break;
-                case uprostred:
-                    TextOutWith(p, fm, (left + right - width) / 2, y, paragraph);
-                    break;
-                default:
-                    TextOutWith(p, fm, left, y, paragraph);
-                    break;
-                }
-            }
+            if (draw) DrawAlignedLine(p, fm, left, right, y, paragraph, width, align);
             y += lineHeight;
             continue;
         }
@@ -155,6 +165,16 @@ bool DrawWrappedTextFit(QPainter& p, int left, int right, const QString& text, T
         p.setFont(f);
     };
     constexpr int kSmallest = 7;
+    if (shrink && !text.contains(QLatin1StringView(kLineMarker))) {
+        // The common cell: one line that fits at the size found. The shrink
+        // loop would not shrink it, so it is laid out once and drawn.
+        const QFontMetrics fm = Metrics(p);
+        const int width = fm.horizontalAdvance(text);
+        if (width <= right - left - 1 && top + fm.height() < bottom) {
+            DrawAlignedLine(p, fm, left, right, top, text, width, align);
+            return true;
+        }
+    }
     if (shrink) {
         bool fits = true;
         bool ok = DrawWrappedText(p, left, right, fits, false, text, align, bottom, top);
