@@ -115,7 +115,6 @@ protected:
     TFVyrWie& Show()
     {
         m_w = std::make_unique<TFVyrWie>();
-        Complete(*m_w);
         m_w->show();
         return *m_w;
     }
@@ -135,80 +134,5 @@ protected:
             g->MnozinuDoGridu();
             if (const int row = g->RowAktualnihoPrvku(); row > 0) g->SetLRow(row);
         }
-    }
-
-private:
-    template <class T> static void Make(T*& member, QWidget* parent, const QString& text = QString())
-    {
-        if (member) return;
-        member = new T(parent);
-        if constexpr (
-            std::is_base_of_v<QPushButton,
-                T> || std::is_base_of_v<QLabel, T> || std::is_base_of_v<QLineEdit, T> || std::is_base_of_v<QCheckBox, T>)
-            member->setText(text);
-    }
-    static void Complete(TFVyrWie& w)
-    {
-        const std::pair<QWidget**, const char*> pages[] = {{&w.TabShLHC, "LHC"},
-            {&w.TabShOddDilPor, "Porost,skupina"}, {&w.TabSEtDrNavrh, "Etáž,dřeviny"},
-            {&w.TabSTezProrZal, "Těžby, prořez.,zales."}, {&w.TabSJpBzl, "Bezlesí, jiné"},
-            {&w.TabSMajit, "Majitelé"}, {&w.TabSOLH, "OLH"}, {&w.TabGraph, "Mapa"}, {&w.TabSDotaz, "Dotaz"},
-            {&w.TabSVyslDot, "Výsledek dotazu"}, {&w.TabSDokumenty, "Dokumenty"}, {&w.TabSRozh, "Rozhodnutí"},
-            {&w.TabSEvidence, "Les.hosp.evid."}, {&w.TabSNastav, "Nastavení"}};
-        for (auto [page, caption] : pages)
-            if (!*page) {
-                *page = new QWidget();
-                w.PageControl1->addTab(*page, QString::fromUtf8(caption));
-            }
-        QWidget* panel = &w;
-        if (!w.PanelLHCOddDil) w.PanelLHCOddDil = new QFrame(&w);
-        panel = w.PanelLHCOddDil;
-        Make(w.LabelODD, panel, QStringLiteral("Oddělení:"));
-        Make(w.LabelDIL, panel, QStringLiteral("Dílec:"));
-        Make(w.LabelPor, panel, QStringLiteral("Porost:"));
-        Make(w.LabelPSK, panel, QStringLiteral("Skupina:"));
-        Make(w.LabelEtaz, panel, QStringLiteral("Etáž:"));
-        for (TSpinButton** s : {&w.SpinButOdd, &w.SpinButDil, &w.SpinButPor, &w.SpinButPSK, &w.SpinButEtaz})
-            Make(*s, panel);
-        Make(w.CobODD, panel);
-        for (TComboBoxMujName** c : {&w.CobMunDIL, &w.CobMunPOR, &w.CobMunPSK, &w.CobMunETAZ})
-            Make(*c, panel);
-        for (QPushButton** b :
-            {&w.ButZobr, &w.ButTisk, &w.ButTiskPor, &w.ButHledMajDal, &w.ButHledMajPredch, &w.ButKonec})
-            Make(*b, panel);
-        QWidget* list = w.TabShLHC;
-        Make(w.ButUpravLHC, list, QStringLiteral("Možnost úprav"));
-        Make(w.ButZobrAdr, list, QStringLiteral("Zobraz adresáře"));
-        for (QPushButton** b : {&w.ButPripLHC, &w.ButOdpLHC, &w.ButObnov, &w.ButZobrAdr, &w.ButZmenSpolPom,
-                 &w.ButOraQVT, &w.b_RemoveGraphic, &w.ButZmenMapu, &w.ButZmenVrs}) {
-            Make(*b, list);
-            (*b)->hide();
-        }
-        if (!w.CbTridLHC) {
-            w.CbTridLHC = new QComboBox(list);
-            w.CbTridLHC->addItems(
-                {QStringLiteral("náhodně"), QStringLiteral("dle názvu"), QStringLiteral("dle čísla")});
-        }
-        Make(w.stGrmpolozkaSeznamuCelku, list);
-        QWidget* settings = w.TabSNastav;
-        for (QLineEdit** e : {&w.EditKontrolni, &w.EdFontTisku, &w.EdMerZobrKnihyX, &w.EdMerZobrKnihyY,
-                 &w.EdVirtualScale, &w.EdLHC_KOD_P0110})
-            Make(*e, settings);
-        for (QCheckBox** c :
-            {&w.CheckLHEvidence, &w.CheckVrstev, &w.CheckCeleLHC, &w.CheckNactiVrstev, &w.CheckOsnovy})
-            Make(*c, settings);
-        for (QComboBox** c : {&w.CbOdkor, &w.CbVychDo40, &w.CbRamcSmer, &w.CbTiskSep, &w.CbColor})
-            Make(*c, settings);
-        for (QComboBox** c : {&w.CbVychDo40, &w.CbRamcSmer, &w.CbTiskSep})
-            if ((*c)->count() == 0)
-                (*c)->addItems(
-                    {QStringLiteral("tisknout"), QStringLiteral("netisknout"), QStringLiteral("podle dat")});
-        Make(w.ButZmenPalet, settings);
-        QWidget* owners = w.TabSMajit;
-        Make(w.ButVseTlac, owners);
-        Make(w.LabPovZak, owners);
-        for (QPushButton** b : {&w.ButHromTisk, &w.ButVyp, &w.ButDoDbf, &w.ButZeSoub, &w.ButDoXls,
-                 &w.ButZeXls, &w.ButUberMaj, &w.ButPridMaj})
-            Make(*b, owners);
     }
 };
