@@ -14,6 +14,8 @@
 //                          protocol, keys and the shutdown sequence (dvx.ini)
 //   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
 //   mainwindow_list.cpp    the commands of the unit list tab
+//   mainwindow_print.cpp   the management book's preview and print commands
+//   mainwindow_query.cpp   the query tab, query results and positioning by codes
 //
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
@@ -21,6 +23,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QCheckBox;
@@ -29,6 +32,8 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -159,6 +164,49 @@ public:
     // current item; none.
     TpolozkaSeznamuCelku* VybranaPolozkaSeznamu();
 
+    // ---- the management book (mainwindow_print.cpp) ---------------------------------
+    void ButZobrClick();
+    void ButTiskClick();
+    void ButTiskPorClick();
+    void iskKnihyaMapy1Click();
+    void tiskniPorostKnihuIMapu(int pageWidth, int pageHeight);
+    void ButHromTiskPSKClick();
+    // The screen size the preview is scaled from (the primary screen; tests
+    // may set it).
+    QSize VelikostObrazovky() const;
+    void SetVelikostObrazovky(const QSize& size) { m_velikostObrazovky = size; }
+
+    // ---- queries (mainwindow_query.cpp) ---------------------------------------------
+    void CbDotazChange();
+    void CbDotazDropDown();
+    void CbDotazExit();
+    void ButUlozDotazClick();
+    void ButNactiDotazClick();
+    void ButNovDotazClick();
+    void ButSmazRadClick();
+    void ButProvDotazClick();
+    void ButSmazDotClick();
+    void ButDoTabClick();
+    void ButEdDotazClick();
+    QString CbDotazNazevDalsihoDotazu();
+    void NactiDotaz(const QString& cestaAJmenoHledanehoSouboru);
+    void UlozDotaz();
+    void refreshstGrmKolonkaDotazu();
+    void provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool prezobrazovat);
+    void DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat);
+    bool DotazJeAktualizovan();
+    void NactiVysledekNeboProvedDotaz();
+    void kdyzNeniTakAktualizujVysledekDotazu();
+    void NastavPodleF1BookVysl();
+    void ButUlVyslClick();
+    void ButVypOcenClick();
+    void NastavPodleVybranychOddDilPorPSKEt(const QString& vybOdd, const QString& vybDil,
+        const QString& vybPor, const QString& vybPsk, const QString& vybEt);
+    void NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
+        const QString& vybPsk, QString& chyba);
+    // The folder of the stored queries ("dotazy").
+    QString SlozkaDotazu() const;
+
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
     QWidget *TabShLHC = nullptr, *TabShOddDilPor = nullptr, *TabSEtDrNavrh = nullptr,
@@ -213,6 +261,18 @@ public:
     // Group boxes of the record tabs that the refresh rearranges.
     QGroupBox *GroupPorost = nullptr, *GroupPorostSkup = nullptr;
     QLabel *LabelPozn = nullptr, *LabelPSK_TEXT = nullptr;
+
+    // The management book's commands and the query tab.
+    QPushButton* ButHromTiskPSK = nullptr;
+    QLineEdit* EdHromTisk = nullptr;
+    QMenu* PopupPrint = nullptr;
+    QAction* iskKnihyaMapy1 = nullptr;
+    QComboBox* CbDotaz = nullptr;
+    QPushButton *ButUlozDotaz = nullptr, *ButNactiDotaz = nullptr, *ButNovDotaz = nullptr,
+                *ButSmazRad = nullptr, *ButProvDotaz = nullptr, *ButSmazDot = nullptr, *ButDoTab = nullptr,
+                *ButEdDotaz = nullptr, *ButUlVysl = nullptr;
+    QLineEdit* EditInfo = nullptr;
+    QLabel* LabelUlVysl = nullptr;
 
     // The multi-column grids.
     TStringGridMuj *stGrmpolozkaSeznamuCelku = nullptr, *stGrmKategorie = nullptr,
@@ -276,6 +336,11 @@ private:
     bool OpustLHC();
     void UlozNastaveniDoPolozky();
     void ZobrazNastaveniPolozky();
+    // ---- members of the print commands (mainwindow_print.cpp) ----
+    void VytvorOvladaniTisku();  // the controls the print commands add to the window
+    QSize m_velikostObrazovky;
+    // ---- members of the query tab (mainwindow_query.cpp) ----
+    void VytvorOvladaniDotazu();  // the controls of the query and result tabs
     // ---- members of the unit list (mainwindow_list.cpp) ----
     void ObnovGridSeznamu();
     bool m_souborSeznamuNecitelny = false;

@@ -1022,8 +1022,6 @@ void TFVyrWie::NastavCbMaps() { }
 void TFVyrWie::prezobrEvidenci() { }
 void TFVyrWie::DokumentyPrezobraz() { }
 void TFVyrWie::StGrmRadRozhodPrezobraz() { }
-void TFVyrWie::stGrmKolonkaDotazuPrezobraz() { }
 void TFVyrWie::stGrmOdbLHPrezobraz() { }
 void TFVyrWie::stGrmMajetkyPrezobraz() { }
 void TFVyrWie::upravLabRozhod() { }
-void TFVyrWie::naplnCbDotaz() { }

@@ -467,4 +467,6 @@ void TFVyrWie::VytvorRozlozeni()
         spin->OnUpClick = [this, up = handlers.first] { (this->*up)(); };
         spin->OnDownClick = [this, down = handlers.second] { (this->*down)(); };
     }
+    VytvorOvladaniTisku();
+    VytvorOvladaniDotazu();
 }

@@ -1,0 +1,195 @@
+#include "gui/canvas/canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace {
+
+QFont FontOf(const TCanvasState& s, int dpi)
+{
+    QFont f(s.fontName);
+    // A size in points is an em of size * dpi / 72 device units, as a
+    // printer font of that size is.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(s.fontSize * dpi / 72.0))));
+    f.setBold(s.fontBold);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+}  // namespace
+
+TCanvas::TCanvas(QPainter* painter, int dpi) : m_painter(painter), m_dpi(dpi > 0 ? dpi : 96) { }
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::ApplyFont()
+{
+    if (m_painter) m_painter->setFont(FontOf(m_state, m_dpi));
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    if (!m_painter || text.isEmpty()) return;
+    ApplyFont();
+    const QFontMetrics fm = m_painter->fontMetrics();
+    m_painter->save();
+    m_painter->translate(x, y);
+    if (m_state.escapement != 0) m_painter->rotate(-m_state.escapement / 10.0);
+    if (m_state.brushStyle == TBrushStyle::Solid)
+        m_painter->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), m_state.brushColor);
+    m_painter->setPen(m_state.fontColor);
+    m_painter->drawText(QPoint(0, fm.ascent()), text);
+    m_painter->restore();
+}
+
+int TCanvas::TextWidth(const QString& text)
+{
+    if (!m_painter) return 0;
+    ApplyFont();
+    return m_painter->fontMetrics().horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&)
+{
+    if (!m_painter) return 0;
+    ApplyFont();
+    return m_painter->fontMetrics().height();
+}
+
+void TCanvas::Polyline(const std::vector<QPoint>& points)
+{
+    if (!m_painter || points.size() < 2) return;
+    QPen pen(m_state.penColor);
+    pen.setWidth(std::max(1, m_state.penWidth));
+    pen.setStyle(m_state.penStyle == TPenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
+    m_painter->restore();
+}
+
+void TCanvas::FillRect(const QRect& r)
+{
+    if (m_painter) m_painter->fillRect(r, m_state.brushColor);
+}
+
+bool TCanvas::NewPage() { return false; }
+
+// ---- recording ---------------------------------------------------------------------
+
+TRecordingCanvas::TRecordingCanvas(int dpi)
+    : TCanvas(nullptr, dpi), m_image(std::make_unique<QImage>(1, 1, QImage::Format_ARGB32))
+{
+    const int dpm = static_cast<int>(std::lround(PixelsPerInch() / 0.0254));
+    m_image->setDotsPerMeterX(dpm);
+    m_image->setDotsPerMeterY(dpm);
+    m_measure = std::make_unique<QPainter>(m_image.get());
+}
+
+TRecordingCanvas::~TRecordingCanvas() { m_measure->end(); }
+
+void TRecordingCanvas::TextOut(int x, int y, const QString& text)
+{
+    TCanvasOp op;
+    op.kind = TCanvasOp::Text;
+    op.state = State();
+    op.at = QPoint(x, y);
+    op.text = text;
+    op.width = TextWidth(text);
+    m_ops.push_back(std::move(op));
+}
+
+int TRecordingCanvas::TextWidth(const QString& text)
+{
+    m_measure->setFont(FontOf(State(), PixelsPerInch()));
+    return m_measure->fontMetrics().horizontalAdvance(text);
+}
+
+int TRecordingCanvas::TextHeight(const QString&)
+{
+    m_measure->setFont(FontOf(State(), PixelsPerInch()));
+    return m_measure->fontMetrics().height();
+}
+
+void TRecordingCanvas::Polyline(const std::vector<QPoint>& points)
+{
+    TCanvasOp op;
+    op.kind = TCanvasOp::Polyline;
+    op.state = State();
+    op.points = points;
+    m_ops.push_back(std::move(op));
+}
+
+void TRecordingCanvas::FillRect(const QRect& r)
+{
+    TCanvasOp op;
+    op.kind = TCanvasOp::FillRect;
+    op.state = State();
+    op.rect = r;
+    m_ops.push_back(std::move(op));
+}
+
+bool TRecordingCanvas::NewPage()
+{
+    TCanvasOp op;
+    op.kind = TCanvasOp::NewPage;
+    op.state = State();
+    m_ops.push_back(std::move(op));
+    return m_paged;
+}
+
+std::vector<QString> TRecordingCanvas::Texts() const
+{
+    std::vector<QString> out;
+    for (const TCanvasOp& op : m_ops)
+        if (op.kind == TCanvasOp::Text) out.push_back(op.text);
+    return out;
+}
+
+QRect TRecordingCanvas::Bounds() const
+{
+    QRect b;
+    for (const TCanvasOp& op : m_ops) {
+        switch (op.kind) {
+        case TCanvasOp::Text:
+            b = b.united(QRect(op.at, QSize(std::max(1, op.width), std::max(1, op.state.fontSize))));
+            break;
+        case TCanvasOp::Polyline:
+            for (const QPoint& p : op.points) b = b.united(QRect(p, QSize(1, 1)));
+            break;
+        case TCanvasOp::FillRect:
+            b = b.united(op.rect);
+            break;
+        case TCanvasOp::NewPage:
+            break;
+        }
+    }
+    return b;
+}
+
+void TRecordingCanvas::Replay(TCanvas& target) const
+{
+    for (const TCanvasOp& op : m_ops) {
+        target.SetState(op.state);
+        switch (op.kind) {
+        case TCanvasOp::Text:
+            target.TextOut(op.at.x(), op.at.y(), op.text);
+            break;
+        case TCanvasOp::Polyline:
+            target.Polyline(op.points);
+            break;
+        case TCanvasOp::FillRect:
+            target.FillRect(op.rect);
+            break;
+        case TCanvasOp::NewPage:
+            target.NewPage();
+            break;
+        }
+    }
+}
