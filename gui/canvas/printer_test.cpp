@@ -160,7 +160,7 @@ TEST(Printer, DesignFontNamesEmbedTheirSubstitute)
     names.removeDuplicates();
     for (QString& n : names) n = n.section(QLatin1Char('+'), -1);  // a subset's tag
     names.sort();
-    EXPECT_EQ(names, (QStringList {QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold")}))
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "LiberationSans LiberationSans-Bold")
         << fonts.out.toStdString();
 }
 
@@ -557,7 +557,9 @@ TEST(Printer, RenderedPageMatchesTheRecording)
     }
     EXPECT_GT(dotted, 2660 * 3 / 10);
     EXPECT_LT(dotted, 2660 * 7 / 10);
+    // A dot and a gap every six units.
     EXPECT_GT(runs, 2660 / 6 * 8 / 10);
+    EXPECT_LT(runs, 2660 / 6 * 12 / 10);
 
     // The fill, the text on the fill colour and the one on white.
     EXPECT_TRUE(page.Yellow(2300, 450));
