@@ -114,6 +114,12 @@ void TCanvas::FillRect(const QRect& r)
 
 bool TCanvas::NewPage() { return false; }
 
+QFont CanvasFontOf(const TCanvasState& state, int dpi)
+{
+    EnsureFontSubstitutions();
+    return MakeFont(state.fontName, state.fontSize, state.fontBold, dpi > 0 ? dpi : 96);
+}
+
 QRect TextCellOf(const TCanvasOp& op)
 {
     const QRect cell(op.at, QSize(std::max(1, op.width), std::max(1, op.height)));

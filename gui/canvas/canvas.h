@@ -103,6 +103,10 @@ private:
     bool m_fontBold = false;
 };
 
+// The font a canvas of `dpi` dots per inch makes for the state's font name,
+// size and weight (not turned; the canvas turns the painter).
+QFont CanvasFontOf(const TCanvasState& state, int dpi);
+
 // One call kept by the recording canvas.
 struct TCanvasOp {
     enum Kind { Text, Polyline, FillRect, NewPage } kind = Text;
