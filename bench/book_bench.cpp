@@ -95,7 +95,8 @@ double PrintBook(TLesniCelek& unit, const QString& file)
     const THKTarget target = BookTarget(&printer.Canvas(), printer);
     int y = 0;
     ForEachStand(unit, [&](TPorost* stand) {
-        ms += bench::TimeCpuMs([&] { PrintHospKniha(stand, &unit, QString(), target, QLatin1String(kFont), y); });
+        ms += bench::TimeCpuMs(
+            [&] { PrintHospKniha(stand, &unit, QString(), target, QLatin1String(kFont), y); });
     });
     ms += bench::TimeCpuMs([&] { printer.EndDoc(); });
     return ms;
@@ -200,9 +201,8 @@ int main(int argc, char** argv)
     TRecordingCanvas recording(dpi);
     const THKTarget target = BookTarget(&recording, printer);
     int y = 0;
-    const int stands = ForEachStand(unit, [&](TPorost* stand) {
-        PrintHospKniha(stand, &unit, QString(), target, QLatin1String(kFont), y);
-    });
+    const int stands = ForEachStand(unit,
+        [&](TPorost* stand) { PrintHospKniha(stand, &unit, QString(), target, QLatin1String(kFont), y); });
     size_t texts = 0;
     for (const TCanvasOp& op : recording.Ops()) texts += op.kind == TCanvasOp::Text;
     std::printf("unit %s: %d stands, %zu calls recorded (%zu texts)\n", qPrintable(copy.code), stands,
@@ -226,14 +226,16 @@ int main(int argc, char** argv)
             runOurs();
         }
         if (r == 0 && PdfPages(ours) != PdfPages(peer)) {
-            std::fprintf(stderr, "the book has %d pages, the peer's file %d\n", PdfPages(ours), PdfPages(peer));
+            std::fprintf(
+                stderr, "the book has %d pages, the peer's file %d\n", PdfPages(ours), PdfPages(peer));
             return 1;
         }
         oursMs.push_back(a);
         peerMs.push_back(b);
         ratios.push_back(a / b);
     }
-    bench::PrintSpread("management book to PDF / QPdfWriter painting the same calls", bench::SpreadOf(ratios));
+    bench::PrintSpread(
+        "management book to PDF / QPdfWriter painting the same calls", bench::SpreadOf(ratios));
     std::printf("  book %.1f ms, peer %.1f ms (medians), %d pages, %lld / %lld bytes\n",
         bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median, PdfPages(ours),
         static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(peer).size()));

@@ -84,34 +84,44 @@ TPrinter::~TPrinter() = default;
 
 bool TPrinter::Printing() const { return m_job != nullptr; }
 
+namespace {
+
+// The printable page (device units) and resolution of the job that BeginDoc
+// would open with these settings: the system printer's while one is there
+// and no file is named, else the PDF file's.
+struct TPageGeometry {
+    QSize size;
+    int dpi = kPdfDpi;
+};
+
+TPageGeometry NextJobGeometry(const QString& fileName, TPrinterOrientation orientation)
+{
+    if (fileName.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull()) {
+            QPrinter printer(info, QPrinter::HighResolution);
+            printer.setPageOrientation(QtOrientation(orientation));
+            return {QSize(printer.width(), printer.height()), printer.resolution()};
+        }
+    }
+    return {PdfLayout(orientation).paintRectPixels(kPdfDpi).size(), kPdfDpi};
+}
+
+}  // namespace
+
 int TPrinter::PageWidth() const
 {
-    if (m_job) return m_job->device->width();
-    if (FileName.isEmpty() && !QPrinterInfo::defaultPrinter().isNull()) {
-        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer.setPageOrientation(QtOrientation(Orientation));
-        return printer.width();
-    }
-    return PdfLayout(Orientation).paintRectPixels(kPdfDpi).width();
+    return m_job ? m_job->device->width() : NextJobGeometry(FileName, Orientation).size.width();
 }
 
 int TPrinter::PageHeight() const
 {
-    if (m_job) return m_job->device->height();
-    if (FileName.isEmpty() && !QPrinterInfo::defaultPrinter().isNull()) {
-        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer.setPageOrientation(QtOrientation(Orientation));
-        return printer.height();
-    }
-    return PdfLayout(Orientation).paintRectPixels(kPdfDpi).height();
+    return m_job ? m_job->device->height() : NextJobGeometry(FileName, Orientation).size.height();
 }
 
 int TPrinter::PixelsPerInch() const
 {
-    if (m_job) return m_job->dpi;
-    if (FileName.isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
-        return QPrinter(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution).resolution();
-    return kPdfDpi;
+    return m_job ? m_job->dpi : NextJobGeometry(FileName, Orientation).dpi;
 }
 
 void TPrinter::BeginDoc()
