@@ -67,14 +67,26 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     if (!m_painter || text.isEmpty()) return;
     ApplyFont();
     const QFontMetrics fm = m_painter->fontMetrics();
-    m_painter->save();
-    m_painter->translate(x, y);
-    if (m_state.escapement != 0) m_painter->rotate(-m_state.escapement / 10.0);
+    // A turned text is drawn in a system turned about its point; a plain one
+    // straight where it goes (a page holds thousands of them, and every
+    // saved state is more work and more bytes in a PDF file).
+    const bool turned = m_state.escapement != 0;
+    QPoint at(x, y);
+    if (turned) {
+        m_painter->save();
+        m_painter->translate(at);
+        m_painter->rotate(-m_state.escapement / 10.0);
+        at = QPoint();
+    }
     if (m_state.brushStyle == TBrushStyle::Solid)
-        m_painter->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), m_state.brushColor);
+        m_painter->fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), m_state.brushColor);
+    const QPen pen = m_painter->pen();
     m_painter->setPen(m_state.fontColor);
-    m_painter->drawText(QPoint(0, fm.ascent()), text);
-    m_painter->restore();
+    m_painter->drawText(at + QPoint(0, fm.ascent()), text);
+    if (turned)
+        m_painter->restore();
+    else
+        m_painter->setPen(pen);
 }
 
 int TCanvas::TextWidth(const QString& text)
