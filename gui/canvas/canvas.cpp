@@ -1,35 +1,65 @@
 #include "gui/canvas/canvas.h"
 
-#include <QFont>
+#include "platform/fonts/substitutions.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 #include <cmath>
 
 namespace {
 
-QFont FontOf(const TCanvasState& s, int dpi)
+QFont MakeFont(const QString& name, int points, bool bold, int dpi)
 {
-    QFont f(s.fontName);
+    QFont f(name);
     // A size in points is an em of size * dpi / 72 device units, as a
     // printer font of that size is.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(s.fontSize * dpi / 72.0))));
-    f.setBold(s.fontBold);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * dpi / 72.0))));
+    f.setBold(bold);
+    // Widths must not depend on the device: the recording measures on an
+    // image, the page is drawn on a printer or into a PDF file.
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
+// The design font names resolve to installed fonts through the program's
+// substitutions; every canvas makes sure they are registered before it
+// makes its first font, whether or not a window has done so.
+void EnsureFontSubstitutions()
+{
+    static const bool installed = [] {
+        dx::ui::InstallFontSubstitutions();
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
-TCanvas::TCanvas(QPainter* painter, int dpi) : m_painter(painter), m_dpi(dpi > 0 ? dpi : 96) { }
+TCanvas::TCanvas(QPainter* painter, int dpi) : m_painter(painter), m_dpi(dpi > 0 ? dpi : 96)
+{
+    EnsureFontSubstitutions();
+}
 
 TCanvas::~TCanvas() = default;
 
+const QFont& TCanvas::CurrentFont()
+{
+    if (m_fontSize != m_state.fontSize || m_fontBold != m_state.fontBold || m_fontName != m_state.fontName) {
+        m_font = MakeFont(m_state.fontName, m_state.fontSize, m_state.fontBold, m_dpi);
+        m_fontName = m_state.fontName;
+        m_fontSize = m_state.fontSize;
+        m_fontBold = m_state.fontBold;
+    }
+    return m_font;
+}
+
 void TCanvas::ApplyFont()
 {
-    if (m_painter) m_painter->setFont(FontOf(m_state, m_dpi));
+    if (m_painter) m_painter->setFont(CurrentFont());
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)
@@ -37,14 +67,26 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     if (!m_painter || text.isEmpty()) return;
     ApplyFont();
     const QFontMetrics fm = m_painter->fontMetrics();
-    m_painter->save();
-    m_painter->translate(x, y);
-    if (m_state.escapement != 0) m_painter->rotate(-m_state.escapement / 10.0);
+    // A turned text is drawn in a system turned about its point; a plain one
+    // straight where it goes (a page holds thousands of them, and every
+    // saved state is more work and more bytes in a PDF file).
+    const bool turned = m_state.escapement != 0;
+    QPoint at(x, y);
+    if (turned) {
+        m_painter->save();
+        m_painter->translate(at);
+        m_painter->rotate(-m_state.escapement / 10.0);
+        at = QPoint();
+    }
     if (m_state.brushStyle == TBrushStyle::Solid)
-        m_painter->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), m_state.brushColor);
+        m_painter->fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), m_state.brushColor);
+    const QPen pen = m_painter->pen();
     m_painter->setPen(m_state.fontColor);
-    m_painter->drawText(QPoint(0, fm.ascent()), text);
-    m_painter->restore();
+    m_painter->drawText(at + QPoint(0, fm.ascent()), text);
+    if (turned)
+        m_painter->restore();
+    else
+        m_painter->setPen(pen);
 }
 
 int TCanvas::TextWidth(const QString& text)
@@ -66,8 +108,11 @@ void TCanvas::Polyline(const std::vector<QPoint>& points)
     if (!m_painter || points.size() < 2) return;
     QPen pen(m_state.penColor);
     pen.setWidth(std::max(1, m_state.penWidth));
-    pen.setStyle(m_state.penStyle == TPenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     pen.setCapStyle(Qt::FlatCap);
+    // A printer's dotted pen: dots and gaps of three units each (the dash
+    // pattern counts in pen widths). Qt's own dot line is a dot of one
+    // width and a gap of two, which at printer resolution nearly vanishes.
+    if (m_state.penStyle == TPenStyle::Dot) pen.setDashPattern({3.0, 3.0});
     m_painter->save();
     m_painter->setPen(pen);
     m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
@@ -80,6 +125,23 @@ void TCanvas::FillRect(const QRect& r)
 }
 
 bool TCanvas::NewPage() { return false; }
+
+QFont CanvasFontOf(const TCanvasState& state, int dpi)
+{
+    EnsureFontSubstitutions();
+    return MakeFont(state.fontName, state.fontSize, state.fontBold, dpi > 0 ? dpi : 96);
+}
+
+QRect TextCellOf(const TCanvasOp& op)
+{
+    const QRect cell(op.at, QSize(std::max(1, op.width), std::max(1, op.height)));
+    if (op.state.escapement == 0) return cell;
+    QTransform turn;
+    turn.translate(op.at.x(), op.at.y());
+    turn.rotate(-op.state.escapement / 10.0);
+    turn.translate(-op.at.x(), -op.at.y());
+    return turn.mapRect(QRectF(cell)).toAlignedRect();
+}
 
 // ---- recording ---------------------------------------------------------------------
 
@@ -102,18 +164,19 @@ void TRecordingCanvas::TextOut(int x, int y, const QString& text)
     op.at = QPoint(x, y);
     op.text = text;
     op.width = TextWidth(text);
+    op.height = TextHeight(text);
     m_ops.push_back(std::move(op));
 }
 
 int TRecordingCanvas::TextWidth(const QString& text)
 {
-    m_measure->setFont(FontOf(State(), PixelsPerInch()));
+    m_measure->setFont(CurrentFont());
     return m_measure->fontMetrics().horizontalAdvance(text);
 }
 
 int TRecordingCanvas::TextHeight(const QString&)
 {
-    m_measure->setFont(FontOf(State(), PixelsPerInch()));
+    m_measure->setFont(CurrentFont());
     return m_measure->fontMetrics().height();
 }
 
@@ -158,7 +221,7 @@ QRect TRecordingCanvas::Bounds() const
     for (const TCanvasOp& op : m_ops) {
         switch (op.kind) {
         case TCanvasOp::Text:
-            b = b.united(QRect(op.at, QSize(std::max(1, op.width), std::max(1, op.state.fontSize))));
+            b = b.united(TextCellOf(op));
             break;
         case TCanvasOp::Polyline:
             for (const QPoint& p : op.points) b = b.united(QRect(p, QSize(1, 1)));

@@ -9,7 +9,11 @@
 //
 // Coordinates are device units; a text's y is the top of its line, as the
 // printed documents lay their rows out from the top of the page downwards.
+// Font names are the design names ("Arial", "ARIAL", "Arial CE"); the canvas
+// resolves them through the program's font substitutions, so the preview,
+// the recording and the printed page use the same installed font.
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -41,7 +45,8 @@ class TCanvas {
 public:
     // Draws through the painter (not owned; it must be active on its device
     // while the canvas is used); the font sizes are converted to device
-    // units at `dpi` dots per inch.
+    // units at `dpi` dots per inch (a size of s points is an em of
+    // s * dpi / 72 device units, rounded).
     TCanvas(QPainter* painter, int dpi);
     virtual ~TCanvas();
     TCanvas(const TCanvas&) = delete;
@@ -69,7 +74,9 @@ public:
     // Width and height of the text in the current font, device units.
     virtual int TextWidth(const QString& text);
     virtual int TextHeight(const QString& text);
-    // Joins the points with the pen.
+    // Joins the points with the pen; a dotted pen draws dots and gaps of
+    // three pen widths each, so that a dotted rule stays visible at a
+    // printer's resolution.
     virtual void Polyline(const std::vector<QPoint>& points);
     void Line(int x1, int y1, int x2, int y2) { Polyline({QPoint(x1, y1), QPoint(x2, y2)}); }
     // Fills the rectangle (right and bottom edges excluded) with the brush
@@ -82,12 +89,23 @@ public:
 protected:
     QPainter* Painter() const { return m_painter; }
     void ApplyFont();
+    // The font of the current state at this canvas's resolution (kept
+    // between calls while name, size and weight stay).
+    const QFont& CurrentFont();
 
 private:
     QPainter* m_painter = nullptr;
     int m_dpi = 96;
     TCanvasState m_state;
+    QFont m_font;
+    QString m_fontName;  // what m_font was made for
+    int m_fontSize = -1;
+    bool m_fontBold = false;
 };
+
+// The font a canvas of `dpi` dots per inch makes for the state's font name,
+// size and weight (not turned; the canvas turns the painter).
+QFont CanvasFontOf(const TCanvasState& state, int dpi);
 
 // One call kept by the recording canvas.
 struct TCanvasOp {
@@ -95,10 +113,15 @@ struct TCanvasOp {
     TCanvasState state;  // the state the call drew with
     QPoint at;           // Text: top-left of the line
     QString text;
-    int width = 0;  // Text: its measured width
+    int width = 0;   // Text: its measured width
+    int height = 0;  // Text: its line height
     std::vector<QPoint> points;
     QRect rect;
 };
+
+// The device rectangle a recorded text's cell covers: width by line height
+// from its top-left corner, turned about that corner by the escapement.
+QRect TextCellOf(const TCanvasOp& op);
 
 // Records every drawing call with the state it was made in; texts are
 // measured with the same font metrics as a painter on an image of the

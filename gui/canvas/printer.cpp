@@ -3,31 +3,202 @@
 #include "gui/canvas/canvas.h"
 #include "platform/errors/exception.h"
 
-#include <QByteArray>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
 
-// Placeholder until the printer back ends land: every job is refused.
-struct TPrinter::Job { };
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kPdfDpi = 300;
+constexpr const char* kCreator = "Dendrix24";
+
+QPageLayout::Orientation QtOrientation(TPrinterOrientation o)
+{
+    return o == TPrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QPageLayout PdfLayout(TPrinterOrientation o)
+{
+    return QPageLayout(
+        QPageSize(QPageSize::A4), QtOrientation(o), QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+}
+
+QString NotPrintingText() { return QStringLiteral("Printer is not currently printing"); }
+
+// The canvas of a job: a page feed on it is a page feed of the printer.
+class TPrinterCanvas final : public TCanvas {
+public:
+    TPrinterCanvas(QPainter* painter, int dpi, TPrinter& printer) : TCanvas(painter, dpi), m_printer(printer)
+    {
+    }
+    bool NewPage() override
+    {
+        m_printer.NewPage();
+        return true;
+    }
+
+private:
+    TPrinter& m_printer;
+};
+
+}  // namespace
+
+// One open job. A PDF job paints into memory and holds the file it will
+// replace open under a temporary name beside it; nothing reaches the
+// target's name before EndDoc renames the finished file into place.
+struct TPrinter::Job {
+    QString target;
+    QByteArray pdfBytes;
+    QBuffer buffer {&pdfBytes};
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QPrinter> printer;
+    QPagedPaintDevice* device = nullptr;  // pdf or printer
+    int dpi = kPdfDpi;
+    QPainter painter;
+    std::unique_ptr<TPrinterCanvas> canvas;
+
+    // A job dropped before EndDoc: the system printer's job is cancelled,
+    // the temporary file removed (QSaveFile without commit).
+    ~Job()
+    {
+        canvas.reset();
+        if (painter.isActive()) {
+            if (printer) printer->abort();
+            painter.end();
+        }
+    }
+};
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter() = default;
 
 bool TPrinter::Printing() const { return m_job != nullptr; }
 
-int TPrinter::PageWidth() const { return Orientation == TPrinterOrientation::Landscape ? 3508 : 2480; }
+namespace {
 
-int TPrinter::PageHeight() const { return Orientation == TPrinterOrientation::Landscape ? 2480 : 3508; }
+// The printable page (device units) and resolution of the job that BeginDoc
+// would open with these settings: the system printer's while one is there
+// and no file is named, else the PDF file's.
+struct TPageGeometry {
+    QSize size;
+    int dpi = kPdfDpi;
+};
 
-int TPrinter::PixelsPerInch() const { return 300; }
+TPageGeometry NextJobGeometry(const QString& fileName, TPrinterOrientation orientation)
+{
+    if (fileName.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull()) {
+            QPrinter printer(info, QPrinter::HighResolution);
+            printer.setPageOrientation(QtOrientation(orientation));
+            return {QSize(printer.width(), printer.height()), printer.resolution()};
+        }
+    }
+    return {PdfLayout(orientation).paintRectPixels(kPdfDpi).size(), kPdfDpi};
+}
 
-void TPrinter::BeginDoc() { throw Exception(QStringLiteral("Tisk není k dispozici.")); }
+}  // namespace
 
-void TPrinter::NewPage() { }
+int TPrinter::PageWidth() const
+{
+    return m_job ? m_job->device->width() : NextJobGeometry(FileName, Orientation).size.width();
+}
 
-void TPrinter::EndDoc() { m_job.reset(); }
+int TPrinter::PageHeight() const
+{
+    return m_job ? m_job->device->height() : NextJobGeometry(FileName, Orientation).size.height();
+}
+
+int TPrinter::PixelsPerInch() const
+{
+    return m_job ? m_job->dpi : NextJobGeometry(FileName, Orientation).dpi;
+}
+
+void TPrinter::BeginDoc()
+{
+    if (m_job) throw Exception(QStringLiteral("Printing in progress"));
+    auto job = std::make_unique<Job>();
+    if (!FileName.isEmpty()) {
+        job->target = FileName;
+        job->file = std::make_unique<QSaveFile>(FileName);
+        if (!job->file->open(QIODevice::WriteOnly))
+            throw Exception(
+                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, job->file->errorString()));
+        job->buffer.open(QIODevice::WriteOnly);
+        job->pdf = std::make_unique<QPdfWriter>(&job->buffer);
+        job->pdf->setResolution(kPdfDpi);
+        job->pdf->setPageLayout(PdfLayout(Orientation));
+        job->pdf->setCreator(QString::fromLatin1(kCreator));
+        job->pdf->setTitle(Title);
+        job->device = job->pdf.get();
+        job->dpi = kPdfDpi;
+    } else {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) throw Exception(QStringLiteral("Není k dispozici žádná tiskárna."));
+        job->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        job->printer->setPageOrientation(QtOrientation(Orientation));
+        job->printer->setDocName(Title);
+        job->printer->setCreator(QString::fromLatin1(kCreator));
+        job->device = job->printer.get();
+        job->dpi = job->printer->resolution();
+    }
+    if (!job->painter.begin(job->device)) {
+        throw Exception(job->printer ? QStringLiteral("Tiskárnu \"%1\" se nepodařilo připravit k tisku.")
+                                           .arg(job->printer->printerName())
+                                     : QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(FileName));
+    }
+    job->canvas = std::make_unique<TPrinterCanvas>(&job->painter, job->dpi, *this);
+    m_job = std::move(job);
+}
+
+void TPrinter::NewPage()
+{
+    if (!m_job) throw Exception(NotPrintingText());
+    if (!m_job->device->newPage())
+        throw Exception(QStringLiteral("Další stránku tisku se nepodařilo založit."));
+}
+
+void TPrinter::EndDoc()
+{
+    if (!m_job) throw Exception(NotPrintingText());
+    // No job is open after this, whether the output completes or not.
+    const std::unique_ptr<Job> job = std::move(m_job);
+    job->canvas.reset();
+    const bool ended = job->painter.end();
+    if (job->printer) {
+        if (!ended) throw Exception(QStringLiteral("Tisk se nepodařilo dokončit."));
+        return;
+    }
+    job->pdf.reset();
+    job->buffer.close();
+    QByteArray bytes = std::move(job->pdfBytes);
+    if (!ended || bytes.isEmpty())
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(job->target));
+    const bool deterministic = MakePdfDeterministic(bytes);
+    assert(deterministic);  // what the PDF writer makes is always a PDF file
+    (void)deterministic;
+    if (job->file->write(bytes) != bytes.size() || !job->file->commit())
+        throw Exception(
+            QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(job->target, job->file->errorString()));
+}
 
 void TPrinter::Abort() { m_job.reset(); }
 
-TCanvas& TPrinter::Canvas() { throw Exception(QStringLiteral("Tisk není k dispozici.")); }
+TCanvas& TPrinter::Canvas()
+{
+    if (!m_job) throw Exception(NotPrintingText());
+    return *m_job->canvas;
+}
 
 TPrinter& GetGlobalPrinter()
 {
@@ -35,4 +206,134 @@ TPrinter& GetGlobalPrinter()
     return printer;
 }
 
-bool MakePdfDeterministic(QByteArray&) { return false; }
+// ---- deterministic PDF -------------------------------------------------------------
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+
+qsizetype SkipSpace(const QByteArray& pdf, qsizetype i)
+{
+    while (i < pdf.size() && IsPdfSpace(pdf[i])) ++i;
+    return i;
+}
+
+// Gives the digits of the date from `from` up to the first of `stops` the
+// value 2000-01-01 00:00:00 (a time zone's digits become zeros); the other
+// characters stay. A date runs at most 40 characters.
+void FixDateDigits(QByteArray& pdf, qsizetype from, const char* stops)
+{
+    static constexpr char kFixed[] = "20000101000000";
+    int n = 0;
+    for (qsizetype i = from; i < pdf.size() && i < from + 40; ++i) {
+        if (std::strchr(stops, pdf[i])) return;
+        if (!IsDigit(pdf[i])) continue;
+        pdf[i] = n < 14 ? kFixed[n] : '0';
+        ++n;
+    }
+}
+
+// Positions where `key` occurs.
+std::vector<qsizetype> Occurrences(const QByteArray& pdf, const char* key, qsizetype from = 0)
+{
+    std::vector<qsizetype> at;
+    for (qsizetype i = pdf.indexOf(key, from); i >= 0; i = pdf.indexOf(key, i + 1)) at.push_back(i);
+    return at;
+}
+
+// A span of hexadecimal digits that is made from the file's hash; other
+// characters inside it (a uuid's dashes) stay.
+struct HexSpan {
+    qsizetype from;
+    qsizetype to;
+};
+
+void FixInfoDates(QByteArray& pdf)
+{
+    for (const char* key : {"/CreationDate", "/ModDate"}) {
+        const qsizetype keyLength = qsizetype(std::strlen(key));
+        for (qsizetype at : Occurrences(pdf, key)) {
+            const qsizetype i = SkipSpace(pdf, at + keyLength);
+            if (pdf.mid(i, 3) == "(D:") FixDateDigits(pdf, i + 3, ")");
+        }
+    }
+}
+
+void FixXmpDates(QByteArray& pdf)
+{
+    for (const char* key : {"xmp:CreateDate", "xmp:ModifyDate", "xmp:MetadataDate"}) {
+        const qsizetype keyLength = qsizetype(std::strlen(key));
+        for (qsizetype at : Occurrences(pdf, key)) {
+            const qsizetype i = at + keyLength;
+            if (i + 1 >= pdf.size()) continue;
+            if (pdf[i] == '=' && (pdf[i + 1] == '"' || pdf[i + 1] == '\''))
+                FixDateDigits(pdf, i + 2, pdf[i + 1] == '"' ? "\"" : "'");  // attribute
+            else if (pdf[i] == '>')
+                FixDateDigits(pdf, i + 1, "<");  // element
+        }
+    }
+}
+
+// The hexadecimal strings of the trailer's /ID array.
+std::vector<HexSpan> IdSpans(const QByteArray& pdf)
+{
+    std::vector<HexSpan> spans;
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (trailer < 0) return spans;
+    for (qsizetype at : Occurrences(pdf, "/ID", trailer)) {
+        qsizetype i = SkipSpace(pdf, at + 3);
+        if (i >= pdf.size() || pdf[i] != '[') continue;
+        for (i = SkipSpace(pdf, i + 1); i < pdf.size() && pdf[i] == '<'; i = SkipSpace(pdf, i)) {
+            const qsizetype from = i + 1;
+            for (i = from; i < pdf.size() && IsHexDigit(pdf[i]); ++i) { }
+            if (i >= pdf.size() || pdf[i] != '>') break;
+            spans.push_back({from, i});
+            ++i;
+        }
+    }
+    return spans;
+}
+
+// XMP document and instance identities: "uuid:" and 8-4-4-4-12 hex digits.
+std::vector<HexSpan> UuidSpans(const QByteArray& pdf)
+{
+    std::vector<HexSpan> spans;
+    for (qsizetype at : Occurrences(pdf, "uuid:")) {
+        const qsizetype from = at + 5;
+        if (from + 36 > pdf.size()) continue;
+        bool ok = true;
+        for (int k = 0; k < 36 && ok; ++k) {
+            const char c = pdf[from + k];
+            ok = (k == 8 || k == 13 || k == 18 || k == 23) ? c == '-' : IsHexDigit(c);
+        }
+        if (ok) spans.push_back({from, from + 36});
+    }
+    return spans;
+}
+
+}  // namespace
+
+bool MakePdfDeterministic(QByteArray& pdf)
+{
+    if (!pdf.startsWith("%PDF-") || !pdf.contains("%%EOF")) return false;
+    FixInfoDates(pdf);
+    FixXmpDates(pdf);
+    std::vector<HexSpan> ids = IdSpans(pdf);
+    const std::vector<HexSpan> uuids = UuidSpans(pdf);
+    ids.insert(ids.end(), uuids.begin(), uuids.end());
+    // The identities are cleared first, so that the hash covers only what
+    // the pages and the fixed values make; each is then filled with the
+    // hash's hexadecimal digits, repeated as far as it runs.
+    for (const HexSpan& s : ids)
+        for (qsizetype i = s.from; i < s.to; ++i)
+            if (IsHexDigit(pdf[i])) pdf[i] = '0';
+    const QByteArray hash = QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex();
+    for (const HexSpan& s : ids) {
+        qsizetype k = 0;
+        for (qsizetype i = s.from; i < s.to; ++i)
+            if (IsHexDigit(pdf[i])) pdf[i] = hash[k++ % hash.size()];
+    }
+    return true;
+}

@@ -9,6 +9,11 @@
 //
 // The object keeps its state (orientation, file name) from one job to the
 // next until somebody changes it, as the documents of a series rely on.
+//
+// A PDF job has A4 pages with margins of 12 points (a printer's usual
+// unprintable edge) at 300 device units per inch; the canvas's origin is
+// the top-left corner of the printable area.
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -26,6 +31,8 @@ public:
     TPrinterOrientation Orientation = TPrinterOrientation::Portrait;
     // While not empty, a job begun afterwards writes this PDF file.
     QString FileName;
+    // The document's name: the PDF's title, the system printer's job name.
+    QString Title;
 
     // Whether a job is open.
     bool Printing() const;
@@ -36,19 +43,24 @@ public:
     // Device units per inch of the printed pages.
     int PixelsPerInch() const;
 
-    // Begins a job. Throws Exception (message for the user) when no
-    // printer is available or the file cannot be written; no job is open then.
+    // Begins a job and its first page. Throws Exception (message for the
+    // user) when a job is open already ("Printing in progress"), when no
+    // printer is available or the file cannot be written; no new job is
+    // open then.
     void BeginDoc();
-    // Feeds a page of the open job.
+    // Feeds a page of the open job. Throws Exception without one.
     void NewPage();
     // Ends the open job: the file is complete (renamed into place) or the
-    // pages sent. Throws Exception when the output cannot be completed.
+    // pages sent. Throws Exception when no job is open or the output cannot
+    // be completed (the former file stays then); either way no job is open
+    // afterwards.
     void EndDoc();
-    // Drops the open job; a PDF job leaves no file behind.
+    // Drops the open job (nothing without one); a PDF job leaves no file
+    // behind and the former file as it was.
     void Abort();
 
-    // The canvas of the open job (its NewPage feeds a page); valid while
-    // Printing().
+    // The canvas of the open job (its NewPage feeds a page); owned by the
+    // job, valid until it ends. Throws Exception while no job is open.
     TCanvas& Canvas();
 
 private:
@@ -59,7 +71,12 @@ private:
 // The process's printer object.
 TPrinter& GetGlobalPrinter();
 
-// Rewrites what a PDF writer puts in of the moment it ran (creation date,
-// document identity) with fixed values of the same length, so that equal
-// pages give equal files. Answers false when the bytes are no PDF it knows.
+// Rewrites what a PDF writer puts in of the moment it ran with fixed values
+// of the same length, so that byte offsets and the cross-reference table
+// stay valid and equal pages give equal files: the dates of the document
+// information (/CreationDate, /ModDate) and of the XMP metadata become
+// 2000-01-01 00:00:00 (the time zone's length is kept, its digits become
+// zeros), and the document identity (the trailer's /ID, XMP uuids) is made
+// from a hash of the rest of the file. Answers false, and changes nothing,
+// when the bytes are no PDF file.
 bool MakePdfDeterministic(QByteArray& pdf);
