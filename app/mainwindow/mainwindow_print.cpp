@@ -202,8 +202,9 @@ void TFVyrWie::ButZobrClick()
 
     TFCanvOR nahled(this);
     const QSize obrazovka = VelikostObrazovky();
-    const QSize stranka = VelikostNahleduKnihy(obrazovka, EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QString(),
-        EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QString());
+    const QSize stranka
+        = VelikostNahleduKnihy(obrazovka, EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QString(),
+            EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QString());
     // A page feed of the preview starts the next page 1.1 screen heights lower.
     nahled.SetKrokStranky(RoundHalfEven(obrazovka.height() * 1.1));
     THKTarget cil;
@@ -214,7 +215,8 @@ void TFVyrWie::ButZobrClick()
     cil.screenHeight = obrazovka.height();
     int y = 0;
     try {
-        PrintHospKniha(porost, LesniCelek, skupina->PSK(), cil, EdFontTisku ? EdFontTisku->text() : QString(), y);
+        PrintHospKniha(
+            porost, LesniCelek, skupina->PSK(), cil, EdFontTisku ? EdFontTisku->text() : QString(), y);
     } catch (const std::exception& e) {
         OznamChybu(e);
         return;

@@ -54,8 +54,8 @@ TEST(BookPrintSizes, PrintedPageIsTheWidthTimesOnePointOneFive)
 
 TEST(BookPrintSizes, StandCountOfTheAnswer)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"1", 1}, {" 3 ", 3}, {"2a5", 25}, {"0", 10000}, {"", 10000}, {"abc", 10000}, {"-4", 4}};
+    const std::pair<const char*, int> cases[]
+        = {{"1", 1}, {" 3 ", 3}, {"2a5", 25}, {"0", 10000}, {"", 10000}, {"abc", 10000}, {"-4", 4}};
     for (const auto& [answer, count] : cases)
         EXPECT_EQ(PocetTisknutychPorostu(QString::fromUtf8(answer)), count) << answer;
 }

@@ -138,7 +138,8 @@ TFSPHrTiskSep::TFSPHrTiskSep(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Homadný tisk separátů"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NamedLabel("Label1", QStringLiteral("Zadej počet separátů - 0 znamená až do konce"), this));
+    layout->addWidget(
+        NamedLabel("Label1", QStringLiteral("Zadej počet separátů - 0 znamená až do konce"), this));
     m_edit1 = Named(new QLineEdit(QStringLiteral("0"), this), "Edit1");
     layout->addWidget(m_edit1);
     auto check = [this, layout](const char* name, const QString& text, bool checked) {
@@ -150,9 +151,11 @@ TFSPHrTiskSep::TFSPHrTiskSep(QWidget* parent) : QDialog(parent)
     m_plTabulku = check("CheckPlTabulku", QStringLiteral("Tisknout plochovou tabulku"), true);
     m_hospKnihu = check("CheckHospKnihu", QStringLiteral("Tisknout hospodářskou knihu"), true);
     m_protokol = check("CheckProtokol", QStringLiteral("Tisknout protokol o předání"), true);
-    m_uzaviratAzPo = check("CheckUzaviratAzPo", QStringLiteral("Uzavirat tisk až po všech separátech"), false);
+    m_uzaviratAzPo
+        = check("CheckUzaviratAzPo", QStringLiteral("Uzavirat tisk až po všech separátech"), false);
     m_vcetneParcel = check("CheckVcetneParcel", QStringLiteral("Tisknout včetně parcel"), false);
-    layout->addWidget(NamedLabel("Label2", QStringLiteral("Pokud chcete tisk do souboru, zde doplňte "), this));
+    layout->addWidget(
+        NamedLabel("Label2", QStringLiteral("Pokud chcete tisk do souboru, zde doplňte "), this));
     layout->addWidget(NamedLabel("Label3", QStringLiteral("jeho koncovku, obvykle PDF nebo XPS"), this));
     m_konc = Named(new QComboBox(this), "ButKonc");
     m_konc->setEditable(true);

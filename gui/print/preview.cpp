@@ -22,7 +22,10 @@ public:
 
     int m_krok = 0;
 
-    void TextOut(int x, int y, const QString& text) override { TRecordingCanvas::TextOut(x, y + m_origin, text); }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        TRecordingCanvas::TextOut(x, y + m_origin, text);
+    }
     void Polyline(const std::vector<QPoint>& points) override
     {
         std::vector<QPoint> moved(points);
