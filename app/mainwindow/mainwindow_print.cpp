@@ -2,12 +2,189 @@
 // current stand group, the prints of the current stand and stand group,
 // the book with map sheets for a run of stands, and the bulk print of
 // every stand group into files.
+//
+// None of them lays out a page: each prepares the target (the preview
+// window or the printer), works out the page size and hands the current
+// records to the book driver (gui/print/hospkniha.h). A job is begun in
+// landscape when none is open and ended by the command that used it; when
+// the driver or the printer fails, the job is dropped (a file job leaves no
+// half file), the printer is put back to portrait and the user is told why.
+// The records are reached without creating any: a level without a current
+// record has nothing to print.
+#include "app/mainwindow/mainwindow_print.h"
+
 #include "app/mainwindow/mainwindow.h"
+#include "core/text/textutils.h"
+#include "forest/codes/numbers.h"
+#include "forest/records/records.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/canvas/printer.h"
+#include "gui/print/hospkniha.h"
+#include "gui/print/preview.h"
+#include "platform/errors/exception.h"
+#include "platform/ui/userinteraction.h"
+#include "platform/ui_widgets/inputdialog.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
-void TFVyrWie::VytvorOvladaniTisku() { }
+QSize VelikostNahleduKnihy(const QSize& obrazovka, const QString& faktorX, const QString& faktorY)
+{
+    return QSize(RoundHalfEven(obrazovka.width() * StrToFloatNoSpaces(faktorX)),
+        RoundHalfEven(obrazovka.height() * StrToFloatNoSpaces(faktorY)));
+}
+
+int SirkaTistenehoListuKnihy(int sirkaStrankyTiskarny) { return RoundHalfEven(sirkaStrankyTiskarny * 1.15); }
+
+int PocetTisknutychPorostu(const QString& odpoved)
+{
+    const int pocet = DigitsToIntSafe(odpoved);
+    return pocet == 0 ? 10000 : pocet;
+}
+
+QString SouborHromadnehoTisku(const QString& adresar, qint32 lhcKod, const QString& oznaceni)
+{
+    QString jmeno = QString::number(lhcKod) + QLatin1Char('_') + oznaceni + QStringLiteral(".pdf");
+    jmeno.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(adresar).filePath(jmeno);
+}
+
+namespace {
+
+// One print job of a command: begun in landscape unless one is open, ended
+// by Ukonci; a job left without Ukonci (the driver failed) is dropped.
+// Either way the printer goes back to portrait.
+class TTiskovaUloha {
+public:
+    // Throws Exception when the job cannot be begun (the printer is then as
+    // before, in portrait).
+    TTiskovaUloha() : m_tiskarna(GetGlobalPrinter())
+    {
+        if (m_tiskarna.Printing()) return;
+        m_tiskarna.Orientation = TPrinterOrientation::Landscape;
+        try {
+            m_tiskarna.BeginDoc();
+        } catch (...) {
+            m_tiskarna.Orientation = TPrinterOrientation::Portrait;
+            throw;
+        }
+    }
+    ~TTiskovaUloha()
+    {
+        if (m_tiskarna.Printing()) m_tiskarna.Abort();
+        m_tiskarna.Orientation = TPrinterOrientation::Portrait;
+    }
+    TTiskovaUloha(const TTiskovaUloha&) = delete;
+    TTiskovaUloha& operator=(const TTiskovaUloha&) = delete;
+
+    TPrinter& Tiskarna() { return m_tiskarna; }
+    // The book's target on the printer: width Round(PageWidth x 1.15), the
+    // page height, the printer's canvas.
+    THKTarget Cil(bool bezPosuvuStranky)
+    {
+        THKTarget cil;
+        cil.canvas = &m_tiskarna.Canvas();
+        cil.printer = true;
+        cil.width = SirkaTistenehoListuKnihy(m_tiskarna.PageWidth());
+        cil.height = m_tiskarna.PageHeight();
+        cil.standPerPage = false;
+        cil.noPageFeed = bezPosuvuStranky;
+        return cil;
+    }
+    // Ends the job (throws Exception when its output cannot be completed;
+    // the job is then dropped by the destructor).
+    void Ukonci()
+    {
+        if (m_tiskarna.Printing()) m_tiskarna.EndDoc();
+        m_tiskarna.Orientation = TPrinterOrientation::Portrait;
+    }
+
+private:
+    TPrinter& m_tiskarna;
+};
+
+// Clears the printer's output file when the bulk print ends, also when it
+// fails, so that later jobs go to the printer again.
+class TVystupDoSouboru {
+public:
+    TVystupDoSouboru() = default;
+    ~TVystupDoSouboru() { GetGlobalPrinter().FileName.clear(); }
+    TVystupDoSouboru(const TVystupDoSouboru&) = delete;
+    TVystupDoSouboru& operator=(const TVystupDoSouboru&) = delete;
+};
+
+// The please-wait frame of a long command: the window is disabled while it
+// runs (so that no other command starts while the command pumps messages
+// and swaps compartments), and it is refreshed when the command ends.
+class TDlouhyPrikaz {
+public:
+    explicit TDlouhyPrikaz(TFVyrWie& okno) : m_okno(okno) { m_okno.creaShowSpPracuj(); }
+    ~TDlouhyPrikaz()
+    {
+        m_okno.FSpPracujUkonci();
+        m_okno.PreZobraz();
+    }
+    TDlouhyPrikaz(const TDlouhyPrikaz&) = delete;
+    TDlouhyPrikaz& operator=(const TDlouhyPrikaz&) = delete;
+
+private:
+    TFVyrWie& m_okno;
+};
+
+void Pumpuj() { QCoreApplication::processEvents(); }
+
+void OznamChybu(const std::exception& e)
+{
+    dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Warning);
+}
+
+// The map sheet of the current stand on the current page. The map printing
+// comes with the map tab; until then the sheet stays empty.
+void TiskniMapovyList() { }
+
+}  // namespace
+
+void TFVyrWie::VytvorOvladaniTisku()
+{
+    // The bulk print on the settings tab, its progress beside it.
+    ButHromTiskPSK = new QPushButton(QStringLiteral("Hromadný tisk porostních skupin do PDF"), TabSNastav);
+    ButHromTiskPSK->setObjectName(QStringLiteral("ButHromTiskPSK"));
+    ButHromTiskPSK->setGeometry(500, 290, 280, 27);
+    EdHromTisk = new QLineEdit(TabSNastav);
+    EdHromTisk->setObjectName(QStringLiteral("EdHromTisk"));
+    EdHromTisk->setGeometry(790, 292, 160, 22);
+    EdHromTisk->setReadOnly(true);
+
+    // The drop-down of the map's print button.
+    PopupPrint = new QMenu(this);
+    PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
+    iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
+    iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
+    auto* tiskMapy = new QPushButton(QStringLiteral("Tisk Mapy"), TabGraph);
+    tiskMapy->setObjectName(QStringLiteral("ButTiskMapy"));
+    tiskMapy->setGeometry(370, 4, 110, 25);
+    tiskMapy->setMenu(PopupPrint);
+
+    const std::pair<QPushButton*, void (TFVyrWie::*)()> tlacitka[] = {
+        {ButZobr, &TFVyrWie::ButZobrClick},
+        {ButTisk, &TFVyrWie::ButTiskClick},
+        {ButTiskPor, &TFVyrWie::ButTiskPorClick},
+        {ButHromTiskPSK, &TFVyrWie::ButHromTiskPSKClick},
+    };
+    for (const auto& [tlacitko, obsluha] : tlacitka)
+        if (tlacitko) connect(tlacitko, &QPushButton::clicked, this, obsluha, Qt::UniqueConnection);
+    connect(iskKnihyaMapy1, &QAction::triggered, this, &TFVyrWie::iskKnihyaMapy1Click);
+}
 
 QSize TFVyrWie::VelikostObrazovky() const
 {
@@ -16,9 +193,210 @@ QSize TFVyrWie::VelikostObrazovky() const
     return screen ? screen->size() : QSize(1920, 1080);
 }
 
-void TFVyrWie::ButZobrClick() { }
-void TFVyrWie::ButTiskClick() { }
-void TFVyrWie::ButTiskPorClick() { }
-void TFVyrWie::iskKnihyaMapy1Click() { }
-void TFVyrWie::tiskniPorostKnihuIMapu(int, int) { }
-void TFVyrWie::ButHromTiskPSKClick() { }
+void TFVyrWie::ButZobrClick()
+{
+    if (!LesniCelek) return;
+    TPorost* porost = LesniCelek->LHC()->PorostkdyzJe();
+    TPorostniSkupina* skupina = LesniCelek->LHC()->PorostniSkupinakdyzJe();
+    if (!porost || !skupina) return;
+
+    TFCanvOR nahled(this);
+    const QSize obrazovka = VelikostObrazovky();
+    const QSize stranka
+        = VelikostNahleduKnihy(obrazovka, EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QString(),
+            EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QString());
+    // A page feed of the preview starts the next page 1.1 screen heights lower.
+    nahled.SetKrokStranky(RoundHalfEven(obrazovka.height() * 1.1));
+    THKTarget cil;
+    cil.canvas = &nahled.ImageCanvas();
+    cil.printer = false;
+    cil.width = stranka.width();
+    cil.height = stranka.height();
+    cil.screenHeight = obrazovka.height();
+    int y = 0;
+    try {
+        PrintHospKniha(
+            porost, LesniCelek, skupina->PSK(), cil, EdFontTisku ? EdFontTisku->text() : QString(), y);
+    } catch (const std::exception& e) {
+        OznamChybu(e);
+        return;
+    }
+    nahled.ZobrazObraz();
+    nahled.ScrollBox()->horizontalScrollBar()->setValue(50);
+    nahled.exec();
+}
+
+namespace {
+
+// The print of a stand with all its groups (empty designation) or of one group.
+void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk)
+{
+    try {
+        TTiskovaUloha uloha;
+        int y = 0;
+        PrintHospKniha(porost, okno.LesniCelek, psk, uloha.Cil(false),
+            okno.EdFontTisku ? okno.EdFontTisku->text() : QString(), y);
+        uloha.Ukonci();
+    } catch (const std::exception& e) {
+        OznamChybu(e);
+        return;
+    }
+    dx::ui::ui().message(QStringLiteral("Vytištěno"));
+}
+
+}  // namespace
+
+void TFVyrWie::ButTiskClick()
+{
+    if (!LesniCelek) return;
+    if (TPorost* porost = LesniCelek->LHC()->PorostkdyzJe()) TiskniKnihuPorostu(*this, porost, QString());
+}
+
+void TFVyrWie::ButTiskPorClick()
+{
+    if (!LesniCelek) return;
+    TPorost* porost = LesniCelek->LHC()->PorostkdyzJe();
+    TPorostniSkupina* skupina = LesniCelek->LHC()->PorostniSkupinakdyzJe();
+    if (porost && skupina) TiskniKnihuPorostu(*this, porost, skupina->PSK());
+}
+
+void TFVyrWie::iskKnihyaMapy1Click()
+{
+    if (!LesniCelek || !LesniCelek->LHC()->PorostkdyzJe()) return;
+    int pocet = 0;
+    {
+        dx::ui::TFdotazZad dotaz(this);
+        dotaz.setWindowTitle(QStringLiteral("počet tisknutých porostů"));
+        dotaz.Label1()->setText(QStringLiteral("Zadej počet tisknutých porostů"));
+        dotaz.Edit1()->setText(QStringLiteral("1"));
+        dotaz.Label2()->setText(QStringLiteral("0 znamená tisknout až do konce."));
+        dotaz.Label3()->setText(QStringLiteral("Tiskne se od aktuláně nastaveného porostu"));
+        dotaz.Label4()->hide();
+        dotaz.Edit2()->hide();
+        dotaz.CheckBox1()->hide();
+        dotaz.exec();
+        if (!dotaz.odpoved) return;
+        pocet = PocetTisknutychPorostu(dotaz.Edit1()->text());
+    }
+    // Moving on to further stands may load another compartment: the edits
+    // of the one held are saved first, as the spin buttons do.
+    if (pocet > 1 && !UlozOpousteneOddeleni()) return;
+
+    try {
+        const TDlouhyPrikaz ramec(*this);
+        TTiskovaUloha uloha;
+        const THKTarget cil = uloha.Cil(true);
+        // The first sheet of the job stays empty.
+        uloha.Tiskarna().NewPage();
+        for (int i = 1; i <= pocet; ++i) {
+            Pumpuj();
+            Repaint();
+            Pumpuj();
+            tiskniPorostKnihuIMapu(cil.width, cil.height);
+            Pumpuj();
+            if (i >= pocet) break;
+            // The next sheet is fed only when there is a further stand, so
+            // the run does not end with an empty sheet.
+            if (!LesniCelek->NastavDalsiPorostCel()) break;
+            PreZobraz();
+            uloha.Tiskarna().NewPage();
+        }
+        uloha.Ukonci();
+    } catch (const std::exception& e) {
+        OznamChybu(e);
+        return;
+    }
+    dx::ui::ui().message(QStringLiteral("Tisk proběhl OK."));
+}
+
+void TFVyrWie::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
+{
+    // Needs an open job; the stand's book pages go one by one, each followed
+    // by the map sheet.
+    TPrinter& tiskarna = GetGlobalPrinter();
+    TPorost* porost = LesniCelek ? LesniCelek->LHC()->PorostkdyzJe() : nullptr;
+    if (!porost || !tiskarna.Printing()) return;
+    THKTarget cil;
+    cil.canvas = &tiskarna.Canvas();
+    cil.printer = true;
+    cil.width = pageWidth;
+    cil.height = pageHeight;
+    cil.noPageFeed = true;
+    const QString font = EdFontTisku ? EdFontTisku->text() : QString();
+
+    int strana = 1, pocetStran = 0, y = 0;
+    PrintHospKnihaPage(porost, LesniCelek, QString(), cil, font, 1, pocetStran, y);
+    Pumpuj();
+    tiskarna.NewPage();
+    while (strana < pocetStran) {
+        ++strana;
+        Pumpuj();
+        TiskniMapovyList();
+        Pumpuj();
+        tiskarna.NewPage();
+        y = 0;
+        int odkladaci = 0;
+        PrintHospKnihaPage(porost, LesniCelek, QString(), cil, font, strana, odkladaci, y);
+        tiskarna.NewPage();
+    }
+    TiskniMapovyList();
+}
+
+void TFVyrWie::ButHromTiskPSKClick()
+{
+    if (!LesniCelek) return;
+    const std::optional<QString> volba = dx::ui::ui().chooseFolder(
+        QStringLiteral("Najdi adresář pru ukládání tiskových souborů pro PDF creator."), QDir::homePath());
+    if (!volba || volba->trimmed().isEmpty() || *volba == QLatin1String(kNothingChosen)) return;
+    const QString adresar = *volba;
+    // The walk loads every compartment in turn: the edits of the one held
+    // are saved first, as the spin buttons do.
+    if (!UlozOpousteneOddeleni()) return;
+    const QStringList* seznam = LesniCelek->SeznamOddeleni();
+    const QStringList oddeleni = seznam ? *seznam : QStringList();
+
+    try {
+        const TDlouhyPrikaz ramec(*this);
+        const TVystupDoSouboru soubor;
+        // Nothing shown may keep a record of a compartment the walk frees.
+        OdpojZobrazeniCelku();
+        const QString font = EdFontTisku ? EdFontTisku->text() : QString();
+        // Each compartment becomes the held one in turn, so its records find
+        // the unit's code lists; the last one stays current.
+        for (const QString& cislo : oddeleni) {
+            TOddeleni* odd = LesniCelek->OddeleniDleCisla1(DigitsToIntSafe(cislo));
+            if (!odd) continue;  // reported by the unit; the others go on
+            const qint32 lhcKod = odd->OwnerLHC_KOD();
+            TDilecMN* dilce = odd->DilecMN();
+            for (int d = 0; d < dilce->Count(); ++d) {
+                auto* dilec = dynamic_cast<TDilec*>(dilce->Get(d));
+                if (!dilec) continue;
+                TPorostMN* porosty = dilec->PorostMN();
+                for (int p = 0; p < porosty->Count(); ++p) {
+                    auto* porost = dynamic_cast<TPorost*>(porosty->Get(p));
+                    if (!porost) continue;
+                    TPorostniSkupinaMN* skupiny = porost->PorostniSkupinaMN();
+                    for (int s = 0; s < skupiny->Count(); ++s) {
+                        auto* skupina = dynamic_cast<TPorostniSkupina*>(skupiny->Get(s));
+                        if (!skupina) continue;
+                        const QString oznaceni = skupina->CeleOznaceniKratce();
+                        GetGlobalPrinter().FileName = SouborHromadnehoTisku(adresar, lhcKod, oznaceni);
+                        TTiskovaUloha uloha;
+                        if (EdHromTisk) {
+                            EdHromTisk->setText(oznaceni);
+                            EdHromTisk->repaint();
+                        }
+                        Pumpuj();
+                        int y = 0;
+                        PrintHospKniha(porost, LesniCelek, skupina->PSK(), uloha.Cil(false), font, y);
+                        uloha.Ukonci();
+                    }
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        OznamChybu(e);
+        return;
+    }
+    dx::ui::ui().message(QStringLiteral("Vytištěno"));
+}

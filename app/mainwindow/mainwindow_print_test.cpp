@@ -1,0 +1,372 @@
+// The management book's commands of the main window: the sizes and file
+// names they work out, their controls, the preview, the prints of a stand
+// and a stand group, the book with map sheets for a run of stands and the
+// bulk print into files. The prints go into PDF files of the printer object
+// and are checked with the poppler tools.
+#include "app/mainwindow/mainwindow_fixture_test.h"
+#include "app/mainwindow/mainwindow_print.h"
+
+#include "gui/canvas/printer.h"
+#include "gui/print/preview.h"
+#include "platform/ui_widgets/inputdialog.h"
+#include "platform/ui_widgets/modal_test.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <set>
+
+using dx::ui::Interaction;
+
+TEST(BookPrintSizes, PreviewPageIsTheScreenTimesTheFactors)
+{
+    struct Case {
+        QSize screen;
+        const char* x;
+        const char* y;
+        QSize page;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, "1.2", "1.2", {2304, 1296}},
+        {{1920, 1080}, "1,5", " 1 ", {2880, 1080}},
+        {{1920, 1080}, " 1 . 2", "", {2304, 0}},
+        {{1920, 1080}, "abc", "2", {0, 2160}},
+        // Halves go to the even neighbour.
+        {{5, 7}, "0.5", "0.5", {2, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VelikostNahleduKnihy(c.screen, QString::fromUtf8(c.x), QString::fromUtf8(c.y)), c.page)
+            << c.x << " " << c.y;
+}
+
+TEST(BookPrintSizes, PrintedPageIsTheWidthTimesOnePointOneFive)
+{
+    EXPECT_EQ(SirkaTistenehoListuKnihy(3300), 3795);
+    EXPECT_EQ(SirkaTistenehoListuKnihy(3508), 4034);
+    EXPECT_EQ(SirkaTistenehoListuKnihy(0), 0);
+}
+
+TEST(BookPrintSizes, StandCountOfTheAnswer)
+{
+    const std::pair<const char*, int> cases[]
+        = {{"1", 1}, {" 3 ", 3}, {"2a5", 25}, {"0", 10000}, {"", 10000}, {"abc", 10000}, {"-4", 4}};
+    for (const auto& [answer, count] : cases)
+        EXPECT_EQ(PocetTisknutychPorostu(QString::fromUtf8(answer)), count) << answer;
+}
+
+TEST(BookPrintSizes, BulkPrintFileNames)
+{
+    const std::tuple<qint32, const char*, const char*> cases[] = {
+        {512, "12A11a", "512_12A11a.pdf"},
+        {512, "12A1/2a", "512_12A1_2a.pdf"},
+        {601000, "1/2/3", "601000_1_2_3.pdf"},
+        {7, "", "7_.pdf"},
+    };
+    for (const auto& [code, designation, file] : cases)
+        EXPECT_EQ(SouborHromadnehoTisku(QStringLiteral("/data/tisk"), code, QString::fromUtf8(designation)),
+            QStringLiteral("/data/tisk/") + QString::fromUtf8(file))
+            << designation;
+}
+
+namespace {
+
+// The number of pages of a PDF file; -1 when it is none.
+int PdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class BookPrintTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_pdfs = Path(QStringLiteral("pdf"));
+        QDir().mkpath(m_pdfs);
+    }
+    void TearDown() override
+    {
+        // The printer object lives on for the next test.
+        TPrinter& printer = GetGlobalPrinter();
+        if (printer.Printing()) printer.Abort();
+        printer.FileName.clear();
+        printer.Orientation = TPrinterOrientation::Portrait;
+        WindowTest::TearDown();
+    }
+    QString Pdf(const char* name) const { return m_pdfs + QLatin1Char('/') + QString::fromUtf8(name); }
+    QStringList Messages() const { return m_ui.texts(Interaction::Kind::Message); }
+    // The printer is left as a command must leave it.
+    static void ExpectPrinterIdle()
+    {
+        EXPECT_FALSE(GetGlobalPrinter().Printing());
+        EXPECT_EQ(GetGlobalPrinter().Orientation, TPrinterOrientation::Portrait);
+    }
+    // Answers the count dialog of "Tisk Knihy a Mapy" and runs the command.
+    void PrintBookAndMap(const QString& answer)
+    {
+        dx::ui::test::onModal([answer](QWidget* d) {
+            auto* dialog = dynamic_cast<dx::ui::TFdotazZad*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Edit1()->setText(answer);
+            dialog->OKBtn()->click();
+        });
+        m_window->iskKnihyaMapy1->trigger();
+    }
+    // Makes the unit's last compartment the held one, its first stand current.
+    TOddeleni* GoToLastCompartment()
+    {
+        TLesniCelek* unit = m_window->LesniCelek;
+        const QStringList list = *unit->SeznamOddeleni();
+        TOddeleni* odd = unit->OddeleniDleCisla1(list.last().trimmed().toInt());
+        m_window->PreZobraz();
+        return odd;
+    }
+    static int StandsOf(TOddeleni* odd)
+    {
+        int stands = 0;
+        for (int d = 0; d < odd->DilecMN()->Count(); ++d)
+            stands += dynamic_cast<TDilec*>(odd->DilecMN()->Get(d))->PorostMN()->Count();
+        return stands;
+    }
+
+    QString m_pdfs;
+};
+
+}  // namespace
+
+TEST_F(BookPrintTest, CommandsHaveTheirControls)
+{
+    TFVyrWie& w = *m_window;
+    ASSERT_NE(w.ButHromTiskPSK, nullptr);
+    EXPECT_EQ(w.ButHromTiskPSK->text(), QStringLiteral("Hromadný tisk porostních skupin do PDF"));
+    EXPECT_TRUE(w.TabSNastav->isAncestorOf(w.ButHromTiskPSK));
+    ASSERT_NE(w.EdHromTisk, nullptr);
+    EXPECT_TRUE(w.TabSNastav->isAncestorOf(w.EdHromTisk));
+    ASSERT_NE(w.PopupPrint, nullptr);
+    ASSERT_NE(w.iskKnihyaMapy1, nullptr);
+    EXPECT_EQ(w.iskKnihyaMapy1->text(), QStringLiteral("Tisk Knihy a Mapy"));
+    EXPECT_TRUE(w.PopupPrint->actions().contains(w.iskKnihyaMapy1));
+    // The book-and-map command drops down from the map's print button.
+    auto* mapPrint = w.TabGraph->findChild<QPushButton*>(QStringLiteral("ButTiskMapy"));
+    ASSERT_NE(mapPrint, nullptr);
+    EXPECT_EQ(mapPrint->text(), QStringLiteral("Tisk Mapy"));
+    EXPECT_EQ(mapPrint->menu(), w.PopupPrint);
+}
+
+TEST_F(BookPrintTest, PreviewShowsTheImageAndChangesNoRecords)
+{
+    ConnectSample();
+    m_window->EdMerZobrKnihyX->setText(QStringLiteral("1.2"));
+    m_window->EdMerZobrKnihyY->setText(QStringLiteral("1.2"));
+    m_window->SetVelikostObrazovky(QSize(1920, 1080));
+    QStringList placeholders;
+    const int before = RecordCount(&placeholders);
+    bool shown = false;
+    dx::ui::test::onModal([&shown](QWidget* d) {
+        auto* preview = dynamic_cast<TFCanvOR*>(d);
+        ASSERT_NE(preview, nullptr);
+        shown = true;
+        EXPECT_GE(preview->Obraz().width(), 1500);
+        EXPECT_GE(preview->Obraz().height(), 1500);
+        EXPECT_EQ(preview->Image1()->size(), preview->Obraz().size());
+        // A preview page feed starts the next page 1.1 screen heights lower.
+        EXPECT_EQ(preview->KrokStranky(), 1188);
+        EXPECT_EQ(preview->ScrollBox()->horizontalScrollBar()->value(),
+            std::min(50, preview->ScrollBox()->horizontalScrollBar()->maximum()));
+        d->close();
+    });
+    m_window->ButZobr->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(RecordCount(&placeholders), before);
+    EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(BookPrintTest, NothingHappensWithoutAStand)
+{
+    // A unit whose compartment has no stands: nothing is printed and no
+    // stand is made up for the print.
+    ConnectBare();
+    Fill(Lhc()->OddeleniMN(), {QStringLiteral("7")});
+    GetGlobalPrinter().FileName = Pdf("empty.pdf");
+    m_window->ButTisk->click();
+    m_window->ButTiskPor->click();
+    m_window->ButZobr->click();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Pdf("empty.pdf")));
+    QStringList placeholders;
+    RecordCount(&placeholders);
+    EXPECT_TRUE(placeholders.isEmpty());
+}
+
+TEST_F(BookPrintTest, PrintsTheStandAndTheGroupIntoTheFile)
+{
+    ConnectSample();
+    GetGlobalPrinter().FileName = Pdf("stand.pdf");
+    m_window->ButTisk->click();
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Vytištěno")});
+    ExpectPrinterIdle();
+    const int standPages = PdfPages(Pdf("stand.pdf"));
+    EXPECT_GE(standPages, 1);
+
+    GetGlobalPrinter().FileName = Pdf("group.pdf");
+    m_window->ButTiskPor->click();
+    EXPECT_EQ(Messages().size(), 2);
+    ExpectPrinterIdle();
+    const int groupPages = PdfPages(Pdf("group.pdf"));
+    EXPECT_GE(groupPages, 1);
+    EXPECT_LE(groupPages, standPages);
+}
+
+TEST_F(BookPrintTest, AFailedJobIsReportedAndLeavesThePrinterUsable)
+{
+    ConnectSample();
+    // A file that cannot be written: the job cannot begin.
+    GetGlobalPrinter().FileName = Path(QStringLiteral("no/such/folder/stand.pdf"));
+    m_window->ButTisk->click();
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_NE(messages.first(), QStringLiteral("Vytištěno"));
+    EXPECT_EQ(m_ui.interactions().back().messageKind, dx::ui::MessageKind::Warning);
+    ExpectPrinterIdle();
+    EXPECT_FALSE(QFileInfo::exists(GetGlobalPrinter().FileName));
+}
+
+TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
+{
+    ConnectSample();
+    // What the unit holds, read independently of the window.
+    std::set<QString> expected;
+    QString lastDesignation;
+    {
+        std::unique_ptr<TLesniCelek> unit = Open(LiteData());
+        for (const QString& number : *unit->SeznamOddeleni()) {
+            std::unique_ptr<TOddeleni> odd = unit->OddeleniDleCislaBezTransformace(number.trimmed().toInt());
+            ASSERT_NE(odd, nullptr) << number.toStdString();
+            // Detached from the unit, the designations are built here.
+            for (int d = 0; d < odd->DilecMN()->Count(); ++d) {
+                auto* dil = dynamic_cast<TDilec*>(odd->DilecMN()->Get(d));
+                for (int p = 0; p < dil->PorostMN()->Count(); ++p) {
+                    auto* por = dynamic_cast<TPorost*>(dil->PorostMN()->Get(p));
+                    for (int s = 0; s < por->PorostniSkupinaMN()->Count(); ++s) {
+                        auto* psk = dynamic_cast<TPorostniSkupina*>(por->PorostniSkupinaMN()->Get(s));
+                        lastDesignation = psk->CeleOznaceniKratce();
+                        QString name = QStringLiteral(DX_SAMPLE_UNIT "_") + lastDesignation + ".pdf";
+                        expected.insert(name.replace(QLatin1Char('/'), QLatin1Char('_')));
+                    }
+                }
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 1u);
+    const QString lastCompartment = m_window->LesniCelek->SeznamOddeleni()->last().trimmed();
+
+    m_ui.queueInput(m_pdfs);
+    m_window->ButHromTiskPSK->click();
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Vytištěno")});
+    const QStringList files = QDir(m_pdfs).entryList(QDir::Files);
+    EXPECT_EQ(std::set<QString>(files.begin(), files.end()), expected);
+    EXPECT_GE(PdfPages(m_pdfs + QLatin1Char('/') + *expected.begin()), 1);
+    // Later jobs go to the printer again; the last compartment stays current.
+    EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
+    ExpectPrinterIdle();
+    EXPECT_EQ(QString::number(Lhc()->OddeleniKdyzJe()->ODD()), lastCompartment);
+    EXPECT_EQ(m_window->EdHromTisk->text(), lastDesignation);
+    QStringList placeholders;
+    RecordCount(&placeholders);
+    EXPECT_TRUE(placeholders.isEmpty());
+}
+
+TEST_F(BookPrintTest, BulkPrintWithoutAFolderDoesNothing)
+{
+    ConnectSample();
+    const qint32 compartment = Lhc()->OddeleniKdyzJe()->ODD();
+    for (const std::optional<QString>& answer :
+        {std::optional<QString>(), std::optional<QString>(QStringLiteral("NicSeNevybralo"))}) {
+        m_ui.queueInput(answer);
+        m_window->ButHromTiskPSK->click();
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Lhc()->OddeleniKdyzJe()->ODD(), compartment);
+    EXPECT_TRUE(QDir(m_pdfs).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BookPrintTest, BulkPrintThatFailsClearsTheFileName)
+{
+    ConnectSample();
+    // A folder that cannot be written into: the first job fails.
+    m_ui.queueInput(Path(QStringLiteral("no/such/folder")));
+    m_window->ButHromTiskPSK->click();
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_NE(messages.first(), QStringLiteral("Vytištěno"));
+    EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
+    ExpectPrinterIdle();
+    // The window is usable and shows the unit's records again.
+    EXPECT_TRUE(m_window->isEnabled());
+    EXPECT_NE(Lhc()->PorostkdyzJe(), nullptr);
+}
+
+TEST_F(BookPrintTest, BookAndMapOfTheCurrentStandOnly)
+{
+    ConnectSample();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    ASSERT_NE(stand, nullptr);
+    GetGlobalPrinter().FileName = Pdf("one.pdf");
+    PrintBookAndMap(QStringLiteral("1"));
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Tisk proběhl OK.")});
+    EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+    ExpectPrinterIdle();
+    // An empty first sheet, then book page and map sheet by turns.
+    const int pages = PdfPages(Pdf("one.pdf"));
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(pages % 2, 1);
+}
+
+TEST_F(BookPrintTest, BookAndMapToTheEndOfTheUnit)
+{
+    ConnectSample();
+    TOddeleni* last = GoToLastCompartment();
+    ASSERT_NE(last, nullptr);
+    const int stands = StandsOf(last);
+    ASSERT_GT(stands, 1);
+    for (const char* answer : {"0", "", "abc"}) {
+        SCOPED_TRACE(answer);
+        GoToLastCompartment();
+        TPorost* lastStand = Lhc()->posledniPorost();
+        GetGlobalPrinter().FileName = Pdf("run.pdf");
+        PrintBookAndMap(QString::fromUtf8(answer));
+        EXPECT_EQ(Messages().last(), QStringLiteral("Tisk proběhl OK."));
+        EXPECT_EQ(Lhc()->PorostkdyzJe(), lastStand);
+        ExpectPrinterIdle();
+        // No empty sheet after the last map.
+        const int pages = PdfPages(Pdf("run.pdf"));
+        EXPECT_GE(pages, 1 + 2 * stands);
+        EXPECT_EQ(pages % 2, 1);
+    }
+}
+
+TEST_F(BookPrintTest, BookAndMapLeftWithStornoPrintsNothing)
+{
+    ConnectSample();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    GetGlobalPrinter().FileName = Pdf("none.pdf");
+    dx::ui::test::onModal([](QWidget* d) { static_cast<dx::ui::TFdotazZad*>(d)->CancelBtn()->click(); });
+    m_window->iskKnihyaMapy1->trigger();
+    dx::ui::test::onModal([](QWidget* d) { d->close(); });
+    m_window->iskKnihyaMapy1->trigger();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Pdf("none.pdf")));
+    EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+}
