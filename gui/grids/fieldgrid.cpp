@@ -70,7 +70,7 @@ TStringGridMujJednoPole::TStringGridMujJednoPole(QWidget* parent) : QTableView(p
     CallOnFocusLeaving(this, [this] { DoExit(); });
 }
 
-TStringGridMujJednoPole::~TStringGridMujJednoPole() = default;
+TStringGridMujJednoPole::~TStringGridMujJednoPole() { StopCallingOnFocusLeaving(this); }
 
 TObecnyLesniPrvek* TStringGridMujJednoPole::ObLesPrvek() const
 {

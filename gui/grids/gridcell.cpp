@@ -268,3 +268,8 @@ void CallOnFocusLeaving(QWidget* w, std::function<void()> onLeave)
         if (wasIn && !isIn) onLeave();
     });
 }
+
+void StopCallingOnFocusLeaving(QWidget* w)
+{
+    QObject::disconnect(qApp, &QApplication::focusChanged, w, nullptr);
+}

@@ -91,3 +91,7 @@ protected:
 // Calls `onLeave` whenever the focus moves from the widget or anything in
 // it (its cell editor) to somewhere outside it; not after the widget went.
 void CallOnFocusLeaving(QWidget* w, std::function<void()> onLeave);
+// Stops calling the widget's leave handler; a widget that registered one
+// calls this first in its destructor, before its own parts are gone (the
+// focus leaves a widget while QWidget's destructor runs).
+void StopCallingOnFocusLeaving(QWidget* w);

@@ -176,6 +176,7 @@ TStringGridMuj::TStringGridMuj(QWidget* parent) : QTableView(parent)
 
 TStringGridMuj::~TStringGridMuj()
 {
+    StopCallingOnFocusLeaving(this);
     // The view must not paint or ask the model for records while the
     // descriptors go.
     m_model->cols = nullptr;

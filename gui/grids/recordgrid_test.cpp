@@ -371,3 +371,25 @@ TEST_F(GridWorld, GrowingRows)
     g.MnozinuDoGridu();
     EXPECT_EQ(g.rowHeight(0), 17);
 }
+
+// A grid destroyed while it holds the focus: the focus leaves it while the
+// widget's own destructor runs, after the grid's parts are gone; its exit
+// handling must not run then (AddressSanitizer would report the use of the
+// destroyed grid).
+TEST_F(GridWorld, DestroyedWhileFocused)
+{
+    TmajetkyMN owners;
+    owners.SetNovyPrvekVzdy(QStringLiteral("1"));
+    auto* g = new TStringGridMuj(form.get());
+    g->SetObLesMN(&owners);
+    g->NastavGrid();
+    g->MnozinuDoGridu();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    g->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(g->hasFocus());
+    delete g;
+    QApplication::processEvents();
+    EXPECT_FALSE(form->findChild<TStringGridMuj*>());
+}
