@@ -114,7 +114,7 @@ int WrapLines(THKContext& c, int x, int y, int width, QString text)
             line = text;
             rest.clear();
         }
-        HKTextLeft(c, x, y + lines * c.lineHeight, line);
+        if (!line.trimmed().isEmpty()) HKTextLeft(c, x, y + lines * c.lineHeight, line);
         ++lines;
         text = rest;
     }

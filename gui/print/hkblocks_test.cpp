@@ -4,6 +4,8 @@
 // languages, and that printing leaves the records as they were.
 #include "gui/print/hkblocks_fixture_test.h"
 
+#include <cmath>
+
 namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
@@ -201,6 +203,26 @@ TEST_F(HKBlocks, PrintingCreatesNoRecords)
     EXPECT_EQ(CountEtazRows(e), 1);
 }
 
+TEST_F(HKBlocks, NatureProtectionLinesOfTheGroup)
+{
+    // Two groups in different zones of one protected landscape area: the
+    // zone is the group's own protection line.
+    stand->PorostniSkupinaMN()->SetNovyPrvek(QStringLiteral("2"));
+    TPorostniSkupina* other = stand->PorostniSkupinaMN()->Current();
+    other->SetPSK(QStringLiteral("2"));
+    stand->VynulujOchrprir();
+    group->m_cPlosny.FCHKO_KOD = other->m_cPlosny.FCHKO_KOD = 12;
+    group->m_cPlosny.FCHKO_Z_KOD = 1;
+    other->m_cPlosny.FCHKO_Z_KOD = 2;
+    const int lh = c.lineHeight;
+    const int protection = std::lround(0.99 * lh);
+    EXPECT_EQ(MeasurePSKHeight(c, group), protection + 2 * lh);
+    DrawPSKBlock(c, group);
+    const int label = YOf(S("Ochrana přírody:"));
+    EXPECT_EQ(label, c.RowText(100 + 2 * lh));  // under the description row
+    EXPECT_EQ(c.usedY, 100 + 2 * lh + protection);
+}
+
 TEST_F(HKBlocks, GroupWithoutStoreysPrintsItsRowsOnly)
 {
     DrawPSKBlock(c, group);
@@ -276,6 +298,15 @@ TEST_F(HKBlocks, StoreyLineOfSeveralStoreysShowsMarkAndArea)
     DrawEtazBlock(c, e);
     EXPECT_TRUE(Has(S("Skut.plocha etáže:")));
     EXPECT_TRUE(Has(QStringLiteral("0.75")));
+    EXPECT_FALSE(Has(QStringLiteral("%")));  // no soil-improving share given
+
+    // The soil-improving share ends the line at the table's right edge.
+    canvas.Clear();
+    e->SetPropertyStringByName(QStringLiteral("MZDs"), QStringLiteral(" 25 "));
+    DrawEtazBlock(c, e);
+    const auto share = Find(QStringLiteral("25%"));
+    ASSERT_EQ(share.size(), 1u);
+    EXPECT_EQ(share.front()->at.x() + share.front()->width, c.X(HKTableColumns(c).right) - c.inset);
 }
 
 TEST_F(HKBlocks, RowsStartUnderTheStoreyLineWithoutAHeadInsideAPage)

@@ -434,7 +434,7 @@ void THead::Frame()
     if (HKEditions(c).park) thin.push_back(t.needleStart);
     thin.push_back(t.poskREnd);
     if (t.quality) thin.push_back(t.kvalStart);
-    if (!t.quality) thin.push_back(t.zasHaEnd);
+    thin.insert(thin.end(), {t.zasHaEnd, t.sousEnd});
     thin.insert(thin.end(), {t.zalDruhEnd, t.zalDrEnd, t.zalShareEnd});
     std::vector<double> strong = {t.left, t.fenEnd, t.zasHaStart, t.zasCelEnd, t.zalStart, t.right};
     if (vyb) {
