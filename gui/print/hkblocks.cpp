@@ -78,7 +78,9 @@ QColor GroupFill(const THKContext& c, TPorostniSkupina* g)
 {
     QColor fill = c.printColour;
     if (c.opt.barvaPozDleKategorie && c.stand) {
-        const QString category = c.stand->HlavniKATEGORIE();
+        // A stand without categories is grey; its category set is not made
+        // by asking.
+        const QString category = LiveSet<TKategorie1MN>(c.stand) ? c.stand->HlavniKATEGORIE() : QString();
         fill = kGrey;
         if (category.startsWith(QLatin1Char('3')))
             fill = kGreen;

@@ -107,6 +107,14 @@ protected:
         return found;
     }
     bool Has(const QString& text) const { return !Find(text).empty(); }
+    // Each of `present` drawn, none of `absent` (UTF-8 texts); `what` names
+    // the case in a failure.
+    void ExpectTexts(
+        const std::vector<const char*>& present, const std::vector<const char*>& absent, int what) const
+    {
+        for (const char* text : present) EXPECT_TRUE(Has(QString::fromUtf8(text))) << what << " " << text;
+        for (const char* text : absent) EXPECT_FALSE(Has(QString::fromUtf8(text))) << what << " " << text;
+    }
     // The y of the only text equal to the text (-1 when it is not there
     // exactly once).
     int YOf(const QString& text) const

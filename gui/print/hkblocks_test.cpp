@@ -134,8 +134,7 @@ TEST_F(HKBlocks, GroupLabelsByLanguage)
         c.opt.Jazyk = k.language;
         c.opt.CilovyHospSoub = false;
         DrawPSKBlock(c, group);
-        for (const char* text : k.present) EXPECT_TRUE(Has(S(text))) << int(k.language) << " " << text;
-        for (const char* text : k.absent) EXPECT_FALSE(Has(S(text))) << int(k.language) << " " << text;
+        ExpectTexts(k.present, k.absent, int(k.language));
         // The values are printed in every language, labelled or not.
         EXPECT_TRUE(Has(QStringLiteral("3K1"))) << int(k.language);
         EXPECT_TRUE(Has(QStringLiteral("5"))) << int(k.language);
@@ -223,6 +222,40 @@ TEST_F(HKBlocks, NatureProtectionLinesOfTheGroup)
     EXPECT_EQ(c.usedY, 100 + 2 * lh + protection);
 }
 
+TEST_F(HKBlocks, LabelCellColourByCategoryOrMark)
+{
+    struct Case {
+        const char* categories;
+        const char* mark;
+        bool byCategory, byMark;
+        QColor fill;
+    };
+    const Case cases[] = {
+        {"", "1", false, false, QColor(0xFF, 0xFF, 0xFF)},
+        {"", "1", true, false, QColor(0xF0, 0xF0, 0xF0)},
+        {"32a", "1", true, false, QColor(0x00, 0x80, 0x00)},
+        {"21b", "1", true, false, QColor(0xFF, 0x00, 0x00)},
+        {"10", "1", true, false, QColor(0xF0, 0xF0, 0xF0)},
+        {"", "1o", false, true, QColor(0xFF, 0x00, 0x00)},
+        {"", "1", false, true, QColor(0xFF, 0xFF, 0x00)},
+    };
+    for (const Case& k : cases) {
+        canvas.Clear();
+        if (*k.categories) stand->Kategorie1Mn()->SetNovaKategorieVcetnePrekryvu(S(k.categories));
+        group->SetPSK(S(k.mark));
+        c.opt.barvaPozDleKategorie = k.byCategory;
+        c.opt.PodbarvitPSKsIndexem_o = k.byMark;
+        DrawPSKBlock(c, group);
+        const TCanvasOp* fill = nullptr;
+        for (const TCanvasOp& op : canvas.Ops())
+            if (op.kind == TCanvasOp::FillRect && !fill) fill = &op;
+        ASSERT_NE(fill, nullptr) << k.categories << k.mark;
+        EXPECT_EQ(fill->state.brushColor, k.fill) << k.categories << " " << k.mark;
+        EXPECT_EQ(fill->rect.left(), c.X(1.2));
+        EXPECT_EQ(fill->rect.right(), c.X(4.12) - 1);
+    }
+}
+
 TEST_F(HKBlocks, GroupWithoutStoreysPrintsItsRowsOnly)
 {
     DrawPSKBlock(c, group);
@@ -278,8 +311,7 @@ TEST_F(HKBlocks, StoreyLineCellsByLanguageAndOptions)
         c.firstBlockAfterHeader = false;
         c.multiStorey = false;
         DrawEtazBlock(c, e);
-        for (const char* text : k.present) EXPECT_TRUE(Has(S(text))) << int(k.language) << " " << text;
-        for (const char* text : k.absent) EXPECT_FALSE(Has(S(text))) << int(k.language) << " " << text;
+        ExpectTexts(k.present, k.absent, int(k.language));
         EXPECT_EQ(Has(QStringLiteral("110/30")), k.cycleValue) << int(k.language);
     }
 }

@@ -10,6 +10,7 @@
 #include "forest/records/totals.h"
 
 #include <QStringList>
+#include <cassert>
 
 namespace {
 

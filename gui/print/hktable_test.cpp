@@ -110,8 +110,7 @@ TEST_F(HKTable, HeadTextsByLanguage)
         canvas.Clear();
         c.opt.Jazyk = k.language;
         Head();
-        for (const char* text : k.present) EXPECT_TRUE(Has(S(text))) << int(k.language) << " " << text;
-        for (const char* text : k.absent) EXPECT_FALSE(Has(S(text))) << int(k.language) << " " << text;
+        ExpectTexts(k.present, k.absent, int(k.language));
     }
 }
 
