@@ -17,6 +17,13 @@
 
 class HKBlocksFixture : public ::testing::Test {
 protected:
+    // A case of the tables of texts by language.
+    struct TTextCase {
+        THKJazyk language;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped {ui};
     std::unique_ptr<TLHC> lhc;

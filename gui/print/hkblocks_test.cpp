@@ -108,12 +108,7 @@ TEST_F(HKBlocks, SeveralStoreysEachHaveACaptionAndTheGroupItsTotals)
 
 TEST_F(HKBlocks, GroupLabelsByLanguage)
 {
-    struct Case {
-        THKJazyk language;
-        std::vector<const char*> present;
-        std::vector<const char*> absent;
-    };
-    const Case cases[] = {
+    const TTextCase cases[] = {
         {THKJazyk::Cesky,
             {"Por.skupina:", "Plocha por.skup.:", "Les.typ:", "LVS:", "ZAKM: ", "ORP: ", "Kód KÚ:",
                 "Název KÚ:", "Popis por.skup:"},
@@ -129,7 +124,7 @@ TEST_F(HKBlocks, GroupLabelsByLanguage)
     };
     group->SetPropertyStringByName(QStringLiteral("LT"), QStringLiteral("3K1"));
     group->SetPropertyLongIntByName(QStringLiteral("LVS"), 5);
-    for (const Case& k : cases) {
+    for (const TTextCase& k : cases) {
         canvas.Clear();
         c.opt.Jazyk = k.language;
         c.opt.CilovyHospSoub = false;

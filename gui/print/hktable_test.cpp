@@ -85,12 +85,7 @@ TEST_F(HKTable, GeneticsAndDiameterClassesDivideTheirColumns)
 
 TEST_F(HKTable, HeadTextsByLanguage)
 {
-    struct Case {
-        THKJazyk language;
-        std::vector<const char*> present;
-        std::vector<const char*> absent;
-    };
-    const Case cases[] = {
+    const TTextCase cases[] = {
         {THKJazyk::Cesky,
             {"Hosp.", "soubor", "Dřevina", "Poškození", "Zásoba v m3 b.k.", "Těžba výchovná", "Těžba obnovní",
                 "Prořezávky", "Zalesnění", "Obj.stř.", "Imise", "Souše", "Na 1"},
@@ -106,7 +101,7 @@ TEST_F(HKTable, HeadTextsByLanguage)
                 "Cutting", "Cleaning", "Reforestation", "air pollution"},
             {"Dřevina", "Baumart"}},
     };
-    for (const Case& k : cases) {
+    for (const TTextCase& k : cases) {
         canvas.Clear();
         c.opt.Jazyk = k.language;
         Head();
