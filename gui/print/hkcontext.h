@@ -142,12 +142,93 @@ void HKPageFeed(THKContext& c);
 void HKBreakPage(THKContext& c);
 
 // ---- blocks (hkblocks.cpp) --------------------------------------------------------------
+// The program's edition switches as the unit record above the stand holds
+// them (all off when the stand is in no unit).
+struct THKEditions {
+    bool park = false;       // VerzeProPark
+    bool talvo = false;      // VerzeProTalvo
+    bool ardvel = false;     // VerzeProArdvel
+    bool vrmDolvin = false;  // VerzeProVRMDolvin
+};
+THKEditions HKEditions(const THKContext& c);
+// The stand is a selection forest (its Vyb_Les is "A").
+bool HKSelectionForest(const THKContext& c);
+// The live storeys of a group, the live damage rows of a species and the
+// live afforestation rows of a storey, read without making an empty set;
+// none when the record never had one.
+class TEtazMN;
+class TPoskozeniMN;
+class TZalesneniMN;
+TEtazMN* HKStoreys(TPorostniSkupina* group);
+TPoskozeniMN* HKDamages(TDrevina* species);
+TZalesneniMN* HKAfforestations(TEtaz* storey);
+// The text of the page's language (the Austrian pages take the German
+// one); "|" separates the lines of a two-line label.
+QString HKText3(const THKContext& c, const char* cz, const char* de, const char* en);
+// A value right-aligned one inset before the position (cm), or centred
+// between two positions; an empty text draws nothing.
+void HKValueRight(THKContext& c, double endCm, int y, const QString& text);
+void HKValueCentered(THKContext& c, double fromCm, double toCm, int y, const QString& text);
+// A label at x: one line at the row's text y, or two lines ("|") placed
+// 0.17 line heights above and 0.29 below it.
+void HKLabel(THKContext& c, int x, int rowTextY, const QString& text);
 int MeasurePSKHeight(THKContext& c, TPorostniSkupina* group);
 void DrawPSKBlock(THKContext& c, TPorostniSkupina* group);
 void DrawEtazBlock(THKContext& c, TEtaz* storey);
 int CountEtazRows(TEtaz* storey);
 
 // ---- storey table (hktable.cpp) ---------------------------------------------------------
+// The storey table's column boundaries in centimetres of the nominal page
+// (before the margin), for the page's language and options, the edition
+// and whether the stand is a selection forest.
+struct THKTableColumns {
+    double left = 0;         // the table's left edge T
+    double hsEnd = 0;        // management set T .. hsEnd
+    double ageEnd = 0;       // age .. ageEnd
+    double zakmEnd = 0;      // density .. zakmEnd (species start)
+    double drEnd = 0;        // species
+    double zastEnd = 0;      // share
+    double tlEnd = 0;        // diameter
+    double vyskaEnd = 0;     // height (mean volume start)
+    double hmotEnd = 0;      // mean stem volume (site index absolute start)
+    double bonAEnd = 0;      // site index absolute
+    double bonREnd = 0;      // site index relative
+    double needleStart = 0;  // needle years (park edition) .. fenStart
+    double fenStart = 0;     // phenotype (or genetics) .. fenEnd
+    double fenEnd = 0;       // damage kind start
+    double poskDEnd = 0;     // damage kind
+    double poskREnd = 0;     // damage degree (imission start)
+    double imisEnd = 0;      // imission
+    double kvalStart = 0;    // wood quality kvalStart .. kvalEnd (when printed)
+    double kvalEnd = 0;
+    double zasHaStart = 0;  // stock per ha
+    double zasHaEnd = 0;
+    double sousEnd = 0;      // dead wood zasHaEnd .. sousEnd (when printed)
+    double zasCelEnd = 0;    // stock total
+    double tvNalEnd = 0;     // thinning urgency
+    double tvPEnd = 0;       // thinning area
+    double tvHaEnd = 0;      // thinning per ha (tvPEnd .. tvHaEnd)
+    double tvEnd = 0;        // thinning volume
+    double toPEnd = 0;       // regeneration area
+    double toEnd = 0;        // regeneration volume
+    double proNalEnd = 0;    // cleaning urgency
+    double proPEnd = 0;      // cleaning area
+    double zalDruhEnd = 0;   // afforestation kind
+    double zalDrEnd = 0;     // afforestation species
+    double zalShareEnd = 0;  // afforestation share
+    double right = 0;        // afforestation area .. right edge
+    double vybStart = 0;     // selection forests: the diameter classes
+    double vybFelling = 0;   // selection felling vybFelling .. zalStart
+    double zalStart = 0;
+    bool quality = false;  // wood quality replaces dead wood
+};
+THKTableColumns HKTableColumns(const THKContext& c);
+// The device x of the k-th diameter-class boundary (0..6) of a selection
+// forest.
+int HKDiameterClassX(const THKContext& c, const THKTableColumns& t, int k);
+// The device x of the genetics sub-column boundaries (0: phenotype class
+// start .. 4: the phenotype column's end).
+int HKGeneticsX(const THKContext& c, const THKTableColumns& t, int k);
 // The head's height for the density.
 int HKTableHeadHeight(const THKContext& c);
 void DrawEtazTableHead(THKContext& c, TEtaz* storey);
