@@ -260,10 +260,10 @@ template <class S> bool HasSet(TElement* record)
     return e && e->GetClassCount(&S::StaticClass()) > 0;
 }
 
-// A two-line label in one row.
+// A label in one row, on two lines where it holds "|".
 void TwoLines(THKContext& c, int x, int textY, const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char('/'));
+    const QStringList parts = text.split(QLatin1Char('|'));
     if (parts.size() < 2) {
         HKTextLeft(c, x, textY, text);
         return;
@@ -316,12 +316,12 @@ void DrawHeaderLabels(THKContext& c, int labelY, const QColor& fill)
     HKTextLeft(c, k.oddLeft + in, labelY, Pick(c, {"Oddělení:", "Abteilung:", "Compartment:"}));
     const int oddMiddle = (k.oddLeft + k.oddRight) / 2;
     if (o.I_Dilec_I_Porost) {
-        TwoLines(c, k.oddLeft + in, row2, Pick(c, {"Díl.:", "Unter-/abteil.", "Subcom-/partment"}));
-        TwoLines(c, oddMiddle, row2, Pick(c, {"Por. :", "Be-/stand", "Stand"}));
+        TwoLines(c, k.oddLeft + in, row2, Pick(c, {"Díl.:", "Unter-|abteil.", "Subcom-|partment"}));
+        TwoLines(c, oddMiddle, row2, Pick(c, {"Por. :", "Be-|stand", "Stand"}));
     } else if (o.Misto_Dilce_Porost) {
         HKTextLeft(c, k.oddLeft + in, row2, Pick(c, {"Porost:", "Bestand:", "Stand:"}));
     } else {
-        TwoLines(c, k.oddLeft + in, row2, Pick(c, {"Dílec:", "Unterab-/teilung", "Subcom-/partment"}));
+        TwoLines(c, k.oddLeft + in, row2, Pick(c, {"Dílec:", "Unterab-|teilung", "Subcom-|partment"}));
     }
     SetBackground(c, Qt::white);
 
@@ -353,17 +353,17 @@ void DrawHeaderLabels(THKContext& c, int labelY, const QColor& fill)
 
     if (o.Tisk_Majitele)
         HKTextLeft(c, k.majLeft + in, labelY, Pick(c, {"Majitel:", "Inhaber:", "Property No:"}));
-    TwoLines(c, k.majLeft + in, row2, Pick(c, {"Kategorie/překryv:", "Kategorie//Überdeckung", "Category"}));
+    TwoLines(c, k.majLeft + in, row2, Pick(c, {"Kategorie/překryv:", "Kategorie|/Überdeckung", "Category"}));
     HKTextLeft(c, k.oblLeft + in, labelY, Pick(c, {"LO:", "NWG:", "NFR:"}));
-    TwoLines(c, k.oblLeft + in, row2, Pick(c, {"Zvl.St.:", "Besondere/Statut", "Special/status"}));
+    TwoLines(c, k.oblLeft + in, row2, Pick(c, {"Zvl.St.:", "Besondere|Statut", "Special|status"}));
     HKTextLeft(c, k.lhcLeft + in, labelY, Pick(c, {"LHC:", "WWG:", "FMPA:"}));
     TwoLines(c, k.lhcLeft + in, row2,
-        Pick(c, {"Pásmo ohrož:", "Bedrohungs-/gebiet", "Air pollution/damage zone"}));
+        Pick(c, {"Pásmo ohrož:", "Bedrohungs-|gebiet", "Air pollution|damage zone"}));
     HKTextLeft(c, k.platLeft + in, labelY, Pick(c, {"Platnost:", "Gültigkeit:", "Validity:"}));
     TwoLines(c, k.platLeft + in, row2,
         Pick(c,
-            {o.Organizacni_ur_Dle_HMT ? "Divize HMT:" : "LS(LZ):", "Forstver-/waltung",
-                "Organiz./level 1 "}));
+            {o.Organizacni_ur_Dle_HMT ? "Divize HMT:" : "LS(LZ):", "Forstver-|waltung",
+                "Organiz.|level 1 "}));
     if (!o.English() && !o.German()) {
         if (o.Tisk_Useku)
             HKTextLeft(c, k.usekLeft + in, labelY, QStringLiteral("Úsek:"));
@@ -373,7 +373,7 @@ void DrawHeaderLabels(THKContext& c, int labelY, const QColor& fill)
     const char* cz2 = o.Tisk_OLH ? "OLH:" : (o.Organizacni_ur_Dle_HMT ? "LS HMT:" : "Revír:");
     TwoLines(c, k.usekLeft + in, row2,
         Pick(c,
-            {cz2, o.Tisk_OLH ? "Forst-/wirt" : "Revier:", o.Tisk_OLH ? "Forest/manager" : "Org.level 2:"}));
+            {cz2, o.Tisk_OLH ? "Forst-|wirt" : "Revier:", o.Tisk_OLH ? "Forest|manager" : "Org.level 2:"}));
     HKTextLeft(c, k.strLeft + in, labelY, Pick(c, {"Strana:", "Seite:", "Page No:"}));
 }
 
@@ -407,9 +407,9 @@ void DrawStatuses(THKContext& c, int labelY)
     const THKHeaderColumns& k = c.cols;
     const int row2 = labelY + c.lineHeight;
     HKFont(c, c.smallSize, false);
-    const QString label = Pick(c, {"Zvl.St.:", "Besondere/Statut", "Special/status"});
+    const QString label = Pick(c, {"Zvl.St.:", "Besondere|Statut", "Special|status"});
     int labelWidth = 0;
-    for (const QString& part : label.split(QLatin1Char('/')))
+    for (const QString& part : label.split(QLatin1Char('|')))
         labelWidth = std::max(labelWidth, c.canvas->TextWidth(part));
     const int after = k.oblLeft + c.inset + labelWidth + c.inset;
     const std::vector<TZvlSt*> statuses = PrintedStatuses(c);
