@@ -377,28 +377,35 @@ void DrawHeaderLabels(THKContext& c, int labelY, const QColor& fill)
     HKTextLeft(c, k.strLeft + in, labelY, Pick(c, {"Strana:", "Seite:", "Page No:"}));
 }
 
-// The label of the region cell's first row and the value after it.
-void DrawRegion(THKContext& c, int labelY)
+// A code in the value font at (x, textY) and, when the name differs from
+// it, the part of the name after its first "-" in the small font less one
+// point: on the row's text line, or as two lines from the row's top when
+// it is `limit` characters or longer.
+void DrawCodeAndName(
+    THKContext& c, int x, int textY, int rowTop, const QString& code, const QString& name, int limit)
 {
-    const THKHeaderColumns& k = c.cols;
-    HKFont(c, c.smallSize, false);
-    const int after = k.oblLeft + c.inset + c.canvas->TextWidth(Pick(c, {"LO:", "NWG:", "NFR:"})) + c.inset;
-    const QString code = Prop(c.stand, "LES_OBL");
-    const QString name = Prop(c.stand, "LES_OBL_nazev");
     HKFont(c, c.valueSize, true);
-    HKTextLeft(c, after, labelY, code);
+    HKTextLeft(c, x, textY, code);
     if (name.isEmpty() || name == code) return;
-    const int x = after + c.canvas->TextWidth(code) + c.inset;
+    const int nameX = x + c.canvas->TextWidth(code) + c.inset;
     HKFont(c, c.smallSize - 1, false);
-    const QStringList lines = NameLines(name, 23);
+    const QStringList lines = NameLines(name, limit);
     if (lines.size() == 1) {
-        HKTextLeft(c, x, labelY, lines[0]);
+        HKTextLeft(c, nameX, textY, lines[0]);
         return;
     }
     const int h = c.canvas->TextHeight(lines[0]);
-    const int top = labelY - (labelY - c.top);
-    HKTextLeft(c, x, top + RoundHalfEven(h * (c.Dense() ? 0.05 : 0.15)), lines[0]);
-    HKTextLeft(c, x, top + RoundHalfEven(h * (c.Dense() ? 1.05 : 1.1)), lines[1]);
+    HKTextLeft(c, nameX, rowTop + RoundHalfEven(h * (c.Dense() ? 0.05 : 0.15)), lines[0]);
+    HKTextLeft(c, nameX, rowTop + RoundHalfEven(h * (c.Dense() ? 1.05 : 1.1)), lines[1]);
+}
+
+// The forest region after the region cell's first label.
+void DrawRegion(THKContext& c, int labelY)
+{
+    HKFont(c, c.smallSize, false);
+    const int after
+        = c.cols.oblLeft + c.inset + c.canvas->TextWidth(Pick(c, {"LO:", "NWG:", "NFR:"})) + c.inset;
+    DrawCodeAndName(c, after, labelY, c.top, Prop(c.stand, "LES_OBL"), Prop(c.stand, "LES_OBL_nazev"), 23);
 }
 
 // The special status on the region cell's second row and below.
@@ -416,7 +423,6 @@ void DrawStatuses(THKContext& c, int labelY)
     if (statuses.size() > 1) {
         QStringList names;
         for (TZvlSt* s : statuses) names << Prop(s, "ZVL_STATUT_nazevZkr");
-        HKFont(c, c.smallSize, false);
         HKFittedBox(c, after, k.oblRight, row2, c.top + c.headerRows * c.lineHeight,
             names.join(QLatin1String(kLineMarker)));
         return;
@@ -424,21 +430,7 @@ void DrawStatuses(THKContext& c, int labelY)
     if (statuses.empty()) return;
     const QString code = Prop(statuses[0], "ZVL_STATUT");
     if (code.isEmpty() || code == QLatin1String("0")) return;
-    HKFont(c, c.valueSize, true);
-    HKTextLeft(c, after, row2, code);
-    const QString name = Prop(statuses[0], "ZVL_STATUT_nazev");
-    if (name.isEmpty() || name == code) return;
-    const int x = after + c.canvas->TextWidth(code) + c.inset;
-    HKFont(c, c.smallSize - 1, false);
-    const QStringList lines = NameLines(name, 27);
-    if (lines.size() == 1) {
-        HKTextLeft(c, x, row2, lines[0]);
-        return;
-    }
-    const int h = c.canvas->TextHeight(lines[0]);
-    const int top = c.top + c.lineHeight;
-    HKTextLeft(c, x, top + RoundHalfEven(h * (c.Dense() ? 0.05 : 0.15)), lines[0]);
-    HKTextLeft(c, x, top + RoundHalfEven(h * (c.Dense() ? 1.05 : 1.1)), lines[1]);
+    DrawCodeAndName(c, after, row2, c.top + c.lineHeight, code, Prop(statuses[0], "ZVL_STATUT_nazev"), 27);
 }
 
 void DrawHeaderValues(THKContext& c, int labelY, const QColor& fill)

@@ -7,7 +7,19 @@
 
 namespace {
 
-using HKPage = HKFixture;
+class HKPage : public HKFixture {
+protected:
+    // The stand's full header drawn at the top of a page.
+    THKContext DrawnHeader(TPorost* stand, const THKOptions& o)
+    {
+        THKContext c = Context(stand, o);
+        HKSetDensity(c);
+        c.top = 40;
+        LayoutHospKnihaColumns(c);
+        DrawHospKnihaHeader(c, true, false);
+        return c;
+    }
+};
 
 // The texts of the recorded calls and their extents.
 std::vector<const TCanvasOp*> TextOps(const TRecordingCanvas& canvas)
@@ -127,11 +139,7 @@ TEST_F(HKPage, HeaderLabelsByLanguage)
         m_canvas.Clear();
         THKOptions o;
         o.Jazyk = k.language;
-        THKContext c = Context(Stand(1), o);
-        HKSetDensity(c);
-        c.top = 40;
-        LayoutHospKnihaColumns(c);
-        DrawHospKnihaHeader(c, true, false);
+        DrawnHeader(Stand(1), o);
         for (const char* label : {k.compartment, k.page, k.region, k.unit})
             EXPECT_EQ(CountText(QString::fromUtf8(label)), 1) << label;
         EXPECT_EQ(CountText(QStringLiteral("Popis porostu:")), k.language == THKJazyk::Cesky ? 1 : 0);
@@ -183,11 +191,7 @@ TEST_F(HKPage, HeaderShowsAreasWithoutSwitchingTheRecords)
     SetPublishedPropText(group, QStringLiteral("Vymera"), QStringLiteral("3"));
     THKOptions o;
     o.Tisk_Vymera = true;
-    THKContext c = Context(stand, o);
-    HKSetDensity(c);
-    c.top = 40;
-    LayoutHospKnihaColumns(c);
-    DrawHospKnihaHeader(c, true, false);
+    DrawnHeader(stand, o);
     EXPECT_EQ(CountText(QStringLiteral("3.00")), 1);
     EXPECT_EQ(CountText(QStringLiteral("2.50")), 1);
     EXPECT_EQ(CountText(QStringLiteral("Výměra")), 1);
@@ -211,11 +215,7 @@ TEST_F(HKPage, CategoryColoursTheCompartmentCell)
             stand->Kategorie1Mn()->At(0), QStringLiteral("KATEGORIE"), QString::fromLatin1(k.category));
         THKOptions o;
         o.barvaPozDleKategorie = true;
-        THKContext c = Context(stand, o);
-        HKSetDensity(c);
-        c.top = 40;
-        LayoutHospKnihaColumns(c);
-        DrawHospKnihaHeader(c, true, false);
+        const THKContext c = DrawnHeader(stand, o);
         std::vector<QColor> fills;
         for (const TCanvasOp& op : m_canvas.Ops())
             if (op.kind == TCanvasOp::FillRect) fills.push_back(op.state.brushColor);
