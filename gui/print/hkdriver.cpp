@@ -175,6 +175,9 @@ void HKPrintStand(THKContext& c, const QString& psk, int& y)
             if (tooHigh || tooMany) HKBreakPage(c);
             c.blockY = c.rowY = c.usedY;
             DrawPSKBlock(c, group);
+            // The next group is no longer the first block under a header,
+            // also when this one had no storey to clear the flag.
+            c.firstBlockAfterHeader = false;
             c.groupsOnPage += 1;
             c.usedY = std::max(c.usedY, c.rowY);
             c.remaining = c.pageBottom - c.usedY;
