@@ -54,7 +54,9 @@ struct THKContext {
     int pageSideMode = 0;
     bool outputSuppressed = false;
     bool rightPage = false;
-    int previewOrigin = 0;  // preview: the y at which the current page begins
+    int previewOrigin = 0;       // preview: the y at which the current page begins
+    bool feedPending = false;    // printer: a page feed waits for the next page with output
+    bool pageHasOutput = false;  // printer: the current printer page holds output
 
     // ---- geometry (device units) ----------------------------------------------------
     int width = 0, height = 0;
@@ -127,6 +129,9 @@ void LayoutHospKnihaColumns(THKContext& c);
 // The page header (full on a stand's first page, else the continuation);
 // `measureOnly` lays it out without drawing or counting a page.
 void DrawHospKnihaHeader(THKContext& c, bool full, bool measureOnly);
+// The header rows the stand needs: more for long lists of special
+// statuses, at least 2 (pages).
+int HKHeaderRows(THKContext& c);
 // The closing rule and imprint ("OrvikPro 21" inside a stand, "OrvikPro 13"
 // after its last group).
 void DrawHospKnihaFooter(THKContext& c, const QString& imprint);
@@ -140,6 +145,12 @@ void HKPageFeed(THKContext& c);
 // Closes the page inside a stand, feeds, and draws the continuation
 // header; used by the blocks and the table when a row no longer fits.
 void HKBreakPage(THKContext& c);
+// Prints the stand on a context whose canvas, stand, options, page number,
+// only-page, page-side mode, target sizes and print colour are set (steps
+// of PrintHospKnihaPage after the options are read). `psk` filters the
+// stand groups; `y` as in PrintHospKniha. On return the page number
+// exceeds the stand's last page by 1.
+void HKPrintStand(THKContext& c, const QString& psk, int& y);
 
 // ---- blocks (hkblocks.cpp) --------------------------------------------------------------
 // The program's edition switches as the unit record above the stand holds

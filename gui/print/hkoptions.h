@@ -58,6 +58,8 @@ struct THKOptions {
     bool ReviryOd1VKazdeSprave = false;
     // The print colour (white, yellow or green).
     QColor BarvaTisku = QColor(0xFF, 0xFF, 0xFF);
+    // The colour's name as read (the catalogue item keeps it).
+    QString BarvaTiskuNazev = QStringLiteral("bílá");
 
     bool German() const { return Jazyk == THKJazyk::Nemecky || Jazyk == THKJazyk::Rakousko; }
     bool English() const { return Jazyk == THKJazyk::Anglicky; }

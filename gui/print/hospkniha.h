@@ -5,7 +5,14 @@
 // (hkoptions.h). A caller printing several stands in a row passes the page
 // number and the vertical position back in, so that a stand may continue
 // on the page where the previous one ended. Printing reads the records and
-// never changes them.
+// never changes them (cancelled nature-protection statuses are left out of
+// what is printed, not deleted; areas are read, not switched).
+//
+// Pages: on the printer a page is fed only before a page that has output
+// and only when the printer page in use holds some, so pages left out by
+// the page selection feed nothing and no blank page follows the last one;
+// on the preview every further page is drawn one screen height and a tenth
+// below the former one.
 #include <QString>
 
 class TCanvas;
