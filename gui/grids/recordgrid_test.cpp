@@ -389,7 +389,8 @@ TEST_F(GridWorld, DestroyedWhileFocused)
     g->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(g->hasFocus());
+    const auto before = form->findChildren<TStringGridMuj*>().size();
     delete g;
     QApplication::processEvents();
-    EXPECT_FALSE(form->findChild<TStringGridMuj*>());
+    EXPECT_EQ(form->findChildren<TStringGridMuj*>().size(), before - 1);
 }
