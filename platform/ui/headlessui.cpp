@@ -292,6 +292,23 @@ std::optional<QString> HeadlessUi::chooseFolder(const QString& caption, const QS
     return input;
 }
 
+std::optional<QString> HeadlessUi::chooseFile(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<QString> input = nextInput();
+    Interaction entry;
+    entry.kind = Interaction::Kind::ChooseFile;
+    entry.text = mask;
+    entry.caption = caption;
+    entry.defaultValue = startFolder;
+    entry.input = input;
+    record(std::move(entry));
+    echo(QStringLiteral("[file] ") + caption + QStringLiteral(" -> ")
+        + (input ? *input : QStringLiteral("(cancelled)")));
+    return input;
+}
+
 void HeadlessUi::beep()
 {
     std::lock_guard lock(m_mutex);
