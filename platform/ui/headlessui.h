@@ -122,6 +122,10 @@ private:
     // The input answer at the head of the script, else the default (the
     // mutex is held).
     std::optional<QString> nextInput();
+    // Answers a text input or a folder or file choice from the script and
+    // records it; echoes "[tag] shown -> answer".
+    std::optional<QString> answerInput(Interaction::Kind kind, const QString& caption, const QString& text,
+        const QString& defaultValue, const char* tag, const QString& shown);
     // One queued answer: to a yes/no question, a four-button question or
     // a text input.
     struct Scripted {
