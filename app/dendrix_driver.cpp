@@ -93,6 +93,14 @@ std::optional<QString> TDriverUi::chooseFolder(const QString& caption, const QSt
     return a;
 }
 
+std::optional<QString> TDriverUi::chooseFile(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    std::optional<QString> a = m_answers.chooseFile(caption, startFolder, mask);
+    m_log << "soubor: " << caption << " -> " << a.value_or(QStringLiteral("(zrušeno)")) << Qt::endl;
+    return a;
+}
+
 // ---------------------------------------------------------------- the steps
 
 namespace {

@@ -44,6 +44,8 @@ public:
     std::optional<QString> inputText(
         const QString& caption, const QString& prompt, const QString& defaultValue) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
+    std::optional<QString> chooseFile(
+        const QString& caption, const QString& startFolder, const QString& mask) override;
     void beep() override { }
     void setWaitCursor(bool on) override { m_widgets.setWaitCursor(on); }
     void pleaseWait(const QString& text) override { m_widgets.pleaseWait(text); }

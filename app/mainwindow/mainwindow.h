@@ -26,6 +26,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -341,6 +343,27 @@ private:
     QSize m_velikostObrazovky;
     // ---- members of the query tab (mainwindow_query.cpp) ----
     void VytvorOvladaniDotazu();  // the controls of the query and result tabs
+    // Frees the current query and takes the given one (as editable as the
+    // grid was); the grid is unbound meanwhile.
+    void NahradDotaz(std::unique_ptr<TKolonkaDotazuMN> novy);
+    // Deletes the query file of that name in the query folder and its
+    // result files in the connected unit's result folder, each by its whole
+    // name; nothing for a name that is empty or holds a folder part.
+    void SmazSouboryDotazu(const QString& nazev);
+    // Checks the query's conditions row by row: empty, or the message of
+    // the first bad row, which becomes the query's current row.
+    QString ChybaPodminek();
+    // Sorts the unit's forest records by stand-group key, when it has any.
+    void SetridEvidenci();
+    // The result marker of the current query (the result folder joined with
+    // its name and ".XLS"); empty without a unit.
+    QString ZnackaVysledku();
+    // Makes the sub-compartment, stand, stand group, storey and forest
+    // record of the codes current in the compartment in memory.
+    void NastavUrovne(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
+        const QString& vybPsk, const QString& vybEt);
+    // Whether the last run wrote the result tables.
+    bool m_dotazProveden = false;
     // ---- members of the unit list (mainwindow_list.cpp) ----
     void ObnovGridSeznamu();
     bool m_souborSeznamuNecitelny = false;

@@ -341,7 +341,7 @@ void TFVyrWie::VytvorRozlozeni()
     VyplnujeSe(NovaSkupina(
         TabSDotaz, QStringLiteral("GroupDotaz"), QStringLiteral("Položky dotazu"), {0, 40, 1330, 510}));
     ButVypOcen = NoveTlacitko(
-        TabSVyslDot, QStringLiteral("ButVypOcen"), QStringLiteral("Vypočítej ocenění"), {8, 8, 160, 27});
+        TabSDotaz, QStringLiteral("ButVypOcen"), QStringLiteral("Vypočítej ocenění"), {1160, 8, 160, 27});
 
     // ---- "Dokumenty": one page per kind of document ----
     PagConDokum = new QTabWidget(TabSDokumenty);

@@ -1,6 +1,9 @@
 #pragma once
 // The value forms of dvx.ini as the main window reads them, and small
 // helpers its parts share.
+#include "app/mainwindow/mainwindow.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 // "ANO" / "NE" compared trimmed and without regard to case.
@@ -14,3 +17,26 @@ QString AdresarPomocnychDatVychozi();
 // A unit's data folder as the list item names it: a relative one is taken
 // from the root directory.
 QString AdresarDatPolozky(const QString& folder);
+
+// Shows the please-wait window for the life of the guard; closed on every
+// way out of a handler. A guard inside another one (the window is already
+// disabled by the outer one's please-wait window) leaves it to the outer.
+class TCekani {
+public:
+    explicit TCekani(TFVyrWie& okno) : m_okno(okno), m_otevrel(okno.isEnabled())
+    {
+        if (!m_otevrel) return;
+        m_okno.creaShowSpPracuj();
+        QCoreApplication::processEvents();
+    }
+    ~TCekani()
+    {
+        if (m_otevrel) m_okno.FSpPracujUkonci();
+    }
+    TCekani(const TCekani&) = delete;
+    TCekani& operator=(const TCekani&) = delete;
+
+private:
+    TFVyrWie& m_okno;
+    bool m_otevrel;
+};

@@ -38,23 +38,6 @@ void SetShown(QWidget* w, bool shown)
     if (w) w->setVisible(shown);
 }
 
-// Shows the please-wait window for the life of the guard; closed on every
-// way out of a handler.
-class TCekani {
-public:
-    explicit TCekani(TFVyrWie& okno) : m_okno(okno)
-    {
-        m_okno.creaShowSpPracuj();
-        QCoreApplication::processEvents();
-    }
-    ~TCekani() { m_okno.FSpPracujUkonci(); }
-    TCekani(const TCekani&) = delete;
-    TCekani& operator=(const TCekani&) = delete;
-
-private:
-    TFVyrWie& m_okno;
-};
-
 bool JeStarsiParadox(const QString& kind)
 {
     return kind == QLatin1String("Vyr97") || kind == QLatin1String("Vyr98") || kind == QLatin1String("Vyr99")
@@ -107,6 +90,8 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
             }
         } else if (page && page == TabSDokumenty) {
             nastavOddDilPorPSKDlePagConDokum();
+        } else if (page && page == TabSVyslDot) {
+            NastavPodleF1BookVysl();
         }
     } catch (const std::exception& e) {
         // What failed is told and the tab stays.
@@ -360,6 +345,8 @@ void TFVyrWie::PageControl1Change()
         PreZobraz();
     } else if (page && page == TabSNastav) {
         ZobrazNastaveniPolozky();
+    } else if (page && page == TabSVyslDot) {
+        kdyzNeniTakAktualizujVysledekDotazu();
     }
     SetShown(ButVypOcen, QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
 }

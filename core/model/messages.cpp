@@ -79,7 +79,11 @@ MessageWindow* window()
     if (!w && QCoreApplication::instance()) {
         w = new MessageWindow();
         w->moveToThread(QCoreApplication::instance()->thread());
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { w = nullptr; });
+        // Freed with the application (its undelivered events go with it).
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+            delete w;
+            w = nullptr;
+        });
     }
     return w;
 }

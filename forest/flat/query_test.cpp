@@ -227,14 +227,13 @@ TEST_F(QueryOverUnit, FindNextAndItsEndMessages)
     ASSERT_TRUE(m);
     EXPECT_EQ(m->ODD, 40);
     EXPECT_EQ(Messages(), 0);
-    // On the last match the position cannot move: told, and the same match
-    // is found again.
+    // On the last match the position cannot move: both ends are told, no
+    // match is given again and the position stays.
     m = HledejDalsi(*unit, *q);
-    ASSERT_TRUE(m);
-    EXPECT_EQ(m->ODD, 40);
-    ASSERT_EQ(Messages(), 1);
-    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::Message).back().text,
-        QStringLiteral("Jste na konci seznamu."));
+    EXPECT_FALSE(m);
+    EXPECT_EQ(m_ui.texts(dx::ui::Interaction::Kind::Message),
+        QStringList({"Jste na konci seznamu.", "Jsem na konci seznamu."}));
+    EXPECT_EQ(unit->LHC()->OddeleniKdyzJe()->ODD(), 40);
 
     unit->nactiPrvniOddeleni();
     auto none = NewQuery(false);

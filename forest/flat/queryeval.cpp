@@ -573,7 +573,14 @@ std::optional<TNastaveniODD> HledejDalsi(TLesniCelek& unit, TKolonkaDotazuMN& qu
     if (!unit.Source()) return std::nullopt;
     bool konec = false;
     AdvanceAt(unit, plan.level, konec);
-    if (konec) Say(QStringLiteral("Jste na konci seznamu."), dx::ui::MessageKind::Information);
+    if (konec) {
+        // The position stands on the unit's last element at the query
+        // level: the compartment holds nothing after it, and the element
+        // itself was the previous answer.
+        Say(QStringLiteral("Jste na konci seznamu."), dx::ui::MessageKind::Information);
+        Say(QStringLiteral("Jsem na konci seznamu."), dx::ui::MessageKind::Information);
+        return std::nullopt;
+    }
     std::unique_ptr<TElement> acc = NewFlatAccessor(unit.LHC());
     for (;;) {
         if (auto m = FindNextMatchInOddeleni(unit.LHC(), plan, acc.get())) return m;

@@ -152,10 +152,11 @@ std::unique_ptr<TElement> NewFlatAccessor(TLHC* lhc);
 QString CheckAllConditions(TKolonkaDotazuMN& query);
 
 // "Hledej Další": advances the unit's position at the query level once
-// (at the unit's end "Jste na konci seznamu." is shown and the position
-// stays), then walks compartment by compartment from the held one until a
-// match, which stays current and is returned; at the end of the unit
-// "Jsem na konci seznamu." is shown and none returned. An error of the
+// (at the unit's end "Jste na konci seznamu." and "Jsem na konci seznamu."
+// are shown, the position stays and none is returned: nothing follows the
+// last element), then walks compartment by compartment from the held one
+// until a match, which stays current and is returned; at the end of the
+// unit "Jsem na konci seznamu." is shown and none returned. An error of the
 // query is shown and none returned. Messages go through the
 // user-interaction service.
 std::optional<TNastaveniODD> HledejDalsi(TLesniCelek& unit, TKolonkaDotazuMN& query);

@@ -260,36 +260,39 @@ std::optional<QString> HeadlessUi::nextInput()
     return input;
 }
 
-std::optional<QString> HeadlessUi::inputText(
-    const QString& caption, const QString& prompt, const QString& defaultValue)
+std::optional<QString> HeadlessUi::answerInput(Interaction::Kind kind, const QString& caption,
+    const QString& text, const QString& defaultValue, const char* tag, const QString& shown)
 {
     std::lock_guard lock(m_mutex);
     const std::optional<QString> input = nextInput();
     Interaction entry;
-    entry.kind = Interaction::Kind::InputText;
-    entry.text = prompt;
+    entry.kind = kind;
+    entry.text = text;
     entry.caption = caption;
     entry.defaultValue = defaultValue;
     entry.input = input;
     record(std::move(entry));
-    echo(QStringLiteral("[input] ") + withCaption(caption, prompt) + QStringLiteral(" -> ")
+    echo(QStringLiteral("[%1] ").arg(QLatin1String(tag)) + shown + QStringLiteral(" -> ")
         + (input ? *input : QStringLiteral("(cancelled)")));
     return input;
 }
 
+std::optional<QString> HeadlessUi::inputText(
+    const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    return answerInput(
+        Interaction::Kind::InputText, caption, prompt, defaultValue, "input", withCaption(caption, prompt));
+}
+
 std::optional<QString> HeadlessUi::chooseFolder(const QString& caption, const QString& startFolder)
 {
-    std::lock_guard lock(m_mutex);
-    const std::optional<QString> input = nextInput();
-    Interaction entry;
-    entry.kind = Interaction::Kind::ChooseFolder;
-    entry.caption = caption;
-    entry.defaultValue = startFolder;
-    entry.input = input;
-    record(std::move(entry));
-    echo(QStringLiteral("[folder] ") + caption + QStringLiteral(" -> ")
-        + (input ? *input : QStringLiteral("(cancelled)")));
-    return input;
+    return answerInput(Interaction::Kind::ChooseFolder, caption, QString(), startFolder, "folder", caption);
+}
+
+std::optional<QString> HeadlessUi::chooseFile(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    return answerInput(Interaction::Kind::ChooseFile, caption, mask, startFolder, "file", caption);
 }
 
 void HeadlessUi::beep()

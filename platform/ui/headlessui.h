@@ -31,15 +31,18 @@ struct Interaction {
         ProgressMaximum,
         ProgressText,
         ProgressEnd,
+        ChooseFile,
     };
 
     Kind kind = Kind::Message;
-    // Message / question text, the input prompt, the please-wait or progress text.
+    // Message / question text, the input prompt, the please-wait or progress
+    // text, the file mask of ChooseFile.
     QString text;
     // Caption of the box (input and progress captions too).
     QString caption;
     MessageKind messageKind = MessageKind::Information;
-    // Default value offered by inputText.
+    // Default value offered by inputText; the start folder of ChooseFolder
+    // and ChooseFile.
     QString defaultValue;
     // WaitCursor: on/off; AskFourButton: whether cancel was offered.
     bool flag = false;
@@ -64,8 +67,8 @@ public:
     // An answer for askFourButton (also accepted by the yes/no questions:
     // Yes and YesToAll mean yes, anything else no).
     void queueAnswer(Answer answer);
-    // An answer for inputText and chooseFolder; no value means the user
-    // cancelled.
+    // An answer for inputText, chooseFolder and chooseFile; no value means
+    // the user cancelled.
     void queueInput(std::optional<QString> input);
     // Answers still waiting in the script.
     int pendingAnswers() const;
@@ -104,6 +107,8 @@ public:
     std::optional<QString> inputText(
         const QString& caption, const QString& prompt, const QString& defaultValue = QString()) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
+    std::optional<QString> chooseFile(
+        const QString& caption, const QString& startFolder, const QString& mask) override;
     void beep() override;
     void setWaitCursor(bool on) override;
     void pleaseWait(const QString& text) override;
@@ -117,6 +122,10 @@ private:
     // The input answer at the head of the script, else the default (the
     // mutex is held).
     std::optional<QString> nextInput();
+    // Answers a text input or a folder or file choice from the script and
+    // records it; echoes "[tag] shown -> answer".
+    std::optional<QString> answerInput(Interaction::Kind kind, const QString& caption, const QString& text,
+        const QString& defaultValue, const char* tag, const QString& shown);
     // One queued answer: to a yes/no question, a four-button question or
     // a text input.
     struct Scripted {

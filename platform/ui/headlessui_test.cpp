@@ -198,3 +198,20 @@ TEST(AnoNeDialog, AnswersFromTheUserInteractionService)
     EXPECT_EQ(asked[0].text, QStringLiteral("Uložit?"));
     dx::ui::setUi(previous);
 }
+
+TEST(HeadlessUi, FileChoiceTakesInputAnswersAndRecordsFolderAndMask)
+{
+    HeadlessUi h;
+    h.queueInput(QStringLiteral("/data/dotazy/Dotaz1.kvr"));
+    h.queueInput(std::nullopt);
+    EXPECT_EQ(h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
+              std::optional<QString>(QStringLiteral("/data/dotazy/Dotaz1.kvr")));
+    EXPECT_EQ(h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
+              std::nullopt);
+    const auto asked = h.interactions(Interaction::Kind::ChooseFile);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Vyber dotaz "));
+    EXPECT_EQ(asked[0].defaultValue, QStringLiteral("/data/dotazy"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("*.kvr"));
+    EXPECT_EQ(h.scriptMismatches(), 0);
+}

@@ -40,6 +40,11 @@ public:
     // A folder chosen by the user, starting at startFolder; no value when
     // the user left without choosing.
     virtual std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) = 0;
+    // A file chosen by the user, starting in startFolder and offering the
+    // files whose names match mask ("*.kvr"); no value when the user left
+    // without choosing.
+    virtual std::optional<QString> chooseFile(const QString& caption, const QString& startFolder,
+                                              const QString& mask) = 0;
     virtual void beep() = 0;
     // Wait cursor on/off (nests: each true needs one false).
     virtual void setWaitCursor(bool on) = 0;

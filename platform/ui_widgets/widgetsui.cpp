@@ -112,6 +112,14 @@ std::optional<QString> WidgetsUi::chooseFolder(const QString& caption, const QSt
     return folder;
 }
 
+std::optional<QString> WidgetsUi::chooseFile(
+    const QString& caption, const QString& startFolder, const QString& mask)
+{
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), captionOr(caption), startFolder, mask);
+    if (file.isEmpty()) return std::nullopt;
+    return file;
+}
+
 void WidgetsUi::beep() { QApplication::beep(); }
 
 void WidgetsUi::setWaitCursor(bool on)
