@@ -5,10 +5,13 @@
 #include "forest/codes/text.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
+#include "platform/ini/inifile.h"
 #include "platform/ini/inifunctions.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
+
+#include <memory>
 
 namespace {
 
@@ -16,12 +19,16 @@ const QString kSection = QStringLiteral("Hosp_Kniha");
 
 class TReader {
 public:
-    explicit TReader(const QString& file) : m_file(file) { }
+    // The file is resolved and read once for all the keys of a stand.
+    explicit TReader(const QString& file)
+        : m_ini(file.isEmpty() ? nullptr : std::make_unique<dx::ini::TIniFile>(file))
+    {
+    }
 
     QString Text(const char* key, const char* defaultValue) const
     {
-        if (m_file.isEmpty()) return QString::fromUtf8(defaultValue);
-        return ReadIniString(m_file, kSection, QString::fromLatin1(key), QString::fromUtf8(defaultValue));
+        if (!m_ini) return QString::fromUtf8(defaultValue);
+        return m_ini->ReadString(kSection, QString::fromLatin1(key), QString::fromUtf8(defaultValue));
     }
     bool Switch(const char* key, const char* defaultValue) const
     {
@@ -35,13 +42,14 @@ public:
         bool ok = false;
         const int n = ParseWholeInt(value, ok);
         if (!ok)
-            throw Exception(QStringLiteral("Hodnota \"%1\" klíče %2 v sekci %3 souboru %4 není celé číslo.")
-                                .arg(value, QString::fromLatin1(key), kSection, m_file));
+            throw Exception(
+                QStringLiteral("Hodnota \"%1\" klíče %2 v sekci %3 souboru %4 není celé číslo.")
+                    .arg(value, QString::fromLatin1(key), kSection, m_ini ? m_ini->FileName() : QString()));
         return n;
     }
 
 private:
-    QString m_file;
+    std::unique_ptr<dx::ini::TIniFile> m_ini;
 };
 
 THKJazyk ParseLanguage(const QString& text)
