@@ -28,10 +28,7 @@ class BookPdfTest : public WindowTest {
 protected:
     void TearDown() override
     {
-        TPrinter& printer = GetGlobalPrinter();
-        if (printer.Printing()) printer.Abort();
-        printer.FileName.clear();
-        printer.Orientation = TPrinterOrientation::Portrait;
+        canvastest::ResetGlobalPrinter();
         WindowTest::TearDown();
     }
     QString PrintStand(const char* name)

@@ -6,6 +6,7 @@
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/mainwindow_print.h"
 
+#include "gui/canvas/pdftools_test.h"
 #include "gui/canvas/printer.h"
 #include "gui/print/preview.h"
 #include "platform/ui_widgets/inputdialog.h"
@@ -97,11 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        // The printer object lives on for the next test.
-        TPrinter& printer = GetGlobalPrinter();
-        if (printer.Printing()) printer.Abort();
-        printer.FileName.clear();
-        printer.Orientation = TPrinterOrientation::Portrait;
+        canvastest::ResetGlobalPrinter();
         WindowTest::TearDown();
     }
     QString Pdf(const char* name) const { return m_pdfs + QLatin1Char('/') + QString::fromUtf8(name); }

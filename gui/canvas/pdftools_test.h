@@ -1,6 +1,8 @@
 #pragma once
 // Poppler's command-line tools, run on the PDF files the tests write: they
 // read the files independently of the writer, as a viewer would.
+#include "gui/canvas/printer.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -61,6 +63,16 @@ inline QImage PdfPageImage(const QString& pdf, int page, int dpi, const QString&
             QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf, outPrefix});
     EXPECT_TRUE(run.ran) << run.err.toStdString();
     return QImage(outPrefix + QStringLiteral(".ppm"));
+}
+
+// Leaves the process's printer object as a test found it: no job open, no
+// file name, portrait (the object lives on for the next test).
+inline void ResetGlobalPrinter()
+{
+    TPrinter& printer = GetGlobalPrinter();
+    if (printer.Printing()) printer.Abort();
+    printer.FileName.clear();
+    printer.Orientation = TPrinterOrientation::Portrait;
 }
 
 }  // namespace canvastest
