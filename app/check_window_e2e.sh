@@ -28,6 +28,10 @@ spin SpinButPor dolu
 vypis
 pole POR_TEXT $text
 snimek $work/okno.png
+modal $work/nahled.png
+klik ButZobr
+karta Dotaz
+snimek $work/dotaz.png
 vypis
 konec
 STEPS
@@ -51,6 +55,8 @@ name=$(sqlite3 "$plan" "select LHC_NAZ from lhc")
 grep -q "$name" "$work/log.txt" || fail "the unit's name $name is not in the window's texts"
 
 [ -s "$work/okno.png" ] || fail "no screenshot"
+[ -s "$work/nahled.png" ] || fail "no picture of the book's preview"
+[ -s "$work/dotaz.png" ] || fail "no picture of the query tab"
 colours=$(python3 - "$work/okno.png" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()

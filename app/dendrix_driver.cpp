@@ -20,7 +20,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 // ---------------------------------------------------------------- the service
 
@@ -294,6 +297,30 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
             words[3].toInt(), rest(4), log);
     if (cmd == QLatin1String("pole") && words.size() >= 3)
         return EditCell(w.FieldGrid(words[1]), 0, 0, rest(2), log);
+    if (cmd == QLatin1String("modal") && words.size() >= 2) {
+        // The next modal window a step opens is grabbed into the file once it
+        // has painted, then closed by its frame as a person would.
+        const QString file = rest(1);
+        auto* poll = new QTimer(qApp);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, file, waited, &log] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                if (++*waited > 400) {
+                    log << "modal: žádné modální okno" << Qt::endl;
+                    poll->deleteLater();
+                }
+                return;
+            }
+            poll->stop();
+            QTest::qWait(300);
+            if (!modal->grab().save(file, "PNG")) log << "modal: snímek nelze uložit" << Qt::endl;
+            modal->close();
+            poll->deleteLater();
+        });
+        poll->start(25);
+        return true;
+    }
     if (cmd == QLatin1String("snimek") && words.size() >= 2) {
         Settle();
         return w.grab().save(rest(1), "PNG");

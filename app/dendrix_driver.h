@@ -13,6 +13,9 @@
 //                               COL from 0): click, F2, the text, Enter
 //   pole NAME TEXT              edits the field grid NAME ("POR_TEXT" ...)
 //   snimek FILE.png             the window grabbed into a PNG file
+//   modal FILE.png              the next modal window a step opens (the
+//                               book's preview ...) grabbed into a PNG
+//                               file, then closed
 //   vypis                       the window title, the tab and the header
 //                               texts to the log
 //   konec                       clicks "Konec"
