@@ -2,6 +2,7 @@
 
 #include "core/registration.h"
 #include "core/stream/registration.h"
+#include "forest/batch/batch.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/tableclasses.h"
 #include "forest/element/forestelement.h"
@@ -39,6 +40,7 @@ const TKavraModule kModules[] = {
     {"forest.stats", RegisterForestStatsClasses},
     {"forest.flat", RegisterForestFlatClasses},
     {"forest.entry", RegisterForestEntryClasses},
+    {"forest.batch", RegisterForestBatchClasses},
 };
 
 }  // namespace

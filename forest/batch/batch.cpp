@@ -1,0 +1,3 @@
+#include "forest/batch/batch.h"
+
+void RegisterForestBatchClasses() { }

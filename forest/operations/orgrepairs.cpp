@@ -1,0 +1,3 @@
+#include "forest/operations/optable.h"
+
+void AddOrgRepairOperations(TOperationTable&) { }
