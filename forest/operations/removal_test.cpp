@@ -3,10 +3,16 @@
 #include "forest/operations/removal.h"
 
 #include "forest/operations/compartmentplan_test.h"
+#include "forest/unit/unitfixture_test.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+
+extern "C" {
+#include <paradox.h>
+}
 
 namespace {
 
@@ -167,36 +173,175 @@ TEST_F(RemovalOps, AfforestationWithoutSpecies)
     EXPECT_EQ(e->SmazanyZalesneniMN()->Count(), 2);
 }
 
-// Placeholder designations: blanks do not count for the stand group's
-// "VV", they do for a storey's "XX".
+// Placeholder designations as stored: blanks do not count for the stand
+// group's "VV", they do for a storey's "XX".
 TEST_F(RemovalOps, PlaceholderDesignations)
 {
     TPorost* p = Stand("1", "1");
     TPorostniSkupina* keep = Group(p, "1");
-    TPorostniSkupina* xxx = Group(p, "2");
-    xxx->SetPSK(U8("xxx"));
-    TPorostniSkupina* vv = Group(p, "3");
-    vv->SetPSK(U8(" vv"));
+    Group(p, "2")->Texts().Set(TPorostniSkupina_FPSK, U8("xxx"));
+    Group(p, "3")->Texts().Set(TPorostniSkupina_FPSK, U8(" vv"));
+    Group(p, "5")->Texts().Set(TPorostniSkupina_FPSK, U8(" xx"));  // not a placeholder of groups
     TPorostniSkupina* allGo = Group(p, "4");
-    ASSERT_EQ(vv->PSK().toUpper().remove(QLatin1Char(' ')), U8("VV"));
-    TEtaz* a = Storey(keep, "1");
-    TEtaz* b = Storey(keep, "2");
-    b->SetETAZ(U8("xx"));
-    TEtaz* c = Storey(keep, "3");
-    c->SetETAZ(U8(" xx"));
-    TEtaz* d = Storey(allGo, "1");
-    d->SetETAZ(U8("XXX"));
-    const QString bDesignation = b->ETAZ().toUpper();
-    const QString cDesignation = c->ETAZ().toUpper();
+    Storey(keep, "1");
+    Storey(keep, "2")->Texts().Set(TEtaz_FETAZ, U8("xx"));
+    Storey(keep, "3")->Texts().Set(TEtaz_FETAZ, U8(" xx"));
+    Storey(keep, "4")->Texts().Set(TEtaz_FETAZ, U8("Xxx"));
+    Storey(allGo, "1")->Texts().Set(TEtaz_FETAZ, U8("XXX"));
     SmazXXXvv(o);
-    ASSERT_EQ(p->PorostniSkupinaMN()->Count(), 2);
-    EXPECT_EQ(p->PorostniSkupinaMN()->At(0), keep);
-    EXPECT_EQ(p->PorostniSkupinaMN()->At(1), allGo);
-    EXPECT_EQ(p->SmazanyPorostniSkupinaMN()->Count(), 2);
-    EXPECT_EQ(allGo->EtazMN()->Count(), 0);
-    EXPECT_GE(keep->EtazMN()->IndexOf(a), 0);
-    EXPECT_EQ(keep->EtazMN()->IndexOf(b) >= 0, bDesignation != U8("XX")) << bDesignation.toStdString();
-    EXPECT_EQ(keep->EtazMN()->IndexOf(c) >= 0, cDesignation != U8("XX")) << cDesignation.toStdString();
+    EXPECT_EQ(Keys(p->PorostniSkupinaMN()), U8("1,5,4"));
+    EXPECT_EQ(Keys(p->SmazanyPorostniSkupinaMN()), U8("2,3"));
+    EXPECT_EQ(Keys(keep->EtazMN()), U8("1,3"));
+    EXPECT_EQ(Keys(keep->SmazanyEtazMN()), U8("2,4"));
+    EXPECT_EQ(allGo->EtazMN()->Count(), 0);  // the group stays without storeys
+}
+
+// ---- saved and read back -------------------------------------------------------------
+
+// The levels counted, with their table in each storage (the 1998 set keeps
+// afforestation rows with the proposals, so they are not counted there).
+struct TLevelTable {
+    const char* lite;
+    const char* p98;
+};
+constexpr std::array<TLevelTable, 10> kLevels {{{"dilec", "DILEC.DB"}, {"porost", "POROST.DB"}, {"ps", "PS.DB"},
+    {"bezlesi", "BEZLESI.DB"}, {"jine_poz", "JINE_POZ.DB"}, {"ost_poz", "OST_POZ.DB"}, {"etaz", "ETAZ.DB"},
+    {"drevina", "DREVINA.DB"}, {"zalesneni", nullptr}, {"poskoz", "POSKOZ.DB"}}};
+using TCounts = std::array<int, kLevels.size()>;
+
+// Live records of the compartment by level, and one line per record (its
+// level, label and row identity) in tree order.
+struct TCensus {
+    TCounts counts {};
+    QStringList lines;
+    void Add(int level, TLesniPrvek* r)
+    {
+        ++counts[size_t(level)];
+        lines << QStringLiteral("%1 %2 #%3").arg(level).arg(r->CeleOznaceni()).arg(r->RId());
+    }
+};
+
+TCensus Census(TOddeleni* c)
+{
+    TCensus out;
+    TDilecMN* ds = c->DilecMN();
+    for (int i = 0; i < ds->Count(); ++i) {
+        TDilec* d = ds->At(i);
+        out.Add(0, d);
+        for (int j = 0; j < d->PorostMN()->Count(); ++j) {
+            TPorost* p = d->PorostMN()->At(j);
+            out.Add(1, p);
+            for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
+                TPorostniSkupina* g = p->PorostniSkupinaMN()->At(k);
+                out.Add(2, g);
+                for (int l = 0; l < g->EtazMN()->Count(); ++l) {
+                    TEtaz* e = g->EtazMN()->At(l);
+                    out.Add(6, e);
+                    for (int m = 0; m < e->DrevinaMN()->Count(); ++m) {
+                        TDrevina* s = e->DrevinaMN()->At(m);
+                        out.Add(7, s);
+                        for (int n = 0; n < s->PoskozeniMN()->Count(); ++n) out.Add(9, s->PoskozeniMN()->At(n));
+                    }
+                    for (int m = 0; m < e->ZalesneniMN()->Count(); ++m) out.Add(8, e->ZalesneniMN()->At(m));
+                }
+            }
+            for (int k = 0; k < p->BezlesiMN()->Count(); ++k) out.Add(3, p->BezlesiMN()->At(k));
+            for (int k = 0; k < p->JinyPozemekMN()->Count(); ++k) out.Add(4, p->JinyPozemekMN()->At(k));
+            for (int k = 0; k < p->OstatniMN()->Count(); ++k) out.Add(5, p->OstatniMN()->At(k));
+        }
+    }
+    return out;
+}
+
+// Rows of each level's table, read by sqlite3 or by pxlib; -1 for a level
+// the storage has no table of.
+TCounts LiteRows(const QString& plan)
+{
+    TCounts out {};
+    for (size_t i = 0; i < kLevels.size(); ++i)
+        out[i] = Sqlite3(plan, QStringLiteral("select count(*) from %1").arg(QLatin1String(kLevels[i].lite)))
+                     .value(0, QStringLiteral("-2"))
+                     .toInt();
+    return out;
+}
+
+TCounts P98Rows(const QString& folder)
+{
+    TCounts out {};
+    for (size_t i = 0; i < kLevels.size(); ++i) {
+        out[i] = -1;
+        if (!kLevels[i].p98) continue;
+        pxdoc_t* px = PX_new();
+        const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLevels[i].p98));
+        out[i] = PX_open_file(px, file.constData()) < 0 ? -2 : PX_get_num_records(px);
+        if (out[i] != -2) PX_close(px);
+        PX_delete(px);
+    }
+    return out;
+}
+
+class RemovalSaved : public SampleUnitTest {
+protected:
+    // On the unit in folder: compartment 2 loses its non-forest, other-land
+    // and other-area records, the stand groups of its first stand (marked
+    // as placeholders) and so that stand, and its storeys without felling
+    // volumes with the groups they leave empty; then it is written back as
+    // the runner does. The rows of exactly the removed records are gone,
+    // and a new data set reads exactly what was kept.
+    void RemoveSaveAndReadBack(const QString& folder, const std::function<TCounts()>& rows)
+    {
+        const TCounts before = rows();
+        auto u = Open(folder);
+        TOddeleni* c = u->OddeleniDleCisla1(2);
+        ASSERT_TRUE(c);
+        const TCensus loaded = Census(c);
+        TPorost* first = c->DilecMN()->At(0)->PorostMN()->At(0);
+        ASSERT_GT(first->PorostniSkupinaMN()->Count(), 0);
+        for (int i = 0; i < first->PorostniSkupinaMN()->Count(); ++i)
+            first->PorostniSkupinaMN()->At(i)->Texts().Set(TPorostniSkupina_FPSK, QStringLiteral("XXX"));
+        for (auto op : {SmazBezlesiJPaOst, SmazXXXvv, SmazEtazeKdeNejsouKubikyTezby, smazprazdneZalesneni,
+                 smazPrazdnePorostyaDilce})
+            op(*c);
+        const TCensus kept = Census(c);
+        // Something went at every level that has rows here, and something stays.
+        for (int level : {1, 2, 3, 6, 7})
+            EXPECT_LT(kept.counts[size_t(level)], loaded.counts[size_t(level)]) << kLevels[size_t(level)].lite;
+        EXPECT_GT(kept.counts[6], 0);
+        c->NastavBylEditovan();
+        ASSERT_TRUE(u->UlozZnovuOddeleni(c));
+        // A second save of the same compartment deletes nothing more.
+        c->NastavBylEditovan();
+        ASSERT_TRUE(u->UlozZnovuOddeleni(c));
+        u.reset();
+
+        const TCounts after = rows();
+        for (size_t i = 0; i < kLevels.size(); ++i) {
+            if (before[i] == -1) continue;
+            EXPECT_EQ(after[i], before[i] - (loaded.counts[i] - kept.counts[i]))
+                << kLevels[i].lite << " loaded " << loaded.counts[i] << " kept " << kept.counts[i];
+        }
+        auto again = Open(folder);
+        TOddeleni* read = again->OddeleniDleCisla1(2);
+        ASSERT_TRUE(read);
+        // The reader may order the records of a set otherwise: compared as
+        // sorted lists, duplicates kept.
+        QStringList readLines = Census(read).lines, keptLines = kept.lines;
+        readLines.sort();
+        keptLines.sort();
+        EXPECT_EQ(readLines.join(QLatin1Char('\n')).toStdString(), keptLines.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(Messages(), 0);
+    }
+};
+
+TEST_F(RemovalSaved, SqliteUnitKeepsExactlyTheKeptRecords)
+{
+    RemoveSaveAndReadBack(LiteData(), [&] { return LiteRows(LitePlan()); });
+}
+
+TEST_F(RemovalSaved, Paradox98UnitKeepsExactlyTheKeptRecords)
+{
+    const QString folder = CopyP98(QStringLiteral("P"));
+    RemoveSaveAndReadBack(folder, [&] { return P98Rows(folder); });
 }
 
 }  // namespace
