@@ -121,7 +121,8 @@ void SmazTezbyDedukNad80(TOddeleni& o)
 void Smaz0TO_NALi(TOddeleni& o)
 {
     ForEachStorey(o, [](TEtaz& e) {
-        if (RemoveSpaces(e.Texts().Get(TEtaz_FTO_NAL)) == QLatin1String("0")) e.Texts().Set(TEtaz_FTO_NAL, QString());
+        if (RemoveSpaces(e.Texts().Get(TEtaz_FTO_NAL)) == QLatin1String("0"))
+            e.Texts().Set(TEtaz_FTO_NAL, QString());
     });
 }
 
@@ -215,7 +216,8 @@ void AddCancelOperations(TOperationTable& t)
         SmazKubikyVProbirkachVcetnePtObl);
     add("SmazKubikyVProbirkachMimoPtObl", "Smaž kubíky v probírkách mimo ptačí oblasti a EVL",
         SmazKubikyVProbirkachMimoPtObl);
-    add("SmazKubikyVProbirkachMimoZvlST7azaroven56", "Smaž kubíky v probírkách mimo zvl. statut 7 zároveň s 56",
+    add("SmazKubikyVProbirkachMimoZvlST7azaroven56",
+        "Smaž kubíky v probírkách mimo zvl. statut 7 zároveň s 56",
         SmazKubikyVProbirkachMimoZvlST7azaroven56);
     add("SmazKubProbKdyzProcTO", "Smaž kubíky v probírkách, kde je procento obnovní těžby",
         SmazKubProbKdyzProcTO);

@@ -94,7 +94,11 @@ TEST_F(CancelOps, ThinningVolumesClearedByStandAndStorey)
         ops[k](o);
         for (size_t i = 0; i < species.size(); ++i) {
             const Case& c = cases[i];
-            const bool cleared = k == 0 ? c.vcetne : k == 1 ? c.mimoPt : k == 2 ? c.mimo7a56 : k == 3 ? c.nad40 : c.procTO;
+            const bool cleared = k == 0 ? c.vcetne
+                : k == 1                ? c.mimoPt
+                : k == 2                ? c.mimo7a56
+                : k == 3                ? c.nad40
+                                        : c.procTO;
             EXPECT_EQ(species[i]->m_c.FDR_TV2, cleared ? 0 : 50) << "operation " << k << " case " << i;
             EXPECT_EQ(species[i]->m_c.FN_ProcentoTV, cleared ? 0 : 10) << "operation " << k << " case " << i;
             // The storey's area stays.
@@ -151,8 +155,7 @@ TEST_F(CancelOps, LeftoverTextsCleared)
         const char *toNalA, *toDuvA, *tvNalA;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, "1", "4", "2", 1, "", "", ""},
-        {0.0009, 0.5, 0, 3, "1", "4", "2", 1, "", "", "2"},
+        {0, 0, 0, 0, "1", "4", "2", 1, "", "", ""}, {0.0009, 0.5, 0, 3, "1", "4", "2", 1, "", "", "2"},
         {0.2, 0, 5, 0, "1", "4", "2", 1, "1", "4", ""},
         {0, 0, 5, 0, "1", "4", "2", 1, "1", "4", ""},  // felling volume without area
     };

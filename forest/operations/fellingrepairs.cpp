@@ -64,8 +64,7 @@ void OpravTezbyCele(TOddeleni& o)
         SnapShortArea(c.FTV_P, c.FETAZ_PS);
         SnapShortArea(c.FPRO_P, c.FETAZ_PS);
         const double zal = PlochaZalesneni(&e);
-        const bool afforestationFollows
-            = c.FTO_P > 0.001 && zal > 0.001 && std::fabs(c.FTO_P - zal) < 0.011;
+        const bool afforestationFollows = c.FTO_P > 0.001 && zal > 0.001 && std::fabs(c.FTO_P - zal) < 0.011;
         if (c.FTO_P > 0.001) {
             const double shortBy = c.FETAZ_PS - c.FTO_P;
             if (c.FTO_P > c.FETAZ_PS + 0.001 || (shortBy > 0.001 && shortBy < 0.031)) {
@@ -156,8 +155,8 @@ void UpravHosp_zp_dleHSZatwin(TOddeleni& o)
             const TCisHs* row = ManagementSetRow(*oldest);
             g.m_c.FHOSP_ZP = row ? row->m_c.FHOSP_ZP : 0;
         } catch (const std::exception&) {
-            dx::ui::ui().message(
-                QString::fromUtf8("V etáži ") + oldest->CeleOznaceni() + QString::fromUtf8(" neumím nalézt hosp.způsob"));
+            dx::ui::ui().message(QString::fromUtf8("V etáži ") + oldest->CeleOznaceni()
+                + QString::fromUtf8(" neumím nalézt hosp.způsob"));
         }
     });
 }

@@ -27,10 +27,8 @@ TEST_F(FellingRepairs, InterventionAreasSnapToTheStorey)
         bool wholeStock;
     };
     const Case cases[] = {
-        {1.995, 1.995, 0, 0, 2.0, 2.0, 0, 0, false},
-        {1.985, 1.985, 0, 0, 1.985, 1.985, 0, 0, false},
-        {2.005, 2.005, 0, 0, 2.005, 2.005, 0, 0, false},
-        {0.0005, 0, 2.005, 2.0, 0.0005, 0, 2.0, 2.0, true},
+        {1.995, 1.995, 0, 0, 2.0, 2.0, 0, 0, false}, {1.985, 1.985, 0, 0, 1.985, 1.985, 0, 0, false},
+        {2.005, 2.005, 0, 0, 2.005, 2.005, 0, 0, false}, {0.0005, 0, 2.005, 2.0, 0.0005, 0, 2.0, 2.0, true},
         {0, 0, 1.975, 1.97, 0, 0, 2.0, 2.0, true},
         {0, 0, 1.965, 1.96, 0, 0, 1.965, 1.965, false},  // no snap; ZAL_P follows TO_P
         {0, 0, 1.975, 1.5, 0, 0, 2.0, 1.5, true},        // too far apart: stays
@@ -142,12 +140,10 @@ TEST_F(FellingRepairs, FellingReasonOfYoungStoreys)
         const char* after;
     };
     const Case cases[] = {
-        {60, 70, 0.5, 0, "", "4"},
-        {70, 70, 0.5, 0, "0", "6"},
-        {79, 70, 0, 12, " 0 ", "6"},  // a felling by volume only
-        {80, 90, 0.5, 0, "", ""},     // 80 years: left
-        {60, 70, 0.5, 0, "5", "5"},
-        {60, 70, 0.001, 0, "", ""},   // no felling
+        {60, 70, 0.5, 0, "", "4"}, {70, 70, 0.5, 0, "0", "6"},
+        {79, 70, 0, 12, " 0 ", "6"},                             // a felling by volume only
+        {80, 90, 0.5, 0, "", ""},                                // 80 years: left
+        {60, 70, 0.5, 0, "5", "5"}, {60, 70, 0.001, 0, "", ""},  // no felling
     };
     TPorost* p = Stand("1", "1");
     TPorostniSkupina* g = Group(p, "1");
@@ -228,7 +224,8 @@ TEST_F(FellingRepairs, ValuesFromTheManagementSetList)
     EXPECT_EQ(empty->m_c.FHOSP_ZP, 4);
     ASSERT_EQ(Messages(), 1);
     EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message)[0].startsWith(U8("V porostní skupině ")));
-    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message)[0].endsWith(U8(" neumím nalézt hosp.způsob, etáž=nil")));
+    EXPECT_TRUE(
+        ui.texts(dx::ui::Interaction::Kind::Message)[0].endsWith(U8(" neumím nalézt hosp.způsob, etáž=nil")));
 }
 
 TEST_F(FellingRepairs, ThinningsReducedByAFifth)
@@ -273,9 +270,9 @@ TEST_F(FellingRepairs, ThinningsCancelledInSet451p)
 
 TEST_F(FellingRepairs, TableEntries)
 {
-    for (const char* name : {"OpravTezbyCele", "OpravTezbyDrBile", "OpravProbirky100", "OpravDuvodTez0Ml80LetNa4a6",
-             "UpravPOC_OBNOVYna1", "Uprav_Obm_ObnD_PocObn_Zatwin", "UpravHosp_zp_dleHSZatwin", "UpravHSdleZatwin",
-             "UberProbirky", "OpravProbirkyProHalmer"}) {
+    for (const char* name : {"OpravTezbyCele", "OpravTezbyDrBile", "OpravProbirky100",
+             "OpravDuvodTez0Ml80LetNa4a6", "UpravPOC_OBNOVYna1", "Uprav_Obm_ObnD_PocObn_Zatwin",
+             "UpravHosp_zp_dleHSZatwin", "UpravHSdleZatwin", "UberProbirky", "OpravProbirkyProHalmer"}) {
         const TOperation* op = FindOperation(U8(name));
         ASSERT_TRUE(op) << name;
         EXPECT_TRUE(op->params.empty()) << name;

@@ -44,7 +44,8 @@ bool WithoutArea(TLesniPlosnyPrvek& r)
 
 void smazPrazdnePorostyaDilce(TOddeleni& o)
 {
-    EachDilec(o, [](TDilec& d) { OdeberKdyz(d.PorostMN(), [](TPorost& p) { return AreaRecordCount(p) == 0; }); });
+    EachDilec(
+        o, [](TDilec& d) { OdeberKdyz(d.PorostMN(), [](TPorost& p) { return AreaRecordCount(p) == 0; }); });
     OdeberKdyz(o.DilecMN(), [](TDilec& d) { return d.PorostMN()->Count() == 0; });
 }
 

@@ -2,7 +2,9 @@
 // both storages.
 #include "forest/operations/removal.h"
 
+#include "forest/operations/cancelling.h"
 #include "forest/operations/compartmentplan_test.h"
+#include "forest/records/totals.h"
 #include "forest/unit/unitfixture_test.h"
 
 #include <gtest/gtest.h>
@@ -204,9 +206,9 @@ struct TLevelTable {
     const char* lite;
     const char* p98;
 };
-constexpr std::array<TLevelTable, 10> kLevels {{{"dilec", "DILEC.DB"}, {"porost", "POROST.DB"}, {"ps", "PS.DB"},
-    {"bezlesi", "BEZLESI.DB"}, {"jine_poz", "JINE_POZ.DB"}, {"ost_poz", "OST_POZ.DB"}, {"etaz", "ETAZ.DB"},
-    {"drevina", "DREVINA.DB"}, {"zalesneni", nullptr}, {"poskoz", "POSKOZ.DB"}}};
+constexpr std::array<TLevelTable, 10> kLevels {{{"dilec", "DILEC.DB"}, {"porost", "POROST.DB"},
+    {"ps", "PS.DB"}, {"bezlesi", "BEZLESI.DB"}, {"jine_poz", "JINE_POZ.DB"}, {"ost_poz", "OST_POZ.DB"},
+    {"etaz", "ETAZ.DB"}, {"drevina", "DREVINA.DB"}, {"zalesneni", nullptr}, {"poskoz", "POSKOZ.DB"}}};
 using TCounts = std::array<int, kLevels.size()>;
 
 // Live records of the compartment by level, and one line per record (its
@@ -240,7 +242,8 @@ TCensus Census(TOddeleni* c)
                     for (int m = 0; m < e->DrevinaMN()->Count(); ++m) {
                         TDrevina* s = e->DrevinaMN()->At(m);
                         out.Add(7, s);
-                        for (int n = 0; n < s->PoskozeniMN()->Count(); ++n) out.Add(9, s->PoskozeniMN()->At(n));
+                        for (int n = 0; n < s->PoskozeniMN()->Count(); ++n)
+                            out.Add(9, s->PoskozeniMN()->At(n));
                     }
                     for (int m = 0; m < e->ZalesneniMN()->Count(); ++m) out.Add(8, e->ZalesneniMN()->At(m));
                 }
@@ -281,6 +284,9 @@ TCounts P98Rows(const QString& folder)
 }
 
 class RemovalSaved : public SampleUnitTest {
+public:
+    using SampleUnitTest::Open;
+
 protected:
     // On the unit in folder: compartment 2 loses its non-forest, other-land
     // and other-area records, the stand groups of its first stand (marked
@@ -305,7 +311,8 @@ protected:
         const TCensus kept = Census(c);
         // Something went at every level that has rows here, and something stays.
         for (int level : {1, 2, 3, 6, 7})
-            EXPECT_LT(kept.counts[size_t(level)], loaded.counts[size_t(level)]) << kLevels[size_t(level)].lite;
+            EXPECT_LT(kept.counts[size_t(level)], loaded.counts[size_t(level)])
+                << kLevels[size_t(level)].lite;
         EXPECT_GT(kept.counts[6], 0);
         c->NastavBylEditovan();
         ASSERT_TRUE(u->UlozZnovuOddeleni(c));
@@ -328,10 +335,76 @@ protected:
         QStringList readLines = Census(read).lines, keptLines = kept.lines;
         readLines.sort();
         keptLines.sort();
-        EXPECT_EQ(readLines.join(QLatin1Char('\n')).toStdString(), keptLines.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(
+            readLines.join(QLatin1Char('\n')).toStdString(), keptLines.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(Messages(), 0);
     }
 };
+
+// Cancelled statuses and cancelled afforestation leave through the deletion
+// sets too: saved, their rows are gone and a reload shows none of them.
+void CancelSaveAndReadBack(RemovalSaved& t, const QString& folder, const std::function<int()>& statusRows,
+    const std::function<int()>& afforestationRows)
+{
+    const int statusesBefore = statusRows();
+    const int afforestationBefore = afforestationRows();
+    auto u = t.Open(folder);
+    TOddeleni* c = u->OddeleniDleCisla1(2);
+    ASSERT_TRUE(c);
+    int statuses = 0, afforestation = 0;
+    ForEachStand(*c, [&](TPorost& p) { statuses += p.ZvlStMn()->Count(); });
+    ForEachStorey(*c, [&](TEtaz& e) { afforestation += e.ZalesneniMN()->Count(); });
+    ASSERT_GT(statuses, 0);
+    ASSERT_GT(afforestation, 0);
+    SmazZruseneStatutyOchPrir(*c);
+    SmazVsechnyZasahy(*c);
+    c->NastavBylEditovan();
+    ASSERT_TRUE(u->UlozZnovuOddeleni(c));
+    u.reset();
+    EXPECT_EQ(statusRows(), statusesBefore - statuses);
+    if (afforestationBefore >= 0) {
+        EXPECT_EQ(afforestationRows(), afforestationBefore - afforestation);
+    }
+    auto again = t.Open(folder);
+    TOddeleni* read = again->OddeleniDleCisla1(2);
+    ASSERT_TRUE(read);
+    ForEachStand(
+        *read, [&](TPorost& p) { EXPECT_EQ(p.ZvlStMn()->Count(), 0) << p.CeleOznaceni().toStdString(); });
+    ForEachStorey(*read, [&](TEtaz& e) {
+        EXPECT_EQ(e.ZalesneniMN()->Count(), 0) << e.CeleOznaceni().toStdString();
+        EXPECT_EQ(e.m_c.FTO_P, 0);
+        EXPECT_EQ(Etaz_TV(&e), 0);
+    });
+}
+
+TEST_F(RemovalSaved, SqliteCancelledStatusesAndAfforestation)
+{
+    auto count = [&](const char* table) {
+        return Sqlite3(LitePlan(), QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))
+            .value(0)
+            .toInt();
+    };
+    CancelSaveAndReadBack(
+        *this, LiteData(), [&] { return count("ZvlSt"); }, [&] { return count("zalesneni"); });
+    EXPECT_EQ(Messages(), 0);
+}
+
+TEST_F(RemovalSaved, Paradox98CancelledStatuses)
+{
+    const QString folder = CopyP98(QStringLiteral("P"));
+    auto rows = [&] {
+        pxdoc_t* px = PX_new();
+        int n = -2;
+        if (PX_open_file(px, QFile::encodeName(folder + QStringLiteral("/ZvlSt.DB")).constData()) >= 0) {
+            n = PX_get_num_records(px);
+            PX_close(px);
+        }
+        PX_delete(px);
+        return n;
+    };
+    CancelSaveAndReadBack(*this, folder, rows, [] { return -1; });
+    EXPECT_EQ(Messages(), 0);
+}
 
 TEST_F(RemovalSaved, SqliteUnitKeepsExactlyTheKeptRecords)
 {
