@@ -228,6 +228,26 @@ TEST_F(FellingRepairs, ValuesFromTheManagementSetList)
         ui.texts(dx::ui::Interaction::Kind::Message)[0].endsWith(U8(" neumím nalézt hosp.způsob, etáž=nil")));
 }
 
+// Every storey takes the set the rule tables give; a change is reported
+// with the storey, the old and the new set. Without rule rows no set can be
+// determined: the set becomes empty.
+TEST_F(FellingRepairs, ManagementSetByTheRules)
+{
+    TPorostniSkupina* g = Group(Stand("1", "1"), "1");
+    TEtaz* changed = Storey(g, "1");
+    changed->Texts().Set(TEtaz_FHS, U8("41"));
+    Species(changed, "SM", 100);
+    TEtaz* same = Storey(g, "2");
+    Species(same, "BK", 100);
+    UpravHSdleZatwin(o);
+    EXPECT_EQ(changed->Texts().Get(TEtaz_FHS), QString());
+    EXPECT_EQ(same->Texts().Get(TEtaz_FHS), QString());
+    // The rule lookups report the missing tables on their own.
+    QStringList changes = ui.texts(dx::ui::Interaction::Kind::Message);
+    changes.removeIf([](const QString& m) { return m.startsWith(U8("Chybí údaje v ZATWIN")); });
+    EXPECT_EQ(changes, QStringList {changed->CeleOznaceni() + U8(" 41  ")});
+}
+
 TEST_F(FellingRepairs, ThinningsReducedByAFifth)
 {
     TEtaz* e = SingleStorey();
