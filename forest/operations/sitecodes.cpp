@@ -124,9 +124,17 @@ template <class F> void ForEachGroupOrLand(TOddeleni& o, F&& f)
     ForEachLand(o, f);
 }
 
+// A value marked blue stays unless menitModre. Non-forest and other land
+// keep the marks of their site codes under the names their grids show
+// (LT_BZL, SLT_JP, ...); the plain name counts as well.
 bool Kept(TLesniPlosnyPrvek& r, const char* property, bool menitModre)
 {
-    return !menitModre && IsBlueMark(&r, property);
+    if (menitModre) return false;
+    if (IsBlueMark(&r, property)) return true;
+    const char* suffix = dynamic_cast<TBezlesi*>(&r) ? "_BZL"
+        : dynamic_cast<TJinyPozemek*>(&r)            ? "_JP"
+                                                     : nullptr;
+    return suffix && IsBlueMark(&r, (QByteArray(property) + suffix).constData());
 }
 
 }  // namespace
@@ -137,26 +145,10 @@ const char* TerenniTypDleLT(const QString& lt, bool* clear)
     if (*clear) return nullptr;
     const QChar c = lt.at(1);
     if (c.unicode() < 'A' || c.unicode() > 'Z') return nullptr;
-    switch (c.toLatin1()) {
-    case 'A':
-    case 'J':
-    case 'X':
-    case 'Y':
-    case 'Z':
-        return "31";
-    case 'G':
-    case 'L':
-    case 'R':
-    case 'T':
-    case 'U':
-    case 'V':
-        return "21";
-    case 'E':
-    case 'N':
-        return nullptr;
-    default:
-        return "11";
-    }
+    if (QLatin1String("AJXYZ").contains(c)) return "31";
+    if (QLatin1String("GLRTUV").contains(c)) return "21";
+    if (QLatin1String("EN").contains(c)) return nullptr;
+    return "11";
 }
 
 const char* TerenniSkupinaDleTypu(qint32 terrainType, bool verzeProVRMDolvin)
