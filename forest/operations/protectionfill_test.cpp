@@ -3,8 +3,11 @@
 #include "forest/records/colourmarks.h"
 #include "forest/records/protectiontexts.h"
 #include "forest/records/unittablesfixture_test.h"
+#include "forest/unit/unitfixture_test.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -237,6 +240,108 @@ TEST_F(ProtectionFill, OperationsAreInTheTable)
     TOperationArgs args;
     FindOperation(S("dopln10kdenenikategorie"))->run(Compartment(), args);
     EXPECT_EQ(Categories(s32), S("10"));
+}
+
+}  // namespace
+
+// ---- saved and read back through a real unit -----------------------------------------------
+
+namespace {
+
+TPorost* StandAt(TOddeleni* c, const char* dil, const char* por)
+{
+    for (int i = 0; i < c->DilecMN()->Count(); ++i) {
+        TDilec* d = c->DilecMN()->At(i);
+        if (d->GetPropertyStringByName(S("DIL")).trimmed() != S(dil)) continue;
+        for (int j = 0; j < d->PorostMN()->Count(); ++j)
+            if (d->PorostMN()->At(j)->GetPropertyStringByName(S("POR")).trimmed() == S(por))
+                return d->PorostMN()->At(j);
+    }
+    return nullptr;
+}
+
+class ProtectionFillSaved : public SampleUnitTest {
+protected:
+    // The categories of stand A/2 and the statuses of stand A/1, with their
+    // row counts.
+    static std::string Held(TOddeleni& c)
+    {
+        TPorost* a2 = StandAt(&c, "A", "2");
+        TPorost* a1 = StandAt(&c, "A", "1");
+        if (!a1 || !a2) return "no stand";
+        return QStringLiteral("%1 (%2) %3 (%4)")
+            .arg(a2->Kategorie1Mn()->KategorieVcetnePrekryvu())
+            .arg(a2->Kategorie1Mn()->Count())
+            .arg(a1->ZvlStMn()->ZvlStVcetnePrekryvu())
+            .arg(a1->ZvlStMn()->Count())
+            .toStdString();
+    }
+    // Marks the compartment edited as the runner does and saves it.
+    static void Save(TLesniCelek& u, TOddeleni& c)
+    {
+        c.NastavBylEditovan();
+        EXPECT_TRUE(u.UlozZnovuOddeleni(&c));
+    }
+};
+
+// Rows the fill-ins replace are deleted by the save: a reload shows each
+// code once, on both storages. The rows replaced were made by an earlier
+// save of the same session. The stand table of the SQLite sample unit
+// gives stand 1A2 category 32F; the Paradox copy has an empty one (made
+// when the unit is opened), which gives 10. Neither gives stand 1A1 a
+// status.
+TEST_F(ProtectionFillSaved, ReplacedCategoriesAndStatusesLeaveNoRowsBehind)
+{
+    for (bool p98 : {false, true}) {
+        SCOPED_TRACE(p98 ? "Paradox 1998" : "SQLite");
+        const QString dir = p98 ? CopyP98(S("P")) : LiteData();
+        {
+            auto u = Open(dir);
+            TOddeleni& c = *u->LHC()->Oddeleni();
+            ASSERT_EQ(c.ODD(), 1);
+            NahradKategorie(*StandAt(&c, "A", "2"), S("10/21C"));
+            NahradZvlSt(*StandAt(&c, "A", "1"), S("4/5"));
+            Save(*u, c);
+            DoplnKateg(c);
+            DoplnZvlST1(c);
+            Save(*u, c);
+        }
+        EXPECT_EQ(Held(*Open(dir)->LHC()->Oddeleni()), p98 ? "10 (1)  (0)" : "32F (1)  (0)");
+        EXPECT_EQ(Messages(), 0);
+    }
+    // The stored rows themselves.
+    const QString stand = S("(select ID from porost where ODD = 1 and DIL = 'A' and POR = '%1')");
+    EXPECT_EQ(Sqlite3(LitePlan(), S("select KTG_STR from prekryv where VAZBA = ") + stand.arg(2)),
+        QStringList {S("32F")});
+    EXPECT_EQ(Sqlite3(LitePlan(), S("select count(*) from ZvlSt where VAZBA = ") + stand.arg(1)),
+        QStringList {S("0")});
+}
+
+// Writing into the unit's stand tables changes the tables, not the
+// compartment.
+TEST_F(ProtectionFillSaved, StandTablesTakeTheStandsCategoriesAndStatuses)
+{
+    auto u = Open(LiteData());
+    TOddeleni* c = u->LHC()->Oddeleni();
+    ASSERT_EQ(c->ODD(), 1);
+    TPorost* a2 = StandAt(c, "A", "2");
+    ASSERT_TRUE(a2);
+    NahradKategorie(*a2, S("21C/32A"));
+    NahradZvlSt(*a2, S("5"));
+    c->SetBylEditovan(false);
+    int stands = 0;
+    for (int i = 0; i < c->DilecMN()->Count(); ++i) stands += c->DilecMN()->At(i)->PorostMN()->Count();
+    EXPECT_EQ(doplnDoTabulekKtg_ZvlSt_OchrPrir(*c), stands);
+    const QString phs = Path(S("root/A/PHS/PHS.s3db"));
+    EXPECT_EQ(
+        Sqlite3(
+            phs, S("select KTG from PorKtg where ODDELENI = 1 and DILEC = 'A' and POROST = '2' order by ID")),
+        (QStringList {S("21C"), S("32A")}));
+    EXPECT_EQ(
+        Sqlite3(phs, S("select ZVL_KOD from PorZvl where ODDELENI = 1 and DILEC = 'A' and POROST = '2'")),
+        QStringList {S("5")});
+    EXPECT_FALSE(c->BylEditovan());
+    EXPECT_EQ(Messages(), 0);
 }
 
 }  // namespace
