@@ -345,3 +345,41 @@ TEST_F(ProtectionFillSaved, StandTablesTakeTheStandsCategoriesAndStatuses)
 }
 
 }  // namespace
+
+namespace {
+
+// Sub-compartments without stands give every operation of these families
+// nothing to do.
+TEST(ProtectionSiteAndPollutionOperations, LeaveAnEmptyCompartmentAlone)
+{
+    RegisterForestRecordClasses();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TOddeleni o;
+    o.DilecMN()->SetNovyPrvek(S("a"));
+    o.DilecMN()->SetNovyPrvek(S("b"));
+    int run = 0;
+    for (const TOperation& op : Operations()) {
+        if (op.family != S("Ochrana přírody, kategorie a statuty") && op.family != S("Imisní pásma")
+            && op.family != S("Stanoviště a terén"))
+            continue;
+        SCOPED_TRACE(op.name.toStdString());
+        std::vector<TOperationArgs::TValue> values;
+        for (const TOperationParam& p : op.params) {
+            ASSERT_EQ(p.kind, TParamKind::Bool);
+            values.emplace_back(false);
+        }
+        TOperationArgs args(values);
+        op.run(o, args);
+        EXPECT_EQ(args.result, 0);
+        ++run;
+    }
+    EXPECT_EQ(run, 14 + 5 + 8);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(o.DilecMN()->At(i)->PorostMN()->Count(), 0);
+        EXPECT_FALSE(o.DilecMN()->At(i)->BylEditovan());
+    }
+    EXPECT_TRUE(ui.interactions(Interaction::Kind::Message).empty());
+}
+
+}  // namespace
