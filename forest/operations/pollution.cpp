@@ -94,30 +94,17 @@ const TTableRows kSMdlePasma = {
     {"C", {"*"}, {{110, "0"}, {130, "1"}, {kOlder, "2"}}},
 };
 
-// Every species with what its value depends on: the stand's zone, its code
+// Every species with what its value depends on: its stand's zone, its code
 // and its storey's age, each read afresh for the species.
 template <class F> void ForEachSpeciesInZone(TOddeleni& o, F&& f)
 {
-    ForEachStand(o, [&](TPorost& p) {
-        const QString zone = p.GetPropertyStringByName(QStringLiteral("PAS_OHR"));
-        TPorostniSkupinaMN* groups = p.PorostniSkupinaMN();
-        const int ng = groups->Count();
-        for (int k = 0; k < ng; ++k) {
-            TPorostniSkupina* g = groups->At(k);
-            if (!g) continue;
-            TEtazMN* storeys = g->EtazMN();
-            const int ns = storeys->Count();
-            for (int i = 0; i < ns; ++i) {
-                TEtaz* e = storeys->At(i);
-                if (!e) continue;
-                TDrevinaMN* species = e->DrevinaMN();
-                const int n = species->Count();
-                for (int j = 0; j < n; ++j)
-                    if (TDrevina* d = species->At(j))
-                        f(*d, zone, RemoveSpaces(d->GetPropertyStringByName(QStringLiteral("DR_ZKR"))),
-                            e->m_c.FVEK);
-            }
-        }
+    ForEachSpecies(o, [&](TDrevina& d) {
+        TEtaz* e = d.OwnerEtaz();
+        TPorostniSkupina* g = e ? e->OwnerPorostniSkupina() : nullptr;
+        TPorost* p = g ? g->OwnerPorost() : nullptr;
+        if (!p) return;
+        f(d, p->GetPropertyStringByName(QStringLiteral("PAS_OHR")),
+            RemoveSpaces(d.GetPropertyStringByName(QStringLiteral("DR_ZKR"))), e->m_c.FVEK);
     });
 }
 

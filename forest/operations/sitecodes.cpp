@@ -98,30 +98,16 @@ qint32 PrevailingLVS(TPorost& p)
     return o ? dx::site::Prevladajici_LVS(o) : 0;
 }
 
-// Non-forest land, then other land, of every stand.
-template <class F> void ForEachLand(TOddeleni& o, F&& f)
+// Of every stand: its stand groups (when withGroups), then its non-forest
+// land, then its other land; other areas are left out.
+template <class F> void ForEachGroupOrLand(TOddeleni& o, bool withGroups, F&& f)
 {
     ForEachStand(o, [&](TPorost& p) {
-        auto each = [&](auto* set) {
-            const int n = set->Count();
-            for (int i = 0; i < n; ++i)
-                if (auto* r = set->At(i)) f(p, static_cast<TLesniPlosnyPrvek&>(*r));
-        };
-        each(p.BezlesiMN());
-        each(p.JinyPozemekMN());
+        ForEachAreaRecord(p, true, [&](TLesniPlosnyPrvek& r) {
+            if (dynamic_cast<TOstatni*>(&r) || (!withGroups && dynamic_cast<TPorostniSkupina*>(&r))) return;
+            f(p, r);
+        });
     });
-}
-
-// Stand groups, then non-forest land, then other land, of every stand.
-template <class F> void ForEachGroupOrLand(TOddeleni& o, F&& f)
-{
-    ForEachStand(o, [&](TPorost& p) {
-        TPorostniSkupinaMN* groups = p.PorostniSkupinaMN();
-        const int n = groups->Count();
-        for (int i = 0; i < n; ++i)
-            if (TPorostniSkupina* g = groups->At(i)) f(p, static_cast<TLesniPlosnyPrvek&>(*g));
-    });
-    ForEachLand(o, f);
 }
 
 // A value marked blue stays unless menitModre. Non-forest and other land
@@ -197,7 +183,7 @@ void DoplnPLTzLTAbyVyhovelVorle(TOddeleni& o)
 
 void DoplnLVS(TOddeleni& o, bool menitModre)
 {
-    ForEachGroupOrLand(o, [&](TPorost& p, TLesniPlosnyPrvek& r) {
+    ForEachGroupOrLand(o, true, [&](TPorost& p, TLesniPlosnyPrvek& r) {
         if (Kept(r, "LVS", menitModre)) return;
         qint32 lvs = r.m_cPlosny.FLVS;
         const QString lt = StoredLT(r);
@@ -215,7 +201,7 @@ void DoplnLVS(TOddeleni& o, bool menitModre)
 
 void DoplnSLTDoBZLJP(TOddeleni& o, bool menitModre)
 {
-    ForEachLand(o, [&](TPorost& p, TLesniPlosnyPrvek& r) {
+    ForEachGroupOrLand(o, false, [&](TPorost& p, TLesniPlosnyPrvek& r) {
         if (Kept(r, "SLT", menitModre)) return;
         if (!Missing(dx::site::SLT(&r))) return;
         const QString lt = StoredLT(r);
@@ -227,7 +213,7 @@ void DoplnSLTDoBZLJP(TOddeleni& o, bool menitModre)
 
 void DoplnSLTDoBZLJPvsechno(TOddeleni& o)
 {
-    ForEachLand(o, [](TPorost& p, TLesniPlosnyPrvek& r) {
+    ForEachGroupOrLand(o, false, [](TPorost& p, TLesniPlosnyPrvek& r) {
         const QString lt = StoredLT(r);
         r.SetPropertyStringByName(QStringLiteral("SLT"), lt.size() >= 2 ? lt.left(2) : QString());
         if (!dx::site::SLT(&r).isEmpty()) return;
@@ -238,7 +224,7 @@ void DoplnSLTDoBZLJPvsechno(TOddeleni& o)
 
 void DoplnLTDoBZLJP(TOddeleni& o, bool menitModre)
 {
-    ForEachLand(o, [&](TPorost& p, TLesniPlosnyPrvek& r) {
+    ForEachGroupOrLand(o, false, [&](TPorost& p, TLesniPlosnyPrvek& r) {
         if (Kept(r, "LT", menitModre)) return;
         if (!Missing(StoredLT(r))) return;
         const QString lt = PrevailingLT(p);
