@@ -280,7 +280,7 @@ void AddProtectionOperations(TOperationTable& t)
     t.push_back({QStringLiteral("maxOCHR_PRIR_pocet_RadkuProTisk"),
         QStringLiteral("Největší počet řádků ochrany přírody v tisku"), family,
         {{QStringLiteral("jenVPorostnichskupinach"), TParamKind::Bool,
-            QStringLiteral("Jen v porostních skupinách?"), QStringLiteral("ANO")}},
+            QStringLiteral("Jen v porostních skupinách?"), QString()}},
         TOperationKind::Count, false,
         [](TOddeleni& o, TOperationArgs& a) { a.result = maxOCHR_PRIR_pocet_RadkuProTisk(o, a.Bool(0)); }});
 }
