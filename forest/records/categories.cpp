@@ -48,8 +48,42 @@ void StoreStatus(TZvlSt* row, const QString& code)
     if (TLesniMnozina* set = row->OwnerLesniMnozina()) row->SetName(set->JmenoProKlic(code));
 }
 
+// Moves the stored rows of a stand's own category or status set into the
+// stand's deleted-children set, so that the next save deletes them (a row
+// only freed would stay stored and come back beside its replacement on the
+// next load). Rows never stored, and the sets of other records, are left for
+// the caller to free.
+void KeepDeletions(TKategorie1MN* set)
+{
+    auto* stand = dynamic_cast<TPorost*>(set->GetOwnerEntity(0));
+    if (!stand) return;
+    for (int i = set->Count() - 1; i >= 0; --i)
+        if (TKategorie1* r = set->At(i); r && r->RId() >= 0) stand->PresunDoSmazKategorie1(r);
+}
+void KeepDeletions(TZvlStMN* set)
+{
+    auto* stand = dynamic_cast<TPorost*>(set->GetOwnerEntity(0));
+    if (!stand) return;
+    for (int i = set->Count() - 1; i >= 0; --i)
+        if (TZvlSt* r = set->At(i); r && r->RId() >= 0) stand->PresunDoSmazZvlSt(r);
+}
+
+// Takes one row out of a status set: a stored row of a stand's own set into
+// the stand's deleted-children set, any other freed.
+void DropStatus(TZvlStMN* set, TZvlSt* r)
+{
+    if (set->AktualniPrvek() == r) set->SetAktualniPrvek(nullptr);
+    auto* stand = dynamic_cast<TPorost*>(set->GetOwnerEntity(0));
+    if (stand && r->RId() >= 0 && stand->ZvlStMn() == set) {
+        stand->PresunDoSmazZvlSt(r);
+        return;
+    }
+    set->FreeElement(r);
+}
+
 template <class Row, class Set> void Rebuild(Set* set, const QString& text, const QString& sep, quint16 cell)
 {
+    KeepDeletions(set);
     set->SmazVsechnyPrvkyVMnozine();
     for (const QString& piece : Pieces(text, sep)) {
         auto* r = new Row();
@@ -316,6 +350,7 @@ void WriteStandStatusesXml(TElement* record, const TColumnDef&, const TPropValue
 {
     const QString v = PropValueString(value);
     TZvlStMN* set = Stand(record)->ZvlStMn();
+    KeepDeletions(set);
     set->SmazVsechnyPrvkyVMnozine();
     if (v.trimmed().isEmpty()) return;
     for (const QString& piece : Pieces(v, QStringLiteral("$")))
@@ -412,7 +447,8 @@ void TZvlStMN::SetZvlStVcetnePrekryvuBezMazani(const QString& v)
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         TZvlSt* old = *it;
         const QString code = old->Texts().Get(TZvlSt_FZVL_STATUT);
-        if (TElement* same = PrvekPodleHodnotyProperty(QStringLiteral("ZVL_STATUT"), code)) FreeElement(same);
+        if (auto* same = dynamic_cast<TZvlSt*>(PrvekPodleHodnotyProperty(QStringLiteral("ZVL_STATUT"), code)))
+            DropStatus(this, same);
         AddElement(old);
     }
     if (Count() > 1) setridPodlePropertyString(QStringLiteral("ZVL_STATUT"), true);
@@ -434,8 +470,7 @@ void TZvlStMN::SmazBileZvlStatuty()
         if (!r) continue;
         const bool blue = MarksOf(r) && IsBlueMarkColor(GetBarva(r, QStringLiteral("ZVL_STATUT")));
         if (blue) continue;
-        if (AktualniPrvek() == r) SetAktualniDirect(nullptr);
-        FreeElement(r);
+        DropStatus(this, r);
     }
 }
 
