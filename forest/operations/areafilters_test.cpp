@@ -1,10 +1,14 @@
 #include "forest/operations/areafilters.h"
 
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/operations/contentfilters.h"
+#include "forest/unit/unitfixture_test.h"
 #include "forest/operations/filterfixture_test.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
+
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -341,5 +345,134 @@ TEST(AreaFilters, TableEntriesAreFilters)
     EXPECT_THROW(FindOperation(U("smazDlePlochyMajitelu"))->run(plan.o, args), Exception);
     EXPECT_EQ(plan.Left(), kFull);
 }
+
+}  // namespace
+
+// ---- saving a filtered compartment ----------------------------------------------------------
+
+namespace {
+
+// What a compartment holds, by stand: stand groups with their storeys and
+// species, then the non-forest, other-land and other-area numbers.
+QStringList Picture(TOddeleni* c)
+{
+    QStringList lines;
+    ForEachStand(*c, [&](TPorost& p) {
+        QString line = p.CeleOznaceni() + QLatin1Char(':');
+        for (int i = 0; i < p.PorostniSkupinaMN()->Count(); ++i) {
+            TPorostniSkupina* g = p.PorostniSkupinaMN()->At(i);
+            line += QStringLiteral(" [") + g->PSK().trimmed();
+            for (int k = 0; k < g->EtazMN()->Count(); ++k) {
+                TEtaz* e = g->EtazMN()->At(k);
+                line += QLatin1Char(' ') + e->ETAZ().trimmed() + QLatin1Char('(');
+                for (int l = 0; l < e->DrevinaMN()->Count(); ++l)
+                    line += e->DrevinaMN()->At(l)->DR_ZKR().trimmed() + QLatin1Char(' ');
+                line += QLatin1Char(')');
+            }
+            line += QLatin1Char(']');
+        }
+        for (int i = 0; i < p.BezlesiMN()->Count(); ++i) line += QStringLiteral(" b%1").arg(p.BezlesiMN()->At(i)->m_c.FBZL);
+        for (int i = 0; i < p.JinyPozemekMN()->Count(); ++i)
+            line += QStringLiteral(" j%1").arg(p.JinyPozemekMN()->At(i)->m_c.FJP);
+        for (int i = 0; i < p.OstatniMN()->Count(); ++i) line += QStringLiteral(" o%1").arg(p.OstatniMN()->At(i)->m_c.FOST);
+        lines << line;
+    });
+    return lines;
+}
+
+// Stand groups, storeys, species and land records of a compartment.
+struct TCounts {
+    int groups = 0, storeys = 0, species = 0, land = 0;
+    TCounts& operator+=(const TCounts& o)
+    {
+        groups += o.groups, storeys += o.storeys, species += o.species, land += o.land;
+        return *this;
+    }
+    TCounts operator-(const TCounts& o) const
+    {
+        return {groups - o.groups, storeys - o.storeys, species - o.species, land - o.land};
+    }
+    bool operator==(const TCounts&) const = default;
+};
+void PrintTo(const TCounts& c, std::ostream* os)
+{
+    *os << c.groups << " groups, " << c.storeys << " storeys, " << c.species << " species, " << c.land << " land";
+}
+
+TCounts Count(TOddeleni* c)
+{
+    TCounts n;
+    ForEachStand(*c, [&](TPorost& p) {
+        n.land += p.BezlesiMN()->Count() + p.JinyPozemekMN()->Count() + p.OstatniMN()->Count();
+    });
+    ForEachStandGroup(*c, [&](TPorostniSkupina&) { ++n.groups; });
+    ForEachStorey(*c, [&](TEtaz& e) {
+        ++n.storeys;
+        n.species += e.DrevinaMN()->Count();
+    });
+    return n;
+}
+
+class FilterSave : public SampleUnitTest {
+protected:
+    // Keeps the storeys of one management set in the first compartment
+    // where that removes storeys and land records and leaves some storeys,
+    // writes the compartment back (as a caller who asks for the filtered
+    // compartment to be kept) and reads it again: it holds exactly what the
+    // filter left, nothing removed comes back and nothing is doubled. What
+    // the filter removed is returned.
+    TCounts FilterSaveAndReload(const QString& folder)
+    {
+        auto u = Open(folder);
+        TOddeleni* c = nullptr;
+        QString hs;
+        for (;;) {
+            c = u->LHC()->Oddeleni();
+            QSet<QString> sets;
+            ForEachStorey(*c, [&](TEtaz& e) { sets.insert(e.Texts().Get(TEtaz_FHS)); });
+            if (sets.size() > 1 && Count(c).land > 0) {
+                hs = *sets.begin();
+                break;
+            }
+            if (u->KonecOddeleni()) {
+                ADD_FAILURE() << "no compartment of several management sets with land records";
+                return {};
+            }
+            u->nactiOddeleni();
+        }
+        const int number = c->ODD();
+        const TCounts before = Count(c);
+        SmazPodleHS(*c, hs);
+        const TCounts removed = before - Count(c);
+        EXPECT_GT(removed.storeys, 0);
+        EXPECT_GT(removed.land, 0);
+        EXPECT_GT(Count(c).storeys, 0);
+        const QStringList expected = Picture(c);
+        EXPECT_TRUE(u->UlozZnovuOddeleni(c));
+        u.reset();
+
+        auto again = Open(folder);
+        TOddeleni* read = again->OddeleniDleCisla1(number);
+        EXPECT_TRUE(read);
+        if (read) {
+            EXPECT_EQ(Picture(read), expected);
+        }
+        EXPECT_EQ(Messages(), 0);
+        return removed;
+    }
+};
+
+TEST_F(FilterSave, RemovedRowsAreDeletedInSqlite)
+{
+    const auto rows = [&](const char* table) {
+        return Sqlite3(LitePlan(), QStringLiteral("select count(*) from ") + QLatin1String(table)).value(0).toInt();
+    };
+    const auto land = [&] { return rows("bezlesi") + rows("jine_poz") + rows("ost_poz"); };
+    const TCounts stored = {rows("ps"), rows("etaz"), rows("drevina"), land()};
+    const TCounts removed = FilterSaveAndReload(LiteData());
+    EXPECT_EQ((TCounts {rows("ps"), rows("etaz"), rows("drevina"), land()}), stored - removed);
+}
+
+TEST_F(FilterSave, RemovedRowsAreDeletedInParadox98) { FilterSaveAndReload(CopyP98(QStringLiteral("P"))); }
 
 }  // namespace
