@@ -10,8 +10,11 @@
 void DoplnOlH_DleTb_Majetky(TOddeleni& o)
 {
     ForEachStand(o, [](TPorost& p) {
-        SetPublishedPropText(&p, QStringLiteral("OLH_XML"),
-            GetPublishedPropText(&p, QStringLiteral("OlH_DleTb_Majetky")));
+        QString manager = GetPublishedPropText(&p, QStringLiteral("OlH_DleTb_Majetky"));
+        // A lookup that finds no table or no row answers a marker ("*zz1*",
+        // "*zz2*" + code), which is no manager code.
+        if (manager.startsWith(QLatin1Char('*')) || manager.contains(QLatin1String("*zz"))) manager.clear();
+        SetPublishedPropText(&p, QStringLiteral("OLH_XML"), manager);
     });
 }
 

@@ -11,7 +11,7 @@ class TKodPlochaMN;
 
 // Every stand: OLH_XML := OlH_DleTb_Majetky, the manager of the stand's
 // owner in the unit's property table (empty when the table or the owner's
-// row is missing).
+// row is missing, never the lookup's marker text).
 void DoplnOlH_DleTb_Majetky(TOddeleni& o);
 
 // Every stand group, non-forest land, other land and other area of every
