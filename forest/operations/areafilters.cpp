@@ -214,16 +214,17 @@ void smazJineOLH(TOddeleni& o, const QString& sOLH)
 {
     const QString olh = Normalizovany(sOLH);
     if (olh == kVse) return;
-    PonechatJenPorosty(
-        o, [&](TPorost& p) { return Normalizovany(p.GetPropertyStringByName(QStringLiteral("OLH_XML"))) == olh; });
+    PonechatJenPorosty(o, [&](TPorost& p) {
+        return Normalizovany(p.GetPropertyStringByName(QStringLiteral("OLH_XML"))) == olh;
+    });
 }
 
 void smazJineKategorie(TOddeleni& o, const QString& sKATEGORIE)
 {
     const QString kategorie = Normalizovany(sKATEGORIE);
     if (kategorie == kVse) return;
-    PonechatJenPorosty(
-        o, [&](TPorost& p) { return Normalizovany(p.Kategorie1Mn()->KategorieVcetnePrekryvu()) == kategorie; });
+    PonechatJenPorosty(o,
+        [&](TPorost& p) { return Normalizovany(p.Kategorie1Mn()->KategorieVcetnePrekryvu()) == kategorie; });
 }
 
 void smazJineZVL_STATUT(TOddeleni& o, const QString& sZVL_STATUT)
@@ -336,7 +337,8 @@ void AddAreaFilterOperations(TOperationTable& t)
         [](TOddeleni& o, TOperationArgs& a) { smazJineKURevir(o, a.Table(0), a.Text(1)); });
     add("smazDleKraje", "Ponechat jen kraj", {Text("VKraj", "Kraj (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { smazDleKraje(o, a.Text(0)); });
-    add("smazDleCislo_TEL", "Ponechat jen čísla vlastníků", {Text("VybCislo_TEL", "Čísla vlastníků (* = vše)")},
+    add("smazDleCislo_TEL", "Ponechat jen čísla vlastníků",
+        {Text("VybCislo_TEL", "Čísla vlastníků (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { smazDleCislo_TEL(o, a.Text(0)); });
     add("smazJineKAT_PAR_KOD", "Ponechat jen druh parcely", {Text("sKAT_PAR_KOD", "Druh parcely (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { smazJineKAT_PAR_KOD(o, a.Text(0)); });
@@ -360,7 +362,8 @@ void AddAreaFilterOperations(TOperationTable& t)
         [](TOddeleni& o, TOperationArgs& a) { smazJineOLH(o, a.Text(0)); });
     add("smazJineKategorie", "Ponechat jen kategorie", {Text("sKATEGORIE", "Kategorie (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { smazJineKategorie(o, a.Text(0)); });
-    add("smazJineZVL_STATUT", "Ponechat jen zvláštní statuty", {Text("sZVL_STATUT", "Zvláštní statuty (* = vše)")},
+    add("smazJineZVL_STATUT", "Ponechat jen zvláštní statuty",
+        {Text("sZVL_STATUT", "Zvláštní statuty (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { smazJineZVL_STATUT(o, a.Text(0)); });
     add("smazJineZVL_STATUTbezPrekryvu", "Ponechat jen porosty se zvláštním statutem",
         {Text("sZVL_STATUT", "Zvláštní statut (* = vše)")},
@@ -371,12 +374,14 @@ void AddAreaFilterOperations(TOperationTable& t)
         [](TOddeleni& o, TOperationArgs& a) { smazDleMaj_Druh(o, a.Text(0)); });
     add("smazDlePlochyMajitelu", "Ponechat jen majitele nad nebo do 3 ha",
         {Text("majitele3ha", "Nad3ha nebo Pod3ha (* = vše)"),
-            {QStringLiteral("KodPlochaMN"), TParamKind::Element, QStringLiteral("Množina ploch majitelů"), {}}},
+            {QStringLiteral("KodPlochaMN"), TParamKind::Element, QStringLiteral("Množina ploch majitelů"),
+                {}}},
         [](TOddeleni& o, TOperationArgs& a) {
             smazDlePlochyMajitelu(o, a.Text(0), KodPlochaMNParametr(a, 1));
         });
     add("SmazJineORG_UROVne", "Ponechat jen organizační úrovně",
-        {Text("VORG_UROVEN1", "Organizační úroveň 1 (* = vše)"), Text("VORG_UROVEN2", "Organizační úroveň 2 (* = vše)"),
+        {Text("VORG_UROVEN1", "Organizační úroveň 1 (* = vše)"),
+            Text("VORG_UROVEN2", "Organizační úroveň 2 (* = vše)"),
             Text("VORG_UROVEN3", "Organizační úroveň 3 (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { SmazJineORG_UROVne(o, a.Text(0), a.Text(1), a.Text(2)); });
     add("smazCoNejsouVQuery", "Ponechat jen plochy z dotazu přečíslování",

@@ -2,9 +2,9 @@
 
 #include "forest/codes/codelistfixtures_test.h"
 #include "forest/operations/contentfilters.h"
-#include "forest/unit/unitfixture_test.h"
 #include "forest/operations/filterfixture_test.h"
 #include "forest/records/records.h"
+#include "forest/unit/unitfixture_test.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 
@@ -101,9 +101,10 @@ TEST(AreaFilters, KeepOnlyTheMatchingRecords)
 {
     const TFilterCase cases[] = {
         // area records
-        {"KU 100", [](TOddeleni& o) { smazJineKU_KODy(o, 100); }, {U("1a[1 3 b1 o1]"), U("1b[]"), U("2a[1]")}, 3},
-        {"katastr 200", [](TOddeleni& o) { smazJineKatastry(o, 200); }, {U("1a[2 j1]"), U("1b[1]"), U("2a[]")},
-            5},
+        {"KU 100", [](TOddeleni& o) { smazJineKU_KODy(o, 100); }, {U("1a[1 3 b1 o1]"), U("1b[]"), U("2a[1]")},
+            3},
+        {"katastr 200", [](TOddeleni& o) { smazJineKatastry(o, 200); },
+            {U("1a[2 j1]"), U("1b[1]"), U("2a[]")}, 5},
         {"KU nowhere", [](TOddeleni& o) { smazJineKU_KODy(o, 999); }, {U("1a[]"), U("1b[]"), U("2a[]")}, 8},
         {"parcel kind *", [](TOddeleni& o) { smazJineKAT_PAR_KOD(o, U(" * ")); }, kFull, 0},
         {"parcel kind empty", [](TOddeleni& o) { smazJineKAT_PAR_KOD(o, U("")); }, kFull, 0},
@@ -135,18 +136,20 @@ TEST(AreaFilters, KeepOnlyTheMatchingRecords)
         {"owner 00012", [](TOddeleni& o) { smazDleMAJ_KOD(o, U("00012")); }, {U("1a[1 2 3 b1 j1 o1]")}, 2},
         {"owner 12 (blanks removed)", [](TOddeleni& o) { smazDleMAJ_KOD(o, U("č. 12")); }, {U("2a[1]")}, 2},
         {"owner without digits", [](TOddeleni& o) { smazDleMAJ_KOD(o, U("*")); }, kFull, 0},
-        {"owner kind 2", [](TOddeleni& o) { smazDleMaj_Druh(o, U("druh 2")); }, {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")},
-            1},
+        {"owner kind 2", [](TOddeleni& o) { smazDleMaj_Druh(o, U("druh 2")); },
+            {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")}, 1},
         {"owner kind 0", [](TOddeleni& o) { smazDleMaj_Druh(o, U("0")); }, kFull, 0},
-        {"manager l7", [](TOddeleni& o) { smazJineOLH(o, U(" l7 ")); }, {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")}, 1},
+        {"manager l7", [](TOddeleni& o) { smazJineOLH(o, U(" l7 ")); }, {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")},
+            1},
         {"manager *", [](TOddeleni& o) { smazJineOLH(o, U("*")); }, kFull, 0},
         {"manager 8 by code", [](TOddeleni& o) { smazJineOLH(o, U("8")); }, {U("1b[1]")}, 2},
         {"manager unknown", [](TOddeleni& o) { smazJineOLH(o, U("7")); }, {}, 3},
-        {"categories 10/32a", [](TOddeleni& o) { smazJineKategorie(o, U("10/32 a")); }, {U("1a[1 2 3 b1 j1 o1]")},
-            2},
+        {"categories 10/32a", [](TOddeleni& o) { smazJineKategorie(o, U("10/32 a")); },
+            {U("1a[1 2 3 b1 j1 o1]")}, 2},
         {"categories *", [](TOddeleni& o) { smazJineKategorie(o, U("*")); }, kFull, 0},
         {"statuses 55", [](TOddeleni& o) { smazJineZVL_STATUT(o, U("55")); }, {U("1a[1 2 3 b1 j1 o1]")}, 2},
-        {"statuses empty: stands without", [](TOddeleni& o) { smazJineZVL_STATUT(o, U("")); }, {U("1b[1]")}, 2},
+        {"statuses empty: stands without", [](TOddeleni& o) { smazJineZVL_STATUT(o, U("")); }, {U("1b[1]")},
+            2},
         {"one status 21", [](TOddeleni& o) { smazJineZVL_STATUTbezPrekryvu(o, U("21")); }, {U("2a[1]")}, 2},
         {"one status empty", [](TOddeleni& o) { smazJineZVL_STATUTbezPrekryvu(o, U("")); }, {}, 3},
         {"one status *", [](TOddeleni& o) { smazJineZVL_STATUTbezPrekryvu(o, U("*")); }, kFull, 0},
@@ -154,7 +157,8 @@ TEST(AreaFilters, KeepOnlyTheMatchingRecords)
             {U("1a[1 2 3 b1 j1 o1]"), U("1b[1]")}, 1},
         {"levels *,2,3", [](TOddeleni& o) { SmazJineORG_UROVne(o, U("*"), U("2"), U("3")); },
             {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")}, 1},
-        {"levels 1,5,*", [](TOddeleni& o) { SmazJineORG_UROVne(o, U("1"), U("5"), U("*")); }, {U("1b[1]")}, 2},
+        {"levels 1,5,*", [](TOddeleni& o) { SmazJineORG_UROVne(o, U("1"), U("5"), U("*")); }, {U("1b[1]")},
+            2},
         {"levels *,*,*", [](TOddeleni& o) { SmazJineORG_UROVne(o, U("*"), U("*"), U("*")); }, kFull, 0},
         {"district 2_3", [](TOddeleni& o) { smazJineRevir_usek(o, U("2_3")); },
             {U("1a[1 2 3 b1 j1 o1]"), U("2a[1]")}, 1},
@@ -201,7 +205,8 @@ TEST(AreaFilters, TheIndexIsTestedAgainAfterARemoval)
     TFilterCompartment plan;
     TPorost* p = plan.Stand(plan.Sub("1"), "a");
     const int codes[] = {1, 1, 2, 1, 2, 2, 1};
-    for (int i = 0; i < 7; ++i) plan.Group(p, QByteArray::number(i + 1).constData())->m_cPlosny.FKU_KOD1 = codes[i];
+    for (int i = 0; i < 7; ++i)
+        plan.Group(p, QByteArray::number(i + 1).constData())->m_cPlosny.FKU_KOD1 = codes[i];
     smazJineKU_KODy(plan.o, 2);
     EXPECT_EQ(plan.Left(), QStringList {U("1a[3 5 6]")});
     // The removed groups wait in the stand's deleted set, for the next save.
@@ -332,8 +337,8 @@ TEST(AreaFilters, OwnerHoldingSize)
 
 TEST(AreaFilters, TableEntriesAreFilters)
 {
-    for (const char* name : {"smazJineLES_URADy", "smazJineKURevir", "smazDlePlochyMajitelu", "smazCoNejsouVQuery",
-             "SmazJineORG_UROVne"}) {
+    for (const char* name : {"smazJineLES_URADy", "smazJineKURevir", "smazDlePlochyMajitelu",
+             "smazCoNejsouVQuery", "SmazJineORG_UROVne"}) {
         const TOperation* op = FindOperation(U(name));
         ASSERT_TRUE(op) << name;
         EXPECT_EQ(op->kind, TOperationKind::Filter);
@@ -371,10 +376,12 @@ QStringList Picture(TOddeleni* c)
             }
             line += QLatin1Char(']');
         }
-        for (int i = 0; i < p.BezlesiMN()->Count(); ++i) line += QStringLiteral(" b%1").arg(p.BezlesiMN()->At(i)->m_c.FBZL);
+        for (int i = 0; i < p.BezlesiMN()->Count(); ++i)
+            line += QStringLiteral(" b%1").arg(p.BezlesiMN()->At(i)->m_c.FBZL);
         for (int i = 0; i < p.JinyPozemekMN()->Count(); ++i)
             line += QStringLiteral(" j%1").arg(p.JinyPozemekMN()->At(i)->m_c.FJP);
-        for (int i = 0; i < p.OstatniMN()->Count(); ++i) line += QStringLiteral(" o%1").arg(p.OstatniMN()->At(i)->m_c.FOST);
+        for (int i = 0; i < p.OstatniMN()->Count(); ++i)
+            line += QStringLiteral(" o%1").arg(p.OstatniMN()->At(i)->m_c.FOST);
         lines << line;
     });
     return lines;
@@ -396,7 +403,8 @@ struct TCounts {
 };
 void PrintTo(const TCounts& c, std::ostream* os)
 {
-    *os << c.groups << " groups, " << c.storeys << " storeys, " << c.species << " species, " << c.land << " land";
+    *os << c.groups << " groups, " << c.storeys << " storeys, " << c.species << " species, " << c.land
+        << " land";
 }
 
 TCounts Count(TOddeleni* c)
@@ -465,7 +473,9 @@ protected:
 TEST_F(FilterSave, RemovedRowsAreDeletedInSqlite)
 {
     const auto rows = [&](const char* table) {
-        return Sqlite3(LitePlan(), QStringLiteral("select count(*) from ") + QLatin1String(table)).value(0).toInt();
+        return Sqlite3(LitePlan(), QStringLiteral("select count(*) from ") + QLatin1String(table))
+            .value(0)
+            .toInt();
     };
     const auto land = [&] { return rows("bezlesi") + rows("jine_poz") + rows("ost_poz"); };
     const TCounts stored = {rows("ps"), rows("etaz"), rows("drevina"), land()};

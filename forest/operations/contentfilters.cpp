@@ -28,11 +28,16 @@ template <class Keep> void PonechatSkupinyAUkoncit(TOddeleni& o, Keep&& keep)
 bool VPasmu(qint32 cisloPodminky, qint32 p)
 {
     switch (cisloPodminky) {
-    case 1: return p >= 5 && p <= 15;
-    case 2: return p >= 16 && p <= 25;
-    case 3: return p >= 26 && p <= 35;
-    case 4: return p >= 36;
-    default: return true;
+    case 1:
+        return p >= 5 && p <= 15;
+    case 2:
+        return p >= 16 && p <= 25;
+    case 3:
+        return p >= 26 && p <= 35;
+    case 4:
+        return p >= 36;
+    default:
+        return true;
     }
 }
 
@@ -116,9 +121,8 @@ void VyberJenJehicnanyNeboJenListnace(TOddeleni& o, qint32 CisloPodminky)
         PonechatJenVMnozine(g.EtazMN(), [&](TEtaz& e) {
             if (CisloPodminky == 3 || CisloPodminky == 4) {
                 const bool keepSoftwood = CisloPodminky == 3;
-                PonechatJenVMnozine(e.DrevinaMN(), [&](TDrevina& d) {
-                    return IsSoftwoodSpecies(d.DR_ZKR().trimmed()) == keepSoftwood;
-                });
+                PonechatJenVMnozine(e.DrevinaMN(),
+                    [&](TDrevina& d) { return IsSoftwoodSpecies(d.DR_ZKR().trimmed()) == keepSoftwood; });
             }
             return e.DrevinaMN()->Count() > 0;
         });

@@ -106,8 +106,8 @@ TEST(ContentFilters, KeepOnlyTheMatchingStandGroups)
             {U("1a[a1/1/2 a2/1 a/1]"), U("1b[]")}, 5},
         // a1/2 covers less than half of a1, a2/1 has a set ending in 4, a/1
         // lies within 0.001 ha of half and is old enough; 1b is no Natura site
-        {"Natura 2000", [](TOddeleni& o) { Smaz_PonechJenEVL_PO_Zvlst55_56(o, 5); }, {U("1a[a1/1 a/1]"), U("1b[]")},
-            7},
+        {"Natura 2000", [](TOddeleni& o) { Smaz_PonechJenEVL_PO_Zvlst55_56(o, 5); },
+            {U("1a[a1/1 a/1]"), U("1b[]")}, 7},
         // a1/1 is one year short of its regeneration age
         {"Natura 2000, a year earlier", [](TOddeleni& o) { Smaz_PonechJenEVL_PO_Zvlst55_56(o, 4); },
             {U("1a[a/1]"), U("1b[]")}, 7},

@@ -104,7 +104,8 @@ public:
                 TPorostniSkupina* g = p.PorostniSkupinaMN()->At(i);
                 QString item = g->PSK().trimmed();
                 if (withStoreys)
-                    for (int k = 0; k < g->EtazMN()->Count(); ++k) item += QLatin1Char('/') + g->EtazMN()->At(k)->ETAZ().trimmed();
+                    for (int k = 0; k < g->EtazMN()->Count(); ++k)
+                        item += QLatin1Char('/') + g->EtazMN()->At(k)->ETAZ().trimmed();
                 items << item;
             }
             for (int i = 0; i < p.BezlesiMN()->Count(); ++i)
@@ -133,7 +134,8 @@ public:
                 for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
                     TPorostniSkupina* g = p->PorostniSkupinaMN()->At(k);
                     n += g->SmazanyEtazMN()->Count();
-                    for (int l = 0; l < g->EtazMN()->Count(); ++l) n += g->EtazMN()->At(l)->SmazanyDrevinaMN()->Count();
+                    for (int l = 0; l < g->EtazMN()->Count(); ++l)
+                        n += g->EtazMN()->At(l)->SmazanyDrevinaMN()->Count();
                 }
             }
         }

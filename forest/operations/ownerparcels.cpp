@@ -67,9 +67,10 @@ void AddOwnerParcelOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Majitelé, parcely a katastry");
     t.push_back({QStringLiteral("DoplnOlH_DleTb_Majetky"), QStringLiteral("Doplň OLH dle tabulky majetků"),
-        family, {}, TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs&) { DoplnOlH_DleTb_Majetky(o); }});
-    t.push_back({QStringLiteral("DoplnORPdleKU6"), QStringLiteral("Doplň ORP dle katastrálního území"), family,
-        {}, TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs&) { DoplnORPdleKU6(o); }});
+        family, {}, TOperationKind::Edit, false,
+        [](TOddeleni& o, TOperationArgs&) { DoplnOlH_DleTb_Majetky(o); }});
+    t.push_back({QStringLiteral("DoplnORPdleKU6"), QStringLiteral("Doplň ORP dle katastrálního území"),
+        family, {}, TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs&) { DoplnORPdleKU6(o); }});
     t.push_back({QStringLiteral("DoplnCastParcely"), QStringLiteral("Doplň části parcel"), family, {},
         TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs&) { DoplnCastParcely(o); }});
     t.push_back({QStringLiteral("DoplnPlochyMajitelu"), QStringLiteral("Sečti plochy majitelů"), family,

@@ -123,8 +123,8 @@ TEST(OwnerParcels, ManagerFromPropertyTable)
 {
     TFilterCompartment plan;
     TestCodeLists lists;
-    lists.List(TCodeList::TB_Majetky, "Majetky.DB", {TestCodeLists::Text("MAJ_KOD"), TestCodeLists::Text("OLH")},
-        {{"00012", "55"}});
+    lists.List(TCodeList::TB_Majetky, "Majetky.DB",
+        {TestCodeLists::Text("MAJ_KOD"), TestCodeLists::Text("OLH")}, {{"00012", "55"}});
     TDilec* d = plan.Sub("1");
     TPorost* known = plan.Stand(d, "a");
     TPorost* unknown = plan.Stand(d, "b");
