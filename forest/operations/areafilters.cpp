@@ -41,6 +41,26 @@ QString KlicRadku(const QString& dil, const QString& por, const QString& key)
     return RemoveSpaces(dil) + QChar(1) + RemoveSpaces(por) + QChar(1) + RemoveSpaces(key);
 }
 
+// Keeps the stands whose text, normalised, equals the parameter normalised;
+// "*" keeps every stand.
+template <class Text> void PonechatPorostySTextem(TOddeleni& o, const QString& parametr, Text&& text)
+{
+    const QString wanted = RemoveSpaces(parametr.toUpper());
+    if (wanted == kVse) return;
+    PonechatJenPorosty(o, [&](TPorost& p) { return RemoveSpaces(text(p).toUpper()) == wanted; });
+}
+
+// The zone filters: the kind normalised ("*" or empty keeps everything), the
+// zone with blanks removed.
+void PonechatZonu(TOddeleni& o, const QString& sOchrPrir, const QString& sZona,
+    bool (TLesniPlosnyPrvek::*odpovida)(const QString&, const QString&))
+{
+    const QString druh = RemoveSpaces(sOchrPrir.toUpper());
+    if (NicNeodebirat(druh)) return;
+    const QString zona = RemoveSpaces(sZona);
+    PonechatJenPlosnePrvky(o, [&](TLesniPlosnyPrvek& r) { return (r.*odpovida)(druh, zona); });
+}
+
 }  // namespace
 
 QString Normalizovany(const QString& text) { return RemoveSpaces(text.toUpper()); }
@@ -125,18 +145,12 @@ void smazJinouOchrPrir(TOddeleni& o, const QString& sOchrPrir, const QString& sS
 
 void smazJinouZonu1(TOddeleni& o, const QString& sOchrPrir, const QString& sZona)
 {
-    const QString druh = Normalizovany(sOchrPrir);
-    if (NicNeodebirat(druh)) return;
-    const QString zona = RemoveSpaces(sZona);
-    PonechatJenPlosnePrvky(o, [&](TLesniPlosnyPrvek& r) { return r.KodVybraneZonyOdpovida1(druh, zona); });
+    PonechatZonu(o, sOchrPrir, sZona, &TLesniPlosnyPrvek::KodVybraneZonyOdpovida1);
 }
 
 void smazJinouZonu2020(TOddeleni& o, const QString& sOchrPrir, const QString& sZona)
 {
-    const QString druh = Normalizovany(sOchrPrir);
-    if (NicNeodebirat(druh)) return;
-    const QString zona = RemoveSpaces(sZona);
-    PonechatJenPlosnePrvky(o, [&](TLesniPlosnyPrvek& r) { return r.KodVybraneZonyOdpovida2020(druh, zona); });
+    PonechatZonu(o, sOchrPrir, sZona, &TLesniPlosnyPrvek::KodVybraneZonyOdpovida2020);
 }
 
 void SmazPodleZvlStChkoPr(TOddeleni& o)
@@ -172,32 +186,23 @@ void smazCoNejsouVQuery(TOddeleni& o, TDataSet* Que1)
         noveOzn.insert(KlicRadku(dilec.AsString(), porost.AsString(), skupina.AsString()),
             nOdd.AsString() + nDil.AsString() + nPor.AsString());
 
-    TDilecMN* subs = o.DilecMN();
-    const int nd = subs->Count();
-    for (int i = 0; i < nd; ++i) {
-        TDilec* d = subs->At(i);
-        if (!d) continue;
-        TPorostMN* stands = d->PorostMN();
-        const int np = stands->Count();
-        for (int j = 0; j < np; ++j) {
-            TPorost* p = stands->At(j);
-            if (!p) continue;
-            auto keep = [&](TLesniPlosnyPrvek& r) {
-                const auto found = noveOzn.constFind(KlicRadku(d->DIL(), p->POR(), KlicPrvku(r)));
-                if (found == noveOzn.constEnd()) return false;
-                auto* g = dynamic_cast<TPorostniSkupina*>(&r);
-                if (g && g->Texts().Get(TPorostniSkupina_FStareOzn) != found.value()) {
-                    g->Texts().Set(TPorostniSkupina_FStareOzn, found.value());
-                    g->SetBylEditovan(true);
-                }
-                return true;
-            };
-            PonechatJenVMnozine(p->PorostniSkupinaMN(), keep);
-            PonechatJenVMnozine(p->BezlesiMN(), keep);
-            PonechatJenVMnozine(p->JinyPozemekMN(), keep);
-            PonechatJenVMnozine(p->OstatniMN(), keep);
-        }
-    }
+    ForEachStand(o, [&](TPorost& p) {
+        const QString dil = p.OwnerDilec() ? p.OwnerDilec()->DIL() : QString();
+        auto keep = [&](TLesniPlosnyPrvek& r) {
+            const auto found = noveOzn.constFind(KlicRadku(dil, p.POR(), KlicPrvku(r)));
+            if (found == noveOzn.constEnd()) return false;
+            auto* g = dynamic_cast<TPorostniSkupina*>(&r);
+            if (g && g->Texts().Get(TPorostniSkupina_FStareOzn) != found.value()) {
+                g->Texts().Set(TPorostniSkupina_FStareOzn, found.value());
+                g->SetBylEditovan(true);
+            }
+            return true;
+        };
+        PonechatJenVMnozine(p.PorostniSkupinaMN(), keep);
+        PonechatJenVMnozine(p.BezlesiMN(), keep);
+        PonechatJenVMnozine(p.JinyPozemekMN(), keep);
+        PonechatJenVMnozine(p.OstatniMN(), keep);
+    });
 }
 
 // ---------------------------------------------------------------- stands
@@ -212,27 +217,19 @@ void smazJineRevir_usek(TOddeleni& o, const QString& sRevir_usek)
 
 void smazJineOLH(TOddeleni& o, const QString& sOLH)
 {
-    const QString olh = Normalizovany(sOLH);
-    if (olh == kVse) return;
-    PonechatJenPorosty(o, [&](TPorost& p) {
-        return Normalizovany(p.GetPropertyStringByName(QStringLiteral("OLH_XML"))) == olh;
-    });
+    PonechatPorostySTextem(
+        o, sOLH, [](TPorost& p) { return p.GetPropertyStringByName(QStringLiteral("OLH_XML")); });
 }
 
 void smazJineKategorie(TOddeleni& o, const QString& sKATEGORIE)
 {
-    const QString kategorie = Normalizovany(sKATEGORIE);
-    if (kategorie == kVse) return;
-    PonechatJenPorosty(o,
-        [&](TPorost& p) { return Normalizovany(p.Kategorie1Mn()->KategorieVcetnePrekryvu()) == kategorie; });
+    PonechatPorostySTextem(
+        o, sKATEGORIE, [](TPorost& p) { return p.Kategorie1Mn()->KategorieVcetnePrekryvu(); });
 }
 
 void smazJineZVL_STATUT(TOddeleni& o, const QString& sZVL_STATUT)
 {
-    const QString statut = Normalizovany(sZVL_STATUT);
-    if (statut == kVse) return;
-    PonechatJenPorosty(
-        o, [&](TPorost& p) { return Normalizovany(p.ZvlStMn()->ZvlStVcetnePrekryvu()) == statut; });
+    PonechatPorostySTextem(o, sZVL_STATUT, [](TPorost& p) { return p.ZvlStMn()->ZvlStVcetnePrekryvu(); });
 }
 
 void smazJineZVL_STATUTbezPrekryvu(TOddeleni& o, const QString& sZVL_STATUT)
@@ -304,27 +301,32 @@ void SmazJineORG_UROVne(
 
 // ---------------------------------------------------------------- the table
 
-namespace {
+void PridejFiltr(TOperationTable& t, const QString& family, const char* name, const char* caption,
+    std::vector<TOperationParam> params, std::function<void(TOddeleni&, TOperationArgs&)> run)
+{
+    t.push_back({QLatin1String(name), QString::fromUtf8(caption), family, std::move(params),
+        TOperationKind::Filter, false, std::move(run)});
+}
 
-TOperationParam Text(const char* name, const char* caption)
+TOperationParam TextovyParametr(const char* name, const char* caption)
 {
     return {QLatin1String(name), TParamKind::Text, QString::fromUtf8(caption), {}};
 }
-TOperationParam Int(const char* name, const char* caption)
+
+TOperationParam CelociselnyParametr(const char* name, const char* caption)
 {
     return {QLatin1String(name), TParamKind::Int, QString::fromUtf8(caption), {}};
 }
-
-}  // namespace
 
 void AddAreaFilterOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Ponechat jen vybrané plochy");
     auto add = [&](const char* name, const char* caption, std::vector<TOperationParam> params,
                    std::function<void(TOddeleni&, TOperationArgs&)> run) {
-        t.push_back({QLatin1String(name), QString::fromUtf8(caption), family, std::move(params),
-            TOperationKind::Filter, false, std::move(run)});
+        PridejFiltr(t, family, name, caption, std::move(params), std::move(run));
     };
+    const auto Text = TextovyParametr;
+    const auto Int = CelociselnyParametr;
     add("smazJineLES_URADy", "Ponechat jen lesní úřad", {Int("VLES_URAD", "Lesní úřad (ORP)")},
         [](TOddeleni& o, TOperationArgs& a) { smazJineLES_URADy(o, a.Int(0)); });
     add("smazJineKU_KODy", "Ponechat jen katastrální území", {Int("VKU_KOD", "Kód katastrálního území")},

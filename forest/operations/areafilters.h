@@ -20,6 +20,8 @@
 #include <QString>
 
 #include <cassert>
+#include <functional>
+#include <vector>
 
 class TKodPlochaMN;
 
@@ -68,6 +70,14 @@ void OdeberNelesniPrvky(TPorost& p);
 
 // The text upper-cased with every blank removed.
 QString Normalizovany(const QString& text);
+
+// An entry of the table: a keep-only filter of the family (written back only
+// when the caller asks for it; the runner marks the compartment edited).
+void PridejFiltr(TOperationTable& t, const QString& family, const char* name, const char* caption,
+    std::vector<TOperationParam> params, std::function<void(TOddeleni&, TOperationArgs&)> run);
+// A text or whole-number parameter of a table entry (UTF-8 caption).
+TOperationParam TextovyParametr(const char* name, const char* caption);
+TOperationParam CelociselnyParametr(const char* name, const char* caption);
 
 // ---- area records -------------------------------------------------------------------------
 

@@ -167,15 +167,6 @@ namespace {
 // without it the entry raises before it removes anything.
 const TProcentoMZDDleVladNariz kProcentoMZDDleVladNariz;
 
-TOperationParam Text(const char* name, const char* caption)
-{
-    return {QLatin1String(name), TParamKind::Text, QString::fromUtf8(caption), {}};
-}
-TOperationParam Int(const char* name, const char* caption)
-{
-    return {QLatin1String(name), TParamKind::Int, QString::fromUtf8(caption), {}};
-}
-
 }  // namespace
 
 void AddContentFilterOperations(TOperationTable& t)
@@ -183,9 +174,10 @@ void AddContentFilterOperations(TOperationTable& t)
     const QString family = QStringLiteral("Ponechat jen vybrané porostní skupiny");
     auto add = [&](const char* name, const char* caption, std::vector<TOperationParam> params,
                    std::function<void(TOddeleni&, TOperationArgs&)> run) {
-        t.push_back({QLatin1String(name), QString::fromUtf8(caption), family, std::move(params),
-            TOperationKind::Filter, false, std::move(run)});
+        PridejFiltr(t, family, name, caption, std::move(params), std::move(run));
     };
+    const auto Text = TextovyParametr;
+    const auto Int = CelociselnyParametr;
     add("SmazPodleHS", "Ponechat jen hospodářský soubor", {Text("VybHSs", "Hospodářský soubor (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { SmazPodleHS(o, a.Text(0)); });
     add("SmazPodleCil_HS", "Ponechat jen cílový hospodářský soubor",
