@@ -60,6 +60,12 @@ public:
         // The manager list names manager 7 by a text of its own.
         lists.List(TCodeList::TB_OLH, "OLH.DB", {TestCodeLists::Text("Kod"), TestCodeLists::Text("OLH")},
             {{"7", "L 7"}});
+        // Office 123, stored with and without the marker 200000, lies in a
+        // region of an older code; the other records have no office.
+        g11->m_cPlosny.FLES_URAD = 200123;
+        g12->m_cPlosny.FLES_URAD = 123;
+        lists.List(TCodeList::TB_ORP, "ORP.DB", {TestCodeLists::Text("Kod"), TestCodeLists::Text("KN")},
+            {{"200123", "CZ011"}});
     }
     static void Land(TLesniPlosnyPrvek* r, int ku, int parcelKind, const char* owners)
     {
@@ -127,6 +133,10 @@ TEST(AreaFilters, KeepOnlyTheMatchingRecords)
         {"protection kind *", [](TOddeleni& o) { smazJinouOchrPrir(o, U("*"), U("64")); }, kFull, 0},
         {"protection kind empty", [](TOddeleni& o) { smazJinouOchrPrir(o, U(""), U("64")); }, kFull, 0},
         {"zone kind *", [](TOddeleni& o) { smazJinouZonu1(o, U("*"), U("1")); }, kFull, 0},
+        {"office 123", [](TOddeleni& o) { smazJineLES_URADy(o, 123); }, {U("1a[1 2]"), U("1b[]"), U("2a[]")},
+            6},
+        {"region CZ010", [](TOddeleni& o) { smazDleKraje(o, U("CZ 010")); },
+            {U("1a[1 2]"), U("1b[]"), U("2a[]")}, 6},
         {"region *", [](TOddeleni& o) { smazDleKraje(o, U(" * ")); }, kFull, 0},
         {"region empty", [](TOddeleni& o) { smazDleKraje(o, U("")); }, kFull, 0},
         // status 21 of stand 2a, CHKO 64 of group 2, PR 1895 of group 3
