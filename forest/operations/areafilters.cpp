@@ -67,10 +67,10 @@ QString Normalizovany(const QString& text) { return RemoveSpaces(text.toUpper())
 
 void OdeberNelesniPrvky(TPorost& p)
 {
-    auto all = [](auto&) { return false; };
-    PonechatJenVMnozine(p.BezlesiMN(), all);
-    PonechatJenVMnozine(p.JinyPozemekMN(), all);
-    PonechatJenVMnozine(p.OstatniMN(), all);
+    auto none = [](auto&) { return false; };
+    PonechatJenVMnozine(p.BezlesiMN(), none);
+    PonechatJenVMnozine(p.JinyPozemekMN(), none);
+    PonechatJenVMnozine(p.OstatniMN(), none);
 }
 
 // ---------------------------------------------------------------- area records
