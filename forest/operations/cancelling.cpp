@@ -228,6 +228,10 @@ void AddCancelOperations(TOperationTable& t)
         SmazTO_NALiTV_NALKdeNeniPlocha);
     add("SmazPrazdneTV", "Smaž prázdné probírky", SmazPrazdneTV);
     add("SmazID_TOaID_TV", "Smaž identifikátory zásahů dřevin", SmazID_TOaID_TV);
+    // Detached identities are for a copy or an export of the compartment:
+    // written back into the same 1998 set, the writer would add a second
+    // proposal row beside the one still stored. Saved only when asked.
+    t.back().kind = TOperationKind::Filter;
     add("SmazMZD", "Smaž MZD, kde není povinné", SmazMZD);
     add("Nuluj_P0135", "Vynuluj plochy zásahů P0135", Nuluj_P0135);
     add("smazCisloTel", "Smaž násobné vlastníky", smazCisloTel);
