@@ -1,3 +1,178 @@
-#include "forest/operations/optable.h"
+#include "forest/operations/structure.h"
 
-void AddStructureOperations(TOperationTable&) { }
+#include "forest/element/changeclock.h"
+#include "forest/operations/optable.h"
+#include "forest/operations/walk.h"
+#include "forest/records/areas.h"
+#include "platform/ui/userinteraction.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+void MarkNew(TObecnyLesniPrvek* r)
+{
+    if (r) r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
+}
+
+// Moves every stand of s into a new sub-compartment of its own (DIL := the
+// stand's POR upper-cased), then takes s out through the deletion sets.
+// The stands are taken out of s first, so nothing of them goes with it.
+void SplitByStands(TOddeleni& o, TDilec& s)
+{
+    TDilecMN* dilce = o.DilecMN();
+    TPorostMN* stands = s.PorostMN();
+    std::vector<TPorost*> moved;
+    for (int i = 0; i < stands->Count(); ++i)
+        if (TPorost* p = stands->At(i)) moved.push_back(p);
+    for (TPorost* p : moved) {
+        const QString dil = p->POR().toUpper();
+        dilce->SetNovyPrvekVzdy(dilce->JmenoProKlic(dil));
+        TDilec* d = dilce->Current();
+        if (!d) continue;
+        MarkNew(d);
+        d->SetDIL(dil);
+        stands->RemoveElement(p);
+        d->PorostMN()->AddElement(p);
+    }
+    OdeberZaznam(&s);
+    NoteForestChange();
+}
+
+// An empty record added to the set, new.
+template <class Set> auto* AddEmpty(Set* set)
+{
+    set->SetNovyPrvekVzdy(set->JmenoProKlic(QString()));
+    auto* r = set->Current();
+    MarkNew(r);
+    return r;
+}
+
+// Merges the records of one set of a stand (see SectiBezlesiaJP); number
+// gives a record's number.
+template <class Set, class Number> void MergeSameNumberAndCadastre(Set* set, Number number)
+{
+    for (int i = 0; i < set->Count() - 1;) {
+        auto* first = set->At(i);
+        if (!first) {
+            ++i;
+            continue;
+        }
+        decltype(first) same = nullptr;
+        for (int j = set->Count() - 1; j > i && !same; --j) {
+            auto* r = set->At(j);
+            if (r && number(*r) == number(*first) && r->m_cPlosny.FKU_KOD1 == first->m_cPlosny.FKU_KOD1)
+                same = r;
+        }
+        if (!same) {
+            ++i;
+            continue;
+        }
+        const double sum = Plocha(same) + Plocha(first);
+        first->m_cPlosny.FPlocha = sum;
+        first->m_cPlosny.FPlocha0 = sum;
+        first->m_cPlosny.FVymera = sum;
+        NoteForestChange();
+        if (!OdeberZaznam(same)) set->FreeElement(same);
+    }
+}
+
+}  // namespace
+
+void vytvorDilceDlePorostu(TOddeleni& o)
+{
+    TDilecMN* dilce = o.DilecMN();
+    if (dilce->Count() >= 2) {
+        dx::ui::ui().message(
+            QStringLiteral("V oddeleni ") + QString::number(o.ODD()) + QStringLiteral(" je vice dilcu"));
+        return;
+    }
+    if (TDilec* s = dilce->At(0)) SplitByStands(o, *s);
+}
+
+void doplnDilceKPorostum(TOddeleni& o)
+{
+    if (TDilec* s = o.DilecMN()->At(0)) SplitByStands(o, *s);
+}
+
+void PorostyDleDilcu(TOddeleni& o)
+{
+    ForEachStand(o, [](TPorost& p) {
+        if (TDilec* d = p.OwnerDilec()) p.SetPOR(d->DIL().toLower());
+    });
+}
+
+void DoplnDrevineRadkyDoHolin(TOddeleni& o)
+{
+    ForEachStand(o, [](TPorost& p) {
+        if (p.BezlesiMN()->Count() == 0) AddEmpty(p.BezlesiMN());
+        if (p.JinyPozemekMN()->Count() == 0)
+            if (TJinyPozemek* j = AddEmpty(p.JinyPozemekMN()))
+                j->SetPropertyStringByName(QStringLiteral("JP_DRUH"), QStringLiteral("DJ"));
+        if (p.OstatniMN()->Count() == 0) AddEmpty(p.OstatniMN());
+        TPorostniSkupinaMN* groups = p.PorostniSkupinaMN();
+        const int ng = groups->Count();
+        for (int gi = 0; gi < ng; ++gi) {
+            TPorostniSkupina* g = groups->At(gi);
+            if (!g) continue;
+            TEtazMN* storeys = g->EtazMN();
+            const int ne = storeys->Count();
+            for (int ei = 0; ei < ne; ++ei) {
+                TEtaz* e = storeys->At(ei);
+                if (!e) continue;
+                if (e->DrevinaMN()->Count() == 0) AddEmpty(e->DrevinaMN());
+                if (e->ZalesneniMN()->Count() == 0) AddEmpty(e->ZalesneniMN());
+                TDrevinaMN* species = e->DrevinaMN();
+                const int nd = species->Count();
+                for (int di = 0; di < nd; ++di)
+                    if (TDrevina* d = species->At(di); d && d->PoskozeniMN()->Count() == 0)
+                        AddEmpty(d->PoskozeniMN());
+            }
+        }
+    });
+}
+
+void SectiBezlesiaJP(TOddeleni& o)
+{
+    ForEachStand(o, [](TPorost& p) {
+        MergeSameNumberAndCadastre(p.BezlesiMN(), [](TBezlesi& r) { return r.m_c.FBZL; });
+        MergeSameNumberAndCadastre(p.JinyPozemekMN(), [](TJinyPozemek& r) { return r.m_c.FJP; });
+        MergeSameNumberAndCadastre(p.OstatniMN(), [](TOstatni& r) { return r.m_c.FOST; });
+    });
+}
+
+qint32 pocetBeslesiaJP(TOddeleni& o)
+{
+    qint32 n = 0;
+    ForEachStand(o, [&](TPorost& p) { n += p.BezlesiMN()->Count() + p.JinyPozemekMN()->Count(); });
+    return n;
+}
+
+qint32 PocetSkupinBezlaJPaOst(TPorost& p)
+{
+    return p.PorostniSkupinaMN()->Count() + p.BezlesiMN()->Count() + p.JinyPozemekMN()->Count()
+        + p.OstatniMN()->Count();
+}
+
+qint32 NejvyssiPocetzBzlJPOst(TPorost& p)
+{
+    return std::max({p.BezlesiMN()->Count(), p.JinyPozemekMN()->Count(), p.OstatniMN()->Count()});
+}
+
+void AddStructureOperations(TOperationTable& t)
+{
+    const QString family = QStringLiteral("Struktura, slučování a počty");
+    auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
+        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
+            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+    };
+    plain("vytvorDilceDlePorostu", "Vytvoř dílce podle porostů", vytvorDilceDlePorostu);
+    plain("doplnDilceKPorostum", "Doplň dílce k porostům", doplnDilceKPorostum);
+    plain("PorostyDleDilcu", "Porosty podle dílců", PorostyDleDilcu);
+    plain("DoplnDrevineRadkyDoHolin", "Doplň prázdné řádky do holin", DoplnDrevineRadkyDoHolin);
+    plain("SectiBezlesiaJP", "Sečti bezlesí a jiné pozemky", SectiBezlesiaJP);
+    t.push_back({QStringLiteral("pocetBeslesiaJP"), QStringLiteral("Počet bezlesí a jiných pozemků"), family,
+        {}, TOperationKind::Count, false,
+        [](TOddeleni& o, TOperationArgs& a) { a.result = pocetBeslesiaJP(o); }});
+}
