@@ -16,6 +16,42 @@ void MarkNew(TObecnyLesniPrvek* r)
     if (r) r->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
 }
 
+void Empty(TLesniMnozina* deleted)
+{
+    if (deleted) deleted->SmazVsechnyPrvkyVMnozine();
+}
+
+// Frees the records waiting in the deletion sets below a stand that is
+// about to move: their rows go with the old sub-compartment's row, and the
+// stand is saved anew, so a later save must not look for them again (it
+// would not find them under the stand's new row and would refuse to save).
+void DropPendingDeletions(TPorost& p)
+{
+    if (p.MaSmazany()) {
+        Empty(p.SmazanyPorostniSkupinaMN());
+        Empty(p.SmazanyBezlesiMN());
+        Empty(p.SmazanyJinyPozemekMN());
+        Empty(p.SmazanyOstatniMN());
+        Empty(p.SmazanyKategorie1Mn());
+        Empty(p.SmazanyZvlStMn());
+        Empty(p.SmazanyOrg_UrovenMn());
+    }
+    ForEachAreaRecord(p, false, [](TLesniPlosnyPrvek& area) {
+        auto& g = static_cast<TPorostniSkupina&>(area);
+        if (g.MaSmazany()) Empty(g.SmazanyEtazMN());
+        for (int i = 0; i < g.EtazMN()->Count(); ++i) {
+            TEtaz* e = g.EtazMN()->At(i);
+            if (!e) continue;
+            if (e->MaSmazany()) {
+                Empty(e->SmazanyDrevinaMN());
+                Empty(e->SmazanyZalesneniMN());
+            }
+            for (int j = 0; j < e->DrevinaMN()->Count(); ++j)
+                if (TDrevina* d = e->DrevinaMN()->At(j); d && d->MaSmazany()) Empty(d->SmazanyPoskozeniMN());
+        }
+    });
+}
+
 // Moves every stand of s into a new sub-compartment of its own (DIL := the
 // stand's POR upper-cased), then takes s out through the deletion sets.
 // The stands are taken out of s first, so nothing of them goes with it.
@@ -33,6 +69,7 @@ void SplitByStands(TOddeleni& o, TDilec& s)
         if (!d) continue;
         MarkNew(d);
         d->SetDIL(dil);
+        DropPendingDeletions(*p);
         stands->RemoveElement(p);
         d->PorostMN()->AddElement(p);
     }
