@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
 
 extern "C" {
 #include <paradox.h>
@@ -188,39 +190,38 @@ std::vector<std::map<QString, double>> PxNumbers(const QString& folder, const ch
     return out;
 }
 
-// What the test reads of the stored unit: rows of a level's table, and rows
-// whose parent (VAZBA) is one of the given IDs.
+// What the test reads of the stored unit: the ID and parent ID (VAZBA) of
+// every row of a level's table.
 struct TStored {
     virtual ~TStored() = default;
-    virtual std::vector<qint64> Ids(const char* level, const std::vector<qint64>& parents) const = 0;
-    virtual int Rows(const char* level) const = 0;
+    virtual std::vector<std::pair<qint64, qint64>> Rows(const char* level) const = 0;
+    int Count(const char* level) const { return int(Rows(level).size()); }
     // Rows of a level whose parent row does not exist: lost in a move.
     int Orphans(const char* level, const char* parentLevel) const
     {
-        const std::vector<qint64> parents = Ids(parentLevel, {});
-        const std::vector<qint64> children = Ids(level, parents);
-        return Rows(level) - int(children.size());
+        std::set<qint64> parents;
+        for (const auto& [id, vazba] : Rows(parentLevel)) {
+            EXPECT_GT(id, 0) << parentLevel;  // the IDs were read, not defaulted
+            parents.insert(id);
+        }
+        int lost = 0;
+        for (const auto& [id, vazba] : Rows(level)) lost += parents.count(vazba) ? 0 : 1;
+        return lost;
     }
 };
 
 struct TStoredLite : TStored {
     QString db;
-    static QString Table(const char* level) { return QString::fromLatin1(level).toLower(); }
-    std::vector<qint64> Ids(const char* level, const std::vector<qint64>& parents) const override
+    std::vector<std::pair<qint64, qint64>> Rows(const char* level) const override
     {
-        QString sql = QStringLiteral("select ID from \"%1\"").arg(Table(level));
-        if (!parents.empty()) {
-            QStringList p;
-            for (qint64 id : parents) p << QString::number(id);
-            sql += QStringLiteral(" where VAZBA in (%1)").arg(p.join(QLatin1Char(',')));
+        std::vector<std::pair<qint64, qint64>> out;
+        const QString sql
+            = QStringLiteral("select ID, VAZBA from \"%1\"").arg(QString::fromLatin1(level).toLower());
+        for (const QString& l : Sqlite3(db, sql)) {
+            const QStringList cells = l.split(QLatin1Char('|'));
+            out.emplace_back(cells.value(0).toLongLong(), cells.value(1).toLongLong());
         }
-        std::vector<qint64> out;
-        for (const QString& l : Sqlite3(db, sql)) out.push_back(l.toLongLong());
         return out;
-    }
-    int Rows(const char* level) const override
-    {
-        return Sqlite3(db, QStringLiteral("select count(*) from \"%1\"").arg(Table(level))).value(0).toInt();
     }
 };
 
@@ -234,20 +235,18 @@ struct TStored98 : TStored {
             {QStringLiteral("Drevina"), "DREVINA.DB"}, {QStringLiteral("Bezlesi"), "BEZLESI.DB"}};
         return files.at(QString::fromLatin1(level));
     }
-    std::vector<qint64> Ids(const char* level, const std::vector<qint64>& parents) const override
+    std::vector<std::pair<qint64, qint64>> Rows(const char* level) const override
     {
-        std::vector<qint64> out;
+        std::vector<std::pair<qint64, qint64>> out;
         for (const auto& row : PxNumbers(folder, File(level))) {
-            const auto vazba = row.find(QStringLiteral("VAZBA"));
-            const qint64 parent = vazba == row.end() ? -1 : std::llround(vazba->second);
-            if (!parents.empty() && std::find(parents.begin(), parents.end(), parent) == parents.end())
-                continue;
-            const auto id = row.find(QStringLiteral("ID"));
-            out.push_back(id == row.end() ? -1 : std::llround(id->second));
+            auto value = [&](const char* column) {
+                const auto it = row.find(QLatin1String(column));
+                return it == row.end() ? qint64(-1) : qint64(std::llround(it->second));
+            };
+            out.emplace_back(value("ID"), value("VAZBA"));
         }
         return out;
     }
-    int Rows(const char* level) const override { return int(PxNumbers(folder, File(level)).size()); }
 };
 
 class StructureSaveTest : public SampleUnitTest {
@@ -280,7 +279,7 @@ protected:
         const auto stored = Stored(p98, folder);
         const char* levels[] = {"Porost", "PS", "Etaz", "Drevina", "Bezlesi"};
         std::map<QString, int> before;
-        for (const char* l : levels) before[QLatin1String(l)] = stored->Rows(l);
+        for (const char* l : levels) before[QLatin1String(l)] = stored->Count(l);
         auto u = Open(folder);
         TOddeleni* c = u->LHC()->Oddeleni();
         ASSERT_TRUE(c);
@@ -306,7 +305,7 @@ protected:
         EXPECT_EQ(one->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->PSK(), firstGroup);
         // Every row once: none lost with the old sub-compartment, none left
         // behind under it, none written twice.
-        for (const char* l : levels) EXPECT_EQ(stored->Rows(l), before[QLatin1String(l)]) << l;
+        for (const char* l : levels) EXPECT_EQ(stored->Count(l), before[QLatin1String(l)]) << l;
         EXPECT_EQ(stored->Orphans("Dilec", "Oddeleni"), 0);
         EXPECT_EQ(stored->Orphans("Porost", "Dilec"), 0);
         EXPECT_EQ(stored->Orphans("PS", "Porost"), 0);
@@ -318,7 +317,7 @@ protected:
     {
         QString folder;
         const auto stored = Stored(p98, folder);
-        const int rowsBefore = stored->Rows("Bezlesi");
+        const int rowsBefore = stored->Count("Bezlesi");
         auto u = Open(folder);
         TOddeleni* c = u->LHC()->Oddeleni();
         TPorost* p = c->DilecMN()->At(0)->PorostMN()->At(0);
@@ -328,7 +327,7 @@ protected:
         AddNonForest(p, 91, 999, 0.3);
         ASSERT_TRUE(u->UlozZnovuOddeleni(c));
         u.reset();
-        EXPECT_EQ(stored->Rows("Bezlesi"), rowsBefore + 3);
+        EXPECT_EQ(stored->Count("Bezlesi"), rowsBefore + 3);
 
         // The merge of stored rows.
         u = Open(folder);
@@ -348,7 +347,7 @@ protected:
         // read back is exactly what is stored.
         const int ownAfter = read->BezlesiMN()->Count() - 1;
         EXPECT_LE(ownAfter, own);
-        EXPECT_EQ(stored->Rows("Bezlesi"), rowsBefore - (own - ownAfter) + 1);
+        EXPECT_EQ(stored->Count("Bezlesi"), rowsBefore - (own - ownAfter) + 1);
         EXPECT_EQ(Messages(), 0);
     }
 };
