@@ -326,11 +326,9 @@ protected:
         AddNonForest(p, 91, 999, 0.2);
         AddNonForest(p, 91, 999, 0.3);
         ASSERT_TRUE(u->UlozZnovuOddeleni(c));
-        u.reset();
         EXPECT_EQ(stored->Count("Bezlesi"), rowsBefore + 3);
 
-        // The merge of stored rows.
-        u = Open(folder);
+        // The merge of rows now stored, in the compartment still held.
         RunAndSave(*u, SectiBezlesiaJP);
         u.reset();
         auto again = Open(folder);
