@@ -4,6 +4,7 @@
 #include "forest/codes/text.h"
 #include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/sidetable.h"
 #include "forest/operations/walk.h"
 #include "forest/records/areas.h"
@@ -232,8 +233,7 @@ void AddInterventionOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Plochy a objemy zásahů");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        t.push_back(PlainEditOperation(name, caption, family, f));
     };
     plain("PlVychEtaz", "Plochy výchovy vícečetných etáží dle zakmenění", PlVychEtaz);
     plain("doplnPlochyProbirek", "Doplň plochy probírek", doplnPlochyProbirek);

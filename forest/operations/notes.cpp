@@ -3,6 +3,7 @@
 #include "forest/codes/text.h"
 #include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/sidetable.h"
 #include "forest/operations/walk.h"
 #include "platform/tables/tables.h"
@@ -157,8 +158,7 @@ void AddNoteOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Texty a poznámky");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        t.push_back(PlainEditOperation(name, caption, family, f));
     };
     t.push_back({QStringLiteral("NahrazeniTextu"), U("Nahrazení textu v poznámkách"), family,
         {{QStringLiteral("nahrazovany"), TParamKind::Text, U("Nahrazovaný text"), QString()},

@@ -7,6 +7,7 @@
 #include "forest/element/changeclock.h"
 #include "forest/mensuration/stemvolume.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/areas.h"
 #include "forest/records/colourmarks.h"
@@ -128,8 +129,7 @@ void AddStockOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Zásoby a zakmenění");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        t.push_back(PlainEditOperation(name, caption, family, f));
     };
     plain("ZasobyZeZastAZakm", "Zásoby ze zastoupení a zakmenění", ZasobyZeZastAZakm);
     plain("DoplnVymlDub", "Doplň zásoby výmladkového dubu", DoplnVymlDub);

@@ -2,6 +2,7 @@
 
 #include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/areas.h"
 #include "platform/ui/userinteraction.h"
@@ -201,8 +202,7 @@ void AddStructureOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Struktura, slučování a počty");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        t.push_back(PlainEditOperation(name, caption, family, f));
     };
     plain("vytvorDilceDlePorostu", "Vytvoř dílce podle porostů", vytvorDilceDlePorostu);
     plain("doplnDilceKPorostum", "Doplň dílce k porostům", doplnDilceKPorostum);
