@@ -144,7 +144,12 @@ void PorostyDleDilcu(TOddeleni& o)
 void DoplnDrevineRadkyDoHolin(TOddeleni& o)
 {
     ForEachStand(o, [](TPorost& p) {
-        if (p.BezlesiMN()->Count() == 0) AddEmpty(p.BezlesiMN());
+        // The number 0 is no valid designation of non-forest land: a row
+        // stored with it is refused when the compartment is read again, and
+        // each run would store one more. The empty record takes 1, the first
+        // number (the stand has none).
+        if (p.BezlesiMN()->Count() == 0)
+            if (TBezlesi* b = AddEmpty(p.BezlesiMN())) b->m_c.FBZL = 1;
         if (p.JinyPozemekMN()->Count() == 0)
             if (TJinyPozemek* j = AddEmpty(p.JinyPozemekMN()))
                 j->SetPropertyStringByName(QStringLiteral("JP_DRUH"), QStringLiteral("DJ"));

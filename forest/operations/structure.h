@@ -30,8 +30,10 @@ void doplnDilceKPorostum(TOddeleni& o);
 // Each stand's POR := its sub-compartment's DIL in lower case (a blank DIL
 // leaves POR alone).
 void PorostyDleDilcu(TOddeleni& o);
-// Each stand gets an empty non-forest record, other-land record (JP_DRUH
-// "DJ") and other-area record where it has none of the kind; each storey an
+// Each stand gets an empty non-forest record (numbered 1, as a stored
+// non-forest row numbered 0 is refused when read back), other-land record
+// (JP_DRUH "DJ") and other-area record where it has none of the kind; each
+// storey an
 // empty species and afforestation row where it has none; each species an
 // empty damage row where it has none. A second run adds nothing.
 void DoplnDrevineRadkyDoHolin(TOddeleni& o);

@@ -83,7 +83,8 @@ TEST(StructureOpsTest, EmptyRowsAddedOnceAndNew)
     ASSERT_EQ(c.stand->JinyPozemekMN()->Count(), 1);
     EXPECT_EQ(c.stand->JinyPozemekMN()->At(0)->GetPropertyStringByName(QStringLiteral("JP_DRUH")),
         QStringLiteral("DJ"));
-    EXPECT_EQ(c.stand->BezlesiMN()->Count(), 1);
+    ASSERT_EQ(c.stand->BezlesiMN()->Count(), 1);
+    EXPECT_EQ(c.stand->BezlesiMN()->At(0)->m_c.FBZL, 1);
     EXPECT_EQ(c.stand->OstatniMN()->Count(), 1);
     for (int i = 0; i < 2; ++i) {
         TEtaz* e = c.group->EtazMN()->At(i);
@@ -229,10 +230,12 @@ struct TStored98 : TStored {
     QString folder;
     static const char* File(const char* level)
     {
-        static const std::map<QString, const char*> files = {{QStringLiteral("Oddeleni"), "ODDELENI.DB"},
-            {QStringLiteral("Dilec"), "DILEC.DB"}, {QStringLiteral("Porost"), "POROST.DB"},
-            {QStringLiteral("PS"), "PS.DB"}, {QStringLiteral("Etaz"), "ETAZ.DB"},
-            {QStringLiteral("Drevina"), "DREVINA.DB"}, {QStringLiteral("Bezlesi"), "BEZLESI.DB"}};
+        static const std::map<QString, const char*> files
+            = {{QStringLiteral("Oddeleni"), "ODDELENI.DB"}, {QStringLiteral("Dilec"), "DILEC.DB"},
+                {QStringLiteral("Porost"), "POROST.DB"}, {QStringLiteral("PS"), "PS.DB"},
+                {QStringLiteral("Etaz"), "ETAZ.DB"}, {QStringLiteral("Drevina"), "DREVINA.DB"},
+                {QStringLiteral("Bezlesi"), "BEZLESI.DB"}, {QStringLiteral("Jine_poz"), "JINE_POZ.DB"},
+                {QStringLiteral("Ost_poz"), "OST_POZ.DB"}, {QStringLiteral("Zalesneni"), "NAVRH.DB"}};
         return files.at(QString::fromLatin1(level));
     }
     std::vector<std::pair<qint64, qint64>> Rows(const char* level) const override
@@ -313,6 +316,40 @@ protected:
         EXPECT_EQ(stored->Orphans("Drevina", "Etaz"), 0);
         EXPECT_EQ(Messages(), 0);
     }
+    // Empty rows are stored once: a second run after reading them back adds
+    // no more. An empty damage row (kind and degree 0) reads back as no
+    // damage, so every run adds it anew; the 1998 tables then refuse it as
+    // a second row of its kind (with a message) and are not checked for it.
+    void EmptyRowsStoredOnce(bool p98)
+    {
+        QString folder;
+        const auto stored = Stored(p98, folder);
+        std::vector<const char*> levels = {"Bezlesi", "Jine_poz", "Ost_poz", "Drevina", "Zalesneni"};
+        if (!p98) levels.push_back("Poskoz");
+        auto u = Open(folder);
+        RunAndSave(*u, DoplnDrevineRadkyDoHolin);
+        u.reset();
+        std::map<QString, int> once;
+        for (const char* l : levels) once[QLatin1String(l)] = stored->Count(l);
+        u = Open(folder);
+        TOddeleni* c = u->LHC()->Oddeleni();
+        int stands = 0;
+        ForEachStand(*c, [&](TPorost& p) {
+            ++stands;
+            EXPECT_GE(p.BezlesiMN()->Count(), 1);
+            EXPECT_GE(p.JinyPozemekMN()->Count(), 1);
+            EXPECT_GE(p.OstatniMN()->Count(), 1);
+        });
+        ASSERT_GT(stands, 0);
+        EXPECT_EQ(Messages(), 0)
+            << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('|')).toStdString();
+        RunAndSave(*u, DoplnDrevineRadkyDoHolin);
+        u.reset();
+        for (const char* l : levels) EXPECT_EQ(stored->Count(l), once[QLatin1String(l)]) << l;
+        if (!p98) {
+            EXPECT_EQ(Messages(), 0);
+        }
+    }
     void MergedNonForestStoredOnce(bool p98)
     {
         QString folder;
@@ -378,6 +415,8 @@ TEST_F(StructureSaveTest, PendingDeletionBelowAMovedStandDoesNotBlockLaterSaves)
 
 TEST_F(StructureSaveTest, MovedStandsStoredOnceSqlite) { StandsMoveToNewSubCompartments(false); }
 TEST_F(StructureSaveTest, MovedStandsStoredOnceParadox) { StandsMoveToNewSubCompartments(true); }
+TEST_F(StructureSaveTest, EmptyRowsStoredOnceSqlite) { EmptyRowsStoredOnce(false); }
+TEST_F(StructureSaveTest, EmptyRowsStoredOnceParadox) { EmptyRowsStoredOnce(true); }
 TEST_F(StructureSaveTest, MergedNonForestStoredOnceSqlite) { MergedNonForestStoredOnce(false); }
 TEST_F(StructureSaveTest, MergedNonForestStoredOnceParadox) { MergedNonForestStoredOnce(true); }
 
