@@ -3,10 +3,15 @@
 #include "forest/codes/codelistfixtures_test.h"
 #include "forest/operations/optable.h"
 #include "forest/operations/stockfixture_test.h"
+#include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/regeneration.h"
+#include "forest/unit/unitfixture_test.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,49 @@ TEST_F(InterventionOpsTest, ThinningAreasFromTheGroupArea)
         EXPECT_DOUBLE_EQ(k.storey->m_c.FPRO_P, t.wantTV) << t.toP;
         EXPECT_EQ(d->m_c.FDR_TV2, t.wantDR_TV) << t.toP;
     }
+}
+
+TEST_F(InterventionOpsTest, AfforestationAreasFromClearingsAndFellings)
+{
+    auto row = [](TEtaz* storey) {
+        storey->ZalesneniMN()->SetNovyPrvekVzdy(QStringLiteral("SM"));
+        TZalesneni* z = storey->ZalesneniMN()->Current();
+        z->m_c.FZAL_DR_P = 100;
+        return z;
+    };
+    // A clearing: age 0 and no species.
+    e->m_c.FETAZ_PP = 0.8;
+    TZalesneni* clearing = row(e);
+    // A storey afforested after its final felling.
+    TEtaz* felled = c.AddStorey(c.group, "2");
+    felled->m_c.FVEK = 90;
+    felled->m_c.FTO_P = 0.6;
+    felled->Texts().Set(TEtaz_FZAL_DRUH, QStringLiteral("3"));
+    c.AddSpecies(felled, "SM", 100);
+    TZalesneni* after = row(felled);
+    // A stocked storey of another afforestation kind keeps its area.
+    TEtaz* other = c.AddStorey(c.group, "3");
+    other->m_c.FVEK = 30;
+    other->m_c.FTO_P = 0.4;
+    other->Texts().Set(TEtaz_FZAL_DRUH, QStringLiteral("1"));
+    c.AddSpecies(other, "BK", 100);
+    TZalesneni* kept = row(other);
+    kept->m_c.FZAL_P = 0.1;
+
+    PlHolinyDoZalesneni(*c.o);
+    PlTezbyDoZalesneni(*c.o);
+    EXPECT_DOUBLE_EQ(clearing->m_c.FZAL_P, 0.8);
+    EXPECT_DOUBLE_EQ(after->m_c.FZAL_P, 0.6);
+    EXPECT_DOUBLE_EQ(kept->m_c.FZAL_P, 0.1);
+
+    // A thinning proposed wherever a thinning volume is planned.
+    TDrevina* d = felled->DrevinaMN()->At(0);
+    d->m_c.FDR_TV2 = 10;
+    felled->m_c.FETAZ_PS = 1.0;
+    DopTVvsude(*c.o);
+    EXPECT_DOUBLE_EQ(felled->m_c.FTV_P, 0.4);
+    EXPECT_EQ(felled->m_c.FTV_POC, 1);
+    EXPECT_EQ(other->m_c.FTV_POC, 0);
 }
 
 TEST_F(InterventionOpsTest, FellingByCoefficientOnlyInZoneZpb)
@@ -172,6 +220,54 @@ TEST_F(InterventionOpsTest, ThinningFromTheSideTableForInnerTransportOnly)
     // The key of BK reaches the next row, which is reported as it stands.
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("nenašel jsem drevinu ")));
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\"7\"A\"1\"1\"SM\""))) << messages[0].toStdString();
+}
+
+class InterventionSaveTest : public SampleUnitTest { };
+
+// The coefficient felling marks what it changes itself: written back
+// without marking the compartment, its volumes are stored and the cancelled
+// afforestation rows are gone.
+TEST_F(InterventionSaveTest, FellingByCoefficientStoresItsOwnEdits)
+{
+    auto u = Open(LiteData());
+    TOddeleni* c = u->LHC()->Oddeleni();
+    TPorost* p = c->DilecMN()->At(0)->PorostMN()->At(0);
+    p->Texts().Set(TPorost_FZONACE, QStringLiteral("ZPB"));
+    p->SetBylEditovan(true);
+    const TOperation* op = FindOperation(QStringLiteral("EtatDleKoefDoTezbyObnovni"));
+    ASSERT_TRUE(op && op->marksOwnEdits);
+    TOperationArgs args({0.5});
+    op->run(*c, args);
+    std::map<qint32, qint32> felled;  // species row -> DR_TO + DR_TV
+    std::vector<qint32> storeys;
+    ForEachAreaRecord(*p, false, [&](TLesniPlosnyPrvek& a) {
+        auto& g = static_cast<TPorostniSkupina&>(a);
+        for (int i = 0; i < g.EtazMN()->Count(); ++i) {
+            TEtaz* e = g.EtazMN()->At(i);
+            storeys.push_back(e->RId());
+            for (int j = 0; j < e->DrevinaMN()->Count(); ++j) {
+                TDrevina* d = e->DrevinaMN()->At(j);
+                felled[d->RId()] = d->m_c.FDR_TO2 + d->m_c.FDR_TV2;
+            }
+        }
+    });
+    ASSERT_FALSE(felled.empty());
+    ASSERT_TRUE(u->UlozZnovuOddeleni(c));
+    u.reset();
+    int withVolume = 0;
+    for (const auto& [id, volume] : felled) {
+        const QStringList row
+            = Sqlite3(LitePlan(), QStringLiteral("select DR_TO + DR_TV from drevina where ID = %1").arg(id));
+        ASSERT_EQ(row.size(), 1) << id;
+        EXPECT_EQ(row[0].toInt(), volume) << id;
+        withVolume += volume > 0 ? 1 : 0;
+    }
+    EXPECT_GT(withVolume, 0);
+    for (qint32 id : storeys)
+        EXPECT_EQ(
+            Sqlite3(LitePlan(), QStringLiteral("select count(*) from zalesneni where VAZBA = %1").arg(id))
+                .value(0),
+            QStringLiteral("0"));
 }
 
 }  // namespace
