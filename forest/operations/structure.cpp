@@ -154,25 +154,15 @@ void DoplnDrevineRadkyDoHolin(TOddeleni& o)
             if (TJinyPozemek* j = AddEmpty(p.JinyPozemekMN()))
                 j->SetPropertyStringByName(QStringLiteral("JP_DRUH"), QStringLiteral("DJ"));
         if (p.OstatniMN()->Count() == 0) AddEmpty(p.OstatniMN());
-        TPorostniSkupinaMN* groups = p.PorostniSkupinaMN();
-        const int ng = groups->Count();
-        for (int gi = 0; gi < ng; ++gi) {
-            TPorostniSkupina* g = groups->At(gi);
-            if (!g) continue;
-            TEtazMN* storeys = g->EtazMN();
-            const int ne = storeys->Count();
-            for (int ei = 0; ei < ne; ++ei) {
-                TEtaz* e = storeys->At(ei);
-                if (!e) continue;
-                if (e->DrevinaMN()->Count() == 0) AddEmpty(e->DrevinaMN());
-                if (e->ZalesneniMN()->Count() == 0) AddEmpty(e->ZalesneniMN());
-                TDrevinaMN* species = e->DrevinaMN();
-                const int nd = species->Count();
-                for (int di = 0; di < nd; ++di)
-                    if (TDrevina* d = species->At(di); d && d->PoskozeniMN()->Count() == 0)
-                        AddEmpty(d->PoskozeniMN());
-            }
-        }
+    });
+    // Each rule adds only where a set is empty, so the order of the passes
+    // does not change what is added.
+    ForEachStorey(o, [](TEtaz& e) {
+        if (e.DrevinaMN()->Count() == 0) AddEmpty(e.DrevinaMN());
+        if (e.ZalesneniMN()->Count() == 0) AddEmpty(e.ZalesneniMN());
+    });
+    ForEachSpecies(o, [](TDrevina& d) {
+        if (d.PoskozeniMN()->Count() == 0) AddEmpty(d.PoskozeniMN());
     });
 }
 
