@@ -33,7 +33,7 @@ TDrevina* FirstSpecies(TEtaz& e)
 // The areas of a storey: the final-felling area from the code of its first
 // species, the thinning and cleaning areas and the storey area when they
 // differ from the areas they default to.
-void MarkStoreyAreas(TEtaz& e)
+void MarkStoreyAreas(TEtaz& e, bool flag)
 {
     if (MaModrouBarvu(&e)) return;
     TPorostniSkupina* g = e.OwnerPorostniSkupina();
@@ -47,23 +47,23 @@ void MarkStoreyAreas(TEtaz& e)
     Mark(&e, "TV_P_TAX", own(e.m_c.FTV_P) ? clAqua : clInfoBk);
     Mark(&e, "PRO_P", own(e.m_c.FPRO_P) ? clAqua : clInfoBk);
     Mark(&e, "ETAZ_PS", area != group ? clAqua : clInfoBk);
-    if (MaModrouBarvu(&e)) e.SetBylEditovan(true);
+    if (flag && MaModrouBarvu(&e)) e.SetBylEditovan(true);
 }
 
-void MarkAfforestation(TZalesneni& z)
+void MarkAfforestation(TZalesneni& z, bool flag)
 {
     if (MaModrouBarvu(&z)) return;
     if (z.m_c.FZpZadZal == 1)
         Mark(&z, "ZAL_DR_P", clAqua);
     else if (z.m_c.FZpZadZal == 2)
         Mark(&z, "ZAL_P_st", clAqua);
-    if (MaModrouBarvu(&z)) z.SetBylEditovan(true);
+    if (flag && MaModrouBarvu(&z)) z.SetBylEditovan(true);
 }
 
 // The stock group is marked from the stored code, not from ZpZadZasT: that
 // property answers from the marks whenever the species has any, and would
 // turn an entered total stock into an entered share on the way back.
-void MarkSpecies(TDrevina& d)
+void MarkSpecies(TDrevina& d, bool flag)
 {
     if (!d.MamodrouBarvuVZasobach()) {
         switch (StoredZpZadZas(d)) {
@@ -100,7 +100,7 @@ void MarkSpecies(TDrevina& d)
             break;
         }
     }
-    if (MaModrouBarvu(&d)) d.SetBylEditovan(true);
+    if (flag && MaModrouBarvu(&d)) d.SetBylEditovan(true);
 }
 
 void CodesFromMarks(TEtaz& e)
@@ -132,6 +132,21 @@ void CodesFromMarks(TEtaz& e)
     }
 }
 
+void MarkCompartment(TOddeleni& o, bool flag)
+{
+    ForEachStorey(o, [flag](TEtaz& e) {
+        MarkStoreyAreas(e, flag);
+        TZalesneniMN* zs = e.ZalesneniMN();
+        const int nz = zs->Count();
+        for (int i = 0; i < nz; ++i)
+            if (TZalesneni* z = zs->At(i)) MarkAfforestation(*z, flag);
+        TDrevinaMN* ds = e.DrevinaMN();
+        const int nd = ds->Count();
+        for (int i = 0; i < nd; ++i)
+            if (TDrevina* d = ds->At(i)) MarkSpecies(*d, flag);
+    });
+}
+
 }  // namespace
 
 int StoredZpZadZas(TDrevina& d) { return DigitsToIntSafe(d.Texts().Get(TDrevina_FZPZADZAS)); }
@@ -139,18 +154,10 @@ int StoredZpZadZas(TDrevina& d) { return DigitsToIntSafe(d.Texts().Get(TDrevina_
 void DoplnBarvy(TOddeleni& o, bool& konfliktVBarvach)
 {
     konfliktVBarvach = false;
-    ForEachStorey(o, [](TEtaz& e) {
-        MarkStoreyAreas(e);
-        TZalesneniMN* zs = e.ZalesneniMN();
-        const int nz = zs->Count();
-        for (int i = 0; i < nz; ++i)
-            if (TZalesneni* z = zs->At(i)) MarkAfforestation(*z);
-        TDrevinaMN* ds = e.DrevinaMN();
-        const int nd = ds->Count();
-        for (int i = 0; i < nd; ++i)
-            if (TDrevina* d = ds->At(i)) MarkSpecies(*d);
-    });
+    MarkCompartment(o, true);
 }
+
+void DoplnBarvyProZobrazeni(TOddeleni& o) { MarkCompartment(o, false); }
 
 void DoplnBarvy(TOddeleni& o)
 {

@@ -16,6 +16,11 @@
 // be marked, so no conflict arises).
 void DoplnBarvy(TOddeleni& o, bool& konfliktVBarvach);
 void DoplnBarvy(TOddeleni& o);
+// The same marks for a compartment fetched for display, flagging nothing
+// edited: the marks say no more than the stored codes, so a compartment that
+// is only looked at has nothing to write back (and a read-only unit can be
+// walked without failed saves).
+void DoplnBarvyProZobrazeni(TOddeleni& o);
 
 // Stored codes from the blue marks; a code whose properties carry no blue
 // mark is left as it is. Sets no edited flag.

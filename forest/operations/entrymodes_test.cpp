@@ -86,12 +86,16 @@ TEST_F(EntryModeTest, StoredCodeDecidesWhenNoMarkIsBlue)
     TDrevina* d = Species();
     d->Texts().Set(TDrevina_FZPZADZAS, S("2"));
     SetBarva(d, S("ZAST"), clWhite);
+    // What a reader gives a property stored without a mark.
+    SetBarva(d, S("DR_ZAS_HA"), cl3DLight);
     ASSERT_EQ(d->ZpZadZasT(), dleNevim);
     DoplnBarvy(c.o);
     EXPECT_TRUE(Aqua(d, "DR_ZAS_CEL"));
     EXPECT_FALSE(IsBlueMark(d, "ZAST"));
     DoplnZpZdPodleBarev(c.o);
     EXPECT_EQ(Code(d), S("2"));
+    // The colour of no mark is not reported as an odd colour.
+    EXPECT_EQ(c.ui.interactions(dx::ui::Interaction::Kind::Message).size(), 0u);
 }
 
 TEST_F(EntryModeTest, AfforestationAndFinalFellingCodesSurviveTheRoundTrip)
@@ -190,7 +194,7 @@ TEST_F(EntryModeTest, StockDeterminationSetsCodeAndMarks)
 {
     struct Case {
         int method;
-        const char* code;      // nullptr: unchanged
+        const char* code;  // nullptr: unchanged
         const char* entered;
     };
     const Case cases[] = {{1, "2", "DR_ZAS_CEL"}, {2, "1", "DR_ZAS_HA"}, {3, "4", "VYCETNI_ZAKLADNA"},
@@ -228,6 +232,27 @@ TEST_F(EntryModeTest, TheOperationsAreInTheTable)
     TOperationArgs args;
     FindOperation(S("DoplnBarvy"))->run(empty, args);
     EXPECT_EQ(empty.DilecMN()->Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// For display the same marks are made, but nothing is flagged edited.
+TEST_F(EntryModeTest, MarksForDisplayFlagNothing)
+{
+    e->m_c.FETAZ_PS = 1.0;
+    TDrevina* d = Species();
+    d->Texts().Set(TDrevina_FZPZADZAS, S("1"));
+    TZalesneni* z = Marked(c.Afforestation(e, "BK", 100));
+    z->m_c.FZpZadZal = 2;
+    DoplnBarvyProZobrazeni(c.o);
+    EXPECT_TRUE(Aqua(e, "ETAZ_PS"));
+    EXPECT_TRUE(Aqua(d, "DR_ZAS_HA"));
+    EXPECT_TRUE(Aqua(z, "ZAL_P_st"));
+    EXPECT_FALSE(e->BylEditovan());
+    EXPECT_FALSE(d->BylEditovan());
+    EXPECT_FALSE(z->BylEditovan());
 }
 
 }  // namespace
