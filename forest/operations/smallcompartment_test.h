@@ -16,13 +16,7 @@ class TSmallCompartment {
 public:
     TSmallCompartment()
     {
-        RegisterScriptLineClasses();
-        RegisterForestRecordClasses();
-        RegisterCodeItemClasses();
-        RegisterForestMeasureClasses();
-        kavra = new TCiselKavra();
-        kavra->SetName(S("CiselKavra"));
-        o.AddElement(kavra);
+        kavra = RegisterWithCodeLists(o);
         o.DilecMN()->SetNovyPrvek(S("a"));
         o.DilecMN()->At(0)->PorostMN()->SetNovyPrvek(S("1"));
         stand = o.DilecMN()->At(0)->PorostMN()->At(0);

@@ -27,7 +27,7 @@ TEST(TargetSetTest, StoreysDecideTheTargetSetOfTheirGroup)
 }
 
 // Every stand group and land record of every stand, but no other area, takes
-// the forest type's target (here the value a record without code lists gets).
+// its forest type's target.
 TEST(TargetSetTest, ForestTypeFillsGroupsAndLandButNotOtherAreas)
 {
     TSmallCompartment c;
@@ -38,15 +38,21 @@ TEST(TargetSetTest, ForestTypeFillsGroupsAndLandButNotOtherAreas)
     TPorost* second = c.o.DilecMN()->At(0)->PorostMN()->At(1);
     ASSERT_NE(second, c.stand);
     second->JinyPozemekMN()->SetNovyPrvekVzdy(S("1"));
+    const std::vector<TLesniPlosnyPrvek*> filled
+        = {g, c.stand->BezlesiMN()->At(0), second->JinyPozemekMN()->At(0)};
     TOstatni* other = c.stand->OstatniMN()->At(0);
-    other->m_cPlosny.FCIL_HS = 5;
-    const qint32 expected = GetCIL_HSdleLT_z_tabulky(g);
-    ASSERT_NE(expected, 0);
+    std::vector<qint32> expected;
+    for (TLesniPlosnyPrvek* r : filled) {
+        r->Texts().Set(TLesniPlosnyPrvek_FLT, S("3B1"));
+        r->m_cPlosny.FCIL_HS = 12345;
+        expected.push_back(GetCIL_HSdleLT_z_tabulky(r));
+    }
+    other->Texts().Set(TLesniPlosnyPrvek_FLT, S("3B1"));
+    other->m_cPlosny.FCIL_HS = 12345;
     DoplnCIL_HSzLT(c.o);
-    EXPECT_EQ(g->m_cPlosny.FCIL_HS, expected);
-    EXPECT_EQ(c.stand->BezlesiMN()->At(0)->m_cPlosny.FCIL_HS, expected);
-    EXPECT_EQ(second->JinyPozemekMN()->At(0)->m_cPlosny.FCIL_HS, expected);
-    EXPECT_EQ(other->m_cPlosny.FCIL_HS, 5);
+    for (size_t i = 0; i < filled.size(); ++i) EXPECT_EQ(filled[i]->m_cPlosny.FCIL_HS, expected[i]) << i;
+    EXPECT_NE(g->m_cPlosny.FCIL_HS, 12345);
+    EXPECT_EQ(other->m_cPlosny.FCIL_HS, 12345);
 }
 
 // The storey's lookups in the unit's management-set list: a set the list
