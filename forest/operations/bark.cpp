@@ -172,7 +172,10 @@ void AddBarkOperations(TOperationTable& t)
             false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
     };
     add("OpravOdkorneni", "Oprav zásoby zadané s kůrou", &OpravOdkorneni);
-    add("OdkorniPokudJePrikornnene", "Odkorni, pokud je přikorněné", &OdkorniPokudJePrikornnene);
+    // Changes nothing: nothing to write back.
+    t.push_back({QStringLiteral("OdkorniPokudJePrikornnene"), QStringLiteral("Odkorni, pokud je přikorněné"),
+        family, {}, TOperationKind::Count, false,
+        [](TOddeleni& o, TOperationArgs&) { OdkorniPokudJePrikornnene(o); }});
     add("UberZasobyvZone2AB", "Uber zásoby v zóně 2A, 2B", &UberZasobyvZone2AB);
     add("UberZasobyvZone2C", "Uber zásoby v zóně 2C", &UberZasobyvZone2C);
     add("SnizZakmNad80Let", "Sniž zakmenění nad 80 let", &SnizZakmNad80Let);

@@ -243,6 +243,14 @@ void AddMzdOperations(TOperationTable& t)
     add("DoplnMZDDleHSkde999aNeniModre", "Doplň MZD dle HS, kde není modré", &DoplnMZDDleHSkde999aNeniModre);
     add("DoplnMZDvOchrAtypech", "Doplň MZD v ochranných typech", &DoplnMZDvOchrAtypech);
     add("DoplnMZDSpecialne", "Doplň MZD speciálně", &DoplnMZDSpecialne);
-    add("VyberMzdHsLTADoplndoMZDHospSoubMN", "Vyber HS a LT do tabulky MZD",
-        &VyberMzdHsLTADoplndoMZDHospSoubMN);
+    // Adds to the unit's code lists, not to the compartment: nothing to write
+    // back; the result is the number of pairs added.
+    t.push_back(
+        {QStringLiteral("VyberMzdHsLTADoplndoMZDHospSoubMN"), QStringLiteral("Vyber HS a LT do tabulky MZD"),
+            family, {}, TOperationKind::Count, false, [](TOddeleni& o, TOperationArgs& a) {
+                auto* kavra = dynamic_cast<TCiselKavra*>(o.ciselKavraOwnEnt());
+                const int before = kavra ? kavra->MZDHospSoubMN()->Count() : 0;
+                VyberMzdHsLTADoplndoMZDHospSoubMN(o);
+                a.result = kavra ? kavra->MZDHospSoubMN()->Count() - before : 0;
+            }});
 }

@@ -149,6 +149,15 @@ TEST(MzdCollectTest, PairsAreAddedOnceInSortedOrder)
     // The row that was there keeps its values.
     auto* old = dynamic_cast<TMZDHospSoub*>(set->Get(2));
     EXPECT_EQ(old->m_c.FMZD, 20);
+    // Through the table: a counting run that reports the pairs it added.
+    const TOperation* op = FindOperation(S("VyberMzdHsLTADoplndoMZDHospSoubMN"));
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->kind, TOperationKind::Count);
+    TOperationArgs args;
+    c.Storey(c.Group("6"))->Texts().Set(TEtaz_FHS, S("11"));
+    op->run(c.o, args);
+    EXPECT_EQ(args.result, 1);
+    EXPECT_EQ(set->Count(), 5);
     // Into an empty set the first pair goes as it is.
     TSmallCompartment d;
     d.Storey(d.Group("1"))->Texts().Set(TEtaz_FHS, S("21"));
