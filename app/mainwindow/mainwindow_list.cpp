@@ -7,6 +7,7 @@
 #include "forest/stats/unitcatalogue.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/ini/inifunctions.h"
 #include "platform/ui/userinteraction.h"
@@ -82,6 +83,7 @@ void TFVyrWie::ButPripLHCClick()
             dx::ui::ui().message(QStringLiteral("Vybraný objekt neobsahuje data LHP"));
         } else {
             celek->nactiPrvniOddeleni();
+            MarkEntryModesOfHeldCompartment(celek);
             const THlavickaCelku h = NactiRychlePolozkyLHC(celek->adresarObecnychDatLHP());
             TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuMN->VyhovujiciPolozka(
                 h.LHC_KOD, h.LHC_KOD_ID, celek->adresarObecnychDatLHP().trimmed(), h.LHP_OD);

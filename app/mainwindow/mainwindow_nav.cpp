@@ -56,6 +56,7 @@ template <class Load> void NactiJineOddeleni(TFVyrWie& okno, bool ulozeno, Load 
     if (!okno.LesniCelek || !ulozeno) return;
     try {
         load(*okno.LesniCelek);
+        MarkEntryModesOfHeldCompartment(okno.LesniCelek);
     } catch (const Exception& e) {
         dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Warning);
     }

@@ -3,6 +3,7 @@
 // that save the compartment left.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/spinbutton.h"
+#include "forest/records/colourmarks.h"
 
 #include <QToolButton>
 
@@ -166,4 +167,29 @@ TEST_F(WindowTest, FailedSaveKeepsTheEditedCompartment)
     ASSERT_EQ(Lhc()->PorostkdyzJe(), stand);
     EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("neulozeno"));
     EXPECT_EQ(m_window->FieldGrid(QStringLiteral("POR"))->ObLesPrvek(), stand);
+}
+
+// A compartment the arrows load shows its stored entry modes as aqua marks
+// (read with colours) and is not taken for edited: moving on saves nothing.
+TEST_F(WindowTest, CompartmentArrowsShowTheEntryModesAsMarks)
+{
+    TLesniCelek* unit = ConnectSample();
+    const QStringList* list = unit->SeznamOddeleni();
+    ASSERT_TRUE(list && list->size() >= 3);
+    const int second = list->at(1).trimmed().toInt();
+    Sqlite3(LitePlan(),
+        QStringLiteral("update drevina set ZPZADZAS='1', ZAST_br=0, DR_ZAS_HA_br=0, DR_ZAS_CELK_br=0, "
+                       "POCET_KMENU_br=0, VYCETNI_ZAKLADNA_br=0 where ODD=%1")
+            .arg(second));
+    unit->VcetneBarev = VcetneBarvy1;
+    const QByteArray before = FileHash(LitePlan());
+    m_window->SpinButOddDownClick();
+    ASSERT_EQ(Lhc()->OddeleniKdyzJe()->ODD(), second);
+    TEtaz* storey = Lhc()->EtazkdyzJe();
+    ASSERT_TRUE(storey && storey->DrevinaMN()->Count() > 0);
+    EXPECT_EQ(GetBarva(storey->DrevinaMN()->At(0), QStringLiteral("DR_ZAS_HA")), clAqua);
+    EXPECT_FALSE(Lhc()->OddeleniKdyzJe()->BylEditovanNeboNoveVytvorenRekurz());
+    m_window->SpinButOddDownClick();
+    EXPECT_EQ(FileHash(LitePlan()), before);
+    EXPECT_EQ(Messages(), 0);
 }

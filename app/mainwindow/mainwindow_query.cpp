@@ -22,6 +22,7 @@
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -678,6 +679,7 @@ void TFVyrWie::NastavPodleVybranychOddDilPorPSKEt(const QString& vybOdd, const Q
             Rekni(QStringLiteral("Vybrané oddělení není v datech LHP."), dx::ui::MessageKind::Warning);
             return;
         }
+        MarkEntryModesOfHeldCompartment(LesniCelek);
     }
     NastavUrovne(vybOdd, vybDil, vybPor, vybPsk, vybEt);
     Repaint();

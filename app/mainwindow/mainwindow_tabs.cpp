@@ -249,6 +249,7 @@ void TFVyrWie::PripojLesniCelek()
             return;
         }
         celek->nactiPrvniOddeleni();
+        MarkEntryModesOfHeldCompartment(celek);
     } catch (...) {
         // A unit that could not be read is not kept half loaded: the next
         // attempt starts anew.

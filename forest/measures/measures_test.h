@@ -19,17 +19,25 @@ public:
     const TNastaveniPHS* OwnStorageOptions() override { return &options; }
 };
 
+// Registers the classes a small plan needs and gives the record its own
+// code-list container (which it owns).
+inline TCiselKavra* RegisterWithCodeLists(TObecnyLesniPrvek& owner)
+{
+    RegisterScriptLineClasses();
+    RegisterForestRecordClasses();
+    RegisterCodeItemClasses();
+    RegisterForestMeasureClasses();
+    auto* kavra = new TCiselKavra();
+    kavra->SetName(S("CiselKavra"));
+    owner.AddElement(kavra);
+    return kavra;
+}
+
 class TSmallPlan {
 public:
     TSmallPlan()
     {
-        RegisterScriptLineClasses();
-        RegisterForestRecordClasses();
-        RegisterCodeItemClasses();
-        RegisterForestMeasureClasses();
-        kavra = new TCiselKavra();
-        kavra->SetName(S("CiselKavra"));
-        stand.AddElement(kavra);
+        kavra = RegisterWithCodeLists(stand);
         stand.PorostniSkupinaMN()->SetNovyPrvek(S("1"));
         group = stand.PorostniSkupina();
         group->EtazMN()->SetNovyPrvek(S("1"));

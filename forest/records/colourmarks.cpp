@@ -10,9 +10,12 @@ bool g_sqliteStorage = false;
 
 void ReportOddColour() { dx::ui::ui().message(QStringLiteral("To je ale divná barva políčka.")); }
 
+// The colours a mark can have; cl3DLight is what a mark read as "no mark"
+// holds (and what GetBarva answers without one): neither blue nor
+// recomputable, but no odd colour either.
 bool IsListed(TColor c)
 {
-    return c == clInfoBk || c == clWhite || c == clYellow || c == clAqua || c == clFuchsia;
+    return c == clInfoBk || c == clWhite || c == clYellow || c == clAqua || c == clFuchsia || c == cl3DLight;
 }
 
 }  // namespace

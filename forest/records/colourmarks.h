@@ -23,7 +23,8 @@ inline constexpr TColor clBlack = 0;
 int ColorToBarvaCode(TColor c);
 // Code -> colour; -1 gives cl3DLight, an unknown code black.
 TColor BarvaCodeToColor(int code);
-// Aqua and fuchsia; an unlisted colour reports itself and counts as neither.
+// Aqua and fuchsia; an unlisted colour reports itself and counts as neither
+// (cl3DLight, the colour of no mark, is listed: neither, without a report).
 bool IsBlueMarkColor(TColor c);
 bool IsRecomputableMarkColor(TColor c);
 // The program-wide SQLite-storage switch (off at start).

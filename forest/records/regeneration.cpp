@@ -182,7 +182,9 @@ QString ODVOZ_TEZzHS(TEtaz* e)
 {
     bool listed = false;
     const QString v = HsPodleCiselniku(e, "ODVOZ_TEZ", &listed);
-    return v.startsWith(QLatin1Char('*')) ? QString() : v;
+    // A set missing from the list (or no list) is transported as the
+    // default "D", never as an empty code.
+    return !listed || v.startsWith(QLatin1Char('*')) ? QStringLiteral("D") : v;
 }
 
 qint32 M_TEZ_PROC(TEtaz* e) { return e->m_c.FM_TEZ_PROC != -1 ? e->m_c.FM_TEZ_PROC : PROC_HS(e); }

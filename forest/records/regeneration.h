@@ -50,7 +50,8 @@ bool PovolenaTezbaDleObmytiHS(TEtaz* e);
 // the text empty) when the code-list container has no such list or it is
 // empty.
 QString HsPodleCiselniku(TEtaz* e, const char* column, bool* listed);
-// The timber-removal code the management set gives.
+// The timber-removal code the management set gives; "D" when the unit's
+// management-set list lacks the storey's HS (or there is no list).
 QString ODVOZ_TEZzHS(TEtaz* e);
 // The stored percentage unless it is -1, else PROC_HS.
 qint32 M_TEZ_PROC(TEtaz* e);

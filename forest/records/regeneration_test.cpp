@@ -295,9 +295,9 @@ TEST_F(Regeneration, RegenerationFellingForTheDtoReports)
 TEST_F(Regeneration, TimberRemovalCodeFromCategoriesStatusesAndProtection)
 {
     EXPECT_EQ(storey->GetPropertyStringByName(S("ODVOZ_TEZ")), S("D"));
-    // With the option the management set decides: no list, no code.
+    // With the option the management set decides: no list, the default "D".
     lhc->m_options.ODVOZ_TEZzHS = true;
-    EXPECT_EQ(ODVOZ_TEZ(storey), QString());
+    EXPECT_EQ(ODVOZ_TEZ(storey), S("D"));
     lhc->m_options.ODVOZ_TEZzHS = false;
     // A protection code text without a digit 1 to 9 changes nothing.
     group->SetPropertyStringByName(S("NPP_KOD"), S("0"));

@@ -489,10 +489,10 @@ TEST(CisHs, StoreyLooksItsManagementSetUpInTheUnitsList)
         bool dto, felling;
         const char* odvoz;
     };
-    // A set the list lacks: the lookup's failure text, the DTO reports and
-    // felling allowed.
+    // A set the list lacks: the lookup's failure text, the DTO reports,
+    // felling allowed and the default transport "D".
     const Case cases[] = {{"21", "soubor 21", true, true, "I"}, {"45", "soubor 45", false, false, "D"},
-        {"99", "*", true, true, ""}};
+        {"99", "*", true, true, "D"}};
     for (const Case& c : cases) {
         e->Texts().Set(TEtaz_FHS, QString::fromUtf8(c.hs));
         EXPECT_EQ(e->GetPropertyStringByName(QStringLiteral("HS_nazev")), QString::fromUtf8(c.name)) << c.hs;

@@ -1,5 +1,6 @@
 #include "gui/grids/combos.h"
 
+#include "forest/operations/entrymodes.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/ui/userinteraction.h"
@@ -72,6 +73,8 @@ bool SaveCompartmentIfEdited(TLesniCelek* celek)
     if (!c->BylEditovanNeboNoveVytvorenRekurz() && !c->MaSmazanyRekurz()) return true;
     bool saved = false;
     try {
+        // Entry modes changed in the grids reach the stored codes.
+        DoplnZpZdPodleBarev(*c);
         saved = celek->UlozZnovuOddeleni(c);
     } catch (const std::exception&) {
         saved = false;
@@ -99,6 +102,7 @@ void SwitchCompartmentFromCombo(QWidget* window, TLesniCelek* celek, const QStri
         loaded = nullptr;
     }
     set->SetAktualniPrvek(remembered);
+    if (loaded) DoplnBarvyProZobrazeni(*loaded);
     if (!loaded) {
         set->SetNechavatJenJedenPrvek(restriction);
         dx::ui::ui().message(QStringLiteral("Vybrané oddělení neexistuje."));
@@ -115,6 +119,12 @@ void SwitchCompartmentFromCombo(QWidget* window, TLesniCelek* celek, const QStri
     set->SetAktualniPrvek(loaded);
     set->SetNechavatJenJedenPrvek(restriction);
     if (remembered && remembered != loaded) set->FreeElement(remembered);
+}
+
+void MarkEntryModesOfHeldCompartment(TLesniCelek* celek)
+{
+    if (!celek) return;
+    if (TOddeleni* c = celek->LHC()->OddeleniKdyzJe()) DoplnBarvyProZobrazeni(*c);
 }
 
 // ---- records of a set by their keys ----------------------------------------------------------

@@ -39,7 +39,13 @@ void SwitchCompartmentFromCombo(QWidget* window, TLesniCelek* celek, const QStri
 // Saves the unit's current compartment when it or anything below it was
 // edited, made or deleted; a failed save is told to the user. True when
 // nothing needed saving or the save succeeded.
+// Before the save the stored entry-mode codes are taken from the colour
+// marks the grids show (DoplnZpZdPodleBarev).
 bool SaveCompartmentIfEdited(TLesniCelek* celek);
+// The colour marks of the unit's held compartment from its stored entry-mode
+// codes, as every compartment fetched for display gets them (the combo box
+// does it itself); flags nothing edited.
+void MarkEntryModesOfHeldCompartment(TLesniCelek* celek);
 
 class TComboBoxMujName : public QComboBox {
 public:

@@ -1,5 +1,6 @@
 #include "gui/grids/combos.h"
 
+#include "forest/records/colourmarks.h"
 #include "forest/unit/unitfixture_test.h"
 #include "gui/grids/gridfixture_test.h"
 
@@ -15,6 +16,24 @@ TPorost* FirstStand(TOddeleni* c)
 }
 
 const QString kNote = QStringLiteral("upraveno v seznamu");
+
+std::vector<TDrevina*> AllSpecies(TOddeleni* c)
+{
+    std::vector<TDrevina*> out;
+    for (int i = 0; i < c->DilecMN()->Count(); ++i) {
+        TPorostMN* ps = c->DilecMN()->At(i)->PorostMN();
+        for (int j = 0; j < ps->Count(); ++j) {
+            TPorostniSkupinaMN* gs = ps->At(j)->PorostniSkupinaMN();
+            for (int k = 0; k < gs->Count(); ++k) {
+                TEtazMN* es = gs->At(k)->EtazMN();
+                for (int l = 0; l < es->Count(); ++l)
+                    for (int m = 0; m < es->At(l)->DrevinaMN()->Count(); ++m)
+                        out.push_back(es->At(l)->DrevinaMN()->At(m));
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -130,6 +149,47 @@ TEST_F(CompartmentCombo, FailedSaveKeepsTheEditedCompartment)
                     .contains(QString::fromUtf8("Nepodařilo se uložit stávající oddělení.")));
     EXPECT_EQ(unit->LHC()->OddeleniMN()->Count(), 1);
     EXPECT_TRUE(window.isEnabled());
+}
+
+// A compartment read with its colour marks shows the stored entry modes as
+// aqua marks without counting as edited; a mark the user turns blue reaches
+// the stored code when the compartment is left.
+TEST_F(CompartmentCombo, EntryModesBecomeMarksAndMarksBecomeCodes)
+{
+    const QStringList* list = unit->SeznamOddeleni();
+    ASSERT_TRUE(list);
+    const int second = list->at(1).trimmed().toInt();
+    Sqlite3(LitePlan(),
+        QStringLiteral("update drevina set ZPZADZAS='2', ZAST_br=0, DR_ZAS_HA_br=0, DR_ZAS_CELK_br=0, "
+                       "POCET_KMENU_br=0, VYCETNI_ZAKLADNA_br=0 where ODD=%1")
+            .arg(second));
+    unit->VcetneBarev = VcetneBarvy1;
+    const QByteArray before = FileHash(LitePlan());
+    Pick(1);
+    ASSERT_EQ(Held()->ODD(), second);
+    const std::vector<TDrevina*> species = AllSpecies(Held());
+    ASSERT_FALSE(species.empty());
+    for (TDrevina* s : species) {
+        EXPECT_EQ(GetBarva(s, QStringLiteral("DR_ZAS_CEL")), clAqua);
+        EXPECT_FALSE(IsBlueMark(s, "ZAST"));
+    }
+    EXPECT_FALSE(Held()->BylEditovanNeboNoveVytvorenRekurz());
+    // Only looked at: nothing is written back.
+    Pick(0);
+    EXPECT_EQ(FileHash(LitePlan()), before);
+
+    Pick(1);
+    ASSERT_FALSE(AllSpecies(Held()).empty());
+    TDrevina* first = AllSpecies(Held()).front();
+    const qint32 id = first->RId();
+    SetBarva(first, QStringLiteral("ZAST"), clAqua);
+    SetBarva(first, QStringLiteral("DR_ZAS_CEL"), clInfoBk);
+    first->SetBylEditovan(true);
+    Pick(0);
+    EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select ZPZADZAS from drevina where ID=%1").arg(id)),
+        QStringList {QStringLiteral("0")});
+    // Marks read as "no mark" are no odd colour worth a message.
+    EXPECT_EQ(Messages(), 0);
 }
 
 class NameCombo : public GridWorld { };
