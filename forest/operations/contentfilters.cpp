@@ -3,6 +3,7 @@
 #include "forest/codes/derivations.h"
 #include "forest/codes/text.h"
 #include "forest/operations/areafilters.h"
+#include "forest/operations/mzd.h"
 #include "forest/records/areas.h"
 #include "forest/records/regeneration.h"
 #include "forest/rules/mgmtsetrules.h"
@@ -162,10 +163,8 @@ void smazvybIndDedukt(TOddeleni& o, const QString& VvybIndDedukt)
 
 namespace {
 
-// The decree share the table entry hands to SmazPodleMZDDleVladNariz: none
-// until the soil-improving species rules provide procentoMZDProVladNariz;
-// without it the entry raises before it removes anything.
-const TProcentoMZDDleVladNariz kProcentoMZDDleVladNariz;
+// The decree share the table entry hands to SmazPodleMZDDleVladNariz.
+const TProcentoMZDDleVladNariz kProcentoMZDDleVladNariz = [](TEtaz& e) { return procentoMZDProVladNariz(e); };
 
 }  // namespace
 

@@ -155,10 +155,10 @@ TEST(ContentFilters, SoilImprovingShareUnderTheDecree)
     TContentPlan plan;
     EXPECT_THROW(SmazPodleMZDDleVladNariz(plan.o, 1, 0, {}), Exception);
     EXPECT_EQ(plan.Left(true), kFull);
-    TOperationArgs args({qint32(1), qint32(0)});
-    EXPECT_THROW(FindOperation(U("SmazPodleMZDDleVladNariz"))->run(plan.o, args), Exception);
-    EXPECT_EQ(plan.Left(true), kFull);
     EXPECT_EQ(plan.DeletedCount(), 0);
+    // The table's entry measures the share by the decree's rule.
+    TOperationArgs args({qint32(1), qint32(0)});
+    EXPECT_NO_THROW(FindOperation(U("SmazPodleMZDDleVladNariz"))->run(plan.o, args));
 }
 
 TEST(ContentFilters, TableEntries)
