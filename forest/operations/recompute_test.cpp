@@ -36,33 +36,37 @@ TEST_F(RecomputeTest, StocksFollowTheStoreyAreaOnPartOfTheGroupOnly)
         {2.0, 0.5, 100, -40, 0, 50, "negative total never gives a negative stock"},
         {2.0, std::nan(""), 100, 80, 100, 0, "area no number: no NaN stock"},
     };
-    for (const StockCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (bool perHectare : {true, false}) {
-            TOddeleni fresh;
-            auto* part = new TDilec();
-            fresh.DilecMN()->AddElement(part);
-            auto* p = new TPorost();
-            part->PorostMN()->AddElement(p);
-            auto* g = new TPorostniSkupina();
-            p->PorostniSkupinaMN()->AddElement(g);
-            g->m_cPlosny.FPlocha = c.groupArea;
-            auto* e = new TEtaz();
-            g->EtazMN()->AddElement(e);
-            e->m_c.FETAZ_PS = c.storeyArea;
-            auto* d = new TDrevina();
-            e->DrevinaMN()->AddElement(d);
-            d->m_c.FDR_ZAS_HA2 = c.perHectare;
-            d->m_c.FDR_ZAS_CEL2 = c.total;
-            if (perHectare) {
-                prepoctiDR_ZAS_HA(fresh);
-                EXPECT_EQ(d->m_c.FDR_ZAS_HA2, c.wantPerHectare);
-            } else {
-                prepoctiDR_ZAS_CEL(fresh);
-                EXPECT_EQ(d->m_c.FDR_ZAS_CEL2, c.wantTotal);
+    // Stocks are stored over bark: the bark switch changes nothing stored.
+    for (const StockCase& c : cases)
+        for (bool underBark : {false, true})
+            for (bool perHectare : {true, false}) {
+                SCOPED_TRACE(testing::Message() << c.what << (underBark ? ", under bark" : ""));
+                SetStockUnderBark(underBark);
+                TOddeleni fresh;
+                auto* part = new TDilec();
+                fresh.DilecMN()->AddElement(part);
+                auto* p = new TPorost();
+                part->PorostMN()->AddElement(p);
+                auto* g = new TPorostniSkupina();
+                p->PorostniSkupinaMN()->AddElement(g);
+                g->m_cPlosny.FPlocha = c.groupArea;
+                auto* e = new TEtaz();
+                g->EtazMN()->AddElement(e);
+                e->m_c.FETAZ_PS = c.storeyArea;
+                auto* d = new TDrevina();
+                e->DrevinaMN()->AddElement(d);
+                d->SetDR_ZKR(U8("SM"));
+                d->m_c.FDR_ZAS_HA2 = c.perHectare;
+                d->m_c.FDR_ZAS_CEL2 = c.total;
+                if (perHectare) {
+                    prepoctiDR_ZAS_HA(fresh);
+                    EXPECT_EQ(d->m_c.FDR_ZAS_HA2, c.wantPerHectare);
+                } else {
+                    prepoctiDR_ZAS_CEL(fresh);
+                    EXPECT_EQ(d->m_c.FDR_ZAS_CEL2, c.wantTotal);
+                }
+                EXPECT_EQ(StockUnderBark(), underBark);
             }
-        }
-    }
 }
 
 // The share of a storey or its area, by which of the two was entered
