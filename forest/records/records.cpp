@@ -142,7 +142,15 @@ void WritePSK(TElement* e, const TColumnDef& c, const TPropValue& v)
         return;
     }
     if (mark == ColumnText(e, *TableFor(c), c)) return;
-    if (set->HodnotaPropertyExistuje(QStringLiteral("PSK"), mark)) {
+    // Another group of the stand with the designation (letter case and
+    // outer blanks aside); the group itself does not count, so a stored
+    // designation can be put into its normalised form.
+    const QString key = mark.toUpper().trimmed();
+    bool taken = false;
+    for (int i = 0; i < set->Count() && !taken; ++i)
+        if (auto* other = dynamic_cast<TPorostniSkupina*>(set->Get(i)); other && other != e)
+            taken = other->PSK().toUpper().trimmed() == key;
+    if (taken) {
         ShowMessageAfterBeeps(QStringLiteral("Porostní skupina ") + Quoted(mark)
             + QStringLiteral(" už existuje. Stávající skupina nebude přejmenována."));
         return;
