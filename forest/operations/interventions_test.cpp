@@ -17,7 +17,7 @@ namespace {
 
 class InterventionOpsTest : public ::testing::Test {
 protected:
-    TSmallCompartment c;
+    TStockCompartment c;
     TEtaz* e = c.storey;
 };
 
@@ -55,7 +55,7 @@ TEST_F(InterventionOpsTest, ThinningAreasFromTheGroupArea)
         {2.0, 3.0, 50, 0.0, 0},   // a felling area beyond the group: 0, not negative
     };
     for (const auto& t : cases) {
-        TSmallCompartment k;
+        TStockCompartment k;
         k.storey->m_c.FETAZ_PS = t.etazPS;
         k.storey->m_c.FTO_P = t.toP;
         k.storey->m_c.FPRO_POC = 1;

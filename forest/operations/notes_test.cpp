@@ -16,7 +16,7 @@ protected:
     }
     void SetGroupNote(const QString& v) { c.group->Texts().Set(TPorostniSkupina_FPSK_TEXT, v); }
 
-    TSmallCompartment c;
+    TStockCompartment c;
 };
 
 TEST_F(NoteOpsTest, ReplacingTextInStandAndGroupNotes)

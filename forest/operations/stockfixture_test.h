@@ -11,9 +11,9 @@
 
 inline QString Utf(const char* t) { return QString::fromUtf8(t); }
 
-class TSmallCompartment {
+class TStockCompartment {
 public:
-    TSmallCompartment()
+    TStockCompartment()
     {
         RegisterForestRecordClasses();
         o->SetODD(7);

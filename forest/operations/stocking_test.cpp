@@ -16,7 +16,7 @@ namespace {
 
 class StockOpsTest : public ::testing::Test {
 protected:
-    TSmallCompartment c;
+    TStockCompartment c;
     TEtaz* e = c.storey;
 };
 
@@ -94,7 +94,7 @@ TEST_F(StockOpsTest, SubtractingFellingsNeverGoesNegative)
         {2.0, 100, 150, 0, 0},                               // more felled than stood: 0, not negative
     };
     for (const auto& t : cases) {
-        TSmallCompartment k;
+        TStockCompartment k;
         k.storey->m_c.FETAZ_PS = t.area;
         k.storey->m_c.FZAKM = 8;
         TDrevina* d = k.AddSpecies(k.storey, "SM", 100);

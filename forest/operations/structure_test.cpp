@@ -35,7 +35,7 @@ QStringList Dils(TOddeleni& o)
 
 TEST(StructureOpsTest, StandsGetSubCompartmentsOfTheirOwn)
 {
-    TSmallCompartment c;
+    TStockCompartment c;
     c.AddStand(c.dilec, "2b");
     TEtaz* kept = c.storey;
     vytvorDilceDlePorostu(*c.o);
@@ -66,7 +66,7 @@ TEST(StructureOpsTest, StandsGetSubCompartmentsOfTheirOwn)
 
 TEST(StructureOpsTest, StandNumbersFromSubCompartmentLetters)
 {
-    TSmallCompartment c;
+    TStockCompartment c;
     c.dilec->SetDIL(QStringLiteral("C"));
     TPorost* blank = c.AddStand(c.AddDilec("A"), "5");
     blank->OwnerDilec()->Texts().Set(TDilec_FDIL, QStringLiteral(" "));
@@ -77,7 +77,7 @@ TEST(StructureOpsTest, StandNumbersFromSubCompartmentLetters)
 
 TEST(StructureOpsTest, EmptyRowsAddedOnceAndNew)
 {
-    TSmallCompartment c;
+    TStockCompartment c;
     c.AddStorey(c.group, "2");
     DoplnDrevineRadkyDoHolin(*c.o);
     ASSERT_EQ(c.stand->JinyPozemekMN()->Count(), 1);
@@ -114,7 +114,7 @@ TBezlesi* AddNonForest(TPorost* p, int number, int ku, double area)
 
 TEST(StructureOpsTest, NonForestOfOneNumberAndCadastreMerged)
 {
-    TSmallCompartment c;
+    TStockCompartment c;
     TBezlesi* first = AddNonForest(c.stand, 1, 100, 0.1);
     AddNonForest(c.stand, 1, 100, 0.2);
     TBezlesi* elsewhere = AddNonForest(c.stand, 1, 200, 0.4);
