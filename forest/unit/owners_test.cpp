@@ -4,12 +4,16 @@
 // unit's source and leaves the unit's walk where it was.
 #include "forest/unit/unitfixture_test.h"
 
+#include "forest/query/forestrecursors.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
+#include "forest/unit/unitsource.h"
+#include "platform/ini/inifile.h"
 #include "platform/tables/tables.h"
 
 #include <QRegularExpression>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -42,24 +46,19 @@ protected:
     std::unique_ptr<TLesniCelek> OpenWalked()
     {
         auto u = Open(Folder());
+        // The source's own order (read without moving it) is a walk's order.
+        for (const QString& n : u->Source()->CompartmentNumbers()) order.append(n.trimmed().toInt());
         u->nactiOddeleni();
         u->nactiOddeleni();
         return u;
     }
-    // What the stored plan holds (the Paradox copy holds the same), and the
-    // first four compartments of a walk over a unit of its own.
+    // What the stored plan holds (the Paradox copy holds the same).
     void Expected()
     {
         for (const QString& line : Sqlite3(LitePlan(),
                  S("select p.MAJ_DRUH||'-'||p.MAJ_KOD||':'||o.ODD||'-'||d.DIL||'-'||p.POR from porost p "
                    "join dilec d on p.VAZBA = d.ID join Oddeleni o on d.VAZBA = o.ID")))
             stands.insert(line);
-        auto u = Open(Folder());
-        order = {u->LHC()->Oddeleni()->ODD()};
-        while (!u->KonecOddeleni() && order.size() < 4) {
-            u->nactiOddeleni();
-            order.append(u->LHC()->Oddeleni()->ODD());
-        }
     }
     // The stands of one owner as the owner list holds them.
     std::unique_ptr<Tmajetky> StoredOwner(int druh, const char* kod)
@@ -325,5 +324,112 @@ TEST_P(UnitOwners, CopyFieldToPropertyByNameWithoutLetterCase)
 
 INSTANTIATE_TEST_SUITE_P(BothStorages, UnitOwners, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Paradox98" : "Sqlite"; });
+
+}  // namespace
+
+namespace {
+
+using OwnerTables = SampleUnitTest;
+
+void WriteIni(const QString& path, const QList<std::array<const char*, 3>>& entries)
+{
+    dx::ini::TIniFile ini(path);
+    for (const auto& e : entries) ini.WriteString(S(e[0]), S(e[1]), S(e[2]));
+    ini.UpdateFile();
+}
+
+TEST_F(OwnerTables, ReturnsTableAskedForAgainUntilCancelled)
+{
+    TLesniCelek u;
+    const QString folder = Path(S("navrat"));
+    QDir().mkpath(folder);
+    // A folder without the table, twice, then no answer.
+    m_ui.queueInput(folder);
+    m_ui.queueInput(Path(S("nowhere")));
+    m_ui.queueInput(std::nullopt);
+    u.VytvorPristupKMajiteli();
+    EXPECT_EQ(u.PripojeniMajitele(), nullptr);
+    const QStringList said = m_ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said.at(0).startsWith(S("Nelze otevřít tabulku ")));
+    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::InputText).size(), 3u);
+    EXPECT_EQ(u.FindChild<TPripojeniMajitele>(), nullptr);
+
+    // The table there: opened and indexed by the mapping of phs.ini.
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(S("Navrat.DBF"));
+        t.SetFieldDefs({{S("MAJ_KOD"), dx::tables::TFieldType::ftString, 15},
+            {S("NAZEV"), dx::tables::TFieldType::ftString, 30}});
+        t.CreateTable();
+    }
+    u.SetPHSNazev(Path(S("phs")));
+    QDir().mkpath(Path(S("phs")));
+    WriteIni(Path(S("phs/phs.ini")),
+        {{"Pripojeni_Navratu", "index:1", "MAJ_KOD"}, {"Pripojeni_CiselnikuMajitele", "NAZEV", "MAJ_NAZ_C"}});
+    m_ui.clear();
+    m_ui.queueInput(folder);
+    u.VytvorPristupKMajiteli();
+    EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::InputText).size(), 1u);
+    TPripojeniMajitele* link = u.PripojeniMajitele();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->Navraty()->Active());
+    EXPECT_EQ(link->Navraty()->IndexName(), S("NavVlast"));
+    ASSERT_NE(link->PredpisPripojeniKolonekCiselnikuMajitele(), nullptr);
+    EXPECT_EQ(
+        link->PredpisPripojeniKolonekCiselnikuMajitele()->StringListElement()->GetString(0), S("MAJ_NAZ_C"));
+}
+
+TEST_F(OwnerTables, OwnerDetailsFromAChosenTableAndMapping)
+{
+    TLesniCelek u;
+    TmajetkyMN* owners = u.CiselKavra()->majetkyMN();
+    for (const char* kod : {"10", "20", "30"}) {
+        auto* m = new Tmajetky();
+        m->SetText(Tmajetky::kMAJ_DRUH_C, S("1"));
+        m->SetText(Tmajetky::kMAJ_KOD_C, S(kod));
+        owners->AddElement(m);
+    }
+    const QString folder = Path(S("vlastnici"));
+    QDir().mkpath(folder);
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(S("VLAST.DB"));
+        t.SetFieldDefs({{S("CISLO"), dx::tables::TFieldType::ftString, 10},
+            {S("NAZEV"), dx::tables::TFieldType::ftString, 30},
+            {S("OBEC"), dx::tables::TFieldType::ftString, 30}});
+        t.CreateTable();
+        t.Open();
+        for (const auto& r :
+            {QStringList {S("20"), S("Les obce"), S("Lhota")}, QStringList {S("25"), S("Nikdo"), S("X")}}) {
+            t.Append();
+            for (int i = 0; i < r.size(); ++i) t.Fields(i).SetAsString(r.at(i));
+            t.Post();
+        }
+    }
+    WriteIni(QDir(folder).filePath(S("mapa.ini")),
+        {{"Z_tabulky_do_Majetku_indexy", "CISLO", "MAJ_KOD_C"},
+            {"Z_tabulky_do_Majetku_Hodnoty", "NAZEV", "MAJ_NAZ_C"},
+            {"Z_tabulky_do_Majetku_Hodnoty", "OBEC", "Obec_C"}});
+    m_ui.queueInput(QDir(folder).filePath(S("VLAST.DB")));
+    m_ui.queueInput(QDir(folder).filePath(S("mapa.ini")));
+    u.NactiZTabulky_Navrat();
+    auto* twenty = owners->NajdiMAJ_DRUH_MAJ_KOD(S("1"), S("20"));
+    EXPECT_EQ(twenty->Text(Tmajetky::kMAJ_NAZ_C), S("Les obce"));
+    EXPECT_EQ(twenty->Text(Tmajetky::kObec_C), S("Lhota"));
+    // "25" is nearest to 20 but not equal: nobody else changes.
+    EXPECT_EQ(owners->NajdiMAJ_DRUH_MAJ_KOD(S("1"), S("10"))->Text(Tmajetky::kMAJ_NAZ_C), QString());
+    EXPECT_EQ(owners->NajdiMAJ_DRUH_MAJ_KOD(S("1"), S("30"))->Text(Tmajetky::kMAJ_NAZ_C), QString());
+    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::Message).contains(S("Načtení do majetků provedeno.")));
+
+    // A table that does not open is told and nothing else is asked.
+    m_ui.clear();
+    m_ui.queueInput(QDir(folder).filePath(S("CHYBI.DB")));
+    u.NactiZTabulky_Navrat();
+    EXPECT_EQ(m_ui.texts(dx::ui::Interaction::Kind::Message),
+        QStringList {S("Tabulka \"") + QDir(folder).filePath(S("CHYBI.DB")) + S("\"nejde otevřít.")});
+}
 
 }  // namespace
