@@ -558,6 +558,10 @@ private:
 // The right-aligned form of a compartment number in the unit's lists
 // ("  5", " 12", "101").
 QString CisloOddeleniVSeznamu(const QString& number);
+// Opens a table file read-only, its kind by the extension (the name found
+// whatever its letter case); none when it does not open, with the table
+// layer's reason in error when one is given. The caller owns the table.
+std::unique_ptr<dx::tables::TTable> OpenTableFileReadOnly(const QString& path, QString* error = nullptr);
 // Inserts into a sorted list unless an equal line is there.
 void PridejDoSerazenehoSeznamu(QStringList& list, const QString& line);
 

@@ -196,24 +196,27 @@ void SetEverywhere(TElement* root, const QString& property, const QString& value
     walker.DoIt();
 }
 
-// Opens a table file (type by extension); none when it does not open.
-std::unique_ptr<dx::tables::TTable> OpenTableFile(const QString& path)
+}  // namespace
+
+std::unique_ptr<dx::tables::TTable> OpenTableFileReadOnly(const QString& path, QString* error)
 {
     const QString resolved = dx::paths::resolve(path);
-    if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) return nullptr;
+    if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) {
+        if (error) *error = QString::fromUtf8("Soubor %1 neexistuje.").arg(Quoted(path));
+        return nullptr;
+    }
     auto t = std::make_unique<dx::tables::TTable>();
     try {
         t->SetDatabaseName(QFileInfo(resolved).absolutePath());
         t->SetTableName(QFileInfo(resolved).fileName());
         t->SetReadOnly(true);
         t->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
         return nullptr;
     }
     return t;
 }
-
-}  // namespace
 
 // ---- the owner list ------------------------------------------------------------------------------
 
@@ -494,7 +497,7 @@ bool TLesniCelek::CopyFieldToProperty(
 
 void TLesniCelek::NactiZTabulky_TBSepMaj()
 {
-    std::unique_ptr<dx::tables::TTable> t = OpenTableFile(AdresarTabulky_TBSepMaj());
+    std::unique_ptr<dx::tables::TTable> t = OpenTableFileReadOnly(AdresarTabulky_TBSepMaj());
     if (!t) return;
     static const char* const kFields[] = {"KU_KOD", "MAJ_NAZ", "LV", "PARCIS", "CJOU", "PARPOD", "PARDIL",
         "PARVYM", "DRUH_POZ", "PUPFL", "TEZB_VYP", "TEZB_MAX", "LesniPoz", "JinePoz", "RodneCis", "JmePrijm",
@@ -518,7 +521,7 @@ void TLesniCelek::NactiZTabulky_Navrat()
     const std::optional<QString> tablePath = dx::ui::ui().chooseFile(
         QStringLiteral("Vyber tabulku DB,DBF"), QStringLiteral("C:\\"), QStringLiteral("*.*"));
     if (!tablePath || tablePath->trimmed().isEmpty()) return;
-    std::unique_ptr<dx::tables::TTable> t = OpenTableFile(*tablePath);
+    std::unique_ptr<dx::tables::TTable> t = OpenTableFileReadOnly(*tablePath);
     if (!t) {
         Say(QStringLiteral("Tabulka ") + Quoted(*tablePath) + QString::fromUtf8("nejde otevřít."));
         return;

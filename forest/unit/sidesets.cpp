@@ -133,16 +133,11 @@ void TLesniCelek::AttachCisEvid(TRadekLHEvidenceMN* set)
             const QString program = ProgramDirectory98.isEmpty() ? GetRootDirectory() : ProgramDirectory98;
             path = QDir(program).filePath(QStringLiteral("ciselnik/") + kCisEvid);
         }
-        path = dx::paths::resolve(path);
-        if (!QFileInfo::exists(path)) return;  // the rows show the lookup's fallback texts
-        auto table = std::make_unique<dx::tables::TTable>();
-        try {
-            table->SetDatabaseName(QFileInfo(path).absolutePath());
-            table->SetTableName(QFileInfo(path).fileName());
-            table->SetReadOnly(true);
-            table->Open();
-        } catch (const std::exception& e) {
-            Warn(QString::fromUtf8(e.what()));
+        if (!dx::paths::exists(path)) return;  // the rows show the lookup's fallback texts
+        QString error;
+        std::unique_ptr<dx::tables::TTable> table = OpenTableFileReadOnly(path, &error);
+        if (!table) {
+            Warn(error);
             return;
         }
         m_cisEvid = std::move(table);
@@ -228,6 +223,12 @@ Tmajetky* NearestByNumber(TmajetkyMN* owners, qint32 kod)
     }
 }
 
+void OwnerNotFound(const QString& kod, const char* suffix)
+{
+    Warn(QString::fromUtf8("Pozor majetek ") + kod
+        + QString::fromUtf8(" se nepodařilo nalézt v seznamu majitelů") + QString::fromUtf8(suffix));
+}
+
 bool HoldsKod(const Tmajetky* m, const QString& kod) { return m && OwnerKod(m).trimmed() == kod.trimmed(); }
 
 }  // namespace
@@ -287,14 +288,12 @@ void TLesniCelek::opravPorMajitelePodlePorTransformace(
             owner = dynamic_cast<Tmajetky*>(
                 owners->PrvekPodleHodnotyPropertyOdZadu(QStringLiteral("MAJ_KOD_C"), Kod(*r)));
         if (!owner) {
-            Warn(QString::fromUtf8("Pozor majetek ") + Kod(*r)
-                + QString::fromUtf8(" se nepodařilo nalézt v seznamu majitelů ani na podruhé."));
+            OwnerNotFound(Kod(*r), " ani na podruhé.");
             ok = false;
             return;
         }
         if (!HoldsKod(owner, Kod(*r))) {
-            Warn(QString::fromUtf8("Pozor majetek ") + Kod(*r)
-                + QString::fromUtf8(" se nepodařilo nalézt v seznamu majitelů 2."));
+            OwnerNotFound(Kod(*r), " 2.");
             ok = false;
             return;
         }
@@ -319,8 +318,7 @@ void TLesniCelek::opravPorMajitelePodlePorTransformace(
             owner = dynamic_cast<Tmajetky*>(
                 owners->PrvekPodleHodnotyProperty(QStringLiteral("MAJ_KOD_C"), Kod(*r)));
         if (!owner) {
-            Warn(QString::fromUtf8("Pozor majetek ") + Kod(*r)
-                + QString::fromUtf8(" se nepodařilo nalézt v seznamu majitelů 1."));
+            OwnerNotFound(Kod(*r), " 1.");
             ok = false;
             continue;
         }
