@@ -8,6 +8,7 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/records/owners.h"
+#include "forest/records/recordbook.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/rules/mgmtsetbuffers.h"
@@ -18,6 +19,7 @@
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
@@ -58,6 +60,10 @@ TLesniCelek::TLesniCelek() = default;
 
 TLesniCelek::~TLesniCelek()
 {
+    // The register rows refer to the activity code table, which goes with
+    // the fields before the children.
+    if (auto* rows = dynamic_cast<TRadekLHEvidenceMN*>(ElementFromHandle(m_radekLHEvidence)))
+        rows->ciselVykonPodVykon = TMujTFDQueryTTable();
     // The modules go before the children that their code-list objects may
     // have been handed to.
     FreeSources();
@@ -438,6 +444,7 @@ void TLesniCelek::NactiTransforDleMajitele()
     root.release();
     AddElement(set);
     m_transfor = ElementHandle(set);
+    vyhazZTransformceStejne();
 }
 
 void TLesniCelek::UlozTransforDleMajitele()
@@ -600,15 +607,32 @@ void CountCompartment(TOddeleni& c, TPoctyPrvku& n)
 
 }  // namespace
 
-TPoctyPrvku TLesniCelek::SpoctiPrvky()
+TLesniCelek::TPoziceZdroje::TPoziceZdroje(TLesniCelek& unit, TUnitSource& source)
+    : m_unit(unit), m_source(source), m_wasAtEnd(source.AtEnd())
 {
-    TPoctyPrvku n;
+    TOddeleni* held = unit.LHC()->OddeleniKdyzJe();
+    if (held && !held->BylNoveVytvoren()) m_held = QString::number(held->ODD());
+}
+
+TLesniCelek::TPoziceZdroje::~TPoziceZdroje()
+{
+    // Reading the held compartment by number puts the source after it.
+    try {
+        if (!m_held.isEmpty())
+            m_source.ReadByNumber(m_held, m_unit.VcetneBarev);
+        else if (!m_wasAtEnd)
+            m_source.First();
+    } catch (const std::exception&) {
+        // It was read before; the position is where it could be put.
+    }
+}
+
+bool TLesniCelek::ProjdiOddeleniZdroje(
+    const std::function<void(std::unique_ptr<TOddeleni>&)>& visit, const QString& skippedSuffix)
+{
     TUnitSource* source = SourceOrReport(true);
-    if (!source) return n;
-    // The counting reads past the compartment held: afterwards the source
-    // is put after it again, so that a walk goes on where it was.
-    TOddeleni* held = LHC()->OddeleniKdyzJe();
-    const QString heldNumber = held && !held->BylNoveVytvoren() ? QString::number(held->ODD()) : QString();
+    if (!source) return false;
+    TPoziceZdroje keep(*this, *source);
     source->First();
     // A source that failed to move past a row would be read for ever: at
     // most as many failures as it has compartment rows.
@@ -618,22 +642,32 @@ TPoctyPrvku TLesniCelek::SpoctiPrvky()
         try {
             c = source->ReadAndAdvance(VcetneBarev);
         } catch (const TCompartmentUnreadable& e) {
-            dx::ui::ui().message(
-                e.Message() + QString::fromUtf8(" Oddělení nebylo započteno."), dx::ui::MessageKind::Error);
+            dx::ui::ui().message(e.Message() + skippedSuffix, dx::ui::MessageKind::Error);
             if (allowed < 0) allowed = source->CompartmentNumbers().size();
             if (--allowed <= 0 || source->AtEnd()) break;
             continue;
         }
         if (!c) break;
-        CountCompartment(*c, n);
+        visit(c);
     }
-    if (!heldNumber.isEmpty()) {
-        try {
-            source->ReadByNumber(heldNumber, VcetneBarev);
-        } catch (const TCompartmentUnreadable&) {
-            // It was read before; the position is where it could be put.
-        }
+    return true;
+}
+
+std::unique_ptr<TOddeleni> TLesniCelek::OddeleniZeZdroje(TUnitSource& source, int iOdd)
+{
+    try {
+        return source.ReadByNumber(QString::number(iOdd), VcetneBarev);
+    } catch (const TCompartmentUnreadable& e) {
+        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        return nullptr;
     }
+}
+
+TPoctyPrvku TLesniCelek::SpoctiPrvky()
+{
+    TPoctyPrvku n;
+    ProjdiOddeleniZdroje([&n](std::unique_ptr<TOddeleni>& c) { CountCompartment(*c, n); },
+        QString::fromUtf8(" Oddělení nebylo započteno."));
     return n;
 }
 
@@ -652,6 +686,7 @@ void RegisterForestUnitClasses()
     RegisterForestRecordClasses();
     RegisterCatalogueItemClasses();
     RegisterKavraClass<TLesniCelek>();
+    RegisterKavraClass<TPripojeniMajitele>();
     // The management-set computations use the work tables of the current
     // unit's module.
     SetMgmtSetWorkTablesOfUnit([](TObecnyLesniPrvek* unit) -> TMgmtSetWorkTables* {

@@ -29,8 +29,18 @@
 
 class TCiselKavra;
 class TLHC;
+class TLesniStringListElement;
+class TRadekLHEvidenceMN;
+class TRadekRozhodnutiMN;
+class Tmajetky;
+class TmajetkyMN;
+namespace dx::tables {
+class TDataSet;
+class TTable;
+}  // namespace dx::tables
 class TMgmtSetWorkTables;
 class TObsahPhsIni;
+class TMajitel;
 class TOddeleni;
 class TPoznNmdDto;
 class TTransforDleMajiteleMN;
@@ -84,6 +94,27 @@ struct TPoctyPrvku {
 // databases). acceptPre2011: Paradox data without the storey column
 // PODIL_ET are accepted.
 TZjistenyZdroj DetectSourceKind(const QString& directory, bool acceptPre2011);
+
+// The link of a unit to its returns table ("Tb_Navrat", owned) and the
+// column mappings read from phs.ini (children). Made by
+// TLesniCelek::VytvorPristupKMajiteli.
+class TPripojeniMajitele : public TObecnyLesniPrvek {
+    KAVRA_CLASS(TPripojeniMajitele, TObecnyLesniPrvek)
+public:
+    TPripojeniMajitele();
+    ~TPripojeniMajitele() override;
+    static void DescribeClass(TClassBuilder<TPripojeniMajitele>&) { }
+    dx::tables::TTable* Navraty() const { return m_navraty.get(); }
+    // Section "Pripojeni_Navratu" and "Pripojeni_CiselnikuMajitele" of
+    // phs.ini; none until read (children once read).
+    TLesniStringListElement* PredpisPripojeniKolonekNavratu() const;
+    TLesniStringListElement* PredpisPripojeniKolonekCiselnikuMajitele() const;
+
+private:
+    friend class TLesniCelek;
+    std::unique_ptr<dx::tables::TTable> m_navraty;
+    quint32 m_navratu = 0, m_ciselnikuMajitele = 0;
+};
 
 class TLesniCelek : public TObecnyLesniPrvek {
     KAVRA_CLASS(TLesniCelek, TObecnyLesniPrvek)
@@ -337,7 +368,137 @@ public:
     // file that cannot be written is reported and the former file kept.
     void UlozTransforDleMajitele();
 
+    // ---- owners of the unit (owners.cpp) -------------------------------------------------
+    // Every owner operation reads compartments through the unit's source,
+    // whatever its kind, one at a time and outside the unit's tree: the
+    // compartment held stays held and the source's position is put back
+    // after it, so that a walk goes on where it was. A compartment that
+    // cannot be read is reported and left out.
+    //
+    // Rebuilds the owner list of CiselKavra (majetkyMN) from every
+    // compartment: the owners known before are kept (each kind and code
+    // once), every stand joins the list of its owner (made when missing)
+    // and adds its areas, fellings and stock to it once. The list ends
+    // sorted by the integer of MAJ_KOD_C ("MAJ_KOD"). For the Paradox kinds
+    // (vyr97, vyr98, vyr99) the owners' details are then read from
+    // "TBSepMaj.DB". Progress: "Vytvářím seznam majitelů a jejich porostů".
+    void NactiSeznamMajitelu();
+    // The owner extract of one owner: a new owner of the tree (the current
+    // one, the one held before freed) named MAJ_DRUH_C*MAJ_KOD_C with the
+    // owner's details, holding each compartment that has stands of the
+    // owner, cut down to the owner's records. PouzivatPlochuJakoVymeru is
+    // set everywhere below the unit. memo (may be none) gets the lines
+    // "<stand>", "hleda <ODD>", "nact <ODD>". None: "Pozor nulové majetky".
+    void NactiJednohoMajiteleOr(Tmajetky* owner, bool plochaJakoVymera, QStringList* memo = nullptr);
+    // One owner extract from rows (ODD, MAJ_DRUH, MAJ_KOD) of a
+    // separated-owners data set, read from its first row; the owner is
+    // named MAJ_DRUH * 100000 + MAJ_KOD. Nothing for an empty data set.
+    void NactiMajitele(dx::tables::TDataSet& rows);
+    // Asks for the returns table until it opens or the user cancels, then
+    // reads its column mappings from phs.ini of PHSNazev and indexes it
+    // ("NavVlast"). The link is none when nothing was chosen or the index
+    // could not be made. Both arguments are accepted and not used.
+    void VytvorPristupKMajiteli(
+        const QString& cestaNavratu = QString(), const QString& kolonkaCislaMajitele = QString());
+    TPripojeniMajitele* PripojeniMajitele() const;
+    // The cadastres by owners, "KatDleMaj": every entity of every
+    // compartment filed under owner code, owner kind and cadastre code
+    // ("___" for an empty value). Rebuilt from the source; the read makes it
+    // when there is none. A child of the unit.
+    void ObnovKatastryPodleMajitelu();
+    TEntity* KatastryPodleMajitelu();
+    // ZdrojNazev + "/TBSepMaj.DB" for vyr97, vyr98 and vyr99; else empty.
+    QString AdresarTabulky_TBSepMaj();
+    // Copies the owners' details from "TBSepMaj.DB" (a table that does not
+    // open is passed over): each row's owner by MAJ_DRUH and MAJ_KOD.
+    void NactiZTabulky_TBSepMaj();
+    // Copies owners' details from a table and an INI mapping the user picks.
+    void NactiZTabulky_Navrat();
+    // When the table has the field, the element's property of that name
+    // (letter case ignored) gets the field's text; false otherwise or when
+    // the property refuses the value.
+    static bool CopyFieldToProperty(
+        TElement* element, dx::tables::TDataSet& table, const QString& property, const QString& field);
+
+    // ---- decision rows, register rows, owner transformations (sidesets.cpp) -------------
+    // The three sets live in object files of AdresarSpolecnychPomDat:
+    // "Rozhodnu.KVR" and "LHEvidence.KVR" shared between computers through
+    // their ".UZI" locks (read-only unless this computer holds the lock),
+    // and "TransMaj.KVR".
+    //
+    // The decision rows: on the first read loaded (no current row), else a
+    // new empty set with the file's address; a child of the unit. Never none.
+    TRadekRozhodnutiMN* RadekRozhodnutiMN();
+    // Frees the held set and loads the file when the folder is known and
+    // the file exists.
+    void NactiRadekRozhodnuti();
+    // Writes the set with 3 backups. False when nothing was written (no
+    // folder, a read-only set, a lock of somebody else the user would not take).
+    bool UlozRadekRozhodnuti();
+    // The register rows, held by the unit tree (TLHC::FRadekLHEvidenceMN, a
+    // child of the tree), made as the decision rows are; the activity code
+    // table "CisEvid.DB" (the shared folder's, else the one in "ciselnik" of
+    // the program) is attached when the set has none.
+    TRadekLHEvidenceMN* RadekLHEvidenceMN();
+    void NactiRadekLHEvidence();
+    bool UlozRadekLHEvidence();
+    // Of two transformations of one stand (ODD, DIL, POR), the one naming
+    // the stand's owner in the owner list stays; a stand no owner lists
+    // keeps the later one.
+    void vyhazZTransformceStejne();
+    // Applies the transformations to the owner list: stands newly
+    // introduced leave their old owner and join the new one, stands to be
+    // deleted leave their owner. affected: a new set (owned by the caller)
+    // of every owner that lost or gained a stand, each once (the owners stay
+    // in the owner list too). ok false when an owner was not found; a new
+    // owner not found stops the run there. memo may be none.
+    void opravPorMajitelePodlePorTransformace(
+        std::unique_ptr<TmajetkyMN>& affected, bool& ok, QStringList* memo = nullptr);
+    void opravPorMajitelePodlePorTransformaceN(
+        std::unique_ptr<TmajetkyMN>& affected, bool& ok, QStringList* memo = nullptr)
+    {
+        opravPorMajitelePodlePorTransformace(affected, ok, memo);
+    }
+
 private:
+    // Reads every compartment of the unit from its source into visit (the
+    // compartment is visit's to keep; otherwise it is freed), leaving the
+    // held compartment and the source's position as they were. A
+    // compartment that cannot be read is reported with the suffix and left
+    // out. False when the unit has no readable source.
+    bool ProjdiOddeleniZdroje(
+        const std::function<void(std::unique_ptr<TOddeleni>&)>& visit, const QString& skippedSuffix);
+    // While it lives, the source may be moved (compartments read by
+    // number); when it goes, the source is put back after the held
+    // compartment (or on its first one when none is held and it was not
+    // past the last), where the unit's walk left it.
+    class TPoziceZdroje {
+    public:
+        TPoziceZdroje(TLesniCelek& unit, TUnitSource& source);
+        ~TPoziceZdroje();
+        TPoziceZdroje(const TPoziceZdroje&) = delete;
+        TPoziceZdroje& operator=(const TPoziceZdroje&) = delete;
+
+    private:
+        TLesniCelek& m_unit;
+        TUnitSource& m_source;
+        QString m_held;
+        bool m_wasAtEnd;
+    };
+    // The compartment of that number from the source (owned by the caller);
+    // none when there is none or it cannot be read (reported). Moves the
+    // source: callers keep a TPoziceZdroje.
+    std::unique_ptr<TOddeleni> OddeleniZeZdroje(TUnitSource& source, int iOdd);
+    // Adds a new owner to the tree's owner set (the current one).
+    TMajitel* NovyMajitel(const QString& name);
+    // Cuts the compartment down to the owner and adds it to the owner.
+    void PridejOddeleniMajiteli(
+        TMajitel* owner, std::unique_ptr<TOddeleni> compartment, qint32 druh, const QString& kod);
+    void FreeRadekRozhodnuti();
+    void FreeRadekLHEvidence();
+    void AttachCisEvid(TRadekLHEvidenceMN* set);
+    TLesniMnozina* LoadSharedSet(const QString& fileName, TElementClass cls);
+
     void FreeTransforDleMajitele();
     void Status(const QString& text);
     // Adds a compartment read to the tree (freeing the one held before),
@@ -379,6 +540,12 @@ private:
     quint32 m_transfor = 0;
     std::unique_ptr<TTransforDleMajiteleMN> m_transforOwned;
 
+    quint32 m_radekRozhodnuti = 0;                  // the decision rows (a child)
+    quint32 m_radekLHEvidence = 0;                  // the register rows (a child of the tree)
+    std::unique_ptr<dx::tables::TTable> m_cisEvid;  // the activity code table
+    quint32 m_pripojeniMajitele = 0;
+    quint32 m_katastryPodleMajitelu = 0;
+
     // The statistic sets made so far: upper-cased property name ->
     // reference number of the child.
     QHash<QString, quint32> m_statisticSets;
@@ -391,6 +558,10 @@ private:
 // The right-aligned form of a compartment number in the unit's lists
 // ("  5", " 12", "101").
 QString CisloOddeleniVSeznamu(const QString& number);
+// Opens a table file read-only, its kind by the extension (the name found
+// whatever its letter case); none when it does not open, with the table
+// layer's reason in error when one is given. The caller owns the table.
+std::unique_ptr<dx::tables::TTable> OpenTableFileReadOnly(const QString& path, QString* error = nullptr);
 // Inserts into a sorted list unless an equal line is there.
 void PridejDoSerazenehoSeznamu(QStringList& list, const QString& line);
 
