@@ -243,6 +243,10 @@ TEST_F(StatisticsRun, CountersOverTheWholeUnit)
         EXPECT_EQ(n.jinychPozemku, Count(QStringLiteral("jine_poz")));
         EXPECT_EQ(n.ostatnich, Count(QStringLiteral("ost_poz")));
         EXPECT_EQ(n.drevinAHolin, species + clearings);
+        // Every group and land record counts at least its one parcel part.
+        EXPECT_GE(n.castParcelyVPsk, n.skupin);
+        EXPECT_GE(n.castParcelyVBzl, n.bezlesi);
+        EXPECT_GE(n.castParcelyVJp, n.jinychPozemku);
         EXPECT_EQ(u->GetPropertyLongIntByName(QStringLiteral("PocetSkupin")), n.skupin);
         // The compartment held stays, and a walk goes on after it.
         EXPECT_EQ(u->LHC()->Oddeleni()->ODD(), held);

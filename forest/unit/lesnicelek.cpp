@@ -7,6 +7,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
+#include "forest/operations/ownerparcels.h"
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
 #include "forest/records/records.h"
@@ -666,7 +667,13 @@ std::unique_ptr<TOddeleni> TLesniCelek::OddeleniZeZdroje(TUnitSource& source, in
 TPoctyPrvku TLesniCelek::SpoctiPrvky()
 {
     TPoctyPrvku n;
-    ProjdiOddeleniZdroje([&n](std::unique_ptr<TOddeleni>& c) { CountCompartment(*c, n); },
+    ProjdiOddeleniZdroje(
+        [&n](std::unique_ptr<TOddeleni>& c) {
+            // A record without a parcel part counts one (the empty one the
+            // grids show); the read copy gets it, nothing is stored.
+            DoplnCastParcely(*c);
+            CountCompartment(*c, n);
+        },
         QString::fromUtf8(" Oddělení nebylo započteno."));
     return n;
 }
