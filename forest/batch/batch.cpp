@@ -68,7 +68,7 @@ const std::vector<TFingerprintColumn>& FingerprintColumns(TElementClass cls)
     if (it != cache.end()) return it->second;
     std::vector<TFingerprintColumn> cols;
     for (const TColumnRef& ref : ColumnsOf(cls)) {
-        if (ref.def->flags & kColAlias) continue;
+        if (ref.def->flags & (kColAlias | kColReadOnly)) continue;
         if (const TColumnTable* t = TableOfColumn(ref.def)) cols.push_back({t, ref.def});
     }
     return cache.emplace(cls, std::move(cols)).first->second;
@@ -90,21 +90,17 @@ void HashRecord(THash& h, TLesniPrvek& r)
 {
     const TElementClass cls = &r.ClassType();
     h.Value(cls);
+    // Numbers are taken as the bytes of their fields (a flag field may hold
+    // more than 0 and 1), texts as their characters.
     for (const TFingerprintColumn& c : FingerprintColumns(cls)) {
-        switch (c.def->typ) {
-        case TColTyp::Int:
-            h.Value(ColumnInt(&r, *c.table, *c.def));
-            break;
-        case TColTyp::Dbl:
-            h.Value(ColumnDbl(&r, *c.table, *c.def));
-            break;
-        case TColTyp::Bool:
-            h.Value(ColumnBool(&r, *c.table, *c.def));
-            break;
-        case TColTyp::Text:
+        if (c.def->typ == TColTyp::Text) {
             h.Text(ColumnText(&r, *c.table, *c.def));
-            break;
+            continue;
         }
+        const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
+            : c.def->typ == TColTyp::Int                ? sizeof(qint32)
+                                                        : sizeof(bool);
+        h.Bytes(c.table->block(&r) + c.def->pos, size);
     }
     HashMarks(h, r);
     const bool deleted = r.MaSmazany();
@@ -197,7 +193,7 @@ private:
         for (int steps = 0; steps <= m_p.planovano; ++steps) {
             TOddeleni* o = m_celek.LHC()->OddeleniKdyzJe();
             if (Stored(o)) {
-                if (steps > 0 && Cancelled()) return;
+                if (Cancelled()) return;
                 if (!Visit(*o)) return;
             }
             if (m_celek.KonecOddeleni()) return;
@@ -218,7 +214,7 @@ private:
         m_p.planovano = int(m_volby.oddeleni.size());
         TProgressGuard progress(m_op.caption, m_p.planovano);
         for (qint32 n : m_volby.oddeleni) {
-            if (!m_p.oddeleni.empty() && Cancelled()) return;
+            if (Cancelled()) return;
             TOddeleni* o = m_celek.OddeleniDleCisla1(n);
             if (!Stored(o)) {
                 m_p.oddeleni.push_back({n, false, false, U("nelze načíst")});
