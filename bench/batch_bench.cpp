@@ -187,9 +187,11 @@ int main(int argc, char** argv)
         TStep s;
         s.op = FindOperation(spec.section(QLatin1Char(':'), 0, 0));
         if (!s.op) {
-            std::fprintf(stderr, "the operation %s is not in the table (not built yet?)\n",
+            // The walk and the fingerprints are still measured.
+            std::fprintf(stderr, "the operation %s is not in the table (not built yet?): no comparison\n",
                 qPrintable(spec.section(QLatin1Char(':'), 0, 0)));
-            return 2;
+            steps.clear();
+            break;
         }
         const QString params = spec.section(QLatin1Char(':'), 1);
         if (!params.isEmpty()) s.params = params.split(QLatin1Char(';'));
@@ -234,6 +236,7 @@ int main(int argc, char** argv)
             });
         printMs.push_back(prints);
 
+        if (steps.empty()) continue;
         // Ours.
         bool failed = false;
         const double ours = bench::TimeCpuMs([&] {
@@ -271,10 +274,12 @@ int main(int argc, char** argv)
         peerMs.push_back(peer);
         ratios.push_back(ours / peer);
     }
-    bench::PrintSpread("operations over the unit with saves / sqlite3 UPDATEs of the same cells",
-        bench::SpreadOf(ratios));
-    std::printf("ours %.0f ms, sqlite3 %.0f ms; %zu cells changed, %d of %d compartments saved by the last run\n",
-        bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median, cells, saved, compartments);
+    if (!ratios.empty()) {
+        bench::PrintSpread("operations over the unit with saves / sqlite3 UPDATEs of the same cells",
+            bench::SpreadOf(ratios));
+        std::printf("ours %.0f ms, sqlite3 %.0f ms; %zu cells changed, %d of %d compartments saved by the last run\n",
+            bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median, cells, saved, compartments);
+    }
     std::printf("the walk alone (nothing changed): %.0f ms; the fingerprints of every compartment, twice: %.0f ms\n",
         bench::SpreadOf(walkMs).median, bench::SpreadOf(printMs).median);
     return 0;

@@ -98,8 +98,8 @@ void HashRecord(THash& h, TLesniPrvek& r)
             continue;
         }
         const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
-            : c.def->typ == TColTyp::Int                ? sizeof(qint32)
-                                                        : sizeof(bool);
+            : c.def->typ == TColTyp::Int               ? sizeof(qint32)
+                                                       : sizeof(bool);
         h.Bytes(c.table->block(&r) + c.def->pos, size);
     }
     HashMarks(h, r);
@@ -246,7 +246,10 @@ private:
             entry.zmeneno = OtisknoutOddeleni(o) != before;
             entry.chyba = ExceptionText(e);
             m_p.oddeleni.push_back(entry);
-            Fail(U("Operace %1 selhala v oddělení %2: %3").arg(m_op.caption).arg(entry.cislo).arg(entry.chyba));
+            Fail(U("Operace %1 selhala v oddělení %2: %3")
+                     .arg(m_op.caption)
+                     .arg(entry.cislo)
+                     .arg(entry.chyba));
             Reread(entry.cislo);
             return false;
         }
@@ -420,7 +423,8 @@ TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& te
 {
     const int n = int(operace.params.size());
     if (texty.size() > n)
-        throw Exception(U("Operace %1 má %2 parametrů, zadáno je %3.").arg(operace.name).arg(n).arg(texty.size()));
+        throw Exception(
+            U("Operace %1 má %2 parametrů, zadáno je %3.").arg(operace.name).arg(n).arg(texty.size()));
     TOperationArgs args;
     for (int i = 0; i < n; ++i) {
         const TOperationParam& p = operace.params[size_t(i)];

@@ -54,15 +54,15 @@ struct TDavkaOddeleni {
 
 // What a run did.
 struct TDavkaProtokol {
-    QString operace;              // the operation's name
-    bool ukladat = false;         // the run wrote changed compartments back
-    bool jenProCteni = false;     // the unit's source cannot be written
+    QString operace;                       // the operation's name
+    bool ukladat = false;                  // the run wrote changed compartments back
+    bool jenProCteni = false;              // the unit's source cannot be written
     std::vector<TDavkaOddeleni> oddeleni;  // every compartment visited, in order
-    qint32 planovano = 0;         // how many the run was to visit
-    bool preruseno = false;       // the user stopped the run
-    bool selhalo = false;         // an error stopped the run (see chyba)
-    QString chyba;                // the message the user was shown
-    qint64 vysledek = 0;          // the summed result of a counting operation
+    qint32 planovano = 0;                  // how many the run was to visit
+    bool preruseno = false;                // the user stopped the run
+    bool selhalo = false;                  // an error stopped the run (see chyba)
+    QString chyba;                         // the message the user was shown
+    qint64 vysledek = 0;                   // the summed result of a counting operation
 
     int Navstivenych() const { return int(oddeleni.size()); }
     int Zmenenych() const;
@@ -104,7 +104,8 @@ quint64 OtisknoutOddeleni(TOddeleni& oddeleni);
 // Exception with a Czech message naming the parameter when a text does not
 // fit or the count is wrong.
 class TOtevreneTabulky;
-TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& texty, TOtevreneTabulky& tables);
+TOperationArgs HodnotyParametru(
+    const TOperation& operace, const QStringList& texty, TOtevreneTabulky& tables);
 
 // Tables a run opened from parameter texts; closed and freed with this.
 class TOtevreneTabulky {

@@ -153,7 +153,7 @@ TEST_P(BatchRun, NothingIsWrittenThatMustNotBe)
     TDavkaVolby volby;
     volby.oddeleni = {chosen[0]};
     volby.ukladat = true;
-    EXPECT_EQ(SpustOperaciNadCelkem(*u, filter, args, volby).Ulozena(), QList<qint32>{chosen[0]});
+    EXPECT_EQ(SpustOperaciNadCelkem(*u, filter, args, volby).Ulozena(), QList<qint32> {chosen[0]});
     EXPECT_EQ(StoredAges(data).at(chosen[0]), Aged(before.at(chosen[0]), 5));
 }
 
@@ -187,7 +187,7 @@ TEST_P(BatchRun, StoppedOrFailedRunKeepsWhatWasDone)
     // The 1998 set rewrites whole table files on each save: fewer cases there.
     const bool lite = GetParam() == Storage::Lite;
     const QList<qint32> chosen = FirstNumbers(*u, lite ? 4 : 3);
-    for (int k : lite ? std::vector<int>{0, 2} : std::vector<int>{1}) {
+    for (int k : lite ? std::vector<int> {0, 2} : std::vector<int> {1}) {
         SCOPED_TRACE(k);
         const QString copy = Copy(QStringLiteral("S%1").arg(k));
         auto s = Open(copy);
@@ -209,7 +209,7 @@ TEST_P(BatchRun, StoppedOrFailedRunKeepsWhatWasDone)
             EXPECT_EQ(after.at(chosen[i]), i < k ? Aged(before.at(chosen[i]), 3) : before.at(chosen[i]));
     }
 
-    for (int k : lite ? std::vector<int>{1, 3} : std::vector<int>{2}) {
+    for (int k : lite ? std::vector<int> {1, 3} : std::vector<int> {2}) {
         SCOPED_TRACE(k);
         const QString copy = Copy(QStringLiteral("F%1").arg(k));
         auto f = Open(copy);
@@ -230,7 +230,8 @@ TEST_P(BatchRun, StoppedOrFailedRunKeepsWhatWasDone)
         const QStringList shown = m_ui.texts(K::Message);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0],
-            QString::fromUtf8("Operace Zestárni etáže selhala v oddělení %1: rozbitá operace").arg(chosen[k - 1]));
+            QString::fromUtf8("Operace Zestárni etáže selhala v oddělení %1: rozbitá operace")
+                .arg(chosen[k - 1]));
         const auto after = StoredAges(copy);
         for (int i = 0; i < chosen.size(); ++i)
             EXPECT_EQ(after.at(chosen[i]), i < k - 1 ? Aged(before.at(chosen[i]), 3) : before.at(chosen[i]));
@@ -298,7 +299,7 @@ TEST_P(BatchRun, UnknownCompartmentOrNoDataRunsNothing)
     TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
     EXPECT_TRUE(p.selhalo);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(m_ui.texts(K::Message), QStringList{QString::fromUtf8("Oddělení 99999 v lesním celku není.")});
+    EXPECT_EQ(m_ui.texts(K::Message), QStringList {QString::fromUtf8("Oddělení 99999 v lesním celku není.")});
     EXPECT_EQ(TreeHashes(data), hashes);
 
     TLesniCelek empty;
@@ -414,7 +415,8 @@ TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
         int done = 0;
         while (done < chosen.size() && now.at(chosen[done]) == after.at(chosen[done])) ++done;
         for (int i = done; i < chosen.size(); ++i)
-            EXPECT_EQ(now.at(chosen[i]), before.at(chosen[i])) << "compartment " << chosen[i] << " half saved";
+            EXPECT_EQ(now.at(chosen[i]), before.at(chosen[i]))
+                << "compartment " << chosen[i] << " half saved";
         for (const auto& [n, ages] : before) {
             if (!chosen.contains(n)) {
                 EXPECT_EQ(now.at(n), ages);

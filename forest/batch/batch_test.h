@@ -92,12 +92,14 @@ inline TOperation AgeingOperation(int* calls = nullptr, int throwAt = -1)
     op.name = QStringLiteral("ZestarniEtazeTest");
     op.caption = QString::fromUtf8("Zestárni etáže");
     op.family = QStringLiteral("Test");
-    op.params = {{QStringLiteral("roky"), TParamKind::Int, QString::fromUtf8("O kolik let"), QStringLiteral("10")}};
+    op.params
+        = {{QStringLiteral("roky"), TParamKind::Int, QString::fromUtf8("O kolik let"), QStringLiteral("10")}};
     op.kind = TOperationKind::Edit;
     op.run = [calls, throwAt](TOddeleni& o, TOperationArgs& a) {
         const int call = calls ? ++*calls : 0;
         ForEachStorey(o, [&](TEtaz& e) {
-            e.SetPropertyIntByName(QStringLiteral("VEK"), e.GetPropertyIntByName(QStringLiteral("VEK")) + a.Int(0));
+            e.SetPropertyIntByName(
+                QStringLiteral("VEK"), e.GetPropertyIntByName(QStringLiteral("VEK")) + a.Int(0));
         });
         if (call == throwAt) throw Exception(QStringLiteral("rozbitá operace"));
     };
@@ -113,10 +115,7 @@ protected:
     }
     // A fresh copy of the sample unit of the storage (name: its folder); its
     // data folder.
-    QString Copy(const QString& name)
-    {
-        return GetParam() == Storage::Lite ? CopyLite(name) : CopyP98(name);
-    }
+    QString Copy(const QString& name) { return GetParam() == Storage::Lite ? CopyLite(name) : CopyP98(name); }
     // The stored ages of each compartment's storeys ("ID:VEK,..." by ID),
     // by compartment number, read by the storage's own tool.
     std::map<int, QString> StoredAges(const QString& data) const
@@ -135,13 +134,14 @@ protected:
         auto parents = [&](const char* table) {
             std::map<qint64, qint64> up;
             for (const auto& row : PxNumbers(data, table))
-                up[qint64(std::llround(row.at(QStringLiteral("ID"))))]
-                    = qint64(std::llround(row.count(QStringLiteral("VAZBA")) ? row.at(QStringLiteral("VAZBA")) : -1));
+                up[qint64(std::llround(row.at(QStringLiteral("ID"))))] = qint64(
+                    std::llround(row.count(QStringLiteral("VAZBA")) ? row.at(QStringLiteral("VAZBA")) : -1));
             return up;
         };
         std::map<qint64, int> odd;
         for (const auto& row : PxNumbers(data, "ODDELENI.DB"))
-            odd[qint64(std::llround(row.at(QStringLiteral("ID"))))] = int(std::llround(row.at(QStringLiteral("ODD"))));
+            odd[qint64(std::llround(row.at(QStringLiteral("ID"))))]
+                = int(std::llround(row.at(QStringLiteral("ODD"))));
         const auto dilec = parents("DILEC.DB"), porost = parents("POROST.DB"), ps = parents("PS.DB");
         std::map<int, std::map<qint64, int>> ages;
         for (const auto& row : PxNumbers(data, "ETAZ.DB")) {
@@ -151,7 +151,8 @@ protected:
                 auto it = level->find(up);
                 up = it == level->end() ? -1 : it->second;
             }
-            const int vek = row.count(QStringLiteral("VEK")) ? int(std::llround(row.at(QStringLiteral("VEK")))) : 0;
+            const int vek
+                = row.count(QStringLiteral("VEK")) ? int(std::llround(row.at(QStringLiteral("VEK")))) : 0;
             ages[odd.count(up) ? odd.at(up) : -1][id] = vek;
         }
         for (const auto& [n, storeys] : ages) {

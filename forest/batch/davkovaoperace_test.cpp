@@ -16,8 +16,8 @@ TEST(DavkovaOperace, MistakesOfAScriptAreToldAndRunNothing)
     dx::ui::ScopedUi scope(ui);
     TDavkovaOperace d;
     const TClassInfo& ci = d.ClassType();
-    for (const char* name :
-        {"Celek", "Operace", "Parametry", "Oddeleni", "Ukladat", "Spust", "Protokol", "Vysledek", "Zmenenych"})
+    for (const char* name : {"Celek", "Operace", "Parametry", "Oddeleni", "Ukladat", "Spust", "Protokol",
+             "Vysledek", "Zmenenych"})
         EXPECT_NE(ci.Prop(QString::fromLatin1(name)), nullptr) << name;
 
     d.Spust(true);
@@ -36,7 +36,7 @@ TEST(DavkovaOperace, MistakesOfAScriptAreToldAndRunNothing)
     EXPECT_EQ(d.Protokol(), QString());
     EXPECT_EQ(d.Zmenenych(), 0);
     EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message),
-        (QStringList{QString::fromUtf8("Není zadán lesní celek, nad kterým se má operace spustit."),
+        (QStringList {QString::fromUtf8("Není zadán lesní celek, nad kterým se má operace spustit."),
             QString::fromUtf8("Operace \"NicTakovehoNeni\" neexistuje."),
             QString::fromUtf8("Operace \"NicTakovehoNeni\" neexistuje."),
             QString::fromUtf8("Číslo oddělení \"x\" není celé číslo.")}));

@@ -35,8 +35,8 @@ TOperationArgs DefaultArgs(const TOperation& op)
 QString LiteRowCounts(const QString& plan)
 {
     QStringList parts;
-    for (const char* t : {"Oddeleni", "dilec", "porost", "prekryv", "ZvlSt", "bezlesi", "jine_poz", "ost_poz", "ps",
-             "etaz", "zalesneni", "drevina", "poskoz"})
+    for (const char* t : {"Oddeleni", "dilec", "porost", "prekryv", "ZvlSt", "bezlesi", "jine_poz", "ost_poz",
+             "ps", "etaz", "zalesneni", "drevina", "poskoz"})
         parts << QStringLiteral("(select count(*) from %1)").arg(QLatin1String(t));
     return Sqlite3(plan, QStringLiteral("select ") + parts.join(QStringLiteral(" || ',' || "))).value(0);
 }
@@ -117,15 +117,18 @@ TEST(OperationParameters, TextsBecomeValuesOrClearRefusals)
     TOperation op;
     op.name = QStringLiteral("Zkouska");
     op.params = {{QStringLiteral("menitModre"), TParamKind::Bool, {}, QStringLiteral("NE")},
-        {QStringLiteral("roky"), TParamKind::Int, {}, {}}, {QStringLiteral("podil"), TParamKind::Double, {}, {}},
+        {QStringLiteral("roky"), TParamKind::Int, {}, {}},
+        {QStringLiteral("podil"), TParamKind::Double, {}, {}},
         {QStringLiteral("text"), TParamKind::Text, {}, {}}};
     TOtevreneTabulky tables;
-    TOperationArgs a = HodnotyParametru(op, {QStringLiteral("ano"), QStringLiteral(" 10"), QStringLiteral("2,5")}, tables);
+    TOperationArgs a
+        = HodnotyParametru(op, {QStringLiteral("ano"), QStringLiteral(" 10"), QStringLiteral("2,5")}, tables);
     EXPECT_TRUE(a.Bool(0));
     EXPECT_EQ(a.Int(1), 10);
     EXPECT_DOUBLE_EQ(a.Double(2), 2.5);
     EXPECT_EQ(a.Text(3), QString());
-    a = HodnotyParametru(op, {QString(), QStringLiteral("-3"), QStringLiteral("0.25"), QStringLiteral("x")}, tables);
+    a = HodnotyParametru(
+        op, {QString(), QStringLiteral("-3"), QStringLiteral("0.25"), QStringLiteral("x")}, tables);
     EXPECT_FALSE(a.Bool(0));
     EXPECT_EQ(a.Int(1), -3);
     EXPECT_EQ(a.Text(3), QStringLiteral("x"));
@@ -142,7 +145,8 @@ TEST(OperationParameters, TextsBecomeValuesOrClearRefusals)
         {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("deset")},
             "Parametr podil operace Zkouska (číslo): \"deset\" není číslo."},
         {{QStringLiteral("NE")}, "Parametr roky operace Zkouska (celé číslo): hodnota chybí."},
-        {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("b")},
+        {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("a"),
+             QStringLiteral("b")},
             "Operace Zkouska má 4 parametrů, zadáno je 5."},
     };
     for (const Case& c : cases) {
@@ -176,7 +180,8 @@ TEST_F(SampleUnitTest, TableParametersAreOpenedReadOnly)
         HodnotyParametru(op, {QStringLiteral("x")}, tables);
         ADD_FAILURE() << "an element was accepted";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QString::fromUtf8("prvek nelze zadat textem"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8("prvek nelze zadat textem")))
+            << e.Message().toStdString();
     }
     EXPECT_EQ(TreeHashes(data), hashes);
 }
