@@ -21,6 +21,7 @@
 // and the fingerprints that tell a changed compartment, over every
 // compartment twice as the runner takes them.
 #include "bench/benchfiles.h"
+#include "bench/benchsqlite3.h"
 #include "bench/benchstats.h"
 #include "bench/benchunit.h"
 #include "forest/batch/batch.h"
@@ -35,10 +36,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -64,11 +61,14 @@ TPlan ReadPlan(const QString& path)
 {
     TPlan plan;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return plan;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return plan;
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' and name <> 'id'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_prepare_v2(
+        db, "select name from sqlite_master where type = 'table' and name <> 'id'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     for (const std::string& t : tables) {
         const std::string sql = "select rowid, * from \"" + t + "\"";
@@ -125,44 +125,12 @@ bool UpdateScript(const TPlan& before, const TPlan& after, std::string& script, 
                     ++cells;
                 }
             if (!set.empty())
-                script += "UPDATE \"" + table + "\" SET " + set + " WHERE rowid = " + std::to_string(rowid) + ";\n";
+                script += "UPDATE \"" + table + "\" SET " + set + " WHERE rowid = " + std::to_string(rowid)
+                    + ";\n";
         }
     }
     script += "COMMIT;\n";
     return true;
-}
-
-// The sqlite3 program run on the database with the script on its input;
-// its CPU time in ms, negative when it failed.
-double RunSqlite3(const std::string& tool, const QString& database, const std::string& script)
-{
-    int in[2];
-    if (pipe(in) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        dup2(in[0], 0);
-        close(in[0]);
-        close(in[1]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        const std::string db = database.toStdString();
-        execl(tool.c_str(), tool.c_str(), "-bail", db.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    size_t done = 0;
-    while (done < script.size()) {
-        const ssize_t n = write(in[1], script.data() + done, script.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    close(in[1]);
-    int status = 0;
-    rusage u {};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
-        + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
 }
 
 }  // namespace
@@ -219,7 +187,7 @@ int main(int argc, char** argv)
         // The walk alone: an operation that changes nothing.
         TOperation nothing;
         nothing.name = QStringLiteral("Nic");
-        nothing.run = [](TOddeleni&, TOperationArgs&) { };
+        nothing.run = [](TOddeleni&, TOperationArgs&) {};
         TOperationArgs none;
         walkMs.push_back(bench::TimeCpuMs([&] { SpustOperaciNadCelkem(copy.unit, nothing, none); }));
 
@@ -250,7 +218,8 @@ int main(int argc, char** argv)
             }
         });
         if (failed) {
-            std::fprintf(stderr, "the run failed: %s\n", qPrintable(ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n'))));
+            std::fprintf(stderr, "the run failed: %s\n",
+                qPrintable(ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n'))));
             return 1;
         }
         const TPlan after = ReadPlan(plan);
@@ -261,7 +230,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the run added or removed rows: no UPDATE peer\n");
             return 1;
         }
-        const double peer = RunSqlite3(tool, peerPlan, script);
+        const double peer = bench::Sqlite3ChildCpuMs(tool, peerPlan.toStdString(), script);
         if (peer < 0) {
             std::fprintf(stderr, "sqlite3 failed on the update script\n");
             return 1;
@@ -277,10 +246,12 @@ int main(int argc, char** argv)
     if (!ratios.empty()) {
         bench::PrintSpread("operations over the unit with saves / sqlite3 UPDATEs of the same cells",
             bench::SpreadOf(ratios));
-        std::printf("ours %.0f ms, sqlite3 %.0f ms; %zu cells changed, %d of %d compartments saved by the last run\n",
+        std::printf(
+            "ours %.0f ms, sqlite3 %.0f ms; %zu cells changed, %d of %d compartments saved by the last run\n",
             bench::SpreadOf(oursMs).median, bench::SpreadOf(peerMs).median, cells, saved, compartments);
     }
-    std::printf("the walk alone (nothing changed): %.0f ms; the fingerprints of every compartment, twice: %.0f ms\n",
+    std::printf(
+        "the walk alone (nothing changed): %.0f ms; the fingerprints of every compartment, twice: %.0f ms\n",
         bench::SpreadOf(walkMs).median, bench::SpreadOf(printMs).median);
     return 0;
 }
