@@ -424,7 +424,7 @@ TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& te
     const int n = int(operace.params.size());
     if (texty.size() > n)
         throw Exception(
-            U("Operace %1 má %2 parametrů, zadáno je %3.").arg(operace.name).arg(n).arg(texty.size()));
+            U("Operace %1 má počet parametrů %2, zadáno je %3.").arg(operace.name).arg(n).arg(texty.size()));
     TOperationArgs args;
     for (int i = 0; i < n; ++i) {
         const TOperationParam& p = operace.params[size_t(i)];

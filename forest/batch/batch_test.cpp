@@ -338,12 +338,16 @@ TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
                            // a step of the 1998 write batch: its n-th occurrence in the run
         int n;
     };
-    // Between compartments the storage does not matter: SQLite only.
+    // Between compartments the storage does not matter: SQLite only. A save
+    // of the 1998 set rewrites whole table files (seconds under the
+    // sanitizers): a kill in the first save's rows and one at the second's
+    // commit there; the kills inside its write batch are the writer's own
+    // tests.
     std::vector<Kill> kills = {{"post", 1}};
     if (GetParam() == Storage::Lite)
         kills.insert(kills.end(), {{"post", 3}, {"post", 40}, {"between", 1}, {"between", 2}});
     else
-        kills.insert(kills.end(), {{"journaled", 2}, {"done", 2}});
+        kills.push_back({"done", 2});  // the second save's write batch, just committed
 
     // Counts the events of the run and kills the process at the chosen one.
     class KillingUi : public dx::ui::HeadlessUi {

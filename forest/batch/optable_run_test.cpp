@@ -147,7 +147,7 @@ TEST(OperationParameters, TextsBecomeValuesOrClearRefusals)
         {{QStringLiteral("NE")}, "Parametr roky operace Zkouska (celé číslo): hodnota chybí."},
         {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("a"),
              QStringLiteral("b")},
-            "Operace Zkouska má 4 parametrů, zadáno je 5."},
+            "Operace Zkouska má počet parametrů 4, zadáno je 5."},
     };
     for (const Case& c : cases) {
         try {
