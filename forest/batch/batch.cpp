@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -25,23 +26,27 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 // ---- the fingerprint ------------------------------------------------------------------
 
-// 64-bit FNV-1a over the bytes fed, with a final mix.
+// A 64-bit hash fed word by word (texts by Qt's string hash), with a final
+// mix. Fast rather than strong: it only has to tell a changed compartment.
 class THash {
 public:
+    void Word(quint64 v)
+    {
+        m_h = (m_h ^ v) * 0x9e3779b97f4a7c15ull;
+        m_h ^= m_h >> 29;
+    }
     void Bytes(const void* p, size_t n)
     {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            m_h ^= b[i];
-            m_h *= 0x100000001b3ull;
-        }
+        quint64 v = 0;
+        std::memcpy(&v, p, std::min(n, sizeof v));
+        Word(v);
     }
-    template <class T> void Value(T v) { Bytes(&v, sizeof v); }
-    void Text(const QString& s)
+    template <class T> void Value(T v)
     {
-        Value(qint32(s.size()));
-        Bytes(s.constData(), size_t(s.size()) * sizeof(QChar));
+        static_assert(sizeof(T) <= sizeof(quint64));
+        Bytes(&v, sizeof v);
     }
+    void Text(const QString& s) { Word((quint64(qHash(s)) << 20) ^ quint64(s.size())); }
     quint64 Result() const
     {
         quint64 h = m_h;
@@ -86,6 +91,21 @@ void HashMarks(THash& h, TObecnyLesniPrvek& r)
         }
 }
 
+// The levels directly below each level (the level of a record is found
+// once per record: it walks the class chain).
+const std::vector<TPlanLevel>& ChildLevels(TPlanLevel level)
+{
+    static const auto below = [] {
+        std::vector<std::vector<TPlanLevel>> out(size_t(TPlanLevel::Count) + 1);
+        for (int i = 0; i < int(TPlanLevel::Count); ++i) {
+            const TPlanLevelInfo& l = PlanLevel(TPlanLevel(i));
+            if (l.parent != TPlanLevel::Count) out[size_t(l.parent)].push_back(l.level);
+        }
+        return out;
+    }();
+    return below[size_t(level)];
+}
+
 void HashRecord(THash& h, TLesniPrvek& r)
 {
     const TElementClass cls = &r.ClassType();
@@ -104,13 +124,11 @@ void HashRecord(THash& h, TLesniPrvek& r)
     }
     HashMarks(h, r);
     const bool deleted = r.MaSmazany();
-    for (int i = 0; i < int(TPlanLevel::Count); ++i) {
-        const auto level = TPlanLevel(i);
-        if (PlanLevel(level).parent != PlanLevelOf(r)) continue;
+    for (const TPlanLevel level : ChildLevels(PlanLevelOf(r))) {
         TLesniMnozina* set = PlanChildren(r, level);
         if (!set) continue;
         const int n = set->Count();
-        h.Value(qint32(i));
+        h.Value(qint32(level));
         h.Value(qint32(n));
         for (int j = 0; j < n; ++j)
             if (auto* child = dynamic_cast<TLesniPrvek*>(set->Get(j))) HashRecord(h, *child);
