@@ -22,6 +22,7 @@
 // add rows, and the build's unit stays as it was.
 #include "bench/benchfiles.h"
 #include "bench/benchplan.h"
+#include "bench/benchsqlite3.h"
 #include "bench/benchstats.h"
 
 #include "forest/element/columns.h"
@@ -70,38 +71,6 @@ select r.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZ
 select z.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join zalesneni z on z.VAZBA = e.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID, z.ID;
 select k.* from Oddeleni o join dilec d on d.VAZBA = o.ID join porost p on p.VAZBA = d.ID join ps s on s.VAZBA = p.ID join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID join poskoz k on k.VAZBA = r.ID order by o.ID, d.DIL, d.ID, p.POR, p.ID, s.PSK, s.ID, e.ETAZ, e.ID, r.ID, k.DRUH_POSKOZENI;
 )SQL";
-
-// Runs the sqlite3 program on the database with the script on its standard
-// input; the child's CPU time (user + system) in milliseconds, -1 on failure.
-double Sqlite3ChildCpuMs(const std::string& tool, const std::string& database, const std::string& script)
-{
-    int in[2];
-    if (pipe(in) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        dup2(in[0], 0);
-        close(in[0]);
-        close(in[1]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) dup2(devnull, 1);
-        execl(tool.c_str(), tool.c_str(), "-batch", database.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    size_t done = 0;
-    while (done < script.size()) {
-        const ssize_t n = write(in[1], script.data() + done, script.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    close(in[1]);
-    int status = 0;
-    rusage u {};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
-        + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
-}
 
 void Set(TElement* r, const char* name, const TPropValue& v)
 {
@@ -320,7 +289,7 @@ int main(int argc, char** argv)
         const double ours = bench::TimeCpuMs([&] {
             for (qint64 id : ids) reader.ReadCompartment(id, VcetneBarvy1).reset();
         });
-        const double peer = Sqlite3ChildCpuMs(tool.toStdString(), copy.toStdString(), kReadJoins);
+        const double peer = bench::Sqlite3ChildCpuMs(tool.toStdString(), copy.toStdString(), kReadJoins);
         if (peer <= 0) {
             std::fprintf(stderr, "sqlite3 failed\n");
             return 1;

@@ -1,5 +1,126 @@
 #pragma once
-// A compartment operation (forest/operations/optable.h) run over a unit.
+// A compartment operation (forest/operations/optable.h) run over a whole
+// unit, compartment by compartment through the unit data set:
+//   1. the first compartment is read (nactiPrvniOddeleni), or the chosen
+//      compartments one by one by their numbers;
+//   2. the operation runs on the held compartment (LHC()->Oddeleni());
+//   3. a compartment that changed is written back when the run writes
+//      (UlozZnovuOddeleni: one transaction or write batch, all or nothing),
+//      marked edited throughout first unless the operation marks its own
+//      edits; a unit whose source cannot be written (any kind but vyr98 and
+//      DBlite, or a unit opened read-only) is never written;
+//   4. the next compartment is read, until KonecOddeleni.
+// Reading the next compartment frees the held one, so nothing of a
+// compartment that is not written survives the step.
+//
+// Progress goes through the user-interaction service (platform/ui): the
+// operation's caption, one position per compartment, a text naming the
+// compartment; the user may stop the run between compartments. An exception
+// of the operation, a compartment that cannot be read and a save that fails
+// stop the run: the compartment at hand is not written (what is stored of
+// it stays as it was, and the unit holds it again as stored), the user is
+// told, and the protocol says which compartments were done.
+#include "forest/operations/optable.h"
 
-// Registers the batch runner's script classes.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TLesniCelek;
+class TOddeleni;
+
+// What the caller chooses besides the operation and its values.
+struct TDavkaVolby {
+    // Compartment numbers to visit, in this order; empty: every compartment
+    // of the unit in the source's order.
+    QList<qint32> oddeleni;
+    // Whether changed compartments are written back; none: by the
+    // operation's kind (Edit yes, Filter no). A counting operation is never
+    // written back, whatever is asked.
+    std::optional<bool> ukladat;
+};
+
+// One compartment visited.
+struct TDavkaOddeleni {
+    qint32 cislo = 0;
+    bool zmeneno = false;  // the operation changed its records (values, marks, members)
+    bool ulozeno = false;  // written back
+    QString chyba;         // why the run stopped here; empty: done
+};
+
+// What a run did.
+struct TDavkaProtokol {
+    QString operace;                       // the operation's name
+    bool ukladat = false;                  // the run wrote changed compartments back
+    bool jenProCteni = false;              // the unit's source cannot be written
+    std::vector<TDavkaOddeleni> oddeleni;  // every compartment visited, in order
+    qint32 planovano = 0;                  // how many the run was to visit
+    bool preruseno = false;                // the user stopped the run
+    bool selhalo = false;                  // an error stopped the run (see chyba)
+    QString chyba;                         // the message the user was shown
+    qint64 vysledek = 0;                   // the summed result of a counting operation
+
+    int Navstivenych() const { return int(oddeleni.size()); }
+    int Zmenenych() const;
+    int Ulozenych() const;
+    // Numbers of the compartments that were written back / visited without
+    // a failure and not written (unchanged, or the run does not write).
+    QList<qint32> Ulozena() const;
+    // The protocol as lines for the user (Czech): one line per compartment,
+    // then the totals and how the run ended.
+    QStringList Radky() const;
+};
+
+// Runs the operation over the unit (see the top of this file). The values
+// are handed to the operation as they are (pointers in them stay the
+// caller's); args.result is set to 0 before each compartment and summed into
+// the protocol. Never throws for what goes wrong inside the run: that is in
+// the protocol, and the user was told. The progress display is ended in
+// every case.
+TDavkaProtokol SpustOperaciNadCelkem(
+    TLesniCelek& celek, const TOperation& operace, TOperationArgs& args, const TDavkaVolby& volby = {});
+
+// Whether the unit's source takes compartments written back: vyr98 and
+// DBlite, not opened read-only.
+bool CelekLzeUlozit(TLesniCelek& celek);
+
+// A fingerprint of everything a save writes of a compartment: the stored
+// column values of every record of the subtree (through the column tables),
+// their colour marks, the members of every set and the deletion sets. Two
+// equal fingerprints mean an unchanged compartment (up to a 64-bit
+// collision).
+quint64 OtisknoutOddeleni(TOddeleni& oddeleni);
+
+// The operation's values from texts, one per parameter in the operation's
+// order (Bool "ANO"/"NE"/"true"/"false"/"1"/"0", Int, Double with a point
+// or a comma, Text as given; an empty text takes the parameter's default).
+// Table and DataSet parameters are table files opened read-only through
+// platform/tables; the opened tables are handed to `tables`, which must
+// outlive the values. An Element parameter cannot be given as text. Raises
+// Exception with a Czech message naming the parameter when a text does not
+// fit or the count is wrong.
+class TOtevreneTabulky;
+TOperationArgs HodnotyParametru(
+    const TOperation& operace, const QStringList& texty, TOtevreneTabulky& tables);
+
+// Tables a run opened from parameter texts; closed and freed with this.
+class TOtevreneTabulky {
+public:
+    TOtevreneTabulky();
+    ~TOtevreneTabulky();
+    TOtevreneTabulky(const TOtevreneTabulky&) = delete;
+    TOtevreneTabulky& operator=(const TOtevreneTabulky&) = delete;
+    // Opens the table file read-only; raises Exception when it cannot be.
+    TTable* Otevri(const QString& path);
+
+private:
+    std::vector<std::unique_ptr<TTable>> m_tables;
+};
+
+// Registers the batch runner's script classes (davkovaoperace.h) and the
+// modules the operations need.
 void RegisterForestBatchClasses();

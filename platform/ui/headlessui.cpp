@@ -331,6 +331,7 @@ void HeadlessUi::progressStart(const QString& caption, int min, int max)
 {
     std::lock_guard lock(m_mutex);
     m_progress = true;
+    m_positions = 0;
     Interaction entry;
     entry.kind = Interaction::Kind::ProgressStart;
     entry.caption = caption;
@@ -351,6 +352,7 @@ void HeadlessUi::progressMaximum(int max)
 void HeadlessUi::progressPosition(int value)
 {
     std::lock_guard lock(m_mutex);
+    ++m_positions;
     Interaction entry;
     entry.kind = Interaction::Kind::ProgressPosition;
     entry.first = value;
@@ -373,6 +375,31 @@ void HeadlessUi::progressEnd()
     Interaction entry;
     entry.kind = Interaction::Kind::ProgressEnd;
     record(std::move(entry));
+}
+
+void HeadlessUi::setCancelAfterPositions(int positions)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelAfter = positions;
+}
+
+void HeadlessUi::progressAllowCancel()
+{
+    std::lock_guard lock(m_mutex);
+    Interaction entry;
+    entry.kind = Interaction::Kind::ProgressAllowCancel;
+    record(std::move(entry));
+}
+
+bool HeadlessUi::progressCancelled()
+{
+    std::lock_guard lock(m_mutex);
+    const bool cancelled = m_progress && m_cancelAfter >= 0 && m_positions >= m_cancelAfter;
+    Interaction entry;
+    entry.kind = Interaction::Kind::ProgressCancelled;
+    entry.flag = cancelled;
+    record(std::move(entry));
+    return cancelled;
 }
 
 }  // namespace dx::ui

@@ -32,6 +32,8 @@ struct Interaction {
         ProgressText,
         ProgressEnd,
         ChooseFile,
+        ProgressAllowCancel,
+        ProgressCancelled,  // flag: the answer given
     };
 
     Kind kind = Kind::Message;
@@ -81,6 +83,11 @@ public:
     void setDefaultAnswer(Answer answer);
     void setDefaultInput(std::optional<QString> input);
 
+    // The user stops a task that offers it once the progress shown has
+    // moved on that many times since its start (progressCancelled answers
+    // true from then on); -1, the default: never.
+    void setCancelAfterPositions(int positions);
+
     // Copies messages and questions to stderr.
     void setEcho(bool on);
 
@@ -117,6 +124,8 @@ public:
     void progressMaximum(int max) override;
     void progressText(const QString& text) override;
     void progressEnd() override;
+    void progressAllowCancel() override;
+    bool progressCancelled() override;
 
 private:
     // The input answer at the head of the script, else the default (the
@@ -154,6 +163,8 @@ private:
     int m_waitDepth = 0;
     QString m_pleaseWait;
     bool m_progress = false;
+    int m_cancelAfter = -1;
+    int m_positions = 0;  // since the progress started
 };
 
 }  // namespace dx::ui

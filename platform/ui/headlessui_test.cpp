@@ -215,3 +215,32 @@ TEST(HeadlessUi, FileChoiceTakesInputAnswersAndRecordsFolderAndMask)
     EXPECT_EQ(asked[0].text, QStringLiteral("*.kvr"));
     EXPECT_EQ(h.scriptMismatches(), 0);
 }
+
+// The script stops a task after a number of progress steps; without a
+// script, or with no progress shown, nothing is stopped.
+TEST(HeadlessUi, CancelAfterPositions)
+{
+    HeadlessUi h;
+    h.progressStart(QStringLiteral("Běh"), 0, 5);
+    h.progressPosition(1);
+    EXPECT_FALSE(h.progressCancelled());  // no script: never
+    h.progressEnd();
+
+    h.setCancelAfterPositions(2);
+    EXPECT_FALSE(h.progressCancelled());  // no progress shown
+    h.progressStart(QStringLiteral("Běh"), 0, 5);
+    h.progressAllowCancel();
+    EXPECT_FALSE(h.progressCancelled());
+    h.progressPosition(1);
+    EXPECT_FALSE(h.progressCancelled());
+    h.progressPosition(2);
+    EXPECT_TRUE(h.progressCancelled());
+    EXPECT_TRUE(h.progressCancelled());
+    h.progressEnd();
+    // A new display counts its positions from its start.
+    h.progressStart(QStringLiteral("Znovu"), 0, 5);
+    h.progressPosition(1);
+    EXPECT_FALSE(h.progressCancelled());
+    h.progressEnd();
+    EXPECT_EQ(h.interactions(Interaction::Kind::ProgressAllowCancel).size(), 1u);
+}

@@ -56,6 +56,14 @@ public:
     virtual void progressMaximum(int max) = 0;
     virtual void progressText(const QString& text) = 0;
     virtual void progressEnd() = 0;
+    // A task that can be given up between its steps calls this after
+    // progressStart: the progress display offers the user to stop it (the
+    // windowed program: a "Přerušit" button). Nothing by default.
+    virtual void progressAllowCancel() { }
+    // Whether the user asked to stop the task shown by the progress display
+    // (asked by the task between its steps; it ends the display itself).
+    // False by default and whenever no progress is shown.
+    virtual bool progressCancelled() { return false; }
 };
 
 // The installed service; the headless one until something else is installed.

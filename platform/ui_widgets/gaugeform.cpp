@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -42,6 +43,20 @@ int TF_gaugeForm::Progress() const { return m_bar->value(); }
 void TF_gaugeForm::setProgress(int value)
 {
     if (m_bar->maximum() > 0) m_bar->setValue(std::clamp(value, m_bar->minimum(), m_bar->maximum()));
+}
+
+void TF_gaugeForm::ShowCancelButton()
+{
+    if (m_cancel) return;
+    m_cancel = new QPushButton(QString::fromUtf8("Přerušit"), this);
+    m_cancel->setObjectName(QStringLiteral("Prerusit"));
+    m_cancel->setGeometry(193, 22, 75, 25);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        m_cancel->setEnabled(false);  // once is enough; the task stops at its next step
+    });
+    setFixedSize(461, 50);
+    m_cancel->show();
 }
 
 bool TF_gaugeForm::RealyClose(const QString& text)

@@ -3,9 +3,13 @@
 // it is shown. A user who closes the window gives the task up: the window
 // sets DoCloseQuery, restores the cursor and frees itself (later, from the
 // event loop), so a caller keeps it in a QPointer and checks DoCloseQuery.
+// A task that can stop between its steps shows the "Přerušit" button
+// (ShowCancelButton); pressing it sets Cancelled and leaves the window
+// open until the task ends it.
 #include <QWidget>
 
 class QProgressBar;
+class QPushButton;
 
 namespace dx::ui {
 
@@ -25,6 +29,12 @@ public:
     bool DoCloseQuery() const { return m_closeQuery; }
     void setDoCloseQuery(bool value) { m_closeQuery = value; }
 
+    // Adds the "Přerušit" button below the bar (the window grows to hold it).
+    void ShowCancelButton();
+    // The "Přerušit" button was pressed.
+    bool Cancelled() const { return m_cancelled; }
+    QPushButton* CancelButton() const { return m_cancel; }
+
     // Shows the text in a box with OK and Cancel; true for OK.
     bool RealyClose(const QString& text);
 
@@ -38,6 +48,8 @@ private:
     void restoreCursor();
 
     QProgressBar* m_bar;
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelled = false;
     bool m_closeQuery = false;
     bool m_cursorSet = false;
 };

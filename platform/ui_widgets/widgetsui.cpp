@@ -158,6 +158,7 @@ void WidgetsUi::progressStart(const QString& caption, int min, int max)
     form->setMaxValue(max);
     form->setProgress(min);
     m_progress = form;
+    m_progressShown = true;
     form->show();
 }
 
@@ -178,6 +179,22 @@ void WidgetsUi::progressText(const QString& text)
     if (m_progress) m_progress->ProgressBar()->setFormat(text);
 }
 
-void WidgetsUi::progressEnd() { delete m_progress.data(); }
+void WidgetsUi::progressEnd()
+{
+    m_progressShown = false;
+    delete m_progress.data();
+}
+
+void WidgetsUi::progressAllowCancel()
+{
+    if (m_progress) m_progress->ShowCancelButton();
+}
+
+bool WidgetsUi::progressCancelled()
+{
+    if (!m_progressShown) return false;
+    QCoreApplication::processEvents();
+    return !m_progress || m_progress->DoCloseQuery() || m_progress->Cancelled();
+}
 
 }  // namespace dx::ui

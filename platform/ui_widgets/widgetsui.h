@@ -41,6 +41,11 @@ public:
     void progressMaximum(int max) override;
     void progressText(const QString& text) override;
     void progressEnd() override;
+    // Shows the "Přerušit" button of the progress window.
+    void progressAllowCancel() override;
+    // Handles the events waiting (the button's click among them); true once
+    // the button was pressed or the window closed by the user.
+    bool progressCancelled() override;
 
     // The please-wait window while it exists (shown, or hidden by the user
     // until the command ends); null otherwise.
@@ -53,6 +58,7 @@ private:
     int m_waitDepth = 0;
     QPointer<TFSpPracuj> m_pleaseWait;
     QPointer<TF_gaugeForm> m_progress;
+    bool m_progressShown = false;  // between progressStart and progressEnd
 };
 
 }  // namespace dx::ui

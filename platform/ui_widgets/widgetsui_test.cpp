@@ -316,6 +316,42 @@ TEST(WidgetsUi, ProgressFormClosedByTheUserIsForgotten)
     w.progressEnd();
 }
 
+// A task that can stop shows "Přerušit"; pressing it, or closing the
+// window, is seen at the task's next step; a plain progress has no button
+// and is never stopped.
+TEST(WidgetsUi, ProgressCancelButtonStopsTheTask)
+{
+    WidgetsUi w;
+    EXPECT_FALSE(w.progressCancelled());  // nothing shown
+    w.progressStart(QStringLiteral("Import"), 0, 10);
+    EXPECT_EQ(w.progressForm()->CancelButton(), nullptr);
+    EXPECT_FALSE(w.progressCancelled());
+    w.progressEnd();
+
+    for (bool byClose : {false, true}) {
+        w.progressStart(QStringLiteral("Operace"), 0, 10);
+        w.progressAllowCancel();
+        QPointer<TF_gaugeForm> form = w.progressForm();
+        ASSERT_TRUE(form);
+        QPushButton* button = form->CancelButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8("Přerušit"));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(form->height(), button->geometry().bottom());
+        EXPECT_FALSE(w.progressCancelled());
+        if (byClose)
+            form->close();
+        else
+            button->click();
+        EXPECT_TRUE(w.progressCancelled());
+        w.progressPosition(3);
+        w.progressEnd();
+        EXPECT_FALSE(w.progressCancelled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(WidgetsUi, ConstructionRegistersTheDesignFonts)
 {
     QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));

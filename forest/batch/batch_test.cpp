@@ -1,0 +1,442 @@
+// An operation run over copies of the sample unit on both storages: what is
+// saved, what is never saved, stopping by the user, an operation that
+// throws, a save that fails, and a process killed in the middle of a run.
+#include "forest/batch/batch_test.h"
+
+#include "forest/storage/paradox98/writer98.h"
+#include "forest/storage/sqlite/litemodule.h"
+#include "forest/unit/sourcelite.h"
+#include "platform/tables/detailquery.h"
+#include "platform/tables/tables_p.h"
+#include "platform/tables/writebatch.h"
+
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace batchtest {
+namespace {
+
+using K = dx::ui::Interaction::Kind;
+
+// Ages shifted by the years: the expected state of aged compartments.
+QString Aged(const QString& ages, int years)
+{
+    QStringList out;
+    for (const QString& part : ages.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << part.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')
+                + QString::number(part.section(QLatin1Char(':'), 1).toInt() + years);
+    return out.join(QLatin1Char(','));
+}
+
+using BatchRun = BatchUnitTest;
+
+// Every compartment is read and given to the operation; the ones it
+// changes are saved, the others are not written; the storage's own tool
+// sees the changed compartments' storeys older by the years and no row more
+// or less; the progress shows the operation, one position per compartment,
+// and ends.
+TEST_P(BatchRun, EditOperationOverTheWholeUnit)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(data);
+    ASSERT_GT(before.size(), 3u);
+    auto u = Open(data);
+    const int compartments = int(u->SeznamOddeleni()->size());
+    const QList<qint32> aged = {FirstNumbers(*u, 3)[0], FirstNumbers(*u, 3)[2]};
+    m_ui.clear();
+    TOperation op = AgeingOperation();
+    op.run = [inner = op.run, aged](TOddeleni& o, TOperationArgs& a) {
+        if (aged.contains(o.ODD())) inner(o, a);
+    };
+    TOperationArgs args({qint32(7)});
+    const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args);
+
+    EXPECT_FALSE(p.selhalo) << p.chyba.toStdString();
+    EXPECT_FALSE(p.preruseno);
+    EXPECT_TRUE(p.ukladat);
+    EXPECT_EQ(p.Navstivenych(), compartments);
+    EXPECT_EQ(p.planovano, compartments);
+    EXPECT_EQ(p.Zmenenych(), 2);
+    EXPECT_EQ(p.Ulozena(), aged);
+    EXPECT_EQ(Messages(), 0) << m_ui.texts(K::Message).join(QLatin1Char('\n')).toStdString();
+
+    const auto after = StoredAges(data);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [n, ages] : before) EXPECT_EQ(after.at(n), aged.contains(n) ? Aged(ages, 7) : ages) << n;
+
+    // The run's own display (reading the compartment list may show one
+    // before it).
+    std::vector<dx::ui::Interaction> run;
+    for (const auto& i : m_ui.interactions())
+        if (i.kind == K::ProgressStart) {
+            run.clear();
+            if (i.caption == op.caption) run.push_back(i);
+        } else if (!run.empty() && (i.kind == K::ProgressPosition || i.kind == K::ProgressEnd)) {
+            run.push_back(i);
+        }
+    ASSERT_EQ(int(run.size()), compartments + 2);
+    EXPECT_EQ(run.front().second, compartments);
+    EXPECT_EQ(run[size_t(compartments)].first, compartments);
+    EXPECT_EQ(run.back().kind, K::ProgressEnd);
+    EXPECT_EQ(m_ui.texts(K::ProgressText).value(0), QStringLiteral("Oddělení %1").arg(p.oddeleni[0].cislo));
+    EXPECT_FALSE(m_ui.progressActive());
+    EXPECT_EQ(p.Radky().last(), QStringLiteral("hotovo"));
+
+    // A second run over chosen compartments of the same unit.
+    TOperationArgs again({qint32(1)});
+    TDavkaVolby volby;
+    volby.oddeleni = {aged[1]};
+    EXPECT_EQ(SpustOperaciNadCelkem(*u, AgeingOperation(), again, volby).Ulozena(), volby.oddeleni);
+    EXPECT_EQ(StoredAges(data).at(aged[1]), Aged(before.at(aged[1]), 8));
+}
+
+// A unit opened read-only is never written, whatever the run asks; a
+// filter is not written unless asked, and a counting operation never is,
+// its results summed.
+TEST_P(BatchRun, NothingIsWrittenThatMustNotBe)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    Open(data);  // a first opening may complete the unit's tables
+    const auto hashes = TreeHashes(data);
+    const auto before = StoredAges(data);
+    {
+        auto u = std::make_unique<TLesniCelek>();
+        u->SetPouzeCteni(true);
+        u->NajdiTypDatLHP(false, data, true, true, true, false);
+        u->nactiPrvniOddeleni();
+        EXPECT_FALSE(CelekLzeUlozit(*u));
+        const TOperation op = AgeingOperation();
+        TOperationArgs args({qint32(5)});
+        TDavkaVolby volby;
+        volby.ukladat = true;
+        volby.oddeleni = FirstNumbers(*u, 3);
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
+        EXPECT_TRUE(p.jenProCteni);
+        EXPECT_FALSE(p.ukladat);
+        EXPECT_FALSE(p.selhalo);
+        EXPECT_EQ(p.Zmenenych(), 3);
+        EXPECT_EQ(p.Ulozenych(), 0);
+        EXPECT_EQ(Messages(), 0);
+        EXPECT_TRUE(p.Radky().contains(QString::fromUtf8("data celku jsou jen pro čtení, nic se neukládá")));
+    }
+    EXPECT_EQ(TreeHashes(data), hashes);
+
+    auto u = Open(data);
+    ASSERT_TRUE(CelekLzeUlozit(*u));
+    const QList<qint32> chosen = FirstNumbers(*u, 3);
+    TOperation filter = AgeingOperation();
+    filter.kind = TOperationKind::Filter;
+    TOperation count = AgeingOperation();
+    count.kind = TOperationKind::Count;
+    count.run = [inner = count.run](TOddeleni& o, TOperationArgs& a) {
+        inner(o, a);
+        a.result = o.ODD();
+    };
+    for (const TOperation* op : {&filter, &count}) {
+        TOperationArgs args({qint32(5)});
+        TDavkaVolby volby;
+        volby.oddeleni = chosen;
+        if (op == &count) volby.ukladat = true;  // asked, and still not written
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*u, *op, args, volby);
+        EXPECT_FALSE(p.ukladat);
+        EXPECT_EQ(p.Zmenenych(), 3);
+        EXPECT_EQ(p.Ulozenych(), 0);
+        if (op == &count) {
+            EXPECT_EQ(p.vysledek, chosen[0] + chosen[1] + chosen[2]);
+        }
+    }
+    EXPECT_EQ(StoredAges(data), before);
+    // A filter whose result the caller wants saved is written.
+    TOperationArgs args({qint32(5)});
+    TDavkaVolby volby;
+    volby.oddeleni = {chosen[0]};
+    volby.ukladat = true;
+    EXPECT_EQ(SpustOperaciNadCelkem(*u, filter, args, volby).Ulozena(), QList<qint32> {chosen[0]});
+    EXPECT_EQ(StoredAges(data).at(chosen[0]), Aged(before.at(chosen[0]), 5));
+}
+
+// An operation that changes nothing writes nothing: the files stay as they
+// were to the byte.
+TEST_P(BatchRun, UnchangedCompartmentsAreNotWritten)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    auto u = Open(data);
+    const auto hashes = TreeHashes(data);
+    TOperation op = AgeingOperation();
+    TOperationArgs zero({qint32(0)});
+    TDavkaVolby volby;
+    volby.oddeleni = FirstNumbers(*u, 3);
+    const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, zero, volby);
+    EXPECT_EQ(p.Navstivenych(), 3);
+    EXPECT_EQ(p.Zmenenych(), 0);
+    EXPECT_EQ(p.Ulozenych(), 0);
+    EXPECT_EQ(TreeHashes(data), hashes);
+}
+
+// The user stops the run after k compartments: those k are saved, the rest
+// are as stored before; an operation that throws in compartment k leaves
+// that one as stored, the ones before saved, and the unit holding k as
+// stored; the user is told which operation failed where.
+TEST_P(BatchRun, StoppedOrFailedRunKeepsWhatWasDone)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(data);
+    auto u = Open(data);
+    // The 1998 set rewrites whole table files on each save: fewer cases there.
+    const bool lite = GetParam() == Storage::Lite;
+    const QList<qint32> chosen = FirstNumbers(*u, lite ? 4 : 3);
+    for (int k : lite ? std::vector<int> {0, 2} : std::vector<int> {1}) {
+        SCOPED_TRACE(k);
+        const QString copy = Copy(QStringLiteral("S%1").arg(k));
+        auto s = Open(copy);
+        m_ui.clear();
+        m_ui.setCancelAfterPositions(k);
+        TOperation op = AgeingOperation();
+        TOperationArgs args({qint32(3)});
+        TDavkaVolby volby;
+        volby.oddeleni = chosen;
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*s, op, args, volby);
+        m_ui.setCancelAfterPositions(-1);
+        EXPECT_TRUE(p.preruseno);
+        EXPECT_FALSE(p.selhalo);
+        EXPECT_EQ(p.Ulozena(), chosen.mid(0, k));
+        EXPECT_EQ(p.Radky().last(), QString::fromUtf8("přerušeno uživatelem"));
+        EXPECT_FALSE(m_ui.progressActive());
+        const auto after = StoredAges(copy);
+        for (int i = 0; i < chosen.size(); ++i)
+            EXPECT_EQ(after.at(chosen[i]), i < k ? Aged(before.at(chosen[i]), 3) : before.at(chosen[i]));
+    }
+
+    for (int k : lite ? std::vector<int> {1, 3} : std::vector<int> {2}) {
+        SCOPED_TRACE(k);
+        const QString copy = Copy(QStringLiteral("F%1").arg(k));
+        auto f = Open(copy);
+        m_ui.clear();
+        int calls = 0;
+        TOperation op = AgeingOperation(&calls, k);
+        TOperationArgs args({qint32(3)});
+        TDavkaVolby volby;
+        volby.oddeleni = chosen;
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*f, op, args, volby);
+        EXPECT_TRUE(p.selhalo);
+        EXPECT_EQ(calls, k);
+        EXPECT_EQ(p.Ulozena(), chosen.mid(0, k - 1));
+        ASSERT_EQ(p.Navstivenych(), k);
+        EXPECT_EQ(p.oddeleni.back().chyba, QString::fromUtf8("rozbitá operace"));
+        EXPECT_FALSE(p.oddeleni.back().ulozeno);
+        EXPECT_FALSE(m_ui.progressActive());
+        const QStringList shown = m_ui.texts(K::Message);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0],
+            QString::fromUtf8("Operace Zestárni etáže selhala v oddělení %1: rozbitá operace")
+                .arg(chosen[k - 1]));
+        const auto after = StoredAges(copy);
+        for (int i = 0; i < chosen.size(); ++i)
+            EXPECT_EQ(after.at(chosen[i]), i < k - 1 ? Aged(before.at(chosen[i]), 3) : before.at(chosen[i]));
+        // The unit holds the failed compartment as stored: saving it now
+        // writes nothing of the half-done work.
+        TOddeleni* held = f->LHC()->Oddeleni();
+        ASSERT_EQ(held->ODD(), chosen[k - 1]);
+        held->NastavBylEditovan();
+        EXPECT_TRUE(f->UlozZnovuOddeleni(held));
+        EXPECT_EQ(StoredAges(copy).at(chosen[k - 1]), before.at(chosen[k - 1]));
+    }
+}
+
+// A save that fails stops the run: the compartment is not written, the
+// ones before are, the user was told.
+TEST_P(BatchRun, FailedSaveStopsTheRun)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(data);
+    auto u = Open(data);
+    const QList<qint32> chosen = FirstNumbers(*u, 3);
+    // The second compartment's save fails.
+    int saves = 0;
+    if (GetParam() == Storage::Lite) {
+        Sqlite3(QDir(data).filePath(QStringLiteral(DX_SAMPLE_UNIT ".s3db")),
+            QStringLiteral("create trigger refuse before update on etaz when old.ODD = %1 "
+                           "begin select raise(abort, 'refused'); end")
+                .arg(chosen[1]));
+    } else {
+        SetWriter98PostHook([&saves](int post) {
+            if (post == 1 && ++saves == 2) throw Exception(QStringLiteral("refused"));
+        });
+    }
+    m_ui.clear();
+    TOperation op = AgeingOperation();
+    TOperationArgs args({qint32(2)});
+    TDavkaVolby volby;
+    volby.oddeleni = chosen;
+    const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
+    SetWriter98PostHook({});
+    EXPECT_TRUE(p.selhalo);
+    EXPECT_EQ(p.Ulozena(), chosen.mid(0, 1));
+    EXPECT_EQ(p.Navstivenych(), 2);
+    EXPECT_GE(Messages(), 1);
+    EXPECT_FALSE(m_ui.progressActive());
+    const auto after = StoredAges(data);
+    EXPECT_EQ(after.at(chosen[0]), Aged(before.at(chosen[0]), 2));
+    EXPECT_EQ(after.at(chosen[1]), before.at(chosen[1]));
+    EXPECT_EQ(after.at(chosen[2]), before.at(chosen[2]));
+}
+
+// Unknown compartment numbers are refused before anything is done; a unit
+// without data runs nothing.
+TEST_P(BatchRun, UnknownCompartmentOrNoDataRunsNothing)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    auto u = Open(data);
+    const auto hashes = TreeHashes(data);
+    int calls = 0;
+    TOperation op = AgeingOperation(&calls);
+    TOperationArgs args({qint32(2)});
+    TDavkaVolby volby;
+    volby.oddeleni = {FirstNumbers(*u, 1)[0], 99999};
+    m_ui.clear();
+    TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
+    EXPECT_TRUE(p.selhalo);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(m_ui.texts(K::Message), QStringList {QString::fromUtf8("Oddělení 99999 v lesním celku není.")});
+    EXPECT_EQ(TreeHashes(data), hashes);
+
+    TLesniCelek empty;
+    p = SpustOperaciNadCelkem(empty, op, args);
+    EXPECT_TRUE(p.selhalo);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(m_ui.progressActive());
+}
+
+// A child process runs the operation over three compartments and is killed
+// at points of the compartments' saves (posts of rows, steps of the 1998
+// write batch) or between compartments. Afterwards each compartment is
+// either as before or as after the run, the done ones first.
+TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
+{
+    const QString pristine = Copy(QStringLiteral("pristine"));
+    const auto before = StoredAges(pristine);
+    QList<qint32> chosen;
+    std::map<int, QString> after;
+    {
+        const QString ref = Copy(QStringLiteral("ref"));
+        auto u = Open(ref);
+        // The 1998 set rewrites whole table files on each save: two
+        // compartments there.
+        chosen = FirstNumbers(*u, GetParam() == Storage::Lite ? 3 : 2);
+        TOperation op = AgeingOperation();
+        TOperationArgs args({qint32(4)});
+        TDavkaVolby volby;
+        volby.oddeleni = chosen;
+        ASSERT_EQ(SpustOperaciNadCelkem(*u, op, args, volby).Ulozena(), chosen);
+        after = StoredAges(ref);
+    }
+
+    struct Kill {
+        const char* what;  // "post": the n-th row posted in the run; "between": after the n-th compartment;
+                           // a step of the 1998 write batch: its n-th occurrence in the run
+        int n;
+    };
+    // Between compartments the storage does not matter: SQLite only. A save
+    // of the 1998 set rewrites whole table files (seconds under the
+    // sanitizers): a kill in the first save's rows and one at the second's
+    // commit there; the kills inside its write batch are the writer's own
+    // tests.
+    std::vector<Kill> kills = {{"post", 1}};
+    if (GetParam() == Storage::Lite)
+        kills.insert(kills.end(), {{"post", 3}, {"post", 40}, {"between", 1}, {"between", 2}});
+    else
+        kills.push_back({"done", 2});  // the second save's write batch, just committed
+
+    // Counts the events of the run and kills the process at the chosen one.
+    class KillingUi : public dx::ui::HeadlessUi {
+    public:
+        int killAfter = -1;
+        int positions = 0;
+        bool running = false;  // the run's own display is shown
+        void progressStart(const QString& caption, int min, int max) override
+        {
+            HeadlessUi::progressStart(caption, min, max);
+            running = caption == AgeingOperation().caption;
+        }
+        void progressPosition(int value) override
+        {
+            HeadlessUi::progressPosition(value);
+            if (running && ++positions == killAfter) raise(SIGKILL);
+        }
+    };
+
+    int runs = 0;
+    std::set<int> doneCounts;
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(std::string(k.what) + " " + std::to_string(k.n));
+        const QString data = Copy(QStringLiteral("K%1").arg(runs++));
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KillingUi ui;
+            dx::ui::ScopedUi scope(ui);
+            auto u = Open(data);
+            static int count = 0;
+            static int at = 0;
+            count = 0;
+            at = k.n;
+            const std::string what = k.what;
+            if (what == "between") ui.killAfter = k.n;
+            if (what == "post") {
+                if (GetParam() == Storage::Lite) {
+                    auto* source = dynamic_cast<TLiteUnitSource*>(u->Source());
+                    if (!source) _exit(3);
+                    for (TLiteTable t : {TLiteTable::ETAZ, TLiteTable::DR})
+                        source->Module().RawQuery(t).SetBeforePost([](dx::tables::TDataSet&) {
+                            if (++count == at) raise(SIGKILL);
+                        });
+                } else {
+                    SetWriter98PostHook([](int) {
+                        if (++count == at) raise(SIGKILL);
+                    });
+                }
+            } else if (what != "between") {
+                dx::tables::detail::setWriteBatchTestHook([what](const char* step, int index) {
+                    if (index == 0 && what == step && ++count == at) raise(SIGKILL);
+                });
+            }
+            TOperation op = AgeingOperation();
+            TOperationArgs args({qint32(4)});
+            TDavkaVolby volby;
+            volby.oddeleni = chosen;
+            SpustOperaciNadCelkem(*u, op, args, volby);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        Open(data);  // the next opening recovers what a kill left
+        const auto now = StoredAges(data);
+        int done = 0;
+        while (done < chosen.size() && now.at(chosen[done]) == after.at(chosen[done])) ++done;
+        for (int i = done; i < chosen.size(); ++i)
+            EXPECT_EQ(now.at(chosen[i]), before.at(chosen[i]))
+                << "compartment " << chosen[i] << " half saved";
+        for (const auto& [n, ages] : before) {
+            if (!chosen.contains(n)) {
+                EXPECT_EQ(now.at(n), ages);
+            }
+        }
+        if (k.what == std::string("between")) {
+            EXPECT_EQ(done, k.n);
+        }
+        doneCounts.insert(killed ? done : -1);
+    }
+    // The kills fell into different compartments' saves.
+    EXPECT_GE(doneCounts.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, BatchRun, ::testing::Values(Storage::Lite, Storage::P98),
+    [](const auto& info) { return std::string(info.param == Storage::Lite ? "Lite" : "P98"); });
+
+}  // namespace
+}  // namespace batchtest
