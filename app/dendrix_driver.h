@@ -60,6 +60,8 @@ public:
     void progressMaximum(int max) override { m_widgets.progressMaximum(max); }
     void progressText(const QString& text) override { m_widgets.progressText(text); }
     void progressEnd() override { m_widgets.progressEnd(); }
+    void progressAllowCancel() override { m_widgets.progressAllowCancel(); }
+    bool progressCancelled() override { return m_widgets.progressCancelled(); }
 
     // Messages of kind error shown so far.
     int errors() const { return m_errors; }
