@@ -216,8 +216,11 @@ struct TStoredLite : TStored {
     std::vector<std::pair<qint64, qint64>> Rows(const char* level) const override
     {
         std::vector<std::pair<qint64, qint64>> out;
-        const QString sql
-            = QStringLiteral("select ID, VAZBA from \"%1\"").arg(QString::fromLatin1(level).toLower());
+        // Damage rows have no ID of their own.
+        const QString table = QString::fromLatin1(level).toLower();
+        const QString sql = table == QLatin1String("poskoz")
+            ? QStringLiteral("select 0, VAZBA from poskoz")
+            : QStringLiteral("select ID, VAZBA from \"%1\"").arg(table);
         for (const QString& l : Sqlite3(db, sql)) {
             const QStringList cells = l.split(QLatin1Char('|'));
             out.emplace_back(cells.value(0).toLongLong(), cells.value(1).toLongLong());
@@ -230,12 +233,12 @@ struct TStored98 : TStored {
     QString folder;
     static const char* File(const char* level)
     {
-        static const std::map<QString, const char*> files
-            = {{QStringLiteral("Oddeleni"), "ODDELENI.DB"}, {QStringLiteral("Dilec"), "DILEC.DB"},
-                {QStringLiteral("Porost"), "POROST.DB"}, {QStringLiteral("PS"), "PS.DB"},
-                {QStringLiteral("Etaz"), "ETAZ.DB"}, {QStringLiteral("Drevina"), "DREVINA.DB"},
-                {QStringLiteral("Bezlesi"), "BEZLESI.DB"}, {QStringLiteral("Jine_poz"), "JINE_POZ.DB"},
-                {QStringLiteral("Ost_poz"), "OST_POZ.DB"}, {QStringLiteral("Zalesneni"), "NAVRH.DB"}};
+        static const std::map<QString, const char*> files = {{QStringLiteral("Oddeleni"), "ODDELENI.DB"},
+            {QStringLiteral("Dilec"), "DILEC.DB"}, {QStringLiteral("Porost"), "POROST.DB"},
+            {QStringLiteral("PS"), "PS.DB"}, {QStringLiteral("Etaz"), "ETAZ.DB"},
+            {QStringLiteral("Drevina"), "DREVINA.DB"}, {QStringLiteral("Bezlesi"), "BEZLESI.DB"},
+            {QStringLiteral("Jine_poz"), "JINE_POZ.DB"}, {QStringLiteral("Ost_poz"), "OST_POZ.DB"},
+            {QStringLiteral("Zalesneni"), "NAVRH.DB"}, {QStringLiteral("Poskoz"), "POSKOZ.DB"}};
         return files.at(QString::fromLatin1(level));
     }
     std::vector<std::pair<qint64, qint64>> Rows(const char* level) const override
@@ -317,20 +320,26 @@ protected:
         EXPECT_EQ(Messages(), 0);
     }
     // Empty rows are stored once: a second run after reading them back adds
-    // no more. An empty damage row (kind and degree 0) reads back as no
-    // damage, so every run adds it anew; the 1998 tables then refuse it as
-    // a second row of its kind (with a message) and are not checked for it.
+    // no more. An empty damage row (kind and degree 0) would read back as no
+    // damage, so it is not stored at all: the damage rows stay as they were,
+    // and no save meets a second row of one kind under a species.
     void EmptyRowsStoredOnce(bool p98)
     {
         QString folder;
         const auto stored = Stored(p98, folder);
-        std::vector<const char*> levels = {"Bezlesi", "Jine_poz", "Ost_poz", "Drevina", "Zalesneni"};
-        if (!p98) levels.push_back("Poskoz");
+        const char* levels[] = {"Bezlesi", "Jine_poz", "Ost_poz", "Drevina", "Zalesneni", "Poskoz"};
+        const int damageBefore = stored->Count("Poskoz");
+        ASSERT_GT(damageBefore, 0);
         auto u = Open(folder);
+        int speciesWithoutDamage = 0;
+        ForEachSpecies(*u->LHC()->Oddeleni(),
+            [&](TDrevina& d) { speciesWithoutDamage += d.PoskozeniMN()->Count() == 0; });
+        ASSERT_GT(speciesWithoutDamage, 0);
         RunAndSave(*u, DoplnDrevineRadkyDoHolin);
         u.reset();
         std::map<QString, int> once;
         for (const char* l : levels) once[QLatin1String(l)] = stored->Count(l);
+        EXPECT_EQ(once[QStringLiteral("Poskoz")], damageBefore);
         u = Open(folder);
         TOddeleni* c = u->LHC()->Oddeleni();
         int stands = 0;
@@ -346,9 +355,8 @@ protected:
         RunAndSave(*u, DoplnDrevineRadkyDoHolin);
         u.reset();
         for (const char* l : levels) EXPECT_EQ(stored->Count(l), once[QLatin1String(l)]) << l;
-        if (!p98) {
-            EXPECT_EQ(Messages(), 0);
-        }
+        EXPECT_EQ(Messages(), 0)
+            << m_ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('|')).toStdString();
     }
     void MergedNonForestStoredOnce(bool p98)
     {

@@ -57,6 +57,21 @@ double RoundToHundredths(double value)
     return r;
 }
 
+bool DamageKindTaken98(TDataSet& t)
+{
+    const int vi = t.FieldByName(QStringLiteral("VAZBA")).Index();
+    const int ki = t.FieldByName(QStringLiteral("DRUH_POSKOZENI")).Index();
+    const QString vazba = t.Fields(vi).AsString();
+    const QString kind = t.Fields(ki).AsString();
+    // The stored row being edited does not count against itself.
+    const QVariant* own = t.State() == TDataSetState::dsEdit ? t.RowValues(t.RecNo() - 1) : nullptr;
+    for (int i = 0; const QVariant* row = t.RowValues(i); ++i) {
+        if (row == own) continue;
+        if (row[vi].toString() == vazba && row[ki].toString() == kind) return true;
+    }
+    return false;
+}
+
 void BindOvr98Events(TOvr98& m)
 {
     TOvr98* module = &m;
@@ -172,21 +187,7 @@ void BindOvr98Events(TOvr98& m)
     poskoz.SetBeforePost([](TDataSet& t) {
         // The key (VAZBA, DRUH_POSKOZENI) holds each kind once per species:
         // a second row of a kind is dropped, the stored one stays.
-        const int vi = t.FieldByName(QStringLiteral("VAZBA")).Index();
-        const int ki = t.FieldByName(QStringLiteral("DRUH_POSKOZENI")).Index();
-        const QString vazba = t.Fields(vi).AsString();
-        const QString kind = t.Fields(ki).AsString();
-        // The stored row being edited does not count against itself.
-        const QVariant* own = t.State() == TDataSetState::dsEdit ? t.RowValues(t.RecNo() - 1) : nullptr;
-        bool duplicate = false;
-        for (int i = 0; const QVariant* row = t.RowValues(i); ++i) {
-            if (row == own) continue;
-            if (row[vi].toString() == vazba && row[ki].toString() == kind) {
-                duplicate = true;
-                break;
-            }
-        }
-        if (!duplicate) return;
+        if (!DamageKindTaken98(t)) return;
         dx::ui::ui().message(QString::fromUtf8("U jedné dřeviny se nemůže vyskytovat dvakrát stejny druh "
                                                "poškozeni. Ruším poslední řádek."),
             dx::ui::MessageKind::Warning);

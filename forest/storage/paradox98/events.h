@@ -40,8 +40,16 @@
 #include <QVariant>
 
 class TOvr98;
+namespace dx::tables {
+class TDataSet;
+}
 
 void BindOvr98Events(TOvr98& m);
+
+// True when another row the damage table shows (those of the current
+// species row) has the VAZBA and DRUH_POSKOZENI of the row being edited or
+// inserted: the post would give the species a second row of that kind.
+bool DamageKindTaken98(dx::tables::TDataSet& t);
 
 // value*100 rounded half to even, divided by 100.
 double RoundToHundredths(double value);

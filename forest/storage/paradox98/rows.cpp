@@ -87,8 +87,12 @@ void Append(TOvr98& m, T98 level, T98 parent, int kind = -1)
     } else if (counter) {
         AssignIdFromIdTable(m.Table(T98::ID), t, QLatin1String(counter).left(8));
     } else {
-        t.Post();
-        t.Edit();
+        // A row without an ID (damage) is told apart by its values alone: a
+        // blank one posted now would stand in the table under its parent, a
+        // second "row" of no kind, until its writer got to post it again.
+        // It stays in insert mode and is posted once, whole, by its writer
+        // (or cancelled when that fails).
+        return;
     }
     if (t.State() == TDataSetState::dsBrowse) t.Edit();
 }

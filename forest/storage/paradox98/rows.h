@@ -108,8 +108,11 @@ void PrevezmiIdAVazbu(TObecnyLesniPrvek& record, dx::tables::TDataSet& table);
 // Inserts a row under the parent table's current row (VAZBA := its ID),
 // gives it the next ID of the level's counter in ID.DB (names cut to 8
 // characters: "ZVL_STAT"), posts it and leaves it current in edit mode.
-// Damage rows get no ID. Throws Exception, with nothing appended, when the
-// parent table has no current row; errors of posting reach the caller.
+// Damage rows get no ID and are not posted: the row is left in insert mode
+// for its writer to fill and post whole (a damage row is known by its kind
+// only, so a blank one must never be stored). Throws Exception, with
+// nothing appended, when the parent table has no current row; errors of
+// posting reach the caller.
 void PridejRadekOdd(TOvr98& m);
 void PridejRadekDil(TOvr98& m);
 void PridejRadekPor(TOvr98& m);

@@ -83,6 +83,17 @@ TEST_F(Paradox98Test, AppendGivesTheNextIdUnderTheParent)
     TTable& id = m->Table(T98::ID);
     id.CancelRange();
     EXPECT_TRUE(id.Locate(QStringLiteral("TABULKA"), {QStringLiteral("ZVL_STAT")}));
+    // A damage row (no ID) is not posted until its writer has filled it:
+    // it waits in insert mode under the current species row.
+    ASSERT_TRUE(m->Table(T98::DR).Locate(QStringLiteral("DR_ZKR"), {QStringLiteral("SM")}));
+    TTable& posk = m->Table(T98::Poskoz);
+    const int damage = posk.RecordCount();
+    PridejRadekPosk(*m);
+    EXPECT_EQ(posk.State(), dx::tables::TDataSetState::dsInsert);
+    EXPECT_EQ(posk.FieldByName(QStringLiteral("VAZBA")).AsInteger(), 60);
+    EXPECT_EQ(posk.RecordCount(), damage);
+    posk.Cancel();
+    EXPECT_EQ(posk.RecordCount(), damage);
     // Without a parent row nothing is appended.
     m->NastavPorost(12, QStringLiteral("z"), QStringLiteral("z"));
     EXPECT_THROW(PridejRadekPor(*m), Exception);

@@ -685,6 +685,11 @@ void WritePoskozeniRowDB98(TPoskozeni& posk, TOvr98& m, TVcetneBarev barvy)
     TTable& t = m.Table(T98::Poskoz);
     BeginEdit(t);
     WriteMap(T98Map::Poskoz, posk, t, m, barvy);
+    // The table's own check would drop the row with a message and let the
+    // save go on without it: within a save that is a failure of the save.
+    if (DamageKindTaken98(t))
+        throw Exception(
+            U("U jedné dřeviny se nemůže vyskytovat dvakrát stejny druh poškozeni: ") + posk.CeleOznaceni());
     PostRow(t);
     posk.SetPuvodni_oznaceni(QString::number(IntOf(t.FieldByName(QStringLiteral("Druh_poskozeni")))));
 }

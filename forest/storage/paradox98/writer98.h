@@ -23,7 +23,9 @@
 // parent's ID (RId, Vazba) and, as every written record, its designation
 // as written (Puvodni_oznaceni), so it counts as stored and the next save
 // finds its row. A damage row has no ID: the record gets RId 0 and Vazba =
-// the species' RId. The edited flags are not cleared here.
+// the species' RId; a new damage record of kind and degree 0 (no damage)
+// gets no row (the plan saver's rule). The edited flags are not cleared
+// here.
 //
 // Column upgrades the tables need (colour twins, PROC_HS, stocking and
 // park columns) are made before the batch begins; each replaces its table
@@ -94,6 +96,8 @@ void WriteEtazRowDB98(TEtaz& etaz, TOvr98& m, TVcetneBarev barvy);
 void WriteZalesneniRowDB98(TZalesneni& zal, TOvr98& m, TVcetneBarev barvy);
 // The species row with its tending and renewal rows.
 void WriteDrevinaRowDB98(TDrevina& dr, TOvr98& m, TVcetneBarev barvy);
+// The damage row; throws Exception, with nothing posted, when another row
+// of the species has the kind written (a species holds each kind once).
 void WritePoskozeniRowDB98(TPoskozeni& posk, TOvr98& m, TVcetneBarev barvy);
 
 // ---- For tests -----------------------------------------------------------------------

@@ -755,6 +755,106 @@ TEST_F(Writer98, RowWriterMessageIsShownAndTheSaveStops)
     EXPECT_EQ(m_odd->RId(), -1);
 }
 
+// ---- damage rows ---------------------------------------------------------------------------
+
+// Watches every post into the damage table during the next save (the save
+// binds the table's events again when it ends): how many rows were posted
+// without a kind.
+struct TDamagePosts {
+    int withoutKind = 0;
+    void Watch(TOvr98& m)
+    {
+        m.Table(T98::Poskoz).SetBeforePost([this](dx::tables::TDataSet& t) {
+            if (t.FieldByName(QStringLiteral("DRUH_POSKOZENI")).IsNull()) ++withoutKind;
+        });
+    }
+};
+
+TPoskozeni* AddDamage(TDrevina* species, qint64 kind, qint64 degree)
+{
+    auto* d = Add<TPoskozeni>(species->PoskozeniMN());
+    Set(d, "POSKOZ_D", Int(kind));
+    Set(d, "POSKOZ_R", Int(degree));
+    d->SetPuvodni_oznaceni(QString::fromLatin1(kNoveVytvorenyPrvek));
+    return d;
+}
+
+// A new damage row is posted once, whole, with its kind; a new damage
+// record of kind and degree 0 (no damage, which reading drops) gets no row
+// at all, however often the compartment is saved, and stays new.
+TEST_F(Writer98, DamageRowsArePostedWholeAndNoDamageGetsNoRow)
+{
+    MakeEmptyUnit();
+    MakeCompartment();
+    auto m = Open();
+    TDamagePosts posts;
+    posts.Watch(*m);
+    TPoskozeni* none = AddDamage(m_bk, 0, 0);
+    SaveOddeleniDB98(*m_odd, *m, BezBarvy1);
+    EXPECT_EQ(posts.withoutKind, 0);
+    EXPECT_TRUE(Where(Rows("POSKOZ.DB"), "VAZBA", m_bk->RId()).empty());
+    EXPECT_EQ(none->RId(), -1);
+    EXPECT_TRUE(none->BylNoveVytvoren());
+
+    TPoskozeni* second = AddDamage(m_sm, 4, 1);
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        posts.Watch(*m);
+        m_bk->SetBylEditovan(true);
+        ASSERT_TRUE(ResaveOddeleniDB98(*m_odd, *m, BezBarvy1));
+        EXPECT_EQ(posts.withoutKind, 0);
+        const auto damage = Rows("POSKOZ.DB");
+        ASSERT_EQ(damage.size(), 2u);
+        for (const TRow& r : damage) {
+            EXPECT_EQ(I(r, "VAZBA"), m_sm->RId());
+            EXPECT_TRUE(r.at("DRUH_POSKOZENI").isValid());
+        }
+        EXPECT_EQ(I(Where(damage, "DRUH_POSKOZENI", 4).at(0), "STUPEN_POSKOZENI"), 1);
+        EXPECT_FALSE(second->BylNoveVytvoren());
+        EXPECT_TRUE(none->BylNoveVytvoren());
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A new damage record whose kind the species' rows already hold (stored
+// since reading, by another program) fails the save: nothing is written,
+// no row without a kind is left behind, the record stays new.
+TEST_F(Writer98, DamageKindTakenInTheTableFailsTheSaveWithNothingWritten)
+{
+    MakeEmptyUnit();
+    MakeCompartment();
+    {
+        auto m = Open();
+        SaveOddeleniDB98(*m_odd, *m, BezBarvy1);
+    }
+    {
+        dx::tables::TTable posk;
+        posk.SetDatabaseName(m_data);
+        posk.SetTableName(QStringLiteral("POSKOZ.DB"));
+        posk.Open();
+        posk.Append();
+        posk.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(m_bk->RId());
+        posk.FieldByName(QStringLiteral("DRUH_POSKOZENI")).SetAsInteger(4);
+        posk.FieldByName(QStringLiteral("STUPEN_POSKOZENI")).SetAsInteger(1);
+        posk.Post();
+    }
+    const auto before = WithoutCounter(Snapshot(m_data));
+    auto m = Open();
+    TPoskozeni* taken = AddDamage(m_bk, 4, 2);
+    try {
+        ResaveOddeleniDB98(*m_odd, *m, BezBarvy1);
+        ADD_FAILURE() << "the save went on";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("dvakrát stejny druh"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nebylo uloženo"))) << e.Message().toStdString();
+    }
+    m.reset();
+    EXPECT_EQ(WithoutCounter(Snapshot(m_data)), before);
+    EXPECT_EQ(Rows("POSKOZ.DB").size(), 2u);
+    EXPECT_EQ(taken->RId(), -1);
+    EXPECT_TRUE(taken->BylNoveVytvoren());
+}
+
 // ---- a copy of the sample unit, killed half-way ------------------------------------------
 
 // Row counts of every unit table.

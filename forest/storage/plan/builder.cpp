@@ -1000,7 +1000,7 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
             const TPlanLevel pl = TPlanLevel::Poskozeni;
             const qint64 kind = m_src.Integer(pl, Named(pl, m_src.KeyColumn(pl)));
             const qint64 degree = m_src.Integer(pl, Named(pl, "Stupen_poskozeni"));
-            if (kind == 0 && degree == 0) return;
+            if (PlanNoDamage(kind, degree)) return;
             TPoskozeniMN* ps = d->PoskozeniMN();
             ps->SetNovyPrvek(QString::number(kind));
             TPoskozeni* p = ps->Current();

@@ -52,3 +52,7 @@ struct TPlanLevelInfo {
 const TPlanLevelInfo& PlanLevel(TPlanLevel level);
 // The level of a record (by its class); Count for an element of no level.
 TPlanLevel PlanLevelOf(const TElement& record);
+
+// A damage row of kind and degree 0 is no damage (a placeholder of an empty
+// row): the builder reads none, and the saver writes none for a new record.
+inline bool PlanNoDamage(qint64 kind, qint64 degree) { return kind == 0 && degree == 0; }

@@ -249,10 +249,23 @@ void TPlanSaver::Reselect(TLesniPrvek& parent)
     if (!m_sink.Locate(parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent.CeleOznaceni());
 }
 
+namespace {
+
+// A new damage record of kind and degree 0 gets no row: the row would read
+// back as no damage, so every save of the record would add one more. The
+// record stays new (it has no row) until it is given a kind or a degree.
+bool WritesNoRow(TLesniPrvek& r)
+{
+    auto* damage = dynamic_cast<TPoskozeni*>(&r);
+    return damage && PlanNoDamage(damage->m_c.FPOSKOZ_D, damage->m_c.FPOSKOZ_R);
+}
+
+}  // namespace
+
 void TPlanSaver::SaveNewRecord(TLesniPrvek& r, TLesniPrvek* parent)
 {
     const TPlanLevel level = PlanLevelOf(r);
-    if (level == TPlanLevel::Count || level == TPlanLevel::Header) return;
+    if (level == TPlanLevel::Count || level == TPlanLevel::Header || WritesNoRow(r)) return;
     m_sink.Mark(TPlanSaveMark::BeforeNew, r);
     m_sink.Insert(r, parent);
     m_sink.Mark(TPlanSaveMark::Written, r);
@@ -268,7 +281,7 @@ namespace {
 void CountSubtree(TLesniPrvek& r, TPlanNewRows& counts)
 {
     const TPlanLevel level = PlanLevelOf(r);
-    if (level == TPlanLevel::Count || level == TPlanLevel::Header) return;
+    if (level == TPlanLevel::Count || level == TPlanLevel::Header || WritesNoRow(r)) return;
     ++counts[static_cast<size_t>(level)];
     for (TPlanLevel below : ChildLevels(level))
         ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) { CountSubtree(child, counts); });

@@ -18,6 +18,8 @@
 // row has no ID, so its record takes RId 0 and the species' RId as Vazba.
 // The row writer sets Puvodni_oznaceni to the designation written, so the
 // record counts as stored and its row is found again by the next save.
+// A new damage record of kind and degree 0 (no damage, which the builder
+// does not read) gets no row and stays new.
 //
 // Deletions: the rows of the records in the deletion sets of the
 // compartment's subtree go first, each with every row below it, the

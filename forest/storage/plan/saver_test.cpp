@@ -225,6 +225,7 @@ protected:
         m_jd->SetDR_ZKR(QStringLiteral("JD"));
         SetShare(m_jd, 20);
         m_damage = Add<TPoskozeni>(m_sm->PoskozeniMN(), "posk");
+        m_damage->m_c.FPOSKOZ_D = 2;
         m_zal = Add<TZalesneni>(m_etaz->ZalesneniMN(), "zal");
         MarkNew(m_odd.get());
     }
@@ -414,6 +415,35 @@ TEST_F(PlanSaver, TheSinkLearnsTheNumberOfNewRowsOfEachLevelBeforeTheWriting)
     m_bk->SetBylEditovan(true);
     ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
     EXPECT_EQ(m_sink.expected.back(), TPlanNewRows {});
+}
+
+// A new damage record of kind and degree 0 is no damage (reading drops such
+// a row): it gets no row and stays new, save after save, and is not counted
+// among the rows a save appends. A degree alone makes it damage.
+TEST_F(PlanSaver, ANewDamageRecordOfNoKindAndDegreeGetsNoRow)
+{
+    TPoskozeni* none = Add<TPoskozeni>(m_bk->PoskozeniMN(), "none");
+    MarkNew(none);
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_EQ(m_sink.Lines(QStringLiteral("append")).filter(QStringLiteral("Poskozeni:")),
+        QStringList({"Poskozeni:posk"}));
+    EXPECT_EQ(m_sink.expected.back()[size_t(TPlanLevel::Poskozeni)], 1);
+    EXPECT_TRUE(none->BylNoveVytvoren());
+    EXPECT_EQ(none->RId(), -1);
+
+    m_bk->SetBylEditovan(true);
+    m_sink.log.clear();
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_TRUE(m_sink.Lines(QStringLiteral("append")).isEmpty());
+    EXPECT_EQ(m_sink.expected.back(), TPlanNewRows {});
+    EXPECT_TRUE(none->BylNoveVytvoren());
+
+    none->m_c.FPOSKOZ_R = 1;
+    m_sink.log.clear();
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    EXPECT_EQ(m_sink.Lines(QStringLiteral("append")), QStringList({"Poskozeni:none"}));
+    EXPECT_FALSE(none->BylNoveVytvoren());
+    EXPECT_EQ(none->Vazba(), m_bk->RId());
 }
 
 TEST_F(PlanSaver, DeletedRecordsTakeEverythingBelowThem)
