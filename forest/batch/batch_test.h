@@ -39,7 +39,13 @@ inline void ForEachRecord(TLesniPrvek& r, const std::function<void(TLesniPrvek&)
 inline std::map<int, int> LevelCounts(TOddeleni& o)
 {
     std::map<int, int> counts;
-    ForEachRecord(o, [&](TLesniPrvek& r) { ++counts[int(PlanLevelOf(r))]; });
+    ForEachRecord(o, [&](TLesniPrvek& r) {
+        // A damage row of no kind and no degree means no damage: it is
+        // neither stored nor read.
+        if (auto* d = dynamic_cast<TPoskozeni*>(&r); d && PlanNoDamage(d->m_c.FPOSKOZ_D, d->m_c.FPOSKOZ_R))
+            return;
+        ++counts[int(PlanLevelOf(r))];
+    });
     return counts;
 }
 

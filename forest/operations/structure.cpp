@@ -136,9 +136,20 @@ void doplnDilceKPorostum(TOddeleni& o)
 
 void PorostyDleDilcu(TOddeleni& o)
 {
-    ForEachStand(o, [](TPorost& p) {
-        if (TDilec* d = p.OwnerDilec()) p.SetPOR(d->DIL().toLower());
-    });
+    TDilecMN* ds = o.DilecMN();
+    for (int i = 0; i < ds->Count(); ++i) {
+        TDilec* d = ds->At(i);
+        if (!d) continue;
+        TPorostMN* ps = d->PorostMN();
+        // Several stands named alike would be one stand when the compartment
+        // is read again, and the others lost with everything below them.
+        if (ps->Count() > 1) {
+            dx::ui::ui().message(QStringLiteral("V dílci ") + d->CeleOznaceni()
+                + QString::fromUtf8(" je více porostů, jejich označení zůstává."));
+            continue;
+        }
+        if (TPorost* p = ps->At(0)) p->SetPOR(d->DIL().toLower());
+    }
 }
 
 void DoplnDrevineRadkyDoHolin(TOddeleni& o)

@@ -28,7 +28,8 @@ void vytvorDilceDlePorostu(TOddeleni& o);
 // sub-compartments stay as they are. Nothing without sub-compartments.
 void doplnDilceKPorostum(TOddeleni& o);
 // Each stand's POR := its sub-compartment's DIL in lower case (a blank DIL
-// leaves POR alone).
+// leaves POR alone). A sub-compartment holding more than one stand keeps
+// their designations and is reported: they would all get the same one.
 void PorostyDleDilcu(TOddeleni& o);
 // Each stand gets an empty non-forest record (numbered 1, as a stored
 // non-forest row numbered 0 is refused when read back), other-land record

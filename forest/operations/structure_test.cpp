@@ -73,6 +73,15 @@ TEST(StructureOpsTest, StandNumbersFromSubCompartmentLetters)
     PorostyDleDilcu(*c.o);
     EXPECT_EQ(c.stand->POR(), QStringLiteral("c"));
     EXPECT_EQ(blank->POR(), QStringLiteral("5"));
+    EXPECT_TRUE(c.Messages().empty());
+
+    // Two stands of one sub-compartment would both become "c".
+    TPorost* second = c.AddStand(c.dilec, "2");
+    c.stand->SetPOR(QStringLiteral("1"));
+    PorostyDleDilcu(*c.o);
+    EXPECT_EQ(c.stand->POR(), QStringLiteral("1"));
+    EXPECT_EQ(second->POR(), QStringLiteral("2"));
+    EXPECT_EQ(c.Messages().size(), 1u);
 }
 
 TEST(StructureOpsTest, EmptyRowsAddedOnceAndNew)
