@@ -7,6 +7,7 @@
 #include "forest/operations/walk.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
+#include "forest/unit/pxnumbers_test.h"
 #include "forest/unit/unitfixture_test.h"
 #include "platform/errors/exception.h"
 
@@ -15,10 +16,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace batchtest {
 
@@ -47,46 +44,6 @@ inline std::map<int, int> LevelCounts(TOddeleni& o)
         ++counts[int(PlanLevelOf(r))];
     });
     return counts;
-}
-
-// Numeric columns of a Paradox table read by pxlib alone, one map per row
-// (upper-cased field name -> value; texts and empty fields left out).
-inline std::vector<std::map<QString, double>> PxNumbers(const QString& folder, const char* table)
-{
-    std::vector<std::map<QString, double>> out;
-    QString path;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
-        if (fi.fileName().compare(QLatin1String(table), Qt::CaseInsensitive) == 0) path = fi.filePath();
-    pxdoc_t* px = PX_new();
-    if (path.isEmpty() || PX_open_file(px, QFile::encodeName(path).constData()) < 0) {
-        PX_delete(px);
-        ADD_FAILURE() << "pxlib cannot open " << table << " in " << folder.toStdString();
-        return out;
-    }
-    pxfield_t* f = PX_get_fields(px);
-    const int n = PX_get_num_fields(px);
-    for (int r = 0; r < PX_get_num_records(px); ++r) {
-        pxval_t** vals = PX_retrieve_record(px, r);
-        if (!vals) continue;
-        std::map<QString, double> row;
-        for (int i = 0; i < n; ++i) {
-            pxval_t* v = vals[i];
-            if (!v->isnull) {
-                const QString name = QString::fromLatin1(f[i].px_fname).toUpper();
-                if (f[i].px_ftype == pxfShort || f[i].px_ftype == pxfLong || f[i].px_ftype == pxfAutoInc)
-                    row[name] = double(v->value.lval);
-                else if (f[i].px_ftype == pxfNumber || f[i].px_ftype == pxfCurrency)
-                    row[name] = v->value.dval;
-                if (f[i].px_ftype == pxfAlpha) px->free(px, v->value.str.val);
-            }
-            px->free(px, v);
-        }
-        px->free(px, vals);
-        out.push_back(std::move(row));
-    }
-    PX_close(px);
-    PX_delete(px);
-    return out;
 }
 
 // Test operations: ages every storey by the first parameter; `calls`

@@ -4,6 +4,7 @@
 #include "forest/operations/stockfixture_test.h"
 #include "forest/operations/walk.h"
 #include "forest/records/areas.h"
+#include "forest/unit/pxnumbers_test.h"
 #include "forest/unit/unitfixture_test.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@
 #include <map>
 #include <set>
 #include <utility>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace {
 
@@ -156,49 +153,6 @@ TEST(StructureOpsTest, NonForestOfOneNumberAndCadastreMerged)
 }
 
 // ---- saved and read back ----------------------------------------------------------
-
-// Values of one column of every row of a Paradox table, read by pxlib.
-std::vector<std::map<QString, double>> PxNumbers(const QString& folder, const char* file)
-{
-    std::vector<std::map<QString, double>> out;
-    pxdoc_t* px = PX_new();
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(file));
-    if (PX_open_file(px, path.constData()) < 0) {
-        PX_delete(px);
-        ADD_FAILURE() << "pxlib cannot open " << path.constData();
-        return out;
-    }
-    pxfield_t* f = PX_get_fields(px);
-    const int n = PX_get_num_fields(px);
-    for (int r = 0; r < PX_get_num_records(px); ++r) {
-        pxval_t** vals = PX_retrieve_record(px, r);
-        if (!vals) continue;
-        std::map<QString, double> row;
-        for (int i = 0; i < n; ++i) {
-            pxval_t* v = vals[i];
-            if (!v->isnull) switch (f[i].px_ftype) {
-                case pxfShort:
-                case pxfLong:
-                case pxfAutoInc:
-                    row[QString::fromLatin1(f[i].px_fname).toUpper()] = double(v->value.lval);
-                    break;
-                case pxfNumber:
-                case pxfCurrency:
-                    row[QString::fromLatin1(f[i].px_fname).toUpper()] = v->value.dval;
-                    break;
-                default:
-                    break;
-                }
-            if (f[i].px_ftype == pxfAlpha && !v->isnull) px->free(px, v->value.str.val);
-            px->free(px, v);
-        }
-        px->free(px, vals);
-        out.push_back(std::move(row));
-    }
-    PX_close(px);
-    PX_delete(px);
-    return out;
-}
 
 // What the test reads of the stored unit: the ID and parent ID (VAZBA) of
 // every row of a level's table.
