@@ -146,22 +146,22 @@ int main(int argc, char** argv)
     dx::ui::ScopedUi scope(ui);
     RegisterForestBatchClasses();
 
-    QStringList specs;
-    for (int i = 3; i < argc; ++i) specs << QString::fromLocal8Bit(argv[i]);
-    if (specs.isEmpty())
-        specs = {QStringLiteral("PostarsiDyn:10"), QStringLiteral("SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny")};
+    QStringList named;
+    for (int i = 3; i < argc; ++i) named << QString::fromLocal8Bit(argv[i]);
+    if (named.isEmpty())
+        named = {QStringLiteral("PostarsiDyn:10"), QStringLiteral("SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny")};
     std::vector<TStep> steps;
-    for (const QString& spec : specs) {
+    for (const QString& entry : named) {
         TStep s;
-        s.op = FindOperation(spec.section(QLatin1Char(':'), 0, 0));
+        s.op = FindOperation(entry.section(QLatin1Char(':'), 0, 0));
         if (!s.op) {
             // The walk and the fingerprints are still measured.
             std::fprintf(stderr, "the operation %s is not in the table (not built yet?): no comparison\n",
-                qPrintable(spec.section(QLatin1Char(':'), 0, 0)));
+                qPrintable(entry.section(QLatin1Char(':'), 0, 0)));
             steps.clear();
             break;
         }
-        const QString params = spec.section(QLatin1Char(':'), 1);
+        const QString params = entry.section(QLatin1Char(':'), 1);
         if (!params.isEmpty()) s.params = params.split(QLatin1Char(';'));
         steps.push_back(s);
     }
