@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -475,7 +476,7 @@ TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& te
         case TParamKind::Double: {
             bool ok = false;
             const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (!ok) throw refuse(U("\"%1\" není číslo.").arg(text));
+            if (!ok || !std::isfinite(v)) throw refuse(U("\"%1\" není číslo.").arg(text));
             args.Set(i, v);
             break;
         }

@@ -144,6 +144,8 @@ TEST(OperationParameters, TextsBecomeValuesOrClearRefusals)
             "Parametr roky operace Zkouska (celé číslo): \"1.5\" není celé číslo."},
         {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("deset")},
             "Parametr podil operace Zkouska (číslo): \"deset\" není číslo."},
+        {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("nan")},
+            "Parametr podil operace Zkouska (číslo): \"nan\" není číslo."},
         {{QStringLiteral("NE")}, "Parametr roky operace Zkouska (celé číslo): hodnota chybí."},
         {{QStringLiteral("NE"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("a"),
              QStringLiteral("b")},
