@@ -4,6 +4,7 @@
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/stock.h"
 
@@ -168,8 +169,7 @@ void AddBarkOperations(TOperationTable& t)
             a.result = qint64(v[0]) + v[1];
         }});
     auto add = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        AddPlainOperation(t, family, name, caption, f);
     };
     add("OpravOdkorneni", "Oprav zásoby zadané s kůrou", &OpravOdkorneni);
     // Changes nothing: nothing to write back.

@@ -4,6 +4,7 @@
 #include "forest/codes/text.h"
 #include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/regeneration.h"
@@ -235,8 +236,7 @@ void AddMzdOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("MZD");
     auto add = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        AddPlainOperation(t, family, name, caption, f);
     };
     add("DoplnMZDDleHS", "Doplň MZD dle HS", &DoplnMZDDleHS);
     add("DoplnMZDKdeNeni", "Doplň MZD, kde není", &DoplnMZDKdeNeni);

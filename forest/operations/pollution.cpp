@@ -2,6 +2,7 @@
 
 #include "forest/codes/text.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
@@ -173,8 +174,7 @@ void AddPollutionOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Imisní pásma");
     auto add = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        AddPlainOperation(t, family, name, caption, f);
     };
     add("DoplnImisTalvo", "Doplň imisní pásma dřevin (vyšší pásmo dle věku)", DoplnImisTalvo);
     add("DoplnImisTalvo1", "Doplň imisní pásma dřevin (vyšší pásmo dle věku, varianta 1)", DoplnImisTalvo1);

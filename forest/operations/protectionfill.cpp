@@ -2,6 +2,7 @@
 
 #include "forest/codes/text.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/protectiontexts.h"
@@ -253,8 +254,7 @@ void AddProtectionOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Ochrana přírody, kategorie a statuty");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        AddPlainOperation(t, family, name, caption, f);
     };
     plain("DoplnKateg", "Doplň kategorie z tabulek porostů", DoplnKateg);
     plain("DoplnZvlST1", "Doplň zvláštní statuty z tabulek porostů", DoplnZvlST1);

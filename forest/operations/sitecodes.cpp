@@ -3,6 +3,7 @@
 #include "forest/codes/text.h"
 #include "forest/measures/standops.h"
 #include "forest/operations/optable.h"
+#include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
@@ -236,8 +237,7 @@ void AddSiteCodeOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Stanoviště a terén");
     auto plain = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
-        t.push_back({QString::fromLatin1(name), QString::fromUtf8(caption), family, {}, TOperationKind::Edit,
-            false, [f](TOddeleni& o, TOperationArgs&) { f(o); }});
+        AddPlainOperation(t, family, name, caption, f);
     };
     const TOperationParam blue {QStringLiteral("menitModre"), TParamKind::Bool,
         QStringLiteral("Měnit i modře označené hodnoty?"), QStringLiteral("NE")};
