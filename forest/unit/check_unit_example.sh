@@ -4,11 +4,15 @@
 # many stands, as much stand land, stock, felling volume and non-forest
 # land as the sqlite3 program counts in the plan database; with "paradox"
 # the same script over the 1998 Paradox copy prints the same lines, apart
-# from the source label.
+# from the source label. Each further COPY argument, FOLDER=LABEL (FOLDER
+# relative to the data root), names another copy of the sample that the
+# same script walks; it must print the same lines and the source label
+# LABEL ("paradox" stands for the 1998 copy).
 #
-#   check_unit_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT [paradox]
+#   check_unit_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT [COPY...]
 set -u
-kavra=$1 script=$2 root=$3 work=$4 unit=$5 paradox=${6:-}
+kavra=$1 script=$2 root=$3 work=$4 unit=$5
+shift 5
 rm -rf "$work" && mkdir -p "$work"
 export DENDRIX24_ROOT="$work/writable"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -41,16 +45,20 @@ if command -v sqlite3 >/dev/null; then
     || fail "fellings and non-forest land: $(grep '^těžby ' "$work/lite.txt"), the plan has $fellings m3 and $(hundredths "$nonforest") ha"
 fi
 
-if [ "$paradox" = paradox ]; then
+n=0
+for copy in "$@"; do
+  [ "$copy" = paradox ] && copy="LHC98/$unit/data=Vyr98-Paradox"
+  folder=${copy%%=*} label=${copy#*=}
+  n=$((n + 1))
   # The folder is set first; the script, included, walks that unit; its
   # lines are printed after it (the first two result lines are the
   # folder and the INCLUDE's own).
-  "$kavra" --root "$root" -e 'JEDNOTKA:STRING = "LHC98/'"$unit"'/data"' -e "INCLUDE(\"$script\")" \
-    -e 'VYPIS.ELEMENT.Value' >"$work/p98.txt" 2>"$work/p98.err" || fail "kavra (Paradox) ended with $? (see $work/p98.err)"
-  grep -q '^ERROR ' "$work/p98.txt" && fail "error lines: $(grep '^ERROR ' "$work/p98.txt" | head -3)"
-  tail -n +3 "$work/p98.txt" >"$work/p98-walk.txt"
-  [ "$(tail -n 1 "$work/p98-walk.txt")" = "zdroj Vyr98-Paradox" ] || fail "source label: $(tail -n 1 "$work/p98-walk.txt")"
-  diff <(head -n -1 "$work/lite.txt") <(head -n -1 "$work/p98-walk.txt") >"$work/diff.txt" \
-    || fail "the two units differ: $(head -n 10 "$work/diff.txt")"
-fi
+  "$kavra" --root "$root" -e 'JEDNOTKA:STRING = "'"$folder"'"' -e "INCLUDE(\"$script\")" \
+    -e 'VYPIS.ELEMENT.Value' >"$work/copy$n.txt" 2>"$work/copy$n.err" || fail "kavra ($folder) ended with $? (see $work/copy$n.err)"
+  grep -q '^ERROR ' "$work/copy$n.txt" && fail "error lines ($folder): $(grep '^ERROR ' "$work/copy$n.txt" | head -3)"
+  tail -n +3 "$work/copy$n.txt" >"$work/copy$n-walk.txt"
+  [ "$(tail -n 1 "$work/copy$n-walk.txt")" = "zdroj $label" ] || fail "source label ($folder): $(tail -n 1 "$work/copy$n-walk.txt")"
+  diff <(head -n -1 "$work/lite.txt") <(head -n -1 "$work/copy$n-walk.txt") >"$work/diff$n.txt" \
+    || fail "the units in LHC/$unit/data and $folder differ: $(head -n 10 "$work/diff$n.txt")"
+done
 echo "OK: $(grep -c '^porost ' "$work/lite.txt") stands"

@@ -89,26 +89,26 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
     case IsKvo98:
     case IsKvo99a:
     case isKvo2000:
-        // Filled by the index builders of these files, which this program
-        // does not have yet.
-        m_seznamOddeleni.emplace();
-        return;
+    case vyr97:
     case vyr98:
     case DBlite: {
         TUnitSource* source = Source();
-        if (!source) return;
+        if (!source) {
+            // A kind whose files cannot be read here has no compartments
+            // to list.
+            if (TypDatLHP() != vyr98 && TypDatLHP() != DBlite) m_seznamOddeleni.emplace();
+            return;
+        }
         QStringList list;
         for (const QString& odd : source->CompartmentNumbers())
             PridejDoSerazenehoSeznamu(list, CisloOddeleniVSeznamu(odd));
         m_seznamOddeleni = std::move(list);
         return;
     }
-    case vyr97:
     case OraIDC:
     case OraQVT:
         dx::ui::ui().message(
-            QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
-                .arg(TypDatLHP() == vyr97 ? QStringLiteral("Vyr97") : TypDatLHPNazev(TypDatLHP())),
+            QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.").arg(TypDatLHPNazev(TypDatLHP())),
             dx::ui::MessageKind::Warning);
         return;
     default:

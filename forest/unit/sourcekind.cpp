@@ -6,7 +6,10 @@
 // anything the folder holds, so a file or folder name with quotes,
 // semicolons or ".." in it is only ever a name.
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/source160.h"
+#include "forest/unit/source97.h"
 #include "forest/unit/source98.h"
+#include "forest/unit/sourcefst.h"
 #include "forest/unit/sourcelite.h"
 #include "forest/unit/unitsource.h"
 
@@ -254,17 +257,23 @@ std::unique_ptr<TUnitSource> OpenNotReadable(const QString&, const TUnitSourceOp
     throw TSourceKindNotReadable(Kind, Server);
 }
 
+template <TTypDatLHP Kind>
+std::unique_ptr<TUnitSource> OpenExchange(const QString& folder, const TUnitSourceOptions& options)
+{
+    return OpenExchangeUnitSource(Kind, folder, options);
+}
+
 }  // namespace
 
 const std::vector<TUnitSourceDriver>& UnitSourceDrivers()
 {
     static const std::vector<TUnitSourceDriver> drivers = {
         {vyr98, Vyr98In, OpenParadox98UnitSource},
-        {vyr97, Vyr97In, OpenNotReadable<vyr97, false>},
-        {isKvo2000, IsKvo2000In, OpenNotReadable<isKvo2000, false>},
-        {IsKvo99a, IsKvo99In, OpenNotReadable<IsKvo99a, false>},
-        {IsKvo98, IsKvo98In, OpenNotReadable<IsKvo98, false>},
-        {LHP160, Lhp160In, OpenNotReadable<LHP160, false>},
+        {vyr97, Vyr97In, OpenParadox97UnitSource},
+        {isKvo2000, IsKvo2000In, OpenExchange<isKvo2000>},
+        {IsKvo99a, IsKvo99In, OpenExchange<IsKvo99a>},
+        {IsKvo98, IsKvo98In, OpenExchange<IsKvo98>},
+        {LHP160, Lhp160In, OpenLhp160UnitSource},
         {OraQVT, OraQvtIn, OpenNotReadable<OraQVT, true>},
         {OraIDC, OraIdcIn, OpenNotReadable<OraIDC, true>},
         {DBlite, LiteIn, OpenLiteUnitSource},

@@ -179,20 +179,22 @@ private:
     std::map<TSampleDatabase, std::unique_ptr<TSqliteFile>> m_files;
 };
 
-// Hands every row to two sinks.
+// Hands every row to each of its sinks, in order.
 class TTeeSink : public TSampleSink {
 public:
-    TTeeSink(TSampleSink& first, TSampleSink* second) : m_first(first), m_second(second) {}
+    void Add(TSampleSink* sink)
+    {
+        if (sink)
+            m_sinks.push_back(sink);
+    }
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override
     {
-        m_first.Row(database, table, row);
-        if (m_second)
-            m_second->Row(database, table, row);
+        for (TSampleSink* s : m_sinks)
+            s->Row(database, table, row);
     }
 
 private:
-    TSampleSink& m_first;
-    TSampleSink* m_second;
+    std::vector<TSampleSink*> m_sinks;
 };
 
 // The storage settings of the unit: the defaults, written out so that the
@@ -254,9 +256,11 @@ int main(int argc, char** argv)
         std::unique_ptr<TParadoxSink> paradox;
         if (!template98.empty())
             paradox = std::make_unique<TParadoxSink>(out, unitCode, template98);
-        TTeeSink both(sink, paradox.get());
+        TTeeSink all;
+        all.Add(&sink);
+        all.Add(paradox.get());
         const TSampleCounts counts =
-            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), both);
+            GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
         if (paradox) {
             paradox->Finish();
