@@ -16,6 +16,7 @@
 #include "forest/rules/mgmtsetrules.h"
 #include "forest/rules/rulesetfiles.h"
 #include "forest/storage/exchangecodes.h"
+#include "forest/unit/ownertools.h"
 #include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -694,6 +695,7 @@ void RegisterForestUnitClasses()
     RegisterCatalogueItemClasses();
     RegisterKavraClass<TLesniCelek>();
     RegisterKavraClass<TPripojeniMajitele>();
+    RegisterOwnerToolClasses();
     // The management-set computations use the work tables of the current
     // unit's module.
     SetMgmtSetWorkTablesOfUnit([](TObecnyLesniPrvek* unit) -> TMgmtSetWorkTables* {

@@ -42,6 +42,7 @@ class TMgmtSetWorkTables;
 class TObsahPhsIni;
 class TMajitel;
 class TOddeleni;
+class TOddDilPorSkABlokMapyMN;
 class TPoznNmdDto;
 class TTransforDleMajiteleMN;
 class TUnitSource;
@@ -460,7 +461,60 @@ public:
         opravPorMajitelePodlePorTransformace(affected, ok, memo);
     }
 
+    // ---- map blocks of compartments and stand groups (mapblocks.cpp) --------------------
+    // The unit's map lies in blocks: folders below AdresarMapy, each with
+    // the map attribute table "P0110.DBF" in its sub-folder "DET.BLK" (the
+    // file and the sub-folder found whatever their letter case). Two indexes
+    // say which block draws what; each is built once by walking every such
+    // table and kept in the catalogue item's auxiliary folder, which is used
+    // from then on instead of the map (without a catalogue item they are
+    // built and not stored). Tables are walked through the table layer.
+    //
+    // The compartment index: sorted lines "<number>=<block folder>" (the
+    // number as the table holds it in a freshly built list, right-aligned
+    // to width 3 once loaded from "OddBlMap.KVR"), also kept as the child
+    // string list "OddeleniABlokMapy_elem". Read: the held one, else loaded
+    // (nactiOddeleniABlokMapy), else built (vytvorOddeleniABlokMapy).
+    const QStringList& OddeleniABlokMapy();
+    void nactiOddeleniABlokMapy();
+    // Builds it anew; of a compartment drawn in two blocks the first block
+    // found stays and the user is told once per further block.
+    void vytvorOddeleniABlokMapy();
+    // The block folder of the compartment; empty when it is in none.
+    QString BlokMapyDleOddeleni(qint32 Odd);
+    // The stand-group index, the child set "OddDilPorSkABlokMapy" (never
+    // none): read from "OddSkBlMap.KVR" for a map of the kind "Kavra",
+    // else from "OddSkBlMapTP.KVR" for one of the kind "Orvik", else built.
+    TOddDilPorSkABlokMapyMN* OddDilPorSkABlokMapy();
+    void NactiOddDilPorSkABlokMapy();
+    // Builds it anew from the tables (their ODDELENI, DILEC, POROST,
+    // SKUPINA; a table without DILEC gives the stand code as the
+    // sub-compartment and "-" as the stand), compresses it and stores it in
+    // "OddSkBlMapTP.KVR" without backup copies.
+    void vytvorOddDilPorSkABlokMapy();
+    // Names every element "OddSkBlMap " + four-digit compartment + SDil +
+    // SPor + SPsk, and keeps of a compartment drawn wholly in one block one
+    // element with SDil, SPor and SPsk "*". The set ends ordered by name.
+    void smrskniOddDilPorSkABlokMapy();
+    bool OddDilPorSkABlokMapyExistuje() const;
+    // The block folder of a stand group (its mark without blanks); empty
+    // when the index names none.
+    QString BlokMapyDleOddDilPorSk(qint32 Odd, const QString& DIL, const QString& POR, const QString& PSK);
+    // Links the stand groups of a compartment read from the unit's source
+    // with its map: with a catalogue item and a block for the compartment,
+    // the stand groups of each stand are merged as the SKUPINA lists of the
+    // block's "DET.BLK/P0110.DBF" say (AddMapSkupinyToOddeleni). A table
+    // that does not open is reported and the compartment stays as read.
+    void PripojSkupinyZMapy(TOddeleni& c);
+
 private:
+    std::optional<QStringList> m_oddeleniABlokMapy;
+    quint32 m_oddeleniABlokMapyElem = 0;  // the child string list
+    quint32 m_oddDilPorSkABlokMapy = 0;   // the child set
+    void UvolniOddeleniABlokMapy();
+    void DrzOddDilPorSkABlokMapy(TOddDilPorSkABlokMapyMN* set);
+    QStringList TabulkyMapy() const;
+
     // Reads every compartment of the unit from its source into visit (the
     // compartment is visit's to keep; otherwise it is freed), leaving the
     // held compartment and the source's position as they were. A

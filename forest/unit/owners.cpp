@@ -10,6 +10,7 @@
 // codes.
 #include "forest/unit/lesnicelek.h"
 
+#include "core/model/registry.h"
 #include "core/tools/grouping.h"
 #include "forest/codes/codelistcatalog.h"
 #include "forest/codes/text.h"
@@ -20,6 +21,7 @@
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/storage/paradox98/header98.h"
+#include "forest/unit/ownertools.h"
 #include "forest/unit/unitsource.h"
 #include "platform/ini/inifile.h"
 #include "platform/paths/paths.h"
@@ -80,18 +82,6 @@ void FreeUnlessHeld(std::unique_ptr<TOddeleni>& c)
 
 // ---- the stands and their owners --------------------------------------------------------------
 
-template <class F> void EachStand(TOddeleni& c, F&& f)
-{
-    TDilecMN* ds = c.DilecMN();
-    for (int i = 0; i < ds->Count(); ++i) {
-        TDilec* d = ds->At(i);
-        if (!d) continue;
-        TPorostMN* ps = d->PorostMN();
-        for (int k = 0; k < ps->Count(); ++k)
-            if (TPorost* p = ps->At(k)) f(*p);
-    }
-}
-
 double Float(TElement* e, const char* property)
 {
     try {
@@ -110,59 +100,112 @@ qint32 Whole(TElement* e, const char* property)
     }
 }
 
-// Every stand of the compartment into the owner list: its owner (by kind
-// and code) made when missing, the stand entered in the owner's list once,
-// and the stand's areas, fellings and stock added to the owner with it.
-// In this model the non-forest and other land of a stand carry the stand's
-// own owner, so no stand takes another owner from its land first.
-void VyberMajitele(TOddeleni& c, TmajetkyMN& owners)
+void SetEverywhere(TElement* root, const QString& property, const QString& value)
 {
-    EachStand(c, [&](TPorost& p) {
-        const qint32 druh = p.GetPropertyLongIntByName(QStringLiteral("MAJ_DRUH"));
-        const QString kod = p.GetPropertyStringByName(QStringLiteral("MAJ_KOD"));
-        const QString druhText = QString::number(druh);
-        Tmajetky* owner = owners.NajdiMAJ_DRUH_MAJ_KOD(druhText, kod);
-        if (!owner) {
-            owner = new Tmajetky();
-            owner->SetName(druhText + QLatin1Char('-') + kod);
-            owner->SetText(Tmajetky::kMAJ_DRUH_C, druhText);
-            owner->SetText(Tmajetky::kMAJ_KOD_C, kod);
-            owner->SetText(Tmajetky::kODB_SPR_C, p.GetPropertyStringByName(QStringLiteral("OLH_XML")));
-            bool available = false;
-            const QString name = RecordCodeText(&p, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), kod,
-                QStringLiteral("MAJ_NAZ"), &available);
-            if (available) owner->SetText(Tmajetky::kMAJ_NAZ_C, name);
-            owners.AddElement(owner);
-        }
-        TMajPoPorostechMN* stands = owner->MajPoPorostechMN();
-        const qint32 odd = c.ODD();
-        const QString dil = p.OwnerDilec() ? p.OwnerDilec()->DIL() : QString();
-        if (stands->NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(druh, kod, odd, dil, p.POR(), -1, -1)) return;
-        auto* entry = new TMajPoPorostech();
-        entry->SetName(QString::number(odd) + QLatin1Char('-') + dil + QLatin1Char('-') + p.POR());
-        entry->m_c.FMAJ_DRUH = druh;
-        entry->m_texts.Set(TMajPoPorostech::kMAJ_KOD, kod);
-        entry->Set(odd, dil, p.POR());
-        stands->AddElement(entry);
-        const qint32 tezby = Whole(&p, "TezbyCelkem");
-        owner->m_c.FLesniPoz_C += Float(&p, "PlochaLesnichPozemku");
-        owner->m_c.FJinePoz_C += Float(&p, "PlochaJinychPozemku");
-        owner->m_c.FTEZB_VYP_C += tezby;
-        owner->m_c.FTEZB_VYCH_C += Whole(&p, "TezbyVychovne");
-        owner->m_c.FZAS_CEL_C += Whole(&p, "ZasobaCelkem");
-        owner->m_c.FTEZB_MAX_C += tezby;
-    });
+    TNastavHodnotuProperty walker;
+    walker.PropertaStr = property;
+    walker.HodnotaStr = value;
+    walker.SetInput(root);
+    walker.DoIt();
 }
 
-// Cuts the compartment down to one owner: stand groups, non-forest and
-// other land whose owner after the transformations differs go, then stands
-// and sub-compartments left empty. Codes compare without blanks.
+}  // namespace
+
+// ---- the owner tools ------------------------------------------------------------------------------
+
+TVlastnikZaznamu VlastnikZaznamu(TLesniPlosnyPrvek& record)
+{
+    const QString transformed = record.GetPropertyStringByName(QStringLiteral("MAJ_KODtransf"));
+    if (!RemoveSpaces(transformed).isEmpty())
+        return {record.GetPropertyLongIntByName(QStringLiteral("MAJ_DRUHtransf")), transformed};
+    TPorost* stand = record.OwnerPorost();
+    if (!stand) return {};
+    return {stand->GetPropertyLongIntByName(QStringLiteral("MAJ_DRUH")),
+        stand->GetPropertyStringByName(QStringLiteral("MAJ_KOD"))};
+}
+
+KAVRA_IMPLEMENT(TPresunMajiteleZBezlesiDoPorostu, "LesniCelek")
+
+void TPresunMajiteleZBezlesiDoPorostu::DescribeClass(TClassBuilder<TPresunMajiteleZBezlesiDoPorostu>& b)
+{
+    using T = TPresunMajiteleZBezlesiDoPorostu;
+    b.prop(
+        "BylaProvedenaZmenaMajitele", [](T* t) { return t->BylaProvedenaZmenaMajitele; },
+        [](T* t, bool v) { t->BylaProvedenaZmenaMajitele = v; });
+}
+
+void TPresunMajiteleZBezlesiDoPorostu::Process(TElement* element)
+{
+    auto* p = dynamic_cast<TPorost*>(element);
+    if (!p || p->PorostniSkupinaMN()->Count() > 0 || p->BezlesiMN()->Count() == 0) return;
+    auto* first = dynamic_cast<TLesniPlosnyPrvek*>(p->BezlesiMN()->Get(0));
+    if (!first) return;
+    const TVlastnikZaznamu land = VlastnikZaznamu(*first);
+    if (land.kod == p->GetPropertyStringByName(QStringLiteral("MAJ_KOD"))
+        && land.druh == p->GetPropertyLongIntByName(QStringLiteral("MAJ_DRUH")))
+        return;
+    p->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), land.kod);
+    p->SetPropertyLongIntByName(QStringLiteral("MAJ_DRUH"), land.druh);
+    BylaProvedenaZmenaMajitele = true;
+}
+
+KAVRA_IMPLEMENT(TVyberMajiteleOr, "LesniCelek")
+
+void TVyberMajiteleOr::DescribeClass(TClassBuilder<TVyberMajiteleOr>& b)
+{
+    using T = TVyberMajiteleOr;
+    b.prop(
+        "MajetkyMN", [](T* t) { return t->MajetkyMN; }, [](T* t, TmajetkyMN* v) { t->MajetkyMN = v; });
+}
+
+void TVyberMajiteleOr::Process(TElement* element)
+{
+    auto* stand = dynamic_cast<TPorost*>(element);
+    if (!stand || !MajetkyMN) return;
+    TPorost& p = *stand;
+    const qint32 druh = p.GetPropertyLongIntByName(QStringLiteral("MAJ_DRUH"));
+    const QString kod = p.GetPropertyStringByName(QStringLiteral("MAJ_KOD"));
+    const QString druhText = QString::number(druh);
+    Tmajetky* owner = MajetkyMN->NajdiMAJ_DRUH_MAJ_KOD(druhText, kod);
+    if (!owner) {
+        owner = new Tmajetky();
+        owner->SetName(druhText + QLatin1Char('-') + kod);
+        owner->SetText(Tmajetky::kMAJ_DRUH_C, druhText);
+        owner->SetText(Tmajetky::kMAJ_KOD_C, kod);
+        owner->SetText(Tmajetky::kODB_SPR_C, p.GetPropertyStringByName(QStringLiteral("OLH_XML")));
+        bool available = false;
+        const QString name = RecordCodeText(
+            &p, TCodeList::TB_Majetky, QStringLiteral("MAJ_KOD"), kod, QStringLiteral("MAJ_NAZ"), &available);
+        if (available) owner->SetText(Tmajetky::kMAJ_NAZ_C, name);
+        MajetkyMN->AddElement(owner);
+    }
+    TMajPoPorostechMN* stands = owner->MajPoPorostechMN();
+    TDilec* d = p.OwnerDilec();
+    TOddeleni* c = d ? d->OwnerOddeleni() : nullptr;
+    const qint32 odd = c ? c->ODD() : 0;
+    const QString dil = d ? d->DIL() : QString();
+    if (stands->NajdiMAJ_DRUH_MAJ_KOD_ODD_DIL_POR_JP_KU_KOD(druh, kod, odd, dil, p.POR(), -1, -1)) return;
+    auto* entry = new TMajPoPorostech();
+    entry->SetName(QString::number(odd) + QLatin1Char('-') + dil + QLatin1Char('-') + p.POR());
+    entry->m_c.FMAJ_DRUH = druh;
+    entry->m_texts.Set(TMajPoPorostech::kMAJ_KOD, kod);
+    entry->Set(odd, dil, p.POR());
+    stands->AddElement(entry);
+    const qint32 tezby = Whole(&p, "TezbyCelkem");
+    owner->m_c.FLesniPoz_C += Float(&p, "PlochaLesnichPozemku");
+    owner->m_c.FJinePoz_C += Float(&p, "PlochaJinychPozemku");
+    owner->m_c.FTEZB_VYP_C += tezby;
+    owner->m_c.FTEZB_VYCH_C += Whole(&p, "TezbyVychovne");
+    owner->m_c.FZAS_CEL_C += Whole(&p, "ZasobaCelkem");
+    owner->m_c.FTEZB_MAX_C += tezby;
+}
+
 void KeepOwnerInOddeleni(qint32 druh, const QString& kod, TOddeleni& c)
 {
     const QString wanted = RemoveSpaces(kod);
     auto other = [&](TLesniPlosnyPrvek* r) {
-        return RemoveSpaces(r->GetPropertyStringByName(QStringLiteral("MAJ_KODtransf"))) != wanted
-            || r->GetPropertyLongIntByName(QStringLiteral("MAJ_DRUHtransf")) != druh;
+        const TVlastnikZaznamu owner = VlastnikZaznamu(*r);
+        return RemoveSpaces(owner.kod) != wanted || owner.druh != druh;
     };
     auto prune = [&](auto* set) {
         for (int i = set->Count() - 1; i >= 0; --i)
@@ -187,16 +230,14 @@ void KeepOwnerInOddeleni(qint32 druh, const QString& kod, TOddeleni& c)
     }
 }
 
-void SetEverywhere(TElement* root, const QString& property, const QString& value)
+void RegisterOwnerToolClasses()
 {
-    TNastavHodnotuProperty walker;
-    walker.PropertaStr = property;
-    walker.HodnotaStr = value;
-    walker.SetInput(root);
-    walker.DoIt();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKavraClass<TPresunMajiteleZBezlesiDoPorostu>();
+    RegisterKavraClass<TVyberMajiteleOr>();
 }
-
-}  // namespace
 
 std::unique_ptr<dx::tables::TTable> OpenTableFileReadOnly(const QString& path, QString* error)
 {
@@ -239,7 +280,15 @@ void TLesniCelek::NactiSeznamMajitelu()
         ProjdiOddeleniZdroje(
             [&](std::unique_ptr<TOddeleni>& c) {
                 TPrechodneVCelku attached(*this, c.get());
-                VyberMajitele(*c, *owners);
+                // A stand without stand groups takes the owner of its
+                // non-forest land first, then every stand joins its owner.
+                TPresunMajiteleZBezlesiDoPorostu move;
+                move.SetInput(c.get());
+                move.DoIt();
+                TVyberMajiteleOr pick;
+                pick.MajetkyMN = owners;
+                pick.SetInput(c.get());
+                pick.DoIt();
                 dx::ui::ui().progressPosition(++done);
             },
             QString::fromUtf8(" Oddělení bylo vynecháno."));

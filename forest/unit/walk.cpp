@@ -77,6 +77,9 @@ TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool tr
     const QString previousNumber = previous ? QString::number(previous->ODD()) : QString();
     set->AddElement(c);
     if (previous) set->SetJmenoStarehoPrvku(previousNumber);
+    // The sentence files hold the stand groups as surveyed; the map's
+    // attribute table says which of them are drawn as one.
+    if (TypDatLHP() == LHP160) PripojSkupinyZMapy(*c);
     if (transform) DistributeTransforDleMajitele(c, TransforDleMajiteleMN());
     c->nastavAktualniNaPrvni();
     return c;
