@@ -8,6 +8,7 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/operations/ownerparcels.h"
+#include "forest/records/decisions.h"
 #include "forest/records/owners.h"
 #include "forest/records/recordbook.h"
 #include "forest/records/records.h"
@@ -172,6 +173,22 @@ void TLesniCelek::DescribeClass(TClassBuilder<TLesniCelek>& b)
     b.readOnly("PocetCastParcelyVPsk", &L::PocetCastParcelyVPsk).never();
     b.readOnly("PocetCastParcelyVBzl", &L::PocetCastParcelyVBzl).never();
     b.readOnly("PocetCastParcelyVJp", &L::PocetCastParcelyVJp).never();
+    // The map block indexes: the compartment index as its string list
+    // element, the stand-group index as its set.
+    b.readOnly("OddeleniABlokMapy", [](L* u) {
+         TElement* list = nullptr;
+         RunAction([&] {
+             u->OddeleniABlokMapy();
+             list = u->FindElementName(QStringLiteral("OddeleniABlokMapy_elem"));
+         });
+         return list;
+     }).never();
+    b.readOnly("OddDilPorSkABlokMapy", [](L* u) {
+         TElement* set = nullptr;
+         RunAction([&] { set = u->OddDilPorSkABlokMapy(); });
+         return set;
+     }).never();
+    b.readOnly("OddDilPorSkABlokMapyExistuje", &L::OddDilPorSkABlokMapyExistuje).never();
 }
 
 // ---- folders ---------------------------------------------------------------------------

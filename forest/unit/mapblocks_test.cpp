@@ -297,7 +297,7 @@ TEST_F(MapBlocks, StoredIndexUsedByMapKind)
     kavraSet.AddElement(part);
     ASSERT_TRUE(SaveEntityFileWithBackups(&kavraSet, QDir(Aux()).filePath(S("OddSkBlMap.KVR")), 0));
     auto kavra = Unit(S("Kavra"));
-    EXPECT_TRUE(kavra->OddDilPorSkABlokMapyExistuje());
+    EXPECT_TRUE(kavra->GetPropertyBooleanByName(S("OddDilPorSkABlokMapyExistuje")));
     EXPECT_EQ(kavra->BlokMapyDleOddDilPorSk(4, S("a"), S("1"), S("1")), Maps() + S("/K4"));
     EXPECT_EQ(kavra->BlokMapyDleOddDilPorSk(5, S("a"), S("1"), S("2")), S("/jinde/K5"));
     EXPECT_EQ(kavra->BlokMapyDleOddDilPorSk(5, S("a"), S("1"), S("3")), QString());
