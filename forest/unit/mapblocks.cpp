@@ -166,8 +166,7 @@ void TLesniCelek::vytvorOddeleniABlokMapy()
     QSet<QString> told;              // compartment and further block, each told once
     for (const QString& table : TabulkyMapy()) {
         const QString block = BlockOf(table);
-        QString error;
-        std::unique_ptr<dx::tables::TTable> t = OpenTableFileReadOnly(table, &error);
+        std::unique_ptr<dx::tables::TTable> t = OpenTableFileReadOnly(table);
         dx::tables::TField* odd = t ? t->FindField(QStringLiteral("ODDELENI")) : nullptr;
         if (!odd) {
             Say(kNotOpened + QLatin1Char(' ') + table);
