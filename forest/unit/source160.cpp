@@ -44,7 +44,8 @@ TLhp160UnitSource::TLhp160UnitSource(
     // per-unit code tables of its own ("lhp160.s3db" is never opened).
     TCiselnikLiteSettings settings;
     settings.codeListDatabase = codeListDatabase;
-    auto codeLists = std::make_unique<TCiselnikLiteModule>(QDir(folder).filePath(QStringLiteral("lhp160.s3db")), settings);
+    auto codeLists = std::make_unique<TCiselnikLiteModule>(
+        QDir(folder).filePath(QStringLiteral("lhp160.s3db")), settings);
     codeLists->FormCreate();
     m_codeLists = std::move(codeLists);
 }
@@ -64,13 +65,15 @@ void TLhp160UnitSource::BindCodeLists(TLesniCelek& unit)
 std::vector<std::pair<int, QString>> TLhp160UnitSource::DistrictFiles() const
 {
     std::vector<std::pair<int, QString>> files;
-    const QStringList names = QDir(dx::paths::resolve(m_folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = QDir(dx::paths::resolve(m_folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         int unit = 0, district = 0;
         if (TUnivStareLHP::ParseLHP160FileName(name, unit, district) && unit == m_unit)
             files.emplace_back(district, name);
     }
-    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return files;
 }
 
@@ -216,7 +219,8 @@ std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadAndAdvance(TVcetneBarev)
         const int odd = m_cursor->N(7);
         while (!m_cursor->Eof1() && m_cursor->N(7) == odd) m_cursor->Next();
         SkipFinishedFiles();
-        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
     }
     SkipFinishedFiles();
     if (c) Linked(*c);
@@ -251,7 +255,8 @@ std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadByNumber(const QString& number
     if (district == m_index.constEnd()) return nullptr;
     QString file;
     for (const auto& f : DistrictFiles())
-        if (f.second.mid(f.second.indexOf(QLatin1Char('.')) + 1).chopped(1) == district.value()) file = f.second;
+        if (f.second.mid(f.second.indexOf(QLatin1Char('.')) + 1).chopped(1) == district.value())
+            file = f.second;
     if (file.isEmpty()) return nullptr;
     const TPlace before = Place();
     OpenFile(file);
@@ -278,7 +283,8 @@ QStringList TLhp160UnitSource::CompartmentNumbers()
 std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const TUnitSourceOptions& options)
 {
     // The unit: the code of the first district file in name order.
-    const QStringList names = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     qint32 unit = -1;
     for (const QString& name : names) {
         int code = 0, district = 0;
@@ -288,6 +294,7 @@ std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const T
         }
     }
     if (unit < 0) throw Exception(U("V adresáři \"%1\" nejsou soubory LHP160.").arg(folder));
-    const QString home = options.programDirectory98.isEmpty() ? CodeListHome98(folder) : options.programDirectory98;
+    const QString home
+        = options.programDirectory98.isEmpty() ? CodeListHome98(folder) : options.programDirectory98;
     return std::make_unique<TLhp160UnitSource>(folder, unit, home, options.codeListDatabase);
 }

@@ -24,8 +24,8 @@ class TLhp160UnitSource : public TUnitSource {
 public:
     // folder: the unit's data folder; unit: the unit code of its files.
     // codeListFolder: the folder holding SEZLHC00.DB.
-    TLhp160UnitSource(const QString& folder, qint32 unit, const QString& codeListFolder,
-        const QString& codeListDatabase);
+    TLhp160UnitSource(
+        const QString& folder, qint32 unit, const QString& codeListFolder, const QString& codeListDatabase);
     ~TLhp160UnitSource() override;
 
     TEditionSettings Edition() const override { return {}; }

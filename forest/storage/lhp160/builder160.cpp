@@ -1,12 +1,12 @@
 #include "forest/storage/lhp160/builder160.h"
 
-#include "forest/storage/lhp160/speciesnumbers.h"
 #include "forest/codes/codenorm.h"
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/codes/userfeedback.h"
 #include "forest/records/records.h"
 #include "forest/records/shares.h"
+#include "forest/storage/lhp160/speciesnumbers.h"
 #include "forest/storage/lhp160/univstarelhp.h"
 #include "forest/storage/plan/builder.h"
 #include "platform/errors/exception.h"
@@ -106,7 +106,10 @@ private:
 
 void TCompartmentReader::Skip(const QString& why)
 {
-    Tell(U("Soubor LHP160 \"%1\", řádek %2: %3; řádek je vynechán.").arg(m_c.Soubor_LHP).arg(m_c.LineNumber()).arg(why));
+    Tell(U("Soubor LHP160 \"%1\", řádek %2: %3; řádek je vynechán.")
+             .arg(m_c.Soubor_LHP)
+             .arg(m_c.LineNumber())
+             .arg(why));
     m_c.Next();
 }
 
@@ -479,6 +482,7 @@ void ReadLHCHeaderLHP160(TLHC& unit, const TUnivStareLHP& c, const QString& code
             break;
         }
     } catch (const std::exception& e) {
-        Tell(U("Nebudou načteny položky LHP_OD,LHP_DO,LHC_NAZ z číselníku LHC\n") + QString::fromUtf8(e.what()));
+        Tell(U("Nebudou načteny položky LHP_OD,LHP_DO,LHC_NAZ z číselníku LHC\n")
+            + QString::fromUtf8(e.what()));
     }
 }

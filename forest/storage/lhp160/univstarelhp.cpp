@@ -13,9 +13,9 @@
 namespace {
 
 // Widths of D1 ... D65; each field starts where the one before ends.
-constexpr std::array<int, TUnivStareLHP::kFields> kWidths = {5, 1, 2, 2, 1, 2, 3, 1, 2, 3, 2, 2, 1, 1, 5, 3,
-    4, 3, 3, 5, 3, 2, 3, 3, 4, 2, 2, 2, 1, 4, 3, 5, 2, 2, 2, 2, 1, 2, 4, 5, 3, 4, 2, 4, 2, 1, 4, 2, 1, 4, 2,
-    1, 4, 2, 1, 4, 2, 2, 1, 2, 1, 1, 2, 2, 1};
+constexpr std::array<int, TUnivStareLHP::kFields> kWidths
+    = {5, 1, 2, 2, 1, 2, 3, 1, 2, 3, 2, 2, 1, 1, 5, 3, 4, 3, 3, 5, 3, 2, 3, 3, 4, 2, 2, 2, 1, 4, 3, 5, 2, 2,
+        2, 2, 1, 2, 4, 5, 3, 4, 2, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 2, 1, 2, 1, 1, 2, 2, 1};
 
 constexpr std::array<int, TUnivStareLHP::kFields> Starts()
 {
@@ -54,7 +54,6 @@ int Digits(const char* bytes, int length)
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-
 bool ReadWhole(const QString& path, QByteArray& into)
 {
     QFile f(dx::paths::resolve(path));
@@ -73,13 +72,14 @@ bool OnlyBlanksFrom(const QByteArray& data, qsizetype from)
     return true;
 }
 
-template <size_t... I>
-void DescribeFields(TClassBuilder<TUnivStareLHP>& b, std::index_sequence<I...>)
+template <size_t... I> void DescribeFields(TClassBuilder<TUnivStareLHP>& b, std::index_sequence<I...>)
 {
     // Writing a field has no effect: the file is read only.
-    (b.prop(QStringLiteral("D") + QString::number(int(I) + 1),
-         [](TUnivStareLHP* c) { return c->D(int(I) + 1); }, [](TUnivStareLHP*, const QString&) { })
-            .never(),
+    (b.prop(
+          QStringLiteral("D") + QString::number(int(I) + 1),
+          [](TUnivStareLHP* c) { return c->D(int(I) + 1); },
+          [](TUnivStareLHP*, const QString&) {
+          }).never(),
         ...);
 }
 
@@ -89,7 +89,8 @@ KAVRA_IMPLEMENT(TUnivStareLHP, "LHP160")
 
 void TUnivStareLHP::DescribeClass(TClassBuilder<TUnivStareLHP>& b)
 {
-    b.prop("Soubor_LHP", [](TUnivStareLHP* c) { return c->Soubor_LHP; },
+    b.prop(
+        "Soubor_LHP", [](TUnivStareLHP* c) { return c->Soubor_LHP; },
         [](TUnivStareLHP* c, const QString& v) { c->Soubor_LHP = v; });
     b.readOnly("PopisFileExistuje", &TUnivStareLHP::PopisFileExistuje).never();
     b.readOnly("Eof1", &TUnivStareLHP::Eof1).never();
@@ -192,7 +193,9 @@ QString TUnivStareLHP::NotARecord(const char* line, int length) const
     for (int i = 0; i < length; ++i) {
         const quint8 c = quint8(line[i]);
         if (c < 0x20 && c != '\t')
-            return U("řádek obsahuje řídicí znak (kód %1) na pozici %2, není to věta LHP 160").arg(c).arg(i + 1);
+            return U("řádek obsahuje řídicí znak (kód %1) na pozici %2, není to věta LHP 160")
+                .arg(c)
+                .arg(i + 1);
     }
     const int at = kStarts[6];
     const int width = std::max(0, std::min(kWidths[6], length - at));

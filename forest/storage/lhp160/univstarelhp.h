@@ -90,19 +90,19 @@ private:
     // Why the line is not a record; empty when it is.
     QString NotARecord(const char* line, int length) const;
 
-    QByteArray m_data;        // the whole plan file
-    qsizetype m_next = 0;     // where the next line starts
+    QByteArray m_data;     // the whole plan file
+    qsizetype m_next = 0;  // where the next line starts
     qsizetype m_lineStart = 0;
-    int m_lineLength = 0;     // significant bytes of the current line
+    int m_lineLength = 0;  // significant bytes of the current line
     int m_lineNumber = 0;
     bool m_eof = true;
     bool m_damaged = false;
     bool m_silent = false;
 
-    QByteArray m_popis;       // the whole description file
+    QByteArray m_popis;  // the whole description file
     bool m_popisExists = false;
     bool m_popisToldMissing = false;
-    qsizetype m_popisNext = 0;   // the next record to take
+    qsizetype m_popisNext = 0;  // the next record to take
     qsizetype m_popisCurrent = -1;
     qint64 m_popisKey = -1;
 };
