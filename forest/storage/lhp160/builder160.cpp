@@ -83,7 +83,11 @@ private:
     }
     // Skips the current line after telling why.
     void Skip(const QString& why);
-    void Status(const QString& text) { ShowStatusText(text, m_edit); }
+    // Status texts go to the edit control given; without one none is made.
+    template <class F> void Status(F&& text)
+    {
+        if (m_edit) ShowStatusText(text(), m_edit);
+    }
 
     void ReadDilecLHP160(TOddeleni& odd);
     void ReadPorostLHP160(TDilec& dilec);
@@ -119,7 +123,7 @@ std::unique_ptr<TOddeleni> TCompartmentReader::Read()
     m_odd = m_c.N(7);
     auto odd = std::make_unique<TOddeleni>();
     odd->SetODD(m_odd);
-    Status(U("Z lhp načítám oddělení ") + m_c.D(7));
+    Status([&] { return U("Z lhp načítám oddělení ") + m_c.D(7); });
     while (InCompartment()) {
         const int line = m_c.LineNumber();
         try {
@@ -184,7 +188,7 @@ void TCompartmentReader::ReadPorostLHP160(TDilec& dilec)
         Tell(U(" bacha tvorba dilec NactiPorost_LHP ") + QString::fromUtf8(e.what()));
         return;
     }
-    Status(U("Z lhp načítám porost   ") + stand->CeleOznaceni());
+    Status([&] { return U("Z lhp načítám porost   ") + stand->CeleOznaceni(); });
     const TOwner owner = OwnerOf(m_c);
     m_stands.emplace_back(stand, owner);
     FillPorost(*stand);
@@ -273,7 +277,7 @@ void TCompartmentReader::ReadPorostniSkupinaLHP160(TDilec& dilec, TPorost& stand
         SetF(group, "PSK_P", H(m_c, 17));
         SetF(group, "PSK_P0", H(m_c, 17));
         SetF(group, "PSK_V", H(m_c, 17));
-        Status(U("Z lhp načítám porSkup    ") + group->CeleOznaceni());
+        Status([&] { return U("Z lhp načítám porSkup    ") + group->CeleOznaceni(); });
         group->EtazMN()->SetNovyPrvek(mark);
         storey = group->EtazMN()->Current();
         if (!storey) throw Exception(U("etáž ") + mark);
@@ -290,7 +294,7 @@ void TCompartmentReader::ReadPorostniSkupinaLHP160(TDilec& dilec, TPorost& stand
         SetI(storey, "NALEH_ST", m_c.N(46));
         SetI(storey, "M_Z_ZASOBY", m_c.N(62));
         SetS(storey, "HOSP_TV", QStringLiteral("V"));
-        Status(U("Z lhp načítám etáž      ") + storey->CeleOznaceni());
+        Status([&] { return U("Z lhp načítám etáž      ") + storey->CeleOznaceni(); });
     } catch (const std::exception& e) {
         // The line cannot start a stand group: told and skipped.
         Tell(U(" bacha NactiEtazSkupina ") + QString::fromUtf8(e.what()));
@@ -370,7 +374,7 @@ void TCompartmentReader::ReadDrevinaLHP160(TDilec& dilec, TPorostniSkupina&, TEt
         SetS(d, "ZpZadTV", QStringLiteral("3"));
         SetI(d, "DR_TO", m_c.N(40));
         SetS(d, "ZpZadTO", QStringLiteral("1"));
-        Status(U("Z lhp načítám drevinu  ") + d->CeleOznaceni());
+        Status([&] { return U("Z lhp načítám drevinu  ") + d->CeleOznaceni(); });
         step = 5;
         CleaningArea(storey);
         const double tv = GetF(&storey, "TV_P") + H(m_c, 42);
@@ -411,7 +415,7 @@ void TCompartmentReader::ReadZalesneniLHP160(TEtaz& storey)
         SetS(&storey, "ZAL_DRUH", m_c.D(slot[1]));
         SetF(z, "ZAL_P", H(m_c, slot[2]));
         SetI(z, "ZpZadZal", 2);
-        Status(U("Z lhp načítám zalesnění  ") + z->CeleOznaceni());
+        Status([&] { return U("Z lhp načítám zalesnění  ") + z->CeleOznaceni(); });
     }
 }
 
@@ -431,7 +435,7 @@ void TCompartmentReader::ReadPoskozeniLHP160(TDrevina& species)
         SetI(p, "POSKOZ_D", kind);
         SetI(p, "POSKOZ_ST", degree);
         SetI(p, "POSKOZ_R", degree * 10);
-        Status(U(kStatus[i]) + p->CeleOznaceni());
+        Status([&] { return U(kStatus[i]) + p->CeleOznaceni(); });
     }
 }
 
