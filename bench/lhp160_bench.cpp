@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     dx::ui::ScopedUi scoped {ui};
     RegisterForestRecordClasses();
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList units = QDir(root + QStringLiteral("/LHC160")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList units = QDir(root + QStringLiteral("/LHC160")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     units.removeAll(QStringLiteral("CISELNIK"));
     if (units.isEmpty()) {
         std::fprintf(stderr, "no LHP 160 unit under %s/LHC160\n", argv[1]);

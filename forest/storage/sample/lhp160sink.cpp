@@ -156,6 +156,11 @@ void TLhp160Sink::Finish()
     std::map<std::string, std::set<std::string>> marksUsed;
     for (const TValues& stand : m_stands) {
         const std::int64_t odd = I(stand, "ODD");
+        // Three digits of compartment number: the format holds 1 to 999.
+        if (odd > 999) {
+            m_leftOut.insert(odd);
+            continue;
+        }
         const int district = districtOf[odd];
         const std::string dil = S(stand, "DIL");
         const std::string dilKey = std::to_string(odd) + dil;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,15 @@ public:
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
     // Writes the files; throws TSampleError when one cannot be written.
     void Finish();
+    // Compartments the format cannot number (above 999), left out.
+    size_t LeftOut() const { return m_leftOut.size(); }
 
 private:
     using TValues = std::map<std::string, TSampleValue>;
     std::filesystem::path m_root;
     std::string m_unit;
     TValues m_lhc;
+    std::set<std::int64_t> m_leftOut;
     std::vector<TValues> m_compartments, m_stands, m_groups, m_storeys, m_species, m_damage, m_afforestation;
 };
 

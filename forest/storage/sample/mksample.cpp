@@ -271,6 +271,8 @@ int main(int argc, char** argv)
                 std::printf("mksample: %d texts cut to the width of their 1998 field\n", paradox->CutTexts());
         }
         lhp160.Finish();
+        if (lhp160.LeftOut() > 0)
+            std::printf("mksample: %zu compartments above 999 left out of the LHP 160 copy\n", lhp160.LeftOut());
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {
