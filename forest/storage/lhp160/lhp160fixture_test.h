@@ -3,6 +3,7 @@
 // field by field, files written into a temporary folder, the messages the
 // user was shown.
 #include "forest/records/records.h"
+#include "forest/storage/lhp160/layout160.h"
 #include "forest/storage/lhp160/univstarelhp.h"
 #include "platform/ui/headlessui.h"
 
@@ -13,10 +14,6 @@
 #include <map>
 #include <string>
 
-inline const int kLhp160Widths[65]
-    = {5, 1, 2, 2, 1, 2, 3, 1, 2, 3, 2, 2, 1, 1, 5, 3, 4, 3, 3, 5, 3, 2, 3, 3, 4, 2, 2, 2, 1, 4, 3, 5, 2, 2,
-        2, 2, 1, 2, 4, 5, 3, 4, 2, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 2, 1, 2, 1, 1, 2, 2, 1};
-
 // A 160-character line: fields given by number, texts left-aligned as given
 // (numbers are given as their text, already aligned where it matters).
 inline std::string Lhp160Line(const std::map<int, std::string>& fields)
@@ -26,9 +23,9 @@ inline std::string Lhp160Line(const std::map<int, std::string>& fields)
     for (int f = 1; f <= 65; ++f) {
         auto it = fields.find(f);
         if (it != fields.end())
-            for (size_t i = 0; i < it->second.size() && int(i) < kLhp160Widths[f - 1]; ++i)
+            for (size_t i = 0; i < it->second.size() && int(i) < dx::lhp160::kFieldWidths[size_t(f - 1)]; ++i)
                 line[size_t(at) + i] = it->second[i];
-        at += kLhp160Widths[f - 1];
+        at += dx::lhp160::kFieldWidths[size_t(f - 1)];
     }
     return line;
 }

@@ -1,6 +1,7 @@
 #include "forest/storage/lhp160/univstarelhp.h"
 
 #include "core/model/registry.h"
+#include "forest/storage/lhp160/layout160.h"
 #include "platform/encoding/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
@@ -12,23 +13,16 @@
 
 namespace {
 
-// Widths of D1 ... D65; each field starts where the one before ends.
-constexpr std::array<int, TUnivStareLHP::kFields> kWidths
-    = {5, 1, 2, 2, 1, 2, 3, 1, 2, 3, 2, 2, 1, 1, 5, 3, 4, 3, 3, 5, 3, 2, 3, 3, 4, 2, 2, 2, 1, 4, 3, 5, 2, 2,
-        2, 2, 1, 2, 4, 5, 3, 4, 2, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 2, 1, 2, 1, 1, 2, 2, 1};
-
 constexpr std::array<int, TUnivStareLHP::kFields> Starts()
 {
     std::array<int, TUnivStareLHP::kFields> s {};
-    int at = 0;
-    for (int i = 0; i < TUnivStareLHP::kFields; ++i) {
-        s[size_t(i)] = at;
-        at += kWidths[size_t(i)];
-    }
+    for (int i = 0; i < TUnivStareLHP::kFields; ++i) s[size_t(i)] = dx::lhp160::FieldStart(i + 1);
     return s;
 }
 constexpr std::array<int, TUnivStareLHP::kFields> kStarts = Starts();
-static_assert(kStarts[TUnivStareLHP::kFields - 1] + 1 == TUnivStareLHP::kRecordWidth);
+constexpr const auto& kWidths = dx::lhp160::kFieldWidths;
+static_assert(TUnivStareLHP::kFields == dx::lhp160::kFieldCount
+    && TUnivStareLHP::kRecordWidth == dx::lhp160::kRecordWidth);
 
 QString Decode(const char* bytes, int length)
 {

@@ -1,5 +1,6 @@
 #include "forest/storage/sample/lhp160sink.h"
 
+#include "forest/storage/lhp160/layout160.h"
 #include "forest/storage/lhp160/speciesnumbers.h"
 #include "platform/tables/tables.h"
 
@@ -16,24 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Widths of D1 ... D65 (see the cursor of the format).
-const int kWidths[65] = {5, 1, 2, 2, 1, 2, 3, 1, 2, 3, 2, 2, 1, 1, 5, 3, 4, 3, 3, 5, 3, 2, 3, 3, 4, 2, 2, 2, 1,
-    4, 3, 5, 2, 2, 2, 2, 1, 2, 4, 5, 3, 4, 2, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 1, 4, 2, 2, 1, 2, 1, 1, 2, 2, 1};
-
 class TLine {
 public:
-    TLine() : m_text(160, ' ') { }
+    TLine() : m_text(dx::lhp160::kRecordWidth, ' ') { }
     // A text, left-aligned, cut to the field.
     void Text(int field, const std::string& v)
     {
-        const int at = Start(field), w = kWidths[field - 1];
+        const int at = Start(field), w = dx::lhp160::kFieldWidths[size_t(field - 1)];
         for (int i = 0; i < w && i < int(v.size()); ++i) m_text[size_t(at + i)] = v[size_t(i)];
     }
     // A number, right-aligned; one that does not fit is a failure of the sample.
     void Number(int field, std::int64_t v)
     {
         const std::string t = std::to_string(v < 0 ? 0 : v);
-        const int w = kWidths[field - 1];
+        const int w = dx::lhp160::kFieldWidths[size_t(field - 1)];
         if (int(t.size()) > w)
             throw TSampleError("LHP 160: " + t + " does not fit field D" + std::to_string(field));
         Text(field, std::string(size_t(w) - t.size(), ' ') + t);
@@ -41,12 +38,7 @@ public:
     const std::string& Get() const { return m_text; }
 
 private:
-    static int Start(int field)
-    {
-        int at = 0;
-        for (int i = 1; i < field; ++i) at += kWidths[i - 1];
-        return at;
-    }
+    static int Start(int field) { return dx::lhp160::FieldStart(field); }
     std::string m_text;
 };
 
