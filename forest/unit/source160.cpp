@@ -1,6 +1,300 @@
+// The LHP 160 source: every call into the LHP 160 files that the unit data
+// set makes goes through here.
 #include "forest/unit/source160.h"
 
-std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString&, const TUnitSourceOptions&)
+#include "forest/codes/ciselnik.h"
+#include "forest/codes/codelistattach.h"
+#include "forest/records/records.h"
+#include "forest/storage/lhp160/builder160.h"
+#include "forest/storage/lhp160/univstarelhp.h"
+#include "forest/unit/lesnicelek.h"
+#include "forest/unit/source98.h"
+#include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+const QString kReadOnly = QString::fromUtf8("Data typu LHP160 se jen čtou; změny nelze uložit.");
+
+QString Code3(int number) { return QString::number(number).rightJustified(3, QLatin1Char(' ')); }
+
+int DistrictOf(const QString& fileName)
 {
-    throw TSourceKindNotReadable(LHP160, false);
+    int unit = 0, district = -1;
+    return TUnivStareLHP::ParseLHP160FileName(fileName, unit, district) ? district : -1;
+}
+
+}  // namespace
+
+TLhp160UnitSource::TLhp160UnitSource(
+    const QString& folder, qint32 unit, const QString& codeListFolder, const QString& codeListDatabase)
+    : m_folder(folder), m_unit(unit), m_codeListFolder(codeListFolder)
+{
+    RegisterLhp160Classes();
+    m_cursor = std::make_unique<TUnivStareLHP>();
+    // The national code lists of the SQLite installation; the unit has no
+    // per-unit code tables of its own ("lhp160.s3db" is never opened).
+    TCiselnikLiteSettings settings;
+    settings.codeListDatabase = codeListDatabase;
+    auto codeLists = std::make_unique<TCiselnikLiteModule>(
+        QDir(folder).filePath(QStringLiteral("lhp160.s3db")), settings);
+    codeLists->FormCreate();
+    m_codeLists = std::move(codeLists);
+}
+
+TLhp160UnitSource::~TLhp160UnitSource() = default;
+
+QString TLhp160UnitSource::PhsDirectory() const
+{
+    return QFileInfo(m_folder).path() + QStringLiteral("/PHS");
+}
+
+void TLhp160UnitSource::BindCodeLists(TLesniCelek& unit)
+{
+    if (tciselnikVCL* own = m_codeLists->CiselnikVCL()) unit.AddElement(own);
+}
+
+std::vector<std::pair<int, QString>> TLhp160UnitSource::DistrictFiles() const
+{
+    std::vector<std::pair<int, QString>> files;
+    const QStringList names
+        = QDir(dx::paths::resolve(m_folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        int unit = 0, district = 0;
+        if (TUnivStareLHP::ParseLHP160FileName(name, unit, district) && unit == m_unit)
+            files.emplace_back(district, name);
+    }
+    std::stable_sort(
+        files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return files;
+}
+
+int TLhp160UnitSource::MinCisloPolesi160() const
+{
+    int least = 1000;
+    for (const auto& f : DistrictFiles()) least = std::min(least, f.first);
+    return least;
+}
+
+int TLhp160UnitSource::maxCisloPolesi160() const
+{
+    int most = -1;
+    for (const auto& f : DistrictFiles()) most = std::max(most, f.first);
+    return most;
+}
+
+QString TLhp160UnitSource::DalsiSouborLHP160() const
+{
+    const int open = DistrictOf(m_openFile);
+    if (open < 0) return {};
+    for (const auto& f : DistrictFiles())
+        if (f.first > open) return f.second;
+    return {};
+}
+
+bool TLhp160UnitSource::souborLHPJePosledni() const
+{
+    const int open = DistrictOf(m_openFile);
+    return open >= 0 && open == maxCisloPolesi160();
+}
+
+void TLhp160UnitSource::OpenFile(const QString& fileName)
+{
+    m_openFile = fileName;
+    m_cursor->Soubor_LHP = QDir(m_folder).filePath(fileName);
+    m_cursor->Open();
+    m_cursor->First();
+}
+
+void TLhp160UnitSource::SkipFinishedFiles()
+{
+    while (m_cursor->Eof1()) {
+        const QString next = DalsiSouborLHP160();
+        if (next.isEmpty()) return;
+        OpenFile(next);
+    }
+}
+
+void TLhp160UnitSource::BuildIndex()
+{
+    m_index.clear();
+    m_numbers.clear();
+    // A cursor of its own, silent: the walk reports damaged files itself.
+    TUnivStareLHP c;
+    c.SetSilent(true);
+    for (const auto& [district, name] : DistrictFiles()) {
+        c.Soubor_LHP = QDir(m_folder).filePath(name);
+        c.Open();
+        const QString districtText = name.mid(name.indexOf(QLatin1Char('.')) + 1).chopped(1);
+        int last = -1;
+        for (; !c.Eof1(); c.Next()) {
+            const int odd = c.N(7);
+            if (odd == last) continue;
+            last = odd;
+            const QString code = Code3(odd);
+            if (!m_index.contains(code)) {
+                m_index.insert(code, districtText);
+                m_numbers.append(QString::number(odd));
+            }
+        }
+    }
+    m_indexed = true;
+}
+
+const QMap<QString, QString>& TLhp160UnitSource::SeznamLHP160()
+{
+    if (!m_indexed) BuildIndex();
+    return m_index;
+}
+
+void TLhp160UnitSource::ReadHeader(TLHC& unit)
+{
+    const auto files = DistrictFiles();
+    TUnivStareLHP c;
+    c.SetSilent(true);
+    if (!files.empty()) {
+        c.Soubor_LHP = QDir(m_folder).filePath(files.front().second);
+        c.Open();
+    }
+    if (files.empty() || c.Eof1()) {
+        // No line to read the header from.
+        unit.SetPropertyLongIntByName(QStringLiteral("LHC_KOD"), m_unit);
+        unit.SetPropertyStringByName(QStringLiteral("PUVOD_DAT"), QStringLiteral("LHP 160"));
+        return;
+    }
+    ReadLHCHeaderLHP160(unit, c, m_codeListFolder + QStringLiteral("/CISELNIK"));
+}
+
+void TLhp160UnitSource::WriteHeader(TLHC&) { throw Exception(kReadOnly); }
+
+bool TLhp160UnitSource::Resave(TOddeleni&, TVcetneBarev)
+{
+    dx::ui::ui().message(kReadOnly, dx::ui::MessageKind::Warning);
+    return false;
+}
+
+bool TLhp160UnitSource::Delete(TOddeleni&)
+{
+    dx::ui::ui().message(kReadOnly, dx::ui::MessageKind::Warning);
+    return false;
+}
+
+void TLhp160UnitSource::First()
+{
+    BuildIndex();
+    const auto files = DistrictFiles();
+    if (files.empty()) {
+        m_openFile.clear();
+        m_cursor->Soubor_LHP.clear();
+        return;
+    }
+    OpenFile(files.front().second);
+    SkipFinishedFiles();
+}
+
+bool TLhp160UnitSource::AtEnd() { return m_openFile.isEmpty() || m_cursor->Eof1(); }
+
+void TLhp160UnitSource::Linked(TOddeleni& compartment)
+{
+    if (m_mapLink) m_mapLink(compartment, m_folder);
+}
+
+std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadAndAdvance(TVcetneBarev)
+{
+    if (AtEnd()) return nullptr;
+    std::unique_ptr<TOddeleni> c;
+    try {
+        c = ReadOddeleniLHP160(*m_cursor);
+    } catch (const std::exception& e) {
+        const QString number = QString::number(m_cursor->N(7));
+        // The walk goes on after this compartment's lines.
+        const int odd = m_cursor->N(7);
+        while (!m_cursor->Eof1() && m_cursor->N(7) == odd) m_cursor->Next();
+        SkipFinishedFiles();
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+    }
+    SkipFinishedFiles();
+    if (c) Linked(*c);
+    return c;
+}
+
+TLhp160UnitSource::TPlace TLhp160UnitSource::Place() const
+{
+    return {m_openFile, m_cursor->LineNumber(), m_openFile.isEmpty() || m_cursor->Eof1()};
+}
+
+void TLhp160UnitSource::Restore(const TPlace& place)
+{
+    if (place.file.isEmpty()) {
+        m_openFile.clear();
+        return;
+    }
+    OpenFile(place.file);
+    if (place.atEnd) {
+        while (!m_cursor->Eof1()) m_cursor->Next();
+        return;
+    }
+    while (!m_cursor->Eof1() && m_cursor->LineNumber() < place.line) m_cursor->Next();
+}
+
+std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadByNumber(const QString& number, TVcetneBarev colours)
+{
+    bool ok = false;
+    const int wanted = QString(number).remove(QLatin1Char(' ')).toInt(&ok);
+    if (!ok) return nullptr;
+    const auto district = SeznamLHP160().constFind(Code3(wanted));
+    if (district == m_index.constEnd()) return nullptr;
+    QString file;
+    for (const auto& f : DistrictFiles())
+        if (f.second.mid(f.second.indexOf(QLatin1Char('.')) + 1).chopped(1) == district.value())
+            file = f.second;
+    if (file.isEmpty()) return nullptr;
+    const TPlace before = Place();
+    OpenFile(file);
+    while (!m_cursor->Eof1() && m_cursor->N(7) != wanted) m_cursor->Next();
+    if (m_cursor->Eof1()) {
+        // The file changed since the index was built.
+        Restore(before);
+        return nullptr;
+    }
+    try {
+        return ReadAndAdvance(colours);
+    } catch (...) {
+        Restore(before);
+        throw;
+    }
+}
+
+QStringList TLhp160UnitSource::CompartmentNumbers()
+{
+    if (!m_indexed) BuildIndex();
+    return m_numbers;
+}
+
+std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const TUnitSourceOptions& options)
+{
+    // The unit: the code of the first district file in name order.
+    const QStringList names
+        = QDir(dx::paths::resolve(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    qint32 unit = -1;
+    for (const QString& name : names) {
+        int code = 0, district = 0;
+        if (TUnivStareLHP::ParseLHP160FileName(name, code, district)) {
+            unit = code;
+            break;
+        }
+    }
+    if (unit < 0) throw Exception(U("V adresáři \"%1\" nejsou soubory LHP160.").arg(folder));
+    const QString home
+        = options.programDirectory98.isEmpty() ? CodeListHome98(folder) : options.programDirectory98;
+    return std::make_unique<TLhp160UnitSource>(folder, unit, home, options.codeListDatabase);
 }

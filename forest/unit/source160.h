@@ -1,7 +1,100 @@
 #pragma once
-// The LHP 160 source of a unit: the fixed-record sentence files of its
+// The LHP 160 source of a unit: the fixed-record plan files of its
 // districts (<unit>.<district>V) in the unit's data folder, read only. The
 // driver of LHP160 opens it (OpenLhp160UnitSource).
+//
+// The walk goes through the district files by district number, from the
+// smallest; at the end of one file it goes on with the next one that has
+// lines, and it is at its end when the last file is. The index (built at
+// First, and when a compartment is asked by number before) records for each
+// compartment number the first district file it occurs in; reading by
+// number reads the compartment from that file.
 #include "forest/unit/unitsource.h"
+
+#include <QMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCiselnikLiteModule;
+class TUnivStareLHP;
+
+class TLhp160UnitSource : public TUnitSource {
+public:
+    // folder: the unit's data folder; unit: the unit code of its files.
+    // codeListFolder: the folder holding SEZLHC00.DB.
+    TLhp160UnitSource(
+        const QString& folder, qint32 unit, const QString& codeListFolder, const QString& codeListDatabase);
+    ~TLhp160UnitSource() override;
+
+    TEditionSettings Edition() const override { return {}; }
+    const TNastaveniPHS& Options() const override { return m_options; }
+    QString HowRead() const override { return QStringLiteral("LHP160"); }
+    QString DataDirectory() const override { return m_folder; }
+    QString PhsDirectory() const override;
+    // The national SQLite code lists become a child of the unit.
+    void BindCodeLists(TLesniCelek& unit) override;
+    void ReadHeader(TLHC& unit) override;
+    // Read only: raise Exception / answer false after telling the user.
+    void WriteHeader(TLHC& unit) override;
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
+    bool Delete(TOddeleni& compartment) override;
+
+    void First() override;
+    bool AtEnd() override;
+    std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
+    std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
+    QStringList CompartmentNumbers() override;
+
+    // Map-block hook: called with every compartment just read (walk and by
+    // number) before it is handed out, with the unit's data folder; the
+    // place where the unit links the compartment's stand groups from the
+    // map blocks of the unit. None by default.
+    using TMapStandGroupLink = std::function<void(TOddeleni& compartment, const QString& dataFolder)>;
+    void SetMapStandGroupLink(TMapStandGroupLink link) { m_mapLink = std::move(link); }
+
+    // The district files of the unit (unit code and ".NNV" parsing), by
+    // district number: {district, file name}.
+    std::vector<std::pair<int, QString>> DistrictFiles() const;
+    // The smallest and the largest district number; 1000 and -1 without files.
+    int MinCisloPolesi160() const;
+    int maxCisloPolesi160() const;
+    // The file name (no folder) of the district file after the open one;
+    // empty after the last or with none open.
+    QString DalsiSouborLHP160() const;
+    // Whether the open file is the one of the largest district.
+    bool souborLHPJePosledni() const;
+    // SeznamLHP160: compartment number (right-aligned to width 3) -> the
+    // district text of the file it was first found in.
+    const QMap<QString, QString>& SeznamLHP160();
+
+private:
+    void BuildIndex();
+    // Opens the district file (by name in the folder) at its first line.
+    void OpenFile(const QString& fileName);
+    // While the open file is at its end and another follows: the next one.
+    void SkipFinishedFiles();
+    struct TPlace {
+        QString file;
+        int line = 0;
+        bool atEnd = true;
+    };
+    TPlace Place() const;
+    void Restore(const TPlace& place);
+    void Linked(TOddeleni& compartment);
+
+    QString m_folder;
+    qint32 m_unit = 0;
+    QString m_codeListFolder;
+    TNastaveniPHS m_options;
+    std::unique_ptr<TUnivStareLHP> m_cursor;
+    QString m_openFile;  // name of the file the cursor reads; empty: none
+    bool m_indexed = false;
+    QMap<QString, QString> m_index;
+    QStringList m_numbers;
+    std::unique_ptr<TCiselnikLiteModule> m_codeLists;
+    TMapStandGroupLink m_mapLink;
+};
 
 std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const TUnitSourceOptions& options);

@@ -39,26 +39,6 @@
 
 namespace {
 
-// The folder whose "CISELNIK" holds the national code lists of the 1998
-// table set: the root directory when it has one, else the nearest folder
-// above the unit's data folder that has one, else the root directory.
-QString CodeListHome98(const QString& dataFolder)
-{
-    auto has = [](const QString& folder) {
-        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
-    };
-    const QString root = GetRootDirectory();
-    if (!root.isEmpty() && has(root)) return root;
-    QString folder = dx::paths::resolve(dataFolder);
-    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
-        if (has(folder)) return folder;
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder) break;
-        folder = parent;
-    }
-    return root;
-}
-
 [[noreturn]] [[maybe_unused]] void NotYet(const char* what)
 {
     throw Exception(QString::fromUtf8("Data Vyr98 (Paradox) zatím neumím %1.").arg(QString::fromUtf8(what)));
@@ -115,6 +95,26 @@ void GoTo(dx::tables::TTable& odd, const TPlace& p)
 }
 
 }  // namespace
+
+// The folder whose "CISELNIK" holds the national code lists of the 1998
+// table set: the root directory when it has one, else the nearest folder
+// above the unit's data folder that has one, else the root directory.
+QString CodeListHome98(const QString& dataFolder)
+{
+    auto has = [](const QString& folder) {
+        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
+    };
+    const QString root = GetRootDirectory();
+    if (!root.isEmpty() && has(root)) return root;
+    QString folder = dx::paths::resolve(dataFolder);
+    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
+        if (has(folder)) return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return root;
+}
 
 TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
 {

@@ -62,6 +62,11 @@ private:
     quint32 m_container = 0;  // reference number of the container attached to
 };
 
+// The folder whose "CISELNIK" holds the national code lists of a unit's
+// data folder: the root directory when it has one, else the nearest folder
+// above the data folder that has one, else the root directory.
+QString CodeListHome98(const QString& dataFolder);
+
 // The vyr98 driver's Open: the module on the data folder. Raises Exception
 // when the folder cannot be opened.
 std::unique_ptr<TUnitSource> OpenParadox98UnitSource(

@@ -268,8 +268,9 @@ TEST_F(UnitWalk, SecondUnitNeverTouchesTheFirst)
     EXPECT_EQ(Walk(*b).size(), StoredNumbers(LitePlan(QStringLiteral("B"))).size());
 }
 
-// Kinds recognised but not read yet are reported and read nothing.
-TEST_F(UnitWalk, KindsNotReadYetAreReported)
+// An LHP 160 unit whose district file holds no line opens and has nothing
+// to read.
+TEST_F(UnitWalk, EmptyLhp160UnitHasNothingToRead)
 {
     const QString dir = Path(QStringLiteral("lhp160"));
     QDir().mkpath(dir);
@@ -278,13 +279,10 @@ TEST_F(UnitWalk, KindsNotReadYetAreReported)
     f.close();
     auto u = Open(dir);
     EXPECT_EQ(u->TypDatLHP(), LHP160);
-    const auto messages = m_ui.interactions(dx::ui::Interaction::Kind::Message);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8("zatím neumím načíst")))
-        << messages.back().text.toStdString();
+    EXPECT_EQ(u->JakBylNacten(), QStringLiteral("LHP160"));
     EXPECT_EQ(u->LHC()->Oddeleni()->DilecMN()->Count(), 0);
     EXPECT_TRUE(u->KonecOddeleni());
-    EXPECT_EQ(u->Source(), nullptr);
+    EXPECT_NE(u->Source(), nullptr);
     TLesniCelek none;
     EXPECT_FALSE(none.KonecOddeleni());
 }

@@ -150,6 +150,8 @@ TElement* Target(TElement& r, const TPlanColumn& c)
     return nullptr;
 }
 
+}  // namespace
+
 void OwnerTransfer(TLesniPlosnyPrvek& r)
 {
     TPorost* stand = r.OwnerPorost();
@@ -157,8 +159,6 @@ void OwnerTransfer(TLesniPlosnyPrvek& r)
     StoreByName(r, "MAJ_KODtransf", TPropValue(PropValueString(Value(*stand, "MAJ_KOD"))));
     StoreByName(r, "MAJ_DRUHtransf", TPropValue(PropValueOrdinal(Value(*stand, "MAJ_DRUH"))));
 }
-
-}  // namespace
 
 // ---- what the builder resolved against a source ------------------------------------------
 

@@ -73,6 +73,10 @@ class TOddeleni;
 class TPorost;
 class TPorostniSkupina;
 
+// The owner after transformation (MAJ_KODtransf, MAJ_DRUHtransf) of an areal
+// record from its stand; nothing without a stand.
+void OwnerTransfer(TLesniPlosnyPrvek& r);
+
 // Orders the species of the storey (see above).
 void PlanOrderSpecies(TEtaz& storey);
 // Orders the afforestation of the storey (see above).

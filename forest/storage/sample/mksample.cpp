@@ -21,6 +21,7 @@
 // written to a temporary file and renamed over the old one at the end, so
 // an interrupted run never leaves a half-written database behind, and two
 // runs with the same sources write the same bytes.
+#include "forest/storage/sample/lhp160sink.h"
 #include "forest/storage/sample/paradoxsink.h"
 #include "forest/storage/sample/samplegen.h"
 
@@ -259,6 +260,8 @@ int main(int argc, char** argv)
         TTeeSink all;
         all.Add(&sink);
         all.Add(paradox.get());
+        TLhp160Sink lhp160(out, unitCode);
+        all.Add(&lhp160);
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -267,6 +270,9 @@ int main(int argc, char** argv)
             if (paradox->CutTexts() > 0)
                 std::printf("mksample: %d texts cut to the width of their 1998 field\n", paradox->CutTexts());
         }
+        lhp160.Finish();
+        if (lhp160.LeftOut() > 0)
+            std::printf("mksample: %zu compartments above 999 left out of the LHP 160 copy\n", lhp160.LeftOut());
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

@@ -1,0 +1,128 @@
+#include "forest/unit/source160.h"
+
+#include "forest/records/records.h"
+#include "forest/storage/lhp160/lhp160fixture_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* t) { return QString::fromUtf8(t); }
+
+std::string L(const char* odd, const char* dil = "a", const char* psk = " 1")
+{
+    return SpeciesLine(odd, dil, "201", psk, "0100", " 30", "SM ", "10");
+}
+
+class Source160 : public ::testing::Test {
+protected:
+    Source160() { RegisterForestRecordClasses(); }
+    std::unique_ptr<TLhp160UnitSource> Open()
+    {
+        return std::make_unique<TLhp160UnitSource>(
+            files.Folder(), 123, files.Folder(), files.Path(S("none.s3db")));
+    }
+    // The numbers of the compartments a walk from First reads.
+    static QList<int> Walk(TLhp160UnitSource& s)
+    {
+        QList<int> numbers;
+        s.First();
+        for (int guard = 0; !s.AtEnd() && guard < 100; ++guard)
+            if (auto c = s.ReadAndAdvance(TVcetneBarev {})) numbers.append(c->ODD());
+        return numbers;
+    }
+    TLhp160Files files;
+};
+
+TEST_F(Source160, WalkGoesOverTheDistrictFilesInOrder)
+{
+    files.Write(S("123.01V"), {L("  1"), L("  1", "b"), L("  2")});
+    files.Write(S("123.02V"), {L("  3"), L("  4")});
+    files.Write(S("123.04V"), {L("  4"), L("  5")});  // 4 continues here
+    files.Write(S("124.03V"), {L("  9")});            // another unit
+    files.Write(S("123.0xV"), {L("  8")});            // no district file
+    auto s = Open();
+    EXPECT_EQ(s->MinCisloPolesi160(), 1);
+    EXPECT_EQ(s->maxCisloPolesi160(), 4);
+    EXPECT_EQ(s->HowRead(), S("LHP160"));
+    // A compartment continued in the next file is read there once more.
+    EXPECT_EQ(Walk(*s), (QList<int> {1, 2, 3, 4, 4, 5}));
+    EXPECT_TRUE(s->souborLHPJePosledni());
+    EXPECT_EQ(s->ReadAndAdvance(TVcetneBarev {}), nullptr);
+    // The index names the first file of each compartment.
+    EXPECT_EQ(s->SeznamLHP160().value(S("  4")), S("02"));
+    EXPECT_EQ(s->SeznamLHP160().value(S("  5")), S("04"));
+    EXPECT_EQ(s->CompartmentNumbers(), (QStringList {S("1"), S("2"), S("3"), S("4"), S("5")}));
+}
+
+TEST_F(Source160, ByNumberReadsFromTheIndexedFile)
+{
+    files.Write(S("123.01V"), {L("  1"), L("  2")});
+    files.Write(S("123.02V"), {L("  3"), L("  3", "a", " 2"), L("  4")});
+    files.Write(S("123.04V"), {L("  3", "b")});
+    auto s = Open();
+    s->First();
+    auto three = s->ReadByNumber(S(" 3 "), TVcetneBarev {});
+    ASSERT_TRUE(three);
+    // From 123.02V: its two groups, not the lines in 123.04V.
+    EXPECT_EQ(three->DilecMN()->Count(), 1);
+    EXPECT_EQ(three->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->Count(), 2);
+    // The walk goes on after it.
+    auto next = s->ReadAndAdvance(TVcetneBarev {});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->ODD(), 4);
+    // An unknown number: nothing, the position kept.
+    EXPECT_EQ(s->ReadByNumber(S("77"), TVcetneBarev {}), nullptr);
+    auto last = s->ReadAndAdvance(TVcetneBarev {});
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->ODD(), 3);
+    EXPECT_TRUE(s->AtEnd());
+}
+
+TEST_F(Source160, EmptyUnitHasNothingToRead)
+{
+    files.Write(S("123.01V"), {});
+    files.Write(S("123.02V"), {});
+    auto s = Open();
+    EXPECT_EQ(Walk(*s), QList<int> {});
+    EXPECT_TRUE(s->CompartmentNumbers().isEmpty());
+    EXPECT_EQ(s->ReadByNumber(S("1"), TVcetneBarev {}), nullptr);
+
+    TLhp160Files none;
+    TLhp160UnitSource without(none.Folder(), 123, none.Folder(), none.Path(S("none.s3db")));
+    EXPECT_EQ(without.MinCisloPolesi160(), 1000);
+    EXPECT_EQ(without.maxCisloPolesi160(), -1);
+    without.First();
+    EXPECT_TRUE(without.AtEnd());
+    EXPECT_THROW(OpenLhp160UnitSource(none.Folder(), {}), Exception);
+}
+
+TEST_F(Source160, DamagedFileStopsItsOwnReadOnce)
+{
+    std::string junk = L("  2");
+    junk[50] = '\x01';
+    files.Write(S("123.01V"), {L("  1"), junk, L("  2")});
+    files.Write(S("123.02V"), {L("  3")});
+    auto s = Open();
+    EXPECT_EQ(Walk(*s), (QList<int> {1, 3}));
+    QStringList damaged;
+    for (const QString& m : files.Messages())
+        if (m.contains(S("123.01V\", řádek 2"))) damaged.append(m);
+    EXPECT_EQ(damaged.size(), 1) << files.Messages().join(S("\n")).toStdString();
+}
+
+TEST_F(Source160, ReadOnly)
+{
+    files.Write(S("123.01V"), {L("  1")});
+    auto s = Open();
+    s->First();
+    auto c = s->ReadAndAdvance(TVcetneBarev {});
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(s->Resave(*c, TVcetneBarev {}));
+    EXPECT_FALSE(s->Delete(*c));
+    TLHC unit;
+    EXPECT_THROW(s->WriteHeader(unit), Exception);
+    EXPECT_TRUE(files.Messages().last().contains(S("se jen čtou")));
+}
+
+}  // namespace
