@@ -202,11 +202,6 @@ void TLhp160UnitSource::First()
 
 bool TLhp160UnitSource::AtEnd() { return m_openFile.isEmpty() || m_cursor->Eof1(); }
 
-void TLhp160UnitSource::Linked(TOddeleni& compartment)
-{
-    if (m_mapLink) m_mapLink(compartment, m_folder);
-}
-
 std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadAndAdvance(TVcetneBarev)
 {
     if (AtEnd()) return nullptr;
@@ -223,7 +218,6 @@ std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadAndAdvance(TVcetneBarev)
             U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
     }
     SkipFinishedFiles();
-    if (c) Linked(*c);
     return c;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QMap>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,13 +46,6 @@ public:
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
 
-    // Map-block hook: called with every compartment just read (walk and by
-    // number) before it is handed out, with the unit's data folder; the
-    // place where the unit links the compartment's stand groups from the
-    // map blocks of the unit. None by default.
-    using TMapStandGroupLink = std::function<void(TOddeleni& compartment, const QString& dataFolder)>;
-    void SetMapStandGroupLink(TMapStandGroupLink link) { m_mapLink = std::move(link); }
-
     // The district files of the unit (unit code and ".NNV" parsing), by
     // district number: {district, file name}.
     std::vector<std::pair<int, QString>> DistrictFiles() const;
@@ -82,7 +74,6 @@ private:
     };
     TPlace Place() const;
     void Restore(const TPlace& place);
-    void Linked(TOddeleni& compartment);
 
     QString m_folder;
     qint32 m_unit = 0;
@@ -94,7 +85,6 @@ private:
     QMap<QString, QString> m_index;
     QStringList m_numbers;
     std::unique_ptr<TCiselnikLiteModule> m_codeLists;
-    TMapStandGroupLink m_mapLink;
 };
 
 std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const TUnitSourceOptions& options);
