@@ -174,7 +174,6 @@ TEST_F(TwoUnits, DriverTable)
         bool server;
     } notYet[] = {
         {LHP160, "Data typu LHP160 zatím neumím načíst.", false},
-        {vyr97, "Data typu Vyr97 zatím neumím načíst.", false},
         {IsKvo98, "Data typu IsKvo98 zatím neumím načíst.", false},
         {IsKvo99a, "Data typu IsKvo99 zatím neumím načíst.", false},
         {isKvo2000, "Data typu IsKvo2000 zatím neumím načíst.", false},
