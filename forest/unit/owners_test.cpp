@@ -326,8 +326,8 @@ TEST_P(UnitOwners, CopyFieldToPropertyByNameWithoutLetterCase)
     EXPECT_EQ(m.m_c.FPSC_C, 12345);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStorage, UnitOwners, ::testing::Values(0, 1, 2),
-    [](const ::testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    EveryStorage, UnitOwners, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& info) {
         return info.param == 2 ? "Paradox97" : info.param == 1 ? "Paradox98" : "Sqlite";
     });
 

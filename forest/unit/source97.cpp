@@ -95,7 +95,8 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadAndAdvance(TVcetneBarev)
     } catch (const std::exception& e) {
         // The walk goes on with the next compartment.
         odd.Next();
-        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
     }
     odd.Next();
     return result;
@@ -121,7 +122,8 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadByNumber(const QString& num
         result = ReadOddeleniByNumberVyr97(number, *m_module);
     } catch (const std::exception& e) {
         back();
-        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+        throw TCompartmentUnreadable(
+            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
     }
     // A following walk continues after the compartment read.
     if (result)

@@ -55,4 +55,5 @@ private:
 // The vyr97 driver's Open: the module on the data folder, its code lists in
 // the nearest "CISELNIK" above the data folder (else below the root
 // directory). Raises Exception when the unit cannot be opened.
-std::unique_ptr<TUnitSource> OpenParadox97UnitSource(const QString& folder, const TUnitSourceOptions& options);
+std::unique_ptr<TUnitSource> OpenParadox97UnitSource(
+    const QString& folder, const TUnitSourceOptions& options);

@@ -21,7 +21,8 @@ QStringList Content(TOddeleni* c)
     for (int i = 0; i < c->DilecMN()->Count(); ++i)
         for (int j = 0; j < c->DilecMN()->At(i)->PorostMN()->Count(); ++j) {
             TPorost* p = c->DilecMN()->At(i)->PorostMN()->At(j);
-            QString line = p->CeleOznaceniKratce() + QLatin1Char(' ') + p->GetPropertyStringByName(S("MAJ_KOD"));
+            QString line
+                = p->CeleOznaceniKratce() + QLatin1Char(' ') + p->GetPropertyStringByName(S("MAJ_KOD"));
             for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k) {
                 TPorostniSkupina* s = p->PorostniSkupinaMN()->At(k);
                 line += S(" | ") + s->GetPropertyStringByName(S("Plocha"));
@@ -123,7 +124,8 @@ TEST_F(UnitWalk97, TheSampleCopyHasTheOlderLayout)
     const auto other = PxNumbers(data, "JINE_POZ.DB");
     EXPECT_EQ(int(other.size()), Sqlite3(LitePlan(), S("select count(*) from jine_poz")).value(0).toInt());
     for (const auto& row : other) EXPECT_EQ(compartmentIds.count(row.at(S("VAZBA"))), 1u);
-    for (const auto& row : PxNumbers(data, "OST_POZ.DB")) EXPECT_EQ(compartmentIds.count(row.at(S("VAZBA"))), 1u);
+    for (const auto& row : PxNumbers(data, "OST_POZ.DB"))
+        EXPECT_EQ(compartmentIds.count(row.at(S("VAZBA"))), 1u);
     EXPECT_TRUE(QFileInfo::exists(S(DX_SAMPLE_ROOT "/LHC97/CISELNIK/CIS_LT.DB")));
     EXPECT_TRUE(QFileInfo::exists(S(DX_SAMPLE_ROOT "/LHC97/CISELNIK/CIS_NALE.DB")));
 }

@@ -112,7 +112,8 @@ protected:
         CopyTree(
             QStringLiteral(DX_SAMPLE_ROOT "/LHC97/" DX_SAMPLE_UNIT), Path(QStringLiteral("root97/") + name));
         if (!QFileInfo::exists(Path(QStringLiteral("root97/CISELNIK"))))
-            CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC97/CISELNIK"), Path(QStringLiteral("root97/CISELNIK")));
+            CopyTree(
+                QStringLiteral(DX_SAMPLE_ROOT "/LHC97/CISELNIK"), Path(QStringLiteral("root97/CISELNIK")));
         return Path(QStringLiteral("root97/") + name + QStringLiteral("/data"));
     }
     // Hashes of every file of a folder tree, by path.

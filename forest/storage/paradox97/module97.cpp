@@ -57,17 +57,17 @@ const std::array<T97TableInfo, size_t(T97::Count)>& Tables()
         {T97::BZL, "Tb_BZL", "BEZLESI.DB", T97::Porost, "VAZBA;BZL;ID", -1, -1,
             {{"VAZBA", F, 0, false}, {"ID", F, 0, false}, {"BZL", F, 0, false}, {"MAJ_KOD", F, 0, false},
                 {"MAJ_DRUH", S, 0, false}, {"KU_KOD", F, 0, false}, {"LES_URAD", F, 0, false},
-                {"BZL_P0", F, 0, false}, {"BZL_P", F, 0, false}, {"BZL_V", F, 0, false}, {"KVAL_P", F, 0, false},
-                {"BZL_VYUZ", A, 30, false}, {"POT_VLAST", F, 0, false}, {"SKUPPARC", A, 8, false},
-                {"Vyuziti", A, 2, true}}},
+                {"BZL_P0", F, 0, false}, {"BZL_P", F, 0, false}, {"BZL_V", F, 0, false},
+                {"KVAL_P", F, 0, false}, {"BZL_VYUZ", A, 30, false}, {"POT_VLAST", F, 0, false},
+                {"SKUPPARC", A, 8, false}, {"Vyuziti", A, 2, true}}},
         {T97::SK, "TB_SK", "PS.DB", T97::Porost, "VAZBA;PSK;ID", -1, -1,
             {{"VAZBA", F, 0, false}, {"PSK", A, 12, false}, {"ID", F, 0, false}, {"MAJ_KOD", F, 0, false},
                 {"KU_KOD", I, 0, false}, {"LES_URAD", I, 0, false}, {"LT", A, 3, false}, {"SLT", A, 2, false},
                 {"PRIB_VZD", S, 0, false}, {"HOSP_TVAR", A, 1, false}, {"TER_TYP", S, 0, false},
                 {"Terenni_skupina", A, 1, false}, {"Uzivatel", F, 0, false}, {"OLH", F, 0, false},
-                {"HOSP_ZP", F, 0, false}, {"PSK_P", F, 0, false}, {"PSK_P0", F, 0, false}, {"PSK_V", F, 0, false},
-                {"KVAL_P", F, 0, false}, {"POT_VLAST", F, 0, false}, {"SKUPPARC", A, 8, false},
-                {"DAN", A, 1, false}}},
+                {"HOSP_ZP", F, 0, false}, {"PSK_P", F, 0, false}, {"PSK_P0", F, 0, false},
+                {"PSK_V", F, 0, false}, {"KVAL_P", F, 0, false}, {"POT_VLAST", F, 0, false},
+                {"SKUPPARC", A, 8, false}, {"DAN", A, 1, false}}},
         {T97::PS_POZN, "TB_PS_POZN", "PS_POZN.DB", T97::SK, "VAZBA;ID", -1, -1,
             {{"Vazba", F, 0, false}, {"ID", F, 0, false}, {"Poznamka", A, 255, false}}},
         {T97::ETAZ, "TB_ETAZ", "ETAZ.DB", T97::SK, "VAZBA;ETAZ;ID", -1, -1,
@@ -78,35 +78,38 @@ const std::array<T97TableInfo, size_t(T97::Count)>& Tables()
                 {"Rok_zjisteni_zasoby", S, 0, false}, {"HOSP_ZP", S, 0, false}, {"MZD", S, 0, false},
                 {"HOSP_TV", A, 1, false}}},
         {T97::DR, "TB_DR", "DREVINA.DB", T97::ETAZ, "VAZBA;ID", -1, -1,
-            {{"DR_ZKR", A, 3, false}, {"ZAST", S, 0, false}, {"TLOUSTKA", S, 0, false}, {"VYSKA", S, 0, false},
-                {"BON_A", S, 0, false}, {"ZAS_TAB_HA", S, 0, false}, {"DR_ZAS_HA", S, 0, false},
-                {"DR_ZAS_CELK", F, 0, false}, {"POCET_KMENU", I, 0, false}, {"VYCETNI_ZAKLADNA", F, 0, false},
-                {"GEN_KLAS", A, 1, false}, {"VYB_STR", A, 1, false}, {"PUVOD_DR", A, 1, false},
-                {"IMISE", A, 2, false}, {"PROC_SOUS", S, 0, false}, {"DR_KVAL", S, 0, false},
-                {"VAZBA", F, 0, false}, {"ID", F, 0, false}, {"BON_R", S, 0, false}, {"Vi", F, 0, false},
-                {"METODA_ZJISTENI_PRIRUSTU", S, 0, false}, {"DR_CBP", S, 0, false},
+            {{"DR_ZKR", A, 3, false}, {"ZAST", S, 0, false}, {"TLOUSTKA", S, 0, false},
+                {"VYSKA", S, 0, false}, {"BON_A", S, 0, false}, {"ZAS_TAB_HA", S, 0, false},
+                {"DR_ZAS_HA", S, 0, false}, {"DR_ZAS_CELK", F, 0, false}, {"POCET_KMENU", I, 0, false},
+                {"VYCETNI_ZAKLADNA", F, 0, false}, {"GEN_KLAS", A, 1, false}, {"VYB_STR", A, 1, false},
+                {"PUVOD_DR", A, 1, false}, {"IMISE", A, 2, false}, {"PROC_SOUS", S, 0, false},
+                {"DR_KVAL", S, 0, false}, {"VAZBA", F, 0, false}, {"ID", F, 0, false}, {"BON_R", S, 0, false},
+                {"Vi", F, 0, false}, {"METODA_ZJISTENI_PRIRUSTU", S, 0, false}, {"DR_CBP", S, 0, false},
                 {"PLOCHA_DREVINY", F, 0, false}, {"ZPZADZAS", A, 1, false}}},
         {T97::Poskoz, "Tb_Poskoz", "POSKOZ.DB", T97::DR, "VAZBA;DRUH_POSKOZENI", -1, -1,
             {{"Druh_poskozeni", S, 0, false}, {"Stupen_poskozeni", S, 0, false}, {"Vazba", F, 0, false}}},
-        {T97::TEZOB, "TB_TEZOB", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 10, 10, NavrhColumns(false)},
-        {T97::NAVRH, "TB_NAVRH", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 11, 11, NavrhColumns(false)},
+        {T97::TEZOB, "TB_TEZOB", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 10, 10,
+            NavrhColumns(false)},
+        {T97::NAVRH, "TB_NAVRH", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 11, 11,
+            NavrhColumns(false)},
         {T97::Pror, "TB_Pror", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 12, 12, NavrhColumns(false)},
         {T97::ZAL, "TB_ZAL", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", 0, 7, NavrhColumns(true)},
         {T97::Navrh1, "Tb_navrh1", "NAVRH.DB", T97::ETAZ, "VAZBA;N_DRUH_VYKONU;ID", -1, -1, {}},
         {T97::Jine, "Tb_jine", "JINE_POZ.DB", T97::ODD, "VAZBA;JP;ID", -1, -1,
             {{"VAZBA", F, 0, false}, {"JP", F, 0, false}, {"ID", F, 0, false}, {"JP_PUPFL", A, 1, false},
                 {"MAJ_KOD", F, 0, false}, {"MAJ_DRUH", S, 0, false}, {"KU_KOD", F, 0, false},
-                {"LES_URAD", F, 0, false}, {"JP_P0", F, 0, false}, {"JP_P", F, 0, false}, {"JP_V", F, 0, false},
-                {"KVAL_P", F, 0, false}, {"DRUH_POZ", F, 0, false}, {"JP_VYUZ", A, 30, false},
-                {"POT_VLAST", F, 0, false}, {"SKUPPARC", A, 8, false}, {"Vyuziti", A, 2, true},
-                {"Kategorie", A, 14, true}}},
+                {"LES_URAD", F, 0, false}, {"JP_P0", F, 0, false}, {"JP_P", F, 0, false},
+                {"JP_V", F, 0, false}, {"KVAL_P", F, 0, false}, {"DRUH_POZ", F, 0, false},
+                {"JP_VYUZ", A, 30, false}, {"POT_VLAST", F, 0, false}, {"SKUPPARC", A, 8, false},
+                {"Vyuziti", A, 2, true}, {"Kategorie", A, 14, true}}},
         {T97::OST, "Tb_ost", "OST_POZ.DB", T97::ODD, "VAZBA;OST;ID", -1, -1,
             {{"VAZBA", F, 0, false}, {"OST", F, 0, false}, {"ID", F, 0, false}, {"MAJ_KOD", F, 0, false},
                 {"MAJ_DRUH", S, 0, false}, {"KU_KOD", F, 0, false}, {"LES_URAD", F, 0, false},
-                {"OST_P0", F, 0, false}, {"OST_P", F, 0, false}, {"OST_V", F, 0, false}, {"KVAL_P", F, 0, false},
-                {"DRUH_POZ", F, 0, false}, {"OST_VYUZ", A, 30, false}, {"POT_VLAST", F, 0, false},
-                {"SKUPPARC", A, 8, false}, {"Vyuziti", A, 2, true}}},
-        {T97::ID, "TB_ID", "ID.DB", kNone, "TABULKA", -1, -1, {{"Tabulka", A, 8, false}, {"ID", F, 0, false}}},
+                {"OST_P0", F, 0, false}, {"OST_P", F, 0, false}, {"OST_V", F, 0, false},
+                {"KVAL_P", F, 0, false}, {"DRUH_POZ", F, 0, false}, {"OST_VYUZ", A, 30, false},
+                {"POT_VLAST", F, 0, false}, {"SKUPPARC", A, 8, false}, {"Vyuziti", A, 2, true}}},
+        {T97::ID, "TB_ID", "ID.DB", kNone, "TABULKA", -1, -1,
+            {{"Tabulka", A, 8, false}, {"ID", F, 0, false}}},
     }};
     return kTables;
 }
@@ -275,11 +278,13 @@ void TOvr::FormCreate()
                 dx::ui::MessageKind::Warning);
         }
     }
-    for (const char* file : Ovr97CodeLists()) OpenNamed(m_codeLists, m_codeListDirectory, QLatin1String(file));
+    for (const char* file : Ovr97CodeLists())
+        OpenNamed(m_codeLists, m_codeListDirectory, QLatin1String(file));
     for (const char* file : Ovr97PhsTables()) OpenNamed(m_settings, m_phsDirectory, QLatin1String(file));
     m_hlNavrh = std::make_unique<TKSekvenFind>();
     m_hlTezOb = std::make_unique<TKSekvenFind>();
-    for (auto [finder, view] : {std::pair {m_hlNavrh.get(), T97::NAVRH}, std::pair {m_hlTezOb.get(), T97::TEZOB}}) {
+    for (auto [finder, view] :
+        {std::pair {m_hlNavrh.get(), T97::NAVRH}, std::pair {m_hlTezOb.get(), T97::TEZOB}}) {
         finder->SetDataSource(&Table(view));
         finder->SetDataField(QStringLiteral("N_Zkratka_Dreviny"));
         finder->SetFindStyle(FromTop);

@@ -361,7 +361,8 @@ public:
         case TPlanLevel::JinyPozemek:
             if (int k = ColumnIndex(level, "Kategorie"); k >= 0) {
                 const QString categories = TextAt(m_m.Table(T97::Jine), k).trimmed();
-                if (!categories.isEmpty()) StoreByName(r, "KATEGORIE_JP|Kategorie|KATEGORIE", TPropValue(categories));
+                if (!categories.isEmpty())
+                    StoreByName(r, "KATEGORIE_JP|Kategorie|KATEGORIE", TPropValue(categories));
             }
             break;
         default:
@@ -410,7 +411,10 @@ private:
         const dx::tables::TField* f = m_m.Table(table).FindField(QLatin1String(column));
         return f ? f->Index() : -1;
     }
-    QString TextOf(T97 table, const char* column) const { return TextAt(m_m.Table(table), Field(table, column)); }
+    QString TextOf(T97 table, const char* column) const
+    {
+        return TextAt(m_m.Table(table), Field(table, column));
+    }
     qint64 IntOf(T97 table, const char* column) const
     {
         return IntAt(m_m.Table(table), Field(table, column), column);
@@ -473,7 +477,8 @@ private:
             StoreByName(e, v.area, TPropValue(FloatOf(v.view, "N_Plocha")));
             StoreByName(e, v.urgency, TPropValue(TextOf(v.view, "N_Nalehavost")));
             StoreByName(e, v.third,
-                v.thirdIsText ? TPropValue(TextOf(v.view, v.thirdColumn)) : TPropValue(IntOf(v.view, v.thirdColumn)));
+                v.thirdIsText ? TPropValue(TextOf(v.view, v.thirdColumn))
+                              : TPropValue(IntOf(v.view, v.thirdColumn)));
         }
     }
 
@@ -496,7 +501,8 @@ private:
                 StoreByName(d, "ZpZadTV", TPropValue(QString()));
             }
         } catch (const Exception& e) {
-            Message(U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
+            Message(U("Chyba při načítání těžby výchovné : ") + d.CeleOznaceni() + QLatin1Char('\n')
+                + e.Message());
         }
         try {
             TTable& to = m_m.Table(T97::TEZOB);
@@ -511,7 +517,8 @@ private:
             }
             StoreByName(d, "DR_TVYB", TPropValue(qint64(0)));
         } catch (const Exception& e) {
-            Message(U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n') + e.Message());
+            Message(U("Chyba při načítání těžby obnovní : ") + d.CeleOznaceni() + QLatin1Char('\n')
+                + e.Message());
         }
     }
 
@@ -532,8 +539,10 @@ void ReadLHCHeaderVyr97(TLHC& unit, TOvr& m)
         return f ? TextAt(lhc, f->Index()) : QString();
     };
     unit.SetRId(qint32(IntAt(lhc, lhc.FieldByName(QStringLiteral("ID")).Index(), "ID")));
-    StoreByName(unit, "LHC_KOD", TPropValue(IntAt(lhc, lhc.FieldByName(QStringLiteral("LHC_KOD")).Index(), "LHC_KOD")));
-    for (const char* column : {"LHC_NAZ", "LHP_OD", "LHP_DO"}) StoreByName(unit, column, TPropValue(text(column)));
+    StoreByName(unit, "LHC_KOD",
+        TPropValue(IntAt(lhc, lhc.FieldByName(QStringLiteral("LHC_KOD")).Index(), "LHC_KOD")));
+    for (const char* column : {"LHC_NAZ", "LHP_OD", "LHP_DO"})
+        StoreByName(unit, column, TPropValue(text(column)));
     qint64 to = -1, tv = -1;
     try {
         const dx::tables::TField* fto = lhc.FindField(QStringLiteral("ETAT_TO"));

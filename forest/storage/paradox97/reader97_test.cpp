@@ -37,7 +37,10 @@ protected:
         ADD_FAILURE() << "no species " << name << " among " << Names(set).join(',').toStdString();
         return nullptr;
     }
-    static QString Prop(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
+    static QString Prop(TElement* e, const char* name)
+    {
+        return e->GetPropertyStringByName(QLatin1String(name));
+    }
 };
 
 }  // namespace
@@ -54,11 +57,12 @@ TEST_F(Reader97Unit, ReadsTheRowsOfTheCompartmentIntoItsRecords)
         {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 70}, {"DR_ZAS_CELK", 120}, {"PROC_SOUS", 0}});
     Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 30}});
     Row("POSKOZ.DB", {{"Vazba", 60}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 2}});
-    Row("NAVRH.DB", {{"ID", 80}, {"Vazba", 50}, {"N_Druh_vykonu", 12}, {"N_Zkratka_dreviny", "000"},
-                        {"N_Plocha", 0.8}, {"N_Nalehavost", 2}, {"Pocet_Zasahu", 1}});
-    Row("NAVRH.DB", {{"ID", 81}, {"Vazba", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"},
-                        {"N_Plocha", 1.5}, {"N_Nalehavost", 1}, {"Pocet_Zasahu", 2}, {"N_Objem", 14},
-                        {"N_Procento", 10}});
+    Row("NAVRH.DB",
+        {{"ID", 80}, {"Vazba", 50}, {"N_Druh_vykonu", 12}, {"N_Zkratka_dreviny", "000"}, {"N_Plocha", 0.8},
+            {"N_Nalehavost", 2}, {"Pocet_Zasahu", 1}});
+    Row("NAVRH.DB",
+        {{"ID", 81}, {"Vazba", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "BK"}, {"N_Plocha", 1.5},
+            {"N_Nalehavost", 1}, {"Pocet_Zasahu", 2}, {"N_Objem", 14}, {"N_Procento", 10}});
     Row("NAVRH.DB",
         {{"ID", 82}, {"Vazba", 50}, {"N_Druh_vykonu", 3}, {"N_Zkratka_dreviny", "DB"}, {"N_Procento", 100}});
     auto m = Open();
@@ -120,8 +124,9 @@ TEST_F(Reader97Unit, ASpeciesMissingFromTheRegenerationFellingIsTold)
 {
     Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 60}});
     Row("DREVINA.DB", {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 40}});
-    Row("NAVRH.DB", {{"ID", 80}, {"Vazba", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "BK"},
-                        {"N_Plocha", 1.25}, {"N_Objem", 33}, {"Duvod", 4}});
+    Row("NAVRH.DB",
+        {{"ID", 80}, {"Vazba", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "BK"}, {"N_Plocha", 1.25},
+            {"N_Objem", 33}, {"Duvod", 4}});
     auto m = Open();
     auto odd = ReadFirst(*m);
     ASSERT_TRUE(odd);
@@ -129,7 +134,8 @@ TEST_F(Reader97Unit, ASpeciesMissingFromTheRegenerationFellingIsTold)
     TDrevina* sm = Species(odd.get(), "SM");
     ASSERT_TRUE(sm);
     EXPECT_EQ(sm->GetPropertyIntByName(QStringLiteral("DR_TO")), 0);
-    const QStringList told = Messages().filter(QStringLiteral("chybí v TO dřevina . Zruš TO a navrhni jej znovu."));
+    const QStringList told
+        = Messages().filter(QStringLiteral("chybí v TO dřevina . Zruš TO a navrhni jej znovu."));
     ASSERT_EQ(told.size(), 1) << All();
     EXPECT_TRUE(told.first().startsWith(sm->CeleOznaceni())) << told.first().toStdString();
     EXPECT_DOUBLE_EQ(Storey(odd.get())->GetPropertyFloatByName(QStringLiteral("TO_P")), 1.25);
@@ -208,7 +214,8 @@ TEST_F(Paradox97Test, TheHeaderTakesItsOriginOrTheSetsName)
         QVariant stored;
         const char* origin;
     };
-    const TCase cases[] = {{QString(), "VYR 97"}, {QStringLiteral("0"), "VYR 97"}, {QStringLiteral("LHP 93"), "LHP 93"}};
+    const TCase cases[]
+        = {{QString(), "VYR 97"}, {QStringLiteral("0"), "VYR 97"}, {QStringLiteral("LHP 93"), "LHP 93"}};
     for (const TCase& c : cases) {
         dx::tables::TTable t;
         t.SetDatabaseName(m_data);
@@ -235,9 +242,10 @@ TEST_F(Paradox97Test, TheHeaderTakesItsOriginOrTheSetsName)
 TEST_F(Paradox97Test, ATableOfOtherColumnsIsNamedAndNotOpened)
 {
     using dx::tables::TFieldType;
-    Remake("PS.DB", {{QStringLiteral("VAZBA"), TFieldType::ftFloat, 0, false},
-                        {QStringLiteral("PSK"), TFieldType::ftString, 10, false},
-                        {QStringLiteral("ID"), TFieldType::ftFloat, 0, false}});
+    Remake("PS.DB",
+        {{QStringLiteral("VAZBA"), TFieldType::ftFloat, 0, false},
+            {QStringLiteral("PSK"), TFieldType::ftString, 10, false},
+            {QStringLiteral("ID"), TFieldType::ftFloat, 0, false}});
     try {
         Open();
         FAIL() << "opened";
