@@ -12,6 +12,8 @@
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QStringList>
+
 #include <array>
 
 using dx::tables::TTable;
@@ -230,18 +232,30 @@ public:
             return false;
         if (!m_m.Table(t).Active()) return false;
         m_started[size_t(level)] = false;
+        if (level == TPlanLevel::Dilec || level == TPlanLevel::Prekryv) m_seen[size_t(level)].clear();
+        m_repeatedCategory = false;
         return true;
     }
     bool Step(TPlanLevel level) override
     {
         TTable& t = Tab(level);
-        if (!m_started[size_t(level)]) {
-            m_started[size_t(level)] = true;
-            t.First();
-        } else {
-            t.Next();
+        // A repeated category (told by the builder) ends the stand's
+        // categories.
+        if (level == TPlanLevel::Prekryv && m_repeatedCategory) return false;
+        for (;;) {
+            if (!m_started[size_t(level)]) {
+                m_started[size_t(level)] = true;
+                t.First();
+            } else {
+                t.Next();
+            }
+            if (t.Eof()) return false;
+            // A repeated sub-compartment row is skipped silently.
+            if (level == TPlanLevel::Dilec && !Remember(level, TextOf(T97::DL, "DIL").trimmed())) continue;
+            if (level == TPlanLevel::Prekryv)
+                m_repeatedCategory = !Remember(level, TextOf(T97::PREKRYV, "Ktg_str").trimmed());
+            break;
         }
-        if (t.Eof()) return false;
         if (level == TPlanLevel::Etaz && m_m.nastavSetrange1) m_m.nastavSetrange1(m_m);
         return true;
     }
@@ -406,6 +420,14 @@ public:
 
 private:
     TTable& Tab(TPlanLevel level) const { return m_m.Table(TableOfLevel(level)); }
+    // False when the level's rows below the current parent had the key.
+    bool Remember(TPlanLevel level, const QString& key)
+    {
+        QStringList& seen = m_seen[size_t(level)];
+        if (seen.contains(key)) return false;
+        seen.append(key);
+        return true;
+    }
     int Field(T97 table, const char* column) const
     {
         const dx::tables::TField* f = m_m.Table(table).FindField(QLatin1String(column));
@@ -525,6 +547,8 @@ private:
     TOvr& m_m;
     QObject* m_edit;
     bool m_compartmentLand = false;
+    bool m_repeatedCategory = false;
+    std::array<QStringList, size_t(TPlanLevel::Count)> m_seen;
     std::array<bool, size_t(TPlanLevel::Count)> m_started {};
 };
 

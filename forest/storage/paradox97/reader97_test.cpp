@@ -104,6 +104,13 @@ TEST_F(Reader97Unit, RepeatedDesignationsFollowTheSetsRules)
     Row("DREVINA.DB", {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 10}});
     Row("POROST.DB", {{"ID", 31}, {"VAZBA", 20}, {"POR", "1"}});  // a second stand 1
     Row("PS.DB", {{"ID", 41}, {"VAZBA", 30}, {"PSK", "1"}});      // a second group 1
+    // A repeated category ends the stand's categories: 32c is not read.
+    Row("PREKRYV.DB", {{"ID", 70}, {"VAZBA", 30}, {"Ktg_str", "21a"}});
+    Row("PREKRYV.DB", {{"ID", 71}, {"VAZBA", 30}, {"Ktg_str", "21a"}});
+    Row("PREKRYV.DB", {{"ID", 72}, {"VAZBA", 30}, {"Ktg_str", "32c"}});
+    // A repeated sub-compartment row is skipped silently, with its stands.
+    Row("DILEC.DB", {{"ID", 21}, {"VAZBA", 10}, {"DIL", "a"}});
+    Row("POROST.DB", {{"ID", 32}, {"VAZBA", 21}, {"POR", "7"}});
     auto m = Open();
     auto odd = ReadFirst(*m);
     ASSERT_TRUE(odd);
@@ -118,6 +125,10 @@ TEST_F(Reader97Unit, RepeatedDesignationsFollowTheSetsRules)
     species.sort();
     EXPECT_EQ(species, QStringList({"SM", "SM s DREV"}));
     EXPECT_TRUE(Said(QStringLiteral("vyskytuje se duplicitní drevina."))) << All();
+    EXPECT_EQ(Names(stand->Kategorie1Mn()), QStringList({"21a"}));
+    EXPECT_TRUE(Said(QStringLiteral(" vyskytuje se duplicitní označení kategorie v překryvu."))) << All();
+    ASSERT_EQ(odd->DilecMN()->Count(), 1);
+    EXPECT_EQ(Names(odd->DilecMN()->At(0)->PorostMN()), QStringList({"1"}));
 }
 
 TEST_F(Reader97Unit, ASpeciesMissingFromTheRegenerationFellingIsTold)
