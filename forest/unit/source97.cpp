@@ -4,6 +4,7 @@
 #include "forest/records/records.h"
 #include "forest/storage/paradox97/reader97.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/source98.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
@@ -22,17 +23,8 @@ const char kReadOnly[] = "Data typu Vyr97 se jen čtou; změny nelze uložit.";
 // one of the root directory.
 QString CodeListFolder97(const QString& dataFolder)
 {
-    auto has = [](const QString& folder) {
-        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
-    };
-    QString folder = dx::paths::resolve(dataFolder);
-    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
-        if (has(folder)) return folder + QStringLiteral("/CISELNIK");
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder) break;
-        folder = parent;
-    }
-    return GetRootDirectory() + QStringLiteral("/CISELNIK");
+    const QString near = NearestFolderHolding(dataFolder, QStringLiteral("CISELNIK"));
+    return (near.isEmpty() ? GetRootDirectory() : near) + QStringLiteral("/CISELNIK");
 }
 
 QString NumberOf(dx::tables::TTable& odd)

@@ -62,6 +62,10 @@ private:
     quint32 m_container = 0;  // reference number of the container attached to
 };
 
+// The folder, from start up to four levels above it, that holds a folder
+// named child (as the paths layer resolves names); empty when none does.
+QString NearestFolderHolding(const QString& start, const QString& child);
+
 // The vyr98 driver's Open: the module on the data folder. Raises Exception
 // when the folder cannot be opened.
 std::unique_ptr<TUnitSource> OpenParadox98UnitSource(

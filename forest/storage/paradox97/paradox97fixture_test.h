@@ -5,6 +5,7 @@
 #include "forest/records/records.h"
 #include "forest/storage/paradox97/module97.h"
 #include "forest/storage/paradox97/reader97.h"
+#include "forest/storage/paradox98/paradoxrow_test.h"
 #include "forest/storage/template98/template98.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
@@ -19,7 +20,7 @@
 
 namespace p97test {
 
-using TCells = std::initializer_list<std::pair<const char*, QVariant>>;
+using TCells = TParadoxCells;
 
 class Paradox97Test : public ::testing::Test {
 protected:
@@ -45,14 +46,7 @@ protected:
     // Appends a row to a table of the data folder; cells by column name.
     void Row(const char* file, TCells cells, const QString& folder = QString())
     {
-        dx::tables::TTable t;
-        t.SetDatabaseName(folder.isEmpty() ? m_data : folder);
-        t.SetTableName(QLatin1String(file));
-        t.Open();
-        t.Append();
-        for (const auto& [column, value] : cells) t.FieldByName(QLatin1String(column)).SetValue(value);
-        t.Post();
-        t.Close();
+        AppendParadoxRow(folder.isEmpty() ? m_data : folder, file, cells);
     }
     // Makes the table of the data folder anew with these columns (its rows
     // go).

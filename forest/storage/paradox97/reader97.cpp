@@ -218,7 +218,7 @@ void StoreByName(TElement& r, const char* property, const TPropValue& v)
 
 // ---- the row source --------------------------------------------------------------------------
 
-class TSource97 final : public TPlanRowSource {
+class TSource97 final : public TParadoxPlanRows {
 public:
     TSource97(TOvr& m, QObject* edit) : m_m(m), m_edit(edit) { }
 
@@ -265,22 +265,6 @@ public:
         if (t == kNoTable) return -1;
         const dx::tables::TField* f = m_m.Table(t).FindField(QLatin1String(column));
         return f ? f->Index() : -1;
-    }
-    bool IsNull(TPlanLevel level, TPlanField column) override
-    {
-        if (column.index < 0) return true;
-        const dx::tables::TField& f = Tab(level).Fields(column.index);
-        if (const QString* s = f.TextRef()) return s->isEmpty();
-        return !f.ValueRef().isValid() || f.ValueRef().isNull();
-    }
-    QString Text(TPlanLevel level, TPlanField column) override { return TextAt(Tab(level), column.index); }
-    double Number(TPlanLevel level, TPlanField column) override
-    {
-        return FloatAt(Tab(level), column.index, column.name);
-    }
-    qint64 Integer(TPlanLevel level, TPlanField column) override
-    {
-        return IntAt(Tab(level), column.index, column.name);
     }
     QString TableName(TPlanLevel level) const override
     {
@@ -420,6 +404,7 @@ public:
 
 private:
     TTable& Tab(TPlanLevel level) const { return m_m.Table(TableOfLevel(level)); }
+    TTable& LevelTable(TPlanLevel level) const override { return Tab(level); }
     // False when the level's rows below the current parent had the key.
     bool Remember(TPlanLevel level, const QString& key)
     {

@@ -475,7 +475,7 @@ void DrevinaRenewal(TCtx& x, TDrevina& d)
 // The plan builder's row source (plan/builder.h): each level's rows are the
 // rows of its table as the module's master and detail links limit them to
 // the parent's current row.
-class TSource98 final : public TPlanRowSource {
+class TSource98 final : public TParadoxPlanRows {
 public:
     TSource98(TOvr98& m, TVcetneBarev colours) : m_x(m, colours) { }
 
@@ -510,22 +510,6 @@ public:
     int ColumnIndex(TPlanLevel level, const char* column) override
     {
         return m_x.Field(TableOf(level), column);
-    }
-    bool IsNull(TPlanLevel level, TPlanField column) override
-    {
-        if (column.index < 0) return true;
-        const dx::tables::TField& f = Tab(level).Fields(column.index);
-        if (const QString* s = f.TextRef()) return s->isEmpty();
-        return !f.ValueRef().isValid() || f.ValueRef().isNull();
-    }
-    QString Text(TPlanLevel level, TPlanField column) override { return TextAt(Tab(level), column.index); }
-    double Number(TPlanLevel level, TPlanField column) override
-    {
-        return FloatAt(Tab(level), column.index, column.name);
-    }
-    qint64 Integer(TPlanLevel level, TPlanField column) override
-    {
-        return IntAt(Tab(level), column.index, column.name);
     }
     QString TableName(TPlanLevel level) const override { return m_x.m.Table(TableOf(level)).TableName(); }
     QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
@@ -622,6 +606,7 @@ public:
 
 private:
     TTable& Tab(TPlanLevel level) const { return m_x.m.Table(TableOf(level)); }
+    TTable& LevelTable(TPlanLevel level) const override { return Tab(level); }
 
     // The table's generation: without PODIL_ET it is of 2010 or older, which
     // is read through ZAKM when the module may, and refused otherwise.

@@ -94,3 +94,23 @@ qint64 IntAt(const TTable& t, int index, const char* column)
 }
 
 }  // namespace dx::paradoxvalues
+
+bool TParadoxPlanRows::IsNull(TPlanLevel level, TPlanField column)
+{
+    if (column.index < 0) return true;
+    const dx::tables::TField& f = LevelTable(level).Fields(column.index);
+    if (const QString* s = f.TextRef()) return s->isEmpty();
+    return !f.ValueRef().isValid() || f.ValueRef().isNull();
+}
+QString TParadoxPlanRows::Text(TPlanLevel level, TPlanField column)
+{
+    return dx::paradoxvalues::TextAt(LevelTable(level), column.index);
+}
+double TParadoxPlanRows::Number(TPlanLevel level, TPlanField column)
+{
+    return dx::paradoxvalues::FloatAt(LevelTable(level), column.index, column.name);
+}
+qint64 TParadoxPlanRows::Integer(TPlanLevel level, TPlanField column)
+{
+    return dx::paradoxvalues::IntAt(LevelTable(level), column.index, column.name);
+}

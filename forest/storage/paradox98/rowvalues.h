@@ -5,6 +5,7 @@
 // fraction goes to the nearest, halves to even). A value that is not one
 // throws EPlanBadValue naming the table, the column and the row's ID. Used
 // by the readers of the 1998 and of the older table set.
+#include "forest/storage/plan/builder.h"
 #include "platform/tables/tables.h"
 
 #include <QString>
@@ -25,3 +26,17 @@ double FloatAt(const dx::tables::TTable& t, int index, const char* column);
 qint64 IntAt(const dx::tables::TTable& t, int index, const char* column);
 
 }  // namespace dx::paradoxvalues
+
+// A plan builder's row source over Paradox tables: the values of a level's
+// current row as above, from the table the source gives for the level.
+class TParadoxPlanRows : public TPlanRowSource {
+public:
+    bool IsNull(TPlanLevel level, TPlanField column) override;
+    QString Text(TPlanLevel level, TPlanField column) override;
+    double Number(TPlanLevel level, TPlanField column) override;
+    qint64 Integer(TPlanLevel level, TPlanField column) override;
+
+protected:
+    // The table whose current row is the level's.
+    virtual dx::tables::TTable& LevelTable(TPlanLevel level) const = 0;
+};
