@@ -357,10 +357,12 @@ public:
             SpeciesProposals(static_cast<TDrevina&>(r));
             break;
         case TPlanLevel::JinyPozemek:
+            // The '/'-separated categories replace the record's own.
             if (int k = ColumnIndex(level, "Kategorie"); k >= 0) {
                 const QString categories = TextAt(m_m.Table(T97::Jine), k).trimmed();
-                if (!categories.isEmpty())
-                    StoreByName(r, "KATEGORIE_JP|Kategorie|KATEGORIE", TPropValue(categories));
+                auto* land = dynamic_cast<TLesniPrvek*>(&r);
+                if (land && !categories.isEmpty())
+                    land->Kategorie1Mn()->SetNovaKategorieVcetnePrekryvu(categories);
             }
             break;
         default:

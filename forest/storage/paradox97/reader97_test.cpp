@@ -192,7 +192,11 @@ TEST_F(Reader97Unit, LandOfTheCompartmentGoesToItsFirstStandWithItsOwner)
     ASSERT_TRUE(odd);
     TPorost* first = Stand(odd.get(), 0);
     ASSERT_EQ(first->POR().trimmed(), QStringLiteral("1"));
-    EXPECT_EQ(first->JinyPozemekMN()->Count(), 2);
+    ASSERT_EQ(first->JinyPozemekMN()->Count(), 2);
+    QStringList categories = Names(first->JinyPozemekMN()->At(0)->Kategorie1Mn())
+        + Names(first->JinyPozemekMN()->At(1)->Kategorie1Mn());
+    categories.sort();
+    EXPECT_EQ(categories, QStringList({"21a", "32c"}));
     ASSERT_EQ(first->OstatniMN()->Count(), 1);
     EXPECT_DOUBLE_EQ(first->OstatniMN()->At(0)->GetPropertyFloatByName(QStringLiteral("OST_P")), 0.4);
     EXPECT_EQ(Stand(odd.get(), 1)->JinyPozemekMN()->Count(), 0);
