@@ -6,6 +6,7 @@
 
 #include "forest/unit/source97.h"
 #include "forest/unit/unitsource.h"
+#include "platform/tables/tables.h"
 
 #include <set>
 
@@ -101,6 +102,36 @@ TEST_F(UnitWalk97, NothingIsWrittenAndTheUserIsTold)
     EXPECT_NE(u->LHC()->Oddeleni()->ODD(), first);
     u.reset();
     EXPECT_EQ(TreeHashes(Path(S("root97"))), before);
+}
+
+// A unit table whose columns are not the older set's: the unit does not
+// open, and the message names the table and the column.
+TEST_F(UnitWalk97, ATableOfOtherColumnsStopsTheOpeningWithItsName)
+{
+    const QString dir = CopyP97(S("P"));
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(dir);
+        t.SetTableName(S("PS.DB"));
+        t.Open();
+        std::vector<dx::tables::TFieldDef> fields = t.FieldDefs();
+        for (auto& f : fields)
+            if (f.Name.compare(S("PSK"), Qt::CaseInsensitive) == 0) f.Size = 10;
+        t.Close();
+        t.DeleteTable();
+        t.SetFieldDefs(fields);
+        t.CreateTable({});
+    }
+    auto u = std::make_unique<TLesniCelek>();
+    try {
+        u->NajdiTypDatLHP(false, dir, true, false, true, false);
+        u->nactiPrvniOddeleni();
+        ADD_FAILURE() << "opened: "
+                      << m_ui.texts(dx::ui::Interaction::Kind::Message).join(S(" | ")).toStdString();
+    } catch (const EUnitOpen& e) {
+        EXPECT_TRUE(e.Message().contains(S("PS.DB"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(S("PSK"))) << e.Message().toStdString();
+    }
 }
 
 // The copy the sample tool writes, read by pxlib: the older layout (no
