@@ -1,5 +1,6 @@
 #include "forest/storage/paradox97/module97.h"
 
+#include "forest/storage/paradox98/module.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -302,15 +303,12 @@ void TOvr::NastavPorost(int iOdd, const QString& iDil, const QString& iPor)
 
 void TOvr::NastavRozsahyNavrhu()
 {
-    TTable& etaz = Table(T97::ETAZ);
-    const int storey
-        = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
-    for (T97 v : {T97::Pror, T97::TEZOB, T97::NAVRH, T97::ZAL}) {
-        TTable& t = Table(v);
-        if (!t.Active()) continue;
+    auto view = [this](T97 v) {
         const T97TableInfo& info = Ovr97TableInfo(v);
-        t.SetRange({storey, info.kindLow, 0}, {storey, info.kindHigh, 900000});
-    }
+        return TProposalView {&Table(v), info.kindLow, info.kindHigh};
+    };
+    RangeProposalViews(
+        Table(T97::ETAZ), {view(T97::Pror), view(T97::TEZOB), view(T97::NAVRH), view(T97::ZAL)});
 }
 
 void TOvr::zavriCiselniky()
