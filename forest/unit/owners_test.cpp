@@ -34,12 +34,14 @@ std::set<QString> ListedStands(TmajetkyMN* owners)
     return out;
 }
 
-class UnitOwners : public SampleUnitTest, public ::testing::WithParamInterface<bool> {
+// The storages: 0 SQLite, 1 the 1998 Paradox set, 2 the older Paradox set.
+class UnitOwners : public SampleUnitTest, public ::testing::WithParamInterface<int> {
 protected:
-    bool Paradox() const { return GetParam(); }
+    bool Paradox() const { return GetParam() != 0; }
     QString Folder()
     {
-        if (m_folder.isEmpty()) m_folder = Paradox() ? CopyP98(S("P")) : LiteData();
+        if (m_folder.isEmpty())
+            m_folder = GetParam() == 2 ? CopyP97(S("P")) : GetParam() == 1 ? CopyP98(S("P")) : LiteData();
         return m_folder;
     }
     // The unit, walked on to its third compartment.
@@ -148,7 +150,9 @@ TEST_P(UnitOwners, OwnerListGatheredFromEveryCompartment)
     Tmajetky* m = owners->NajdiMAJ_DRUH_MAJ_KOD(S("2"), S("1"));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(owners->NajdiMAJ_DRUH_MAJ_KOD(S("9"), S("999")), nullptr);  // a row of nobody in the list
-    if (Paradox()) {
+    // The older set's source name is no folder (ZdrojNazev): its table of
+    // separated owners is not found.
+    if (GetParam() == 1) {
         EXPECT_EQ(m->Text(Tmajetky::kMAJ_NAZ_C), S("Obec Lhota"));
         EXPECT_EQ(m->Text(Tmajetky::kICO_C), S("00123"));
         EXPECT_EQ(m->m_c.FPSC_C, 38401);
@@ -322,8 +326,10 @@ TEST_P(UnitOwners, CopyFieldToPropertyByNameWithoutLetterCase)
     EXPECT_EQ(m.m_c.FPSC_C, 12345);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothStorages, UnitOwners, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Paradox98" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStorage, UnitOwners, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& info) {
+        return info.param == 2 ? "Paradox97" : info.param == 1 ? "Paradox98" : "Sqlite";
+    });
 
 }  // namespace
 

@@ -96,24 +96,25 @@ void GoTo(dx::tables::TTable& odd, const TPlace& p)
 
 }  // namespace
 
-// The folder whose "CISELNIK" holds the national code lists of the 1998
-// table set: the root directory when it has one, else the nearest folder
-// above the unit's data folder that has one, else the root directory.
 QString CodeListHome98(const QString& dataFolder)
 {
-    auto has = [](const QString& folder) {
-        return QFileInfo(dx::paths::resolve(folder + QStringLiteral("/CISELNIK"))).isDir();
-    };
     const QString root = GetRootDirectory();
-    if (!root.isEmpty() && has(root)) return root;
-    QString folder = dx::paths::resolve(dataFolder);
+    if (!root.isEmpty() && QFileInfo(dx::paths::resolve(root + QStringLiteral("/CISELNIK"))).isDir())
+        return root;
+    const QString near = NearestFolderHolding(dataFolder, QStringLiteral("CISELNIK"));
+    return near.isEmpty() ? root : near;
+}
+
+QString NearestFolderHolding(const QString& start, const QString& child)
+{
+    QString folder = dx::paths::resolve(start);
     for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
-        if (has(folder)) return folder;
+        if (QFileInfo(dx::paths::resolve(folder + QLatin1Char('/') + child)).isDir()) return folder;
         const QString parent = QFileInfo(folder).path();
         if (parent == folder) break;
         folder = parent;
     }
-    return root;
+    return QString();
 }
 
 TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)

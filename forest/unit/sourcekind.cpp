@@ -185,7 +185,9 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
             if (!lhc->IsEmpty())
                 if (dx::tables::TField* field = lhc->FindField(QStringLiteral("LHC_KOD")))
                     f.paradoxUnit = DigitsToIntSafe(field->AsString());
-            auto etaz = OpenReadOnly(folder, QStringLiteral("ETAZ.DB"));
+            // The storey layout of 2011 (PODIL_ET) belongs to the 1998 set;
+            // the older set never has it and is read without it.
+            auto etaz = f.paradox1998 ? OpenReadOnly(folder, QStringLiteral("ETAZ.DB")) : nullptr;
             if (etaz && !etaz->FindField(QStringLiteral("PODIL_ET")) && !acceptPre2011) {
                 f.messages.append(QString::fromUtf8("Data nejsou kompatibilní s vyr2011."));
                 f.paradoxRefused = true;

@@ -146,6 +146,10 @@ const LayoutCase kLayouts[] = {
         IsKvo98},
     {"Paradox98", [](const QString& d) { MakeParadoxUnit(d, true, true); }, vyr98, 601000},
     {"Paradox97", [](const QString& d) { MakeParadoxUnit(d, false, true, QStringLiteral("42")); }, vyr97, 42},
+    // The storey column of 2011 is the 1998 set's: the older set is found
+    // without it.
+    {"Paradox97WithoutStoreyShare",
+        [](const QString& d) { MakeParadoxUnit(d, false, false, QStringLiteral("43")); }, vyr97, 43},
     {"ParadoxBefore2011Refused", [](const QString& d) { MakeParadoxUnit(d, true, false); }, NeniLHP, 0, "",
         1},
     {"ParadoxWinsOverExchangeAndSqlite",

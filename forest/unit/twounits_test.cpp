@@ -173,7 +173,6 @@ TEST_F(TwoUnits, DriverTable)
         const char* message;
         bool server;
     } notYet[] = {
-        {vyr97, "Data typu Vyr97 zatím neumím načíst.", false},
         {IsKvo98, "Data typu IsKvo98 zatím neumím načíst.", false},
         {IsKvo99a, "Data typu IsKvo99 zatím neumím načíst.", false},
         {isKvo2000, "Data typu IsKvo2000 zatím neumím načíst.", false},

@@ -105,6 +105,17 @@ protected:
             CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/CISELNIK"), Path(QStringLiteral("root/CISELNIK")));
         return Path(QStringLiteral("root/") + name + QStringLiteral("/data"));
     }
+    // A copy of the older Paradox set's sample under root97 (its code lists
+    // beside the unit); its data folder.
+    QString CopyP97(const QString& name)
+    {
+        CopyTree(
+            QStringLiteral(DX_SAMPLE_ROOT "/LHC97/" DX_SAMPLE_UNIT), Path(QStringLiteral("root97/") + name));
+        if (!QFileInfo::exists(Path(QStringLiteral("root97/CISELNIK"))))
+            CopyTree(
+                QStringLiteral(DX_SAMPLE_ROOT "/LHC97/CISELNIK"), Path(QStringLiteral("root97/CISELNIK")));
+        return Path(QStringLiteral("root97/") + name + QStringLiteral("/data"));
+    }
     // Hashes of every file of a folder tree, by path.
     QMap<QString, QByteArray> TreeHashes(const QString& folder) const
     {

@@ -365,17 +365,22 @@ void TOvr98::NastavPorost(int iOdd, const QString& iDil, const QString& iPor)
     nearest(Table(T98::Porost), Table(T98::DL).FieldByName(QStringLiteral("ID")).AsInteger(), iPor);
 }
 
+void RangeProposalViews(TTable& storeys, std::initializer_list<TProposalView> views)
+{
+    const int storey
+        = storeys.Active() && !storeys.IsEmpty() ? storeys.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    for (const TProposalView& v : views)
+        if (v.view->Active()) v.view->SetRange({storey, v.kindLow, 0}, {storey, v.kindHigh, 900000});
+}
+
 void TOvr98::NastavRozsahyNavrhu()
 {
-    TTable& etaz = Table(T98::ETAZ);
-    const int storey
-        = etaz.Active() && !etaz.IsEmpty() ? etaz.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
-    for (T98 v : {T98::Pror, T98::TEZOB, T98::NAVRH, T98::ZAL}) {
-        TTable& t = Table(v);
-        if (!t.Active()) continue;
+    auto view = [this](T98 v) {
         const T98TableInfo& info = Ovr98TableInfo(v);
-        t.SetRange({storey, info.kindLow, 0}, {storey, info.kindHigh, 900000});
-    }
+        return TProposalView {&Table(v), info.kindLow, info.kindHigh};
+    };
+    RangeProposalViews(
+        Table(T98::ETAZ), {view(T98::Pror), view(T98::TEZOB), view(T98::NAVRH), view(T98::ZAL)});
 }
 
 void TOvr98::OtevriSoubory1() { ::OtevriSoubory1(*this); }

@@ -11,6 +11,7 @@
 #include "forest/records/stock.h"
 #include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/paradox98/rows.h"
+#include "forest/storage/paradox98/rowvalues.h"
 #include "forest/storage/plan/builder.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -27,6 +28,8 @@
 using dx::tables::TTable;
 
 namespace {
+
+using namespace dx::paradoxvalues;
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -80,88 +83,6 @@ private:
     std::array<std::optional<T98Bound>, size_t(T98Map::Count)> m_bound;
     std::array<std::vector<std::pair<const char*, int>>, size_t(T98::Count)> m_fields;
 };
-
-// ---- values of the current row ----------------------------------------------------------
-
-QString Where(const TTable& t, const char* column)
-{
-    QString where = U("tabulka %1, sloupec %2").arg(t.TableName(), QLatin1String(column));
-    if (const dx::tables::TField* id = t.FindField(QStringLiteral("ID")))
-        if (id->ValueRef().isValid()) where += U(", řádek ID %1").arg(id->ValueRef().toString());
-    return where;
-}
-[[noreturn]] void Bad(const TTable& t, const char* column, const QString& why)
-{
-    throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(Where(t, column), why));
-}
-
-const QVariant& Raw(const TTable& t, int index) { return t.Fields(index).ValueRef(); }
-
-bool IsIntegerType(int type)
-{
-    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
-        || type == QMetaType::ULongLong || type == QMetaType::Short || type == QMetaType::UShort
-        || type == QMetaType::Bool;
-}
-
-QString TextAt(const TTable& t, int index)
-{
-    if (index < 0) return QString();
-    const dx::tables::TField& f = t.Fields(index);
-    if (const QString* s = f.TextRef()) return *s;
-    const QVariant& v = f.ValueRef();
-    if (!v.isValid() || v.isNull()) return QString();
-    if (IsIntegerType(v.typeId())) return QString::number(v.toLongLong());
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return v.toString();
-}
-
-double FloatAt(const TTable& t, int index, const char* column)
-{
-    if (index < 0) return 0;
-    const QVariant& v = Raw(t, index);
-    if (!v.isValid() || v.isNull()) return 0;
-    double d = 0;
-    if (IsIntegerType(v.typeId())) {
-        d = double(v.toLongLong());
-    } else if (v.typeId() == QMetaType::Double) {
-        d = v.toDouble();
-    } else {
-        QString s = v.toString().trimmed();
-        if (s.isEmpty()) return 0;
-        bool ok = false;
-        d = s.toDouble(&ok);
-        if (!ok) d = s.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) Bad(t, column, U("„%1“ není číslo").arg(v.toString()));
-    }
-    if (!std::isfinite(d)) Bad(t, column, U("číslo mimo rozsah"));
-    return d;
-}
-
-qint64 IntAt(const TTable& t, int index, const char* column)
-{
-    if (index < 0) return 0;
-    const QVariant& v = Raw(t, index);
-    if (!v.isValid() || v.isNull()) return 0;
-    qint64 n = 0;
-    if (IsIntegerType(v.typeId())) {
-        n = v.toLongLong();
-    } else {
-        // A whole number written as text or as a real reads as that number;
-        // a fraction goes to the nearest, halves to even.
-        const double d = FloatAt(t, index, column);
-        if (std::fabs(d) > double(std::numeric_limits<qint32>::max()))
-            Bad(t, column, U("číslo %1 je mimo rozsah").arg(d, 0, 'g', 15));
-        n = qint64(std::nearbyint(d));
-    }
-    if (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min())
-        Bad(t, column, U("číslo %1 je mimo rozsah").arg(n));
-    return n;
-}
 
 // ---- into records -------------------------------------------------------------------------
 
@@ -554,7 +475,7 @@ void DrevinaRenewal(TCtx& x, TDrevina& d)
 // The plan builder's row source (plan/builder.h): each level's rows are the
 // rows of its table as the module's master and detail links limit them to
 // the parent's current row.
-class TSource98 final : public TPlanRowSource {
+class TSource98 final : public TParadoxPlanRows {
 public:
     TSource98(TOvr98& m, TVcetneBarev colours) : m_x(m, colours) { }
 
@@ -589,22 +510,6 @@ public:
     int ColumnIndex(TPlanLevel level, const char* column) override
     {
         return m_x.Field(TableOf(level), column);
-    }
-    bool IsNull(TPlanLevel level, TPlanField column) override
-    {
-        if (column.index < 0) return true;
-        const dx::tables::TField& f = Tab(level).Fields(column.index);
-        if (const QString* s = f.TextRef()) return s->isEmpty();
-        return !f.ValueRef().isValid() || f.ValueRef().isNull();
-    }
-    QString Text(TPlanLevel level, TPlanField column) override { return TextAt(Tab(level), column.index); }
-    double Number(TPlanLevel level, TPlanField column) override
-    {
-        return FloatAt(Tab(level), column.index, column.name);
-    }
-    qint64 Integer(TPlanLevel level, TPlanField column) override
-    {
-        return IntAt(Tab(level), column.index, column.name);
     }
     QString TableName(TPlanLevel level) const override { return m_x.m.Table(TableOf(level)).TableName(); }
     QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
@@ -701,6 +606,7 @@ public:
 
 private:
     TTable& Tab(TPlanLevel level) const { return m_x.m.Table(TableOf(level)); }
+    TTable& LevelTable(TPlanLevel level) const override { return Tab(level); }
 
     // The table's generation: without PODIL_ET it is of 2010 or older, which
     // is read through ZAKM when the module may, and refused otherwise.

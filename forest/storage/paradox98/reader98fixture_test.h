@@ -4,6 +4,7 @@
 // rows a test puts in through the table layer.
 #include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
+#include "forest/storage/paradox98/paradoxrow_test.h"
 #include "forest/storage/paradox98/reader98.h"
 #include "forest/storage/settings.h"
 #include "forest/storage/template98/template98.h"
@@ -43,7 +44,7 @@ inline void CopyDir(const QString& from, const QString& to)
     }
 }
 
-using TCells = std::initializer_list<std::pair<const char*, QVariant>>;
+using TCells = TParadoxCells;
 
 class Reader98Test : public ::testing::Test {
 protected:
@@ -112,14 +113,7 @@ protected:
     // Appends a row to a table of the data folder; cells by column name.
     void Row(const char* file, TCells cells, const QString& folder = QString())
     {
-        dx::tables::TTable t;
-        t.SetDatabaseName(folder.isEmpty() ? m_data : folder);
-        t.SetTableName(QLatin1String(file));
-        t.Open();
-        t.Append();
-        for (const auto& [column, value] : cells) t.FieldByName(QLatin1String(column)).SetValue(value);
-        t.Post();
-        t.Close();
+        AppendParadoxRow(folder.isEmpty() ? m_data : folder, file, cells);
     }
     // Removes columns from a table of the data folder and adds others at its
     // end (an older table).

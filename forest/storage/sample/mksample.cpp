@@ -9,11 +9,12 @@
 //   ROOT/LHC/<LHC_KOD>/PHS/phs.ini         the unit's storage settings
 //
 // Usage: mksample --schema DIR --sources DIR --out ROOT [--large]
-//                 [--template98 TABLES]
+//                 [--template98 TABLES] [--template97 TABLES]
 //
 // With --template98 (the 1998 table set's template, tables.txt) the same
 // rows are also written into the 1998 Paradox table set under ROOT/LHC98
-// (paradoxsink.h).
+// (paradoxsink.h); with --template97 (the older set's template) into the
+// older Paradox table set under ROOT/LHC97 (paradox97sink.h).
 //
 // The tables are created from the schema files (plan.sql, phs.sql,
 // kategpor.sql, ciselniky.sql); the rows come from the generator
@@ -22,6 +23,7 @@
 // an interrupted run never leaves a half-written database behind, and two
 // runs with the same sources write the same bytes.
 #include "forest/storage/sample/lhp160sink.h"
+#include "forest/storage/sample/paradox97sink.h"
 #include "forest/storage/sample/paradoxsink.h"
 #include "forest/storage/sample/samplegen.h"
 
@@ -224,7 +226,7 @@ void WritePhsIni(const fs::path& path)
 
 int Usage()
 {
-    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large] [--template98 TABLES]\n", stderr);
+    std::fputs("usage: mksample --schema DIR --sources DIR --out ROOT [--large] [--template98 TABLES] [--template97 TABLES]\n", stderr);
     return 2;
 }
 
@@ -234,11 +236,14 @@ int main(int argc, char** argv)
 {
     fs::path schema, sources, out;
     std::string template98;
+    std::string template97;
     bool large = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--template98" && i + 1 < argc)
             template98 = argv[++i];
+        else if (a == "--template97" && i + 1 < argc)
+            template97 = argv[++i];
         else if ((a == "--schema" || a == "--sources" || a == "--out") && i + 1 < argc)
             (a == "--schema" ? schema : a == "--sources" ? sources : out) = argv[++i];
         else if (a == "--large")
@@ -262,6 +267,10 @@ int main(int argc, char** argv)
         all.Add(paradox.get());
         TLhp160Sink lhp160(out, unitCode);
         all.Add(&lhp160);
+        std::unique_ptr<TParadox97Sink> paradox97;
+        if (!template97.empty())
+            paradox97 = std::make_unique<TParadox97Sink>(out, unitCode, template97);
+        all.Add(paradox97.get());
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -273,6 +282,11 @@ int main(int argc, char** argv)
         lhp160.Finish();
         if (lhp160.LeftOut() > 0)
             std::printf("mksample: %zu compartments above 999 left out of the LHP 160 copy\n", lhp160.LeftOut());
+        if (paradox97) {
+            paradox97->Finish();
+            if (paradox97->CutTexts() > 0)
+                std::printf("mksample: %d texts cut to the width of their older set's field\n", paradox97->CutTexts());
+        }
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

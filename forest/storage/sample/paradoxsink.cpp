@@ -65,8 +65,10 @@ std::string Digits(const TSampleValue& v)
 
 } // namespace
 
-TParadoxSink::TParadoxSink(const fs::path& root, const std::string& unitCode, const std::string& templatePath)
-    : m_unitDir(root / "LHC98" / unitCode), m_ciselnikDir(root / "LHC98" / "CISELNIK"),
+TParadoxSink::TParadoxSink(const fs::path& root, const std::string& unitCode, const std::string& templatePath,
+                           TParadoxSetLayout layout)
+    : m_layout(std::move(layout)), m_unitDir(root / m_layout.setFolder / unitCode),
+      m_ciselnikDir(root / m_layout.setFolder / "CISELNIK"),
       m_tables(dx::template98::ReadTemplate(QString::fromStdString(templatePath)))
 {
 }
@@ -107,7 +109,8 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
         v[Upper(column)] = value;
     const std::string name = Upper(table);
     if (database == TSampleDatabase::CodeLists) {
-        Add(TFolder::Ciselnik, QString::fromStdString(table) + ".DB", v);
+        auto renamed = m_layout.codeListNames.find(name);
+        Add(TFolder::Ciselnik, QString::fromStdString(renamed == m_layout.codeListNames.end() ? table : renamed->second) + ".DB", v);
         return;
     }
     if (database == TSampleDatabase::Phs) {
@@ -138,6 +141,12 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
     auto it = PlanTables().find(name);
     if (it == PlanTables().end())
         return;
+    if (name == "DILEC")
+        m_parentOfDilec[Get(v, "ID").i] = Get(v, "VAZBA").i;
+    if (name == "POROST")
+        m_parentOfPorost[Get(v, "ID").i] = Get(v, "VAZBA").i;
+    if (m_layout.landUnderCompartment && (name == "JINE_POZ" || name == "OST_POZ"))
+        v["VAZBA"] = m_parentOfDilec[m_parentOfPorost[Get(v, "VAZBA").i]];
     if (name == "ETAZ") {
         if (v.count("ZAKM") && !v.count("ZAKM_ET"))
             v["ZAKM_ET"] = v["ZAKM"];
@@ -227,21 +236,15 @@ void TParadoxSink::Finish()
         // message names the table, the field and the value.
         dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
     }
-    // The national code lists that the 1998 data module opens but neither
-    // the template nor the sample's sources give: made empty (KOD, POPIS),
-    // so that the sample opens as a unit of an installation does.
-    static const char* const kOpenedByModule[] = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB",
-        "ZVL_STAT.DB", "ZVL_STBzOchr.DB", "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB",
-        "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "TechnTyp.db", "KVAL_P.DB",
-        "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
-        "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB",
-        "RustTab.db"};
+    // The national code lists that the data module opens but neither the
+    // template nor the sample's sources give: made empty (KOD, POPIS), so
+    // that the sample opens as a unit of an installation does.
     const QStringList present = QDir(cis).entryList(QDir::Files);
-    for (const char* f : kOpenedByModule) {
-        if (present.contains(QLatin1String(f), Qt::CaseInsensitive)) continue;
+    for (const std::string& f : m_layout.emptyCodeLists) {
+        if (present.contains(QString::fromStdString(f), Qt::CaseInsensitive)) continue;
         dx::tables::TTable t;
         t.SetDatabaseName(cis);
-        t.SetTableName(QLatin1String(f));
+        t.SetTableName(QString::fromStdString(f));
         t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
                         {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
         t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});

@@ -26,10 +26,33 @@
 
 namespace dx::sample {
 
+// How a Paradox table set lays the sample out; the defaults are the 1998
+// set's.
+struct TParadoxSetLayout {
+    // The folder below the data root that holds the set's units and its
+    // CISELNIK.
+    std::string setFolder = "LHC98";
+    // Other land and other areas hang under the compartment (VAZBA = the
+    // compartment's ID) rather than under the stand.
+    bool landUnderCompartment = false;
+    // Code lists the set keeps under another name: upper-case SQLite table
+    // -> file name without ".DB".
+    std::map<std::string, std::string> codeListNames;
+    // Code lists the set's data module opens that neither the template nor
+    // the sample's sources give: made empty (KOD, POPIS).
+    std::vector<std::string> emptyCodeLists = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB",
+        "ZVL_STAT.DB", "ZVL_STBzOchr.DB", "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB",
+        "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "TechnTyp.db", "KVAL_P.DB",
+        "DUV_TEZB.DB", "DRUH_ZAL.DB", "CIS_DAN.DB", "GEN_KLAS.DB", "IMISE.DB", "IMISE99.DB", "KATEGORI.DB",
+        "PUVOD_DR.DB", "CISPOSK1.DB", "CIS_DREV.DB", "CIS_BEZL.DB", "Cis_jine.db", "ZP_TEZBY.DB", "ODV_TEZ.DB",
+        "RustTab.db"};
+};
+
 class TParadoxSink : public TSampleSink {
 public:
     // root: the data root; templatePath: tables.txt of the template.
-    TParadoxSink(const std::filesystem::path& root, const std::string& unitCode, const std::string& templatePath);
+    TParadoxSink(const std::filesystem::path& root, const std::string& unitCode, const std::string& templatePath,
+                 TParadoxSetLayout layout = {});
     void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
     // Creates the tables and writes the rows; throws TSampleError (or the
     // table layer's EDatabaseError) on failure, among them a value that does
@@ -44,7 +67,10 @@ private:
     void Add(dx::template98::TFolder folder, const QString& file, const TValues& values);
     std::int64_t NextNavrhId() { return ++m_navrhId; }
 
+    TParadoxSetLayout m_layout;
     std::filesystem::path m_unitDir, m_ciselnikDir;
+    // The parent of each sub-compartment and stand row (ID -> VAZBA).
+    std::map<std::int64_t, std::int64_t> m_parentOfDilec, m_parentOfPorost;
     std::vector<dx::template98::TTemplateTable> m_tables;
     // Rows per table (by the template table's index), in arrival order.
     std::map<size_t, std::vector<std::vector<QVariant>>> m_rows;
