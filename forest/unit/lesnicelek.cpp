@@ -34,6 +34,7 @@ namespace {
 
 const QString kLite = QStringLiteral("LITE");
 const QString kVyr98 = QStringLiteral("Vyr98-Paradox");
+const QString kVyr97 = QStringLiteral("Vyr97-Paradox");
 
 void Warn(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
@@ -233,7 +234,7 @@ QString TLesniCelek::PHSNazev()
         result
             = ParentOf(m_adresarObecnychDat) + (windows ? QStringLiteral("\\PHS") : QStringLiteral("/PHS"));
     }
-    if (m_jakBylNacten == kVyr98 && m_source) result = m_source->PhsDirectory();
+    if ((m_jakBylNacten == kVyr98 || m_jakBylNacten == kVyr97) && m_source) result = m_source->PhsDirectory();
     if (result.isEmpty())
         if (TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuOdkudPochazi()) result = item->AdresarPomDat_SC;
     return result;
@@ -242,7 +243,7 @@ QString TLesniCelek::PHSNazev()
 QString TLesniCelek::ZdrojNazev()
 {
     QString result = QString::fromUtf8("Pěkná blbost");
-    if (m_jakBylNacten == kVyr98 && m_source) result = m_source->DataDirectory();
+    if ((m_jakBylNacten == kVyr98 || m_jakBylNacten == kVyr97) && m_source) result = m_source->DataDirectory();
     if (m_jakBylNacten == kLite) result = m_adresarObecnychDat;
     return result;
 }

@@ -150,9 +150,9 @@ TEST_P(UnitOwners, OwnerListGatheredFromEveryCompartment)
     Tmajetky* m = owners->NajdiMAJ_DRUH_MAJ_KOD(S("2"), S("1"));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(owners->NajdiMAJ_DRUH_MAJ_KOD(S("9"), S("999")), nullptr);  // a row of nobody in the list
-    // The older set's source name is no folder (ZdrojNazev): its table of
-    // separated owners is not found.
-    if (GetParam() == 1) {
+    // Both Paradox sets read the details of separated owners from their
+    // data folder.
+    if (Paradox()) {
         EXPECT_EQ(m->Text(Tmajetky::kMAJ_NAZ_C), S("Obec Lhota"));
         EXPECT_EQ(m->Text(Tmajetky::kICO_C), S("00123"));
         EXPECT_EQ(m->m_c.FPSC_C, 38401);
