@@ -150,15 +150,17 @@ TElement* Target(TElement& r, const TPlanColumn& c)
     return nullptr;
 }
 
-void OwnerTransfer(TLesniPlosnyPrvek& r)
+void OwnerTransfer(TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); }
+
+}  // namespace
+
+void PlanOwnerTransfer(TLesniPlosnyPrvek& r)
 {
     TPorost* stand = r.OwnerPorost();
     if (!stand) return;
     StoreByName(r, "MAJ_KODtransf", TPropValue(PropValueString(Value(*stand, "MAJ_KOD"))));
     StoreByName(r, "MAJ_DRUHtransf", TPropValue(PropValueOrdinal(Value(*stand, "MAJ_DRUH"))));
 }
-
-}  // namespace
 
 // ---- what the builder resolved against a source ------------------------------------------
 

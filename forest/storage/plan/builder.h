@@ -79,6 +79,9 @@ void PlanOrderSpecies(TEtaz& storey);
 void PlanOrderAfforestation(TEtaz& storey);
 // Both orders in every storey of the compartment.
 void PlanOrderCompartment(TOddeleni& compartment);
+// The record's owner after transformation (MAJ_KODtransf, MAJ_DRUHtransf)
+// from its stand's MAJ_KOD and MAJ_DRUH; nothing without a stand.
+void PlanOwnerTransfer(TLesniPlosnyPrvek& r);
 
 // A value of the current row that cannot be read as what its column holds
 // (text where a number belongs, binary data, a number out of range). The

@@ -22,6 +22,7 @@
 // an interrupted run never leaves a half-written database behind, and two
 // runs with the same sources write the same bytes.
 #include "forest/storage/sample/paradoxsink.h"
+#include "forest/storage/sample/exchangesink.h"
 #include "forest/storage/sample/samplegen.h"
 
 #include <sqlite3.h>
@@ -259,6 +260,8 @@ int main(int argc, char** argv)
         TTeeSink all;
         all.Add(&sink);
         all.Add(paradox.get());
+        TExchangeSink exchange(out, unitCode);
+        all.Add(&exchange);
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -267,6 +270,7 @@ int main(int argc, char** argv)
             if (paradox->CutTexts() > 0)
                 std::printf("mksample: %d texts cut to the width of their 1998 field\n", paradox->CutTexts());
         }
+        exchange.Finish();
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {
