@@ -168,8 +168,7 @@ void StoreFloat(TElement* r, const QString& p, double v, bool rule = false) { St
 // Part i of the value belongs to element i of the set (added as needed);
 // with names each part also names its element; the property is set on each
 // element by name (a name the element lacks is passed over).
-void Multi(TLesniMnozina* set, const QString& value, const QString& separator, bool names, const QString& property,
-    bool rule = false)
+void Multi(TLesniMnozina* set, const QString& value, const QString& separator, bool names, const QString& property)
 {
     if (!set) return;
     const QStringList parts = separator.isEmpty() ? QStringList {value} : value.split(separator);
@@ -181,7 +180,8 @@ void Multi(TLesniMnozina* set, const QString& value, const QString& separator, b
         }
         TElement* e = set->Get(i);
         if (names) e->SetName(set->JmenoProKlic(parts[i]));
-        StoreText(e, property, parts[i], rule);
+        // By name, as the text form of the property takes it.
+        if (e->HasPropertyByName(property)) e->SetPropertyStringByName(property, parts[i]);
     }
 }
 
@@ -467,7 +467,10 @@ void TImportStandardPP_FST::ValuePass(int col, const QString& name, const QStrin
             Multi(storey->ZalesneniMN(), v, Oddelovac, false, name);
         return;
     case cZAL_P: {
-        const double f = F(v);
+        // Several values (one per record) count by their sum: the text as
+        // a whole is no number and would drop every record's area.
+        double f = 0;
+        for (const QString& part : Oddelovac.isEmpty() ? QStringList {v} : v.split(Oddelovac)) f += F(part);
         if (f <= 0.001) {
             // Too small a part to share out; the total still follows a
             // single value given for several records.
