@@ -305,6 +305,8 @@ void TImportStandardPP_FST::KeyPass(int col, const QString& name, const QString&
 
 void TImportStandardPP_FST::ValuePass(int col, const QString& name, const QString& v)
 {
+    // The key columns did their work in the key pass.
+    if (col < cSDR_POR) return;
     TLHC* lhc = LesniCelek;
     const bool pp = JmenoTextFile == QLatin1String("PP.FST") || JmenoTextFile == QLatin1String("PSK.FST");
     const bool bzl = JmenoTextFile == QLatin1String("BZL.FST");
