@@ -61,8 +61,7 @@ struct TExchangeUnitSource::TFile {
 TExchangeUnitSource::TExchangeUnitSource(TTypDatLHP kind, const QString& folder) : m_kind(kind), m_dir(folder)
 {
     const QString path = dx::paths::resolve(folder);
-    if (!QFileInfo(path).isDir())
-        throw Exception(U("Adresář ISKvo \"") + folder + U("\" neexistuje."));
+    if (!QFileInfo(path).isDir()) throw Exception(U("Adresář ISKvo \"") + folder + U("\" neexistuje."));
     const char* names[3] = {"PP.FST", "BZL.FST", "JP.FST"};
     for (int i = 0; i < 3; ++i) {
         auto f = std::make_unique<TFile>();
@@ -155,10 +154,11 @@ void TExchangeUnitSource::ReadHeader(TLHC& unit)
             // Only the unit's own items of a stand file.
             const QString kod = r.GetStringPodleHodnotyVListu(kFstLHC_KOD);
             if (r.PoradiHodnotyVListu(kFstLHC_KOD) < 0) continue;
-            unit.SetPropertyLongIntByName(QStringLiteral("LHC_KOD"), DigitsToIntSafe(RemoveSpacesOrZero(kod)));
+            unit.SetPropertyLongIntByName(
+                QStringLiteral("LHC_KOD"), DigitsToIntSafe(RemoveSpacesOrZero(kod)));
             if (r.PoradiHodnotyVListu(kFstLHC_NAZ) >= 0)
-                unit.SetPropertyStringByName(
-                    QStringLiteral("LHC_NAZ"), ConvertCP852ToAnsi(r.GetStringPodleHodnotyVListu(kFstLHC_NAZ)));
+                unit.SetPropertyStringByName(QStringLiteral("LHC_NAZ"),
+                    ConvertCP852ToAnsi(r.GetStringPodleHodnotyVListu(kFstLHC_NAZ)));
             for (int k : {kFstLHP_OD, kFstLHP_DO})
                 if (r.PoradiHodnotyVListu(k) >= 0)
                     unit.SetPropertyStringByName(FstKnownColumnName(k), r.GetStringPodleHodnotyVListu(k));
@@ -193,7 +193,8 @@ void TExchangeUnitSource::BuildIndex()
     m_indexed = true;
 }
 
-void TExchangeUnitSource::SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp)
+void TExchangeUnitSource::SetStartPositions(
+    const QStringList& pp, const QStringList& bzl, const QStringList& jp)
 {
     const QStringList* lists[3] = {&pp, &bzl, &jp};
     for (int i = 0; i < 3; ++i) {
@@ -219,7 +220,8 @@ bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStr
     for (int i = 0; i < 3; ++i) {
         lists[i]->clear();
         for (const auto& [n, at] : m_files[i]->starts)
-            lists[i]->append(CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=') + QString::number(at));
+            lists[i]->append(
+                CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=') + QString::number(at));
     }
     return true;
 }
@@ -242,7 +244,8 @@ int TExchangeUnitSource::NextNumber() const
 
 bool TExchangeUnitSource::AtEnd()
 {
-    return std::all_of(std::begin(m_files), std::end(m_files), [](const auto& f) { return f->reader->Konec(); });
+    return std::all_of(
+        std::begin(m_files), std::end(m_files), [](const auto& f) { return f->reader->Konec(); });
 }
 
 std::unique_ptr<TOddeleni> TExchangeUnitSource::Assemble(int number)
@@ -261,10 +264,11 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::Assemble(int number)
             try {
                 f->importer->ApplyRow(r);
             } catch (const std::exception& e) {
-                Report(*f, U("Soubor %1, řádek %2: %3")
-                               .arg(QDir::toNativeSeparators(f->path))
-                               .arg(r.CisloRadkuSouboru())
-                               .arg(QString::fromUtf8(e.what())));
+                Report(*f,
+                    U("Soubor %1, řádek %2: %3")
+                        .arg(QDir::toNativeSeparators(f->path))
+                        .arg(r.CisloRadkuSouboru())
+                        .arg(QString::fromUtf8(e.what())));
             }
             ReadRow(*f);
         }
@@ -292,7 +296,8 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& numb
     const int n = t.toInt(&ok);
     if (!ok) return nullptr;
     BuildIndex();
-    if (std::none_of(std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
+    if (std::none_of(
+            std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
         return nullptr;
     for (auto& f : m_files) {
         // A file without the compartment goes on from its next one.
@@ -317,19 +322,20 @@ QStringList TExchangeUnitSource::CompartmentNumbers()
 
 bool TExchangeUnitSource::Resave(TOddeleni&, TVcetneBarev)
 {
-    dx::ui::ui().message(U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()),
-        dx::ui::MessageKind::Warning);
+    dx::ui::ui().message(
+        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
     return false;
 }
 
 bool TExchangeUnitSource::Delete(TOddeleni&)
 {
-    dx::ui::ui().message(U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()),
-        dx::ui::MessageKind::Warning);
+    dx::ui::ui().message(
+        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
     return false;
 }
 
-std::unique_ptr<TUnitSource> OpenExchangeUnitSource(TTypDatLHP kind, const QString& folder, const TUnitSourceOptions&)
+std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
+    TTypDatLHP kind, const QString& folder, const TUnitSourceOptions&)
 {
     return std::make_unique<TExchangeUnitSource>(kind, folder);
 }

@@ -27,10 +27,12 @@ protected:
     // JP.FST "ODD;DIL;POR;JP".
     void Files(const QStringList& pp, const QStringList& bzl, const QStringList& jp)
     {
-        WriteFst(m_dir, QStringLiteral("PP.FST"), FstHeader({"ODD", "DIL", "POR", "PSK"}, int(pp.size())) + pp);
+        WriteFst(
+            m_dir, QStringLiteral("PP.FST"), FstHeader({"ODD", "DIL", "POR", "PSK"}, int(pp.size())) + pp);
         WriteFst(m_dir, QStringLiteral("BZL.FST"),
             FstHeader({"ODD", "DIL", "POR", "BZL", "BZL_P"}, int(bzl.size())) + bzl);
-        WriteFst(m_dir, QStringLiteral("JP.FST"), FstHeader({"ODD", "DIL", "POR", "JP"}, int(jp.size())) + jp);
+        WriteFst(
+            m_dir, QStringLiteral("JP.FST"), FstHeader({"ODD", "DIL", "POR", "JP"}, int(jp.size())) + jp);
     }
     // Counts of the compartment's records: stand groups, non-forest, other land.
     static std::array<int, 3> Counts(TOddeleni& c)
@@ -64,7 +66,8 @@ using Walked = std::vector<std::pair<int, std::array<int, 3>>>;
 TEST_F(ExchangeSource, TheSmallestNumberOfTheThreeFilesComesNext)
 {
     // PP starts at 4, BZL at 3, JP at 5; 6 is only in BZL.
-    Files({"4;A;1;1", "4;A;1;2", "5;A;1;1"}, {"3;A;1;1;0.5", "4;A;1;1;0.2", "6;B;2;1;0.1"}, {"5;A;1;1", "5;A;2;1"});
+    Files({"4;A;1;1", "4;A;1;2", "5;A;1;1"}, {"3;A;1;1;0.5", "4;A;1;1;0.2", "6;B;2;1;0.1"},
+        {"5;A;1;1", "5;A;2;1"});
     TExchangeUnitSource s(IsKvo99a, m_tmp.path());
     EXPECT_EQ(s.HowRead(), QStringLiteral("IsKvo99"));
     s.First();
@@ -137,7 +140,8 @@ TEST_F(ExchangeSource, ADamagedFileIsToldOnceAndTheOthersAreRead)
     EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8("řádek 11:"))) << messages[0].text.toStdString();
     // A value that is no number: told with its file and line, the row's
     // other values and the other rows are read.
-    WriteFst(m_dir, QStringLiteral("BZL.FST"), FstHeader({"ODD", "DIL", "POR", "BZL"}, 2) + QStringList {"1;A;1;x", "2;A;1;1"});
+    WriteFst(m_dir, QStringLiteral("BZL.FST"),
+        FstHeader({"ODD", "DIL", "POR", "BZL"}, 2) + QStringList {"1;A;1;x", "2;A;1;1"});
     TExchangeUnitSource t(IsKvo99a, m_tmp.path());
     EXPECT_EQ(Walk(t).size(), 2u);
     const auto more = m_ui.interactions(Interaction::Kind::Message);

@@ -16,16 +16,16 @@ namespace {
 const char* const kKnown[kFstKnownColumns] = {"LHC_KOD", "LHC_NAZ", "LHP_OD", "LHP_DO", "ETAT_TV", "ETAT_TO",
     "ETAT", "ODD", "DIL", "POR", "SDR_POR", "MAJ_KOD", "MAJ_NAZ", "MAJ_DRUH", "ORG_UROVEN", "KATEGORIE",
     "KAT_SPEC", "PAS_OHR", "LES_OBL", "ZVL_STATUT", "OLH", "POR_TEXT", "PSK", "PSK_P0", "PSK_V", "PSK_P",
-    "KVAL_P", "KU_KOD", "KU_NAZ", "LES_URAD", "SLT", "LT", "TER_TYP", "PRIB_VZD", "HOSP_ZP", "DAN", "PSK_TEXT",
-    "ETAZ", "ETAZ_PS", "ETAZ_PP", "HS", "OBMYTI", "OBN_DOBA", "POC_OBNOVY", "MZD", "VEK", "ZAKM",
+    "KVAL_P", "KU_KOD", "KU_NAZ", "LES_URAD", "SLT", "LT", "TER_TYP", "PRIB_VZD", "HOSP_ZP", "DAN",
+    "PSK_TEXT", "ETAZ", "ETAZ_PS", "ETAZ_PP", "HS", "OBMYTI", "OBN_DOBA", "POC_OBNOVY", "MZD", "VEK", "ZAKM",
     "M_Z_ZASOBY", "HOSP_TV", "PRO_P", "PRO_NAL", "PRO_POC", "TV_P", "TV_NAL", "TV_POC", "TO_P", "TO_NAL",
     "TO_DUVOD", "ZAL_DRUH", "ZAL_P", "ZAL_DR", "ZAL_DR_P", "DR_ZKR", "DR_KOD", "DR_PUVOD", "ZAST", "VYSKA",
-    "TLOUSTKA", "BON_A", "BON_R", "GEN_KLAS", "VYB_STR", "DR_ZAS_HA", "DR_ZAS_CEL", "DR_KVAL", "IMISE", "HMOT",
-    "DR_TV", "DR_TO", "POSKOZ_D", "POSKOZ_R", "PROC_SOUS", "BZL", "BZL_P0", "BZL_V", "BZL_P", "BZL_VYUZ", "JP",
-    "JP_PUPFL", "JP_P0", "JP_V", "JP_P", "DRUH_POZ", "JP_VYUZ", "JP_DRUH", "BZL_DRUH", "DR_TVYB", "TO_ZPUSOB",
-    "TVYB_P", "TVYB_NAL", "ETAT_TVYB", "LHP_Z_OD", "LHP_Z_DO", "LHP_Z_TAX", "LHP_TAX", "TEZ_PROC", "NOR_PAS",
-    "LHC_PN_PRO", "LHC_IND", "LHC_MAX", "KAT_PAR_KOD", "PROC_HS", "LHC_LIC", "LHP_Z_LIC", "M_TEZ_PROC",
-    "ODVOZ_TEZ", "OLH_LIC", "MVYCH_DO40", "DR_ZAS_TAB"};
+    "TLOUSTKA", "BON_A", "BON_R", "GEN_KLAS", "VYB_STR", "DR_ZAS_HA", "DR_ZAS_CEL", "DR_KVAL", "IMISE",
+    "HMOT", "DR_TV", "DR_TO", "POSKOZ_D", "POSKOZ_R", "PROC_SOUS", "BZL", "BZL_P0", "BZL_V", "BZL_P",
+    "BZL_VYUZ", "JP", "JP_PUPFL", "JP_P0", "JP_V", "JP_P", "DRUH_POZ", "JP_VYUZ", "JP_DRUH", "BZL_DRUH",
+    "DR_TVYB", "TO_ZPUSOB", "TVYB_P", "TVYB_NAL", "ETAT_TVYB", "LHP_Z_OD", "LHP_Z_DO", "LHP_Z_TAX", "LHP_TAX",
+    "TEZ_PROC", "NOR_PAS", "LHC_PN_PRO", "LHC_IND", "LHC_MAX", "KAT_PAR_KOD", "PROC_HS", "LHC_LIC",
+    "LHP_Z_LIC", "M_TEZ_PROC", "ODVOZ_TEZ", "OLH_LIC", "MVYCH_DO40", "DR_ZAS_TAB"};
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -259,9 +259,10 @@ void TPrenasecZeStandarduData::NactiRadek()
     }
     if (m_pos >= m_size) {
         if (m_fromStart)
-            Fault(m_pos, U("soubor končí po %1. řádku, hlavička uvádí %2 řádků.")
-                             .arg(CisloNactenehoRadku - 1)
-                             .arg(PocetDatovychRadku));
+            Fault(m_pos,
+                U("soubor končí po %1. řádku, hlavička uvádí %2 řádků.")
+                    .arg(CisloNactenehoRadku - 1)
+                    .arg(PocetDatovychRadku));
         return;
     }
     const int n = PocetHodnotHlavicky;
@@ -275,10 +276,11 @@ void TPrenasecZeStandarduData::NactiRadek()
             if (c < 0 || c == '\r' || c == '\n') break;
             if (c == uchar(m_sep)) break;
             if (m_value.size() >= kMaxValue) {
-                Fault(rowStart, U("hodnota %1. sloupce (%2) je delší než %3 znaků.")
-                                    .arg(i + 1)
-                                    .arg(m_nosic->GetNameAtIndex(i))
-                                    .arg(kMaxValue));
+                Fault(rowStart,
+                    U("hodnota %1. sloupce (%2) je delší než %3 znaků.")
+                        .arg(i + 1)
+                        .arg(m_nosic->GetNameAtIndex(i))
+                        .arg(kMaxValue));
                 return;
             }
             m_value.append(char(c));
@@ -290,8 +292,9 @@ void TPrenasecZeStandarduData::NactiRadek()
             return;
         }
         if (!lineEnded && last) {
-            Fault(rowStart, U("řádek má víc hodnot než sloupců (%1); další hodnoty by se přelily do dalšího řádku.")
-                                .arg(n));
+            Fault(rowStart,
+                U("řádek má víc hodnot než sloupců (%1); další hodnoty by se přelily do dalšího řádku.")
+                    .arg(n));
             return;
         }
         CtenyStr = Decode(m_value);
@@ -344,8 +347,8 @@ QString TPrenasecZeStandarduData::GetStringPodleHodnotyVListu(int known) const
 
 void TPrenasecZeStandarduData::PresunNa(qint64 offset)
 {
-    if (PocetDatovychRadku < 0 && !m_broken) return;  // an empty reader stays empty
-    if (m_broken && PocetHodnotHlavicky == 0) return; // so does one without a header
+    if (PocetDatovychRadku < 0 && !m_broken) return;   // an empty reader stays empty
+    if (m_broken && PocetHodnotHlavicky == 0) return;  // so does one without a header
     m_broken = false;
     m_chyba.clear();
     m_fromStart = offset == m_dataStart;
@@ -365,10 +368,8 @@ TPrenasecZeStandarduCiselnik::TPrenasecZeStandarduCiselnik(const QString& path)
     QByteArray line;
     if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly) || !Line(line)) return;
     auto fail = [this](const char* why) {
-        throw EExchangeHeader(U("Soubor %1, řádek %2: %3")
-                                  .arg(QDir::toNativeSeparators(m_path))
-                                  .arg(m_line)
-                                  .arg(U(why)));
+        throw EExchangeHeader(
+            U("Soubor %1, řádek %2: %3").arg(QDir::toNativeSeparators(m_path)).arg(m_line).arg(U(why)));
     };
     JmenoCiselniku = FromCp1250(line);
     int n = 0, r = 0;
@@ -409,13 +410,14 @@ void TPrenasecZeStandarduCiselnik::NactiRadek()
     QByteArray line;
     const int n = PocetHodnotHlavicky;
     QStringList values;
-    if (Line(line)) values = FromCp1250(line).split(OddelovacPropert.isEmpty() ? QChar(';') : OddelovacPropert[0]);
+    if (Line(line))
+        values = FromCp1250(line).split(OddelovacPropert.isEmpty() ? QChar(';') : OddelovacPropert[0]);
     if (values.size() == n + 1 && values.last().isEmpty()) values.removeLast();
     if (values.size() != n) {
         m_chybny = true;
         CtenyStr = values.isEmpty() ? QString() : values.last();
-        dx::ui::ui().message(
-            U("Chybná délka řádku ") + QLatin1Char('"') + CtenyStr + QLatin1Char('"'), dx::ui::MessageKind::Warning);
+        dx::ui::ui().message(U("Chybná délka řádku ") + QLatin1Char('"') + CtenyStr + QLatin1Char('"'),
+            dx::ui::MessageKind::Warning);
         for (int i = 0; i < n; ++i) m_nosic->PutString(i, QString());
         return;
     }
@@ -434,7 +436,8 @@ QString AskKvoDirectory(const TDataDirectoryChooser& chooser)
     if (!QFileInfo(start).isDir()) start = QStringLiteral("C:\\");
     const QString chosen = chooser ? chooser(U("Vyhledej adresář IS Kvo ."), start, QStringLiteral("*.FST"))
                                    : QString::fromLatin1(kNothingChosen);
-    if (chosen.isEmpty() || chosen == QLatin1String(kNothingChosen)) return QString::fromLatin1(kNothingChosen);
+    if (chosen.isEmpty() || chosen == QLatin1String(kNothingChosen))
+        return QString::fromLatin1(kNothingChosen);
     ini.WriteString(section, key, chosen);
     return chosen;
 }

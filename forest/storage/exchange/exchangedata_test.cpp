@@ -86,7 +86,8 @@ TEST_F(ExchangeData, ValuesOfTwoThousandCharactersAcrossTheBuffer)
     // Rows long enough to cross the 8000-byte blocks several times; a
     // value of exactly 2000 characters is whole.
     QStringList lines = FstHeader({QStringLiteral("ODD"), QStringLiteral("POR_TEXT")}, 10);
-    for (int i = 1; i <= 10; ++i) lines.append(QString::number(i) + QLatin1Char(';') + QString(2000, QChar('a' + i)));
+    for (int i = 1; i <= 10; ++i)
+        lines.append(QString::number(i) + QLatin1Char(';') + QString(2000, QChar('a' + i)));
     TPrenasecZeStandarduData r(WriteFst(m_dir, QStringLiteral("PP.FST"), lines));
     const auto rows = All(r);
     ASSERT_EQ(rows.size(), 10u);
@@ -100,14 +101,15 @@ TEST_F(ExchangeData, ValuesOfTwoThousandCharactersAcrossTheBuffer)
 TEST_F(ExchangeData, EmptyFilesAndNoRows)
 {
     // R = 0: at the end after the first read.
-    TPrenasecZeStandarduData none(
-        WriteFst(m_dir, QStringLiteral("JP.FST"), FstHeader({QStringLiteral("ODD"), QStringLiteral("POR")}, 0)));
+    TPrenasecZeStandarduData none(WriteFst(
+        m_dir, QStringLiteral("JP.FST"), FstHeader({QStringLiteral("ODD"), QStringLiteral("POR")}, 0)));
     none.NactiRadek();
     EXPECT_TRUE(none.Konec());
     EXPECT_EQ(none.CisloOddeleni(), 32000);
     EXPECT_TRUE(none.Chyba().isEmpty());
     // A missing or empty file: an empty reader, nothing to say.
-    for (const QString& path : {m_dir.filePath(QStringLiteral("nic.FST")), WriteRaw(m_dir, QStringLiteral("e.FST"), {})}) {
+    for (const QString& path :
+        {m_dir.filePath(QStringLiteral("nic.FST")), WriteRaw(m_dir, QStringLiteral("e.FST"), {})}) {
         TPrenasecZeStandarduData r(path);
         EXPECT_EQ(r.PocetHodnotHlavicky, 0);
         EXPECT_EQ(r.PocetDatovychRadku, -1);
@@ -119,10 +121,12 @@ TEST_F(ExchangeData, EmptyFilesAndNoRows)
 
 TEST_F(ExchangeData, OnlyUpToOddAndRepositioning)
 {
-    const QStringList header = FstHeader({QStringLiteral("LHC_KOD"), QStringLiteral("ODD"), QStringLiteral("DIL")}, 4);
+    const QStringList header
+        = FstHeader({QStringLiteral("LHC_KOD"), QStringLiteral("ODD"), QStringLiteral("DIL")}, 4);
     const QString path = WriteFst(m_dir, QStringLiteral("PP.FST"),
-        header + QStringList {QStringLiteral("9;1;A"), QStringLiteral("9;1;B"), QStringLiteral("9;2;C"),
-                     QStringLiteral("9;3;D")});
+        header
+            + QStringList {QStringLiteral("9;1;A"), QStringLiteral("9;1;B"), QStringLiteral("9;2;C"),
+                QStringLiteral("9;3;D")});
     TPrenasecZeStandarduData r(path);
     r.cistJenPoODD = true;
     r.konecJenDleRadku = true;
@@ -192,7 +196,8 @@ TEST_F(ExchangeData, DamagedFilesAreToldWithFileAndLineAndStopThere)
             EXPECT_EQ(rows, c.goodRows);
             EXPECT_TRUE(r.Konec());
             EXPECT_TRUE(r.Chyba().contains(QStringLiteral("BZL.FST"))) << r.Chyba().toStdString();
-            EXPECT_TRUE(r.Chyba().contains(QStringLiteral("řádek %1:").arg(c.line))) << r.Chyba().toStdString();
+            EXPECT_TRUE(r.Chyba().contains(QStringLiteral("řádek %1:").arg(c.line)))
+                << r.Chyba().toStdString();
             EXPECT_TRUE(r.Chyba().contains(QString::fromUtf8(c.says))) << r.Chyba().toStdString();
             EXPECT_EQ(r.CisloOddeleni(), 32000);
         }
@@ -202,8 +207,8 @@ TEST_F(ExchangeData, DamagedFilesAreToldWithFileAndLineAndStopThere)
 TEST_F(ExchangeData, CodeListRowsOfTheWrongLengthAreNotKept)
 {
     const QString path = WriteFst(m_dir, QStringLiteral("Cis_052.FST"),
-        {QString::fromUtf8("Organizační úroveň 1"), "2", "kod", "POPIS", ";", "3", "1;Polesí", "2;Revír;navíc",
-            "3;Úsek;"});
+        {QString::fromUtf8("Organizační úroveň 1"), "2", "kod", "POPIS", ";", "3", "1;Polesí",
+            "2;Revír;navíc", "3;Úsek;"});
     TPrenasecZeStandarduCiselnik c(path);
     EXPECT_EQ(c.JmenoCiselniku, QString::fromUtf8("Organizační úroveň 1"));
     EXPECT_EQ(c.PocetHodnotHlavicky, 2);
@@ -233,12 +238,13 @@ TEST_F(ExchangeData, AskKvoDirectoryRemembersTheChoice)
 {
     dx::paths::setWritableRoot(m_tmp.path());
     QString askedStart;
-    const QString chosen = AskKvoDirectory([&](const QString& caption, const QString& start, const QString& mask) {
-        EXPECT_EQ(caption, QString::fromUtf8("Vyhledej adresář IS Kvo ."));
-        EXPECT_EQ(mask, QStringLiteral("*.FST"));
-        askedStart = start;
-        return m_tmp.path();
-    });
+    const QString chosen
+        = AskKvoDirectory([&](const QString& caption, const QString& start, const QString& mask) {
+              EXPECT_EQ(caption, QString::fromUtf8("Vyhledej adresář IS Kvo ."));
+              EXPECT_EQ(mask, QStringLiteral("*.FST"));
+              askedStart = start;
+              return m_tmp.path();
+          });
     EXPECT_EQ(chosen, m_tmp.path());
     EXPECT_EQ(askedStart, QStringLiteral("C:\\"));
     // Cancelled: the key keeps the last choice.

@@ -23,21 +23,72 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The columns the import knows. The names are those of the file header.
 enum TCol {
-    cLHC_KOD, cLHC_NAZ, cLHP_T, cHDR_L, cHDR_I, cMVYCH_DO40, cODD, cDIL, cPOR, cPSK, cETAZ, cDR_ZKR, cBZL, cJP,
+    cLHC_KOD,
+    cLHC_NAZ,
+    cLHP_T,
+    cHDR_L,
+    cHDR_I,
+    cMVYCH_DO40,
+    cODD,
+    cDIL,
+    cPOR,
+    cPSK,
+    cETAZ,
+    cDR_ZKR,
+    cBZL,
+    cJP,
     // value pass: stand
-    cSDR_POR, cMAJ_KOD, cMAJ_DRUH, cKATEGORIE, cORG_UROVEN, cKAT_SPEC, cPAS_OHR, cSTAND_TW, cOLH, cPOR_TEXT,
+    cSDR_POR,
+    cMAJ_KOD,
+    cMAJ_DRUH,
+    cKATEGORIE,
+    cORG_UROVEN,
+    cKAT_SPEC,
+    cPAS_OHR,
+    cSTAND_TW,
+    cOLH,
+    cPOR_TEXT,
     // stand group
-    cPSK_F, cPSK_P, cPSK_T, cPSK_TW, cPSK_I, cPSK_TEXT, cETAZ_TEXT,
+    cPSK_F,
+    cPSK_P,
+    cPSK_T,
+    cPSK_TW,
+    cPSK_I,
+    cPSK_TEXT,
+    cETAZ_TEXT,
     // by file
-    cKVAL_P, cKAT_PAR_KOD, cLAND_IW,
+    cKVAL_P,
+    cKAT_PAR_KOD,
+    cLAND_IW,
     // non-forest, other land
-    cBZL_F, cBZL_C, cJP_PUPFL, cJP_F, cDRUH_POZ, cJP_C,
+    cBZL_F,
+    cBZL_C,
+    cJP_PUPFL,
+    cJP_F,
+    cDRUH_POZ,
+    cJP_C,
     // storey
-    cET_F, cHS, cET_I, cMZD, cET_T, cET_D,
+    cET_F,
+    cHS,
+    cET_I,
+    cMZD,
+    cET_T,
+    cET_D,
     // species
-    cDR_T, cIMISE, cDR_D, cDR_DW, cDR_IW, cDR_ZAS_TAB, cDR_I,
+    cDR_T,
+    cIMISE,
+    cDR_D,
+    cDR_DW,
+    cDR_IW,
+    cDR_ZAS_TAB,
+    cDR_I,
     // afforestation, damage
-    cZAL_DR, cZAL_DRUH, cZAL_P, cZAL_DR_P, cPOSKOZ_D, cPOSKOZ_R,
+    cZAL_DR,
+    cZAL_DRUH,
+    cZAL_P,
+    cZAL_DR_P,
+    cPOSKOZ_D,
+    cPOSKOZ_R,
     cNone
 };
 
@@ -50,7 +101,8 @@ const QHash<QString, TCol>& Columns()
         };
         add(cLHC_KOD, {"LHC_KOD"});
         add(cLHC_NAZ, {"LHC_NAZ"});
-        add(cLHP_T, {"LHP_OD", "LHP_DO", "LHP_Z_OD", "LHP_Z_DO", "LHP_Z_TAX", "LHP_TAX", "LHP_LIC", "LHP_Z_LIC"});
+        add(cLHP_T,
+            {"LHP_OD", "LHP_DO", "LHP_Z_OD", "LHP_Z_DO", "LHP_Z_TAX", "LHP_TAX", "LHP_LIC", "LHP_Z_LIC"});
         add(cHDR_L, {"ETAT_TV", "ETAT_TO", "ETAT_TVYB"});
         add(cHDR_I, {"TEZ_PROC", "NOR_PAS", "LHC_PN_PRO", "LHC_IND", "LHC_MAX"});
         add(cMVYCH_DO40, {"MVYCH_DO40"});
@@ -92,7 +144,8 @@ const QHash<QString, TCol>& Columns()
         add(cHS, {"HS"});
         add(cET_I, {"OBMYTI", "OBN_DOBA", "POC_OBNOVY", "VEK", "ZAKM", "M_Z_ZASOBY", "M_TEZ_PROC"});
         add(cMZD, {"MZD"});
-        add(cET_T, {"ODVOZ_TEZ", "HOSP_TV", "PRO_NAL", "TV_NAL", "TO_NAL", "TO_DUVOD", "TO_ZPUSOB", "TVYB_NAL"});
+        add(cET_T,
+            {"ODVOZ_TEZ", "HOSP_TV", "PRO_NAL", "TV_NAL", "TO_NAL", "TO_DUVOD", "TO_ZPUSOB", "TVYB_NAL"});
         add(cET_D, {"PRO_POC", "TV_POC"});
         add(cDR_T, {"DR_PUVOD", "GEN_KLAS", "VYB_STR", "DR_KVAL"});
         add(cIMISE, {"IMISE"});
@@ -161,14 +214,24 @@ void Store(TElement* r, const QString& property, const TPropValue& v, bool rule)
     else if (const auto* i = std::get_if<qint64>(&v))
         r->SetPropertyLongIntByName(property, qint32(*i));
 }
-void StoreText(TElement* r, const QString& p, const QString& v, bool rule = false) { Store(r, p, TPropValue(v), rule); }
-void StoreInt(TElement* r, const QString& p, qint64 v, bool rule = false) { Store(r, p, TPropValue(v), rule); }
-void StoreFloat(TElement* r, const QString& p, double v, bool rule = false) { Store(r, p, TPropValue(v), rule); }
+void StoreText(TElement* r, const QString& p, const QString& v, bool rule = false)
+{
+    Store(r, p, TPropValue(v), rule);
+}
+void StoreInt(TElement* r, const QString& p, qint64 v, bool rule = false)
+{
+    Store(r, p, TPropValue(v), rule);
+}
+void StoreFloat(TElement* r, const QString& p, double v, bool rule = false)
+{
+    Store(r, p, TPropValue(v), rule);
+}
 
 // Part i of the value belongs to element i of the set (added as needed);
 // with names each part also names its element; the property is set on each
 // element by name (a name the element lacks is passed over).
-void Multi(TLesniMnozina* set, const QString& value, const QString& separator, bool names, const QString& property)
+void Multi(
+    TLesniMnozina* set, const QString& value, const QString& separator, bool names, const QString& property)
 {
     if (!set) return;
     const QStringList parts = separator.isEmpty() ? QStringList {value} : value.split(separator);
@@ -291,7 +354,8 @@ void TImportStandardPP_FST::KeyPass(int col, const QString& name, const QString&
         TPorost* stand = lhc->PorostVzdy();
         if (stand->GetPropertyStringByName(QStringLiteral("POR")).isEmpty())
             StoreText(stand, QStringLiteral("POR"), QStringLiteral("-"));
-        if (TDilec* dil = lhc->DileckdyzJe(); dil && dil->GetPropertyStringByName(QStringLiteral("DIL")).isEmpty())
+        if (TDilec* dil = lhc->DileckdyzJe();
+            dil && dil->GetPropertyStringByName(QStringLiteral("DIL")).isEmpty())
             StoreText(dil, QStringLiteral("DIL"), QStringLiteral("-"));
         TJinyPozemekMN* set = stand->JinyPozemekMN();
         set->SetNovyPrvekVzdy(v);
@@ -498,7 +562,8 @@ void TImportStandardPP_FST::ValuePass(int col, const QString& name, const QStrin
         try {
             Multi(species->PoskozeniMN(), v, Oddelovac, false, QStringLiteral("POSKOZ_R10"));
         } catch (const std::exception&) {
-            dx::ui::ui().message(U("Chyba při načítání POSKOZ_R10.=") + QLatin1Char('"') + v + QLatin1Char('"'),
+            dx::ui::ui().message(
+                U("Chyba při načítání POSKOZ_R10.=") + QLatin1Char('"') + v + QLatin1Char('"'),
                 dx::ui::MessageKind::Warning);
         }
         return;

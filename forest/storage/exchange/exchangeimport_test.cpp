@@ -43,19 +43,24 @@ protected:
     }
     TPorost* Stand(const char* dil, const char* por)
     {
-        TDilec* d = dynamic_cast<TDilec*>(m_lhc->Oddeleni()->DilecMN()->prvekDleJmena(QString::fromLatin1(dil)));
+        TDilec* d
+            = dynamic_cast<TDilec*>(m_lhc->Oddeleni()->DilecMN()->prvekDleJmena(QString::fromLatin1(dil)));
         return d ? dynamic_cast<TPorost*>(d->PorostMN()->prvekDleJmena(QString::fromLatin1(por))) : nullptr;
     }
-    static QString P(TElement* e, const char* name) { return e->GetPropertyStringByName(QString::fromLatin1(name)); }
+    static QString P(TElement* e, const char* name)
+    {
+        return e->GetPropertyStringByName(QString::fromLatin1(name));
+    }
 };
 
 TEST_F(ExchangeImport, RowsBuildTheTreeAndFillTheirRecords)
 {
-    const QStringList cols = {"ODD", "DIL", "POR", "KATEGORIE", "PSK", "PSK_P", "PSK_TEXT", "ETAZ_TEXT", "ETAZ",
-        "HS", "ETAZ_PP", "DR_ZKR", "ZAST", "VYSKA"};
+    const QStringList cols = {"ODD", "DIL", "POR", "KATEGORIE", "PSK", "PSK_P", "PSK_TEXT", "ETAZ_TEXT",
+        "ETAZ", "HS", "ETAZ_PP", "DR_ZKR", "ZAST", "VYSKA"};
     Import(QStringLiteral("PP.FST"), cols,
-        {"7;A;1;K1,K2;1;2.5;abc;dolni;1; 4 1 ;2.5;SM;60;25", "7;A;1;K1,K2;1;2.5;abc;dolni;1; 4 1 ;2.5;BK;40;20",
-            "7;A;1;K3;2;1;;;1;;1;;;", "7;B;1;;3;1;;;2;;1;JD;100;9"});
+        {"7;A;1;K1,K2;1;2.5;abc;dolni;1; 4 1 ;2.5;SM;60;25",
+            "7;A;1;K1,K2;1;2.5;abc;dolni;1; 4 1 ;2.5;BK;40;20", "7;A;1;K3;2;1;;;1;;1;;;",
+            "7;B;1;;3;1;;;2;;1;JD;100;9"});
     TPorost* a1 = Stand("A", "1");
     ASSERT_TRUE(a1);
     ASSERT_TRUE(Stand("B", "1"));
@@ -94,7 +99,8 @@ TEST_F(ExchangeImport, RowsBuildTheTreeAndFillTheirRecords)
 TEST_F(ExchangeImport, HeaderNamesInCodePage852AndOwnersOfOtherLandByLayout)
 {
     // "Ločenice" with its č written in code page 852 (0x9F).
-    QByteArray bytes = ";\r\n,\r\n2\r\nLHC_KOD\r\nLHC_NAZ\r\n1\r\n 601 000;Lo\x9F" "enice\r\n";
+    QByteArray bytes = ";\r\n,\r\n2\r\nLHC_KOD\r\nLHC_NAZ\r\n1\r\n 601 000;Lo\x9F"
+                       "enice\r\n";
     TPrenasecZeStandarduData r(WriteRaw(m_dir, QStringLiteral("LHC.FST"), bytes));
     r.NactiRadek();
     m_imp.JmenoTextFile = QStringLiteral("LHC.FST");

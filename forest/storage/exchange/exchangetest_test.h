@@ -18,7 +18,8 @@ inline QStringList FstHeader(const QStringList& columns, int rows)
     return h;
 }
 
-inline QString WriteFst(const QDir& dir, const QString& name, const QStringList& lines, bool finalLineEnd = true)
+inline QString WriteFst(
+    const QDir& dir, const QString& name, const QStringList& lines, bool finalLineEnd = true)
 {
     const QString path = dir.filePath(name);
     QFile f(path);
