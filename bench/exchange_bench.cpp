@@ -39,7 +39,8 @@ std::string ImportScript(const QString& path, const QString& table)
     f.readLine();
     const int n = QString::fromLatin1(f.readLine()).trimmed().toInt();
     QStringList cols;
-    for (int i = 0; i < n; ++i) cols.append(QLatin1Char('"') + QString::fromLatin1(f.readLine()).trimmed() + QLatin1Char('"'));
+    for (int i = 0; i < n; ++i)
+        cols.append(QLatin1Char('"') + QString::fromLatin1(f.readLine()).trimmed() + QLatin1Char('"'));
     const QString script = QStringLiteral("create table %1(%2);\n.import --csv --skip %3 '%4' %1\n")
                                .arg(table, cols.join(QLatin1Char(',')))
                                .arg(n + 4)
@@ -47,7 +48,7 @@ std::string ImportScript(const QString& path, const QString& table)
     return script.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

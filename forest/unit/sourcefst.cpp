@@ -62,6 +62,7 @@ TExchangeUnitSource::TExchangeUnitSource(TTypDatLHP kind, const QString& folder)
 {
     const QString path = dx::paths::resolve(folder);
     if (!QFileInfo(path).isDir()) throw Exception(U("Adresář ISKvo \"") + folder + U("\" neexistuje."));
+    m_dir = path;
     const char* names[3] = {"PP.FST", "BZL.FST", "JP.FST"};
     for (int i = 0; i < 3; ++i) {
         auto f = std::make_unique<TFile>();

@@ -1,6 +1,11 @@
 // The unit source over the institute's exchange files.
 #include "forest/unit/sourcefst.h"
 
+#include "forest/records/owners.h"
+#include "forest/rules/codeitems.h"
+#include "forest/rules/mgmtsetrules.h"
+#include "forest/unit/unitfixture_test.h"
+
 #include "forest/records/records.h"
 #include "forest/storage/exchange/exchangetest_test.h"
 #include "platform/ui/headlessui.h"
@@ -162,6 +167,34 @@ TEST_F(ExchangeSource, OnlyRead)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, QString::fromUtf8("Data typu IsKvo2000 se jen čtou; změny nelze uložit."));
     EXPECT_THROW(TExchangeUnitSource(IsKvo98, m_dir.filePath(QStringLiteral("nic"))), Exception);
+}
+
+class ExchangeSampleUnit : public SampleUnitTest { };
+
+TEST_F(ExchangeSampleUnit, TheSampleCopyOpensWithItsHeaderCodeListsAndOwners)
+{
+    CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHCFST/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/F")));
+    auto unit = Open(Path(QStringLiteral("root/F/data")));
+    ASSERT_EQ(unit->TypDatLHP(), IsKvo99a);
+    EXPECT_EQ(unit->JakBylNacten(), QStringLiteral("IsKvo99"));
+    EXPECT_EQ(unit->LHC()->GetPropertyStringByName(QStringLiteral("LHC_NAZ")), QString::fromUtf8("Ločenice"));
+    EXPECT_EQ(unit->LHC()->GetPropertyStringByName(QStringLiteral("PUVOD_DAT")), QStringLiteral("IS 98"));
+    EXPECT_EQ(unit->CiselKavra()->majetkyMN()->Count(), 5);
+    EXPECT_GT(unit->CiselKavra()->cisHsMN()->Count(), 0);
+    EXPECT_EQ(Messages(), 0);
+    // Every land record carries its stand's owner after transformation.
+    TOddeleni* c = unit->LHC()->Oddeleni();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ODD(), 1);
+    TPorost* p = c->DilecMN()->At(0)->PorostMN()->At(0);
+    TElement* g = p->PorostniSkupinaMN()->Get(0);
+    EXPECT_EQ(g->GetPropertyStringByName(QStringLiteral("MAJ_KODtransf")),
+        p->GetPropertyStringByName(QStringLiteral("MAJ_KOD")));
+    EXPECT_FALSE(g->GetPropertyStringByName(QStringLiteral("MAJ_KODtransf")).isEmpty());
+    // Read only: a save is refused with a message, nothing written.
+    const auto before = TreeHashes(Path(QStringLiteral("root/F/data")));
+    EXPECT_FALSE(unit->UlozZnovuOddeleni(c));
+    EXPECT_EQ(TreeHashes(Path(QStringLiteral("root/F/data"))), before);
 }
 
 }  // namespace
