@@ -198,8 +198,13 @@ QString C(const QString& v) { return ConvertCP852ToAnsi(v); }
 void Store(TElement* r, const QString& property, const TPropValue& v, bool rule)
 {
     if (!r) return;
-    const QByteArray name = property.toLatin1();
-    if (const TColumnDef* c = FindColumn(&r->ClassType(), name.constData())) {
+    // The column of a class and name, looked up once (rows repeat them).
+    thread_local QHash<QPair<const void*, QString>, const TColumnDef*> columns;
+    const QPair<const void*, QString> key(&r->ClassType(), property);
+    auto it = columns.constFind(key);
+    if (it == columns.constEnd())
+        it = columns.insert(key, FindColumn(&r->ClassType(), property.toLatin1().constData()));
+    if (const TColumnDef* c = it.value()) {
         if (rule || !c->field)
             WriteColumnValue(r, c, v);
         else
@@ -254,7 +259,15 @@ void TImportStandardPP_FST::Process(TElement* element)
 {
     auto* value = dynamic_cast<TStringElement*>(element);
     if (!value) return;
-    Apply(element->GetName().toUpper(), value->GetAsString());
+    const QString& name = element->GetName();
+    // The reader keeps the names upper-cased already.
+    bool upper = true;
+    for (QChar ch : name)
+        if (ch.isLower()) {
+            upper = false;
+            break;
+        }
+    Apply(upper ? name : name.toUpper(), value->GetAsString());
 }
 
 void TImportStandardPP_FST::ApplyPass(TPrenasecZeStandarduData& reader, bool nastavuj)
