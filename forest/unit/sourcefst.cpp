@@ -176,6 +176,14 @@ void TExchangeUnitSource::WriteHeader(TLHC&)
 void TExchangeUnitSource::BuildIndex()
 {
     if (m_indexed) return;
+    // The progress follows the stand file's rows, every 50th.
+    struct TProgress {
+        explicit TProgress(int max)
+        {
+            dx::ui::ui().progressStart(U("Načítám seznam oddělení v ISKVO"), 0, max);
+        }
+        ~TProgress() { dx::ui::ui().progressEnd(); }
+    } progress(std::max(0, m_files[0]->reader->PocetDatovychRadku));
     for (auto& f : m_files) {
         f->starts.clear();
         TPrenasecZeStandarduData r(f->path);
@@ -184,6 +192,8 @@ void TExchangeUnitSource::BuildIndex()
         int remembered = -1;
         for (r.NactiRadek(); !r.Konec(); r.NactiRadek()) {
             const int n = r.CisloOddeleni();
+            if (&f == &m_files[0] && r.CisloNactenehoRadku % 50 == 0)
+                dx::ui::ui().progressPosition(r.CisloNactenehoRadku);
             if (n != remembered) {
                 remembered = n;
                 f->starts.emplace(n, r.SeekRadku);
@@ -300,12 +310,26 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& numb
     if (std::none_of(
             std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
         return nullptr;
-    for (auto& f : m_files) {
-        // A file without the compartment goes on from its next one.
-        const auto it = f->starts.lower_bound(n);
-        f->reader->PresunNa(it == f->starts.end() ? -1 : it->second);
-        CheckFault(*f);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool stale = false;
+        for (auto& f : m_files) {
+            // A file without the compartment goes on from its next one.
+            const auto it = f->starts.lower_bound(n);
+            f->reader->PresunNa(it == f->starts.end() ? -1 : it->second);
+            // A kept position that is no longer the start of that
+            // compartment (the files changed since; a row read from there
+            // fails or names another compartment): the index is made anew.
+            if (it != f->starts.end() && (f->reader->Konec() || f->reader->CisloOddeleni() != it->first))
+                stale = true;
+        }
+        if (!stale || attempt > 0) break;
+        m_indexed = false;
+        BuildIndex();
+        if (std::none_of(
+                std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
+            return nullptr;
     }
+    for (auto& f : m_files) CheckFault(*f);
     if (AtEnd()) return nullptr;
     return Assemble(n);
 }

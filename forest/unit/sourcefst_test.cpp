@@ -127,6 +127,17 @@ TEST_F(ExchangeSource, StartPositionsGoToTheSideListsAndBack)
     auto c = s.ReadByNumber(QStringLiteral("2"), BezBarvy1);
     ASSERT_TRUE(c);
     EXPECT_EQ(Counts(*c), (std::array<int, 3> {2, 0, 1}));
+
+    // Lists kept from files that changed since: a kept position that is
+    // not where its compartment starts makes the index anew.
+    Files({"0;A;1;1", "1;A;1;1", "1;A;1;2", "2;A;1;1"}, {}, {});
+    TExchangeUnitSource changed(IsKvo99a, m_tmp.path());
+    changed.SetStartPositions(pp, {}, {});
+    c = changed.ReadByNumber(QStringLiteral("2"), BezBarvy1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ODD(), 2);
+    EXPECT_EQ(Counts(*c), (std::array<int, 3> {1, 0, 0}));
+    EXPECT_EQ(changed.CompartmentNumbers(), (QStringList {"0", "1", "2"}));
 }
 
 TEST_F(ExchangeSource, ADamagedFileIsToldOnceAndTheOthersAreRead)
