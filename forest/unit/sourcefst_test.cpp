@@ -1,6 +1,7 @@
 // The unit source over the institute's exchange files.
 #include "forest/unit/sourcefst.h"
 
+#include "forest/catalogue/catalogueitem.h"
 #include "forest/records/owners.h"
 #include "forest/rules/codeitems.h"
 #include "forest/rules/mgmtsetrules.h"
@@ -206,6 +207,42 @@ TEST_F(ExchangeSampleUnit, TheSampleCopyOpensWithItsHeaderCodeListsAndOwners)
     const auto before = TreeHashes(Path(QStringLiteral("root/F/data")));
     EXPECT_FALSE(unit->UlozZnovuOddeleni(c));
     EXPECT_EQ(TreeHashes(Path(QStringLiteral("root/F/data"))), before);
+}
+
+TEST_F(ExchangeSampleUnit, StartPositionsAreKeptInTheSideFilesAndReadBack)
+{
+    CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHCFST/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/F")));
+    const QString aux = Path(QStringLiteral("aux.pom"));
+    QDir().mkpath(aux);
+    auto openWithItem = [&] {
+        auto* item = new TpolozkaSeznamuCelku();
+        item->AdresarPomDat_SC = aux;
+        auto u = std::make_unique<TLesniCelek>();
+        u->SetPolozkaSeznamuCelkuOdkudPochazi(item);
+        u->AddElement(item);
+        u->NajdiTypDatLHP(false, Path(QStringLiteral("root/F/data")), true, false, true, false);
+        u->nactiPrvniOddeleni();
+        return u;
+    };
+    QStringList pp;
+    {
+        auto u = openWithItem();
+        for (const char* f : {"PPFST.KVR", "BZLFST.KVR", "JPFST.KVR", "OddSezn.KVR"})
+            EXPECT_TRUE(QFileInfo::exists(aux + QLatin1Char('/') + QLatin1String(f))) << f;
+        ASSERT_TRUE(u->SeznamPPFST());
+        pp = *u->SeznamPPFST();
+        EXPECT_EQ(pp.size(), u->SeznamOddeleni()->size());
+    }
+    // Opened again, the source reads by the kept lists: a compartment by
+    // number is the one the lists point at.
+    auto u = openWithItem();
+    ASSERT_TRUE(u->SeznamPPFST());
+    EXPECT_EQ(*u->SeznamPPFST(), pp);
+    std::unique_ptr<TOddeleni> c = u->OddeleniDleCislaBezTransformace(17);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ODD(), 17);
+    EXPECT_GT(c->DilecMN()->Count(), 0);
+    EXPECT_EQ(Messages(), 0);
 }
 
 }  // namespace
