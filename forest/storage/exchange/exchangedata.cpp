@@ -219,6 +219,7 @@ void TPrenasecZeStandarduData::ReadHeader()
     PocetHodnotHlavicky = n;
     PocetDatovychRadku = r;
     m_values.resize(size_t(n));
+    m_texts.assign(size_t(n), QString());
     for (int i = 0; i < n; ++i) {
         m_values[size_t(i)] = m_nosic->GetSElems(i);
         const QString name = m_nosic->GetNameAtIndex(i);
@@ -300,6 +301,7 @@ void TPrenasecZeStandarduData::NactiRadek()
         CtenyStr = Decode(m_value);
         CtenyChar = c < 0 ? ' ' : char(c);
         m_values[size_t(i)]->SetAsString(CtenyStr);
+        m_texts[size_t(i)] = CtenyStr;
         if (cistJenPoODD && i == m_oddIndex) {
             if (!lineEnded) readLnZChar();
             return;
@@ -331,6 +333,12 @@ int TPrenasecZeStandarduData::CisloOddeleni() const
     bool ok = false;
     const int n = v.toInt(&ok);
     return ok ? n : 0;
+}
+
+const QString& TPrenasecZeStandarduData::Hodnota(int position) const
+{
+    assert(position >= 0 && position < int(m_values.size()));
+    return m_texts[size_t(position)];
 }
 
 int TPrenasecZeStandarduData::PoradiHodnotyVListu(int known) const

@@ -109,6 +109,8 @@ public:
     int CisloOddeleni() const;
     // The row's value of a known column; empty when the file lacks it.
     QString GetStringPodleHodnotyVListu(int known) const;
+    // The row's value at a position of the header (0 .. N-1).
+    const QString& Hodnota(int position) const;
     // The position among the header's columns of a known column; -1.
     int PoradiHodnotyVListu(int known) const;
 
@@ -161,7 +163,8 @@ private:
     QString m_chyba;
     std::unique_ptr<TStringListElement> m_nosic;
     std::vector<TStringElement*> m_values;
-    std::vector<int> m_known;  // kFstKnownColumns places
+    std::vector<QString> m_texts;  // the same values, for the import
+    std::vector<int> m_known;      // kFstKnownColumns places
     QByteArray m_value;
 };
 

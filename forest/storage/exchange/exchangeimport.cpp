@@ -255,6 +255,36 @@ void Multi(
 
 }  // namespace
 
+TPorost* TImportStandardPP_FST::TCurrent::PorostVzdy()
+{
+    if (!porost) porost = lhc->PorostVzdy();
+    return porost;
+}
+
+TPorostniSkupina* TImportStandardPP_FST::TCurrent::PorostniSkupinaVzdy()
+{
+    if (!skupina) skupina = lhc->PorostniSkupinaVzdy();
+    return skupina;
+}
+
+TEtaz* TImportStandardPP_FST::TCurrent::EtazVzdy()
+{
+    if (!etaz) etaz = lhc->EtazVzdy();
+    return etaz;
+}
+
+TBezlesi* TImportStandardPP_FST::TCurrent::BezlesiVzdy()
+{
+    if (!bezlesi) bezlesi = lhc->BezlesiVzdy();
+    return bezlesi;
+}
+
+TJinyPozemek* TImportStandardPP_FST::TCurrent::JinyPozemekVzdy()
+{
+    if (!jiny) jiny = lhc->JinyPozemekVzdy();
+    return jiny;
+}
+
 void TImportStandardPP_FST::Process(TElement* element)
 {
     auto* value = dynamic_cast<TStringElement*>(element);
@@ -274,9 +304,28 @@ void TImportStandardPP_FST::ApplyPass(TPrenasecZeStandarduData& reader, bool nas
 {
     Nastavuj = nastavuj;
     Oddelovac = reader.OddelovacMeziNasobnymiHodnotami;
-    SetInput(reader.NosicHlavicka());
-    DoIt();
-    SetInput(nullptr);
+    m_current = TCurrent {LesniCelek};
+    if (!LesniCelek) return;
+    // The same as the walk over NosicHlavicka (Process for each value in
+    // header order), with each header name looked up once per reader.
+    TStringListElement* header = reader.NosicHlavicka();
+    if (m_header != header || int(m_columns.size()) != reader.PocetHodnotHlavicky) {
+        m_header = header;
+        m_columns.clear();
+        for (int i = 0; i < reader.PocetHodnotHlavicky; ++i) {
+            const QString name = header->GetNameAtIndex(i).toUpper();
+            const auto it = Columns().constFind(name);
+            m_columns.push_back({it == Columns().constEnd() ? int(cNone) : int(it.value()), name});
+        }
+    }
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const auto& [col, name] = m_columns[size_t(i)];
+        if (col == cNone) continue;
+        if (Nastavuj)
+            KeyPass(col, name, reader.Hodnota(i));
+        else
+            ValuePass(col, name, reader.Hodnota(i));
+    }
 }
 
 void TImportStandardPP_FST::ApplyRow(TPrenasecZeStandarduData& reader)
@@ -288,6 +337,7 @@ void TImportStandardPP_FST::ApplyRow(TPrenasecZeStandarduData& reader)
 void TImportStandardPP_FST::Apply(const QString& column, const QString& value)
 {
     if (!LesniCelek) return;
+    m_current = TCurrent {LesniCelek};
     const auto it = Columns().constFind(column);
     if (it == Columns().constEnd()) return;
     if (Nastavuj)
@@ -384,7 +434,9 @@ void TImportStandardPP_FST::ValuePass(int col, const QString& name, const QStrin
 {
     // The key columns did their work in the key pass.
     if (col < cSDR_POR) return;
-    TLHC* lhc = LesniCelek;
+    // The current records stay the same through a value pass: each is
+    // found once per pass.
+    TCurrent* lhc = &m_current;
     const bool pp = JmenoTextFile == QLatin1String("PP.FST") || JmenoTextFile == QLatin1String("PSK.FST");
     const bool bzl = JmenoTextFile == QLatin1String("BZL.FST");
     const bool jp = JmenoTextFile == QLatin1String("JP.FST");

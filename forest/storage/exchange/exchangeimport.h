@@ -19,8 +19,17 @@
 #include "core/tools/recursor.h"
 #include "forest/element/forestelement.h"
 
+#include <utility>
+#include <vector>
+
+class TBezlesi;
+class TEtaz;
+class TJinyPozemek;
 class TLHC;
+class TPorost;
+class TPorostniSkupina;
 class TPrenasecZeStandarduData;
+class TStringListElement;
 
 class TImportStandardPP_FST : public TRecursor {
     KAVRA_CLASS(TImportStandardPP_FST, TRecursor)
@@ -54,7 +63,26 @@ public:
     // The effect of one column value for the current pass.
     void Apply(const QString& column, const QString& value);
 
+    // The current records of the unit header, each found on first use
+    // (placeholders made as the header's Vzdy getters make them).
+    struct TCurrent {
+        TLHC* lhc = nullptr;
+        TPorost* porost = nullptr;
+        TPorostniSkupina* skupina = nullptr;
+        TEtaz* etaz = nullptr;
+        TBezlesi* bezlesi = nullptr;
+        TJinyPozemek* jiny = nullptr;
+        TPorost* PorostVzdy();
+        TPorostniSkupina* PorostniSkupinaVzdy();
+        TEtaz* EtazVzdy();
+        TBezlesi* BezlesiVzdy();
+        TJinyPozemek* JinyPozemekVzdy();
+    };
+
 private:
+    TCurrent m_current;
+    const TStringListElement* m_header = nullptr;
+    std::vector<std::pair<int, QString>> m_columns;  // column kind and name by header position
     void KeyPass(int col, const QString& name, const QString& value);
     void ValuePass(int col, const QString& name, const QString& value);
 };
