@@ -7,7 +7,9 @@
 # from the source label. Each further COPY argument, FOLDER=LABEL (FOLDER
 # relative to the data root), names another copy of the sample that the
 # same script walks; it must print the same lines and the source label
-# LABEL ("paradox" stands for the 1998 copy).
+# LABEL ("paradox" stands for the 1998 copy). The copy in the exchange
+# files (LHCFST/<unit>/data=IsKvo99) carries every value the walk prints
+# (the species areas are worked out from the shares and storey areas).
 #
 #   check_unit_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT [COPY...]
 set -u

@@ -310,6 +310,27 @@ TUnitSource* TLesniCelek::OpenSource()
     // The unit's records find the source's code lists among the unit's
     // children, never another unit's.
     m_source->BindCodeLists(*this);
+    // A source with an index of its files takes it from the side files
+    // when all three are there; otherwise it builds the index, which is
+    // then kept there.
+    if (kind == IsKvo98 || kind == IsKvo99a || kind == isKvo2000) {
+        nactiCoMuzes();
+        if (m_seznamPPFST && m_seznamBZLFST && m_seznamJPFST) {
+            m_source->SetStartPositions(*m_seznamPPFST, *m_seznamBZLFST, *m_seznamJPFST);
+        } else if (PolozkaSeznamuCelkuOdkudPochazi()) {
+            QStringList pp, bzl, jp;
+            if (m_source->StartPositions(pp, bzl, jp)) {
+                m_seznamPPFST = pp;
+                m_seznamBZLFST = bzl;
+                m_seznamJPFST = jp;
+                try {
+                    ulozCoMuzes();
+                } catch (const std::exception& e) {
+                    dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Warning);
+                }
+            }
+        }
+    }
     Ciselnik();  // the unit's own facade, which its records find before any other
     m_jakBylNacten = m_source->HowRead();
     SetCurrentForestUnit(this);

@@ -1,6 +1,366 @@
 #include "forest/unit/sourcefst.h"
 
-std::unique_ptr<TUnitSource> OpenExchangeUnitSource(TTypDatLHP kind, const QString&, const TUnitSourceOptions&)
+#include "core/values/values.h"
+#include "forest/codes/czechtext.h"
+#include "forest/codes/text.h"
+#include "forest/records/records.h"
+#include "forest/storage/exchange/exchangedata.h"
+#include "forest/storage/exchange/exchangeimport.h"
+#include "forest/storage/plan/builder.h"
+#include "forest/unit/lesnicelek.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kAtEnd = 30000;
+
+// The file of the folder with that name, letter case ignored (the name
+// itself when there is none).
+QString FileIn(const QString& folder, const QString& name)
 {
-    throw TSourceKindNotReadable(kind, false);
+    return dx::paths::resolve(folder + QLatin1Char('/') + name);
+}
+
+void ForEachLand(TOddeleni& c, const std::function<void(TLesniPlosnyPrvek&)>& f)
+{
+    TDilecMN* dilce = c.DilecMN();
+    for (int i = 0; i < dilce->Count(); ++i) {
+        TPorostMN* stands = dilce->At(i)->PorostMN();
+        for (int j = 0; j < stands->Count(); ++j) {
+            TPorost* p = stands->At(j);
+            for (TLesniMnozina* set : std::initializer_list<TLesniMnozina*> {
+                     p->PorostniSkupinaMN(), p->BezlesiMN(), p->JinyPozemekMN(), p->OstatniMN()})
+                for (int k = 0; k < set->Count(); ++k)
+                    if (auto* r = dynamic_cast<TLesniPlosnyPrvek*>(set->Get(k))) f(*r);
+        }
+    }
+}
+
+}  // namespace
+
+struct TExchangeUnitSource::TFile {
+    QString name;  // "PP.FST" ...
+    QString path;
+    std::unique_ptr<TPrenasecZeStandarduData> reader;
+    std::unique_ptr<TImportStandardPP_FST> importer;
+    // The first row of each compartment: number -> byte offset.
+    std::map<int, qint64> starts;
+    qint64 dataStart = 0;
+};
+
+TExchangeUnitSource::TExchangeUnitSource(TTypDatLHP kind, const QString& folder) : m_kind(kind), m_dir(folder)
+{
+    const QString path = dx::paths::resolve(folder);
+    if (!QFileInfo(path).isDir()) throw Exception(U("Adresář ISKvo \"") + folder + U("\" neexistuje."));
+    m_dir = path;
+    const char* names[3] = {"PP.FST", "BZL.FST", "JP.FST"};
+    for (int i = 0; i < 3; ++i) {
+        auto f = std::make_unique<TFile>();
+        f->name = QString::fromLatin1(names[i]);
+        f->path = FileIn(path, f->name);
+        f->reader = std::make_unique<TPrenasecZeStandarduData>(f->path);
+        f->dataStart = f->reader->SeekRadku;
+        f->importer = std::make_unique<TImportStandardPP_FST>();
+        f->importer->JmenoTextFile = f->name;
+        f->importer->PUVOD_DAT_PP = kind == IsKvo98 ? QStringLiteral("IS 97") : QStringLiteral("IS 98");
+        f->importer->NevytvaretNoveOddeleni = true;
+        f->importer->Druh = kind;
+        m_files[i] = std::move(f);
+    }
+    for (auto& f : m_files) CheckFault(*f);
+}
+
+TExchangeUnitSource::~TExchangeUnitSource()
+{
+    if (TElement* e = ElementFromHandle(m_scratch); e && !m_ownScratch) delete e;
+}
+
+QString TExchangeUnitSource::HowRead() const { return TypDatLHPNazev(m_kind); }
+
+void TExchangeUnitSource::BindCodeLists(TLesniCelek& unit) { m_unit = ElementHandle(&unit); }
+
+TLHC* TExchangeUnitSource::Target()
+{
+    if (auto* lhc = dynamic_cast<TLHC*>(ElementFromHandle(m_scratch))) return lhc;
+    auto lhc = std::make_unique<TLHC>();
+    lhc->SetName(QStringLiteral("ImportFST"));
+    m_scratch = ElementHandle(lhc.get());
+    if (auto* unit = dynamic_cast<TLesniCelek*>(ElementFromHandle(m_unit))) {
+        unit->AddElement(lhc.get());
+        return lhc.release();
+    }
+    m_ownScratch = std::move(lhc);
+    return m_ownScratch.get();
+}
+
+void TExchangeUnitSource::Report(TFile& f, const QString& text)
+{
+    (void)f;
+    if (m_reported.contains(text)) return;
+    m_reported.insert(text);
+    dx::ui::ui().message(text, dx::ui::MessageKind::Error);
+}
+
+void TExchangeUnitSource::CheckFault(TFile& f)
+{
+    if (!f.reader->Chyba().isEmpty()) Report(f, f.reader->Chyba());
+}
+
+void TExchangeUnitSource::ReadRow(TFile& f)
+{
+    f.reader->NactiRadek();
+    CheckFault(f);
+}
+
+void TExchangeUnitSource::ReadHeader(TLHC& unit)
+{
+    const bool withLhc = m_kind != IsKvo98;
+    QStringList candidates;
+    if (withLhc) candidates << QStringLiteral("LHC.FST");
+    candidates << QStringLiteral("PP.FST") << QStringLiteral("JP.FST") << QStringLiteral("BZL.FST");
+    for (const QString& name : candidates) {
+        TPrenasecZeStandarduData r(FileIn(dx::paths::resolve(m_dir), name));
+        if (!r.Chyba().isEmpty()) {
+            Report(*m_files[0], r.Chyba());
+            continue;
+        }
+        if (r.PocetDatovychRadku < 1) continue;
+        r.NactiRadek();
+        if (r.Konec()) {
+            if (!r.Chyba().isEmpty()) Report(*m_files[0], r.Chyba());
+            continue;
+        }
+        if (name == QLatin1String("LHC.FST")) {
+            TImportStandardPP_FST imp;
+            imp.LesniCelek = &unit;
+            imp.JmenoTextFile = name;
+            imp.PUVOD_DAT_PP = QStringLiteral("IS 98");
+            imp.Druh = m_kind;
+            try {
+                imp.ApplyPass(r, true);
+            } catch (const std::exception& e) {
+                Report(*m_files[0], QString::fromUtf8(e.what()));
+            }
+        } else {
+            // Only the unit's own items of a stand file.
+            const QString kod = r.GetStringPodleHodnotyVListu(kFstLHC_KOD);
+            if (r.PoradiHodnotyVListu(kFstLHC_KOD) < 0) continue;
+            unit.SetPropertyLongIntByName(
+                QStringLiteral("LHC_KOD"), DigitsToIntSafe(RemoveSpacesOrZero(kod)));
+            if (r.PoradiHodnotyVListu(kFstLHC_NAZ) >= 0)
+                unit.SetPropertyStringByName(QStringLiteral("LHC_NAZ"),
+                    ConvertCP852ToAnsi(r.GetStringPodleHodnotyVListu(kFstLHC_NAZ)));
+            for (int k : {kFstLHP_OD, kFstLHP_DO})
+                if (r.PoradiHodnotyVListu(k) >= 0)
+                    unit.SetPropertyStringByName(FstKnownColumnName(k), r.GetStringPodleHodnotyVListu(k));
+        }
+        return;
+    }
+}
+
+void TExchangeUnitSource::WriteHeader(TLHC&)
+{
+    throw Exception(U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()));
+}
+
+void TExchangeUnitSource::BuildIndex()
+{
+    if (m_indexed) return;
+    // The progress follows the stand file's rows, every 50th.
+    struct TProgress {
+        explicit TProgress(int max)
+        {
+            dx::ui::ui().progressStart(U("Načítám seznam oddělení v ISKVO"), 0, max);
+        }
+        ~TProgress() { dx::ui::ui().progressEnd(); }
+    } progress(std::max(0, m_files[0]->reader->PocetDatovychRadku));
+    for (auto& f : m_files) {
+        f->starts.clear();
+        TPrenasecZeStandarduData r(f->path);
+        r.cistJenPoODD = true;
+        r.konecJenDleRadku = true;
+        int remembered = -1;
+        for (r.NactiRadek(); !r.Konec(); r.NactiRadek()) {
+            const int n = r.CisloOddeleni();
+            if (&f == &m_files[0] && r.CisloNactenehoRadku % 50 == 0)
+                dx::ui::ui().progressPosition(r.CisloNactenehoRadku);
+            if (n != remembered) {
+                remembered = n;
+                f->starts.emplace(n, r.SeekRadku);
+            }
+        }
+        if (!r.Chyba().isEmpty()) Report(*f, r.Chyba());
+    }
+    m_indexed = true;
+}
+
+void TExchangeUnitSource::SetStartPositions(
+    const QStringList& pp, const QStringList& bzl, const QStringList& jp)
+{
+    const QStringList* lists[3] = {&pp, &bzl, &jp};
+    for (int i = 0; i < 3; ++i) {
+        m_files[i]->starts.clear();
+        for (const QString& line : *lists[i]) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            bool ok1 = false, ok2 = false;
+            const int n = line.left(eq).trimmed().toInt(&ok1);
+            const qint64 at = line.mid(eq + 1).trimmed().toLongLong(&ok2);
+            // A position outside the file's rows is no start of a row.
+            if (ok1 && ok2 && at >= m_files[i]->dataStart && at < m_files[i]->reader->VelikostSouboru())
+                m_files[i]->starts.emplace(n, at);
+        }
+    }
+    m_indexed = true;
+}
+
+bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp)
+{
+    BuildIndex();
+    QStringList* lists[3] = {&pp, &bzl, &jp};
+    for (int i = 0; i < 3; ++i) {
+        lists[i]->clear();
+        for (const auto& [n, at] : m_files[i]->starts)
+            lists[i]->append(
+                CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=') + QString::number(at));
+    }
+    return true;
+}
+
+void TExchangeUnitSource::First()
+{
+    for (auto& f : m_files) {
+        f->reader->PresunNa(f->dataStart);
+        CheckFault(*f);
+    }
+}
+
+int TExchangeUnitSource::NextNumber() const
+{
+    int n = kAtEnd;
+    for (const auto& f : m_files)
+        if (!f->reader->Konec()) n = std::min(n, f->reader->CisloOddeleni());
+    return n;
+}
+
+bool TExchangeUnitSource::AtEnd()
+{
+    return std::all_of(
+        std::begin(m_files), std::end(m_files), [](const auto& f) { return f->reader->Konec(); });
+}
+
+std::unique_ptr<TOddeleni> TExchangeUnitSource::Assemble(int number)
+{
+    TLHC* lhc = Target();
+    TOddeleniMN* set = lhc->OddeleniMN();
+    set->FreeAll();
+    set->SetNovyPrvek(QString::number(number));
+    auto* c = dynamic_cast<TOddeleni*>(set->AktualniPrvek());
+    if (!c) throw TCompartmentUnreadable(U("Oddělení %1 nelze vytvořit.").arg(number));
+    c->SetPropertyLongIntByName(QStringLiteral("ODD"), number);
+    for (auto& f : m_files) {
+        TPrenasecZeStandarduData& r = *f->reader;
+        f->importer->LesniCelek = lhc;
+        while (!r.Konec() && r.CisloOddeleni() == number) {
+            try {
+                f->importer->ApplyRow(r);
+            } catch (const std::exception& e) {
+                Report(*f,
+                    U("Soubor %1, řádek %2: %3")
+                        .arg(QDir::toNativeSeparators(f->path))
+                        .arg(r.CisloRadkuSouboru())
+                        .arg(QString::fromUtf8(e.what())));
+            }
+            ReadRow(*f);
+        }
+    }
+    set->RemoveElement(c);
+    set->SetAktualniPrvek(nullptr);
+    std::unique_ptr<TOddeleni> out(c);
+    PlanOrderCompartment(*out);
+    ForEachLand(*out, [](TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); });
+    out->nastavAktualniNaPrvni();
+    return out;
+}
+
+std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadAndAdvance(TVcetneBarev)
+{
+    if (AtEnd()) return nullptr;
+    return Assemble(NextNumber());
+}
+
+std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& number, TVcetneBarev)
+{
+    QString t = number;
+    t.remove(QLatin1Char(' '));
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok) return nullptr;
+    BuildIndex();
+    if (std::none_of(
+            std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool stale = false;
+        for (auto& f : m_files) {
+            // A file without the compartment goes on from its next one.
+            const auto it = f->starts.lower_bound(n);
+            f->reader->PresunNa(it == f->starts.end() ? -1 : it->second);
+            // A kept position that is no longer the start of that
+            // compartment (the files changed since; a row read from there
+            // fails or names another compartment): the index is made anew.
+            if (it != f->starts.end() && (f->reader->Konec() || f->reader->CisloOddeleni() != it->first))
+                stale = true;
+        }
+        if (!stale || attempt > 0) break;
+        m_indexed = false;
+        BuildIndex();
+        if (std::none_of(
+                std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
+            return nullptr;
+    }
+    for (auto& f : m_files) CheckFault(*f);
+    if (AtEnd()) return nullptr;
+    return Assemble(n);
+}
+
+QStringList TExchangeUnitSource::CompartmentNumbers()
+{
+    BuildIndex();
+    std::set<int> all;
+    for (const auto& f : m_files)
+        for (const auto& [n, at] : f->starts) all.insert(n);
+    QStringList out;
+    for (int n : all) out.append(QString::number(n));
+    return out;
+}
+
+bool TExchangeUnitSource::Resave(TOddeleni&, TVcetneBarev)
+{
+    dx::ui::ui().message(
+        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
+    return false;
+}
+
+bool TExchangeUnitSource::Delete(TOddeleni&)
+{
+    dx::ui::ui().message(
+        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
+    return false;
+}
+
+std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
+    TTypDatLHP kind, const QString& folder, const TUnitSourceOptions&)
+{
+    return std::make_unique<TExchangeUnitSource>(kind, folder);
 }

@@ -3,7 +3,85 @@
 // (PP.FST, BZL.FST, JP.FST and, from the 1999 layout on, LHC.FST) in one
 // folder, read only. The drivers of IsKvo98, IsKvo99a and isKvo2000 open it
 // (OpenExchangeUnitSource with their kind).
+//
+// The stand rows lie in PP.FST, the non-forest land in BZL.FST and the
+// other land in JP.FST, each sorted by compartment. A compartment is
+// assembled from the rows of all three files that carry its number: the
+// smallest number the three files stand on comes next (a file at its end
+// counts as 30000), its PP rows, then its BZL rows, then its JP rows, each
+// applied by the file's importer in its two passes. An index of where each
+// compartment starts in each file (built by one fast pass over the files,
+// or handed in from the data set's side files) lets a compartment be read
+// by number by jumping to its rows; a file without that compartment is
+// moved to its next one, so a walk after it goes on there.
+//
+// A damaged file (exchangedata.h) is reported once, with its name and
+// line, and contributes no further rows; a row whose value cannot be taken
+// is reported likewise and the others are read. Saving and deleting answer
+// false after telling the user that these data are only read.
 #include "forest/unit/unitsource.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <memory>
+
+class TImportStandardPP_FST;
+class TPrenasecZeStandarduData;
+
+class TExchangeUnitSource : public TUnitSource {
+public:
+    // Raises Exception when the folder does not exist ("Adresář ISKvo ...
+    // neexistuje.").
+    TExchangeUnitSource(TTypDatLHP kind, const QString& folder);
+    ~TExchangeUnitSource() override;
+
+    TEditionSettings Edition() const override { return {}; }
+    const TNastaveniPHS& Options() const override { return m_options; }
+    // "IsKvo98", "IsKvo99", "IsKvo2000".
+    QString HowRead() const override;
+    QString DataDirectory() const override { return m_dir; }
+    QString PhsDirectory() const override { return QString(); }
+    // Compartments are built under the unit, so their records find its
+    // code lists (the unit reads Cis_051 ... Cis_055.FST itself).
+    void BindCodeLists(TLesniCelek& unit) override;
+    // LHC.FST's first row (the 1998 layout: PP.FST's) into the header.
+    void ReadHeader(TLHC& unit) override;
+    void WriteHeader(TLHC& unit) override;
+    void First() override;
+    bool AtEnd() override;
+    std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
+    std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
+    QStringList CompartmentNumbers() override;
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
+    bool Delete(TOddeleni& compartment) override;
+    void SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp) override;
+    bool StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp) override;
+
+    // The compartment number that comes next (30000 when the three files
+    // are at their ends).
+    int NextNumber() const;
+
+private:
+    struct TFile;
+    void BuildIndex();
+    void Report(TFile& f, const QString& text);
+    void CheckFault(TFile& f);
+    void ReadRow(TFile& f);
+    std::unique_ptr<TOddeleni> Assemble(int number);
+    TLHC* Target();
+
+    TTypDatLHP m_kind;
+    QString m_dir;
+    TNastaveniPHS m_options;
+    std::unique_ptr<TFile> m_files[3];  // PP, BZL, JP
+    bool m_indexed = false;
+    quint32 m_unit = 0;     // the unit bound (reference number)
+    quint32 m_scratch = 0;  // the header the compartments are built under
+    std::unique_ptr<TLHC> m_ownScratch;
+    QSet<QString> m_reported;
+};
 
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
     TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options);

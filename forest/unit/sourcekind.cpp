@@ -50,8 +50,9 @@ QString FileIn(const QString& folder, const QString& name)
 // The lines of a text file up to the first `count` (code page 1250).
 QStringList FirstLines(const QString& path, int count)
 {
-    QFile f(path);
     QStringList lines;
+    if (path.isEmpty()) return lines;  // no such file
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return lines;
     while (lines.size() < count && !f.atEnd()) {
         QByteArray line = f.readLine(4096);

@@ -173,9 +173,6 @@ TEST_F(TwoUnits, DriverTable)
         const char* message;
         bool server;
     } notYet[] = {
-        {IsKvo98, "Data typu IsKvo98 zatím neumím načíst.", false},
-        {IsKvo99a, "Data typu IsKvo99 zatím neumím načíst.", false},
-        {isKvo2000, "Data typu IsKvo2000 zatím neumím načíst.", false},
         {OraIDC, "Data typu OraIDC zatím neumím načíst.", true},
         {OraQVT, "Data typu OraQVT zatím neumím načíst.", true},
     };
@@ -188,6 +185,16 @@ TEST_F(TwoUnits, DriverTable)
             EXPECT_EQ(e.ServerDatabase(), c.server);
             EXPECT_EQ(e.Kind(), c.kind);
         }
+    }
+
+    // The exchange kinds open on any folder there is (without their files
+    // it has no compartments).
+    const std::pair<TTypDatLHP, const char*> exchange[]
+        = {{IsKvo98, "IsKvo98"}, {IsKvo99a, "IsKvo99"}, {isKvo2000, "IsKvo2000"}};
+    for (const auto& [kind, label] : exchange) {
+        std::unique_ptr<TUnitSource> s = OpenUnitSource(kind, LiteData());
+        EXPECT_EQ(s->HowRead(), QLatin1String(label));
+        EXPECT_TRUE(s->AtEnd());
     }
 
     std::unique_ptr<TUnitSource> source = OpenUnitSource(DBlite, LiteData());

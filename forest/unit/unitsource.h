@@ -96,6 +96,28 @@ public:
     // Deletes the compartment's rows with everything below them; false when
     // its row is not found (nothing deleted).
     virtual bool Delete(TOddeleni& compartment) = 0;
+
+    // Where each compartment starts in the files of a source that keeps
+    // such an index (the exchange files: one list per file, lines
+    // "  5=120" of the compartment number right-aligned to width 3 and the
+    // byte offset of its first row). The data set keeps the lists in its
+    // side files (PPFST.KVR, BZLFST.KVR, JPFST.KVR) and hands them back when
+    // it opens the source again, so the files are not scanned each time.
+    // Sources without an index take nothing and give nothing.
+    virtual void SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp)
+    {
+        (void)pp;
+        (void)bzl;
+        (void)jp;
+    }
+    // The lists (built when not given); false for sources without them.
+    virtual bool StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp)
+    {
+        (void)pp;
+        (void)bzl;
+        (void)jp;
+        return false;
+    }
 };
 
 // A compartment row that cannot be read whole; the message names the

@@ -14,9 +14,14 @@
 #include "forest/records/orgunits.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
+#include "forest/rules/codeitems.h"
+#include "forest/storage/exchangecodes.h"
 #include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -100,6 +105,19 @@ void TLesniCelek::ReadHeaderFromSource(TUnitSource& source)
     lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
     lhc->FZpusobVyplneniPovinnehoMZD = e.ZpusobVyplneniPovinnehoMZD;
     m_adresarStandardu = ZdrojNazev();
+    const TTypDatLHP kind = TypDatLHP();
+    if (kind == IsKvo98 || kind == IsKvo99a || kind == isKvo2000) {
+        // The exchange files' folder also holds the unit's code lists and
+        // owners (the 1999 and 2000 layouts): each list still empty is
+        // read from there.
+        m_adresarStandardu = source.DataDirectory();
+        if (kind != IsKvo98) {
+            NactiCiselKavraKvuliKatastru(false);
+            const QString owners = dx::paths::resolve(m_adresarStandardu + QStringLiteral("/Maj.FST"));
+            if (CiselKavra()->majetkyMN()->Count() == 0 && QFileInfo::exists(owners))
+                LoadStandardMajetky(owners, CiselKavra()->majetkyMN());
+        }
+    }
 }
 
 void TLesniCelek::nactiSE()

@@ -139,7 +139,7 @@ std::unique_ptr<TOddeleni> TCompartmentReader::Read()
         TPorostMN* stands = dilce->At(i)->PorostMN();
         for (int j = 0; j < stands->Count(); ++j) {
             TPorostniSkupinaMN* groups = stands->At(j)->PorostniSkupinaMN();
-            for (int k = 0; k < groups->Count(); ++k) OwnerTransfer(*groups->At(k));
+            for (int k = 0; k < groups->Count(); ++k) PlanOwnerTransfer(*groups->At(k));
         }
     }
     return odd;

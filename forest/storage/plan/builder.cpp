@@ -150,9 +150,11 @@ TElement* Target(TElement& r, const TPlanColumn& c)
     return nullptr;
 }
 
+void OwnerTransfer(TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); }
+
 }  // namespace
 
-void OwnerTransfer(TLesniPlosnyPrvek& r)
+void PlanOwnerTransfer(TLesniPlosnyPrvek& r)
 {
     TPorost* stand = r.OwnerPorost();
     if (!stand) return;

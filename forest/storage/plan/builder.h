@@ -73,16 +73,15 @@ class TOddeleni;
 class TPorost;
 class TPorostniSkupina;
 
-// The owner after transformation (MAJ_KODtransf, MAJ_DRUHtransf) of an areal
-// record from its stand; nothing without a stand.
-void OwnerTransfer(TLesniPlosnyPrvek& r);
-
 // Orders the species of the storey (see above).
 void PlanOrderSpecies(TEtaz& storey);
 // Orders the afforestation of the storey (see above).
 void PlanOrderAfforestation(TEtaz& storey);
 // Both orders in every storey of the compartment.
 void PlanOrderCompartment(TOddeleni& compartment);
+// The record's owner after transformation (MAJ_KODtransf, MAJ_DRUHtransf)
+// from its stand's MAJ_KOD and MAJ_DRUH; nothing without a stand.
+void PlanOwnerTransfer(TLesniPlosnyPrvek& r);
 
 // A value of the current row that cannot be read as what its column holds
 // (text where a number belongs, binary data, a number out of range). The

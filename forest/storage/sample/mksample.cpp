@@ -25,6 +25,7 @@
 #include "forest/storage/sample/lhp160sink.h"
 #include "forest/storage/sample/paradox97sink.h"
 #include "forest/storage/sample/paradoxsink.h"
+#include "forest/storage/sample/exchangesink.h"
 #include "forest/storage/sample/samplegen.h"
 
 #include <sqlite3.h>
@@ -271,6 +272,8 @@ int main(int argc, char** argv)
         if (!template97.empty())
             paradox97 = std::make_unique<TParadox97Sink>(out, unitCode, template97);
         all.Add(paradox97.get());
+        TExchangeSink exchange(out, unitCode);
+        all.Add(&exchange);
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -287,6 +290,7 @@ int main(int argc, char** argv)
             if (paradox97->CutTexts() > 0)
                 std::printf("mksample: %d texts cut to the width of their older set's field\n", paradox97->CutTexts());
         }
+        exchange.Finish();
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {
