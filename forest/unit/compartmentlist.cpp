@@ -107,8 +107,8 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
     }
     case OraIDC:
     case OraQVT:
-        dx::ui::ui().message(
-            QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.").arg(TypDatLHPNazev(TypDatLHP())),
+        dx::ui::ui().message(QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
+                                 .arg(TypDatLHPNazev(TypDatLHP())),
             dx::ui::MessageKind::Warning);
         return;
     default:

@@ -243,7 +243,8 @@ QString TLesniCelek::PHSNazev()
 QString TLesniCelek::ZdrojNazev()
 {
     QString result = QString::fromUtf8("Pěkná blbost");
-    if ((m_jakBylNacten == kVyr98 || m_jakBylNacten == kVyr97) && m_source) result = m_source->DataDirectory();
+    if ((m_jakBylNacten == kVyr98 || m_jakBylNacten == kVyr97) && m_source)
+        result = m_source->DataDirectory();
     if (m_jakBylNacten == kLite) result = m_adresarObecnychDat;
     return result;
 }
