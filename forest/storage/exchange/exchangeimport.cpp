@@ -232,8 +232,8 @@ void StoreFloat(TElement* r, const QString& p, double v, bool rule = false)
     Store(r, p, TPropValue(v), rule);
 }
 
-// Part i of the value belongs to element i of the set (added as needed);
-// with names each part also names its element; the property is set on each
+// The i-th piece of the value belongs to element i of the set (added as needed);
+// with names each piece also names its element; the property is set on each
 // element by name (a name the element lacks is passed over).
 void Multi(
     TLesniMnozina* set, const QString& value, const QString& separator, bool names, const QString& property)

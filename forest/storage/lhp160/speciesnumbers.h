@@ -1,7 +1,9 @@
 #pragma once
-// The species numbers of the LHP 160 afforestation slots and their species
-// codes, without Qt, for the reader and for the tool that writes the sample
-// in this format.
+// The numbers by which LHP 160 plan records name the species to be planted
+// (the three afforestation fields of a record) and the three-character
+// species codes they stand for. Free of Qt, so that both the plan-file
+// reader and the tool that writes the sample's LHP 160 copy use this one
+// table.
 #include <string>
 
 namespace dx::lhp160 {
