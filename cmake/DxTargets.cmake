@@ -2,13 +2,17 @@
 # every *_test.cpp (and test-only header *_test.h) into one test program of
 # that folder.
 #
-#   dx_folder_library(NAME name [LINKS libs...] [TEST_LINKS libs...])
+#   dx_folder_library(NAME name [LINKS libs...] [TEST_LINKS libs...]
+#                     [TEST_FIXTURES fixtures...])
+#
+# TEST_FIXTURES names CTest fixtures that every test of the folder needs
+# (FIXTURES_REQUIRED), such as the test database server "PgServer".
 #
 # The folder and its links are recorded for the include check
 # (cmake/check_includes.py): a folder's files may include headers only of its
 # own folder and of the project libraries it links, directly or through them.
 function(dx_folder_library)
-  cmake_parse_arguments(A "" "NAME" "LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "LINKS;TEST_LINKS;TEST_FIXTURES" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _hdr EXCLUDE REGEX "_test\\.h$")
@@ -32,9 +36,13 @@ function(dx_folder_library)
     add_executable(${A_NAME}_tests ${_tests})
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_TEST_LINKS} dx_testmain)
     target_precompile_headers(${A_NAME}_tests REUSE_FROM dx_testmain)
+    set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(A_TEST_FIXTURES)
+      list(APPEND _props FIXTURES_REQUIRED "${A_TEST_FIXTURES}")
+    endif()
     gtest_discover_tests(${A_NAME}_tests
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ${_props})
   endif()
 endfunction()
 

@@ -11,11 +11,12 @@ Two rules, both checked on every run:
    folder, links, test links; one library a line, tab-separated, lists
    separated by ';').
 
-2. The headers of the storage libraries (SQLite's sqlite3.h, pxlib's
-   paradox.h, shapelib's shapefil.h) are included only by the table layer
-   (platform/tables), whichever way they are written (<...> or "..."), in
-   every source file of the repository (build trees and hidden folders
-   aside). Also allowed: test files (*_test.cpp, *_test.h), which check
+2. The headers of the storage libraries are included only by the layer
+   that owns them: SQLite's sqlite3.h, pxlib's paradox.h and shapelib's
+   shapefil.h by the table layer (platform/tables), libpq's libpq-fe.h by
+   the PostgreSQL layer (platform/pgsql), whichever way they are written
+   (<...> or "..."), in every source file of the repository (build trees
+   and hidden folders aside). Also allowed: test files (*_test.cpp, *_test.h), which check
    written tables with those libraries as readers independent of ours; the
    benchmarks (bench/), which may use anything; and the files of
    THIRD_PARTY_ALLOWED, each with its reason (docs/architecture.md lists
@@ -35,10 +36,12 @@ import tempfile
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
-# The headers of the libraries only the table layer may include.
-THIRD_PARTY = {"sqlite3.h": "SQLite", "paradox.h": "pxlib", "shapefil.h": "shapelib"}
-# The folder that may include them.
+# The headers of the storage libraries: the library's name and the one
+# folder that may include it.
 TABLE_LAYER = "platform/tables"
+PG_LAYER = "platform/pgsql"
+THIRD_PARTY = {"sqlite3.h": ("SQLite", TABLE_LAYER), "paradox.h": ("pxlib", TABLE_LAYER),
+               "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER)}
 # Folders whose files may include them too.
 THIRD_PARTY_FOLDERS = ("bench",)
 # Files outside the table layer that include them, with the reason.
@@ -119,7 +122,6 @@ def check_third_party(root, allowed_files=None):
     faults = []
     used_allowances = set()
     for rel in source_files(root):
-        in_layer = rel.startswith(TABLE_LAYER + "/")
         in_folder = any(rel.startswith(f + "/") for f in THIRD_PARTY_FOLDERS)
         is_test = is_test_file(os.path.basename(rel))
         path = os.path.join(root, rel)
@@ -127,15 +129,15 @@ def check_third_party(root, allowed_files=None):
             m = ANY_INCLUDE.match(text)
             if not m or os.path.basename(m.group(1)) not in THIRD_PARTY:
                 continue
-            if in_layer or in_folder or is_test:
+            library, layer = THIRD_PARTY[os.path.basename(m.group(1))]
+            if rel.startswith(layer + "/") or in_folder or is_test:
                 continue
             if rel in allowed_files:
                 used_allowances.add(rel)
                 continue
             faults.append("%s:%d: includes %s's header \"%s\"; only %s may (or add the file "
                           "to THIRD_PARTY_ALLOWED with its reason)"
-                          % (rel, number, THIRD_PARTY[os.path.basename(m.group(1))],
-                             m.group(1), TABLE_LAYER))
+                          % (rel, number, library, m.group(1), layer))
     for rel in sorted(set(allowed_files) - used_allowances):
         faults.append("%s: allowed to include the storage libraries' headers but includes "
                       "none (or is gone); drop it from THIRD_PARTY_ALLOWED" % rel)
@@ -158,6 +160,8 @@ def self_test():
         write("low/bad.cpp", '#include "high/high.h"\n')                 # rule 1 fault
         write("low/ok_test.cpp", '#include "high/high.h"\n')             # via TEST_LINKS
         write(TABLE_LAYER + "/sqlite.cpp", "#include <sqlite3.h>\n")
+        write(PG_LAYER + "/pg.cpp", "#include <libpq-fe.h>\n")
+        write(TABLE_LAYER + "/pg.cpp", "#include <libpq-fe.h>\n")          # rule 2 fault
         write("high/store.cpp", "extern \"C\" {\n#  include <paradox.h>\n}\n")  # rule 2 fault
         write("high/quoted.cpp", '#include "shapefil.h"\n')              # rule 2 fault
         write("high/reader_test.cpp", "#include <paradox.h>\n")
@@ -175,6 +179,7 @@ def self_test():
         expected = [("low/bad.cpp:1:", layer_faults),
                     ("high/store.cpp:2:", third),
                     ("high/quoted.cpp:1:", third),
+                    (TABLE_LAYER + "/pg.cpp:1:", third),
                     ("tool/old.cpp:", third)]
         problems = []
         for prefix, faults in expected:
@@ -198,7 +203,7 @@ def main(table, root):
     for f in faults + third:
         print(f)
     print("%d libraries checked, %d includes outside their layer, %d includes of the storage "
-          "libraries outside the table layer" % (count, len(faults), len(third)))
+          "libraries outside their layer" % (count, len(faults), len(third)))
     return 1 if faults or third else 0
 
 

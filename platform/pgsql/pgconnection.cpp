@@ -1,0 +1,324 @@
+#include "platform/pgsql/pgconnection.h"
+
+#include "platform/ini/inifunctions.h"
+#include "platform/ui/userinteraction.h"
+
+#include <libpq-fe.h>
+
+#include <utility>
+
+namespace dx::pg {
+
+namespace {
+
+// libpq's messages end with a line break; the server's start with its
+// severity ("ERROR:  "), which stays so the user sees what kind it is.
+QString Trimmed(const char* text) { return QString::fromUtf8(text ? text : "").trimmed(); }
+
+QString ErrorOf(pg_conn* conn) { return Trimmed(PQerrorMessage(conn)); }
+
+struct ConnectParams {
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> values;
+    void Add(const char* key, const QString& value)
+    {
+        if (value.isEmpty()) return;
+        keys.emplace_back(key);
+        values.push_back(value.toUtf8());
+    }
+    // Pointer arrays for PQconnectdbParams, ended by nullptr; valid while
+    // this object lives.
+    std::pair<std::vector<const char*>, std::vector<const char*>> Arrays() const
+    {
+        std::vector<const char*> k, v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        return {k, v};
+    }
+};
+
+pg_conn* Connect(const TPgSettings& s)
+{
+    ConnectParams p;
+    p.Add("host", s.host);
+    p.Add("port", s.port);
+    p.Add("dbname", s.database);
+    p.Add("user", s.user);
+    p.Add("password", s.password);
+    p.Add("client_encoding", QStringLiteral("UTF8"));
+    p.Add("application_name", QStringLiteral("Dendrix24"));
+    auto [k, v] = p.Arrays();
+    return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
+}  // namespace
+
+TPgSettings ReadPgSettings(const QString& iniFile, const QString& alias)
+{
+    const QString section = QStringLiteral("DATABASE");
+    TPgSettings s;
+    s.host = ReadIniString(iniFile, section, alias + QStringLiteral("_HOST"), QString()).trimmed();
+    s.port = ReadIniString(iniFile, section, alias + QStringLiteral("_PORT"), QString()).trimmed();
+    s.database
+        = ReadIniString(iniFile, section, alias + QStringLiteral("_DATABASE"), alias.toLower()).trimmed();
+    s.user = ReadIniString(iniFile, section, alias + QStringLiteral("_USER"), QString()).trimmed();
+    return s;
+}
+
+EPgError::EPgError(QString message, QString sqlState)
+    : Exception(std::move(message)), m_sqlState(std::move(sqlState))
+{
+}
+
+const QByteArray& TPgParam::Text() const
+{
+    static const QByteArray empty;
+    return m_value ? *m_value : empty;
+}
+
+// --- TPgResult --------------------------------------------------------------
+
+TPgResult::TPgResult(pg_result* result) : m_result(result) { }
+
+TPgResult::~TPgResult()
+{
+    if (m_result) PQclear(m_result);
+}
+
+TPgResult::TPgResult(TPgResult&& other) noexcept
+    : m_result(std::exchange(other.m_result, nullptr)), m_row(std::exchange(other.m_row, -1))
+{
+}
+
+TPgResult& TPgResult::operator=(TPgResult&& other) noexcept
+{
+    if (this != &other) {
+        if (m_result) PQclear(m_result);
+        m_result = std::exchange(other.m_result, nullptr);
+        m_row = std::exchange(other.m_row, -1);
+    }
+    return *this;
+}
+
+int TPgResult::RowCount() const { return m_result ? PQntuples(m_result) : 0; }
+
+int TPgResult::ColumnCount() const { return m_result ? PQnfields(m_result) : 0; }
+
+QString TPgResult::ColumnName(int column) const
+{
+    if (column < 0 || column >= ColumnCount())
+        throw EPgError(QStringLiteral("Sloupec %1 ve výsledku není.").arg(column));
+    return QString::fromUtf8(PQfname(m_result, column));
+}
+
+int TPgResult::ColumnIndex(const QString& name) const
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (QString::fromUtf8(PQfname(m_result, c)).compare(name, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+qint64 TPgResult::AffectedRows() const
+{
+    if (!m_result) return 0;
+    return QByteArray(PQcmdTuples(m_result)).toLongLong();
+}
+
+bool TPgResult::Next()
+{
+    if (m_row < RowCount()) ++m_row;
+    return m_row < RowCount();
+}
+
+int TPgResult::Column(const QString& name) const
+{
+    const int c = ColumnIndex(name);
+    if (c < 0) throw EPgError(QStringLiteral("Sloupec %1 ve výsledku není.").arg(name));
+    return c;
+}
+
+const char* TPgResult::Raw(int column) const
+{
+    if (column < 0 || column >= ColumnCount())
+        throw EPgError(QStringLiteral("Sloupec %1 ve výsledku není.").arg(column));
+    if (m_row < 0 || m_row >= RowCount()) throw EPgError(QStringLiteral("Výsledek nestojí na řádku."));
+    if (PQgetisnull(m_result, m_row, column)) return nullptr;
+    return PQgetvalue(m_result, m_row, column);
+}
+
+bool TPgResult::IsNull(int column) const { return Raw(column) == nullptr; }
+
+QString TPgResult::Text(int column) const
+{
+    const char* raw = Raw(column);
+    return raw ? QString::fromUtf8(raw) : QString();
+}
+
+void TPgResult::RaiseNotNumber(int column, const char* raw, bool integer) const
+{
+    throw EPgError(QStringLiteral("Hodnota \"%1\" sloupce %2 není %3.")
+                       .arg(QString::fromUtf8(raw), ColumnName(column),
+                           integer ? QStringLiteral("celé číslo") : QStringLiteral("číslo")));
+}
+
+qint64 TPgResult::Int(int column) const
+{
+    const char* raw = Raw(column);
+    if (!raw) return 0;
+    bool ok = false;
+    const qint64 value = QByteArray(raw).toLongLong(&ok);
+    if (!ok) RaiseNotNumber(column, raw, true);
+    return value;
+}
+
+double TPgResult::Double(int column) const
+{
+    const char* raw = Raw(column);
+    if (!raw) return 0;
+    bool ok = false;
+    const double value = QByteArray(raw).toDouble(&ok);
+    if (!ok) RaiseNotNumber(column, raw, false);
+    return value;
+}
+
+// --- TPgConnection ----------------------------------------------------------
+
+TPgConnection::TPgConnection() = default;
+
+TPgConnection::~TPgConnection() { Close(); }
+
+void TPgConnection::Open(const TPgSettings& settings)
+{
+    Close();
+    pg_conn* conn = Connect(settings);
+    if (conn && PQstatus(conn) != CONNECTION_OK && PQconnectionNeedsPassword(conn)
+        && settings.password.isEmpty()) {
+        const QString refusal = ErrorOf(conn);
+        PQfinish(conn);
+        conn = nullptr;
+        const auto password = dx::ui::ui().inputText(
+            QStringLiteral("%1@%2").arg(settings.user, settings.database), QStringLiteral("PASSWORD :"));
+        if (!password) throw EPgError(refusal);
+        TPgSettings withPassword = settings;
+        withPassword.password = *password;
+        conn = Connect(withPassword);
+    }
+    if (!conn) throw EPgError(QStringLiteral("Nedostatek paměti pro spojení s databází."));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = ErrorOf(conn);
+        PQfinish(conn);
+        throw EPgError(message);
+    }
+    m_conn = conn;
+}
+
+void TPgConnection::Close()
+{
+    if (m_conn) PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+bool TPgConnection::IsOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+pg_conn* TPgConnection::Handle() const
+{
+    if (!m_conn) throw EPgError(QStringLiteral("Databáze není připojena."));
+    return m_conn;
+}
+
+TPgResult TPgConnection::Check(pg_result* result)
+{
+    TPgResult owned(result);
+    if (!result) throw EPgError(ErrorOf(m_conn));
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return owned;
+    QString message = Trimmed(PQresultErrorMessage(result));
+    if (message.isEmpty()) message = ErrorOf(m_conn);
+    throw EPgError(message, QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+}
+
+namespace {
+// The pointer arrays of the parameters: text format, nullptr for NULL.
+std::vector<const char*> Values(const TPgParams& params)
+{
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const TPgParam& p : params) values.push_back(p.IsNull() ? nullptr : p.Text().constData());
+    return values;
+}
+}  // namespace
+
+TPgResult TPgConnection::Exec(const QString& sql, const TPgParams& params)
+{
+    pg_conn* conn = Handle();
+    const QByteArray text = sql.toUtf8();
+    const auto values = Values(params);
+    return Check(PQexecParams(
+        conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+}
+
+void TPgConnection::Prepare(const QString& name, const QString& sql)
+{
+    pg_conn* conn = Handle();
+    Check(PQprepare(conn, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr));
+}
+
+TPgResult TPgConnection::ExecPrepared(const QString& name, const TPgParams& params)
+{
+    pg_conn* conn = Handle();
+    const auto values = Values(params);
+    return Check(PQexecPrepared(
+        conn, name.toUtf8().constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+}
+
+void TPgConnection::Begin()
+{
+    if (InTransaction()) throw EPgError(QStringLiteral("Transakce už probíhá."));
+    Exec(QStringLiteral("BEGIN"));
+}
+
+void TPgConnection::Commit()
+{
+    // The server answers COMMIT of a transaction that a failed statement has
+    // aborted by rolling it back without an error; that is no success.
+    const bool aborted = m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+    TPgResult result = Exec(QStringLiteral("COMMIT"));
+    if (aborted || qstrcmp(PQcmdStatus(result.m_result), "ROLLBACK") == 0)
+        throw EPgError(QStringLiteral("Transakce byla přerušena chybou; změny nebyly zapsány."));
+}
+
+void TPgConnection::Rollback() { Exec(QStringLiteral("ROLLBACK")); }
+
+bool TPgConnection::InTransaction() const
+{
+    if (!m_conn) return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+// --- TPgTransaction ---------------------------------------------------------
+
+TPgTransaction::TPgTransaction(TPgConnection& connection) : m_connection(connection) { m_connection.Begin(); }
+
+TPgTransaction::~TPgTransaction()
+{
+    if (m_done || !m_connection.InTransaction()) return;
+    try {
+        m_connection.Rollback();
+    } catch (const std::exception&) {
+        // A lost connection has nothing left to roll back: the server
+        // drops the transaction with it.
+    }
+}
+
+void TPgTransaction::Commit()
+{
+    m_done = true;
+    m_connection.Commit();
+}
+
+}  // namespace dx::pg
