@@ -10,7 +10,11 @@
 # socket are trusted, but for the role "dxheslo", which must give its
 # password ("dxheslo-test"; it exists to test the password prompt). The
 # database "dxtest" is created and each SQL-FILE loaded into a database of
-# its own named after the file ("serverplan.sql" into "serverplan").
+# its own named after the file ("serverplan.sql" into "serverplan"). A
+# data file "<name>.data.sql" is loaded into the database of its name
+# after the schemas (give it after the schema); a data file that is not
+# there is reported and left out, so that the server still starts for the
+# tests that need only the schemas.
 # stop: stops the server in DIR when one runs there; nothing else to do
 # otherwise (it never fails for a server that is not running).
 #
@@ -27,6 +31,10 @@ shift 2
 # The SQL files by absolute path (the server is started from the root).
 sqlfiles=()
 for sql in "$@"; do
+  if [ ! -f "$sql" ] && [ "${sql%.data.sql}" != "$sql" ]; then
+    echo "pgserver: data file $sql not there (build the sample unit); left out" >&2
+    continue
+  fi
   sqlfiles+=("$(cd "$(dirname "$sql")" && pwd)/$(basename "$sql")")
 done
 
@@ -108,6 +116,10 @@ HBA
       -c "CREATE DATABASE dxtest" -c "GRANT ALL ON DATABASE dxtest TO dxheslo"
     for sql in "${sqlfiles[@]}"; do
       name="$(basename "$sql" .sql)"
+      if [ "${name%.data}" != "$name" ]; then
+        "${psql[@]}" -d "${name%.data}" -f "$sql"
+        continue
+      fi
       "${psql[@]}" -d postgres -c "CREATE DATABASE \"$name\""
       "${psql[@]}" -d "$name" -f "$sql"
     done

@@ -91,6 +91,7 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
     case isKvo2000:
     case vyr97:
     case vyr98:
+    case OraIDC:
     case DBlite: {
         TUnitSource* source = Source();
         if (!source) {
@@ -105,7 +106,6 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
         m_seznamOddeleni = std::move(list);
         return;
     }
-    case OraIDC:
     case OraQVT:
         dx::ui::ui().message(QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
                                  .arg(TypDatLHPNazev(TypDatLHP())),

@@ -11,6 +11,7 @@
 #include "forest/unit/source98.h"
 #include "forest/unit/sourcefst.h"
 #include "forest/unit/sourcelite.h"
+#include "forest/unit/sourceserver.h"
 #include "forest/unit/unitsource.h"
 
 #include "forest/codes/text.h"
@@ -278,7 +279,7 @@ const std::vector<TUnitSourceDriver>& UnitSourceDrivers()
         {IsKvo98, IsKvo98In, OpenExchange<IsKvo98>},
         {LHP160, Lhp160In, OpenLhp160UnitSource},
         {OraQVT, OraQvtIn, OpenNotReadable<OraQVT, true>},
-        {OraIDC, OraIdcIn, OpenNotReadable<OraIDC, true>},
+        {OraIDC, OraIdcIn, OpenServerPlanUnitSource},
         {DBlite, LiteIn, OpenLiteUnitSource},
     };
     return drivers;

@@ -173,7 +173,6 @@ TEST_F(TwoUnits, DriverTable)
         const char* message;
         bool server;
     } notYet[] = {
-        {OraIDC, "Data typu OraIDC zatím neumím načíst.", true},
         {OraQVT, "Data typu OraQVT zatím neumím načíst.", true},
     };
     for (const auto& c : notYet) {

@@ -14,7 +14,9 @@
 // With --template98 (the 1998 table set's template, tables.txt) the same
 // rows are also written into the 1998 Paradox table set under ROOT/LHC98
 // (paradoxsink.h); with --template97 (the older set's template) into the
-// older Paradox table set under ROOT/LHC97 (paradox97sink.h).
+// older Paradox table set under ROOT/LHC97 (paradox97sink.h). The rows of
+// the server plan database go to ROOT/serverplan/serverplan.data.sql
+// (serverplansink.h), which the test server loads after its schema.
 //
 // The tables are created from the schema files (plan.sql, phs.sql,
 // kategpor.sql, ciselniky.sql); the rows come from the generator
@@ -27,6 +29,7 @@
 #include "forest/storage/sample/paradoxsink.h"
 #include "forest/storage/sample/exchangesink.h"
 #include "forest/storage/sample/samplegen.h"
+#include "forest/storage/sample/serverplansink.h"
 
 #include <sqlite3.h>
 
@@ -274,6 +277,8 @@ int main(int argc, char** argv)
         all.Add(paradox97.get());
         TExchangeSink exchange(out, unitCode);
         all.Add(&exchange);
+        TServerPlanSink serverPlan(out, unitCode);
+        all.Add(&serverPlan);
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -291,6 +296,7 @@ int main(int argc, char** argv)
                 std::printf("mksample: %d texts cut to the width of their older set's field\n", paradox97->CutTexts());
         }
         exchange.Finish();
+        serverPlan.Finish();
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

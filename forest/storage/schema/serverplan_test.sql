@@ -1,7 +1,8 @@
 -- Checks the keys and links of the server plan database; run by psql with
 -- ON_ERROR_STOP against a database holding serverplan.sql. Every check
 -- raises when the schema lets through what it must refuse (or refuses what
--- it must take); everything is rolled back at the end.
+-- it must take); everything is rolled back at the end. The database may
+-- hold other units (the sample unit): the checks count their own rows only.
 BEGIN;
 
 DO $$
@@ -65,9 +66,9 @@ BEGIN
 
     -- Deleting a stand deletes what lies below it, and nothing else.
     DELETE FROM POROST WHERE LHC_KOD = 903 AND ODD_ID = 0;
-    SELECT count(*) INTO n FROM SKODY;
+    SELECT count(*) INTO n FROM SKODY WHERE LHC_KOD = 903;
     IF n <> 0 THEN RAISE EXCEPTION 'a damage row outlived its stand'; END IF;
-    SELECT count(*) INTO n FROM PARC_PL_JP;
+    SELECT count(*) INTO n FROM PARC_PL_JP WHERE LHC_KOD = 903;
     IF n <> 0 THEN RAISE EXCEPTION 'a parcel row outlived its stand'; END IF;
     SELECT count(*) INTO n FROM POROST WHERE LHC_KOD = 903 AND ODD_ID = 7;
     IF n <> 1 THEN RAISE EXCEPTION 'the other record of the compartment went too'; END IF;

@@ -1,0 +1,75 @@
+#pragma once
+// Reading a unit from the server plan database (PostgreSQL, the tables of
+// forest/storage/schema/serverplan.sql): the units it holds, a unit's
+// header row, its compartments and one compartment with everything below
+// it into a new record tree.
+//
+// A compartment is the stand rows (POROST) of one unit (LHC_KOD,
+// LHC_KOD_ID) with one compartment number ODD and one record ID ODD_ID;
+// two records of one number (ODD_ID differs) are two compartments.
+//
+// Every statement takes its values as parameters. Rows come in the order
+// of their keys (the tables' primary keys), and each level is one query
+// for the whole compartment (POROST, PREKRYV, BEZLESI, JINE_POZ,
+// POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY): the children of a record
+// are the rows whose key columns repeat the parent row's key values.
+//
+// Columns into records: a key column chooses the child record by its value
+// (the record with that key becomes current, a new one is made when there
+// is none) and is written through its property's write routine, which
+// normalises the key and renames the record. The other columns are either
+// written through their property (LES_OBL; OLH into OLH_98; the stand
+// group's LES_URAD, PSK_P, LT; the species' IMISE, BON_A, DR_ZAS_HA,
+// DR_ZAS_CEL, DR_TV, DR_TO; ZAL_P and the storey's ZAL_DRUH from an
+// afforestation row; KU_KOD of barren land; KU_KOD and LES_URAD of other
+// land) or stored as they are, without a write routine's effects. The
+// header's ETAT_TV is ETAT_TC - ETAT_TO. A stand's organisational levels
+// 1 to 3 (OR_UR1_KOD ...) are elements 1 to 3 of its level set: a missing
+// element is added keyed by the column's text, and element k gets the
+// column's value as ORG_UROVEN. A compartment's RId is its ODD_ID.
+//
+// Errors of the server (a lost connection, a missing table or column) are
+// raised as dx::pg::EPgError.
+#include "platform/pgsql/pgconnection.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class TLHC;
+class TOddeleni;
+
+// A unit version of the database.
+struct TServerUnitKey {
+    qint32 code = 0;  // LHC_KOD
+    qint32 id = 0;    // LHC_KOD_ID
+    bool operator==(const TServerUnitKey&) const = default;
+};
+
+// A compartment record of a unit.
+struct TServerCompartmentKey {
+    qint32 odd = 0;    // ODD
+    qint32 oddId = 0;  // ODD_ID
+    bool operator==(const TServerCompartmentKey&) const = default;
+};
+
+// The units of the database in the unit list's order (LHC_KOD, LHC_KOD_ID).
+std::vector<TServerUnitKey> ServerPlanUnits(dx::pg::TPgConnection& db);
+
+// The unit's LHC row into the unit record; false (nothing changed) when
+// the database has no such unit.
+bool ReadLHCHeaderSQL(dx::pg::TPgConnection& db, TLHC& unit, TServerUnitKey key);
+
+// The compartments of the unit in the order of their keys (ODD, ODD_ID).
+std::vector<TServerCompartmentKey> ServerPlanCompartments(dx::pg::TPgConnection& db, TServerUnitKey unit);
+
+// A new compartment (owned by the caller) built from the rows of that
+// compartment; a compartment without rows comes back empty with number 0.
+std::unique_ptr<TOddeleni> ReadOddeleniSQL(
+    dx::pg::TPgConnection& db, TServerUnitKey unit, TServerCompartmentKey compartment);
+
+// The compartment of that number (the first record of it by ODD_ID), or
+// nullptr when the unit has none; found (when given) receives its key.
+std::unique_ptr<TOddeleni> ReadOddeleniByNumberSQL(
+    dx::pg::TPgConnection& db, TServerUnitKey unit, qint32 number, TServerCompartmentKey* found = nullptr);

@@ -1,0 +1,220 @@
+// Reading the sample unit from the server plan database of the test server
+// (loaded from mksample's data file) against the SQLite copy of the same
+// unit.
+#include "forest/storage/serverplan/serverplanreader.h"
+
+#include "forest/records/records.h"
+#include "forest/storage/sqlite/litereader.h"
+#include "platform/tables/sqlstatement.h"
+#include "platform/tables/tables.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using dx::pg::TPgConnection;
+using dx::pg::TPgSettings;
+using dx::tables::TSqlConnection;
+
+namespace {
+
+QString SamplePlan()
+{
+    return QStringLiteral(DX_SAMPLE_ROOT "/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
+}
+const qint32 kUnit = QStringLiteral(DX_SAMPLE_UNIT).toInt();
+
+QString P(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
+
+// The records of a compartment and the values both stores carry, one line
+// per record, children in the order of their sets.
+QString Dump(TOddeleni& odd)
+{
+    QString out = QStringLiteral("ODD %1\n").arg(odd.ODD());
+    auto line = [&](int depth, TElement* e, std::initializer_list<const char*> names) {
+        out += QString(depth * 2, QLatin1Char(' '));
+        for (const char* n : names) out += QLatin1String(n) + QLatin1Char('=') + P(e, n) + QLatin1Char(' ');
+        out += QLatin1Char('\n');
+    };
+    for (int i = 0; i < odd.DilecMN()->Count(); ++i) {
+        TDilec* dil = odd.DilecMN()->At(i);
+        line(1, dil, {"DIL"});
+        for (int j = 0; j < dil->PorostMN()->Count(); ++j) {
+            TPorost* por = dil->PorostMN()->At(j);
+            line(2, por, {"POR", "MAJ_KOD", "LES_OBL", "PAS_OHR"});
+            // Categories by key: the server keeps them in the order of its
+            // key, the SQLite plan in the order they were stored.
+            QStringList categories;
+            for (int k = 0; k < por->Kategorie1Mn()->Count(); ++k)
+                categories << P(por->Kategorie1Mn()->At(k), "KATEGORIE");
+            categories.sort();
+            out += QStringLiteral("      KATEGORIE %1\n").arg(categories.join(QLatin1Char(',')));
+            for (int k = 0; k < por->BezlesiMN()->Count(); ++k)
+                line(3, por->BezlesiMN()->At(k), {"BZL", "BZL_P", "KU_KOD", "BZL_DRUH"});
+            for (int k = 0; k < por->JinyPozemekMN()->Count(); ++k)
+                line(3, por->JinyPozemekMN()->At(k), {"JP", "JP_P", "KU_KOD", "DRUH_POZ"});
+            for (int k = 0; k < por->PorostniSkupinaMN()->Count(); ++k) {
+                TPorostniSkupina* g = por->PorostniSkupinaMN()->At(k);
+                line(3, g, {"PSK", "PSK_P", "PSK_P0", "SLT", "LT", "LES_URAD", "PRIB_VZD"});
+                for (int m = 0; m < g->EtazMN()->Count(); ++m) {
+                    TEtaz* e = g->EtazMN()->At(m);
+                    line(4, e, {"ETAZ", "VEK", "HS", "ZAKM", "ETAZ_PS", "OBMYTI", "TO_P"});
+                    // The server keeps the afforestation kind on the
+                    // afforestation rows only.
+                    if (e->ZalesneniMN()->Count() > 0) line(5, e, {"ZAL_DRUH"});
+                    for (int n = 0; n < e->DrevinaMN()->Count(); ++n) {
+                        TDrevina* d = e->DrevinaMN()->At(n);
+                        line(5, d, {"DR_ZKR", "ZAST", "VYSKA", "BON_A", "DR_ZAS_HA", "DR_TO", "PROC_SOUS"});
+                        for (int q = 0; q < d->PoskozeniMN()->Count(); ++q)
+                            line(6, d->PoskozeniMN()->At(q), {"POSKOZ_D", "POSKOZ_R"});
+                    }
+                    for (int n = 0; n < e->ZalesneniMN()->Count(); ++n)
+                        line(5, e->ZalesneniMN()->At(n), {"ZAL_DR", "ZAL_DR_P", "ZAL_P"});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class ServerPlanReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TPgSettings s;
+        s.host = QStringLiteral(DX_PG_SOCKET_DIR);
+        s.database = QStringLiteral("serverplan");
+        s.user = QStringLiteral("dx");
+        m_db.Open(s);
+    }
+
+    qint64 Count(const QString& sql)
+    {
+        auto r = m_db.Exec(sql, {kUnit, 1});
+        return r.Next() ? r.Int(0) : -1;
+    }
+
+    TPgConnection m_db;
+};
+
+TEST_F(ServerPlanReaderTest, UnitsComeInTheOrderOfTheUnitList)
+{
+    const std::vector<TServerUnitKey> expected = {{kUnit, 1}, {kUnit, 2}, {kUnit + 1, 1}};
+    EXPECT_EQ(ServerPlanUnits(m_db), expected);
+}
+
+TEST_F(ServerPlanReaderTest, HeaderTakesItsColumnsAndTheFellingDifference)
+{
+    TLHC unit;
+    ASSERT_TRUE(ReadLHCHeaderSQL(m_db, unit, {kUnit, 2}));
+    EXPECT_EQ(P(&unit, "LHC_KOD"), QString::number(kUnit));
+    EXPECT_EQ(P(&unit, "LHC_KOD_ID"), QStringLiteral("2"));
+    EXPECT_EQ(P(&unit, "LHC_NAZ"), QStringLiteral("Ločenice (verze 2)"));
+    EXPECT_EQ(P(&unit, "LHP_OD"), QStringLiteral("2021"));
+    EXPECT_EQ(P(&unit, "ETAT_TO"), QStringLiteral("31000"));
+    // ETAT_TC 52000 less ETAT_TO 31000.
+    EXPECT_EQ(P(&unit, "ETAT_TV"), QStringLiteral("21000"));
+
+    TLHC none;
+    none.SetPropertyStringByName(QStringLiteral("LHC_NAZ"), QStringLiteral("před"));
+    EXPECT_FALSE(ReadLHCHeaderSQL(m_db, none, {kUnit, 9}));
+    EXPECT_EQ(P(&none, "LHC_NAZ"), QStringLiteral("před"));
+}
+
+TEST_F(ServerPlanReaderTest, EveryCompartmentEqualsTheSqliteCopy)
+{
+    ASSERT_TRUE(QFileInfo(SamplePlan()).isFile());
+    TSqlConnection lite(SamplePlan());
+    lite.SetReadOnly(true);
+    lite.Open();
+    TLiteReader reader(lite, TEditionSettings());
+    const std::vector<TServerCompartmentKey> list = ServerPlanCompartments(m_db, {kUnit, 1});
+    ASSERT_EQ(list.size(), 40u);
+    for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].odd, list[i].odd);
+    for (const TServerCompartmentKey& key : list) {
+        auto server = ReadOddeleniSQL(m_db, {kUnit, 1}, key);
+        ASSERT_TRUE(server);
+        EXPECT_EQ(server->ODD(), key.odd);
+        EXPECT_EQ(server->RId(), key.oddId);
+        auto sqlite = reader.ReadCompartment(key.oddId, BezBarvy1);
+        ASSERT_TRUE(sqlite);
+        EXPECT_EQ(Dump(*server).toStdString(), Dump(*sqlite).toStdString());
+    }
+}
+
+TEST_F(ServerPlanReaderTest, ByNumberReadsThatCompartmentOfThatVersionOnly)
+{
+    const std::vector<TServerCompartmentKey> all = ServerPlanCompartments(m_db, {kUnit, 1});
+    ASSERT_GE(all.size(), 3u);
+    // The second version holds the first two compartments only.
+    EXPECT_EQ(ServerPlanCompartments(m_db, {kUnit, 2}).size(), 2u);
+    TServerCompartmentKey found;
+    auto second = ReadOddeleniByNumberSQL(m_db, {kUnit, 2}, all[1].odd, &found);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(found, all[1]);
+    EXPECT_EQ(second->ODD(), all[1].odd);
+    auto whole = ReadOddeleniSQL(m_db, {kUnit, 1}, all[1]);
+    EXPECT_EQ(Dump(*second), Dump(*whole));
+
+    EXPECT_EQ(ReadOddeleniByNumberSQL(m_db, {kUnit, 2}, all[2].odd), nullptr);
+    EXPECT_EQ(ReadOddeleniByNumberSQL(m_db, {kUnit, 1}, 9999), nullptr);
+    // A compartment without rows comes back empty, numbered 0.
+    auto empty = ReadOddeleniSQL(m_db, {kUnit, 1}, {9999, 1});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->ODD(), 0);
+    EXPECT_EQ(empty->DilecMN()->Count(), 0);
+}
+
+TEST_F(ServerPlanReaderTest, ChildrenComeInTheOrderOfTheirKeysWhateverTheRowOrder)
+{
+    // Rows stored against the order of their keys: a compartment whose
+    // sub-compartments and stands were inserted last first. The rows live
+    // in a transaction that is rolled back, unseen by the other tests.
+    dx::pg::TPgTransaction transaction(m_db);
+    m_db.Exec(QStringLiteral("INSERT INTO LHC (LHC_KOD, LHC_KOD_ID) VALUES (7, 1)"));
+    for (const char* dp : {"c|2", "c|1", "a|2", "b|1", "a|1"}) {
+        const QStringList k = QString::fromLatin1(dp).split(QLatin1Char('|'));
+        m_db.Exec(QStringLiteral("INSERT INTO POROST (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, MAJ_KOD) "
+                                 "VALUES (7, 1, 5, 50, $1, $2, $3)"),
+            {k[0], k[1], QStringLiteral("o'1")});
+    }
+    // A second record of compartment 5 (another ODD_ID) is another compartment.
+    m_db.Exec(QStringLiteral("INSERT INTO POROST (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR) "
+                             "VALUES (7, 1, 5, 40, 'z', '1')"));
+    const std::vector<TServerCompartmentKey> expected = {{5, 40}, {5, 50}};
+    EXPECT_EQ(ServerPlanCompartments(m_db, {7, 1}), expected);
+    auto odd = ReadOddeleniSQL(m_db, {7, 1}, {5, 50});
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->RId(), 50);
+    QStringList keys;
+    for (int i = 0; i < odd->DilecMN()->Count(); ++i) {
+        TDilec* d = odd->DilecMN()->At(i);
+        for (int j = 0; j < d->PorostMN()->Count(); ++j)
+            keys << d->DIL() + P(d->PorostMN()->At(j), "POR") + P(d->PorostMN()->At(j), "MAJ_KOD");
+    }
+    EXPECT_EQ(keys.join(QLatin1Char(' ')), QStringLiteral("a1o'1 a2o'1 b1o'1 c1o'1 c2o'1"));
+}
+
+TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
+{
+    TSqlConnection lite(SamplePlan());
+    lite.SetReadOnly(true);
+    lite.Open();
+    const struct {
+        const char* server;
+        const char* sqlite;
+    } tables[] = {{"POROST", "porost"}, {"PREKRYV", "prekryv"}, {"POROST_SKUP", "ps"}, {"ETAZ", "etaz"},
+        {"DREVINA", "drevina"}, {"SKODY", "poskoz"}, {"DREV_ZALES", "zalesneni"}, {"BEZLESI", "bezlesi"},
+        {"JINE_POZ", "jine_poz"}};
+    for (const auto& t : tables) {
+        dx::tables::TSqlStatement s;
+        ASSERT_TRUE(s.Prepare(lite, QStringLiteral("SELECT count(*) FROM ") + QLatin1String(t.sqlite)));
+        ASSERT_EQ(s.Step(), dx::tables::TSqlStep::Row);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(t.server)
+                      + QStringLiteral(" WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2")),
+            s.ColumnInt64(0))
+            << t.server;
+    }
+}
+
+}  // namespace

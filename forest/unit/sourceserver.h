@@ -1,0 +1,63 @@
+#pragma once
+// The source of a unit kept in the server plan database (PostgreSQL, the
+// database of alias "LHP"): its header and compartments read through
+// forest/storage/serverplan, read only. The driver of OraIDC (the folder
+// text "ALIAS") opens it (OpenServerPlanUnitSource).
+//
+// The connection's settings are those of alias "LHP" in dvx.ini
+// ([DATABASE] LHP_HOST, LHP_PORT, LHP_DATABASE, LHP_USER; the password is
+// asked when the server wants one). The unit read is the one given, else
+// the first of the unit list (by LHC_KOD, LHC_KOD_ID), where the list
+// stands when it is shown. Its compartments are walked in the order of
+// their keys (ODD, ODD_ID); two records of one compartment number are two
+// compartments.
+//
+// Nothing is ever written: the header and compartments cannot be saved or
+// deleted (the user is told). The unit has no code lists of its own here:
+// its records find the program's.
+#include "forest/storage/serverplan/serverplanreader.h"
+#include "forest/unit/unitsource.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TServerPlanUnitSource : public TUnitSource {
+public:
+    // Connects and takes the unit's compartment list. Raises
+    // dx::pg::EPgError when the server cannot be reached, and Exception
+    // when the database holds no unit (or not the one given).
+    explicit TServerPlanUnitSource(
+        const dx::pg::TPgSettings& settings, std::optional<TServerUnitKey> unit = std::nullopt);
+
+    TServerUnitKey Unit() const { return m_unit; }
+
+    TEditionSettings Edition() const override { return {}; }
+    const TNastaveniPHS& Options() const override { return m_options; }
+    QString HowRead() const override { return QStringLiteral("OraIDC"); }
+    QString DataDirectory() const override { return QStringLiteral("ALIAS"); }
+    QString PhsDirectory() const override { return QString(); }
+    void BindCodeLists(TLesniCelek&) override { }
+    void ReadHeader(TLHC& unit) override;
+    // The database is read only: the user is told, nothing is written.
+    void WriteHeader(TLHC& unit) override;
+    void First() override { m_position = 0; }
+    bool AtEnd() override { return m_position >= m_compartments.size(); }
+    std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
+    std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
+    QStringList CompartmentNumbers() override;
+    // False after telling the user: the database is read only.
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
+    bool Delete(TOddeleni& compartment) override;
+
+private:
+    dx::pg::TPgConnection m_db;
+    TServerUnitKey m_unit;
+    std::vector<TServerCompartmentKey> m_compartments;
+    size_t m_position = 0;
+    TNastaveniPHS m_options;
+};
+
+// The OraIDC driver's Open: the first unit of the database of alias "LHP".
+std::unique_ptr<TUnitSource> OpenServerPlanUnitSource(
+    const QString& folder, const TUnitSourceOptions& options);
