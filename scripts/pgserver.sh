@@ -14,7 +14,8 @@
 # data file "<name>.data.sql" is loaded into the database of its name
 # after the schemas (give it after the schema); a data file that is not
 # there is reported and left out, so that the server still starts for the
-# tests that need only the schemas.
+# tests that need only the schemas. Each database loaded gets a twin
+# "<name>_tpl" to make scratch databases from (see below).
 # stop: stops the server in DIR when one runs there; nothing else to do
 # otherwise (it never fails for a server that is not running).
 #
@@ -109,11 +110,12 @@ local all dxheslo scram-sha-256
 local all all trust
 HBA
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=40" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=100" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     psql=("$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -U dx)
     "${psql[@]}" -d postgres -c "CREATE ROLE dxheslo LOGIN PASSWORD 'dxheslo-test'" \
       -c "CREATE DATABASE dxtest" -c "GRANT ALL ON DATABASE dxtest TO dxheslo"
+    names=()
     for sql in "${sqlfiles[@]}"; do
       name="$(basename "$sql" .sql)"
       if [ "${name%.data}" != "$name" ]; then
@@ -122,6 +124,14 @@ HBA
       fi
       "${psql[@]}" -d postgres -c "CREATE DATABASE \"$name\""
       "${psql[@]}" -d "$name" -f "$sql"
+      names+=("$name")
+    done
+    # Each database loaded gets an untouched twin "<name>_tpl" that nobody
+    # connects to: a test that writes makes a database of its own from it
+    # (CREATE DATABASE ... TEMPLATE <name>_tpl) and leaves the shared one
+    # as it was for the tests that read.
+    for name in "${names[@]}"; do
+      "${psql[@]}" -d postgres -c "CREATE DATABASE \"${name}_tpl\" TEMPLATE \"$name\""
     done
     echo "pgserver: running on the socket in $dir"
     ;;
