@@ -12,7 +12,6 @@
 #include <ctime>
 #include <limits>
 
-#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -592,13 +591,16 @@ TEST_F(CondCompiler, AMegabyteConditionCompilesAndRunsQuickly)
 {
     const QString text = Repeat(u("1 = 1"), 110000, u(" AND "));  // over 1 MB of text
     ASSERT_GT(text.size(), 1000000);
-    QElapsedTimer timer;
-    timer.start();
+    // The thread's CPU time: other work on a busy machine does not count.
+    timespec a {}, b {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     std::unique_ptr<TCondition> c(CreateCondition(text));
     EXPECT_TRUE(IsConditionTrue(&probe, c.get()));
     EXPECT_TRUE(IsConditionTrue(&probe, c.get()));  // nothing left over from the first run
     c.reset();
-    EXPECT_LT(timer.elapsed(), 60000) << "a loose bound for sanitizer builds on a busy machine";
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const qint64 ms = qint64(b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+    EXPECT_LT(ms, 60000) << "a loose bound for sanitizer builds";
 }
 
 TEST_F(CondCompiler, CompilingTakesTimeLinearInTheText)
