@@ -275,6 +275,30 @@ TEST_F(LoginTest, EnterpriseConnectsWithoutAskingWhenTheSettingsSuffice)
     EXPECT_EQ(One(m_db, "select current_database()"), QStringLiteral("enterprise"));
 }
 
+TEST_F(LoginTest, EnterpriseSendsNoPasswordOfItsOwn)
+{
+    // A role that must give its password: the program has none to offer,
+    // so the server's question reaches the user, whose answer is used.
+    WriteIni("[DATABASE]\nQVT_HOST=%1\nQVT_DATABASE=enterprise\nQVT_USER=dxheslo\n");
+    m_ui.queueInput(kPassword);
+    ASSERT_TRUE(ConnectEnterpriseDatabase(m_db, Ini()));
+    EXPECT_EQ(One(m_db, "select current_user"), QStringLiteral("dxheslo"));
+    const auto asked = m_ui.interactions(Interaction::Kind::InputText);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("PASSWORD :"));
+    EXPECT_TRUE(m_login.offered.empty());
+
+    // Not answered: refused, and the login offers the user name and no
+    // password.
+    m_db.Close();
+    m_ui.clear();
+    m_login.answers = {std::nullopt};
+    EXPECT_FALSE(ConnectEnterpriseDatabase(m_db, Ini()));
+    ASSERT_EQ(m_login.offered.size(), 1u);
+    ExpectOffered(m_login.offered[0], "QVT", "dxheslo", "");
+    EXPECT_EQ(Messages().value(1), kRetry);
+}
+
 TEST_F(LoginTest, EnterpriseRefusedAsksWithQvtAndNoPassword)
 {
     WriteIni("[DATABASE]\nQVT_HOST=%1\nQVT_DATABASE=neni_zadna\n"
