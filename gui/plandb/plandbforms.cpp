@@ -55,9 +55,15 @@ void Prepare(QDialog* form, const char* name, const char* caption)
 
 }  // namespace
 
+void TVybranoDialog::showEvent(QShowEvent* event)
+{
+    vybrano = false;
+    QDialog::showEvent(event);
+}
+
 // --- TFVybBase ----------------------------------------------------------------
 
-TFVybBase::TFVybBase(QWidget* parent) : QDialog(parent)
+TFVybBase::TFVybBase(QWidget* parent) : TVybranoDialog(parent)
 {
     Prepare(this, "FVybBase", "Vyběr database LHP :");
     resize(330, 170);
@@ -77,15 +83,9 @@ TFVybBase::TFVybBase(QWidget* parent) : QDialog(parent)
     dx::ui::ConnectOkCancel(this, m_ok, m_storno, vybrano);
 }
 
-void TFVybBase::showEvent(QShowEvent* event)
-{
-    vybrano = false;
-    QDialog::showEvent(event);
-}
-
 // --- TFVybLHCID ---------------------------------------------------------------
 
-TFVybLHCID::TFVybLHCID(QWidget* parent) : QDialog(parent)
+TFVybLHCID::TFVybLHCID(QWidget* parent) : TVybranoDialog(parent)
 {
     Prepare(this, "FVybLHCID", "Zadej LHC");
     resize(280, 130);
@@ -105,12 +105,6 @@ TFVybLHCID::TFVybLHCID(QWidget* parent) : QDialog(parent)
     });
 }
 
-void TFVybLHCID::showEvent(QShowEvent* event)
-{
-    vybrano = false;
-    QDialog::showEvent(event);
-}
-
 void TFVybLHCID::Confirm()
 {
     QString code = m_code->text();
@@ -125,7 +119,7 @@ void TFVybLHCID::Confirm()
 
 // --- TFUkonTrans --------------------------------------------------------------
 
-TFUkonTrans::TFUkonTrans(QWidget* parent) : QDialog(parent)
+TFUkonTrans::TFUkonTrans(QWidget* parent) : TVybranoDialog(parent)
 {
     Prepare(this, "FUkonTrans", "Ukončení transakce");
     resize(300, 110);
@@ -135,12 +129,6 @@ TFUkonTrans::TFUkonTrans(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_ok);
     layout->addWidget(m_storno);
     dx::ui::ConnectOkCancel(this, m_ok, m_storno, vybrano);
-}
-
-void TFUkonTrans::showEvent(QShowEvent* event)
-{
-    vybrano = false;
-    QDialog::showEvent(event);
 }
 
 // --- TFVyODDID ----------------------------------------------------------------

@@ -13,24 +13,29 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+// A dialog whose answer is the flag `vybrano`: set by its accepting button,
+// false however else it is left, cleared whenever it is shown.
+class TVybranoDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+    bool vybrano = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
 // "Vyběr database LHP :": alias, user name and password, the password
 // shown as typed (no masking).
-class TFVybBase : public QDialog {
+class TFVybBase : public TVybranoDialog {
 public:
     explicit TFVybBase(QWidget* parent = nullptr);
-
-    // Set by "OK"; "Storno", Escape and the frame leave it false. Cleared
-    // whenever the dialog is shown.
-    bool vybrano = false;
 
     QLineEdit* EAlias() const { return m_alias; }
     QLineEdit* EUserName() const { return m_userName; }
     QLineEdit* EPassword() const { return m_password; }
     QPushButton* ButOK() const { return m_ok; }
     QPushButton* ButStorno() const { return m_storno; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QLineEdit* m_alias;
@@ -43,19 +48,14 @@ private:
 // "Zadej LHC": a unit code and a unit ID. "OK" trims both edits and closes
 // with `vybrano` set only when both are integers; otherwise the user is
 // told "Zadání není v pořádku." and the dialog stays open.
-class TFVybLHCID : public QDialog {
+class TFVybLHCID : public TVybranoDialog {
 public:
     explicit TFVybLHCID(QWidget* parent = nullptr);
-
-    bool vybrano = false;
 
     QLineEdit* ELHC_KOD() const { return m_code; }
     QLineEdit* ELHC_KOD_ID() const { return m_id; }
     QPushButton* ButOK() const { return m_ok; }
     QPushButton* ButStorno() const { return m_storno; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void Confirm();
@@ -67,17 +67,12 @@ private:
 };
 
 // "Ukončení transakce": `vybrano` set means the changes are committed.
-class TFUkonTrans : public QDialog {
+class TFUkonTrans : public TVybranoDialog {
 public:
     explicit TFUkonTrans(QWidget* parent = nullptr);
 
-    bool vybrano = false;
-
     QPushButton* ButOK() const { return m_ok; }
     QPushButton* ButStorno() const { return m_storno; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QPushButton* m_ok;
