@@ -15,6 +15,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
+#include "gui/plandb/plandbdialogs_qt.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/widgetsui.h"
 
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
     if (drive.isEmpty()) {
         dx::ui::WidgetsUi ui;
         dx::ui::ScopedUi scoped(ui);
+        // The plan databases' questions as their windows; a driven run
+        // keeps the default, which its answers reach through the service.
+        dx::plandb::TWidgetsPlanDbDialogs planDbDialogs;
+        dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         TFVyrWie window;
         window.show();
         return app.exec();

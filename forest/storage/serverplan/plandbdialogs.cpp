@@ -77,6 +77,14 @@ bool TryConnect(dx::pg::TPgConnection& db, const TLoginEntry& entry, const QStri
     }
 }
 
+// The user name the login offers: the one dvx.ini configures for the alias,
+// else the caller's (a role of that name may not exist on the server).
+QString OfferedUser(const QString& iniFile, const QString& alias, const QString& userName)
+{
+    const QString configured = dx::pg::ReadPgSettings(iniFile, alias.trimmed()).user;
+    return configured.isEmpty() ? userName : configured;
+}
+
 bool AskAndConnect(dx::pg::TPgConnection& db, TLoginEntry entry, const QString& iniFile)
 {
     while (planDbDialogs().VybBase(entry)) {
@@ -112,7 +120,7 @@ bool ConnectDatabaseNaAno(
     dx::pg::TPgConnection& db, const QString& userName, const QString& alias, const QString& iniFile)
 {
     if (db.IsOpen()) return true;
-    return AskAndConnect(db, TLoginEntry {alias, userName, QString()}, iniFile);
+    return AskAndConnect(db, TLoginEntry {alias, OfferedUser(iniFile, alias, userName), QString()}, iniFile);
 }
 
 bool ConnectEnterpriseDatabase(dx::pg::TPgConnection& db, const QString& iniFile)
@@ -120,7 +128,7 @@ bool ConnectEnterpriseDatabase(dx::pg::TPgConnection& db, const QString& iniFile
     if (db.IsOpen()) return true;
     const QString alias = QStringLiteral("QVT");
     if (TryConnect(db, TLoginEntry {alias, QString(), QString()}, iniFile)) return true;
-    return AskAndConnect(db, TLoginEntry {alias, alias, QString()}, iniFile);
+    return AskAndConnect(db, TLoginEntry {alias, OfferedUser(iniFile, alias, alias), QString()}, iniFile);
 }
 
 }  // namespace dx::plandb

@@ -70,8 +70,9 @@ private:
 bool CheckTypedUnit(QString& code, QString& id);
 
 // Connects db to the database of the alias. Connected already: true at
-// once, nothing asked. Otherwise the login dialog is shown with the user
-// name and the alias (password empty) and, on "OK", the connection is made
+// once, nothing asked. Otherwise the login dialog is shown with the alias
+// and a user name (the one dvx.ini sets for the alias, else userName), the
+// password empty, and, on "OK", the connection is made
 // with the settings of the alias typed (dvx.ini [DATABASE], see
 // dx::pg::ReadPgSettings), the user name typed (when not empty) and the
 // password typed (when not empty; else ~/.pgpass, else the server's
@@ -85,8 +86,8 @@ bool ConnectDatabaseNaAno(
 // settings of the alias (the user name from them, the password from
 // ~/.pgpass or the server's question); when that is refused, the server's
 // message, "Databázi nelze připojit. Zkuste to znovu." and the login as in
-// ConnectDatabaseNaAno, prefilled with "QVT" and "QVT". No password is
-// built into the program.
+// ConnectDatabaseNaAno, prefilled with the alias "QVT" and the user name
+// "QVT" (or the one dvx.ini sets). No password is built into the program.
 bool ConnectEnterpriseDatabase(dx::pg::TPgConnection& db, const QString& iniFile);
 
 }  // namespace dx::plandb
