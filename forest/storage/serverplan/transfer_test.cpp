@@ -215,18 +215,21 @@ TEST_F(TransferTest, CompartmentNumberHeldByTheDestinationTakesTheChosenIdOrMinu
     EXPECT_EQ(Inside("porost", 601000, 2, "odd = 1 and odd_id = 7"), stands);
     EXPECT_EQ(Inside("drevina", 601000, 2, "odd = 1 and odd_id = 7"), species);
 
-    // "NE" takes it all back.
+    // Choosing the destination again asks about the copy first; "NE"
+    // takes it all back.
     m_dialogs.ends.push_back(false);
-    m_transfer->ZaridUkonceniTransAkce();
+    m_dialogs.units.push_back(std::pair {QStringLiteral("601000"), QStringLiteral("2")});
+    EXPECT_TRUE(m_transfer->VyberLHCdoKterehoBudesKopirovat());
+    EXPECT_EQ(m_dialogs.endsAsked, 1);
     EXPECT_EQ(m_transfer->Info(), U("Změny z poslední transakce byly opět smazány."));
     EXPECT_EQ(Inside("porost", 601000, 2, "odd_id = 7"), 0);
     EXPECT_TRUE(m_transfer->LODD_ID().isEmpty());
     EXPECT_TRUE(m_transfer->Log().isEmpty());
 
     // Keeping the proposed ID: every row is refused and goes in with -1.
-    m_dialogs.units.push_back(std::pair {QStringLiteral("601000"), QStringLiteral("2")});
     m_dialogs.oddIds.push_back(QStringLiteral("1"));
     const TTransferResult kept = m_transfer->Kopiruj();
+    EXPECT_EQ(m_dialogs.oddIdShown.size(), 2u);
     EXPECT_TRUE(kept.Complete());
     EXPECT_EQ(kept.rows.retried, kept.rows.copied);
     EXPECT_TRUE(m_transfer->Log().contains(QStringLiteral("Zkusím to nahrát s ODD_ID=-1")));
@@ -373,6 +376,68 @@ TEST_F(TransferTest, MoveDeletesTheSourceOnlyWhenEveryRowWasCopied)
     EXPECT_EQ(
         Psql("select count(*) from porost where lhc_kod=601000 and lhc_kod_id=1 and odd=1").toLongLong(),
         stands1);
+}
+
+TEST_F(TransferTest, MovedOtherLandTakesItsParcelsAlong)
+{
+    Open("transfer_parcels");
+    m_transfer->Connection().Exec(
+        QStringLiteral("insert into parc_pl_jp select lhc_kod, lhc_kod_id, odd, odd_id, dil, por, jp, jp_id, "
+                       "maj_kod, 7, 120, 3, 1 "
+                       "from jine_poz where lhc_kod = 601000 and lhc_kod_id = 1 and odd = 1"));
+    Select(TStavVyberu::vybranoJP, {"1", "1", "B", "1"});
+    m_dialogs.units.push_back(std::pair {QStringLiteral("601000"), QStringLiteral("2")});
+    m_dialogs.oddIds.push_back(QStringLiteral("9"));
+    EXPECT_TRUE(m_transfer->Presun().Complete());
+    EXPECT_EQ(Inside("porost", 601000, 2, "odd_id = 9"), 1);
+    EXPECT_EQ(Inside("jine_poz", 601000, 2, "odd_id = 9"), 1);
+    EXPECT_EQ(Inside("parc_pl_jp", 601000, 2, "odd_id = 9 and par_cis = 120"), 1);
+    EXPECT_EQ(Inside("jine_poz", 601000, 1, "odd = 1"), 0);
+    EXPECT_EQ(Inside("parc_pl_jp", 601000, 1), 0);
+}
+
+TEST_F(TransferTest, AStandWithEmptyDilAndPorIsOneStandOnly)
+{
+    Open("transfer_blank");
+    // Compartment 3 has no land parts; a stand with empty DIL and POR is
+    // offered first and "Ano" deletes it alone.
+    m_transfer->Connection().Exec(QStringLiteral(
+        "insert into porost (lhc_kod, lhc_kod_id, odd, odd_id, dil, por) values (601000, 1, 3, 3, '', '')"));
+    const qint64 stands = Inside("porost", 601000, 1, "odd = 3");
+    Select(TStavVyberu::vybranoODD, {"3", "3"});
+    m_ui.queueAnswer(dx::ui::Answer::Yes);
+    m_transfer->Smaz(false);
+    const QStringList asked = m_ui.texts(Interaction::Kind::AskFourButton);
+    ASSERT_EQ(asked.size(), stands);
+    EXPECT_TRUE(asked.first().startsWith(U("Porost  3  neobsahuje")));
+    EXPECT_EQ(Inside("porost", 601000, 1, "odd = 3"), stands - 1);
+    EXPECT_EQ(Inside("porost", 601000, 1, "odd = 3 and dil = ''"), 0);
+}
+
+TEST_F(TransferTest, AFailingStatementUndoesItsOperationOnlyAndTheTransactionGoesOn)
+{
+    Open("transfer_failing");
+    m_transfer->Connection().Exec(
+        QStringLiteral("create function dx_refuse() returns trigger language plpgsql as "
+                       "$$ begin raise exception 'bezlesi se nemaže'; end $$"));
+    m_transfer->Connection().Exec(QStringLiteral(
+        "create trigger dx_refuse before delete on bezlesi for each row execute function dx_refuse()"));
+    m_transfer->ZaridUkonceniTransAkce();
+    Select(TStavVyberu::vybranoODD, {"3", "3"});
+    m_dialogs.units.push_back(std::pair {QStringLiteral("601000"), QStringLiteral("2")});
+    ASSERT_TRUE(m_transfer->Kopiruj().Complete());
+    const qint64 groups = Inside("porost_skup", 601000, 1, "odd = 2");
+    Select(TStavVyberu::vybranoODD, {"2", "2"});
+    m_transfer->Smaz(true);
+    EXPECT_TRUE(Messages().last().contains(QStringLiteral("bezlesi se nemaže")));
+    // The delete is undone whole (its stand groups too); the copy stays.
+    EXPECT_EQ(Inside("porost_skup", 601000, 1, "odd = 2"), groups);
+    m_dialogs.ends.push_back(true);
+    m_transfer->ZaridUkonceniTransAkce();
+    EXPECT_EQ(Psql("select count(*) from porost where lhc_kod=601000 and lhc_kod_id=2 and odd=3"), "7");
+    EXPECT_EQ(
+        Psql("select count(*) from porost_skup where lhc_kod=601000 and lhc_kod_id=1 and odd=2").toLongLong(),
+        groups);
 }
 
 TEST_F(TransferTest, AUnitOpensOnceAndClosingEndsItsTransaction)
