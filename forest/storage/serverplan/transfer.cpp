@@ -441,18 +441,11 @@ TCopyCount TPlanTransfer::KopirujTabulku(const QString& table, TStavVyberu state
         target);
 }
 
-TCopyCount TPlanTransfer::KopirujTabulkyOdPOROST_SKUPDolu()
-{
-    TCopyCount sum;
-    for (const QString& table : StandGroupTables()) Add(sum, KopirujTabulku(table, StavVyberu()));
-    return sum;
-}
-
 TCopyCount TPlanTransfer::KopirujTabulkyOdPOROSTDolu()
 {
     TCopyCount sum;
-    for (const QString& table : StandTables()) Add(sum, KopirujTabulku(table, StavVyberu()));
-    Add(sum, KopirujTabulkyOdPOROST_SKUPDolu());
+    for (const QStringList* group : {&StandTables(), &StandGroupTables()})
+        for (const QString& table : *group) Add(sum, KopirujTabulku(table, StavVyberu()));
     return sum;
 }
 
@@ -474,59 +467,44 @@ TTransferResult TPlanTransfer::Kopiruj()
         dx::ui::ui().message(ChybaVyberu(), dx::ui::MessageKind::Warning);
         return result;
     }
-    const QString& code = m_destination.code;
-    const QString& id = m_destination.id;
-    auto refuse = [](const char* text) { dx::ui::ui().message(U(text), dx::ui::MessageKind::Warning); };
+    // Per level: whether the stand comes first when the destination lacks
+    // it, the refusal when the item is there already, the tables copied
+    // (null: from POROST down) and the report.
+    struct TLevel {
+        TStavVyberu state;
+        bool standFirst;
+        const char* refusal;
+        QStringList tables;
+        const char* done;
+    };
+    static const TLevel levels[] = {
+        {TStavVyberu::vybranoODD, false, nullptr, {}, "Hotovo - Kopírování oddělění proběhlo."},
+        {TStavVyberu::vybranoPOR, false, "Nelze kopírovat, porost už existuje.", {},
+            "Hotovo - Kopírování porostu proběhlo."},
+        {TStavVyberu::vybranoPSK, true, "Nelze kopírovat, PSK už existuje.", StandGroupTables(),
+            "Hotovo - Kopírování porostní skupiny proběhlo."},
+        {TStavVyberu::vybranoBZL, true, "Nelze kopírovat, BZL už existuje.", {"BEZLESI"},
+            "Hotovo - Kopírování bezlesí proběhlo."},
+        {TStavVyberu::vybranoJP, true, "Nelze kopírovat, JP už existuje.", {"JINE_POZ", "PARC_PL_JP"},
+            "Hotovo - Kopírování jiného pozemku proběhlo."},
+    };
+    const TLevel* level = nullptr;
+    for (const TLevel& l : levels)
+        if (l.state == state) level = &l;
+    assert(level);
     const bool ran = Guarded([&] {
-        switch (state) {
-        case TStavVyberu::vybranoNic:
-            break;
-        case TStavVyberu::vybranoODD:
-            result.rows = KopirujTabulkyOdPOROSTDolu();
-            result.copied = true;
-            Report(U("Hotovo - Kopírování oddělění proběhlo."));
-            break;
-        case TStavVyberu::vybranoPOR:
-            if (RadekVLHCExistuje(code, id, state, ODD_IDNove())) {
-                refuse("Nelze kopírovat, porost už existuje.");
-                break;
-            }
-            result.rows = KopirujTabulkyOdPOROSTDolu();
-            result.copied = true;
-            Report(U("Hotovo - Kopírování porostu proběhlo."));
-            break;
-        case TStavVyberu::vybranoPSK:
-            Add(result.rows, KopirujPorostKdyzChybi());
-            if (RadekVLHCExistuje(code, id, state, ODD_IDNove())) {
-                refuse("Nelze kopírovat, PSK už existuje.");
-                break;
-            }
-            Add(result.rows, KopirujTabulkyOdPOROST_SKUPDolu());
-            result.copied = true;
-            Report(U("Hotovo - Kopírování porostní skupiny proběhlo."));
-            break;
-        case TStavVyberu::vybranoBZL:
-            Add(result.rows, KopirujPorostKdyzChybi());
-            if (RadekVLHCExistuje(code, id, state, ODD_IDNove())) {
-                refuse("Nelze kopírovat, BZL už existuje.");
-                break;
-            }
-            Add(result.rows, KopirujTabulku(QStringLiteral("BEZLESI"), state));
-            result.copied = true;
-            Report(U("Hotovo - Kopírování bezlesí proběhlo."));
-            break;
-        case TStavVyberu::vybranoJP:
-            Add(result.rows, KopirujPorostKdyzChybi());
-            if (RadekVLHCExistuje(code, id, state, ODD_IDNove())) {
-                refuse("Nelze kopírovat, JP už existuje.");
-                break;
-            }
-            Add(result.rows, KopirujTabulku(QStringLiteral("JINE_POZ"), state));
-            Add(result.rows, KopirujTabulku(QStringLiteral("PARC_PL_JP"), state));
-            result.copied = true;
-            Report(U("Hotovo - Kopírování jiného pozemku proběhlo."));
-            break;
+        if (level->standFirst) Add(result.rows, KopirujPorostKdyzChybi());
+        if (level->refusal && RadekVLHCExistuje(m_destination.code, m_destination.id, state, ODD_IDNove())) {
+            dx::ui::ui().message(U(level->refusal), dx::ui::MessageKind::Warning);
+            return;
         }
+        if (level->tables.isEmpty()) {
+            Add(result.rows, KopirujTabulkyOdPOROSTDolu());
+        } else {
+            for (const QString& table : level->tables) Add(result.rows, KopirujTabulku(table, state));
+        }
+        result.copied = true;
+        Report(U(level->done));
     });
     if (!ran) result = TTransferResult();
     return result;
@@ -641,17 +619,16 @@ void TPlanTransfer::Smaz(bool withLandParts)
             Report(U("Hotovo - Mazání porostní skupiny proběhlo."));
             break;
         case TStavVyberu::vybranoBZL:
-            Report(U("Mažu BEZLESI"));
-            Delete(QStringLiteral("BEZLESI"), SWhere(state));
+        case TStavVyberu::vybranoJP: {
+            const bool bzl = state == TStavVyberu::vybranoBZL;
+            const QString table = bzl ? QStringLiteral("BEZLESI") : QStringLiteral("JINE_POZ");
+            Report(U("Mažu ") + table);
+            Delete(table, SWhere(state));
             KontrolaPorostu(odd, oddId, dil, por);
-            Report(U("Hotovo - Mazání bezlesí proběhlo."));
+            Report(
+                bzl ? U("Hotovo - Mazání bezlesí proběhlo.") : U("Hotovo - Mazání jiného pozemku proběhlo."));
             break;
-        case TStavVyberu::vybranoJP:
-            Report(U("Mažu JINE_POZ"));
-            Delete(QStringLiteral("JINE_POZ"), SWhere(state));
-            KontrolaPorostu(odd, oddId, dil, por);
-            Report(U("Hotovo - Mazání jiného pozemku proběhlo."));
-            break;
+        }
         }
     });
     obnov();

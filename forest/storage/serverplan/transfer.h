@@ -203,7 +203,6 @@ private:
     void Delete(const QString& table, const TCondition& where);
     TCopyCount KopirujTabulku(const QString& table, TStavVyberu state);
     TCopyCount KopirujTabulkyOdPOROSTDolu();
-    TCopyCount KopirujTabulkyOdPOROST_SKUPDolu();
     void SmazTabulkyOdPOROST_SKUPDolu();
     void SmazTabulkyOdPOROSTDolu(bool withLandParts);
     // The stand check: a stand with no stand group, non-forest or other

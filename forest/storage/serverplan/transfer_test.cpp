@@ -353,6 +353,7 @@ TEST_F(TransferTest, MoveDeletesTheSourceOnlyWhenEveryRowWasCopied)
     EXPECT_TRUE(refused.copied);
     EXPECT_FALSE(refused.Complete());
     EXPECT_GT(refused.rows.refused, 0);
+    EXPECT_TRUE(Messages().last().endsWith(U("zdroj nebyl smazán.")));
     EXPECT_EQ(Inside("porost", 601000, 1, "odd = 1"), stands1);
     EXPECT_EQ(Inside("porost_skup", 601000, 1, "odd = 1"), Inside("porost_skup", 601000, 2, "odd_id = -1"));
     EXPECT_FALSE(m_transfer->Mazano());
