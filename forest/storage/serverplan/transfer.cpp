@@ -181,18 +181,33 @@ std::unique_ptr<TPlanTransfer> TPlanTransfer::Open(
     transfer->m_ownDb = std::move(db);
     transfer->m_databaseName = name;
     OpenNames().insert(name);
-    transfer->m_db->Begin();
-    transfer->Vyber(TStavVyberu::vybranoODD);
+    try {
+        transfer->m_db->Begin();
+        transfer->Vyber(TStavVyberu::vybranoODD);
+    } catch (const EPgError& e) {
+        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        return nullptr;  // the name is released with the transfer
+    }
     return transfer;
 }
 
 void TPlanTransfer::Zavri()
 {
     if (IsCheckView()) return;
-    ZaridUkonceniTransAkce();
-    m_ownDb->Close();
-    OpenNames().remove(m_databaseName);
-    m_databaseName.clear();
+    // The connection closes and the name is released even when ending the
+    // transaction fails (the server then rolls it back).
+    auto release = [this] {
+        m_ownDb->Close();
+        OpenNames().remove(m_databaseName);
+        m_databaseName.clear();
+    };
+    try {
+        ZaridUkonceniTransAkce();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
 }
 
 void TPlanTransfer::Report(const QString& text)
