@@ -2,10 +2,9 @@
 // database; what was written is read back with psql.
 #include "forest/storage/serverplan/copyrows.h"
 
+#include "forest/storage/serverplan/psql_test.h"
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +15,8 @@ namespace {
 
 const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
 
-// psql's unaligned answer to one query on the scratch database.
-QString Psql(const QString& database, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral(DX_PSQL_EXE),
-        {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-h"), kSocket, QStringLiteral("-U"),
-            QStringLiteral("dx"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+// psql's answer on the scratch database.
+QString Psql(const QString& database, const QString& sql) { return dx::plandb::test::Psql(kSocket, database, sql); }
 
 class CopyRowsTest : public ::testing::Test {
 protected:
