@@ -15,6 +15,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
+#include "gui/dialogs/sourcechooser.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/widgetsui.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     if (drive.isEmpty()) {
         dx::ui::WidgetsUi ui;
         dx::ui::ScopedUi scoped(ui);
+        // Files and directories are asked for in the chooser window.
+        InstallSourceChooserForm();
         TFVyrWie window;
         window.show();
         return app.exec();

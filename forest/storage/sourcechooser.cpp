@@ -140,15 +140,9 @@ bool EnsurePhsFolder(const QString& directory, dx::sources::TSourceFormat format
     return false;
 }
 
-QString StartOf(const QString& start)
-{
-    const QString resolved = dx::paths::resolve(start);
-    return !start.trimmed().isEmpty() && QFileInfo(resolved).isDir() ? resolved : QStringLiteral("/");
-}
-
 QString Ask(dx::sources::TChooserRequest request)
 {
-    request.start = StartOf(request.start);
+    request.start = dx::sources::StartDirectoryOf(request.start);
     const dx::sources::TChooserHook hook = Hook();  // a copy: the hook may replace itself
     return hook ? hook(request) : dx::sources::DefaultChooser(request);
 }
@@ -374,6 +368,12 @@ bool RestoreTableFromProgramDir(const QString& tablePath)
 }
 
 // ---------------------------------------------------------------- entry operations
+
+QString StartDirectoryOf(const QString& start)
+{
+    const QString resolved = dx::paths::resolve(start);
+    return !start.trimmed().isEmpty() && QFileInfo(resolved).isDir() ? resolved : QStringLiteral("/");
+}
 
 TChooserHook SetChooserHook(TChooserHook hook)
 {

@@ -164,6 +164,10 @@ struct TChooserRequest {
     int listVisibility = 1;
 };
 
+// The directory the lists start at: the start directory when it exists
+// (found whatever the case of its names), else "/".
+QString StartDirectoryOf(const QString& start);
+
 // Shows the chooser and gives the result: the chosen file or directory,
 // kAlias or kNicSeNevybralo.
 using TChooserHook = std::function<QString(const TChooserRequest&)>;
