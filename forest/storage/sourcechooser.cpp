@@ -99,6 +99,18 @@ bool CopyFileOver(const QString& source, const QString& target)
 // The path with its last two characters replaced by "px" (a table's index).
 QString IndexPathOf(const QString& tablePath) { return tablePath.chopped(2) + QStringLiteral("px"); }
 
+// Copies every file of the source into the target; the files that could
+// not be copied are reported. False then.
+bool CopyFilesReported(const QString& source, const QString& target)
+{
+    const QStringList failed = dx::sources::CopyDirectoryFiles(source, target);
+    if (failed.isEmpty()) return true;
+    dx::ui::ui().message(Text("Do adresáře %1 se nepodařilo zkopírovat soubory: %2.")
+                             .arg(target, failed.join(QStringLiteral(", "))),
+        dx::ui::MessageKind::Error);
+    return false;
+}
+
 // Copies the template's files into the directory; reports a template that
 // has no files and each file that could not be copied. False then.
 bool CopyTemplate(const QString& templateDir, const QString& directory)
@@ -109,12 +121,7 @@ bool CopyTemplate(const QString& templateDir, const QString& directory)
             dx::ui::MessageKind::Error);
         return false;
     }
-    const QStringList failed = dx::sources::CopyDirectoryFiles(templateDir, directory);
-    if (failed.isEmpty()) return true;
-    dx::ui::ui().message(Text("Do adresáře %1 se nepodařilo zkopírovat soubory: %2.")
-                             .arg(directory, failed.join(QStringLiteral(", "))),
-        dx::ui::MessageKind::Error);
-    return false;
+    return CopyFilesReported(templateDir, directory);
 }
 
 // The PHS folder of a new source: when missing, the user picks a folder to
@@ -132,12 +139,7 @@ bool EnsurePhsFolder(const QString& directory, dx::sources::TSourceFormat format
     }
     // A cancelled question leaves the folder empty: nothing is chosen.
     if (from == QLatin1String(dx::sources::kNicSeNevybralo)) return true;
-    const QStringList failed = dx::sources::CopyDirectoryFiles(from, phs);
-    if (failed.isEmpty()) return true;
-    dx::ui::ui().message(Text("Do adresáře %1 se nepodařilo zkopírovat soubory: %2.")
-                             .arg(phs, failed.join(QStringLiteral(", "))),
-        dx::ui::MessageKind::Error);
-    return false;
+    return CopyFilesReported(from, phs);
 }
 
 QString Ask(dx::sources::TChooserRequest request)

@@ -18,15 +18,10 @@
 
 using dx::sources::TChooserKind;
 using dx::sources::TChooserRequest;
+using dx::ui::Named;
 using dx::ui::NamedButton;
 
 namespace {
-
-template <class W> W* Named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // The grid's columns: property, heading, width, placement.
 struct TSloupecZdroju {
