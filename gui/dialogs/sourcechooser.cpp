@@ -128,6 +128,8 @@ TS_VyhlSoub1::TS_VyhlSoub1(QWidget* parent) : QDialog(parent)
         });
     connect(m_soubory->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this] { FileListBox1Change(); });
+    // Only a click of the user's on a row takes its source (moving the
+    // current row from code does not).
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { stGrmZdrojeClick(); });
     connect(m_novAdr, &QPushButton::clicked, this, [this] { ButNovAdrClick(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
