@@ -15,6 +15,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
+#include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/widgetsui.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
         // keeps the default, which its answers reach through the service.
         dx::plandb::TWidgetsPlanDbDialogs planDbDialogs;
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
+        // Files and directories are asked for in the chooser window.
+        InstallSourceChooserForm();
         TFVyrWie window;
         window.show();
         return app.exec();

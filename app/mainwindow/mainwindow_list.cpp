@@ -6,6 +6,7 @@
 #include "forest/records/colourmarks.h"
 #include "forest/stats/unitcatalogue.h"
 #include "forest/storage/settings.h"
+#include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
@@ -69,15 +70,16 @@ void TFVyrWie::ButPripLHCClick()
     if (!MuzesOpustitCelek()) return;
     UvolniLesniCelek();
     // The engine's dialog script is not here: the unit's folder is asked
-    // for directly; leaving the choice is a cancelled dialog.
-    const std::optional<QString> cesta
-        = dx::ui::ui().chooseFolder(QStringLiteral("Vyber adresář s daty LHC"), AdresarPomocnychDatVychozi());
-    if (!cesta || cesta->trimmed().isEmpty()) return;
+    // for in the data-source chooser, whose ALIAS button stands for the
+    // server plan database.
+    const QString cesta = dx::sources::AskDirectoryOrAlias(false, AdresarPomocnychDatVychozi(),
+        QStringLiteral("Vyber adresář s daty LHC"), QStringLiteral("*.*"), true, 0);
+    if (cesta == QLatin1String(dx::sources::kNicSeNevybralo) || cesta.trimmed().isEmpty()) return;
 
     auto* celek = new TLesniCelek();
     LesniCelek = celek;
     try {
-        celek->NajdiTypDatLHP(false, *cesta, true, PouzeCteniVyrWie, true, false);
+        celek->NajdiTypDatLHP(false, cesta, true, PouzeCteniVyrWie, true, false);
         if (celek->TypDatLHP() == NeniLHP) {
             UvolniLesniCelek();
             dx::ui::ui().message(QStringLiteral("Vybraný objekt neobsahuje data LHP"));

@@ -1,4 +1,5 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 
 namespace {
@@ -134,6 +135,32 @@ TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothin
     EXPECT_TRUE(Messages().contains(QStringLiteral("Vybraný objekt neobsahuje data LHP")));
     EXPECT_EQ(w.LesniCelek, nullptr);
     EXPECT_EQ(Codes().size(), 1);
+}
+
+// The unit's folder is asked in the data-source chooser with its ALIAS
+// button; ALIAS is the server plan database, here one that cannot be
+// reached, so the unit is not connected and the user learns why.
+TEST_F(MainWindowList, UnitFolderIsAskedWithAliasWhichIsTheServerPlanDatabase)
+{
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("LHP_HOST"), Path("no-server"));
+    TFVyrWie& w = Show();
+    std::vector<dx::sources::TChooserRequest> asked;
+    dx::sources::SetChooserHook([&](const dx::sources::TChooserRequest& r) {
+        asked.push_back(r);
+        return QStringLiteral("ALIAS");
+    });
+    w.ButPripLHCClick();
+    dx::sources::SetChooserHook({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, dx::sources::TChooserKind::DirectoryOrAlias);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Vyber adresář s daty LHC"));
+    EXPECT_TRUE(asked[0].aliasShown);
+    EXPECT_EQ(asked[0].listVisibility, 0);
+    EXPECT_EQ(w.LesniCelek, nullptr);
+    EXPECT_TRUE(Codes().isEmpty());
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_FALSE(Messages().contains(QStringLiteral("Vybraný objekt neobsahuje data LHP")))
+        << qPrintable(Messages().join(QLatin1Char('\n')));
 }
 
 TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)

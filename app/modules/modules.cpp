@@ -14,6 +14,7 @@
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/stats/registration.h"
+#include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
@@ -36,6 +37,7 @@ const TKavraModule kModules[] = {
     {"forest.query", RegisterForestRecursorClasses},
     {"forest.rules", RegisterCodeItemClasses},
     {"forest.measures", RegisterForestMeasureClasses},
+    {"forest.storage", RegisterSourceChooserClasses},
     {"forest.unit", RegisterForestUnitClasses},
     {"forest.stats", RegisterForestStatsClasses},
     {"forest.flat", RegisterForestFlatClasses},

@@ -16,16 +16,11 @@
 
 using dx::ui::CentredButtonRow;
 using dx::ui::ConnectOkCancel;
+using dx::ui::Named;
 using dx::ui::NamedButton;
 using dx::ui::NamedLabel;
 
 namespace {
-
-template <class W> W* Named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // The drive (root) of a folder: "/" here, "C:/" where there are drives.
 QString DiskAdresare(const QString& folder)

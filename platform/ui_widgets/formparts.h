@@ -19,6 +19,13 @@ namespace dx::ui {
 // its own layout (returned through `inside`) stacks what is put in it.
 QFrame* AddBevel(QWidget* form, QBoxLayout* layout, int minimumHeight, QVBoxLayout*& inside);
 
+// The widget with its object name set (any QObject); returns the widget.
+template <class W> W* Named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 // A label or push button with its object name (owned by parent).
 QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent);
 QPushButton* NamedButton(const char* name, const QString& caption, QWidget* parent);
