@@ -15,6 +15,9 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/sourceserver.h"
+#include "gui/plandb/unitlistform.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/widgetsui.h"
 
@@ -76,6 +79,8 @@ int main(int argc, char** argv)
     if (drive.isEmpty()) {
         dx::ui::WidgetsUi ui;
         dx::ui::ScopedUi scoped(ui);
+        // A unit kept in the server plan database is chosen in its unit list.
+        SetServerUnitChooser([] { return ChooseServerPlanUnit(DvxIniPath()); });
         TFVyrWie window;
         window.show();
         return app.exec();

@@ -34,7 +34,8 @@ bool TServerPlanDatabase::AskNewUnit(TPgConnection& db, const QString& refusal, 
 {
     for (;;) {
         if (!planDbDialogs().VybLHCID(code, id)) return false;
-        TPgResult count = db.Exec(QStringLiteral("SELECT count(*) FROM lhc WHERE ") + UnitCondition(), {code, id});
+        TPgResult count
+            = db.Exec(QStringLiteral("SELECT count(*) FROM lhc WHERE ") + UnitCondition(), {code, id});
         count.Next();
         if (count.Int(0) == 0) return true;
         dx::ui::ui().message(refusal.arg(code, id), dx::ui::MessageKind::Warning);
@@ -68,7 +69,8 @@ bool TServerPlanDatabase::ButCopyLHCClick()
         // refuses undoes the whole copy.
         TPgTransaction copy(m_nova);
         Report(U("Kopíruju řádek LHC"));
-        TPgResult row = m_nova.Exec(QStringLiteral("SELECT * FROM lhc WHERE ") + UnitCondition(), {oldCode, oldId});
+        TPgResult row
+            = m_nova.Exec(QStringLiteral("SELECT * FROM lhc WHERE ") + UnitCondition(), {oldCode, oldId});
         if (!row.Next()) throw EPgError(U("LHC_KOD %1, LHC_KOD_ID %2 v databázi není.").arg(oldCode, oldId));
         zkopirujRadekQuery(m_nova, TCopyMode::WholeUnit, &m_log, QStringLiteral("LHC"), target, row);
         for (const QString& table : CopyOrder()) {
@@ -111,7 +113,8 @@ bool TServerPlanDatabase::PrecislujLHC()
         m_lhp.Exec(QStringLiteral("SET CONSTRAINTS ALL DEFERRED"));
         for (const QString& table : UnitUpdateOrder()) {
             Report(U("Přečíslovávám LHC v tabulce ") + table);
-            m_lhp.Exec(QStringLiteral("UPDATE %1 SET lhc_kod = $1, lhc_kod_id = $2 WHERE ").arg(table.toLower())
+            m_lhp.Exec(
+                QStringLiteral("UPDATE %1 SET lhc_kod = $1, lhc_kod_id = $2 WHERE ").arg(table.toLower())
                     + UnitCondition(3),
                 {code, id, oldCode, oldId});
         }
@@ -150,10 +153,12 @@ bool TServerPlanDatabase::ZrusLHC()
                 Report(U("Mazání řádků LHC provedeno "));
                 Report(U("Mažu řádek tabulky LHC"));
             } else {
-                const QString shown = table == QLatin1String("DREVINA") ? label + QLatin1Char(' ') + id : label;
+                const QString shown
+                    = table == QLatin1String("DREVINA") ? label + QLatin1Char(' ') + id : label;
                 Report(U("Mazání řádků LHC ") + shown + U(" v tabulce  ") + table + QLatin1Char(' '));
             }
-            m_lhp.Exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(table.toLower()) + UnitCondition(), {code, id});
+            m_lhp.Exec(
+                QStringLiteral("DELETE FROM %1 WHERE ").arg(table.toLower()) + UnitCondition(), {code, id});
         }
         Report(U("Zavíráni tabulky commit"));
         erase.Commit();
@@ -190,7 +195,7 @@ bool TServerPlanDatabase::VyprazdniTabulky()
         for (const QString& t : EmptyOrder()) locked.append(t.toLower());
         locked.append(QStringLiteral("ps_v_ku"));
         m_lhp.Exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT")
-                .arg(locked.join(QStringLiteral(", "))));
+                       .arg(locked.join(QStringLiteral(", "))));
         for (const QString& table : EmptyOrder()) {
             if (table != QLatin1String("MAJETEK")) Report(U("Probíhá vyprázdnění tabulky ") + table);
             m_lhp.Exec(QStringLiteral("DELETE FROM ") + table.toLower());
@@ -221,13 +226,14 @@ int TServerPlanDatabase::TabulkaDrevinychRad1(dx::tables::TTable& table)
     table.SetTableType(dx::tables::TTable::TTableType::ttParadox);
     table.SetExclusive(true);
     table.SetFieldDefs({{QStringLiteral("ODD"), TFieldType::ftInteger, 0, false},
-        {QStringLiteral("DIL"), TFieldType::ftString, 1, false}, {QStringLiteral("POR"), TFieldType::ftString, 1, false},
+        {QStringLiteral("DIL"), TFieldType::ftString, 1, false},
+        {QStringLiteral("POR"), TFieldType::ftString, 1, false},
         {QStringLiteral("PSK"), TFieldType::ftString, 20, false},
         {QStringLiteral("ETAZ"), TFieldType::ftString, 3, false},
         {QStringLiteral("DR_ZKR"), TFieldType::ftString, 3, false},
         {QStringLiteral("ID"), TFieldType::ftFloat, 0, false}});
-    table.CreateTable({dx::tables::TIndexDef {
-        QStringLiteral("AAA"), QStringLiteral("ODD;DIL;POR;PSK;ETAZ;DR_ZKR;ID"), dx::tables::ixPrimary, QString()}});
+    table.CreateTable({dx::tables::TIndexDef {QStringLiteral("AAA"),
+        QStringLiteral("ODD;DIL;POR;PSK;ETAZ;DR_ZKR;ID"), dx::tables::ixPrimary, QString()}});
     table.SetExclusive(false);
     table.Open();
 
@@ -287,9 +293,9 @@ QStringList TServerPlanDatabase::VybCarka()
         {from, to, QStringLiteral("'")});
     while (rows.Next()) {
         lines.append(QStringLiteral("or( LHC_KOD=%1 and ODD=%2 and DIL='%3' and POR='%4' and PSK='%5' )")
-                .arg(rows.Text(QStringLiteral("lhc_kod")), rows.Text(QStringLiteral("odd")),
-                    rows.Text(QStringLiteral("dil")), rows.Text(QStringLiteral("por")),
-                    rows.Text(QStringLiteral("psk"))));
+                         .arg(rows.Text(QStringLiteral("lhc_kod")), rows.Text(QStringLiteral("odd")),
+                             rows.Text(QStringLiteral("dil")), rows.Text(QStringLiteral("por")),
+                             rows.Text(QStringLiteral("psk"))));
     }
     m_log = lines;
     if (OnLogChanged) OnLogChanged();

@@ -15,11 +15,13 @@ namespace {
 QString Differences(const QStringList& tables, const QString& a, const QString& b)
 {
     QStringList parts;
-    const QString one = QStringLiteral("select count(*) c from (select to_jsonb(t) - 'lhc_kod' - 'lhc_kod_id' from %1 t "
-                                       "where (lhc_kod, lhc_kod_id) = (%2) except all select to_jsonb(t) - 'lhc_kod' - "
-                                       "'lhc_kod_id' from %1 t where (lhc_kod, lhc_kod_id) = (%3)) x");
+    const QString one
+        = QStringLiteral("select count(*) c from (select to_jsonb(t) - 'lhc_kod' - 'lhc_kod_id' from %1 t "
+                         "where (lhc_kod, lhc_kod_id) = (%2) except all select to_jsonb(t) - 'lhc_kod' - "
+                         "'lhc_kod_id' from %1 t where (lhc_kod, lhc_kod_id) = (%3)) x");
     for (const QString& t : tables) parts << one.arg(t, a, b) << one.arg(t, b, a);
-    return QStringLiteral("select sum(c) from (") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") d");
+    return QStringLiteral("select sum(c) from (") + parts.join(QStringLiteral(" union all "))
+        + QStringLiteral(") d");
 }
 
 }  // namespace
@@ -31,7 +33,8 @@ TEST_F(UnitListFixture, ACopyHoldsTheSameRowsInEveryTableUnderTheNewUnit)
     Psql("update porost_skup set psk_text = 'O''Brien; 1,5' where lhc_kod=601000 and lhc_kod_id=1 and odd=2");
     ASSERT_TRUE(m_list->OtevriLHC());
     // The unit exists: refused, asked again with what was typed.
-    m_dialogs.units = {std::pair<QString, QString>("601000", "2"), std::pair<QString, QString>("700000", "3")};
+    m_dialogs.units
+        = {std::pair<QString, QString>("601000", "2"), std::pair<QString, QString>("700000", "3")};
     m_progress.clear();
     ASSERT_TRUE(m_list->ButCopyLHCClick());
     EXPECT_EQ(m_dialogs.shown, QStringList({"601000/1", "601000/2"}));
@@ -51,7 +54,8 @@ TEST_F(UnitListFixture, ACopyHoldsTheSameRowsInEveryTableUnderTheNewUnit)
     QStringList copied = TablesOfAUnit();
     copied.removeAll("parc_pl_jp");
     EXPECT_EQ(Psql(Differences(copied, "601000, 1", "700000, 3")), "0");
-    EXPECT_EQ(Psql("select psk_text from porost_skup where lhc_kod=700000 and lhc_kod_id=3 and odd=2 limit 1"),
+    EXPECT_EQ(
+        Psql("select psk_text from porost_skup where lhc_kod=700000 and lhc_kod_id=3 and odd=2 limit 1"),
         "O'Brien; 1,5");
 }
 
@@ -65,8 +69,10 @@ TEST_F(UnitListFixture, ARefusedRowUndoesTheWholeCopy)
     m_dialogs.units = {std::pair<QString, QString>("700001", "1")};
     EXPECT_FALSE(m_list->ButCopyLHCClick());
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_TRUE(m_list->RichEdit1().filter(QRegularExpression("^Nelze provést 'INSERT INTO skody ")).size() == 1);
-    EXPECT_TRUE(m_list->RichEdit1().contains(QStringLiteral("Kopírování LHC bylo odvoláno, nic nebylo zkopírováno.")));
+    EXPECT_TRUE(
+        m_list->RichEdit1().filter(QRegularExpression("^Nelze provést 'INSERT INTO skody ")).size() == 1);
+    EXPECT_TRUE(m_list->RichEdit1().contains(
+        QStringLiteral("Kopírování LHC bylo odvoláno, nic nebylo zkopírováno.")));
     const QStringList messages = m_ui.texts(Kind::Message);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("no_700001")));
@@ -85,7 +91,8 @@ TEST_F(UnitListFixture, RenumberingMovesTheUnitsRowsOfEveryTableParcelsIncluded)
     EXPECT_FALSE(rows.contains(QRegularExpression(" 0(\\n|$)")));
     const int others = Psql("select count(*) from porost where lhc_kod <> 601000 or lhc_kod_id <> 1").toInt();
     ASSERT_TRUE(m_list->OtevriLHC());
-    m_dialogs.units = {std::pair<QString, QString>("601001", "1"), std::pair<QString, QString>("610000", "7")};
+    m_dialogs.units
+        = {std::pair<QString, QString>("601001", "1"), std::pair<QString, QString>("610000", "7")};
     ASSERT_TRUE(m_list->PrecislujLHC());
     EXPECT_EQ(m_ui.texts(Kind::Message),
         QStringList({"Nelze přejmenovat. LHC_KOD \"601001\", LHC_KOD_ID \"1\" již existuje. Zadej znovu."}));
@@ -191,7 +198,8 @@ TEST_F(UnitListFixture, AFailureInTheMiddleOfAnOperationLeavesEveryTableAsItWas)
         EXPECT_EQ(Snapshot(), before) << c.table;
         const QStringList messages = m_ui.texts(Kind::Message);
         ASSERT_EQ(messages.size(), 1) << c.table;
-        EXPECT_TRUE(messages.first().contains(QString("odmítnuto v %1").arg(c.table))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QString("odmítnuto v %1").arg(c.table)))
+            << messages.first().toStdString();
         Psql(QString("drop trigger dx_refuse on %1").arg(c.table));
         // The list is usable afterwards.
         ASSERT_TRUE(m_list->OtevriLHC());
@@ -206,10 +214,13 @@ TEST_F(UnitListFixture, TheApostropheListingNamesTheStandGroupsInKeyOrder)
     Psql("insert into lhc (lhc_kod, lhc_kod_id) values (100000, 0), (1000099, 0), (1000100, 0), (99999, 0), "
          "(500000, 1)");
     Psql("insert into porost (lhc_kod, lhc_kod_id, odd, odd_id, dil, por) select lhc_kod, lhc_kod_id, o, o, "
-         "'A', '1' from lhc, (values (1), (2)) v(o) where lhc_kod in (100000, 1000099, 1000100, 99999, 500000)");
-    Psql("insert into porost_skup (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, psk_text) select lhc_kod, "
-         "lhc_kod_id, odd, odd_id, dil, por, p, case when p = '1' then 'bez' else 'se '' čárkou' end from porost, "
-         "(values ('1'), ('2'), ('10')) v(p) where lhc_kod in (100000, 1000099, 1000100, 99999, 500000)");
+         "'A', '1' from lhc, (values (1), (2)) v(o) where lhc_kod in (100000, 1000099, 1000100, 99999, "
+         "500000)");
+    Psql(
+        "insert into porost_skup (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, psk_text) select lhc_kod, "
+        "lhc_kod_id, odd, odd_id, dil, por, p, case when p = '1' then 'bez' else 'se '' čárkou' end from "
+        "porost, "
+        "(values ('1'), ('2'), ('10')) v(p) where lhc_kod in (100000, 1000099, 1000100, 99999, 500000)");
     ASSERT_TRUE(m_list->OtevriLHC());
     const QStringList lines = m_list->VybCarka();
     EXPECT_EQ(lines,

@@ -30,7 +30,8 @@ QStringList Fields(const QString& list)
 
 // ---- TServerRows ---------------------------------------------------------
 
-TServerRows::TServerRows(QString table, QStringList key) : m_table(std::move(table)), m_key(std::move(key)) { }
+TServerRows::TServerRows(QString table, QStringList key)
+    : m_table(std::move(table)), m_key(std::move(key)) { }
 
 TServerRows::~TServerRows()
 {
@@ -67,7 +68,7 @@ void TServerRows::Close()
     m_rows.clear();
     m_current = -1;
     m_eof = false;
-    Moved();
+    Moved(true);
 }
 
 void TServerRows::Reload()
@@ -117,14 +118,14 @@ void TServerRows::Reload()
     }
     m_current = m_rows.empty() ? -1 : 0;
     m_eof = false;
-    Moved();
+    Moved(true);
 }
 
-void TServerRows::Moved()
+void TServerRows::Moved(bool reloaded)
 {
     for (TServerRows* d : m_details)
         if (d->Active()) d->Reload();
-    if (OnChanged) OnChanged();
+    if (OnChanged) OnChanged(reloaded);
 }
 
 int TServerRows::ColumnIndex(const QString& name) const
@@ -163,7 +164,7 @@ void TServerRows::Next()
         return;
     }
     ++m_current;
-    Moved();
+    Moved(false);
 }
 
 void TServerRows::MoveTo(int row)
@@ -173,7 +174,7 @@ void TServerRows::MoveTo(int row)
     const int target = std::clamp(row, 0, RecordCount() - 1);
     if (target == m_current) return;
     m_current = target;
-    Moved();
+    Moved(false);
 }
 
 QString TServerRows::FieldText(const QString& column) const
@@ -228,7 +229,8 @@ void TServerPlanDatabase::Log(const QString& line)
 std::optional<TUnitKey> TServerPlanDatabase::CurrentUnit() const
 {
     if (!m_quLHC.Active() || m_quLHC.RecNo() < 0) return std::nullopt;
-    return TUnitKey {m_quLHC.FieldInt(QStringLiteral("LHC_KOD")), m_quLHC.FieldInt(QStringLiteral("LHC_KOD_ID"))};
+    return TUnitKey {
+        m_quLHC.FieldInt(QStringLiteral("LHC_KOD")), m_quLHC.FieldInt(QStringLiteral("LHC_KOD_ID"))};
 }
 
 void TServerPlanDatabase::StartReading()
@@ -393,7 +395,8 @@ void TServerPlanDatabase::NastavVazbyVTabulkachProLHC()
 
 void TServerPlanDatabase::NastavVazbyVTabulkachProDreviny()
 {
-    SwitchLinks(TLinks::WholeUnitTree, U("Probíhá nastavení vazeb pro LHC"), U("Vazby pro Dreviny nastaveny"));
+    SwitchLinks(
+        TLinks::WholeUnitTree, U("Probíhá nastavení vazeb pro LHC"), U("Vazby pro Dreviny nastaveny"));
 }
 
 void TServerPlanDatabase::ZrusVazbyVTabulkach()

@@ -98,13 +98,13 @@ public:
     QString FieldText(const QString& column) const;
     qint64 FieldInt(const QString& column) const;
 
-    // Called after the rows or the current row changed (not owned by the
-    // rows; the window's model listens here).
-    std::function<void()> OnChanged;
+    // Called after the rows changed (reloaded: true) or only the current
+    // row moved (false); the window's model listens here.
+    std::function<void(bool reloaded)> OnChanged;
 
 private:
     void Reload();
-    void Moved();
+    void Moved(bool reloaded);
     void AddDetail(TServerRows* detail);
     void RemoveDetail(TServerRows* detail);
 

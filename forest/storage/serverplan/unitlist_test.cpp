@@ -18,7 +18,8 @@ QStringList Units(TServerRows& list)
 {
     QStringList out;
     for (int r = 0; r < list.RecordCount(); ++r)
-        out.append(list.Text(r, QStringLiteral("lhc_kod")) + QLatin1Char('/') + list.Text(r, QStringLiteral("lhc_kod_id")));
+        out.append(list.Text(r, QStringLiteral("lhc_kod")) + QLatin1Char('/')
+            + list.Text(r, QStringLiteral("lhc_kod_id")));
     return out;
 }
 
@@ -103,8 +104,9 @@ TEST_F(UnitListFixture, TheLinksShowTheRowsUnderTheCurrentRowOfTheMaster)
     EXPECT_EQ(Keys(stands).join('\n'),
         Psql("select concat_ws('|', lhc_kod, lhc_kod_id, odd, odd_id, dil, por) from porost "
              "where lhc_kod=601000 and lhc_kod_id=2 order by odd, odd_id, dil, por"));
-    const QString groupsOfStand = "select count(*) from porost_skup where (lhc_kod, lhc_kod_id, odd, odd_id, dil, "
-                                  "por) = (601000, 2, %1, %2, '%3', '%4')";
+    const QString groupsOfStand
+        = "select count(*) from porost_skup where (lhc_kod, lhc_kod_id, odd, odd_id, dil, "
+          "por) = (601000, 2, %1, %2, '%3', '%4')";
     for (int row : {0, 3, stands.RecordCount() - 1}) {
         stands.MoveTo(row);
         const QString expected = Psql(groupsOfStand.arg(stands.FieldText("odd"), stands.FieldText("odd_id"),
@@ -138,8 +140,9 @@ TEST_F(UnitListFixture, TheLinksShowTheRowsUnderTheCurrentRowOfTheMaster)
     EXPECT_EQ(storeys.RecordCount(), Count("etaz", 601001, 1));
     storeys.MoveTo(1);
     EXPECT_EQ(QString::number(m_list->TU("DREVINA").RecordCount()),
-        Psql(QString("select count(*) from drevina where (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) "
-                     "= (601001, 1, %1, %2, '%3', '%4', '%5', '%6')")
+        Psql(QString(
+            "select count(*) from drevina where (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) "
+            "= (601001, 1, %1, %2, '%3', '%4', '%5', '%6')")
                  .arg(storeys.FieldText("odd"), storeys.FieldText("odd_id"), storeys.FieldText("dil"),
                      storeys.FieldText("por"), storeys.FieldText("psk"), storeys.FieldText("etaz"))));
 
@@ -162,13 +165,11 @@ TEST_F(UnitListFixture, PositioningStopsAtTheFirstUnitNotBelowTheOneAsked)
         const char* expected;
     };
     const Case cases[] = {
-        {601000, 2, "601000/2"},
-        {601001, 0, "601001/1"},
+        {601000, 2, "601000/2"}, {601001, 0, "601001/1"},
         {600000, 9, "601000/1"},  // below every code: the first unit
         {999999, 1, "601003/1"},  // above every code: the last unit
         {601000, 3, "601002/5"},  // an ID above the code's: on to the first ID not below it
-        {601001, 4, "601002/5"},
-        {601003, 7, "601003/1"},  // past the end: the last unit
+        {601001, 4, "601002/5"}, {601003, 7, "601003/1"},  // past the end: the last unit
     };
     for (const Case& c : cases) {
         m_list->QuLHC().MoveTo(4);
@@ -190,7 +191,8 @@ TEST_F(UnitListFixture, TheSpeciesTableHoldsEverySpeciesOfEachStoreyAndAStoreyWi
     ASSERT_TRUE(QDir().mkpath(root));
     dx::paths::setWritableRoot(root);
     // A storey without species, and a species code with a blank inside.
-    Psql("insert into etaz (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) select lhc_kod, lhc_kod_id, "
+    Psql("insert into etaz (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) select lhc_kod, "
+         "lhc_kod_id, "
          "odd, odd_id, dil, por, psk, 'Z9' from porost_skup where lhc_kod=601000 and lhc_kod_id=1 "
          "order by odd, odd_id, dil, por, psk limit 1");
     Psql("update drevina set dr_zkr='S M' where lhc_kod=601000 and lhc_kod_id=1 and odd=1 and dr_zkr='SM'");
@@ -203,12 +205,12 @@ TEST_F(UnitListFixture, TheSpeciesTableHoldsEverySpeciesOfEachStoreyAndAStoreyWi
 
     // What the table must hold, from the server: each storey with each of
     // its species (or none), numbered in the walk's order.
-    const QStringList expected
-        = Psql("select concat_ws('|', e.odd, e.dil, e.por, e.psk, e.etaz, coalesce(replace(d.dr_zkr, ' ', ''), ''), "
-               "row_number() over (order by e.odd, e.odd_id, e.dil, e.por, e.psk, e.etaz, d.dr_zkr)) "
-               "from etaz e left join drevina d using (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) "
-               "where e.lhc_kod=601000 and e.lhc_kod_id=1 order by 1")
-              .split('\n');
+    const QStringList expected = Psql(
+        "select concat_ws('|', e.odd, e.dil, e.por, e.psk, e.etaz, coalesce(replace(d.dr_zkr, ' ', ''), ''), "
+        "row_number() over (order by e.odd, e.odd_id, e.dil, e.por, e.psk, e.etaz, d.dr_zkr)) "
+        "from etaz e left join drevina d using (lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, etaz) "
+        "where e.lhc_kod=601000 and e.lhc_kod_id=1 order by 1")
+                                     .split('\n');
     EXPECT_EQ(written, expected.size());
     EXPECT_TRUE(expected.contains(QRegularExpression("^1\\|A\\|1\\|[^|]*\\|Z9\\|\\|\\d+$")));
     EXPECT_TRUE(expected.filter("|SM|").size() > 0);

@@ -79,9 +79,9 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral(DX_PSQL_EXE),
-            {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-h"), kSocket, QStringLiteral("-U"), QStringLiteral("dx"), QStringLiteral("-d"),
-                m_name, QStringLiteral("-c"), sql});
+            {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), kSocket, QStringLiteral("-U"),
+                QStringLiteral("dx"), QStringLiteral("-d"), m_name, QStringLiteral("-c"), sql});
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << sql.toStdString() << ": " << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -99,9 +99,10 @@ protected:
     {
         QStringList parts;
         for (const QString& t : TablesOfAUnit())
-            parts.append(QStringLiteral("select '%1 ' || count(*) || ' ' || md5(coalesce(string_agg(to_jsonb(t)::text, "
-                                        "',' order by to_jsonb(t)::text), '')) from %1 t")
-                    .arg(t));
+            parts.append(QStringLiteral(
+                "select '%1 ' || count(*) || ' ' || md5(coalesce(string_agg(to_jsonb(t)::text, "
+                "',' order by to_jsonb(t)::text), '')) from %1 t")
+                             .arg(t));
         return Psql(parts.join(QStringLiteral(" union all ")));
     }
     // The rows of each table under a unit (every row when code is 0):
@@ -125,10 +126,11 @@ protected:
     }
     static const QStringList& TablesOfAUnit()
     {
-        static const QStringList tables {QStringLiteral("lhc"), QStringLiteral("majetek"), QStringLiteral("porost"),
-            QStringLiteral("prekryv"), QStringLiteral("porost_skup"), QStringLiteral("ps_v_ku"),
-            QStringLiteral("etaz"), QStringLiteral("drevina"), QStringLiteral("skody"), QStringLiteral("drev_zales"),
-            QStringLiteral("bezlesi"), QStringLiteral("jine_poz"), QStringLiteral("parc_pl_jp")};
+        static const QStringList tables {QStringLiteral("lhc"), QStringLiteral("majetek"),
+            QStringLiteral("porost"), QStringLiteral("prekryv"), QStringLiteral("porost_skup"),
+            QStringLiteral("ps_v_ku"), QStringLiteral("etaz"), QStringLiteral("drevina"),
+            QStringLiteral("skody"), QStringLiteral("drev_zales"), QStringLiteral("bezlesi"),
+            QStringLiteral("jine_poz"), QStringLiteral("parc_pl_jp")};
         return tables;
     }
     // Rows below the stand groups and the other land of unit 601000/1 that
@@ -138,10 +140,12 @@ protected:
     {
         Psql(QStringLiteral(
             "insert into ps_v_ku select lhc_kod, lhc_kod_id, odd, odd_id, dil, por, psk, k from "
-            "(select * from porost_skup where lhc_kod=601000 and lhc_kod_id=1 order by odd, odd_id, dil, por, psk "
+            "(select * from porost_skup where lhc_kod=601000 and lhc_kod_id=1 order by odd, odd_id, dil, "
+            "por, psk "
             "limit 5) g, (values (600024), (600032)) v(k)"));
-        Psql(QStringLiteral("insert into parc_pl_jp select lhc_kod, lhc_kod_id, odd, odd_id, dil, por, jp, jp_id, "
-                            "maj_kod, 1, 100 + jp_id, 0, 1 from jine_poz where lhc_kod=601000 and lhc_kod_id=1"));
+        Psql(QStringLiteral(
+            "insert into parc_pl_jp select lhc_kod, lhc_kod_id, odd, odd_id, dil, por, jp, jp_id, "
+            "maj_kod, 1, 100 + jp_id, 0, 1 from jine_poz where lhc_kod=601000 and lhc_kod_id=1"));
     }
     QString Unit() const
     {
