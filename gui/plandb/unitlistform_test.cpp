@@ -16,6 +16,9 @@
 using namespace dx::plandb;
 using namespace dx::plandb::test;
 
+// The window over the same scratch databases as the unit list.
+using UnitListWindow = UnitListFixture;
+
 namespace {
 
 QString GridUnit(QTableView* grid)
@@ -29,7 +32,7 @@ QString GridUnit(QTableView* grid)
 
 }  // namespace
 
-TEST_F(UnitListFixture, TheWindowShowsTheUnitsAndItsButtonsRunTheMaintenance)
+TEST_F(UnitListWindow, TheWindowShowsTheUnitsAndItsButtonsRunTheMaintenance)
 {
     Open("form_unitlist");
     TFU_DTB_LES form(m_ini);
@@ -96,7 +99,7 @@ TEST_F(UnitListFixture, TheWindowShowsTheUnitsAndItsButtonsRunTheMaintenance)
     EXPECT_EQ(m_ui.texts(dx::ui::Interaction::Kind::Message), QStringList());
 }
 
-TEST_F(UnitListFixture, TheChooserAnswersTheUnitTheListStoodOnWhenClosed)
+TEST_F(UnitListWindow, TheChooserAnswersTheUnitTheListStoodOnWhenClosed)
 {
     Open("form_chooser");
     QTimer::singleShot(0, [] {

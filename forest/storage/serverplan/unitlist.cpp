@@ -253,6 +253,11 @@ void TServerPlanDatabase::ReopenAt(std::optional<TUnitKey> unit)
 {
     StartReading();
     m_quLHC.Open(m_lhp);
+    GoToUnit(unit);
+}
+
+void TServerPlanDatabase::GoToUnit(std::optional<TUnitKey> unit)
+{
     if (!unit) return;
     for (int r = 0; r < m_quLHC.RecordCount(); ++r) {
         if (m_quLHC.Text(r, QStringLiteral("LHC_KOD")).toLongLong() == unit->code
@@ -370,15 +375,7 @@ void TServerPlanDatabase::SwitchLinks(TLinks links, const QString& before, const
     if (!OtevriTabulky()) return;
     const bool species = links == TLinks::WholeUnitTree;
     if (species) Report(U("Provádim LHC gotoBookmark"));
-    if (remembered) {
-        for (int r = 0; r < m_quLHC.RecordCount(); ++r) {
-            if (m_quLHC.Text(r, QStringLiteral("LHC_KOD")).toLongLong() == remembered->code
-                && m_quLHC.Text(r, QStringLiteral("LHC_KOD_ID")).toLongLong() == remembered->id) {
-                m_quLHC.MoveTo(r);
-                break;
-            }
-        }
-    }
+    GoToUnit(remembered);
     if (species) Report(U("Provádim LHC FreeBookmark"));
     Report(after);
 }

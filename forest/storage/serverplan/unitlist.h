@@ -231,6 +231,7 @@ private:
     bool AskNewUnit(dx::pg::TPgConnection& db, const QString& refusal, QString& code, QString& id);
     void TellUndone(const QString& what, const dx::pg::EPgError& e);
     void ReopenAt(std::optional<TUnitKey> unit);
+    void GoToUnit(std::optional<TUnitKey> unit);
 
     QString m_iniFile;
     dx::pg::TPgConnection m_lhp;
