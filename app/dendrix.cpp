@@ -15,8 +15,11 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/sourceserver.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
+#include "gui/plandb/unitlistform.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui_widgets/widgetsui.h"
 
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         // Files and directories are asked for in the chooser window.
         InstallSourceChooserForm();
+        // A unit kept in the server plan database is chosen in its unit list.
+        SetServerUnitChooser([] { return ChooseServerPlanUnit(DvxIniPath()); });
         TFVyrWie window;
         window.show();
         return app.exec();

@@ -14,6 +14,12 @@ const char kReadOnly[] = "Data typu OraIDC se jen čtou; změny do databáze LHC
 
 void TellReadOnly() { dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning); }
 
+TServerUnitChooser& Chooser()
+{
+    static TServerUnitChooser chooser;
+    return chooser;
+}
+
 }  // namespace
 
 TServerPlanUnitSource::TServerPlanUnitSource(
@@ -84,8 +90,17 @@ bool TServerPlanUnitSource::Delete(TOddeleni&)
     return false;
 }
 
+TServerUnitChooser SetServerUnitChooser(TServerUnitChooser chooser)
+{
+    TServerUnitChooser previous = std::move(Chooser());
+    Chooser() = std::move(chooser);
+    return previous;
+}
+
 std::unique_ptr<TUnitSource> OpenServerPlanUnitSource(const QString&, const TUnitSourceOptions&)
 {
+    std::optional<TServerUnitKey> unit;
+    if (Chooser()) unit = Chooser()();
     return std::make_unique<TServerPlanUnitSource>(
-        dx::pg::ReadPgSettings(DvxIniPath(), QStringLiteral("LHP")));
+        dx::pg::ReadPgSettings(DvxIniPath(), QStringLiteral("LHP")), unit);
 }

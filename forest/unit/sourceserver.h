@@ -18,6 +18,7 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 #include "forest/unit/unitsource.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,15 @@ private:
     TNastaveniPHS m_options;
 };
 
-// The OraIDC driver's Open: the first unit of the database of alias "LHP".
+// Lets the user choose the unit that a unit of kind OraIDC opens; no value:
+// the first unit of the list.
+using TServerUnitChooser = std::function<std::optional<TServerUnitKey>()>;
+// Installs the chooser (an empty one: none, the first unit is opened);
+// returns the previous one. The windowed program installs the unit list's
+// window; consoles and tests keep none.
+TServerUnitChooser SetServerUnitChooser(TServerUnitChooser chooser);
+
+// The OraIDC driver's Open: the unit the installed chooser gives, else the
+// first unit of the database of alias "LHP".
 std::unique_ptr<TUnitSource> OpenServerPlanUnitSource(
     const QString& folder, const TUnitSourceOptions& options);

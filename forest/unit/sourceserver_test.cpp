@@ -87,6 +87,27 @@ TEST_F(ServerPlanSource, AChosenUnitVersionAndAMissingOne)
     EXPECT_THROW(TServerPlanUnitSource(settings, TServerUnitKey {code, 9}), Exception);
 }
 
+TEST_F(ServerPlanSource, TheInstalledChooserPicksTheUnitOpened)
+{
+    const qint32 code = QStringLiteral(DX_SAMPLE_UNIT).toInt();
+    int asked = 0;
+    std::optional<TServerUnitKey> answer = TServerUnitKey {code, 2};
+    const TServerUnitChooser previous = SetServerUnitChooser([&] {
+        ++asked;
+        return answer;
+    });
+    std::unique_ptr<TUnitSource> source = OpenUnitSource(OraIDC, QStringLiteral("ALIAS"));
+    auto* server = dynamic_cast<TServerPlanUnitSource*>(source.get());
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->Unit(), (TServerUnitKey {code, 2}));
+    // Nothing chosen: the first unit.
+    answer.reset();
+    source = OpenUnitSource(OraIDC, QStringLiteral("ALIAS"));
+    EXPECT_EQ(dynamic_cast<TServerPlanUnitSource&>(*source).Unit(), (TServerUnitKey {code, 1}));
+    EXPECT_EQ(asked, 2);
+    SetServerUnitChooser(previous);
+}
+
 TEST_F(ServerPlanSource, NoServerIsAnOpenErrorOfTheUnit)
 {
     dx::ini::TIniFile ini(DvxIniPath());

@@ -194,6 +194,7 @@ TPgConnection::~TPgConnection() { Close(); }
 void TPgConnection::Open(const TPgSettings& settings)
 {
     Close();
+    TPgSettings used = settings;
     pg_conn* conn = Connect(settings);
     if (conn && PQstatus(conn) != CONNECTION_OK && PQconnectionNeedsPassword(conn)
         && settings.password.isEmpty()) {
@@ -203,9 +204,8 @@ void TPgConnection::Open(const TPgSettings& settings)
         const auto password = dx::ui::ui().inputText(
             QStringLiteral("%1@%2").arg(settings.user, settings.database), QStringLiteral("PASSWORD :"));
         if (!password) throw EPgError(refusal);
-        TPgSettings withPassword = settings;
-        withPassword.password = *password;
-        conn = Connect(withPassword);
+        used.password = *password;
+        conn = Connect(used);
     }
     if (!conn) throw EPgError(QStringLiteral("Nedostatek paměti pro spojení s databází."));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -214,6 +214,7 @@ void TPgConnection::Open(const TPgSettings& settings)
         throw EPgError(message);
     }
     m_conn = conn;
+    m_settings = used;
 }
 
 void TPgConnection::Close()

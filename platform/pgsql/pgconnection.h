@@ -151,6 +151,10 @@ public:
     void Open(const TPgSettings& settings);
     void Close();
     bool IsOpen() const;
+    // The settings of the last connection made, with the password that
+    // made it (held in memory only), so that another connection can be
+    // made for the same user without asking again.
+    const TPgSettings& Settings() const { return m_settings; }
 
     // Runs one statement with its parameters ($1 ... $n in the text, in
     // order) and returns its result.
@@ -174,6 +178,7 @@ private:
     TPgResult Check(pg_result* result);
 
     pg_conn* m_conn = nullptr;
+    TPgSettings m_settings;
 };
 
 // Runs a transaction for its lifetime: begins it when made and rolls it back

@@ -253,6 +253,11 @@ TEST(PgConnection, ThePasswordIsAskedWhenTheServerWantsOne)
     TPgResult r = db.Exec(QStringLiteral("SELECT current_user"));
     ASSERT_TRUE(r.Next());
     EXPECT_EQ(r.Text(0), QStringLiteral("dxheslo"));
+    // A second connection for the same user asks nothing again.
+    EXPECT_EQ(db.Settings().password, QStringLiteral("dxheslo-test"));
+    TPgConnection second;
+    second.Open(db.Settings());
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::InputText).size(), 1);
 
     // Cancelled: the server's refusal.
     ui.queueInput(std::nullopt);
