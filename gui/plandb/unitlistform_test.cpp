@@ -90,7 +90,9 @@ TEST_F(UnitListWindow, TheWindowShowsTheUnitsAndItsButtonsRunTheMaintenance)
     // "LHC výběry" opens the transfer window of the current unit on the
     // list's settings; a replaced handler runs instead.
     QTest::mouseClick(form.ButLHCVybery(), Qt::LeftButton);
-    auto* transfer = form.findChild<TFDtbVyb*>();
+    TFDtbVyb* transfer = nullptr;
+    for (QObject* child : form.children())
+        if (auto* w = dynamic_cast<TFDtbVyb*>(child)) transfer = w;
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->windowTitle().startsWith(QStringLiteral("Výběry 601001-1 ")));
     transfer->close();

@@ -32,8 +32,9 @@ public:
     {
         ++logins;
         // Asked again with what was typed: the server refused it.
-        if (!loginAnswers || entry.userName == QLatin1String("dx")) return false;
+        if (!loginAnswers || entry.password == QLatin1String("typed")) return false;
         entry.userName = QStringLiteral("dx");
+        entry.password = QStringLiteral("typed");  // the server trusts "dx" and ignores it
         return true;
     }
     bool VybLHCID(QString& code, QString& id) override
