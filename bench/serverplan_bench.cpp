@@ -126,6 +126,9 @@ const TLevel kLevels[] = {
     {"SKODY", "ODD, ODD_ID, DIL, POR, PSK, ETAZ, DR_ZKR, POSKOZ_D"},
 };
 
+// Compartments a run of the walk reads at once.
+constexpr size_t kWalkRun = 100;
+
 // Records per table made by our side, rows per table written by psql.
 using TCounts = std::map<std::string, long>;
 
@@ -150,7 +153,9 @@ double ProcessCpuMs(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1e3 / double(sysconf(_SC_CLK_TCK));
 }
 
-TSide ReadOurs(const dx::pg::TPgSettings& settings)
+// Our read; run 0: each compartment by ReadOddeleniSQL, else by a walk
+// reading runs of that many compartments.
+TSide ReadOurs(const dx::pg::TPgSettings& settings, size_t run)
 {
     TSide side;
     const double wall = WallMs();
@@ -160,8 +165,10 @@ TSide ReadOurs(const dx::pg::TPgSettings& settings)
     const TServerUnitKey unit = ServerPlanUnits(db).front();
     TLHC header;
     if (ReadLHCHeaderSQL(db, header, unit)) ++side.counts["LHC"];
-    for (const TServerCompartmentKey& key : ServerPlanCompartments(db, unit)) {
-        const std::unique_ptr<TOddeleni> odd = ReadOddeleniSQL(db, unit, key);
+    const std::vector<TServerCompartmentKey> keys = ServerPlanCompartments(db, unit);
+    TServerCompartmentWalk walk(db, unit, keys, std::max<size_t>(run, 1));
+    for (const TServerCompartmentKey& key : keys) {
+        const std::unique_ptr<TOddeleni> odd = run ? walk.ReadAndAdvance() : ReadOddeleniSQL(db, unit, key);
         TCounts& n = side.counts;
         for (int i = 0; i < odd->DilecMN()->Count(); ++i) {
             TDilec* dil = odd->DilecMN()->At(i);
@@ -279,45 +286,54 @@ int Run(int argc, char** argv)
         serverDir.toStdString(), "-U", "dx", "-d", "serverplan", "-v", "code=" + std::to_string(unit.code), "-v",
         "id=" + std::to_string(unit.id), "-f", scriptFile.toStdString()};
 
-    std::vector<double> ratios, oursWall, oursCpu, oursServer, peerWall, peerCpu;
+    // The sides: each compartment on its own, the walk, psql.
+    const char* const names[] = {"per compartment", "walk", "psql"};
+    std::vector<double> ratios[2], wall[3], cpu[3], serverCpu[2];
     TCounts counts;
     for (int r = 0; r < rounds; ++r) {
-        TSide ours, peer;
-        if (r % 2 == 0) {
-            ours = ReadOurs(settings);
-            peer = RunPsql(psql);
-        } else {
-            peer = RunPsql(psql);
-            ours = ReadOurs(settings);
+        TSide sides[3];
+        for (int k = 0; k < 3; ++k) {
+            const int side = (r + k) % 3;  // each side first in every third round
+            sides[side] = side == 2 ? RunPsql(psql) : ReadOurs(settings, side == 0 ? 0 : kWalkRun);
         }
-        for (const TLevel& level : kLevels) {
-            const long rows = LinesOf(outDir + QLatin1Char('/') + QLatin1String(level.table) + QStringLiteral(".txt"));
-            if (rows != ours.counts[level.table]) {
-                std::fprintf(stderr, "%s: psql wrote %ld rows, our side made %ld records\n", level.table, rows,
-                    ours.counts[level.table]);
-                return 1;
+        for (int side = 0; side < 2; ++side)
+            for (const TLevel& level : kLevels) {
+                const long rows
+                    = LinesOf(outDir + QLatin1Char('/') + QLatin1String(level.table) + QStringLiteral(".txt"));
+                if (rows != sides[side].counts[level.table]) {
+                    std::fprintf(stderr, "%s: psql wrote %ld rows, %s made %ld records\n", level.table, rows,
+                        names[side], sides[side].counts[level.table]);
+                    return 1;
+                }
+            }
+        counts = sides[0].counts;
+        std::printf("round %d:", r + 1);
+        for (int side = 0; side < 3; ++side) {
+            wall[side].push_back(sides[side].wallMs);
+            cpu[side].push_back(sides[side].cpuMs);
+            if (side < 2) {
+                ratios[side].push_back(sides[side].wallMs / sides[2].wallMs);
+                serverCpu[side].push_back(sides[side].serverCpuMs);
+                std::printf(" %s %.0f ms wall (%.0f ms CPU, server %.0f ms);", names[side], sides[side].wallMs,
+                    sides[side].cpuMs, sides[side].serverCpuMs);
+            } else {
+                std::printf(" psql %.0f ms wall (%.0f ms CPU)\n", sides[side].wallMs, sides[side].cpuMs);
             }
         }
-        counts = ours.counts;
-        ratios.push_back(ours.wallMs / peer.wallMs);
-        oursWall.push_back(ours.wallMs);
-        oursCpu.push_back(ours.cpuMs);
-        oursServer.push_back(ours.serverCpuMs);
-        peerWall.push_back(peer.wallMs);
-        peerCpu.push_back(peer.cpuMs);
-        std::printf("round %d: ours %.0f ms wall (%.0f ms CPU, server %.0f ms), psql %.0f ms wall (%.0f ms CPU)\n",
-            r + 1, ours.wallMs, ours.cpuMs, ours.serverCpuMs, peer.wallMs, peer.cpuMs);
         std::fflush(stdout);
     }
     std::printf("unit %d (LHC_KOD_ID %d):", unit.code, unit.id);
     for (const auto& [table, n] : counts) std::printf(" %s %ld", table.c_str(), n);
     std::printf("\n");
-    bench::PrintSpread("read / psql (wall)", bench::SpreadOf(ratios));
-    bench::PrintSpread("ours, wall ms", bench::SpreadOf(oursWall));
-    bench::PrintSpread("ours, CPU ms of the process", bench::SpreadOf(oursCpu));
-    bench::PrintSpread("ours, CPU ms of the server backend", bench::SpreadOf(oursServer));
-    bench::PrintSpread("psql, wall ms", bench::SpreadOf(peerWall));
-    bench::PrintSpread("psql, CPU ms of the process", bench::SpreadOf(peerCpu));
+    bench::PrintSpread("each compartment on its own / psql (wall)", bench::SpreadOf(ratios[0]));
+    bench::PrintSpread("walk / psql (wall)", bench::SpreadOf(ratios[1]));
+    for (int side = 0; side < 3; ++side) {
+        const std::string name = names[side];
+        bench::PrintSpread((name + ", wall ms").c_str(), bench::SpreadOf(wall[side]));
+        bench::PrintSpread((name + ", CPU ms of the process").c_str(), bench::SpreadOf(cpu[side]));
+        if (side < 2)
+            bench::PrintSpread((name + ", CPU ms of the server backend").c_str(), bench::SpreadOf(serverCpu[side]));
+    }
     return 0;
 }
 
