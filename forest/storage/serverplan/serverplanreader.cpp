@@ -102,6 +102,23 @@ void Put(TElement& record, const char* property, const TPropValue& v, THow how)
     Write(record, TargetOf(record, property, how), v);
 }
 
+// The same for a property written into many records: its target is found
+// for the first record (and again for a record of another class).
+class TPut {
+public:
+    TPut(const char* property, THow how) : m_property(property), m_how(how) { }
+    void operator()(TElement& record, const TPropValue& v)
+    {
+        if (m_target.cls != &record.ClassType()) m_target = TargetOf(record, m_property, m_how);
+        Write(record, m_target, v);
+    }
+
+private:
+    const char* m_property;
+    THow m_how;
+    TTarget m_target;
+};
+
 // Column -> property of one table, read as the reader reads the column.
 struct TColumn {
     const char* column;
@@ -222,6 +239,7 @@ public:
     void Advance()
     {
         m_on = m_rows.Next();
+        m_parentKey.resize(0);  // keeps its room for the next row
         if (m_on) m_key = {qint32(m_rows.Int(m_odd)), qint32(m_rows.Int(m_oddId))};
     }
 
@@ -229,17 +247,28 @@ public:
 
     // The key texts of the current row that name its parent record (DIL,
     // POR, PSK ...), joined; a child finds its parent by them.
-    QString ParentKey() const
+    const QString& ParentKey()
     {
-        QString key;
-        for (int place : m_parent) {
-            key += m_rows.Text(place);
-            key += QChar(0x1f);
+        if (m_parentKey.isEmpty()) {
+            m_parentKey.reserve(64);
+            for (int place : m_parent) {
+                m_parentKey += m_rows.Text(place);
+                m_parentKey += QChar(0x1f);
+            }
         }
-        return key;
+        return m_parentKey;
     }
     // The same with the row's own key column after the parent's.
-    QString OwnKey(int place) const { return ParentKey() + m_rows.Text(place) + QChar(0x1f); }
+    QString OwnKey(int place)
+    {
+        const QString own = m_rows.Text(place);
+        QString key;
+        key.reserve(ParentKey().size() + own.size() + 1);
+        key += ParentKey();
+        key += own;
+        key += QChar(0x1f);
+        return key;
+    }
 
     int Place(const char* column) const { return TBinding::Place(m_rows, column); }
 
@@ -250,6 +279,7 @@ private:
     int m_odd = -1;
     int m_oddId = -1;
     std::vector<int> m_parent;
+    QString m_parentKey;  // of the current row, made when first asked for
 };
 
 // Chooses the record of the key in the set (the current one, made when
@@ -334,23 +364,23 @@ private:
             }
             const QString dil = rows.Text(m_dil);
             TDilec* dilec = Choose(odd.DilecMN(), dil);
-            Put(*dilec, "DIL", dil, W);
+            m_putDil(*dilec, dil);
             const QString por = rows.Text(m_por);
             TPorost* stand = Choose(dilec->PorostMN(), por);
-            Put(*stand, "POR", por, W);
+            m_putPor(*stand, por);
             m_stand.Take(*stand, rows);
             // Organisational levels 1 to 3: elements 1 to 3 of the set.
             TOrg_UrovenMN* levels = stand->Org_UrovenMn();
             for (int k = 0; k < 3; ++k) {
                 if (levels->Count() < k + 1) levels->SetNovyPrvek(rows.Text(m_org[k]));
-                if (TOrg_Uroven* orgLevel = levels->At(k)) Put(*orgLevel, "ORG_UROVEN", rows.Int(m_org[k]), S);
+                if (TOrg_Uroven* orgLevel = levels->At(k)) m_putOrgUroven(*orgLevel, rows.Int(m_org[k]));
             }
             m_stands.insert(level.ParentKey(), stand);
         }
     }
 
     // The stand of a child row (none: a row whose stand is not read).
-    TPorost* StandOf(const TLevelRows& level) const { return m_stands.value(level.ParentKey()); }
+    TPorost* StandOf(TLevelRows& level) const { return m_stands.value(level.ParentKey()); }
 
     void ReadCategories()
     {
@@ -358,7 +388,7 @@ private:
         for (; level.At(m_key); level.Advance())
             if (TPorost* stand = StandOf(level)) {
                 const QString key = level.Row().Text(m_kategorie);
-                Put(*Choose(stand->Kategorie1Mn(), key), "KATEGORIE", key, S);
+                m_putKategorie(*Choose(stand->Kategorie1Mn(), key), key);
             }
     }
 
@@ -369,7 +399,7 @@ private:
             if (TPorost* stand = StandOf(level)) {
                 const TPgResult& rows = level.Row();
                 TBezlesi* r = Choose(stand->BezlesiMN(), rows.Text(m_bzl));
-                Put(*r, "BZL", rows.Int(m_bzl), W);
+                m_putBzl(*r, rows.Int(m_bzl));
                 m_barren.Take(*r, rows);
             }
     }
@@ -381,7 +411,7 @@ private:
             if (TPorost* stand = StandOf(level)) {
                 const TPgResult& rows = level.Row();
                 TJinyPozemek* r = Choose(stand->JinyPozemekMN(), rows.Text(m_jp));
-                Put(*r, "JP", rows.Int(m_jp), W);
+                m_putJp(*r, rows.Int(m_jp));
                 m_otherLand.Take(*r, rows);
             }
     }
@@ -393,7 +423,7 @@ private:
             if (TPorost* stand = StandOf(level)) {
                 const QString key = level.Row().Text(m_psk);
                 TPorostniSkupina* g = Choose(stand->PorostniSkupinaMN(), key);
-                Put(*g, "PSK", key, W);
+                m_putPsk(*g, key);
                 m_group.Take(*g, level.Row());
                 m_groups.insert(level.OwnKey(m_psk), g);
             }
@@ -406,7 +436,7 @@ private:
             if (TPorostniSkupina* g = m_groups.value(level.ParentKey())) {
                 const QString key = level.Row().Text(m_etaz);
                 TEtaz* e = Choose(g->EtazMN(), key);
-                Put(*e, "ETAZ", key, W);
+                m_putEtaz(*e, key);
                 m_storey.Take(*e, level.Row());
                 m_storeys.insert(level.OwnKey(m_etaz), e);
             }
@@ -419,7 +449,7 @@ private:
             if (TEtaz* e = m_storeys.value(level.ParentKey())) {
                 const QString key = level.Row().Text(m_drZkr);
                 TDrevina* d = Choose(e->DrevinaMN(), key);
-                Put(*d, "DR_ZKR", key, W);
+                m_putDrZkr(*d, key);
                 m_species.Take(*d, level.Row());
                 m_speciesByKey.insert(level.OwnKey(m_drZkr), d);
             }
@@ -433,8 +463,8 @@ private:
                 const TPgResult& rows = level.Row();
                 const QString key = rows.Text(m_zalDr);
                 TZalesneni* z = Choose(e->ZalesneniMN(), key);
-                Put(*z, "ZAL_DR", key, W);
-                Put(*e, "ZAL_DRUH", rows.Text(m_zalDruh), W);
+                m_putZalDr(*z, key);
+                m_putZalDruh(*e, rows.Text(m_zalDruh));
                 m_afforestation.Take(*z, rows);
             }
     }
@@ -446,7 +476,7 @@ private:
             if (TDrevina* d = m_speciesByKey.value(level.ParentKey())) {
                 const QString key = level.Row().Text(m_poskozD);
                 TPoskozeni* p = Choose(d->PoskozeniMN(), key);
-                Put(*p, "POSKOZ_D", key, W);
+                m_putPoskozD(*p, key);
                 m_damage.Take(*p, level.Row());
             }
     }
@@ -456,6 +486,10 @@ private:
     // Places of the key columns in their results.
     int m_dil = -1, m_por = -1, m_org[3] = {-1, -1, -1}, m_kategorie = -1, m_bzl = -1, m_jp = -1, m_psk = -1,
         m_etaz = -1, m_drZkr = -1, m_zalDr = -1, m_zalDruh = -1, m_poskozD = -1;
+    // The key columns and the columns written into other records.
+    TPut m_putDil {"DIL", W}, m_putPor {"POR", W}, m_putOrgUroven {"ORG_UROVEN", S}, m_putKategorie {"KATEGORIE", S},
+        m_putBzl {"BZL", W}, m_putJp {"JP", W}, m_putPsk {"PSK", W}, m_putEtaz {"ETAZ", W}, m_putDrZkr {"DR_ZKR", W},
+        m_putZalDr {"ZAL_DR", W}, m_putZalDruh {"ZAL_DRUH", W}, m_putPoskozD {"POSKOZ_D", W};
     // The other columns of each level.
     TBinding m_stand {{"MAJ_KOD", "MAJ_KOD", T, S}, {"PAS_OHR", "PAS_OHR", T, S}, {"HIST_ROZD", "HIST_ROZD", T, S},
         {"POR_TEXT", "POR_TEXT", T, S}, {"HIST_LHC", "HIST_LHC", I, S}, {"HIST_LHPOD", "HIST_LHPOD", T, S},
