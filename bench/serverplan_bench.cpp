@@ -11,23 +11,26 @@
 // unit's rows, and stops it at the end, also when a round fails or the
 // run is interrupted (Ctrl+C, SIGTERM).
 //
-// Ours: a new connection, the unit's header, its compartment list, and
-// every compartment read into its records (ReadOddeleniSQL) and freed, as
-// the unit source walks a unit. The peer: one psql process connecting and
-// running, for each table the reader reads (the header too), the ordered
-// query of the unit's rows (COPY (SELECT * ... ORDER BY the keys the
-// reader walks) TO STDOUT \g FILE: what \copy does, but with the unit's
-// key bound from psql variables rather than written into the text). The
-// tables carry their parents' keys, so the rows of a level come straight
-// from its table: the joins of the SQLite peer are not needed.
+// Ours, two ways: a new connection, the unit's header, its compartment
+// list, and every compartment read into its records and freed, (1) each
+// compartment on its own (ReadOddeleniSQL: nine queries a compartment) and
+// (2) by a walk reading the rows of 100 compartments per query
+// (TServerCompartmentWalk, as the unit source walks a unit). The peer: one
+// psql process connecting and running, for each table the reader reads
+// (the header too), the ordered query of the unit's rows (COPY (SELECT *
+// ... ORDER BY the keys the reader walks) TO STDOUT \g FILE: what \copy
+// does, but with the unit's key bound from psql variables rather than
+// written into the text). The tables carry their parents' keys, so the
+// rows of a level come straight from its table: the joins of the SQLite
+// peer are not needed.
 //
 // The server's work lies outside both processes and both wait for it, so
 // the figure is the ratio of the wall times of the whole read (the
 // connection included). The CPU times are printed beside it: ours is the
 // process's, psql's its child rusage, and the server backend's CPU for our
-// connection is read from /proc. Each side goes first in every other
-// round; after every round the rows psql wrote must be as many, table by
-// table, as the records ours made.
+// connection is read from /proc. Each of the three goes first in every
+// third round; after every round the rows psql wrote must be as many,
+// table by table, as the records each of ours made.
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
@@ -88,7 +91,8 @@ public:
     {
         if (!m_started) return;
         const std::string command = "bash '" + std::string(DX_PGSERVER_SCRIPT) + "' stop '" + m_dir + "'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the server in %s did not stop\n", m_dir.c_str());
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "the server in %s did not stop\n", m_dir.c_str());
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }
@@ -236,8 +240,8 @@ long LinesOf(const QString& path)
 int Run(int argc, char** argv)
 {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const QString data = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(
-        QStringLiteral("serverplan/serverplan.data.sql"));
+    const QString data = QDir(QString::fromLocal8Bit(argv[1]))
+                             .absoluteFilePath(QStringLiteral("serverplan/serverplan.data.sql"));
     if (!QFile::exists(data)) {
         std::fprintf(stderr, "no %s (build the target sample_unit_large)\n", qPrintable(data));
         return 2;
@@ -283,8 +287,8 @@ int Run(int argc, char** argv)
         }
     }
     const std::vector<std::string> psql = {DX_PSQL_EXE, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
-        serverDir.toStdString(), "-U", "dx", "-d", "serverplan", "-v", "code=" + std::to_string(unit.code), "-v",
-        "id=" + std::to_string(unit.id), "-f", scriptFile.toStdString()};
+        serverDir.toStdString(), "-U", "dx", "-d", "serverplan", "-v", "code=" + std::to_string(unit.code),
+        "-v", "id=" + std::to_string(unit.id), "-f", scriptFile.toStdString()};
 
     // The sides: each compartment on its own, the walk, psql.
     const char* const names[] = {"per compartment", "walk", "psql"};
@@ -298,8 +302,8 @@ int Run(int argc, char** argv)
         }
         for (int side = 0; side < 2; ++side)
             for (const TLevel& level : kLevels) {
-                const long rows
-                    = LinesOf(outDir + QLatin1Char('/') + QLatin1String(level.table) + QStringLiteral(".txt"));
+                const long rows = LinesOf(
+                    outDir + QLatin1Char('/') + QLatin1String(level.table) + QStringLiteral(".txt"));
                 if (rows != sides[side].counts[level.table]) {
                     std::fprintf(stderr, "%s: psql wrote %ld rows, %s made %ld records\n", level.table, rows,
                         names[side], sides[side].counts[level.table]);
@@ -314,8 +318,8 @@ int Run(int argc, char** argv)
             if (side < 2) {
                 ratios[side].push_back(sides[side].wallMs / sides[2].wallMs);
                 serverCpu[side].push_back(sides[side].serverCpuMs);
-                std::printf(" %s %.0f ms wall (%.0f ms CPU, server %.0f ms);", names[side], sides[side].wallMs,
-                    sides[side].cpuMs, sides[side].serverCpuMs);
+                std::printf(" %s %.0f ms wall (%.0f ms CPU, server %.0f ms);", names[side],
+                    sides[side].wallMs, sides[side].cpuMs, sides[side].serverCpuMs);
             } else {
                 std::printf(" psql %.0f ms wall (%.0f ms CPU)\n", sides[side].wallMs, sides[side].cpuMs);
             }
@@ -332,7 +336,8 @@ int Run(int argc, char** argv)
         bench::PrintSpread((name + ", wall ms").c_str(), bench::SpreadOf(wall[side]));
         bench::PrintSpread((name + ", CPU ms of the process").c_str(), bench::SpreadOf(cpu[side]));
         if (side < 2)
-            bench::PrintSpread((name + ", CPU ms of the server backend").c_str(), bench::SpreadOf(serverCpu[side]));
+            bench::PrintSpread(
+                (name + ", CPU ms of the server backend").c_str(), bench::SpreadOf(serverCpu[side]));
     }
     return 0;
 }

@@ -181,7 +181,18 @@ struct TLevelDef {
     std::initializer_list<const char*> parent;
 };
 
-enum TLevelId { Stands, Categories, Barren, OtherLand, Groups, Storeys, Species, Afforestation, Damage, LevelCount };
+enum TLevelId {
+    Stands,
+    Categories,
+    Barren,
+    OtherLand,
+    Groups,
+    Storeys,
+    Species,
+    Afforestation,
+    Damage,
+    LevelCount
+};
 
 const TLevelDef kLevels[LevelCount] = {
     {"POROST", "", {"DIL", "POR"}},
@@ -219,8 +230,9 @@ public:
             params.emplace_back(last.odd);
             params.emplace_back(last.oddId);
         }
-        m_rows = db.Exec(QStringLiteral("SELECT * FROM %1 WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2 AND %2 ORDER BY %3")
-                             .arg(QLatin1String(def.table), where, order),
+        m_rows = db.Exec(
+            QStringLiteral("SELECT * FROM %1 WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2 AND %2 ORDER BY %3")
+                .arg(QLatin1String(def.table), where, order),
             params);
         m_odd = TBinding::Place(m_rows, "ODD");
         m_oddId = TBinding::Place(m_rows, "ODD_ID");
@@ -297,8 +309,8 @@ template <class Set> auto Choose(Set* set, const QString& key)
 // keys.
 class TCompartmentReader {
 public:
-    TCompartmentReader(TPgConnection& db, TServerUnitKey unit, TServerCompartmentKey first,
-        TServerCompartmentKey last)
+    TCompartmentReader(
+        TPgConnection& db, TServerUnitKey unit, TServerCompartmentKey first, TServerCompartmentKey last)
     {
         for (int level = 0; level < LevelCount; ++level)
             m_levels[level].Read(db, TLevelId(level), unit, first, last);
@@ -487,31 +499,35 @@ private:
     int m_dil = -1, m_por = -1, m_org[3] = {-1, -1, -1}, m_kategorie = -1, m_bzl = -1, m_jp = -1, m_psk = -1,
         m_etaz = -1, m_drZkr = -1, m_zalDr = -1, m_zalDruh = -1, m_poskozD = -1;
     // The key columns and the columns written into other records.
-    TPut m_putDil {"DIL", W}, m_putPor {"POR", W}, m_putOrgUroven {"ORG_UROVEN", S}, m_putKategorie {"KATEGORIE", S},
-        m_putBzl {"BZL", W}, m_putJp {"JP", W}, m_putPsk {"PSK", W}, m_putEtaz {"ETAZ", W}, m_putDrZkr {"DR_ZKR", W},
-        m_putZalDr {"ZAL_DR", W}, m_putZalDruh {"ZAL_DRUH", W}, m_putPoskozD {"POSKOZ_D", W};
+    TPut m_putDil {"DIL", W}, m_putPor {"POR", W}, m_putOrgUroven {"ORG_UROVEN", S},
+        m_putKategorie {"KATEGORIE", S}, m_putBzl {"BZL", W}, m_putJp {"JP", W}, m_putPsk {"PSK", W},
+        m_putEtaz {"ETAZ", W}, m_putDrZkr {"DR_ZKR", W}, m_putZalDr {"ZAL_DR", W},
+        m_putZalDruh {"ZAL_DRUH", W}, m_putPoskozD {"POSKOZ_D", W};
     // The other columns of each level.
-    TBinding m_stand {{"MAJ_KOD", "MAJ_KOD", T, S}, {"PAS_OHR", "PAS_OHR", T, S}, {"HIST_ROZD", "HIST_ROZD", T, S},
-        {"POR_TEXT", "POR_TEXT", T, S}, {"HIST_LHC", "HIST_LHC", I, S}, {"HIST_LHPOD", "HIST_LHPOD", T, S},
-        {"KATEG_ST", "KATEG_ST", T, S}, {"DRUH_UZIV_ST", "DRUH_UZIV_ST", I, S},
-        {"TER_SK_POR_ST", "TER_SK_POR_ST", T, S}, {"LES_OBL", "LES_OBL", T, W}, {"OLH", "OLH_98", T, W}};
+    TBinding m_stand {{"MAJ_KOD", "MAJ_KOD", T, S}, {"PAS_OHR", "PAS_OHR", T, S},
+        {"HIST_ROZD", "HIST_ROZD", T, S}, {"POR_TEXT", "POR_TEXT", T, S}, {"HIST_LHC", "HIST_LHC", I, S},
+        {"HIST_LHPOD", "HIST_LHPOD", T, S}, {"KATEG_ST", "KATEG_ST", T, S},
+        {"DRUH_UZIV_ST", "DRUH_UZIV_ST", I, S}, {"TER_SK_POR_ST", "TER_SK_POR_ST", T, S},
+        {"LES_OBL", "LES_OBL", T, W}, {"OLH", "OLH_98", T, W}};
     TBinding m_barren {{"KU_KOD", "KU_KOD", I, W}, {"KVAL_P", "KVAL_P", I, S}, {"BZL_P0", "BZL_P0", R, S},
         {"BZL_V", "BZL_V", R, S}, {"BZL_P", "BZL_P", R, S}, {"BZL_DRUH", "BZL_DRUH", T, S},
         {"BZL_VYUZ", "BZL_VYUZ", T, S}};
-    TBinding m_otherLand {{"KU_KOD", "KU_KOD", I, W}, {"LES_URAD", "LES_URAD", I, W}, {"KVAL_P", "KVAL_P", I, S},
-        {"DRUH_POZ", "DRUH_POZ", T, S}, {"JP_P0", "JP_P0", R, S}, {"JP_V", "JP_V", R, S}, {"JP_P", "JP_P", R, S},
-        {"JP_DRUH", "JP_DRUH", T, S}, {"JP_VYUZ", "JP_VYUZ", T, S}};
+    TBinding m_otherLand {{"KU_KOD", "KU_KOD", I, W}, {"LES_URAD", "LES_URAD", I, W},
+        {"KVAL_P", "KVAL_P", I, S}, {"DRUH_POZ", "DRUH_POZ", T, S}, {"JP_P0", "JP_P0", R, S},
+        {"JP_V", "JP_V", R, S}, {"JP_P", "JP_P", R, S}, {"JP_DRUH", "JP_DRUH", T, S},
+        {"JP_VYUZ", "JP_VYUZ", T, S}};
     TBinding m_group {{"KVAL_P", "KVAL_P", I, S}, {"SLT", "SLT", T, S}, {"TER_TYP", "TER_TYP", T, S},
         {"PSK_P0", "PSK_P0", R, S}, {"PSK_V", "PSK_V", R, S}, {"PRIB_VZD", "PRIB_VZD", I, S},
         {"PSK_TEXT", "PSK_TEXT", T, S}, {"LES_URAD", "LES_URAD", I, W}, {"PSK_P", "PSK_P", R, W},
         {"LT", "LT", T, W}};
-    TBinding m_storey {{"HOSP_TV", "HOSP_TV", T, S}, {"ETAZ_PS", "ETAZ_PS", R, S}, {"ETAZ_PP", "ETAZ_PP", R, S},
-        {"VEK", "VEK", I, S}, {"ZAKM", "ZAKM", I, S}, {"HS", "HS", T, S}, {"OBMYTI", "OBMYTI", I, S},
-        {"OBN_DOBA", "OBN_DOBA", I, S}, {"PRO_P", "PRO_P", R, S}, {"PRO_NAL", "PRO_NAL", T, S},
-        {"PRO_POC", "PRO_POC", I, S}, {"TV_P", "TV_P", R, S}, {"TV_NAL", "TV_NAL", T, S},
-        {"TV_POC", "TV_POC", I, S}, {"TO_P", "TO_P", R, S}, {"TO_DUVOD", "TO_DUVOD", T, S},
-        {"TO_NAL", "TO_NAL", T, S}, {"TVYB_P", "TVYB_P", R, S}, {"TVYB_NAL", "TVYB_NAL", T, S},
-        {"ZP_TEZ_ST", "ZP_TEZ_ST", I, S}, {"TER_TYP_ST", "TER_TYP_ST", I, S}, {"NALEH_ST", "NALEH_ST", I, S}};
+    TBinding m_storey {{"HOSP_TV", "HOSP_TV", T, S}, {"ETAZ_PS", "ETAZ_PS", R, S},
+        {"ETAZ_PP", "ETAZ_PP", R, S}, {"VEK", "VEK", I, S}, {"ZAKM", "ZAKM", I, S}, {"HS", "HS", T, S},
+        {"OBMYTI", "OBMYTI", I, S}, {"OBN_DOBA", "OBN_DOBA", I, S}, {"PRO_P", "PRO_P", R, S},
+        {"PRO_NAL", "PRO_NAL", T, S}, {"PRO_POC", "PRO_POC", I, S}, {"TV_P", "TV_P", R, S},
+        {"TV_NAL", "TV_NAL", T, S}, {"TV_POC", "TV_POC", I, S}, {"TO_P", "TO_P", R, S},
+        {"TO_DUVOD", "TO_DUVOD", T, S}, {"TO_NAL", "TO_NAL", T, S}, {"TVYB_P", "TVYB_P", R, S},
+        {"TVYB_NAL", "TVYB_NAL", T, S}, {"ZP_TEZ_ST", "ZP_TEZ_ST", I, S}, {"TER_TYP_ST", "TER_TYP_ST", I, S},
+        {"NALEH_ST", "NALEH_ST", I, S}};
     TBinding m_species {{"DR_PUVOD", "DR_PUVOD", T, S}, {"GEN_KLAS", "GEN_KLAS", T, S},
         {"VYB_STR", "VYB_STR", T, S}, {"ZAST", "ZAST", I, S}, {"VYSKA", "VYSKA", I, S},
         {"TLOUSTKA", "TLOUSTKA", I, S}, {"BON_R", "BON_R", I, S}, {"DR_KVAL", "DR_KVAL", T, S},
@@ -544,8 +560,9 @@ bool ReadLHCHeaderSQL(TPgConnection& db, TLHC& unit, TServerUnitKey key)
     TPgResult rows = db.Exec(QStringLiteral("SELECT * FROM LHC WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2"),
         TPgParams {key.code, key.id});
     if (!rows.Next()) return false;
-    TBinding header {{"LHC_KOD", "LHC_KOD", I, S}, {"LHC_KOD_ID", "LHC_KOD_ID", I, S}, {"LHC_NAZ", "LHC_NAZ", T, S},
-        {"LHP_OD", "LHP_OD", T, S}, {"LHP_DO", "LHP_DO", T, S}, {"ETAT_TO", "ETAT_TO", I, S}};
+    TBinding header {{"LHC_KOD", "LHC_KOD", I, S}, {"LHC_KOD_ID", "LHC_KOD_ID", I, S},
+        {"LHC_NAZ", "LHC_NAZ", T, S}, {"LHP_OD", "LHP_OD", T, S}, {"LHP_DO", "LHP_DO", T, S},
+        {"ETAT_TO", "ETAT_TO", I, S}};
     header.Bind(rows);
     header.Take(unit, rows);
     Put(unit, "ETAT_TV", rows.Int(QStringLiteral("ETAT_TC")) - rows.Int(QStringLiteral("ETAT_TO")), S);
@@ -598,6 +615,12 @@ TServerCompartmentWalk::TServerCompartmentWalk(
 
 TServerCompartmentWalk::~TServerCompartmentWalk() = default;
 
+void TServerCompartmentWalk::Seek(size_t position)
+{
+    if (!(m_run && position >= m_position && position < m_runEnd)) m_run.reset();
+    m_position = position;
+}
+
 std::unique_ptr<TOddeleni> TServerCompartmentWalk::ReadAndAdvance()
 {
     if (AtEnd()) return nullptr;
@@ -608,7 +631,8 @@ std::unique_ptr<TOddeleni> TServerCompartmentWalk::ReadAndAdvance()
         while (m_runEnd < m_compartments.size() && m_runEnd - m_position < m_runLength
             && m_compartments[m_runEnd - 1] < m_compartments[m_runEnd])
             ++m_runEnd;
-        m_run = std::make_unique<TRun>(m_db, m_unit, m_compartments[m_position], m_compartments[m_runEnd - 1]);
+        m_run
+            = std::make_unique<TRun>(m_db, m_unit, m_compartments[m_position], m_compartments[m_runEnd - 1]);
     }
     return m_run->reader.Read(m_compartments[m_position++]);
 }

@@ -97,8 +97,14 @@ public:
     TServerCompartmentWalk& operator=(const TServerCompartmentWalk&) = delete;
 
     bool AtEnd() const { return m_position >= m_compartments.size(); }
+    // The place in the list of the compartment read next.
+    size_t Position() const { return m_position; }
+    // Moves to that place: the rows held serve when it lies ahead in the
+    // run held, else the next read reads a new run from there.
+    void Seek(size_t position);
     // The next compartment (owned by the caller); nullptr after the last.
-    // Errors of the server are raised as dx::pg::EPgError.
+    // Errors of the server are raised as dx::pg::EPgError; the walk goes on
+    // after the compartment that failed.
     std::unique_ptr<TOddeleni> ReadAndAdvance();
 
 private:
