@@ -83,25 +83,26 @@ public:
         std::string command = "bash '" + std::string(DX_PGSERVER_SCRIPT) + "' start '" + dir + "'";
         for (const std::string& f : sqlFiles) command += " '" + f + "'";
         command += " >'" + dir + ".start.log' 2>&1";
-        m_started = true;  // a failed start may still leave a server behind
-        if (std::system(command.c_str()) != 0)
+        if (std::system(command.c_str()) != 0) {
+            Stop();  // a failed start may still leave a server behind
             throw std::runtime_error("the server did not start; see " + dir + ".start.log");
+        }
     }
-    ~TBenchServer()
+    ~TBenchServer() { Stop(); }
+    TBenchServer(const TBenchServer&) = delete;
+    TBenchServer& operator=(const TBenchServer&) = delete;
+
+private:
+    void Stop()
     {
-        if (!m_started) return;
         const std::string command = "bash '" + std::string(DX_PGSERVER_SCRIPT) + "' stop '" + m_dir + "'";
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "the server in %s did not stop\n", m_dir.c_str());
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }
-    TBenchServer(const TBenchServer&) = delete;
-    TBenchServer& operator=(const TBenchServer&) = delete;
 
-private:
     std::string m_dir;
-    bool m_started = false;
 };
 
 double WallMs()
