@@ -41,9 +41,11 @@ void TServerPlanUnitSource::WriteHeader(TLHC&) { TellReadOnly(); }
 std::unique_ptr<TOddeleni> TServerPlanUnitSource::ReadAndAdvance(TVcetneBarev)
 {
     if (AtEnd()) return nullptr;
-    const TServerCompartmentKey key = m_compartments[m_position++];
+    const TServerCompartmentKey key = m_compartments[m_position];
+    if (!m_walk) m_walk = std::make_unique<TServerCompartmentWalk>(m_db, m_unit, m_compartments);
+    m_walk->Seek(m_position++);
     try {
-        return ReadOddeleniSQL(m_db, m_unit, key);
+        return m_walk->ReadAndAdvance();
     } catch (const dx::pg::EPgError& e) {
         throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(key.odd).arg(e.Message()));
     }

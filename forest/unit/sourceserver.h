@@ -10,7 +10,9 @@
 // the first of the unit list (by LHC_KOD, LHC_KOD_ID), where the list
 // stands when it is shown. Its compartments are walked in the order of
 // their keys (ODD, ODD_ID); two records of one compartment number are two
-// compartments.
+// compartments. A walk reads the rows of a run of compartments at once
+// (TServerCompartmentWalk), so a compartment walked to is as the server had
+// it when its run was read; one read by its number is read on its own.
 //
 // Nothing is ever written: the header and compartments cannot be saved or
 // deleted (the user is told). The unit has no code lists of its own here:
@@ -56,6 +58,7 @@ private:
     TServerUnitKey m_unit;
     std::vector<TServerCompartmentKey> m_compartments;
     size_t m_position = 0;
+    std::unique_ptr<TServerCompartmentWalk> m_walk;  // made by the first read of a walk
     TNastaveniPHS m_options;
 };
 

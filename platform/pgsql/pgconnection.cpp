@@ -169,8 +169,15 @@ qint64 TPgResult::Int(int column) const
 {
     const char* raw = Raw(column);
     if (!raw) return 0;
+    // The server's form of an integer column (an optional minus and up to
+    // 18 digits) is read at once; anything else goes through Qt's parser.
+    const char* p = raw + (*raw == '-');
+    qint64 digits = 0;
+    int n = 0;
+    for (; p[n] >= '0' && p[n] <= '9' && n < 18; ++n) digits = digits * 10 + (p[n] - '0');
+    if (n > 0 && p[n] == '\0') return *raw == '-' ? -digits : digits;
     bool ok = false;
-    const qint64 value = QByteArray(raw).toLongLong(&ok);
+    const qint64 value = QByteArrayView(raw).toLongLong(&ok);
     if (!ok) RaiseNotNumber(column, raw, true);
     return value;
 }
@@ -180,7 +187,7 @@ double TPgResult::Double(int column) const
     const char* raw = Raw(column);
     if (!raw) return 0;
     bool ok = false;
-    const double value = QByteArray(raw).toDouble(&ok);
+    const double value = QByteArrayView(raw).toDouble(&ok);
     if (!ok) RaiseNotNumber(column, raw, false);
     return value;
 }

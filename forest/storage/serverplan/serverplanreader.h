@@ -11,8 +11,11 @@
 // Every statement takes its values as parameters. Rows come in the order
 // of their keys (the tables' primary keys), and each level is one query
 // for the whole compartment (POROST, PREKRYV, BEZLESI, JINE_POZ,
-// POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY): the children of a record
-// are the rows whose key columns repeat the parent row's key values.
+// POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY), or for a run of
+// compartments when a walk reads many (TServerCompartmentWalk): the
+// children of a record are the rows whose key columns repeat the parent
+// row's key values. The columns of a result are found once per result and
+// the records' columns once per record class, not for every value.
 //
 // Columns into records: a key column chooses the child record by its value
 // (the record with that key becomes current, a new one is made when there
@@ -73,3 +76,44 @@ std::unique_ptr<TOddeleni> ReadOddeleniSQL(
 // nullptr when the unit has none; found (when given) receives its key.
 std::unique_ptr<TOddeleni> ReadOddeleniByNumberSQL(
     dx::pg::TPgConnection& db, TServerUnitKey unit, qint32 number, TServerCompartmentKey* found = nullptr);
+
+// Reads compartments of a unit one after the other, as ReadOddeleniSQL
+// reads each, but the rows of a run of up to runLength compartments at a
+// time: each level is one query for the run (its first to its last key),
+// so walking a whole unit takes nine queries per run instead of nine per
+// compartment. The compartments are taken in the order given; a run ends
+// where a key is not greater than the one before it (ServerPlanCompartments
+// gives them ascending). The rows of a run are held (in the memory of the
+// connection's results) until the walk leaves it, and they are as the
+// server had them when the run was read: a walk suits reading a unit
+// through, a compartment shown to the user is better read on its own.
+// The connection must outlive the walk.
+class TServerCompartmentWalk {
+public:
+    TServerCompartmentWalk(dx::pg::TPgConnection& db, TServerUnitKey unit,
+        std::vector<TServerCompartmentKey> compartments, size_t runLength = 100);
+    ~TServerCompartmentWalk();
+    TServerCompartmentWalk(const TServerCompartmentWalk&) = delete;
+    TServerCompartmentWalk& operator=(const TServerCompartmentWalk&) = delete;
+
+    bool AtEnd() const { return m_position >= m_compartments.size(); }
+    // The place in the list of the compartment read next.
+    size_t Position() const { return m_position; }
+    // Moves to that place: the rows held serve when it lies ahead in the
+    // run held, else the next read reads a new run from there.
+    void Seek(size_t position);
+    // The next compartment (owned by the caller); nullptr after the last.
+    // Errors of the server are raised as dx::pg::EPgError; the walk goes on
+    // after the compartment that failed.
+    std::unique_ptr<TOddeleni> ReadAndAdvance();
+
+private:
+    struct TRun;
+    dx::pg::TPgConnection& m_db;
+    TServerUnitKey m_unit;
+    std::vector<TServerCompartmentKey> m_compartments;
+    size_t m_runLength;
+    size_t m_position = 0;
+    size_t m_runEnd = 0;  // the position after the run held
+    std::unique_ptr<TRun> m_run;
+};

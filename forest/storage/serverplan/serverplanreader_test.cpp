@@ -165,6 +165,59 @@ TEST_F(ServerPlanReaderTest, ByNumberReadsThatCompartmentOfThatVersionOnly)
     EXPECT_EQ(empty->DilecMN()->Count(), 0);
 }
 
+// A walk gives what reading each compartment on its own gives, whatever
+// the length of its runs (one compartment, runs that end inside the unit,
+// the whole unit in one run).
+TEST_F(ServerPlanReaderTest, AWalkReadsEveryCompartmentAsItIsReadAlone)
+{
+    const std::vector<TServerCompartmentKey> list = ServerPlanCompartments(m_db, {kUnit, 1});
+    ASSERT_EQ(list.size(), 40u);
+    std::vector<QString> alone;
+    for (const TServerCompartmentKey& key : list)
+        alone.push_back(Dump(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)));
+    for (size_t run : {size_t(1), size_t(7), size_t(1000)}) {
+        TServerCompartmentWalk walk(m_db, {kUnit, 1}, list, run);
+        for (size_t i = 0; i < list.size(); ++i) {
+            ASSERT_FALSE(walk.AtEnd());
+            auto odd = walk.ReadAndAdvance();
+            ASSERT_TRUE(odd);
+            EXPECT_EQ(odd->RId(), list[i].oddId) << "run " << run;
+            EXPECT_EQ(Dump(*odd).toStdString(), alone[i].toStdString())
+                << "run " << run << ", compartment " << i;
+        }
+        EXPECT_TRUE(walk.AtEnd());
+        EXPECT_EQ(walk.ReadAndAdvance(), nullptr);
+    }
+}
+
+// Keys out of order, repeated or without rows, and moves back and on: each
+// compartment is the one its key names.
+TEST_F(ServerPlanReaderTest, AWalkTakesKeysInTheOrderGivenAndMovesBackAndOn)
+{
+    const std::vector<TServerCompartmentKey> all = ServerPlanCompartments(m_db, {kUnit, 1});
+    ASSERT_GE(all.size(), 12u);
+    const std::vector<TServerCompartmentKey> keys
+        = {all[5], all[6], all[2], {9999, 1}, all[3], all[3], all[11], all[0], all[8], all[9], all[10]};
+    auto alone = [&](TServerCompartmentKey key) { return Dump(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)); };
+    TServerCompartmentWalk walk(m_db, {kUnit, 1}, keys, 4);
+    for (const TServerCompartmentKey& key : keys) {
+        auto odd = walk.ReadAndAdvance();
+        ASSERT_TRUE(odd);
+        EXPECT_EQ(odd->ODD(), key.odd == 9999 ? 0 : key.odd);
+        EXPECT_EQ(Dump(*odd), alone(key));
+    }
+    EXPECT_TRUE(walk.AtEnd());
+    // Within the run all[8] .. all[10]: back to its start, then on past one.
+    for (size_t at : {size_t(8), size_t(10), size_t(0), size_t(9), size_t(8)}) {
+        walk.Seek(at);
+        EXPECT_EQ(walk.Position(), at);
+        auto odd = walk.ReadAndAdvance();
+        ASSERT_TRUE(odd);
+        EXPECT_EQ(Dump(*odd), alone(keys[at])) << "at " << at;
+        EXPECT_EQ(walk.Position(), at + 1);
+    }
+}
+
 TEST_F(ServerPlanReaderTest, ChildrenComeInTheOrderOfTheirKeysWhateverTheRowOrder)
 {
     // Rows stored against the order of their keys: a compartment whose
@@ -193,6 +246,15 @@ TEST_F(ServerPlanReaderTest, ChildrenComeInTheOrderOfTheirKeysWhateverTheRowOrde
             keys << d->DIL() + P(d->PorostMN()->At(j), "POR") + P(d->PorostMN()->At(j), "MAJ_KOD");
     }
     EXPECT_EQ(keys.join(QLatin1Char(' ')), QStringLiteral("a1o'1 a2o'1 b1o'1 c1o'1 c2o'1"));
+    // Walked in one run, the two records of compartment 5 stay apart.
+    TServerCompartmentWalk walk(m_db, {7, 1}, expected);
+    auto first = walk.ReadAndAdvance();
+    auto second = walk.ReadAndAdvance();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->RId(), 40);
+    ASSERT_EQ(first->DilecMN()->Count(), 1);
+    EXPECT_EQ(first->DilecMN()->At(0)->DIL(), QStringLiteral("z"));
+    EXPECT_EQ(Dump(*second), Dump(*odd));
 }
 
 TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
