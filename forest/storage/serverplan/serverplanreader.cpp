@@ -1,13 +1,10 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 
-#include "forest/element/columns.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/builder.h"
+#include "forest/storage/serverplan/rowcolumns.h"
 
 #include <QHash>
-
-#include <cassert>
-#include <cmath>
 
 using dx::pg::TPgConnection;
 using dx::pg::TPgParams;
@@ -15,82 +12,7 @@ using dx::pg::TPgResult;
 
 namespace {
 
-enum class THow : quint8 { Set, Stored };
-enum class TRead : quint8 { Int, Real, Text };
-
-// The value of a column of the current row as the reader takes it.
-TPropValue Value(const TPgResult& rows, const char* column, TRead read)
-{
-    const QString name = QLatin1String(column);
-    switch (read) {
-    case TRead::Int:
-        return rows.Int(name);
-    case TRead::Real:
-        return rows.Double(name);
-    case TRead::Text:
-        break;
-    }
-    return rows.Text(name);
-}
-
-// The value in the form the column of the record holds.
-TPropValue AsColumn(const TPropValue& v, TColTyp typ)
-{
-    switch (typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        if (const double* d = std::get_if<double>(&v)) return qint64(std::nearbyint(*d));
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toLongLong();
-        return v;
-    case TColTyp::Dbl:
-        if (const qint64* i = std::get_if<qint64>(&v)) return double(*i);
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toDouble();
-        return v;
-    case TColTyp::Text:
-        if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
-        if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
-        return v;
-    }
-    return v;
-}
-
-// Writes the property of the record: through its write routine (Set) or
-// into its field as it is (Stored). The names are the record classes' own
-// (a wrong one is a mistake in this file).
-void Put(TElement& record, const char* property, const TPropValue& v, THow how)
-{
-    if (const TColumnDef* c = FindColumn(&record.ClassType(), property)) {
-        const TPropValue value = AsColumn(v, c->typ);
-        const TColumnTable* table = TableOfColumn(c);
-        if (how == THow::Stored && c->field && table)
-            SetColumnRaw(&record, *table, *c, value);
-        else
-            WriteColumnValue(&record, c, value);
-        return;
-    }
-    // A property computed in code (OLH_98, PROC_SOUS ...).
-    assert(record.ClassType().Prop(QLatin1String(property)));
-    const QString name = QLatin1String(property);
-    if (const qint64* i = std::get_if<qint64>(&v))
-        record.SetPropertyLongIntByName(name, qint32(*i));
-    else if (const double* d = std::get_if<double>(&v))
-        record.SetPropertyFloatByName(name, *d);
-    else if (const QString* s = std::get_if<QString>(&v))
-        record.SetPropertyStringByName(name, *s);
-}
-
-// Column -> property of one table, read as the reader reads the column.
-struct TColumn {
-    const char* column;
-    const char* property;
-    TRead read;
-    THow how;
-};
-
-void Take(TElement& record, const TPgResult& rows, std::initializer_list<TColumn> columns)
-{
-    for (const TColumn& c : columns) Put(record, c.property, Value(rows, c.column, c.read), c.how);
-}
+using namespace dx::plandb;
 
 constexpr THow S = THow::Stored;
 constexpr THow W = THow::Set;
@@ -111,28 +33,6 @@ TPgResult Rows(TPgConnection& db, const char* table, const QString& orderAfterSt
                                   "AND ODD_ID = $4 ORDER BY %2")
                        .arg(QLatin1String(table), order),
         TPgParams {unit.code, unit.id, odd.odd, odd.oddId});
-}
-
-// The key texts of a row that name its parent record (DIL, POR, PSK ...),
-// joined; a child finds its parent by them.
-QString ParentKey(const TPgResult& rows, std::initializer_list<const char*> columns)
-{
-    QString key;
-    for (const char* c : columns) {
-        key += rows.Text(QLatin1String(c));
-        key += QChar(0x1f);
-    }
-    return key;
-}
-
-// Chooses the record of the key in the set (the current one, made when
-// missing) and returns it.
-template <class Set> auto Choose(Set* set, const QString& key)
-{
-    set->SetNovyNeboAktualniPrvek(key);
-    auto* record = set->Current();
-    assert(record);
-    return record;
 }
 
 class TCompartmentReader {
@@ -195,12 +95,12 @@ private:
                 if (levels->Count() < k + 1) levels->SetNovyPrvek(rows.Text(column));
                 if (TOrg_Uroven* level = levels->At(k)) Put(*level, "ORG_UROVEN", rows.Int(column), S);
             }
-            m_stands.insert(ParentKey(rows, {"DIL", "POR"}), stand);
+            m_stands.insert(RowKey(rows, {"DIL", "POR"}), stand);
         }
     }
 
     // The stand of a child row (none: a row whose stand is not read).
-    TPorost* StandOf(const TPgResult& rows) const { return m_stands.value(ParentKey(rows, {"DIL", "POR"})); }
+    TPorost* StandOf(const TPgResult& rows) const { return m_stands.value(RowKey(rows, {"DIL", "POR"})); }
 
     void ReadCategories()
     {
@@ -255,7 +155,7 @@ private:
                         {"PSK_P0", "PSK_P0", R, S}, {"PSK_V", "PSK_V", R, S}, {"PRIB_VZD", "PRIB_VZD", I, S},
                         {"PSK_TEXT", "PSK_TEXT", T, S}, {"LES_URAD", "LES_URAD", I, W},
                         {"PSK_P", "PSK_P", R, W}, {"LT", "LT", T, W}});
-                m_groups.insert(ParentKey(rows, {"DIL", "POR", "PSK"}), g);
+                m_groups.insert(RowKey(rows, {"DIL", "POR", "PSK"}), g);
             }
     }
 
@@ -263,7 +163,7 @@ private:
     {
         TPgResult rows = Level("ETAZ", "PSK, ETAZ");
         while (rows.Next())
-            if (TPorostniSkupina* g = m_groups.value(ParentKey(rows, {"DIL", "POR", "PSK"}))) {
+            if (TPorostniSkupina* g = m_groups.value(RowKey(rows, {"DIL", "POR", "PSK"}))) {
                 const QString key = rows.Text(QStringLiteral("ETAZ"));
                 TEtaz* e = Choose(g->EtazMN(), key);
                 Put(*e, "ETAZ", key, W);
@@ -277,13 +177,13 @@ private:
                         {"TVYB_P", "TVYB_P", R, S}, {"TVYB_NAL", "TVYB_NAL", T, S},
                         {"ZP_TEZ_ST", "ZP_TEZ_ST", I, S}, {"TER_TYP_ST", "TER_TYP_ST", I, S},
                         {"NALEH_ST", "NALEH_ST", I, S}});
-                m_storeys.insert(ParentKey(rows, {"DIL", "POR", "PSK", "ETAZ"}), e);
+                m_storeys.insert(RowKey(rows, {"DIL", "POR", "PSK", "ETAZ"}), e);
             }
     }
 
     TEtaz* StoreyOf(const TPgResult& rows) const
     {
-        return m_storeys.value(ParentKey(rows, {"DIL", "POR", "PSK", "ETAZ"}));
+        return m_storeys.value(RowKey(rows, {"DIL", "POR", "PSK", "ETAZ"}));
     }
 
     void ReadSpecies()
@@ -302,7 +202,7 @@ private:
                         {"DR_ZAS_HA", "DR_ZAS_HA", I, W}, {"DR_ZAS_CEL", "DR_ZAS_CEL", I, W},
                         {"DR_TV", "DR_TV", I, W}, {"DR_TO", "DR_TO", I, W},
                         {"OBJ_SOUSI", "PROC_SOUS", I, S}});
-                m_species.insert(ParentKey(rows, {"DIL", "POR", "PSK", "ETAZ", "DR_ZKR"}), d);
+                m_species.insert(RowKey(rows, {"DIL", "POR", "PSK", "ETAZ", "DR_ZKR"}), d);
             }
     }
 
@@ -323,7 +223,7 @@ private:
     {
         TPgResult rows = Level("SKODY", "PSK, ETAZ, DR_ZKR, POSKOZ_D");
         while (rows.Next())
-            if (TDrevina* d = m_species.value(ParentKey(rows, {"DIL", "POR", "PSK", "ETAZ", "DR_ZKR"}))) {
+            if (TDrevina* d = m_species.value(RowKey(rows, {"DIL", "POR", "PSK", "ETAZ", "DR_ZKR"}))) {
                 const QString key = rows.Text(QStringLiteral("POSKOZ_D"));
                 TPoskozeni* p = Choose(d->PoskozeniMN(), key);
                 Put(*p, "POSKOZ_D", key, W);
