@@ -1,5 +1,6 @@
 #include "forest/storage/serverplan/rowcolumns.h"
 
+#include "core/model/element.h"
 #include "core/text/textutils.h"
 #include "forest/element/columns.h"
 
