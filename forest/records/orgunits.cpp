@@ -1,11 +1,11 @@
 #include "forest/records/orgunits.h"
 
 #include "core/model/properties.h"
-#include "forest/element/enterprisenames.h"
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/pairlookup.h"
 #include "forest/codes/text.h"
+#include "forest/element/enterprisenames.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
@@ -210,7 +210,8 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
     // A unit read from the enterprise database names its levels 1 and 2
     // from there; level 3 has no name there.
     if (TEnterpriseNames* names = EnterpriseNamesOf(p))
-        return TPropValue(level < 3 ? names->ORG_UROVEN_nazev(level, code) : QString::fromUtf8("ORG_UROVEN3 neumím"));
+        return TPropValue(
+            level < 3 ? names->ORG_UROVEN_nazev(level, code) : QString::fromUtf8("ORG_UROVEN3 neumím"));
     TLesniMnozina* list1 = UnitInMemoryList(p, "OrgUr1MN");
     const bool inMemory = list1 && list1->Count() > 0 && (level < 3 || [&] {
         TLesniMnozina* list2 = UnitInMemoryList(p, "OrgUr2MN");
