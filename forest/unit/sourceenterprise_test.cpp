@@ -63,16 +63,9 @@ TEST_F(EnterpriseSource, TheFolderTextOpensTheFirstUnitReadOnly)
     EXPECT_EQ(P(&unit, "LHC_NAZ"), Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ from lhc")).value(0));
 
     // Every compartment once, in the order of the numbers.
-    const QStringList sqlite = Sqlite3(LitePlan(), QStringLiteral("select ODD from Oddeleni order by ODD"));
-    EXPECT_EQ(source->CompartmentNumbers(), sqlite);
-    QStringList walked;
-    for (source->First(); !source->AtEnd();) {
-        std::unique_ptr<TOddeleni> odd = source->ReadAndAdvance(BezBarvy1);
-        ASSERT_TRUE(odd);
-        walked << QString::number(odd->ODD());
-    }
-    EXPECT_EQ(walked, sqlite);
-    EXPECT_EQ(source->ReadAndAdvance(BezBarvy1), nullptr);
+    ExpectWalksTheSampleUnit(*source);
+    const QStringList sqlite = source->CompartmentNumbers();
+    ASSERT_GE(sqlite.size(), 3);
 
     // By number: the walk goes on after it.
     std::unique_ptr<TOddeleni> second = source->ReadByNumber(QStringLiteral(" ") + sqlite[1], BezBarvy1);
