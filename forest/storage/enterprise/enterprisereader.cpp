@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
 #include <utility>
 
 using dx::pg::TPgConnection;
@@ -38,12 +39,13 @@ QString FirstName(TPgResult rows, const QString& code)
     return rows.Text(0);
 }
 
-// The code as the integer the code lists keep; none when it is no number.
-std::optional<qint64> CodeNumber(const QString& code)
+// The code as the integer the code lists keep; none when it is no number
+// of their range (no list holds it).
+std::optional<qint32> CodeNumber(const QString& code)
 {
     bool ok = false;
-    const qint64 n = code.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    const qint32 n = code.trimmed().toInt(&ok);
+    return ok ? std::optional<qint32>(n) : std::nullopt;
 }
 
 class TCompartmentReader {

@@ -305,6 +305,7 @@ TEST_F(EnterpriseReaderTest, NamesOfCodesFromTheUnitsOwnLists)
         // A code that is no number is in no list (and asks nothing).
         {1, [](TFOraQVT& q) { return q.OLH_NAZEV(QStringLiteral("1' or '1")); }, "-1' or '1-"},
         {1, [](TFOraQVT& q) { return q.KU_nazev(QString()); }, "--"},
+        {1, [](TFOraQVT& q) { return q.KU_nazev(QStringLiteral("99999999999")); }, "-99999999999-"},
     };
     for (const auto& c : cases) {
         qvt.SetFLHC_ID(c.unit);
