@@ -5,6 +5,7 @@
 #include "forest/codes/codelistlookup.h"
 #include "forest/codes/pairlookup.h"
 #include "forest/codes/text.h"
+#include "forest/element/enterprisenames.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/records.h"
 #include "platform/errors/exception.h"
@@ -206,6 +207,11 @@ TPropValue ReadOrgLevelName(TElement* e, const TColumnDef& c)
         }
         return TPropValue(result);
     }
+    // A unit read from the enterprise database names its levels 1 and 2
+    // from there; level 3 has no name there.
+    if (TEnterpriseNames* names = EnterpriseNamesOf(p))
+        return TPropValue(
+            level < 3 ? names->ORG_UROVEN_nazev(level, code) : QString::fromUtf8("ORG_UROVEN3 neumím"));
     TLesniMnozina* list1 = UnitInMemoryList(p, "OrgUr1MN");
     const bool inMemory = list1 && list1->Count() > 0 && (level < 3 || [&] {
         TLesniMnozina* list2 = UnitInMemoryList(p, "OrgUr2MN");
@@ -262,6 +268,7 @@ TPropValue ReadOLH_nazev(TElement* e, const TColumnDef&)
     TPorost* p = AsStand(e);
     if (!p) return TPropValue(QString());
     const QString code = ManagerCode(p);
+    if (TEnterpriseNames* names = EnterpriseNamesOf(p)) return TPropValue(names->OLH_NAZEV(code));
     TLesniMnozina* managers = UnitInMemoryList(p, "OLHMN");
     if (managers && managers->Count() > 0)
         return TPropValue(managers->jakoPodleCiselniku(QStringLiteral("KOD"), code, QStringLiteral("JMENO")));
@@ -343,6 +350,8 @@ void dejOLH_98dleTb_OLH(TPorost* stand, const QString& managerId, const QString&
 TPropValue ReadMAJ_NAZ(TElement* e, const TColumnDef&)
 {
     const QString code = OwnerCode(e);
+    if (TEnterpriseNames* names = EnterpriseNamesOf(dynamic_cast<TObecnyLesniPrvek*>(e)))
+        return TPropValue(names->MAJ_NAZ(code, QString::number(OwnerKind(e))));
     TLesniMnozina* owners = UnitInMemoryList(e, "majetkyMN");
     if (owners && owners->Count() > 0)
         return TPropValue(

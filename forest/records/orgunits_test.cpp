@@ -5,6 +5,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/codes/codelistfixtures_test.h"
+#include "forest/element/enterprisenames.h"
 #include "forest/records/codetexts.h"
 #include "forest/records/records.h"
 #include "platform/tables/tables.h"
@@ -31,6 +32,36 @@ public:
     const TNastaveniPHS* OwnStorageOptions() override { return &options; }
 };
 KAVRA_IMPLEMENT(TOrgTestUnit, "OrgUnitsTest")
+
+// The unit's code lists as far as the records see them: the holder of the
+// link to the enterprise database.
+class TOrgTestCodeLists : public TObecnyLesniPrvek, public TEnterpriseNamesLink {
+    KAVRA_CLASS(TOrgTestCodeLists, TObecnyLesniPrvek)
+};
+KAVRA_IMPLEMENT(TOrgTestCodeLists, "OrgUnitsTest")
+
+// The enterprise database's answers, made of what was asked.
+class TFakeEnterpriseNames : public TEnterpriseNames {
+public:
+    QString OLH_NAZEV(const QString& code) override { return Asked(QStringLiteral("olh ") + code); }
+    QString MAJ_NAZ(const QString& code, const QString& kind) override
+    {
+        return Asked(QStringLiteral("maj ") + code + QLatin1Char('/') + kind);
+    }
+    QString ORG_UROVEN_nazev(int level, const QString& code) override
+    {
+        return Asked(QStringLiteral("org%1 ").arg(level) + code);
+    }
+    QString KU_nazev(const QString& code) override { return Asked(QStringLiteral("ku ") + code); }
+    QStringList asked;
+
+private:
+    QString Asked(const QString& what)
+    {
+        asked << what;
+        return what;
+    }
+};
 
 TFieldDef Text(const char* name, int size = 40) { return TestCodeLists::Text(name, size); }
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -181,6 +212,49 @@ TEST_F(OrgUnits, ManagerAndOwner)
     EXPECT_EQ(GetMAJ_DRUHdleTab(stand), 0);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Pro majitele 9 v porostu ")));
+}
+
+TEST_F(OrgUnits, AUnitOfTheEnterpriseDatabaseAsksItForNamesFirst)
+{
+    auto* lists = new TOrgTestCodeLists();
+    lists->SetName(QStringLiteral("CiselKavra"));
+    unit.AddElement(lists);
+    TFakeEnterpriseNames names;
+    lists->LOraQVT = &names;
+    stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN"), QStringLiteral("5$2$3"));
+    stand->SetPropertyStringByName(QStringLiteral("OLH_98"), QStringLiteral("7"));
+    stand->SetPropertyStringByName(QStringLiteral("MAJ_KOD"), QStringLiteral("123"));
+    stand->SetPropertyLongIntByName(QStringLiteral("MAJ_DRUH"), 4);
+    stand->BezlesiMN()->SetNovyPrvek(QStringLiteral("1"));
+    TBezlesi* land = stand->Bezlesi();
+
+    EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), QStringLiteral("org1 5"));
+    EXPECT_EQ(Get(stand, "ORG_UROVEN2_nazev"), QStringLiteral("org2 2"));
+    EXPECT_EQ(Get(stand, "ORG_UROVEN3_nazev"), U("ORG_UROVEN3 neumím"));
+    EXPECT_EQ(Get(stand, "OLH_nazev"), QStringLiteral("olh 7"));
+    EXPECT_EQ(Get(stand, "MAJ_NAZ"), QStringLiteral("maj 123/4"));
+    EXPECT_EQ(Get(land, "MAJ_NAZ"), QStringLiteral("maj 123/4"));
+    EXPECT_EQ(names.asked,
+        QStringList({QStringLiteral("org1 5"), QStringLiteral("org2 2"), QStringLiteral("olh 7"),
+            QStringLiteral("maj 123/4"), QStringLiteral("maj 123/4")}));
+
+    // A level 0 has no name and asks nothing; with districts numbered in
+    // every administration the level-2 table decides, not the database.
+    names.asked.clear();
+    stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN"), QStringLiteral("0$2"));
+    EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), QString());
+    stand->SetPropertyStringByName(QStringLiteral("ORG_UROVEN1"), QStringLiteral("5"));
+    unit.options.ReviryOd1VKazdeSprave = true;
+    EXPECT_EQ(Get(stand, "ORG_UROVEN2_nazev"), U("Revír Dolní"));
+    EXPECT_TRUE(names.asked.isEmpty());
+
+    // Without the link the code-list tables answer again.
+    lists->LOraQVT = nullptr;
+    unit.options.ReviryOd1VKazdeSprave = false;
+    EXPECT_EQ(Get(stand, "ORG_UROVEN1_nazev"), U("Správa Jih"));
+    EXPECT_EQ(Get(stand, "OLH_nazev"), U("Jan Novák"));
+    EXPECT_EQ(Get(stand, "MAJ_NAZ"), QStringLiteral("Obec Lhota"));
+    EXPECT_TRUE(names.asked.isEmpty());
 }
 
 TEST_F(OrgUnits, OfficeFormsFollowTheCadastralSetting)

@@ -8,6 +8,7 @@
 // A set names an element it takes "<prefix> <key>" (unless the name already
 // begins with the prefix), so a lookup by key is a lookup by name.
 #include "forest/element/columns.h"
+#include "forest/element/enterprisenames.h"
 #include "forest/element/forestelement.h"
 
 #include <QString>
@@ -163,7 +164,9 @@ private:
 
 // The unit's code-list item sets, one of each kind, owned as children. The
 // accessors never answer none: a set freed elsewhere is made again, empty.
-class TCiselKavra : public TObecnyLesniPrvek {
+// The link to the enterprise database (LOraQVT, enterprisenames.h) is not
+// owned: none until the unit's source sets it.
+class TCiselKavra : public TObecnyLesniPrvek, public TEnterpriseNamesLink {
     KAVRA_CLASS(TCiselKavra, TObecnyLesniPrvek)
 public:
     TCiselKavra();
@@ -217,9 +220,6 @@ public:
     // lacks it. Without a table (none, or one that cannot be read) the
     // descriptions stay as they are and one protocol line says so.
     void LookUpKatastrNames(dx::tables::TDataSet* table);
-
-    // Not owned; none until the data storage sets it.
-    TElement* LOraQVT = nullptr;
 
 private:
     template <class S> S* Set(quint32& handle, const char* name);

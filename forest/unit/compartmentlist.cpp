@@ -92,6 +92,7 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
     case vyr97:
     case vyr98:
     case OraIDC:
+    case OraQVT:
     case DBlite: {
         TUnitSource* source = Source();
         if (!source) {
@@ -106,11 +107,6 @@ void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
         m_seznamOddeleni = std::move(list);
         return;
     }
-    case OraQVT:
-        dx::ui::ui().message(QString::fromUtf8("Seznam oddělení dat typu %1 zatím neumím načíst.")
-                                 .arg(TypDatLHPNazev(TypDatLHP())),
-            dx::ui::MessageKind::Warning);
-        return;
     default:
         dx::ui::ui().message(
             QString::fromUtf8("Neumím načíst seznam oddělení."), dx::ui::MessageKind::Warning);

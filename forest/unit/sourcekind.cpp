@@ -9,6 +9,7 @@
 #include "forest/unit/source160.h"
 #include "forest/unit/source97.h"
 #include "forest/unit/source98.h"
+#include "forest/unit/sourceenterprise.h"
 #include "forest/unit/sourcefst.h"
 #include "forest/unit/sourcelite.h"
 #include "forest/unit/sourceserver.h"
@@ -278,7 +279,7 @@ const std::vector<TUnitSourceDriver>& UnitSourceDrivers()
         {IsKvo99a, IsKvo99In, OpenExchange<IsKvo99a>},
         {IsKvo98, IsKvo98In, OpenExchange<IsKvo98>},
         {LHP160, Lhp160In, OpenLhp160UnitSource},
-        {OraQVT, OraQvtIn, OpenNotReadable<OraQVT, true>},
+        {OraQVT, OraQvtIn, OpenEnterpriseUnitSource},
         {OraIDC, OraIdcIn, OpenServerPlanUnitSource},
         {DBlite, LiteIn, OpenLiteUnitSource},
     };

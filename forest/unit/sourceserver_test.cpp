@@ -39,16 +39,7 @@ TEST_F(ServerPlanSource, TheFolderAliasOpensTheFirstUnitOfTheDatabase)
     EXPECT_EQ(P(&unit, "LHC_NAZ"), Sqlite3(LitePlan(), QStringLiteral("select LHC_NAZ from lhc")).value(0));
 
     // The compartments in the order of their numbers, each once.
-    const QStringList sqlite = Sqlite3(LitePlan(), QStringLiteral("select ODD from Oddeleni order by ODD"));
-    EXPECT_EQ(source->CompartmentNumbers(), sqlite);
-    QStringList walked;
-    for (source->First(); !source->AtEnd();) {
-        std::unique_ptr<TOddeleni> odd = source->ReadAndAdvance(BezBarvy1);
-        ASSERT_TRUE(odd);
-        walked << QString::number(odd->ODD());
-    }
-    EXPECT_EQ(walked, sqlite);
-    EXPECT_EQ(source->ReadAndAdvance(BezBarvy1), nullptr);
+    ExpectWalksTheSampleUnit(*source);
 }
 
 TEST_F(ServerPlanSource, ByNumberMovesTheWalkOnAndNothingIsWritten)

@@ -151,9 +151,8 @@ TEST_F(TwoUnits, OfficeFormOfPhsIniIsSaved)
     EXPECT_EQ(ps.FieldByName(QStringLiteral("LES_URAD")).AsInteger(), 201234);
 }
 
-// The driver table: every kind that detection names has one entry; the
-// kinds not readable yet answer with the message the walk shows; a source
-// opened through the table is of its kind.
+// The driver table: every kind that detection names has one entry; a
+// source opened through the table is of its kind.
 TEST_F(TwoUnits, DriverTable)
 {
     const std::vector<TUnitSourceDriver>& drivers = UnitSourceDrivers();
@@ -167,24 +166,6 @@ TEST_F(TwoUnits, DriverTable)
     EXPECT_EQ(kinds.last(), DBlite);  // only for folders nothing else claims
     EXPECT_EQ(FindUnitSourceDriver(NeniLHP), nullptr);
     EXPECT_EQ(FindUnitSourceDriver(vyr99), nullptr);
-
-    const struct {
-        TTypDatLHP kind;
-        const char* message;
-        bool server;
-    } notYet[] = {
-        {OraQVT, "Data typu OraQVT zatím neumím načíst.", true},
-    };
-    for (const auto& c : notYet) {
-        try {
-            OpenUnitSource(c.kind, LiteData());
-            ADD_FAILURE() << c.message;
-        } catch (const TSourceKindNotReadable& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
-            EXPECT_EQ(e.ServerDatabase(), c.server);
-            EXPECT_EQ(e.Kind(), c.kind);
-        }
-    }
 
     // The exchange kinds open on any folder there is (without their files
     // it has no compartments).

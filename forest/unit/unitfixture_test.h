@@ -4,6 +4,7 @@
 // code lists (CiselLITE), and the 1998 Paradox copy (LHC98); the writable
 // root (dvx.ini) inside it too.
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
 
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"
@@ -142,4 +143,21 @@ protected:
         return Sqlite3(LitePlan(), QStringLiteral("select count(*) from Oddeleni")).value(0).toInt();
     }
     int Messages() const { return int(m_ui.interactions(dx::ui::Interaction::Kind::Message).size()); }
+    // The source of a copy of the sample unit lists and walks every
+    // compartment of the SQLite unit once, in the order of the numbers, and
+    // hands out nothing after the last.
+    void ExpectWalksTheSampleUnit(TUnitSource& source)
+    {
+        const QStringList sqlite
+            = Sqlite3(LitePlan(), QStringLiteral("select ODD from Oddeleni order by ODD"));
+        EXPECT_EQ(source.CompartmentNumbers(), sqlite);
+        QStringList walked;
+        for (source.First(); !source.AtEnd();) {
+            std::unique_ptr<TOddeleni> odd = source.ReadAndAdvance(BezBarvy1);
+            ASSERT_TRUE(odd);
+            walked << QString::number(odd->ODD());
+        }
+        EXPECT_EQ(walked, sqlite);
+        EXPECT_EQ(source.ReadAndAdvance(BezBarvy1), nullptr);
+    }
 };

@@ -16,7 +16,9 @@
 // (paradoxsink.h); with --template97 (the older set's template) into the
 // older Paradox table set under ROOT/LHC97 (paradox97sink.h). The rows of
 // the server plan database go to ROOT/serverplan/serverplan.data.sql
-// (serverplansink.h), which the test server loads after its schema.
+// (serverplansink.h), those of the enterprise database to
+// ROOT/enterprise/enterprise.data.sql (enterprisesink.h); the test server
+// loads each after its schema.
 //
 // The tables are created from the schema files (plan.sql, phs.sql,
 // kategpor.sql, ciselniky.sql); the rows come from the generator
@@ -27,6 +29,7 @@
 #include "forest/storage/sample/lhp160sink.h"
 #include "forest/storage/sample/paradox97sink.h"
 #include "forest/storage/sample/paradoxsink.h"
+#include "forest/storage/sample/enterprisesink.h"
 #include "forest/storage/sample/exchangesink.h"
 #include "forest/storage/sample/samplegen.h"
 #include "forest/storage/sample/serverplansink.h"
@@ -279,6 +282,8 @@ int main(int argc, char** argv)
         all.Add(&exchange);
         TServerPlanSink serverPlan(out, unitCode);
         all.Add(&serverPlan);
+        TEnterpriseSink enterprise(out, unitCode);
+        all.Add(&enterprise);
         const TSampleCounts counts =
             GenerateSample(unit, codeLists, phs, SizeOf(unit, large ? "large." : ""), all);
         sink.Finish();
@@ -297,6 +302,7 @@ int main(int argc, char** argv)
         }
         exchange.Finish();
         serverPlan.Finish();
+        enterprise.Finish();
         WritePhsIni(out / "LHC" / unitCode / "PHS" / "phs.ini");
         std::printf("mksample: unit %s in %s:", unitCode.c_str(), out.string().c_str());
         for (const char* table : {"Oddeleni", "porost", "ps", "etaz", "drevina"}) {

@@ -4,6 +4,7 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 
 #include "forest/records/records.h"
+#include "forest/storage/serverplan/compartmentdump_test.h"
 #include "forest/storage/sqlite/litereader.h"
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
@@ -14,6 +15,7 @@
 
 using dx::pg::TPgConnection;
 using dx::pg::TPgSettings;
+using dx::plantest::DumpCompartment;
 using dx::tables::TSqlConnection;
 
 namespace {
@@ -25,57 +27,6 @@ QString SamplePlan()
 const qint32 kUnit = QStringLiteral(DX_SAMPLE_UNIT).toInt();
 
 QString P(TElement* e, const char* name) { return e->GetPropertyStringByName(QLatin1String(name)); }
-
-// The records of a compartment and the values both stores carry, one line
-// per record, children in the order of their sets.
-QString Dump(TOddeleni& odd)
-{
-    QString out = QStringLiteral("ODD %1\n").arg(odd.ODD());
-    auto line = [&](int depth, TElement* e, std::initializer_list<const char*> names) {
-        out += QString(depth * 2, QLatin1Char(' '));
-        for (const char* n : names) out += QLatin1String(n) + QLatin1Char('=') + P(e, n) + QLatin1Char(' ');
-        out += QLatin1Char('\n');
-    };
-    for (int i = 0; i < odd.DilecMN()->Count(); ++i) {
-        TDilec* dil = odd.DilecMN()->At(i);
-        line(1, dil, {"DIL"});
-        for (int j = 0; j < dil->PorostMN()->Count(); ++j) {
-            TPorost* por = dil->PorostMN()->At(j);
-            line(2, por, {"POR", "MAJ_KOD", "LES_OBL", "PAS_OHR"});
-            // Categories by key: the server keeps them in the order of its
-            // key, the SQLite plan in the order they were stored.
-            QStringList categories;
-            for (int k = 0; k < por->Kategorie1Mn()->Count(); ++k)
-                categories << P(por->Kategorie1Mn()->At(k), "KATEGORIE");
-            categories.sort();
-            out += QStringLiteral("      KATEGORIE %1\n").arg(categories.join(QLatin1Char(',')));
-            for (int k = 0; k < por->BezlesiMN()->Count(); ++k)
-                line(3, por->BezlesiMN()->At(k), {"BZL", "BZL_P", "KU_KOD", "BZL_DRUH"});
-            for (int k = 0; k < por->JinyPozemekMN()->Count(); ++k)
-                line(3, por->JinyPozemekMN()->At(k), {"JP", "JP_P", "KU_KOD", "DRUH_POZ"});
-            for (int k = 0; k < por->PorostniSkupinaMN()->Count(); ++k) {
-                TPorostniSkupina* g = por->PorostniSkupinaMN()->At(k);
-                line(3, g, {"PSK", "PSK_P", "PSK_P0", "SLT", "LT", "LES_URAD", "PRIB_VZD"});
-                for (int m = 0; m < g->EtazMN()->Count(); ++m) {
-                    TEtaz* e = g->EtazMN()->At(m);
-                    line(4, e, {"ETAZ", "VEK", "HS", "ZAKM", "ETAZ_PS", "OBMYTI", "TO_P"});
-                    // The server keeps the afforestation kind on the
-                    // afforestation rows only.
-                    if (e->ZalesneniMN()->Count() > 0) line(5, e, {"ZAL_DRUH"});
-                    for (int n = 0; n < e->DrevinaMN()->Count(); ++n) {
-                        TDrevina* d = e->DrevinaMN()->At(n);
-                        line(5, d, {"DR_ZKR", "ZAST", "VYSKA", "BON_A", "DR_ZAS_HA", "DR_TO", "PROC_SOUS"});
-                        for (int q = 0; q < d->PoskozeniMN()->Count(); ++q)
-                            line(6, d->PoskozeniMN()->At(q), {"POSKOZ_D", "POSKOZ_R"});
-                    }
-                    for (int n = 0; n < e->ZalesneniMN()->Count(); ++n)
-                        line(5, e->ZalesneniMN()->At(n), {"ZAL_DR", "ZAL_DR_P", "ZAL_P"});
-                }
-            }
-        }
-    }
-    return out;
-}
 
 class ServerPlanReaderTest : public ::testing::Test {
 protected:
@@ -138,7 +89,7 @@ TEST_F(ServerPlanReaderTest, EveryCompartmentEqualsTheSqliteCopy)
         EXPECT_EQ(server->RId(), key.oddId);
         auto sqlite = reader.ReadCompartment(key.oddId, BezBarvy1);
         ASSERT_TRUE(sqlite);
-        EXPECT_EQ(Dump(*server).toStdString(), Dump(*sqlite).toStdString());
+        EXPECT_EQ(DumpCompartment(*server).toStdString(), DumpCompartment(*sqlite).toStdString());
     }
 }
 
@@ -154,7 +105,7 @@ TEST_F(ServerPlanReaderTest, ByNumberReadsThatCompartmentOfThatVersionOnly)
     EXPECT_EQ(found, all[1]);
     EXPECT_EQ(second->ODD(), all[1].odd);
     auto whole = ReadOddeleniSQL(m_db, {kUnit, 1}, all[1]);
-    EXPECT_EQ(Dump(*second), Dump(*whole));
+    EXPECT_EQ(DumpCompartment(*second), DumpCompartment(*whole));
 
     EXPECT_EQ(ReadOddeleniByNumberSQL(m_db, {kUnit, 2}, all[2].odd), nullptr);
     EXPECT_EQ(ReadOddeleniByNumberSQL(m_db, {kUnit, 1}, 9999), nullptr);
