@@ -5,6 +5,7 @@
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/colourmarks.h"
 #include "forest/stats/unitcatalogue.h"
+#include "forest/storage/enterprise/enterprisereader.h"
 #include "forest/storage/settings.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
@@ -152,12 +153,47 @@ void TFVyrWie::ButObnovClick()
 
 void TFVyrWie::ButOraQVTClick()
 {
-    // The plan database of the state enterprise is not reachable from this
-    // program: the connected unit is given up and nothing is added.
+    // The units of the state enterprise's database join the list: each as
+    // an item whose data folder is "<LHC_ID> QVT-Oracle" (the text by which
+    // the kind of data is recognised). A unit listed already is left as it
+    // is, whatever its plan period.
     if (!MuzesOpustitCelek()) return;
     UvolniLesniCelek();
-    dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
+    TFOraQVT qvt;
+    if (!qvt.Connect(DvxIniPath())) {
+        dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
+        PreZobraz();
+        return;
+    }
+    if (PolozkaSeznamuCelkuMN) {
+        try {
+            dx::pg::TPgResult rows = qvt.QVT_Database().Exec(QStringLiteral(
+                "SELECT lhc_id, lhc_kod, lhc_naz, lhp_od, lhp_do FROM t_lhc ORDER BY lhc_kod, lhc_id"));
+            while (rows.Next()) {
+                THlavickaCelku h;
+                h.LHC_KOD = qint32(rows.Int(QStringLiteral("lhc_kod")));
+                h.LHC_KOD_ID = qint32(rows.Int(QStringLiteral("lhc_id")));
+                h.LHC_NAZ = rows.Text(QStringLiteral("lhc_naz")).trimmed();
+                h.LHP_OD = rows.Text(QStringLiteral("lhp_od")).trimmed();
+                h.LHP_DO = rows.Text(QStringLiteral("lhp_do")).trimmed();
+                h.directory = QString::number(h.LHC_KOD_ID) + QStringLiteral(" QVT-Oracle");
+                h.kindName = QStringLiteral("Q-ORA");
+                if (PolozkaSeznamuCelkuMN->VyhovujiciPolozka(h.LHC_KOD, h.LHC_KOD_ID, h.directory, h.LHP_OD))
+                    continue;
+                TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuMN->PridejPolozku();
+                PrevezmiHlavicku(*item, h);
+                item->AdresarSpolecnychPomDat_SC.clear();
+                item->UlozDoPomDatVcetneAdresare();
+            }
+        } catch (const dx::pg::EPgError& e) {
+            dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        }
+    }
+    CheckSeznamCelku();
+    ObnovGridSeznamu();
     PreZobraz();
+    if (PolozkaSeznamuCelkuMN) PolozkaSeznamuCelkuMN->UlozAdresarePomDat();
+    UlozDoKavruPolozkaSeznamuCelkuMN();
 }
 
 void TFVyrWie::CbTridLHCChange()

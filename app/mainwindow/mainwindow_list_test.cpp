@@ -165,11 +165,44 @@ TEST_F(MainWindowList, UnitFolderIsAskedWithAliasWhichIsTheServerPlanDatabase)
 
 TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)
 {
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"), Path("no-server"));
     TFVyrWie& w = Show();
     m_ui.clear();
     w.ButOraQVTClick();
-    EXPECT_EQ(Messages(), QStringList {QStringLiteral("V datbázi QVT nebudou tabulky otevřeny.")});
+    // The server's refusal, the offer to try again (the login, answered
+    // "Storno" here) and that nothing is opened.
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last(), QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Databázi nelze připojit. Zkuste to znovu.")));
     EXPECT_EQ(w.LesniCelek, nullptr);
+}
+
+// The enterprise database's units join the list once each (a second run
+// adds nothing, also for units with a plan period), and such a unit opens
+// from its item, read from the server.
+TEST_F(MainWindowList, OracleRefreshListsTheEnterpriseUnitsOnceAndTheyOpen)
+{
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"), QStringLiteral(DX_PG_SOCKET_DIR));
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_DATABASE"), QStringLiteral("enterprise"));
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_USER"), QStringLiteral("dx"));
+    TFVyrWie& w = Show();
+    const int before = int(Codes().size());
+    m_ui.clear();
+    w.ButOraQVTClick();
+    EXPECT_EQ(Messages(), QStringList());
+    QStringList folders;
+    for (TpolozkaSeznamuCelku* i : w.PolozkaSeznamuCelkuMN->Polozky())
+        if (i->TypDatLHP_St_SC == QLatin1String("Q-ORA")) folders << i->adresarObecnychDat_Sc;
+    EXPECT_EQ(folders, (QStringList {QStringLiteral("1 QVT-Oracle"), QStringLiteral("2 QVT-Oracle")}));
+    ASSERT_EQ(int(Codes().size()), before + 2);
+    w.ButOraQVTClick();
+    EXPECT_EQ(int(Codes().size()), before + 2);
+
+    SelectItem(601001);
+    w.PripojLesniCelek();
+    ASSERT_NE(w.LesniCelek, nullptr) << qPrintable(Messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(w.LesniCelek->TypDatLHP(), OraQVT);
+    EXPECT_EQ(w.LesniCelek->LHC()->m_c.FLHC_KOD, 601001);
 }
 
 }  // namespace

@@ -237,11 +237,6 @@ void TFVyrWie::PripojLesniCelek()
     try {
         celek->NajdiTypDatLHP(
             false, AdresarDatPolozky(item->adresarObecnychDat_Sc), true, PouzeCteniVyrWie, true, false);
-        if (celek->TypDatLHP() == OraQVT) {
-            // The plan database of the state enterprise is not reachable here.
-            dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
-            return;
-        }
         celek->NactiCiselKavraKvuliKatastru(false);
         if (celek->TypDatLHP() == NeniLHP) {
             dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC"));

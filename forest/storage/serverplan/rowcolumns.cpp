@@ -10,9 +10,6 @@ using dx::pg::TPgResult;
 
 namespace dx::plandb {
 
-namespace {
-
-// The value in the form the column of the record holds.
 TPropValue AsColumn(const TPropValue& v, TColTyp typ)
 {
     switch (typ) {
@@ -32,8 +29,6 @@ TPropValue AsColumn(const TPropValue& v, TColTyp typ)
     }
     return v;
 }
-
-}  // namespace
 
 TPropValue Value(const TPgResult& rows, const char* column, TRead read)
 {

@@ -12,6 +12,7 @@
 // are the record classes' own; a wrong one is a mistake of the caller
 // (assert).
 #include "core/model/typeinfo.h"
+#include "forest/element/columns.h"
 #include "platform/pgsql/pgconnection.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ enum class TRead : quint8 { Int, Real, Text, Digits };
 // The value of a column of the current row as the reader takes it (NULL:
 // 0, 0.0 or an empty text).
 TPropValue Value(const dx::pg::TPgResult& rows, const char* column, TRead read);
+
+// The value in the form a record's column of that type holds (numbers
+// from texts, integers rounded from reals, texts from numbers).
+TPropValue AsColumn(const TPropValue& v, TColTyp typ);
 
 // Writes the property of the record (see above); the value is converted to
 // the form the record's column holds.

@@ -1,5 +1,7 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 
+#include "forest/storage/serverplan/rowcolumns.h"
+
 #include "forest/element/columns.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/builder.h"
@@ -33,26 +35,7 @@ TPropValue Value(const TPgResult& rows, int column, TRead read)
     return rows.Text(column);
 }
 
-// The value in the form the column of the record holds.
-TPropValue AsColumn(const TPropValue& v, TColTyp typ)
-{
-    switch (typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        if (const double* d = std::get_if<double>(&v)) return qint64(std::nearbyint(*d));
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toLongLong();
-        return v;
-    case TColTyp::Dbl:
-        if (const qint64* i = std::get_if<qint64>(&v)) return double(*i);
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toDouble();
-        return v;
-    case TColTyp::Text:
-        if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
-        if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
-        return v;
-    }
-    return v;
-}
+using dx::plandb::AsColumn;
 
 // Where a property of a record class is written: its column (through the
 // write routine, or into the field as it is) or, for a property computed in

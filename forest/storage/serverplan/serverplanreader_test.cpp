@@ -125,7 +125,7 @@ TEST_F(ServerPlanReaderTest, AWalkReadsEveryCompartmentAsItIsReadAlone)
     ASSERT_EQ(list.size(), 40u);
     std::vector<QString> alone;
     for (const TServerCompartmentKey& key : list)
-        alone.push_back(Dump(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)));
+        alone.push_back(DumpCompartment(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)));
     for (size_t run : {size_t(1), size_t(7), size_t(1000)}) {
         TServerCompartmentWalk walk(m_db, {kUnit, 1}, list, run);
         for (size_t i = 0; i < list.size(); ++i) {
@@ -133,7 +133,7 @@ TEST_F(ServerPlanReaderTest, AWalkReadsEveryCompartmentAsItIsReadAlone)
             auto odd = walk.ReadAndAdvance();
             ASSERT_TRUE(odd);
             EXPECT_EQ(odd->RId(), list[i].oddId) << "run " << run;
-            EXPECT_EQ(Dump(*odd).toStdString(), alone[i].toStdString())
+            EXPECT_EQ(DumpCompartment(*odd).toStdString(), alone[i].toStdString())
                 << "run " << run << ", compartment " << i;
         }
         EXPECT_TRUE(walk.AtEnd());
@@ -149,13 +149,13 @@ TEST_F(ServerPlanReaderTest, AWalkTakesKeysInTheOrderGivenAndMovesBackAndOn)
     ASSERT_GE(all.size(), 12u);
     const std::vector<TServerCompartmentKey> keys
         = {all[5], all[6], all[2], {9999, 1}, all[3], all[3], all[11], all[0], all[8], all[9], all[10]};
-    auto alone = [&](TServerCompartmentKey key) { return Dump(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)); };
+    auto alone = [&](TServerCompartmentKey key) { return DumpCompartment(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)); };
     TServerCompartmentWalk walk(m_db, {kUnit, 1}, keys, 4);
     for (const TServerCompartmentKey& key : keys) {
         auto odd = walk.ReadAndAdvance();
         ASSERT_TRUE(odd);
         EXPECT_EQ(odd->ODD(), key.odd == 9999 ? 0 : key.odd);
-        EXPECT_EQ(Dump(*odd), alone(key));
+        EXPECT_EQ(DumpCompartment(*odd), alone(key));
     }
     EXPECT_TRUE(walk.AtEnd());
     // Within the run all[8] .. all[10]: back to its start, then on past one.
@@ -164,7 +164,7 @@ TEST_F(ServerPlanReaderTest, AWalkTakesKeysInTheOrderGivenAndMovesBackAndOn)
         EXPECT_EQ(walk.Position(), at);
         auto odd = walk.ReadAndAdvance();
         ASSERT_TRUE(odd);
-        EXPECT_EQ(Dump(*odd), alone(keys[at])) << "at " << at;
+        EXPECT_EQ(DumpCompartment(*odd), alone(keys[at])) << "at " << at;
         EXPECT_EQ(walk.Position(), at + 1);
     }
 }
@@ -205,7 +205,7 @@ TEST_F(ServerPlanReaderTest, ChildrenComeInTheOrderOfTheirKeysWhateverTheRowOrde
     EXPECT_EQ(first->RId(), 40);
     ASSERT_EQ(first->DilecMN()->Count(), 1);
     EXPECT_EQ(first->DilecMN()->At(0)->DIL(), QStringLiteral("z"));
-    EXPECT_EQ(Dump(*second), Dump(*odd));
+    EXPECT_EQ(DumpCompartment(*second), DumpCompartment(*odd));
 }
 
 TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
