@@ -12,7 +12,6 @@
 #include <ctime>
 #include <limits>
 
-
 #include <functional>
 #include <memory>
 

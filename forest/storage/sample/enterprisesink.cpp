@@ -157,6 +157,8 @@ void TEnterpriseSink::PlanRow(const std::string& table, const TSampleRow& row)
 {
     if (table == "lhc") {
         m_unitName = CellOf(row, "LHC_NAZ").s;
+        m_planFrom = CellOf(row, "LHP_OD");
+        m_planTo = CellOf(row, "LHP_DO");
         return;
     }
     if (table == "Oddeleni") {
@@ -222,7 +224,8 @@ void TEnterpriseSink::Finish()
         for (size_t i = 0; i + 1 < m_cadastres.size(); ++i) Insert(out, "C_KU", 0, m_cadastres[i], false);
         for (const TUnit& u : units) {
             Insert(out, "T_LHC", u.id,
-                {{"LHC_KOD", TSampleValue(u.code)}, {"LHC_NAZ", TSampleValue(m_unitName + u.nameSuffix)}});
+                {{"LHC_KOD", TSampleValue(u.code)}, {"LHC_NAZ", TSampleValue(m_unitName + u.nameSuffix)},
+                    {"LHP_OD", m_planFrom}, {"LHP_DO", m_planTo}});
             for (const TCodeList& list : m_codeLists)
                 for (size_t i = 0; i < list.rows.size(); ++i)
                     if ((i + 1 == list.rows.size()) == u.lastCodesOnly) Insert(out, list.table, u.id, list.rows[i]);

@@ -61,6 +61,7 @@ private:
     std::filesystem::path m_file;
     std::int64_t m_unitCode = 0;
     std::string m_unitName;
+    TSampleValue m_planFrom, m_planTo;  // the plan period (LHP_OD, LHP_DO)
     std::vector<std::int64_t> m_compartments;  // ODD in the order made
     std::vector<TOutRow> m_rows;               // parents before children
     std::map<std::string, std::int64_t> m_standOwner;      // ODD|DIL|POR -> MAJ_KOD

@@ -25,6 +25,8 @@ CREATE TABLE T_LHC (
     LHC_ID integer NOT NULL PRIMARY KEY,
     LHC_KOD integer NOT NULL,
     LHC_NAZ text,
+    LHP_OD text,
+    LHP_DO text,
     UNIQUE (LHC_KOD, LHC_ID)
 );
 

@@ -16,7 +16,10 @@ namespace {
 const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
 
 // psql's answer on the scratch database.
-QString Psql(const QString& database, const QString& sql) { return dx::plandb::test::Psql(kSocket, database, sql); }
+QString Psql(const QString& database, const QString& sql)
+{
+    return dx::plandb::test::Psql(kSocket, database, sql);
+}
 
 class CopyRowsTest : public ::testing::Test {
 protected:

@@ -149,7 +149,9 @@ TEST_F(ServerPlanReaderTest, AWalkTakesKeysInTheOrderGivenAndMovesBackAndOn)
     ASSERT_GE(all.size(), 12u);
     const std::vector<TServerCompartmentKey> keys
         = {all[5], all[6], all[2], {9999, 1}, all[3], all[3], all[11], all[0], all[8], all[9], all[10]};
-    auto alone = [&](TServerCompartmentKey key) { return DumpCompartment(*ReadOddeleniSQL(m_db, {kUnit, 1}, key)); };
+    auto alone = [&](TServerCompartmentKey key) {
+        return DumpCompartment(*ReadOddeleniSQL(m_db, {kUnit, 1}, key));
+    };
     TServerCompartmentWalk walk(m_db, {kUnit, 1}, keys, 4);
     for (const TServerCompartmentKey& key : keys) {
         auto odd = walk.ReadAndAdvance();
