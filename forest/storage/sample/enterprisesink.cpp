@@ -113,7 +113,11 @@ std::string StandOf(const TSampleRow& row)
 void Insert(std::ostream& out, const std::string& table, std::int64_t lhcId, const std::vector<
     std::pair<std::string, TSampleValue>>& cells, bool withUnit = true)
 {
-    std::string columns = withUnit ? "LHC_ID" : "", values = withUnit ? "'" + std::to_string(lhcId) + "'" : "";
+    std::string columns, values;
+    if (withUnit) {
+        columns = "LHC_ID";
+        values.append(1, '\'').append(std::to_string(lhcId)).append(1, '\'');
+    }
     for (const auto& [column, value] : cells) {
         columns += (columns.empty() ? "" : ", ") + column;
         values += (values.empty() ? "" : ", ") + SqlLiteral(value);
