@@ -1,16 +1,15 @@
 #pragma once
-// The numbers by which LHP 160 plan records name the species to be planted
-// (the three afforestation fields of a record) and the three-character
-// species codes they stand for. Free of Qt, so that both the plan-file
-// reader and the tool that writes the sample's LHP 160 copy use this one
-// table.
+// A line of an LHP 160 file names the species it plants by number (fields
+// D48, D51 and D54). This table maps those numbers to our species codes and
+// back. Plain C++ without Qt: the file reader and mksample's writer of the
+// LHP 160 copy share it.
 #include <string>
 
 namespace dx::lhp160 {
 
 struct TSpeciesNumber {
     int number;
-    const char* code;  // three characters, two-letter codes padded with a blank
+    const char* code;  // as the species tables key it: "SM " for SM
 };
 
 // clang-format off
@@ -27,7 +26,7 @@ inline constexpr TSpeciesNumber kSpeciesNumbers[] = {{1, "SM "}, {2, "SMP"}, {3,
     {94, "KJ "}, {95, "PJ "}, {97, "LMX"}, {98, "KR "}, {99, "SOU"}};
 // clang-format on
 
-// The code of a number; three blanks for a number not listed.
+// The species code for the number; "   " when the number means no species.
 inline const char* SpeciesCodeOfNumber(int number)
 {
     for (const TSpeciesNumber& s : kSpeciesNumbers)
@@ -35,7 +34,8 @@ inline const char* SpeciesCodeOfNumber(int number)
     return "   ";
 }
 
-// The number of a code (upper case, no blanks); 0 when none is listed.
+// The number for a species code written without trailing blanks ("SM");
+// 0 when the code has none.
 inline int NumberOfSpeciesCode(const std::string& code)
 {
     for (const TSpeciesNumber& s : kSpeciesNumbers) {
