@@ -14,10 +14,11 @@ inline QString Psql(const QString& socketDir, const QString& database, const QSt
 {
     QProcess p;
     p.start(QStringLiteral(DX_PSQL_EXE),
-        {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-h"), socketDir, QStringLiteral("-U"),
-            QStringLiteral("dx"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+            QStringLiteral("-h"), socketDir, QStringLiteral("-U"), QStringLiteral("dx"), QStringLiteral("-d"),
+            database, QStringLiteral("-c"), sql});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << sql.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 

@@ -3,13 +3,13 @@
 // list, with scripted plan-database dialogs and a headless user; what was
 // written is checked with psql.
 #include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/serverplan/psql_test.h"
 #include "forest/storage/serverplan/unitlist.h"
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -76,17 +76,7 @@ protected:
     }
 
     // psql's unaligned answer to one statement on the scratch database.
-    QString Psql(const QString& sql)
-    {
-        QProcess p;
-        p.start(QStringLiteral(DX_PSQL_EXE),
-            {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), kSocket, QStringLiteral("-U"),
-                QStringLiteral("dx"), QStringLiteral("-d"), m_name, QStringLiteral("-c"), sql});
-        p.waitForFinished(60000);
-        EXPECT_EQ(p.exitCode(), 0) << sql.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QString Psql(const QString& sql) { return dx::plandb::test::Psql(kSocket, m_name, sql); }
     int Count(const QString& table, int code, int id)
     {
         return Psql(QStringLiteral("select count(*) from %1 where lhc_kod=%2 and lhc_kod_id=%3")
