@@ -28,7 +28,7 @@ TEnterpriseUnitSource::TEnterpriseUnitSource(
     const QString& iniFile, const QString& folder, std::optional<TEnterpriseUnitKey> unit)
     : m_folder(folder)
 {
-    if (!m_qvt.Connect(iniFile)) throw Exception(U("Databáze QVT není připojena."));
+    if (!m_qvt.Connect(iniFile)) throw Exception(U("V datbázi QVT nebudou tabulky otevřeny."));
     const std::vector<TEnterpriseUnitKey> units = EnterpriseUnits(m_qvt.QVT_Database());
     if (units.empty()) throw Exception(U("V databázi QVT není žádný celek."));
     if (unit && std::find(units.begin(), units.end(), *unit) == units.end()) throw Exception(Missing(*unit));

@@ -112,6 +112,23 @@ TEST_F(EnterpriseSource, TheItemsUnitIsReadAndItsRecordsNameCodesFromIt)
         owner == QLatin1String("5") ? U("Marie Nováková") : QLatin1Char('-') + owner + QLatin1Char('-'));
 }
 
+// A server that refuses the login (given up at the login dialog, which the
+// headless user cancels) opens nothing and says the tables stay closed.
+TEST_F(EnterpriseSource, ARefusedConnectionOpensNothing)
+{
+    dx::ini::TIniFile(DvxIniPath())
+        .WriteString(
+            QStringLiteral("DATABASE"), QStringLiteral("QVT_DATABASE"), QStringLiteral("no_such_database"));
+    try {
+        OpenUnitSource(OraQVT, kFolder);
+        FAIL() << "opened a unit without a connection";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), U("V datbázi QVT nebudou tabulky otevřeny."));
+    }
+    EXPECT_TRUE(m_ui.texts(dx::ui::Interaction::Kind::Message)
+                    .contains(U("Databázi nelze připojit. Zkuste to znovu.")));
+}
+
 TEST_F(EnterpriseSource, AnItemsUnitTheDatabaseLacksIsNotReplacedByAnother)
 {
     std::unique_ptr<TLesniCelek> u = OpenItem(kUnit, 9);
