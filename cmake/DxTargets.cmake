@@ -28,7 +28,8 @@ function(dx_folder_library)
   add_library(${A_NAME} STATIC ${_src} ${_hdr})
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_LINKS})
-  target_precompile_headers(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/dx_pch.h)
+  # One precompiled header for every library (dx_pch, cmake/CMakeLists.txt).
+  target_precompile_headers(${A_NAME} REUSE_FROM dx_pch)
   set_property(GLOBAL APPEND PROPERTY DX_FOLDER_LIBRARIES ${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES DX_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}"
     DX_TEST_LINKS "${A_TEST_LINKS}")
@@ -107,4 +108,23 @@ function(dx_fuzz_target)
   if(A_FIXTURE)
     set_tests_properties(${_exe} ${_exe}_cannot_write PROPERTIES FIXTURES_REQUIRED ${A_FIXTURE})
   endif()
+endfunction()
+
+# The paths a test program is compiled with are relative to the build
+# folder, which every test program enters before it starts
+# (platform/testmain): nothing compiled then depends on where the clone
+# lies, and a clone in another folder shares the compiler cache.
+#
+#   dx_test_path(VAR path)      path (absolute) relative to the build folder
+#   dx_test_program(VAR target) the target's program relative to it
+function(dx_test_path _var _path)
+  file(RELATIVE_PATH _rel ${CMAKE_BINARY_DIR} ${_path})
+  if(_rel STREQUAL "")
+    set(_rel ".")
+  endif()
+  set(${_var} "${_rel}" PARENT_SCOPE)
+endfunction()
+
+function(dx_test_program _var _target)
+  set(${_var} "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${_target}>,${CMAKE_BINARY_DIR}>" PARENT_SCOPE)
 endfunction()

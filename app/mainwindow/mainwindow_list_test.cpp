@@ -2,6 +2,8 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 
+#include <QDir>
+
 namespace {
 
 class MainWindowList : public MainWindowTest {
@@ -182,7 +184,8 @@ TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)
 // from its item, read from the server.
 TEST_F(MainWindowList, OracleRefreshListsTheEnterpriseUnitsOnceAndTheyOpen)
 {
-    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"), QStringLiteral(DX_PG_SOCKET_DIR));
+    Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"),
+        QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
     Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_DATABASE"), QStringLiteral("enterprise"));
     Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_USER"), QStringLiteral("dx"));
     TFVyrWie& w = Show();

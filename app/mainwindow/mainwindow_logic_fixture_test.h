@@ -69,10 +69,12 @@ protected:
     static void CopyTree(const QString& from, const QString& to)
     {
         QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        const QDir source(QDir(from).absolutePath());
+        QDirIterator it(
+            source.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            const QString target = to + QLatin1Char('/') + source.relativeFilePath(path);
             if (it.fileInfo().isDir())
                 QDir().mkpath(target);
             else

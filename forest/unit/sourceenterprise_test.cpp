@@ -9,6 +9,8 @@
 #include "forest/unit/unitfixture_test.h"
 #include "platform/ini/inifile.h"
 
+#include <QDir>
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -23,7 +25,8 @@ protected:
         SampleUnitTest::SetUp();
         dx::ini::TIniFile ini(DvxIniPath());
         const QString db = QStringLiteral("DATABASE");
-        ini.WriteString(db, QStringLiteral("QVT_HOST"), QStringLiteral(DX_PG_SOCKET_DIR));
+        ini.WriteString(
+            db, QStringLiteral("QVT_HOST"), QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
         ini.WriteString(db, QStringLiteral("QVT_DATABASE"), QStringLiteral("enterprise"));
         ini.WriteString(db, QStringLiteral("QVT_USER"), QStringLiteral("dx"));
     }

@@ -6,6 +6,8 @@
 #include "forest/unit/unitfixture_test.h"
 #include "platform/ini/inifile.h"
 
+#include <QDir>
+
 namespace {
 
 class ServerPlanSource : public SampleUnitTest {
@@ -15,7 +17,8 @@ protected:
         SampleUnitTest::SetUp();
         dx::ini::TIniFile ini(DvxIniPath());
         const QString db = QStringLiteral("DATABASE");
-        ini.WriteString(db, QStringLiteral("LHP_HOST"), QStringLiteral(DX_PG_SOCKET_DIR));
+        ini.WriteString(
+            db, QStringLiteral("LHP_HOST"), QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
         ini.WriteString(db, QStringLiteral("LHP_DATABASE"), QStringLiteral("serverplan"));
         ini.WriteString(db, QStringLiteral("LHP_USER"), QStringLiteral("dx"));
     }

@@ -7,6 +7,7 @@
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,7 +22,7 @@ using dx::plandb::test::TScriptedPlanDbDialogs;
 
 namespace {
 
-const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
+const QString kSocket = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 

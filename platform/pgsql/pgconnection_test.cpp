@@ -16,7 +16,7 @@ namespace {
 TPgSettings TestSettings()
 {
     TPgSettings s;
-    s.host = QStringLiteral(DX_PG_SOCKET_DIR);
+    s.host = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
     s.database = QStringLiteral("dxtest");
     s.user = QStringLiteral("dx");
     return s;
@@ -28,8 +28,8 @@ QString Psql(const QString& sql)
 {
     QProcess p;
     p.start(QStringLiteral(DX_PSQL_PATH),
-        {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", DX_PG_SOCKET_DIR, "-U", "dx", "-d", "dxtest",
-            "-c", sql});
+        {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h",
+            QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath(), "-U", "dx", "-d", "dxtest", "-c", sql});
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

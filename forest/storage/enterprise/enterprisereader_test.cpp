@@ -13,6 +13,7 @@
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ QString P(TElement* e, const char* name) { return e->GetPropertyStringByName(QLa
 TPgSettings Settings()
 {
     TPgSettings s;
-    s.host = QStringLiteral(DX_PG_SOCKET_DIR);
+    s.host = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
     s.database = QStringLiteral("enterprise");
     s.user = QStringLiteral("dx");
     return s;
@@ -268,8 +269,8 @@ TEST_F(EnterpriseReaderTest, NamesOfCodesFromTheUnitsOwnLists)
     const QString ini = dir.filePath(QStringLiteral("dvx.ini"));
     {
         dx::ini::TIniFile file(ini);
-        file.WriteString(
-            QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"), QStringLiteral(DX_PG_SOCKET_DIR));
+        file.WriteString(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"),
+            QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
         file.WriteString(
             QStringLiteral("DATABASE"), QStringLiteral("QVT_DATABASE"), QStringLiteral("enterprise"));
         file.WriteString(QStringLiteral("DATABASE"), QStringLiteral("QVT_USER"), QStringLiteral("dx"));

@@ -6,6 +6,7 @@
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace dx::plandb;
@@ -13,7 +14,7 @@ using dx::pg::TPgConnection;
 
 namespace {
 
-const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
+const QString kSocket = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
 
 // psql's answer on the scratch database.
 QString Psql(const QString& database, const QString& sql)

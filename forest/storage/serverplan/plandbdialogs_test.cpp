@@ -22,7 +22,7 @@ using dx::ui::Interaction;
 
 namespace {
 
-const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
+const QString kSocket = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
 const QString kRetry = QStringLiteral("Databázi nelze připojit. Zkuste to znovu.");
 const QString kPassword = QStringLiteral("dxheslo-test");
 

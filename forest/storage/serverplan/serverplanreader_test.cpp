@@ -9,6 +9,7 @@
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         TPgSettings s;
-        s.host = QStringLiteral(DX_PG_SOCKET_DIR);
+        s.host = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
         s.database = QStringLiteral("serverplan");
         s.user = QStringLiteral("dx");
         m_db.Open(s);

@@ -9,6 +9,7 @@
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace dx::plandb;
@@ -17,7 +18,7 @@ using dx::ui::Interaction;
 
 namespace {
 
-const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
+const QString kSocket = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
 const TTransferUnit kUnit {"601000", "1", QString::fromUtf8("Ločenice")};
 
 QString U(const char* s) { return QString::fromUtf8(s); }

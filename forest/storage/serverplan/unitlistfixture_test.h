@@ -20,7 +20,7 @@
 
 namespace dx::plandb::test {
 
-inline const QString kSocket = QStringLiteral(DX_PG_SOCKET_DIR);
+inline const QString kSocket = QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath();
 
 // The login answers OK as the test server's user (Storno when refused, and
 // after a refused login, so a wrong setting cannot loop); the unit dialog answers
