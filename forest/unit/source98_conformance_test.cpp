@@ -113,12 +113,16 @@ struct P98Kind {
     }
     static std::unique_ptr<TLesniCelek> Open(const QString& folder) { return Open98Source(folder); }
     static int Rows(const QString& folder, TPlanLevel level) { return int(PxRows(folder, level).size()); }
-    static bool HasRow(const QString& folder, TPlanLevel level, qint64 id)
+    static std::set<qint64> Ids(const QString& folder, TPlanLevel level)
     {
         const char* column = level == TPlanLevel::Poskozeni ? "VAZBA" : "ID";
-        for (const TRow& row : PxRows(folder, level))
-            if (IdOf(row, column) == id) return true;
-        return false;
+        std::set<qint64> ids;
+        for (const TRow& row : PxRows(folder, level)) ids.insert(IdOf(row, column));
+        return ids;
+    }
+    static bool HasRow(const QString& folder, TPlanLevel level, qint64 id)
+    {
+        return Ids(folder, level).count(id) > 0;
     }
     static QStringList Columns(const QString& folder, TPlanLevel level)
     {

@@ -12,6 +12,7 @@
 //   Open(folder)                 the unit data set on the folder (the factory)
 //   Rows(folder, level)          the row count of the level's table (tool)
 //   HasRow(folder, level, id)    a row with the ID (damage: with VAZBA) (tool)
+//   Ids(folder, level)           the IDs (damage: VAZBA) of the level's rows (tool)
 //   Columns(folder, level)       the stored columns of the level's table (tool)
 //   Cell(folder, level, id, col) one stored value as text (tool)
 //   kEditionColumns              columns stored only in editions that are off
@@ -435,7 +436,16 @@ TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow
         TLesniPrvek* r = FirstOf(*c, level);
         std::vector<TRowRef> rows;
         ForEachRecord(*r, [&](TLesniPrvek& x) { rows.push_back(RefOf(x)); });
-        for (const TRowRef& row : rows) ASSERT_TRUE(TypeParam::HasRow(this->m_folder, row.level, row.id));
+        // The tool reads each table the subtree touches once, not once a row.
+        const auto stored = [&] {
+            std::map<TPlanLevel, std::set<qint64>> ids;
+            for (const TRowRef& row : rows)
+                if (!ids.count(row.level)) ids[row.level] = TypeParam::Ids(this->m_folder, row.level);
+            return ids;
+        };
+        const auto storedBefore = stored();
+        for (const TRowRef& row : rows)
+            ASSERT_TRUE(storedBefore.at(row.level).count(row.id)) << LevelName(row.level) << " " << row.id;
         const int before = TypeParam::Rows(this->m_folder, level);
         if (level == TPlanLevel::Oddeleni) {
             ASSERT_TRUE(s.Delete(*c));
@@ -443,9 +453,9 @@ TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow
             MoveToDeleted(*r);
             ASSERT_TRUE(s.Resave(*c, BezBarvy1));
         }
+        const auto storedAfter = stored();
         for (const TRowRef& row : rows) {
-            EXPECT_FALSE(TypeParam::HasRow(this->m_folder, row.level, row.id))
-                << LevelName(row.level) << " " << row.id;
+            EXPECT_FALSE(storedAfter.at(row.level).count(row.id)) << LevelName(row.level) << " " << row.id;
         }
         if (level != TPlanLevel::Poskozeni) {
             EXPECT_EQ(TypeParam::Rows(this->m_folder, level), before - 1);

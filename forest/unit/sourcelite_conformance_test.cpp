@@ -57,6 +57,15 @@ struct LiteKind {
                    .toInt()
             > 0;
     }
+    static std::set<qint64> Ids(const QString& folder, TPlanLevel level)
+    {
+        const char* column = level == TPlanLevel::Poskozeni ? "VAZBA" : "ID";
+        std::set<qint64> ids;
+        for (const QString& line : Sqlite3(PlanOf(folder),
+                 QStringLiteral("select \"%1\" from \"%2\"").arg(QLatin1String(column), TableOf(level))))
+            ids.insert(line.toLongLong());
+        return ids;
+    }
     static QStringList Columns(const QString& folder, TPlanLevel level)
     {
         return Sqlite3(

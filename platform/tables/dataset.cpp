@@ -216,7 +216,7 @@ public:
             rangeLo = rangeHi = 0;
         }
         first();
-        assert(invariantsHold());
+        assert(rangeInvariantsHold());
         notifyDetails();
     }
 
@@ -546,7 +546,11 @@ public:
 
     void computeRange()
     {
+        // A new range leaves the rows and their order as the last check
+        // found them, if nothing else changed them since (rowsCheckedAt).
+        const bool rowsAsChecked = rowsVersion == rowsCheckedAt;
         rowsVersion = NextRowsVersion();
+        if (rowsAsChecked) rowsCheckedAt = rowsVersion;
         std::tie(rangeLo, rangeHi) = rangeBounds(rangeHi);
     }
 
@@ -557,6 +561,10 @@ public:
     // the same (invariant 7).
     quint64 checkedVersion = 0;
     size_t checkedFingerprint = 0;
+    // The rows version at which invariants 2 and 3 were last checked,
+    // carried along by the range changes since (computeRange); any other
+    // change of the rows gives a version that differs.
+    quint64 rowsCheckedAt = 0;
 
     size_t rowsFingerprint() const
     {
@@ -630,6 +638,50 @@ public:
             return broken(7, "the rows changed under the same rows version");
         checkedVersion = rowsVersion;
         checkedFingerprint = fingerprint;
+        rowsCheckedAt = rowsVersion;
+        return true;
+    }
+
+    // The invariants after a change of the range alone (ApplyRange,
+    // CancelRange, a master's move), which moves neither a row nor the
+    // order: the range, the cursor and the edit state as invariantsHold
+    // checks them. The rows and their order (2, 3) are checked again only
+    // when something else changed them since their last check: walking a
+    // master would otherwise go over every row of each detail at every
+    // step.
+    bool rangeInvariantsHold()
+    {
+        if (!active || rowsVersion != rowsCheckedAt) return invariantsHold();
+        const auto broken = [](int number, const char* what) {
+            std::fprintf(stderr, "TDataSet invariant %d broken: %s\n", number, what);
+            return false;
+        };
+        if (state == TDataSetState::dsInactive) return broken(1, "an open dataset is inactive");
+        if (order.size() != store.size()) return broken(2, "the order and the stored rows differ in number");
+        if (rangeLo < 0 || rangeLo > rangeHi || rangeHi > qint64(order.size()))
+            return broken(4, "the range lies outside the rows");
+        std::pair<qint64, qint64> bounds {0, 0};
+        try {
+            bounds = rangeBounds(rangeLo);
+        } catch (const EDatabaseError&) {
+        }
+        if (bounds != std::pair<qint64, qint64> {rangeLo, rangeHi})
+            return broken(4, "the range is not the one its keys and the link give");
+        if (visibleCount() == 0 ? (pos != -1 || !eof || !bof) : (pos < rangeLo || pos >= rangeHi))
+            return broken(5, "the cursor is outside the range");
+        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
+            if (editBuffer.size() != defs.size())
+                return broken(6, "the edit buffer has not one value per field");
+            if ((state == TDataSetState::dsEdit) != (editRow != nullptr)
+                || (editRow && std::none_of(store.begin(), store.end(), [&](const auto& r) {
+                       return r.get() == editRow;
+                   })))
+                return broken(6, "the edited row is not a stored row");
+        } else if (editRow) {
+            return broken(6, "a row is edited outside dsEdit");
+        }
+        if (rowsVersion == 0 || rowsVersion > g_rowsVersions.load(std::memory_order_relaxed))
+            return broken(7, "the rows version was never given out");
         return true;
     }
 
@@ -1491,7 +1543,7 @@ void TDataSet::ApplyRange()
     d->rangeApplied = true;
     d->computeRange();
     d->first();
-    assert(d->invariantsHold());
+    assert(d->rangeInvariantsHold());
 }
 
 void TDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
@@ -1511,7 +1563,7 @@ void TDataSet::CancelRange()
     d->rangeApplied = false;
     d->computeRange();
     d->first();
-    assert(d->invariantsHold());
+    assert(d->rangeInvariantsHold());
 }
 
 bool TDataSet::RangeApplied() const { return d->rangeApplied; }

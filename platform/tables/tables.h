@@ -164,9 +164,11 @@ struct DataRow {
 // index, a range (the slice of that order the master link and an applied
 // range leave visible), a cursor and a rows version. These invariants hold
 // whenever no operation of the dataset is under way; the test build (assert
-// enabled) checks them all after every post, delete, emptying, range change
-// (ApplyRange, CancelRange, a master's move, a new link or index), Open and
-// Refresh, and names the one broken:
+// enabled) checks them all after every post, delete, emptying, new link or
+// index, Open and Refresh, and after a change of the range alone
+// (ApplyRange, CancelRange, a master's move) those the range change can
+// break (all of them when the rows changed since their last check), and
+// names the one broken:
 //   1. A closed dataset is dsInactive and holds no rows; an open one is in
 //      any other state.
 //   2. The order holds every stored row exactly once; each row has one

@@ -200,7 +200,9 @@ TEST_F(UnitListFixture, AFailureInTheMiddleOfAnOperationLeavesEveryTableAsItWas)
         ASSERT_EQ(messages.size(), 1) << c.table;
         EXPECT_TRUE(messages.first().contains(QString("odmítnuto v %1").arg(c.table)))
             << messages.first().toStdString();
-        Psql(QString("drop trigger dx_refuse on %1").arg(c.table));
+        // Disabled rather than dropped: dropping waits for the tables the
+        // list holds open for reading.
+        Psql(QString("alter table %1 disable trigger dx_refuse").arg(c.table));
         // The list is usable afterwards.
         ASSERT_TRUE(m_list->OtevriLHC());
         EXPECT_EQ(m_list->QuLHC().RecordCount(), 3);

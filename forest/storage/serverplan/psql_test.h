@@ -17,7 +17,10 @@ inline QString Psql(const QString& socketDir, const QString& database, const QSt
         {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
             QStringLiteral("-h"), socketDir, QStringLiteral("-U"), QStringLiteral("dx"), QStringLiteral("-d"),
             database, QStringLiteral("-c"), sql});
-    p.waitForFinished(60000);
+    // A statement that waits for a lock the program holds would otherwise
+    // pass as an empty answer once the wait runs out.
+    EXPECT_TRUE(p.waitForFinished(60000)) << sql.toStdString() << ": psql did not finish";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sql.toStdString();
     EXPECT_EQ(p.exitCode(), 0) << sql.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
