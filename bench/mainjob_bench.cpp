@@ -27,6 +27,7 @@
 // The unit and the code lists are copied to a temporary folder first: the
 // build's unit stays as it was.
 #include "bench/benchfiles.h"
+#include "bench/benchpaths.h"
 #include "bench/benchstats.h"
 
 #include <QDir>
@@ -194,8 +195,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sqlite3 program is not installed\n");
         return 2;
     }
-    const std::string kavra = argc > 3 ? std::string(argv[3]) : std::string(DX_KAVRA);
-    const std::string script = DX_UNIT_SCRIPT;
+    const std::string kavra = argc > 3 ? std::string(argv[3]) : std::string(kBenchKavra);
+    const std::string script = kBenchUnitScript;
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString planInRoot = QStringLiteral("/LHC/601000/data/601000.s3db");
     if (!QFileInfo::exists(source + planInRoot)) {

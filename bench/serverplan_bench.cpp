@@ -31,6 +31,7 @@
 // connection is read from /proc. Each of the three goes first in every
 // third round; after every round the rows psql wrote must be as many,
 // table by table, as the records each of ours made.
+#include "bench/benchpaths.h"
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
@@ -76,11 +77,11 @@ class TBenchServer {
 public:
     TBenchServer(const std::string& dir, const std::vector<std::string>& sqlFiles) : m_dir(dir)
     {
-        std::snprintf(g_script, sizeof g_script, "%s", DX_PGSERVER_SCRIPT);
+        std::snprintf(g_script, sizeof g_script, "%s", kBenchPgServerScript);
         std::snprintf(g_dir, sizeof g_dir, "%s", dir.c_str());
         std::signal(SIGINT, StopServerFromSignal);
         std::signal(SIGTERM, StopServerFromSignal);
-        std::string command = "bash '" + std::string(DX_PGSERVER_SCRIPT) + "' start '" + dir + "'";
+        std::string command = "bash '" + std::string(kBenchPgServerScript) + "' start '" + dir + "'";
         for (const std::string& f : sqlFiles) command += " '" + f + "'";
         command += " >'" + dir + ".start.log' 2>&1";
         if (std::system(command.c_str()) != 0) {
@@ -95,7 +96,7 @@ public:
 private:
     void Stop()
     {
-        const std::string command = "bash '" + std::string(DX_PGSERVER_SCRIPT) + "' stop '" + m_dir + "'";
+        const std::string command = "bash '" + std::string(kBenchPgServerScript) + "' stop '" + m_dir + "'";
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "the server in %s did not stop\n", m_dir.c_str());
         std::signal(SIGINT, SIG_DFL);
@@ -247,9 +248,9 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "no %s (build the target sample_unit_large)\n", qPrintable(data));
         return 2;
     }
-    QTemporaryDir work(QStringLiteral(DX_BENCH_BUILD_DIR "/bench-pg-XXXXXX"));
+    QTemporaryDir work(QString::fromUtf8(kBenchBuildDir) + QStringLiteral("/bench-pg-XXXXXX"));
     if (!work.isValid()) {
-        std::fprintf(stderr, "cannot make a folder under %s\n", DX_BENCH_BUILD_DIR);
+        std::fprintf(stderr, "cannot make a folder under %s\n", kBenchBuildDir);
         return 1;
     }
     const QString serverDir = work.filePath(QStringLiteral("pg"));
@@ -259,7 +260,7 @@ int Run(int argc, char** argv)
     std::printf("starting the server in %s and loading %s ...\n", qPrintable(serverDir), qPrintable(data));
     std::fflush(stdout);
     const double loadStart = WallMs();
-    TBenchServer server(serverDir.toStdString(), {DX_SERVERPLAN_SCHEMA, data.toStdString()});
+    TBenchServer server(serverDir.toStdString(), {kBenchServerplanSchema, data.toStdString()});
     std::printf("server ready in %.0f s\n", (WallMs() - loadStart) / 1e3);
 
     dx::pg::TPgSettings settings;
@@ -287,7 +288,7 @@ int Run(int argc, char** argv)
             return 1;
         }
     }
-    const std::vector<std::string> psql = {DX_PSQL_EXE, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+    const std::vector<std::string> psql = {kBenchPsql, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
         serverDir.toStdString(), "-U", "dx", "-d", "serverplan", "-v", "code=" + std::to_string(unit.code),
         "-v", "id=" + std::to_string(unit.id), "-f", scriptFile.toStdString()};
 

@@ -12,13 +12,19 @@
 # area, main species and stock, then the unit's totals.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/phases.sh
 bash scripts/install-deps.sh
+dx_phase "installing what is missing"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+dx_phase "configuring"
+cache_before=$(dx_cache_counts)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cmake --build build --target dendrix sample_catalogue
   DENDRIX24_ROOT="$PWD/build/data" exec ./build/app/dendrix --root "$PWD/build/data"
 fi
 cmake --build build --target kavra sample_unit
+dx_phase "building"
+dx_cache_report "$cache_before"
 ./build/app/kavra examples/unit.oil
 echo
 echo "The desktop program needs a display; with one, start it with:"

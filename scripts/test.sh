@@ -2,12 +2,25 @@
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer into a folder of its own and runs every test
 # there; a sanitizer report fails the test that caused it.
+#
+# The build folder is build-asan/, apart from the program's build/. The
+# tests start what they need themselves: a PostgreSQL server of their own in
+# build-asan/pg (CTest fixture PgServer, on a Unix socket only) and a
+# virtual X server for the window test (xvfb-run). Each phase prints its
+# time, and the build what the compiler cache gave.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/phases.sh
 bash scripts/install-deps.sh
+dx_phase "installing what is missing"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDX_SANITIZE=ON
+dx_phase "configuring"
+cache_before=$(dx_cache_counts)
 cmake --build build-asan
+dx_phase "building"
+dx_cache_report "$cache_before"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+# ctest's own last lines tell the tests' time and the result.
 cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
