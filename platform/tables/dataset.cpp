@@ -606,33 +606,10 @@ public:
         // 3. The order is the current index's, ties by id.
         for (size_t i = 1; i < order.size(); ++i)
             if (!rowLess(order[i - 1], order[i])) return broken(3, "the rows are out of the index's order");
-        // 4. The range is the slice the link and the applied range give.
-        if (rangeLo < 0 || rangeLo > rangeHi || rangeHi > qint64(order.size()))
-            return broken(4, "the range lies outside the rows");
-        std::pair<qint64, qint64> bounds {0, 0};
-        try {
-            bounds = rangeBounds(rangeLo);
-        } catch (const EDatabaseError&) {
-        }
-        if (bounds != std::pair<qint64, qint64> {rangeLo, rangeHi})
-            return broken(4, "the range is not the one its keys and the link give");
-        // 5. The cursor is on a row of the range, or nowhere without one.
-        if (visibleCount() == 0 ? (pos != -1 || !eof || !bof) : (pos < rangeLo || pos >= rangeHi))
-            return broken(5, "the cursor is outside the range");
-        // 6. The edit state matches its buffer and row.
-        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
-            if (editBuffer.size() != defs.size())
-                return broken(6, "the edit buffer has not one value per field");
-            if ((state == TDataSetState::dsEdit) != (editRow != nullptr)
-                || (editRow && !ids.count(editRow->id)))
-                return broken(6, "the edited row is not a stored row");
-        } else if (editRow) {
-            return broken(6, "a row is edited outside dsEdit");
-        }
-        // 7. The rows version was given out, and while it stays the rows,
-        //    their values, order and range stay.
-        if (rowsVersion == 0 || rowsVersion > g_rowsVersions.load(std::memory_order_relaxed))
-            return broken(7, "the rows version was never given out");
+        // 4 to 6, and the first half of 7.
+        if (!sliceInvariantsHold([&](const Row* row) { return ids.count(row->id) > 0; })) return false;
+        // 7. While the rows version stays, the rows, their values, order
+        //    and range stay.
         const size_t fingerprint = rowsFingerprint();
         if (rowsVersion == checkedVersion && fingerprint != checkedFingerprint)
             return broken(7, "the rows changed under the same rows version");
@@ -658,6 +635,20 @@ public:
         };
         if (state == TDataSetState::dsInactive) return broken(1, "an open dataset is inactive");
         if (order.size() != store.size()) return broken(2, "the order and the stored rows differ in number");
+        return sliceInvariantsHold([&](const Row* row) {
+            return std::any_of(store.begin(), store.end(), [&](const auto& r) { return r.get() == row; });
+        });
+    }
+
+    // Invariants 4 to 6 and the first half of 7, which both checks share;
+    // `isStored` tells whether a row is one of the stored rows.
+    template <class IsStored> bool sliceInvariantsHold(IsStored&& isStored)
+    {
+        const auto broken = [](int number, const char* what) {
+            std::fprintf(stderr, "TDataSet invariant %d broken: %s\n", number, what);
+            return false;
+        };
+        // 4. The range is the slice the link and the applied range give.
         if (rangeLo < 0 || rangeLo > rangeHi || rangeHi > qint64(order.size()))
             return broken(4, "the range lies outside the rows");
         std::pair<qint64, qint64> bounds {0, 0};
@@ -667,19 +658,19 @@ public:
         }
         if (bounds != std::pair<qint64, qint64> {rangeLo, rangeHi})
             return broken(4, "the range is not the one its keys and the link give");
+        // 5. The cursor is on a row of the range, or nowhere without one.
         if (visibleCount() == 0 ? (pos != -1 || !eof || !bof) : (pos < rangeLo || pos >= rangeHi))
             return broken(5, "the cursor is outside the range");
+        // 6. The edit state matches its buffer and row.
         if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) {
             if (editBuffer.size() != defs.size())
                 return broken(6, "the edit buffer has not one value per field");
-            if ((state == TDataSetState::dsEdit) != (editRow != nullptr)
-                || (editRow && std::none_of(store.begin(), store.end(), [&](const auto& r) {
-                       return r.get() == editRow;
-                   })))
+            if ((state == TDataSetState::dsEdit) != (editRow != nullptr) || (editRow && !isStored(editRow)))
                 return broken(6, "the edited row is not a stored row");
         } else if (editRow) {
             return broken(6, "a row is edited outside dsEdit");
         }
+        // 7. The rows version was given out.
         if (rowsVersion == 0 || rowsVersion > g_rowsVersions.load(std::memory_order_relaxed))
             return broken(7, "the rows version was never given out");
         return true;
