@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -101,9 +102,15 @@ void RegisterLhp160Classes()
 
 QString TUnivStareLHP::PopisFileName(const QString& planPath)
 {
-    const qsizetype dot = planPath.indexOf(QLatin1Char('.'));
-    if (dot < 0) return planPath + QStringLiteral(".tlh");
-    return planPath.left(dot) + planPath.mid(dot + 1, 2) + QStringLiteral(".tlh");
+    // Only the plan file's own name counts: a folder may have dots in its
+    // name too (~/.local/..., LHP.2020/).
+    const qsizetype nameStart
+        = std::max(planPath.lastIndexOf(QLatin1Char('/')), planPath.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const QString folder = planPath.left(nameStart);
+    const QString name = planPath.mid(nameStart);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0) return folder + name + QStringLiteral(".tlh");
+    return folder + name.left(dot) + name.mid(dot + 1, 2) + QStringLiteral(".tlh");
 }
 
 bool TUnivStareLHP::ParseLHP160FileName(const QString& fileName, int& unitCode, int& district)

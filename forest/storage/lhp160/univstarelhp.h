@@ -79,8 +79,10 @@ public:
     // code and the district number; false when either part is not a plain
     // decimal number or the name does not end in "V".
     static bool ParseLHP160FileName(const QString& fileName, int& unitCode, int& district);
-    // The description file that goes with a plan file: the path up to its
-    // first dot, the two characters after the dot, ".tlh".
+    // The description file that goes with a plan file, in the plan file's
+    // own folder: the plan file's name up to its first dot, the two
+    // characters after the dot, ".tlh" (dots in the folder do not count;
+    // either separator ends the folder).
     static QString PopisFileName(const QString& planPath);
 
 private:
