@@ -135,9 +135,9 @@ bool TUnivStareLHP::ParseLHP160FileName(const QString& fileName, int& unitCode, 
     return true;
 }
 
-void TUnivStareLHP::Tell(const QString& text) const
+void TUnivStareLHP::Tell(const QString& text, dx::ui::MessageKind kind) const
 {
-    if (!m_silent) dx::ui::ui().message(text, dx::ui::MessageKind::Warning);
+    if (!m_silent) dx::ui::ui().message(text, kind);
 }
 
 void TUnivStareLHP::Load()
@@ -229,10 +229,13 @@ void TUnivStareLHP::Next()
     if (!why.isEmpty()) {
         m_damaged = true;
         m_eof = true;
+        // The plan lines from here on are left out: an error, as a
+        // compartment left out of a walk is.
         Tell(U("Soubor LHP160 \"%1\", řádek %2: %3; čtení souboru zde končí.")
                  .arg(Soubor_LHP)
                  .arg(m_lineNumber + 1)
-                 .arg(why));
+                 .arg(why),
+            dx::ui::MessageKind::Error);
         return;
     }
     m_eof = false;

@@ -128,6 +128,9 @@ TEST(UnivStareLhp, BinaryJunkEndsTheFileRead)
     EXPECT_EQ(lines, 1);
     ASSERT_EQ(files.Messages().size(), 1);
     EXPECT_TRUE(files.Messages()[0].contains(S("řádek 2")));
+    // The lines from there on are left out: an error, not a warning.
+    EXPECT_EQ(
+        files.ui.interactions(dx::ui::Interaction::Kind::Message)[0].messageKind, dx::ui::MessageKind::Error);
 }
 
 TEST(UnivStareLhp, FileNames)
