@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "gis/geometry/rectentity.h"
+#include "platform/paths/paths.h"
 
 KAVRA_IMPLEMENT(TObdelniky, "SeznamCelku")
 KAVRA_IMPLEMENT(TObdelnikyMN, "SeznamCelku")
@@ -54,12 +55,32 @@ TObdelniky* TObdelnikyMN::At(int i)
     return i >= 0 && i < Count() ? dynamic_cast<TObdelniky*>(Get(i)) : nullptr;
 }
 
+namespace {
+
+// The folder with '/' for either separator, without a trailing one.
+QString FolderPath(const QString& folder)
+{
+    QString path = dx::paths::normalize(folder);
+    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
+
+// Whether the folder is `covering` itself or lies below it; names compared
+// ignoring case.
+bool FolderCovers(const QString& covering, const QString& folder)
+{
+    if (!folder.startsWith(covering, Qt::CaseInsensitive)) return false;
+    return folder.size() == covering.size() || folder[covering.size()] == QLatin1Char('/');
+}
+
+}  // namespace
+
 bool TObdelnikyMN::AdresarJeVObdelnikach(const QString& VAdresar)
 {
-    const QString where = VAdresar.toUpper();
+    const QString where = FolderPath(VAdresar);
     for (int i = 0; i < Count(); ++i) {
         TObdelniky* o = At(i);
-        if (o && !o->AdresarMapy1.isEmpty() && where.contains(o->AdresarMapy1.toUpper())) return true;
+        if (o && !o->AdresarMapy1.isEmpty() && FolderCovers(FolderPath(o->AdresarMapy1), where)) return true;
     }
     return false;
 }

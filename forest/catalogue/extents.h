@@ -42,9 +42,12 @@ public:
     TObdelnikyMN();
     TObdelniky* At(int i);
 
-    // True when the folder of at least one extent, in upper case, is a part
-    // of the given folder in upper case (a plain part-of-text test); an
-    // extent without a folder never matches.
+    // True when the folder of at least one extent covers the given folder:
+    // is that folder or one above it. Folders are compared as whole path
+    // names: '\' and '/' alike, runs of separators and a trailing one not
+    // counting, names ignoring case (D:\MAPY\LHC12 covers
+    // d:/mapy/lhc12/BLOK3, not D:\MAPY\LHC123). An extent without a
+    // folder never matches.
     bool AdresarJeVObdelnikach(const QString& VAdresar);
 };
 

@@ -142,22 +142,50 @@ TEST(Extents, OverlapQueryWalksTheItemsInOrder)
     EXPECT_EQ(none->Count(), 0);
 }
 
-TEST(Extents, FolderIsCoveredByAPartOfItsText)
+TEST(Extents, FolderIsCoveredByItselfAndWhatLiesBelowIt)
 {
     RegisterAll();
     struct Case {
         const char* extent;
+        const char* asked;
         bool covered;
     };
-    const QString asked = QStringLiteral("D:\\MAPY\\LHC12\\BLOK3");
-    for (const Case& c : {Case {"d:\\mapy\\lhc12", true}, Case {"LHC1", true}, Case {"BLOK3", true},
-             Case {"D:\\MAPY\\LHC13", false}, Case {"", false}}) {
+    const Case cases[] = {
+        // Itself and below it, either separator, any case, trailing and
+        // repeated separators not counting.
+        {"d:\\mapy\\lhc12", "D:\\MAPY\\LHC12\\BLOK3", true},
+        {"D:\\MAPY\\LHC12", "D:\\MAPY\\LHC12", true},
+        {"D:\\MAPY\\LHC12\\", "d:/mapy/lhc12", true},
+        {"/data/LHC/60100", "/data/LHC/60100/blok1", true},
+        {"/data/LHC/60100/", "/data//LHC\\60100\\blok1\\", true},
+        {"/data/lhc/60100", "/DATA/LHC/60100", true},
+        // A folder whose name merely starts the same way is another folder.
+        {"/data/LHC/60100", "/data/LHC/601000", false},
+        {"/data/LHC/60100", "/data/LHC/601000/blok1", false},
+        {"D:\\MAPY\\LHC1", "D:\\MAPY\\LHC12\\BLOK3", false},
+        // A part of the text that is no folder above it.
+        {"LHC12", "D:\\MAPY\\LHC12\\BLOK3", false},
+        {"BLOK3", "D:\\MAPY\\LHC12\\BLOK3", false},
+        {"MAPY\\LHC12", "D:\\MAPY\\LHC12\\BLOK3", false},
+        // Below is not above.
+        {"D:\\MAPY\\LHC12\\BLOK3", "D:\\MAPY\\LHC12", false},
+        {"D:\\MAPY\\LHC13", "D:\\MAPY\\LHC12\\BLOK3", false},
+        {"", "D:\\MAPY\\LHC12\\BLOK3", false},
+    };
+    for (const Case& c : cases) {
         TObdelnikyMN set;
         set.AddElement(Extent(QString::fromLatin1(c.extent), nullptr));
-        EXPECT_EQ(set.AdresarJeVObdelnikach(asked), c.covered) << c.extent;
+        EXPECT_EQ(set.AdresarJeVObdelnikach(QString::fromLatin1(c.asked)), c.covered)
+            << c.extent << " for " << c.asked;
     }
+    // One extent of several that covers is enough.
+    TObdelnikyMN several;
+    several.AddElement(Extent(QStringLiteral("/data/LHC/6010"), nullptr));
+    several.AddElement(Extent(QStringLiteral("/data/LHC/60100"), nullptr));
+    EXPECT_FALSE(several.AdresarJeVObdelnikach(QStringLiteral("/data/LHC/601000")));
+    EXPECT_TRUE(several.AdresarJeVObdelnikach(QStringLiteral("/data/LHC/60100/b")));
     TObdelnikyMN empty;
-    EXPECT_FALSE(empty.AdresarJeVObdelnikach(asked));
+    EXPECT_FALSE(empty.AdresarJeVObdelnikach(QStringLiteral("D:\\MAPY\\LHC12\\BLOK3")));
 }
 
 TEST(Extents, RasterColourGainsItsDollar)

@@ -45,6 +45,19 @@ hundredths() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
 grep -q ": $stands porostů, plocha $(hundredths "$land") ha, zásoba $stock m3\$" "$work/lhp.txt" \
   || fail "totals: $(grep '^LHC ' "$work/lhp.txt"), the files have $stands stands, $(hundredths "$land") ha, $stock m3"
 
+# A line that is not a record (a control character in it) ends its file's
+# read: the lines left out are reported as an error and kavra ends with 1,
+# as it does for a compartment left out of a walk.
+damaged="$work/damaged"
+cp -r "$root" "$damaged" || fail "cannot copy $root"
+district=$(ls "$damaged/$folder" | grep 'V$' | sort | head -n 1)
+sed -i '2s/^\(.\{49\}\)./\1\x01/' "$damaged/$folder/$district"
+"$kavra" --root "$damaged" -e 'JEDNOTKA:STRING = "'"$folder"'"' -e "INCLUDE(\"$script\")" \
+  >"$work/damaged.txt" 2>"$work/damaged.err"
+rc=$?
+[ $rc = 1 ] || fail "a walk with lines left out ended with $rc, not 1"
+grep -q "$district\", řádek 2" "$work/damaged.err" || fail "the damaged line not reported: $(head -c 600 "$work/damaged.err")"
+
 # The stands held whole: in a sub-compartment whose stands have distinct
 # owners, without non-forest land.
 plan="$root/LHC/$unit/data/$unit.s3db"

@@ -105,10 +105,12 @@ TEST_F(Source160, DamagedFileStopsItsOwnReadOnce)
     files.Write(S("123.02V"), {L("  3")});
     auto s = Open();
     EXPECT_EQ(Walk(*s), (QList<int> {1, 3}));
-    QStringList damaged;
-    for (const QString& m : files.Messages())
-        if (m.contains(S("123.01V\", řádek 2"))) damaged.append(m);
-    EXPECT_EQ(damaged.size(), 1) << files.Messages().join(S("\n")).toStdString();
+    // Reported once, as an error: the walk left lines out.
+    QList<dx::ui::MessageKind> damaged;
+    for (const auto& m : files.ui.interactions(dx::ui::Interaction::Kind::Message))
+        if (m.text.contains(S("123.01V\", řádek 2"))) damaged.append(m.messageKind);
+    EXPECT_EQ(damaged, QList<dx::ui::MessageKind> {dx::ui::MessageKind::Error})
+        << files.Messages().join(S("\n")).toStdString();
 }
 
 TEST_F(Source160, ReadOnly)

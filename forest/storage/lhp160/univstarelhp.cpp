@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -101,9 +102,15 @@ void RegisterLhp160Classes()
 
 QString TUnivStareLHP::PopisFileName(const QString& planPath)
 {
-    const qsizetype dot = planPath.indexOf(QLatin1Char('.'));
-    if (dot < 0) return planPath + QStringLiteral(".tlh");
-    return planPath.left(dot) + planPath.mid(dot + 1, 2) + QStringLiteral(".tlh");
+    // Only the plan file's own name counts: a folder may have dots in its
+    // name too (~/.local/..., LHP.2020/).
+    const qsizetype nameStart
+        = std::max(planPath.lastIndexOf(QLatin1Char('/')), planPath.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const QString folder = planPath.left(nameStart);
+    const QString name = planPath.mid(nameStart);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0) return folder + name + QStringLiteral(".tlh");
+    return folder + name.left(dot) + name.mid(dot + 1, 2) + QStringLiteral(".tlh");
 }
 
 bool TUnivStareLHP::ParseLHP160FileName(const QString& fileName, int& unitCode, int& district)
@@ -128,9 +135,9 @@ bool TUnivStareLHP::ParseLHP160FileName(const QString& fileName, int& unitCode, 
     return true;
 }
 
-void TUnivStareLHP::Tell(const QString& text) const
+void TUnivStareLHP::Tell(const QString& text, dx::ui::MessageKind kind) const
 {
-    if (!m_silent) dx::ui::ui().message(text, dx::ui::MessageKind::Warning);
+    if (!m_silent) dx::ui::ui().message(text, kind);
 }
 
 void TUnivStareLHP::Load()
@@ -222,10 +229,13 @@ void TUnivStareLHP::Next()
     if (!why.isEmpty()) {
         m_damaged = true;
         m_eof = true;
+        // The plan lines from here on are left out: an error, as a
+        // compartment left out of a walk is.
         Tell(U("Soubor LHP160 \"%1\", řádek %2: %3; čtení souboru zde končí.")
                  .arg(Soubor_LHP)
                  .arg(m_lineNumber + 1)
-                 .arg(why));
+                 .arg(why),
+            dx::ui::MessageKind::Error);
         return;
     }
     m_eof = false;

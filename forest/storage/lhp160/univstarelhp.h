@@ -17,10 +17,12 @@
 //
 // Damaged files: a line that is not a record (control characters other than
 // a tab, a compartment number without a digit) ends the file's read there:
-// the user is told once, naming the file and the line, and the cursor
-// stands at the end with the last good line current. A description file
-// whose size is not a whole number of records is not used (told once).
+// the user is told once, as an error (the lines from there on are left
+// out), naming the file and the line, and the cursor stands at the end with
+// the last good line current. A description file whose size is not a whole
+// number of records is not used (told once).
 #include "core/model/entity.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QByteArray>
 #include <QString>
@@ -79,14 +81,16 @@ public:
     // code and the district number; false when either part is not a plain
     // decimal number or the name does not end in "V".
     static bool ParseLHP160FileName(const QString& fileName, int& unitCode, int& district);
-    // The description file that goes with a plan file: the path up to its
-    // first dot, the two characters after the dot, ".tlh".
+    // The description file that goes with a plan file, in the plan file's
+    // own folder: the plan file's name up to its first dot, the two
+    // characters after the dot, ".tlh" (dots in the folder do not count;
+    // either separator ends the folder).
     static QString PopisFileName(const QString& planPath);
 
 private:
     void Load();
     void LoadPopis();
-    void Tell(const QString& text) const;
+    void Tell(const QString& text, dx::ui::MessageKind kind = dx::ui::MessageKind::Warning) const;
     // Why the line is not a record; empty when it is.
     QString NotARecord(const char* line, int length) const;
 

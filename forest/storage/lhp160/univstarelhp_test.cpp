@@ -128,6 +128,9 @@ TEST(UnivStareLhp, BinaryJunkEndsTheFileRead)
     EXPECT_EQ(lines, 1);
     ASSERT_EQ(files.Messages().size(), 1);
     EXPECT_TRUE(files.Messages()[0].contains(S("řádek 2")));
+    // The lines from there on are left out: an error, not a warning.
+    EXPECT_EQ(
+        files.ui.interactions(dx::ui::Interaction::Kind::Message)[0].messageKind, dx::ui::MessageKind::Error);
 }
 
 TEST(UnivStareLhp, FileNames)
@@ -146,9 +149,35 @@ TEST(UnivStareLhp, FileNames)
             EXPECT_EQ(district, c.district) << c.name;
         }
     }
-    EXPECT_EQ(TUnivStareLHP::PopisFileName(S("/d/1234.05V")), S("/d/123405.tlh"));
-    // A dot in the folder is the first dot.
-    EXPECT_EQ(TUnivStareLHP::PopisFileName(S("/d.x/1234.05V")), S("/dx/.tlh"));
+    // The description file lies beside the plan file and takes its name
+    // from the plan file's name alone, whatever dots the folders have.
+    struct Popis {
+        const char* plan;
+        const char* popis;
+    } popis[] = {{"/d/1234.05V", "/d/123405.tlh"}, {"/d.x/1234.05V", "/d.x/123405.tlh"},
+        {"/home/u/.local/share/LHP.2020/601000.12V", "/home/u/.local/share/LHP.2020/60100012.tlh"},
+        {"C:\\LHP.2020\\1234.05V", "C:\\LHP.2020\\123405.tlh"},
+        {"D:\\a.b/c.d\\1234.05V", "D:\\a.b/c.d\\123405.tlh"}, {"1234.05V", "123405.tlh"},
+        {"/d.x/1234", "/d.x/1234.tlh"}};
+    for (const Popis& p : popis) EXPECT_EQ(TUnivStareLHP::PopisFileName(S(p.plan)), S(p.popis)) << p.plan;
+}
+
+TEST(UnivStareLhp, DescriptionsFoundUnderAFolderWithADot)
+{
+    TLhp160Files files;
+    ASSERT_TRUE(QDir(files.Folder()).mkpath(S("LHP.2020")));
+    const std::string line = SpeciesLine("  1", "a", "201", " 1", "0100", " 30", "SM ", "10");
+    files.Write(S("LHP.2020/601000.05V"), {line});
+    files.WritePopis(S("LHP.2020/60100005.tlh"), {{{1, "vlastni"}}});
+    // Where the first dot of the whole path would look: outside the folder.
+    files.WritePopis(S("LHP20.tlh"), {{{1, "cizi"}}});
+    TUnivStareLHP c;
+    c.Soubor_LHP = files.Path(S("LHP.2020/601000.05V"));
+    c.Open();
+    c.First();
+    ASSERT_TRUE(c.PopisFileExistuje());
+    EXPECT_EQ(c.SPopis(1), S("vlastni"));
+    EXPECT_TRUE(files.Messages().isEmpty()) << files.Messages().join(S("\n")).toStdString();
 }
 
 }  // namespace
