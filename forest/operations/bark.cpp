@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -160,7 +161,9 @@ void AddBarkOperations(TOperationTable& t)
     std::vector<TOperationParam> params;
     for (const char* s : sums)
         params.push_back(
-            {QString::fromLatin1(s), TParamKind::Int, QString::fromLatin1(s), QStringLiteral("0")});
+            {QString::fromLatin1(s), TParamKind::Int, QString::fromLatin1(s), QStringLiteral("0"),
+                // Sums of stocks in m3: never below 0.
+                TParamRange {0, double(std::numeric_limits<qint32>::max())}});
     t.push_back({QStringLiteral("Odkorneni"), QStringLiteral("Kontrola odkornění zásob"), family, params,
         TOperationKind::Count, false, [](TOddeleni& o, TOperationArgs& a) {
             qint32 v[10] = {};
