@@ -3,6 +3,7 @@
 #include "forest/codes/derivations.h"
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
+#include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
 #include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
@@ -59,6 +60,7 @@ void Reduce(TOddeleni& o, double sm, double jd, double bo, double bk)
             return;
         d.m_c.FDR_ZAS_HA2 = Reduced(d.m_c.FDR_ZAS_HA2, f);
         d.m_c.FDR_ZAS_CEL2 = Reduced(d.m_c.FDR_ZAS_CEL2, f);
+        NoteForestChange();
     });
 }
 
@@ -113,6 +115,7 @@ void OpravOdkorneni(TOddeleni& o)
             const qint32 cel = KontrolniDR_ZAS_CEL(d);
             d->m_c.FDR_ZAS_HA2 = NotNegative(ha);
             d->m_c.FDR_ZAS_CEL2 = NotNegative(cel);
+            NoteForestChange();
         }
     });
 }
@@ -133,6 +136,7 @@ void SnizZakmNad80Let(TOddeleni& o)
             && hs != QLatin1String("453"))
             return;
         e.m_c.FZAKM -= 1;
+        NoteForestChange();
         TDrevinaMN* ds = e.DrevinaMN();
         const int n = ds->Count();
         for (int i = 0; i < n; ++i) {
@@ -145,6 +149,7 @@ void SnizZakmNad80Let(TOddeleni& o)
             const double basal
                 = double(e.m_c.FZAKM) / 10.0 * VYCETNI_ZAKLADNATabul(d) * double(d->m_c.FZAST) / 100.0;
             d->m_c.FVYCETNI_ZAKLADNA = std::isfinite(basal) ? std::max(RoundHalfEven(basal), 0) : 0;
+            NoteForestChange();
         }
     });
 }
