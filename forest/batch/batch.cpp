@@ -183,6 +183,12 @@ public:
 
     TDavkaProtokol Run()
     {
+        // A value outside its parameter's range is refused before anything
+        // is read or written.
+        if (const QString why = HodnotaMimoRozsah(m_op, m_args); !why.isEmpty()) {
+            Fail(why);
+            return m_p;
+        }
         try {
             if (!m_celek.Source()) {
                 Fail(U("Lesní celek nemá otevřená data, operaci %1 nelze spustit.").arg(m_op.caption));
@@ -470,6 +476,7 @@ TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& te
             bool ok = false;
             const qint32 v = text.toInt(&ok);
             if (!ok) throw refuse(U("\"%1\" není celé číslo.").arg(text));
+            if (const QString why = HodnotaMimoRozsah(operace, p, v); !why.isEmpty()) throw Exception(why);
             args.Set(i, v);
             break;
         }
@@ -477,6 +484,7 @@ TOperationArgs HodnotyParametru(const TOperation& operace, const QStringList& te
             bool ok = false;
             const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (!ok || !std::isfinite(v)) throw refuse(U("\"%1\" není číslo.").arg(text));
+            if (const QString why = HodnotaMimoRozsah(operace, p, v); !why.isEmpty()) throw Exception(why);
             args.Set(i, v);
             break;
         }

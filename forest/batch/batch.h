@@ -80,7 +80,8 @@ struct TDavkaProtokol {
 // caller's); args.result is set to 0 before each compartment and summed into
 // the protocol. Never throws for what goes wrong inside the run: that is in
 // the protocol, and the user was told. The progress display is ended in
-// every case.
+// every case. A numeric value outside its parameter's range
+// (TOperationParam::range) stops the run before any compartment is read.
 TDavkaProtokol SpustOperaciNadCelkem(
     TLesniCelek& celek, const TOperation& operace, TOperationArgs& args, const TDavkaVolby& volby = {});
 
@@ -102,7 +103,7 @@ quint64 OtisknoutOddeleni(TOddeleni& oddeleni);
 // platform/tables; the opened tables are handed to `tables`, which must
 // outlive the values. An Element parameter cannot be given as text. Raises
 // Exception with a Czech message naming the parameter when a text does not
-// fit or the count is wrong.
+// fit, a number lies outside the parameter's range or the count is wrong.
 class TOtevreneTabulky;
 TOperationArgs HodnotyParametru(
     const TOperation& operace, const QStringList& texty, TOtevreneTabulky& tables);

@@ -309,6 +309,57 @@ TEST_P(BatchRun, UnknownCompartmentOrNoDataRunsNothing)
     EXPECT_FALSE(m_ui.progressActive());
 }
 
+// A numeric value outside its parameter's range stops the run before any
+// compartment is read: the operation never runs, no progress is shown,
+// nothing is written, and the user is told which value is wrong.
+TEST_P(BatchRun, ValueOutsideItsRangeRunsNothing)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    auto u = Open(data);
+    const auto ages = StoredAges(data);
+    const auto hashes = TreeHashes(data);
+    struct Case {
+        const char* operation;
+        TOperationArgs::TValue value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PostarsiDyn", qint32(2147483647),
+            "Parametr OKolikPostarsitVEK operace PostarsiDyn má hodnotu 2147483647 mimo rozsah -300 až 300."},
+        {"PostarsiDyn", qint32(-500),
+            "Parametr OKolikPostarsitVEK operace PostarsiDyn má hodnotu -500 mimo rozsah -300 až 300."},
+        {"PostarsiDyn", qint32(301),
+            "Parametr OKolikPostarsitVEK operace PostarsiDyn má hodnotu 301 mimo rozsah -300 až 300."},
+        {"EtatDleKoefDoTezbyObnovni", 1.5,
+            "Parametr koef operace EtatDleKoefDoTezbyObnovni má hodnotu 1.5 mimo rozsah 0 až 1."},
+        {"EtatDleKoefDoTezbyObnovni", -0.25,
+            "Parametr koef operace EtatDleKoefDoTezbyObnovni má hodnotu -0.25 mimo rozsah 0 až 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const TOperation* found = FindOperation(QString::fromLatin1(c.operation));
+        ASSERT_NE(found, nullptr);
+        int calls = 0;
+        TOperation op = *found;
+        op.run = [&calls](TOddeleni&, TOperationArgs&) { ++calls; };
+        TOperationArgs args({c.value});
+        m_ui.clear();
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args);
+        EXPECT_TRUE(p.selhalo);
+        EXPECT_EQ(p.Navstivenych(), 0);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(p.chyba, QString::fromUtf8(c.message));
+        EXPECT_EQ(m_ui.texts(K::Message), QStringList {QString::fromUtf8(c.message)});
+        EXPECT_TRUE(m_ui.texts(K::ProgressStart).isEmpty());
+    }
+    // The real ageing, refused, leaves the stored ages as they were.
+    TOperationArgs args({qint32(-500)});
+    const TDavkaProtokol p = SpustOperaciNadCelkem(*u, *FindOperation(QStringLiteral("PostarsiDyn")), args);
+    EXPECT_TRUE(p.selhalo);
+    EXPECT_EQ(StoredAges(data), ages);
+    EXPECT_EQ(TreeHashes(data), hashes);
+}
+
 // A child process runs the operation over three compartments and is killed
 // at points of the compartments' saves (posts of rows, steps of the 1998
 // write batch) or between compartments. Afterwards each compartment is

@@ -161,6 +161,55 @@ TEST(OperationParameters, TextsBecomeValuesOrClearRefusals)
     }
 }
 
+// Every numeric parameter of the table has a range that holds its default;
+// a text outside the range is refused with the parameter named, the ends
+// themselves are taken.
+TEST(OperationParameters, NumbersOutsideTheirRangeAreRefused)
+{
+    for (const TOperation& op : Operations())
+        for (const TOperationParam& p : op.params) {
+            if (p.kind != TParamKind::Int && p.kind != TParamKind::Double) continue;
+            SCOPED_TRACE(op.name.toStdString() + " " + p.name.toStdString());
+            ASSERT_TRUE(p.range.has_value());
+            EXPECT_LE(p.range->min, p.range->max);
+            if (!p.defaultValue.isEmpty()) {
+                EXPECT_EQ(HodnotaMimoRozsah(op, p, p.defaultValue.toDouble()), QString());
+            }
+        }
+
+    struct Case {
+        const char* operation;
+        const char* text;
+        const char* message;  // none: taken
+    };
+    const Case cases[] = {
+        {"PostarsiDyn", "2147483647",
+            "Parametr OKolikPostarsitVEK operace PostarsiDyn má hodnotu 2147483647 mimo rozsah -300 až 300."},
+        {"PostarsiDyn", "-500",
+            "Parametr OKolikPostarsitVEK operace PostarsiDyn má hodnotu -500 mimo rozsah -300 až 300."},
+        {"PostarsiDyn", "300", nullptr},
+        {"PostarsiDyn", "-300", nullptr},
+        {"PostarsiDyn", "0", nullptr},
+        {"EtatDleKoefDoTezbyObnovni", "1,01",
+            "Parametr koef operace EtatDleKoefDoTezbyObnovni má hodnotu 1.01 mimo rozsah 0 až 1."},
+        {"EtatDleKoefDoTezbyObnovni", "1", nullptr},
+        {"smazJineKU_KODy", "1000000",
+            "Parametr VKU_KOD operace smazJineKU_KODy má hodnotu 1000000 mimo rozsah 0 až 999999."},
+    };
+    TOtevreneTabulky tables;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.text);
+        const TOperation* op = FindOperation(QString::fromLatin1(c.operation));
+        ASSERT_NE(op, nullptr);
+        try {
+            HodnotyParametru(*op, {QString::fromLatin1(c.text)}, tables);
+            EXPECT_EQ(c.message, nullptr) << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message ? c.message : "(taken)"));
+        }
+    }
+}
+
 // A table parameter is a table file opened read-only; an element cannot be
 // given as text; a missing table is named.
 TEST_F(SampleUnitTest, TableParametersAreOpenedReadOnly)

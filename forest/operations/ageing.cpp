@@ -161,8 +161,11 @@ void PostarsiDynStat(TOddeleni& o, qint32 OKolikPostarsitVEK, bool menitOznSkupi
 void AddAgeingOperations(TOperationTable& t)
 {
     const QString family = QStringLiteral("Stárnutí");
+    // A stand is described up to an age of about 300 years, so no shift in
+    // either direction goes further than that; 0 and negative shifts are
+    // taken as they are (0 recomputes for the present ages).
     const TOperationParam years {QStringLiteral("OKolikPostarsitVEK"), TParamKind::Int,
-        QStringLiteral("O kolik let postaršit"), QString()};
+        QStringLiteral("O kolik let postaršit"), QString(), TParamRange {-300, 300}};
     t.push_back({QStringLiteral("PostarsiDyn"), QStringLiteral("Postarši dynamicky"), family, {years},
         TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs& a) { PostarsiDyn(o, a.Int(0)); }});
     t.push_back(

@@ -313,9 +313,10 @@ TOperationParam TextovyParametr(const char* name, const char* caption)
     return {QLatin1String(name), TParamKind::Text, QString::fromUtf8(caption), {}};
 }
 
-TOperationParam CelociselnyParametr(const char* name, const char* caption)
+TOperationParam CelociselnyParametr(const char* name, const char* caption, qint32 min, qint32 max)
 {
-    return {QLatin1String(name), TParamKind::Int, QString::fromUtf8(caption), {}};
+    return {QLatin1String(name), TParamKind::Int, QString::fromUtf8(caption), {},
+        TParamRange {double(min), double(max)}};
 }
 
 void AddAreaFilterOperations(TOperationTable& t)
@@ -326,7 +327,9 @@ void AddAreaFilterOperations(TOperationTable& t)
         PridejFiltr(t, family, name, caption, std::move(params), std::move(run));
     };
     const auto Text = TextovyParametr;
-    const auto Int = CelociselnyParametr;
+    // The office and cadastral codes are at most six digits.
+    const auto Int
+        = [](const char* name, const char* caption) { return CelociselnyParametr(name, caption, 0, 999999); };
     add("smazJineLES_URADy", "Ponechat jen lesní úřad", {Int("VLES_URAD", "Lesní úřad (ORP)")},
         [](TOddeleni& o, TOperationArgs& a) { smazJineLES_URADy(o, a.Int(0)); });
     add("smazJineKU_KODy", "Ponechat jen katastrální území", {Int("VKU_KOD", "Kód katastrálního území")},

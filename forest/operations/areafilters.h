@@ -75,9 +75,10 @@ QString Normalizovany(const QString& text);
 // when the caller asks for it; the runner marks the compartment edited).
 void PridejFiltr(TOperationTable& t, const QString& family, const char* name, const char* caption,
     std::vector<TOperationParam> params, std::function<void(TOddeleni&, TOperationArgs&)> run);
-// A text or whole-number parameter of a table entry (UTF-8 caption).
+// A text or whole-number parameter of a table entry (UTF-8 caption); the
+// whole number takes the values from min to max.
 TOperationParam TextovyParametr(const char* name, const char* caption);
-TOperationParam CelociselnyParametr(const char* name, const char* caption);
+TOperationParam CelociselnyParametr(const char* name, const char* caption, qint32 min, qint32 max);
 
 // ---- area records -------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "forest/codes/derivations.h"
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
+#include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
 #include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -58,6 +60,7 @@ void Reduce(TOddeleni& o, double sm, double jd, double bo, double bk)
             return;
         d.m_c.FDR_ZAS_HA2 = Reduced(d.m_c.FDR_ZAS_HA2, f);
         d.m_c.FDR_ZAS_CEL2 = Reduced(d.m_c.FDR_ZAS_CEL2, f);
+        NoteForestChange();
     });
 }
 
@@ -112,6 +115,7 @@ void OpravOdkorneni(TOddeleni& o)
             const qint32 cel = KontrolniDR_ZAS_CEL(d);
             d->m_c.FDR_ZAS_HA2 = NotNegative(ha);
             d->m_c.FDR_ZAS_CEL2 = NotNegative(cel);
+            NoteForestChange();
         }
     });
 }
@@ -132,6 +136,7 @@ void SnizZakmNad80Let(TOddeleni& o)
             && hs != QLatin1String("453"))
             return;
         e.m_c.FZAKM -= 1;
+        NoteForestChange();
         TDrevinaMN* ds = e.DrevinaMN();
         const int n = ds->Count();
         for (int i = 0; i < n; ++i) {
@@ -144,6 +149,7 @@ void SnizZakmNad80Let(TOddeleni& o)
             const double basal
                 = double(e.m_c.FZAKM) / 10.0 * VYCETNI_ZAKLADNATabul(d) * double(d->m_c.FZAST) / 100.0;
             d->m_c.FVYCETNI_ZAKLADNA = std::isfinite(basal) ? std::max(RoundHalfEven(basal), 0) : 0;
+            NoteForestChange();
         }
     });
 }
@@ -160,7 +166,9 @@ void AddBarkOperations(TOperationTable& t)
     std::vector<TOperationParam> params;
     for (const char* s : sums)
         params.push_back(
-            {QString::fromLatin1(s), TParamKind::Int, QString::fromLatin1(s), QStringLiteral("0")});
+            {QString::fromLatin1(s), TParamKind::Int, QString::fromLatin1(s), QStringLiteral("0"),
+                // Sums of stocks in m3: never below 0.
+                TParamRange {0, double(std::numeric_limits<qint32>::max())}});
     t.push_back({QStringLiteral("Odkorneni"), QStringLiteral("Kontrola odkornění zásob"), family, params,
         TOperationKind::Count, false, [](TOddeleni& o, TOperationArgs& a) {
             qint32 v[10] = {};

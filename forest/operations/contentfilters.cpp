@@ -177,6 +177,11 @@ void AddContentFilterOperations(TOperationTable& t)
     };
     const auto Text = TextovyParametr;
     const auto Int = CelociselnyParametr;
+    // The conditions are numbered 1 to 4 (0 and the numbers an operation
+    // does not know test nothing); the plan's age is added to storey ages,
+    // which stay within 300 years.
+    const auto Podminka = [&](const char* caption) { return Int("CisloPodminky", caption, 0, 4); };
+    const auto StariPlanu = [&] { return Int("stariPlanu", "Stáří plánu (roky)", 0, 300); };
     add("SmazPodleHS", "Ponechat jen hospodářský soubor", {Text("VybHSs", "Hospodářský soubor (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { SmazPodleHS(o, a.Text(0)); });
     add("SmazPodleCil_HS", "Ponechat jen cílový hospodářský soubor",
@@ -186,18 +191,16 @@ void AddContentFilterOperations(TOperationTable& t)
         {Text("druhyZnak", "Druhý znak označení PSK (* = vše)")},
         [](TOddeleni& o, TOperationArgs& a) { SmazPodleDruhehoZnakuVPsk(o, a.Text(0)); });
     add("SmazPodleMZDDleVladNariz", "Ponechat jen MZD dle vládního nařízení",
-        {Int("CisloPodminky", "Pásmo podílu MZD (1–4)"), Int("stariPlanu", "Stáří plánu (roky)")},
-        [](TOddeleni& o, TOperationArgs& a) {
+        {Podminka("Pásmo podílu MZD (1–4)"), StariPlanu()}, [](TOddeleni& o, TOperationArgs& a) {
             SmazPodleMZDDleVladNariz(o, a.Int(0), a.Int(1), kProcentoMZDDleVladNariz);
         });
     add("SmazPodleMZDDleDrevin", "Ponechat jen podíl MZD dle dřevin",
-        {Int("CisloPodminky", "Podmínka (1: pod 10 %, 2: nad 50 %)")},
+        {Podminka("Podmínka (1: pod 10 %, 2: nad 50 %)")},
         [](TOddeleni& o, TOperationArgs& a) { SmazPodleMZDDleDrevin(o, a.Int(0)); });
     add("VyberJenJehicnanyNeboJenListnace", "Ponechat jen jehličnany nebo jen listnáče",
-        {Int("CisloPodminky", "3: jen jehličnany, 4: jen listnáče")},
+        {Podminka("3: jen jehličnany, 4: jen listnáče")},
         [](TOddeleni& o, TOperationArgs& a) { VyberJenJehicnanyNeboJenListnace(o, a.Int(0)); });
-    add("Smaz_PonechJenEVL_PO_Zvlst55_56", "Ponechat jen EVL, PO a zvláštní statuty 55 a 56",
-        {Int("stariPlanu", "Stáří plánu (roky)")},
+    add("Smaz_PonechJenEVL_PO_Zvlst55_56", "Ponechat jen EVL, PO a zvláštní statuty 55 a 56", {StariPlanu()},
         [](TOddeleni& o, TOperationArgs& a) { Smaz_PonechJenEVL_PO_Zvlst55_56(o, a.Int(0)); });
     add("smazvybIndDedukt", "Ponechat jen induktivní nebo deduktivní těžbu",
         {Text("VvybIndDedukt", "induktivní nebo deduktivní")},

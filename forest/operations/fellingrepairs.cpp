@@ -2,6 +2,7 @@
 
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
+#include "forest/element/changeclock.h"
 #include "forest/measures/mgmtset.h"
 #include "forest/operations/plainop.h"
 #include "forest/operations/walk.h"
@@ -63,6 +64,7 @@ void OpravTezbyCele(TOddeleni& o)
         TEtazCols& c = e.m_c;
         SnapShortArea(c.FTV_P, c.FETAZ_PS);
         SnapShortArea(c.FPRO_P, c.FETAZ_PS);
+        NoteForestChange();
         const double zal = PlochaZalesneni(&e);
         const bool afforestationFollows = c.FTO_P > 0.001 && zal > 0.001 && std::fabs(c.FTO_P - zal) < 0.011;
         if (c.FTO_P > 0.001) {
@@ -70,6 +72,7 @@ void OpravTezbyCele(TOddeleni& o)
             if (c.FTO_P > c.FETAZ_PS + 0.001 || (shortBy > 0.001 && shortBy < 0.031)) {
                 c.FTO_P = c.FETAZ_PS;
                 EachSpecies(e, [](TDrevina& d) { d.m_c.FDR_TO2 = std::max(d.m_c.FDR_ZAS_CEL2, 0); });
+                NoteForestChange();
             }
         }
         if (afforestationFollows) SetPlochaZalesneni(&e, c.FTO_P);
@@ -85,6 +88,7 @@ void OpravTezbyDrBile(TOddeleni& o)
             const qint32 t = Volume(d.m_c.FDR_ZAS_HA2 * toP);
             if (std::abs(qint64(t) - d.m_c.FDR_TO2) <= 1) return;
             d.m_c.FDR_TO2 = std::max(std::min(t, d.m_c.FDR_ZAS_CEL2), 0);
+            NoteForestChange();
         });
     });
 }
@@ -100,13 +104,16 @@ void OpravProbirky100(TOddeleni& o)
             if (!e) continue;
             const bool partial = !SameValueToDecimals(3, e->m_c.FTV_P, plocha);
             EachSpecies(*e, [&](TDrevina& d) {
-                if (partial && IsBlueMarkColor(GetBarva(&d, QStringLiteral("N_ProcentoTV"))))
+                if (partial && IsBlueMarkColor(GetBarva(&d, QStringLiteral("N_ProcentoTV")))) {
                     d.m_c.FDR_TV2 = Volume(double(d.m_c.FDR_ZAS_CEL2) * d.m_c.FN_ProcentoTV / 100);
+                    NoteForestChange();
+                }
             });
             EachSpecies(*e, [](TDrevina& d) {
                 if (d.m_c.FN_ProcentoTV != 100) return;
                 d.m_c.FN_ObjemHaTV2 = std::max(d.m_c.FDR_ZAS_HA2, 0);
                 d.m_c.FDR_TV2 = std::max(d.m_c.FDR_ZAS_CEL2, 0);
+                NoteForestChange();
             });
         }
     });
@@ -128,7 +135,10 @@ void UpravPOC_OBNOVYna1(TOddeleni& o)
 {
     ForEachStorey(o, [](TEtaz& e) {
         qint32& start = e.m_c.FPOC_OBNOVY;
-        if (start != 0 && start % 10 == 0) ++start;
+        if (start != 0 && start % 10 == 0) {
+            ++start;
+            NoteForestChange();
+        }
     });
 }
 
@@ -139,6 +149,7 @@ void Uprav_Obm_ObnD_PocObn_Zatwin(TOddeleni& o)
         e.m_c.FOBMYTI = row ? row->m_c.FOBMYTI : 0;
         e.m_c.FOBN_DOBA = row ? row->m_c.FOBN_DOBA : 0;
         e.m_c.FPOC_OBNOVY = row ? row->POC_OBNOVY() : 0;
+        NoteForestChange();
     });
 }
 
@@ -154,6 +165,7 @@ void UpravHosp_zp_dleHSZatwin(TOddeleni& o)
         try {
             const TCisHs* row = ManagementSetRow(*oldest);
             g.m_c.FHOSP_ZP = row ? row->m_c.FHOSP_ZP : 0;
+            NoteForestChange();
         } catch (const std::exception&) {
             dx::ui::ui().message(QString::fromUtf8("V etáži ") + oldest->CeleOznaceni()
                 + QString::fromUtf8(" neumím nalézt hosp.způsob"));
@@ -178,6 +190,7 @@ void UberProbirky(TOddeleni& o)
         d.m_c.FDR_TV2 = Volume(d.m_c.FDR_TV2 * 0.8);
         d.m_c.FN_ObjemHaTV2 = Volume(d.m_c.FN_ObjemHaTV2 * 0.8);
         d.m_c.FN_ProcentoTV = Volume(d.m_c.FN_ProcentoTV * 0.8);
+        NoteForestChange();
     });
 }
 

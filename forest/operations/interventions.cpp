@@ -242,7 +242,9 @@ void AddInterventionOperations(TOperationTable& t)
     plain("PlTezbyDoZalesneni", "Plochy těžby do zalesnění", PlTezbyDoZalesneni);
     t.push_back({QStringLiteral("EtatDleKoefDoTezbyObnovni"),
         QStringLiteral("Etát dle koeficientu do obnovní těžby"), family,
-        {{QStringLiteral("koef"), TParamKind::Double, QStringLiteral("Podíl zásoby k vytěžení"), QString()}},
+        // A share of the stock: from nothing to all of it.
+        {{QStringLiteral("koef"), TParamKind::Double, QStringLiteral("Podíl zásoby k vytěžení"), QString(),
+            TParamRange {0, 1}}},
         TOperationKind::Edit, true,
         [](TOddeleni& o, TOperationArgs& a) { EtatDleKoefDoTezbyObnovni(o, a.Double(0)); }});
     t.push_back({QStringLiteral("DoplnTVzTabulky"), QStringLiteral("Doplň probírky z tabulky"), family,

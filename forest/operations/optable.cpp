@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -44,6 +45,9 @@ TOperationTable BuildTable()
     QSet<QString> names;
     for (const TOperation& op : t) {
         assert(op.run);
+        for (const TOperationParam& p : op.params)
+            if (p.kind == TParamKind::Int || p.kind == TParamKind::Double)
+                assert(p.range && p.range->min <= p.range->max);
         assert(!names.contains(op.name.toUpper()));
         names.insert(op.name.toUpper());
     }
@@ -64,6 +68,32 @@ const TOperation* FindOperation(const QString& name)
     for (const TOperation& op : Operations())
         if (op.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return &op;
     return nullptr;
+}
+
+QString HodnotaMimoRozsah(const TOperation& op, const TOperationParam& p, double value)
+{
+    if (!p.range || (value >= p.range->min && value <= p.range->max)) return {};
+    return QString::fromUtf8("Parametr %1 operace %2 má hodnotu %3 mimo rozsah %4 až %5.")
+        .arg(p.name, op.name, QString::number(value, 'g', 12), QString::number(p.range->min, 'g', 12),
+            QString::number(p.range->max, 'g', 12));
+}
+
+QString HodnotaMimoRozsah(const TOperation& op, const TOperationArgs& args)
+{
+    const int n = std::min(int(op.params.size()), args.Count());
+    for (int i = 0; i < n; ++i) {
+        const TOperationParam& p = op.params[size_t(i)];
+        if (p.kind != TParamKind::Int && p.kind != TParamKind::Double) continue;
+        double value = 0;
+        try {
+            value = args.Double(i);
+        } catch (const std::exception&) {
+            continue;  // not a number: the operation names the fault
+        }
+        QString why = HodnotaMimoRozsah(op, p, value);
+        if (!why.isEmpty()) return why;
+    }
+    return {};
 }
 
 const TOperationArgs::TValue& TOperationArgs::At(int i) const

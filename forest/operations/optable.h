@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -33,11 +34,20 @@ enum class TParamKind {
     Element,  // an element the caller builds (a set of owner areas, ...)
 };
 
+// The values a numeric parameter takes, both ends included.
+struct TParamRange {
+    double min = 0;
+    double max = 0;
+};
+
 struct TOperationParam {
     QString name;  // the published parameter name ("menitModre")
     TParamKind kind = TParamKind::Text;
     QString caption;       // what the user is asked
     QString defaultValue;  // text form; empty: the caller must give one
+    // Every Int and Double parameter has one (asserted when the table is
+    // built); a value outside it is refused before the operation runs.
+    std::optional<TParamRange> range = std::nullopt;
 };
 
 // What a run over a unit does with a compartment after the operation.
@@ -90,6 +100,14 @@ struct TOperation {
 };
 
 using TOperationTable = std::vector<TOperation>;
+
+// Why a value of the call is refused: a numeric parameter outside its range
+// (Czech, naming the parameter, the operation and the range); empty when
+// every value fits. Values of other kinds and missing values are left to
+// the operation.
+QString HodnotaMimoRozsah(const TOperation& op, const TOperationArgs& args);
+// The same for one value of parameter p of the operation.
+QString HodnotaMimoRozsah(const TOperation& op, const TOperationParam& p, double value);
 
 // The one table, built on the first call from the families below in this
 // order. Names are unique (asserted when the table is built).

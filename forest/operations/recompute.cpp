@@ -1,6 +1,7 @@
 #include "forest/operations/recompute.h"
 
 #include "forest/codes/numbers.h"
+#include "forest/element/changeclock.h"
 #include "forest/operations/optable.h"
 #include "forest/operations/walk.h"
 #include "forest/records/areas.h"
@@ -59,6 +60,7 @@ void StocksPerHectareFromTotal(TEtaz& e)
     const double area = e.m_c.FETAZ_PS;
     ForEachSpeciesOf(
         e, [&](TDrevina& d) { d.m_c.FDR_ZAS_HA2 = NonNegativeStock(d.m_c.FDR_ZAS_CEL2 / area); });
+    NoteForestChange();
 }
 
 void TotalStocksFromPerHectare(TEtaz& e)
@@ -66,6 +68,7 @@ void TotalStocksFromPerHectare(TEtaz& e)
     const double area = Finite(e.m_c.FETAZ_PS);
     ForEachSpeciesOf(
         e, [&](TDrevina& d) { d.m_c.FDR_ZAS_CEL2 = NonNegativeStock(d.m_c.FDR_ZAS_HA2 * area); });
+    NoteForestChange();
 }
 
 // The storey rules on part of a group, then the group's reduced areas.
@@ -112,6 +115,7 @@ void prepoctiPodil_EtAEtaz_PS(TOddeleni& o)
         } else if (!IsBlueMark(&e, "ETAZ_PS")) {
             e.m_c.FETAZ_PS = RoundHalfEven(area * e.m_c.FPODIL_ET) / 100.0;
         }
+        NoteForestChange();
     });
 }
 
@@ -123,6 +127,7 @@ void UJednoEtPSKDejPodil100aPlochuEtRovnouPSK_P(TOddeleni& o)
         if (TEtaz* e = storeys->At(0)) {
             e->m_c.FPODIL_ET = 100;
             e->m_c.FETAZ_PS = Plocha(&g);
+            NoteForestChange();
         }
     });
 }
@@ -135,10 +140,12 @@ void prepoctiPodil_ET_parcPl_ZakmNaPS_ET(TOddeleni& o)
         c.FPODIL_ET = ShareOfGroup(e, area);
         // A stocking of 0 stays 0; an unknown (negative) one is left alone.
         if (c.FZAKM > 0) c.FZAKM = NonNegativeStock(area * c.FZAKM / c.FETAZ_PS);
+        NoteForestChange();
         StocksPerHectareFromTotal(e);
         double total = 0;
         ForEachSpeciesOf(e, [&](TDrevina& d) { total += d.m_c.FDR_ZAS_CEL2; });
         if (RoundHalfEven(total) == 0 && c.FZAKM > 10) c.FZAKM = 10;
+        NoteForestChange();
     });
 }
 
@@ -147,6 +154,7 @@ void prepoctiPodil_ET_parcPl_ZAS_CEL_NaPS_ET(TOddeleni& o)
     TStockOverBarkScope overBark;
     ForEachGroupOnParts(o, [](TEtaz& e, double area) {
         e.m_c.FPODIL_ET = ShareOfGroup(e, area);
+        NoteForestChange();
         TotalStocksFromPerHectare(e);
     });
 }
@@ -163,6 +171,7 @@ void SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny(TOddeleni& o)
         d.m_c.FDR_ZAS_HA2 = std::max(KontrolniDR_ZAS_HADleETAZ_PS(&d), 0);
         d.m_c.FN_ObjemHaTV2 = std::max(KontrolniN_ObjemHaTV(&d), 0);
         d.m_c.FDR_ZAS_CEL2 = std::max(KontrolniDR_ZAS_CEL(&d), 0);
+        NoteForestChange();
     });
 }
 
@@ -174,6 +183,7 @@ void OpravBonity(TOddeleni& o)
             const qint32 computed = BON_AVypoctena(&d);
             if (d.m_c.FBON_A == computed) return;
             d.m_c.FBON_A = computed;
+            NoteForestChange();
             if (IsBlueMark(&d, "BON_A")) SetBarva(&d, QStringLiteral("BON_A"), clYellow);
         });
     });
@@ -207,6 +217,7 @@ void NastavPlochyNa1Ha(TOddeleni& o)
     ForEachStandGroup(o, [](TPorostniSkupina& g) {
         g.m_cPlosny.FVymera = 1.0;
         g.m_cPlosny.FPlocha0 = 1.0;
+        NoteForestChange();
         SetPSK_KVAL_Vypocet(&g, 1);
     });
 }

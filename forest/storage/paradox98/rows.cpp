@@ -573,7 +573,7 @@ bool TRowSink98::Locate(TLesniPrvek& r)
 
 void TRowSink98::Write(TLesniPrvek& r)
 {
-    throw Exception(QString::fromUtf8("Řádek záznamu %1 zde nelze zapsat.").arg(r.CeleOznaceni()));
+    throw Exception(QString::fromUtf8("Řádek záznamu %1 zde nelze zapsat.").arg(PlanRecordLabel(r)));
 }
 
 TPlanRowIdentity TRowSink98::Append(TLesniPrvek& r)

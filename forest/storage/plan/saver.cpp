@@ -96,7 +96,7 @@ const char* LevelWord(TPlanLevel level)
 [[noreturn]] void RowNotFound(TLesniPrvek& r)
 {
     throw EPlanRowNotFound(QStringLiteral("The record was changed or deleted by another user")
-        + U(": záznam ") + r.CeleOznaceni()
+        + U(": záznam ") + PlanRecordLabel(r)
         + U(" se v tabulce nepodařilo najít (smazaný, nebo s poškozeným ID)."));
 }
 
@@ -222,6 +222,12 @@ TLesniMnozina* PlanDeleted(TLesniPrvek& r, TPlanLevel child)
 
 // ---- Appending ------------------------------------------------------------------------
 
+QString PlanRecordLabel(TLesniPrvek& record)
+{
+    if (auto* o = dynamic_cast<TOddeleni*>(&record)) return U("oddělení ") + QString::number(o->ODD());
+    return record.CeleOznaceni();
+}
+
 void PlanTakeIdentity(TLesniPrvek& r, const TPlanRowIdentity& row, TLesniPrvek* parent)
 {
     if (PlanLevelOf(r) == TPlanLevel::Poskozeni) {
@@ -237,7 +243,8 @@ void PlanTakeIdentity(TLesniPrvek& r, const TPlanRowIdentity& row, TLesniPrvek* 
 
 TPlanRowIdentity TPlanRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
 {
-    if (parent && !Locate(*parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent->CeleOznaceni());
+    if (parent && !Locate(*parent))
+        throw Exception(U("Řádek nelze znovu nalézt: ") + PlanRecordLabel(*parent));
     const TPlanRowIdentity row = Append(r);
     PlanTakeIdentity(r, row, parent);
     Write(r);
@@ -246,7 +253,7 @@ TPlanRowIdentity TPlanRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
 
 void TPlanSaver::Reselect(TLesniPrvek& parent)
 {
-    if (!m_sink.Locate(parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + parent.CeleOznaceni());
+    if (!m_sink.Locate(parent)) throw Exception(U("Řádek nelze znovu nalézt: ") + PlanRecordLabel(parent));
 }
 
 namespace {

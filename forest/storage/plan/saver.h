@@ -192,6 +192,10 @@ private:
 // parent's RId (without a parent: the row's parent ID) as Vazba.
 void PlanTakeIdentity(TLesniPrvek& record, const TPlanRowIdentity& row, TLesniPrvek* parent);
 
+// A record as the messages of a save name it: a compartment by its number
+// ("oddělení 7"), any other record by its full designation (CeleOznaceni).
+QString PlanRecordLabel(TLesniPrvek& record);
+
 // The live children of a record of the level at childLevel, and its deletion
 // set of them; nullptr when the record has no such children. Reading a
 // deletion set makes it: look only where MaSmazany() is true.

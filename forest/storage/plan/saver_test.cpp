@@ -33,6 +33,7 @@ public:
     QStringList log;
     int failAtWrite = 0;  // the write that throws (1 = the first); 0: none
     bool rewriteGroups = false;
+    int compartmentFinds = -1;           // how many times the compartment's row is found; -1: always
     std::vector<TPlanNewRows> expected;  // what each save announced
 
     void Begin(TOddeleni&) override
@@ -52,6 +53,7 @@ public:
     bool Locate(TLesniPrvek& r) override
     {
         const TPlanLevel level = PlanLevelOf(r);
+        if (level == TPlanLevel::Oddeleni && compartmentFinds >= 0 && compartmentFinds-- == 0) return false;
         for (const auto& [id, row] : rows) {
             if (row.level != level || row.vazba != r.Vazba()) continue;
             if (level == TPlanLevel::Poskozeni ? row.value == r.Puvodni_oznaceni() : id == r.RId()) {
@@ -549,6 +551,28 @@ TEST_F(PlanSaver, RowsThatCannotBeFoundStopTheSaveBeforeAnythingIsWritten)
     ASSERT_FALSE(m_ui.interactions().empty());
     EXPECT_TRUE(
         m_ui.interactions().back().text.contains(QStringLiteral("Nepodařilo se mi nastavit oddělení 7")));
+    EXPECT_EQ(m_sink.rows.size(), rows.size());
+}
+
+// A compartment whose row cannot be found again while a new
+// sub-compartment is added below it: the save stops, and the message names
+// the compartment by its number, as every other message of the save does.
+TEST_F(PlanSaver, ACompartmentNotFoundAgainIsNamedByItsNumber)
+{
+    ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+    Loaded(m_odd.get());
+    const auto rows = m_sink.rows;
+    TDilec* added = Add<TDilec>(m_odd->DilecMN());
+    added->SetDIL(QStringLiteral("b"));
+    MarkNew(added);
+    m_sink.compartmentFinds = 1;
+    try {
+        TPlanSaver(m_sink).Save(*m_odd);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Řádek nelze znovu nalézt: oddělení 7");
+    }
+    EXPECT_EQ(m_sink.log.last(), "rollback");
     EXPECT_EQ(m_sink.rows.size(), rows.size());
 }
 

@@ -7,6 +7,7 @@
 #include "forest/records/records.h"
 #include "forest/records/stock.h"
 #include "forest/storage/plan/columns.h"
+#include "forest/storage/plan/saver.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/sqlstatement.h"
@@ -416,7 +417,7 @@ void WriteLevelRow(TLesniPrvek& record, const TLevel& level, Row& row, quint32 e
         post();
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        if (!level.message) throw Exception(record.CeleOznaceni() + U(": ") + error);
+        if (!level.message) throw Exception(PlanRecordLabel(record) + U(": ") + error);
         QString text;
         switch (level.table) {
         case TLiteTable::DL:
