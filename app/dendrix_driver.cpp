@@ -82,10 +82,11 @@ dx::ui::Answer TDriverUi::askFourButton(const QString& text, bool allowCancel, c
 }
 
 std::optional<QString> TDriverUi::inputText(
-    const QString& caption, const QString& prompt, const QString& defaultValue)
+    const QString& caption, const QString& prompt, const QString& defaultValue, bool secret)
 {
-    std::optional<QString> a = m_answers.inputText(caption, prompt, defaultValue);
-    m_log << "vstup: " << prompt << " -> " << a.value_or(QStringLiteral("(zrušeno)")) << Qt::endl;
+    std::optional<QString> a = m_answers.inputText(caption, prompt, defaultValue, secret);
+    const QString shown = !a ? QStringLiteral("(zrušeno)") : secret ? QStringLiteral("(skryto)") : *a;
+    m_log << "vstup: " << prompt << " -> " << shown << Qt::endl;
     return a;
 }
 

@@ -45,7 +45,7 @@ public:
     bool askTwoButton(const QString& text, const QString& caption) override;
     dx::ui::Answer askFourButton(const QString& text, bool allowCancel, const QString& caption) override;
     std::optional<QString> inputText(
-        const QString& caption, const QString& prompt, const QString& defaultValue) override;
+        const QString& caption, const QString& prompt, const QString& defaultValue, bool secret) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask) override;

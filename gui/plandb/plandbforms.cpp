@@ -70,8 +70,9 @@ TFVybBase::TFVybBase(QWidget* parent) : TVybranoDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_alias = NamedEdit("EAlias", this);
     m_userName = NamedEdit("EUserName", this);
-    // The password is shown as typed.
+    // The password is hidden while it is typed.
     m_password = NamedEdit("EPassword", this);
+    m_password->setEchoMode(QLineEdit::Password);
     AddEditRows(this, layout,
         {{"Label1", "ALIAS :", m_alias}, {"Label2", "USER NAME :", m_userName},
             {"Label3", "PASSWORD :", m_password}});

@@ -26,7 +26,7 @@ protected:
 };
 
 // "Vyběr database LHP :": alias, user name and password, the password
-// shown as typed (no masking).
+// hidden while it is typed.
 class TFVybBase : public TVybranoDialog {
 public:
     explicit TFVybBase(QWidget* parent = nullptr);

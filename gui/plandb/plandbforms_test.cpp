@@ -65,17 +65,19 @@ TEST(PlanDbForms, CaptionsAndNamedControls)
     }
 }
 
-TEST(TFVybBase, OkKeepsWhatWasTypedThePasswordInClear)
+TEST(TFVybBase, OkKeepsWhatWasTypedThePasswordHidden)
 {
     TFVybBase dialog;
     dialog.EAlias()->setText(QStringLiteral("LHP"));
     dialog.EUserName()->setText(QStringLiteral("LHP"));
-    EXPECT_EQ(dialog.EPassword()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(dialog.EPassword()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.EUserName()->echoMode(), QLineEdit::Normal);
     onModal([](QWidget* d) {
         auto* login = static_cast<TFVybBase*>(d);
         Type(login->EUserName(), QStringLiteral("dxheslo"));
         Type(login->EPassword(), QStringLiteral("tajne"));
-        EXPECT_EQ(login->EPassword()->displayText(), QStringLiteral("tajne"));
+        EXPECT_EQ(login->EUserName()->displayText(), QStringLiteral("dxheslo"));
+        EXPECT_FALSE(login->EPassword()->displayText().contains(QStringLiteral("tajne")));
         login->ButOK()->click();
     });
     dialog.exec();

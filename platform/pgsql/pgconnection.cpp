@@ -208,8 +208,9 @@ void TPgConnection::Open(const TPgSettings& settings)
         const QString refusal = ErrorOf(conn);
         PQfinish(conn);
         conn = nullptr;
-        const auto password = dx::ui::ui().inputText(
-            QStringLiteral("%1@%2").arg(settings.user, settings.database), QStringLiteral("PASSWORD :"));
+        const auto password
+            = dx::ui::ui().inputText(QStringLiteral("%1@%2").arg(settings.user, settings.database),
+                QStringLiteral("PASSWORD :"), QString(), true);
         if (!password) throw EPgError(refusal);
         used.password = *password;
         conn = Connect(used);

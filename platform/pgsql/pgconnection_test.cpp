@@ -245,9 +245,16 @@ TEST(PgConnection, ThePasswordIsAskedWhenTheServerWantsOne)
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
 
+    // The password goes to no echo of the service.
+    ui.setEcho(true);
     ui.queueInput(QStringLiteral("dxheslo-test"));
     TPgConnection db;
+    testing::internal::CaptureStderr();
     db.Open(s);
+    const std::string echoed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(echoed.find("PASSWORD :"), std::string::npos) << echoed;
+    EXPECT_EQ(echoed.find("dxheslo-test"), std::string::npos) << echoed;
+    ui.setEcho(false);
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::InputText), QStringList {QStringLiteral("PASSWORD :")});
     TPgResult r = db.Exec(QStringLiteral("SELECT current_user"));

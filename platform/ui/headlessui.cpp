@@ -210,7 +210,10 @@ bool HeadlessUi::askYesNo(const QString& text, const QString& caption)
     return askYesNoKind(Interaction::Kind::AskYesNo, text, caption);
 }
 
-bool HeadlessUi::askAnoNe(const QString& text) { return askYesNoKind(Interaction::Kind::AskAnoNe, text, QString()); }
+bool HeadlessUi::askAnoNe(const QString& text)
+{
+    return askYesNoKind(Interaction::Kind::AskAnoNe, text, QString());
+}
 
 bool HeadlessUi::askTwoButton(const QString& text, const QString& caption)
 {
@@ -261,7 +264,7 @@ std::optional<QString> HeadlessUi::nextInput()
 }
 
 std::optional<QString> HeadlessUi::answerInput(Interaction::Kind kind, const QString& caption,
-    const QString& text, const QString& defaultValue, const char* tag, const QString& shown)
+    const QString& text, const QString& defaultValue, const char* tag, const QString& shown, bool secret)
 {
     std::lock_guard lock(m_mutex);
     const std::optional<QString> input = nextInput();
@@ -271,17 +274,20 @@ std::optional<QString> HeadlessUi::answerInput(Interaction::Kind kind, const QSt
     entry.caption = caption;
     entry.defaultValue = defaultValue;
     entry.input = input;
+    entry.flag = secret;
     record(std::move(entry));
-    echo(QStringLiteral("[%1] ").arg(QLatin1String(tag)) + shown + QStringLiteral(" -> ")
-        + (input ? *input : QStringLiteral("(cancelled)")));
+    const QString answer = !input ? QStringLiteral("(cancelled)")
+        : secret                  ? QStringLiteral("(skryto)")
+                                  : *input;
+    echo(QStringLiteral("[%1] ").arg(QLatin1String(tag)) + shown + QStringLiteral(" -> ") + answer);
     return input;
 }
 
 std::optional<QString> HeadlessUi::inputText(
-    const QString& caption, const QString& prompt, const QString& defaultValue)
+    const QString& caption, const QString& prompt, const QString& defaultValue, bool secret)
 {
-    return answerInput(
-        Interaction::Kind::InputText, caption, prompt, defaultValue, "input", withCaption(caption, prompt));
+    return answerInput(Interaction::Kind::InputText, caption, prompt, defaultValue, "input",
+        withCaption(caption, prompt), secret);
 }
 
 std::optional<QString> HeadlessUi::chooseFolder(const QString& caption, const QString& startFolder)

@@ -46,7 +46,8 @@ struct Interaction {
     // Default value offered by inputText; the start folder of ChooseFolder
     // and ChooseFile.
     QString defaultValue;
-    // WaitCursor: on/off; AskFourButton: whether cancel was offered.
+    // WaitCursor: on/off; AskFourButton: whether cancel was offered;
+    // InputText: whether the answer is a secret (never echoed).
     bool flag = false;
     // ProgressStart: min and max; ProgressPosition: the value in first;
     // ProgressMaximum: the new maximum in second.
@@ -111,8 +112,8 @@ public:
     bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
-    std::optional<QString> inputText(
-        const QString& caption, const QString& prompt, const QString& defaultValue = QString()) override;
+    std::optional<QString> inputText(const QString& caption, const QString& prompt,
+        const QString& defaultValue = QString(), bool secret = false) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask) override;
@@ -132,9 +133,10 @@ private:
     // mutex is held).
     std::optional<QString> nextInput();
     // Answers a text input or a folder or file choice from the script and
-    // records it; echoes "[tag] shown -> answer".
+    // records it; echoes "[tag] shown -> answer", a secret answer as
+    // "(skryto)".
     std::optional<QString> answerInput(Interaction::Kind kind, const QString& caption, const QString& text,
-        const QString& defaultValue, const char* tag, const QString& shown);
+        const QString& defaultValue, const char* tag, const QString& shown, bool secret = false);
     // One queued answer: to a yes/no question, a four-button question or
     // a text input.
     struct Scripted {

@@ -17,7 +17,7 @@ TEST(HeadlessUi, ScriptIsAnsweredInOrderThenFallsBackToSafeDefaults)
     EXPECT_TRUE(h.askYesNo(QStringLiteral("Smazat?"), QStringLiteral("Dotaz")));
     EXPECT_EQ(h.askFourButton(QStringLiteral("Přepsat?")), Answer::YesToAll);
     EXPECT_EQ(h.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte:"), QStringLiteral("x")),
-              std::optional<QString>(QStringLiteral("Lesní úsek")));
+        std::optional<QString>(QStringLiteral("Lesní úsek")));
     EXPECT_TRUE(h.askAnoNe(QStringLiteral("Uložit?")));
     EXPECT_EQ(h.pendingAnswers(), 0);
 
@@ -35,8 +35,8 @@ TEST(HeadlessUi, ScriptIsAnsweredInOrderThenFallsBackToSafeDefaults)
     EXPECT_EQ(h.askFourButton(QStringLiteral("c"), true), Answer::Cancel);
     // Cancel cannot be the answer when the box has no cancel button.
     EXPECT_EQ(h.askFourButton(QStringLiteral("c"), false), Answer::NoToAll);
-    EXPECT_EQ(h.inputText(QStringLiteral("d"), QStringLiteral("e")),
-              std::optional<QString>(QStringLiteral("def")));
+    EXPECT_EQ(
+        h.inputText(QStringLiteral("d"), QStringLiteral("e")), std::optional<QString>(QStringLiteral("def")));
 }
 
 TEST(HeadlessUi, ScriptConvertsBetweenYesNoAndFourButtonAndCountsMismatches)
@@ -45,8 +45,8 @@ TEST(HeadlessUi, ScriptConvertsBetweenYesNoAndFourButtonAndCountsMismatches)
     h.queueAnswer(Answer::YesToAll);
     h.queueAnswer(Answer::Cancel);
     h.queueYesNo(true);
-    h.queueInput(QStringLiteral("text"));   // wrong sort for a question
-    h.queueYesNo(true);                     // wrong sort for an input
+    h.queueInput(QStringLiteral("text"));  // wrong sort for a question
+    h.queueYesNo(true);                    // wrong sort for an input
     EXPECT_TRUE(h.askYesNo(QStringLiteral("q1")));
     EXPECT_FALSE(h.askAnoNe(QStringLiteral("q2")));
     EXPECT_EQ(h.askFourButton(QStringLiteral("q3")), Answer::Yes);
@@ -106,13 +106,11 @@ TEST(HeadlessUi, RecordsEveryInteractionWithItsDetails)
 
     const std::vector<Interaction> all = h.interactions();
     using K = Interaction::Kind;
-    const std::vector<K> kinds = {K::Message,    K::AskFourButton, K::InputText,     K::Beep,
-                                  K::WaitCursor, K::WaitCursor,    K::WaitCursor,    K::PleaseWait,
-                                  K::PleaseWait, K::ProgressStart, K::ProgressPosition,
-                                  K::ProgressText, K::ProgressEnd};
+    const std::vector<K> kinds = {K::Message, K::AskFourButton, K::InputText, K::Beep, K::WaitCursor,
+        K::WaitCursor, K::WaitCursor, K::PleaseWait, K::PleaseWait, K::ProgressStart, K::ProgressPosition,
+        K::ProgressText, K::ProgressEnd};
     ASSERT_EQ(all.size(), kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i)
-        EXPECT_EQ(all[i].kind, kinds[i]) << i;
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(all[i].kind, kinds[i]) << i;
 
     EXPECT_EQ(all[0].text, QStringLiteral("Chyba čtení"));
     EXPECT_EQ(all[0].caption, QStringLiteral("Dendrix"));
@@ -185,6 +183,35 @@ TEST(HeadlessUi, EchoWritesMessagesToStderr)
     EXPECT_NE(out.find("sure -> no"), std::string::npos);
 }
 
+TEST(HeadlessUi, EchoHidesASecretAnswer)
+{
+    const struct {
+        bool secret;
+        std::optional<QString> answer;
+        const char* echoed;
+    } cases[] = {
+        {false, QStringLiteral("LHP"), "[input] Vyběr: ALIAS : -> LHP"},
+        {true, QStringLiteral("tajne-heslo"), "[input] Vyběr: ALIAS : -> (skryto)"},
+        {true, std::nullopt, "[input] Vyběr: ALIAS : -> (cancelled)"},
+    };
+    for (const auto& c : cases) {
+        HeadlessUi h;
+        h.setEcho(true);
+        h.queueInput(c.answer);
+        testing::internal::CaptureStderr();
+        const auto got = h.inputText(QStringLiteral("Vyběr"), QStringLiteral("ALIAS :"), QString(), c.secret);
+        const std::string out = testing::internal::GetCapturedStderr();
+        // The answer itself still reaches the caller and the record.
+        EXPECT_EQ(got, c.answer);
+        ASSERT_EQ(h.interactions(Interaction::Kind::InputText).size(), 1u);
+        EXPECT_EQ(h.interactions(Interaction::Kind::InputText)[0].flag, c.secret);
+        EXPECT_NE(out.find(c.echoed), std::string::npos) << out;
+        if (c.secret) {
+            EXPECT_EQ(out.find("tajne-heslo"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST(AnoNeDialog, AnswersFromTheUserInteractionService)
 {
     dx::ui::HeadlessUi headless;
@@ -204,10 +231,12 @@ TEST(HeadlessUi, FileChoiceTakesInputAnswersAndRecordsFolderAndMask)
     HeadlessUi h;
     h.queueInput(QStringLiteral("/data/dotazy/Dotaz1.kvr"));
     h.queueInput(std::nullopt);
-    EXPECT_EQ(h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
-              std::optional<QString>(QStringLiteral("/data/dotazy/Dotaz1.kvr")));
-    EXPECT_EQ(h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
-              std::nullopt);
+    EXPECT_EQ(
+        h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
+        std::optional<QString>(QStringLiteral("/data/dotazy/Dotaz1.kvr")));
+    EXPECT_EQ(
+        h.chooseFile(QStringLiteral("Vyber dotaz "), QStringLiteral("/data/dotazy"), QStringLiteral("*.kvr")),
+        std::nullopt);
     const auto asked = h.interactions(Interaction::Kind::ChooseFile);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, QStringLiteral("Vyber dotaz "));

@@ -21,8 +21,9 @@ public:
     virtual ~UserInteraction() = default;
 
     // A modal message box with one OK button.
-    virtual void message(const QString& text, MessageKind kind = MessageKind::Information,
-                         const QString& caption = QString()) = 0;
+    virtual void message(
+        const QString& text, MessageKind kind = MessageKind::Information, const QString& caption = QString())
+        = 0;
     // A yes/no question; true for yes.
     virtual bool askYesNo(const QString& text, const QString& caption = QString()) = 0;
     // The program's own yes/no box with the buttons "&Ano" and "&Ne".
@@ -32,19 +33,23 @@ public:
     virtual bool askTwoButton(const QString& text, const QString& caption = QString()) = 0;
     // The four-button question with its "all" answers (and cancel when
     // allowCancel is set).
-    virtual Answer askFourButton(const QString& text, bool allowCancel = false,
-                                 const QString& caption = QString()) = 0;
-    // A line of text; no value when the user cancelled.
+    virtual Answer askFourButton(
+        const QString& text, bool allowCancel = false, const QString& caption = QString())
+        = 0;
+    // A line of text; no value when the user cancelled. A secret (a
+    // password) is hidden while it is typed and never echoed or logged.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
-                                             const QString& defaultValue = QString()) = 0;
+        const QString& defaultValue = QString(), bool secret = false)
+        = 0;
     // A folder chosen by the user, starting at startFolder; no value when
     // the user left without choosing.
     virtual std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) = 0;
     // A file chosen by the user, starting in startFolder and offering the
     // files whose names match mask ("*.kvr"); no value when the user left
     // without choosing.
-    virtual std::optional<QString> chooseFile(const QString& caption, const QString& startFolder,
-                                              const QString& mask) = 0;
+    virtual std::optional<QString> chooseFile(
+        const QString& caption, const QString& startFolder, const QString& mask)
+        = 0;
     virtual void beep() = 0;
     // Wait cursor on/off (nests: each true needs one false).
     virtual void setWaitCursor(bool on) = 0;
@@ -76,7 +81,7 @@ UserInteraction* setUi(UserInteraction* service);
 // back afterwards (tests, console commands).
 class ScopedUi {
 public:
-    explicit ScopedUi(UserInteraction& service) : m_previous(setUi(&service)) {}
+    explicit ScopedUi(UserInteraction& service) : m_previous(setUi(&service)) { }
     ~ScopedUi() { setUi(m_previous); }
     ScopedUi(const ScopedUi&) = delete;
     ScopedUi& operator=(const ScopedUi&) = delete;
@@ -85,7 +90,7 @@ private:
     UserInteraction* m_previous;
 };
 
-} // namespace dx::ui
+}  // namespace dx::ui
 
 // The "&Ano"/"&Ne" question through the installed service; true for "&Ano".
 bool ShowAnoNeDialog(const QString& text);

@@ -96,11 +96,11 @@ Answer WidgetsUi::askFourButton(const QString& text, bool allowCancel, const QSt
 }
 
 std::optional<QString> WidgetsUi::inputText(
-    const QString& caption, const QString& prompt, const QString& defaultValue)
+    const QString& caption, const QString& prompt, const QString& defaultValue, bool secret)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(
-        dialogParent(), captionOr(caption), prompt, QLineEdit::Normal, defaultValue, &ok);
+    const QString value = QInputDialog::getText(dialogParent(), captionOr(caption), prompt,
+        secret ? QLineEdit::Password : QLineEdit::Normal, defaultValue, &ok);
     if (!ok) return std::nullopt;
     return value;
 }

@@ -28,8 +28,8 @@ public:
     bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
-    std::optional<QString> inputText(
-        const QString& caption, const QString& prompt, const QString& defaultValue = QString()) override;
+    std::optional<QString> inputText(const QString& caption, const QString& prompt,
+        const QString& defaultValue = QString(), bool secret = false) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;
     std::optional<QString> chooseFile(
         const QString& caption, const QString& startFolder, const QString& mask) override;

@@ -148,6 +148,30 @@ TEST(WidgetsUi, YesNoMessageAndInput)
     EXPECT_EQ(w.inputText(QStringLiteral("Název"), QStringLiteral("Zadejte")), std::nullopt);
 }
 
+TEST(WidgetsUi, ASecretInputIsHiddenWhileTyped)
+{
+    WidgetsUi w;
+    for (const bool secret : {false, true}) {
+        QLineEdit::EchoMode mode = QLineEdit::NoEcho;
+        QString shown;
+        onModal([&](QWidget* d) {
+            auto* input = static_cast<QInputDialog*>(d);
+            mode = input->textEchoMode();
+            auto* edit = input->findChild<QLineEdit*>();
+            if (edit) {
+                edit->setText(QStringLiteral("tajne"));
+                shown = edit->displayText();
+            }
+            input->accept();
+        });
+        EXPECT_EQ(w.inputText(QStringLiteral("dx@lhp"), QStringLiteral("PASSWORD :"), QString(), secret),
+            std::optional<QString>(QStringLiteral("tajne")))
+            << secret;
+        EXPECT_EQ(mode, secret ? QLineEdit::Password : QLineEdit::Normal) << secret;
+        EXPECT_EQ(shown.contains(QStringLiteral("tajne")), !secret) << secret;
+    }
+}
+
 TEST(WidgetsUi, WaitCursorNestsAndUnmatchedOffIsIgnored)
 {
     WidgetsUi w;

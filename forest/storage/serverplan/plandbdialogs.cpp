@@ -19,7 +19,7 @@ public:
         if (!alias) return false;
         const auto user = dx::ui::ui().inputText(caption, U("USER NAME :"), entry.userName);
         if (!user) return false;
-        const auto password = dx::ui::ui().inputText(caption, U("PASSWORD :"), entry.password);
+        const auto password = dx::ui::ui().inputText(caption, U("PASSWORD :"), entry.password, true);
         if (!password) return false;
         entry = {*alias, *user, *password};
         return true;

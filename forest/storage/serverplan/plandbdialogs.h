@@ -28,7 +28,7 @@ class TPlanDbDialogs {
 public:
     virtual ~TPlanDbDialogs() = default;
     // "Vyběr database LHP :" with "ALIAS :", "USER NAME :" and "PASSWORD :"
-    // prefilled from entry (the password is shown as typed). True for "OK"
+    // prefilled from entry (the password is hidden as typed). True for "OK"
     // with entry holding what was typed; false for "Storno".
     virtual bool VybBase(TLoginEntry& entry) = 0;
     // "Zadej LHC" with "LHC_KOD :" and "LHC_KOD_ID :" prefilled. "OK" is

@@ -249,6 +249,8 @@ TEST(DefaultLogin, AsksAliasUserAndPasswordThroughTheServiceAndRetries)
         EXPECT_EQ(inputs[i].caption, QStringLiteral("Vyběr database LHP :"));
         EXPECT_EQ(inputs[i].text, QString::fromUtf8(prompts[i % 3]));
         EXPECT_EQ(inputs[i].defaultValue, QString::fromUtf8(offered[i])) << i;
+        // Only the password is asked as a secret.
+        EXPECT_EQ(inputs[i].flag, i % 3 == 2) << i;
     }
     const QStringList messages = ui.texts(Interaction::Kind::Message);
     ASSERT_EQ(messages.size(), 2);
