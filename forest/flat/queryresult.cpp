@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <map>
 
 using dx::tables::TFieldType;
 using dx::tables::TTable;
@@ -94,6 +95,35 @@ void CreateTable(
     t.CreateTable();
 }
 
+// Appends one row of values to the open table and posts it.
+void AppendRow(TTable& t, const std::vector<TQueryResultField>& layout, const std::vector<QVariant>& row)
+{
+    t.Append();
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const QVariant& v = row[i];
+        if (v.isNull()) continue;
+        dx::tables::TField& field = t.Fields(int(i));
+        switch (layout[i].type) {
+        case TFieldType::ftInteger:
+            field.SetAsInteger(int(v.toLongLong()));
+            break;
+        case TFieldType::ftLargeint:
+            field.SetAsLargeInt(v.toLongLong());
+            break;
+        case TFieldType::ftFloat:
+            field.SetAsFloat(v.toDouble());
+            break;
+        case TFieldType::ftBoolean:
+            field.SetAsBoolean(v.toBool());
+            break;
+        default:
+            field.SetAsString(v.toString());
+            break;
+        }
+    }
+    t.Post();
+}
+
 // Appends a row for each row of values (all of them held by their fields).
 void FillTable(const QString& folder, const QString& fileName, const std::vector<TQueryResultField>& layout,
     const std::vector<const std::vector<QVariant>*>& rows)
@@ -102,31 +132,40 @@ void FillTable(const QString& folder, const QString& fileName, const std::vector
     t.SetDatabaseName(folder);
     t.SetTableName(fileName);
     t.Open();
-    for (const std::vector<QVariant>* row : rows) {
-        t.Append();
-        for (size_t i = 0; i < layout.size(); ++i) {
-            const QVariant& v = (*row)[i];
-            if (v.isNull()) continue;
-            dx::tables::TField& field = t.Fields(int(i));
-            switch (layout[i].type) {
-            case TFieldType::ftInteger:
-                field.SetAsInteger(int(v.toLongLong()));
-                break;
-            case TFieldType::ftLargeint:
-                field.SetAsLargeInt(v.toLongLong());
-                break;
-            case TFieldType::ftFloat:
-                field.SetAsFloat(v.toDouble());
-                break;
-            case TFieldType::ftBoolean:
-                field.SetAsBoolean(v.toBool());
-                break;
-            default:
-                field.SetAsString(v.toString());
-                break;
-            }
+    for (const std::vector<QVariant>* row : rows) AppendRow(t, layout, *row);
+    t.Close();
+}
+
+// The row as the user knows it: its number among the matches and its
+// first values ("řádek 3 (ODD 12, DIL a, POR 1)").
+QString RowName(int number, const std::vector<TQueryResultField>& layout, const std::vector<QVariant>& row)
+{
+    QStringList values;
+    for (size_t i = 0; i < layout.size() && values.size() < 3; ++i)
+        values << layout[i].name + QLatin1Char(' ') + row[i].toString();
+    return QString::fromUtf8("řádek %1 (%2)").arg(number).arg(values.join(QStringLiteral(", ")));
+}
+
+// Appends the rows one by one, each written at once, so that a row the
+// table refuses is known: it is cancelled and its index (into rows) added
+// to refused, together with the table's file name. Rows already in
+// refused are passed by.
+void FillTableRowByRow(const QString& folder, const QString& fileName,
+    const std::vector<TQueryResultField>& layout, const std::vector<const std::vector<QVariant>*>& rows,
+    std::map<size_t, QString>& refused)
+{
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(fileName);
+    t.Open();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (refused.count(r)) continue;
+        try {
+            AppendRow(t, layout, *rows[r]);
+        } catch (const Exception&) {
+            t.Cancel();
+            refused.emplace(r, fileName);
         }
-        t.Post();
     }
     t.Close();
 }
@@ -242,12 +281,34 @@ void WriteQueryResultTables(const QString& folder, const QString& name, std::vec
     const QString dbf = name + QStringLiteral(".dbf");
     CreateTable(temp.path(), db, layout, false);
     CreateTable(temp.path(), dbf, layout, true);
-    {
+    std::map<size_t, QString> refused;
+    try {
         // The rows go to the files once, at the commit, not with every post.
         dx::tables::TWriteBatch batch(temp.path());
         FillTable(temp.path(), db, layout, kept);
         FillTable(temp.path(), dbf, layout, kept);
         batch.Commit();
+    } catch (const Exception&) {
+        // A row one of the tables refuses stopped the batch (nothing of it
+        // was written). The tables are made again and filled row by row;
+        // a row either table refuses is left out of both, so both hold the
+        // same rows: a refusal by the second table fills the first again.
+        for (size_t before = size_t(-1); before != refused.size();) {
+            before = refused.size();
+            CreateTable(temp.path(), db, layout, false);
+            CreateTable(temp.path(), dbf, layout, true);
+            FillTableRowByRow(temp.path(), db, layout, kept, refused);
+            FillTableRowByRow(temp.path(), dbf, layout, kept, refused);
+        }
+        // Nothing refused: the batch failed for the folder, not for a row.
+        if (refused.empty()) throw;
+        for (const auto& [r, table] : refused)
+            Say(QStringLiteral(" v tabulce ") + table + QString::fromUtf8(" nemohu uložit ")
+                + RowName(int(kept[r] - rows.data()) + 1, layout, *kept[r]) + QStringLiteral("."));
+        std::vector<const std::vector<QVariant>*> written;
+        for (size_t r = 0; r < kept.size(); ++r)
+            if (!refused.count(r)) written.push_back(kept[r]);
+        kept = std::move(written);
     }
     // Both tables are whole: each file replaces its former one by a rename.
     const QStringList files = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);

@@ -17,8 +17,9 @@
 // All or nothing: both tables are written whole into a temporary folder
 // beside the results and then renamed into place, so a run that fails
 // leaves the former tables as they were. A row whose value cannot be held
-// by its field (a text longer than kQueryTextFieldMax) is told to the user
-// and left out; the other rows are written.
+// by its field (a text longer than kQueryTextFieldMax) or that either table
+// refuses (a number too wide for its dBase field) is told to the user,
+// naming the row, and left out of both tables; the other rows are written.
 #include "platform/tables/tables.h"
 
 #include <QString>

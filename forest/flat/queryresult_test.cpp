@@ -154,6 +154,46 @@ TEST_F(QueryResult, ValuesKeepEveryCharacterAndBooleansAreLogical)
     EXPECT_EQ(ogr.values[1].value(QStringLiteral("PSK_TEXT_D")), QString(QChar(u'ž')).repeated(40));
 }
 
+TEST_F(QueryResult, ARowTheTableRefusesIsToldAndTheOthersAreWritten)
+{
+    // The dBase float field is 19 characters wide with six decimals: 1e15
+    // does not fit and the dBase table refuses the row, which the Paradox
+    // table would take. The row is left out of both tables, so that both
+    // hold the same rows; the rows around it stay.
+    const std::vector<std::vector<QVariant>> rows = {
+        {1, QStringLiteral("a"), QStringLiteral("1"), true, 2.5, QStringLiteral("prvni")},
+        {2, QStringLiteral("b"), QStringLiteral("2"), false, 1e15, QStringLiteral("odmitnuty")},
+        {3, QStringLiteral("c"), QStringLiteral("3"), true, 0.5, QStringLiteral("treti")},
+    };
+    TQueryRunResult r;
+    const QString folder = dir.filePath(QStringLiteral("dotazVysl"));
+    WriteQueryResultTables(folder, QStringLiteral("vysledek"), Layout(), rows, r);
+    EXPECT_EQ(r.rowsWritten, 2);
+
+    const auto told = ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("řádek 2 (ODD 2, DIL b, POR 2)")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("vysledek.dbf"))) << told[0].toStdString();
+
+    const PxTable px = ReadPx(r.paradoxPath);
+    ASSERT_TRUE(px.ok);
+    ASSERT_EQ(px.rows.size(), 2u);
+    EXPECT_EQ(px.rows[0], QStringList({"1", "a", "1", "true", "2.5", "prvni"}));
+    EXPECT_EQ(px.rows[1], QStringList({"3", "c", "3", "true", "0.5", "treti"}));
+
+    const OgrTable ogr = ReadOgr(r.dbasePath);
+    ASSERT_TRUE(ogr.ok) << ogr.error.toStdString();
+    ASSERT_EQ(ogr.featureCount, 2);
+    ASSERT_EQ(ogr.values.size(), 2u);
+    EXPECT_EQ(ogr.values[0].value(QStringLiteral("ODD")), QStringLiteral("1"));
+    EXPECT_EQ(ogr.values[1].value(QStringLiteral("ODD")), QStringLiteral("3"));
+    EXPECT_EQ(ogr.values[1].value(QStringLiteral("PSK_TEXT_D")), QStringLiteral("treti"));
+    // Nothing of the work is left beside the tables.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"vysledek.cpg", "vysledek.db", "vysledek.dbf"}));
+}
+
 QByteArray Hash(const QString& path)
 {
     QFile f(path);
