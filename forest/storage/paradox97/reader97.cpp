@@ -314,6 +314,10 @@ public:
         if (level == TPlanLevel::Prekryv) return "Ktg_str";
         return TPlanRowSource::KeyColumn(level);
     }
+    QString RepeatedCategory(const QString& key) const override
+    {
+        return QStringLiteral(" KTG:\"") + key + QLatin1Char('"');
+    }
     QString StoredDesignation(TPlanLevel level, const QString& key) override
     {
         if (level == TPlanLevel::Zalesneni) return TextOf(T97::ZAL, "N_Druh_vykonu");
