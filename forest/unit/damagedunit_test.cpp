@@ -8,9 +8,16 @@
 #include "forest/storage/sqlite/litesave.h"
 #include "platform/tables/tables.h"
 
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -404,6 +411,156 @@ TEST_F(DamagedUnit, Two1998CompartmentRowsWithOneIdAreBothLeftOut)
     EXPECT_FALSE(seen.contains(second));
     EXPECT_EQ(seen.size(), rows - 2);
     EXPECT_EQ(Errors(m_ui).size(), 2) << AllMessages(m_ui).join(QLatin1Char('\n')).toStdString();
+}
+
+// The older set, read only: a compartment row whose ID is missing (NULL),
+// negative or shared with another row is reported once and left out of a
+// walk, never shown empty or with another compartment's stands; every
+// other compartment reads whole, and by number the damaged ones give
+// nothing with a message. Run over such a unit, kavra ends with 1.
+TEST_F(DamagedUnit, OlderSetCompartmentRowsWithoutAnIdOfTheirOwnAreReportedAndLeftOut)
+{
+    // Each compartment a walk shows: its number and the numbers of its stands.
+    auto walkStands = [](TLesniCelek& u) {
+        QMap<QString, QStringList> out;
+        int steps = 0;
+        for (;;) {
+            TOddeleni* c = u.LHC()->OddeleniKdyzJe();
+            if (c && c->RId() != -1) {
+                QStringList stands;
+                for (TPorost* p : Stands(c)) stands << p->GetPropertyStringByName(QStringLiteral("POR"));
+                out.insert(QString::number(c->ODD()), stands);
+            }
+            if (u.KonecOddeleni() || ++steps > 1000) break;
+            u.nactiOddeleni();
+        }
+        return out;
+    };
+    // The program's main job (examples/unit.oil) on a copy under root97:
+    // its exit status, what it printed and what it reported.
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    auto runKavra = [this](const QString& name) {
+        QProcess kavra;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DENDRIX24_ROOT"), Path(QStringLiteral("kavra-writable")));
+        kavra.setProcessEnvironment(env);
+        kavra.start(QStringLiteral(DX_KAVRA_PATH),
+            {QStringLiteral("--root"), Path(QStringLiteral("root97")), QStringLiteral("-e"),
+                QStringLiteral("JEDNOTKA:STRING = \"%1/data\"").arg(name), QStringLiteral("-e"),
+                QStringLiteral("INCLUDE(\"%1\")")
+                    .arg(QFileInfo(QStringLiteral(DX_UNIT_EXAMPLE)).absoluteFilePath()),
+                QStringLiteral("-e"), QStringLiteral("VYPIS.ELEMENT.Value")});
+        const bool finished = kavra.waitForFinished(120000);
+        return Run {finished ? kavra.exitCode() : -1, QString::fromUtf8(kavra.readAllStandardOutput()),
+            QString::fromUtf8(kavra.readAllStandardError())};
+    };
+    QMap<QString, QStringList> whole;
+    {
+        auto u = Open(CopyP97(QStringLiteral("whole")));
+        ASSERT_EQ(u->TypDatLHP(), vyr97);
+        whole = walkStands(*u);
+        ASSERT_TRUE(Errors(m_ui).isEmpty()) << AllMessages(m_ui).join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_GE(whole.size(), 3);
+    // The sound copy: every stand printed, nothing reported, exit status 0.
+    {
+        const auto [code, out, err] = runKavra(QStringLiteral("whole"));
+        ASSERT_EQ(code, 0) << err.toStdString();
+        int stands = 0;
+        for (const QStringList& s : whole) stands += s.size();
+        ASSERT_EQ(
+            out.count(QRegularExpression(QStringLiteral("^porost "), QRegularExpression::MultilineOption)),
+            stands)
+            << out.left(2000).toStdString();
+    }
+
+    enum class Damage { Null, Negative, Shared };
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* why;  // what the message tells
+    };
+    const Case cases[] = {
+        {"NULL", Damage::Null, "nemá ID"},
+        {"-1", Damage::Negative, "má poškozené ID (-1)"},
+        {"shared", Damage::Shared, "více řádků"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        const QString name = QStringLiteral("D%1").arg(int(c.damage));
+        const QString data = CopyP97(name);
+        // The damage, written with pxlib through the table layer: the first
+        // row's ID (for a shared one, the second row takes the first's).
+        QStringList damaged;
+        {
+            dx::tables::TTable t;
+            t.SetDatabaseName(data);
+            t.SetTableName(QStringLiteral("ODDELENI.DB"));
+            t.Open();
+            t.First();
+            damaged << t.FieldByName(QStringLiteral("ODD")).AsString().trimmed();
+            const qint64 id = t.FieldByName(QStringLiteral("ID")).AsLargeInt();
+            if (c.damage == Damage::Shared) {
+                t.Next();
+                damaged << t.FieldByName(QStringLiteral("ODD")).AsString().trimmed();
+            }
+            t.Edit();
+            if (c.damage == Damage::Null)
+                t.FieldByName(QStringLiteral("ID")).Clear();
+            else
+                t.FieldByName(QStringLiteral("ID")).SetAsLargeInt(c.damage == Damage::Negative ? -1 : id);
+            t.Post();
+            t.Close();
+        }
+        for (const QString& number : damaged) ASSERT_TRUE(whole.contains(number)) << number.toStdString();
+
+        auto u = Open(data);
+        ASSERT_EQ(u->TypDatLHP(), vyr97);
+        QMap<QString, QStringList> expected = whole;
+        for (const QString& number : damaged) expected.remove(number);
+        // Printable: one line per compartment, its number and its stands.
+        auto lines = [](const QMap<QString, QStringList>& m) {
+            std::vector<std::string> out;
+            for (auto it = m.begin(); it != m.end(); ++it)
+                out.push_back(
+                    (it.key() + QStringLiteral(": ") + it.value().join(QLatin1Char(' '))).toStdString());
+            return out;
+        };
+        EXPECT_EQ(lines(walkStands(*u)), lines(expected));
+        const QStringList errors = Errors(m_ui);
+        ASSERT_EQ(errors.size(), damaged.size()) << AllMessages(m_ui).join(QLatin1Char('\n')).toStdString();
+        for (const QString& e : errors) {
+            EXPECT_TRUE(e.contains(QString::fromUtf8("vynecháno"))) << e.toStdString();
+            EXPECT_TRUE(e.contains(QString::fromUtf8(c.why))) << e.toStdString();
+        }
+        for (const QString& number : damaged)
+            EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& e) {
+                return e.startsWith(QString::fromUtf8("Oddělení %1 ").arg(number));
+            })) << number.toStdString();
+
+        for (const QString& number : damaged) {
+            m_ui.clear();
+            EXPECT_EQ(u->OddeleniDleCisla1(number.toInt()), nullptr) << number.toStdString();
+            EXPECT_EQ(Errors(m_ui).size(), 1);
+        }
+        u.reset();
+
+        // The program's main job over the copy: every readable compartment's
+        // stands printed, exit status 1.
+        const auto [code, out, err] = runKavra(name);
+        EXPECT_EQ(code, 1) << err.toStdString();
+        EXPECT_EQ(err.count(QString::fromUtf8("vynecháno")), damaged.size()) << err.toStdString();
+        int stands = 0;
+        for (const QStringList& s : expected) stands += s.size();
+        EXPECT_EQ(
+            out.count(QRegularExpression(QStringLiteral("^porost "), QRegularExpression::MultilineOption)),
+            stands)
+            << out.left(2000).toStdString();
+    }
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ QString CodeListFolder97(const QString& dataFolder)
     return (near.isEmpty() ? GetRootDirectory() : near) + QStringLiteral("/CISELNIK");
 }
 
+// The compartment row the table stands on, when its ID cannot tie the rows
+// below it to it (missing, not a number, negative): why; empty when it can.
+QString DamagedIdOfRow(dx::tables::TTable& odd)
+{
+    dx::tables::TField* f = odd.FindField(QStringLiteral("ID"));
+    if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
+    if (f->IsNull()) return U("řádek v tabulce ODDELENI.DB nemá ID.");
+    bool ok = false;
+    const double id = f->Value().toDouble(&ok);
+    if (!ok || id < 0) return U("řádek v tabulce ODDELENI.DB má poškozené ID (%1).").arg(f->AsString());
+    return {};
+}
+
 QString NumberOf(dx::tables::TTable& odd)
 {
     dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
@@ -68,7 +81,38 @@ void TParadox97UnitSource::WriteHeader(TLHC&)
     dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning);
 }
 
-void TParadox97UnitSource::First() { m_module->Table(T97::ODD).First(); }
+void TParadox97UnitSource::First()
+{
+    m_sharedIds.reset();
+    m_module->Table(T97::ODD).First();
+}
+
+QString TParadox97UnitSource::DamagedId()
+{
+    dx::tables::TTable& odd = m_module->Table(T97::ODD);
+    if (QString why = DamagedIdOfRow(odd); !why.isEmpty()) return why;
+    if (!m_sharedIds) {
+        // A table object of its own: the module's table keeps its place.
+        dx::tables::TTable t;
+        t.SetDatabaseName(m_module->DataDirectory());
+        t.SetTableName(QStringLiteral("ODDELENI.DB"));
+        t.SetReadOnly(true);
+        t.Open();
+        QSet<qint64> seen, shared;
+        dx::tables::TField* id = t.FindField(QStringLiteral("ID"));
+        for (t.First(); id && !t.Eof(); t.Next()) {
+            if (id->IsNull()) continue;
+            const qint64 v = id->AsLargeInt();
+            if (seen.contains(v)) shared.insert(v);
+            seen.insert(v);
+        }
+        m_sharedIds = shared;
+    }
+    const qint64 id = odd.FieldByName(QStringLiteral("ID")).AsLargeInt();
+    if (m_sharedIds->contains(id))
+        return U("ID %1 má v tabulce ODDELENI.DB více řádků; jejich řádky by se smíchaly.").arg(id);
+    return {};
+}
 
 bool TParadox97UnitSource::AtEnd()
 {
@@ -81,6 +125,12 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadAndAdvance(TVcetneBarev)
     dx::tables::TTable& odd = m_module->Table(T97::ODD);
     if (AtEnd()) return nullptr;
     const QString number = NumberOf(odd);
+    // Read with a damaged ID it would be empty or show another
+    // compartment's rows: never handed out.
+    if (const QString why = DamagedId(); !why.isEmpty()) {
+        odd.Next();
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(number, why));
+    }
     std::unique_ptr<TOddeleni> result;
     try {
         result = ReadOddeleniVyr97(*m_module);
@@ -109,13 +159,22 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadByNumber(const QString& num
             odd.GotoBookmark(mark);
         }
     };
+    if (!LocateOddeleniVyr97(number, *m_module)) {
+        back();
+        return nullptr;
+    }
+    const QString stored = NumberOf(odd);
+    if (const QString why = DamagedId(); !why.isEmpty()) {
+        back();
+        throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));
+    }
     std::unique_ptr<TOddeleni> result;
     try {
-        result = ReadOddeleniByNumberVyr97(number, *m_module);
+        result = ReadOddeleniVyr97(*m_module);
     } catch (const std::exception& e) {
         back();
         throw TCompartmentUnreadable(
-            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+            U("Oddělení %1 nelze načíst: %2").arg(stored, QString::fromUtf8(e.what())));
     }
     // A following walk continues after the compartment read.
     if (result)

@@ -10,7 +10,10 @@
 #include "forest/storage/paradox97/module97.h"
 #include "forest/unit/unitsource.h"
 
+#include <QSet>
+
 #include <memory>
+#include <optional>
 
 class tciselnik_TB;
 
@@ -47,7 +50,13 @@ public:
     bool Delete(TOddeleni& compartment) override;
 
 private:
+    // Why the compartment row the table stands on cannot be read (its ID
+    // missing, negative or shared with another row); empty when it can.
+    QString DamagedId();
+
     std::unique_ptr<TOvr> m_module;
+    // The IDs that more than one compartment row holds, found on first need.
+    std::optional<QSet<qint64>> m_sharedIds;
     TNastaveniPHS m_options;
     quint32 m_container = 0;  // reference number of the container attached to
 };

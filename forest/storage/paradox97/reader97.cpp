@@ -314,6 +314,10 @@ public:
         if (level == TPlanLevel::Prekryv) return "Ktg_str";
         return TPlanRowSource::KeyColumn(level);
     }
+    QString RepeatedCategory(const QString& key) const override
+    {
+        return QStringLiteral(" KTG:\"") + key + QLatin1Char('"');
+    }
     QString StoredDesignation(TPlanLevel level, const QString& key) override
     {
         if (level == TPlanLevel::Zalesneni) return TextOf(T97::ZAL, "N_Druh_vykonu");
@@ -656,19 +660,24 @@ std::unique_ptr<TOddeleni> ReadOddeleniVyr97(TOvr& m, QObject* edit)
     return TPlanBuilder(source).BuildCompartment();
 }
 
-std::unique_ptr<TOddeleni> ReadOddeleniByNumberVyr97(const QString& number, TOvr& m)
+bool LocateOddeleniVyr97(const QString& number, TOvr& m)
 {
     TTable& odd = m.Table(T97::ODD);
     TTable& lhc = m.Table(T97::LHC);
-    if (DataSetIsEmpty(odd) || DataSetIsEmpty(lhc)) return nullptr;
+    if (DataSetIsEmpty(odd) || DataSetIsEmpty(lhc)) return false;
     const QString wanted = number.trimmed();
     bool ok = false;
     const int n = wanted.toInt(&ok);
-    if (!ok) return nullptr;
+    if (!ok) return false;
     const qint64 unit = lhc.FieldByName(QStringLiteral("ID")).AsLargeInt();
     odd.FindNearest({unit, n});
-    if (odd.Eof()) return nullptr;
-    if (odd.FieldByName(QStringLiteral("VAZBA")).AsLargeInt() != unit) return nullptr;
-    if (odd.FieldByName(QStringLiteral("ODD")).AsString().trimmed() != wanted) return nullptr;
+    if (odd.Eof()) return false;
+    if (odd.FieldByName(QStringLiteral("VAZBA")).AsLargeInt() != unit) return false;
+    return odd.FieldByName(QStringLiteral("ODD")).AsString().trimmed() == wanted;
+}
+
+std::unique_ptr<TOddeleni> ReadOddeleniByNumberVyr97(const QString& number, TOvr& m)
+{
+    if (!LocateOddeleniVyr97(number, m)) return nullptr;
     return ReadOddeleniVyr97(m);
 }

@@ -45,6 +45,10 @@ void DetachCiselnikTablesOvr(tciselnik_TB& container, TOvr& m);
 // row cannot be read.
 std::unique_ptr<TOddeleni> ReadOddeleniVyr97(TOvr& m, QObject* edit = nullptr);
 
+// Positions ODDELENI.DB on the unit's compartment of that number; false
+// when the unit has none of that number (the table's place is then open).
+bool LocateOddeleniVyr97(const QString& number, TOvr& m);
+
 // Positions ODDELENI.DB on the unit's compartment of that number and reads
 // it; nullptr when the unit has none of that number.
 std::unique_ptr<TOddeleni> ReadOddeleniByNumberVyr97(const QString& number, TOvr& m);

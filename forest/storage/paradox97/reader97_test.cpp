@@ -126,7 +126,10 @@ TEST_F(Reader97Unit, RepeatedDesignationsFollowTheSetsRules)
     EXPECT_EQ(species, QStringList({"SM", "SM s DREV"}));
     EXPECT_TRUE(Said(QStringLiteral("vyskytuje se duplicitní drevina."))) << All();
     EXPECT_EQ(Names(stand->Kategorie1Mn()), QStringList({"21a"}));
-    EXPECT_TRUE(Said(QStringLiteral(" vyskytuje se duplicitní označení kategorie v překryvu."))) << All();
+    // The message names the repeated category.
+    EXPECT_TRUE(Said(stand->CeleOznaceni()
+        + QStringLiteral(" KTG:\"21a\" vyskytuje se duplicitní označení kategorie v překryvu.")))
+        << All();
     ASSERT_EQ(odd->DilecMN()->Count(), 1);
     EXPECT_EQ(Names(odd->DilecMN()->At(0)->PorostMN()), QStringList({"1"}));
 }

@@ -831,7 +831,8 @@ void TPlanBuilder::WalkStand(TPorost& stand)
         set->SetNovyPrvek(key);
         TKategorie1* k = set->Current();
         if (!k) {
-            Message(stand.CeleOznaceni() + key + U(" vyskytuje se duplicitní označení kategorie v překryvu.")
+            Message(stand.CeleOznaceni() + m_src.RepeatedCategory(key)
+                + U(" vyskytuje se duplicitní označení kategorie v překryvu.")
                 + RowText(TPlanLevel::Prekryv));
             return;
         }

@@ -186,6 +186,8 @@ public:
     // The text after a repeated stand's message that names its row; by
     // default "vazba=V  id=I" right after the message's full stop.
     virtual QString StandRowText(const QString& rowText) const { return rowText; }
+    // How the message of a repeated overlap category names the category.
+    virtual QString RepeatedCategory(const QString& key) const { return key; }
 
     // ---- the format's own steps ----
     // Before the columns of a row are read into its record (a storey: the
