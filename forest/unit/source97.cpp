@@ -3,6 +3,7 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/records/records.h"
 #include "forest/storage/paradox97/reader97.h"
+#include "forest/unit/compartmentids.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/source98.h"
 #include "platform/paths/paths.h"
@@ -25,25 +26,6 @@ QString CodeListFolder97(const QString& dataFolder)
 {
     const QString near = NearestFolderHolding(dataFolder, QStringLiteral("CISELNIK"));
     return (near.isEmpty() ? GetRootDirectory() : near) + QStringLiteral("/CISELNIK");
-}
-
-// The compartment row the table stands on, when its ID cannot tie the rows
-// below it to it (missing, not a number, negative): why; empty when it can.
-QString DamagedIdOfRow(dx::tables::TTable& odd)
-{
-    dx::tables::TField* f = odd.FindField(QStringLiteral("ID"));
-    if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
-    if (f->IsNull()) return U("řádek v tabulce ODDELENI.DB nemá ID.");
-    bool ok = false;
-    const double id = f->Value().toDouble(&ok);
-    if (!ok || id < 0) return U("řádek v tabulce ODDELENI.DB má poškozené ID (%1).").arg(f->AsString());
-    return {};
-}
-
-QString NumberOf(dx::tables::TTable& odd)
-{
-    dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
-    return f && !f->IsNull() ? f->AsString() : QStringLiteral("?");
 }
 
 }  // namespace
@@ -89,29 +71,7 @@ void TParadox97UnitSource::First()
 
 QString TParadox97UnitSource::DamagedId()
 {
-    dx::tables::TTable& odd = m_module->Table(T97::ODD);
-    if (QString why = DamagedIdOfRow(odd); !why.isEmpty()) return why;
-    if (!m_sharedIds) {
-        // A table object of its own: the module's table keeps its place.
-        dx::tables::TTable t;
-        t.SetDatabaseName(m_module->DataDirectory());
-        t.SetTableName(QStringLiteral("ODDELENI.DB"));
-        t.SetReadOnly(true);
-        t.Open();
-        QSet<qint64> seen, shared;
-        dx::tables::TField* id = t.FindField(QStringLiteral("ID"));
-        for (t.First(); id && !t.Eof(); t.Next()) {
-            if (id->IsNull()) continue;
-            const qint64 v = id->AsLargeInt();
-            if (seen.contains(v)) shared.insert(v);
-            seen.insert(v);
-        }
-        m_sharedIds = shared;
-    }
-    const qint64 id = odd.FieldByName(QStringLiteral("ID")).AsLargeInt();
-    if (m_sharedIds->contains(id))
-        return U("ID %1 má v tabulce ODDELENI.DB více řádků; jejich řádky by se smíchaly.").arg(id);
-    return {};
+    return DamagedCompartmentId(m_module->Table(T97::ODD), m_module->DataDirectory(), m_sharedIds);
 }
 
 bool TParadox97UnitSource::AtEnd()
@@ -124,7 +84,7 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadAndAdvance(TVcetneBarev)
 {
     dx::tables::TTable& odd = m_module->Table(T97::ODD);
     if (AtEnd()) return nullptr;
-    const QString number = NumberOf(odd);
+    const QString number = CompartmentNumberOf(odd);
     // Read with a damaged ID it would be empty or show another
     // compartment's rows: never handed out.
     if (const QString why = DamagedId(); !why.isEmpty()) {
@@ -163,7 +123,7 @@ std::unique_ptr<TOddeleni> TParadox97UnitSource::ReadByNumber(const QString& num
         back();
         return nullptr;
     }
-    const QString stored = NumberOf(odd);
+    const QString stored = CompartmentNumberOf(odd);
     if (const QString why = DamagedId(); !why.isEmpty()) {
         back();
         throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));

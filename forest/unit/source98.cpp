@@ -10,6 +10,7 @@
 #include "forest/codes/ciselniktb.h"
 #include "forest/records/records.h"
 #include "forest/storage/paradox98/rows.h"
+#include "forest/unit/compartmentids.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -62,25 +63,6 @@ TPlace PlaceOf(dx::tables::TTable& odd)
 }
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-
-// The compartment row the table stands on, when its ID cannot tie the rows
-// below it to it (missing, not a number, negative): why; empty when it can.
-QString DamagedIdOfRow(dx::tables::TTable& odd)
-{
-    dx::tables::TField* f = odd.FindField(kId);
-    if (!f) return U("tabulka ODDELENI.DB nemá sloupec ID.");
-    if (f->IsNull()) return U("řádek v tabulce ODDELENI.DB nemá ID.");
-    bool ok = false;
-    const double id = f->Value().toDouble(&ok);
-    if (!ok || id < 0) return U("řádek v tabulce ODDELENI.DB má poškozené ID (%1).").arg(f->AsString());
-    return {};
-}
-
-QString NumberOf(dx::tables::TTable& odd)
-{
-    dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
-    return f && !f->IsNull() ? f->AsString() : QStringLiteral("?");
-}
 
 void GoTo(dx::tables::TTable& odd, const TPlace& p)
 {
@@ -204,29 +186,7 @@ void TParadox98UnitSource::First()
 
 QString TParadox98UnitSource::DamagedId()
 {
-    dx::tables::TTable& odd = m_module->Table(T98::ODD);
-    if (QString why = DamagedIdOfRow(odd); !why.isEmpty()) return why;
-    if (!m_sharedIds) {
-        // A table object of its own: the module's table keeps its place.
-        dx::tables::TTable t;
-        t.SetDatabaseName(m_module->DataDirectory());
-        t.SetTableName(QStringLiteral("ODDELENI.DB"));
-        t.SetReadOnly(true);
-        t.Open();
-        QSet<qint64> seen, shared;
-        dx::tables::TField* id = t.FindField(kId);
-        for (t.First(); id && !t.Eof(); t.Next()) {
-            if (id->IsNull()) continue;
-            const qint64 v = id->AsLargeInt();
-            if (seen.contains(v)) shared.insert(v);
-            seen.insert(v);
-        }
-        m_sharedIds = shared;
-    }
-    const qint64 id = odd.FieldByName(kId).AsLargeInt();
-    if (m_sharedIds->contains(id))
-        return U("ID %1 má v tabulce ODDELENI.DB více řádků; jejich řádky by se smíchaly.").arg(id);
-    return {};
+    return DamagedCompartmentId(m_module->Table(T98::ODD), m_module->DataDirectory(), m_sharedIds);
 }
 
 bool TParadox98UnitSource::AtEnd() { return m_module->Table(T98::ODD).Eof(); }
@@ -236,7 +196,7 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev col
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     if (odd.Eof()) return nullptr;
 #ifdef DX_HAVE_READER98
-    const QString number = NumberOf(odd);
+    const QString number = CompartmentNumberOf(odd);
     // Read with a damaged ID it would be a compartment that is neither
     // stored nor new: never handed out.
     if (const QString why = DamagedId(); !why.isEmpty()) {
@@ -267,7 +227,7 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& num
         GoTo(odd, before);
         return nullptr;
     }
-    const QString stored = NumberOf(odd);
+    const QString stored = CompartmentNumberOf(odd);
     if (const QString why = DamagedId(); !why.isEmpty()) {
         GoTo(odd, before);
         throw TCompartmentUnreadable(U("Oddělení %1 nelze načíst: %2").arg(stored, why));
