@@ -14,10 +14,15 @@ namespace {
 using K = TPlanKind;
 
 // Format flags, short.
-constexpr quint32 L = kPlanOnlyLite;
-constexpr quint32 P = kPlanOnly98;
+constexpr quint64 L = kPlanOnlyLite;
+constexpr quint64 P = kPlanOnly98;
+// Written only where the table has the column (and its twin): the SQLite
+// writers store these "if present" or let their absence pass unnoticed.
+constexpr quint64 WP = kPlanWriteIfPresent | kPlanTwinWriteIfPresent;
 
 // ---- the unit header (SQLite lhc) ---------------------------------------------------------
+// The key, name, period and origin must be there; a missing column of the
+// rest never stops the header's save.
 
 const TPlanColumn kHeader[] = {
     {"LHC_KOD", K::Int, "LHC_KOD", nullptr, nullptr, L},
@@ -26,40 +31,40 @@ const TPlanColumn kHeader[] = {
     {"LHP_DO", K::Text, "LHP_DO", nullptr, nullptr, L},
     // The reader sets the origin itself ("LITE").
     {"Puv_Dat", K::Text, "PUVOD_DAT", nullptr, nullptr, L | kPlanNoRead},
-    {"ETAT_TO", K::Int, "ETAT_TO", nullptr, nullptr, L},
-    {"ETAT_TV", K::Int, "ETAT_TV", nullptr, nullptr, L},
-    {"ETAT", K::Int, "ETAT", nullptr, nullptr, L},
-    {"ETAT_TVYB", K::Int, "ETAT_TVYB", nullptr, nullptr, L},
-    {"LHP_Z_OD", K::Text, "LHP_Z_OD", nullptr, nullptr, L},
-    {"LHP_Z_DO", K::Text, "LHP_Z_DO", nullptr, nullptr, L},
-    {"LHP_Z_TAX", K::Text, "LHP_Z_TAX", nullptr, nullptr, L},
-    {"LHP_TAX", K::Text, "LHP_TAX", nullptr, nullptr, L},
-    {"TEZ_PROC", K::Int, "TEZ_PROC", nullptr, nullptr, L},
-    {"NOR_PAS", K::Int, "NOR_PAS", nullptr, nullptr, L},
-    {"LHC_PN_PRO", K::Int, "LHC_PN_PRO", nullptr, nullptr, L},
-    {"LHC_IND", K::Int, "LHC_IND", nullptr, nullptr, L},
-    {"LHC_MAX", K::Int, "LHC_MAX", nullptr, nullptr, L},
-    {"LHO", K::Text, "LHO", nullptr, nullptr, L},
-    {"LHP_LIC", K::Text, "LHP_LIC", nullptr, nullptr, L},
-    {"LHP_Z_LIC", K::Text, "LHP_Z_LIC", nullptr, nullptr, L},
-    {"LHP_NEZDAR", K::Text, "LHP_NEZDAR", nullptr, nullptr, L | kPlanNoRead},
-    {"MVYCH_DO40", K::Float, "MVYCH_DO40", nullptr, nullptr, L | kPlanR6},
-    {"LHC_IND_TV", K::Int, "LHC_IND_TV", nullptr, nullptr, L},
-    {"LHC_IND_TO", K::Int, "LHC_IND_TO", nullptr, nullptr, L},
-    {"KU_DATUM", K::Text, "KU_DATUM", nullptr, nullptr, L},
-    {"LHC_KOD_ID", K::Text, "LHC_KOD_ID", nullptr, nullptr, L | kPlanNoRead},
+    {"ETAT_TO", K::Int, "ETAT_TO", nullptr, nullptr, L | WP},
+    {"ETAT_TV", K::Int, "ETAT_TV", nullptr, nullptr, L | WP},
+    {"ETAT", K::Int, "ETAT", nullptr, nullptr, L | WP},
+    {"ETAT_TVYB", K::Int, "ETAT_TVYB", nullptr, nullptr, L | WP},
+    {"LHP_Z_OD", K::Text, "LHP_Z_OD", nullptr, nullptr, L | WP},
+    {"LHP_Z_DO", K::Text, "LHP_Z_DO", nullptr, nullptr, L | WP},
+    {"LHP_Z_TAX", K::Text, "LHP_Z_TAX", nullptr, nullptr, L | WP},
+    {"LHP_TAX", K::Text, "LHP_TAX", nullptr, nullptr, L | WP},
+    {"TEZ_PROC", K::Int, "TEZ_PROC", nullptr, nullptr, L | WP},
+    {"NOR_PAS", K::Int, "NOR_PAS", nullptr, nullptr, L | WP},
+    {"LHC_PN_PRO", K::Int, "LHC_PN_PRO", nullptr, nullptr, L | WP},
+    {"LHC_IND", K::Int, "LHC_IND", nullptr, nullptr, L | WP},
+    {"LHC_MAX", K::Int, "LHC_MAX", nullptr, nullptr, L | WP},
+    {"LHO", K::Text, "LHO", nullptr, nullptr, L | WP},
+    {"LHP_LIC", K::Text, "LHP_LIC", nullptr, nullptr, L | WP},
+    {"LHP_Z_LIC", K::Text, "LHP_Z_LIC", nullptr, nullptr, L | WP},
+    {"LHP_NEZDAR", K::Text, "LHP_NEZDAR", nullptr, nullptr, L | kPlanNoRead | WP},
+    {"MVYCH_DO40", K::Float, "MVYCH_DO40", nullptr, nullptr, L | kPlanR6 | WP},
+    {"LHC_IND_TV", K::Int, "LHC_IND_TV", nullptr, nullptr, L | WP},
+    {"LHC_IND_TO", K::Int, "LHC_IND_TO", nullptr, nullptr, L | WP},
+    {"KU_DATUM", K::Text, "KU_DATUM", nullptr, nullptr, L | WP},
+    {"LHC_KOD_ID", K::Text, "LHC_KOD_ID", nullptr, nullptr, L | kPlanNoRead | WP},
 };
 const TPlanColumn kHeaderPlots[] = {
-    {"LHC_PIL", K::Int, "LHC_PIL", nullptr, nullptr, L},
-    {"LHC_PIL_HA", K::Float, "LHC_PIL_HA", nullptr, nullptr, L},
-    {"LHC_PIL_CHYB", K::Float, "LHC_PIL_CHYB", nullptr, nullptr, L},
-    {"PRIR_CEL", K::Int, "PRIR_CEL", nullptr, nullptr, L},
-    {"PRIR_HA", K::Float, "PRIR_HA", nullptr, nullptr, L},
-    {"PRIR_CHYB", K::Float, "PRIR_CHYB", nullptr, nullptr, L},
-    {"LHC_INV_ZAS_CEL", K::Int, "LHC_INV_ZAS_CEL", nullptr, nullptr, L},
-    {"LHC_INV_ZAS_HA", K::Float, "LHC_INV_ZAS_HA", nullptr, nullptr, L},
-    {"LHC_INV_ZAS_CHYB", K::Float, "LHC_INV_ZAS_CHYB", nullptr, nullptr, L},
-    {"PLOCHA_PIL", K::Float, "PLOCHA_PIL", nullptr, nullptr, L},
+    {"LHC_PIL", K::Int, "LHC_PIL", nullptr, nullptr, L | WP},
+    {"LHC_PIL_HA", K::Float, "LHC_PIL_HA", nullptr, nullptr, L | WP},
+    {"LHC_PIL_CHYB", K::Float, "LHC_PIL_CHYB", nullptr, nullptr, L | WP},
+    {"PRIR_CEL", K::Int, "PRIR_CEL", nullptr, nullptr, L | WP},
+    {"PRIR_HA", K::Float, "PRIR_HA", nullptr, nullptr, L | WP},
+    {"PRIR_CHYB", K::Float, "PRIR_CHYB", nullptr, nullptr, L | WP},
+    {"LHC_INV_ZAS_CEL", K::Int, "LHC_INV_ZAS_CEL", nullptr, nullptr, L | WP},
+    {"LHC_INV_ZAS_HA", K::Float, "LHC_INV_ZAS_HA", nullptr, nullptr, L | WP},
+    {"LHC_INV_ZAS_CHYB", K::Float, "LHC_INV_ZAS_CHYB", nullptr, nullptr, L | WP},
+    {"PLOCHA_PIL", K::Float, "PLOCHA_PIL", nullptr, nullptr, L | WP},
 };
 
 // ---- compartments to stands -----------------------------------------------------------------
@@ -110,12 +115,14 @@ const TPlanColumn kPorost[] = {
 };
 
 const TPlanColumn kPrekryv[] = {
-    {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE", kPlanKey | kPlanNoTwinRead},
+    {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
+        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent},
 };
 
 // IZVL_STAT: the digits of the status as an integer, when the column exists.
 const TPlanColumn kZvlSt[] = {
-    {"ZVL_STATUT", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT", kPlanW | kPlanR | kPlanKey},
+    {"ZVL_STATUT", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
+        kPlanW | kPlanR | kPlanKey | kPlanTwinWriteIfPresent},
     {"IZVL_STAT", K::Int, "ZVL_STATUT", nullptr, nullptr, kPlanIfPresent | kPlanNoRead | kPlanSpecialWrite},
 };
 
@@ -329,8 +336,9 @@ const TPlanColumn kEtaz[] = {
     {"HS", K::Text, "HS", "HS_br", "HS", kPlanR},
     {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6},
     {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6},
-    // Its absence marks the 1998 set's 2010 layout.
-    {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011},
+    // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
+    // it.
+    {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
     {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI"},
     {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA"},
     {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
@@ -341,9 +349,9 @@ const TPlanColumn kEtaz[] = {
     {"PROC_HS", K::Int, "PROC_HS", "PROC_HS_br", "PROC_HS", kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
-    // SQLite has both; it reads ZAKM.
+    // SQLite has both; it reads ZAKM, which therefore must be there.
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L},
-    {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead},
+    {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
     {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
     // Two digits (StockYearFromStored); no year is an empty value.

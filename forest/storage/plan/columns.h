@@ -44,58 +44,85 @@ enum class TPlanKind : quint8 {
     TextReadInt,  // read as text, written as an integer (ORG_UROVEN1..3 of the 1998 set)
 };
 
-// Conditions and rules of a column.
-enum : quint32 {
-    kPlanW = 1u << 0,              // read through the property's write routine
-    kPlanR = 1u << 1,              // written from the property's read routine
-    kPlanR6 = 1u << 2,             // the value read is rounded to 6 decimals (RoundTo6Decimals)
-    kPlanRound2 = 1u << 3,         // written rounded to hundredths, halves away from zero
-    kPlanIfPresent = 1u << 4,      // read and written only when the table has the column
-    kPlanTwinIfPresent = 1u << 5,  // the twin is read and written only when the table has it
-    kPlanNoRead = 1u << 6,         // the data column is written only
-    kPlanNoWrite = 1u << 7,        // the data column is read only
-    kPlanNoTwinRead = 1u << 8,     // the twin is written only
-    kPlanNoTwinWrite = 1u << 9,    // the twin is read only (an extra key of a twin written elsewhere)
-    // Edition columns: touched only while one of the named editions is on.
-    kPlanPark = 1u << 10,              // VerzeProPark
-    kPlanVrm = 1u << 11,               // VerzeProVRMDolvin
-    kPlanTalvo = 1u << 12,             // VerzeProTalvo
-    kPlanArdvel = 1u << 13,            // VerzeProArdvel
-    kPlanEditionWriteOnly = 1u << 14,  // the edition condition holds for writing only (read whenever present)
-    // Table layout of the 1998 storey table (the 2011 layout has PODIL_ET).
-    kPlanLayout2011 = 1u << 15,  // only in the 2011 layout
-    kPlanLayout2010 = 1u << 16,  // only in the 2010 and older layout
-    // Common areal columns: only when the table has EVL_KOD; their twins
-    // only when it has EVL_KOD_br.
-    kPlanProtection = 1u << 17,
-    kPlanKey = 1u << 18,     // the level's designation (also Puvodni_oznaceni)
-    kPlanStorey = 1u << 19,  // the property belongs to the storey owning the species (1998 NAVRH rows)
-    // Rules the readers and writers carry out in code rather than by the
-    // generic loop (office codes, notes, designations of proposals, the
-    // stock year ...); the column's entry documents it.
-    kPlanSpecial = 1u << 20,
-    kPlanOffice = 1u << 21,         // an office code: stored +200000 for a municipality (StoredOfficeCode98)
-    kPlanDigitsOnWrite = 1u << 22,  // written as its digits only, "0" when it has none
-    kPlanNoBlanksOnWrite = 1u << 23,  // written with every blank removed
-    kPlanTrimOnWrite = 1u << 24,      // written trimmed
-    // Read by the generic rule; the writer writes it in code (its entry
-    // says how).
-    kPlanSpecialWrite = 1u << 25,
-    kPlanMorvel = 1u << 26,   // edition VerzeProMorvel
-    kPlanIfValue = 1u << 27,  // read only when the row holds a value (not NULL / empty)
-    // Formats: an entry with neither is stored by both.
-    kPlanOnlyLite = 1u << 28,  // only the SQLite plan tables have it (or have it so)
-    kPlanOnly98 = 1u << 29,    // only the 1998 table set has it (or has it so)
-    // The stock survey year: a year of 0 ("no year") is stored as an empty
-    // value, years from 2000 as the year - 2000, from 1001 to 1999 as the
-    // year - 1900; a stored value reads as StockYearFromStored, an empty one
-    // as 0.
-    kPlanStockYear = 1u << 30,
-    // The property belongs to the stand group owning the storey (STR_VRS of
-    // a storey row).
-    kPlanOfGroup = 1u << 31,
-};
-inline constexpr quint32 kPlanEditions = kPlanPark | kPlanVrm | kPlanTalvo | kPlanArdvel | kPlanMorvel;
+// Conditions and rules of a column (bits of TPlanColumn::flags).
+// Read through the property's write routine.
+inline constexpr quint64 kPlanW = 1ull << 0;
+// Written from the property's read routine.
+inline constexpr quint64 kPlanR = 1ull << 1;
+// The value read is rounded to 6 decimals (RoundTo6Decimals).
+inline constexpr quint64 kPlanR6 = 1ull << 2;
+// Written rounded to hundredths, halves away from zero.
+inline constexpr quint64 kPlanRound2 = 1ull << 3;
+// Read and written only when the table has the column.
+inline constexpr quint64 kPlanIfPresent = 1ull << 4;
+// The twin is read and written only when the table has it.
+inline constexpr quint64 kPlanTwinIfPresent = 1ull << 5;
+// The data column is written only.
+inline constexpr quint64 kPlanNoRead = 1ull << 6;
+// The data column is read only.
+inline constexpr quint64 kPlanNoWrite = 1ull << 7;
+// The twin is written only.
+inline constexpr quint64 kPlanNoTwinRead = 1ull << 8;
+// The twin is read only (an extra key of a twin written elsewhere).
+inline constexpr quint64 kPlanNoTwinWrite = 1ull << 9;
+// Edition columns: touched only while one of the named editions is on.
+inline constexpr quint64 kPlanPark = 1ull << 10;    // VerzeProPark
+inline constexpr quint64 kPlanVrm = 1ull << 11;     // VerzeProVRMDolvin
+inline constexpr quint64 kPlanTalvo = 1ull << 12;   // VerzeProTalvo
+inline constexpr quint64 kPlanArdvel = 1ull << 13;  // VerzeProArdvel
+// The edition condition holds for writing only (read whenever present).
+inline constexpr quint64 kPlanEditionWriteOnly = 1ull << 14;
+// Table layout of the 1998 storey table (the 2011 layout has PODIL_ET):
+// only in the 2011 layout, only in the 2010 and older layout.
+inline constexpr quint64 kPlanLayout2011 = 1ull << 15;
+inline constexpr quint64 kPlanLayout2010 = 1ull << 16;
+// Common areal columns: only when the table has EVL_KOD; their twins
+// only when it has EVL_KOD_br.
+inline constexpr quint64 kPlanProtection = 1ull << 17;
+// The level's designation (also Puvodni_oznaceni).
+inline constexpr quint64 kPlanKey = 1ull << 18;
+// The property belongs to the storey owning the species (1998 NAVRH rows).
+inline constexpr quint64 kPlanStorey = 1ull << 19;
+// Rules the readers and writers carry out in code rather than by the
+// generic loop (office codes, notes, designations of proposals, the
+// stock year ...); the column's entry documents it.
+inline constexpr quint64 kPlanSpecial = 1ull << 20;
+// An office code: stored +200000 for a municipality (StoredOfficeCode98).
+inline constexpr quint64 kPlanOffice = 1ull << 21;
+// Written as its digits only, "0" when it has none.
+inline constexpr quint64 kPlanDigitsOnWrite = 1ull << 22;
+// Written with every blank removed.
+inline constexpr quint64 kPlanNoBlanksOnWrite = 1ull << 23;
+// Written trimmed.
+inline constexpr quint64 kPlanTrimOnWrite = 1ull << 24;
+// Read by the generic rule; the writer writes it in code (its entry
+// says how).
+inline constexpr quint64 kPlanSpecialWrite = 1ull << 25;
+// Edition VerzeProMorvel.
+inline constexpr quint64 kPlanMorvel = 1ull << 26;
+// Read only when the row holds a value (not NULL / empty).
+inline constexpr quint64 kPlanIfValue = 1ull << 27;
+// Formats: an entry with neither is stored by both. Only the SQLite plan
+// tables have it (or have it so); only the 1998 table set has it (or has
+// it so).
+inline constexpr quint64 kPlanOnlyLite = 1ull << 28;
+inline constexpr quint64 kPlanOnly98 = 1ull << 29;
+// The stock survey year: a year of 0 ("no year") is stored as an empty
+// value, years from 2000 as the year - 2000, from 1001 to 1999 as the
+// year - 1900; a stored value reads as StockYearFromStored, an empty one
+// as 0.
+inline constexpr quint64 kPlanStockYear = 1ull << 30;
+// The property belongs to the stand group owning the storey (STR_VRS of
+// a storey row).
+inline constexpr quint64 kPlanOfGroup = 1ull << 31;
+// Written only when the table has the column (its twin: only when the
+// table has the twin); read as the entry's other flags say. For the
+// columns a writer stores "if present" although the reader wants them:
+// their absence never stops a save, the reader still tells of it.
+inline constexpr quint64 kPlanWriteIfPresent = 1ull << 32;
+inline constexpr quint64 kPlanTwinWriteIfPresent = 1ull << 33;
+
+inline constexpr quint64 kPlanEditions = kPlanPark | kPlanVrm | kPlanTalvo | kPlanArdvel | kPlanMorvel;
 
 struct TPlanColumn {
     const char* column;  // the data column; nullptr: an entry for a twin alone
@@ -103,7 +130,7 @@ struct TPlanColumn {
     const char* property;  // read into and written from; nullptr: none
     const char* twin;      // the colour twin column; nullptr: none
     const char* twinKey;   // colour key read into (and written from unless twinWriteKey)
-    quint32 flags = 0;
+    quint64 flags = 0;
     const char* declared = nullptr;       // the type the 1998 set adds the column with ("CHAR(4)", "INTEGER")
     const char* writeProperty = nullptr;  // written from this property instead of property
     const char* twinWriteKey = nullptr;   // the twin is written from this key instead of twinKey

@@ -228,8 +228,9 @@ void BeginEdit(TDataSet& q)
 // one record class and one set of switches, resolved once: for each entry
 // that applies, where its column and twin are, its property and its name
 // rules. A column the table lacks stops the writing when the row is run
-// (Exception naming it), unless the entry stores it only where the table
-// has it. New rows keep their table's plans; an edited row makes one.
+// (Exception naming it), unless the entry writes it only where the table
+// has it (kPlanIfPresent, kPlanWriteIfPresent and their twin flags). New
+// rows keep their table's plans; an edited row makes one.
 struct TColumnPlan {
     struct TOp {
         const TPlanColumn* c;
@@ -263,7 +264,7 @@ struct TColumnPlan {
                     op.data = true;
                     op.slot = table.Slot(c.column);
                     present = op.slot >= 0;
-                    op.missing = !present && !(c.flags & kPlanIfPresent);
+                    op.missing = !present && !(c.flags & (kPlanIfPresent | kPlanWriteIfPresent));
                     op.def = ResolvePlanProperty(cls, c.writeProperty ? c.writeProperty : c.property);
                     op.defTable = op.def ? TableOfColumn(op.def) : nullptr;
                 }
@@ -297,7 +298,7 @@ struct TColumnPlan {
             if (!op.twin) continue;
             if (Is(op.c->column, "NP_Z_KOD_2020") && !value) continue;
             if (op.twinSlot < 0) {
-                if (op.c->flags & kPlanTwinIfPresent) continue;
+                if (op.c->flags & (kPlanTwinIfPresent | kPlanTwinWriteIfPresent)) continue;
                 MissingColumn(row.TableName(), op.c->twin);
             }
             row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);

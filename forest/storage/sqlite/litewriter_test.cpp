@@ -10,6 +10,8 @@
 #include "forest/storage/sqlite/litesave.h"
 #include "forest/storage/sqlite/litewriter.h"
 
+#include "platform/errors/exception.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -197,15 +199,97 @@ TEST_F(LiteColumns, AColumnTheTableLacksStopsTheSaveAndNamesIt)
     EXPECT_EQ(Q("select count(*) from ps"), "0");
 }
 
+// Columns the writers store only where the table has them: a table
+// without one is saved all the same, with everything else of the row (the
+// sqlite3 tool reads it back); a column the reader needs still stops the
+// save.
 TEST_F(LiteColumns, AColumnStoredOnlyWhenPresentMayBeMissing)
 {
-    // StareOzn is written only where the table has it; TBH_P likewise.
-    Exec(PlanPath(), QStringLiteral("alter table ps drop column StareOzn"));
-    Exec(PlanPath(), QStringLiteral("alter table etaz drop column TBH_P"));
+    struct Case {
+        const char* table;
+        std::vector<const char*> dropped;
+        const char* check;  // a query over what else the row holds
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"etaz", {"ZAKM_ET"}, "select ZAKM || ' ' || ZAKM_br || ' ' || VEK || ' ' || OBMYTI from etaz",
+            "12 2 40 110"},
+        {"etaz", {"ZAKM_ET_br"}, "select ZAKM_ET || ' ' || ZAKM || ' ' || ZAKM_br from etaz", "12 12 2"},
+        {"etaz", {"PODIL_ET", "PODIL_ET_br"}, "select ZAKM_ET || ' ' || OBMYTI from etaz", "12 110"},
+        {"ZvlSt", {"ZVL_STATUT_br"}, "select ZVL_STATUT || ' ' || IZVL_STAT from ZvlSt", "6 6"},
+        {"prekryv", {"KTG_STR_br"}, "select KTG_STR from prekryv", "10"},
+        {"ps", {"StareOzn", "StareOzn_br"}, "select count(*) from ps", "1"},
+        {"etaz", {"TBH_P"}, "select ZAKM || ' ' || VEK from etaz", "12 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped.front());
+        m_ui.clear();
+        QFile::remove(PlanPath());
+        Sqlite3(PlanPath(), QStringLiteral(".read ") + QStringLiteral(DX_PLAN_SCHEMA));
+        Exec(PlanPath(), QStringLiteral("insert into lhc (ID, LHC_KOD) values (1, 123456)"));
+        for (const char* column : c.dropped)
+            Exec(PlanPath(),
+                QStringLiteral("alter table %1 drop column %2")
+                    .arg(QLatin1String(c.table), QLatin1String(column)));
+        auto m = OpenModule();
+        auto odd = plantest::MakeCompartment();
+        auto* etaz = odd->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0);
+        SetProp(etaz, "ZAKM", TPropValue(qint64(12)));
+        SetProp(etaz, "VEK", TPropValue(qint64(40)));
+        SetProp(etaz, "OBMYTI", TPropValue(qint64(110)));
+        VlastnostiMNCreateKdyzNejsou(etaz);
+        SetBarva(etaz, QStringLiteral("ZAKM"), clYellow);
+        ASSERT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1))
+            << Messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Q(QString::fromLatin1(c.check)).toStdString(), c.expected);
+        EXPECT_EQ(Q("select count(*) from drevina"), "1");
+        EXPECT_EQ(Q("select count(*) from poskoz"), "1");
+    }
+
+    // The storey's ZAKM, which the reader takes, and its OBMYTI cannot be
+    // done without.
+    for (const char* column : {"ZAKM", "OBMYTI"}) {
+        SCOPED_TRACE(column);
+        m_ui.clear();
+        QFile::remove(PlanPath());
+        Sqlite3(PlanPath(), QStringLiteral(".read ") + QStringLiteral(DX_PLAN_SCHEMA));
+        Exec(PlanPath(), QStringLiteral("insert into lhc (ID, LHC_KOD) values (1, 123456)"));
+        Exec(PlanPath(), QStringLiteral("alter table etaz drop column %1").arg(QLatin1String(column)));
+        auto m = OpenModule();
+        auto odd = plantest::MakeCompartment();
+        EXPECT_FALSE(UlozOddeleniLite(*odd, *m, VcetneBarvy1));
+        EXPECT_TRUE(
+            Messages()
+                .join(QLatin1Char('\n'))
+                .contains(QString::fromUtf8("V tabulce etaz chybí sloupec %1").arg(QLatin1String(column))))
+            << Messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Q("select count(*) from Oddeleni"), "0");
+    }
+}
+
+// The unit header: its key, name and period must be there, the rest is
+// written where the table has it.
+TEST_F(LiteColumns, TheHeaderIsWrittenWithoutTheColumnsItMayLack)
+{
+    Exec(PlanPath(), QStringLiteral("alter table lhc drop column ETAT_TO"));
+    Exec(PlanPath(), QStringLiteral("alter table lhc drop column LHC_PIL_HA"));
     auto m = OpenModule();
-    auto odd = plantest::MakeCompartment();
-    EXPECT_TRUE(UlozOddeleniLite(*odd, *m, VcetneBarvy1)) << Messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Q("select count(*) from ps"), "1");
+    TLHC unit;
+    unit.SetRId(1);
+    SetProp(&unit, "LHC_KOD", TPropValue(qint64(123456)));
+    SetProp(&unit, "LHC_NAZ", TPropValue(QStringLiteral("Lipová")));
+    SetProp(&unit, "ETAT_TV", TPropValue(qint64(900)));
+    SetProp(&unit, "LHC_PIL", TPropValue(qint64(31)));
+    SetProp(&unit, "PRIR_HA", TPropValue(2.5));
+    WriteLHCHeaderDB98VCL(unit, *m);
+    EXPECT_EQ(
+        Q("select count(*) || ' ' || LHC_NAZ || ' ' || ETAT_TV || ' ' || LHC_PIL || ' ' || PRIR_HA from lhc")
+            .toStdString(),
+        "1 Lipová 900 31 2.5");
+
+    Exec(PlanPath(), QStringLiteral("alter table lhc drop column LHC_NAZ"));
+    m = OpenModule();
+    EXPECT_THROW(WriteLHCHeaderDB98VCL(unit, *m), Exception);
 }
 
 }  // namespace
