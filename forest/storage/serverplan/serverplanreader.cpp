@@ -5,6 +5,7 @@
 #include "forest/element/columns.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/builder.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QHash>
 
@@ -277,6 +278,14 @@ private:
     QString m_parentKey;  // of the current row, made when first asked for
 };
 
+// A step of the reading on the progress line of the user-interaction
+// service.
+void Report(const QString& text) { dx::ui::ui().progressText(text); }
+void Report(const char* head, TLesniPrvek& record)
+{
+    Report(QString::fromUtf8(head) + record.CeleOznaceni());
+}
+
 // Chooses the record of the key in the set (the current one, made when
 // missing) and returns it.
 template <class Set> auto Choose(Set* set, const QString& key)
@@ -357,12 +366,14 @@ private:
                 Put(odd, "ODD", rows.Int(oddPlace), W);
                 odd.SetRId(m_key.oddId);
             }
+            Report(QString::fromUtf8("před načtením porostu "));
             const QString dil = rows.Text(m_dil);
             TDilec* dilec = Choose(odd.DilecMN(), dil);
             m_putDil(*dilec, dil);
             const QString por = rows.Text(m_por);
             TPorost* stand = Choose(dilec->PorostMN(), por);
             m_putPor(*stand, por);
+            Report("načten porost ", *stand);
             m_stand.Take(*stand, rows);
             // Organisational levels 1 to 3: elements 1 to 3 of the set.
             TOrg_UrovenMN* levels = stand->Org_UrovenMn();
@@ -370,6 +381,7 @@ private:
                 if (levels->Count() < k + 1) levels->SetNovyPrvek(rows.Text(m_org[k]));
                 if (TOrg_Uroven* orgLevel = levels->At(k)) m_putOrgUroven(*orgLevel, rows.Int(m_org[k]));
             }
+            Report("načteny polozky porostu ", *stand);
             m_stands.insert(level.ParentKey(), stand);
         }
     }
@@ -382,8 +394,11 @@ private:
         TLevelRows& level = m_levels[Categories];
         for (; level.At(m_key); level.Advance())
             if (TPorost* stand = StandOf(level)) {
+                Report(QString::fromUtf8("Před načtením kategorie "));
                 const QString key = level.Row().Text(m_kategorie);
-                m_putKategorie(*Choose(stand->Kategorie1Mn(), key), key);
+                TKategorie1* category = Choose(stand->Kategorie1Mn(), key);
+                m_putKategorie(*category, key);
+                Report("načtena kategorie ", *category);
             }
     }
 
@@ -392,10 +407,12 @@ private:
         TLevelRows& level = m_levels[Barren];
         for (; level.At(m_key); level.Advance())
             if (TPorost* stand = StandOf(level)) {
+                Report(QString::fromUtf8("Před načtením bezlesi "));
                 const TPgResult& rows = level.Row();
                 TBezlesi* r = Choose(stand->BezlesiMN(), rows.Text(m_bzl));
                 m_putBzl(*r, rows.Int(m_bzl));
                 m_barren.Take(*r, rows);
+                Report("načteno bezlesí ", *r);
             }
     }
 
@@ -404,10 +421,12 @@ private:
         TLevelRows& level = m_levels[OtherLand];
         for (; level.At(m_key); level.Advance())
             if (TPorost* stand = StandOf(level)) {
+                Report(QString::fromUtf8("Před načtením jiných pozemků "));
                 const TPgResult& rows = level.Row();
                 TJinyPozemek* r = Choose(stand->JinyPozemekMN(), rows.Text(m_jp));
                 m_putJp(*r, rows.Int(m_jp));
                 m_otherLand.Take(*r, rows);
+                Report("načten jiný pozemek ", *r);
             }
     }
 
@@ -416,10 +435,12 @@ private:
         TLevelRows& level = m_levels[Groups];
         for (; level.At(m_key); level.Advance())
             if (TPorost* stand = StandOf(level)) {
+                Report(QString::fromUtf8("Před načtením porostní skupiny "));
                 const QString key = level.Row().Text(m_psk);
                 TPorostniSkupina* g = Choose(stand->PorostniSkupinaMN(), key);
                 m_putPsk(*g, key);
                 m_group.Take(*g, level.Row());
+                Report("načtena porostní skupina ", *g);
                 m_groups.insert(level.OwnKey(m_psk), g);
             }
     }
@@ -429,10 +450,12 @@ private:
         TLevelRows& level = m_levels[Storeys];
         for (; level.At(m_key); level.Advance())
             if (TPorostniSkupina* g = m_groups.value(level.ParentKey())) {
+                Report(QString::fromUtf8("pred načtením etáže "));
                 const QString key = level.Row().Text(m_etaz);
                 TEtaz* e = Choose(g->EtazMN(), key);
                 m_putEtaz(*e, key);
                 m_storey.Take(*e, level.Row());
+                Report("načtena etáž ", *e);
                 m_storeys.insert(level.OwnKey(m_etaz), e);
             }
     }

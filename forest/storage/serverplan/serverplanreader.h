@@ -31,6 +31,16 @@
 // element is added keyed by the column's text, and element k gets the
 // column's value as ORG_UROVEN. A compartment's RId is its ODD_ID.
 //
+// Each record read shows its step on the progress line of the
+// user-interaction service: "před načtením porostu ", "načten porost " and
+// "načteny polozky porostu " with the stand's full designation, and for
+// each stand group, storey, category, barren land and other land a text
+// before it ("Před načtením porostní skupiny ", "pred načtením etáže ",
+// "Před načtením kategorie ", "Před načtením bezlesi ", "Před načtením
+// jiných pozemků ") and one naming it once read ("načtena porostní
+// skupina ", "načtena etáž ", "načtena kategorie ", "načteno bezlesí ",
+// "načten jiný pozemek " and its full designation), level by level.
+//
 // Errors of the server (a lost connection, a missing table or column) are
 // raised as dx::pg::EPgError.
 #include "platform/pgsql/pgconnection.h"

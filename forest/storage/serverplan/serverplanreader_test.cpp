@@ -8,6 +8,7 @@
 #include "forest/storage/sqlite/litereader.h"
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
+#include "platform/ui/headlessui.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -209,6 +210,58 @@ TEST_F(ServerPlanReaderTest, ChildrenComeInTheOrderOfTheirKeysWhateverTheRowOrde
     ASSERT_EQ(first->DilecMN()->Count(), 1);
     EXPECT_EQ(first->DilecMN()->At(0)->DIL(), QStringLiteral("z"));
     EXPECT_EQ(DumpCompartment(*second), DumpCompartment(*odd));
+}
+
+// Each record read shows its step on the progress line: the texts before
+// and after a stand, its stand groups and storeys, categories, barren land
+// and other land, the read record named by its full designation.
+TEST_F(ServerPlanReaderTest, EveryRecordReadIsShownOnTheProgressLine)
+{
+    dx::pg::TPgTransaction transaction(m_db);
+    m_db.Exec(QStringLiteral("INSERT INTO LHC (LHC_KOD, LHC_KOD_ID) VALUES (7, 1)"));
+    const QString stand = QStringLiteral("7, 1, 5, 50, 'a', '1'");
+    for (const QString& sql :
+        {QStringLiteral("INSERT INTO POROST (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR) "
+                        "VALUES (%1)"),
+            QStringLiteral("INSERT INTO PREKRYV (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, KATEGORIE) "
+                           "VALUES (%1, '32a')"),
+            QStringLiteral("INSERT INTO BEZLESI (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, BZL, BZL_ID) "
+                           "VALUES (%1, 2, 1)"),
+            QStringLiteral("INSERT INTO JINE_POZ (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, JP, JP_ID, "
+                           "MAJ_KOD) VALUES (%1, 3, 1, 'm')"),
+            QStringLiteral("INSERT INTO POROST_SKUP (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK) "
+                           "VALUES (%1, '1')"),
+            QStringLiteral("INSERT INTO ETAZ (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK, ETAZ) "
+                           "VALUES (%1, '1', '1')"),
+            QStringLiteral("INSERT INTO ETAZ (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK, ETAZ) "
+                           "VALUES (%1, '1', '2')")})
+        m_db.Exec(sql.arg(stand));
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    auto odd = ReadOddeleniSQL(m_db, {7, 1}, {5, 50});
+    ASSERT_TRUE(odd);
+    TPorost* por = odd->DilecMN()->At(0)->PorostMN()->At(0);
+    TPorostniSkupina* psk = por->PorostniSkupinaMN()->At(0);
+    ASSERT_EQ(psk->EtazMN()->Count(), 2);
+    const QStringList expected = {QString::fromUtf8("před načtením porostu "),
+        QString::fromUtf8("načten porost ") + por->CeleOznaceni(),
+        QString::fromUtf8("načteny polozky porostu ") + por->CeleOznaceni(),
+        QString::fromUtf8("Před načtením kategorie "),
+        QString::fromUtf8("načtena kategorie ") + por->Kategorie1Mn()->At(0)->CeleOznaceni(),
+        QString::fromUtf8("Před načtením bezlesi "),
+        QString::fromUtf8("načteno bezlesí ") + por->BezlesiMN()->At(0)->CeleOznaceni(),
+        QString::fromUtf8("Před načtením jiných pozemků "),
+        QString::fromUtf8("načten jiný pozemek ") + por->JinyPozemekMN()->At(0)->CeleOznaceni(),
+        QString::fromUtf8("Před načtením porostní skupiny "),
+        QString::fromUtf8("načtena porostní skupina ") + psk->CeleOznaceni(),
+        QString::fromUtf8("pred načtením etáže "),
+        QString::fromUtf8("načtena etáž ") + psk->EtazMN()->At(0)->CeleOznaceni(),
+        QString::fromUtf8("pred načtením etáže "),
+        QString::fromUtf8("načtena etáž ") + psk->EtazMN()->At(1)->CeleOznaceni()};
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::ProgressText).join(QLatin1Char('\n')).toStdString(),
+        expected.join(QLatin1Char('\n')).toStdString());
+    // The designations name the records, not only the texts' heads.
+    EXPECT_TRUE(expected[1].size() > QString::fromUtf8("načten porost ").size());
 }
 
 TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
