@@ -9,16 +9,24 @@
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -110,7 +118,9 @@ const std::vector<TPlanLevel>& ChildLevels(TPlanLevel level)
 void HashRecord(THash& h, TLesniPrvek& r)
 {
     const TElementClass cls = &r.ClassType();
-    h.Value(cls);
+    // By its name: a fingerprint kept in a run's record is compared in
+    // another process.
+    h.Text(cls->name);
     // Numbers are taken as the bytes of their fields (a flag field may hold
     // more than 0 and 1), texts as their characters.
     for (const TFingerprintColumn& c : FingerprintColumns(cls)) {
@@ -142,6 +152,216 @@ void HashRecord(THash& h, TLesniPrvek& r)
                 }
             }
     }
+}
+
+// ---- the record of a run on disk -------------------------------------------------------
+
+// What a run that writes back keeps in the unit's data folder, one file per
+// operation ("davka_<operation>.txt"), so that a run killed or stopped can
+// be told and continued: a header (the operation, its values, which
+// compartments the run was to visit), then a line per step, appended and
+// flushed to the disk before the run goes on:
+//   uklada N H   compartment N is being saved; H: the fingerprint it had
+//                as read, before the operation
+//   hotovo N     compartment N is done: its save is on the disk, or the
+//                operation left it unchanged
+// A compartment is recorded done only after its save returned, so the
+// record never claims more than is stored. A compartment being saved when
+// the run died is done when it reads with another fingerprint than H.
+// The file is removed when a run that covers the recorded one ends whole.
+// Lines that are not whole (a write cut short) and unknown lines are left
+// out when the file is read.
+class TZaznamBehu {
+public:
+    static constexpr const char* kHlavicka = "DX24 davka 1";
+
+    struct TStav {
+        bool platny = false;   // a record of the operation is there
+        QString hodnoty;       // the values of the recorded run
+        QString rozsah;        // "vse", or the numbers of the chosen compartments
+        QList<qint32> hotova;  // in the order they were done
+        std::optional<std::pair<qint32, quint64>> ukladane;  // being saved
+    };
+
+    static QString Cesta(const QString& folder, const QString& operace)
+    {
+        QString name = operace;
+        for (QChar& c : name)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_')) c = QLatin1Char('_');
+        return QDir(folder).filePath(QStringLiteral("davka_%1.txt").arg(name));
+    }
+
+    static TStav Cti(const QString& path, const QString& operace)
+    {
+        TStav st;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return st;
+        const QByteArray all = f.read(16 << 20);
+        const QList<QByteArray> lines = all.split('\n');
+        // The last piece follows the last line end: whole only when empty.
+        if (lines.size() < 2 || lines[0] != kHlavicka) return st;
+        bool named = false;
+        QSet<qint32> done;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            const QString line = QString::fromUtf8(lines[i]);
+            const QString word = line.section(QLatin1Char(' '), 0, 0);
+            const QString rest = line.section(QLatin1Char(' '), 1);
+            if (word == QLatin1String("operace")) {
+                named = rest.compare(operace, Qt::CaseInsensitive) == 0;
+            } else if (word == QLatin1String("hodnoty")) {
+                st.hodnoty = rest;
+            } else if (word == QLatin1String("rozsah")) {
+                st.rozsah = rest;
+            } else if (word == QLatin1String("hotovo")) {
+                bool ok = false;
+                const qint32 n = rest.toInt(&ok);
+                if (!ok) continue;
+                if (!done.contains(n)) st.hotova << n;
+                done.insert(n);
+                if (st.ukladane && st.ukladane->first == n) st.ukladane.reset();
+            } else if (word == QLatin1String("uklada")) {
+                bool okN = false, okH = false;
+                const qint32 n = rest.section(QLatin1Char(' '), 0, 0).toInt(&okN);
+                const quint64 h = rest.section(QLatin1Char(' '), 1, 1).toULongLong(&okH, 16);
+                if (okN && okH && !done.contains(n)) st.ukladane = std::make_pair(n, h);
+            }
+        }
+        st.platny = named;
+        return st;
+    }
+
+    ~TZaznamBehu() { Zavri(); }
+
+    // A new record of the run: written whole under a temporary name and
+    // renamed over the old one. False (nothing kept) when it cannot be.
+    bool Zacni(const QString& path, const QString& operace, const QString& hodnoty, const QString& rozsah)
+    {
+        Zavri();
+        const QString temp = path + QStringLiteral(".novy");
+        QByteArray head = QByteArray(kHlavicka) + '\n';
+        head += "operace " + operace.toUtf8() + '\n';
+        head += "hodnoty " + QString(hodnoty).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n';
+        head += "rozsah " + rozsah.toUtf8() + '\n';
+        {
+            QFile f(temp);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(head) != head.size()
+                || !f.flush() || ::fsync(f.handle()) != 0) {
+                f.close();
+                QFile::remove(temp);
+                return false;
+            }
+        }
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::remove(temp);
+            return false;
+        }
+        SyncFolder(path);
+        return Pokracuj(path);
+    }
+
+    // Goes on appending to the record there.
+    bool Pokracuj(const QString& path)
+    {
+        Zavri();
+        m_path = path;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+
+    bool Otevreny() const { return m_fd >= 0; }
+
+    void Uklada(qint32 n, quint64 fingerprint)
+    {
+        Append(QStringLiteral("uklada %1 %2").arg(n).arg(fingerprint, 16, 16, QLatin1Char('0')), true);
+    }
+    // durable: the line must be on the disk before the run goes on (a
+    // compartment written back); an unchanged one may be visited again.
+    void Hotovo(qint32 n, bool durable) { Append(QStringLiteral("hotovo %1").arg(n), durable); }
+
+    // The run ended whole: nothing is left to continue.
+    void Odstran()
+    {
+        Zavri();
+        if (!m_path.isEmpty()) QFile::remove(m_path);
+        m_path.clear();
+    }
+
+private:
+    void Append(const QString& line, bool durable)
+    {
+        if (m_fd < 0) return;
+        const QByteArray bytes = line.toUtf8() + '\n';
+        // One write: a line is appended whole or cut short, never mixed.
+        if (::write(m_fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+            Zavri();
+            throw Exception(U("Záznam běhu %1 nelze zapsat.").arg(QDir::toNativeSeparators(m_path)));
+        }
+        if (durable && ::fsync(m_fd) != 0) {
+            Zavri();
+            throw Exception(U("Záznam běhu %1 nelze uložit na disk.").arg(QDir::toNativeSeparators(m_path)));
+        }
+    }
+    static void SyncFolder(const QString& path)
+    {
+        const int dir
+            = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (dir < 0) return;
+        ::fsync(dir);
+        ::close(dir);
+    }
+    void Zavri()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+// The values of a call as the user gave them, for the record and the
+// question.
+QString HodnotyText(const TOperation& op, const TOperationArgs& args)
+{
+    QStringList parts;
+    for (int i = 0; i < int(op.params.size()) && i < args.Count(); ++i) {
+        const TOperationParam& p = op.params[size_t(i)];
+        QString v;
+        try {
+            switch (p.kind) {
+            case TParamKind::Bool:
+                v = args.Bool(i) ? QStringLiteral("ANO") : QStringLiteral("NE");
+                break;
+            case TParamKind::Int:
+                v = QString::number(args.Int(i));
+                break;
+            case TParamKind::Double:
+                v = QString::number(args.Double(i), 'g', 15);
+                break;
+            case TParamKind::Text:
+                v = args.Text(i);
+                break;
+            case TParamKind::Table:
+                if (TTable* t = args.Table(i)) v = t->TableName();
+                break;
+            case TParamKind::DataSet:
+            case TParamKind::Element:
+                v = QStringLiteral("?");
+                break;
+            }
+        } catch (const std::exception&) {
+            v.clear();
+        }
+        parts << p.name + QLatin1Char('=') + v;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString CislaText(const QList<qint32>& numbers)
+{
+    QStringList out;
+    for (qint32 n : numbers) out << QString::number(n);
+    return out.join(QStringLiteral(", "));
 }
 
 // ---- the run ----------------------------------------------------------------------------
@@ -198,6 +418,8 @@ public:
                 RunAll();
             else
                 RunChosen();
+            // Ended whole: nothing is left to continue.
+            if (!m_p.preruseno && !m_p.selhalo && m_pokryva) m_zaznam.Odstran();
         } catch (const std::exception& e) {
             // Reading a compartment or the list failed outside a compartment's
             // own step.
@@ -207,11 +429,77 @@ public:
     }
 
 private:
+    // The record of this run: a record of an earlier run of the operation
+    // that did not end is told, and the user chooses whether to continue
+    // with the compartments it left, to run over all of them again, or not
+    // to run. False: the run does not start. Asked once the run is known to
+    // be able to start, before the first compartment is visited.
+    bool PripravZaznam()
+    {
+        const QString folder = m_celek.Source()->DataDirectory();
+        if (folder.isEmpty()) return true;
+        const QString path = TZaznamBehu::Cesta(folder, m_op.name);
+        QStringList chosen;
+        for (qint32 n : m_volby.oddeleni) chosen << QString::number(n);
+        const QString rozsah = chosen.isEmpty() ? QStringLiteral("vse") : chosen.join(QLatin1Char(' '));
+        const QString hodnoty = HodnotyText(m_op, m_args);
+        const TZaznamBehu::TStav st = TZaznamBehu::Cti(path, m_op.name);
+        if (st.platny) {
+            QString text
+                = U("Operace %1 nad tímto lesním celkem minule nedoběhla do konce").arg(m_op.caption);
+            if (!st.hodnoty.isEmpty()) text += U(" (%1)").arg(st.hodnoty);
+            text += U(". ");
+            text += st.hotova.isEmpty() ? U("Hotové není žádné oddělení.")
+                                        : U("Hotová oddělení: %1.").arg(CislaText(st.hotova));
+            if (st.ukladane)
+                text += U(" Oddělení %1 se právě ukládalo; zda se uložilo, se pozná při jeho načtení.")
+                            .arg(st.ukladane->first);
+            if (st.hodnoty != hodnoty) text += U(" Nyní jsou zadány hodnoty %1.").arg(hodnoty);
+            text += U("\n\nPokračovat jen se zbývajícími odděleními?");
+            if (dx::ui::ui().askAnoNe(text)) {
+                m_hotova = QSet<qint32>(st.hotova.begin(), st.hotova.end());
+                m_ukladane = st.ukladane;
+                m_p.pokracovani = true;
+                // The record is removed at the end only when this run
+                // covers every compartment the recorded one was to visit.
+                m_pokryva = chosen.isEmpty();
+                if (!m_pokryva && st.rozsah != QLatin1String("vse")) {
+                    m_pokryva = true;
+                    for (const QString& n : st.rozsah.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        m_pokryva = m_pokryva && chosen.contains(n);
+                }
+                if (!m_zaznam.Pokracuj(path)) NelzeZapsat(path);
+                return true;
+            }
+            if (!dx::ui::ui().askAnoNe(
+                    U("Spustit operaci %1 znovu nad všemi odděleními, i nad těmi, která už jsou hotová?")
+                        .arg(m_op.caption))) {
+                m_p.preruseno = true;
+                dx::ui::ui().message(
+                    U("Operace %1 nebyla spuštěna.").arg(m_op.caption), dx::ui::MessageKind::Information);
+                return false;
+            }
+        }
+        if (!m_zaznam.Zacni(path, m_op.name, hodnoty, rozsah)) NelzeZapsat(path);
+        m_pokryva = true;
+        return true;
+    }
+
+    void NelzeZapsat(const QString& path)
+    {
+        dx::ui::ui().message(
+            U("Záznam běhu operace %1 nelze zapsat do %2; kdyby byl běh přerušen, nepůjde na něj "
+              "navázat.")
+                .arg(m_op.caption, QDir::toNativeSeparators(path)),
+            dx::ui::MessageKind::Warning);
+    }
+
     void RunAll()
     {
         m_celek.nactiPrvniOddeleni();
         const QStringList* list = m_celek.SeznamOddeleni();
         m_p.planovano = list ? int(list->size()) : 0;
+        if (m_p.ukladat && !PripravZaznam()) return;
         TProgressGuard progress(m_op.caption, m_p.planovano);
         // A source that failed to move on would be walked for ever: at most
         // one step more than the list holds.
@@ -237,9 +525,14 @@ private:
                 return;
             }
         m_p.planovano = int(m_volby.oddeleni.size());
+        if (m_p.ukladat && !PripravZaznam()) return;
         TProgressGuard progress(m_op.caption, m_p.planovano);
         for (qint32 n : m_volby.oddeleni) {
             if (Cancelled()) return;
+            if (m_hotova.contains(n)) {
+                m_p.hotovaDrive << n;
+                continue;
+            }
             TOddeleni* o = m_celek.OddeleniDleCisla1(n);
             if (!Stored(o)) {
                 m_p.oddeleni.push_back({n, false, false, U("nelze načíst")});
@@ -262,8 +555,24 @@ private:
     {
         TDavkaOddeleni entry;
         entry.cislo = o.ODD();
+        // Done by the interrupted run this one continues.
+        if (m_hotova.contains(entry.cislo)) {
+            m_p.hotovaDrive << entry.cislo;
+            return true;
+        }
         dx::ui::ui().progressText(U("Oddělení %1").arg(entry.cislo));
         const quint64 before = OtisknoutOddeleni(o);
+        if (m_ukladane && m_ukladane->first == entry.cislo) {
+            // Being saved when that run ended: saved when it no longer
+            // reads as it did before.
+            const bool saved = before != m_ukladane->second;
+            m_ukladane.reset();
+            if (saved) {
+                m_p.hotovaDrive << entry.cislo;
+                return Zaznamenej(
+                    entry, [&] { m_zaznam.Hotovo(entry.cislo, true); }, false);
+            }
+        }
         m_args.result = 0;
         try {
             m_op.run(o, m_args);
@@ -282,6 +591,9 @@ private:
         entry.zmeneno = OtisknoutOddeleni(o) != before;
         if (entry.zmeneno && m_p.ukladat) {
             if (!m_op.marksOwnEdits) o.NastavBylEditovan();
+            if (!Zaznamenej(
+                    entry, [&] { m_zaznam.Uklada(entry.cislo, before); }, true))
+                return false;
             // The source tells the user why a save failed.
             entry.ulozeno = m_celek.UlozZnovuOddeleni(&o);
             if (!entry.ulozeno) {
@@ -294,10 +606,36 @@ private:
                 Reread(entry.cislo);
                 return false;
             }
+            if (!Zaznamenej(
+                    entry, [&] { m_zaznam.Hotovo(entry.cislo, true); }, true))
+                return false;
+        } else if (m_p.ukladat) {
+            if (!Zaznamenej(
+                    entry, [&] { m_zaznam.Hotovo(entry.cislo, false); }, true))
+                return false;
         }
         m_p.oddeleni.push_back(entry);
-        dx::ui::ui().progressPosition(int(m_p.oddeleni.size()));
+        dx::ui::ui().progressPosition(int(m_p.oddeleni.size() + m_p.hotovaDrive.size()));
         return true;
+    }
+
+    // A step of the run's record. One that cannot be written stops the run:
+    // a run going on unrecorded could not be continued truly. listed: the
+    // compartment goes into the protocol (it was visited).
+    bool Zaznamenej(TDavkaOddeleni& entry, const std::function<void()>& step, bool listed)
+    {
+        try {
+            step();
+            return true;
+        } catch (const std::exception& e) {
+            if (listed) {
+                if (!entry.ulozeno) entry.chyba = ExceptionText(e);
+                m_p.oddeleni.push_back(entry);
+            }
+            Fail(ExceptionText(e));
+            if (!entry.ulozeno) Reread(entry.cislo);
+            return false;
+        }
     }
 
     // After a failure the unit holds the compartment again as it is stored,
@@ -324,6 +662,10 @@ private:
     TOperationArgs& m_args;
     const TDavkaVolby& m_volby;
     TDavkaProtokol m_p;
+    TZaznamBehu m_zaznam;
+    bool m_pokryva = false;                                // the record is this run's, or one this run covers
+    QSet<qint32> m_hotova;                                 // done by the run this one continues
+    std::optional<std::pair<qint32, quint64>> m_ukladane;  // being saved when it ended
 };
 
 // ---- parameters from texts ---------------------------------------------------------------
@@ -385,6 +727,9 @@ QStringList TDavkaProtokol::Radky() const
         if (!o.chyba.isEmpty()) line += U(", chyba: ") + o.chyba;
         lines << line;
     }
+    if (pokracovani)
+        lines << U("pokračování přerušeného běhu, hotová už dříve: %1")
+                     .arg(hotovaDrive.isEmpty() ? U("žádná") : CislaText(hotovaDrive));
     lines << U("navštíveno %1 z %2, změněno %3, uloženo %4")
                  .arg(Navstivenych())
                  .arg(planovano)

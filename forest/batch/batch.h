@@ -20,6 +20,14 @@
 // stop the run: the compartment at hand is not written (what is stored of
 // it stays as it was, and the unit holds it again as stored), the user is
 // told, and the protocol says which compartments were done.
+//
+// A run that writes keeps a record of it in the unit's data folder: each
+// compartment finished is recorded once its save is on the disk, so a run
+// that is killed or stopped leaves a true account of what it did. The next
+// run of the same operation over the unit says so and asks whether to go
+// on with the compartments left (a run over all of them again is asked
+// once more; declined, nothing runs). A run that ends whole leaves no
+// record behind.
 #include "forest/operations/optable.h"
 
 #include <QList>
@@ -63,6 +71,10 @@ struct TDavkaProtokol {
     bool selhalo = false;                  // an error stopped the run (see chyba)
     QString chyba;                         // the message the user was shown
     qint64 vysledek = 0;                   // the summed result of a counting operation
+    // The run continues one that did not end (the user chose so), and the
+    // compartments that one had done, left out by this one.
+    bool pokracovani = false;
+    QList<qint32> hotovaDrive;
 
     int Navstivenych() const { return int(oddeleni.size()); }
     int Zmenenych() const;

@@ -32,6 +32,22 @@ QString Aged(const QString& ages, int years)
 
 using BatchRun = BatchUnitTest;
 
+// The record a run keeps of itself in the unit's data folder: the
+// compartments it recorded done, in order.
+QList<qint32> RecordedDone(const QString& data, const TOperation& op)
+{
+    QFile f(QDir(data).filePath(QStringLiteral("davka_%1.txt").arg(op.name)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QList<qint32> done;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("hotovo ")) done << line.mid(7).toInt();
+    return done;
+}
+bool HasRecord(const QString& data, const TOperation& op)
+{
+    return QFileInfo::exists(QDir(data).filePath(QStringLiteral("davka_%1.txt").arg(op.name)));
+}
+
 // Every compartment is read and given to the operation; the ones it
 // changes are saved, the others are not written; the storage's own tool
 // sees the changed compartments' storeys older by the years and no row more
@@ -245,6 +261,131 @@ TEST_P(BatchRun, StoppedOrFailedRunKeepsWhatWasDone)
     }
 }
 
+// A run stopped after two compartments records them; the next run of the
+// operation says so and, as the user answers, goes on with the rest (each
+// compartment aged once, never twice), runs over all of them again (asked
+// twice) or runs nothing. A run that ends whole leaves nothing to continue.
+TEST_P(BatchRun, AnInterruptedRunIsToldAndContinuedWithTheRest)
+{
+    const bool lite = GetParam() == Storage::Lite;
+    const QString pristine = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(pristine);
+    QList<qint32> chosen;
+    {
+        auto u = Open(pristine);
+        chosen = FirstNumbers(*u, lite ? 4 : 3);
+    }
+    TOperation op = AgeingOperation();
+    auto run = [&](TLesniCelek& u, bool whole) {
+        TOperationArgs args({qint32(10)});
+        TDavkaVolby volby;
+        if (!whole) volby.oddeleni = chosen;
+        return SpustOperaciNadCelkem(u, op, args, volby);
+    };
+    // Stopped by the user after two compartments.
+    auto interrupted = [&](const QString& name, bool whole) {
+        const QString data = Copy(name);
+        auto u = Open(data);
+        m_ui.clear();
+        m_ui.setCancelAfterPositions(2);
+        const TDavkaProtokol p = run(*u, whole);
+        m_ui.setCancelAfterPositions(-1);
+        EXPECT_TRUE(p.preruseno);
+        EXPECT_EQ(p.Ulozena(), chosen.mid(0, 2));
+        EXPECT_EQ(RecordedDone(data, op), chosen.mid(0, 2));
+        return data;
+    };
+    auto question = [&] {
+        const QStringList asked = m_ui.texts(K::AskAnoNe);
+        return asked.isEmpty() ? QString() : asked.first();
+    };
+
+    {
+        SCOPED_TRACE("continue");
+        // SQLite: the whole unit (its first compartments are the chosen
+        // ones); the 1998 set rewrites whole tables on each save, so the
+        // chosen ones there.
+        const QString data = interrupted(QStringLiteral("C"), lite);
+        auto u = Open(data);
+        m_ui.clear();
+        m_ui.queueYesNo(true);
+        const TDavkaProtokol p = run(*u, lite);
+        EXPECT_TRUE(question().contains(QString::fromUtf8("nedoběhla do konce"))
+            && question().contains(
+                QString::fromUtf8("Hotová oddělení: %1, %2.").arg(chosen[0]).arg(chosen[1])))
+            << question().toStdString();
+        EXPECT_EQ(m_ui.texts(K::AskAnoNe).size(), 1);
+        EXPECT_TRUE(p.pokracovani);
+        EXPECT_FALSE(p.preruseno || p.selhalo) << p.Radky().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(p.hotovaDrive, chosen.mid(0, 2));
+        EXPECT_FALSE(p.Ulozena().contains(chosen[0]) || p.Ulozena().contains(chosen[1]));
+        const auto after = StoredAges(data);
+        for (const auto& [n, ages] : before)
+            EXPECT_EQ(after.at(n), lite || chosen.contains(n) ? Aged(ages, 10) : ages) << "compartment " << n;
+        // Ended whole: nothing to continue, the next run asks nothing.
+        EXPECT_FALSE(HasRecord(data, op));
+        m_ui.clear();
+        run(*u, false);
+        EXPECT_TRUE(m_ui.texts(K::AskAnoNe).isEmpty());
+        EXPECT_EQ(StoredAges(data).at(chosen[0]), Aged(before.at(chosen[0]), 20));
+    }
+    {
+        SCOPED_TRACE("all again");
+        const QString data = interrupted(QStringLiteral("N"), false);
+        auto u = Open(data);
+        m_ui.clear();
+        m_ui.queueYesNo(false);
+        m_ui.queueYesNo(true);
+        const TDavkaProtokol p = run(*u, false);
+        EXPECT_EQ(m_ui.texts(K::AskAnoNe).size(), 2);
+        EXPECT_FALSE(p.pokracovani);
+        EXPECT_EQ(p.Ulozena(), chosen);
+        const auto after = StoredAges(data);
+        for (int i = 0; i < chosen.size(); ++i)
+            EXPECT_EQ(after.at(chosen[i]), Aged(before.at(chosen[i]), i < 2 ? 20 : 10));
+        EXPECT_FALSE(HasRecord(data, op));
+    }
+    if (lite) {
+        SCOPED_TRACE("neither");
+        const QString data = interrupted(QStringLiteral("X"), false);
+        const auto stopped = StoredAges(data);
+        auto u = Open(data);
+        m_ui.clear();
+        const TDavkaProtokol p = run(*u, false);  // unscripted: no and no
+        EXPECT_EQ(m_ui.texts(K::AskAnoNe).size(), 2);
+        EXPECT_TRUE(p.preruseno);
+        EXPECT_TRUE(p.oddeleni.empty());
+        EXPECT_EQ(StoredAges(data), stopped);
+        EXPECT_EQ(RecordedDone(data, op), chosen.mid(0, 2));
+        // A record cut short by a kill (its last line unfinished) and
+        // lines that mean nothing are read for what is whole in them.
+        QFile f(QDir(data).filePath(QStringLiteral("davka_%1.txt").arg(op.name)));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("nesmysl\nhotovo x\nuklada 7 zz\nhotovo ");
+        f.write(QByteArray::number(chosen[2]));
+        f.close();
+        m_ui.clear();
+        m_ui.queueYesNo(true);
+        const TDavkaProtokol q = run(*u, false);
+        EXPECT_EQ(q.hotovaDrive, chosen.mid(0, 2));
+        EXPECT_EQ(q.Ulozena(), chosen.mid(2));
+    }
+    if (lite) {
+        SCOPED_TRACE("no record");
+        // A record that cannot be made is told; the run goes on.
+        const QString data = Copy(QStringLiteral("R"));
+        ASSERT_TRUE(QDir(data).mkdir(QStringLiteral("davka_%1.txt.novy").arg(op.name)));
+        auto u = Open(data);
+        m_ui.clear();
+        const TDavkaProtokol p = run(*u, false);
+        EXPECT_EQ(p.Ulozena(), chosen);
+        const QStringList shown = m_ui.texts(K::Message);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Záznam běhu operace Zestárni etáže nelze zapsat")))
+            << shown[0].toStdString();
+    }
+}
+
 // A save that fails stops the run: the compartment is not written, the
 // ones before are, the user was told.
 TEST_P(BatchRun, FailedSaveStopsTheRun)
@@ -363,7 +504,9 @@ TEST_P(BatchRun, ValueOutsideItsRangeRunsNothing)
 // A child process runs the operation over three compartments and is killed
 // at points of the compartments' saves (posts of rows, steps of the 1998
 // write batch) or between compartments. Afterwards each compartment is
-// either as before or as after the run, the done ones first.
+// either as before or as after the run, the done ones first; the run's
+// record claims none that is not done, and a run that goes on with the
+// rest leaves every compartment aged once.
 TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
 {
     const QString pristine = Copy(QStringLiteral("pristine"));
@@ -481,6 +624,25 @@ TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
             EXPECT_EQ(done, k.n);
         }
         doneCounts.insert(killed ? done : -1);
+        // The record claims no compartment that is not stored done.
+        const QList<qint32> recorded = RecordedDone(data, AgeingOperation());
+        EXPECT_LE(recorded.size(), done);
+        for (qint32 n : recorded) EXPECT_TRUE(chosen.indexOf(n) >= 0 && chosen.indexOf(n) < done) << n;
+        // Going on with the rest ages every compartment once.
+        if (killed) {
+            auto u = Open(data);
+            m_ui.clear();
+            m_ui.queueYesNo(true);
+            TOperation op = AgeingOperation();
+            TOperationArgs args({qint32(4)});
+            TDavkaVolby volby;
+            volby.oddeleni = chosen;
+            const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
+            EXPECT_FALSE(p.selhalo || p.preruseno) << p.Radky().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(m_ui.texts(K::AskAnoNe).size(), 1);
+            const auto continued = StoredAges(data);
+            for (qint32 n : chosen) EXPECT_EQ(continued.at(n), after.at(n)) << "compartment " << n;
+        }
     }
     // The kills fell into different compartments' saves.
     EXPECT_GE(doneCounts.size(), 2u);
