@@ -21,6 +21,7 @@
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/ui_widgets/translations.h"
 #include "platform/ui_widgets/widgetsui.h"
 
 #include <QApplication>
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dendrix"));
+    // Qt's own buttons and dialogs in Czech like the program's texts; without
+    // the translation files they stay English.
+    dx::ui::InstallQtTranslations();
 
     QString root, drive, answers, logPath;
     const QStringList args = QApplication::arguments();
