@@ -239,7 +239,8 @@ void TFVyrWie::PripojLesniCelek()
             false, AdresarDatPolozky(item->adresarObecnychDat_Sc), true, PouzeCteniVyrWie, true, false);
         celek->NactiCiselKavraKvuliKatastru(false);
         if (celek->TypDatLHP() == NeniLHP) {
-            dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC"));
+            dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC\n")
+                + ObsahAdresareBezDatLHP(AdresarDatPolozky(item->adresarObecnychDat_Sc)));
             FSpPracujUkonci();
             return;
         }

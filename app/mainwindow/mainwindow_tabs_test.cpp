@@ -1,4 +1,5 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/mainwindow_settings.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/paths/lockfiles.h"
@@ -149,7 +150,11 @@ TEST_F(MainWindowTabs, ConnectingRemovesOnlyOwnStaleLocksAndRefusesAFolderWithou
     SelectItem(98);
     EXPECT_FALSE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     EXPECT_EQ(w.PageControl1->ActivePage(), w.TabShLHC);
-    EXPECT_TRUE(Messages().contains(QStringLiteral("V této kolonce nejsou data LHC")));
+    // The refusal says what the unit's folder holds instead of plan data.
+    EXPECT_TRUE(Messages().contains(
+        QStringLiteral("V této kolonce nejsou data LHC\n") + ObsahAdresareBezDatLHP(data)))
+        << qPrintable(Messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(Messages().join(QLatin1Char('\n')).contains(QStringLiteral("je 1 soubor: Paradox.lck")));
     EXPECT_TRUE(QFileInfo::exists(foreign));
     EXPECT_FALSE(QFileInfo::exists(own));
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
