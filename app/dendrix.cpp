@@ -13,6 +13,7 @@
 // when a step could not be done or an error message was shown.
 #include "app/dendrix_driver.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/settings.h"
@@ -91,6 +92,10 @@ int main(int argc, char** argv)
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         // Files and directories are asked for in the chooser window.
         InstallSourceChooserForm();
+        // Print jobs go where the system's print dialog sends them (a PDF
+        // file on a machine without a printer); a driven run prints
+        // without a dialog.
+        InstallSystemPrintDialog();
         // A unit kept in the server plan database is chosen in its unit list.
         SetServerUnitChooser([] { return ChooseServerPlanUnit(DvxIniPath()); });
         TFVyrWie window;
