@@ -195,7 +195,8 @@ bool TFVyrWie::MuzesOpustitCelek()
 {
     if (!LesniCelek) return true;
     TOddeleni* odd = LesniCelek->LHC()->OddeleniKdyzJe();
-    if (!odd || !odd->BylEditovanNeboNoveVytvorenRekurz()) return true;
+    // A deleted record is a change too: it is lost unless saved.
+    if (!odd || (!odd->BylEditovanNeboNoveVytvorenRekurz() && !odd->MaSmazanyRekurz())) return true;
     if (!dx::ui::ui().askAnoNe(QStringLiteral("Oddělení bylo změněno. Chcete změny uložit?"))) return true;
     return SaveCompartmentIfEdited(LesniCelek);
 }
