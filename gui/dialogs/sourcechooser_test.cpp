@@ -213,6 +213,27 @@ TEST_F(SourceChooserForm, TypedFolderThatDoesNotExistIsRefused)
     EXPECT_FALSE(QFileInfo::exists(dx::sources::RecentSourcesPath()));
 }
 
+// A folder typed after "Vytvoř nový adresář" is chosen instead of the new
+// one, and no data source is made in it.
+TEST_F(SourceChooserForm, TypedFolderAfterANewOneMakesNoDataSource)
+{
+    const QString parent = Dir(QStringLiteral("lhc"));
+    const QString other = Dir(QStringLiteral("jiny"));
+    m_ui.queueInput(QStringLiteral("novy"));
+    TChooserRequest r = Request(TChooserKind::DirectoryOrAlias, parent);
+    r.newDirectoryShown = true;
+    const QString result = Run(r, [&](TS_VyhlSoub1& f) {
+        f.ButNovAdr()->click();
+        ASSERT_TRUE(f.zmacknutNovAdr());
+        f.Edit1()->setText(other);
+        f.OKBtn()->click();
+    });
+    EXPECT_EQ(result, other);
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskYesNo).empty());
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(parent + QStringLiteral("/novy")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(SourceChooserForm, AliasAndLeaving)
 {
     TChooserRequest r = Request(TChooserKind::DirectoryOrAlias, QStringLiteral("/no/such/folder"));
