@@ -13,6 +13,7 @@
 // when a step could not be done or an error message was shown.
 #include "app/dendrix_driver.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/modules/modules.h"
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/settings.h"
@@ -21,6 +22,7 @@
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/ui_widgets/translations.h"
 #include "platform/ui_widgets/widgetsui.h"
 
 #include <QApplication>
@@ -53,6 +55,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dendrix"));
+    // Qt's own buttons and dialogs in Czech like the program's texts; without
+    // the translation files they stay English.
+    dx::ui::InstallQtTranslations();
 
     QString root, drive, answers, logPath;
     const QStringList args = QApplication::arguments();
@@ -87,6 +92,10 @@ int main(int argc, char** argv)
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         // Files and directories are asked for in the chooser window.
         InstallSourceChooserForm();
+        // Print jobs go where the system's print dialog sends them (a PDF
+        // file on a machine without a printer); a driven run prints
+        // without a dialog.
+        InstallSystemPrintDialog();
         // A unit kept in the server plan database is chosen in its unit list.
         SetServerUnitChooser([] { return ChooseServerPlanUnit(DvxIniPath()); });
         TFVyrWie window;

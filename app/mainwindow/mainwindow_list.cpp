@@ -12,10 +12,13 @@
 #include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/ini/inifunctions.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -33,7 +36,62 @@ template <class F> void SeradSCekanim(TFVyrWie& okno, F&& serad)
     okno.Repaint();
 }
 
+// "1 soubor", "3 soubory", "5 souborů" with the verb that goes with them.
+QString PocetSlovem(qsizetype n, const char* jeden, const char* dva, const char* pet)
+{
+    const char* slovo = n == 1 ? jeden : n >= 2 && n <= 4 ? dva : pet;
+    return (n >= 2 && n <= 4 ? QStringLiteral("jsou ") : QStringLiteral("je ")) + QString::number(n)
+        + QLatin1Char(' ') + QString::fromUtf8(slovo);
+}
+
+// The first ten names, and how many more there are.
+QString Vycet(const QStringList& names)
+{
+    constexpr qsizetype kNejvyse = 10;
+    QString text = names.mid(0, kNejvyse).join(QStringLiteral(", "));
+    if (names.size() > kNejvyse) text += QStringLiteral(" a %1 dalších").arg(names.size() - kNejvyse);
+    return text;
+}
+
 }  // namespace
+
+QString ObsahAdresareBezDatLHP(const QString& folder)
+{
+    const QString ocekavano = QStringLiteral(
+        "Očekávají se data lesního celku: databáze SQLite (soubor *.s3db), tabulky Paradox (LHC.DB, "
+        "OST_POZ.DB a další), výměnné soubory (PP.FST a další) nebo soubory LHP 160 (celek.obvodV, "
+        "např. 601000.01V).");
+    const QString shown = folder.trimmed();
+    if (shown.isEmpty()) return ocekavano + QStringLiteral("\nNebyl zadán žádný adresář.");
+    const QFileInfo info(dx::paths::resolve(shown));
+    QString nalezeno;
+    if (!info.exists()) {
+        nalezeno = QStringLiteral("Adresář %1 neexistuje.").arg(shown);
+    } else if (!info.isDir()) {
+        nalezeno = QStringLiteral("%1 je soubor, ne adresář.").arg(shown);
+    } else if (!info.isReadable() || !info.isExecutable()) {
+        nalezeno = QStringLiteral("Adresář %1 nelze číst.").arg(shown);
+    } else {
+        const QDir dir(info.filePath());
+        const QStringList files
+            = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        const QStringList dirs
+            = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+        if (files.isEmpty() && dirs.isEmpty()) {
+            nalezeno = QStringLiteral("Adresář %1 je prázdný.").arg(shown);
+        } else {
+            nalezeno = QStringLiteral("V adresáři %1 ").arg(shown)
+                + (files.isEmpty() ? QStringLiteral("nejsou žádné soubory")
+                                   : PocetSlovem(files.size(), "soubor", "soubory", "souborů")
+                            + QStringLiteral(": ") + Vycet(files));
+            if (!dirs.isEmpty())
+                nalezeno += (files.isEmpty() ? QStringLiteral(", jen ") : QStringLiteral("; "))
+                    + QStringLiteral("podadresáře: ") + Vycet(dirs);
+            nalezeno += QLatin1Char('.');
+        }
+    }
+    return ocekavano + QLatin1Char('\n') + nalezeno;
+}
 
 TpolozkaSeznamuCelku* TFVyrWie::VybranaPolozkaSeznamu()
 {
@@ -83,7 +141,8 @@ void TFVyrWie::ButPripLHCClick()
         celek->NajdiTypDatLHP(false, cesta, true, PouzeCteniVyrWie, true, false);
         if (celek->TypDatLHP() == NeniLHP) {
             UvolniLesniCelek();
-            dx::ui::ui().message(QStringLiteral("Vybraný objekt neobsahuje data LHP"));
+            dx::ui::ui().message(
+                QStringLiteral("Vybraný objekt neobsahuje data LHP\n") + ObsahAdresareBezDatLHP(cesta));
         } else {
             celek->nactiPrvniOddeleni();
             MarkEntryModesOfHeldCompartment(celek);

@@ -1,4 +1,5 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/mainwindow_settings.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 
@@ -132,11 +133,64 @@ TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothin
     EXPECT_EQ(m_ui.pendingAnswers(), 0);
     EXPECT_EQ(m_ui.interactions(Interaction::Kind::ChooseFolder).size(), 4u);
 
-    m_ui.queueInput(Path("data"));  // no plan there
+    // The unit's folder above its data: refused with what it holds.
+    m_ui.queueInput(Path("data/LHC/" DX_SAMPLE_UNIT));
     w.ButPripLHCClick();
-    EXPECT_TRUE(Messages().contains(QStringLiteral("Vybraný objekt neobsahuje data LHP")));
+    EXPECT_EQ(Messages().last(),
+        QStringLiteral("Vybraný objekt neobsahuje data LHP\n")
+            + ObsahAdresareBezDatLHP(Path("data/LHC/" DX_SAMPLE_UNIT)));
+    EXPECT_TRUE(
+        Messages().last().contains(QStringLiteral("nejsou žádné soubory, jen podadresáře: data, PHS.")))
+        << qPrintable(Messages().last());
     EXPECT_EQ(w.LesniCelek, nullptr);
     EXPECT_EQ(Codes().size(), 1);
+}
+
+// The refusal of a folder without plan data says which data are expected
+// and what the folder holds instead.
+TEST_F(MainWindowList, RefusalOfAFolderWithoutPlanSaysWhatItExpectsAndFound)
+{
+    const QString dir = Path("data/prazdny");
+    QDir().mkpath(dir);
+    const QString expected = QStringLiteral(
+        "Očekávají se data lesního celku: databáze SQLite (soubor *.s3db), tabulky Paradox (LHC.DB, "
+        "OST_POZ.DB a další), výměnné soubory (PP.FST a další) nebo soubory LHP 160 (celek.obvodV, "
+        "např. 601000.01V).\n");
+    auto files = [&dir](const QStringList& names) {
+        for (const QString& name : names) {
+            QFile f(dir + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir), expected + QStringLiteral("Adresář %1 je prázdný.").arg(dir));
+    QDir().mkpath(dir + QStringLiteral("/mapy"));
+    QDir().mkpath(dir + QStringLiteral("/data"));
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir + QStringLiteral(" ")),
+        expected
+            + QStringLiteral("V adresáři %1 nejsou žádné soubory, jen podadresáře: data, mapy.").arg(dir));
+    files({QStringLiteral("popis.txt")});
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir),
+        expected + QStringLiteral("V adresáři %1 je 1 soubor: popis.txt; podadresáře: data, mapy.").arg(dir));
+    files({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir),
+        expected
+            + QStringLiteral(
+                "V adresáři %1 jsou 3 soubory: a.pdf, b.pdf, popis.txt; podadresáře: data, mapy.")
+                  .arg(dir));
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    files(many);
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir),
+        expected
+            + QStringLiteral(
+                "V adresáři %1 je 15 souborů: a.pdf, b.pdf, popis.txt, s00.jpg, s01.jpg, s02.jpg, "
+                "s03.jpg, s04.jpg, s05.jpg, s06.jpg a 5 dalších; podadresáře: data, mapy.")
+                  .arg(dir));
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir + QStringLiteral("/nic")),
+        expected + QStringLiteral("Adresář %1/nic neexistuje.").arg(dir));
+    EXPECT_EQ(ObsahAdresareBezDatLHP(dir + QStringLiteral("/popis.txt")),
+        expected + QStringLiteral("%1/popis.txt je soubor, ne adresář.").arg(dir));
+    EXPECT_EQ(ObsahAdresareBezDatLHP(QString()), expected + QStringLiteral("Nebyl zadán žádný adresář."));
 }
 
 // The unit's folder is asked in the data-source chooser with its ALIAS
@@ -161,8 +215,8 @@ TEST_F(MainWindowList, UnitFolderIsAskedWithAliasWhichIsTheServerPlanDatabase)
     EXPECT_EQ(w.LesniCelek, nullptr);
     EXPECT_TRUE(Codes().isEmpty());
     ASSERT_FALSE(Messages().isEmpty());
-    EXPECT_FALSE(Messages().contains(QStringLiteral("Vybraný objekt neobsahuje data LHP")))
-        << qPrintable(Messages().join(QLatin1Char('\n')));
+    for (const QString& m : Messages())
+        EXPECT_FALSE(m.startsWith(QStringLiteral("Vybraný objekt neobsahuje data LHP"))) << qPrintable(m);
 }
 
 TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)

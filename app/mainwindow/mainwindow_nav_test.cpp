@@ -120,11 +120,15 @@ TEST_F(WindowTest, CompartmentArrowsWalkTheUnitsList)
     EXPECT_EQ(current(), first);
     EXPECT_EQ(Messages(), 0);
 
+    // The compartment selector beside the arrows shows the compartment loaded.
+    auto selected = [this] { return m_window->CobODD->currentText().trimmed().toInt(); };
     m_window->SpinButOdd->DownButton()->click();
     EXPECT_EQ(current(), second);
     EXPECT_EQ(m_window->FieldGrid(QStringLiteral("ODD"))->ObLesPrvek(), Lhc()->OddeleniKdyzJe());
+    EXPECT_EQ(selected(), second);
     m_window->SpinButOdd->UpButton()->click();
     EXPECT_EQ(current(), first);
+    EXPECT_EQ(selected(), first);
     EXPECT_EQ(Messages(), 0);
 }
 

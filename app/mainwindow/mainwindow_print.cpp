@@ -9,6 +9,7 @@
 // landscape when none is open and ended by the command that used it; when
 // the driver or the printer fails, the job is dropped (a file job leaves no
 // half file), the printer is put back to portrait and the user is told why.
+// A job called off in the print dialog ends the command without a word.
 // The records are reached without creating any: a level without a current
 // record has nothing to print.
 #include "app/mainwindow/mainwindow_print.h"
@@ -26,13 +27,17 @@
 #include "platform/ui/userinteraction.h"
 #include "platform/ui_widgets/inputdialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -52,11 +57,51 @@ int PocetTisknutychPorostu(const QString& odpoved)
     return pocet == 0 ? 10000 : pocet;
 }
 
+QString NazevTiskuKnihy(qint32 lhcKod, const QString& oznaceni)
+{
+    QString jmeno = QString::number(lhcKod) + QLatin1Char('_') + oznaceni;
+    jmeno.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return jmeno;
+}
+
 QString SouborHromadnehoTisku(const QString& adresar, qint32 lhcKod, const QString& oznaceni)
 {
-    QString jmeno = QString::number(lhcKod) + QLatin1Char('_') + oznaceni + QStringLiteral(".pdf");
-    jmeno.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(adresar).filePath(jmeno);
+    return QDir(adresar).filePath(NazevTiskuKnihy(lhcKod, oznaceni) + QStringLiteral(".pdf"));
+}
+
+QString PocetSouboruPdf(int pocet)
+{
+    const char* slovo = pocet == 1 ? "soubor" : pocet >= 2 && pocet <= 4 ? "soubory" : "souborů";
+    return QStringLiteral("%1 %2 PDF").arg(pocet).arg(QString::fromUtf8(slovo));
+}
+
+bool UkazTiskovyDialog(QPrinter& tiskarna, QWidget* rodic)
+{
+    // The folder of the last PDF file printed into, for the next one.
+    static QString slozkaPdf;
+    // Without a printer of the system the dialog offers a PDF file: one
+    // named after the document, in the folder used last (the home folder at
+    // first).
+    if (tiskarna.outputFormat() == QPrinter::PdfFormat && tiskarna.outputFileName().isEmpty()) {
+        QString jmeno = tiskarna.docName().trimmed();
+        jmeno.replace(QLatin1Char('/'), QLatin1Char('_'));
+        if (jmeno.isEmpty()) jmeno = QStringLiteral("tisk");
+        tiskarna.setOutputFileName(QDir(slozkaPdf.isEmpty() ? QDir::homePath() : slozkaPdf)
+                                       .filePath(jmeno + QStringLiteral(".pdf")));
+    }
+    QPrintDialog dialog(&tiskarna, rodic);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (tiskarna.outputFormat() == QPrinter::PdfFormat && !tiskarna.outputFileName().trimmed().isEmpty())
+        slozkaPdf = QFileInfo(tiskarna.outputFileName().trimmed()).absolutePath();
+    return true;
+}
+
+void InstallSystemPrintDialog()
+{
+    SetPrintDialog(
+        [](QPrinter& tiskarna) { return UkazTiskovyDialog(tiskarna, QApplication::activeWindow()); });
 }
 
 namespace {
@@ -66,16 +111,20 @@ namespace {
 // Either way the printer goes back to portrait.
 class TTiskovaUloha {
 public:
-    // Throws Exception when the job cannot be begun (the printer is then as
-    // before, in portrait).
-    TTiskovaUloha() : m_tiskarna(GetGlobalPrinter())
+    // The job named (its document name, the file name the print dialog
+    // offers). Throws Exception when the job cannot be begun, EPrintCancelled
+    // when the user called it off (the printer is then as before, in
+    // portrait).
+    explicit TTiskovaUloha(const QString& nazev) : m_tiskarna(GetGlobalPrinter()), m_nazev(m_tiskarna.Title)
     {
         if (m_tiskarna.Printing()) return;
         m_tiskarna.Orientation = TPrinterOrientation::Landscape;
+        m_tiskarna.Title = nazev;
         try {
             m_tiskarna.BeginDoc();
         } catch (...) {
             m_tiskarna.Orientation = TPrinterOrientation::Portrait;
+            m_tiskarna.Title = m_nazev;
             throw;
         }
     }
@@ -83,6 +132,7 @@ public:
     {
         if (m_tiskarna.Printing()) m_tiskarna.Abort();
         m_tiskarna.Orientation = TPrinterOrientation::Portrait;
+        m_tiskarna.Title = m_nazev;
     }
     TTiskovaUloha(const TTiskovaUloha&) = delete;
     TTiskovaUloha& operator=(const TTiskovaUloha&) = delete;
@@ -111,6 +161,7 @@ public:
 
 private:
     TPrinter& m_tiskarna;
+    QString m_nazev;  // the printer's title before the job
 };
 
 // Clears the printer's output file when the bulk print ends, also when it
@@ -228,15 +279,24 @@ void TFVyrWie::ButZobrClick()
 
 namespace {
 
-// The print of a stand with all its groups (empty designation) or of one group.
-void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk)
+// The name of a print of the record: the unit's code and its short designation.
+QString NazevTisku(TFVyrWie& okno, const QString& oznaceni)
+{
+    return NazevTiskuKnihy(okno.LesniCelek->LHC()->m_c.FLHC_KOD, oznaceni);
+}
+
+// The print of a stand with all its groups (empty designation) or of one
+// group; the job is named after what it prints.
+void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk, const QString& nazev)
 {
     try {
-        TTiskovaUloha uloha;
+        TTiskovaUloha uloha(nazev);
         int y = 0;
         PrintHospKniha(porost, okno.LesniCelek, psk, uloha.Cil(false),
             okno.EdFontTisku ? okno.EdFontTisku->text() : QString(), y);
         uloha.Ukonci();
+    } catch (const EPrintCancelled&) {
+        return;
     } catch (const std::exception& e) {
         OznamChybu(e);
         return;
@@ -249,7 +309,8 @@ void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk)
 void TFVyrWie::ButTiskClick()
 {
     if (!LesniCelek) return;
-    if (TPorost* porost = LesniCelek->LHC()->PorostkdyzJe()) TiskniKnihuPorostu(*this, porost, QString());
+    if (TPorost* porost = LesniCelek->LHC()->PorostkdyzJe())
+        TiskniKnihuPorostu(*this, porost, QString(), NazevTisku(*this, porost->CeleOznaceniKratce()));
 }
 
 void TFVyrWie::ButTiskPorClick()
@@ -257,7 +318,8 @@ void TFVyrWie::ButTiskPorClick()
     if (!LesniCelek) return;
     TPorost* porost = LesniCelek->LHC()->PorostkdyzJe();
     TPorostniSkupina* skupina = LesniCelek->LHC()->PorostniSkupinakdyzJe();
-    if (porost && skupina) TiskniKnihuPorostu(*this, porost, skupina->PSK());
+    if (porost && skupina)
+        TiskniKnihuPorostu(*this, porost, skupina->PSK(), NazevTisku(*this, skupina->CeleOznaceniKratce()));
 }
 
 void TFVyrWie::iskKnihyaMapy1Click()
@@ -283,8 +345,9 @@ void TFVyrWie::iskKnihyaMapy1Click()
     if (pocet > 1 && !UlozOpousteneOddeleni()) return;
 
     try {
+        // The print dialog comes before the please-wait window.
+        TTiskovaUloha uloha(NazevTisku(*this, LesniCelek->LHC()->PorostkdyzJe()->CeleOznaceniKratce()));
         const TDlouhyPrikaz ramec(*this);
-        TTiskovaUloha uloha;
         const THKTarget cil = uloha.Cil(true);
         // The first sheet of the job stays empty.
         uloha.Tiskarna().NewPage();
@@ -302,6 +365,8 @@ void TFVyrWie::iskKnihyaMapy1Click()
             uloha.Tiskarna().NewPage();
         }
         uloha.Ukonci();
+    } catch (const EPrintCancelled&) {
+        return;
     } catch (const std::exception& e) {
         OznamChybu(e);
         return;
@@ -342,6 +407,52 @@ void TFVyrWie::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
     TiskniMapovyList();
 }
 
+namespace {
+
+// The compartment held when the bulk print begins stays in memory, as it
+// is, beside the compartments the walk reads one by one: each of those is
+// freed once its stand groups are printed, and the one held becomes the
+// current compartment again when the walk ends, however it ends, with the
+// records that were current in it. (Without a compartment held, the last
+// one read stays current.)
+class TPodrzeneOddeleni {
+public:
+    explicit TPodrzeneOddeleni(TLesniCelek& celek)
+        : m_sada(celek.LHC()->OddeleniMN()),
+          m_puvodni(dynamic_cast<TOddeleni*>(m_sada->AktualniPrvek())),
+          m_omezeni(m_sada->NechavatJenJedenPrvek())
+    {
+        m_sada->SetNechavatJenJedenPrvek(false);
+    }
+    ~TPodrzeneOddeleni()
+    {
+        if (m_puvodni) {
+            UvolniProchazene();
+            m_sada->SetAktualniPrvek(m_puvodni);
+        }
+        m_sada->SetNechavatJenJedenPrvek(m_omezeni);
+    }
+    TPodrzeneOddeleni(const TPodrzeneOddeleni&) = delete;
+    TPodrzeneOddeleni& operator=(const TPodrzeneOddeleni&) = delete;
+
+    // The compartment the walk read last (freed before the next is read).
+    void Prochazene(TOddeleni* odd) { m_prochazene = odd; }
+    void UvolniProchazene()
+    {
+        if (m_prochazene && m_prochazene != m_puvodni && m_sada->IndexOf(m_prochazene) >= 0)
+            m_sada->FreeElement(m_prochazene);
+        m_prochazene = nullptr;
+    }
+
+private:
+    TOddeleniMN* m_sada;
+    TOddeleni* m_puvodni;
+    bool m_omezeni;
+    TOddeleni* m_prochazene = nullptr;
+};
+
+}  // namespace
+
 void TFVyrWie::ButHromTiskPSKClick()
 {
     if (!LesniCelek) return;
@@ -349,23 +460,32 @@ void TFVyrWie::ButHromTiskPSKClick()
         QStringLiteral("Najdi adresář pru ukládání tiskových souborů pro PDF creator."), QDir::homePath());
     if (!volba || volba->trimmed().isEmpty() || *volba == QLatin1String(kNothingChosen)) return;
     const QString adresar = *volba;
-    // The walk loads every compartment in turn: the edits of the one held
-    // are saved first, as the spin buttons do.
-    if (!UlozOpousteneOddeleni()) return;
+    // The walk prints what is stored. The compartment being edited is saved
+    // first only when the user says so; either way it stays as it is.
+    if (TOddeleni* upravovane = LesniCelek->LHC()->OddeleniKdyzJe(); upravovane
+        && (upravovane->BylEditovanNeboNoveVytvorenRekurz() || upravovane->MaSmazanyRekurz())
+        && dx::ui::ui().askAnoNe(QStringLiteral("Oddělení bylo změněno. Chcete změny před tiskem uložit?\n"
+                                                "Tisknou se uložená data; neuložené změny zůstanou v okně."))
+        && !UlozOpousteneOddeleni())
+        return;
     const QStringList* seznam = LesniCelek->SeznamOddeleni();
     const QStringList oddeleni = seznam ? *seznam : QStringList();
 
+    int zapsano = 0;
     try {
         const TDlouhyPrikaz ramec(*this);
         const TVystupDoSouboru soubor;
         // Nothing shown may keep a record of a compartment the walk frees.
         OdpojZobrazeniCelku();
+        TPodrzeneOddeleni podrzene(*LesniCelek);
         const QString font = EdFontTisku ? EdFontTisku->text() : QString();
-        // Each compartment becomes the held one in turn, so its records find
-        // the unit's code lists; the last one stays current.
+        // Each compartment read becomes the current one in turn, so its
+        // records find the unit's code lists.
         for (const QString& cislo : oddeleni) {
+            podrzene.UvolniProchazene();
             TOddeleni* odd = LesniCelek->OddeleniDleCisla1(DigitsToIntSafe(cislo));
             if (!odd) continue;  // reported by the unit; the others go on
+            podrzene.Prochazene(odd);
             const qint32 lhcKod = odd->OwnerLHC_KOD();
             TDilecMN* dilce = odd->DilecMN();
             for (int d = 0; d < dilce->Count(); ++d) {
@@ -381,7 +501,7 @@ void TFVyrWie::ButHromTiskPSKClick()
                         if (!skupina) continue;
                         const QString oznaceni = skupina->CeleOznaceniKratce();
                         GetGlobalPrinter().FileName = SouborHromadnehoTisku(adresar, lhcKod, oznaceni);
-                        TTiskovaUloha uloha;
+                        TTiskovaUloha uloha(NazevTiskuKnihy(lhcKod, oznaceni));
                         if (EdHromTisk) {
                             EdHromTisk->setText(oznaceni);
                             EdHromTisk->repaint();
@@ -390,13 +510,18 @@ void TFVyrWie::ButHromTiskPSKClick()
                         int y = 0;
                         PrintHospKniha(porost, LesniCelek, skupina->PSK(), uloha.Cil(false), font, y);
                         uloha.Ukonci();
+                        ++zapsano;
                     }
                 }
             }
         }
     } catch (const std::exception& e) {
-        OznamChybu(e);
+        dx::ui::ui().message(ExceptionText(e)
+                + QStringLiteral("\nDo té doby zapsáno: %1 v adresáři %2.")
+                      .arg(PocetSouboruPdf(zapsano), adresar),
+            dx::ui::MessageKind::Warning);
         return;
     }
-    dx::ui::ui().message(QStringLiteral("Vytištěno"));
+    dx::ui::ui().message(
+        QStringLiteral("Vytištěno: %1 v adresáři %2.").arg(PocetSouboruPdf(zapsano), adresar));
 }

@@ -12,10 +12,14 @@
 #include "platform/ui_widgets/inputdialog.h"
 #include "platform/ui_widgets/modal_test.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -59,6 +63,14 @@ TEST(BookPrintSizes, StandCountOfTheAnswer)
         = {{"1", 1}, {" 3 ", 3}, {"2a5", 25}, {"0", 10000}, {"", 10000}, {"abc", 10000}, {"-4", 4}};
     for (const auto& [answer, count] : cases)
         EXPECT_EQ(PocetTisknutychPorostu(QString::fromUtf8(answer)), count) << answer;
+}
+
+TEST(BookPrintSizes, FileCountsOfTheBulkPrint)
+{
+    const std::pair<int, const char*> cases[] = {{0, "0 souborů PDF"}, {1, "1 soubor PDF"},
+        {2, "2 soubory PDF"}, {4, "4 soubory PDF"}, {5, "5 souborů PDF"}, {321, "321 souborů PDF"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(PocetSouboruPdf(count), QString::fromUtf8(text)) << count;
 }
 
 TEST(BookPrintSizes, BulkPrintFileNames)
@@ -226,6 +238,82 @@ TEST_F(BookPrintTest, PrintsTheStandAndTheGroupIntoTheFile)
     EXPECT_LE(groupPages, standPages);
 }
 
+namespace {
+
+// Sends the print dialog's job into the file (the PDF output, the only
+// choice of a machine without a printer, chosen in any case) and gives the
+// file the dialog offered.
+QString PrintIntoFile(QWidget* modal, const QString& file)
+{
+    auto* dialog = dynamic_cast<QPrintDialog*>(modal);
+    if (!dialog) {
+        ADD_FAILURE() << "no print dialog";
+        if (modal) modal->close();
+        return {};
+    }
+    const QString offered = dialog->printer()->outputFileName();
+    if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+        printers->setCurrentIndex(printers->count() - 1);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (name) name->setText(file);
+    EXPECT_NE(name, nullptr);
+    dialog->accept();
+    return offered;
+}
+
+}  // namespace
+
+// The windowed program's print commands go through the system's print
+// dialog: without a printer it offers a PDF file named after what is
+// printed, in the folder printed into last; called off, nothing is printed
+// and nothing said.
+TEST_F(BookPrintTest, PrintDialogOffersAPdfFile)
+{
+    ConnectSample();
+    InstallSystemPrintDialog();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    TPorostniSkupina* group = Lhc()->PorostniSkupinakdyzJe();
+    const qint32 code = QStringLiteral(DX_SAMPLE_UNIT).toInt();
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+
+    QString offered;
+    dx::ui::test::onModal([&](QWidget* d) { offered = PrintIntoFile(d, Pdf("porost.pdf")); });
+    m_window->ButTisk->click();
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Vytištěno")});
+    EXPECT_GE(PdfPages(Pdf("porost.pdf")), 1);
+    if (noPrinter) {
+        EXPECT_EQ(
+            offered, QDir::home().filePath(NazevTiskuKnihy(code, stand->CeleOznaceniKratce()) + ".pdf"));
+    }
+    ExpectPrinterIdle();
+    EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
+    EXPECT_TRUE(GetGlobalPrinter().Title.isEmpty());
+
+    dx::ui::test::onModal([&](QWidget* d) { offered = PrintIntoFile(d, Pdf("skupina.pdf")); });
+    m_window->ButTiskPor->click();
+    EXPECT_EQ(Messages().size(), 2);
+    EXPECT_GE(PdfPages(Pdf("skupina.pdf")), 1);
+    if (noPrinter) {
+        EXPECT_EQ(
+            offered, m_pdfs + QLatin1Char('/') + NazevTiskuKnihy(code, group->CeleOznaceniKratce()) + ".pdf");
+    }
+
+    // Called off: no file, no message, for the book and map too.
+    dx::ui::test::onModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    m_window->ButTisk->click();
+    dx::ui::test::onModal([](QWidget* d) {
+        static_cast<dx::ui::TFdotazZad*>(d)->OKBtn()->click();
+        dx::ui::test::onModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    });
+    m_window->iskKnihyaMapy1->trigger();
+    SetPrintDialog({});
+    EXPECT_EQ(Messages().size(), 2);
+    EXPECT_EQ(QDir(m_pdfs).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+    ExpectPrinterIdle();
+    EXPECT_TRUE(m_window->isEnabled());
+}
+
 TEST_F(BookPrintTest, AFailedJobIsReportedAndLeavesThePrinterUsable)
 {
     ConnectSample();
@@ -267,22 +355,120 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
         }
     }
     ASSERT_GT(expected.size(), 1u);
-    const QString lastCompartment = m_window->LesniCelek->SeznamOddeleni()->last().trimmed();
+    // The window is on the second compartment's second stand.
+    m_window->SpinButOddDownClick();
+    m_window->SpinButPorDownClick();
+    TOddeleni* compartment = Lhc()->OddeleniKdyzJe();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    TPorostniSkupina* group = Lhc()->PorostniSkupinakdyzJe();
+    ASSERT_TRUE(compartment && stand && group);
+    ASSERT_NE(compartment->ODD(), m_window->LesniCelek->SeznamOddeleni()->first().trimmed().toInt());
+    ASSERT_NE(stand, compartment->DilecMN()->At(0)->PorostMN()->At(0));
+    const QByteArray stored = FileHash(LitePlan());
 
     m_ui.queueInput(m_pdfs);
     m_window->ButHromTiskPSK->click();
-    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Vytištěno")});
+    // It says how many files it wrote and where.
+    EXPECT_EQ(Messages(),
+        QStringList {
+            QStringLiteral("Vytištěno: %1 souborů PDF v adresáři %2.").arg(expected.size()).arg(m_pdfs)});
     const QStringList files = QDir(m_pdfs).entryList(QDir::Files);
     EXPECT_EQ(std::set<QString>(files.begin(), files.end()), expected);
     EXPECT_GE(PdfPages(m_pdfs + QLatin1Char('/') + *expected.begin()), 1);
-    // Later jobs go to the printer again; the last compartment stays current.
+    // Later jobs go to the printer again.
     EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
     ExpectPrinterIdle();
-    EXPECT_EQ(QString::number(Lhc()->OddeleniKdyzJe()->ODD()), lastCompartment);
+    // The window is back on the record it started from, nothing else held,
+    // nothing asked and nothing saved.
+    EXPECT_EQ(Lhc()->OddeleniKdyzJe(), compartment);
+    EXPECT_EQ(Lhc()->OddeleniMN()->Count(), 1);
+    EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+    EXPECT_EQ(Lhc()->PorostniSkupinakdyzJe(), group);
+    EXPECT_EQ(m_window->FieldGrid(QStringLiteral("POR"))->ObLesPrvek(), stand);
+    EXPECT_EQ(m_window->CobODD->currentText().trimmed().toInt(), compartment->ODD());
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskAnoNe).empty());
+    EXPECT_EQ(FileHash(LitePlan()), stored);
     EXPECT_EQ(m_window->EdHromTisk->text(), lastDesignation);
     QStringList placeholders;
     RecordCount(&placeholders);
     EXPECT_TRUE(placeholders.isEmpty());
+}
+
+// The compartment being edited is saved before a bulk print only when the
+// user says so; either way the window comes back to it with its edits.
+TEST_F(BookPrintTest, BulkPrintAsksBeforeSavingTheEditedCompartment)
+{
+    // Two compartments are enough to walk.
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "delete from Oddeleni where ODD not in (select ODD from Oddeleni order by ODD limit 2)"));
+    ConnectSample();
+    ASSERT_EQ(m_window->LesniCelek->SeznamOddeleni()->size(), 2);
+    TOddeleni* compartment = Lhc()->OddeleniKdyzJe();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    ASSERT_TRUE(compartment && stand);
+    // The stand's stored text, read by the sqlite3 program.
+    const QString row
+        = QStringLiteral("select POR_TEXT from porost where ODD=%1 and trim(DIL)='%2' and trim(POR)='%3'")
+              .arg(compartment->ODD())
+              .arg(Lhc()->DileckdyzJe()->GetPropertyStringByName(QStringLiteral("DIL")).trimmed(),
+                  stand->GetPropertyStringByName(QStringLiteral("POR")).trimmed());
+    auto storedNote = [&] {
+        const QStringList lines = Sqlite3(LitePlan(), row);
+        EXPECT_EQ(lines.size(), 1) << qPrintable(lines.join(QLatin1Char('|')));
+        return lines.value(0);
+    };
+    const QString before = storedNote();
+    const QString note = QStringLiteral("před hromadným tiskem");
+    ASSERT_NE(before, note);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), note);
+    stand->SetBylEditovan(true);
+
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "not saved");
+        m_ui.clear();
+        m_ui.queueInput(m_pdfs);
+        m_ui.queueYesNo(save);
+        m_window->ButHromTiskPSK->click();
+        EXPECT_EQ(m_ui.texts(Interaction::Kind::AskAnoNe),
+            QStringList {QStringLiteral("Oddělení bylo změněno. Chcete změny před tiskem uložit?\n"
+                                        "Tisknou se uložená data; neuložené změny zůstanou v okně.")});
+        EXPECT_EQ(storedNote(), save ? note : before);
+        ASSERT_EQ(Lhc()->OddeleniKdyzJe(), compartment);
+        ASSERT_EQ(Lhc()->PorostkdyzJe(), stand);
+        EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), note);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Vytištěno: ")))
+            << qPrintable(Messages().first());
+        // The saved compartment kept in the window saves again as it is.
+        if (save) {
+            m_ui.clear();
+            EXPECT_TRUE(SaveCompartmentIfEdited(m_window->LesniCelek));
+            EXPECT_TRUE(Messages().isEmpty()) << qPrintable(Messages().join('|'));
+            EXPECT_EQ(storedNote(), note);
+        }
+    }
+}
+
+// A save that fails stops the bulk print before anything is written; the
+// edits stay.
+TEST_F(BookPrintTest, BulkPrintStopsWhenTheSaveFails)
+{
+    Sqlite3(LitePlan(),
+        QStringLiteral("create trigger refuse before update on porost begin "
+                       "select raise(abort, 'zamitnuto'); end;"));
+    ConnectSample();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("neulozeno"));
+    stand->SetBylEditovan(true);
+    m_ui.queueInput(m_pdfs);
+    m_ui.queueYesNo(true);
+    m_window->ButHromTiskPSK->click();
+    EXPECT_TRUE(QDir(m_pdfs).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+    EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("neulozeno"));
+    for (const QString& m : Messages())
+        EXPECT_FALSE(m.startsWith(QStringLiteral("Vytištěno"))) << qPrintable(m);
 }
 
 TEST_F(BookPrintTest, BulkPrintWithoutAFolderDoesNothing)
@@ -307,7 +493,9 @@ TEST_F(BookPrintTest, BulkPrintThatFailsClearsTheFileName)
     m_window->ButHromTiskPSK->click();
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_NE(messages.first(), QStringLiteral("Vytištěno"));
+    EXPECT_TRUE(messages.first().endsWith(QStringLiteral("\nDo té doby zapsáno: 0 souborů PDF v adresáři %1.")
+                                              .arg(Path(QStringLiteral("no/such/folder")))))
+        << qPrintable(messages.first());
     EXPECT_TRUE(GetGlobalPrinter().FileName.isEmpty());
     ExpectPrinterIdle();
     // The window is usable and shows the unit's records again.

@@ -17,6 +17,11 @@ QString AdresarPomocnychDatVychozi();
 // A unit's data folder as the list item names it: a relative one is taken
 // from the root directory.
 QString AdresarDatPolozky(const QString& folder);
+// Why a folder chosen or listed as a unit's data was refused, for the user:
+// which data a unit's folder is expected to hold, then what the folder
+// holds instead (that it does not exist, is a file or empty, or its files
+// and subfolders by name, the first ten of each).
+QString ObsahAdresareBezDatLHP(const QString& folder);
 
 // Shows the please-wait window for the life of the guard; closed on every
 // way out of a handler. A guard inside another one (the window is already

@@ -195,7 +195,8 @@ bool TFVyrWie::MuzesOpustitCelek()
 {
     if (!LesniCelek) return true;
     TOddeleni* odd = LesniCelek->LHC()->OddeleniKdyzJe();
-    if (!odd || !odd->BylEditovanNeboNoveVytvorenRekurz()) return true;
+    // A deleted record is a change too: it is lost unless saved.
+    if (!odd || (!odd->BylEditovanNeboNoveVytvorenRekurz() && !odd->MaSmazanyRekurz())) return true;
     if (!dx::ui::ui().askAnoNe(QStringLiteral("Oddělení bylo změněno. Chcete změny uložit?"))) return true;
     return SaveCompartmentIfEdited(LesniCelek);
 }
@@ -239,7 +240,8 @@ void TFVyrWie::PripojLesniCelek()
             false, AdresarDatPolozky(item->adresarObecnychDat_Sc), true, PouzeCteniVyrWie, true, false);
         celek->NactiCiselKavraKvuliKatastru(false);
         if (celek->TypDatLHP() == NeniLHP) {
-            dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC"));
+            dx::ui::ui().message(QStringLiteral("V této kolonce nejsou data LHC\n")
+                + ObsahAdresareBezDatLHP(AdresarDatPolozky(item->adresarObecnychDat_Sc)));
             FSpPracujUkonci();
             return;
         }

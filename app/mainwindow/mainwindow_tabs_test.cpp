@@ -1,8 +1,10 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/mainwindow_settings.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/paths/lockfiles.h"
 
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 
@@ -149,7 +151,11 @@ TEST_F(MainWindowTabs, ConnectingRemovesOnlyOwnStaleLocksAndRefusesAFolderWithou
     SelectItem(98);
     EXPECT_FALSE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     EXPECT_EQ(w.PageControl1->ActivePage(), w.TabShLHC);
-    EXPECT_TRUE(Messages().contains(QStringLiteral("V této kolonce nejsou data LHC")));
+    // The refusal says what the unit's folder holds instead of plan data.
+    EXPECT_TRUE(Messages().contains(
+        QStringLiteral("V této kolonce nejsou data LHC\n") + ObsahAdresareBezDatLHP(data)))
+        << qPrintable(Messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(Messages().join(QLatin1Char('\n')).contains(QStringLiteral("je 1 soubor: Paradox.lck")));
     EXPECT_TRUE(QFileInfo::exists(foreign));
     EXPECT_FALSE(QFileInfo::exists(own));
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
@@ -177,6 +183,42 @@ TEST_F(MainWindowTabs, ConnectingAnotherUnitAsksAboutTheEditedCompartmentFirst)
     // "Ne" gave the old unit up; the new one (without plan data) is connected.
     ASSERT_NE(w.LesniCelek, nullptr);
     EXPECT_EQ(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi()->LHC_KOD_Sc, 77);
+}
+
+// A compartment whose only change is a deleted record is asked about as
+// well, and "Ano" saves the deletion instead of giving it up.
+TEST_F(MainWindowTabs, ConnectingAnotherUnitAsksAboutADeletedRecord)
+{
+    CopySampleUnit();
+    {
+        TpolozkaSeznamuCelkuMN set;
+        set.SetAdresarPomDatu(Root());
+        Register(set, 77, QStringLiteral("Druhý"), QStringLiteral("prazdny"));
+    }
+    const QString plan = Path("data/LHC/" DX_SAMPLE_UNIT "/data/" DX_SAMPLE_UNIT ".s3db");
+    const auto groups = [&plan] {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {plan, QStringLiteral("select count(*) from ps")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    };
+    const int before = groups();
+    ASSERT_GT(before, 1);
+    TFVyrWie& w = Show();
+    SelectItem(QStringLiteral(DX_SAMPLE_UNIT).toInt());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
+    TOddeleni* odd = w.LesniCelek->LHC()->OddeleniKdyzJe();
+    TPorost* stand = w.LesniCelek->LHC()->PorostkdyzJe();
+    ASSERT_TRUE(odd && stand && stand->PorostniSkupinaMN()->Count() > 0);
+    stand->PresunDoSmazPorostniSkupinu(stand->PorostniSkupinaMN()->At(0));
+    ASSERT_TRUE(odd->MaSmazanyRekurz());
+    ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShLHC));
+    SelectItem(77);
+    m_ui.queueYesNo(true);
+    EXPECT_FALSE(w.PageControl1->ChangePage(w.TabShOddDilPor));  // the second folder holds no plan
+    EXPECT_EQ(m_ui.texts(Interaction::Kind::AskAnoNe),
+        QStringList {QStringLiteral("Oddělení bylo změněno. Chcete změny uložit?")});
+    EXPECT_EQ(groups(), before - 1);
 }
 
 TEST_F(MainWindowTabs, PageControlRunsTheHandlersForClicksAndKeysAndHonoursARefusal)

@@ -34,6 +34,12 @@ QPageLayout PdfLayout(TPrinterOrientation o)
 
 QString NotPrintingText() { return QStringLiteral("Printer is not currently printing"); }
 
+TPrintDialog& InstalledPrintDialog()
+{
+    static TPrintDialog dialog;
+    return dialog;
+}
+
 // The canvas of a job: a page feed on it is a page feed of the printer.
 class TPrinterCanvas final : public TCanvas {
 public:
@@ -124,24 +130,53 @@ int TPrinter::PixelsPerInch() const
     return m_job ? m_job->dpi : NextJobGeometry(FileName, Orientation).dpi;
 }
 
+void TPrinter::BeginPdf(Job& job, const QString& target, const QPageLayout& layout)
+{
+    job.target = target;
+    job.file = std::make_unique<QSaveFile>(target);
+    if (!job.file->open(QIODevice::WriteOnly))
+        throw Exception(
+            QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(target, job.file->errorString()));
+    job.buffer.open(QIODevice::WriteOnly);
+    job.pdf = std::make_unique<QPdfWriter>(&job.buffer);
+    job.pdf->setResolution(kPdfDpi);
+    job.pdf->setPageLayout(layout);
+    job.pdf->setCreator(QString::fromLatin1(kCreator));
+    job.pdf->setTitle(Title);
+    job.device = job.pdf.get();
+    job.dpi = kPdfDpi;
+}
+
 void TPrinter::BeginDoc()
 {
     if (m_job) throw Exception(QStringLiteral("Printing in progress"));
     auto job = std::make_unique<Job>();
     if (!FileName.isEmpty()) {
-        job->target = FileName;
-        job->file = std::make_unique<QSaveFile>(FileName);
-        if (!job->file->open(QIODevice::WriteOnly))
-            throw Exception(
-                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, job->file->errorString()));
-        job->buffer.open(QIODevice::WriteOnly);
-        job->pdf = std::make_unique<QPdfWriter>(&job->buffer);
-        job->pdf->setResolution(kPdfDpi);
-        job->pdf->setPageLayout(PdfLayout(Orientation));
-        job->pdf->setCreator(QString::fromLatin1(kCreator));
-        job->pdf->setTitle(Title);
-        job->device = job->pdf.get();
-        job->dpi = kPdfDpi;
+        BeginPdf(*job, FileName, PdfLayout(Orientation));
+    } else if (const TPrintDialog& dialog = InstalledPrintDialog()) {
+        // The user chooses where the job goes; without a printer of the
+        // system the dialog offers a PDF file.
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        auto printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                     : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        if (info.isNull()) printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageOrientation(QtOrientation(Orientation));
+        printer->setDocName(Title);
+        printer->setCreator(QString::fromLatin1(kCreator));
+        if (!dialog(*printer)) throw EPrintCancelled();
+        if (printer->outputFormat() == QPrinter::PdfFormat) {
+            const QString target = printer->outputFileName().trimmed();
+            if (target.isEmpty())
+                throw Exception(QStringLiteral("Není zadán soubor PDF, do kterého se má tisknout."));
+            const QPageLayout chosen = printer->pageLayout();
+            BeginPdf(*job, target,
+                QPageLayout(
+                    chosen.pageSize(), chosen.orientation(), QMarginsF(12, 12, 12, 12), QPageLayout::Point));
+        } else {
+            job->printer = std::move(printer);
+            job->device = job->printer.get();
+            job->dpi = job->printer->resolution();
+        }
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) throw Exception(QStringLiteral("Není k dispozici žádná tiskárna."));
@@ -204,6 +239,15 @@ TPrinter& GetGlobalPrinter()
 {
     static TPrinter printer;
     return printer;
+}
+
+EPrintCancelled::EPrintCancelled() : Exception(QStringLiteral("Tisk byl zrušen.")) { }
+
+TPrintDialog SetPrintDialog(TPrintDialog dialog)
+{
+    TPrintDialog previous = std::move(InstalledPrintDialog());
+    InstalledPrintDialog() = std::move(dialog);
+    return previous;
 }
 
 // ---- deterministic PDF -------------------------------------------------------------

@@ -2,7 +2,10 @@
 // The program's one printer object: the printed documents begin a job on
 // it, draw on its canvas page by page and end the job. While FileName is
 // set, the next job goes into that file as PDF (a page feed is a new PDF
-// page); otherwise it goes to the system's default printer. A PDF job is
+// page); otherwise it goes where the print dialog sends it (a printer of
+// the system or a PDF file the user names), or, where no dialog is
+// installed (consoles, scripted runs), to the system's default printer. A
+// PDF job is
 // written beside its file and renamed into place when the job ends, so a
 // failed or aborted job leaves the former file; the same pages give the
 // same bytes (fixed creation date, producer and document identity).
@@ -13,10 +16,16 @@
 // A PDF job has A4 pages with margins of 12 points (a printer's usual
 // unprintable edge) at 300 device units per inch; the canvas's origin is
 // the top-left corner of the printable area.
+#include "platform/errors/exception.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 #include <memory>
 
+class QPageLayout;
+class QPrinter;
 class TCanvas;
 
 enum class TPrinterOrientation { Portrait, Landscape };
@@ -45,8 +54,9 @@ public:
 
     // Begins a job and its first page. Throws Exception (message for the
     // user) when a job is open already ("Printing in progress"), when no
-    // printer is available or the file cannot be written; no new job is
-    // open then.
+    // printer is available or the file cannot be written, and
+    // EPrintCancelled when the user called the job off in the print dialog;
+    // no new job is open then.
     void BeginDoc();
     // Feeds a page of the open job. Throws Exception without one.
     void NewPage();
@@ -66,10 +76,33 @@ public:
 private:
     struct Job;
     std::unique_ptr<Job> m_job;
+
+    // The PDF job of the file in the page layout.
+    void BeginPdf(Job& job, const QString& target, const QPageLayout& layout);
 };
 
 // The process's printer object.
 TPrinter& GetGlobalPrinter();
+
+// A job the user called off in the print dialog: nothing was printed, and
+// there is nothing to tell.
+class EPrintCancelled : public Exception {
+public:
+    EPrintCancelled();
+};
+
+// The print dialog of a job that goes into no named file. It gets the job's
+// printer set up: the system's default printer, or, when the system has
+// none, output into a PDF file (QPrinter::PdfFormat, no file named yet);
+// the job's orientation and document name (TPrinter::Title). It lets the
+// user choose a printer or a PDF file (PdfFormat and the file's name) and
+// answers false when the user called the job off. A PDF file chosen is
+// written as FileName is (whole, renamed into place) in the page size and
+// orientation chosen.
+using TPrintDialog = std::function<bool(QPrinter& printer)>;
+// Installs the dialog (the windowed program installs the system's); an
+// empty one: none. Returns the one installed before.
+TPrintDialog SetPrintDialog(TPrintDialog dialog);
 
 // Rewrites what a PDF writer puts in of the moment it ran with fixed values
 // of the same length, so that byte offsets and the cross-reference table

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -258,6 +259,95 @@ TEST(Printer, WithoutASystemPrinterNoJobOpens)
     EXPECT_FALSE(printer.Printing());
     // The page size of the next job is still known to lay pages out with.
     EXPECT_GT(printer.PageWidth(), printer.PageHeight());
+}
+
+namespace {
+
+// Installs a print dialog for the life of the guard.
+class ScopedPrintDialog {
+public:
+    explicit ScopedPrintDialog(TPrintDialog dialog) : m_previous(SetPrintDialog(std::move(dialog))) { }
+    ~ScopedPrintDialog() { SetPrintDialog(std::move(m_previous)); }
+    ScopedPrintDialog(const ScopedPrintDialog&) = delete;
+    ScopedPrintDialog& operator=(const ScopedPrintDialog&) = delete;
+
+private:
+    TPrintDialog m_previous;
+};
+
+}  // namespace
+
+// A job without a file goes where the print dialog sends it: the dialog is
+// offered the job's orientation and name (and a PDF file when the system
+// has no printer); a PDF file chosen there is written whole, in the page
+// size chosen.
+TEST(Printer, PrintDialogSendsTheJobIntoAPdfFile)
+{
+    SKIP_WITHOUT_POPPLER();
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("vybrany.pdf"));
+    int asked = 0;
+    QPageSize::PageSizeId size = QPageSize::A4;
+    const ScopedPrintDialog dialog([&](QPrinter& p) {
+        ++asked;
+        EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(p.docName(), QStringLiteral("601000_12A1a"));
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            EXPECT_EQ(p.outputFormat(), QPrinter::PdfFormat);
+            EXPECT_TRUE(p.outputFileName().isEmpty());
+        }
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(chosen);
+        p.setPageSize(QPageSize(size));
+        return true;
+    });
+    TPrinter printer;
+    printer.Orientation = TPrinterOrientation::Landscape;
+    printer.Title = QStringLiteral("601000_12A1a");
+    PrintSample(printer, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(printer.FileName.isEmpty());
+    EXPECT_EQ(FilesIn(dir.path()), QStringList {QStringLiteral("vybrany.pdf")});
+    EXPECT_EQ(PdfInfoField(chosen, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(PdfInfoField(chosen, QStringLiteral("Page size")).endsWith(QStringLiteral("(A4)")));
+    EXPECT_TRUE(PdfInfoField(chosen, QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595")));
+    EXPECT_TRUE(PdfText(chosen, 2, 2).contains(QStringLiteral("Strana: 2")));
+
+    size = QPageSize::A3;
+    PrintSample(printer, 1);
+    EXPECT_EQ(PdfInfoField(chosen, QStringLiteral("Page size")), QStringLiteral("1191 x 842 pts (A3)"));
+
+    // A named file goes on without the dialog.
+    printer.FileName = dir.filePath(QStringLiteral("bez.pdf"));
+    PrintSample(printer, 1);
+    EXPECT_EQ(asked, 2);
+}
+
+// A job called off in the dialog, or sent into a PDF file without a name,
+// opens nothing and writes nothing.
+TEST(Printer, PrintDialogCalledOffOpensNoJob)
+{
+    QTemporaryDir dir;
+    bool proceed = false;
+    const ScopedPrintDialog dialog([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString());
+        return proceed;
+    });
+    TPrinter printer;
+    EXPECT_THROW(printer.BeginDoc(), EPrintCancelled);
+    EXPECT_FALSE(printer.Printing());
+    proceed = true;
+    try {
+        printer.BeginDoc();
+        ADD_FAILURE() << "a job opened without its file";
+    } catch (const EPrintCancelled&) {
+        ADD_FAILURE() << "taken for called off";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Není zadán soubor PDF, do kterého se má tisknout."));
+    }
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
 }
 
 TEST(Printer, GlobalPrinterIsOne) { EXPECT_EQ(&GetGlobalPrinter(), &GetGlobalPrinter()); }

@@ -2,6 +2,8 @@
 
 #include "core/model/messages.h"
 #include "gui/grids/recordgrid.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/userinteraction.h"
 #include "platform/ui_widgets/formparts.h"
 
 #include <QApplication>
@@ -218,8 +220,33 @@ void TS_VyhlSoub1::ButNovAdrClick()
     update();
 }
 
+bool TS_VyhlSoub1::PrevezmiNapsanyAdresar()
+{
+    const QString typed = m_edit1->text().trimmed();
+    if (typed.isEmpty()) return true;
+    QString path = typed;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    path = dx::paths::resolve(QDir(m_adresar).absoluteFilePath(path));
+    QFileInfo info(path);
+    if (info.isFile()) info = QFileInfo(info.absolutePath());
+    if (!info.isDir()) {
+        dx::ui::ui().message(
+            QStringLiteral("Adresář \"%1\" neexistuje.").arg(typed), dx::ui::MessageKind::Warning);
+        m_edit1->setFocus();
+        return false;
+    }
+    if (info.canonicalFilePath() != QFileInfo(m_adresar).canonicalFilePath()) {
+        // The new directory made in this dialog is not the one chosen.
+        m_state.zmacknutNovAdr = false;
+        SetAdresar(info.absoluteFilePath());
+    }
+    return true;
+}
+
 void TS_VyhlSoub1::OKBtnClick()
 {
+    if (m_vyberAdresare && !PrevezmiNapsanyAdresar()) return;
     if (m_bezKopirovani)
         m_state.OKBezKopirovani(m_edit1->text());
     else
@@ -256,6 +283,7 @@ QString RunSourceChooserForm(const TChooserRequest& request, QWidget* parent)
         || request.kind == TChooserKind::DirectoryNoCopy || request.kind == TChooserKind::Directory;
     form.ButNovAdr()->setVisible(request.newDirectoryShown);
     form.SetBezKopirovani(request.kind == TChooserKind::DirectoryNoCopy);
+    form.SetVyberAdresare(directory);
     form.viditelnostStrGrmZdroje(request.listVisibility);
     form.exec();
     if (!form.vybrano()) return QLatin1String(dx::sources::kNicSeNevybralo);

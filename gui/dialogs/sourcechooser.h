@@ -5,7 +5,7 @@
 // sources live in forest/storage/sourcechooser.h; this window shows the
 // lists and calls them.
 //
-// Panel2 (top): Edit1, the chosen path. Panel3 (left): the directory tree
+// Panel2 (top): Edit1, the chosen path (typed or taken from the lists). Panel3 (left): the directory tree
 // (DirectoryListBox1) and the files of the current directory that match
 // the mask (FileListBox1), both over the file system (QFileSystemModel).
 // PanelStrGrm: the recent-sources grid StGrmZdroje. Panel1 (bottom): the
@@ -49,6 +49,17 @@ public:
     void viditelnostStrGrmZdroje(int visibility);
     // OK only records the choice (no new data source, no time, no save).
     void SetBezKopirovani(bool on) { m_bezKopirovani = on; }
+    // A directory is chosen (not a file): OK first takes the folder typed
+    // into Edit1 (see PrevezmiNapsanyAdresar).
+    void SetVyberAdresare(bool on) { m_vyberAdresare = on; }
+    // The folder typed into Edit1 becomes the current directory: an
+    // absolute path, "~" for the home folder, or a path relative to the
+    // current directory; a file's own folder when it names a file. False,
+    // with the user told, when it names nothing that exists (the form stays
+    // as it was). An empty Edit1 keeps the current directory. A typed folder
+    // other than the one just made by "Vytvoř nový adresář" makes no data
+    // source.
+    bool PrevezmiNapsanyAdresar();
     // Refills the grid from the recent sources.
     void Prezobraz();
 
@@ -80,6 +91,7 @@ private:
     dx::sources::TSourceChooserState m_state;
     QString m_adresar;
     bool m_bezKopirovani = false;
+    bool m_vyberAdresare = false;
     QFileSystemModel* m_adresareModel;
     QFileSystemModel* m_souboryModel;
     QLineEdit* m_edit1;

@@ -151,6 +151,89 @@ TEST_F(SourceChooserForm, ChosenDirectoryIsTheResultAndIsRecordedAndShownNextTim
     EXPECT_EQ(grid->RowCount(), 1);
 }
 
+// A folder typed into the path line is the one chosen, whether the user
+// presses Enter there or clicks "Vybrat": absolute, relative to the
+// directory shown, or the folder of a file typed.
+TEST_F(SourceChooserForm, TypedFolderIsTheChosenOne)
+{
+    const QString start = Dir(QStringLiteral("lhc"));
+    const QString unit = Dir(QStringLiteral("lhc/601000/data"));
+    const QString other = Dir(QStringLiteral("jinde/LHP.2020"));
+    {
+        QFile plan(unit + QStringLiteral("/LHP.s3db"));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString typed;
+        QString chosen;
+        bool enter;
+    };
+    const Case cases[] = {
+        {unit, unit, true},
+        {QStringLiteral("  ") + other + QStringLiteral("/ "), other, false},
+        {QStringLiteral("601000/data"), unit, true},
+        {QStringLiteral("601000/DATA"), unit, false},
+        {QStringLiteral("../jinde/LHP.2020"), other, true},
+        {unit + QStringLiteral("/LHP.s3db"), unit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString result = Run(Request(TChooserKind::DirectoryOrAlias, start), [&](TS_VyhlSoub1& f) {
+            f.Edit1()->selectAll();
+            QTest::keyClicks(f.Edit1(), c.typed);
+            if (c.enter)
+                QTest::keyClick(f.Edit1(), Qt::Key_Return);
+            else
+                QTest::mouseClick(f.OKBtn(), Qt::LeftButton);
+        });
+        EXPECT_EQ(result, c.chosen);
+    }
+    EXPECT_TRUE(m_ui.texts(Interaction::Kind::Message).isEmpty());
+    // The typed folder is the one the recent sources keep.
+    TS_VyhlSoub1 form;
+    form.show();
+    EXPECT_EQ(form.State().ZdrojeMN()->Count(), 2);
+}
+
+// A typed path that names nothing is refused with its text, and the form
+// stays open on the directory it showed.
+TEST_F(SourceChooserForm, TypedFolderThatDoesNotExistIsRefused)
+{
+    const QString start = Dir(QStringLiteral("lhc"));
+    const QString result = Run(Request(TChooserKind::DirectoryOrAlias, start), [&](TS_VyhlSoub1& f) {
+        f.Edit1()->setText(QStringLiteral("601001"));
+        QTest::mouseClick(f.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Adresar(), start);
+        QTest::mouseClick(f.CancelBtn(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QStringLiteral("NicSeNevybralo"));
+    EXPECT_EQ(m_ui.texts(Interaction::Kind::Message),
+        QStringList {QStringLiteral("Adresář \"601001\" neexistuje.")});
+    EXPECT_FALSE(QFileInfo::exists(dx::sources::RecentSourcesPath()));
+}
+
+// A folder typed after "Vytvoř nový adresář" is chosen instead of the new
+// one, and no data source is made in it.
+TEST_F(SourceChooserForm, TypedFolderAfterANewOneMakesNoDataSource)
+{
+    const QString parent = Dir(QStringLiteral("lhc"));
+    const QString other = Dir(QStringLiteral("jiny"));
+    m_ui.queueInput(QStringLiteral("novy"));
+    TChooserRequest r = Request(TChooserKind::DirectoryOrAlias, parent);
+    r.newDirectoryShown = true;
+    const QString result = Run(r, [&](TS_VyhlSoub1& f) {
+        f.ButNovAdr()->click();
+        ASSERT_TRUE(f.zmacknutNovAdr());
+        f.Edit1()->setText(other);
+        f.OKBtn()->click();
+    });
+    EXPECT_EQ(result, other);
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskYesNo).empty());
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(parent + QStringLiteral("/novy")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(SourceChooserForm, AliasAndLeaving)
 {
     TChooserRequest r = Request(TChooserKind::DirectoryOrAlias, QStringLiteral("/no/such/folder"));

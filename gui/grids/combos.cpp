@@ -62,7 +62,17 @@ void TComboBoxMujOdd::SeznamOddeleniDoItems()
         // window goes on.
         dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Warning);
     }
-    if (count() > 0) setCurrentIndex(0);
+    // The compartment held is shown (the first one when it is not listed).
+    int shown = 0;
+    if (TOddeleni* held = m_celek->LHC()->OddeleniKdyzJe())
+        for (int i = 0; i < count(); ++i) {
+            bool ok = false;
+            if (itemText(i).trimmed().toInt(&ok) == held->ODD() && ok) {
+                shown = i;
+                break;
+            }
+        }
+    if (count() > 0) setCurrentIndex(shown);
 }
 
 bool SaveCompartmentIfEdited(TLesniCelek* celek)

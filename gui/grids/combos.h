@@ -20,7 +20,8 @@ public:
     // Save the compartment left when it was edited (initially true).
     bool UkladatOddeleni() const { return m_ukladat; }
     void SetUkladatOddeleni(bool v) { m_ukladat = v; }
-    // Items: the unit's compartment list in order; the first selected.
+    // Items: the unit's compartment list in order; the held compartment
+    // selected (the first item when the unit holds none that is listed).
     void SeznamOddeleniDoItems();
     // Called after a pick switched (or failed to switch) the compartment,
     // so the owning window refreshes itself.

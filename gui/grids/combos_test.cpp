@@ -105,6 +105,25 @@ TEST_F(CompartmentCombo, ListsTheCompartmentsAndSwitches)
     EXPECT_EQ(Messages(), 0);
 }
 
+// A refill shows the compartment held, whichever it is, and a failed pick
+// leaves the one still held shown.
+TEST_F(CompartmentCombo, ShowsTheHeldCompartment)
+{
+    const QStringList* list = unit->SeznamOddeleni();
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->size(), 3);
+    for (int index : {2, 1, 0}) {
+        Pick(index);
+        ASSERT_EQ(Held()->ODD(), list->at(index).trimmed().toInt());
+        combo->SeznamOddeleniDoItems();
+        EXPECT_EQ(combo->currentIndex(), index);
+    }
+    SwitchCompartmentFromCombo(&window, unit.get(), QStringLiteral("9999"), true);
+    combo->SeznamOddeleniDoItems();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentText().trimmed().toInt(), Held()->ODD());
+}
+
 TEST_F(CompartmentCombo, WithoutSavingTheEditsAreDropped)
 {
     combo->SetUkladatOddeleni(false);
