@@ -3,7 +3,9 @@
 # ObmObnD into the unit's folder "vypocty" and prints one line per age
 # class; each line's area is the sum the sqlite3 program makes of the
 # storeys of that class, the dBase table holds the 17 classes (ogrinfo),
-# and a second run gives the same lines and the same table.
+# and a second run gives the same lines and the same table. The copies in
+# read-only plan files compute the same and write no table; a run that
+# stops ends kavra with 1.
 #
 #   check_stats_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
 set -u
@@ -38,4 +40,33 @@ if command -v ogrinfo >/dev/null; then
   grep -q '^Feature Count: 17$' "$work/plVek1.txt" || fail "plVek.dbf: $(grep 'Feature Count' "$work/plVek1.txt")"
   diff "$work/plVek1.txt" "$work/plVek2.txt" >/dev/null || fail "the second run wrote another plVek.dbf"
 fi
+
+# The copies in the exchange files and in LHP 160 files are only read: the
+# statistic is computed over them all the same (the exchange copy gives the
+# SQLite unit's lines), kavra ends with 0 after a warning that no table is
+# written, and no table is written, beside the files or in the current
+# folder.
+mkdir -p "$work/cwd"
+for copy in LHCFST LHC160; do
+  out="$work/$copy.txt" err="$work/$copy.err"
+  (cd "$work/cwd" && "$kavra" --root "$root" -e "JEDNOTKA:STRING = \"$copy/$unit/data\"" \
+      -e "INCLUDE(\"$script\")" -e 'VYPIS.ELEMENT.Value' >"$out" 2>"$err") || fail "$copy: kavra ended with $? (see $err)"
+  grep -q 'tabulky se nezapisují' "$err" || fail "$copy: not told that no table is written: $(head -3 "$err")"
+  grep -q '^věková třída ' "$out" || fail "$copy: no age class computed: $(head -3 "$out")"
+  [ -e "$root/$copy/$unit/data/vypocty" ] && fail "$copy: tables written beside its files"
+  [ -n "$(ls -A "$work/cwd")" ] && fail "$copy: written into the current folder: $(ls -A "$work/cwd")"
+done
+diff <(grep '^věková třída ' "$work/run1.txt") <(grep '^věková třída ' "$work/LHCFST.txt") >/dev/null \
+  || fail "the exchange copy gives other age classes than the SQLite unit"
+
+# A held compartment with changes stops the run before anything is read: an
+# error, so kavra ends with 1.
+"$kavra" --root "$root" -e 'U:TLesniCelek' -e 'U = CREATE(LesniCelek, celek)' \
+  -e "U.NajdiTypDatLHP = \"LHC/$unit/data\"" -e 'U.nactiPrvniOddeleni = "True"' -e 'O:TOddeleni' \
+  -e 'O = U.LHC.Oddeleni' -e 'O.FFBylEditovan = "True"' -e 'T:STRING = U.VypocetStatistik("PlochyVEK_STMN")' \
+  >"$work/stop.txt" 2>"$work/stop.err"
+status=$?
+[ "$status" = 1 ] || fail "a stopped run ended with $status"
+grep -q 'neuložené změny' "$work/stop.err" || fail "the stop was not told: $(head -3 "$work/stop.err")"
+
 echo "OK: $(grep -c '^věková třída ' "$work/run1.txt") age classes"

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,9 +176,73 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
         const int messages = Messages();
         EXPECT_TRUE(ProvedStatistiky(*u, c.names).isEmpty()) << c.name;
         EXPECT_EQ(Messages(), messages + 1) << c.name;
+        // A stop is told as an error: a script run ends as failed.
+        const auto shown = m_ui.interactions(dx::ui::Interaction::Kind::Message);
+        EXPECT_EQ(shown.back().messageKind, dx::ui::MessageKind::Error) << c.name;
         EXPECT_FALSE(QFileInfo::exists(vypocty)) << c.name;
     }
 }
+
+// Units kept in the exchange files or in LHP 160 files are only read: the
+// statistics run over them all the same (a compartment read is not taken
+// for an edited one), and as they have no folder for result tables none is
+// written anywhere, neither beside the files nor in the current folder; the
+// user is told.
+class StatisticsRunReadOnly : public StatisticsRun, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(StatisticsRunReadOnly, ComputesAndWritesNoTables)
+{
+    const bool lhp160 = GetParam();
+    const QString data = lhp160 ? Copy160(QStringLiteral("G")) : CopyFst(QStringLiteral("F"));
+    auto u = Open(data);
+    ASSERT_TRUE(u->Source());
+    const int heldBefore = u->LHC()->Oddeleni()->ODD();
+    const auto before = TreeHashes(Path(QStringLiteral("root")));
+    // The current folder, where a table named by no folder would land.
+    QTemporaryDir current;
+    const QString wasCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    const QStringList written = ProvedStatistiky(*u, {QStringLiteral("PlochyVEK_STMN")});
+    QDir::setCurrent(wasCurrent);
+
+    EXPECT_TRUE(written.isEmpty()) << written.join('\n').toStdString();
+    EXPECT_TRUE(
+        QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(TreeHashes(Path(QStringLiteral("root"))), before);
+    // Told once, as a warning: the statistics were computed.
+    const auto shown = m_ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(shown.size(), 1u) << Errors().join('\n').toStdString();
+    EXPECT_EQ(shown[0].messageKind, dx::ui::MessageKind::Warning);
+    EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("tabulky se nezapisují")))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(lhp160 ? QStringLiteral("LHP160") : QStringLiteral("IsKvo99")));
+
+    // Every compartment was added: the exchange copy holds the storeys of
+    // the plan database whole.
+    auto* vek = dynamic_cast<TPlochyVEK_STMN*>(u->StatistickaMnozinaKdyzJe(QStringLiteral("PlochyVEK_STMN")));
+    ASSERT_TRUE(vek);
+    QMap<int, double> computed;
+    for (int i = 0; i < vek->Count(); ++i) {
+        auto* item = dynamic_cast<TPlochyVEK_ST*>(vek->Get(i));
+        ASSERT_TRUE(item);
+        computed[std::min(item->nVEK_ST, 17)] += item->nPlocha1;
+    }
+    double total = 0;
+    for (const QStringList& r : Query(QString::fromLatin1(kVekSql))) {
+        total += r[1].toDouble();
+        if (!lhp160) {
+            EXPECT_NEAR(computed.value(r[0].toInt()), r[1].toDouble(), 1e-5)
+                << "class " << r[0].toStdString();
+        }
+    }
+    double computedTotal = 0;
+    for (double a : computed) computedTotal += a;
+    EXPECT_GT(computedTotal, total / 2);
+    EXPECT_EQ(u->LHC()->Oddeleni()->ODD(), heldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, StatisticsRunReadOnly, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? std::string("Lhp160") : std::string("Exchange"); });
 
 TEST_F(StatisticsRun, ScriptToolRunsOverItsInput)
 {

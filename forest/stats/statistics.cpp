@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -233,6 +234,24 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"}};
 
+// The extension of the result tables of a unit of the kind, written into
+// "vypocty" beside the unit's own tables: Paradox tables for the 1998
+// Paradox set, dBase tables for the SQLite database and the older Paradox
+// set. Empty for the kinds kept elsewhere (exchange files, LHP 160 files,
+// server databases), which get no tables.
+QString VyslednaPripona(TTypDatLHP kind)
+{
+    switch (kind) {
+    case vyr98:
+        return QStringLiteral(".db");
+    case DBlite:
+    case vyr97:
+        return QStringLiteral(".dbf");
+    default:
+        return QString();
+    }
+}
+
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
     for (const TTabulkaSady& s : kSady)
@@ -283,9 +302,9 @@ QStringList ProvedStatistiky(
     // the one held.
     TOddeleni* held = unit.LHC()->OddeleniKdyzJe();
     if (held && held->DilecMN()->Count() > 0 && held->BylEditovanNeboNoveVytvorenRekurz()) {
+        // Nothing is computed: a stop, told as an error.
         Report(QString::fromUtf8("Oddělení %1 má neuložené změny. Před výpočtem statistik je uložte.")
-                   .arg(held->ODD()),
-            dx::ui::MessageKind::Warning);
+                   .arg(held->ODD()));
         return {};
     }
     const std::optional<int> heldNumber
@@ -356,8 +375,18 @@ QStringList ProvedStatistiky(
         unit.StatistickaMnozinaKdyzJe(QStringLiteral("PlochyObmytObnDobaMN")));
     if (vek && vek->ProvadetVypocet && obmyti) obmyti->DoplnNormalituDoPlochyVEK_ST(vek);
 
+    const QString extension = VyslednaPripona(unit.TypDatLHP());
+    if (extension.isEmpty()) {
+        // The sets keep what was computed, for the reports and scripts.
+        if (std::any_of(chosen.begin(), chosen.end(), [](const TTabulkaSady* s) { return s->table; }))
+            Report(
+                QString::fromUtf8("Data typu %1 nemají složku pro tabulky výpočtů; statistiky jsou spočteny, "
+                                  "tabulky se nezapisují.")
+                    .arg(unit.JakBylNacten()),
+                dx::ui::MessageKind::Warning);
+        return {};
+    }
     const QString folder = QDir(unit.ZdrojNazev()).filePath(QStringLiteral("vypocty"));
-    const QString extension = unit.TypDatLHP() == vyr98 ? QStringLiteral(".db") : QStringLiteral(".dbf");
     QStringList written;
     for (size_t i = 0; i < sets.size(); ++i) {
         if (!chosen[i]->table) continue;

@@ -181,7 +181,10 @@ QString StatTabulkaSady(const QString& property);
 // ignored) over every compartment of the unit and writes their tables into
 // "vypocty" below the unit's source folder (created when missing), ".db"
 // Paradox tables for a 1998 Paradox unit, ".dbf" dBase tables for a SQLite
-// unit. The sets named are freed and made anew first, so a run never adds
+// unit and one of the older Paradox set. A unit of another kind (exchange
+// files, LHP 160 files, a server database) has no folder for tables: its
+// statistics are computed into the sets all the same, no table is written
+// and the user is told so. The sets named are freed and made anew first, so a run never adds
 // to an earlier one; the age classes bring the rotation periods with them
 // (their normal areas are made from them). Every compartment is loaded in
 // turn through the unit and handed to every set; then the normal areas are
@@ -189,9 +192,10 @@ QString StatTabulkaSady(const QString& property);
 // is loaded again afterwards. Returns the paths of the tables written, in
 // the order of the names.
 //
-// Nothing is run, and the user is told why, when a name is not a statistic
-// of this program, the unit has no readable source, or the compartment
-// held has changes not saved (loading the others would drop them). A table
+// Nothing is run, and the user is told why as an error, when a name is not
+// a statistic of this program, the unit has no readable source, or the
+// compartment held has changes not saved (loading the others would drop
+// them). A table
 // that cannot be written is reported and the others are written; it keeps
 // its former content.
 //

@@ -4,6 +4,7 @@
 #include "forest/element/forestelement.h"
 #include "forest/records/owners.h"
 #include "platform/encoding/codepage.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
 #include "core/model/properties.h"
@@ -27,6 +28,9 @@ namespace {
 QStringList ReadLines(const QString& path)
 {
     QFile f(path);
+    if (dx::paths::isLink(path))
+        throw EExchangeFile(
+            QString::fromUtf8("Soubor \"%1\" je odkaz jinam; data se přes odkaz nečtou.").arg(path));
     if (!f.exists()) throw EExchangeFile(QStringLiteral("Soubor \"%1\" neexistuje.").arg(path));
     // Opened without waiting and looked at before anything is read: a named
     // pipe or a device in place of the file would never end (or never

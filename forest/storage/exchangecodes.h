@@ -28,7 +28,8 @@
 // length, or a value that is not a number where the property it fills is a
 // number (reported with the line and the column), leaves the set as it was
 // and is reported in one message. Only a plain file is read: a named pipe
-// or a device in its place is refused, never waited on.
+// or a device in its place is refused, never waited on, and a name that is
+// a symbolic link is refused (nothing is read through a link).
 #include "platform/errors/exception.h"
 
 #include <QString>

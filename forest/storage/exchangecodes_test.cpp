@@ -6,6 +6,7 @@
 #include "platform/encoding/codepage.h"
 #include "platform/ui/headlessui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -132,6 +133,31 @@ TEST_F(ExchangeCodes, MissingOrDamagedFileLeavesTheSetUntouched)
             << shown.back().text.toStdString();
         EXPECT_TRUE(shown.back().text.contains(path));
     }
+}
+
+TEST_F(ExchangeCodes, AFileNamedByALinkIsRefused)
+{
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("Cis_054.FST"));
+    ASSERT_TRUE(QFile::copy(
+        Write("own.FST",
+            {QStringLiteral("OLH"), QStringLiteral("2"), QStringLiteral("KOD"), QStringLiteral("JMENO"),
+                QStringLiteral(";"), QStringLiteral("1"), QStringLiteral("1;A")}),
+        target));
+    const QString link = m_dir.filePath(QStringLiteral("Cis_054.FST"));
+    ASSERT_TRUE(QFile::link(target, link));
+    TOLHMN set;
+    EXPECT_FALSE(LoadStandardCodeList(link, &set));
+    EXPECT_EQ(set.Count(), 0);
+    const auto shown = m_ui.interactions(Interaction::Kind::Message);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].messageKind, dx::ui::MessageKind::Error);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("odkaz"))) << shown[0].text.toStdString();
+    TmajetkyMN owners;
+    EXPECT_FALSE(LoadStandardMajetky(link, &owners));
+    // The file under its own name is read.
+    EXPECT_TRUE(LoadStandardCodeList(target, &set));
+    EXPECT_EQ(set.Count(), 1);
 }
 
 TEST_F(ExchangeCodes, CodeListHeaderIsRead)

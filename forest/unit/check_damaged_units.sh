@@ -3,7 +3,8 @@
 # examples/unit.oil: each compartment whose row cannot be read whole (its ID
 # missing, negative or shared with another row, its number not a number or
 # out of range) is reported once and left out, every other compartment is
-# walked, and kavra ends with 1, within a bound of time.
+# walked, and kavra ends with 1, within a bound of time. So is a
+# compartment of the exchange copy whose rows are not together.
 #
 #   check_damaged_units.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
 set -u
@@ -45,4 +46,26 @@ for c in "${cases[@]}"; do
   [ "$lines" = "$stands" ] || fail "$name: $lines stand lines, the readable compartments have $stands stands"
   grep -q ": $stands porostů," "$dir/out.txt" || fail "$name: totals: $(grep '^LHC ' "$dir/out.txt")"
 done
-echo "OK: ${#cases[@]} damaged units"
+
+# The exchange copy with the first stand row of compartment 1 moved to the
+# end of PP.FST: its rows are no longer together, so it is reported once
+# and left out (never walked as two parts of itself), the others are
+# walked, and kavra ends with 1.
+dir="$work/split-exchange"
+mkdir -p "$dir" && cp -r "$root" "$dir/root" || fail "split-exchange: cannot copy $root"
+pp="$dir/root/LHCFST/$unit/data/PP.FST"
+header=$(( $(sed -n 3p "$pp" | tr -dc 0-9) + 4 ))
+{ head -n "$header" "$pp"; tail -n +"$((header + 2))" "$pp"; sed -n "$((header + 1))p" "$pp"; } >"$pp.new" && mv "$pp.new" "$pp"
+timeout 120 "$kavra" --root "$dir/root" -e "JEDNOTKA:STRING = \"LHCFST/$unit/data\"" -e "INCLUDE(\"$script\")" \
+  -e 'VYPIS.ELEMENT.Value' >"$dir/out.txt" 2>"$dir/err.txt"
+rc=$?
+[ $rc = 1 ] || fail "split-exchange: kavra ended with $rc, not 1"
+[ "$(grep -c 'Oddělení 1 nelze načíst celé' "$dir/err.txt")" = 1 ] \
+  || fail "split-exchange: not reported once: $(head -c 600 "$dir/err.txt")"
+grep -q '^porost 1[A-Z]' "$dir/out.txt" && fail "split-exchange: a part of compartment 1 walked: $(grep -m 2 '^porost 1[A-Z]' "$dir/out.txt")"
+others=$(sqlite3 "$root/LHC/$unit/data/$unit.s3db" "select count(*) from porost p join dilec d on p.VAZBA = d.ID
+  join Oddeleni o on d.VAZBA = o.ID where o.ODD <> 1")
+[ "$(grep -c '^porost ' "$dir/out.txt")" = "$others" ] \
+  || fail "split-exchange: $(grep -c '^porost ' "$dir/out.txt") stand lines, the other compartments have $others stands"
+
+echo "OK: $(( ${#cases[@]} + 1 )) damaged units"

@@ -11,6 +11,7 @@
 #include "forest/element/sidefiles.h"
 #include "forest/records/decisions.h"
 #include "forest/records/records.h"
+#include "forest/storage/lhp160/lhp160fixture_test.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"
@@ -379,6 +380,33 @@ TEST_F(MapBlocks, CompartmentStandGroupsFollowTheirBlock)
     gone->PripojSkupinyZMapy(*o4);
     EXPECT_EQ(GroupNames(o4).size(), 3);
     EXPECT_EQ(Messages(), Lines({S("Nelze otevrit P0110. ") + TablePath("B1")}));
+}
+
+}  // namespace
+
+namespace {
+
+// An LHP 160 compartment joined with its map when it is read: its stand
+// groups follow the block's table, and it is still as read (nothing to
+// save, nothing that stops a walk over the unit).
+TEST_F(MapBlocks, Lhp160CompartmentJoinedWithItsMapIsStillAsRead)
+{
+    Table("B1", {{12, "a", "a", "1/2/3"}});
+    TLhp160Files files;
+    std::vector<std::string> lines;
+    for (const char* psk : {" 1", " 2", " 3"})
+        lines.push_back(SpeciesLine(" 12", "a", "201", psk, "0100", " 30", "SM ", "10"));
+    files.Write(S("601000.01V"), lines);
+    auto u = Unit();
+    u->CodeListDatabase = files.Path(S("none.s3db"));
+    u->ProgramDirectory98 = files.Folder();
+    u->NajdiTypDatLHP(false, files.Folder(), true, false, true, false);
+    ASSERT_EQ(u->TypDatLHP(), LHP160);
+    u->nactiPrvniOddeleni();
+    TOddeleni* o = u->LHC()->Oddeleni();
+    ASSERT_EQ(o->ODD(), 12);
+    EXPECT_EQ(GroupNames(o).size(), 1);
+    EXPECT_FALSE(o->BylEditovanNeboNoveVytvorenRekurz());
 }
 
 }  // namespace

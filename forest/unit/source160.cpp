@@ -8,6 +8,7 @@
 #include "forest/storage/lhp160/builder160.h"
 #include "forest/storage/lhp160/univstarelhp.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/planfiles.h"
 #include "forest/unit/source98.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -127,6 +128,7 @@ void TLhp160UnitSource::BuildIndex()
 {
     m_index.clear();
     m_numbers.clear();
+    m_runs.clear();
     // A cursor of its own, silent: the walk reports damaged files itself.
     TUnivStareLHP c;
     c.SetSilent(true);
@@ -139,6 +141,7 @@ void TLhp160UnitSource::BuildIndex()
             const int odd = c.N(7);
             if (odd == last) continue;
             last = odd;
+            m_runs[odd].push_back({name, c.LineNumber()});
             const QString code = Code3(odd);
             if (!m_index.contains(code)) {
                 m_index.insert(code, districtText);
@@ -190,6 +193,7 @@ bool TLhp160UnitSource::Delete(TOddeleni&)
 void TLhp160UnitSource::First()
 {
     BuildIndex();
+    m_refused.clear();
     const auto files = DistrictFiles();
     if (files.empty()) {
         m_openFile.clear();
@@ -202,22 +206,59 @@ void TLhp160UnitSource::First()
 
 bool TLhp160UnitSource::AtEnd() { return m_openFile.isEmpty() || m_cursor->Eof1(); }
 
+bool TLhp160UnitSource::Split(int number) const
+{
+    const auto runs = m_runs.find(number);
+    return runs != m_runs.end() && runs->second.size() > 1;
+}
+
+QString TLhp160UnitSource::SplitMessage(int number) const
+{
+    QStringList places;
+    if (const auto runs = m_runs.find(number); runs != m_runs.end())
+        for (const TRun& run : runs->second) places << U("%1, řádek %2").arg(run.file).arg(run.line);
+    return ZpravaRozdeleneOddeleni(number, places);
+}
+
+void TLhp160UnitSource::SkipRun()
+{
+    const int odd = m_cursor->N(7);
+    while (!m_cursor->Eof1() && m_cursor->N(7) == odd) m_cursor->Next();
+    SkipFinishedFiles();
+}
+
+void TLhp160UnitSource::SkipRefused()
+{
+    while (!AtEnd() && m_refused.count(m_cursor->N(7))) SkipRun();
+}
+
 std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadAndAdvance(TVcetneBarev)
 {
+    if (!m_indexed) BuildIndex();
+    SkipRefused();
     if (AtEnd()) return nullptr;
+    const int odd = m_cursor->N(7);
+    if (Split(odd)) {
+        // Its lines here are only a part of it: told once, and the walk
+        // passes over every part of it.
+        m_refused.insert(odd);
+        SkipRun();
+        SkipRefused();
+        throw TCompartmentUnreadable(SplitMessage(odd));
+    }
     std::unique_ptr<TOddeleni> c;
     try {
         c = ReadOddeleniLHP160(*m_cursor);
     } catch (const std::exception& e) {
-        const QString number = QString::number(m_cursor->N(7));
         // The walk goes on after this compartment's lines.
-        const int odd = m_cursor->N(7);
-        while (!m_cursor->Eof1() && m_cursor->N(7) == odd) m_cursor->Next();
-        SkipFinishedFiles();
+        SkipRun();
+        SkipRefused();
         throw TCompartmentUnreadable(
-            U("Oddělení %1 nelze načíst: %2").arg(number, QString::fromUtf8(e.what())));
+            U("Oddělení %1 nelze načíst: %2").arg(QString::number(odd), QString::fromUtf8(e.what())));
     }
+    OznacOddeleniJakoNactene(*c);
     SkipFinishedFiles();
+    SkipRefused();
     return c;
 }
 
@@ -247,6 +288,7 @@ std::unique_ptr<TOddeleni> TLhp160UnitSource::ReadByNumber(const QString& number
     if (!ok) return nullptr;
     const auto district = SeznamLHP160().constFind(Code3(wanted));
     if (district == m_index.constEnd()) return nullptr;
+    if (Split(wanted)) throw TCompartmentUnreadable(SplitMessage(wanted));
     QString file;
     for (const auto& f : DistrictFiles())
         if (f.second.mid(f.second.indexOf(QLatin1Char('.')) + 1).chopped(1) == district.value())

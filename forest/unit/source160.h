@@ -9,11 +9,20 @@
 // First, and when a compartment is asked by number before) records for each
 // compartment number the first district file it occurs in; reading by
 // number reads the compartment from that file.
+//
+// The lines of a compartment stand together in one file. A compartment
+// whose lines do not (two runs of lines in one file, or lines continued in
+// another district file) is not read, as its lines at any one place are only
+// a part of it: reading it by number raises TCompartmentUnreadable naming
+// where its runs start, and a walk raises that once, at the first of its
+// runs it meets, and passes over the others (until First).
 #include "forest/unit/unitsource.h"
 
 #include <QMap>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TCiselnikLiteModule;
@@ -74,6 +83,18 @@ private:
     };
     TPlace Place() const;
     void Restore(const TPlace& place);
+    // Whether the compartment's lines stand in more than one run (the
+    // index knows); the message naming where each run starts.
+    bool Split(int number) const;
+    QString SplitMessage(int number) const;
+    // Past the lines of the compartment at the position (and past files
+    // at their end); past every run of a refused compartment there.
+    void SkipRun();
+    void SkipRefused();
+    struct TRun {
+        QString file;
+        int line = 0;
+    };
 
     QString m_folder;
     qint32 m_unit = 0;
@@ -84,6 +105,10 @@ private:
     bool m_indexed = false;
     QMap<QString, QString> m_index;
     QStringList m_numbers;
+    // Where each compartment's runs of lines start, in walk order.
+    std::map<int, std::vector<TRun>> m_runs;
+    // The split compartments the walk has told since First.
+    std::set<int> m_refused;
     std::unique_ptr<TCiselnikLiteModule> m_codeLists;
 };
 

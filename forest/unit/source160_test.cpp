@@ -22,13 +22,19 @@ protected:
         return std::make_unique<TLhp160UnitSource>(
             files.Folder(), 123, files.Folder(), files.Path(S("none.s3db")));
     }
-    // The numbers of the compartments a walk from First reads.
-    static QList<int> Walk(TLhp160UnitSource& s)
+    // The numbers of the compartments a walk from First reads; one that
+    // cannot be read is left out and its message kept in refused.
+    static QList<int> Walk(TLhp160UnitSource& s, QStringList* refused = nullptr)
     {
         QList<int> numbers;
         s.First();
-        for (int guard = 0; !s.AtEnd() && guard < 100; ++guard)
-            if (auto c = s.ReadAndAdvance(TVcetneBarev {})) numbers.append(c->ODD());
+        for (int guard = 0; !s.AtEnd() && guard < 100; ++guard) {
+            try {
+                if (auto c = s.ReadAndAdvance(TVcetneBarev {})) numbers.append(c->ODD());
+            } catch (const TCompartmentUnreadable& e) {
+                if (refused) refused->append(e.Message());
+            }
+        }
         return numbers;
     }
     TLhp160Files files;
@@ -38,34 +44,31 @@ TEST_F(Source160, WalkGoesOverTheDistrictFilesInOrder)
 {
     files.Write(S("123.01V"), {L("  1"), L("  1", "b"), L("  2")});
     files.Write(S("123.02V"), {L("  3"), L("  4")});
-    files.Write(S("123.04V"), {L("  4"), L("  5")});  // 4 continues here
-    files.Write(S("124.03V"), {L("  9")});            // another unit
-    files.Write(S("123.0xV"), {L("  8")});            // no district file
+    files.Write(S("123.04V"), {L("  5")});
+    files.Write(S("124.03V"), {L("  9")});  // another unit
+    files.Write(S("123.0xV"), {L("  8")});  // no district file
     auto s = Open();
     EXPECT_EQ(s->MinCisloPolesi160(), 1);
     EXPECT_EQ(s->maxCisloPolesi160(), 4);
     EXPECT_EQ(s->HowRead(), S("LHP160"));
-    // A compartment continued in the next file is read there once more.
-    EXPECT_EQ(Walk(*s), (QList<int> {1, 2, 3, 4, 4, 5}));
+    EXPECT_EQ(Walk(*s), (QList<int> {1, 2, 3, 4, 5}));
     EXPECT_TRUE(s->souborLHPJePosledni());
     EXPECT_EQ(s->ReadAndAdvance(TVcetneBarev {}), nullptr);
-    // The index names the first file of each compartment.
     EXPECT_EQ(s->SeznamLHP160().value(S("  4")), S("02"));
     EXPECT_EQ(s->SeznamLHP160().value(S("  5")), S("04"));
     EXPECT_EQ(s->CompartmentNumbers(), (QStringList {S("1"), S("2"), S("3"), S("4"), S("5")}));
+    EXPECT_TRUE(files.Messages().isEmpty()) << files.Messages().join(S("\n")).toStdString();
 }
 
 TEST_F(Source160, ByNumberReadsFromTheIndexedFile)
 {
     files.Write(S("123.01V"), {L("  1"), L("  2")});
     files.Write(S("123.02V"), {L("  3"), L("  3", "a", " 2"), L("  4")});
-    files.Write(S("123.04V"), {L("  3", "b")});
+    files.Write(S("123.04V"), {L("  5")});
     auto s = Open();
     s->First();
     auto three = s->ReadByNumber(S(" 3 "), TVcetneBarev {});
     ASSERT_TRUE(three);
-    // From 123.02V: its two groups, not the lines in 123.04V.
-    EXPECT_EQ(three->DilecMN()->Count(), 1);
     EXPECT_EQ(three->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->Count(), 2);
     // The walk goes on after it.
     auto next = s->ReadAndAdvance(TVcetneBarev {});
@@ -75,8 +78,55 @@ TEST_F(Source160, ByNumberReadsFromTheIndexedFile)
     EXPECT_EQ(s->ReadByNumber(S("77"), TVcetneBarev {}), nullptr);
     auto last = s->ReadAndAdvance(TVcetneBarev {});
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->ODD(), 3);
+    EXPECT_EQ(last->ODD(), 5);
     EXPECT_TRUE(s->AtEnd());
+}
+
+// A compartment whose lines are not together would be read as a part of
+// itself (a walk meeting it twice, a read by number losing the lines
+// elsewhere): it is refused, naming where its lines lie, and no part of it
+// is handed out.
+TEST_F(Source160, CompartmentWhoseLinesAreNotTogetherIsNotReadInPart)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, std::vector<std::string>>> files;
+        QList<int> walked;
+        QStringList places;
+    };
+    const Case cases[] = {
+        {"two runs in one file",
+            {{S("123.01V"), {L("  1"), L("  2"), L("  1", "b"), L("  3")}}, {S("123.02V"), {L("  4")}}},
+            {2, 3, 4}, {S("123.01V, řádek 1"), S("123.01V, řádek 3")}},
+        {"continued in the next district file",
+            {{S("123.01V"), {L("  2"), L("  1")}}, {S("123.02V"), {L("  1", "b"), L("  3")}},
+                {S("123.03V"), {L("  4")}}},
+            {2, 3, 4}, {S("123.01V, řádek 2"), S("123.02V, řádek 1")}},
+    };
+    for (const Case& c : cases) {
+        TLhp160Files f;
+        for (const auto& [name, lines] : c.files) f.Write(name, lines);
+        TLhp160UnitSource s(f.Folder(), 123, f.Folder(), f.Path(S("none.s3db")));
+        // A walk tells it once and goes on with the others.
+        QStringList refused;
+        EXPECT_EQ(Walk(s, &refused), c.walked) << c.what;
+        ASSERT_EQ(refused.size(), 1) << c.what;
+        for (const QString& place : c.places)
+            EXPECT_TRUE(refused[0].contains(place)) << c.what << ": " << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].startsWith(S("Oddělení 1 "))) << refused[0].toStdString();
+        EXPECT_TRUE(s.AtEnd()) << c.what;
+        // By number: refused, the position kept (after 2, where a part of
+        // 1 comes next).
+        s.First();
+        ASSERT_TRUE(s.ReadByNumber(S("2"), TVcetneBarev {})) << c.what;
+        EXPECT_THROW(s.ReadByNumber(S("1"), TVcetneBarev {}), TCompartmentUnreadable) << c.what;
+        EXPECT_THROW(s.ReadAndAdvance(TVcetneBarev {}), TCompartmentUnreadable) << c.what;
+        auto after = s.ReadAndAdvance(TVcetneBarev {});
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->ODD(), 3) << c.what;
+        // It is listed: the user can ask for it and be told.
+        EXPECT_TRUE(s.CompartmentNumbers().contains(S("1"))) << c.what;
+    }
 }
 
 TEST_F(Source160, EmptyUnitHasNothingToRead)

@@ -8,6 +8,7 @@
 #include "forest/storage/exchange/exchangeimport.h"
 #include "forest/storage/plan/builder.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/planfiles.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -55,6 +56,9 @@ struct TExchangeUnitSource::TFile {
     std::unique_ptr<TImportStandardPP_FST> importer;
     // The first row of each compartment: number -> byte offset.
     std::map<int, qint64> starts;
+    // The first rows of its further runs, for a compartment whose rows are
+    // not together in the file: number -> byte offsets in file order.
+    std::map<int, std::vector<qint64>> later;
     qint64 dataStart = 0;
 };
 
@@ -186,6 +190,7 @@ void TExchangeUnitSource::BuildIndex()
     } progress(std::max(0, m_files[0]->reader->PocetDatovychRadku));
     for (auto& f : m_files) {
         f->starts.clear();
+        f->later.clear();
         TPrenasecZeStandarduData r(f->path);
         r.cistJenPoODD = true;
         r.konecJenDleRadku = true;
@@ -196,12 +201,13 @@ void TExchangeUnitSource::BuildIndex()
                 dx::ui::ui().progressPosition(r.CisloNactenehoRadku);
             if (n != remembered) {
                 remembered = n;
-                f->starts.emplace(n, r.SeekRadku);
+                if (!f->starts.emplace(n, r.SeekRadku).second) f->later[n].push_back(r.SeekRadku);
             }
         }
         if (!r.Chyba().isEmpty()) Report(*f, r.Chyba());
     }
     m_indexed = true;
+    m_scanned = true;
 }
 
 void TExchangeUnitSource::SetStartPositions(
@@ -209,7 +215,12 @@ void TExchangeUnitSource::SetStartPositions(
 {
     const QStringList* lists[3] = {&pp, &bzl, &jp};
     for (int i = 0; i < 3; ++i) {
-        m_files[i]->starts.clear();
+        TFile& f = *m_files[i];
+        f.starts.clear();
+        f.later.clear();
+        // A compartment named more than once starts a run of its rows at
+        // each position, the first of them at the smallest.
+        std::map<int, std::set<qint64>> runs;
         for (const QString& line : *lists[i]) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq < 0) continue;
@@ -217,11 +228,15 @@ void TExchangeUnitSource::SetStartPositions(
             const int n = line.left(eq).trimmed().toInt(&ok1);
             const qint64 at = line.mid(eq + 1).trimmed().toLongLong(&ok2);
             // A position outside the file's rows is no start of a row.
-            if (ok1 && ok2 && at >= m_files[i]->dataStart && at < m_files[i]->reader->VelikostSouboru())
-                m_files[i]->starts.emplace(n, at);
+            if (ok1 && ok2 && at >= f.dataStart && at < f.reader->VelikostSouboru()) runs[n].insert(at);
+        }
+        for (const auto& [n, at] : runs) {
+            f.starts.emplace(n, *at.begin());
+            if (at.size() > 1) f.later[n].assign(std::next(at.begin()), at.end());
         }
     }
     m_indexed = true;
+    m_scanned = false;
 }
 
 bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp)
@@ -230,15 +245,21 @@ bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStr
     QStringList* lists[3] = {&pp, &bzl, &jp};
     for (int i = 0; i < 3; ++i) {
         lists[i]->clear();
-        for (const auto& [n, at] : m_files[i]->starts)
-            lists[i]->append(
-                CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=') + QString::number(at));
+        const TFile& f = *m_files[i];
+        for (const auto& [n, at] : f.starts) {
+            const QString name = CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=');
+            lists[i]->append(name + QString::number(at));
+            if (const auto more = f.later.find(n); more != f.later.end())
+                for (qint64 further : more->second) lists[i]->append(name + QString::number(further));
+        }
     }
     return true;
 }
 
 void TExchangeUnitSource::First()
 {
+    BuildIndex();
+    m_refused.clear();
     for (auto& f : m_files) {
         f->reader->PresunNa(f->dataStart);
         CheckFault(*f);
@@ -289,14 +310,87 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::Assemble(int number)
     std::unique_ptr<TOddeleni> out(c);
     PlanOrderCompartment(*out);
     ForEachLand(*out, [](TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); });
+    OznacOddeleniJakoNactene(*out);
     out->nastavAktualniNaPrvni();
     return out;
 }
 
+bool TExchangeUnitSource::Split(int number) const
+{
+    return std::any_of(
+        std::begin(m_files), std::end(m_files), [number](const auto& f) { return f->later.count(number); });
+}
+
+bool TExchangeUnitSource::Whole(int number)
+{
+    for (;;) {
+        bool elsewhere = false;
+        for (const auto& f : m_files) {
+            const auto it = f->starts.find(number);
+            if (it == f->starts.end()) continue;
+            if (f->later.count(number)) return false;
+            // A damaged file gives no further rows (and was told).
+            if (!f->reader->Chyba().isEmpty()) continue;
+            // Its rows in this file lie before the position or after other
+            // compartments' rows: out of the files' order.
+            if (f->reader->Konec() || f->reader->SeekRadku != it->second) elsewhere = true;
+        }
+        if (!elsewhere) return true;
+        if (m_scanned) return false;
+        // Kept positions may be of files that changed since: the index is
+        // made anew from the files once, and asked again.
+        m_indexed = false;
+        BuildIndex();
+    }
+}
+
+QString TExchangeUnitSource::SplitMessage(int number)
+{
+    QStringList places;
+    for (const auto& f : m_files) {
+        const auto it = f->starts.find(number);
+        if (it == f->starts.end()) continue;
+        std::vector<qint64> at {it->second};
+        if (const auto more = f->later.find(number); more != f->later.end())
+            at.insert(at.end(), more->second.begin(), more->second.end());
+        // Line numbers are counted only for the message.
+        TPrenasecZeStandarduData r(f->path);
+        for (qint64 offset : at) {
+            r.PresunNa(offset);
+            places << U("%1, řádek %2").arg(f->name).arg(r.CisloRadkuSouboru());
+        }
+    }
+    return ZpravaRozdeleneOddeleni(number, places);
+}
+
+void TExchangeUnitSource::SkipRows(int number)
+{
+    for (auto& f : m_files)
+        while (!f->reader->Konec() && f->reader->CisloOddeleni() == number) ReadRow(*f);
+}
+
+void TExchangeUnitSource::SkipRefused()
+{
+    while (!AtEnd() && m_refused.count(NextNumber())) SkipRows(NextNumber());
+}
+
 std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadAndAdvance(TVcetneBarev)
 {
+    BuildIndex();
+    SkipRefused();
     if (AtEnd()) return nullptr;
-    return Assemble(NextNumber());
+    const int number = NextNumber();
+    if (!Whole(number)) {
+        // The rows here are only a part of it: told once, and the walk
+        // passes over every part of it.
+        m_refused.insert(number);
+        SkipRows(number);
+        SkipRefused();
+        throw TCompartmentUnreadable(SplitMessage(number));
+    }
+    std::unique_ptr<TOddeleni> c = Assemble(number);
+    SkipRefused();
+    return c;
 }
 
 std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& number, TVcetneBarev)
@@ -310,6 +404,11 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& numb
     if (std::none_of(
             std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
         return nullptr;
+    if (Split(n)) throw TCompartmentUnreadable(SplitMessage(n));
+    // Where the files stood, for a compartment found split only by an
+    // index made anew.
+    qint64 before[3];
+    for (int i = 0; i < 3; ++i) before[i] = m_files[i]->reader->Konec() ? -1 : m_files[i]->reader->SeekRadku;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool stale = false;
         for (auto& f : m_files) {
@@ -328,6 +427,10 @@ std::unique_ptr<TOddeleni> TExchangeUnitSource::ReadByNumber(const QString& numb
         if (std::none_of(
                 std::begin(m_files), std::end(m_files), [n](const auto& f) { return f->starts.count(n); }))
             return nullptr;
+        if (Split(n)) {
+            for (int i = 0; i < 3; ++i) m_files[i]->reader->PresunNa(before[i]);
+            throw TCompartmentUnreadable(SplitMessage(n));
+        }
     }
     for (auto& f : m_files) CheckFault(*f);
     if (AtEnd()) return nullptr;

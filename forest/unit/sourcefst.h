@@ -15,6 +15,15 @@
 // by number by jumping to its rows; a file without that compartment is
 // moved to its next one, so a walk after it goes on there.
 //
+// The rows of one compartment stand together in each file, and the files
+// are in the order of the compartments. A compartment whose rows do not
+// (two runs of rows in one file, found by the index, or rows that a walk
+// meets out of the files' order) is not read, as the rows at any one place
+// are only a part of it: reading it by number raises TCompartmentUnreadable
+// naming the file and line of each run, and a walk raises that once, at the
+// first of its rows it meets, and passes over the others (until First).
+// The side lists name such a compartment once per run.
+//
 // A damaged file (exchangedata.h) is reported once, with its name and
 // line, and contributes no further rows; a row whose value cannot be taken
 // is reported likewise and the others are read. Saving and deleting answer
@@ -26,6 +35,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 class TImportStandardPP_FST;
 class TPrenasecZeStandarduData;
@@ -66,6 +77,18 @@ public:
 private:
     struct TFile;
     void BuildIndex();
+    // Whether a file holds the compartment's rows in more than one run.
+    bool Split(int number) const;
+    // Whether the files stand on every row of the compartment: each file
+    // holding its rows at their one run. An index of kept positions that
+    // says otherwise is made anew from the files once first.
+    bool Whole(int number);
+    // The message of a split compartment, naming each run's file and line.
+    QString SplitMessage(int number);
+    // Past the rows of the compartment where the files stand; past every
+    // run of a refused compartment there.
+    void SkipRows(int number);
+    void SkipRefused();
     void Report(TFile& f, const QString& text);
     void CheckFault(TFile& f);
     void ReadRow(TFile& f);
@@ -77,8 +100,10 @@ private:
     TNastaveniPHS m_options;
     std::unique_ptr<TFile> m_files[3];  // PP, BZL, JP
     bool m_indexed = false;
-    quint32 m_unit = 0;     // the unit bound (reference number)
-    quint32 m_scratch = 0;  // the header the compartments are built under
+    bool m_scanned = false;   // the index was made from the files, not kept positions
+    std::set<int> m_refused;  // split compartments a walk has told since First
+    quint32 m_unit = 0;       // the unit bound (reference number)
+    quint32 m_scratch = 0;    // the header the compartments are built under
     std::unique_ptr<TLHC> m_ownScratch;
     QSet<QString> m_reported;
 };

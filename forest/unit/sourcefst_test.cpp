@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +143,80 @@ TEST_F(ExchangeSource, StartPositionsGoToTheSideListsAndBack)
     EXPECT_EQ(changed.CompartmentNumbers(), (QStringList {"0", "1", "2"}));
 }
 
+// A compartment whose rows are not together would be read as a part of
+// itself (a walk meeting it twice, a read by number losing the rows
+// elsewhere): it is refused, naming the file and line of each part, and no
+// part of it is handed out.
+TEST_F(ExchangeSource, CompartmentWhoseRowsAreNotTogetherIsNotReadInPart)
+{
+    struct Case {
+        const char* what;
+        QStringList pp, bzl;
+        QList<int> walked;
+        QStringList places;
+        bool wholeByNumber;  // each file holds its rows together: by number it is whole
+    };
+    const Case cases[] = {
+        {"two runs in PP.FST", {"1;A;1;1", "2;A;1;1", "1;A;1;2"}, {"3;A;1;1;0.5"}, {2, 3},
+            {"PP.FST, řádek 9", "PP.FST, řádek 11"}, false},
+        {"files out of order", {"2;A;1;1", "1;A;1;1"}, {"1;A;1;1;0.5"}, {2},
+            {"PP.FST, řádek 10", "BZL.FST, řádek 10"}, true},
+    };
+    for (const Case& c : cases) {
+        Files(c.pp, c.bzl, {});
+        TExchangeUnitSource s(IsKvo99a, m_tmp.path());
+        QList<int> walked;
+        QStringList refused;
+        s.First();
+        for (int guard = 0; !s.AtEnd() && guard < 20; ++guard) {
+            try {
+                if (auto odd = s.ReadAndAdvance(BezBarvy1)) walked << odd->ODD();
+            } catch (const TCompartmentUnreadable& e) {
+                refused << e.Message();
+            }
+        }
+        EXPECT_EQ(walked, c.walked) << c.what;
+        ASSERT_EQ(refused.size(), 1) << c.what;
+        EXPECT_TRUE(refused[0].startsWith(QString::fromUtf8("Oddělení 1 "))) << refused[0].toStdString();
+        for (const QString& place : c.places)
+            EXPECT_TRUE(refused[0].contains(place)) << c.what << ": " << refused[0].toStdString();
+        EXPECT_TRUE(s.CompartmentNumbers().contains(QStringLiteral("1"))) << c.what;
+        if (c.wholeByNumber) {
+            auto one = s.ReadByNumber(QStringLiteral("1"), BezBarvy1);
+            ASSERT_TRUE(one) << c.what;
+            EXPECT_EQ(Counts(*one), (std::array<int, 3> {1, 1, 0})) << c.what;
+            continue;
+        }
+        // By number: refused with the same message, the position kept.
+        s.First();
+        ASSERT_TRUE(s.ReadByNumber(QStringLiteral("2"), BezBarvy1));
+        try {
+            s.ReadByNumber(QStringLiteral("1"), BezBarvy1);
+            ADD_FAILURE() << c.what << ": read by number";
+        } catch (const TCompartmentUnreadable& e) {
+            EXPECT_EQ(e.Message(), refused[0]);
+        }
+        EXPECT_THROW(s.ReadAndAdvance(BezBarvy1), TCompartmentUnreadable) << c.what;
+        auto three = s.ReadAndAdvance(BezBarvy1);
+        ASSERT_TRUE(three) << c.what;
+        EXPECT_EQ(three->ODD(), 3);
+
+        // The side lists name each part, so a source opened on them knows
+        // without reading the files again.
+        QStringList pp, bzl, jp;
+        ASSERT_TRUE(s.StartPositions(pp, bzl, jp));
+        EXPECT_EQ(pp.filter(QStringLiteral("  1=")).size(), 2) << pp.join(' ').toStdString();
+        // Sorted as text, as the unit keeps them: the later part may come first.
+        std::sort(pp.begin(), pp.end(), [](const QString& a, const QString& b) { return a > b; });
+        TExchangeUnitSource kept(IsKvo99a, m_tmp.path());
+        kept.SetStartPositions(pp, bzl, jp);
+        EXPECT_THROW(kept.ReadByNumber(QStringLiteral("1"), BezBarvy1), TCompartmentUnreadable);
+        auto two = kept.ReadByNumber(QStringLiteral("2"), BezBarvy1);
+        ASSERT_TRUE(two);
+        EXPECT_EQ(Counts(*two), (std::array<int, 3> {1, 0, 0}));
+    }
+}
+
 TEST_F(ExchangeSource, ADamagedFileIsToldOnceAndTheOthersAreRead)
 {
     // The second BZL row runs past its line: BZL stops there, PP and JP
@@ -164,6 +240,25 @@ TEST_F(ExchangeSource, ADamagedFileIsToldOnceAndTheOthersAreRead)
     const auto more = m_ui.interactions(Interaction::Kind::Message);
     ASSERT_EQ(more.size(), 2u);
     EXPECT_TRUE(more[1].text.contains(QString::fromUtf8("BZL.FST, řádek 9:"))) << more[1].text.toStdString();
+}
+
+// A file of the unit named by a link to another place is not read through
+// it: told as an error, once, and the unit is read without it.
+TEST_F(ExchangeSource, AFileNamedByALinkIsToldAndLeftOut)
+{
+    Files({"1;A;1;1", "2;A;1;1"}, {}, {"1;A;1;1"});
+    QTemporaryDir elsewhere;
+    const QString outside = WriteFst(QDir(elsewhere.path()), QStringLiteral("BZL.FST"),
+        FstHeader({"ODD", "DIL", "POR", "BZL", "BZL_P"}, 1) + QStringList {"2;A;1;1;0.5"});
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(QStringLiteral("BZL.FST"))));
+    ASSERT_TRUE(QFile::link(outside, m_dir.filePath(QStringLiteral("BZL.FST"))));
+    TExchangeUnitSource s(IsKvo99a, m_tmp.path());
+    EXPECT_EQ(Walk(s), (Walked {{1, {1, 0, 1}}, {2, {1, 0, 0}}}));
+    const auto messages = m_ui.interactions(Interaction::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].messageKind, dx::ui::MessageKind::Error);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("BZL.FST"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("odkaz"))) << messages[0].text.toStdString();
 }
 
 TEST_F(ExchangeSource, OnlyRead)

@@ -53,7 +53,8 @@ QString FileIn(const QString& folder, const QString& name)
 QStringList FirstLines(const QString& path, int count)
 {
     QStringList lines;
-    if (path.isEmpty()) return lines;  // no such file
+    // No such file, or a link to another place, which is never read.
+    if (path.isEmpty() || dx::paths::isLink(path)) return lines;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return lines;
     while (lines.size() < count && !f.atEnd()) {
@@ -94,13 +95,6 @@ std::unique_ptr<dx::tables::TTable> OpenReadOnly(
         return nullptr;
     }
     return t;
-}
-
-// Whether the name in the folder is a symbolic link (the name itself is
-// looked at, never what it points to).
-bool IsLink(const QString& folder, const QString& name)
-{
-    return QFileInfo(folder + QLatin1Char('/') + name).isSymLink();
 }
 
 }  // namespace
@@ -209,7 +203,7 @@ TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre201
     // a file elsewhere.
     for (const QString& name : std::as_const(f.files)) {
         if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) != 0) continue;
-        if (IsLink(folder, name)) {
+        if (dx::paths::isLink(folder + QLatin1Char('/') + name)) {
             f.messages.append(
                 QString::fromUtf8("Soubor %1 v adresáři %2 je odkaz jinam; data se přes odkaz nečtou.")
                     .arg(name, dir));

@@ -117,6 +117,25 @@ protected:
                 QStringLiteral(DX_SAMPLE_ROOT "/LHC97/CISELNIK"), Path(QStringLiteral("root97/CISELNIK")));
         return Path(QStringLiteral("root97/") + name + QStringLiteral("/data"));
     }
+    // A copy of the sample unit in the institute's exchange files under
+    // root/<name>; its data folder.
+    QString CopyFst(const QString& name)
+    {
+        CopyTree(
+            QStringLiteral(DX_SAMPLE_ROOT "/LHCFST/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/") + name));
+        return Path(QStringLiteral("root/") + name + QStringLiteral("/data"));
+    }
+    // A copy of the sample unit in LHP 160 files under root/<name> (the
+    // code lists under root/CISELNIK); its data folder.
+    QString Copy160(const QString& name)
+    {
+        CopyTree(
+            QStringLiteral(DX_SAMPLE_ROOT "/LHC160/" DX_SAMPLE_UNIT), Path(QStringLiteral("root/") + name));
+        if (!QFileInfo::exists(Path(QStringLiteral("root/CISELNIK"))))
+            CopyTree(
+                QStringLiteral(DX_SAMPLE_ROOT "/LHC160/CISELNIK"), Path(QStringLiteral("root/CISELNIK")));
+        return Path(QStringLiteral("root/") + name + QStringLiteral("/data"));
+    }
     // Hashes of every file of a folder tree, by path.
     QMap<QString, QByteArray> TreeHashes(const QString& folder) const
     {

@@ -75,7 +75,8 @@ public:
     // The compartment at the position, owned by the caller, the position
     // moved to the next one; nullptr, with nothing moved, at the end. A
     // compartment row that cannot be read whole (a missing, damaged or
-    // repeated ID, a damaged value) raises TCompartmentUnreadable with the
+    // repeated ID, a damaged value, rows of plan text files that are not
+    // together, planfiles.h) raises TCompartmentUnreadable with the
     // position moved on all the same, so that a walk that reports it goes
     // on with the next compartment.
     virtual std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) = 0;

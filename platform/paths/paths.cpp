@@ -1,7 +1,10 @@
 #include "platform/paths/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <mutex>
 
@@ -98,6 +101,13 @@ bool exists(const QString& path)
     if (path.isEmpty())
         return false;
     return QFileInfo::exists(resolve(path));
+}
+
+bool isLink(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && S_ISLNK(st.st_mode);
 }
 
 QString programDir()

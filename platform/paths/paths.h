@@ -22,6 +22,12 @@ QString resolve(const QString& path);
 // Whether the resolved path exists.
 bool exists(const QString& path);
 
+// Whether the name itself is a symbolic link; what it points to is never
+// looked at. The program reads and writes its data files (tables,
+// databases, plan text files) only under their own names, never through a
+// link to another place: every reader refuses a name for which this holds.
+bool isLink(const QString& path);
+
 // Directory of the running executable, ending with '/'.
 QString programDir();
 

@@ -140,6 +140,30 @@ TEST_F(PathsOnDisk, RelativePathsResolveAgainstTheCurrentDirectory)
     EXPECT_EQ(resolve(QStringLiteral("C:\\x")), canonicalRoot + QStringLiteral("C:/x"));
 }
 
+TEST_F(PathsOnDisk, IsLinkLooksAtTheNameItself)
+{
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("Data/cis_lt.DB"), root + QStringLiteral("toFile")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("Data"), root + QStringLiteral("toFolder")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("gone"), root + QStringLiteral("dangling")));
+    struct Case {
+        QString path;
+        bool link;
+    };
+    const Case cases[] = {
+        {root + QStringLiteral("toFile"), true},
+        {root + QStringLiteral("toFolder"), true},
+        {root + QStringLiteral("dangling"), true},
+        {root + QStringLiteral("Data/cis_lt.DB"), false},
+        {root + QStringLiteral("Data"), false},
+        {root + QStringLiteral("missing"), false},
+        // A file reached through a linked folder: the name itself is none.
+        {root + QStringLiteral("toFolder/cis_lt.DB"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isLink(c.path), c.link) << c.path.toStdString();
+}
+
 TEST(Paths, ProgramDirIsTheExecutablesFolder)
 {
     const QString dir = programDir();

@@ -83,12 +83,6 @@ QString detail::decodeText(const QByteArray& bytes, const QString& codepage)
 
 namespace detail {
 
-bool isLink(const QString& path)
-{
-    struct stat st { };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool fileWritable(const QString& path)
 {
     struct stat st { };
@@ -106,7 +100,7 @@ void refuseLinks(const QString& path, const QStringList& suffixes)
     for (const QString& suffix : suffixes)
         files << dx::paths::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix);
     for (const QString& f : files)
-        if (!f.isEmpty() && isLink(f))
+        if (!f.isEmpty() && dx::paths::isLink(f))
             fail(QStringLiteral("'%1' is a link to another place; a table is never read or written "
                                 "through a link")
                      .arg(f));

@@ -26,15 +26,13 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// Whether the name itself is a symbolic link (never followed).
-bool isLink(const QString& path);
 // Whether the file may be written: some write permission bit is set and
 // the system grants writing (a file without any write bit counts as
 // read-only even for a user the system would let write it).
 bool fileWritable(const QString& path);
 // Throws EDatabaseError when the table file or one of its companions
 // (the same base name with each suffix, found case-insensitively) is a
-// link.
+// link (dx::paths::isLink).
 void refuseLinks(const QString& path, const QStringList& suffixes);
 
 // The stamp of the file now (all -1 when it is missing).

@@ -4,6 +4,7 @@
 #include "forest/codes/text.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ini/inifile.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
@@ -28,6 +29,11 @@ const char* const kKnown[kFstKnownColumns] = {"LHC_KOD", "LHC_NAZ", "LHP_OD", "L
     "LHP_Z_LIC", "M_TEZ_PROC", "ODVOZ_TEZ", "OLH_LIC", "MVYCH_DO40", "DR_ZAS_TAB"};
 
 QString U(const char* s) { return QString::fromUtf8(s); }
+
+QString LinkRefused(const QString& path)
+{
+    return U("Soubor %1 je odkaz jinam; data se přes odkaz nečtou.").arg(QDir::toNativeSeparators(path));
+}
 
 // A count line: digits only, blanks around them aside.
 bool CountOf(const QByteArray& line, int& count)
@@ -75,6 +81,12 @@ TPrenasecZeStandarduData::TPrenasecZeStandarduData(const QString& path)
     m_nosic->SetName(QStringLiteral("NosicHlavicka"));
     m_buf.resize(kBuffer);
     m_file.setFileName(path);
+    if (dx::paths::isLink(path)) {
+        // Never read through a link to another place: a fault of the file.
+        m_broken = true;
+        m_chyba = LinkRefused(path);
+        return;
+    }
     // Only a plain file is read: a pipe or a device is never waited on.
     if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly)) return;
     m_size = m_file.size();
@@ -373,6 +385,7 @@ TPrenasecZeStandarduCiselnik::TPrenasecZeStandarduCiselnik(const QString& path)
 {
     m_nosic->SetName(QStringLiteral("NosicHlavicka"));
     m_file.setFileName(path);
+    if (dx::paths::isLink(path)) throw EExchangeHeader(LinkRefused(path));
     QByteArray line;
     if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly) || !Line(line)) return;
     auto fail = [this](const char* why) {

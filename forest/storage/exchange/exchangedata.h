@@ -18,10 +18,12 @@
 // Every row must hold exactly N values on its line: a row whose line ends
 // before its last value, or whose line holds more values than columns, a
 // value longer than 2000 characters, a header without a separator or with a
-// count that is not a number, and a file whose rows are fewer or more than
-// its header's count are faults. A fault ends the reading of that file (the
-// reader is at its end from then on) and is kept as one message that names
-// the file and the line (Chyba); the reader never reads past the file.
+// count that is not a number, a file whose rows are fewer or more than its
+// header's count, and a file name that is a symbolic link (no data file is
+// read through a link: dx::paths::isLink) are faults. A fault ends the
+// reading of that file (the reader is at its end from then on) and is kept
+// as one message that names the file and the line (Chyba); the reader
+// never reads past the file.
 //
 // Code-list file: line 1 the list's name, line 2 N, N column names, then a
 // line whose first character is the separator, a line with R, and R rows.
@@ -172,7 +174,8 @@ class TPrenasecZeStandarduCiselnik {
 public:
     // Opens the file and reads its header. A file that cannot be opened or
     // read gives an empty reader (N = 0, R = -1). Raises EExchangeHeader
-    // when a count is not a number or the header is cut short.
+    // when a count is not a number or the header is cut short, and when
+    // the file name is a symbolic link (nothing is read through it).
     explicit TPrenasecZeStandarduCiselnik(const QString& path);
     ~TPrenasecZeStandarduCiselnik();
 

@@ -234,6 +234,38 @@ TEST_F(ExchangeData, CodeListRowsOfTheWrongLengthAreNotKept)
     EXPECT_THROW(TPrenasecZeStandarduCiselnik {bad}, EExchangeHeader);
 }
 
+// A file whose name is a link to another place is never read through it,
+// as no table or database is: a data file is a fault named so, a code-list
+// file raises. The same files under their own names are read.
+TEST_F(ExchangeData, FilesNamedByALinkAreNotReadThroughIt)
+{
+    QTemporaryDir elsewhere;
+    const QDir other(elsewhere.path());
+    const QString data = WriteFst(other, QStringLiteral("PP.FST"), FstHeader({"ODD"}, 1) + QStringList {"1"});
+    const QString list = WriteFst(other, QStringLiteral("Cis_052.FST"), {"OU", "1", "KOD", ";", "1", "1"});
+    const QString dataLink = m_dir.filePath(QStringLiteral("PP.FST"));
+    const QString listLink = m_dir.filePath(QStringLiteral("Cis_052.FST"));
+    ASSERT_TRUE(QFile::link(data, dataLink));
+    ASSERT_TRUE(QFile::link(list, listLink));
+
+    TPrenasecZeStandarduData linked(dataLink);
+    linked.NactiRadek();
+    EXPECT_TRUE(linked.Konec());
+    EXPECT_TRUE(linked.Chyba().contains(QStringLiteral("PP.FST"))) << linked.Chyba().toStdString();
+    EXPECT_TRUE(linked.Chyba().contains(QStringLiteral("odkaz"))) << linked.Chyba().toStdString();
+    // Moved to a row, it stays refused.
+    linked.PresunNa(0);
+    EXPECT_TRUE(linked.Konec());
+    EXPECT_THROW(TPrenasecZeStandarduCiselnik {listLink}, EExchangeHeader);
+
+    TPrenasecZeStandarduData own(data);
+    own.NactiRadek();
+    EXPECT_FALSE(own.Konec());
+    EXPECT_TRUE(own.Chyba().isEmpty());
+    TPrenasecZeStandarduCiselnik ownList(list);
+    EXPECT_EQ(ownList.PocetDatovychRadku, 1);
+}
+
 TEST_F(ExchangeData, AskKvoDirectoryRemembersTheChoice)
 {
     dx::paths::setWritableRoot(m_tmp.path());

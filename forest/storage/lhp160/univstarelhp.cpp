@@ -49,10 +49,17 @@ int Digits(const char* bytes, int length)
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
+// A file of the unit named by a symbolic link is not read through it.
+bool IsLink(const QString& path) { return dx::paths::isLink(dx::paths::resolve(path)); }
+QString LinkRefused(const QString& path)
+{
+    return QString::fromUtf8("Soubor \"%1\" je odkaz jinam; data se přes odkaz nečtou.").arg(path);
+}
+
 bool ReadWhole(const QString& path, QByteArray& into)
 {
     QFile f(dx::paths::resolve(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (IsLink(path) || !f.open(QIODevice::ReadOnly)) return false;
     into = f.readAll();
     return f.error() == QFileDevice::NoError;
 }
@@ -143,6 +150,11 @@ void TUnivStareLHP::Tell(const QString& text, dx::ui::MessageKind kind) const
 void TUnivStareLHP::Load()
 {
     m_data.clear();
+    if (IsLink(Soubor_LHP)) {
+        // Its lines are left out: an error, as lines that are no records are.
+        Tell(LinkRefused(Soubor_LHP), dx::ui::MessageKind::Error);
+        return;
+    }
     if (!ReadWhole(Soubor_LHP, m_data)) {
         m_data.clear();
         Tell(U("Nemohu otevřít soubor LHP160 \"%1\"").arg(Soubor_LHP));
@@ -155,6 +167,10 @@ void TUnivStareLHP::LoadPopis()
     m_popisExists = false;
     m_popisToldMissing = false;
     const QString path = PopisFileName(Soubor_LHP);
+    if (IsLink(path)) {
+        Tell(LinkRefused(path) + U(" Popisy porostů z něj nebudou načteny."));
+        return;
+    }
     if (!QFileInfo(dx::paths::resolve(path)).isFile()) return;
     if (!ReadWhole(path, m_popis)) {
         m_popis.clear();

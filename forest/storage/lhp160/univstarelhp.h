@@ -20,7 +20,10 @@
 // the user is told once, as an error (the lines from there on are left
 // out), naming the file and the line, and the cursor stands at the end with
 // the last good line current. A description file whose size is not a whole
-// number of records is not used (told once).
+// number of records is not used (told once). A plan or description file
+// whose name is a symbolic link is not read through it (dx::paths::isLink):
+// the plan file then reads as empty and the user is told as an error, the
+// description file is not used (told).
 #include "core/model/entity.h"
 #include "platform/ui/userinteraction.h"
 

@@ -2,6 +2,8 @@
 
 #include "forest/storage/lhp160/lhp160fixture_test.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +180,46 @@ TEST(UnivStareLhp, DescriptionsFoundUnderAFolderWithADot)
     ASSERT_TRUE(c.PopisFileExistuje());
     EXPECT_EQ(c.SPopis(1), S("vlastni"));
     EXPECT_TRUE(files.Messages().isEmpty()) << files.Messages().join(S("\n")).toStdString();
+}
+
+// A plan or description file whose name is a link to another place is not
+// read through it: the plan file reads as empty, told as an error (its
+// lines are left out), the descriptions are not used (told).
+TEST(UnivStareLhp, FilesNamedByALinkAreNotReadThroughIt)
+{
+    TLhp160Files elsewhere;
+    const std::string line = SpeciesLine("  1", "a", "201", " 1", "0100", " 30", "SM ", "10");
+    const QString plan = elsewhere.Write(S("601000.05V"), {line});
+    const QString popis = elsewhere.WritePopis(S("60100005.tlh"), {{{1, "cizi"}}});
+    TLhp160Files files;
+    for (const QString& target : {plan, popis})
+        ASSERT_TRUE(QFile::link(target, files.Path(QFileInfo(target).fileName())));
+
+    TUnivStareLHP linked;
+    linked.Soubor_LHP = files.Path(S("601000.05V"));
+    linked.Open();
+    linked.First();
+    EXPECT_TRUE(linked.Eof1());
+    EXPECT_FALSE(linked.PopisFileExistuje());
+    QList<dx::ui::MessageKind> kinds;
+    for (const auto& m : files.ui.interactions(dx::ui::Interaction::Kind::Message)) {
+        EXPECT_TRUE(m.text.contains(S("odkaz"))) << m.text.toStdString();
+        kinds << m.messageKind;
+    }
+    // Told at each opening: Open, First.
+    EXPECT_EQ(kinds.count(dx::ui::MessageKind::Error), 2);
+    EXPECT_EQ(kinds.count(dx::ui::MessageKind::Warning), 2);
+
+    // A plan file of its own beside a linked description file.
+    QFile::remove(files.Path(S("601000.05V")));
+    files.Write(S("601000.05V"), {line});
+    TUnivStareLHP own;
+    own.Soubor_LHP = files.Path(S("601000.05V"));
+    own.Open();
+    EXPECT_FALSE(own.Eof1());
+    EXPECT_EQ(own.D(23), S("SM "));
+    EXPECT_FALSE(own.PopisFileExistuje());
+    EXPECT_EQ(own.SPopis(1), QString());
 }
 
 }  // namespace
