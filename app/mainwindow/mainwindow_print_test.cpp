@@ -450,6 +450,46 @@ TEST_F(BookPrintTest, BulkPrintAsksBeforeSavingTheEditedCompartment)
     }
 }
 
+// Once the bulk print has saved the compartment ("Ano"), nothing of it is
+// unsaved: the next bulk print asks nothing, connecting another unit asks
+// nothing, and leaving the compartment for the next one writes nothing.
+TEST_F(BookPrintTest, ACompartmentSavedBeforeABulkPrintIsNotAskedAboutAgain)
+{
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "delete from Oddeleni where ODD not in (select ODD from Oddeleni order by ODD limit 2)"));
+    ConnectSample();
+    TPorost* stand = Lhc()->PorostkdyzJe();
+    ASSERT_TRUE(stand);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("uloženo před tiskem"));
+    stand->SetBylEditovan(true);
+    m_ui.queueInput(m_pdfs);
+    m_ui.queueYesNo(true);
+    m_window->ButHromTiskPSK->click();
+    ASSERT_EQ(m_ui.interactions(Interaction::Kind::AskAnoNe).size(), 1u);
+    const QByteArray saved = FileHash(LitePlan());
+
+    m_ui.clear();
+    m_ui.queueInput(m_pdfs);
+    m_window->ButHromTiskPSK->click();
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskAnoNe).empty())
+        << qPrintable(m_ui.texts(Interaction::Kind::AskAnoNe).join(QLatin1Char('|')));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().startsWith(QStringLiteral("Vytištěno: ")))
+        << qPrintable(Messages().first());
+    EXPECT_TRUE(m_window->MuzesOpustitCelek());
+    EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskAnoNe).empty());
+    // The other compartment picked in the selector.
+    const qint32 held = Lhc()->OddeleniKdyzJe()->ODD();
+    QComboBox* selector = m_window->CobODD;
+    const int other = selector->currentIndex() == 0 ? 1 : 0;
+    selector->setCurrentIndex(other);
+    emit selector->activated(other);
+    EXPECT_NE(Lhc()->OddeleniKdyzJe()->ODD(), held);
+    EXPECT_EQ(FileHash(LitePlan()), saved);
+    EXPECT_EQ(Messages().size(), 1);
+}
+
 // A save that fails stops the bulk print before anything is written; the
 // edits stay.
 TEST_F(BookPrintTest, BulkPrintStopsWhenTheSaveFails)

@@ -498,11 +498,115 @@ TYPED_TEST_P(SourceConformance, FailedSaveRestoresEverything)
     EXPECT_EQ(Identities(*c), identities);
     EXPECT_EQ(etaz->SmazanyDrevinaMN()->Count(), 1);
     EXPECT_GT(this->Messages(), 0);
+    // Everything is still to be saved.
+    EXPECT_TRUE(kept->BylEditovan());
+    EXPECT_TRUE(added->BylNoveVytvoren());
+    EXPECT_TRUE(c->MaSmazanyRekurz());
 
     TypeParam::MendSaves(*unit, this->m_folder);
     ASSERT_TRUE(s.Resave(*c, BezBarvy1));
     EXPECT_GT(added->RId(), 0);
     EXPECT_TRUE(TypeParam::HasRow(this->m_folder, TPlanLevel::Drevina, added->RId()));
+    EXPECT_FALSE(c->BylEditovanNeboNoveVytvorenRekurz());
+    EXPECT_FALSE(c->MaSmazanyRekurz());
+}
+
+// A save leaves nothing to save: the records added count as stored, the
+// edited ones as unedited, the deleted ones are gone. Saving again writes
+// nothing, and a further edit of a record added before rewrites its row.
+TYPED_TEST_P(SourceConformance, ASavedCompartmentHasNothingLeftToSave)
+{
+    auto unit = this->OpenUnit();
+    ASSERT_TRUE(unit);
+    TUnitSource& s = *unit->Source();
+    // A storey with two species or more, the first of them with no damage
+    // recorded (a compartment holding one).
+    const auto storeyIn = [](TOddeleni& c) {
+        TEtaz* found = nullptr;
+        ForEachRecord(c, [&](TLesniPrvek& r) {
+            if (!found && PlanLevelOf(r) == TPlanLevel::Etaz
+                && static_cast<TEtaz&>(r).DrevinaMN()->Count() >= 2)
+                found = &static_cast<TEtaz&>(r);
+        });
+        return found;
+    };
+    QString number;
+    for (auto& c : this->ReadAll(s))
+        if (number.isEmpty() && storeyIn(*c)) number = QString::number(c->ODD());
+    ASSERT_FALSE(number.isEmpty());
+    auto c = s.ReadByNumber(number, BezBarvy1);
+    ASSERT_TRUE(c);
+    TEtaz* etaz = storeyIn(*c);
+    ASSERT_TRUE(etaz);
+    const auto counts = this->Counts();
+    const auto height = [](TDrevina* d) { return FindColumn(&d->ClassType(), "VYSKA"); };
+
+    // An edit, a deletion, a new species with a damage record.
+    TDrevina* kept = etaz->DrevinaMN()->At(0);
+    ASSERT_TRUE(height(kept));
+    WriteColumnValue(kept, height(kept), TPropValue(qint64(37)));
+    kept->SetBylEditovan(true);
+    TDrevina* gone = etaz->DrevinaMN()->At(1);
+    const int goneDamage = gone->PoskozeniMN()->Count();
+    MoveToDeleted(*gone);
+    QString code;
+    for (const char* candidate : {"KL", "JV", "LP", "TR", "OS"}) {
+        bool taken = false;
+        for (int i = 0; i < etaz->DrevinaMN()->Count(); ++i)
+            taken |= etaz->DrevinaMN()->At(i)->DR_ZKR().trimmed() == QLatin1String(candidate);
+        if (!taken && code.isEmpty()) code = QLatin1String(candidate);
+    }
+    auto* added = new TDrevina;
+    etaz->DrevinaMN()->AddElement(added);
+    added->SetDR_ZKR(code);
+    WriteColumnValue(added, height(added), TPropValue(qint64(12)));
+    auto* damage = new TPoskozeni;
+    added->PoskozeniMN()->AddElement(damage);
+    damage->m_c.FPOSKOZ_D = 2;
+    damage->m_c.FPOSKOZ_R = 1;
+    ASSERT_TRUE(c->BylEditovanNeboNoveVytvorenRekurz());
+    ASSERT_TRUE(c->MaSmazanyRekurz());
+
+    ASSERT_TRUE(s.Resave(*c, BezBarvy1));
+    auto expected = counts;
+    expected[int(TPlanLevel::Poskozeni)] += 1 - goneDamage;
+    EXPECT_EQ(this->Counts(), expected);
+    EXPECT_FALSE(c->BylEditovanNeboNoveVytvorenRekurz());
+    EXPECT_FALSE(c->MaSmazanyRekurz());
+    EXPECT_FALSE(added->BylNoveVytvoren());
+    EXPECT_FALSE(damage->BylNoveVytvoren());
+    EXPECT_EQ(etaz->SmazanyDrevinaMN()->Count(), 0);
+    EXPECT_EQ(
+        TypeParam::Cell(this->m_folder, TPlanLevel::Drevina, kept->RId(), QStringLiteral("VYSKA")).toDouble(),
+        37.0);
+
+    // Saved again as it is: not a file changes, no row is added.
+    const auto saved = this->Hashes();
+    ASSERT_TRUE(s.Resave(*c, BezBarvy1));
+    EXPECT_TRUE(this->Hashes() == saved) << "a save with nothing to save changed the files";
+    EXPECT_EQ(this->Counts(), expected);
+
+    // The species added is edited and saved: its own row changes.
+    const qint32 row = added->RId();
+    ASSERT_GT(row, 0);
+    WriteColumnValue(added, height(added), TPropValue(qint64(41)));
+    added->SetBylEditovan(true);
+    damage->m_c.FPOSKOZ_R = 3;
+    damage->SetBylEditovan(true);
+    ASSERT_TRUE(s.Resave(*c, BezBarvy1));
+    EXPECT_EQ(added->RId(), row);
+    EXPECT_EQ(this->Counts(), expected);
+    EXPECT_EQ(
+        TypeParam::Cell(this->m_folder, TPlanLevel::Drevina, row, QStringLiteral("VYSKA")).toDouble(), 41.0);
+    EXPECT_FALSE(c->BylEditovanNeboNoveVytvorenRekurz());
+
+    // What the window holds is what a new reading gives.
+    auto back = s.ReadByNumber(number, BezBarvy1);
+    ASSERT_TRUE(back);
+    QStringList held = Identities(*c), read = Identities(*back);
+    held.sort();
+    read.sort();
+    EXPECT_EQ(held.join(QLatin1Char('\n')).toStdString(), read.join(QLatin1Char('\n')).toStdString());
 }
 
 // A child process saving is killed at points of the save: the files are
@@ -626,6 +730,6 @@ TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
 REGISTER_TYPED_TEST_SUITE_P(SourceConformance, ReadsTheSampleUnit, EveryStoredColumnSurvivesSaveAndRead,
     RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
     DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
-    KilledSaveLeavesTheFilesBeforeOrAfter);
+    ASavedCompartmentHasNothingLeftToSave, KilledSaveLeavesTheFilesBeforeOrAfter);
 
 }  // namespace conformance

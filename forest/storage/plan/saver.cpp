@@ -275,6 +275,13 @@ void TPlanSaver::SaveNewRecord(TLesniPrvek& r, TLesniPrvek* parent)
     if (level == TPlanLevel::Count || level == TPlanLevel::Header || WritesNoRow(r)) return;
     m_sink.Mark(TPlanSaveMark::BeforeNew, r);
     m_sink.Insert(r, parent);
+    m_stored.push_back(&r);
+    // Records added and deleted again before this save never had a row:
+    // once it is committed nothing is left to delete.
+    if (r.MaSmazany())
+        for (TPlanLevel below : ChildLevels(level))
+            if (TLesniMnozina* gone = PlanDeleted(r, below); gone && gone->Count() > 0)
+                m_neverStored.push_back(gone);
     m_sink.Mark(TPlanSaveMark::Written, r);
     PrepareSpecies(r);
     for (TPlanLevel below : ChildLevels(level))
@@ -343,7 +350,10 @@ void TPlanSaver::Resave(TLesniPrvek& r, TLesniPrvek* parent)
     // the edits, so the whole save stops.
     if (parent && !m_sink.Locate(r)) RowNotFound(r);
     const bool write = r.BylEditovan() || StatusesChanged(r) || m_sink.RewritesWhenBelowChanged(level);
-    if (write) m_sink.Write(r);
+    if (write) {
+        m_sink.Write(r);
+        m_stored.push_back(&r);
+    }
     PrepareSpecies(r);
     for (TPlanLevel below : ChildLevels(level)) {
         ForEachRecord(PlanChildren(r, below), [&](TLesniPrvek& child) {
@@ -427,15 +437,32 @@ bool TPlanSaver::DeletePass(TOddeleni& compartment, std::vector<TLesniMnozina*>&
 
 // ---- The whole save -------------------------------------------------------------------
 
+void TPlanSaver::MarkStored()
+{
+    for (TLesniPrvek* r : m_stored) {
+        r->SetBylEditovan(false);
+        // The row writers give a record the designation they wrote; one
+        // whose row holds none is stored all the same and must not be
+        // appended again by the next save.
+        if (r->BylNoveVytvoren()) r->SetPuvodni_oznaceni(QString());
+    }
+    for (TLesniMnozina* set : m_neverStored) set->SmazVsechnyPrvkyVMnozine();
+    m_stored.clear();
+    m_neverStored.clear();
+}
+
 template <class Body> auto TPlanSaver::InTransaction(TOddeleni& compartment, Body body)
 {
     std::vector<TIdentity> before;
     CollectIdentities(&compartment, before);
+    m_stored.clear();
+    m_neverStored.clear();
     m_sink.Begin(compartment);
     try {
         auto result = body();
         if (result == TPlanSaveResult::Saved) {
             m_sink.Commit();
+            MarkStored();
         } else {
             m_sink.Rollback();
             RestoreIdentities(before);

@@ -39,6 +39,13 @@
 // failure the sink rolls back and every record of the compartment gets back
 // its RId, Vazba, Puvodni_oznaceni and edited flag; the deletion sets are
 // emptied (their records freed) only once the save is committed.
+//
+// Success: once committed, every record written or appended counts as
+// stored: not edited, not new (a row that holds no designation leaves it an
+// empty one), and the deletion sets processed, as well as those of appended
+// records (whose deleted records never had a row), are emptied. A saved
+// compartment has nothing left to save, and saving it again writes nothing.
+// The passes alone leave the marks to their caller.
 #include "forest/storage/plan/levels.h"
 #include "platform/errors/exception.h"
 
@@ -183,8 +190,12 @@ private:
     void Reselect(TLesniPrvek& parent);
     TPlanNewRows CountNewRows(TOddeleni& compartment, bool appendWhole);
     template <class Body> auto InTransaction(TOddeleni& compartment, Body body);
+    void MarkStored();
 
     TPlanRowSink& m_sink;
+    // Written or appended since Begin; deletion sets of appended records.
+    std::vector<TLesniPrvek*> m_stored;
+    std::vector<TLesniMnozina*> m_neverStored;
 };
 
 // Gives a record written to a new row its identity: the row's ID and

@@ -31,7 +31,8 @@ class TFakeSink : public TPlanRowSink {
 public:
     std::map<qint32, TFakeRow> rows;
     QStringList log;
-    int failAtWrite = 0;  // the write that throws (1 = the first); 0: none
+    int failAtWrite = 0;     // the write that throws (1 = the first); 0: none
+    bool designates = true;  // Write gives the record its designation
     bool rewriteGroups = false;
     int compartmentFinds = -1;           // how many times the compartment's row is found; -1: always
     std::vector<TPlanNewRows> expected;  // what each save announced
@@ -69,7 +70,7 @@ public:
         const TPlanLevel level = PlanLevelOf(r);
         const qint32 id = m_current.at(level);
         rows.at(id).value = Name(r);
-        r.SetPuvodni_oznaceni(Name(r));
+        if (designates) r.SetPuvodni_oznaceni(Name(r));
         log << QStringLiteral("write ") + Name(r);
     }
     TPlanRowIdentity Append(TLesniPrvek& r) override
@@ -640,6 +641,50 @@ TEST_F(PlanSaver, AnEditedRecordWithoutItsRowStopsTheWholeSave)
     EXPECT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::DeletedRowNotFound);
     EXPECT_EQ(m_sink.rows.size(), damaged.size());
     EXPECT_EQ(m_etaz->SmazanyDrevinaMN()->Count(), 1);
+}
+
+// Once committed, what a save wrote counts as stored: nothing is edited,
+// new or deleted any more (records added and deleted again before the save
+// included), so the next save without edits writes nothing and a later edit
+// rewrites the rows the first save added. A sink whose rows hold no
+// designation leaves an empty one, never the mark of a new record.
+TEST_F(PlanSaver, ASavedCompartmentHasNothingLeftToSave)
+{
+    for (const bool designates : {true, false}) {
+        SCOPED_TRACE(designates ? "designated" : "no designation");
+        TearDown();
+        SetUp();
+        m_sink = TFakeSink();
+        m_sink.designates = designates;
+        // An edit, and a species added and deleted again in the new storey.
+        m_bk->SetBylEditovan(true);
+        m_etaz->PresunDoSmazDrevina(Add<TDrevina>(m_etaz->DrevinaMN()));
+        ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+        EXPECT_FALSE(m_odd->BylEditovanNeboNoveVytvorenRekurz());
+        EXPECT_FALSE(m_odd->MaSmazanyRekurz());
+        EXPECT_FALSE(m_jd->BylNoveVytvoren());
+        const auto rows = m_sink.rows;
+
+        m_sink.log.clear();
+        ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+        EXPECT_EQ(m_sink.log, QStringList({"begin", "commit"}));
+
+        // A stored record edited, one added below a record the first save
+        // added, one deleted.
+        m_jd->SetBylEditovan(true);
+        auto* db = Add<TDrevina>(m_etaz->DrevinaMN());
+        db->SetDR_ZKR(QStringLiteral("DB"));
+        MarkNew(db);
+        m_etaz->PresunDoSmazDrevina(m_bk);
+        m_sink.log.clear();
+        ASSERT_EQ(TPlanSaver(m_sink).Save(*m_odd), TPlanSaveResult::Saved);
+        EXPECT_EQ(m_sink.Lines(QStringLiteral("append")), QStringList({"Drevina:DB"}));
+        EXPECT_TRUE(m_sink.Lines(QStringLiteral("write")).contains(QStringLiteral("Drevina:JD")));
+        EXPECT_EQ(m_sink.Lines(QStringLiteral("delete")), QStringList({"Drevina:BK"}));
+        EXPECT_EQ(m_sink.rows.size(), rows.size());
+        EXPECT_FALSE(m_odd->BylEditovanNeboNoveVytvorenRekurz());
+        EXPECT_FALSE(m_odd->MaSmazanyRekurz());
+    }
 }
 
 // A compartment read from a row without a usable ID (RId -1, yet not new)
