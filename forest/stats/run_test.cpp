@@ -168,6 +168,16 @@ TEST_F(StatisticsRun, NothingRunsThatWouldLoseOrNotExist)
     const Case cases[] = {
         {"unknown statistic", {QStringLiteral("PlochyVEK_STMN"), QStringLiteral("Nic")}, {}},
         {"statistic of a later family", {QStringLiteral("PlochyOLHMN")}, {}},
+        // A stand deleted and nothing else changed: the deletion is unsaved too.
+        {"unsaved deletion in the held compartment", {QStringLiteral("PlochyVEK_STMN")},
+            [&] {
+                auto* dilec = dynamic_cast<TDilec*>(u->LHC()->Oddeleni()->DilecMN()->Get(0));
+                ASSERT_TRUE(dilec);
+                auto* porost = dynamic_cast<TPorost*>(dilec->PorostMN()->Get(0));
+                ASSERT_TRUE(porost);
+                dilec->PresunDoSmazPorost(porost);
+                ASSERT_FALSE(u->LHC()->Oddeleni()->BylEditovanNeboNoveVytvorenRekurz());
+            }},
         {"unsaved changes of the held compartment", {QStringLiteral("PlochyVEK_STMN")},
             [&] { u->LHC()->Oddeleni()->SetBylEditovan(true); }},
     };

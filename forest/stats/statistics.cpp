@@ -299,9 +299,11 @@ QStringList ProvedStatistiky(
         return {};
     }
     // Loading the compartments one after another would drop the changes of
-    // the one held.
+    // the one held, its deletions included.
     TOddeleni* held = unit.LHC()->OddeleniKdyzJe();
-    if (held && held->DilecMN()->Count() > 0 && held->BylEditovanNeboNoveVytvorenRekurz()) {
+    if (held
+        && ((held->DilecMN()->Count() > 0 && held->BylEditovanNeboNoveVytvorenRekurz())
+            || held->MaSmazanyRekurz())) {
         // Nothing is computed: a stop, told as an error.
         Report(QString::fromUtf8("Oddělení %1 má neuložené změny. Před výpočtem statistik je uložte.")
                    .arg(held->ODD()));
