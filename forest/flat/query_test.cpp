@@ -320,6 +320,15 @@ TEST_F(QueryOverUnit, ScriptTool)
     EXPECT_EQ(tool.Tabulka, Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl/stare.db")));
     EXPECT_EQ(tool.Result, QStringLiteral("%1 shod: %2").arg(expected).arg(tool.Tabulka));
     EXPECT_EQ(int(ReadPx(tool.Tabulka).rows.size()), expected);
+    // The user is told where both tables went.
+    const auto told = m_ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().messageKind, dx::ui::MessageKind::Information);
+    EXPECT_EQ(told.back().text,
+        QString::fromUtf8("Výsledek dotazu (%1 shod) je zapsán do tabulek %2 a %3.")
+            .arg(expected)
+            .arg(tool.Tabulka,
+                Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl/stare.dbf"))));
 
     // A saved query file by name, and a condition for a column the query lacks.
     auto q = NewQuery();
