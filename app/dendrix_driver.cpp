@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -164,6 +165,26 @@ QWidget* Member(TFVyrWie& w, const QString& name)
     for (const auto& [n, widget] : members)
         if (n == name) return widget;
     return w.findChild<QWidget*>(name);
+}
+
+// The picture of a window; one that scrolls its content (the book's
+// preview) is taken whole: its content, cut to what is drawn on it with a
+// margin of the background around.
+QPixmap Picture(QWidget* window)
+{
+    auto* scroll = window->findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget()) return window->grab();
+    const QImage content = scroll->widget()->grab().toImage();
+    if (content.isNull()) return window->grab();
+    const QRgb background = content.pixel(0, 0);
+    QRect drawn;
+    for (int y = 0; y < content.height(); ++y)
+        for (int x = 0; x < content.width(); ++x)
+            if (content.pixel(x, y) != background) drawn |= QRect(x, y, 1, 1);
+    if (drawn.isEmpty()) return window->grab();
+    const int margin = 12;
+    return QPixmap::fromImage(
+        content.copy(drawn.adjusted(-margin, -margin, margin, margin).intersected(content.rect())));
 }
 
 bool Click(QWidget* widget, QTextStream& log)
@@ -315,7 +336,7 @@ bool Step(TFVyrWie& w, const QString& line, QTextStream& log)
             }
             poll->stop();
             QTest::qWait(300);
-            if (!modal->grab().save(file, "PNG")) log << "modal: snímek nelze uložit" << Qt::endl;
+            if (!Picture(modal).save(file, "PNG")) log << "modal: snímek nelze uložit" << Qt::endl;
             modal->close();
             poll->deleteLater();
         });

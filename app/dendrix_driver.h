@@ -15,7 +15,9 @@
 //   snimek FILE.png             the window grabbed into a PNG file
 //   modal FILE.png              the next modal window a step opens (the
 //                               book's preview ...) grabbed into a PNG
-//                               file, then closed
+//                               file, then closed; a window that scrolls
+//                               its content gives that content whole, cut
+//                               to what is drawn on it
 //   vypis                       the window title, the tab and the header
 //                               texts to the log
 //   konec                       clicks "Konec"

@@ -22,7 +22,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cmake --build build --target dendrix sample_catalogue
   DENDRIX24_ROOT="$PWD/build/data" exec ./build/app/dendrix --root "$PWD/build/data"
 fi
-cmake --build build --target kavra sample_unit
+# The console front end, the table printer and the sample unit registered
+# in the catalogue of build/data: everything the README's console examples
+# use.
+cmake --build build --target kavra tabledump sample_catalogue
 dx_phase "building"
 dx_cache_report "$cache_before"
 ./build/app/kavra examples/unit.oil

@@ -324,7 +324,7 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
 
     // One row per stand group of compartment 2, in both tables.
     QStringList expected
-        = Sqlite3(SampleDb(), QStringLiteral("select DIL||'/'||POR||'/'||PSK from ps where ODD=2"));
+        = Sqlite3(SampleDb(), QStringLiteral("select DIL||'/'||POR||'/'||trim(PSK) from ps where ODD=2"));
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(expected.size(), 15);
     const PxTable px = ReadPx(db);

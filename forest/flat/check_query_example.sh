@@ -2,8 +2,9 @@
 # A query from a script: examples/query.oil run by kavra over a copy of the
 # sample unit prints as many matches as the sqlite3 program counts storeys
 # older than 80 years, the dBase twin of its result table holds as many
-# rows (read by GDAL's ogrinfo), and a second run leaves every file of the
-# unit as it was.
+# rows (read by GDAL's ogrinfo), the run tells on standard error where it
+# wrote the tables, and a second run leaves every file of the unit as it
+# was.
 #
 #   check_query_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
 set -u
@@ -40,6 +41,9 @@ if command -v ogrinfo >/dev/null; then
   rows=$(ogrinfo -ro -al -so "$dbf" | sed -n 's/^Feature Count: //p')
   [ "$rows" = "$found" ] || fail "the dBase table holds $rows rows, $found matches"
 fi
+# The run says on its protocol where it wrote the tables.
+grep -qxF "[information] Výsledek dotazu ($found shod) je zapsán do tabulek $table a $dbf." "$work/second.err" \
+  || fail "the run does not say where it wrote the tables: $(grep -F 'Výsledek' "$work/second.err" | head -2)"
 # Five rows follow: compartment; sub-compartment; stand; stand group; age over 80.
 rows=$(grep -cE '^[0-9]+; [^;]*; [^;]*; [^;]*; (8[1-9]|9[0-9]|[1-9][0-9][0-9])$' "$out")
 [ "$rows" = 5 ] || fail "expected 5 result rows, got $rows: $(tail -6 "$out")"

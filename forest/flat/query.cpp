@@ -6,6 +6,7 @@
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -108,6 +109,12 @@ void TDotazTool::DoIt()
         Tabulka = r.paradoxPath;
         if (PocetRadku > 0) Radky = FirstRows(r.paradoxPath, PocetRadku);
         Result = QString::fromUtf8("%1 shod: %2").arg(r.matches).arg(r.paradoxPath);
+        // The tables may lie far from the unit (the writable root under the
+        // user's home): the user is told where.
+        dx::ui::ui().message(
+            QString::fromUtf8("Výsledek dotazu (%1 shod) je zapsán do tabulek %2 a %3.")
+                .arg(r.matches)
+                .arg(QDir::toNativeSeparators(r.paradoxPath), QDir::toNativeSeparators(r.dbasePath)));
     } catch (const Exception& e) {
         Error = 1;
         Result = e.Message();

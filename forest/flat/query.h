@@ -23,7 +23,8 @@
 //   PocetRadku how many rows of the written Paradox table Radky shows (5)
 // After DoIt: Result is "<matches> shod: <Paradox table path>", Pocet the
 // number of matches, Tabulka the Paradox table's path, Radky its first
-// PocetRadku rows read back, one line each, the values separated by "; ". A query error, or
+// PocetRadku rows read back, one line each, the values separated by "; ";
+// the user is told where the tables were written. A query error, or
 // any failure, is shown to the user through the user-interaction service,
 // Result then holds the message and Error is 1.
 class TDotazTool : public TResultTool {

@@ -122,8 +122,8 @@ TEST_F(QueryOverUnit, StoreysOlderThan80AsSqliteCountsThem)
         for (QString& v : row) v = v.trimmed();
         rows << row.join(QLatin1Char('|'));
     }
-    QStringList stored
-        = Sql("select ODD || '|' || DIL || '|' || POR || '|' || PSK || '|' || VEK from etaz where VEK > 80");
+    QStringList stored = Sql(
+        "select ODD || '|' || DIL || '|' || POR || '|' || trim(PSK) || '|' || VEK from etaz where VEK > 80");
     rows.sort();
     stored.sort();
     EXPECT_EQ(rows, stored);
@@ -146,7 +146,7 @@ TEST_F(QueryOverUnit, ThreeConditionsOnTwoLevels)
     Condition(*q, "Etaz", "ZAKM", "(ZAKM>=7)");
     QStringList keys = MatchKeys(*q);
     QStringList stored
-        = Sql("select e.ODD || '/' || e.DIL || '/' || e.POR || '/' || e.PSK || '/' || e.ETAZ "
+        = Sql("select e.ODD || '/' || e.DIL || '/' || e.POR || '/' || trim(e.PSK) || '/' || trim(e.ETAZ) "
               "from etaz e join ps p on e.VAZBA = p.ID where p.PSK_P > 1 and e.VEK > 80 and e.ZAKM >= 7");
     ASSERT_FALSE(stored.isEmpty());
     keys.sort();
@@ -162,7 +162,8 @@ TEST_F(QueryOverUnit, EveryStoreyOnceInTreeOrder)
     auto q = NewQuery();
     Condition(*q, "Etaz", "VEK", "(VEK>=0)or(VEK<0)");
     const QStringList keys = MatchKeys(*q);
-    QStringList stored = Sql("select ODD || '/' || DIL || '/' || POR || '/' || PSK || '/' || ETAZ from etaz");
+    QStringList stored
+        = Sql("select ODD || '/' || DIL || '/' || POR || '/' || trim(PSK) || '/' || trim(ETAZ) from etaz");
     EXPECT_EQ(keys.size(), stored.size());
     QStringList sorted = keys;
     sorted.sort();
@@ -320,6 +321,15 @@ TEST_F(QueryOverUnit, ScriptTool)
     EXPECT_EQ(tool.Tabulka, Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl/stare.db")));
     EXPECT_EQ(tool.Result, QStringLiteral("%1 shod: %2").arg(expected).arg(tool.Tabulka));
     EXPECT_EQ(int(ReadPx(tool.Tabulka).rows.size()), expected);
+    // The user is told where both tables went.
+    const auto told = m_ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().messageKind, dx::ui::MessageKind::Information);
+    EXPECT_EQ(told.back().text,
+        QString::fromUtf8("Výsledek dotazu (%1 shod) je zapsán do tabulek %2 a %3.")
+            .arg(expected)
+            .arg(tool.Tabulka,
+                Path(QStringLiteral("writable/PomData/" DX_SAMPLE_UNIT "/dotazVysl/stare.dbf"))));
 
     // A saved query file by name, and a condition for a column the query lacks.
     auto q = NewQuery();

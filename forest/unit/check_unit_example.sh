@@ -2,7 +2,8 @@
 # The program's main job on the sample unit: examples/unit.oil run by kavra
 # over the SQLite unit prints one line per stand and the unit's totals, as
 # many stands, as much stand land, stock, felling volume and non-forest
-# land as the sqlite3 program counts in the plan database; with "paradox"
+# land as the sqlite3 program counts in the plan database, and for every
+# stand the main species that sqlite3 finds (the largest summed area); with "paradox"
 # the same script over the 1998 Paradox copy prints the same lines, apart
 # from the source label. Each further COPY argument, FOLDER=LABEL (FOLDER
 # relative to the data root), names another copy of the sample that the
@@ -41,6 +42,20 @@ if command -v sqlite3 >/dev/null; then
   land=$(sqlite3 "$plan" "select coalesce(sum(cast(round(PSK_P * 100) as integer)), 0) from ps")
   grep -q ": $stands porostů, plocha $(hundredths "$land") ha, " "$work/lite.txt" \
     || fail "stand land: $(grep '^LHC ' "$work/lite.txt"), the plan has $(hundredths "$land") ha"
+  # The main species of each stand: the code whose rows, added over the
+  # stand's groups and storeys, cover the largest area (hundredths of a
+  # hectare, each row rounded); of equal areas the code that sorts first.
+  sqlite3 -separator ' ' "$plan" "
+    with s as (select p.ID stand, p.ODD || p.DIL || p.POR designation, trim(d.DR_ZKR) code,
+                      sum(cast(round(d.PLOCHA_DREVINY * 100) as integer)) area
+               from porost p join ps g on g.VAZBA = p.ID join etaz e on e.VAZBA = g.ID
+                    join drevina d on d.VAZBA = e.ID group by p.ID, trim(d.DR_ZKR))
+    select designation, (select code from s t where t.stand = s.stand order by area desc, code limit 1)
+    from s group by stand" | LC_ALL=C sort >"$work/main-sql.txt"
+  sed -n 's/^porost \([^ ]*\) .*, dřevina \([^,]*\), .*/\1 \2/p' "$work/lite.txt" | LC_ALL=C sort >"$work/main-walk.txt"
+  [ -s "$work/main-sql.txt" ] || fail "sqlite3 found no species"
+  diff "$work/main-sql.txt" "$work/main-walk.txt" >"$work/main-diff.txt" \
+    || fail "main species differ from the largest summed area ($(grep -c '^>' "$work/main-diff.txt") stands): $(head -n 6 "$work/main-diff.txt")"
   fellings=$(sqlite3 "$plan" "select coalesce(sum(DR_TO), 0) + coalesce(sum(DR_TV), 0) from drevina")
   nonforest=$(sqlite3 "$plan" "select coalesce(sum(cast(round(BZL_P * 100) as integer)), 0) from bezlesi")
   grep -qx "těžby $fellings m3, bezlesí $(hundredths "$nonforest") ha" "$work/lite.txt" \

@@ -54,3 +54,37 @@ inline std::vector<std::map<QString, double>> PxNumbers(const QString& folder, c
     PX_delete(px);
     return out;
 }
+
+// The text columns of a Paradox table read by pxlib alone, one map per row
+// (field name as declared -> text as stored, code page 1250 not decoded;
+// empty fields left out).
+inline std::vector<std::map<QString, QString>> PxTexts(const QString& path)
+{
+    std::vector<std::map<QString, QString>> out;
+    pxdoc_t* px = PX_new();
+    if (PX_open_file(px, QFile::encodeName(path).constData()) < 0) {
+        PX_delete(px);
+        ADD_FAILURE() << "pxlib cannot open " << path.toStdString();
+        return out;
+    }
+    pxfield_t* f = PX_get_fields(px);
+    const int n = PX_get_num_fields(px);
+    for (int r = 0; r < PX_get_num_records(px); ++r) {
+        pxval_t** vals = PX_retrieve_record(px, r);
+        if (!vals) continue;
+        std::map<QString, QString> row;
+        for (int i = 0; i < n; ++i) {
+            pxval_t* v = vals[i];
+            if (!v->isnull && f[i].px_ftype == pxfAlpha)
+                row[QString::fromLatin1(f[i].px_fname)]
+                    = QString::fromLatin1(v->value.str.val, int(v->value.str.len));
+            if (!v->isnull && f[i].px_ftype == pxfAlpha) px->free(px, v->value.str.val);
+            px->free(px, v);
+        }
+        px->free(px, vals);
+        out.push_back(std::move(row));
+    }
+    PX_close(px);
+    PX_delete(px);
+    return out;
+}

@@ -292,9 +292,9 @@ TEST_F(HKBlocks, StoreyLineCellsByLanguageAndOptions)
             false},
         {THKJazyk::Anglicky, true,
             {"Property code:", "Model cutting %:", "Rotation/regeneration",
-                "period:", "% soil improv. species:"},
+                "period:", "% soil improv.spec.:"},
             {}, true},
-        {THKJazyk::Anglicky, false, {"Property code:", "% soil improv. species:"}, {"period:"}, false},
+        {THKJazyk::Anglicky, false, {"Property code:", "% soil improv.spec.:"}, {"period:"}, false},
     };
     TEtaz* e = AddStorey(QStringLiteral("1"));
     e->SetPropertyLongIntByName(QStringLiteral("OBMYTI"), 110);

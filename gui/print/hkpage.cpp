@@ -351,8 +351,11 @@ void DrawHeaderLabels(THKContext& c, int labelY, const QColor& fill)
         HKTextLeft(c, k.plLeft + in, row2, Pick(c, {"Plocha:", "Fläche:", "area:"}));
     }
 
+    // The edition that prints the stand's management group in the owner's
+    // place names it so on Czech pages.
     if (o.Tisk_Majitele)
-        HKTextLeft(c, k.majLeft + in, labelY, Pick(c, {"Majitel:", "Inhaber:", "Property No:"}));
+        HKTextLeft(c, k.majLeft + in, labelY,
+            Pick(c, {HKEditions(c).vrmDolvin ? "Hosp.skup.:" : "Majitel:", "Inhaber:", "Property No:"}));
     TwoLines(c, k.majLeft + in, row2, Pick(c, {"Kategorie/překryv:", "Kategorie|/Überdeckung", "Category"}));
     HKTextLeft(c, k.oblLeft + in, labelY, Pick(c, {"LO:", "NWG:", "NFR:"}));
     TwoLines(c, k.oblLeft + in, row2, Pick(c, {"Zvl.St.:", "Besondere|Statut", "Special|status"}));
@@ -471,6 +474,8 @@ void DrawHeaderValues(THKContext& c, int labelY, const QColor& fill)
     if (o.Tisk_Majitele) {
         QString owner = Prop(c.stand, "MAJ_KOD");
         if (o.Tisk_Druh_maj) owner = Prop(c.stand, "MAJ_DRUH") + QLatin1Char('/') + owner;
+        // That edition prints the stand's management group instead.
+        if (HKEditions(c).vrmDolvin) owner = Prop(c.stand, "HOS");
         HKTextRight(c, k.majRight - in, labelY, owner);
     }
     if (HasSet<TKategorie1MN>(c.stand))

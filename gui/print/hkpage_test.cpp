@@ -147,6 +147,49 @@ TEST_F(HKPage, HeaderLabelsByLanguage)
     }
 }
 
+// The edition that prints the management group: the owner cell's first row
+// reads "Hosp.skup.:" (on Czech pages) and the stand's management group
+// instead of the owner.
+TEST_F(HKPage, TheManagementGroupEditionPrintsTheGroupInTheOwnerCell)
+{
+    struct Case {
+        bool edition;
+        THKJazyk language;
+        const char* label;
+        const char* otherLabel;  // must not be printed
+        const char* value;
+        const char* otherValue;  // must not be printed
+    };
+    for (const Case& k : {Case {false, THKJazyk::Cesky, "Majitel:", "Hosp.skup.:", "3/14", "HS7"},
+             Case {true, THKJazyk::Cesky, "Hosp.skup.:", "Majitel:", "HS7", "3/14"},
+             Case {true, THKJazyk::Anglicky, "Property No:", "Hosp.skup.:", "HS7", "3/14"}}) {
+        m_canvas.Clear();
+        m_lhc->m_c.FVerzeProVRMDolvin = k.edition;
+        TPorost* stand = Stand(1);
+        SetPublishedPropText(stand, QStringLiteral("MAJ_KOD"), QStringLiteral("14"));
+        SetPublishedPropText(stand, QStringLiteral("MAJ_DRUH"), QStringLiteral("3"));
+        SetPublishedPropText(stand, QStringLiteral("HOS"), QStringLiteral("HS7"));
+        THKOptions o;
+        o.Jazyk = k.language;
+        const THKContext c = DrawnHeader(stand, o);
+        const std::string what = std::string(k.edition ? "edition, " : "") + k.label;
+        EXPECT_EQ(CountText(QString::fromUtf8(k.label)), 1) << what;
+        EXPECT_EQ(CountText(QString::fromUtf8(k.otherLabel)), 0) << what;
+        EXPECT_EQ(CountText(QString::fromUtf8(k.otherValue)), 0) << what;
+        // The value ends one inset before the owner cell's right edge, on
+        // the label's row.
+        const auto ops = TextOps(m_canvas);
+        const auto label = std::find_if(ops.begin(), ops.end(),
+            [&](const TCanvasOp* op) { return op->text == QString::fromUtf8(k.label); });
+        const auto value = std::find_if(ops.begin(), ops.end(),
+            [&](const TCanvasOp* op) { return op->text == QString::fromUtf8(k.value); });
+        ASSERT_TRUE(label != ops.end() && value != ops.end()) << what;
+        EXPECT_EQ((*value)->at.y(), (*label)->at.y()) << what;
+        EXPECT_EQ((*value)->at.x() + (*value)->width, c.cols.majRight - c.inset) << what;
+    }
+    m_lhc->m_c.FVerzeProVRMDolvin = false;
+}
+
 TEST_F(HKPage, HeaderFormsAndMeasuring)
 {
     TPorost* stand = Stand(1);

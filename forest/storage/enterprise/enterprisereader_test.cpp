@@ -76,8 +76,13 @@ QStringList GroupKeys(TOddeleni& odd, const char* property)
         TDilec* d = odd.DilecMN()->At(i);
         for (int j = 0; j < d->PorostMN()->Count(); ++j) {
             TPorost* p = d->PorostMN()->At(j);
+            // By mark within the stand, as the dump has them: each store
+            // orders them by its own form of the marks.
+            QStringList stand;
             for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k)
-                keys << P(p->PorostniSkupinaMN()->At(k), property).trimmed();
+                stand << P(p->PorostniSkupinaMN()->At(k), property).trimmed();
+            stand.sort();
+            keys << stand;
         }
     }
     return keys;

@@ -77,8 +77,14 @@ void Compare(TObecnyLesniPrvek* lite, TObecnyLesniPrvek* p98, const QString& pat
     }
     if (lite->RId() != p98->RId()) diffs << path + QStringLiteral(": RId");
     if (lite->Vazba() != p98->Vazba()) diffs << path + QStringLiteral(": Vazba");
-    // Afforestation rows of the 1998 set are found again by their kind.
-    if (lite->Puvodni_oznaceni() != p98->Puvodni_oznaceni() && !dynamic_cast<TZalesneni*>(p98))
+    // Afforestation rows of the 1998 set are found again by their kind; a
+    // storey mark's trailing blank does not fit the set's two characters.
+    const auto stored = [](QString d) {
+        while (d.endsWith(QLatin1Char(' '))) d.chop(1);
+        return d;
+    };
+    if (stored(lite->Puvodni_oznaceni()) != stored(p98->Puvodni_oznaceni())
+        && !dynamic_cast<TZalesneni*>(p98))
         diffs << path + QStringLiteral(": Puvodni_oznaceni lite=") + lite->Puvodni_oznaceni()
                 + QStringLiteral(" p98=") + p98->Puvodni_oznaceni();
     const auto ca = Children(lite), cb = Children(p98);

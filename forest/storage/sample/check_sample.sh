@@ -3,10 +3,12 @@
 #   check_sample.sh MKSAMPLE SCHEMA_DIR SOURCES_DIR WORK_DIR small|large|broken
 # small/large: two runs into two roots give identical databases (bytes and
 # dumps); the plan has the row counts unit.txt asks for; every VAZBA names
-# an existing parent ID, every row repeats its parent's designations, IDs
+# an existing parent ID, every row repeats its parent's designations (in the
+# form the program's writer stores them), IDs
 # are unique and the counters stand at the last ID; the shares of every
 # storey's species add up to 100; the unit's folder layout is the one that
-# source-kind detection recognises.
+# source-kind detection recognises; the plan's codes (species, site types,
+# categories, owners, forest managers, offices ...) are rows of their lists.
 # broken: sources without a table the generator needs make mksample fail
 # and leave the databases of an earlier run as they were; a code that does
 # not fit the type its list has in the 1998 set makes it fail naming it.
@@ -88,7 +90,10 @@ for link in $LINKS; do
     expect "$child rows without a $parent" \
         "select count(*) from $child c where not exists (select 1 from $parent p where p.ID = c.VAZBA)" 0
     if [ -n "$columns" ]; then
-        cond=$(echo "$columns" | sed -E 's/([A-Z_]+)/c.\1 is not p.\1/g; s/,/ or /g')
+        # A damage row repeats its species' code padded to three characters,
+        # as the program's writer stores it: compared without blanks.
+        cond=$(echo "$columns" | sed -E 's/([A-Z_]+)/c.\1 is not p.\1/g; s/,/ or /g;
+            s/c\.DR_ZKR is not p\.DR_ZKR/trim(c.DR_ZKR) is not trim(p.DR_ZKR)/')
         expect "$child rows whose designations differ from their $parent" \
             "select count(*) from $child c join $parent p on p.ID = c.VAZBA where $cond" 0
     fi
@@ -123,6 +128,15 @@ missing=$(comm -23 <(plan etaz HS) <(sqlite3 "$H" "select CISLO_HS from TAB_HS" 
 [ -z "$missing" ] || fail "etaz.HS holds management sets that TAB_HS lacks: $missing"
 missing=$(comm -23 <(plan porost MAJ_KOD) <(sqlite3 "$H" "select MAJ_KOD from MAJETKY" | sort -u))
 [ -z "$missing" ] || fail "porost.MAJ_KOD holds owners that MAJETKY lacks: $missing"
+missing=$(comm -23 <(plan porost OLH) <(sqlite3 "$H" "select trim(Kod) from OLH" | sort -u))
+[ -z "$missing" ] || fail "porost.OLH holds forest managers that OLH lacks: $missing"
+# An office is looked up as 200000 + its code.
+missing=$(comm -23 <(sqlite3 "$P" "select distinct LES_URAD + 200000 from ps" | sort -u) <(codes Orp Kod))
+[ -z "$missing" ] || fail "ps.LES_URAD holds offices that Orp lacks (as 200000 + code): $missing"
+# The designations stand as the program's writer stores them.
+expect "stand-group marks not as stored" \
+    "select count(*) from ps where PSK not in (' ' || trim(PSK) || ' ', trim(PSK) || ' ', ' ' || trim(PSK), trim(PSK)) or length(PSK) < 3" 0
+expect "storey marks not as stored" "select count(*) from etaz where length(ETAZ) <> 3" 0
 
 # The assignment rows keyed to a stand group name one of that stand, and
 # KategPor carries protection rows for the fills to find.

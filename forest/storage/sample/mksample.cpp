@@ -269,15 +269,27 @@ int main(int argc, char** argv)
         std::unique_ptr<TParadoxSink> paradox;
         if (!template98.empty())
             paradox = std::make_unique<TParadoxSink>(out, unitCode, template98);
+        // The storages the program writes get their designations in the
+        // form its writers store them; the read-only formats as written.
+        TStoredDesignationSink storedLite(&sink);
+        std::unique_ptr<TStoredDesignationSink> stored98;
+        if (paradox)
+            stored98 = std::make_unique<TStoredDesignationSink>(paradox.get());
         TTeeSink all;
-        all.Add(&sink);
-        all.Add(paradox.get());
+        all.Add(&storedLite);
+        all.Add(stored98.get());
         TLhp160Sink lhp160(out, unitCode);
         all.Add(&lhp160);
+        // The older set sorts a stand's groups by their stored marks as the
+        // two above do: it gets the same marks, so that it reads in the same
+        // order; a damage row keeps its species' code there.
         std::unique_ptr<TParadox97Sink> paradox97;
-        if (!template97.empty())
+        std::unique_ptr<TStoredDesignationSink> stored97;
+        if (!template97.empty()) {
             paradox97 = std::make_unique<TParadox97Sink>(out, unitCode, template97);
-        all.Add(paradox97.get());
+            stored97 = std::make_unique<TStoredDesignationSink>(paradox97.get(), false);
+        }
+        all.Add(stored97.get());
         TExchangeSink exchange(out, unitCode);
         all.Add(&exchange);
         TServerPlanSink serverPlan(out, unitCode);

@@ -12,6 +12,9 @@ TParadoxSetLayout Layout97()
     layout.codeListNames = {{"CISLT", "CIS_LT"}, {"CIS_NALEKOMB", "CIS_NALE"}};
     // The template has every code list the older module opens.
     layout.emptyCodeLists.clear();
+    // The program never writes the older set: its proposal rows keep the
+    // species codes as written.
+    layout.proposalSpeciesPadded = false;
     return layout;
 }
 

@@ -73,6 +73,13 @@ TParadoxSink::TParadoxSink(const fs::path& root, const std::string& unitCode, co
 {
 }
 
+TSampleValue TParadoxSink::ProposalSpecies(const TSampleValue& code) const
+{
+    if (!m_layout.proposalSpeciesPadded || code.kind != TSampleValue::Kind::Text)
+        return code;
+    return TSampleValue(StoredSpeciesCode(code.s));
+}
+
 void TParadoxSink::Add(TFolder folder, const QString& file, const TValues& values)
 {
     const TTemplateTable* t = dx::template98::FindTable(m_tables, folder, file);
@@ -91,8 +98,10 @@ void TParadoxSink::Add(TFolder folder, const QString& file, const TValues& value
         case TSampleValue::Kind::Text: {
             QString text = QString::fromStdString(v.s);
             if (t->fields[i].DataType == dx::tables::TFieldType::ftString && text.size() > t->fields[i].Size) {
+                // A stored designation's trailing blank is no text lost.
+                if (!text.mid(t->fields[i].Size).trimmed().isEmpty())
+                    ++m_cut;
                 text.truncate(t->fields[i].Size);
-                ++m_cut;
             }
             row[i] = text;
             break;
@@ -110,7 +119,11 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
     const std::string name = Upper(table);
     if (database == TSampleDatabase::CodeLists) {
         auto renamed = m_layout.codeListNames.find(name);
-        Add(TFolder::Ciselnik, QString::fromStdString(renamed == m_layout.codeListNames.end() ? table : renamed->second) + ".DB", v);
+        const std::string file = (renamed == m_layout.codeListNames.end() ? table : renamed->second) + ".DB";
+        if (dx::template98::FindTable(m_tables, TFolder::Ciselnik, QString::fromStdString(file)))
+            Add(TFolder::Ciselnik, QString::fromStdString(file), v);
+        else if (!row.cells.empty())
+            m_otherCodeLists[Upper(file)].emplace_back(row.cells.front().second.s, Get(v, "POPIS").s);
         return;
     }
     if (database == TSampleDatabase::Phs) {
@@ -163,7 +176,7 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
         if (Positive(storey.values, "TV_P")) {
             m_pendingNavrh.push_back({{"VAZBA", Get(v, "VAZBA")},
                                       {"N_DRUH_VYKONU", 11},
-                                      {"N_ZKRATKA_DREVINY", Get(v, "DR_ZKR")},
+                                      {"N_ZKRATKA_DREVINY", ProposalSpecies(Get(v, "DR_ZKR"))},
                                       {"N_PLOCHA", storey.tendingAreaGiven ? TSampleValue(0.0) : Get(storey.values, "TV_P")},
                                       {"N_NALEHAVOST", Get(storey.values, "TV_NAL")},
                                       {"POCET_ZASAHU", Get(storey.values, "TV_POC")},
@@ -177,7 +190,7 @@ void TParadoxSink::Row(TSampleDatabase database, const std::string& table, const
         if (Positive(storey.values, "TO_P")) {
             m_pendingNavrh.push_back({{"VAZBA", Get(v, "VAZBA")},
                                       {"N_DRUH_VYKONU", 10},
-                                      {"N_ZKRATKA_DREVINY", Get(v, "DR_ZKR")},
+                                      {"N_ZKRATKA_DREVINY", ProposalSpecies(Get(v, "DR_ZKR"))},
                                       {"N_PLOCHA", storey.renewalAreaGiven ? TSampleValue(0.0) : Get(storey.values, "TO_P")},
                                       {"N_NALEHAVOST", Get(storey.values, "TO_NAL")},
                                       {"DUVOD", Get(storey.values, "TO_DUVOD")},
@@ -236,18 +249,42 @@ void TParadoxSink::Finish()
         // message names the table, the field and the value.
         dx::tables::FillParadoxTable(dir + "/" + t.file, it->second);
     }
-    // The national code lists that the data module opens but neither the
-    // template nor the sample's sources give: made empty (KOD, POPIS), so
-    // that the sample opens as a unit of an installation does.
+    // The national code lists that the data module opens but the template
+    // lacks: made (KOD, POPIS) with the rows the sources give, so that every
+    // code the records name is found, and empty when they give none, so
+    // that the sample opens as a unit of an installation does. Codes of
+    // digits alone (no leading zero) are numbers, others texts.
     const QStringList present = QDir(cis).entryList(QDir::Files);
     for (const std::string& f : m_layout.emptyCodeLists) {
         if (present.contains(QString::fromStdString(f), Qt::CaseInsensitive)) continue;
+        const auto& rows = m_otherCodeLists[Upper(f)];
+        bool numbers = true;
+        int width = 1;
+        for (const auto& [code, text] : rows) {
+            numbers = numbers && !code.empty() && code.size() < 10 && (code == "0" || code[0] != '0')
+                && std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isdigit(c); });
+            width = std::max(width, int(code.size()));
+        }
         dx::tables::TTable t;
         t.SetDatabaseName(cis);
         t.SetTableName(QString::fromStdString(f));
-        t.SetFieldDefs({{QStringLiteral("KOD"), dx::tables::TFieldType::ftInteger, 0, false},
+        t.SetFieldDefs({{QStringLiteral("KOD"), numbers ? dx::tables::TFieldType::ftInteger : dx::tables::TFieldType::ftString,
+                         numbers ? 0 : width, false},
                         {QStringLiteral("POPIS"), dx::tables::TFieldType::ftString, 30, false}});
         t.CreateTable({dx::tables::TIndexDef{QString(), QStringLiteral("KOD"), dx::tables::ixPrimary, QString()}});
+        t.Close();
+        if (rows.empty())
+            continue;
+        std::vector<std::vector<QVariant>> values;
+        for (const auto& [code, text] : rows) {
+            QString name = QString::fromStdString(text);
+            if (name.size() > 30) {
+                name.truncate(30);
+                ++m_cut;
+            }
+            values.push_back({numbers ? QVariant(qlonglong(std::stoll(code))) : QVariant(QString::fromStdString(code)), name});
+        }
+        dx::tables::FillParadoxTable(cis + "/" + QString::fromStdString(f), values);
     }
 }
 

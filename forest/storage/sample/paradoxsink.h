@@ -12,7 +12,9 @@
 // per species, the storey's afforestation kind for afforestation), with
 // IDs from the counter NAVRH. Notes become note rows (line 0), the counter
 // names are cut to 8 characters, ZAKM goes to ZAKM_ET. Columns and tables
-// the template lacks are left out; a text longer than its field is cut.
+// the template lacks are left out, but for the code lists the data module
+// opens; a text longer than its field is cut (trailing blanks are dropped
+// without counting).
 #include "forest/storage/sample/samplegen.h"
 #include "forest/storage/template98/template98.h"
 
@@ -38,8 +40,13 @@ struct TParadoxSetLayout {
     // Code lists the set keeps under another name: upper-case SQLite table
     // -> file name without ".DB".
     std::map<std::string, std::string> codeListNames;
-    // Code lists the set's data module opens that neither the template nor
-    // the sample's sources give: made empty (KOD, POPIS).
+    // The species code of a felling or thinning row of a species (NAVRH.DB)
+    // padded to three characters, as the program's writer of the set
+    // stores it (an afforestation row keeps it as written).
+    bool proposalSpeciesPadded = true;
+    // Code lists the set's data module opens that the template lacks: made
+    // (KOD, POPIS) with the rows the sample's sources give, empty when they
+    // give none.
     std::vector<std::string> emptyCodeLists = {"CIS_NALEKomb.DB", "TVAR.DB", "ZPUSOB.DB", "CIS_ZJZ.DB",
         "ZVL_STAT.DB", "ZVL_STBzOchr.DB", "DRUH_VLA.DB", "CIS_PAOH.DB", "CIS_LEOB.DB", "CISLOB99.DB", "SDR_POR.DB",
         "DRUH_POZ.DB", "POT_VLA.DB", "CisLT.DB", "Cis_SLT.DB", "CIS_TETY.DB", "TechnTyp.db", "KVAL_P.DB",
@@ -65,6 +72,7 @@ public:
 private:
     using TValues = std::map<std::string, TSampleValue>;   // upper-case column -> value
     void Add(dx::template98::TFolder folder, const QString& file, const TValues& values);
+    TSampleValue ProposalSpecies(const TSampleValue& code) const;
     std::int64_t NextNavrhId() { return ++m_navrhId; }
 
     TParadoxSetLayout m_layout;
@@ -84,6 +92,9 @@ private:
     std::vector<TValues> m_counters;
     std::int64_t m_navrhId = 0;
     int m_cut = 0;
+    // Rows of the code lists the template lacks, by upper-case file name:
+    // (code, text).
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_otherCodeLists;
 };
 
 } // namespace dx::sample

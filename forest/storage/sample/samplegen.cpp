@@ -1,6 +1,7 @@
 #include "forest/storage/sample/samplegen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -102,6 +103,71 @@ TSampleSize SizeOf(const TSource& unit, const std::string& prefix)
     return size;
 }
 
+// ---- Stored designations --------------------------------------------------------------
+
+namespace {
+
+std::string WithoutBlanks(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::string StoredStoreyMark(const std::string& mark)
+{
+    std::string s = WithoutBlanks(mark);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (s.size() == 1) return " " + s + " ";
+    if (s.size() == 2) return s[1] >= '0' && s[1] <= '9' ? s + " " : " " + s;
+    return s;
+}
+
+std::string StoredStandGroupMark(const std::string& mark)
+{
+    std::string out, part;
+    for (char c : mark) {
+        if (c == '/' || c == '\\') {
+            out += StoredStoreyMark(part) + "/";
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return out + StoredStoreyMark(part);
+}
+
+std::string StoredSpeciesCode(const std::string& code)
+{
+    std::string s = WithoutBlanks(code);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    if (s.size() < 3) s.resize(3, ' ');
+    return s;
+}
+
+void TStoredDesignationSink::Row(TSampleDatabase database, const std::string& table, const TSampleRow& row)
+{
+    static const std::set<std::string> kBelowGroups = {"ps", "etaz", "drevina", "poskoz", "zalesneni"};
+    if (database != TSampleDatabase::Plan || !kBelowGroups.count(table)) {
+        m_next->Row(database, table, row);
+        return;
+    }
+    TSampleRow stored = row;
+    for (auto& [column, value] : stored.cells) {
+        if (value.kind != TSampleValue::Kind::Text) continue;
+        if (column == "PSK")
+            value.s = StoredStandGroupMark(value.s);
+        else if (column == "ETAZ")
+            value.s = StoredStoreyMark(value.s);
+        else if (column == "DR_ZKR" && table == "poskoz" && m_paddedDamageSpecies)
+            value.s = StoredSpeciesCode(value.s);
+    }
+    m_next->Row(database, table, stored);
+}
+
 // ---- Generator ------------------------------------------------------------------------
 
 namespace {
@@ -130,6 +196,12 @@ private:
 };
 
 double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 // A source table read as rows of named fields.
 struct TNamedRows {
@@ -268,6 +340,26 @@ public:
 
 private:
     void ReadChoices(const TSource& codeLists, const TSource& phs);
+    // A code given to a record: noted under the code list that must hold it
+    // (keyed by its first column) and returned as it is.
+    const std::string& Coded(const char* list, const std::string& code)
+    {
+        if (!code.empty()) m_assigned[list].insert(code);
+        return code;
+    }
+    int Coded(const char* list, int code)
+    {
+        m_assigned[list].insert(std::to_string(code));
+        return code;
+    }
+    // The office of a plot: the office code as stored; its list keys the
+    // offices of municipalities as 200000 + code.
+    int Office(const std::string& orp)
+    {
+        const int code = ToInt(orp, "ORP");
+        Coded("Orp", 200000 + code);
+        return code;
+    }
     std::int64_t NextId(const std::string& counter) { return ++m_counters[counter]; }
     void Emit(TSampleDatabase db, const std::string& table, const TSampleRow& row)
     {
@@ -305,6 +397,11 @@ private:
     std::map<std::string, std::string> m_ownerManager;  // MAJ_KOD -> OLH
     std::vector<std::string> m_damageKinds, m_bareKinds, m_orgUr1, m_orgUr2, m_orgUr3;
     std::vector<std::pair<std::string, std::string>> m_cadastres;  // KU6 code, ORP
+    std::map<std::string, std::set<std::string>> m_assigned;       // code list -> codes given
+
+public:
+    // Throws when a code given to a record is not in its list.
+    void CheckAssignedCodes(const TSource& codeLists, const TSource& phs) const;
 };
 
 void TGenerator::ReadChoices(const TSource& codeLists, const TSource& phs)
@@ -458,25 +555,28 @@ void TGenerator::Compartment(int odd, int standGroups, std::vector<int>::const_i
 void TGenerator::Protection(TSampleRow& row, const TProtection& protection)
 {
     const TProtection& p = protection;
-    row.Set("EVL_KOD", std::to_string(p.evl))
-        .Set("NPP_KOD", std::to_string(p.npp))
-        .Set("NPR_KOD", std::to_string(p.npr))
-        .Set("PO_KOD", p.po)
-        .Set("CHKO_KOD", p.chko)
-        .Set("CHKO_Z_KOD", p.chkoZone)
-        .Set("NP_KOD", p.np)
-        .Set("NP_Z_KOD", p.npZone)
-        .Set("PP_KOD", p.pp)
-        .Set("PR_KOD", p.pr)
-        .Set("SCHU_KOD", p.schu);
+    row.Set("EVL_KOD", Coded("c_ochr_evl", std::to_string(p.evl)))
+        .Set("NPP_KOD", Coded("c_ochr_npp", std::to_string(p.npp)))
+        .Set("NPR_KOD", Coded("c_ochr_npr", std::to_string(p.npr)))
+        .Set("PO_KOD", Coded("c_ochr_po", p.po))
+        .Set("CHKO_KOD", Coded("c_ochr_chko", p.chko))
+        .Set("CHKO_Z_KOD", Coded("c_ochr_zony", p.chkoZone))
+        .Set("NP_KOD", Coded("c_ochr_np", p.np))
+        .Set("NP_Z_KOD", Coded("c_ochr_zony", p.npZone))
+        .Set("PP_KOD", Coded("c_ochr_pp", p.pp))
+        .Set("PR_KOD", Coded("c_ochr_pr", p.pr))
+        .Set("SCHU_KOD", Coded("c_ochr_schu", p.schu));
+    // A park zone 1 to 4 is read as the zone of 2020 A to D.
+    if (p.npZone >= 1 && p.npZone <= 4) Coded("C_OCHR_ZONYNP2022", std::string(1, char('A' + p.npZone - 1)));
 }
 
 void TGenerator::Areas(TSampleRow& row, const TSite& site, const TProtection& protection)
 {
-    row.Set("LT", site.lt)
-        .Set("SLT", site.slt)
-        .Set("PLT", site.plt)
-        .Set("LVS", site.lvs)
+    Coded("TAB_HS", site.hs);
+    row.Set("LT", Coded("CisLT", site.lt))
+        .Set("SLT", Coded("Cis_SLT", site.slt))
+        .Set("PLT", Coded("cis_PLT", site.plt))
+        .Set("LVS", Coded("CIS_LVS", site.lvs))
         .Set("CIL_HS", ToInt(site.hs, "HS"))
         .Set("CHS", ToInt(site.hs, "HS"));
     Protection(row, protection);
@@ -506,21 +606,21 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
         .Set("ODD", odd)
         .Set("DIL", dil)
         .Set("POR", por)
-        .Set("MAJ_KOD", owner.code)
-        .Set("MAJ_DRUH", owner.kind)
+        .Set("MAJ_KOD", Coded("MAJETKY", owner.code))
+        .Set("MAJ_DRUH", Coded("DRUH_VLA", owner.kind))
         .Set("KATEGORIE", categoryInt)
-        .Set("PAS_OHR", "0")
-        .Set("LES_OBL", "14")
-        .Set("LES_PODOBL", "14a")
+        .Set("PAS_OHR", Coded("cis_PAOH", "0"))
+        .Set("LES_OBL", Coded("cis_LEOB", "14"))
+        .Set("LES_PODOBL", Coded("CIS_Podob", "14a"))
         .Set("KAT_SPEC", 0)
-        .Set("ZVL_STATUS", special.empty() ? std::string() : special[0])
+        .Set("ZVL_STATUS", Coded("ZVL_STAT", special.empty() ? std::string() : special[0]))
         .Set("POR_TEXT", "")
-        .Set("ORG_UROVEN1", m_orgUr1[size_t(odd / 20) % m_orgUr1.size()])
-        .Set("ORG_UROVEN2", m_orgUr2[size_t(odd) % m_orgUr2.size()])
-        .Set("ORG_UROVEN3", m_orgUr3[size_t(odd) % m_orgUr3.size()])
-        .Set("SDR_POR", "1")
-        .Set("DRUH_POZ", "10")
-        .Set("OLH", m_ownerManager[owner.code]);
+        .Set("ORG_UROVEN1", Coded("orgur1", m_orgUr1[size_t(odd / 20) % m_orgUr1.size()]))
+        .Set("ORG_UROVEN2", Coded("orgur2", m_orgUr2[size_t(odd) % m_orgUr2.size()]))
+        .Set("ORG_UROVEN3", Coded("orgur3", m_orgUr3[size_t(odd) % m_orgUr3.size()]))
+        .Set("SDR_POR", Coded("SDR_POR", "1"))
+        .Set("DRUH_POZ", Coded("DRUH_POZ", "10"))
+        .Set("OLH", Coded("OLH", m_ownerManager[owner.code]));
     Emit(TSampleDatabase::Plan, "porost", row);
 
     for (const std::string& ktg : categories) {
@@ -531,7 +631,7 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
                 .Set("ODD", odd)
                 .Set("DIL", dil)
                 .Set("POR", por)
-                .Set("KTG_STR", ktg));
+                .Set("KTG_STR", Coded("KATEGORI", ktg)));
         if (ktg != "10") {
             Emit(TSampleDatabase::Phs, "PorKtg",
                 TSampleRow()
@@ -561,7 +661,7 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
                 .Set("ODD", odd)
                 .Set("DIL", dil)
                 .Set("POR", por)
-                .Set("ZVL_STATUT", zvl)
+                .Set("ZVL_STATUT", Coded("ZVL_STAT", zvl))
                 .Set("IZVL_STAT", ToInt(zvl, "ZVL")));
         Emit(TSampleDatabase::Phs, "PorZvl",
             TSampleRow()
@@ -608,26 +708,30 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
             .Set("DIL", dil)
             .Set("POR", por)
             .Set(key, number)
-            .Set("MAJ_KOD", owner.code)
-            .Set("MAJ_DRUH", owner.kind)
-            .Set("KU_KOD", ToInt(cadastre, "KU_KOD"))
-            .Set("LES_URAD", ToInt(orp, "ORP"))
+            .Set("MAJ_KOD", Coded("MAJETKY", owner.code))
+            .Set("MAJ_DRUH", Coded("DRUH_VLA", owner.kind))
+            .Set("KU_KOD", Coded("KU6", ToInt(cadastre, "KU_KOD")))
+            .Set("LES_URAD", Office(orp))
             .Set(p + "_P0", area)
             .Set(p + "_P", area)
             .Set(p + "_V", area)
-            .Set("KVAL_P", 1)
-            .Set("POT_VLAST", 0)
+            .Set("KVAL_P", Coded("KVAL_P", 1))
+            .Set("POT_VLAST", Coded("Pot_VLA", 0))
             .Set("SKUPPARC", "")
             .Set("INV_CIS", "");
         if (p == "BZL")
             r.Set("BZL_VYUZ", "")
-                .Set("BZL_DRUH", m_bareKinds[size_t(m_random.Below(int(m_bareKinds.size())))]);
+                .Set("BZL_DRUH",
+                    Coded("CIS_BEZL", m_bareKinds[size_t(m_random.Below(int(m_bareKinds.size())))]));
         else if (p == "JP")
-            r.Set("JP_PUPFL", "N").Set("DRUH_POZ", "12").Set("JP_VYUZ", "").Set("JP_DRUH", "1");
+            r.Set("JP_PUPFL", "N")
+                .Set("DRUH_POZ", Coded("DRUH_POZ", "12"))
+                .Set("JP_VYUZ", "")
+                .Set("JP_DRUH", Coded("Cis_jine", "1"));
         else
-            r.Set("DRUH_POZ", "12").Set("OST_VYUZ", "").Set("VYUZITI", "2");
+            r.Set("DRUH_POZ", Coded("DRUH_POZ", "12")).Set("OST_VYUZ", "").Set("VYUZITI", "2");
         if (p == "OST") {
-            r.Set("LVS", site.lvs);
+            r.Set("LVS", Coded("CIS_LVS", site.lvs));
             Protection(r, protection);
         } else {
             Areas(r, site, protection);
@@ -716,21 +820,21 @@ void TGenerator::StandGroup(std::int64_t porId, int odd, const std::string& dil,
         .Set("DIL", dil)
         .Set("POR", por)
         .Set("PSK", psk)
-        .Set("LES_URAD", ToInt(orp, "ORP"))
-        .Set("KU_KOD", ToInt(cadastre, "KU_KOD"))
+        .Set("LES_URAD", Office(orp))
+        .Set("KU_KOD", Coded("KU6", ToInt(cadastre, "KU_KOD")))
         .Set("PRIB_VZD", m_random.Between(1, 5))
-        .Set("HOSP_TVAR", "V")
-        .Set("TER_TYP", std::to_string(m_random.Below(4)))
+        .Set("HOSP_TVAR", Coded("tvar", "V"))
+        .Set("TER_TYP", Coded("CIS_TETY", std::to_string(m_random.Below(4))))
         .Set("Terenni_skupina", "")
         .Set("Uzivatel", 0)
-        .Set("HOSP_ZP", m_random.Between(1, 3))
+        .Set("HOSP_ZP", Coded("zpusob", m_random.Between(1, 3)))
         .Set("PSK_P", area)
         .Set("PSK_P0", area)
         .Set("PSK_V", area)
-        .Set("KVAL_P", 1)
-        .Set("POT_VLAST", 0)
+        .Set("KVAL_P", Coded("KVAL_P", 1))
+        .Set("POT_VLAST", Coded("Pot_VLA", 0))
         .Set("SKUPPARC", "")
-        .Set("DAN", "1")
+        .Set("DAN", Coded("CIS_DAN", "1"))
         .Set("TXTNEPIS", "")
         .Set("PocCasti", 1)
         .Set("PSK_TEXT", "");
@@ -772,7 +876,7 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         .Set("POR", por)
         .Set("PSK", psk)
         .Set("ETAZ", etaz)
-        .Set("HS", site.hs)
+        .Set("HS", Coded("TAB_HS", site.hs))
         .Set("ETAZ_PP", storeyArea)
         .Set("ETAZ_PS", storeyArea)
         .Set("PODIL_ET", share)
@@ -782,24 +886,24 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
         .Set("PROC_HS", 100)
         .Set("VEK", age)
         .Set("ZAKM", stocking)
-        .Set("Metoda_zjisteni_zasoby", 2)
+        .Set("Metoda_zjisteni_zasoby", Coded("cis_ZJZ", 2))
         .Set("KVAL_HS", 1)
         .Set("Rok_zjisteni_zasoby", 21)
         .Set("MZD", "")
-        .Set("HOSP_TV", "V")
+        .Set("HOSP_TV", Coded("tvar", "V"))
         .Set("EtVedle", "")
-        .Set("TO_ZPUSOB", felling ? "2" : "")
-        .Set("TO_DUVOD", felling ? "3" : "")
+        .Set("TO_ZPUSOB", Coded("ZP_TEZBY", felling ? "2" : ""))
+        .Set("TO_DUVOD", Coded("DUV_TEZB", felling ? "3" : ""))
         .Set("OMEZ_TEZ", 0)
         .Set("PRO_P", young ? Round2(storeyArea * 0.5) : 0.0)
         .Set("TV_P", tending ? storeyArea : 0.0)
         .Set("TO_P", felling ? Round2(storeyArea * 0.3) : 0.0)
-        .Set("TO_NAL", felling ? "1" : "")
-        .Set("TV_NAL", tending ? "1" : "")
-        .Set("PRO_NAL", young ? "2" : "")
+        .Set("TO_NAL", Coded("cis_nalekomb", felling ? "1" : ""))
+        .Set("TV_NAL", Coded("cis_nalekomb", tending ? "1" : ""))
+        .Set("PRO_NAL", Coded("cis_nalekomb", young ? "2" : ""))
         .Set("PRO_POC", young ? 1 : 0)
         .Set("TV_POC", tending ? 1 : 0)
-        .Set("ZAL_DRUH", young ? "2" : "")
+        .Set("ZAL_DRUH", Coded("DRUH_ZAL", young ? "2" : ""))
         .Set("ZAL_P", afforest);
     Emit(TSampleDatabase::Plan, "etaz", row);
 
@@ -852,7 +956,7 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
             .Set("POR", por)
             .Set("PSK", psk)
             .Set("ETAZ", etaz)
-            .Set("DR_ZKR", sp.code)
+            .Set("DR_ZKR", Coded("CIS_DREV", sp.code))
             .Set("ZAST", shares[k])
             .Set("TLOUSTKA", diameter)
             .Set("VYSKA", height)
@@ -862,10 +966,10 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
             .Set("DR_ZAS_CELK", int(std::lround(stockHa * storeyArea)))
             .Set("POCET_KMENU", int(std::lround(sp.stems100 * 100.0 / std::max(age, 20) * shares[k] / 100.0)))
             .Set("VYCETNI_ZAKLADNA", Round2(stockHa / std::max(height, 1) * 2.0))
-            .Set("GEN_KLAS", "C")
+            .Set("GEN_KLAS", Coded("GEN_KLAS", "C"))
             .Set("VYB_STR", "")
-            .Set("PUVOD_DR", m_random.Chance(85) ? "1" : "3")
-            .Set("IMISE", "0")
+            .Set("PUVOD_DR", Coded("Puvod_Dr", m_random.Chance(85) ? "1" : "3"))
+            .Set("IMISE", Coded("IMISE", "0"))
             .Set("PROC_SOUS", 0)
             .Set("DR_KVAL", "")
             .Set("BON_R", m_random.Between(1, 5))
@@ -905,7 +1009,7 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
                         .Set("PSK", psk)
                         .Set("ETAZ", etaz)
                         .Set("DR_ZKR", sp.code)
-                        .Set("Druh_poskozeni", kind)
+                        .Set("Druh_poskozeni", Coded("CISPOSK1", kind))
                         .Set("Stupen_poskozeni", m_random.Between(1, 3)));
         }
     }
@@ -924,12 +1028,31 @@ void TGenerator::Storey(std::int64_t psId, int odd, const std::string& dil, cons
                     .Set("POR", por)
                     .Set("PSK", psk)
                     .Set("ETAZ", etaz)
-                    .Set("ZAL_DR", chosen[k]->code)
+                    .Set("ZAL_DR", Coded("CIS_DREV", chosen[k]->code))
                     .Set("ZAL_P", Round2(afforest * zalShare / 100.0))
                     .Set("ZAL_DR_P", zalShare)
                     .Set("ZpZadZal", "1"));
         }
     }
+}
+
+void TGenerator::CheckAssignedCodes(const TSource& codeLists, const TSource& phs) const
+{
+    std::string problems;
+    for (const auto& [list, codes] : m_assigned) {
+        const TSourceTable* t = codeLists.Table(list);
+        if (!t) t = phs.Table(list);
+        std::set<std::string> keys;
+        if (t)
+            for (const auto& r : t->rows) keys.insert(Trimmed(r[0]));
+        std::string missing;
+        for (const std::string& code : codes)
+            if (!keys.count(Trimmed(code))) missing += (missing.empty() ? "" : ", ") + code;
+        if (!missing.empty())
+            problems += std::string(problems.empty() ? "" : "; ") + "the records name codes that the list ["
+                + list + "] " + (t ? "lacks: " : "of the sources lacks (there is no such list): ") + missing;
+    }
+    if (!problems.empty()) throw TSampleError(problems);
 }
 
 }  // namespace
@@ -940,7 +1063,11 @@ TSampleCounts GenerateSample(const TSource& unit, const TSource& codeLists, cons
     for (const TSourceTable& t : codeLists.tables) SendTable(sink, TSampleDatabase::CodeLists, t);
     for (const TSourceTable& t : phs.tables) SendTable(sink, TSampleDatabase::Phs, t);
     TGenerator generator(unit, codeLists, phs, sink);
-    return generator.Run(size);
+    const TSampleCounts counts = generator.Run(size);
+    // Every code a record was given names a row of its list: the program's
+    // look-ups find them all.
+    generator.CheckAssignedCodes(codeLists, phs);
+    return counts;
 }
 
 }  // namespace dx::sample

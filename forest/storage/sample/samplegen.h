@@ -116,4 +116,32 @@ TSampleCounts GenerateSample(const TSource& unit, const TSource& codeLists, cons
 // and "species", each with the prefix (for example "large.") in front.
 TSampleSize SizeOf(const TSource& unit, const std::string& prefix = {});
 
+// Designations in the form the program's writers store them, so that a
+// compartment the program saves keeps the designations the sample wrote:
+// a storey mark of one character between blanks (" 1 "), of two with a
+// blank after digits or before a letter ("10 ", " 1a"); a stand-group mark
+// the same for each of its parts separated by "/" or "\"; a species code
+// upper-case without blanks, padded to three characters ("SM ").
+std::string StoredStoreyMark(const std::string& mark);
+std::string StoredStandGroupMark(const std::string& mark);
+std::string StoredSpeciesCode(const std::string& code);
+
+// Hands every row on to another sink, the plan rows with their designations
+// as the writers of the SQLite and the 1998 Paradox storage store them: the
+// stand-group and storey marks of every table that repeats them, and, with
+// paddedDamageSpecies, the species code of a damage row (a species row and
+// an afforestation row keep their codes as written).
+class TStoredDesignationSink : public TSampleSink {
+public:
+    explicit TStoredDesignationSink(TSampleSink* next, bool paddedDamageSpecies = true)
+        : m_next(next), m_paddedDamageSpecies(paddedDamageSpecies)
+    {
+    }
+    void Row(TSampleDatabase database, const std::string& table, const TSampleRow& row) override;
+
+private:
+    TSampleSink* m_next;
+    bool m_paddedDamageSpecies;
+};
+
 } // namespace dx::sample

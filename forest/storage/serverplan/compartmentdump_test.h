@@ -1,7 +1,8 @@
 #pragma once
 // The records of a compartment and the values the stores compared carry,
 // one line per record, children in the order of their sets: what the tests
-// of the server readers compare with the SQLite copy of the same unit.
+// of the server readers compare with the SQLite copy of the same unit (the
+// categories and the stand groups of a stand by key).
 #include "forest/records/records.h"
 
 #include <QString>
@@ -51,8 +52,15 @@ inline QString DumpCompartment(TOddeleni& odd, const TDumpColumns& columns = {})
                 line(3, por->BezlesiMN()->At(k), columns.barren);
             for (int k = 0; k < por->JinyPozemekMN()->Count(); ++k)
                 line(3, por->JinyPozemekMN()->At(k), columns.otherLand);
+            // Stand groups by mark: a server keeps them in the order of its
+            // key over its own form of the marks ("10" before "6"), the
+            // SQLite plan in the order of the marks as stored (" 6 " before
+            // "10 ").
+            const QString before = out;
+            QStringList groups;
             for (int k = 0; k < por->PorostniSkupinaMN()->Count(); ++k) {
                 TPorostniSkupina* g = por->PorostniSkupinaMN()->At(k);
+                out.clear();
                 line(3, g, columns.group);
                 for (int m = 0; m < g->EtazMN()->Count(); ++m) {
                     TEtaz* e = g->EtazMN()->At(m);
@@ -69,7 +77,10 @@ inline QString DumpCompartment(TOddeleni& odd, const TDumpColumns& columns = {})
                     for (int n = 0; n < e->ZalesneniMN()->Count(); ++n)
                         line(5, e->ZalesneniMN()->At(n), columns.afforestation);
                 }
+                groups << out;
             }
+            groups.sort();
+            out = before + groups.join(QString());
         }
     }
     return out;

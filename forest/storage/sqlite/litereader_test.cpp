@@ -210,7 +210,8 @@ TEST_F(LiteReaderTest, SampleCompartmentHoldsWhatSqlite3Reads)
             g = dil->PorostMN()->At(i)->PorostniSkupinaMN()->At(0);
     ASSERT_TRUE(g);
     EXPECT_EQ(Prop(g, "PSK").trimmed(),
-        Sqlite3(SamplePlan(), QStringLiteral("select PSK from ps where ID = %1").arg(g->RId())).value(0));
+        Sqlite3(SamplePlan(), QStringLiteral("select trim(PSK) from ps where ID = %1").arg(g->RId()))
+            .value(0));
     const double area
         = Sqlite3(SamplePlan(), QStringLiteral("select PSK_P from ps where ID = %1").arg(g->RId()))
               .value(0)
