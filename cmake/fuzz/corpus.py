@@ -8,10 +8,10 @@
 
 In a packed file, printable ASCII stands for itself but the backslash
 (written \\\\); a line end is \\n, a carriage return \\r, a tab \\t, any other
-byte \\xHH. A line starting with '#' is a comment (an input starting with
-that byte has it escaped); an empty line is the empty input only when it is
-written as \\e. Inputs keep no names: the folder a replay reads holds them
-as <FILE's stem>-<n>.
+byte \\xHH; the empty input is \\e. A line starting with '#' is a comment
+(an input starting with that byte has it escaped) and an empty line is
+passed over. Inputs keep no names: the folder a replay reads holds them as
+<FILE's stem>-<n>.
 """
 import os
 import sys
