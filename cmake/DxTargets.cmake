@@ -50,35 +50,33 @@ endfunction()
 # Fuzz targets. Each is a file defining LLVMFuzzerTestOneInput (and
 # optionally LLVMFuzzerInitialize).
 #
-#   dx_fuzz_instrument(libs...)
 #   dx_fuzz_target(NAME name SOURCES files... LINKS libs... INPUTS paths...
-#                  [DEFINITIONS defs...] [FIXTURE name])
+#                  [CORPUS files...] [DEFINITIONS defs...] [FIXTURE name]
+#                  [IN_MEMORY])
 #
-# In a clang build with DX_FUZZ=ON, dx_fuzz_instrument builds the project
-# libraries a target exercises with coverage for libFuzzer and the
-# sanitizers, and dx_fuzz_target makes the libFuzzer program `name` (build
-# only the fuzz targets there, see bench/README.md). In every other build
-# dx_fuzz_instrument does nothing and dx_fuzz_target makes `name_replay`: the
-# same sources with a main (cmake/fuzz/replay.cpp) that runs each file of
-# INPUTS (files or folders) through the target once, and the test of that
-# name, so that a target that no longer compiles, or fails on an input kept
-# for it, fails the tests. FIXTURE names a CTest fixture that must run first
-# (one that writes generated inputs).
+# In a clang build with DX_FUZZ=ON every file of the project is compiled
+# with coverage for libFuzzer and the sanitizers (all of them alike, since
+# they share one precompiled header), and dx_fuzz_target makes the libFuzzer
+# program `name` (build only the fuzz targets there, see bench/README.md).
+# In every other build dx_fuzz_target makes `name_replay`: the same sources
+# with a main (cmake/fuzz/replay.cpp) that runs each file of INPUTS (files
+# or folders) through the target once, and the test of that name, so that a
+# target that no longer compiles, or fails on an input kept for it, fails
+# the tests. CORPUS names packed corpus files (cmake/fuzz/corpus.py: one
+# input a line, its bytes escaped), which the test `name_corpus` unpacks
+# into the build folder before the replay, which runs them too. FIXTURE
+# names a CTest fixture that must run first (one that writes generated
+# inputs). IN_MEMORY: the target writes no file of its input, so it has no
+# test of a temporary folder that cannot be written.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(DX_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
-
-function(dx_fuzz_instrument)
-  if(NOT DX_FUZZ)
-    return()
-  endif()
-  foreach(_t ${ARGN})
-    if(TARGET ${_t})
-      target_compile_options(${_t} PRIVATE ${DX_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
-    endif()
-  endforeach()
-endfunction()
+if(DX_FUZZ)
+  add_compile_options(${DX_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 function(dx_fuzz_target)
-  cmake_parse_arguments(A "" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "IN_MEMORY" "NAME;FIXTURE" "SOURCES;LINKS;INPUTS;CORPUS;DEFINITIONS" ${ARGN})
   if(DX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       message(FATAL_ERROR "DX_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
@@ -91,22 +89,37 @@ function(dx_fuzz_target)
     return()
   endif()
   set(_exe ${A_NAME}_replay)
+  set(_fixtures ${A_FIXTURE})
+  if(A_CORPUS)
+    set(_unpacked ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}-corpus)
+    add_test(NAME ${A_NAME}_corpus
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/fuzz/corpus.py unpack ${_unpacked} ${A_CORPUS})
+    set_tests_properties(${A_NAME}_corpus PROPERTIES FIXTURES_SETUP ${A_NAME}_corpus LABELS fuzz)
+    list(APPEND A_INPUTS ${_unpacked})
+    list(APPEND _fixtures ${A_NAME}_corpus)
+  endif()
   add_executable(${_exe} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay.cpp)
   target_link_libraries(${_exe} PRIVATE ${A_LINKS})
   target_compile_definitions(${_exe} PRIVATE ${A_DEFINITIONS})
   add_test(NAME ${_exe} COMMAND ${_exe} ${A_INPUTS})
+  set_tests_properties(${_exe} PROPERTIES LABELS fuzz ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(_fixtures)
+    set_tests_properties(${_exe} PROPERTIES FIXTURES_REQUIRED "${_fixtures}")
+  endif()
   # With a temporary folder that is a file, no input can be written: the
-  # target must say so and stop, not pass the inputs over.
+  # target must say so and stop, not pass the inputs over. A target that
+  # hands its input over in memory (IN_MEMORY) writes none.
+  if(A_IN_MEMORY)
+    return()
+  endif()
   string(REPLACE ";" "|" _inputs "${A_INPUTS}")
   add_test(NAME ${_exe}_cannot_write
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${_exe}> "-DINPUTS=${_inputs}"
             "-DMESSAGE=fuzz target cannot run its input" -P ${PROJECT_SOURCE_DIR}/cmake/fuzz/expect_refusal.cmake)
-  set_tests_properties(${_exe} ${_exe}_cannot_write PROPERTIES LABELS fuzz)
-  set_tests_properties(${_exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  set_tests_properties(${_exe}_cannot_write PROPERTIES
+  set_tests_properties(${_exe}_cannot_write PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${PROJECT_SOURCE_DIR}/CMakeLists.txt")
-  if(A_FIXTURE)
-    set_tests_properties(${_exe} ${_exe}_cannot_write PROPERTIES FIXTURES_REQUIRED ${A_FIXTURE})
+  if(_fixtures)
+    set_tests_properties(${_exe}_cannot_write PROPERTIES FIXTURES_REQUIRED "${_fixtures}")
   endif()
 endfunction()
 

@@ -239,15 +239,15 @@ class TTiDirect : public TNameEntity {
 public:
     static void DescribeClass(TClassBuilder<TTiDirect>& b)
     {
-        b.readOnly("Count", &TTiDirect::Count);
+        b.readOnly("Count", &TTiDirect::Counted);
         b.readOnly("Title", &TTiDirect::Title);
         b.readOnly("Half", &TTiDirect::Half);
         b.readOnly("Narrow", [](TTiDirect* o) { return float(o->count) / 4; });
         b.readOnly("Copied", [](TTiDirect* o) { return o->title; });
-        const int offset = 100;
+        int offset = 100;  // not constant: a constant needs no capture
         b.readOnly("Captured", [offset](TTiDirect* o) { return o->count + offset; });
     }
-    int Count() const { return count; }
+    int Counted() const { return count; }
     const QString& Title() const { return title; }
     double Half() const { return count / 2.0; }
     int count = 0;

@@ -63,6 +63,7 @@ public:
     // national code list is opened on its first read). None when the source
     // object does not exist. The reference has the form of the mode.
     TMujTFDQueryTTable Get(TCodeList list) const;
+    using TOwnerEntity::Get;  // the children by index stay reachable
     // Stores into the same place. Raises when the dataset is not of the
     // kind the mode keeps (a query in SQLite mode, a table in Paradox mode)
     // or SQLite mode offers no such code list.

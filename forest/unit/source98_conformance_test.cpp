@@ -103,7 +103,6 @@ qint64 IdOf(const TRow& row, const char* column)
 }
 
 struct P98Kind {
-    static constexpr const char* kName = "Paradox 1998";
     static QString Copy(const std::function<QString(const QString&)>& path)
     {
         CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/" DX_SAMPLE_UNIT), path(QStringLiteral("root/P")));

@@ -6,7 +6,6 @@
 // sqlite3 program, pxlib), not only with our own reader.
 //
 // A kind is a struct with (see sourcelite_conformance_test.cpp):
-//   kName                        the kind's name in messages
 //   Copy(path)                   a copy of the sample unit (path: the
 //                                fixture's folder + relative); its data folder
 //   Open(folder)                 the unit data set on the folder (the factory)
@@ -678,8 +677,9 @@ TYPED_TEST_P(SourceConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
 // rest of the storey is read.
 TYPED_TEST_P(SourceConformance, RepeatedSpeciesRowIsReportedAndSkipped)
 {
-    const auto [storeyId, rowId] = TypeParam::RepeatSpeciesRow(this->m_folder);
+    const auto [storeyRow, rowId] = TypeParam::RepeatSpeciesRow(this->m_folder);
     ASSERT_GT(rowId, 0);
+    const auto storeyId = storeyRow;  // captured below, which a binding cannot be everywhere
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
     this->m_ui.clear();

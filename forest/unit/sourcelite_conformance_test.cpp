@@ -36,7 +36,6 @@ QString Q(const QString& folder, const QString& sql)
 }
 
 struct LiteKind {
-    static constexpr const char* kName = "SQLite";
     // The fixture copies the SQLite sample unit to root/A.
     static QString Copy(const std::function<QString(const QString&)>& path)
     {

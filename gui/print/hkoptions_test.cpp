@@ -15,8 +15,6 @@
 
 namespace {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class HKOptionsTest : public ::testing::Test {
 protected:
     QString Phs() const { return m_dir.filePath(QStringLiteral("PHS.ini")); }

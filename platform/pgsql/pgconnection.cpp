@@ -192,6 +192,32 @@ double TPgResult::Double(int column) const
     return value;
 }
 
+TPgResult MakeTextResult(
+    const std::vector<QByteArray>& columns, const std::vector<std::vector<std::optional<QByteArray>>>& rows)
+{
+    pg_result* result = PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK);
+    if (!result) throw EPgError(QStringLiteral("Výsledek nejde vytvořit."));
+    TPgResult owned(result);
+    std::vector<PGresAttDesc> attributes(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        attributes[c].name = const_cast<char*>(columns[c].constData());  // copied by libpq
+        attributes[c].typid = 25;                                        // text
+        attributes[c].typlen = -1;
+        attributes[c].atttypmod = -1;
+    }
+    if (!PQsetResultAttrs(result, int(columns.size()), attributes.data()))
+        throw EPgError(QStringLiteral("Sloupce výsledku nejde nastavit."));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const std::optional<QByteArray>* value = c < rows[r].size() ? &rows[r][c] : nullptr;
+            const bool null = !value || !value->has_value();
+            if (!PQsetvalue(result, int(r), int(c), null ? nullptr : const_cast<char*>((*value)->constData()),
+                    null ? -1 : int((*value)->size())))
+                throw EPgError(QStringLiteral("Hodnotu výsledku nejde nastavit."));
+        }
+    return owned;
+}
+
 // --- TPgConnection ----------------------------------------------------------
 
 TPgConnection::TPgConnection() = default;
@@ -263,6 +289,7 @@ std::vector<const char*> Values(const TPgParams& params)
 
 TPgResult TPgConnection::Exec(const QString& sql, const TPgParams& params)
 {
+    if (m_answers) return m_answers(sql, params);
     pg_conn* conn = Handle();
     const QByteArray text = sql.toUtf8();
     const auto values = Values(params);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,6 +132,13 @@ private:
     int m_row = -1;
 };
 
+// A result made in the client as the server would send it: the columns by
+// name and each row's values as texts (none for NULL; a row shorter than
+// the columns is NULL at its end). With TPgConnection::SetAnswers it feeds
+// the readers rows without a server, for their tests and fuzz targets.
+TPgResult MakeTextResult(
+    const std::vector<QByteArray>& columns, const std::vector<std::vector<std::optional<QByteArray>>>& rows);
+
 // One connection. Open() connects (raising EPgError when it cannot); every
 // statement runs with its parameters through PQexecParams, so one call runs
 // one statement. A failed statement raises EPgError with the server's
@@ -159,6 +167,12 @@ public:
     // Runs one statement with its parameters ($1 ... $n in the text, in
     // order) and returns its result.
     TPgResult Exec(const QString& sql, const TPgParams& params = {});
+    // From now on Exec hands every statement to this function instead of a
+    // server and returns its result (the connection need not be open);
+    // none gives the statements back to the server. For readers fed rows
+    // without a server (MakeTextResult).
+    using TAnswers = std::function<TPgResult(const QString& sql, const TPgParams& params)>;
+    void SetAnswers(TAnswers answers) { m_answers = std::move(answers); }
     // Prepares a named statement once for the connection's lifetime, and
     // runs it with its parameters.
     void Prepare(const QString& name, const QString& sql);
@@ -179,6 +193,7 @@ private:
 
     pg_conn* m_conn = nullptr;
     TPgSettings m_settings;
+    TAnswers m_answers;
 };
 
 // Runs a transaction for its lifetime: begins it when made and rolls it back

@@ -317,4 +317,36 @@ TEST(PgSettings, ReadFromTheDatabaseSectionByAlias)
     EXPECT_TRUE(none.host.isEmpty());
 }
 
+// A result made in the client reads as a server's would, and a connection
+// given answers hands them out without a server.
+TEST(PgAnswers, ResultsMadeInTheClientReadLikeTheServers)
+{
+    TPgConnection db;
+    QStringList asked;
+    db.SetAnswers([&](const QString& sql, const TPgParams& params) {
+        asked << sql + QLatin1Char('/') + QString::fromUtf8(params.at(0).Text());
+        return MakeTextResult({"ODD", "Dil"}, {{QByteArray("7"), QByteArray("ač")}, {std::nullopt}, {}});
+    });
+    EXPECT_FALSE(db.IsOpen());
+    TPgResult rows = db.Exec(QStringLiteral("SELECT ODD, DIL FROM POROST WHERE LHC_KOD = $1"), {601000});
+    EXPECT_EQ(asked, QStringList {QStringLiteral("SELECT ODD, DIL FROM POROST WHERE LHC_KOD = $1/601000")});
+    EXPECT_EQ(rows.ColumnCount(), 2);
+    EXPECT_EQ(rows.RowCount(), 3);
+    EXPECT_EQ(rows.ColumnIndex(QStringLiteral("dil")), 1);
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.Int(QStringLiteral("ODD")), 7);
+    EXPECT_EQ(rows.Text(1), QStringLiteral("ač"));
+    // A row shorter than the columns is NULL at its end.
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(rows.Next());
+        EXPECT_TRUE(rows.IsNull(0));
+        EXPECT_TRUE(rows.IsNull(1));
+        EXPECT_EQ(rows.Int(0), 0);
+    }
+    EXPECT_FALSE(rows.Next());
+
+    db.SetAnswers(nullptr);
+    EXPECT_THROW(db.Exec(QStringLiteral("SELECT 1")), EPgError);  // back to the server, and none is open
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,24 @@ TEST_F(MemoryDataset, RowsVersionsAreNeverShared)
     m.Close();  // and a dataset closed and made again
     m.CreateTable();
     for (quint64 v : seen) EXPECT_NE(m.RowsVersion(), v);
+}
+
+// An integer field takes a text of an integer, also one written as a
+// whole real, and refuses every other text with the table layer's error,
+// numbers far beyond any integer included (their conversion was once
+// made before the check).
+TEST_F(MemoryDataset, IntegerFieldsTakeIntegerTextsAndRefuseTheRest)
+{
+    m.Edit();
+    TField& n = m.FieldByName("POCET");
+    for (auto [text, value] : {std::pair {"12", 12}, {" -7 ", -7}, {"3.0", 3}, {"2147483647", 2147483647}}) {
+        n.SetAsString(text);
+        EXPECT_EQ(n.AsInteger(), value) << text;
+    }
+    for (const char* text :
+        {"1.5", "abc", "2147483648", "99999999999999999999999999999", "1e300", "-1e19", "nan"})
+        EXPECT_THROW(n.SetAsString(text), EDatabaseError) << text;
+    m.Cancel();
 }
 
 }  // namespace

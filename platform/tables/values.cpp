@@ -167,7 +167,7 @@ QVariant coerce(const QVariant& value, const TFieldDef& field)
             if (!ok) {
                 double d = 0;
                 ok = parseFloatText(t, d) && d == std::floor(d) && std::fabs(d) < 9.2e18;
-                n = static_cast<qint64>(d);
+                if (ok) n = static_cast<qint64>(d);  // only a number that fits converts
             }
         } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
             const double d = value.toDouble();

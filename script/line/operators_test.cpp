@@ -268,7 +268,7 @@ public:
         b.readOnly("Area", [](TOpStand* s) { return s->area; });
         b.readOnly("Count", [](TOpStand* s) { return s->count; });
         b.readOnly("Flag", [](TOpStand* s) { return s->flag; });
-        const int k = 1;
+        int k = 1;  // not constant: a constant needs no capture
         b.readOnly("Later", [k](TOpStand* s) { return s->count + k; });  // no direct readers
     }
     const QString& Kind() const { return kind; }

@@ -35,6 +35,7 @@
 class TUnivStareLHP : public TOwnerEntity {
     KAVRA_CLASS(TUnivStareLHP, TOwnerEntity)
 public:
+    using TOwnerEntity::Load;  // the model-file reading, beside the plan file's own
     static void DescribeClass(TClassBuilder<TUnivStareLHP>& b);
 
     static constexpr int kFields = 65;

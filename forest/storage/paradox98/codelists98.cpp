@@ -178,7 +178,11 @@ void WriteOLH(TCiselKavra& kavra, TOvr98& m)
 {
     TTable& t = Phs(m, "OLH.DB");
     Empty(t);
-    for (const auto& [o, kod] : ManagerRowCodes(*kavra.OLHMN())) {
+    for (const auto& [manager, code] : ManagerRowCodes(*kavra.OLHMN())) {
+        // Named copies: a lambda cannot capture a structured binding in
+        // every compiler yet.
+        const auto o = manager;
+        const QString kod = code;
         try {
             AppendRow(t, [&] {
                 SetText(FirstField(t, {"KOD"}), kod);

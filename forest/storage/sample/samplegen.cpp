@@ -697,7 +697,9 @@ void TGenerator::Stand(std::int64_t dilId, int odd, const std::string& dil, cons
     protect("PorNPP", protection.npp, "NPP_KOD", "Hojná Voda");
     protect("PorSCHU", protection.schu, "SCHU_KOD", "Smluvní území Ločenice");
 
-    const auto& [cadastre, orp] = m_cadastres[size_t(odd) % m_cadastres.size()];
+    // Named, not a structured binding: the lambda below captures them.
+    const std::string& cadastre = m_cadastres[size_t(odd) % m_cadastres.size()].first;
+    const std::string& orp = m_cadastres[size_t(odd) % m_cadastres.size()].second;
     auto land = [&](const char* table, const char* counter, const char* key, const char* prefix, int number) {
         const double area = Round2(0.05 + 0.6 * m_random.Unit());
         const std::string p(prefix);

@@ -630,15 +630,17 @@ void TServerCompartmentWalk::Seek(size_t position)
 std::unique_ptr<TOddeleni> TServerCompartmentWalk::ReadAndAdvance()
 {
     if (AtEnd()) return nullptr;
-    if (!m_run || m_position >= m_runEnd) {
+    // The place moves on first: a compartment whose rows cannot be read,
+    // or whose run cannot, is passed over by the next call.
+    const size_t at = m_position++;
+    if (!m_run || at >= m_runEnd) {
         // The next run: compartments in ascending order of their keys.
         m_run.reset();
-        m_runEnd = m_position + 1;
-        while (m_runEnd < m_compartments.size() && m_runEnd - m_position < m_runLength
+        m_runEnd = at + 1;
+        while (m_runEnd < m_compartments.size() && m_runEnd - at < m_runLength
             && m_compartments[m_runEnd - 1] < m_compartments[m_runEnd])
             ++m_runEnd;
-        m_run
-            = std::make_unique<TRun>(m_db, m_unit, m_compartments[m_position], m_compartments[m_runEnd - 1]);
+        m_run = std::make_unique<TRun>(m_db, m_unit, m_compartments[at], m_compartments[m_runEnd - 1]);
     }
-    return m_run->reader.Read(m_compartments[m_position++]);
+    return m_run->reader.Read(m_compartments[at]);
 }

@@ -286,4 +286,29 @@ TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
     }
 }
 
+// A run whose rows the server refuses fails the compartment it was read
+// for, and the walk goes on with the next one instead of asking for the
+// same run again and again.
+TEST_F(ServerPlanReaderTest, AWalkPassesOverACompartmentWhoseRunCannotBeRead)
+{
+    const std::vector<TServerCompartmentKey> all = ServerPlanCompartments(m_db, {kUnit, 1});
+    ASSERT_GE(all.size(), 2u);
+    // Descending keys: each compartment is a run of its own.
+    const std::vector<TServerCompartmentKey> keys = {all[1], all[0]};
+    TPgConnection failing;
+    failing.SetAnswers([&](const QString& sql, const dx::pg::TPgParams& params) {
+        if (params.size() > 2 && params[2].Text() == QByteArray::number(all[1].odd))
+            throw dx::pg::EPgError(QStringLiteral("spojení přerušeno"));
+        return m_db.Exec(sql, params);
+    });
+    TServerCompartmentWalk walk(failing, {kUnit, 1}, keys);
+    EXPECT_THROW(walk.ReadAndAdvance(), dx::pg::EPgError);
+    EXPECT_EQ(walk.Position(), 1u);
+    std::unique_ptr<TOddeleni> next;
+    ASSERT_NO_THROW(next = walk.ReadAndAdvance());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->ODD(), all[0].odd);
+    EXPECT_TRUE(walk.AtEnd());
+}
+
 }  // namespace
