@@ -19,9 +19,12 @@ that copy as its root where the example names none, as the program takes
 `build/data` beside `build/app`), `examples` the repository's scripts;
 HOME is a folder of its own, so the writable root is
 `~/.local/share/dendrix24` below it, and `/tmp/kopie` a folder of the work
-folder. Every example must end with 0, print no "ERROR " line and print the
-lines the README shows. Prints "OK: ..." or "FAIL: ..." lines; exit 1 on a
-failure.
+folder. Every example must end with 0, print no "ERROR " line, print on
+standard error none of the object files' messages about a class's
+properties (a property "is Read or Write Only!", "is not Element!", a type
+error or conversion, a lost property: the declarations and the files do not
+agree), and print the lines the README shows. Prints "OK: ..." or
+"FAIL: ..." lines; exit 1 on a failure.
 """
 import os
 import re
@@ -30,6 +33,9 @@ import subprocess
 import sys
 
 COMMAND = re.compile(r"^(build/app/kavra\b|cp -r build/data\b)")
+# What the object files' writer and reader say of a property of a class.
+PROPERTY_MESSAGE = re.compile(
+    r'property "[^"]*" (is Read or Write Only!|is not Element!|type error: |type conv\.: )| lost property: ')
 
 
 def examples(readme):
@@ -117,6 +123,9 @@ def main():
             problem = "ended with %d: %s" % (done.returncode, err.strip().splitlines()[-3:])
         elif any(line.startswith("ERROR ") for line in out):
             problem = "printed " + next(line for line in out if line.startswith("ERROR "))
+        elif any(PROPERTY_MESSAGE.search(line) for line in err.splitlines()):
+            problem = "printed on standard error " + next(
+                line for line in err.splitlines() if PROPERTY_MESSAGE.search(line))
         else:
             problem = matches(expected, out, home)
         if problem:

@@ -413,12 +413,14 @@ namespace {
 // is, beside the compartments the walk reads one by one: each of those is
 // freed once its stand groups are printed, and the one held becomes the
 // current compartment again when the walk ends, however it ends, with the
-// records that were current in it. (Without a compartment held, the last
-// one read stays current.)
+// records that were current in it, and the unit's source is put back after
+// it, so that the compartment arrows go on from it as before the print.
+// (Without a compartment held, the last one read stays current.)
 class TPodrzeneOddeleni {
 public:
     explicit TPodrzeneOddeleni(TLesniCelek& celek)
-        : m_sada(celek.LHC()->OddeleniMN()),
+        : m_celek(celek),
+          m_sada(celek.LHC()->OddeleniMN()),
           m_puvodni(dynamic_cast<TOddeleni*>(m_sada->AktualniPrvek())),
           m_omezeni(m_sada->NechavatJenJedenPrvek())
     {
@@ -429,6 +431,7 @@ public:
         if (m_puvodni) {
             UvolniProchazene();
             m_sada->SetAktualniPrvek(m_puvodni);
+            m_celek.NastavZdrojZaDrzeneOddeleni();
         }
         m_sada->SetNechavatJenJedenPrvek(m_omezeni);
     }
@@ -445,6 +448,7 @@ public:
     }
 
 private:
+    TLesniCelek& m_celek;
     TOddeleniMN* m_sada;
     TOddeleni* m_puvodni;
     bool m_omezeni;

@@ -5,6 +5,7 @@
 // and are checked with the poppler tools.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/mainwindow_print.h"
+#include "app/mainwindow/spinbutton.h"
 
 #include "gui/canvas/pdftools_test.h"
 #include "gui/canvas/printer.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <set>
 
@@ -394,6 +396,60 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
     EXPECT_TRUE(placeholders.isEmpty());
 }
 
+// After a bulk print the compartment arrows go on from the compartment the
+// window came back to, as if nothing had been printed: down to the one
+// after it, up to the one before it.
+TEST_F(BookPrintTest, CompartmentArrowsGoOnFromTheCompartmentABulkPrintCameBackTo)
+{
+    // Three compartments are enough to walk and to step between.
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "delete from Oddeleni where ODD not in (select ODD from Oddeleni order by ODD limit 3)"));
+    ConnectSample();
+    const QStringList list = *m_window->LesniCelek->SeznamOddeleni();
+    ASSERT_EQ(list.size(), 3);
+    const int numbers[] = {list[0].trimmed().toInt(), list[1].trimmed().toInt(), list[2].trimmed().toInt()};
+    auto shown = [this] {
+        const int held = Lhc()->OddeleniKdyzJe()->ODD();
+        EXPECT_EQ(m_window->CobODD->currentText().trimmed().toInt(), held);
+        return held;
+    };
+    auto bulkPrint = [this] {
+        m_ui.clear();
+        m_ui.queueInput(m_pdfs);
+        m_window->ButHromTiskPSK->click();
+        ASSERT_EQ(Messages().size(), 1);
+        ASSERT_TRUE(Messages().first().startsWith(QStringLiteral("Vytištěno: ")))
+            << qPrintable(Messages().first());
+        m_ui.clear();
+    };
+
+    // From the first compartment.
+    ASSERT_EQ(shown(), numbers[0]);
+    bulkPrint();
+    ASSERT_EQ(shown(), numbers[0]);
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), numbers[1]);
+    m_window->SpinButOdd->UpButton()->click();
+    EXPECT_EQ(shown(), numbers[0]);
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), numbers[1]);
+
+    // From the middle one, both ways.
+    bulkPrint();
+    ASSERT_EQ(shown(), numbers[1]);
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), numbers[2]);
+    m_window->SpinButOdd->UpButton()->click();
+    EXPECT_EQ(shown(), numbers[1]);
+    bulkPrint();
+    m_window->SpinButOdd->UpButton()->click();
+    EXPECT_EQ(shown(), numbers[0]);
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), numbers[1]);
+    EXPECT_TRUE(Messages().isEmpty()) << qPrintable(Messages().join(QLatin1Char('|')));
+}
+
 // The compartment being edited is saved before a bulk print only when the
 // user says so; either way the window comes back to it with its edits.
 TEST_F(BookPrintTest, BulkPrintAsksBeforeSavingTheEditedCompartment)
@@ -594,4 +650,34 @@ TEST_F(BookPrintTest, BookAndMapLeftWithStornoPrintsNothing)
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Pdf("none.pdf")));
     EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
+}
+
+// A run of stands that goes on into the next compartment stays there, and
+// the compartment arrows go on from it.
+TEST_F(BookPrintTest, CompartmentArrowsGoOnFromWhereBookAndMapEnded)
+{
+    Sqlite3(LitePlan(),
+        QStringLiteral(
+            "delete from Oddeleni where ODD not in (select ODD from Oddeleni order by ODD limit 3)"));
+    ConnectSample();
+    const QStringList list = *m_window->LesniCelek->SeznamOddeleni();
+    ASSERT_EQ(list.size(), 3);
+    const int stands = StandsOf(Lhc()->OddeleniKdyzJe());
+    GetGlobalPrinter().FileName = Pdf("run.pdf");
+    // Every stand of the first compartment and the first of the second.
+    PrintBookAndMap(QString::number(stands + 1));
+    EXPECT_EQ(Messages(), QStringList {QStringLiteral("Tisk proběhl OK.")});
+    auto shown = [this] {
+        const int held = Lhc()->OddeleniKdyzJe()->ODD();
+        EXPECT_EQ(m_window->CobODD->currentText().trimmed().toInt(), held);
+        return held;
+    };
+    ASSERT_EQ(shown(), list[1].trimmed().toInt());
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), list[2].trimmed().toInt());
+    m_window->SpinButOdd->UpButton()->click();
+    m_window->SpinButOdd->UpButton()->click();
+    EXPECT_EQ(shown(), list[0].trimmed().toInt());
+    m_window->SpinButOdd->DownButton()->click();
+    EXPECT_EQ(shown(), list[1].trimmed().toInt());
 }

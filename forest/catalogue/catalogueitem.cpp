@@ -155,7 +155,8 @@ void TpolozkaSeznamuCelku::DescribeClass(TClassBuilder<TpolozkaSeznamuCelku>& b)
         .never();
     b.prop(
         "ColorStr_SC", [](I* i) { return i->ColorStr_SC(); }, [](I* i, QString v) { i->SetColorStr_SC(v); });
-    b.readOnly("LHC_KOD_nebo_P0110_KOD_SC", [](I* i) { return i->LHC_KOD_nebo_P0110_KOD_SC(); });
+    // Read only, worked out from the two codes above: nothing of it is stored.
+    b.readOnly("LHC_KOD_nebo_P0110_KOD_SC", [](I* i) { return i->LHC_KOD_nebo_P0110_KOD_SC(); }).never();
     b.readOnly("ObdelnikyMN", [](I* i) { return i->ObdelnikyMN(); }).never();
     b.readOnly("AdresarRastruMN", [](I* i) { return i->AdresarRastruMN(); }).never();
 }

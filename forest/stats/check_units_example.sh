@@ -2,7 +2,9 @@
 # The catalogue of units in a script: examples/units.oil run by kavra over a
 # copy of the data root the build writes lists the units registered there
 # (the sample unit, with the code and name the sqlite3 program reads from
-# its plan database) and opens the first one from the catalogue.
+# its plan database) and opens the first one from the catalogue. The
+# catalogue's object file is read and written without a word about the
+# properties of its classes on standard error.
 #
 #   check_units_example.sh KAVRA SCRIPT DATA_ROOT WORK_DIR UNIT
 set -u
@@ -15,10 +17,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$work/root"
 cp -r "$root/${unit}_1.pom" "$root/LHC" "$root/CiselLITE" "$work/root/" || fail "cannot copy $root"
 [ -d "$root/ObjULT" ] && cp -r "$root/ObjULT" "$work/root/"
+[ -f "$root/PolSezCel.Kvr" ] && cp "$root/PolSezCel.Kvr" "$work/root/"
 root="$work/root"
 
 "$kavra" --root "$root" "$script" >"$work/out.txt" 2>"$work/err.txt" || fail "kavra ended with $? (see $work/err.txt)"
 grep -q '^ERROR ' "$work/out.txt" && fail "error lines: $(grep '^ERROR ' "$work/out.txt" | head -3)"
+property='property "[^"]*" (is Read or Write Only!|is not Element!|type error: |type conv\.: )| lost property: '
+grep -Eq "$property" "$work/err.txt" && fail "on standard error: $(grep -E "$property" "$work/err.txt" | head -3)"
 
 poms=$(ls -d "$root"/*.pom | wc -l)
 lines=$(grep -c '^LHC ' "$work/out.txt")

@@ -4,6 +4,8 @@
 // for the sample unit, and opening a unit from it.
 #include "forest/stats/unitcatalogue.h"
 
+#include "core/model/messages.h"
+#include "core/registration.h"
 #include "forest/catalogue/extents.h"
 #include "forest/records/records.h"
 #include "forest/stats/registration.h"
@@ -16,6 +18,7 @@
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -377,9 +380,25 @@ TEST_F(UnitCatalogue, ObjectFileKeepsTheCatalogueOrFallsBackToTheAuxiliaryFolder
     a->Viditelny = true;
     a->SetColorStr_SC(QStringLiteral("šedá"));
     Add(set, {3, 0, "LHC/3/data", "2020"});
-    ASSERT_TRUE(UlozSeznamCelku(set, file));
-
+    // Neither writing nor reading the file has a word for the protocol: the
+    // classes' stored properties are the ones the file can hold. (The
+    // element model's classes registered as the program registers them,
+    // the file's end marker among them.)
+    RegisterCoreClasses();
+    QStringList protocol;
+    SetApplicationMessageHook([&protocol](TWinMsg& w, bool& handled) {
+        auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+        if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+        handled = true;
+        delete w.lParam;
+    });
+    const bool saved = UlozSeznamCelku(set, file);
     std::unique_ptr<TpolozkaSeznamuCelkuMN> back(NactiSeznamCelku(file));
+    QCoreApplication::processEvents();
+    SetApplicationMessageHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(protocol.isEmpty()) << qPrintable(protocol.join(QLatin1Char('\n')));
+
     ASSERT_EQ(back->Count(), 2);
     EXPECT_EQ(back->AdresarPomDatu(), root);
     EXPECT_EQ(back->TriditLHC, QStringLiteral("LHC_KOD"));

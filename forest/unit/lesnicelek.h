@@ -286,6 +286,13 @@ public:
     bool KonecOddeleni();
     bool tb_oddKonec();
     void nactiPredchazejiciOddeleni();
+    // Puts the source after the held compartment, where reading it leaves
+    // the source (it is read again by number and the copy freed), so that
+    // the walk goes on with the compartment after it: for a command that
+    // read other compartments and came back to the held one. Nothing
+    // without an open source or for a compartment never stored; one that
+    // cannot be read again leaves the source where it is.
+    void NastavZdrojZaDrzeneOddeleni();
     bool PosledniOddeleniRadejiVyhodim();
     // The compartment with that number, built anew (owned by the caller,
     // attached nowhere); none when the source has no such compartment.

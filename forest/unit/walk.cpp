@@ -211,6 +211,17 @@ void TLesniCelek::nactiPredchazejiciOddeleni()
     if (!ok || !OddeleniDleCisla1(previous)) Warn(QString::fromUtf8("Vybrané oddělení neexistuje."));
 }
 
+void TLesniCelek::NastavZdrojZaDrzeneOddeleni()
+{
+    TOddeleni* held = LHC()->OddeleniKdyzJe();
+    if (!m_source || m_sourceKind != TypDatLHP() || !held || held->BylNoveVytvoren()) return;
+    try {
+        m_source->ReadByNumber(QString::number(held->ODD()), VcetneBarev);
+    } catch (const std::exception&) {
+        // It was read before; the source stays where the command left it.
+    }
+}
+
 bool TLesniCelek::PosledniOddeleniRadejiVyhodim()
 {
     if (!m_seznamOddeleni) return false;

@@ -120,10 +120,12 @@ void SwitchCompartmentFromCombo(QWidget* window, TLesniCelek* celek, const QStri
     }
     if (ulozit && remembered && remembered != loaded && !SaveCompartmentIfEdited(celek)) {
         // The edits of the compartment left are not given up: it stays
-        // current with them, and the one just read goes again.
+        // current with them, the one just read goes again, and the walk
+        // goes on from the one that stays.
         set->FreeElement(loaded);
         set->SetAktualniPrvek(remembered);
         set->SetNechavatJenJedenPrvek(restriction);
+        celek->NastavZdrojZaDrzeneOddeleni();
         return;
     }
     set->SetAktualniPrvek(loaded);

@@ -147,7 +147,8 @@ TEST_F(CompartmentCombo, UnknownNumberKeepsTheCompartment)
 }
 
 // A save that fails keeps the edited compartment with its edits: the user
-// is told, and the picked compartment is not loaded in its place.
+// is told, and the picked compartment is not loaded in its place; the walk
+// of the unit goes on from the one kept, not from the one picked.
 TEST_F(CompartmentCombo, FailedSaveKeepsTheEditedCompartment)
 {
     Sqlite3(LitePlan(),
@@ -168,6 +169,11 @@ TEST_F(CompartmentCombo, FailedSaveKeepsTheEditedCompartment)
                     .contains(QString::fromUtf8("Nepodařilo se uložit stávající oddělení.")));
     EXPECT_EQ(unit->LHC()->OddeleniMN()->Count(), 1);
     EXPECT_TRUE(window.isEnabled());
+
+    const QStringList* list = unit->SeznamOddeleni();
+    ASSERT_TRUE(list && list->size() >= 3 && list->at(0).trimmed().toInt() == first);
+    unit->nactiOddeleni();
+    EXPECT_EQ(Held()->ODD(), list->at(1).trimmed().toInt());
 }
 
 // A compartment read with its colour marks shows the stored entry modes as
