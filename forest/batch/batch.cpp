@@ -11,6 +11,7 @@
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
@@ -171,17 +172,11 @@ void HashRecord(THash& h, TLesniPrvek& r)
 // The file is removed when a run that covers the recorded one ends whole.
 // Lines that are not whole (a write cut short) and unknown lines are left
 // out when the file is read.
+constexpr char kHlavickaZaznamuBehu[] = "DX24 davka 1";
+
 class TZaznamBehu {
 public:
-    static constexpr const char* kHlavicka = "DX24 davka 1";
-
-    struct TStav {
-        bool platny = false;   // a record of the operation is there
-        QString hodnoty;       // the values of the recorded run
-        QString rozsah;        // "vse", or the numbers of the chosen compartments
-        QList<qint32> hotova;  // in the order they were done
-        std::optional<std::pair<qint32, quint64>> ukladane;  // being saved
-    };
+    using TStav = TZaznamBehuStav;
 
     static QString Cesta(const QString& folder, const QString& operace)
     {
@@ -191,43 +186,14 @@ public:
         return QDir(folder).filePath(QStringLiteral("davka_%1.txt").arg(name));
     }
 
+    // The record there; none when there is no file, or the name is a link
+    // (a record is the run's own file: its appends never go elsewhere).
     static TStav Cti(const QString& path, const QString& operace)
     {
-        TStav st;
+        if (dx::paths::isLink(path)) return {};
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return st;
-        const QByteArray all = f.read(16 << 20);
-        const QList<QByteArray> lines = all.split('\n');
-        // The last piece follows the last line end: whole only when empty.
-        if (lines.size() < 2 || lines[0] != kHlavicka) return st;
-        bool named = false;
-        QSet<qint32> done;
-        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-            const QString line = QString::fromUtf8(lines[i]);
-            const QString word = line.section(QLatin1Char(' '), 0, 0);
-            const QString rest = line.section(QLatin1Char(' '), 1);
-            if (word == QLatin1String("operace")) {
-                named = rest.compare(operace, Qt::CaseInsensitive) == 0;
-            } else if (word == QLatin1String("hodnoty")) {
-                st.hodnoty = rest;
-            } else if (word == QLatin1String("rozsah")) {
-                st.rozsah = rest;
-            } else if (word == QLatin1String("hotovo")) {
-                bool ok = false;
-                const qint32 n = rest.toInt(&ok);
-                if (!ok) continue;
-                if (!done.contains(n)) st.hotova << n;
-                done.insert(n);
-                if (st.ukladane && st.ukladane->first == n) st.ukladane.reset();
-            } else if (word == QLatin1String("uklada")) {
-                bool okN = false, okH = false;
-                const qint32 n = rest.section(QLatin1Char(' '), 0, 0).toInt(&okN);
-                const quint64 h = rest.section(QLatin1Char(' '), 1, 1).toULongLong(&okH, 16);
-                if (okN && okH && !done.contains(n)) st.ukladane = std::make_pair(n, h);
-            }
-        }
-        st.platny = named;
-        return st;
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return PrectiZaznamBehu(f.read(kNejvetsiZaznamBehu), operace);
     }
 
     ~TZaznamBehu() { Zavri(); }
@@ -238,7 +204,7 @@ public:
     {
         Zavri();
         const QString temp = path + QStringLiteral(".novy");
-        QByteArray head = QByteArray(kHlavicka) + '\n';
+        QByteArray head = QByteArray(kHlavickaZaznamuBehu) + '\n';
         head += "operace " + operace.toUtf8() + '\n';
         head += "hodnoty " + QString(hodnoty).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n';
         head += "rozsah " + rozsah.toUtf8() + '\n';
@@ -264,7 +230,7 @@ public:
     {
         Zavri();
         m_path = path;
-        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
         return m_fd >= 0;
     }
 
@@ -691,6 +657,42 @@ const char* KindCaption(TParamKind k)
 }
 
 }  // namespace
+
+TZaznamBehuStav PrectiZaznamBehu(const QByteArray& all, const QString& operace)
+{
+    TZaznamBehuStav st;
+    const QList<QByteArray> lines = all.split('\n');
+    // The last piece follows the last line end: whole only when empty.
+    if (lines.size() < 2 || lines[0] != kHlavickaZaznamuBehu) return st;
+    bool named = false;
+    QSet<qint32> done;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        if (word == QLatin1String("operace")) {
+            named = rest.compare(operace, Qt::CaseInsensitive) == 0;
+        } else if (word == QLatin1String("hodnoty")) {
+            st.hodnoty = rest;
+        } else if (word == QLatin1String("rozsah")) {
+            st.rozsah = rest;
+        } else if (word == QLatin1String("hotovo")) {
+            bool ok = false;
+            const qint32 n = rest.toInt(&ok);
+            if (!ok) continue;
+            if (!done.contains(n)) st.hotova << n;
+            done.insert(n);
+            if (st.ukladane && st.ukladane->first == n) st.ukladane.reset();
+        } else if (word == QLatin1String("uklada")) {
+            bool okN = false, okH = false;
+            const qint32 n = rest.section(QLatin1Char(' '), 0, 0).toInt(&okN);
+            const quint64 h = rest.section(QLatin1Char(' '), 1, 1).toULongLong(&okH, 16);
+            if (okN && okH && !done.contains(n)) st.ukladane = std::make_pair(n, h);
+        }
+    }
+    st.platny = named;
+    return st;
+}
 
 // ---- the protocol -----------------------------------------------------------------------
 

@@ -30,12 +30,14 @@
 // record behind.
 #include "forest/operations/optable.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TLesniCelek;
@@ -133,6 +135,22 @@ public:
 private:
     std::vector<std::unique_ptr<TTable>> m_tables;
 };
+
+// What the record of an earlier run of an operation says (the file's format
+// is described in batch.cpp): whether it is a record of that operation, its
+// values and range, the compartments done (each once, in order) and the one
+// being saved when the run ended, if it was not recorded done. Bytes that
+// are not a record give an invalid one; unknown or cut lines are left out.
+struct TZaznamBehuStav {
+    bool platny = false;                                 // a record of the operation is there
+    QString hodnoty;                                     // the values of the recorded run
+    QString rozsah;                                      // "vse", or the numbers of the chosen compartments
+    QList<qint32> hotova;                                // in the order they were done
+    std::optional<std::pair<qint32, quint64>> ukladane;  // being saved
+};
+// How much of a record file is read; a longer one is taken as cut there.
+inline constexpr qint64 kNejvetsiZaznamBehu = 16 << 20;
+TZaznamBehuStav PrectiZaznamBehu(const QByteArray& bytes, const QString& operace);
 
 // Registers the batch runner's script classes (davkovaoperace.h) and the
 // modules the operations need.

@@ -384,6 +384,32 @@ TEST_P(BatchRun, AnInterruptedRunIsToldAndContinuedWithTheRest)
         EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Záznam běhu operace Zestárni etáže nelze zapsat")))
             << shown[0].toStdString();
     }
+    if (lite) {
+        SCOPED_TRACE("a link");
+        // A link in the record's place is not the run's record: it is
+        // neither read nor appended to; the run makes its own record.
+        const QString data = interrupted(QStringLiteral("L"), false);
+        const QString name = QStringLiteral("davka_%1.txt").arg(op.name);
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        const QString outside = QDir(elsewhere.path()).filePath(name);
+        ASSERT_TRUE(QFile::rename(QDir(data).filePath(name), outside));
+        ASSERT_TRUE(QFile::link(outside, QDir(data).filePath(name)));
+        QFile o(outside);
+        ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+        const QByteArray outsideBefore = o.readAll();
+        o.close();
+        const auto stopped = StoredAges(data);
+        auto u = Open(data);
+        m_ui.clear();
+        const TDavkaProtokol p = run(*u, false);
+        EXPECT_TRUE(m_ui.texts(K::AskAnoNe).isEmpty());
+        EXPECT_EQ(p.Ulozena(), chosen);
+        EXPECT_EQ(StoredAges(data).at(chosen[0]), Aged(stopped.at(chosen[0]), 10));
+        ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+        EXPECT_EQ(o.readAll(), outsideBefore);
+        EXPECT_FALSE(QFileInfo(QDir(data).filePath(name)).isSymLink());
+    }
 }
 
 // A save that fails stops the run: the compartment is not written, the
