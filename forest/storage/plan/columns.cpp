@@ -503,10 +503,24 @@ const TPlanTableInfo& PlanColumns(TPlanTable table)
     return info;
 }
 
+quint64 PlanFormatBit(TPlanFormat format)
+{
+    switch (format) {
+    case TPlanFormat::Lite: return kPlanLite;
+    case TPlanFormat::P98: return kPlan98;
+    case TPlanFormat::P97: return kPlan97;
+    case TPlanFormat::Lhp160: return kPlan160;
+    case TPlanFormat::Exchange: return kPlanFst;
+    case TPlanFormat::ServerPlan: return kPlanServer;
+    case TPlanFormat::Enterprise: return kPlanQvt;
+    }
+    return 0;
+}
+
 bool PlanFormatHas(const TPlanColumn& c, TPlanFormat format)
 {
-    if (format == TPlanFormat::Lite) return !(c.flags & kPlanOnly98);
-    return !(c.flags & kPlanOnlyLite);
+    const quint64 formats = (c.flags & kPlanFormats) ? (c.flags & kPlanFormats) : kPlanBoth;
+    return (formats & PlanFormatBit(format)) != 0;
 }
 
 bool PlanEditionApplies(

@@ -102,11 +102,16 @@ inline constexpr quint64 kPlanSpecialWrite = 1ull << 25;
 inline constexpr quint64 kPlanMorvel = 1ull << 26;
 // Read only when the row holds a value (not NULL / empty).
 inline constexpr quint64 kPlanIfValue = 1ull << 27;
-// Formats: an entry with neither is stored by both. Only the SQLite plan
-// tables have it (or have it so); only the 1998 table set has it (or has
-// it so).
+// Formats: the bits name the formats that store the entry; an entry with
+// none of them is stored by the two writable formats (the SQLite plan
+// tables and the 1998 table set). The read-only formats store only the
+// entries that name them: a column they share with the writable formats
+// is one entry naming them all (kPlanBoth | kPlan97), a column one format
+// has otherwise (another name, kind or rule) an entry of that format alone.
 inline constexpr quint64 kPlanOnlyLite = 1ull << 28;
 inline constexpr quint64 kPlanOnly98 = 1ull << 29;
+inline constexpr quint64 kPlanLite = kPlanOnlyLite;
+inline constexpr quint64 kPlan98 = kPlanOnly98;
 // The stock survey year: a year of 0 ("no year") is stored as an empty
 // value, years from 2000 as the year - 2000, from 1001 to 1999 as the
 // year - 1900; a stored value reads as StockYearFromStored, an empty one
@@ -121,6 +126,15 @@ inline constexpr quint64 kPlanOfGroup = 1ull << 31;
 // their absence never stops a save, the reader still tells of it.
 inline constexpr quint64 kPlanWriteIfPresent = 1ull << 32;
 inline constexpr quint64 kPlanTwinWriteIfPresent = 1ull << 33;
+
+// Formats, continued: the read-only ones.
+inline constexpr quint64 kPlan97 = 1ull << 34;      // the older Paradox table set
+inline constexpr quint64 kPlan160 = 1ull << 35;     // the LHP 160 plan files
+inline constexpr quint64 kPlanFst = 1ull << 36;     // the institute's exchange files
+inline constexpr quint64 kPlanServer = 1ull << 37;  // the server plan database
+inline constexpr quint64 kPlanQvt = 1ull << 38;     // the state enterprise's database
+inline constexpr quint64 kPlanBoth = kPlanLite | kPlan98;
+inline constexpr quint64 kPlanFormats = kPlanBoth | kPlan97 | kPlan160 | kPlanFst | kPlanServer | kPlanQvt;
 
 inline constexpr quint64 kPlanEditions = kPlanPark | kPlanVrm | kPlanTalvo | kPlanArdvel | kPlanMorvel;
 
@@ -161,8 +175,11 @@ enum class TPlanTable : quint8 {
     Count
 };
 
-// The storage formats of a plan.
-enum class TPlanFormat : quint8 { Lite, P98 };
+// The storage formats of a plan: the two that are written, then those
+// that are read only.
+enum class TPlanFormat : quint8 { Lite, P98, P97, Lhp160, Exchange, ServerPlan, Enterprise };
+// The format's bit of the entries' flags (kPlanLite ... kPlanQvt).
+quint64 PlanFormatBit(TPlanFormat format);
 
 struct TPlanTableInfo {
     TPlanTable table;
@@ -175,7 +192,8 @@ struct TPlanTableInfo {
 // The table's entry; table must not be Count.
 const TPlanTableInfo& PlanColumns(TPlanTable table);
 
-// Whether the format stores the entry (no format flag, or its own).
+// Whether the format stores the entry (its bit; no format bit: the two
+// writable formats).
 bool PlanFormatHas(const TPlanColumn& c, TPlanFormat format);
 
 // Whether the entry's edition and layout conditions hold. editionsOn: the

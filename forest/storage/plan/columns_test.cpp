@@ -28,12 +28,11 @@ TEST(PlanColumns, AFormatStoresEachColumnOfATableOnce)
         const TPlanTableInfo& info = PlanColumns(TPlanTable(t));
         EXPECT_EQ(info.table, TPlanTable(t));
         EXPECT_GT(info.count, 0) << info.name;
-        for (TPlanFormat format : {TPlanFormat::Lite, TPlanFormat::P98}) {
+        for (TPlanFormat format : {TPlanFormat::Lite, TPlanFormat::P98, TPlanFormat::P97, TPlanFormat::Lhp160,
+                 TPlanFormat::Exchange, TPlanFormat::ServerPlan, TPlanFormat::Enterprise}) {
             QSet<QString> seen;
             for (int i = 0; i < info.count; ++i) {
                 const TPlanColumn& c = info.cols[i];
-                EXPECT_FALSE((c.flags & kPlanOnlyLite) && (c.flags & kPlanOnly98))
-                    << info.name << "." << c.column;
                 if (!c.column || !PlanFormatHas(c, format)) continue;
                 const QString name = QString::fromLatin1(c.column).toUpper();
                 EXPECT_FALSE(seen.contains(name)) << info.name << "." << c.column << " twice";
@@ -51,6 +50,8 @@ TEST(PlanColumns, EditionsLayoutsAndFormatsDecideWhetherAnEntryApplies)
     const TPlanColumn parkWrite {
         "A", TPlanKind::Int, "A", nullptr, nullptr, kPlanPark | kPlanEditionWriteOnly};
     const TPlanColumn old {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanLayout2010};
+    const TPlanColumn shared97 {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlanBoth | kPlan97};
+    const TPlanColumn only160 {"A", TPlanKind::Int, "A", nullptr, nullptr, kPlan160};
     struct Case {
         const TPlanColumn* c;
         TPlanFormat format;
@@ -68,10 +69,19 @@ TEST(PlanColumns, EditionsLayoutsAndFormatsDecideWhetherAnEntryApplies)
         {&parkWrite, TPlanFormat::P98, 0, true, true, false},
         {&old, TPlanFormat::P98, 0, false, true, false},
         {&old, TPlanFormat::P98, 0, false, false, true},
+        // The read-only formats store only what names them.
+        {&both, TPlanFormat::P97, 0, false, true, false},
+        {&both, TPlanFormat::ServerPlan, 0, false, true, false},
+        {&shared97, TPlanFormat::P97, 0, false, true, true},
+        {&shared97, TPlanFormat::Lite, 0, false, true, true},
+        {&shared97, TPlanFormat::Exchange, 0, false, true, false},
+        {&only160, TPlanFormat::Lhp160, 0, false, true, true},
+        {&only160, TPlanFormat::Lite, 0, false, true, false},
+        {&only160, TPlanFormat::P98, 0, false, true, false},
     };
     for (const Case& k : cases)
         EXPECT_EQ(PlanEditionApplies(*k.c, k.format, k.editions, k.writing, k.layout2011), k.applies)
-            << int(k.c->flags) << " format " << int(k.format) << " editions " << k.editions;
+            << k.c->flags << " format " << int(k.format) << " editions " << k.editions;
 }
 
 TEST(PlanColumns, StockYearIsStoredWithTwoDigitsAndNoYearIsEmpty)
