@@ -506,13 +506,20 @@ const TPlanTableInfo& PlanColumns(TPlanTable table)
 quint64 PlanFormatBit(TPlanFormat format)
 {
     switch (format) {
-    case TPlanFormat::Lite: return kPlanLite;
-    case TPlanFormat::P98: return kPlan98;
-    case TPlanFormat::P97: return kPlan97;
-    case TPlanFormat::Lhp160: return kPlan160;
-    case TPlanFormat::Exchange: return kPlanFst;
-    case TPlanFormat::ServerPlan: return kPlanServer;
-    case TPlanFormat::Enterprise: return kPlanQvt;
+    case TPlanFormat::Lite:
+        return kPlanLite;
+    case TPlanFormat::P98:
+        return kPlan98;
+    case TPlanFormat::P97:
+        return kPlan97;
+    case TPlanFormat::Lhp160:
+        return kPlan160;
+    case TPlanFormat::Exchange:
+        return kPlanFst;
+    case TPlanFormat::ServerPlan:
+        return kPlanServer;
+    case TPlanFormat::Enterprise:
+        return kPlanQvt;
     }
     return 0;
 }
