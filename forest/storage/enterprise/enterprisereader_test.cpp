@@ -199,10 +199,11 @@ TEST_F(EnterpriseReaderTest, TheEnterprisesFormsOfKeysAndColumns)
     Exec(
         "INSERT INTO T_ETAZ (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, VEK, ZAL_DRUH, ZAL_P) "
         "VALUES (77, 5, 'a', '1', 3, 'x', '02', 30, NULL, 0), (77, 5, 'a', '1', 3, 'x', '01', 80, '2', 0.5)");
-    Exec("INSERT INTO T_DREVIN (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, ZAST, BON_R) "
-         "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'SM', 0, 70, 'r3'), "
-         "(77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, 30, '2'), (77, 5, 'a', '1', 3, 'x', '02', 'SM', 0, 100, "
-         "'1')");
+    Exec("INSERT INTO T_DREVIN (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, ZAST, BON_R, "
+         "DR_TVYB) "
+         "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'SM', 0, 70, 'r3', 12), "
+         "(77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, 30, '2', NULL), (77, 5, 'a', '1', 3, 'x', '02', 'SM', 0, "
+         "100, '1', NULL)");
     Exec("INSERT INTO T_POSKOZ (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, POSKOZ_D, "
          "POSKOZ_R) "
          "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, '6', 2)");
@@ -269,6 +270,8 @@ TEST_F(EnterpriseReaderTest, TheEnterprisesFormsOfKeysAndColumns)
     ASSERT_EQ(first->DrevinaMN()->Count(), 2);
     EXPECT_EQ(P(first->DrevinaMN()->At(0), "DR_ZKR"), QStringLiteral("SM"));  // the greater share first
     EXPECT_EQ(first->DrevinaMN()->At(0)->m_c.FBON_R, 3);
+    // The enterprise's own selection felling of the species stays read.
+    EXPECT_EQ(P(first->DrevinaMN()->At(0), "DR_TVYB"), QStringLiteral("12"));
     TDrevina* bk = first->DrevinaMN()->At(1);
     ASSERT_EQ(bk->PoskozeniMN()->Count(), 1);
     EXPECT_EQ(P(bk->PoskozeniMN()->At(0), "POSKOZ_R"), QStringLiteral("2"));

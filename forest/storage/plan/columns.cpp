@@ -429,8 +429,8 @@ const TPlanColumn kEtaz[] = {
     {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt},
     {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt},
     // The server plan databases keep the selection felling on the storey
-    // row, and the state's survey columns (server plan) or the felling's
-    // hauling (enterprise).
+    // row; the server plan has the state's survey columns, the enterprise
+    // two felling columns of its own.
     {"TVYB_P", K::Float, "TVYB_P", nullptr, nullptr, kPlanServer | kPlanQvt},
     {"TVYB_NAL", K::Text, "TVYB_NAL", nullptr, nullptr, kPlanServer | kPlanQvt},
     {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlanServer},
@@ -511,7 +511,8 @@ const TPlanColumn kDrevina[] = {
     {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L},
     {"DR_TO", K::Int, "DR_TO", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"POC_JEHL", K::Int, "POC_JEHL", "POC_JEHL_br", "POC_JEHL"},
-    // The enterprise's selection felling, after the reader has cleared it.
+    // The enterprise's selection felling: read after the builder has cleared
+    // it (the others read none).
     {"DR_TVYB", K::Int, "DR_TVYB", nullptr, nullptr, kPlanQvt},
     {"HMOT", K::Float, "HMOT", nullptr, nullptr, kPlanNoRead | kPlanR | kPlanIfPresent},
 };
