@@ -273,6 +273,13 @@ void TPlanBuilder::ReportMissing(TPlanLevel level, const char* column)
         U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.").arg(table, QLatin1String(column)));
 }
 
+int TPlanBuilder::FormatPlace(const TPlanBinding& b, int entry) const
+{
+    int place = 0;
+    for (int i = 0; i < entry; ++i) place += PlanFormatHas(b.Entry(i), m_src.Format()) ? 1 : 0;
+    return place;
+}
+
 bool TPlanBuilder::Routine(const TPlanColumn& c) const
 {
     return m_src.ReadsThroughWriteRoutine() || (c.flags & kPlanW);
@@ -355,8 +362,9 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
     for (; i < end; ++i) {
         const TPlanColumn& c = b.Entry(i);
         TPlanSlot& s = b.Slot(i);
-        // The step reported when the column fails.
-        if (label) *label = QStringLiteral("a%1").arg(3 + i);
+        // The step reported when the column fails: by the entry's place
+        // among those of the source's format.
+        if (label) *label = QStringLiteral("a%1").arg(3 + FormatPlace(b, i));
         if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;

@@ -259,6 +259,8 @@ private:
     QString Key(TPlanLevel level);
     void MarkSet(TElement& r, TPlanLevel level, TPlanTable table);
     bool Routine(const TPlanColumn& c) const;
+    // The entry's place among the entries the source's format stores.
+    int FormatPlace(const TPlanBinding& b, int entry) const;
 
     void ReadCompartmentRow(TOddeleni& odd);
     void ReadDilecRow(TDilec& dil);

@@ -70,25 +70,25 @@ const TPlanColumn kHeaderPlots[] = {
 // ---- compartments to stands -----------------------------------------------------------------
 
 const TPlanColumn kOddeleni[] = {
-    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey},
+    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey | kPlanBoth | kPlan97},
 };
 
 const TPlanColumn kDilec[] = {
-    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey},
+    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey | kPlanBoth | kPlan97},
 };
 
 const TPlanColumn kPorost[] = {
-    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD"},
-    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH"},
-    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey},
-    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR},
-    {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL", kPlanW | kPlanR},
+    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD", kPlanBoth | kPlan97},
+    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH", kPlanBoth | kPlan97},
+    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey | kPlanBoth | kPlan97},
+    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR | kPlanBoth | kPlan97},
+    {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL", kPlanW | kPlanR | kPlanBoth | kPlan97},
     {"LES_PODOBL", K::Text, "LES_PODOBL", "LES_PODOBL_br", "LES_PODOBL", kPlanW | kPlanR, "CHAR(4)"},
-    {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC"},
+    {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC", kPlanBoth | kPlan97},
     // Read, it makes the stand's first special status; written with every
     // blank removed.
     {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
-        kPlanW | kPlanR | kPlanNoBlanksOnWrite},
+        kPlanW | kPlanR | kPlanNoBlanksOnWrite | kPlanBoth | kPlan97},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
     {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L},
     {"Vyb_Les", K::Text, "Vyb_Les", nullptr, nullptr, P | kPlanVrm, "CHAR(1)"},
@@ -104,9 +104,9 @@ const TPlanColumn kPorost[] = {
         kPlanW | kPlanSpecialWrite},
     {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
         kPlanW | kPlanSpecialWrite},
-    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
-    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR},
+    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR", kPlanBoth | kPlan97},
+    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ", kPlanBoth | kPlan97},
+    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR | kPlanBoth | kPlan97},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, kPlanPark, "CHAR(3)"},
     {"CISLO_ZONY", K::Int, "CISLO_ZONY", nullptr, nullptr, kPlanPark, "INTEGER"},
     // Written only: KATEGORIEint of the stand's overlap categories.
@@ -116,7 +116,7 @@ const TPlanColumn kPorost[] = {
 
 const TPlanColumn kPrekryv[] = {
     {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
-        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent},
+        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent | kPlanBoth | kPlan97},
 };
 
 // IZVL_STAT: the digits of the status as an integer, when the column exists.
@@ -129,32 +129,38 @@ const TPlanColumn kZvlSt[] = {
 // ---- stand groups ----------------------------------------------------------------------------
 
 const TPlanColumn kSkupina[] = {
-    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey},
+    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey | kPlanBoth | kPlan97},
     // The stored office code of the 1998 set; repaired on reading
     // (OfficeCodeNeedsRepair98). SQLite stores the office as it is.
     {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD", P | kPlanOffice | kPlanSpecial},
-    {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L},
-    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR},
-    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD"},
+    {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L | kPlan97},
+    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR | kPlanBoth | kPlan97},
+    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD", kPlanBoth | kPlan97},
     // Written here, read with the areal columns (SQLite: both there).
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
         P | kPlanIfPresent | kPlanTwinIfPresent | kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
-    {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR"},
+    {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR", kPlanBoth | kPlan97},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
-    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP", kPlanDigitsOnWrite | kPlanSpecial},
-    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina"},
-    {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
-    {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
+    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP",
+        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlan97},
+    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina",
+        kPlanBoth | kPlan97},
+    {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel", kPlanBoth | kPlan97},
+    {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP", kPlanBoth | kPlan97},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
     {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR, nullptr, "Plocha",
         "PSK_P_TAX"},
+    // The older set reads its areas as stored, not rounded.
+    {"PSK_P", K::Float, "PSK_P", nullptr, nullptr, kPlanW | kPlan97},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2},
+    {"PSK_P0", K::Float, "PSK_P0", nullptr, nullptr, kPlan97},
     {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6},
-    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P"},
-    {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST"},
-    {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC"},
-    {"DAN", K::Text, "DAN", "DAN_br", "DAN", kPlanW},
+    {"PSK_V", K::Float, "PSK_V", nullptr, nullptr, kPlan97},
+    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P", kPlanBoth | kPlan97},
+    {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC", kPlanBoth | kPlan97},
+    {"DAN", K::Text, "DAN", "DAN_br", "DAN", kPlanW | kPlanBoth | kPlan97},
     {"TXTNEPIS", K::Text, "TxtNepis", "TXTNEPIS_br", "TxtNepis", 0, "CHAR(255)"},
     {"PocCasti", K::Int, "PocetCasti", nullptr, nullptr, 0, "INTEGER"},
     // The 1998 set keeps the note in lines of a table of its own (PS_POZN).
@@ -220,8 +226,10 @@ const TPlanColumn kSkupina[] = {
 const TPlanColumn kArealPS[] = {
     {"LVS", K::Digits, "LVS", "LVS_br", "LVS", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent},
-    {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
-    {"SLT", K::Text, "SLT", "SLT_br", "SLT", kPlanR | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(3)"},
+    {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlan97,
+        "CHAR(5)"},
+    {"SLT", K::Text, "SLT", "SLT_br", "SLT",
+        kPlanR | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlan97, "CHAR(3)"},
     {"PLT", K::Text, "PLT", "PLT_br", "PLT", kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
     // 1998: written with the group's own columns.
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
@@ -261,6 +269,8 @@ const TPlanColumn kArealOST[] = {
 };
 
 // ---- barren land, other land and other areas -------------------------------------------------
+// The older set reads the areas as stored, not rounded, and keeps the kind
+// of use in Vyuziti (read only when the table has it).
 // MAJ_KOD and MAJ_DRUH are written from the owning stand's (their read
 // routines) and their twins from the kind's own keys; on reading,
 // MAJ_KODtransf and MAJ_DRUHtransf take the stand's values. The 1998 set
@@ -268,57 +278,64 @@ const TPlanColumn kArealOST[] = {
 #define DX_LAND_HEAD(SUFFIX)                                                                                 \
     {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, kPlanNoRead | kPlanR},                  \
         {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, kPlanNoRead | kPlanR},           \
-        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, kPlanW | kPlanR},                        \
+        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, kPlanW | kPlanR | kPlanBoth | kPlan97},  \
         {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX,                                 \
             P | kPlanOffice | kPlanSpecial},                                                                 \
     {                                                                                                        \
-        "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L                                 \
+        "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L | kPlan97                       \
     }
 #define DX_LAND_AREAS(PFX)                                                                                   \
     {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0", kPlanR6},                                      \
+        {PFX "_P0", K::Float, PFX "_P0", nullptr, nullptr, kPlan97},                                         \
         {PFX "_P", K::Float, PFX "_P", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr, "Plocha"},       \
+        {PFX "_P", K::Float, PFX "_P", nullptr, nullptr, kPlan97},                                           \
+        {PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6},                                   \
     {                                                                                                        \
-        PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6                                      \
+        PFX "_V", K::Float, PFX "_V", nullptr, nullptr, kPlan97                                              \
     }
 
 const TPlanColumn kBezlesi[] = {
-    {"BZL", K::Int, "BZL", "BZL_br", "BZL", kPlanW | kPlanKey},
+    {"BZL", K::Int, "BZL", "BZL_br", "BZL", kPlanW | kPlanKey | kPlanBoth | kPlan97},
     DX_LAND_HEAD("BZL"),
     DX_LAND_AREAS("BZL"),
-    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL"},
-    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ"},
-    {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", "POT_VLAST_br", "POT_VLAST_BZL"},
-    {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", "SKUPPARC_br", "SKUPPARC_BZL"},
+    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL", kPlanBoth | kPlan97},
+    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ", kPlanBoth | kPlan97},
+    {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", "POT_VLAST_br", "POT_VLAST_BZL", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", "SKUPPARC_br", "SKUPPARC_BZL", kPlanBoth | kPlan97},
     {"BZL_DRUH", K::Text, "BZL_DRUH", "BZL_DRUH_br", "BZL_DRUH"},
+    {"Vyuziti", K::Text, "BZL_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_BZL|INV_CIS", "INV_CIS_BR", "INV_CIS_BZL", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
 
 const TPlanColumn kJinyPozemek[] = {
-    {"JP", K::Int, "JP", "JP_br", "JP", kPlanW | kPlanKey},
-    {"JP_PUPFL", K::Text, "JP_PUPFL", "JP_PUPFL_br", "JP_PUPFL"},
+    {"JP", K::Int, "JP", "JP_br", "JP", kPlanW | kPlanKey | kPlanBoth | kPlan97},
+    {"JP_PUPFL", K::Text, "JP_PUPFL", "JP_PUPFL_br", "JP_PUPFL", kPlanBoth | kPlan97},
     DX_LAND_HEAD("JP"),
     DX_LAND_AREAS("JP"),
-    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_JP", kPlanDigitsOnWrite},
-    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ"},
-    {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", "POT_VLAST_br", "POT_VLAST_JP"},
-    {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", "SKUPPARC_br", "SKUPPARC_JP"},
+    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP", kPlanBoth | kPlan97},
+    {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_JP",
+        kPlanDigitsOnWrite | kPlanBoth | kPlan97},
+    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ", kPlanBoth | kPlan97},
+    {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", "POT_VLAST_br", "POT_VLAST_JP", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", "SKUPPARC_br", "SKUPPARC_JP", kPlanBoth | kPlan97},
     {"JP_DRUH", K::Text, "JP_DRUH", "JP_DRUH_br", "JP_DRUH"},
+    {"Vyuziti", K::Text, "JP_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_JP|INV_CIS", "INV_CIS_BR", "INV_CIS_JP", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
 
 const TPlanColumn kOstatni[] = {
-    {"OST", K::Int, "OST", "OST_br", "OST", kPlanW | kPlanKey},
+    {"OST", K::Int, "OST", "OST_br", "OST", kPlanW | kPlanKey | kPlanBoth | kPlan97},
     DX_LAND_HEAD("OST"),
     DX_LAND_AREAS("OST"),
-    {"KVAL_P", K::Int, "KVAL_P_OST|KVAL_P", "KVAL_P_br", "KVAL_P_OST"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_OST|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_OST"},
-    {"OST_VYUZ", K::Text, "OST_VYUZ", "OST_VYUZ_br", "OST_VYUZ"},
-    {"POT_VLAST", K::Int, "POT_VLAST_OST|POT_VLAST", "POT_VLAST_br", "POT_VLAST_OST"},
-    {"SKUPPARC", K::Text, "SKUPPARC_OST|SKUPPARC", "SKUPPARC_br", "SKUPPARC_OST"},
+    {"KVAL_P", K::Int, "KVAL_P_OST|KVAL_P", "KVAL_P_br", "KVAL_P_OST", kPlanBoth | kPlan97},
+    {"DRUH_POZ", K::Text, "DRUH_POZ_OST|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_OST", kPlanBoth | kPlan97},
+    {"OST_VYUZ", K::Text, "OST_VYUZ", "OST_VYUZ_br", "OST_VYUZ", kPlanBoth | kPlan97},
+    {"POT_VLAST", K::Int, "POT_VLAST_OST|POT_VLAST", "POT_VLAST_br", "POT_VLAST_OST", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_OST|SKUPPARC", "SKUPPARC_br", "SKUPPARC_OST", kPlanBoth | kPlan97},
     {"VYUZITI", K::Text, "OP_DRUH", "VYUZITI_br", "OP_DRUH"},
+    {"Vyuziti", K::Text, "OP_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_OST|INV_CIS", "INV_CIS_BR", "INV_CIS_OST", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
@@ -332,17 +349,20 @@ const TPlanColumn kOstatni[] = {
 // ---- storeys and below -----------------------------------------------------------------------
 
 const TPlanColumn kEtaz[] = {
-    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey},
-    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR},
+    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey | kPlanBoth | kPlan97},
+    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR | kPlanBoth | kPlan97},
     {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6},
+    // The older set reads the storey's shares as stored, not rounded.
+    {"ETAZ_PP", K::Float, "ETAZ_PP", nullptr, nullptr, kPlan97},
     {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6},
+    {"ETAZ_PS", K::Float, "ETAZ_PS", nullptr, nullptr, kPlan97},
     // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
     // it.
     {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
-    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI"},
-    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA"},
-    {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
-    {"VEK", K::Int, "VEK", "VEK_br", "VEK"},
+    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI", kPlanBoth | kPlan97},
+    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA", kPlanBoth | kPlan97},
+    {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY", kPlanBoth | kPlan97},
+    {"VEK", K::Int, "VEK", "VEK_br", "VEK", kPlanBoth | kPlan97},
     // The regeneration-felling percentage the storey computes from its age,
     // rotation and regeneration period: written only. Its twin is written
     // (unmarked).
@@ -350,17 +370,20 @@ const TPlanColumn kEtaz[] = {
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM, which therefore must be there.
-    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L},
+    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlan97},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
-    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"},
+    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY",
+        kPlanBoth | kPlan97},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
     // Two digits (StockYearFromStored); no year is an empty value.
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
         kPlanSpecial | kPlanStockYear},
+    // The older set: the year as stored.
+    {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", nullptr, nullptr, kPlan97},
     // Read as text into MZDs (an empty text clears it), written from it
     // (empty for the unfilled -1).
-    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
-    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
+    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial | kPlanBoth | kPlan97},
+    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV", kPlanBoth | kPlan97},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
         "INTEGER"},
@@ -392,31 +415,38 @@ const TPlanColumn kEtaz[] = {
 };
 
 const TPlanColumn kDrevina[] = {
-    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR", kPlanW | kPlanR | kPlanKey},
-    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST"},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA"},
-    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA"},
-    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW},
-    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA", kPlanW | kPlanR},
-    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA", kPlanW | kPlanR},
-    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL", kPlanW | kPlanR},
-    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU"},
+    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR", kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlan97},
+    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlan97},
+    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA", kPlanBoth | kPlan97},
+    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlan97},
+    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW | kPlanBoth | kPlan97},
+    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA",
+        kPlanW | kPlanR | kPlanBoth | kPlan97},
+    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA", kPlanW | kPlanR | kPlanBoth | kPlan97},
+    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL",
+        kPlanW | kPlanR | kPlanBoth | kPlan97},
+    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU", kPlanBoth | kPlan97},
     {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA", kPlanR6},
-    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR},
-    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR"},
-    {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD"},
+    // The older set reads its real numbers as stored, not rounded.
+    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", nullptr, nullptr, kPlan97},
+    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR | kPlanBoth | kPlan97},
+    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR", kPlanBoth | kPlan97},
+    {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD", kPlanBoth | kPlan97},
     // "0/1" is stored as "01".
-    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE", kPlanW | kPlanR | kPlanSpecialWrite},
-    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS"},
-    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL"},
-    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR},
+    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE",
+        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlan97},
+    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS", kPlanBoth | kPlan97},
+    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL", kPlanBoth | kPlan97},
+    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR | kPlanBoth | kPlan97},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
-    {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
+    {"Vi", K::Float, "Vi", nullptr, nullptr, kPlan97},
+    {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr, kPlanBoth | kPlan97},
     // The stored increment (DR_CBP itself reads the one computed from the
     // growth table).
-    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr},
+    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr, kPlanBoth | kPlan97},
     {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY", kPlanR6 | kPlanR},
-    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr},
+    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", nullptr, nullptr, kPlan97},
+    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr, kPlanBoth | kPlan97},
     // An under-bark correction: a non-zero integer s means the stocks were
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, kPlanSpecial},
@@ -447,18 +477,25 @@ const TPlanColumn kDrevina[] = {
 };
 
 // The SQLite afforestation rows; the 1998 set keeps afforestation in
-// NAVRH.DB rows under other names (columns98.h).
+// NAVRH.DB rows under other names (columns98.h), and so does the older set
+// (its entries here): the row's kind is the storey's ZAL_DRUH.
 const TPlanColumn kZalesneni[] = {
+    {"N_Druh_vykonu", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanStorey | kPlanW | kPlanSpecial | kPlan97},
     {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6},
+    {"N_Plocha", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey},
+    {"N_Zkratka_dreviny", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L},
+    {"N_Procento", K::Int, "ZAL_DR_P", nullptr, nullptr, kPlan97},
     {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L},
+    {"ZpZadTV", K::Digits, "ZpZadZal", nullptr, nullptr, kPlan97},
 };
 
 // Damage rows have no ID; a damage record read has RId 0.
 const TPlanColumn kPoskozeni[] = {
-    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D", kPlanW | kPlanKey},
-    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R"},
+    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D",
+        kPlanW | kPlanKey | kPlanBoth | kPlan97},
+    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R", kPlanBoth | kPlan97},
 };
 
 template <size_t N> constexpr int Count(const TPlanColumn (&)[N]) { return int(N); }
@@ -506,13 +543,20 @@ const TPlanTableInfo& PlanColumns(TPlanTable table)
 quint64 PlanFormatBit(TPlanFormat format)
 {
     switch (format) {
-    case TPlanFormat::Lite: return kPlanLite;
-    case TPlanFormat::P98: return kPlan98;
-    case TPlanFormat::P97: return kPlan97;
-    case TPlanFormat::Lhp160: return kPlan160;
-    case TPlanFormat::Exchange: return kPlanFst;
-    case TPlanFormat::ServerPlan: return kPlanServer;
-    case TPlanFormat::Enterprise: return kPlanQvt;
+    case TPlanFormat::Lite:
+        return kPlanLite;
+    case TPlanFormat::P98:
+        return kPlan98;
+    case TPlanFormat::P97:
+        return kPlan97;
+    case TPlanFormat::Lhp160:
+        return kPlan160;
+    case TPlanFormat::Exchange:
+        return kPlanFst;
+    case TPlanFormat::ServerPlan:
+        return kPlanServer;
+    case TPlanFormat::Enterprise:
+        return kPlanQvt;
     }
     return 0;
 }
@@ -561,7 +605,9 @@ QStringList UnresolvedPlanProperties()
     for (const TPlanTableInfo& t : kTables) {
         for (int i = 0; i < t.count; ++i) {
             const TPlanColumn& c = t.cols[i];
-            const TElementClass cls = c.flags & kPlanOfGroup ? &TPorostniSkupina::StaticClass() : t.cls();
+            const TElementClass cls = c.flags & kPlanOfGroup ? &TPorostniSkupina::StaticClass()
+                : c.flags & kPlanStorey                      ? &TEtaz::StaticClass()
+                                                             : t.cls();
             const QString column = QString::fromLatin1(c.column ? c.column : c.twin);
             for (const char* p : {c.property, c.writeProperty})
                 if (p && !ResolvePlanProperty(cls, p))
