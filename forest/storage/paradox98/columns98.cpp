@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/columns98.h"
 
 #include "forest/element/columns.h"
+#include "forest/storage/plan/values.h"
 #include "forest/storage/settings.h"
 #include "platform/tables/tables.h"
 
@@ -168,7 +169,7 @@ T98Bound Bind98(T98Map map, const dx::tables::TDataSet& table)
     return b;
 }
 
-qint32 StoredOfficeCode98(qint64 code) { return qint32(code < 200000 ? code + 200000 : code); }
+qint32 StoredOfficeCode98(qint64 code) { return PlanStoredOfficeCode(code); }
 
 bool OfficeCodeNeedsRepair98(qint64 stored, qint64 cadastralCode)
 {
