@@ -137,7 +137,7 @@ void Store(TElement& r, const TColumnDef* c, const TPropValue& v, bool routine)
 }
 void StoreByName(TElement& r, const char* property, const TPropValue& v, bool routine = true)
 {
-    if (const TColumnDef* c = Resolve(r, property)) Store(r, c, v, routine);
+    PlanStore(r, property, v, routine);
 }
 
 // The record an entry's property belongs to: the record itself, or the
@@ -153,6 +153,11 @@ TElement* Target(TElement& r, const TPlanColumn& c)
 void OwnerTransfer(TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); }
 
 }  // namespace
+
+void PlanStore(TElement& r, const char* property, const TPropValue& v, bool routine)
+{
+    if (const TColumnDef* c = Resolve(r, property)) Store(r, c, v, routine);
+}
 
 void PlanOwnerTransfer(TLesniPlosnyPrvek& r)
 {
@@ -451,6 +456,12 @@ void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 void TPlanBuilder::ReadColumns(TElement& record, TPlanLevel level, TPlanTable table)
 {
     Columns(record, level, table);
+}
+
+void TPlanBuilder::ReadTwins(TElement& record, TPlanLevel level, TPlanTable table)
+{
+    m_madeMarks = nullptr;
+    Twins(record, level, table);
 }
 
 qint64 TPlanBuilder::RowId(TPlanLevel level)
