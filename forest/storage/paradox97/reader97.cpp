@@ -61,10 +61,7 @@ T97 TableOfLevel(TPlanLevel level)
     }
 }
 
-void StoreByName(TElement& r, const char* property, const TPropValue& v)
-{
-    if (const TColumnDef* c = ResolvePlanProperty(&r.ClassType(), property)) WriteColumnValue(&r, c, v);
-}
+void StoreByName(TElement& r, const char* property, const TPropValue& v) { PlanStore(r, property, v); }
 
 // ---- the row source --------------------------------------------------------------------------
 
