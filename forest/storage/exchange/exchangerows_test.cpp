@@ -183,6 +183,15 @@ TEST_F(ExchangeRows, AfforestationAreas)
     TEtaz* one = Storey(Group(a1, 1), 0);
     ASSERT_EQ(one->ZalesneniMN()->Count(), 1);
     EXPECT_NEAR(PlochaZalesneni(one), 0.4, 1e-9);
+
+    // ZAL_DRUH is the storey's own only while it has no afforestation.
+    c = Read(
+        {{"ODD", "DIL", "POR", "PSK", "ETAZ", "ZAL_DR", "ZAL_DRUH"}, {"7;A;1;1;1;SM;2", "7;A;1;2;1;;3"}});
+    ASSERT_TRUE(c);
+    a1 = Stand(*c, "A", "1");
+    EXPECT_NE(P(Storey(Group(a1, 0), 0), "ZAL_DRUH"), QStringLiteral("2"));
+    EXPECT_EQ(Storey(Group(a1, 0), 0)->ZalesneniMN()->Count(), 1);
+    EXPECT_EQ(P(Storey(Group(a1, 1), 0), "ZAL_DRUH"), QStringLiteral("3"));
 }
 
 TEST_F(ExchangeRows, FieldsOfSeveralValuesMakeDamageAndLevels)
