@@ -208,6 +208,8 @@ TEST_F(ExchangeRows, FieldsOfSeveralValuesMakeDamageAndLevels)
     auto* sm = dynamic_cast<TDrevina*>(e->DrevinaMN()->Get(0));
     ASSERT_EQ(sm->PoskozeniMN()->Count(), 2);
     EXPECT_EQ(N(sm->PoskozeniMN()->Get(1), "POSKOZ_D"), 5);
+    // The degree in tens of per cent.
+    EXPECT_EQ(N(sm->PoskozeniMN()->Get(1), "POSKOZ_R"), 20);
     EXPECT_EQ(dynamic_cast<TDrevina*>(e->DrevinaMN()->Get(1))->PoskozeniMN()->Count(), 0);
 }
 

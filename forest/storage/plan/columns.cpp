@@ -508,7 +508,7 @@ const TPlanColumn kZalesneni[] = {
 const TPlanColumn kPoskozeni[] = {
     {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D", kPlanW | kPlanKey},
     {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R"},
-    // The exchange files' damage: the kind, and the degree in tenths.
+    // The exchange files' damage: the kind, and the degree in tens of per cent.
     {"POSKOZ_D", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanFst | kPlanW | kPlanKey},
     {"POSKOZ_R", K::Int, "POSKOZ_R10", nullptr, nullptr, kPlanFst | kPlanW},
 };
