@@ -70,27 +70,32 @@ const TPlanColumn kHeaderPlots[] = {
 // ---- compartments to stands -----------------------------------------------------------------
 
 const TPlanColumn kOddeleni[] = {
-    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey},
+    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey | kPlanBoth | kPlan160},
 };
 
 const TPlanColumn kDilec[] = {
-    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey},
+    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey | kPlanBoth | kPlan160},
 };
 
 const TPlanColumn kPorost[] = {
-    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD"},
-    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH"},
-    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey},
-    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR},
+    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD", kPlanBoth | kPlan160},
+    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH", kPlanBoth | kPlan160},
+    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey | kPlanBoth | kPlan160},
+    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR | kPlanBoth | kPlan160},
     {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL", kPlanW | kPlanR},
     {"LES_PODOBL", K::Text, "LES_PODOBL", "LES_PODOBL_br", "LES_PODOBL", kPlanW | kPlanR, "CHAR(4)"},
     {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC"},
+    // The stand's category, kind of use and terrain group as the LHP 160
+    // line gives them.
+    {"KATEG_ST", K::Text, "KATEG_ST", nullptr, nullptr, kPlan160},
+    {"DRUH_UZIV_ST", K::Int, "DRUH_UZIV_ST", nullptr, nullptr, kPlan160},
+    {"TER_SK_POR_ST", K::Text, "TER_SK_POR_ST", nullptr, nullptr, kPlan160},
     // Read, it makes the stand's first special status; written with every
     // blank removed.
     {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
         kPlanW | kPlanR | kPlanNoBlanksOnWrite},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
-    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L},
+    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L | kPlan160},
     {"Vyb_Les", K::Text, "Vyb_Les", nullptr, nullptr, P | kPlanVrm, "CHAR(1)"},
     {"BezPrir", K::Int, "BezPrir", nullptr, nullptr, P | kPlanVrm, "INTEGER"},
     {"Vyb_Les", K::Text, "Vyb_Les", "Vyb_Les_br", "Vyb_Les", L | kPlanVrm | kPlanMorvel},
@@ -99,13 +104,13 @@ const TPlanColumn kPorost[] = {
     // Written from the ORG_UROVEN of the first, second and third element of
     // Org_UrovenMn, each only when that element exists (its twin always).
     {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
         kPlanW | kPlanSpecialWrite},
-    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
+    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR", kPlanBoth | kPlan160},
+    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ", kPlanBoth | kPlan160},
     {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, kPlanPark, "CHAR(3)"},
     {"CISLO_ZONY", K::Int, "CISLO_ZONY", nullptr, nullptr, kPlanPark, "INTEGER"},
@@ -116,7 +121,7 @@ const TPlanColumn kPorost[] = {
 
 const TPlanColumn kPrekryv[] = {
     {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
-        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent},
+        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent | kPlanBoth | kPlan160},
 };
 
 // IZVL_STAT: the digits of the status as an integer, when the column exists.
@@ -129,28 +134,30 @@ const TPlanColumn kZvlSt[] = {
 // ---- stand groups ----------------------------------------------------------------------------
 
 const TPlanColumn kSkupina[] = {
-    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey},
+    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey | kPlanBoth | kPlan160},
     // The stored office code of the 1998 set; repaired on reading
     // (OfficeCodeNeedsRepair98). SQLite stores the office as it is.
     {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD", P | kPlanOffice | kPlanSpecial},
     {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L},
     {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR},
-    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD"},
+    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD", kPlanBoth | kPlan160},
     // Written here, read with the areal columns (SQLite: both there).
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
         P | kPlanIfPresent | kPlanTwinIfPresent | kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
     {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR"},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
-    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP", kPlanDigitsOnWrite | kPlanSpecial},
-    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina"},
+    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP",
+        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlan160},
+    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina",
+        kPlanBoth | kPlan160},
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR, nullptr, "Plocha",
-        "PSK_P_TAX"},
+    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlan160,
+        nullptr, "Plocha", "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
-    {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2},
-    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6},
+    {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2 | kPlanBoth | kPlan160},
+    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6 | kPlanBoth | kPlan160},
     {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P"},
     {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST"},
     {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC"},
@@ -220,7 +227,8 @@ const TPlanColumn kSkupina[] = {
 const TPlanColumn kArealPS[] = {
     {"LVS", K::Digits, "LVS", "LVS_br", "LVS", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent},
-    {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
+    {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlan160,
+        "CHAR(5)"},
     {"SLT", K::Text, "SLT", "SLT_br", "SLT", kPlanR | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(3)"},
     {"PLT", K::Text, "PLT", "PLT_br", "PLT", kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
     // 1998: written with the group's own columns.
@@ -332,17 +340,17 @@ const TPlanColumn kOstatni[] = {
 // ---- storeys and below -----------------------------------------------------------------------
 
 const TPlanColumn kEtaz[] = {
-    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey},
-    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR},
-    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6},
-    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6},
+    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey | kPlanBoth | kPlan160},
+    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR | kPlanBoth | kPlan160},
+    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6 | kPlanBoth | kPlan160},
+    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6 | kPlanBoth | kPlan160},
     // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
     // it.
     {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
-    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI"},
-    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA"},
+    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI", kPlanBoth | kPlan160},
+    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA", kPlanBoth | kPlan160},
     {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
-    {"VEK", K::Int, "VEK", "VEK_br", "VEK"},
+    {"VEK", K::Int, "VEK", "VEK_br", "VEK", kPlanBoth | kPlan160},
     // The regeneration-felling percentage the storey computes from its age,
     // rotation and regeneration period: written only. Its twin is written
     // (unmarked).
@@ -350,9 +358,15 @@ const TPlanColumn kEtaz[] = {
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM, which therefore must be there.
-    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L},
+    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlan160},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
-    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"},
+    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY",
+        kPlanBoth | kPlan160},
+    // The felling conditions, terrain type and urgency as the LHP 160 line
+    // gives them.
+    {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlan160},
+    {"TER_TYP_ST", K::Int, "TER_TYP_ST", nullptr, nullptr, kPlan160},
+    {"NALEH_ST", K::Int, "NALEH_ST", nullptr, nullptr, kPlan160},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
     // Two digits (StockYearFromStored); no year is an empty value.
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
@@ -360,7 +374,7 @@ const TPlanColumn kEtaz[] = {
     // Read as text into MZDs (an empty text clears it), written from it
     // (empty for the unfilled -1).
     {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
-    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
+    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV", kPlanBoth | kPlan160},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
         "INTEGER"},
@@ -376,47 +390,55 @@ const TPlanColumn kEtaz[] = {
         L | kPlanPark | kPlanMorvel | kPlanIfPresent | kPlanSpecial | kPlanOfGroup},
     // The storey's proposals: SQLite keeps them on the storey row, the 1998
     // set in NAVRH.DB rows (columns98.h).
-    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L},
-    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L},
-    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L},
-    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L},
-    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L},
-    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L},
-    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L},
-    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L},
-    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L},
+    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L | kPlan160},
+    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlan160},
+    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlan160},
+    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlan160},
+    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlan160},
+    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlan160},
+    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L | kPlan160},
+    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlan160},
+    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlan160},
     {"ZAL_DRUH", K::Text, "ZAL_DRUH", "ZAL_DRUH_br", "ZAL_DRUH", L},
+    // LHP 160: the kind of the storey's last afforestation slot; a storey
+    // without afforestation keeps its own.
+    {"ZAL_DRUH", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlan160 | kPlanIfValue},
     {"ZAL_P", K::Float, "ZAL_P_TAX", "ZAL_P_br", "ZAL_P_TAX", L},
     {nullptr, K::Int, nullptr, "EKOL_HOD_br", "EKOL_HOD"},
     {nullptr, K::Int, nullptr, "ZAL_P_TAX_br", "ZAL_P_TAX"},
 };
 
 const TPlanColumn kDrevina[] = {
-    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR", kPlanW | kPlanR | kPlanKey},
-    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST"},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA"},
-    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA"},
-    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW},
-    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA", kPlanW | kPlanR},
-    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA", kPlanW | kPlanR},
-    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL", kPlanW | kPlanR},
-    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU"},
-    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA", kPlanR6},
+    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR", kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlan160},
+    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlan160},
+    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA", kPlanBoth | kPlan160},
+    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlan160},
+    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW | kPlanBoth | kPlan160},
+    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA",
+        kPlanW | kPlanR | kPlanBoth | kPlan160},
+    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA", kPlanW | kPlanR | kPlanBoth | kPlan160},
+    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL",
+        kPlanW | kPlanR | kPlanBoth | kPlan160},
+    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU", kPlanBoth | kPlan160},
+    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA",
+        kPlanR6 | kPlanBoth | kPlan160},
     {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR},
     {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR"},
     {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD"},
     // "0/1" is stored as "01".
-    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE", kPlanW | kPlanR | kPlanSpecialWrite},
+    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE",
+        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS"},
-    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL"},
+    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL", kPlanBoth | kPlan160},
     {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
     {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
     // The stored increment (DR_CBP itself reads the one computed from the
     // growth table).
     {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr},
-    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY", kPlanR6 | kPlanR},
-    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr},
+    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY",
+        kPlanR6 | kPlanR | kPlanBoth | kPlan160},
+    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr, kPlanBoth | kPlan160},
     // An under-bark correction: a non-zero integer s means the stocks were
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, kPlanSpecial},
@@ -434,14 +456,14 @@ const TPlanColumn kDrevina[] = {
     // The species' proposals: SQLite keeps them on the species row, the
     // 1998 set in NAVRH.DB rows (columns98.h). Each volume is read after
     // the bark restoration of the ones before (litereader.cpp).
-    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L},
-    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L},
+    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L | kPlan160},
+    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L | kPlan160},
     {"TO_STAV_ZPRAC", K::Text, "TO_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
     {"TV_STAV_ZPRAC", K::Text, "TV_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
-    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L},
-    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L},
-    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L},
-    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L},
+    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L | kPlan160},
+    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L | kPlan160},
+    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L | kPlan160},
+    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L | kPlan160},
     {"POC_JEHL", K::Int, "POC_JEHL", "POC_JEHL_br", "POC_JEHL"},
     {"HMOT", K::Float, "HMOT", nullptr, nullptr, kPlanNoRead | kPlanR | kPlanIfPresent},
 };
@@ -449,16 +471,20 @@ const TPlanColumn kDrevina[] = {
 // The SQLite afforestation rows; the 1998 set keeps afforestation in
 // NAVRH.DB rows under other names (columns98.h).
 const TPlanColumn kZalesneni[] = {
-    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6},
-    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey},
+    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6 | kPlan160},
+    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey | kPlan160},
     {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L},
-    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L},
+    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L | kPlan160},
 };
 
 // Damage rows have no ID; a damage record read has RId 0.
 const TPlanColumn kPoskozeni[] = {
-    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D", kPlanW | kPlanKey},
-    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R"},
+    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D",
+        kPlanW | kPlanKey | kPlanBoth | kPlan160},
+    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R", kPlanBoth | kPlan160},
+    // The LHP 160 degree itself (tens of percent; its percentage is read as
+    // the extent above).
+    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlan160},
 };
 
 template <size_t N> constexpr int Count(const TPlanColumn (&)[N]) { return int(N); }
@@ -506,13 +532,20 @@ const TPlanTableInfo& PlanColumns(TPlanTable table)
 quint64 PlanFormatBit(TPlanFormat format)
 {
     switch (format) {
-    case TPlanFormat::Lite: return kPlanLite;
-    case TPlanFormat::P98: return kPlan98;
-    case TPlanFormat::P97: return kPlan97;
-    case TPlanFormat::Lhp160: return kPlan160;
-    case TPlanFormat::Exchange: return kPlanFst;
-    case TPlanFormat::ServerPlan: return kPlanServer;
-    case TPlanFormat::Enterprise: return kPlanQvt;
+    case TPlanFormat::Lite:
+        return kPlanLite;
+    case TPlanFormat::P98:
+        return kPlan98;
+    case TPlanFormat::P97:
+        return kPlan97;
+    case TPlanFormat::Lhp160:
+        return kPlan160;
+    case TPlanFormat::Exchange:
+        return kPlanFst;
+    case TPlanFormat::ServerPlan:
+        return kPlanServer;
+    case TPlanFormat::Enterprise:
+        return kPlanQvt;
     }
     return 0;
 }
