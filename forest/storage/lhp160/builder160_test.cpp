@@ -113,6 +113,20 @@ TEST_F(Builder160, AgeZeroGroupTakesAfforestationAndCleaningOfEveryLine)
     EXPECT_TRUE(cursor.Eof1());
 }
 
+// The afforestation kind of a storey is its last afforestation slot's; a
+// storey without afforestation keeps the kind a new storey has.
+TEST_F(Builder160, AfforestationKindOfTheLastSlotOrTheStoreysOwn)
+{
+    auto c = Read({SpeciesLine("  1", "a", "201", " 1", "0100", " 30", "SM ", "100"),
+        SpeciesLine("  1", "a", "201", " 2", "0100", "  0", "   ", "0",
+            {{48, " 1"}, {49, "2"}, {50, "0040"}, {51, "50"}, {52, "3"}, {53, "0020"}})});
+    TPorost* stand = c->DilecMN()->At(0)->PorostMN()->At(0);
+    ASSERT_EQ(stand->PorostniSkupinaMN()->Count(), 2);
+    TEtaz fresh;
+    EXPECT_EQ(P(stand->PorostniSkupinaMN()->At(0)->EtazMN()->At(0), "ZAL_DRUH"), P(&fresh, "ZAL_DRUH"));
+    EXPECT_EQ(P(stand->PorostniSkupinaMN()->At(1)->EtazMN()->At(0), "ZAL_DRUH"), S("3"));
+}
+
 TEST_F(Builder160, ZeroAreaGivesNoPerHectareVolumes)
 {
     auto c = Read({SpeciesLine("  1", "a", "201", " 1", "0000", " 50", "SM ", "  300", {{43, "20"}})});
