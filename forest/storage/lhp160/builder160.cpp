@@ -187,6 +187,7 @@ void TLhp160Rows::MakeCompartment()
     const int o = Row(TPlanLevel::Oddeleni, oddId, 0);
     Set(TPlanLevel::Oddeleni, o, "ODD", m_c.D(7));
     StandOnCompartment(o);
+    m_line[size_t(TPlanLevel::Oddeleni)] = oddId;
     // The sub-compartments met: a letter that reappears after another
     // sub-compartment cannot be added again.
     TOddeleni met;

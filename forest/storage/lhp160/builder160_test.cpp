@@ -219,7 +219,8 @@ TEST_F(Builder160, DamagedValuesAreToldWithTheirLine)
         SpeciesLine("  1", "a", "201", " 1", "0100", " 30", "JD ", "100"),
         SpeciesLine("  2", "a", "201", " 1", "0100", "3x ", "SM ", "100"),
         SpeciesLine("  2", "b", "201", " 1", "0100", " 30", "SM ", "100"),
-        SpeciesLine("  3", "a", "201", " 1", "0100", " 30", "SM ", "100")});
+        SpeciesLine("  3", "a", "201", " 1", "0100", " 30", "SM ", "100"),
+        SpeciesLine("4x4", "a", "201", " 1", "0100", " 30", "SM ", "100")});
     ASSERT_TRUE(c);
     TEtaz* e = c->DilecMN()->At(0)->PorostMN()->At(0)->PorostniSkupinaMN()->At(0)->EtazMN()->At(0);
     EXPECT_EQ(e->DrevinaMN()->Count(), 3);
@@ -241,6 +242,15 @@ TEST_F(Builder160, DamagedValuesAreToldWithTheirLine)
     auto next = ReadOddeleniLHP160(cursor);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->ODD(), 3);
+    // A damaged compartment number.
+    try {
+        ReadOddeleniLHP160(cursor);
+        ADD_FAILURE() << "a compartment with a damaged number was read";
+    } catch (const Exception& x) {
+        for (const char* part : {"řádek 7", "ODD", "4x4"})
+            EXPECT_TRUE(x.Message().contains(S(part))) << part << ": " << x.Message().toStdString();
+    }
+    EXPECT_EQ(cursor.LineNumber(), 7);
 }
 
 TEST(SpeciesNumbers160, CodesOfNumbers)
