@@ -448,7 +448,7 @@ int LHP160NumberFromSpeciesCode(const QString& code)
 std::unique_ptr<TOddeleni> ReadOddeleniLHP160(TUnivStareLHP& cursor, QObject* statusEdit)
 {
     if (cursor.Eof1()) return nullptr;
-    const int first = cursor.LineNumber();
+    const TUnivStareLHP::TMark first = cursor.Mark();
     if (statusEdit) ShowStatusText(U("Z lhp načítám oddělení ") + cursor.D(7), statusEdit);
     TLhp160Rows rows(cursor);
     rows.MakeCompartment();
@@ -457,8 +457,7 @@ std::unique_ptr<TOddeleni> ReadOddeleniLHP160(TUnivStareLHP& cursor, QObject* st
     } catch (...) {
         // The compartment cannot be given: the cursor goes back to its first
         // line, so that the caller passes over its lines.
-        cursor.First();
-        while (!cursor.Eof1() && cursor.LineNumber() < first) cursor.Next();
+        cursor.BackTo(first);
         throw;
     }
 }

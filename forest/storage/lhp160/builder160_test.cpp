@@ -253,6 +253,30 @@ TEST_F(Builder160, DamagedValuesAreToldWithTheirLine)
     EXPECT_EQ(cursor.LineNumber(), 7);
 }
 
+// A refused compartment leaves the cursor where the compartment begins
+// without reading the files again: what their opening told is not told
+// again, and the lines after it are read.
+TEST_F(Builder160, RefusedCompartmentIsNotReadAgain)
+{
+    // A description file of no whole record: told once, when it is opened.
+    files.WriteRaw(S("60100001.tlh"), std::string(100, ' '));
+    files.Write(S("601000.01V"),
+        {SpeciesLine("  1", "a", "201", " 1", "0100", "3x ", "SM ", "100"),
+            SpeciesLine("  2", "a", "201", " 1", "0100", " 30", "SM ", "100")});
+    cursor.Soubor_LHP = files.Path(S("601000.01V"));
+    cursor.Open();
+    auto told = [&] { return files.Messages().filter(S("60100001.tlh")).size(); };
+    ASSERT_EQ(told(), 1) << files.Messages().join(S("\n")).toStdString();
+    EXPECT_THROW(ReadOddeleniLHP160(cursor), Exception);
+    EXPECT_EQ(told(), 1) << files.Messages().join(S("\n")).toStdString();
+    EXPECT_EQ(cursor.LineNumber(), 1);
+    cursor.Next();
+    auto c = ReadOddeleniLHP160(cursor);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ODD(), 2);
+    EXPECT_TRUE(cursor.Eof1());
+}
+
 TEST(SpeciesNumbers160, CodesOfNumbers)
 {
     EXPECT_EQ(SpeciesCodeFromLHP160Number(1), S("SM "));
