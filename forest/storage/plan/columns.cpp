@@ -76,26 +76,31 @@ const TPlanColumn kHeaderPlots[] = {
 
 const TPlanColumn kOddeleni[] = {
     {"ODD", K::Int, "ODD", "ODD_br", "ODD",
-        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
 };
 
 const TPlanColumn kDilec[] = {
     {"DIL", K::Text, "DIL", "DIL_br", "DIL",
-        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
 };
 
 const TPlanColumn kPorost[] = {
     {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
-    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH", kPlanBoth | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH", kPlanBoth | kPlan97 | kPlanFst | kPlan160},
     {"POR", K::Text, "POR", "POR_br", "POR",
-        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR",
-        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL",
         kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
     {"LES_PODOBL", K::Text, "LES_PODOBL", "LES_PODOBL_br", "LES_PODOBL", kPlanW | kPlanR, "CHAR(4)"},
     {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC", kPlanBoth | kPlan97 | kPlanFst},
+    // The stand's category, kind of use and terrain group as the LHP 160
+    // line gives them.
+    {"KATEG_ST", K::Text, "KATEG_ST", nullptr, nullptr, kPlan160},
+    {"DRUH_UZIV_ST", K::Int, "DRUH_UZIV_ST", nullptr, nullptr, kPlan160},
+    {"TER_SK_POR_ST", K::Text, "TER_SK_POR_ST", nullptr, nullptr, kPlan160},
     // Read, it makes the stand's first special status; written with every
     // blank removed.
     {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
@@ -103,7 +108,8 @@ const TPlanColumn kPorost[] = {
     // The exchange files name the column as the property.
     {"ZVL_STATUT", K::Text, "ZVL_STATUT", nullptr, nullptr, kPlanFst | kPlanW | kPlanIfPresent},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
-    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L | kPlanServer | kPlanQvt | kPlanFst},
+    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     // The history of the stand and the state's survey columns of the
     // server plan databases.
     {"HIST_ROZD", K::Text, "HIST_ROZD", nullptr, nullptr, kPlanServer | kPlanQvt},
@@ -121,19 +127,20 @@ const TPlanColumn kPorost[] = {
     // Written from the ORG_UROVEN of the first, second and third element of
     // Org_UrovenMn, each only when that element exists (its twin always).
     {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"OR_UR1_KOD", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR1", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"OR_UR2_KOD", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR2", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
         kPlanW | kPlanSpecialWrite},
     {"OR_UR3_KOD", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR3", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanQvt},
-    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR", kPlanBoth | kPlanQvt | kPlan97 | kPlanFst},
-    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ", kPlanBoth | kPlan97},
+    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR",
+        kPlanBoth | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ", kPlanBoth | kPlan97 | kPlan160},
     {"OLH", K::Text, "OLH_98", "OLH_br", "OLH",
         kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, kPlanPark, "CHAR(3)"},
@@ -145,7 +152,7 @@ const TPlanColumn kPorost[] = {
 
 const TPlanColumn kPrekryv[] = {
     {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
-        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent | kPlanBoth | kPlan97},
+        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent | kPlanBoth | kPlan97 | kPlan160},
     // The exchange files' stand column of several categories, one row each.
     {"KATEGORIE", K::Text, "KATEGORIE", nullptr, nullptr, kPlanKey | kPlanServer | kPlanQvt | kPlanFst},
     // The enterprise's row gives its stand's KAT_SPEC (the digits of the
@@ -166,7 +173,7 @@ const TPlanColumn kSkupina[] = {
     // The enterprise reader keeps the text read in PSK_Nactene and derives
     // the group's PSK from its storeys once they are read.
     {"PSK", K::Text, "PSK", "PSK_br", "PSK",
-        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // The stored office code of the 1998 set; repaired on reading
     // (OfficeCodeNeedsRepair98). SQLite stores the office as it is.
     {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD", P | kPlanOffice | kPlanSpecial},
@@ -176,31 +183,32 @@ const TPlanColumn kSkupina[] = {
     {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD",
         kPlanW | kPlanR | kPlanBoth | kPlanQvt | kPlan97 | kPlanFst},
     {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // Written here, read with the areal columns (SQLite: both there).
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
         P | kPlanIfPresent | kPlanTwinIfPresent | kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
     {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR", kPlanBoth | kPlan97},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
     {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP",
-        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160},
     {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina",
-        kPlanBoth | kPlan97},
+        kPlanBoth | kPlan97 | kPlan160},
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel", kPlanBoth | kPlan97},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP", kPlanBoth | kPlan97 | kPlanFst},
     {"HOSP_ZP", K::Digits, "HOSP_ZP", nullptr, nullptr, kPlanQvt},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
     {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P",
-        kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst, nullptr, "Plocha",
-        "PSK_P_TAX"},
+        kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160, nullptr,
+        "Plocha", "PSK_P_TAX"},
     // The older set reads its areas as stored, not rounded.
     {"PSK_P", K::Float, "PSK_P", nullptr, nullptr, kPlanW | kPlan97},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0",
-        kPlanR6 | kPlanRound2 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+        kPlanR6 | kPlanRound2 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     {"PSK_P0", K::Float, "PSK_P0", nullptr, nullptr, kPlan97},
     {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V",
-        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     {"PSK_V", K::Float, "PSK_V", nullptr, nullptr, kPlan97},
     {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P", kPlanBoth | kPlanServer | kPlan97},
     // The exchange files' quality: its digits.
@@ -276,8 +284,8 @@ const TPlanColumn kArealPS[] = {
     {"LVS", K::Digits, "LVS", "LVS_br", "LVS", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent},
     {"LT", K::Text, "LT", "LT_br", "LT",
-        kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt | kPlan97
-            | kPlanFst,
+        kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160,
         "CHAR(5)"},
     {"SLT", K::Text, "SLT", "SLT_br", "SLT",
         kPlanR | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt | kPlan97
@@ -426,24 +434,26 @@ const TPlanColumn kEtaz[] = {
     // The enterprise reader keeps the mark read in ETAZ_nactene; the
     // storey's ETAZ is the mark with a leading zero as a blank ("01": " 1 ").
     {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ",
-        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
-    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"HS", K::Text, "HS", "HS_br", "HS",
+        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP",
-        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     // The older set reads the storey's shares as stored, not rounded.
     {"ETAZ_PP", K::Float, "ETAZ_PP", nullptr, nullptr, kPlan97},
     {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS",
-        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     {"ETAZ_PS", K::Float, "ETAZ_PS", nullptr, nullptr, kPlan97},
     // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
     // it.
     {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
     {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY", kPlanBoth | kPlan97 | kPlanFst},
-    {"VEK", K::Int, "VEK", "VEK_br", "VEK", kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"VEK", K::Int, "VEK", "VEK_br", "VEK",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // The regeneration-felling percentage the storey computes from its age,
     // rotation and regeneration period: written only. Its twin is written
     // (unmarked).
@@ -451,10 +461,15 @@ const TPlanColumn kEtaz[] = {
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM, which therefore must be there.
-    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
     {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY",
-        kPlanBoth | kPlan97},
+        kPlanBoth | kPlan97 | kPlan160},
+    // The felling conditions, terrain type and urgency as the LHP 160 line
+    // gives them.
+    {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlan160},
+    {"TER_TYP_ST", K::Int, "TER_TYP_ST", nullptr, nullptr, kPlan160},
+    {"NALEH_ST", K::Int, "NALEH_ST", nullptr, nullptr, kPlan160},
     {"M_Z_ZASOBY", K::Int, "M_Z_ZASOBY", nullptr, nullptr, kPlanQvt | kPlanFst | kPlanIfPresent},
     {"M_TEZ_PROC", K::Int, "M_TEZ_PROC", nullptr, nullptr, kPlanFst | kPlanIfPresent},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
@@ -468,7 +483,7 @@ const TPlanColumn kEtaz[] = {
     {"MZD", K::Text, "MZDs", "MZD_br", "MZDs",
         kPlanW | kPlanR | kPlanSpecial | kPlanBoth | kPlan97 | kPlanFst},
     {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"ODVOZ_TEZ", K::Text, "ODVOZ_TEZ", nullptr, nullptr, kPlanFst | kPlanIfPresent},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
@@ -486,17 +501,19 @@ const TPlanColumn kEtaz[] = {
         L | kPlanPark | kPlanMorvel | kPlanIfPresent | kPlanSpecial | kPlanOfGroup},
     // The storey's proposals: SQLite keeps them on the storey row, the 1998
     // set in NAVRH.DB rows (columns98.h).
-    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L | kPlanServer | kPlanQvt | kPlanFst},
-    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt},
+    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt | kPlan160},
     // The exchange files' counts: their digits.
     {"PRO_POC", K::Digits, "PRO_POC", nullptr, nullptr, kPlanFst},
-    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt},
+    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt | kPlan160},
     {"TV_POC", K::Digits, "TV_POC", nullptr, nullptr, kPlanFst},
     // The server plan databases keep the selection felling on the storey
     // row; the server plan has the state's survey columns, the enterprise
@@ -509,9 +526,11 @@ const TPlanColumn kEtaz[] = {
     {"M_TEZ_PROC", K::Float, "M_TEZ_PROC", nullptr, nullptr, kPlanQvt},
     {"ODVOZ_TEZ", K::Int, "ODVOZ_TEZ", nullptr, nullptr, kPlanQvt},
     {"ZAL_DRUH", K::Text, "ZAL_DRUH", "ZAL_DRUH_br", "ZAL_DRUH", L},
+    // LHP 160: the kind of the storey's last afforestation slot; a storey
+    // without afforestation keeps its own.
     // The exchange files give it while the storey has no afforestation
     // rows; through the write routine.
-    {"ZAL_DRUH", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanFst | kPlanW},
+    {"ZAL_DRUH", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanFst | kPlanW | kPlan160 | kPlanIfValue},
     {"ZAL_P", K::Float, "ZAL_P_TAX", "ZAL_P_br", "ZAL_P_TAX", L},
     // The enterprise's afforestation kind and area of the storey: written
     // through their properties once the storey's afforestation rows are
@@ -524,26 +543,28 @@ const TPlanColumn kEtaz[] = {
 
 const TPlanColumn kDrevina[] = {
     {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR",
-        kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
-    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlanServer | kPlanQvt | kPlan97},
+        kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
     // The exchange files' share, diameter and height: their digits.
     {"ZAST", K::Digits, "ZAST", nullptr, nullptr, kPlanFst},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA", kPlanBoth | kPlanServer | kPlanQvt | kPlan97},
+    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
     {"TLOUSTKA", K::Digits, "TLOUSTKA", nullptr, nullptr, kPlanFst},
-    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlanServer | kPlanQvt | kPlan97},
+    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
     {"VYSKA", K::Digits, "VYSKA", nullptr, nullptr, kPlanFst},
     {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A",
-        kPlanW | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA",
-        kPlanW | kPlanR | kPlanBoth | kPlan97},
+        kPlanW | kPlanR | kPlanBoth | kPlan97 | kPlan160},
     {"DR_ZAS_TAB", K::Int, "ZAS_TAB_HA", nullptr, nullptr, kPlanW | kPlanQvt | kPlanFst},
     {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA",
-        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL",
-        kPlanW | kPlanR | kPlanBoth | kPlan97},
+        kPlanW | kPlanR | kPlanBoth | kPlan97 | kPlan160},
     {"DR_ZAS_CEL", K::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt | kPlanFst},
-    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU", kPlanBoth | kPlan97},
-    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA", kPlanR6},
+    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU", kPlanBoth | kPlan97 | kPlan160},
+    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA",
+        kPlanR6 | kPlanBoth | kPlan160},
     // The older set reads its real numbers as stored, not rounded.
     {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", nullptr, nullptr, kPlan97},
     {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS",
@@ -554,12 +575,13 @@ const TPlanColumn kDrevina[] = {
     {"DR_PUVOD", K::Text, "DR_PUVOD", nullptr, nullptr, kPlanServer | kPlanQvt | kPlanFst},
     // "0/1" is stored as "01".
     {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE",
-        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160},
     {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS", kPlanBoth | kPlanQvt | kPlan97},
     {"PROC_SOUS", K::Digits, "PROC_SOUS", nullptr, nullptr, kPlanFst},
     {"OBJ_SOUSI", K::Int, "PROC_SOUS", nullptr, nullptr, kPlanServer},
     {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL",
-        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR | kPlanBoth | kPlanServer | kPlan97 | kPlanFst},
     {"BON_R", K::Digits, "BON_R", nullptr, nullptr, kPlanQvt},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
@@ -568,9 +590,10 @@ const TPlanColumn kDrevina[] = {
     // The stored increment (DR_CBP itself reads the one computed from the
     // growth table).
     {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr, kPlanBoth | kPlan97},
-    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY", kPlanR6 | kPlanR},
+    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY",
+        kPlanR6 | kPlanR | kPlanBoth | kPlan160},
     {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", nullptr, nullptr, kPlan97},
-    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr, kPlanBoth | kPlan97},
+    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr, kPlanBoth | kPlan97 | kPlan160},
     // An under-bark correction: a non-zero integer s means the stocks were
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, kPlanSpecial},
@@ -588,17 +611,17 @@ const TPlanColumn kDrevina[] = {
     // The species' proposals: SQLite keeps them on the species row, the
     // 1998 set in NAVRH.DB rows (columns98.h). Each volume is read after
     // the bark restoration of the ones before (litereader.cpp).
-    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L},
-    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L},
+    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L | kPlan160},
+    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L | kPlan160},
     {"TO_STAV_ZPRAC", K::Text, "TO_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
     {"TV_STAV_ZPRAC", K::Text, "TV_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
-    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L},
+    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L | kPlan160},
     // The exchange files' volumes: their digits, through the write routine.
     {"DR_TV", K::Digits, "DR_TV", nullptr, nullptr, kPlanFst | kPlanW},
     {"DR_TV", K::Int, "DR_TV", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
-    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L},
-    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L},
-    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L},
+    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L | kPlan160},
+    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L | kPlan160},
+    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L | kPlan160},
     {"DR_TO", K::Digits, "DR_TO", nullptr, nullptr, kPlanFst | kPlanW},
     {"DR_TO", K::Int, "DR_TO", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"POC_JEHL", K::Int, "POC_JEHL", "POC_JEHL_br", "POC_JEHL"},
@@ -614,15 +637,15 @@ const TPlanColumn kDrevina[] = {
 // (its entries here): the row's kind is the storey's ZAL_DRUH.
 const TPlanColumn kZalesneni[] = {
     {"N_Druh_vykonu", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanStorey | kPlanW | kPlanSpecial | kPlan97},
-    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6 | kPlanFst},
+    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6 | kPlanFst | kPlan160},
     {"N_Plocha", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_P", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlanServer},
-    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey | kPlanFst},
+    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey | kPlanFst | kPlan160},
     {"N_Zkratka_dreviny", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_DR", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt},
     {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L | kPlanServer | kPlanQvt | kPlanFst},
     {"N_Procento", K::Int, "ZAL_DR_P", nullptr, nullptr, kPlan97},
-    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L},
+    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L | kPlan160},
     {"ZpZadTV", K::Digits, "ZpZadZal", nullptr, nullptr, kPlan97},
     // The server plan keeps the storey's afforestation kind on its
     // afforestation rows (its reader writes it to the storey).
@@ -632,13 +655,16 @@ const TPlanColumn kZalesneni[] = {
 // Damage rows have no ID; a damage record read has RId 0.
 const TPlanColumn kPoskozeni[] = {
     {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D",
-        kPlanW | kPlanKey | kPlanBoth | kPlan97},
+        kPlanW | kPlanKey | kPlanBoth | kPlan97 | kPlan160},
     {"POSKOZ_D", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt | kPlanFst},
     {"POSKOZ_R", K::Int, "POSKOZ_R10", nullptr, nullptr, kPlanFst | kPlanW},
-    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R", kPlanBoth | kPlan97},
+    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R",
+        kPlanBoth | kPlan97 | kPlan160},
+    // The LHP 160 degree itself (tens of percent; its percentage is read as
+    // the extent above).
     // The exchange files' damage: the kind, and the degree in tens of per cent.
     {"POSKOZ_R", K::Int, "POSKOZ_R", nullptr, nullptr, kPlanServer | kPlanQvt},
-    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlanServer},
+    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlanServer | kPlan160},
 };
 
 template <size_t N> constexpr int Count(const TPlanColumn (&)[N]) { return int(N); }
