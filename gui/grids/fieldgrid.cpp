@@ -11,11 +11,11 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QMultiHash>
-#include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMultiHash>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 // One cell: the text the grid holds.
