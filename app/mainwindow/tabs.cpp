@@ -1,5 +1,7 @@
 #include "app/mainwindow/tabs.h"
 
+#include "core/text/textutils.h"
+#include "forest/catalogue/catalogueitem.h"
 #include "forest/records/owners.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
@@ -7,8 +9,11 @@
 #include "gui/grids/fieldgrid.h"
 #include "gui/grids/recordgrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 // ---- the current records ---------------------------------------------------------------
@@ -393,9 +398,15 @@ public:
     TKartaOLH(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
 };
 
+// The unit keeps whether its contours are shown.
 class TKartaMapa : public TKarta {
 public:
     TKartaMapa(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
+    void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
+    {
+        if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
+            item.ZobrazovatVrstevnice_SC = vrstevnice->isChecked();
+    }
 };
 
 class TKartaDotaz : public TKarta {
@@ -425,31 +436,87 @@ public:
     TKartaEvidence(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
 };
 
+// The unit's settings: its list item's print options, bark, scale and
+// switches.
 class TKartaNastaveni : public TKarta {
 public:
     TKartaNastaveni(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
+    void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
+    {
+        auto text = [this](const char* box, const QString& value) {
+            if (auto* b = Najdi<QComboBox>(box)) b->setCurrentText(value);
+        };
+        text("CbVychDo40", PrintOptionText(item.VychDo40_SC));
+        text("CbRamcSmer", PrintOptionText(item.RamcSmern_SC));
+        text("CbTiskSep", PrintOptionText(item.AdresaNeniSoucastiJmena_SC));
+        text("CbColor", item.ColorStr_SC());
+        text("CbOdkor", item.Odkornene_SC1);
+        auto check = [this](const char* box, bool value) {
+            if (auto* b = Najdi<QCheckBox>(box)) b->setChecked(value);
+        };
+        check("CheckCeleLHC", item.NacitatMapuCelLHC_SC);
+        check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
+        check("CheckOsnovy", item.Osnovy_SC);
+        check("CheckLHEvidence", item.LHEvidence_SC);
+        if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) e->setText(QString::number(item.VirtualScale_SC));
+        if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) e->setText(QString::number(item.LHC_KOD_P0110_SC));
+    }
+    void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
+    {
+        auto check = [this](const char* box, bool& value) {
+            if (auto* b = Najdi<QCheckBox>(box)) value = b->isChecked();
+        };
+        check("CheckCeleLHC", item.NacitatMapuCelLHC_SC);
+        check("CheckNactiVrstev", item.NacitatVrstevnice_SC);
+        check("CheckOsnovy", item.Osnovy_SC);
+        check("CheckLHEvidence", item.LHEvidence_SC);
+        if (auto* e = Najdi<QLineEdit>("EdVirtualScale")) item.VirtualScale_SC = DigitsToIntSafe(e->text());
+        if (auto* e = Najdi<QLineEdit>("EdLHC_KOD_P0110")) item.LHC_KOD_P0110_SC = DigitsToIntSafe(e->text());
+        if (auto* b = Najdi<QComboBox>("CbOdkor")) item.Odkornene_SC1 = b->currentText();
+        // The print options as the boxes show them (a box without a choice
+        // leaves its option alone).
+        auto volba = [this](const char* box, TAnoNeRozhodniSeSam& option) {
+            auto* b = Najdi<QComboBox>(box);
+            if (b && !b->currentText().isEmpty()) option = PrintOptionFromText(b->currentText());
+        };
+        volba("CbVychDo40", item.VychDo40_SC);
+        volba("CbRamcSmer", item.RamcSmern_SC);
+        volba("CbTiskSep", item.AdresaNeniSoucastiJmena_SC);
+        auto* barva = Najdi<QComboBox>("CbColor");
+        if (barva && !barva->currentText().isEmpty()) item.SetColorStr_SC(barva->currentText());
+    }
 };
 
 template <class K> TKarta* Vytvor(const TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
 
+constexpr TZobrazeniHlavicky H = skryto, S = zobrazeno, O = dleMajitelu;
+//                                levels: odd dil por psk etaz; book, owner
+constexpr THlavickaKarty kBezHlavicky {true, H, H, H, H, H, H, H};
 const TPopisKarty kKarty[] = {
-    {"TabShLHC", "LHC", Vytvor<TKartaSeznamCelku>},
-    {"TabShOddDilPor", "Porost,skupina", Vytvor<TKartaPorost>},
-    {"TabSEtDrNavrh", "Etáž,dřeviny", Vytvor<TKartaEtaz>},
-    {"TabSTezProrZal", "Těžby, prořez.,zales.", Vytvor<TKartaTezby>},
-    {"TabSJpBzl", "Bezlesí, jiné", Vytvor<TKartaBezlesi>},
-    {"TabSMajit", "Majitelé", Vytvor<TKartaMajitele>},
-    {"TabSOLH", "OLH", Vytvor<TKartaOLH>},
-    {"TabGraph", "Mapa", Vytvor<TKartaMapa>},
-    {"TabSDotaz", "Dotaz", Vytvor<TKartaDotaz>},
-    {"TabSVyslDot", "Výsledek dotazu", Vytvor<TKartaVysledekDotazu>},
-    {"TabSDokumenty", "Dokumenty", Vytvor<TKartaDokumenty>},
-    {"TabSRozh", "Rozhodnutí", Vytvor<TKartaRozhodnuti>},
-    {"TabSEvidence", "Les.hosp.evid.", Vytvor<TKartaEvidence>},
-    {"TabSNastav", "Nastavení", Vytvor<TKartaNastaveni>},
+    {"TabShLHC", "LHC", Vytvor<TKartaSeznamCelku>, kBezHlavicky},
+    {"TabShOddDilPor", "Porost,skupina", Vytvor<TKartaPorost>, {true, S, S, S, S, H, S, O}},
+    {"TabSEtDrNavrh", "Etáž,dřeviny", Vytvor<TKartaEtaz>, {true, S, S, S, S, S, S, O}},
+    {"TabSTezProrZal", "Těžby, prořez.,zales.", Vytvor<TKartaTezby>, {true, S, S, S, S, S, S, O}},
+    {"TabSJpBzl", "Bezlesí, jiné", Vytvor<TKartaBezlesi>, {true, S, S, S, H, H, S, O}},
+    {"TabSMajit", "Majitelé", Vytvor<TKartaMajitele>, kBezHlavicky},
+    {"TabSOLH", "OLH", Vytvor<TKartaOLH>, {}},
+    {"TabGraph", "Mapa", Vytvor<TKartaMapa>, {true, S, S, S, S, H, S, O}},
+    {"TabSDotaz", "Dotaz", Vytvor<TKartaDotaz>, {true, S, S, S, S, S, S, O}},
+    {"TabSVyslDot", "Výsledek dotazu", Vytvor<TKartaVysledekDotazu>, {}},
+    {"TabSDokumenty", "Dokumenty", Vytvor<TKartaDokumenty>, {true, S, S, S, S, H, H, H}},
+    {"TabSRozh", "Rozhodnutí", Vytvor<TKartaRozhodnuti>, {true, S, S, S, S, H, H, H}},
+    {"TabSEvidence", "Les.hosp.evid.", Vytvor<TKartaEvidence>, {true, S, S, S, S, S, H, H}},
+    {"TabSNastav", "Nastavení", Vytvor<TKartaNastaveni>, kBezHlavicky},
 };
 
 }  // namespace
 
 std::span<const TPopisKarty> PopisyKaret() { return kKarty; }
+
+const TPopisKarty* PopisKarty(const QString& name)
+{
+    for (const TPopisKarty& popis : kKarty)
+        if (QLatin1String(popis.jmeno) == name) return &popis;
+    return nullptr;
+}
 std::span<const TRadekRozlozeni> RozlozeniHlavicky() { return kHlavicka; }

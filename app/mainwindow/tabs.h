@@ -13,6 +13,7 @@
 #include <vector>
 
 class TLesniMnozina;
+class TpolozkaSeznamuCelku;
 class TStringGridMuj;
 class TStringGridMujJednoPole;
 
@@ -65,6 +66,10 @@ public:
     virtual void PrivazZaznamy(const TAktualniZaznamy& z) { m_vazby.Privaz(z); }
     // Before the unit goes: shows none of its records.
     virtual void OdpojZaznamy() { m_vazby.Odpoj(); }
+    // The connected unit's settings the tab holds: shown from the unit's
+    // list item, and kept in it when the settings are left.
+    virtual void ZobrazNastaveni(const TpolozkaSeznamuCelku&) { }
+    virtual void UlozNastaveni(TpolozkaSeznamuCelku&) const { }
 
     // The tab a widget stands on; none (the record header, the window's own).
     static TKarta* KartaPrvku(QWidget* w);
@@ -78,12 +83,26 @@ private:
     TVazbyZaznamu m_vazby;
 };
 
-// The tabs in their order, each with its page caption.
+// What of the record header a tab shows: each level's selector (its label,
+// spin button, selector and field), the book's commands and the search of
+// an owner's stands, each hidden, shown, or shown when the unit works with
+// several owners.
+enum TZobrazeniHlavicky : char { skryto, zobrazeno, dleMajitelu };
+struct THlavickaKarty {
+    bool meni = false;  // false: the tab leaves the header as it is
+    TZobrazeniHlavicky odd = skryto, dil = skryto, por = skryto, psk = skryto, etaz = skryto, kniha = skryto,
+                       majitel = skryto;
+};
+
+// The tabs in their order, each with its page caption and header.
 struct TPopisKarty {
     const char* jmeno;
     const char* titulek;  // UTF-8
     TKarta* (*vytvor)(const TKontextKarty&, QWidget* parent);
+    THlavickaKarty hlavicka;
 };
+// The description of the tab of that name; none.
+const TPopisKarty* PopisKarty(const QString& name);
 std::span<const TPopisKarty> PopisyKaret();
 // The rows of the record header above the tabs (the window's own).
 std::span<const TRadekRozlozeni> RozlozeniHlavicky();

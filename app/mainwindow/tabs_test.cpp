@@ -6,6 +6,8 @@
 #include "app/mainwindow/tabs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,4 +173,51 @@ TEST_F(WindowTest, RecordsChangedByCodeShowWithoutARefresh)
     por->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("Nová poznámka"));
     QApplication::processEvents();
     EXPECT_EQ(poznamka->CellText(), QStringLiteral("Nová poznámka"));
+}
+
+// The unit's settings live in the tabs that show them: the settings tab
+// shows its list item's options and keeps them back, the map tab keeps
+// whether contours are shown; the other tabs hold none.
+TEST_F(WindowTest, TabsKeepTheUnitSettingsTheyShow)
+{
+    TpolozkaSeznamuCelku item;
+    item.VirtualScale_SC = 25000;
+    item.LHEvidence_SC = true;
+    item.Odkornene_SC1 = QStringLiteral("NE");
+    item.SetColorStr_SC(QStringLiteral("zelená"));
+    TKarta* nastaveni = m_window->Karta(QStringLiteral("TabSNastav"));
+    ASSERT_NE(nastaveni, nullptr);
+    nastaveni->ZobrazNastaveni(item);
+    EXPECT_EQ(m_window->EdVirtualScale->text(), QStringLiteral("25000"));
+    EXPECT_TRUE(m_window->CheckLHEvidence->isChecked());
+    EXPECT_EQ(m_window->CbOdkor->currentText(), QStringLiteral("NE"));
+    EXPECT_EQ(m_window->CbColor->currentText(), QStringLiteral("zelená"));
+
+    m_window->EdVirtualScale->setText(QStringLiteral("1: 5 000"));
+    m_window->CheckLHEvidence->setChecked(false);
+    m_window->CbOdkor->setCurrentText(QStringLiteral("ANO"));
+    m_window->CbRamcSmer->setCurrentText(QStringLiteral("Netisknout"));
+    m_window->CheckVrstev->setChecked(true);
+    TpolozkaSeznamuCelku kept;
+    nastaveni->UlozNastaveni(kept);
+    EXPECT_EQ(kept.VirtualScale_SC, 15000);
+    EXPECT_FALSE(kept.LHEvidence_SC);
+    EXPECT_EQ(kept.Odkornene_SC1, QStringLiteral("ANO"));
+    EXPECT_EQ(kept.RamcSmern_SC, Ne);
+    EXPECT_EQ(kept.ColorStr_SC(), QStringLiteral("zelená"));
+    EXPECT_FALSE(kept.ZobrazovatVrstevnice_SC);  // not the settings tab's
+    m_window->Karta(QStringLiteral("TabGraph"))->UlozNastaveni(kept);
+    EXPECT_TRUE(kept.ZobrazovatVrstevnice_SC);
+
+    // The other tabs hold no setting of the unit.
+    TpolozkaSeznamuCelku untouched;
+    untouched.VirtualScale_SC = 25000;
+    untouched.LHEvidence_SC = true;
+    for (TKarta* karta : m_window->Karty()) {
+        if (karta == nastaveni || karta->objectName() == QLatin1String("TabGraph")) continue;
+        karta->UlozNastaveni(untouched);
+    }
+    EXPECT_EQ(untouched.VirtualScale_SC, 25000);
+    EXPECT_TRUE(untouched.LHEvidence_SC);
+    EXPECT_FALSE(untouched.ZobrazovatVrstevnice_SC);
 }
