@@ -209,12 +209,28 @@ const TRadekRozlozeni kMapa[] = {
     {Zaskrtnuti, "CheckVrstev", "", "Vrstevnice", {8, 8, 120, 20}},
     {Popis, "lVyrez", "", "Výřez dle :", {140, 10, 0, 0}},
     {Vyber, "cbVyrez", "", "", {210, 6, 150, 22}},
+    {Tlacitko, "ButTiskMapy", "", "Tisk Mapy", {370, 4, 110, 25}},
 };
 
-// "Dotaz"; the query commands are added by the window's query part.
+// "Dotaz"; the query's name box is added by the window's query part.
 const TRadekRozlozeni kDotaz[] = {
     {Skupina, "GroupDotaz", "", "Položky dotazu", {0, 40, 1330, 510}, kVyplnuje},
     {Tlacitko, "ButVypOcen", "", "Vypočítej ocenění", {1160, 8, 160, 27}},
+    {Tlacitko, "ButUlozDotaz", "", "Ulož dotaz", {196, 8, 80, 25}},
+    {Tlacitko, "ButNactiDotaz", "", "Načti dotaz", {280, 8, 80, 25}},
+    {Tlacitko, "ButNovDotaz", "", "Nový dotaz", {364, 8, 80, 25}},
+    {Tlacitko, "ButSmazRad", "", "Smaž řádek", {448, 8, 80, 25}},
+    {Tlacitko, "ButProvDotaz", "", "Proveď dotaz", {532, 8, 90, 25}},
+    {Tlacitko, "ButSmazDot", "", "Smaž dotaz", {626, 8, 80, 25}},
+    {Tlacitko, "ButDoTab", "", "Aplikuj a ulož dotaz", {710, 8, 130, 25}},
+    {Tlacitko, "ButEdDotaz", "", "Povolit editaci", {844, 8, 100, 25}, kSkryty},
+    {Editace, "EditInfo", "", "", {948, 10, 200, 22}, kJenCteni},
+};
+
+// "Výsledek dotazu".
+const TRadekRozlozeni kVysledekDotazu[] = {
+    {Skupina, "GroupUlVysl", "", "Výsledek uložen v :", {8, 8, 900, 60}},
+    {Tlacitko, "ButUlVysl", "", "Uložit", {916, 24, 80, 25}},
 };
 
 // "Dokumenty": one page per kind of document.
@@ -283,6 +299,9 @@ const TRadekRozlozeni kNastaveni[] = {
     {Editace, "EditKontrolni", "", "", {500, 156, 160, 22}, 0, nullptr, nullptr, "EditKontrolni"},
     {Tlacitko, "ButRozhDokum", "", "Místo rozhodnutí dokumenty", {500, 190, 220, 27}},
     {Editace, "EdAdrSQL", "", "", {500, 246, 500, 22}, 0, "Adresa souboru SQL pro mojí mapu"},
+    // The bulk print, its progress beside it.
+    {Tlacitko, "ButHromTiskPSK", "", "Hromadný tisk porostních skupin do PDF", {500, 290, 280, 27}},
+    {Editace, "EdHromTisk", "", "", {790, 292, 160, 22}, kJenCteni},
 };
 
 double Cislo(TEtaz* etaz, const char* property)
@@ -416,7 +435,10 @@ public:
 
 class TKartaVysledekDotazu : public TKarta {
 public:
-    TKartaVysledekDotazu(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSVyslDot", {}, parent) { }
+    TKartaVysledekDotazu(const TKontextKarty& k, QWidget* parent)
+        : TKarta(k, "TabSVyslDot", kVysledekDotazu, parent)
+    {
+    }
 };
 
 class TKartaDokumenty : public TKarta {
