@@ -57,6 +57,7 @@ public:
     void ElementChanged(TElement* e) override
     {
         if (auto it = m_rowOf.find(e); it != m_rowOf.end()) {
+            if (m_lastDirty < 0) m_dirtyRowsVersion = m_rowsVersion;
             m_firstDirty = std::min(m_firstDirty, it.value());
             m_lastDirty = std::max(m_lastDirty, it.value());
             // A record whose selection changed may now be shown or hidden.
@@ -89,8 +90,13 @@ public:
             m_membersDirty = false;
             m_grid->SyncRows();
         }
-        if (m_firstDirty <= m_lastDirty && m_lastDirty < int(rows.size()) && !shown.empty())
-            emit dataChanged(index(m_firstDirty, 0), index(m_lastDirty, int(shown.size()) - 1));
+        if (m_firstDirty <= m_lastDirty) {
+            // Rows that moved since they were noted: all of them.
+            if (m_dirtyRowsVersion != m_rowsVersion || m_lastDirty >= int(rows.size()))
+                AllChanged();
+            else if (!shown.empty())
+                emit dataChanged(index(m_firstDirty, 0), index(m_lastDirty, int(shown.size()) - 1));
+        }
         m_firstDirty = INT_MAX;
         m_lastDirty = -1;
         if (m_othersChanged) {
@@ -208,12 +214,11 @@ private:
     }
     void IndexRows()
     {
+        ++m_rowsVersion;
         m_rowOf.clear();
         m_rowOf.reserve(qsizetype(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r)
             if (const TElement* e = ElementFromHandle(rows[size_t(r)])) m_rowOf.insert(e, r);
-        m_firstDirty = INT_MAX;
-        m_lastDirty = -1;
     }
 
     TStringGridMuj* m_grid;
@@ -225,8 +230,12 @@ private:
     bool m_membersDirty = false;
     bool m_othersChanged = false;
     bool m_currentMoved = false;
+    // The rows whose records changed, as the rows stood at the version
+    // noted with them (the version moves with every change of the rows).
     int m_firstDirty = INT_MAX;
     int m_lastDirty = -1;
+    quint64 m_rowsVersion = 0;
+    quint64 m_dirtyRowsVersion = 0;
 };
 
 // ---- the heading row ----------------------------------------------------------------

@@ -476,6 +476,19 @@ TEST_F(GridWorld, ChangesOfTheRecordsReachTheModel)
     for (int r = 1; r < grid->RowCount(); ++r) order << grid->CellText(0, r);
     EXPECT_EQ(order, QStringList({u("DB"), u("JS"), u("KL"), u("SM")}));
     EXPECT_EQ(grid->CellText(0, grid->LRow()), u("DB"));
+
+    // A value changed and a row inserted before it at one go: the changed
+    // record's row is told at its new place.
+    changed.clear();
+    Row(2)->SetDR_ZKR(QStringLiteral("JV"));  // JS
+    auto* bo = new TDrevina();
+    bo->SetName(QStringLiteral("BO"));
+    set->InsertElement(0, bo);
+    grid->FlushNotices();
+    EXPECT_EQ(grid->CellText(0, 3), u("JV"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_LE(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_GE(changed[0][1].value<QModelIndex>().row(), 2);
 }
 
 // A selective grid shows the selected records of the set as it is after a
