@@ -1,5 +1,6 @@
 #include "forest/element/forestelement.h"
 
+#include "core/model/notices.h"
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "core/values/values.h"
@@ -623,6 +624,8 @@ TLesniMnozina::TLesniMnozina()
 
 TLesniMnozina::~TLesniMnozina()
 {
+    // Its members go with it (they can no longer name it as it goes).
+    NoticeMembersChanged(this);
     delete fPrazdny;
     fPrazdny = nullptr;
 }
@@ -718,6 +721,7 @@ void TLesniMnozina::SetAktualniDirect(TElement* element)
 {
     m_aktualni = nullptr;
     FAktualniPrvek = 0;
+    NoticeCurrentMoved(this);
     if (!element) return;
     if (TellsItsSets(element) && element->IsMyOwner(this))
         m_aktualni = element;
