@@ -750,11 +750,7 @@ QStringList TDavkaProtokol::Radky() const
 
 // ---- the runner ---------------------------------------------------------------------------
 
-bool CelekLzeUlozit(TLesniCelek& celek)
-{
-    const TTypDatLHP kind = celek.TypDatLHP();
-    return (kind == vyr98 || kind == DBlite) && !celek.PouzeCteni();
-}
+bool CelekLzeUlozit(TLesniCelek& celek) { return celek.SourceAbilities().writes && !celek.PouzeCteni(); }
 
 quint64 OtisknoutOddeleni(TOddeleni& oddeleni)
 {

@@ -1,6 +1,7 @@
-// The check both Paradox table sets make before a compartment is read: the
-// row its compartment table (ODDELENI.DB) stands on must have an ID of its
-// own that ties the rows below it to it.
+// What both Paradox table sets share: the check they make before a
+// compartment is read (the row its compartment table ODDELENI.DB stands on
+// must have an ID of its own that ties the rows below it to it), and the
+// unit header both drivers identify their sets by.
 #pragma once
 
 #include "platform/tables/tables.h"
@@ -19,3 +20,16 @@ QString DamagedCompartmentId(
 
 // The compartment number of the row `odd` stands on, "?" without one.
 QString CompartmentNumberOf(dx::tables::TTable& odd);
+
+// The unit header of a folder of Paradox tables (LHC.DB), opened read-only
+// (the 1998 set's password known, lock files left by a program that ended
+// taken away when the folder is writable).
+struct TParadoxHeader {
+    bool opened = false;  // else `why` gives the table layer's reason
+    QString why;
+    bool layout1998 = false;  // LHC_PN_PRO: the 1998 set
+    qint32 unitCode = 0;      // LHC_KOD of the first row; 0 when none
+    // The 1998 set's storeys lack the shares of the 2011 layout (PODIL_ET).
+    bool storeysWithoutShares = false;
+};
+TParadoxHeader ReadParadoxHeader(const QString& folder);

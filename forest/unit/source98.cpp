@@ -331,3 +331,26 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
     GoTo(odd, before);
     return deleted;
 }
+
+TIdentified IdentifyParadox98(const TSourceFolder& folder, TSourceFound& found)
+{
+    if (folder.File(QStringLiteral("OST_POZ.DB")).isEmpty()) return TIdentified::No;
+    const TParadoxHeader header = ReadParadoxHeader(folder.path);
+    if (!header.opened) {
+        // The tables are there but cannot be read (a journal that cannot be
+        // put back, a missing or damaged header table): the unit cannot be
+        // opened, and the user learns why.
+        found.openError = U("Nelze otevřít tabulku LHC.DB v adresáři ") + folder.directory
+            + QStringLiteral(": ") + header.why;
+        found.messages.append(found.openError);
+        return TIdentified::No;
+    }
+    if (!header.layout1998) return TIdentified::No;
+    found.unitCode = header.unitCode;
+    found.unitCodeKnown = true;
+    if (header.storeysWithoutShares && !folder.acceptPre2011) {
+        found.messages.append(U("Data nejsou kompatibilní s vyr2011."));
+        return TIdentified::Refused;
+    }
+    return TIdentified::Yes;
+}

@@ -71,6 +71,12 @@ QString NearestFolderHolding(const QString& start, const QString& child);
 // above the data folder that has one, else the root directory.
 QString CodeListHome98(const QString& dataFolder);
 
+// Whether the folder holds the 1998 Paradox table set (OST_POZ.DB, a unit
+// header of the 1998 layout, LHC_PN_PRO), with the unit's code. A set
+// whose storeys lack the shares of 2011 is refused unless older data are
+// accepted; tables that are there but whose header cannot be opened give
+// the reason as the open error.
+TIdentified IdentifyParadox98(const TSourceFolder& folder, TSourceFound& found);
 // The vyr98 driver's Open: the module on the data folder. Raises Exception
 // when the folder cannot be opened.
 std::unique_ptr<TUnitSource> OpenParadox98UnitSource(

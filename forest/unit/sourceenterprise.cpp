@@ -15,8 +15,6 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 const char kReadOnly[] = "Data typu OraQVT se jen čtou; změny do databáze QVT nelze uložit.";
 
-void TellReadOnly() { dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning); }
-
 QString Missing(TEnterpriseUnitKey unit)
 {
     return U("V databázi QVT není celek %1 (LHC_ID %2).").arg(unit.code).arg(unit.id);
@@ -77,7 +75,7 @@ void TEnterpriseUnitSource::ReadHeader(TLHC& unit)
     if (m_unit.id != 0) ReadLHCHeaderQVT(m_qvt.QVT_Database(), unit, m_unit);
 }
 
-void TEnterpriseUnitSource::WriteHeader(TLHC&) { TellReadOnly(); }
+QString TEnterpriseUnitSource::Refusal() const { return U(kReadOnly); }
 
 std::unique_ptr<TOddeleni> TEnterpriseUnitSource::ReadAndAdvance(TVcetneBarev)
 {
@@ -118,19 +116,12 @@ QStringList TEnterpriseUnitSource::CompartmentNumbers()
     return numbers;
 }
 
-bool TEnterpriseUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    TellReadOnly();
-    return false;
-}
-
-bool TEnterpriseUnitSource::Delete(TOddeleni&)
-{
-    TellReadOnly();
-    return false;
-}
-
 std::unique_ptr<TUnitSource> OpenEnterpriseUnitSource(const QString& folder, const TUnitSourceOptions&)
 {
     return std::make_unique<TEnterpriseUnitSource>(DvxIniPath(), folder);
+}
+
+TIdentified IdentifyEnterprise(const TSourceFolder& folder, TSourceFound&)
+{
+    return folder.directory.contains(QLatin1String("QVT-Oracle")) ? TIdentified::Yes : TIdentified::No;
 }

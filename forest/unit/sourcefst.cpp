@@ -172,9 +172,9 @@ void TExchangeUnitSource::ReadHeader(TLHC& unit)
     }
 }
 
-void TExchangeUnitSource::WriteHeader(TLHC&)
+QString TExchangeUnitSource::Refusal() const
 {
-    throw Exception(U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()));
+    return U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead());
 }
 
 void TExchangeUnitSource::BuildIndex()
@@ -448,22 +448,39 @@ QStringList TExchangeUnitSource::CompartmentNumbers()
     return out;
 }
 
-bool TExchangeUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    dx::ui::ui().message(
-        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
-    return false;
-}
-
-bool TExchangeUnitSource::Delete(TOddeleni&)
-{
-    dx::ui::ui().message(
-        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
-    return false;
-}
-
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
     TTypDatLHP kind, const QString& folder, const TUnitSourceOptions&)
 {
     return std::make_unique<TExchangeUnitSource>(kind, folder);
+}
+
+namespace {
+
+// Whether the header of an exchange data file names the item: line 3 gives
+// the number of columns (its digits), the lines after it their names.
+bool ExchangeHeaderHasItem(const TSourceFolder& folder, const QString& file, const QString& item)
+{
+    const QStringList head = folder.FirstLines(file, 3);
+    if (head.size() < 3) return false;
+    const int columns = DigitsToIntSafe(head[2]);
+    if (columns <= 0 || columns > 10000) return false;
+    const QStringList all = folder.FirstLines(file, 3 + columns);
+    for (int i = 3; i < all.size(); ++i)
+        if (all[i].trimmed().compare(item, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TIdentified IdentifyExchange(TTypDatLHP kind, const TSourceFolder& folder, TSourceFound&)
+{
+    if (folder.File(QStringLiteral("PP.FST")).isEmpty()) return TIdentified::No;
+    const bool withStands = ExchangeHeaderHasItem(folder, QStringLiteral("JP.FST"), QStringLiteral("POR"));
+    bool of2000 = false;
+    if (withStands) {
+        const QStringList katalog = folder.FirstLines(QStringLiteral("KATALOG.FST"), 1);
+        of2000 = !katalog.isEmpty() && katalog.first().trimmed() == QLatin1String("2000");
+    }
+    const TTypDatLHP layout = !withStands ? IsKvo98 : of2000 ? isKvo2000 : IsKvo99a;
+    return layout == kind ? TIdentified::Yes : TIdentified::No;
 }

@@ -41,7 +41,7 @@
 class TImportStandardPP_FST;
 class TPrenasecZeStandarduData;
 
-class TExchangeUnitSource : public TUnitSource {
+class TExchangeUnitSource : public TReadOnlyUnitSource {
 public:
     // Raises Exception when the folder does not exist ("Adresář ISKvo ...
     // neexistuje.").
@@ -52,6 +52,7 @@ public:
     const TNastaveniPHS& Options() const override { return m_options; }
     // "IsKvo98", "IsKvo99", "IsKvo2000".
     QString HowRead() const override;
+    QString Refusal() const override;
     QString DataDirectory() const override { return m_dir; }
     QString PhsDirectory() const override { return QString(); }
     // Compartments are built under the unit, so their records find its
@@ -59,14 +60,11 @@ public:
     void BindCodeLists(TLesniCelek& unit) override;
     // LHC.FST's first row (the 1998 layout: PP.FST's) into the header.
     void ReadHeader(TLHC& unit) override;
-    void WriteHeader(TLHC& unit) override;
     void First() override;
     bool AtEnd() override;
     std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
     void SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp) override;
     bool StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp) override;
 
@@ -108,5 +106,9 @@ private:
     QSet<QString> m_reported;
 };
 
+// Whether the folder holds the institute's exchange files of the kind:
+// PP.FST; IsKvo99a and isKvo2000 also JP.FST naming POR among its items,
+// isKvo2000 with KATALOG.FST starting with "2000"; IsKvo98 without stands.
+TIdentified IdentifyExchange(TTypDatLHP kind, const TSourceFolder& folder, TSourceFound& found);
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
     TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options);

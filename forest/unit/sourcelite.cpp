@@ -308,3 +308,18 @@ bool TLiteUnitSource::Delete(TOddeleni& compartment)
             dx::ui::MessageKind::Warning);
     return deleted;
 }
+
+TIdentified IdentifyLite(const TSourceFolder& folder, TSourceFound& found)
+{
+    for (const QString& name : folder.files) {
+        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) != 0) continue;
+        if (dx::paths::isLink(folder.path + QLatin1Char('/') + name)) {
+            found.messages.append(U("Soubor %1 v adresáři %2 je odkaz jinam; data se přes odkaz nečtou.")
+                                      .arg(name, folder.directory));
+            continue;
+        }
+        found.planFile = name;
+        return TIdentified::Yes;
+    }
+    return TIdentified::No;
+}

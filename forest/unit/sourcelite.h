@@ -63,6 +63,10 @@ private:
     QHash<qint64, QByteArray> m_readDigests;
 };
 
+// Whether the folder holds a SQLite plan database: the first "*.s3db" file
+// of the folder's own, never a link to a file elsewhere (the user is told
+// of such a link), its name the plan file.
+TIdentified IdentifyLite(const TSourceFolder& folder, TSourceFound& found);
 // The DBlite driver's Open: the source on the folder's plan database (its
 // first "*.s3db" file by name, letter case ignored). Raises Exception when
 // the folder has none or it cannot be read.

@@ -128,6 +128,23 @@ public:
     using Exception::Exception;
 };
 
+// The storage of a kind that is read only: every save is refused the same
+// way, so that the unit never carries on as if a refused save were done.
+// Writing the header raises Exception with the refusal; writing back or
+// deleting a compartment tells the user the refusal and answers false,
+// nothing written. The refusal names the kind ("Data typu Vyr97 se jen
+// čtou; změny nelze uložit.").
+class TReadOnlyUnitSource : public TUnitSource {
+public:
+    void WriteHeader(TLHC& unit) final;
+    bool Resave(TOddeleni& compartment, TVcetneBarev colours) final;
+    bool Delete(TOddeleni& compartment) final;
+
+protected:
+    // The text the user is told when a save is refused.
+    virtual QString Refusal() const = 0;
+};
+
 // What opening a source may be given besides its folder.
 struct TUnitSourceOptions {
     // SQLite code lists; empty: under the root directory.
@@ -164,61 +181,84 @@ private:
     bool m_serverDatabase;
 };
 
-// The facts about a folder that the drivers identify their kinds by, taken
-// once from the folder's own files (by name, letter case ignored, and
-// through the table layer; no SQL text and no path text is made of what
-// the folder holds). Messages for the user are collected on the way.
+// The facts about a folder that every driver may look at, and the ways to
+// look at its files, by name (letter case ignored); no SQL text and no path
+// text is made of what the folder holds. What a kind's files are is its
+// driver's business: each Identify reads what it needs itself.
 struct TSourceFolder {
     QString directory;  // as given, trimmed, without a trailing separator
     QString path;       // resolved on disk
     bool isFolder = false;
     QStringList files;  // the folder's file names, in name order
+    // Data older than the 2011 layout may be accepted.
     bool acceptPre2011 = false;
 
-    // LHP 160 sentence files (<unit>.<district>V): the first unit's code.
-    bool lhp160 = false;
-    qint32 lhp160Unit = 0;
-    // The institute's exchange files: PP.FST present; JP.FST naming POR;
-    // KATALOG.FST starting with "2000".
-    bool exchange = false;
-    bool exchangeWithStands = false;
-    bool exchange2000 = false;
-    // Paradox tables (OST_POZ.DB): the unit header opened, its layout
-    // (LHC_PN_PRO: 1998) and code; refused: the storeys lack PODIL_ET and
-    // older data are not accepted.
-    bool paradoxHeader = false;
-    bool paradox1998 = false;
-    qint32 paradoxUnit = 0;
-    bool paradoxRefused = false;
-    // Why the unit header of Paradox tables that are there could not be
-    // opened (the reason as the table layer gives it); empty when it was.
-    QString paradoxError;
-    // The first "*.s3db" file that is not a link: a SQLite plan database.
-    QString sqlitePlan;
-
-    QStringList messages;
+    // The path of the folder's file with that name, letter case ignored;
+    // empty when there is none (or no folder).
+    QString File(const QString& name) const;
+    // Up to `count` first lines of the folder's file (code page 1250, line
+    // ends taken off); none when there is no such file or it is a link to
+    // another place, which is never read.
+    QStringList FirstLines(const QString& name, int count) const;
 };
-// Surveys the folder text ("ALIAS" and texts holding "QVT-Oracle" name
-// server databases and need no folder).
+// Surveys the folder text (the drivers of server databases look at the
+// text itself and need no folder).
 TSourceFolder SurveySourceFolder(const QString& directory, bool acceptPre2011);
 
+// A driver's answer for a folder.
+enum class TIdentified : quint8 {
+    No,
+    Yes,
+    // The folder holds data of the kind that are refused (the user was
+    // told why): no kind claims the folder but the ones whose row says
+    // they claim a refused folder too.
+    Refused,
+};
+// What a driver's Identify found besides its answer.
+struct TSourceFound {
+    qint32 unitCode = 0;  // the unit's code, when the files name it
+    bool unitCodeKnown = false;
+    QString planFile;      // the plan database's file name, for a kind kept in one
+    QStringList messages;  // what the user is told
+    // Why data of the kind that are there cannot be opened (also among
+    // messages); empty: none.
+    QString openError;
+};
+
+// A row of the source-kind table: a kind this program knows, its name,
+// what its storage can do, and how such a storage is found and opened. A
+// kind that names no storage of its own (NeniLHP, vyr99) has neither
+// Identify nor Open; it is there for its name and its answers.
 struct TUnitSourceDriver {
     TTypDatLHP kind;
-    // Whether the surveyed folder holds data of this kind.
-    bool (*Identify)(const TSourceFolder& folder);
+    // The display name ("Vyr98", "IsKvo99"; empty for the kinds without
+    // one, which go by their enumeration names).
+    const char* name;
+    // What the storage of the kind can do (forest/element/sourceabilities.h).
+    TSourceAbilities abilities;
+    // Whether the surveyed folder holds data of this kind; what it found
+    // besides goes into `found`. None for a kind no folder holds.
+    TIdentified (*Identify)(const TSourceFolder& folder, TSourceFound& found);
+    // The kind claims a folder that another kind refused.
+    bool claimsRefused;
     // Opens the source on the data folder; raises TSourceKindNotReadable
     // for a kind that cannot be read yet and Exception when the storage
     // cannot be opened (nothing is kept then). The caller owns the source.
     std::unique_ptr<TUnitSource> (*Open)(const QString& folder, const TUnitSourceOptions& options);
 };
 
-// The driver table, in the order of precedence: the first entry whose
-// Identify answers names the folder's kind. The SQLite entry comes last
-// and answers only for a folder nothing else claims; a folder whose
-// Paradox tables were refused is claimed by nothing but it.
+// The driver table, one row per kind in the order of precedence: the
+// first entry whose Identify answers names the folder's kind. The SQLite
+// entry comes last of those that identify and answers only for a folder
+// nothing else claims; a folder whose Paradox tables were refused is
+// claimed by nothing but it. This table is the one place that names every
+// kind: a new storage kind is its folder and its row here.
 const std::vector<TUnitSourceDriver>& UnitSourceDrivers();
-// The driver of a kind; none for NeniLHP and vyr99.
+// The driver of a kind that opens a storage; none for NeniLHP and vyr99.
 const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind);
+// Makes the driver table answer what each kind's storage can do
+// (SourceAbilitiesOfKind); done when the unit's classes register.
+void InstallSourceAbilities();
 // Opens a source of the kind on the data folder through its driver (owned
 // by the caller). Raises TSourceKindNotReadable for kinds not readable yet,
 // Exception for kinds without a driver or a storage that cannot be opened.

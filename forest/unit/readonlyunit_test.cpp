@@ -1,0 +1,124 @@
+// What a unit's storage can do, as the unit and its records answer it, and
+// the one refusal of the storages that are read only: a save of the header
+// raises, a compartment written back or deleted is refused after the user
+// is told, and nothing of the unit or its files claims the save was done.
+#include "forest/unit/unitfixture_test.h"
+#include "forest/unit/unitsource.h"
+
+#include "platform/errors/exception.h"
+
+#include <functional>
+
+namespace {
+
+QString S(const char* t) { return QString::fromUtf8(t); }
+
+using N = TStockUnderBarkDefault;
+
+// The answers of every kind, asked of a record inside a unit of the kind
+// (found up its owner chain) and of the unit itself.
+TEST(SourceAbilities, EachKindAnswersThroughTheUnitAndItsRecords)
+{
+    RegisterForestUnitClasses();
+    const struct {
+        TTypDatLHP kind;
+        bool writes, startIndex;
+        N stock;
+        bool unitCodeLists, sqliteCodeLists, ownerDetailTables, regionCodes99, mapStandGroups, tableFolder;
+        const char* results;
+    } cases[] = {
+        {vyr98, true, false, N::Yes, true, false, true, false, false, true, ".db"},
+        {vyr97, false, false, N::No, false, false, true, false, false, true, ".dbf"},
+        {vyr99, false, false, N::Yes, false, false, true, true, false, false, ""},
+        {isKvo2000, false, true, N::No, true, false, false, false, false, false, ""},
+        {IsKvo99a, false, true, N::No, true, false, false, false, false, false, ""},
+        {IsKvo98, false, true, N::No, true, false, false, false, false, false, ""},
+        {LHP160, false, false, N::No, false, false, false, false, true, false, ""},
+        {OraQVT, false, false, N::None, false, false, false, false, false, false, ""},
+        {OraIDC, false, false, N::None, false, false, false, false, false, false, ""},
+        {DBlite, true, false, N::None, false, true, false, false, false, false, ".dbf"},
+        {NeniLHP, false, false, N::None, false, false, false, false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TEnumTraits<TTypDatLHP>::info().NameOf(qint64(c.kind)).toStdString());
+        TLesniCelek unit;
+        unit.SetTypDatLHP(c.kind);
+        TOddeleni* compartment = unit.LHC()->OddeleniVzdy();
+        for (TObecnyLesniPrvek* asked :
+            {static_cast<TObecnyLesniPrvek*>(&unit), static_cast<TObecnyLesniPrvek*>(compartment)}) {
+            const TSourceAbilities& a = asked->SourceAbilities();
+            EXPECT_EQ(a.writes, c.writes);
+            EXPECT_EQ(a.startIndex, c.startIndex);
+            EXPECT_EQ(a.stockUnderBark, c.stock);
+            EXPECT_EQ(a.unitCodeLists, c.unitCodeLists);
+            EXPECT_EQ(a.sqliteCodeLists, c.sqliteCodeLists);
+            EXPECT_EQ(a.ownerDetailTables, c.ownerDetailTables);
+            EXPECT_EQ(a.regionCodes99, c.regionCodes99);
+            EXPECT_EQ(a.mapStandGroups, c.mapStandGroups);
+            EXPECT_EQ(a.tableFolder, c.tableFolder);
+            EXPECT_STREQ(a.resultTableSuffix, c.results);
+        }
+        // What the unit does by them.
+        EXPECT_EQ(!unit.AdresarTabulky_TBSepMaj().isEmpty(), c.ownerDetailTables);
+    }
+}
+
+class ReadOnlyUnit : public SampleUnitTest {
+protected:
+    QStringList Told() const { return m_ui.texts(dx::ui::Interaction::Kind::Message); }
+};
+
+// Each read-only storage the tests can make, opened as the catalogue opens
+// a unit: a save of the header raises the storage's refusal, a compartment
+// written back or deleted is refused with the user told, the records keep
+// their edits (nothing marks them saved) and no file of the unit changes.
+TEST_F(ReadOnlyUnit, EverySaveIsRefusedTheSameWayAndNothingIsWritten)
+{
+    const struct {
+        const char* label;
+        std::function<QString()> copy;
+        const char* refusal;
+    } cases[] = {
+        {"older Paradox set", [this] { return CopyP97(S("P")); },
+            "Data typu Vyr97 se jen čtou; změny nelze uložit."},
+        {"LHP 160 files", [this] { return Copy160(S("L")); },
+            "Data typu LHP160 se jen čtou; změny nelze uložit."},
+        {"exchange files", [this] { return CopyFst(S("F")); }, "se jen čtou; změny nelze uložit."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = c.copy();
+        std::unique_ptr<TLesniCelek> unit = Open(folder);
+        ASSERT_FALSE(unit->SourceAbilities().writes);
+        TOddeleni* held = unit->LHC()->OddeleniKdyzJe();
+        ASSERT_NE(held, nullptr);
+        const int odd = held->ODD();
+        held->SetBylEditovan(true);
+        unit->LHC()->SetBylEditovan(true);
+        // Opening may leave side files of its own; from here nothing changes.
+        const QMap<QString, QByteArray> before = TreeHashes(QFileInfo(folder).path());
+        const qsizetype toldBefore = Told().size();
+
+        try {
+            unit->ulozSe();
+            ADD_FAILURE() << "the header of a read-only unit was taken as saved";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(S(c.refusal))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(unit->UlozZnovuOddeleni(held));
+        EXPECT_FALSE(unit->SmazODD_dleObjektu(held));
+        const QStringList told = Told().mid(toldBefore);
+        ASSERT_EQ(told.size(), 2) << told.join(S(" | ")).toStdString();
+        for (const QString& t : told) EXPECT_TRUE(t.contains(S(c.refusal))) << t.toStdString();
+
+        EXPECT_EQ(unit->LHC()->OddeleniKdyzJe(), held);
+        EXPECT_EQ(held->ODD(), odd);
+        EXPECT_TRUE(held->BylEditovan());
+        EXPECT_TRUE(unit->LHC()->BylEditovan());
+        EXPECT_EQ(TreeHashes(QFileInfo(folder).path()), before);
+        // The compartment is still there to be read.
+        EXPECT_NE(unit->OddeleniDleCislaBezTransformace(odd), nullptr);
+    }
+}
+
+}  // namespace
