@@ -52,6 +52,9 @@ struct TSourceAbilities {
     // The data folder is a folder of Paradox tables, which the program's
     // settings (dvx.ini DATA, MANAGER) follow.
     bool tableFolder = false;
+    // One folder text names a database of several units, whose versions
+    // the catalogue tells apart by their plan IDs (LHC_KOD_ID).
+    bool unitVersions = false;
     // The extension of the statistics' result tables written beside the
     // unit's own (".db", ".dbf"); empty: none are written.
     const char* resultTableSuffix = "";

@@ -56,10 +56,27 @@ TEST(SourceAbilities, EachKindAnswersThroughTheUnitAndItsRecords)
             EXPECT_EQ(a.regionCodes99, c.regionCodes99);
             EXPECT_EQ(a.mapStandGroups, c.mapStandGroups);
             EXPECT_EQ(a.tableFolder, c.tableFolder);
+            EXPECT_EQ(a.unitVersions, c.kind == OraIDC);
             EXPECT_STREQ(a.resultTableSuffix, c.results);
         }
         // What the unit does by them.
         EXPECT_EQ(!unit.AdresarTabulky_TBSepMaj().isEmpty(), c.ownerDetailTables);
+    }
+}
+
+// Catalogue items keep a kind by its display name, or by its enumeration
+// name when it has none; any other text is a storage that can do nothing.
+TEST(SourceAbilities, AKindIsFoundByTheNameCatalogueItemsKeep)
+{
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("OraIDC")).unitVersions);
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("Vyr98")).writes);
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("vyr98")).writes);
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("DBlite")).sqliteCodeLists);
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("IsKvo99")).startIndex);
+    EXPECT_TRUE(SourceAbilitiesOfKindNamed(QStringLiteral("vyr99")).regionCodes99);
+    for (const char* other : {"", "ALIAS", "OraIDC ", "Vyr"}) {
+        const TSourceAbilities& a = SourceAbilitiesOfKindNamed(QLatin1String(other));
+        EXPECT_FALSE(a.writes || a.unitVersions || a.startIndex || a.sqliteCodeLists) << other;
     }
 }
 

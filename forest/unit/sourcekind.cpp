@@ -143,6 +143,12 @@ TSourceAbilities Lhp160()
     a.mapStandGroups = true;
     return a;
 }
+TSourceAbilities ServerPlan()
+{
+    TSourceAbilities a;
+    a.unitVersions = true;
+    return a;
+}
 TSourceAbilities Lite()
 {
     TSourceAbilities a;
@@ -163,7 +169,7 @@ const std::vector<TUnitSourceDriver>& SourceKinds()
         {IsKvo98, "IsKvo98", Exchange(false), ExchangeIn<IsKvo98>, false, OpenExchange<IsKvo98>},
         {LHP160, "LHP160", Lhp160(), IdentifyLhp160, false, OpenLhp160UnitSource},
         {OraQVT, "", {}, IdentifyEnterprise, false, OpenEnterpriseUnitSource},
-        {OraIDC, "OraIDC", {}, IdentifyServerPlan, false, OpenServerPlanUnitSource},
+        {OraIDC, "OraIDC", ServerPlan(), IdentifyServerPlan, false, OpenServerPlanUnitSource},
         // Last, and also for a folder whose other data were refused.
         {DBlite, "", Lite(), IdentifyLite, true, OpenLiteUnitSource},
         // Known by name, with no storage this program finds or opens.
@@ -212,6 +218,15 @@ std::unique_ptr<TUnitSource> OpenUnitSource(
     const TUnitSourceDriver* d = FindUnitSourceDriver(kind);
     if (!d) throw Exception(QString::fromUtf8("Pro data typu %1 není zdroj.").arg(int(kind)));
     return d->Open(folder, options);
+}
+
+const TSourceAbilities& SourceAbilitiesOfKindNamed(const QString& name)
+{
+    for (const TUnitSourceDriver& d : SourceKinds())
+        if (name == QLatin1String(d.name) || name == TEnumTraits<TTypDatLHP>::info().NameOf(qint64(d.kind)))
+            return d.abilities;
+    static const TSourceAbilities none;
+    return none;
 }
 
 QString TypDatLHPNazev(TTypDatLHP kind)

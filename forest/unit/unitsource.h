@@ -256,6 +256,10 @@ struct TUnitSourceDriver {
 const std::vector<TUnitSourceDriver>& UnitSourceDrivers();
 // The driver of a kind that opens a storage; none for NeniLHP and vyr99.
 const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind);
+// What the storage of the kind with that name can do: its display name or
+// its enumeration name as catalogue items keep it ("OraIDC", "DBlite");
+// the defaults for a name no kind has.
+const TSourceAbilities& SourceAbilitiesOfKindNamed(const QString& name);
 // Makes the driver table answer what each kind's storage can do
 // (SourceAbilitiesOfKind); done when the unit's classes register.
 void InstallSourceAbilities();
