@@ -5,7 +5,7 @@
 
 #include "forest/storage/paradox98/writer98.h"
 #include "forest/storage/sqlite/litemodule.h"
-#include "forest/unit/sourcelite.h"
+#include "forest/storage/sqlite/sourcelite.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/tables_p.h"
 #include "platform/tables/writebatch.h"

@@ -19,6 +19,7 @@
 #include "forest/element/forestelement.h"
 #include "forest/records/totals.h"
 #include "forest/storage/settings.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QHash>
 #include <QStringList>
@@ -117,7 +118,7 @@ private:
     quint32 m_navratu = 0, m_ciselnikuMajitele = 0;
 };
 
-class TLesniCelek : public TObecnyLesniPrvek {
+class TLesniCelek : public TObecnyLesniPrvek, public TBoundUnit {
     KAVRA_CLASS(TLesniCelek, TObecnyLesniPrvek)
 public:
     TLesniCelek();
@@ -149,6 +150,11 @@ public:
     TCiselKavra* CiselKavra();
     void VynulujCiselKavra();
     TOwnerEntity* ciselKavraOwnEnt() override;
+    // What the unit's source sees of it when it binds its code lists.
+    TObecnyLesniPrvek& BoundElement() override { return *this; }
+    tciselnik_TB* BoundCiselnik_TB() override { return Ciselnik_TB(); }
+    TCiselKavra* BoundCiselKavra() override { return CiselKavra(); }
+    const TpolozkaSeznamuCelku* BoundCatalogueItem() override { return PolozkaSeznamuCelkuOdkudPochazi(); }
     // Fills CiselKavra as the unit's storage keeps its code lists: from the
     // object files of the PHS folder and the per-unit code lists of the PHS
     // tables (codeListObjectFiles); from "Cis_051.FST" ... "Cis_055.FST" of

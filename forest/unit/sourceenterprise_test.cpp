@@ -2,7 +2,7 @@
 // loads) read as source kind OraQVT, with the settings of alias "QVT" in
 // dvx.ini: the walk, the unit a catalogue item names, and the names its
 // records take from the database while the source lives.
-#include "forest/unit/sourceenterprise.h"
+#include "forest/storage/enterprise/sourceenterprise.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/rules/codeitems.h"

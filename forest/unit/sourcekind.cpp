@@ -5,14 +5,14 @@
 // and through the table layer; no SQL text and no path text is made of
 // anything the folder holds, so a file or folder name with quotes,
 // semicolons or ".." in it is only ever a name.
+#include "forest/storage/enterprise/sourceenterprise.h"
+#include "forest/storage/exchange/sourcefst.h"
+#include "forest/storage/lhp160/source160.h"
+#include "forest/storage/paradox97/source97.h"
+#include "forest/storage/paradox98/source98.h"
+#include "forest/storage/serverplan/sourceserver.h"
+#include "forest/storage/sqlite/sourcelite.h"
 #include "forest/unit/lesnicelek.h"
-#include "forest/unit/source160.h"
-#include "forest/unit/source97.h"
-#include "forest/unit/source98.h"
-#include "forest/unit/sourceenterprise.h"
-#include "forest/unit/sourcefst.h"
-#include "forest/unit/sourcelite.h"
-#include "forest/unit/sourceserver.h"
 #include "forest/unit/unitsource.h"
 
 #include "forest/codes/text.h"
@@ -27,42 +27,6 @@
 #include <QFileInfo>
 
 #include <utility>
-
-TSourceFolder SurveySourceFolder(const QString& directoryText, bool acceptPre2011)
-{
-    TSourceFolder f;
-    QString dir = directoryText.trimmed();
-    if (dir.endsWith(QLatin1Char('\\')) || (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))) dir.chop(1);
-    f.directory = dir;
-    f.acceptPre2011 = acceptPre2011;
-    f.path = dx::paths::resolve(dir);
-    f.isFolder = !dir.isEmpty() && QFileInfo(f.path).isDir();
-    if (f.isFolder) f.files = QDir(f.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    return f;
-}
-
-QString TSourceFolder::File(const QString& name) const
-{
-    if (!isFolder) return QString();
-    const QString found = dx::paths::resolve(path + QLatin1Char('/') + name);
-    return QFileInfo(found).isFile() ? found : QString();
-}
-
-QStringList TSourceFolder::FirstLines(const QString& name, int count) const
-{
-    QStringList lines;
-    const QString file = File(name);
-    // No such file, or a link to another place, which is never read.
-    if (file.isEmpty() || dx::paths::isLink(file)) return lines;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return lines;
-    while (lines.size() < count && !f.atEnd()) {
-        QByteArray line = f.readLine(4096);
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        lines.append(dx::encoding::fromCodePage(line, "CP1250"));
-    }
-    return lines;
-}
 
 // ---- the driver table ------------------------------------------------------------------
 
@@ -236,22 +200,6 @@ QString TypDatLHPNazev(TTypDatLHP kind)
 }
 
 void InstallSourceAbilities() { SetSourceAbilitiesLookup(AbilitiesOfKind); }
-
-// ---- the read-only storages ------------------------------------------------------------
-
-void TReadOnlyUnitSource::WriteHeader(TLHC&) { throw Exception(Refusal()); }
-
-bool TReadOnlyUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    dx::ui::ui().message(Refusal(), dx::ui::MessageKind::Warning);
-    return false;
-}
-
-bool TReadOnlyUnitSource::Delete(TOddeleni&)
-{
-    dx::ui::ui().message(Refusal(), dx::ui::MessageKind::Warning);
-    return false;
-}
 
 TZjistenyZdroj DetectSourceKind(const QString& directoryText, bool acceptPre2011)
 {

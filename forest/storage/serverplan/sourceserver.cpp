@@ -1,4 +1,4 @@
-#include "forest/unit/sourceserver.h"
+#include "forest/storage/serverplan/sourceserver.h"
 
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"

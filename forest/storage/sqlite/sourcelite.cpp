@@ -1,6 +1,6 @@
 // The SQLite source: every call into the SQLite storage the unit data set
 // makes goes through here.
-#include "forest/unit/sourcelite.h"
+#include "forest/storage/sqlite/sourcelite.h"
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistattach.h"
@@ -9,7 +9,6 @@
 #include "forest/storage/sqlite/literows.h"
 #include "forest/storage/sqlite/litesave.h"
 #include "forest/storage/sqlite/litewriter.h"
-#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
@@ -101,9 +100,9 @@ QString TLiteUnitSource::DataDirectory() const { return QFileInfo(m_module->cest
 
 QString TLiteUnitSource::PhsDirectory() const { return QFileInfo(m_module->cestaLitePHS()).path(); }
 
-void TLiteUnitSource::BindCodeLists(TLesniCelek& unit)
+void TLiteUnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnikVCL* own = m_module->CodeLists().CiselnikVCL()) unit.AddElement(own);
+    if (tciselnikVCL* own = m_module->CodeLists().CiselnikVCL()) unit.BoundElement().AddElement(own);
 }
 
 std::unique_ptr<TUnitSource> OpenLiteUnitSource(const QString& folder, const TUnitSourceOptions& options)

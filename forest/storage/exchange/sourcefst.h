@@ -28,7 +28,7 @@
 // line, and contributes no further rows; a row whose value cannot be taken
 // is reported likewise and the others are read. Saving and deleting answer
 // false after telling the user that these data are only read.
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,7 +57,7 @@ public:
     QString PhsDirectory() const override { return QString(); }
     // Compartments are built under the unit, so their records find its
     // code lists (the unit reads Cis_051 ... Cis_055.FST itself).
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     // LHC.FST's first row (the 1998 layout: PP.FST's) into the header.
     void ReadHeader(TLHC& unit) override;
     void First() override;

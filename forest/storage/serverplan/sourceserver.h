@@ -18,7 +18,7 @@
 // deleted (the user is told). The unit has no code lists of its own here:
 // its records find the program's.
 #include "forest/storage/serverplan/serverplanreader.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +41,7 @@ public:
     QString Refusal() const override;
     QString DataDirectory() const override { return QStringLiteral("ALIAS"); }
     QString PhsDirectory() const override { return QString(); }
-    void BindCodeLists(TLesniCelek&) override { }
+    void BindCodeLists(TBoundUnit&) override { }
     void ReadHeader(TLHC& unit) override;
     // The database is read only: the user is told, nothing is written.
     void First() override { m_position = 0; }

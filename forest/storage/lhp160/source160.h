@@ -16,7 +16,7 @@
 // a part of it: reading it by number raises TCompartmentUnreadable naming
 // where its runs start, and a walk raises that once, at the first of its
 // runs it meets, and passes over the others (until First).
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QMap>
 
@@ -43,7 +43,7 @@ public:
     QString DataDirectory() const override { return m_folder; }
     QString PhsDirectory() const override;
     // The national SQLite code lists become a child of the unit.
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // Read only: raise Exception / answer false after telling the user.
 

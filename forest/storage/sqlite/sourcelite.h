@@ -11,8 +11,8 @@
 // read is remembered with the digest of its rows (litesave.h), read in the
 // same read transaction; its save is refused when the stored rows no
 // longer match it (another program saved them meanwhile).
+#include "forest/storage/source/unitsource.h"
 #include "forest/storage/sqlite/litemodule.h"
-#include "forest/unit/unitsource.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -39,7 +39,7 @@ public:
     QString PhsDirectory() const override;
     TMgmtSetWorkTables* WorkTables() override { return m_module->WorkTables(); }
     // The module's SQLite code-list object becomes a child of the unit.
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     void WriteHeader(TLHC& unit) override;
     void First() override;

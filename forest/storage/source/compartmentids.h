@@ -22,8 +22,8 @@ QString DamagedCompartmentId(
 QString CompartmentNumberOf(dx::tables::TTable& odd);
 
 // The unit header of a folder of Paradox tables (LHC.DB), opened read-only
-// (the 1998 set's password known, lock files left by a program that ended
-// taken away when the folder is writable).
+// with the passwords the table session knows (lock files left by a program
+// that ended taken away when the folder is writable).
 struct TParadoxHeader {
     bool opened = false;  // else `why` gives the table layer's reason
     QString why;

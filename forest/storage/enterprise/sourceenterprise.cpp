@@ -1,10 +1,9 @@
-#include "forest/unit/sourceenterprise.h"
+#include "forest/storage/enterprise/sourceenterprise.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/storage/settings.h"
-#include "forest/unit/lesnicelek.h"
 #include "platform/ui/userinteraction.h"
 
 #include <algorithm>
@@ -49,10 +48,9 @@ void TEnterpriseUnitSource::Choose(TEnterpriseUnitKey unit)
     m_position = 0;
 }
 
-void TEnterpriseUnitSource::BindCodeLists(TLesniCelek& unit)
+void TEnterpriseUnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (const TpolozkaSeznamuCelku* item = unit.PolozkaSeznamuCelkuOdkudPochazi();
-        item && item->LHC_KOD_Sc != 0) {
+    if (const TpolozkaSeznamuCelku* item = unit.BoundCatalogueItem(); item && item->LHC_KOD_Sc != 0) {
         const TEnterpriseUnitKey named {item->LHC_KOD_Sc, item->LHC_KOD_ID_Sc};
         if (named != m_unit) {
             const std::vector<TEnterpriseUnitKey> units = EnterpriseUnits(m_qvt.QVT_Database());
@@ -65,7 +63,7 @@ void TEnterpriseUnitSource::BindCodeLists(TLesniCelek& unit)
             }
         }
     }
-    TCiselKavra* lists = unit.CiselKavra();
+    TCiselKavra* lists = unit.BoundCiselKavra();
     lists->LOraQVT = &m_qvt;
     m_codeLists = ElementHandle(lists);
 }

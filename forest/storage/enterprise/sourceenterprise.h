@@ -24,7 +24,7 @@
 // its records find the program's for everything the database does not
 // name.
 #include "forest/storage/enterprise/enterprisereader.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <memory>
 #include <optional>
@@ -56,7 +56,7 @@ public:
     // Links the unit's code lists to the database's names; the unit's
     // catalogue item, when it names a unit, chooses the unit read (the user
     // is told when the database lacks it).
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // The database is read only: the user is told, nothing is written.
     void First() override { m_position = 0; }

@@ -1,15 +1,14 @@
 // The LHP 160 source: every call into the LHP 160 files that the unit data
 // set makes goes through here.
-#include "forest/unit/source160.h"
+#include "forest/storage/lhp160/source160.h"
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/builder160.h"
 #include "forest/storage/lhp160/univstarelhp.h"
-#include "forest/unit/lesnicelek.h"
-#include "forest/unit/planfiles.h"
-#include "forest/unit/source98.h"
+#include "forest/storage/plan/planfiles.h"
+#include "forest/storage/source/codelisthome.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 
@@ -57,9 +56,9 @@ QString TLhp160UnitSource::PhsDirectory() const
     return QFileInfo(m_folder).path() + QStringLiteral("/PHS");
 }
 
-void TLhp160UnitSource::BindCodeLists(TLesniCelek& unit)
+void TLhp160UnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnikVCL* own = m_codeLists->CiselnikVCL()) unit.AddElement(own);
+    if (tciselnikVCL* own = m_codeLists->CiselnikVCL()) unit.BoundElement().AddElement(own);
 }
 
 std::vector<std::pair<int, QString>> TLhp160UnitSource::DistrictFiles() const

@@ -1,7 +1,6 @@
-#include "forest/unit/compartmentids.h"
+#include "forest/storage/source/compartmentids.h"
 
 #include "forest/codes/text.h"
-#include "forest/storage/paradox98/module.h"
 #include "platform/paths/lockfiles.h"
 
 #include <QFileInfo>
@@ -83,8 +82,6 @@ std::unique_ptr<dx::tables::TTable> OpenReadOnly(
 TParadoxHeader ReadParadoxHeader(const QString& folder)
 {
     TParadoxHeader h;
-    dx::tables::Session::RemovePassword(QString::fromLatin1(kOvr98Password));
-    dx::tables::Session::AddPassword(QString::fromLatin1(kOvr98Password));
     if (QFileInfo(folder).isWritable()) DeleteParadoxLockFiles(folder);
     auto lhc = OpenReadOnly(folder, QStringLiteral("LHC.DB"), &h.why);
     if (!lhc) return h;

@@ -1,5 +1,7 @@
-// What a unit's storage can do, as the unit and its records answer it, and
-// the one refusal of the storages that are read only: a save of the header
+// The rows of the driver table on the sample unit's copies in every
+// storage: each kind's driver claims its own copy and no other; what a
+// unit's storage can do, as the unit and its records answer it; and the
+// one refusal of the storages that are read only: a save of the header
 // raises, a compartment written back or deleted is refused after the user
 // is told, and nothing of the unit or its files claims the save was done.
 #include "forest/unit/unitfixture_test.h"
@@ -77,6 +79,52 @@ TEST(SourceAbilities, AKindIsFoundByTheNameCatalogueItemsKeep)
     for (const char* other : {"", "ALIAS", "OraIDC ", "Vyr"}) {
         const TSourceAbilities& a = SourceAbilitiesOfKindNamed(QLatin1String(other));
         EXPECT_FALSE(a.writes || a.unitVersions || a.startIndex || a.sqliteCodeLists) << other;
+    }
+}
+
+using SourceDrivers = SampleUnitTest;
+
+// Every driver asked about every copy of the sample unit (and the texts
+// that name server databases): only the driver of the copy's kind claims
+// it, with the unit's code where the files name it, and detection through
+// the table names that kind.
+TEST_F(SourceDrivers, EachDriverClaimsOnlyItsOwnStorage)
+{
+    const qint32 code = QStringLiteral(DX_SAMPLE_UNIT).toInt();
+    const struct {
+        const char* label;
+        QString folder;
+        TTypDatLHP kind;
+        bool codeKnown;
+        const char* planFile;
+    } cases[] = {
+        {"SQLite", LiteData(), DBlite, false, DX_SAMPLE_UNIT ".s3db"},
+        {"Paradox 1998", CopyP98(S("P98")), vyr98, true, ""},
+        {"older Paradox", CopyP97(S("P97")), vyr97, true, ""},
+        {"LHP 160", Copy160(S("L160")), LHP160, true, ""},
+        {"exchange files", CopyFst(S("FST")), IsKvo99a, false, ""},
+        {"server plan database", S("ALIAS"), OraIDC, false, ""},
+        {"enterprise database", S("QVT-Oracle"), OraQVT, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TSourceFolder folder = SurveySourceFolder(c.folder, false);
+        for (const TUnitSourceDriver& d : UnitSourceDrivers()) {
+            TSourceFound found;
+            const TIdentified answer = d.Identify(folder, found);
+            EXPECT_EQ(answer == TIdentified::Yes, d.kind == c.kind)
+                << TEnumTraits<TTypDatLHP>::info().NameOf(qint64(d.kind)).toStdString();
+            EXPECT_TRUE(found.messages.isEmpty()) << found.messages.join(S(" | ")).toStdString();
+            if (d.kind != c.kind) continue;
+            EXPECT_EQ(found.unitCodeKnown, c.codeKnown);
+            if (c.codeKnown) {
+                EXPECT_EQ(found.unitCode, code);
+            }
+            EXPECT_EQ(found.planFile, QLatin1String(c.planFile));
+        }
+        const TZjistenyZdroj detected = DetectSourceKind(c.folder, false);
+        EXPECT_EQ(detected.kind, c.kind);
+        EXPECT_TRUE(detected.openError.isEmpty()) << detected.openError.toStdString();
     }
 }
 

@@ -8,7 +8,7 @@
 // and no column is added to the user's tables (columns the set gained late
 // read empty when missing).
 #include "forest/storage/paradox97/module97.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QSet>
 
@@ -37,7 +37,7 @@ public:
     QString Refusal() const override;
     QString DataDirectory() const override { return m_module->DataDirectory(); }
     QString PhsDirectory() const override { return m_module->PhsDirectory(); }
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // The set is read only: the user is told, nothing is written.
     void First() override;

@@ -1,4 +1,4 @@
-#include "forest/unit/sourcefst.h"
+#include "forest/storage/exchange/sourcefst.h"
 
 #include "core/values/values.h"
 #include "forest/codes/czechtext.h"
@@ -7,8 +7,7 @@
 #include "forest/storage/exchange/exchangedata.h"
 #include "forest/storage/exchange/exchangeimport.h"
 #include "forest/storage/plan/builder.h"
-#include "forest/unit/lesnicelek.h"
-#include "forest/unit/planfiles.h"
+#include "forest/storage/plan/planfiles.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -89,9 +88,19 @@ TExchangeUnitSource::~TExchangeUnitSource()
     if (TElement* e = ElementFromHandle(m_scratch); e && !m_ownScratch) delete e;
 }
 
-QString TExchangeUnitSource::HowRead() const { return TypDatLHPNazev(m_kind); }
+QString TExchangeUnitSource::HowRead() const
+{
+    switch (m_kind) {
+    case IsKvo98:
+        return QStringLiteral("IsKvo98");
+    case isKvo2000:
+        return QStringLiteral("IsKvo2000");
+    default:
+        return QStringLiteral("IsKvo99");
+    }
+}
 
-void TExchangeUnitSource::BindCodeLists(TLesniCelek& unit) { m_unit = ElementHandle(&unit); }
+void TExchangeUnitSource::BindCodeLists(TBoundUnit& unit) { m_unit = ElementHandle(&unit.BoundElement()); }
 
 TLHC* TExchangeUnitSource::Target()
 {
@@ -99,7 +108,7 @@ TLHC* TExchangeUnitSource::Target()
     auto lhc = std::make_unique<TLHC>();
     lhc->SetName(QStringLiteral("ImportFST"));
     m_scratch = ElementHandle(lhc.get());
-    if (auto* unit = dynamic_cast<TLesniCelek*>(ElementFromHandle(m_unit))) {
+    if (auto* unit = dynamic_cast<TObecnyLesniPrvek*>(ElementFromHandle(m_unit))) {
         unit->AddElement(lhc.get());
         return lhc.release();
     }
@@ -247,7 +256,8 @@ bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStr
         lists[i]->clear();
         const TFile& f = *m_files[i];
         for (const auto& [n, at] : f.starts) {
-            const QString name = CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=');
+            // The number right-aligned to width 3, as the unit's lists keep it.
+            const QString name = QString::number(n).rightJustified(3, QLatin1Char(' ')) + QLatin1Char('=');
             lists[i]->append(name + QString::number(at));
             if (const auto more = f.later.find(n); more != f.later.end())
                 for (qint64 further : more->second) lists[i]->append(name + QString::number(further));
