@@ -103,6 +103,17 @@ TTypDatLHP GlobalniTypDatLHP()
     TObecnyLesniPrvek* unit = CurrentForestUnit();
     return unit ? unit->TypDatLHP() : NeniLHP;
 }
+namespace {
+TSourceAbilitiesLookup g_abilitiesLookup = nullptr;
+}
+const TSourceAbilities& SourceAbilitiesOfKind(TTypDatLHP kind)
+{
+    static const TSourceAbilities none;
+    const TSourceAbilities* found = g_abilitiesLookup ? g_abilitiesLookup(kind) : nullptr;
+    return found ? *found : none;
+}
+void SetSourceAbilitiesLookup(TSourceAbilitiesLookup lookup) { g_abilitiesLookup = lookup; }
+TSourceAbilitiesLookup SourceAbilitiesLookup() { return g_abilitiesLookup; }
 bool StockUnderBark() { return g_stockUnderBark; }
 void SetStockUnderBark(bool on) { g_stockUnderBark = on; }
 void SetForestCodeListLinks(const TForestCodeListLinks& links) { g_links = links; }
@@ -281,7 +292,7 @@ tciselnik* TObecnyLesniPrvek::Ciselnik()
 
 tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 {
-    if (TypDatLHP() == DBlite) {
+    if (SourceAbilities().sqliteCodeLists) {
         ShowInfo(
             Quoted(GetName()) + QStringLiteral(" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"));
         return nullptr;
@@ -293,7 +304,7 @@ tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 tciselnikVCL* TObecnyLesniPrvek::CiselnikVCL()
 {
     // Asked once per call, not again for every owner on the way up.
-    if (TypDatLHP() != DBlite)
+    if (!SourceAbilities().sqliteCodeLists)
         ShowInfo(GetName() + QStringLiteral(" Není-li dbLite nesmí se volat ObecnyLesniPrvek.cislenikVCL"));
     TElement* e = CiselnikVCLElement();
     return e && g_links.asCiselnikVCL ? g_links.asCiselnikVCL(e) : nullptr;
