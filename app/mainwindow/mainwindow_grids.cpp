@@ -815,22 +815,15 @@ void TFVyrWie::NastavKuruDleCelku()
     } else if (nastaveni == QLatin1String("NE")) {
         SetStockUnderBark(false);
     } else {
-        switch (LesniCelek->TypDatLHP()) {
-        case vyr98:
-        case vyr99:
+        // Left open: the default of the unit's storage, if it has one.
+        switch (LesniCelek->SourceAbilities().stockUnderBark) {
+        case TStockUnderBarkDefault::Yes:
             SetStockUnderBark(true);
             break;
-        case LHP160:
-        case vyr97:
-        case IsKvo98:
-        case IsKvo99a:
-        case isKvo2000:
+        case TStockUnderBarkDefault::No:
             SetStockUnderBark(false);
             break;
-        case OraIDC:
-        case NeniLHP:
-        case OraQVT:
-        case DBlite:
+        case TStockUnderBarkDefault::None:
             break;
         }
     }
