@@ -19,9 +19,10 @@
 //                                DesignationKey below)
 //   kSampled                     {level, column, property}: stored values
 //                                compared with the record's property
-//   kDisagreements (optional)    {level, reason}: levels whose rows the
-//                                kind's reader is known to read otherwise
-//                                than stored; their check is skipped
+//   kDisagreements (optional)    {check, reason}: checks the kind's reader
+//                                is known to fail, skipped with the reason
+//                                (check: a level's name for its rows, or
+//                                the name of a test)
 // and, where the test can make one in a copy of the data:
 //   RepeatSpeciesRow(folder)     adds a second row of a species' code to
 //                                its storey; the key of the row that must
@@ -177,6 +178,16 @@ inline QStringList Messages(const dx::ui::HeadlessUi& ui)
     return out;
 }
 
+// The reason the kind's reader is known to fail the check; nullptr.
+template <class Kind> const char* Disagreement(const char* check)
+{
+    if constexpr (requires { Kind::kDisagreements; }) {
+        for (const auto& [at, reason] : Kind::kDisagreements)
+            if (QLatin1String(at) == QLatin1String(check)) return reason;
+    }
+    return nullptr;
+}
+
 template <class Kind> class SourceReadConformance : public SampleUnitTest {
 protected:
     QString m_folder;
@@ -283,14 +294,9 @@ TYPED_TEST_P(SourceReadConformance, EveryStoredRowIsReadWithItsValues)
     for (int l = int(TPlanLevel::Oddeleni); l < int(TPlanLevel::Count); ++l) {
         const TPlanLevel level = TPlanLevel(l);
         SCOPED_TRACE(LevelName(level));
-        if constexpr (requires { TypeParam::kDisagreements; }) {
-            bool known = false;
-            for (const auto& [at, reason] : TypeParam::kDisagreements)
-                if (at == level) {
-                    skipped << QLatin1String(LevelName(level)) + QStringLiteral(": ") + QLatin1String(reason);
-                    known = true;
-                }
-            if (known) continue;
+        if (const char* reason = Disagreement<TypeParam>(LevelName(level))) {
+            skipped << QLatin1String(LevelName(level)) + QStringLiteral(": ") + QLatin1String(reason);
+            continue;
         }
         const std::vector<TStoredRow> rows = TypeParam::Stored(this->m_folder, level);
         QStringList keys;
@@ -356,6 +362,7 @@ TYPED_TEST_P(SourceReadConformance, ByNumberReadsWhatTheWalkReads)
 // everything else is read.
 TYPED_TEST_P(SourceReadConformance, RepeatedSpeciesRowIsReportedAndSkipped)
 {
+    if (const char* reason = Disagreement<TypeParam>("RepeatedSpeciesRow")) GTEST_SKIP() << reason;
     if constexpr (requires(const QString& f) { TypeParam::RepeatSpeciesRow(f); }) {
         const QString skipped = TypeParam::RepeatSpeciesRow(this->m_folder);
         ASSERT_FALSE(skipped.isEmpty());
@@ -385,6 +392,7 @@ TYPED_TEST_P(SourceReadConformance, RepeatedSpeciesRowIsReportedAndSkipped)
 // walk reads every compartment and every species all the same.
 TYPED_TEST_P(SourceReadConformance, DamagedValueIsReportedAndTheRestRead)
 {
+    if (const char* reason = Disagreement<TypeParam>("DamagedValue")) GTEST_SKIP() << reason;
     if constexpr (requires(const QString& f) { TypeParam::DamageValue(f); }) {
         TypeParam::DamageValue(this->m_folder);
         auto source = this->OpenSource();
