@@ -150,7 +150,7 @@ struct Lhp160Kind {
                "a stand takes the category of its first line; the other categories of its lines are lost"},
             {"RepeatedSpeciesRow",
                 "a second line of a species in its storey is read as a second species, unreported"},
-            {"DamagedValue", "a share of letters is read without a word"}};
+            {"DamagedValue", "a number field of letters is read as its digits (none: 0) without a word"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Skupina, "D17", "PSK_P"},
         {TPlanLevel::Etaz, "D18", "VEK"}, {TPlanLevel::Drevina, "D24", "ZAST"},
         {TPlanLevel::Drevina, "D26", "VYSKA"}, {TPlanLevel::Poskozeni, "D34", "POSKOZ_ST"}};
@@ -176,19 +176,20 @@ struct Lhp160Kind {
         return records.empty() ? QString() : records.front().key;
     }
     // The share of the first species line made letters.
-    static void DamageValue(const QString& folder)
+    static QString DamageValue(const QString& folder)
     {
         const std::vector<TLine> lines = Lines(folder);
         size_t first = 0;
         while (first < lines.size() && lines[first].Age() <= 0) ++first;
-        if (first == lines.size()) return;
+        if (first == lines.size()) return {};
         QFile f(QDir(folder).filePath(lines[first].file));
-        if (!f.open(QIODevice::ReadWrite)) return;
+        if (!f.open(QIODevice::ReadWrite)) return {};
         QList<QByteArray> text = f.readAll().split('\n');
         text[lines[first].number - 1].replace(59, 3, " xy");
         f.resize(0);
         f.seek(0);
         f.write(text.join('\n'));
+        return QStringLiteral("D24");
     }
 };
 

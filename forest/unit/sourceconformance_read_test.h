@@ -27,8 +27,9 @@
 //   RepeatSpeciesRow(folder)     adds a second row of a species' code to
 //                                its storey; the key of the row that must
 //                                be skipped
-//   DamageValue(folder)          makes the ZAST value of a species row
-//                                something that is no number
+//   DamageValue(folder)          makes a whole-number value of a species
+//                                row something that is no number; the
+//                                column the report must name
 //   DropColumn(folder, level, c) removes a column from the level's table
 //   Columns(folder, level)       the stored columns of the level's table
 #include "forest/unit/unitfixture_test.h"
@@ -388,13 +389,15 @@ TYPED_TEST_P(SourceReadConformance, RepeatedSpeciesRowIsReportedAndSkipped)
     }
 }
 
-// A species row whose ZAST is no number is reported naming the column; the
-// walk reads every compartment and every species all the same.
+// A species row holding letters where a whole number belongs is reported
+// once, naming the column; the walk reads every compartment and every
+// species all the same.
 TYPED_TEST_P(SourceReadConformance, DamagedValueIsReportedAndTheRestRead)
 {
     if (const char* reason = Disagreement<TypeParam>("DamagedValue")) GTEST_SKIP() << reason;
     if constexpr (requires(const QString& f) { TypeParam::DamageValue(f); }) {
-        TypeParam::DamageValue(this->m_folder);
+        const QString column = TypeParam::DamageValue(this->m_folder);
+        ASSERT_FALSE(column.isEmpty());
         auto source = this->OpenSource();
         ASSERT_TRUE(source);
         this->m_ui.clear();
@@ -405,8 +408,7 @@ TYPED_TEST_P(SourceReadConformance, DamagedValueIsReportedAndTheRestRead)
         EXPECT_EQ(read.at(TPlanLevel::Drevina).size(),
             qsizetype(TypeParam::Stored(this->m_folder, TPlanLevel::Drevina).size()));
         const QStringList told = conformance::Messages(this->m_ui);
-        EXPECT_EQ(told.filter(QStringLiteral("ZAST")).size(), 1)
-            << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(told.filter(column).size(), 1) << told.join(QLatin1Char('\n')).toStdString();
     } else {
         GTEST_SKIP() << "the test cannot store a damaged value in this kind's storage";
     }

@@ -141,9 +141,10 @@ struct LiteKind {
                 .arg(id));
         return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
     }
-    static void DamageValue(const QString& folder)
+    static QString DamageValue(const QString& folder)
     {
         Q(folder, QStringLiteral("update drevina set ZAST = 'x7' where ID = (select min(ID) from drevina)"));
+        return QStringLiteral("ZAST");
     }
     static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
     {
