@@ -92,16 +92,52 @@ inline QString MarksKey(TPlanLevel level, const QStringList& marks)
     return QLatin1String(LevelName(level)) + QLatin1Char(' ') + m.join(QLatin1Char('/'));
 }
 
+// The property holding a record's designation at its level.
+inline const char* MarkProperty(TPlanLevel level)
+{
+    switch (level) {
+    case TPlanLevel::Oddeleni:
+        return "ODD";
+    case TPlanLevel::Dilec:
+        return "DIL";
+    case TPlanLevel::Porost:
+        return "POR";
+    case TPlanLevel::Prekryv:
+        return "KATEGORIE";
+    case TPlanLevel::ZvlSt:
+        return "ZVL_STATUT";
+    case TPlanLevel::Bezlesi:
+        return "BZL";
+    case TPlanLevel::JinyPozemek:
+        return "JP";
+    case TPlanLevel::Ostatni:
+        return "OST";
+    case TPlanLevel::Skupina:
+        return "PSK";
+    case TPlanLevel::Etaz:
+        return "ETAZ";
+    case TPlanLevel::Zalesneni:
+        return "ZAL_DR";
+    case TPlanLevel::Drevina:
+        return "DR_ZKR";
+    case TPlanLevel::Poskozeni:
+        return "POSKOZ_D";
+    default:
+        return "";
+    }
+}
+
 // The record's designations from its compartment down (the record's
-// owners found through the levels' parents).
+// owners found through the levels' parents), as the records hold them.
 inline QStringList MarksOf(TLesniPrvek& r)
 {
     QStringList marks;
     TLesniPrvek* at = &r;
     while (at) {
-        marks.prepend(at->Puvodni_oznaceni());
-        const TPlanLevel parent = PlanLevel(PlanLevelOf(*at)).parent;
-        if (PlanLevelOf(*at) == TPlanLevel::Oddeleni || parent == TPlanLevel::Count) break;
+        const TPlanLevel level = PlanLevelOf(*at);
+        marks.prepend(at->GetPropertyStringByName(QLatin1String(MarkProperty(level))));
+        const TPlanLevel parent = PlanLevel(level).parent;
+        if (level == TPlanLevel::Oddeleni || parent == TPlanLevel::Count) break;
         at = dynamic_cast<TLesniPrvek*>(at->OwnerTypu(PlanLevel(parent).cls()));
     }
     return marks;
