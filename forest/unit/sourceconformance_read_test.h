@@ -128,14 +128,17 @@ inline const char* MarkProperty(TPlanLevel level)
 }
 
 // The record's designations from its compartment down (the record's
-// owners found through the levels' parents), as the records hold them.
-inline QStringList MarksOf(TLesniPrvek& r)
+// owners found through the levels' parents), as the records hold them;
+// groupMark: the property of a stand group's designation as stored (where
+// the format derives the one shown).
+inline QStringList MarksOf(TLesniPrvek& r, const char* groupMark = "PSK")
 {
     QStringList marks;
     TLesniPrvek* at = &r;
     while (at) {
         const TPlanLevel level = PlanLevelOf(*at);
-        marks.prepend(at->GetPropertyStringByName(QLatin1String(MarkProperty(level))));
+        marks.prepend(at->GetPropertyStringByName(
+            QLatin1String(level == TPlanLevel::Skupina ? groupMark : MarkProperty(level))));
         const TPlanLevel parent = PlanLevel(level).parent;
         if (level == TPlanLevel::Oddeleni || parent == TPlanLevel::Count) break;
         at = dynamic_cast<TLesniPrvek*>(at->OwnerTypu(PlanLevel(parent).cls()));
@@ -144,7 +147,10 @@ inline QStringList MarksOf(TLesniPrvek& r)
 }
 
 // A record known by its designations (kinds whose rows have no IDs).
-inline QString DesignationKey(TLesniPrvek& r) { return MarksKey(PlanLevelOf(r), MarksOf(r)); }
+inline QString DesignationKey(TLesniPrvek& r, const char* groupMark = "PSK")
+{
+    return MarksKey(PlanLevelOf(r), MarksOf(r, groupMark));
+}
 
 // A record known by its row's ID and VAZBA; a damage record (no ID of its
 // own) by VAZBA and its designation.
