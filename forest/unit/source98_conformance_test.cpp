@@ -1,5 +1,6 @@
 // The source conformance suites over the 1998 Paradox copy of the sample
 // unit, checked with pxlib.
+#include "forest/unit/columnmap98_test.h"
 #include "forest/unit/pxrows_test.h"
 #include "forest/unit/sourceconformance_read_test.h"
 #include "forest/unit/sourceconformance_write_test.h"
@@ -85,6 +86,11 @@ struct P98Kind {
     }
 
     // The column map knows the editions of its columns.
+    static const TColumnDef* PropertyOf(
+        TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
+    {
+        return conformance::PropertyOf98(cls, level, column, edition);
+    }
     static constexpr qint64 kOfficeCodeBase = 250000;
     static inline const QStringList kEditionColumns = {};
     // The row-ID counter (and its index) is written as IDs are taken, saved

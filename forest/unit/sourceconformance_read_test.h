@@ -153,13 +153,15 @@ inline QString DesignationKey(TLesniPrvek& r, const char* groupMark = "PSK")
 }
 
 // A record known by its row's ID and VAZBA; a damage record (no ID of its
-// own) by VAZBA and its designation.
+// own) by VAZBA and the damage kind it holds.
 inline QString IdKey(TLesniPrvek& r)
 {
     const TPlanLevel l = PlanLevelOf(r);
     const QString name = QLatin1String(LevelName(l)) + QLatin1Char(' ');
     if (l == TPlanLevel::Poskozeni)
-        return name + QStringLiteral("%1/%2").arg(r.Vazba()).arg(Mark(r.Puvodni_oznaceni()));
+        return name
+            + QStringLiteral("%1/%2").arg(r.Vazba()).arg(
+                Mark(r.GetPropertyStringByName(QLatin1String(MarkProperty(l)))));
     return name + QStringLiteral("%1/%2").arg(r.RId()).arg(r.Vazba());
 }
 inline QString IdKey(TPlanLevel l, qint64 id, qint64 vazba, const QString& mark = QString())

@@ -14,6 +14,9 @@
 //   Ids(folder, level)           the IDs (damage: VAZBA) of the level's rows (tool)
 //   Columns(folder, level)       the stored columns of the level's table (tool)
 //   Cell(folder, level, id, col) one stored value as text (tool)
+//   PropertyOf(cls, level, column, edition)
+//                                the writable property a stored column
+//                                holds; nullptr for one it does not write
 //   kEditionColumns              columns stored only in editions that are off
 //   kOfficeCodeBase              an office code as the kind stores them
 //   kVolatileFiles               files a failed save may change (counters)
@@ -22,7 +25,6 @@
 #include "forest/unit/sourceconformance_read_test.h"
 
 #include "forest/element/columns.h"
-#include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/unitsource.h"
@@ -137,65 +139,6 @@ inline bool IsKeyColumn(const QString& column)
     static const QSet<QString> keys = {"ID", "VAZBA", "ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR", "BZL",
         "JP", "OST", "DRUH_POSKOZENI", "ZVL_STATUT", "KTG_STR", "N_DRUH_VYKONU", "LHC_KOD"};
     return keys.contains(column.toUpper()) || column.endsWith(QLatin1String("_br"), Qt::CaseInsensitive);
-}
-
-// The column maps of a level (the one column map there is today: the 1998
-// set's; the SQLite tables use the same column names).
-inline std::vector<T98Map> MapsOf(TPlanLevel level)
-{
-    switch (level) {
-    case TPlanLevel::Oddeleni:
-        return {T98Map::Oddeleni};
-    case TPlanLevel::Dilec:
-        return {T98Map::Dilec};
-    case TPlanLevel::Porost:
-        return {T98Map::Porost};
-    case TPlanLevel::Prekryv:
-        return {T98Map::Prekryv};
-    case TPlanLevel::ZvlSt:
-        return {T98Map::ZvlSt};
-    case TPlanLevel::Bezlesi:
-        return {T98Map::Bezlesi, T98Map::PlosnyBZL};
-    case TPlanLevel::JinyPozemek:
-        return {T98Map::JinyPozemek, T98Map::PlosnyJP};
-    case TPlanLevel::Ostatni:
-        return {T98Map::Ostatni, T98Map::PlosnyOST};
-    case TPlanLevel::Skupina:
-        return {T98Map::Skupina, T98Map::PlosnyPS};
-    case TPlanLevel::Etaz:
-        return {T98Map::Etaz};
-    case TPlanLevel::Zalesneni:
-        return {T98Map::NavrhZal};
-    case TPlanLevel::Drevina:
-        return {T98Map::Drevina};
-    case TPlanLevel::Poskozeni:
-        return {T98Map::Poskoz};
-    default:
-        return {};
-    }
-}
-
-// The writable property a stored column of the level holds: the column
-// map's entry for it, else the property of the column's name (letter case
-// ignored); nullptr for a column that holds none, that is not both read and
-// written, or that belongs to an edition that is off.
-inline const TColumnDef* PropertyOf(
-    TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
-{
-    const auto writable
-        = [](const TColumnDef* d) { return d && (d->flags & (kColAlias | kColReadOnly)) == 0 ? d : nullptr; };
-    const QByteArray name = column.toLatin1();
-    for (T98Map map : MapsOf(level)) {
-        const T98Column* c = FindColumn98(map, name.constData());
-        if (!c) continue;
-        if (!c->property || (c->flags & (k98NoRead | k98NoWrite | k98Key))) return nullptr;
-        if (!EditionApplies98(*c, edition, true) || !EditionApplies98(*c, edition, false)) return nullptr;
-        return writable(Resolve98(cls, c->property));
-    }
-    for (const TColumnRef& ref : ColumnsOf(cls))
-        if (QString::fromLatin1(ref.def->name).compare(column, Qt::CaseInsensitive) == 0)
-            return writable(ref.def);
-    return nullptr;
 }
 
 inline QString ValueText(TElement* r, const TColumnDef* c)
@@ -334,7 +277,7 @@ TYPED_TEST_P(SourceWriteConformance, EveryStoredColumnSurvivesSaveAndRead)
         for (const QString& column : TypeParam::Columns(this->m_folder, level)) {
             if (IsKeyColumn(column) || TypeParam::kEditionColumns.contains(column, Qt::CaseInsensitive))
                 continue;
-            const TColumnDef* def = PropertyOf(&r->ClassType(), level, column, s.Edition());
+            const TColumnDef* def = TypeParam::PropertyOf(&r->ClassType(), level, column, s.Edition());
             if (!def) continue;
             WriteColumnValue(r, def, DistinctValue(r, def, n++, TypeParam::kOfficeCodeBase));
             written.push_back({r, QString::number(owner->ODD()), def, column, ValueText(r, def)});

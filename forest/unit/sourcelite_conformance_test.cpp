@@ -1,5 +1,6 @@
 // The source conformance suites over the SQLite copy of the sample unit,
 // checked with the sqlite3 program.
+#include "forest/unit/columnmap98_test.h"
 #include "forest/unit/sourceconformance_read_test.h"
 #include "forest/unit/sourceconformance_write_test.h"
 
@@ -81,6 +82,12 @@ struct LiteKind {
             QStringLiteral("select \"%1\" from \"%2\" where ID = %3").arg(column, TableOf(level)).arg(id));
     }
 
+    // The plan tables name their columns as the 1998 set does.
+    static const TColumnDef* PropertyOf(
+        TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
+    {
+        return conformance::PropertyOf98(cls, level, column, edition);
+    }
     static constexpr qint64 kOfficeCodeBase = 3101;
     // Columns read and written only in editions the sample has off: HOS in
     // the VRM and Morvel editions, a stand group's STR_VRS in the Morvel one.
