@@ -403,6 +403,31 @@ TYPED_TEST_P(SourceReadConformance, ByNumberReadsWhatTheWalkReads)
     EXPECT_EQ(source->ReadByNumber(QStringLiteral("9999"), BezBarvy1), nullptr);
 }
 
+// A text that is no number names no compartment: it reads nothing and the
+// walk keeps its place.
+TYPED_TEST_P(SourceReadConformance, NoNumberReadsNothing)
+{
+    if (const char* reason = Disagreement<TypeParam>("NoNumber")) GTEST_SKIP() << reason;
+    auto source = this->OpenSource();
+    ASSERT_TRUE(source);
+    const QStringList numbers = source->CompartmentNumbers();
+    ASSERT_GE(numbers.size(), 2);
+    source->First();
+    for (const QString& text : {QStringLiteral("x"), QString(), QStringLiteral("1a")}) {
+        SCOPED_TRACE(text.toStdString());
+        std::unique_ptr<TOddeleni> c;
+        try {
+            c = source->ReadByNumber(text, BezBarvy1);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "raised: " << e.Message().toStdString();
+        }
+        EXPECT_EQ(c, nullptr);
+    }
+    auto first = source->ReadAndAdvance(BezBarvy1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Mark(QString::number(first->ODD())), Mark(numbers[0]));
+}
+
 // A second row of a species' code in its storey is reported and skipped;
 // everything else is read.
 TYPED_TEST_P(SourceReadConformance, RepeatedSpeciesRowIsReportedAndSkipped)
@@ -488,7 +513,8 @@ TYPED_TEST_P(SourceReadConformance, MissingColumnIsReportedAndTheRestRead)
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SourceReadConformance, ListsAndWalksEveryCompartment,
-    EveryStoredRowIsReadWithItsValues, ByNumberReadsWhatTheWalkReads, RepeatedSpeciesRowIsReportedAndSkipped,
-    DamagedValueIsReportedAndTheRestRead, MissingColumnIsReportedAndTheRestRead);
+    EveryStoredRowIsReadWithItsValues, ByNumberReadsWhatTheWalkReads, NoNumberReadsNothing,
+    RepeatedSpeciesRowIsReportedAndSkipped, DamagedValueIsReportedAndTheRestRead,
+    MissingColumnIsReportedAndTheRestRead);
 
 }  // namespace conformance
