@@ -4,6 +4,8 @@
 
 #include "platform/ini/inifile.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using conformance::TPsqlLevel;
@@ -32,8 +34,13 @@ const TPsqlLevel kLevels[] = {
     {TPlanLevel::JinyPozemek, "select odd, dil, por, jp, jp_p from t_jp where lhc_id = 1", 4, {"JP_P"}},
 };
 
+QString Socket() { return QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath(); }
+
 struct EnterpriseKind {
     static constexpr TTypDatLHP kKind = OraQVT;
+    // The database the unit is read from: the shared one, or a copy of its
+    // own made for a test that changes rows.
+    static inline QString database;
     // The settings of alias QVT: the test server's database "enterprise".
     static QString Copy(const std::function<QString(const QString&)>&)
     {
@@ -41,24 +48,63 @@ struct EnterpriseKind {
         const QString db = QStringLiteral("DATABASE");
         ini.WriteString(
             db, QStringLiteral("QVT_HOST"), QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
-        ini.WriteString(db, QStringLiteral("QVT_DATABASE"), QStringLiteral("enterprise"));
         ini.WriteString(db, QStringLiteral("QVT_USER"), QStringLiteral("dx"));
+        UseDatabase(QStringLiteral("enterprise"));
         return QStringLiteral("QVT-Oracle");
+    }
+    static void UseDatabase(const QString& name)
+    {
+        database = name;
+        dx::ini::TIniFile(DvxIniPath())
+            .WriteString(QStringLiteral("DATABASE"), QStringLiteral("QVT_DATABASE"), name);
     }
     static std::vector<TStoredRow> Stored(const QString&, TPlanLevel level)
     {
         for (const TPsqlLevel& q : kLevels)
-            if (q.level == level) return conformance::PsqlRows(QStringLiteral("enterprise"), q);
+            if (q.level == level) return conformance::PsqlRows(database, q);
         return {};
     }
     // A stand group shows a designation made from its storeys and keeps the
     // one stored apart.
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r, "PSK_Nactene"); }
+    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
+        = {{"RepeatedSpeciesRow",
+            "a second row of a species in its storey (another PROC_SOUS, neither a snag) is read as a second "
+            "species, unreported"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
         {TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
         {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
         {TPlanLevel::Poskozeni, "POSKOZ_R", "POSKOZ_R"}, {TPlanLevel::Zalesneni, "ZAL_DR_P", "ZAL_DR_P"},
         {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
+
+    // In a copy of the database of its own (from the untouched twin of
+    // the shared one), a second row of the first species' code in its
+    // storey, neither row a snag; the key of the row.
+    static QString RepeatSpeciesRow(const QString&)
+    {
+        using dx::plandb::test::Psql;
+        const QString copy = QStringLiteral("enterprise_repeat_%1").arg(QCoreApplication::applicationPid());
+        Psql(Socket(), QStringLiteral("postgres"), QStringLiteral("drop database if exists %1").arg(copy));
+        Psql(Socket(), QStringLiteral("postgres"),
+            QStringLiteral("create database %1 template enterprise_tpl").arg(copy));
+        UseDatabase(copy);
+        const QString first = Psql(Socket(), copy,
+            QStringLiteral(
+                "select odd, dil, por, psk, etaz, dr_zkr from t_drevin where lhc_id = 1 and proc_sous = 0 "
+                "order by odd, dil, por, psk, etaz, dr_zkr limit 1"));
+        Psql(Socket(), copy,
+            QStringLiteral(
+                "insert into t_drevin select lhc_id, odd, dil, por, maj_kod, psk, etaz, dr_zkr, 10, "
+                "dr_puvod, zast, vyska, tloustka, gen_klas, vyb_str, dr_kval, dr_tvyb, bon_r, bon_a, "
+                "dr_zas_ha, dr_zas_cel, imise, dr_tv, dr_to, dr_zas_tab from t_drevin where lhc_id = 1 "
+                "and proc_sous = 0 and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
+                .arg(first.split(QLatin1Char('|'))
+                         .replaceInStrings(QStringLiteral("'"), QStringLiteral("''"))
+                         .join(QStringLiteral("', '"))
+                         .prepend(QLatin1Char('\''))
+                         .append(QLatin1Char('\''))));
+        return conformance::MarksKey(TPlanLevel::Drevina, first.split(QLatin1Char('|')));
+    }
 };
 
 }  // namespace
