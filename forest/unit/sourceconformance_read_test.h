@@ -22,7 +22,8 @@
 //   kDisagreements (optional)    {check, reason}: checks the kind's reader
 //                                is known to fail, skipped with the reason
 //                                (check: a level's name for its rows, or
-//                                the name of a test)
+//                                "NoNumber", "RepeatedSpeciesRow",
+//                                "DamagedValue")
 // and, where the test can make one in a copy of the data:
 //   RepeatSpeciesRow(folder)     adds a second row of a species' code to
 //                                its storey; the key of the row that must
