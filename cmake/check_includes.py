@@ -23,10 +23,22 @@ Two rules, both checked on every run:
    them too). An entry of that list whose file no longer includes such a
    header is a fault as well, so the list never allows more than is used.
 
-Before the real check the script runs both rules on a small tree of its own
+3. The table of folders in docs/architecture.md ("Folders and what they
+   may use") is the map of the libraries: every folder library has exactly
+   one row (a row may name several folders; each is a folder of the
+   repository and no folder is named by two rows), a library's row comes
+   after the rows of the libraries it links (the order of building), and
+   its "may use" cell agrees with its links.
+   That cell names folders in backticks, each standing for itself and what
+   it links (a bare name such as `ini` for the platform folder of that
+   name); the folders named must be ones the library links, directly or
+   through them, and together they must bring every library it links
+   directly.
+
+Before the real check the script runs the rules on a small tree of its own
 making, with one fault of each kind and files that must pass, and fails when
-it does not find exactly those faults. Prints every include that breaks a
-rule. Exit 1 when there is one.
+it does not find exactly those faults. Prints every include or row that
+breaks a rule. Exit 1 when there is one.
 """
 import os
 import re
@@ -51,6 +63,12 @@ THIRD_PARTY_ALLOWED = {
         "folder library",
 }
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".hpp", ".cc")
+
+# The map of the folders (rule 3): the file, relative to the root, and the
+# heading of its table.
+MAP_FILE = "docs/architecture.md"
+MAP_HEADING = "## Folders and what they may use"
+BACKTICKED = re.compile(r"`([^`]+)`")
 
 
 def is_test_file(name):
@@ -103,6 +121,98 @@ def check_layers(table, root):
                     faults.append("%s:%d: %s includes \"%s\", which %s does not link"
                                   % (os.path.relpath(path, root), number, name, m.group(1), name))
     return faults, len(libs)
+
+
+def read_libraries(table, root):
+    """The configure step's table: name -> (folder relative to root, links to
+    project libraries), in the order of the file."""
+    root = os.path.realpath(root)
+    rows = {}
+    for line in open(table, encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) < 4:
+            continue
+        name, folder, links, _ = parts
+        rel = os.path.relpath(os.path.realpath(folder), root).replace(os.sep, "/")
+        rows[name] = (rel, [l for l in links.split(";") if l])
+    return {n: (f, [l for l in links if l in rows]) for n, (f, links) in rows.items()}
+
+
+def read_map(path):
+    """The rows of the map's table: (line number, folders of the first cell,
+    the last cell), in order."""
+    rows, inside = [], False
+    for number, text in enumerate(open(path, encoding="utf-8"), 1):
+        if text.startswith("## "):
+            inside = text.strip() == MAP_HEADING
+            continue
+        if not inside or not text.startswith("| `"):
+            continue
+        cells = text.strip().strip("|").split("|")
+        rows.append((number, BACKTICKED.findall(cells[0]), cells[-1]))
+    return rows
+
+
+def check_map(libraries, map_path, root):
+    """Rule 3 on the libraries of read_libraries; returns the faults."""
+    where = os.path.basename(map_path)
+    if not os.path.exists(map_path):
+        return ["%s: missing; it maps the folder libraries" % map_path]
+    rows = read_map(map_path)
+    by_folder = {folder: name for name, (folder, _) in libraries.items()}
+    faults, row_of = [], {}
+    for index, (number, folders, _) in enumerate(rows):
+        for folder in folders:
+            if not os.path.isdir(os.path.join(root, folder)):
+                faults.append("%s:%d: %s is no folder of the repository" % (where, number, folder))
+            if folder in row_of:
+                faults.append("%s:%d: %s is listed again (first on line %d); one row a folder"
+                              % (where, number, folder, rows[row_of[folder]][0]))
+            else:
+                row_of[folder] = index
+    for name, (folder, _) in libraries.items():
+        if folder not in row_of:
+            faults.append("%s: the folder library %s (%s) has no row in the table of folders"
+                          % (where, folder, name))
+
+    def closure(folders):
+        seen, todo = set(), list(folders)
+        while todo:
+            f = todo.pop()
+            if f in seen or f not in by_folder:
+                continue
+            seen.add(f)
+            todo.extend(libraries[l][0] for l in libraries[by_folder[f]][1])
+        return seen
+
+    def named(cell):
+        found = set()
+        for token in BACKTICKED.findall(cell):
+            if token in by_folder:
+                found.add(token)
+            elif "platform/" + token in by_folder:
+                found.add("platform/" + token)
+        return found
+
+    for name, (folder, links) in libraries.items():
+        if folder not in row_of:
+            continue
+        number, _, cell = rows[row_of[folder]]
+        linked = [libraries[l][0] for l in links]
+        for f in linked:
+            if f in row_of and row_of[f] > row_of[folder]:
+                faults.append("%s:%d: %s comes before %s, which it links; the rows follow the "
+                              "order of building" % (where, number, folder, f))
+        uses = named(cell)
+        reach = closure(linked)
+        for f in sorted(uses - reach):
+            faults.append("%s:%d: %s may use %s by its row, but does not link it"
+                          % (where, number, folder, f))
+        brought = closure(uses)
+        for f in sorted(set(linked) - brought):
+            faults.append("%s:%d: %s links %s, which its row's \"may use\" does not bring"
+                          % (where, number, folder, f))
+    return faults
 
 
 def source_files(root):
@@ -174,18 +284,51 @@ def self_test():
             f.write("lib_low\t%s\t\tlib_high\n" % os.path.join(root, "low"))
             f.write("lib_high\t%s\tlib_low\t\n" % os.path.join(root, "high"))
 
+        # Rule 3: a map with a library listed twice, one missing, one above
+        # what it links, one naming what it does not link and one that does
+        # not bring all it links.
+        map_table = os.path.join(root, "map_layers.txt")
+        with open(map_table, "w", encoding="utf-8") as f:
+            for name, links in (("low", ""), ("high", "lib_low"), ("mid", "lib_low"),
+                                ("top", "lib_mid;lib_high;Qt6::Core"), ("side", "lib_low"),
+                                ("extra", "lib_low")):
+                os.makedirs(os.path.join(root, name), exist_ok=True)
+                f.write("lib_%s\t%s\t%s\t\n" % (name, os.path.join(root, name), links))
+        libraries = read_libraries(map_table, root)
+        write("docs/map.md", "# Map\n\n" + MAP_HEADING + "\n\n| folder | holds | may use |\n|---|---|---|\n"
+              "| `low` | a | Qt Core |\n"                          # line 7
+              "| `top` | b | `mid` and below, `high` |\n"           # 8: above mid
+              "| `mid`, `docs` | c | `low` |\n"                     # (high has no row)
+              "| `side` | e | `low`, `high` |\n"                    # 10: does not link high
+              "| `low` | f | Qt Core |\n"                          # 11: low again
+              "| `extra` | g | Qt Core |\n"                        # 12: does not bring low
+              "| `gone` | h | `low` |\n"                           # 13: no such folder
+              "\n## Other\n\n| `where` | why |\n|---|---|\n| `low` | not a map row |\n")
+        map_faults = check_map(libraries, os.path.join(root, "docs/map.md"), root)
+        write("docs/whole.md", MAP_HEADING + "\n\n| `low` | a | Qt Core |\n| `high` | b | `low` |\n"
+              "| `mid`, `docs` | c | `low` |\n| `side` | e | `low` |\n| `extra` | g | `low` |\n"
+              "| `top` | b | `mid` and below, `high` |\n")
+        whole = check_map(libraries, os.path.join(root, "docs/whole.md"), root)
+        if whole:
+            return ["self-test: a fault reported in a true map: %s" % f for f in whole]
         layer_faults, _ = check_layers(table, root)
         third = check_third_party(root, {"tool/tool.cpp": "a tool", "tool/old.cpp": "gone"})
         expected = [("low/bad.cpp:1:", layer_faults),
                     ("high/store.cpp:2:", third),
                     ("high/quoted.cpp:1:", third),
                     (TABLE_LAYER + "/pg.cpp:1:", third),
-                    ("tool/old.cpp:", third)]
+                    ("tool/old.cpp:", third),
+                    ("map.md:11: low is listed again", map_faults),
+                    ("map.md: the folder library high (lib_high) has no row", map_faults),
+                    ("map.md:8: top comes before mid", map_faults),
+                    ("map.md:10: side may use high", map_faults),
+                    ("map.md:12: extra links low", map_faults),
+                    ("map.md:13: gone is no folder", map_faults)]
         problems = []
         for prefix, faults in expected:
             if not any(f.startswith(prefix) for f in faults):
                 problems.append("self-test: no fault reported for %s" % prefix)
-        reported = layer_faults + third
+        reported = layer_faults + third + map_faults
         for f in reported:
             if not any(f.startswith(prefix) for prefix, _ in expected):
                 problems.append("self-test: a fault reported where there is none: %s" % f)
@@ -200,11 +343,13 @@ def main(table, root):
         return 1
     faults, count = check_layers(table, root)
     third = check_third_party(os.path.realpath(root))
-    for f in faults + third:
+    map_faults = check_map(read_libraries(table, root), os.path.join(root, MAP_FILE), root)
+    for f in faults + third + map_faults:
         print(f)
     print("%d libraries checked, %d includes outside their layer, %d includes of the storage "
-          "libraries outside their layer" % (count, len(faults), len(third)))
-    return 1 if faults or third else 0
+          "libraries outside their layer, %d faults of the map of folders"
+          % (count, len(faults), len(third), len(map_faults)))
+    return 1 if faults or third or map_faults else 0
 
 
 if __name__ == "__main__":

@@ -3,13 +3,17 @@
 // unit's files untouched by a query and its position given back, the
 // storeys walked one after another without a skip or a repeat, the end
 // messages of "find next", the result tables read with pxlib and ogrinfo,
-// and the script tool.
+// the script tool, each condition compiled once and run as compiled, and
+// a syntax error refused before the run.
 #include "forest/flat/query.h"
 
 #include "forest/flat/queryresult_test.h"
 #include "forest/flat/registration.h"
 #include "forest/records/records.h"
 #include "forest/unit/unitfixture_test.h"
+#include "script/line/condcompiler.h"
+#include "script/line/condscanner.h"
+#include "script/line/operators.h"
 #include "script/line/registration.h"
 
 #include <QDir>
@@ -152,6 +156,141 @@ TEST_F(QueryOverUnit, ThreeConditionsOnTwoLevels)
     keys.sort();
     stored.sort();
     EXPECT_EQ(keys, stored);
+}
+
+TEST_F(QueryOverUnit, EachColumnsConditionHoldsOnItsOwn)
+{
+    // An "or" written in one column stays inside that column, whichever
+    // column of the level comes first (VEK comes before ZAKM in the query).
+    const struct {
+        const char* vek;
+        const char* zakm;
+        const char* where;
+    } cases[] = {
+        {">80", "(ZAKM>=9)or(ZAKM=6)", "VEK > 80 and (ZAKM >= 9 or ZAKM = 6)"},
+        {"(VEK>120)or(VEK<20)", ">8", "(VEK > 120 or VEK < 20) and ZAKM > 8"},
+        {"(VEK>80)or(VEK<10)", "(ZAKM=6)or(ZAKM=10)", "(VEK > 80 or VEK < 10) and (ZAKM = 6 or ZAKM = 10)"},
+    };
+    for (const auto& c : cases) {
+        unit->nactiPrvniOddeleni();
+        auto q = NewQuery();
+        Condition(*q, "Etaz", "VEK", c.vek);
+        Condition(*q, "Etaz", "ZAKM", c.zakm);
+        QStringList keys = MatchKeys(*q);
+        QStringList stored = Sqlite3(LitePlan(),
+            QStringLiteral("select ODD || '/' || DIL || '/' || POR || '/' || trim(PSK) || '/' || trim(ETAZ) "
+                           "from etaz where ")
+                + QLatin1String(c.where));
+        ASSERT_FALSE(stored.isEmpty()) << c.where;
+        keys.sort();
+        stored.sort();
+        EXPECT_EQ(keys.size(), stored.size()) << c.where;
+        EXPECT_TRUE(keys == stored) << c.where;
+    }
+}
+
+TEST_F(QueryOverUnit, EachConditionIsCompiledOnceAndRunAsCompiled)
+{
+    auto q = NewQuery();
+    Condition(*q, "PorostniSkupina", "PSK_P", ">1");
+    Condition(*q, "Etaz", "VEK", ">80");
+    Condition(*q, "Etaz", "ZAKM", "(ZAKM>=7)");
+    const auto count = [&](const char* where) {
+        return Sqlite3(LitePlan(),
+            QStringLiteral("select count(*) from etaz e join ps p on e.VAZBA = p.ID where ")
+                + QLatin1String(where))
+            .value(0)
+            .toInt();
+    };
+    // The check before the run (as the main window makes it), the run over
+    // every stand group and storey of the unit: three texts compiled.
+    quint64 before = CompiledTextCount();
+    ASSERT_EQ(CheckAllConditions(*q), QString());
+    TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.matches, count("p.PSK_P > 1 and e.VEK > 80 and e.ZAKM >= 7"));
+    EXPECT_EQ(CompiledTextCount() - before, 3u);
+
+    // A changed condition is compiled again and runs as it now reads; the
+    // others are not compiled again.
+    Condition(*q, "Etaz", "VEK", ">120");
+    before = CompiledTextCount();
+    r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.matches, count("p.PSK_P > 1 and e.VEK > 120 and e.ZAKM >= 7"));
+    EXPECT_GT(r.matches, 0);
+    EXPECT_EQ(CompiledTextCount() - before, 1u);
+
+    // "Find next" pressed again and again compiles nothing more.
+    unit->nactiPrvniOddeleni();
+    before = CompiledTextCount();
+    for (int i = 0; i < 3; ++i) {
+        const auto m = HledejDalsi(*unit, *q);
+        ASSERT_TRUE(m);
+        EXPECT_GT(unit->LHC()->EtazkdyzJe()->GetPropertyLongIntByName(QStringLiteral("VEK")), 120);
+    }
+    EXPECT_EQ(CompiledTextCount() - before, 0u);
+}
+
+TEST_F(QueryOverUnit, SyntaxErrorIsRefusedBeforeTheRun)
+{
+    // The error of the column's own text, in the first column of its level
+    // and behind a good one: the same message and position whichever way
+    // the query is run, and nothing is written.
+    const struct {
+        const char* vek;
+        const char* zakm;
+        const char* text;  // the text the bad column compiles from
+    } cases[] = {
+        {"(VEK>)", "", "(VEK>)"}, {">80", "(ZAKM>>7)", "(ZAKM>>7)"},
+        {">80", "(ZAKM=7", nullptr},  // refused by the check, before any compile
+    };
+    for (const auto& c : cases) {
+        auto q = NewQuery();
+        Condition(*q, "Etaz", "VEK", c.vek);
+        Condition(*q, "Etaz", "ZAKM", c.zakm);
+        if (!c.text) {
+            const quint64 before = CompiledTextCount();
+            const TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+            EXPECT_EQ(r.error,
+                QString::fromUtf8("Chyba v kolonce \"ZAKM\": Pokud podmínka začíná znakem \"(\", musí končit "
+                                  "znakem \")\""));
+            EXPECT_EQ(CompiledTextCount() - before, 1u);  // the good column only
+            EXPECT_FALSE(QFileInfo::exists(Results()));
+            continue;
+        }
+        QString message;
+        int pos = -1;
+        try {
+            std::unique_ptr<TCondition> compiled(CreateCondition(QLatin1String(c.text)));
+            FAIL() << c.text << " compiled";
+        } catch (const SyntaxExcept& e) {
+            message = e.Message();
+            pos = e.Pos;
+        }
+        const auto expectSame = [&](const std::function<void()>& run, const char* how) {
+            try {
+                run();
+                ADD_FAILURE() << how << ": " << c.text << " ran";
+            } catch (const SyntaxExcept& e) {
+                EXPECT_EQ(e.Message(), message) << how << ": " << c.text;
+                EXPECT_EQ(e.Pos, pos) << how << ": " << c.text;
+            }
+        };
+        expectSame([&] { CheckAllConditions(*q); }, "check");
+        expectSame([&] { ProvedDotaz(*unit, *q, Results()); }, "run");
+        expectSame([&] { HledejDalsi(*unit, *q); }, "find next");
+        EXPECT_FALSE(QFileInfo::exists(Results()));
+
+        SetCurrentForestUnit(unit.get());
+        TDotazTool tool;
+        tool.Podminky = QStringLiteral("VEK=%1; ZAKM=%2").arg(QLatin1String(c.vek), QLatin1String(c.zakm));
+        tool.Slozka = Results();
+        tool.DoIt();
+        EXPECT_EQ(tool.Error, 1);
+        EXPECT_EQ(tool.Result, message);
+        EXPECT_FALSE(QFileInfo::exists(Results()));
+    }
 }
 
 TEST_F(QueryOverUnit, EveryStoreyOnceInTreeOrder)

@@ -7,6 +7,8 @@
 #include "forest/flat/flataccessor.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
+#include "script/line/condcompiler.h"
+#include "script/line/operators.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +65,21 @@ bool TypeKindZNazvu(const QString& name, TTypeKind& kind)
 // ---- TKolonkaDotazu --------------------------------------------------------------------
 
 KAVRA_IMPLEMENT(TKolonkaDotazu, "dotazy")
+
+TKolonkaDotazu::TKolonkaDotazu() = default;
+TKolonkaDotazu::~TKolonkaDotazu() = default;
+
+TCondition* TKolonkaDotazu::CompiledCondition(const QString& text)
+{
+    if (text.isEmpty()) return nullptr;
+    if (!m_compiled || m_compiledText != text) {
+        m_compiled.reset();
+        m_compiledText.clear();
+        m_compiled.reset(CreateCondition(text));
+        m_compiledText = text;
+    }
+    return m_compiled.get();
+}
 
 void TKolonkaDotazu::DescribeClass(TClassBuilder<TKolonkaDotazu>& b)
 {

@@ -24,6 +24,8 @@
 #include <memory>
 #include <span>
 
+class TCondition;
+
 // The "Ano"/"Ne" texts of the export switch.
 inline constexpr const char* kExportAno = "ANO";
 inline constexpr const char* kExportNe = "NE";
@@ -40,6 +42,8 @@ bool TypeKindZNazvu(const QString& name, TTypeKind& kind);
 class TKolonkaDotazu : public TObecnyLesniPrvek {
     KAVRA_CLASS(TKolonkaDotazu, TObecnyLesniPrvek)
 public:
+    TKolonkaDotazu();
+    ~TKolonkaDotazu() override;
     static void DescribeClass(TClassBuilder<TKolonkaDotazu>& b);
 
     // The accessor's column name.
@@ -66,6 +70,15 @@ public:
     qint32 DelkaFtString() const { return m_delka; }
     void SetDelkaFtString(qint32 v) { m_delka = v; }
 
+    // The condition compiled from text, the text the evaluation makes of
+    // this column's condition (queryeval.h); none for an empty text. The
+    // column keeps the tree of the last text it compiled and compiles only
+    // when asked for another text, so a query's check and its runs share
+    // one compilation. The tree belongs to the column and stays valid until
+    // the column is asked for another text or freed. A syntax error passes
+    // to the caller (SyntaxExcept), and nothing is kept then.
+    TCondition* CompiledCondition(const QString& text);
+
 private:
     QString m_kolonka;
     QString m_objekt;
@@ -73,6 +86,8 @@ private:
     QString m_exportovat = QString::fromLatin1(kExportNe);
     TTypeKind m_typeKind = tkUnknown;
     qint32 m_delka = 0;
+    std::unique_ptr<TCondition> m_compiled;
+    QString m_compiledText;  // what m_compiled was compiled from
 };
 
 // The number of rows of a new query.

@@ -335,7 +335,7 @@ struct TWalk {
             set->SetAktualniPrvek(e);
             if (level == poPorost && progress)
                 if (auto* p = As<TPorost>(e)) progress(p->CeleOznaceni());
-            if (IsConditionTrue(accessor, plan.Condition(level))) {
+            if (plan.Condition(level).Holds(accessor)) {
                 if (depth + 1 == chain.size()) return true;
                 if (Descend(depth + 1, e)) return true;
             }
@@ -410,36 +410,33 @@ QString CheckKolonkaCondition(TKolonkaDotazu& column)
         return QString::fromUtf8("Neznám znaky:  <> , <= , >= , == , => , =<");
     if (c[0] == QLatin1Char('(') && !c.endsWith(QLatin1Char(')')))
         return QString::fromUtf8("Pokud podmínka začíná znakem \"(\", musí končit znakem \")\"");
-    std::unique_ptr<TCondition> compiled(CreateCondition(PrepisCisloOddeleni(TextPodminkyKolonky(column))));
+    column.CompiledCondition(KolonkaConditionText(column));
     return QString();
 }
 
-QString LevelConditionText(const std::vector<TKolonkaDotazu*>& columns)
+QString KolonkaConditionText(const TKolonkaDotazu& column)
 {
-    QString text;
-    for (TKolonkaDotazu* k : columns) {
-        k->SetPodminka(k->Podminka().trimmed());
-        const QString part = TextPodminkyKolonky(*k);
-        if (part.isEmpty()) continue;
-        if (!text.isEmpty()) text += QStringLiteral("and");
-        text += part;
-    }
-    return PrepisCisloOddeleni(text);
-}
-
-std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns)
-{
-    const QString text = LevelConditionText(columns);
-    if (text.isEmpty()) return nullptr;
-    return std::unique_ptr<TCondition>(CreateCondition(text));
+    return PrepisCisloOddeleni(TextPodminkyKolonky(column));
 }
 
 // ---- the plan ---------------------------------------------------------------------------
 
-TQueryPlan::TQueryPlan() = default;
-TQueryPlan::~TQueryPlan() = default;
-TQueryPlan::TQueryPlan(TQueryPlan&&) noexcept = default;
-TQueryPlan& TQueryPlan::operator=(TQueryPlan&&) noexcept = default;
+bool TLevelCondition::Holds(TElement* accessor) const
+{
+    for (TCondition* part : m_parts)
+        if (!IsConditionTrue(accessor, part)) return false;
+    return true;
+}
+
+TLevelCondition BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns)
+{
+    TLevelCondition condition;
+    for (TKolonkaDotazu* k : columns) {
+        k->SetPodminka(k->Podminka().trimmed());
+        if (TCondition* part = k->CompiledCondition(KolonkaConditionText(*k))) condition.Add(part);
+    }
+    return condition;
+}
 
 TQueryPlan SplitByObjectLevel(TKolonkaDotazuMN& query)
 {
@@ -554,7 +551,7 @@ std::optional<TNastaveniODD> FindNextMatchInOddeleni(
     TOddeleni* o = lhc ? lhc->OddeleniKdyzJe() : nullptr;
     if (!o) return std::nullopt;
     lhc->OddeleniMN()->SetAktualniPrvek(o);
-    if (!IsConditionTrue(accessor, plan.Condition(poOddeleni))) return std::nullopt;
+    if (!plan.Condition(poOddeleni).Holds(accessor)) return std::nullopt;
     TWalk walk {plan, accessor, progress, WalkChain(plan.level)};
     if (!walk.chain.empty() && !walk.Descend(0, o)) return std::nullopt;
     TNastaveniODD match;

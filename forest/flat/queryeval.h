@@ -1,10 +1,11 @@
 #pragma once
 // Evaluation of a user query (querycolumns.h) over a loaded unit.
 //
-// The query's conditions are checked column by column, grouped by level and
-// compiled into one condition per level (script/line/condcompiler.h); the
-// deepest level that carries a condition or an exported column is the
-// query level. The unit is walked compartment by compartment in its
+// The query's conditions are checked column by column, each compiled once
+// (script/line/condcompiler.h) and kept by its column, and grouped by
+// level into one condition per level, which holds when every column's
+// condition of that level holds; the deepest level that carries a
+// condition or an exported column is the query level. The unit is walked compartment by compartment in its
 // natural order: in each compartment the walk descends level by level,
 // makes each visited record current in its set, tests that level's
 // condition against the flat accessor (TLHCPrezCele) and stops at the
@@ -17,7 +18,8 @@
 // one-character comparison and a value (">80", "=12"), taken as
 // "(" + column + condition + ")", or long, a whole condition in
 // parentheses written as the condition language wants it ("(VEK>=80)").
-// The conditions of one level are joined by "and" without blanks.
+// Each column's condition stands on its own: an "or" in one column joins
+// only that column's parts, whatever the other columns of its level hold.
 //
 // Levels below the stand: a query at the stand group, storey, species,
 // damage, evidence-row or afforestation level walks stand groups, their
@@ -57,33 +59,49 @@ QString PrepisCisloOddeleni(const QString& condition);
 // The condition text of one column: a long condition as written, a short
 // one as "(" + column + condition + ")"; empty for no condition. No rewrite.
 QString TextPodminkyKolonky(const TKolonkaDotazu& column);
+// The text the column's condition is compiled from: TextPodminkyKolonky
+// with the compartment number rewritten; empty for no condition.
+QString KolonkaConditionText(const TKolonkaDotazu& column);
 
 // Checks the column's condition (trimmed and stored back first): empty when
 // it may be evaluated, else the error text. An acceptable text is compiled
-// once to prove it; a syntax error of the condition language passes to the
-// caller (SyntaxExcept).
+// and the column keeps the tree (TKolonkaDotazu::CompiledCondition), which
+// the evaluation then runs; a syntax error of the condition language
+// passes to the caller (SyntaxExcept).
 QString CheckKolonkaCondition(TKolonkaDotazu& column);
 
-// The conditions of the columns, in order, joined by "and" without blanks
-// (each trimmed and stored back), with the compartment number rewritten;
-// empty when no column has one.
-QString LevelConditionText(const std::vector<TKolonkaDotazu*>& columns);
-// That text compiled; none when no column has a condition.
-// The caller owns the result; syntax errors pass to the caller.
-std::unique_ptr<TCondition> BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns);
+// The condition of one level: the compiled conditions of its columns in
+// query order, each kept by its column, so it is good as long as the
+// columns and their conditions stay as they were. It holds when every one
+// of them holds (tested in order up to the first that does not); without
+// any it always holds.
+class TLevelCondition {
+public:
+    bool IsEmpty() const { return m_parts.empty(); }
+    int Count() const { return int(m_parts.size()); }
+    bool Holds(TElement* accessor) const;
+    void Add(TCondition* part) { m_parts.push_back(part); }
 
-// What SplitByObjectLevel gives: a compiled condition (or none) per level
-// (indexed by TUrovenPlneni), the query level and the error text (empty
-// when the query may be evaluated). Owns its conditions.
+private:
+    std::vector<TCondition*> m_parts;
+};
+
+// The condition of the columns of one level: each column's condition is
+// trimmed and stored back, and each one there is, compiled by its column
+// (KolonkaConditionText; a column compiles its text once, so a checked
+// column is not compiled again). Syntax errors pass to the caller.
+TLevelCondition BuildLevelCondition(const std::vector<TKolonkaDotazu*>& columns);
+
+// What SplitByObjectLevel gives: the condition of each level (indexed by
+// TUrovenPlneni; empty where none), the query level and the error text
+// (empty when the query may be evaluated). Its conditions are the query's
+// columns' compiled trees: good while the query's conditions stay as they
+// were.
 struct TQueryPlan {
-    TQueryPlan();
-    ~TQueryPlan();
-    TQueryPlan(TQueryPlan&&) noexcept;
-    TQueryPlan& operator=(TQueryPlan&&) noexcept;
-    std::array<std::unique_ptr<TCondition>, PoNeplnit + 1> conditions;
+    std::array<TLevelCondition, PoNeplnit + 1> conditions;
     TUrovenPlneni level = poOddeleni;
     QString error;
-    TCondition* Condition(TUrovenPlneni l) const { return conditions[l].get(); }
+    const TLevelCondition& Condition(TUrovenPlneni l) const { return conditions[l]; }
 };
 
 // Groups the columns that have a condition or are exported by their level,

@@ -46,7 +46,7 @@ TEST_F(QueryEval, ConditionChecks)
         const char* condition;
         QString error;
         const char* stored;  // the condition stored back (trimmed)
-        const char* text;    // the condition text a level compiles
+        const char* text;    // the condition text the column compiles
     } cases[] = {
         {"VEK", ">5", {}, ">5", "(VEK>5)"},
         {"VEK", "  >5  ", {}, ">5", "(VEK>5)"},
@@ -70,7 +70,7 @@ TEST_F(QueryEval, ConditionChecks)
         EXPECT_EQ(CheckKolonkaCondition(k), c.error) << c.condition;
         EXPECT_EQ(k.Podminka(), QLatin1String(c.stored)) << c.condition;
         if (c.error.isEmpty()) {
-            EXPECT_EQ(LevelConditionText({&k}), QLatin1String(c.text)) << c.condition;
+            EXPECT_EQ(KolonkaConditionText(k), QLatin1String(c.text)) << c.condition;
         }
     }
     // A text the condition language cannot compile is its syntax error.
@@ -103,19 +103,31 @@ TEST_F(QueryEval, EveryCompartmentNumberIsRewritten)
         EXPECT_EQ(PrepisCisloOddeleni(QString::fromLatin1(c.in)), QLatin1String(c.out)) << c.in;
 }
 
-TEST_F(QueryEval, ConditionsOfALevelJoinWithoutBlanks)
+TEST_F(QueryEval, ConditionOfALevelIsEveryColumnsCondition)
 {
     TKolonkaDotazu vek, zakm, hs;
     vek.SetKolonka(QStringLiteral("VEK"));
     vek.SetPodminka(QStringLiteral(">5"));
     zakm.SetKolonka(QStringLiteral("ZAKM"));
-    zakm.SetPodminka(QStringLiteral(" <8"));
+    zakm.SetPodminka(QStringLiteral(" (ZAKM<8)or(ZAKM>9) "));
     hs.SetKolonka(QStringLiteral("HS"));
-    EXPECT_EQ(LevelConditionText({&vek, &hs, &zakm}), QStringLiteral("(VEK>5)and(ZAKM<8)"));
-    EXPECT_EQ(zakm.Podminka(), QStringLiteral("<8"));
-    EXPECT_EQ(LevelConditionText({&hs}), QString());
-    EXPECT_EQ(BuildLevelCondition({&hs}), nullptr);
-    EXPECT_NE(BuildLevelCondition({&vek, &zakm}), nullptr);
+    EXPECT_TRUE(BuildLevelCondition({&hs}).IsEmpty());
+    const TLevelCondition level = BuildLevelCondition({&vek, &hs, &zakm});
+    EXPECT_EQ(level.Count(), 2);
+    EXPECT_EQ(zakm.Podminka(), QStringLiteral("(ZAKM<8)or(ZAKM>9)"));
+
+    // Against a storey's values: the "or" of ZAKM does not reach VEK.
+    const struct {
+        int vek;
+        int zakm;
+        bool holds;
+    } cases[] = {{10, 7, true}, {10, 10, true}, {10, 8, false}, {3, 7, false}, {3, 10, false}};
+    for (const auto& c : cases) {
+        TEtaz storey;
+        storey.SetPropertyLongIntByName(QStringLiteral("VEK"), c.vek);
+        storey.SetPropertyLongIntByName(QStringLiteral("ZAKM"), c.zakm);
+        EXPECT_EQ(level.Holds(&storey), c.holds) << c.vek << " " << c.zakm;
+    }
 }
 
 TEST_F(QueryEval, QueryLevelAndItsMessages)
@@ -161,7 +173,7 @@ TEST_F(QueryEval, QueryLevelAndItsMessages)
         for (const auto& [objekt, column] : c.conditions) {
             TUrovenPlneni l;
             ASSERT_TRUE(UrovenZNazvuObjektu(QString::fromLatin1(objekt), l));
-            EXPECT_NE(plan.Condition(l), nullptr) << c.what << " " << objekt;
+            EXPECT_EQ(plan.Condition(l).Count(), 1) << c.what << " " << objekt;
         }
     }
     // A level name the query does not know.

@@ -4,6 +4,7 @@
 #include "script/line/condscanner.h"
 #include "script/line/operators.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -184,8 +185,15 @@ void TExpressionCreator::DoIt()
     SetOutput(root);
 }
 
+namespace {
+std::atomic<quint64> g_compiledTexts {0};
+}  // namespace
+
+quint64 CompiledTextCount() { return g_compiledTexts.load(std::memory_order_relaxed); }
+
 TOperator* TExpressionCreator::CompileExpression(const QString& text)
 {
+    g_compiledTexts.fetch_add(1, std::memory_order_relaxed);
     const TCondSource source(text);
     m_depth = 0;
     return compileRange({&source, 0, text.size(), 0});

@@ -94,3 +94,7 @@ TCondition* CreateCondition(const QString& text);
 // True without a condition; otherwise the element becomes parameter 0 and
 // the condition answers.
 bool IsConditionTrue(TElement* element, TCondition* condition);
+// How many texts have been compiled in this process (each call of
+// CompileExpression, whatever its outcome): for checks that a caller
+// compiles a text once and then runs the tree it got.
+quint64 CompiledTextCount();

@@ -1,32 +1,28 @@
 #include "forest/storage/enterprise/enterprisereader.h"
 
+#include "core/text/textutils.h"
 #include "forest/codes/codenorm.h"
+#include "forest/element/columns.h"
 #include "forest/records/areas.h"
 #include "forest/records/recordcolumns.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/builder.h"
+#include "forest/storage/plan/columns.h"
 #include "forest/storage/serverplan/plandbdialogs.h"
 #include "forest/storage/serverplan/rowcolumns.h"
 
-#include <QHash>
-#include <QSet>
+#include <QList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 using dx::pg::TPgConnection;
 using dx::pg::TPgParams;
 using dx::pg::TPgResult;
-using namespace dx::plandb;
+using dx::plandb::TQueryRows;
 
 namespace {
-
-constexpr THow S = THow::Stored;
-constexpr THow W = THow::Set;
-constexpr TRead I = TRead::Int;
-constexpr TRead R = TRead::Real;
-constexpr TRead T = TRead::Text;
-constexpr TRead D = TRead::Digits;
 
 // The key columns of a stand below its compartment, in the tables' order.
 const char* const kStandKey = "DIL, POR, MAJ_KOD";
@@ -48,202 +44,140 @@ std::optional<qint32> CodeNumber(const QString& code)
     return ok ? std::optional<qint32>(n) : std::nullopt;
 }
 
-class TCompartmentReader {
+// Writes the property through its write routine (through: true) or into
+// its field as it is.
+void Store(TElement& r, const char* property, const TPropValue& v, bool through = true)
+{
+    const TColumnDef* c = ResolvePlanProperty(&r.ClassType(), property);
+    if (!c) return;
+    if (through || !c->field)
+        WriteColumnValue(&r, c, v);
+    else
+        SetColumnRaw(&r, *TableOfColumn(c), *c, v);
+}
+
+// The rows of one compartment as the builder's row source: one query per
+// table, a child's rows found by the key columns of its parent.
+class TEnterpriseSource final : public dx::plandb::TQueryRowSource {
 public:
-    TCompartmentReader(TPgConnection& db, qint32 lhcId, qint32 odd) : m_db(db), m_lhcId(lhcId), m_odd(odd) { }
+    TEnterpriseSource(TPgConnection& db, qint32 lhcId, qint32 odd) : m_odd(odd)
+    {
+        using L = TPlanLevel;
+        auto rows = [&](const char* table, const char* order) {
+            return std::make_shared<TQueryRows>(
+                db.Exec(QStringLiteral("SELECT * FROM %1 WHERE LHC_ID = $1 AND ODD = $2 ORDER BY %2")
+                            .arg(QLatin1String(table), QLatin1String(order)),
+                    TPgParams {lhcId, odd}));
+        };
+        auto below = [&](const char* table, const char* order) {
+            return rows(table, (QByteArray(kStandKey) + ", " + order).constData());
+        };
+        // The compartment's row: its first sub-compartment's.
+        auto subCompartments = rows("T_DIL", "DIL");
+        SetLevel(L::Oddeleni, subCompartments, "T_DIL", {"ODD"}, "ODD");
+        SetLevel(L::Dilec, subCompartments, "T_DIL", {"ODD"}, "DIL");
+        SetLevel(L::Porost, rows("T_POR", kStandKey), "T_POR", {"ODD", "DIL"});
+        const std::initializer_list<const char*> stand = {"ODD", "DIL", "POR", "MAJ_KOD"};
+        SetLevel(L::Prekryv, below("T_KATEG", "KATEGORIE"), "T_KATEG", stand);
+        SetLevel(L::ZvlSt, below("T_ZVS", "ZVL_STATUT"), "T_ZVS", stand);
+        SetLevel(L::Bezlesi, below("T_BZL", "BZL"), "T_BZL", stand);
+        SetLevel(L::JinyPozemek, below("T_JP", "JP"), "T_JP", stand);
+        SetLevel(L::Skupina, below("T_PSK", "PSK"), "T_PSK", stand);
+        SetLevel(L::Etaz, below("T_ETAZ", "PSK, ETAZ"), "T_ETAZ", {"ODD", "DIL", "POR", "MAJ_KOD", "PSK"});
+        SetLevel(L::Zalesneni, below("T_ZAL_DR", "PSK, ETAZ, ZAL_DR"), "T_ZAL_DR",
+            {"ODD", "DIL", "POR", "MAJ_KOD", "PSK", "ETAZ"});
+        SetLevel(L::Drevina, below("T_DREVIN", "PSK, ETAZ, DR_ZKR, PROC_SOUS"), "T_DREVIN",
+            {"ODD", "DIL", "POR", "MAJ_KOD", "PSK", "ETAZ"});
+        SetLevel(L::Poskozeni, below("T_POSKOZ", "PSK, ETAZ, DR_ZKR, PROC_SOUS, POSKOZ_D"), "T_POSKOZ",
+            {"ODD", "DIL", "POR", "MAJ_KOD", "PSK", "ETAZ", "DR_ZKR", "PROC_SOUS"});
+        // A category's PORADI is its row's ID; the degree of damage tells
+        // with its kind an empty row.
+        Alias(L::Prekryv, "ID", "PORADI");
+        Alias(L::Poskozeni, "Stupen_poskozeni", "POSKOZ_R");
+        m_key = QStringLiteral("QVT %1/%2 %3").arg(db.Settings().host, db.Settings().database).arg(lhcId);
+    }
 
     std::unique_ptr<TOddeleni> Read()
     {
-        auto odd = std::make_unique<TOddeleni>();
-        odd->SetName(QString::number(m_odd));
-        Put(*odd, "ODD", qint64(m_odd), W);
-        ReadSubCompartments(*odd);
-        ReadStands();
-        ReadGroups();
-        ReadStoreys();
-        ReadSpecies();
-        ReadDamage();
-        ReadAfforestation();
-        FinishStoreys();
-        FinishGroups();
-        ReadSpecialStatus();
-        ReadCategories();
-        ReadBarren();
-        ReadOtherLand();
-        PlanOrderCompartment(*odd);
-        return odd;
+        if (!StartGroup(TPlanLevel::Oddeleni, {QString::number(m_odd)}) || !Step(TPlanLevel::Oddeleni)) {
+            // No sub-compartment: the compartment of the number alone.
+            auto odd = std::make_unique<TOddeleni>();
+            odd->SetName(QString::number(m_odd));
+            Store(*odd, "ODD", TPropValue(qint64(m_odd)));
+            return odd;
+        }
+        return BuildCompartment();
+    }
+
+    QString SourceKey() const override { return m_key; }
+    TPlanFormat Format() const override { return TPlanFormat::Enterprise; }
+    const char* KeyColumn(TPlanLevel level) const override
+    {
+        if (level == TPlanLevel::Prekryv) return "KATEGORIE";
+        if (level == TPlanLevel::Poskozeni) return "POSKOZ_D";
+        return TPlanRowSource::KeyColumn(level);
+    }
+    // Two stand rows of one designation are two owners' (MAJ_KOD).
+    QString StandRowText(const QString&) const override
+    {
+        return QStringLiteral(" MAJ_KOD=") + TextOf(TPlanLevel::Porost, "MAJ_KOD");
+    }
+
+    void BeginRecord(TPlanLevel level, TElement& r) override
+    {
+        if (level == TPlanLevel::Oddeleni) r.SetName(TextOf(level, "ODD"));
+    }
+    void EndRecord(TPlanLevel level, TElement& r) override
+    {
+        switch (level) {
+        case TPlanLevel::Porost:
+            m_stand = &r;
+            break;
+        case TPlanLevel::Prekryv:
+            // The stand's KAT_SPEC: the digits of its category rows' (the
+            // last row's).
+            if (m_stand)
+                Store(*m_stand, "KAT_SPEC", TPropValue(qint64(DigitsToIntSafe(TextOf(level, "KAT_SPEC")))),
+                    false);
+            break;
+        case TPlanLevel::Skupina:
+            Store(r, "PSK_Nactene", TPropValue(TextOf(level, "PSK")), false);
+            m_groups.append(static_cast<TPorostniSkupina*>(&r));
+            break;
+        case TPlanLevel::Etaz: {
+            // The mark read names the storey's rows; its ETAZ has a leading
+            // zero as a blank.
+            const QString mark = TextOf(level, "ETAZ");
+            Store(r, "ETAZ_nactene", TPropValue(mark), false);
+            Store(r, "ETAZ", TPropValue(NormalizeEtazMarkBlankZero(mark)));
+            // Written once the storey's species and afforestation are read.
+            m_afforestation.append(
+                {static_cast<TEtaz*>(&r), TextOf(level, "ZAL_DRUH"), Number(level, Field(level, "ZAL_P"))});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void EndCompartment(TOddeleni&) override
+    {
+        for (const TStoreyAfforestation& a : std::as_const(m_afforestation)) {
+            Store(*a.storey, "ZAL_DRUH", TPropValue(a.kind));
+            Store(*a.storey, "ZAL_P", TPropValue(a.area));
+        }
+        // A stand group's designation from its storeys; when another group
+        // of the stand has that designation already, the group keeps the
+        // text read (two groups of one storey composition would otherwise
+        // leave the second without any designation).
+        for (TPorostniSkupina* g : std::as_const(m_groups)) {
+            const QString derived = PSKzEtaziProKont1(g);
+            Store(*g, "PSK",
+                TPropValue(
+                    TakenInStand(g, derived) ? g->Texts().Get(TPorostniSkupina_FPSK_Nactene) : derived));
+        }
     }
 
 private:
-    // The rows of a table for the compartment, in the order of its key.
-    TPgResult Level(const char* table, const char* order)
-    {
-        return m_db.Exec(QStringLiteral("SELECT * FROM %1 WHERE LHC_ID = $1 AND ODD = $2 ORDER BY %2")
-                             .arg(QLatin1String(table), QLatin1String(order)),
-            TPgParams {m_lhcId, m_odd});
-    }
-    TPgResult BelowStand(const char* table, const char* order)
-    {
-        return Level(table, (QByteArray(kStandKey) + ", " + order).constData());
-    }
-
-    static QString StandKey(const TPgResult& rows) { return RowKey(rows, {"DIL", "POR", "MAJ_KOD"}); }
-    static QString GroupKey(const TPgResult& rows) { return RowKey(rows, {"DIL", "POR", "MAJ_KOD", "PSK"}); }
-    static QString StoreyKey(const TPgResult& rows)
-    {
-        return RowKey(rows, {"DIL", "POR", "MAJ_KOD", "PSK", "ETAZ"});
-    }
-
-    void ReadSubCompartments(TOddeleni& odd)
-    {
-        TPgResult rows = Level("T_DIL", "DIL");
-        while (rows.Next()) {
-            const QString dil = rows.Text(QStringLiteral("DIL"));
-            TDilec* d = Choose(odd.DilecMN(), dil);
-            Put(*d, "DIL", dil, W);
-            m_subCompartments.insert(dil, d);
-        }
-    }
-
-    void ReadStands()
-    {
-        TPgResult rows = Level("T_POR", kStandKey);
-        while (rows.Next()) {
-            TDilec* d = m_subCompartments.value(rows.Text(QStringLiteral("DIL")));
-            if (!d) continue;
-            const QString por = rows.Text(QStringLiteral("POR"));
-            TPorost* stand = Choose(d->PorostMN(), por);
-            Put(*stand, "POR", por, W);
-            Take(*stand, rows,
-                {{"MAJ_KOD", "MAJ_KOD", T, S}, {"PAS_OHR", "PAS_OHR", T, S}, {"SDR_POR", "SDR_POR", T, S},
-                    {"HIST_ROZD", "HIST_ROZD", T, S}, {"POR_TEXT", "POR_TEXT", T, S},
-                    {"HIST_LHPOD", "HIST_LHPOD", T, S}, {"HIST_LHC", "HIST_LHC", D, S},
-                    {"LES_OBL", "LES_OBL", T, W}, {"OLH", "OLH_98", T, W}});
-            // Organisational levels 1 to 3: elements 1 to 3 of the set.
-            TOrg_UrovenMN* levels = stand->Org_UrovenMn();
-            const char* const columns[] = {"ORG_UR1", "ORG_UR2", "ORG_UR3"};
-            for (int k = 0; k < 3; ++k) {
-                if (levels->Count() < k + 1) levels->SetNovyPrvek(rows.Text(QLatin1String(columns[k])));
-                if (TOrg_Uroven* level = levels->At(k))
-                    Put(*level, "ORG_UROVEN", Value(rows, columns[k], D), S);
-            }
-            m_stands.insert(StandKey(rows), stand);
-        }
-    }
-
-    void ReadGroups()
-    {
-        TPgResult rows = BelowStand("T_PSK", "PSK");
-        while (rows.Next())
-            if (TPorost* stand = m_stands.value(StandKey(rows))) {
-                const QString key = rows.Text(QStringLiteral("PSK"));
-                TPorostniSkupina* g = Choose(stand->PorostniSkupinaMN(), key);
-                Put(*g, "PSK_Nactene", key, S);
-                Take(*g, rows,
-                    {{"PSK_P0", "PSK_P0", R, S}, {"PSK_V", "PSK_V", R, S}, {"SLT", "SLT", T, S},
-                        {"TER_TYP", "TER_TYP", T, S}, {"PRIB_VZD", "PRIB_VZD", I, S},
-                        {"PSK_TEXT", "PSK_TEXT", T, S}, {"KVAL_P", "KVAL_P", D, S},
-                        {"HOSP_ZP", "HOSP_ZP", D, S}, {"PSK_P", "PSK_P", R, W},
-                        {"LES_URAD", "LES_URAD", I, W}, {"LT", "LT", T, W}, {"KU_KOD", "KU_KOD", I, W}});
-                m_groups.insert(GroupKey(rows), g);
-                if (!m_groupOrder.contains(g)) m_groupOrder.append(g);
-            }
-    }
-
-    void ReadStoreys()
-    {
-        TPgResult rows = BelowStand("T_ETAZ", "PSK, ETAZ");
-        while (rows.Next())
-            if (TPorostniSkupina* g = m_groups.value(GroupKey(rows))) {
-                const QString key = rows.Text(QStringLiteral("ETAZ"));
-                TEtaz* e = Choose(g->EtazMN(), key);
-                Put(*e, "ETAZ_nactene", key, S);
-                Put(*e, "ETAZ", NormalizeEtazMarkBlankZero(key), W);
-                Take(*e, rows,
-                    {{"ETAZ_PS", "ETAZ_PS", R, S}, {"ETAZ_PP", "ETAZ_PP", R, S}, {"HS", "HS", T, S},
-                        {"OBMYTI", "OBMYTI", I, S}, {"OBN_DOBA", "OBN_DOBA", I, S}, {"VEK", "VEK", I, S},
-                        {"ZAKM", "ZAKM", I, S}, {"HOSP_TV", "HOSP_TV", T, S},
-                        {"M_Z_ZASOBY", "M_Z_ZASOBY", I, S}, {"PRO_P", "PRO_P", R, S},
-                        {"PRO_NAL", "PRO_NAL", T, S}, {"PRO_POC", "PRO_POC", I, S}, {"TV_P", "TV_P", R, S},
-                        {"TV_NAL", "TV_NAL", T, S}, {"TV_POC", "TV_POC", I, S}, {"TO_P", "TO_P", R, S},
-                        {"TO_NAL", "TO_NAL", T, S}, {"TO_DUVOD", "TO_DUVOD", T, S},
-                        {"TO_ZPUSOB", "TO_ZPUSOB", T, S}, {"TVYB_P", "TVYB_P", R, S},
-                        {"TVYB_NAL", "TVYB_NAL", T, S}, {"M_TEZ_PROC", "M_TEZ_PROC", R, S},
-                        {"ODVOZ_TEZ", "ODVOZ_TEZ", I, S}});
-                m_storeys.insert(StoreyKey(rows), e);
-                // Written once the storey's species and afforestation are read.
-                m_afforestation.append({e, {Value(rows, "ZAL_DRUH", T), Value(rows, "ZAL_P", R)}});
-            }
-    }
-
-    void ReadSpecies()
-    {
-        TPgResult rows = BelowStand("T_DREVIN", "PSK, ETAZ, DR_ZKR, PROC_SOUS");
-        while (rows.Next())
-            if (TEtaz* e = m_storeys.value(StoreyKey(rows))) {
-                const QString key = rows.Text(QStringLiteral("DR_ZKR"));
-                TDrevina* d = Choose(e->DrevinaMN(), key);
-                Put(*d, "DR_ZKR", key, W);
-                Take(*d, rows,
-                    {{"PROC_SOUS", "PROC_SOUS", I, S}, {"DR_PUVOD", "DR_PUVOD", T, S}, {"ZAST", "ZAST", I, S},
-                        {"VYSKA", "VYSKA", I, S}, {"TLOUSTKA", "TLOUSTKA", I, S},
-                        {"GEN_KLAS", "GEN_KLAS", T, S}, {"VYB_STR", "VYB_STR", T, S},
-                        {"DR_KVAL", "DR_KVAL", T, S}, {"DR_TVYB", "DR_TVYB", I, S}, {"BON_R", "BON_R", D, S},
-                        {"BON_A", "BON_A", I, W}, {"DR_ZAS_HA", "DR_ZAS_HA", I, W},
-                        {"DR_ZAS_CEL", "DR_ZAS_CEL", I, W}, {"IMISE", "IMISE", T, W},
-                        {"DR_TV", "DR_TV", I, W}, {"DR_TO", "DR_TO", I, W},
-                        {"DR_ZAS_TAB", "ZAS_TAB_HA", I, W}});
-                m_species.insert(
-                    RowKey(rows, {"DIL", "POR", "MAJ_KOD", "PSK", "ETAZ", "DR_ZKR", "PROC_SOUS"}), d);
-            }
-    }
-
-    void ReadDamage()
-    {
-        TPgResult rows = BelowStand("T_POSKOZ", "PSK, ETAZ, DR_ZKR, PROC_SOUS, POSKOZ_D");
-        while (rows.Next())
-            if (TDrevina* d = m_species.value(
-                    RowKey(rows, {"DIL", "POR", "MAJ_KOD", "PSK", "ETAZ", "DR_ZKR", "PROC_SOUS"}))) {
-                const QString key = rows.Text(QStringLiteral("POSKOZ_D"));
-                TPoskozeni* p = Choose(d->PoskozeniMN(), key);
-                Put(*p, "POSKOZ_D", key, W);
-                Take(*p, rows, {{"POSKOZ_R", "POSKOZ_R", I, S}});
-            }
-    }
-
-    void ReadAfforestation()
-    {
-        TPgResult rows = BelowStand("T_ZAL_DR", "PSK, ETAZ, ZAL_DR");
-        while (rows.Next())
-            if (TEtaz* e = m_storeys.value(StoreyKey(rows))) {
-                const QString key = rows.Text(QStringLiteral("ZAL_DR"));
-                TZalesneni* z = Choose(e->ZalesneniMN(), key);
-                Put(*z, "ZAL_DR", key, W);
-                Take(*z, rows, {{"ZAL_DR_P", "ZAL_DR_P", I, S}});
-            }
-    }
-
-    void FinishStoreys()
-    {
-        for (const auto& [e, values] : std::as_const(m_afforestation)) {
-            Put(*e, "ZAL_DRUH", values.first, W);
-            Put(*e, "ZAL_P", values.second, W);
-        }
-    }
-
-    // A stand group's designation from its storeys; when another group of
-    // the stand has that designation already, the group keeps the text read
-    // (two groups of one storey composition would otherwise leave the
-    // second without any designation).
-    void FinishGroups()
-    {
-        for (TPorostniSkupina* g : std::as_const(m_groupOrder)) {
-            const QString derived = PSKzEtaziProKont1(g);
-            Put(*g, "PSK", TakenInStand(g, derived) ? g->Texts().Get(TPorostniSkupina_FPSK_Nactene) : derived,
-                W);
-        }
-    }
-
     static bool TakenInStand(TPorostniSkupina* g, const QString& mark)
     {
         const QString key = NormalizePSKMark(mark).toUpper().trimmed();
@@ -254,78 +188,39 @@ private:
         return false;
     }
 
-    void ReadSpecialStatus()
-    {
-        TPgResult rows = BelowStand("T_ZVS", "ZVL_STATUT");
-        QSet<QString> taken;
-        while (rows.Next()) {
-            const QString key = StandKey(rows);
-            TPorost* stand = m_stands.value(key);
-            if (!stand || taken.contains(key)) continue;
-            taken.insert(key);
-            Take(*stand, rows, {{"ZVL_STATUT", "ZVL_STATUT", T, W}});
-        }
-    }
+    struct TStoreyAfforestation {
+        TEtaz* storey;
+        QString kind;
+        double area;
+    };
+    qint32 m_odd;
+    QString m_key;
+    // The stand whose rows below it are read.
+    TElement* m_stand = nullptr;
+    QList<TPorostniSkupina*> m_groups;
+    QList<TStoreyAfforestation> m_afforestation;
+};
 
-    void ReadCategories()
+// The unit's header row as the builder's row source.
+class THeaderSource final : public dx::plandb::TQueryRowSource {
+public:
+    explicit THeaderSource(std::shared_ptr<TQueryRows> rows)
     {
-        TPgResult rows = BelowStand("T_KATEG", "KATEGORIE");
-        while (rows.Next())
-            if (TPorost* stand = m_stands.value(StandKey(rows))) {
-                const QString key = rows.Text(QStringLiteral("KATEGORIE"));
-                TElement* category = Choose(stand->Kategorie1Mn(), key);
-                Put(*category, "KATEGORIE", key, S);
-                if (auto* c = dynamic_cast<TObecnyLesniPrvek*>(category))
-                    c->SetRId(qint32(rows.Int(QStringLiteral("PORADI"))));
-                Take(*stand, rows, {{"KAT_SPEC", "KAT_SPEC", D, S}});
-            }
+        SetLevel(TPlanLevel::Header, std::move(rows), "T_LHC", {});
     }
-
-    void ReadBarren()
-    {
-        TPgResult rows = BelowStand("T_BZL", "BZL");
-        while (rows.Next())
-            if (TPorost* stand = m_stands.value(StandKey(rows))) {
-                TBezlesi* r = Choose(stand->BezlesiMN(), rows.Text(QStringLiteral("BZL")));
-                Take(*r, rows,
-                    {{"BZL", "BZL", I, W}, {"KU_KOD", "KU_KOD", I, W}, {"LES_URAD", "LES_URAD", D, W},
-                        {"BZL_P0", "BZL_P0", R, S}, {"BZL_V", "BZL_V", R, S}, {"BZL_P", "BZL_P", R, S},
-                        {"BZL_VYUZ", "BZL_VYUZ", T, S}, {"BZL_DRUH", "BZL_DRUH", T, S},
-                        {"KVAL_P", "KVAL_P", D, S}});
-            }
-    }
-
-    void ReadOtherLand()
-    {
-        TPgResult rows = BelowStand("T_JP", "JP");
-        while (rows.Next())
-            if (TPorost* stand = m_stands.value(StandKey(rows))) {
-                TJinyPozemek* r = Choose(stand->JinyPozemekMN(), rows.Text(QStringLiteral("JP")));
-                Take(*r, rows,
-                    {{"JP", "JP", I, W}, {"KU_KOD", "KU_KOD", I, W}, {"LES_URAD", "LES_URAD", I, W},
-                        {"JP_P0", "JP_P0", R, S}, {"JP_V", "JP_V", R, S}, {"JP_P", "JP_P", R, S},
-                        {"KVAL_P", "KVAL_P", I, S}, {"JP_DRUH", "JP_DRUH", T, S},
-                        {"JP_VYUZ", "JP_VYUZ", T, S}});
-            }
-    }
-
-    TPgConnection& m_db;
-    qint32 m_lhcId, m_odd;
-    // The records read, by the key texts of their rows.
-    QHash<QString, TDilec*> m_subCompartments;
-    QHash<QString, TPorost*> m_stands;
-    QHash<QString, TPorostniSkupina*> m_groups;
-    QList<TPorostniSkupina*> m_groupOrder;
-    QHash<QString, TEtaz*> m_storeys;
-    QHash<QString, TDrevina*> m_species;
-    QList<std::pair<TEtaz*, std::pair<TPropValue, TPropValue>>> m_afforestation;
+    bool First() { return StartGroup(TPlanLevel::Header, {}) && Step(TPlanLevel::Header); }
+    QString SourceKey() const override { return QStringLiteral("QVT"); }
+    TPlanFormat Format() const override { return TPlanFormat::Enterprise; }
 };
 
 }  // namespace
 
 // ---- TFOraQVT ---------------------------------------------------------------------------
 
-bool TFOraQVT::Connect(const QString& iniFile) { return ConnectEnterpriseDatabase(m_db, iniFile); }
+bool TFOraQVT::Connect(const QString& iniFile)
+{
+    return dx::plandb::ConnectEnterpriseDatabase(m_db, iniFile);
+}
 
 QString TFOraQVT::OLH_NAZEV(const QString& code)
 {
@@ -377,11 +272,11 @@ std::vector<TEnterpriseUnitKey> EnterpriseUnits(TPgConnection& db)
 
 bool ReadLHCHeaderQVT(TPgConnection& db, TLHC& unit, TEnterpriseUnitKey key)
 {
-    TPgResult rows = db.Exec(QStringLiteral("SELECT * FROM T_LHC WHERE LHC_KOD = $1 AND LHC_ID = $2"),
-        TPgParams {key.code, key.id});
-    if (!rows.Next()) return false;
-    Take(unit, rows,
-        {{"LHC_KOD", "LHC_KOD", I, S}, {"LHC_ID", "LHC_KOD_ID", I, S}, {"LHC_NAZ", "LHC_NAZ", T, S}});
+    THeaderSource source(std::make_shared<TQueryRows>(
+        db.Exec(QStringLiteral("SELECT * FROM T_LHC WHERE LHC_KOD = $1 AND LHC_ID = $2"),
+            TPgParams {key.code, key.id})));
+    if (!source.First()) return false;
+    TPlanBuilder(source).ReadColumns(unit, TPlanLevel::Header, TPlanTable::Header);
     return true;
 }
 
@@ -397,7 +292,7 @@ std::vector<qint32> EnterpriseCompartments(TPgConnection& db, qint32 lhcId)
 
 std::unique_ptr<TOddeleni> ReadOddeleniQVT(TPgConnection& db, qint32 lhcId, qint32 odd)
 {
-    return TCompartmentReader(db, lhcId, odd).Read();
+    return TEnterpriseSource(db, lhcId, odd).Read();
 }
 
 std::unique_ptr<TOddeleni> ReadOddeleniByNumberQVT(TPgConnection& db, qint32 lhcId, qint32 number)

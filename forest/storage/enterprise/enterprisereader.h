@@ -20,31 +20,31 @@
 // compartment, its values as parameters, its rows in the order of the
 // table's key; a child row finds its parent by the parent's key columns.
 //
-// Columns into records: a key column chooses the child record by its text
-// (the record with that key becomes current; a new one is made when there
-// is none), so two stand rows of one POR (two owners) fill one stand. Then
-// each column goes into its property through the property's write routine
-// or stored as it is, as enterprisereader.cpp lists them; columns marked
-// digits are reduced to their digits (0 when none). Particular rules:
-// - a stand's organisational levels 1 to 3 (ORG_UR1 ...): a missing
-//   element of its level set is added keyed by the column's text, and
-//   element k gets the column's digits as ORG_UROVEN;
+// The record tree is built by the plan builder (forest/storage/plan/
+// builder.h) over the rows (forest/storage/serverplan/rowcolumns.h), as
+// every storage's: the columns are the plan's column table's entries of
+// the enterprise format (TPlanFormat::Enterprise), some read as the digits
+// of their text (0 when none), and the builder decides repeated rows (two
+// stand rows of one POR, two owners, are a repeated stand: the second is
+// told, naming its MAJ_KOD, and left out with its rows), damaged values
+// and missing columns. The reader's own steps:
+// - the compartment's row is its first sub-compartment's; a compartment
+//   without one is the number alone;
 // - a category's RId is its PORADI; the stand's KAT_SPEC the digits of the
-//   category row's KAT_SPEC;
-// - a stand's special status ZVL_STATUT is taken from its first T_ZVS row;
-// - a stand group keeps the PSK text read in PSK_Nactene; once its storeys
-//   are read its PSK is written with the mark derived from them
-//   (PSKzEtaziProKont1), whatever the text read was, unless another group
-//   of the stand has that mark already: then with the text read;
+//   category row's KAT_SPEC; the special statuses are the T_ZVS rows;
+// - a stand group keeps the PSK text read in PSK_Nactene; once the
+//   compartment is read its PSK is written with the mark derived from its
+//   storeys (PSKzEtaziProKont1), whatever the text read was, unless another
+//   group of the stand has that mark already: then with the text read;
 // - a storey keeps the ETAZ text read in ETAZ_nactene (its species,
 //   afforestation and damage rows are found by that text) and its ETAZ is
 //   the normalised mark ("01" gives " 1 "); its ZAL_DRUH and ZAL_P are
-//   written after its species and afforestation are read.
-// Species and afforestation are then put in the plan's order, as every
-// storage does (forest/storage/plan/builder.h).
+//   written once its species and afforestation are read;
+// - a damage row's degree is POSKOZ_R.
 //
-// Errors of the server (a lost connection, a missing table or column) are
-// raised as dx::pg::EPgError.
+// Errors of the server (a lost connection, a missing table or key column)
+// are raised as dx::pg::EPgError, and so is a damaged row a compartment
+// cannot be given without (a compartment, stand or storey row).
 #include "forest/element/enterprisenames.h"
 #include "platform/pgsql/pgconnection.h"
 

@@ -12,6 +12,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
+#include "platform/ui/headlessui.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,10 @@ TEST_F(EnterpriseReaderTest, EveryCompartmentEqualsTheSqliteCopy)
     while (ids.Step() == dx::tables::TSqlStep::Row)
         sqlite.emplace_back(qint32(ids.ColumnInt64(0)), ids.ColumnInt64(1));
 
+    // The sample unit is read without a word: no column missing, no row
+    // repeated or damaged.
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
     const std::vector<qint32> list = EnterpriseCompartments(m_db, 1);
     ASSERT_EQ(list.size(), sqlite.size());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -151,6 +156,7 @@ TEST_F(EnterpriseReaderTest, EveryCompartmentEqualsTheSqliteCopy)
                 EXPECT_EQ(QSet<QString>(marks.begin(), marks.end()).size(), marks.size());
             }
     }
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(EnterpriseReaderTest, ByNumberReadsThatUnitsCompartmentOnly)
@@ -176,7 +182,7 @@ TEST_F(EnterpriseReaderTest, TheEnterprisesFormsOfKeysAndColumns)
     Exec("INSERT INTO T_LHC (LHC_ID, LHC_KOD) VALUES (77, 7)");
     Exec("INSERT INTO T_ODD (LHC_ID, ODD) VALUES (77, 5)");
     Exec("INSERT INTO T_DIL (LHC_ID, ODD, DIL) VALUES (77, 5, 'a')");
-    // One stand of two owners: the second row fills the same stand.
+    // One designation of two owners: the second row is a repeated stand.
     Exec("INSERT INTO T_POR (LHC_ID, ODD, DIL, POR, MAJ_KOD, OLH, ORG_UR1, ORG_UR2, ORG_UR3, HIST_LHC) "
          "VALUES (77, 5, 'a', '1', 3, '101', 'S12', '4', NULL, 'x7y'), "
          "(77, 5, 'a', '1', 4, '102', 'S99', '8', '2', '9')");
@@ -193,31 +199,39 @@ TEST_F(EnterpriseReaderTest, TheEnterprisesFormsOfKeysAndColumns)
     Exec(
         "INSERT INTO T_ETAZ (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, VEK, ZAL_DRUH, ZAL_P) "
         "VALUES (77, 5, 'a', '1', 3, 'x', '02', 30, NULL, 0), (77, 5, 'a', '1', 3, 'x', '01', 80, '2', 0.5)");
-    Exec("INSERT INTO T_DREVIN (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, ZAST, BON_R) "
-         "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'SM', 0, 70, 'r3'), "
-         "(77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, 30, '2'), (77, 5, 'a', '1', 3, 'x', '02', 'SM', 0, 100, "
-         "'1')");
+    Exec("INSERT INTO T_DREVIN (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, ZAST, BON_R, "
+         "DR_TVYB) "
+         "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'SM', 0, 70, 'r3', 12), "
+         "(77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, 30, '2', NULL), (77, 5, 'a', '1', 3, 'x', '02', 'SM', 0, "
+         "100, '1', NULL)");
     Exec("INSERT INTO T_POSKOZ (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, DR_ZKR, PROC_SOUS, POSKOZ_D, "
          "POSKOZ_R) "
          "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'BK', 0, '6', 2)");
     Exec("INSERT INTO T_ZAL_DR (LHC_ID, ODD, DIL, POR, MAJ_KOD, PSK, ETAZ, ZAL_DR, ZAL_DR_P) "
          "VALUES (77, 5, 'a', '1', 3, 'x', '01', 'SM', 100)");
+    // Barren land of each owner's row: the second is skipped with its stand.
     Exec("INSERT INTO T_BZL (LHC_ID, ODD, DIL, POR, MAJ_KOD, BZL, LES_URAD, KVAL_P) "
-         "VALUES (77, 5, 'a', '1', 4, 1, 'u3101', 'k1')");
+         "VALUES (77, 5, 'a', '1', 3, 1, 'u3101', 'k1'), (77, 5, 'a', '1', 4, 2, '7', '2')");
 
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
     auto odd = ReadOddeleniByNumberQVT(m_db, 77, 5);
     ASSERT_TRUE(odd);
     ASSERT_EQ(odd->DilecMN()->Count(), 1);
     TDilec* dil = odd->DilecMN()->At(0);
     ASSERT_EQ(dil->PorostMN()->Count(), 1);
     TPorost* stand = dil->PorostMN()->At(0);
-    // The second owner's row is read last: its columns stay, the levels
-    // set by the first row keep their elements and take the new codes.
-    EXPECT_EQ(P(stand, "MAJ_KOD"), QStringLiteral("4"));
-    EXPECT_EQ(P(stand, "OLH_98"), QStringLiteral("102"));
-    EXPECT_EQ(P(stand, "HIST_LHC"), QStringLiteral("9"));
-    EXPECT_EQ(P(stand, "ORG_UROVEN"), QStringLiteral("99$8$2"));
+    // The first owner's row makes the stand; the second is told (naming
+    // its owner) and left out with every row below it, not merged into it.
+    EXPECT_EQ(P(stand, "MAJ_KOD"), QStringLiteral("3"));
+    EXPECT_EQ(P(stand, "OLH_98"), QStringLiteral("101"));
+    EXPECT_EQ(P(stand, "HIST_LHC"), QStringLiteral("7"));
+    EXPECT_EQ(P(stand, "ORG_UROVEN"), QStringLiteral("12$4"));
     EXPECT_TRUE(stand->Org_UrovenMn()->At(0)->GetName().endsWith(QStringLiteral(" S12")));
+    const QStringList messages = ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].contains(U("duplicitní označení porostu"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("MAJ_KOD=4"))) << messages[0].toStdString();
     // The first special status by its key, the categories with their PORADI.
     EXPECT_EQ(P(stand, "ZVL_STATUT"), QStringLiteral("4"));
     EXPECT_EQ(P(stand, "KAT_SPEC"), QStringLiteral("3"));
@@ -256,6 +270,8 @@ TEST_F(EnterpriseReaderTest, TheEnterprisesFormsOfKeysAndColumns)
     ASSERT_EQ(first->DrevinaMN()->Count(), 2);
     EXPECT_EQ(P(first->DrevinaMN()->At(0), "DR_ZKR"), QStringLiteral("SM"));  // the greater share first
     EXPECT_EQ(first->DrevinaMN()->At(0)->m_c.FBON_R, 3);
+    // The enterprise's own selection felling of the species stays read.
+    EXPECT_EQ(P(first->DrevinaMN()->At(0), "DR_TVYB"), QStringLiteral("12"));
     TDrevina* bk = first->DrevinaMN()->At(1);
     ASSERT_EQ(bk->PoskozeniMN()->Count(), 1);
     EXPECT_EQ(P(bk->PoskozeniMN()->At(0), "POSKOZ_R"), QStringLiteral("2"));

@@ -25,14 +25,17 @@ constexpr quint64 WP = kPlanWriteIfPresent | kPlanTwinWriteIfPresent;
 // rest never stops the header's save.
 
 const TPlanColumn kHeader[] = {
-    {"LHC_KOD", K::Int, "LHC_KOD", nullptr, nullptr, L},
-    {"LHC_NAZ", K::Text, "LHC_NAZ", nullptr, nullptr, L},
-    {"LHP_OD", K::Text, "LHP_OD", nullptr, nullptr, L},
-    {"LHP_DO", K::Text, "LHP_DO", nullptr, nullptr, L},
+    {"LHC_KOD", K::Int, "LHC_KOD", nullptr, nullptr, L | kPlanServer | kPlanQvt},
+    {"LHC_NAZ", K::Text, "LHC_NAZ", nullptr, nullptr, L | kPlanServer | kPlanQvt},
+    {"LHP_OD", K::Text, "LHP_OD", nullptr, nullptr, L | kPlanServer},
+    {"LHP_DO", K::Text, "LHP_DO", nullptr, nullptr, L | kPlanServer},
     // The reader sets the origin itself ("LITE").
     {"Puv_Dat", K::Text, "PUVOD_DAT", nullptr, nullptr, L | kPlanNoRead},
-    {"ETAT_TO", K::Int, "ETAT_TO", nullptr, nullptr, L | WP},
+    {"ETAT_TO", K::Int, "ETAT_TO", nullptr, nullptr, L | WP | kPlanServer},
     {"ETAT_TV", K::Int, "ETAT_TV", nullptr, nullptr, L | WP},
+    // The server plan keeps the total felling: ETAT_TV is ETAT_TC - ETAT_TO
+    // (read in code).
+    {"ETAT_TC", K::Int, nullptr, nullptr, nullptr, kPlanServer | kPlanSpecial},
     {"ETAT", K::Int, "ETAT", nullptr, nullptr, L | WP},
     {"ETAT_TVYB", K::Int, "ETAT_TVYB", nullptr, nullptr, L | WP},
     {"LHP_Z_OD", K::Text, "LHP_Z_OD", nullptr, nullptr, L | WP},
@@ -53,6 +56,8 @@ const TPlanColumn kHeader[] = {
     {"LHC_IND_TO", K::Int, "LHC_IND_TO", nullptr, nullptr, L | WP},
     {"KU_DATUM", K::Text, "KU_DATUM", nullptr, nullptr, L | WP},
     {"LHC_KOD_ID", K::Text, "LHC_KOD_ID", nullptr, nullptr, L | kPlanNoRead | WP},
+    {"LHC_KOD_ID", K::Int, "LHC_KOD_ID", nullptr, nullptr, kPlanServer},
+    {"LHC_ID", K::Int, "LHC_KOD_ID", nullptr, nullptr, kPlanQvt},
 };
 const TPlanColumn kHeaderPlots[] = {
     {"LHC_PIL", K::Int, "LHC_PIL", nullptr, nullptr, L | WP},
@@ -70,19 +75,20 @@ const TPlanColumn kHeaderPlots[] = {
 // ---- compartments to stands -----------------------------------------------------------------
 
 const TPlanColumn kOddeleni[] = {
-    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey},
+    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
 };
 
 const TPlanColumn kDilec[] = {
-    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey},
+    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
 };
 
 const TPlanColumn kPorost[] = {
-    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD"},
+    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD", kPlanBoth | kPlanServer | kPlanQvt},
     {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH"},
-    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey},
-    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR},
-    {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL", kPlanW | kPlanR},
+    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+    {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL",
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
     {"LES_PODOBL", K::Text, "LES_PODOBL", "LES_PODOBL_br", "LES_PODOBL", kPlanW | kPlanR, "CHAR(4)"},
     {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC"},
     // Read, it makes the stand's first special status; written with every
@@ -90,7 +96,16 @@ const TPlanColumn kPorost[] = {
     {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
         kPlanW | kPlanR | kPlanNoBlanksOnWrite},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
-    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L},
+    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L | kPlanServer | kPlanQvt},
+    // The history of the stand and the state's survey columns of the
+    // server plan databases.
+    {"HIST_ROZD", K::Text, "HIST_ROZD", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"HIST_LHPOD", K::Text, "HIST_LHPOD", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"HIST_LHC", K::Int, "HIST_LHC", nullptr, nullptr, kPlanServer},
+    {"HIST_LHC", K::Digits, "HIST_LHC", nullptr, nullptr, kPlanQvt},
+    {"KATEG_ST", K::Text, "KATEG_ST", nullptr, nullptr, kPlanServer},
+    {"DRUH_UZIV_ST", K::Int, "DRUH_UZIV_ST", nullptr, nullptr, kPlanServer},
+    {"TER_SK_POR_ST", K::Text, "TER_SK_POR_ST", nullptr, nullptr, kPlanServer},
     {"Vyb_Les", K::Text, "Vyb_Les", nullptr, nullptr, P | kPlanVrm, "CHAR(1)"},
     {"BezPrir", K::Int, "BezPrir", nullptr, nullptr, P | kPlanVrm, "INTEGER"},
     {"Vyb_Les", K::Text, "Vyb_Les", "Vyb_Les_br", "Vyb_Les", L | kPlanVrm | kPlanMorvel},
@@ -100,13 +115,19 @@ const TPlanColumn kPorost[] = {
     // Org_UrovenMn, each only when that element exists (its twin always).
     {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1",
         kPlanW | kPlanSpecialWrite},
+    {"OR_UR1_KOD", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanServer},
+    {"ORG_UR1", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2",
         kPlanW | kPlanSpecialWrite},
+    {"OR_UR2_KOD", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanServer},
+    {"ORG_UR2", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
         kPlanW | kPlanSpecialWrite},
-    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR"},
+    {"OR_UR3_KOD", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanServer},
+    {"ORG_UR3", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanQvt},
+    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR", kPlanBoth | kPlanQvt},
     {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
-    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR},
+    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, kPlanPark, "CHAR(3)"},
     {"CISLO_ZONY", K::Int, "CISLO_ZONY", nullptr, nullptr, kPlanPark, "INTEGER"},
     // Written only: KATEGORIEint of the stand's overlap categories.
@@ -117,48 +138,59 @@ const TPlanColumn kPorost[] = {
 const TPlanColumn kPrekryv[] = {
     {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
         kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent},
+    {"KATEGORIE", K::Text, "KATEGORIE", nullptr, nullptr, kPlanKey | kPlanServer | kPlanQvt},
+    // The enterprise's row gives its stand's KAT_SPEC (the digits of the
+    // text, read in code); its PORADI is the row's ID.
+    {"KAT_SPEC", K::Digits, nullptr, nullptr, nullptr, kPlanQvt | kPlanSpecial},
 };
 
 // IZVL_STAT: the digits of the status as an integer, when the column exists.
 const TPlanColumn kZvlSt[] = {
     {"ZVL_STATUT", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
-        kPlanW | kPlanR | kPlanKey | kPlanTwinWriteIfPresent},
+        kPlanW | kPlanR | kPlanKey | kPlanTwinWriteIfPresent | kPlanBoth | kPlanQvt},
     {"IZVL_STAT", K::Int, "ZVL_STATUT", nullptr, nullptr, kPlanIfPresent | kPlanNoRead | kPlanSpecialWrite},
 };
 
 // ---- stand groups ----------------------------------------------------------------------------
 
 const TPlanColumn kSkupina[] = {
-    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey},
+    // The enterprise reader keeps the text read in PSK_Nactene and derives
+    // the group's PSK from its storeys once they are read.
+    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
     // The stored office code of the 1998 set; repaired on reading
     // (OfficeCodeNeedsRepair98). SQLite stores the office as it is.
     {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD", P | kPlanOffice | kPlanSpecial},
     {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L},
-    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR},
-    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD"},
+    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
+    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR | kPlanBoth | kPlanQvt},
+    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD", kPlanBoth | kPlanServer | kPlanQvt},
     // Written here, read with the areal columns (SQLite: both there).
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
         P | kPlanIfPresent | kPlanTwinIfPresent | kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
     {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR"},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
-    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP", kPlanDigitsOnWrite | kPlanSpecial},
+    {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP",
+        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlanServer | kPlanQvt},
     {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina"},
     {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
     {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
+    {"HOSP_ZP", K::Digits, "HOSP_ZP", nullptr, nullptr, kPlanQvt},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
-    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P", kPlanW | kPlanR6 | kPlanR, nullptr, "Plocha",
-        "PSK_P_TAX"},
+    {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P",
+        kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt, nullptr, "Plocha", "PSK_P_TAX"},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
-    {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0", kPlanR6 | kPlanRound2},
-    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6},
-    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P"},
+    {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0",
+        kPlanR6 | kPlanRound2 | kPlanBoth | kPlanServer | kPlanQvt},
+    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
+    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P", kPlanBoth | kPlanServer},
+    {"KVAL_P", K::Digits, "KVAL_P", nullptr, nullptr, kPlanQvt},
     {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST"},
     {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC"},
     {"DAN", K::Text, "DAN", "DAN_br", "DAN", kPlanW},
     {"TXTNEPIS", K::Text, "TxtNepis", "TXTNEPIS_br", "TxtNepis", 0, "CHAR(255)"},
     {"PocCasti", K::Int, "PocetCasti", nullptr, nullptr, 0, "INTEGER"},
     // The 1998 set keeps the note in lines of a table of its own (PS_POZN).
-    {"PSK_TEXT", K::Text, "PSK_TEXT", "PSK_TEXT_br", "PSK_TEXT", L},
+    {"PSK_TEXT", K::Text, "PSK_TEXT", "PSK_TEXT_br", "PSK_TEXT", L | kPlanServer | kPlanQvt},
     {"StareOzn", K::Text, "StareOzn", "StareOzn_br", "StareOzn", kPlanIfPresent | kPlanTwinIfPresent,
         "CHAR(25)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_XML", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
@@ -220,8 +252,10 @@ const TPlanColumn kSkupina[] = {
 const TPlanColumn kArealPS[] = {
     {"LVS", K::Digits, "LVS", "LVS_br", "LVS", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent},
-    {"LT", K::Text, "LT", "LT_br", "LT", kPlanW | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
-    {"SLT", K::Text, "SLT", "SLT_br", "SLT", kPlanR | kPlanIfPresent | kPlanTwinIfPresent, "CHAR(3)"},
+    {"LT", K::Text, "LT", "LT_br", "LT",
+        kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt, "CHAR(5)"},
+    {"SLT", K::Text, "SLT", "SLT_br", "SLT",
+        kPlanR | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt, "CHAR(3)"},
     {"PLT", K::Text, "PLT", "PLT_br", "PLT", kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
     // 1998: written with the group's own columns.
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
@@ -268,43 +302,49 @@ const TPlanColumn kArealOST[] = {
 #define DX_LAND_HEAD(SUFFIX)                                                                                 \
     {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, kPlanNoRead | kPlanR},                  \
         {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, kPlanNoRead | kPlanR},           \
-        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX, kPlanW | kPlanR},                        \
+        {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX,                                          \
+            kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},                                           \
         {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX,                                 \
             P | kPlanOffice | kPlanSpecial},                                                                 \
     {                                                                                                        \
         "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L                                 \
     }
 #define DX_LAND_AREAS(PFX)                                                                                   \
-    {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0", kPlanR6},                                      \
-        {PFX "_P", K::Float, PFX "_P", PFX "_P_br", PFX "_P_st", kPlanR6 | kPlanR, nullptr, "Plocha"},       \
+    {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt}, \
+        {PFX "_P", K::Float, PFX "_P", PFX "_P_br", PFX "_P_st",                                             \
+            kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt, nullptr, "Plocha"},                       \
     {                                                                                                        \
-        PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6                                      \
+        PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt \
     }
 
 const TPlanColumn kBezlesi[] = {
-    {"BZL", K::Int, "BZL", "BZL_br", "BZL", kPlanW | kPlanKey},
+    {"BZL", K::Int, "BZL", "BZL_br", "BZL", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
     DX_LAND_HEAD("BZL"),
+    {"LES_URAD", K::Digits, "LES_URAD", nullptr, nullptr, kPlanW | kPlanQvt},
     DX_LAND_AREAS("BZL"),
-    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL"},
-    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ"},
+    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL", kPlanBoth | kPlanServer},
+    {"KVAL_P", K::Digits, "KVAL_P_BZL|KVAL_P", nullptr, nullptr, kPlanQvt},
+    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ", kPlanBoth | kPlanServer | kPlanQvt},
     {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", "POT_VLAST_br", "POT_VLAST_BZL"},
     {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", "SKUPPARC_br", "SKUPPARC_BZL"},
-    {"BZL_DRUH", K::Text, "BZL_DRUH", "BZL_DRUH_br", "BZL_DRUH"},
+    {"BZL_DRUH", K::Text, "BZL_DRUH", "BZL_DRUH_br", "BZL_DRUH", kPlanBoth | kPlanServer | kPlanQvt},
     {"INV_CIS", K::Text, "INV_CIS_BZL|INV_CIS", "INV_CIS_BR", "INV_CIS_BZL", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
 
 const TPlanColumn kJinyPozemek[] = {
-    {"JP", K::Int, "JP", "JP_br", "JP", kPlanW | kPlanKey},
+    {"JP", K::Int, "JP", "JP_br", "JP", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
     {"JP_PUPFL", K::Text, "JP_PUPFL", "JP_PUPFL_br", "JP_PUPFL"},
     DX_LAND_HEAD("JP"),
+    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     DX_LAND_AREAS("JP"),
-    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_JP", kPlanDigitsOnWrite},
-    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ"},
+    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP", kPlanBoth | kPlanServer | kPlanQvt},
+    {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_JP",
+        kPlanDigitsOnWrite | kPlanBoth | kPlanServer},
+    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ", kPlanBoth | kPlanServer | kPlanQvt},
     {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", "POT_VLAST_br", "POT_VLAST_JP"},
     {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", "SKUPPARC_br", "SKUPPARC_JP"},
-    {"JP_DRUH", K::Text, "JP_DRUH", "JP_DRUH_br", "JP_DRUH"},
+    {"JP_DRUH", K::Text, "JP_DRUH", "JP_DRUH_br", "JP_DRUH", kPlanBoth | kPlanServer | kPlanQvt},
     {"INV_CIS", K::Text, "INV_CIS_JP|INV_CIS", "INV_CIS_BR", "INV_CIS_JP", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
@@ -332,17 +372,19 @@ const TPlanColumn kOstatni[] = {
 // ---- storeys and below -----------------------------------------------------------------------
 
 const TPlanColumn kEtaz[] = {
-    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey},
-    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR},
-    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6},
-    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6},
+    // The enterprise reader keeps the mark read in ETAZ_nactene; the
+    // storey's ETAZ is the mark with a leading zero as a blank ("01": " 1 ").
+    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
+    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
     // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
     // it.
     {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
-    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI"},
-    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA"},
+    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI", kPlanBoth | kPlanServer | kPlanQvt},
+    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA", kPlanBoth | kPlanServer | kPlanQvt},
     {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
-    {"VEK", K::Int, "VEK", "VEK_br", "VEK"},
+    {"VEK", K::Int, "VEK", "VEK_br", "VEK", kPlanBoth | kPlanServer | kPlanQvt},
     // The regeneration-felling percentage the storey computes from its age,
     // rotation and regeneration period: written only. Its twin is written
     // (unmarked).
@@ -350,9 +392,10 @@ const TPlanColumn kEtaz[] = {
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM, which therefore must be there.
-    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L},
+    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlanServer | kPlanQvt},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
     {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"},
+    {"M_Z_ZASOBY", K::Int, "M_Z_ZASOBY", nullptr, nullptr, kPlanQvt},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
     // Two digits (StockYearFromStored); no year is an empty value.
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
@@ -360,12 +403,12 @@ const TPlanColumn kEtaz[] = {
     // Read as text into MZDs (an empty text clears it), written from it
     // (empty for the unfilled -1).
     {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
-    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV"},
+    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV", kPlanBoth | kPlanServer | kPlanQvt},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
         "INTEGER"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", L},
-    {"TO_ZPUSOB", K::Text, "TO_ZPUSOB", "TO_ZPUSOB_br", "TO_ZPUSOB", kPlanR},
+    {"TO_ZPUSOB", K::Text, "TO_ZPUSOB", "TO_ZPUSOB_br", "TO_ZPUSOB", kPlanR | kPlanBoth | kPlanQvt},
     {"TBH_P", K::Float, "TBH_P", "TBH_P_br", "TBH_P_TAX", kPlanIfPresent | kPlanTwinIfPresent, "FLOAT"},
     {"ProcentoTBH", K::Int, "ProcentoTBH", "ProcentoTBH_br", "ProcentoTBH",
         kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
@@ -376,40 +419,63 @@ const TPlanColumn kEtaz[] = {
         L | kPlanPark | kPlanMorvel | kPlanIfPresent | kPlanSpecial | kPlanOfGroup},
     // The storey's proposals: SQLite keeps them on the storey row, the 1998
     // set in NAVRH.DB rows (columns98.h).
-    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L},
-    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L},
-    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L},
-    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L},
-    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L},
-    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L},
-    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L},
-    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L},
-    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L},
+    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L | kPlanServer | kPlanQvt},
+    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlanServer | kPlanQvt},
+    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlanServer | kPlanQvt},
+    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlanServer | kPlanQvt},
+    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlanServer | kPlanQvt},
+    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlanServer | kPlanQvt},
+    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L | kPlanServer | kPlanQvt},
+    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt},
+    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt},
+    // The server plan databases keep the selection felling on the storey
+    // row; the server plan has the state's survey columns, the enterprise
+    // two felling columns of its own.
+    {"TVYB_P", K::Float, "TVYB_P", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"TVYB_NAL", K::Text, "TVYB_NAL", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlanServer},
+    {"TER_TYP_ST", K::Int, "TER_TYP_ST", nullptr, nullptr, kPlanServer},
+    {"NALEH_ST", K::Int, "NALEH_ST", nullptr, nullptr, kPlanServer},
+    {"M_TEZ_PROC", K::Float, "M_TEZ_PROC", nullptr, nullptr, kPlanQvt},
+    {"ODVOZ_TEZ", K::Int, "ODVOZ_TEZ", nullptr, nullptr, kPlanQvt},
     {"ZAL_DRUH", K::Text, "ZAL_DRUH", "ZAL_DRUH_br", "ZAL_DRUH", L},
     {"ZAL_P", K::Float, "ZAL_P_TAX", "ZAL_P_br", "ZAL_P_TAX", L},
+    // The enterprise's afforestation kind and area of the storey: written
+    // through their properties once the storey's afforestation rows are
+    // read (the enterprise reader).
+    {"ZAL_DRUH", K::Text, nullptr, nullptr, nullptr, kPlanQvt | kPlanSpecial},
+    {"ZAL_P", K::Float, nullptr, nullptr, nullptr, kPlanQvt | kPlanSpecial},
     {nullptr, K::Int, nullptr, "EKOL_HOD_br", "EKOL_HOD"},
     {nullptr, K::Int, nullptr, "ZAL_P_TAX_br", "ZAL_P_TAX"},
 };
 
 const TPlanColumn kDrevina[] = {
-    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR", kPlanW | kPlanR | kPlanKey},
-    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST"},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA"},
-    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA"},
-    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW},
+    {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR",
+        kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlanServer | kPlanQvt},
+    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA", kPlanBoth | kPlanServer | kPlanQvt},
+    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlanServer | kPlanQvt},
+    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW | kPlanBoth | kPlanServer | kPlanQvt},
     {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA", kPlanW | kPlanR},
-    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA", kPlanW | kPlanR},
+    {"DR_ZAS_TAB", K::Int, "ZAS_TAB_HA", nullptr, nullptr, kPlanW | kPlanQvt},
+    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA",
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
     {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL", kPlanW | kPlanR},
+    {"DR_ZAS_CEL", K::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU"},
     {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA", kPlanR6},
-    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR},
-    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR"},
+    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR", kPlanBoth | kPlanServer | kPlanQvt},
     {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD"},
+    {"DR_PUVOD", K::Text, "DR_PUVOD", nullptr, nullptr, kPlanServer | kPlanQvt},
     // "0/1" is stored as "01".
-    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE", kPlanW | kPlanR | kPlanSpecialWrite},
-    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS"},
-    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL"},
-    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR},
+    {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE",
+        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlanServer | kPlanQvt},
+    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS", kPlanBoth | kPlanQvt},
+    {"OBJ_SOUSI", K::Int, "PROC_SOUS", nullptr, nullptr, kPlanServer},
+    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL", kPlanBoth | kPlanServer | kPlanQvt},
+    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR | kPlanBoth | kPlanServer},
+    {"BON_R", K::Digits, "BON_R", nullptr, nullptr, kPlanQvt},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
     {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
     // The stored increment (DR_CBP itself reads the one computed from the
@@ -439,10 +505,15 @@ const TPlanColumn kDrevina[] = {
     {"TO_STAV_ZPRAC", K::Text, "TO_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
     {"TV_STAV_ZPRAC", K::Text, "TV_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
     {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L},
+    {"DR_TV", K::Int, "DR_TV", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L},
     {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L},
     {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L},
+    {"DR_TO", K::Int, "DR_TO", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"POC_JEHL", K::Int, "POC_JEHL", "POC_JEHL_br", "POC_JEHL"},
+    // The enterprise's selection felling: read after the builder has cleared
+    // it (the others read none).
+    {"DR_TVYB", K::Int, "DR_TVYB", nullptr, nullptr, kPlanQvt},
     {"HMOT", K::Float, "HMOT", nullptr, nullptr, kPlanNoRead | kPlanR | kPlanIfPresent},
 };
 
@@ -450,15 +521,23 @@ const TPlanColumn kDrevina[] = {
 // NAVRH.DB rows under other names (columns98.h).
 const TPlanColumn kZalesneni[] = {
     {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6},
+    {"ZAL_P", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlanServer},
     {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey},
-    {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L},
+    {"ZAL_DR", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt},
+    {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L | kPlanServer | kPlanQvt},
     {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L},
+    // The server plan keeps the storey's afforestation kind on its
+    // afforestation rows (its reader writes it to the storey).
+    {"ZAL_DRUH", K::Text, nullptr, nullptr, nullptr, kPlanServer | kPlanSpecial},
 };
 
 // Damage rows have no ID; a damage record read has RId 0.
 const TPlanColumn kPoskozeni[] = {
     {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D", kPlanW | kPlanKey},
+    {"POSKOZ_D", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt},
     {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R"},
+    {"POSKOZ_R", K::Int, "POSKOZ_R", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlanServer},
 };
 
 template <size_t N> constexpr int Count(const TPlanColumn (&)[N]) { return int(N); }
@@ -506,13 +585,20 @@ const TPlanTableInfo& PlanColumns(TPlanTable table)
 quint64 PlanFormatBit(TPlanFormat format)
 {
     switch (format) {
-    case TPlanFormat::Lite: return kPlanLite;
-    case TPlanFormat::P98: return kPlan98;
-    case TPlanFormat::P97: return kPlan97;
-    case TPlanFormat::Lhp160: return kPlan160;
-    case TPlanFormat::Exchange: return kPlanFst;
-    case TPlanFormat::ServerPlan: return kPlanServer;
-    case TPlanFormat::Enterprise: return kPlanQvt;
+    case TPlanFormat::Lite:
+        return kPlanLite;
+    case TPlanFormat::P98:
+        return kPlan98;
+    case TPlanFormat::P97:
+        return kPlan97;
+    case TPlanFormat::Lhp160:
+        return kPlan160;
+    case TPlanFormat::Exchange:
+        return kPlanFst;
+    case TPlanFormat::ServerPlan:
+        return kPlanServer;
+    case TPlanFormat::Enterprise:
+        return kPlanQvt;
     }
     return 0;
 }

@@ -1,86 +1,233 @@
 #include "forest/storage/serverplan/rowcolumns.h"
 
-#include "core/model/element.h"
-#include "core/text/textutils.h"
-#include "forest/element/columns.h"
+#include "forest/records/records.h"
+#include "forest/storage/plan/levels.h"
 
 #include <cmath>
+#include <limits>
 
+using dx::pg::EPgError;
 using dx::pg::TPgResult;
 
 namespace dx::plandb {
 
-TPropValue AsColumn(const TPropValue& v, TColTyp typ)
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+const QChar kSeparator(0x1f);
+
+}  // namespace
+
+// ---- TQueryRows ---------------------------------------------------------------------------
+
+TQueryRows::TQueryRows(TPgResult rows)
 {
-    switch (typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        if (const double* d = std::get_if<double>(&v)) return qint64(std::nearbyint(*d));
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toLongLong();
-        return v;
-    case TColTyp::Dbl:
-        if (const qint64* i = std::get_if<qint64>(&v)) return double(*i);
-        if (const QString* s = std::get_if<QString>(&v)) return s->trimmed().toDouble();
-        return v;
-    case TColTyp::Text:
-        if (const qint64* i = std::get_if<qint64>(&v)) return QString::number(*i);
-        if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 15);
-        return v;
+    const int columns = rows.ColumnCount();
+    for (int c = 0; c < columns; ++c) m_names.push_back(rows.ColumnName(c).toUpper());
+    const int count = rows.RowCount();
+    m_values.reserve(size_t(count) * size_t(columns));
+    m_nulls.reserve(size_t(count) * size_t(columns));
+    while (rows.Next()) {
+        for (int c = 0; c < columns; ++c) {
+            const bool null = rows.IsNull(c);
+            m_nulls.push_back(null);
+            m_values.push_back(null ? QString() : rows.Text(c));
+        }
+        ++m_rowCount;
     }
-    return v;
 }
 
-TPropValue Value(const TPgResult& rows, const char* column, TRead read)
+int TQueryRows::ColumnIndex(const char* name) const
 {
-    const QString name = QLatin1String(column);
-    switch (read) {
-    case TRead::Int:
-        return rows.Int(name);
-    case TRead::Real:
-        return rows.Double(name);
-    case TRead::Digits:
-        return qint64(DigitsToIntSafe(rows.Text(name)));
-    case TRead::Text:
-        break;
-    }
-    return rows.Text(name);
+    const QString wanted = QString::fromLatin1(name).toUpper();
+    for (size_t c = 0; c < m_names.size(); ++c)
+        if (m_names[c] == wanted) return int(c);
+    return -1;
 }
 
-void Put(TElement& record, const char* property, const TPropValue& v, THow how)
+int TQueryRows::KeyColumn(const char* name) const
 {
-    if (const TColumnDef* c = FindColumn(&record.ClassType(), property)) {
-        const TPropValue value = AsColumn(v, c->typ);
-        const TColumnTable* table = TableOfColumn(c);
-        if (how == THow::Stored && c->field && table)
-            SetColumnRaw(&record, *table, *c, value);
-        else
-            WriteColumnValue(&record, c, value);
-        return;
-    }
-    // A property computed in code (OLH_98, PROC_SOUS ...).
-    assert(record.ClassType().Prop(QLatin1String(property)));
-    const QString name = QLatin1String(property);
-    if (const qint64* i = std::get_if<qint64>(&v))
-        record.SetPropertyLongIntByName(name, qint32(*i));
-    else if (const double* d = std::get_if<double>(&v))
-        record.SetPropertyFloatByName(name, *d);
-    else if (const QString* s = std::get_if<QString>(&v))
-        record.SetPropertyStringByName(name, *s);
+    const int place = ColumnIndex(name);
+    if (place < 0) throw EPgError(U("Sloupec %1 ve výsledku není.").arg(QLatin1String(name)));
+    return place;
 }
 
-void Take(TElement& record, const TPgResult& rows, std::initializer_list<TColumn> columns)
+bool TQueryRows::IsNull(int row, int column) const
 {
-    for (const TColumn& c : columns) Put(record, c.property, Value(rows, c.column, c.read), c.how);
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= int(m_names.size())) return true;
+    return m_nulls[size_t(row) * m_names.size() + size_t(column)];
 }
 
-QString RowKey(const TPgResult& rows, std::initializer_list<const char*> columns)
+QString TQueryRows::Text(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= int(m_names.size())) return QString();
+    return m_values[size_t(row) * m_names.size() + size_t(column)];
+}
+
+// ---- TQueryRowSource -----------------------------------------------------------------------
+
+QString TQueryRowSource::Key(const TQueryRows& rows, int row, const std::vector<int>& columns)
 {
     QString key;
-    for (const char* c : columns) {
-        key += rows.Text(QLatin1String(c));
-        key += QChar(0x1f);
+    for (int c : columns) {
+        key += rows.Text(row, c);
+        key += kSeparator;
     }
     return key;
 }
+
+void TQueryRowSource::SetLevel(TPlanLevel level, std::shared_ptr<TQueryRows> rows, const char* table,
+    std::initializer_list<const char*> group, const char* distinct)
+{
+    TLevel& l = m_levels[size_t(level)];
+    l = TLevel();
+    l.rows = std::move(rows);
+    l.table = QString::fromLatin1(table);
+    for (const char* c : group) l.group.push_back(l.rows->KeyColumn(c));
+    const TPlanLevel parent = PlanLevel(level).parent;
+    if (parent != TPlanLevel::Count && m_levels[size_t(parent)].rows)
+        for (const char* c : group) l.parentGroup.push_back(m_levels[size_t(parent)].rows->KeyColumn(c));
+    const int distinctColumn = distinct ? l.rows->KeyColumn(distinct) : -1;
+    QHash<QString, bool> seen;
+    for (int r = 0; r < l.rows->RowCount(); ++r) {
+        const QString key = Key(*l.rows, r, l.group);
+        if (distinctColumn >= 0) {
+            const QString own = key + l.rows->Text(r, distinctColumn);
+            if (seen.contains(own)) continue;
+            seen.insert(own, true);
+        }
+        l.groups[key].push_back(r);
+    }
+}
+
+bool TQueryRowSource::Open(TLevel& l, const QString& key)
+{
+    l.row = -1;
+    l.next = 0;
+    auto it = l.groups.constFind(key);
+    l.current = it == l.groups.constEnd() ? nullptr : &it.value();
+    return l.current != nullptr;
+}
+
+bool TQueryRowSource::StartGroup(TPlanLevel level, const QStringList& key)
+{
+    TLevel& l = m_levels[size_t(level)];
+    if (!l.rows) return false;
+    QString joined;
+    for (const QString& part : key) {
+        joined += part;
+        joined += kSeparator;
+    }
+    return Open(l, joined);
+}
+
+bool TQueryRowSource::Start(TPlanLevel level, qint64)
+{
+    TLevel& l = m_levels[size_t(level)];
+    if (!l.rows) return false;
+    const TPlanLevel parent = PlanLevel(level).parent;
+    if (parent == TPlanLevel::Count) return Open(l, QString());
+    const TLevel& p = m_levels[size_t(parent)];
+    if (!p.rows || p.row < 0) {
+        Open(l, QString());
+        l.current = nullptr;
+        return false;
+    }
+    return Open(l, Key(*p.rows, p.row, l.parentGroup));
+}
+
+bool TQueryRowSource::Step(TPlanLevel level)
+{
+    TLevel& l = m_levels[size_t(level)];
+    if (!l.current || l.next >= l.current->size()) {
+        l.row = -1;
+        return false;
+    }
+    l.row = (*l.current)[l.next++];
+    return true;
+}
+
+void TQueryRowSource::Alias(TPlanLevel level, const char* builderName, const char* column)
+{
+    m_levels[size_t(level)].aliases.emplace_back(QByteArray(builderName).toUpper(), QByteArray(column));
+}
+
+int TQueryRowSource::ColumnIndex(TPlanLevel level, const char* column)
+{
+    const TLevel& l = m_levels[size_t(level)];
+    if (!l.rows) return -1;
+    const QByteArray upper = QByteArray(column).toUpper();
+    for (const auto& [name, own] : l.aliases)
+        if (name == upper) return l.rows->ColumnIndex(own.constData());
+    return l.rows->ColumnIndex(column);
+}
+
+bool TQueryRowSource::IsNull(TPlanLevel level, TPlanField column)
+{
+    const TLevel& l = m_levels[size_t(level)];
+    return !l.rows || l.rows->IsNull(l.row, column.index);
+}
+
+QString TQueryRowSource::Text(TPlanLevel level, TPlanField column)
+{
+    const TLevel& l = m_levels[size_t(level)];
+    return l.rows ? l.rows->Text(l.row, column.index) : QString();
+}
+
+QString TQueryRowSource::TextOf(TPlanLevel level, const char* column) const
+{
+    const TLevel& l = m_levels[size_t(level)];
+    return l.rows ? l.rows->Text(l.row, l.rows->ColumnIndex(column)) : QString();
+}
+
+void TQueryRowSource::Bad(TPlanLevel level, const char* column, const QString& why) const
+{
+    throw EPlanBadValue(U("Poškozená hodnota (tabulka %1, sloupec %2): %3")
+                            .arg(TableName(level), QLatin1String(column), why));
+}
+
+double TQueryRowSource::Number(TPlanLevel level, TPlanField column)
+{
+    const QString text = Text(level, column).trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) Bad(level, column.name, U("„%1“ není číslo").arg(text));
+    if (!std::isfinite(v)) Bad(level, column.name, U("číslo mimo rozsah"));
+    return v;
+}
+
+qint64 TQueryRowSource::Integer(TPlanLevel level, TPlanField column)
+{
+    const QString text = Text(level, column).trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    qint64 v = text.toLongLong(&ok);
+    if (!ok) {
+        // A whole number written as a real reads as that number; a
+        // fraction goes to the nearest, halves to even.
+        const double d = Number(level, column);
+        if (std::fabs(d) > double(std::numeric_limits<qint32>::max()))
+            Bad(level, column.name, U("číslo %1 je mimo rozsah").arg(text));
+        v = qint64(std::nearbyint(d));
+    }
+    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+        Bad(level, column.name, U("číslo %1 je mimo rozsah").arg(v));
+    return v;
+}
+
+std::unique_ptr<TOddeleni> TQueryRowSource::BuildCompartment()
+{
+    try {
+        return TPlanBuilder(*this).BuildCompartment();
+    } catch (const EPgError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EPgError(e.Message());
+    }
+}
+
+QString TQueryRowSource::TableName(TPlanLevel level) const { return m_levels[size_t(level)].table; }
 
 }  // namespace dx::plandb

@@ -1,67 +1,120 @@
 #pragma once
-// The columns of a row of a plan database on the server into the
-// properties of a record, shared by the readers of the server plan
-// database and of the enterprise database.
+// The rows of the plan databases on the server as a row source of the plan
+// builder (forest/storage/plan/builder.h), shared by the readers of the
+// server plan database and of the enterprise database.
 //
-// A column is read from the current row of a result as an integer, a real,
-// a text, or the digits of its text (the text reduced to its digits and
-// converted to an integer, 0 when that fails). The value goes into the
-// record's property either through the property's write routine (Set: key
-// write routines normalise the key and rename the record) or into its
-// field as it is (Stored: no write routine's effects). The property names
-// are the record classes' own; a wrong one is a mistake of the caller
-// (assert).
-#include "core/model/typeinfo.h"
-#include "forest/element/columns.h"
+// Each level's rows are the rows of one query (TQueryRows), held in memory
+// as texts (NULL apart) while the source lives. A child row finds its
+// parent by key columns: the rows of a level are grouped by the texts of
+// the columns they share with their parent level's rows (DIL, POR, PSK
+// ...), and Start gives the group named by the parent level's current row.
+// Rows come in the order of their query; a row whose parent is not read
+// (or was skipped by the builder) is never started.
+//
+// Values: Text as the server sent it; Number and Integer from the text
+// ('.' as the decimal point; an integer from a whole real, a fraction to
+// the nearest), 0 for NULL or an empty text; a text that is no number, or
+// a number out of range, throws EPlanBadValue naming the table, the column
+// and the value. A column the query lacks reads as NULL.
+//
+// Errors of the server (a lost connection, a missing table, a missing key
+// column) are raised as dx::pg::EPgError, and so is a damaged row that
+// fails its compartment (BuildCompartment).
+#include "forest/storage/plan/builder.h"
 #include "platform/pgsql/pgconnection.h"
 
+#include <QHash>
 #include <QString>
 
-#include <cassert>
+#include <array>
 #include <initializer_list>
-
-class TElement;
+#include <memory>
+#include <vector>
 
 namespace dx::plandb {
 
-enum class THow : quint8 { Set, Stored };
-enum class TRead : quint8 { Int, Real, Text, Digits };
+// The rows of one query as texts.
+class TQueryRows {
+public:
+    explicit TQueryRows(dx::pg::TPgResult rows);
 
-// The value of a column of the current row as the reader takes it (NULL:
-// 0, 0.0 or an empty text).
-TPropValue Value(const dx::pg::TPgResult& rows, const char* column, TRead read);
+    int RowCount() const { return m_rowCount; }
+    // The column's place (its name without regard to case), -1 when the
+    // query has none.
+    int ColumnIndex(const char* name) const;
+    // The place of a key column; raises EPgError when the query lacks it.
+    int KeyColumn(const char* name) const;
+    bool IsNull(int row, int column) const;
+    QString Text(int row, int column) const;
 
-// The value in the form a record's column of that type holds (numbers
-// from texts, integers rounded from reals, texts from numbers).
-TPropValue AsColumn(const TPropValue& v, TColTyp typ);
-
-// Writes the property of the record (see above); the value is converted to
-// the form the record's column holds.
-void Put(TElement& record, const char* property, const TPropValue& v, THow how);
-
-// Column -> property, read as the reader reads the column.
-struct TColumn {
-    const char* column;
-    const char* property;
-    TRead read;
-    THow how;
+private:
+    std::vector<QString> m_names;  // upper-cased
+    std::vector<QString> m_values;
+    std::vector<bool> m_nulls;
+    int m_rowCount = 0;
 };
 
-// Every column of the list from the current row into the record, in order.
-void Take(TElement& record, const dx::pg::TPgResult& rows, std::initializer_list<TColumn> columns);
+// A row source over the rows of queries, one per level (see above). The
+// format's source binds each level to its rows (SetLevel), places the
+// top level it builds from (StartGroup and Step) and adds its own steps.
+class TQueryRowSource : public TPlanRowSource {
+public:
+    bool Start(TPlanLevel level, qint64 parentId) override;
+    bool Step(TPlanLevel level) override;
+    int ColumnIndex(TPlanLevel level, const char* column) override;
+    bool IsNull(TPlanLevel level, TPlanField column) override;
+    QString Text(TPlanLevel level, TPlanField column) override;
+    double Number(TPlanLevel level, TPlanField column) override;
+    qint64 Integer(TPlanLevel level, TPlanField column) override;
+    QString TableName(TPlanLevel level) const override;
+    quint32 Editions() const override { return 0; }
+    bool Colours() const override { return false; }
+    bool ReadsThroughWriteRoutine() const override { return false; }
 
-// The texts of the row's columns joined into one key (a child row finds
-// its parent record by the parent's key columns).
-QString RowKey(const dx::pg::TPgResult& rows, std::initializer_list<const char*> columns);
+protected:
+    // The level reads these rows (another level may read the same ones),
+    // named table in messages. group: the key columns its rows share with
+    // the parent level's rows (both must have them); distinct: a column of
+    // which a group gives only the first row of each value (nullptr: every
+    // row).
+    void SetLevel(TPlanLevel level, std::shared_ptr<TQueryRows> rows, const char* table,
+        std::initializer_list<const char*> group, const char* distinct = nullptr);
+    // Starts the level's rows of the group of these key texts (a level
+    // without a parent: the source places it itself). False when there are
+    // none.
+    bool StartGroup(TPlanLevel level, const QStringList& key);
+    // The current row of the level; -1 when there is none.
+    int Row(TPlanLevel level) const { return m_levels[size_t(level)].row; }
+    // The compartment of the compartment level's current row, built by the
+    // plan builder. A damaged row the compartment cannot be given without
+    // (builder.h) is raised as dx::pg::EPgError with the builder's
+    // message, as the server's errors are, so that a caller that passes
+    // over an unreadable compartment passes over this one too.
+    std::unique_ptr<TOddeleni> BuildCompartment();
+    // The text of the level's current row in the named column (empty when
+    // the query lacks it or the level has no current row).
+    QString TextOf(TPlanLevel level, const char* column) const;
+    // An alias: the builder's name of a column that the level's rows hold
+    // under another name.
+    void Alias(TPlanLevel level, const char* builderName, const char* column);
 
-// Chooses the record of the key in the set (it becomes current; made when
-// missing) and returns it.
-template <class Set> auto Choose(Set* set, const QString& key)
-{
-    set->SetNovyNeboAktualniPrvek(key);
-    auto* record = set->Current();
-    assert(record);
-    return record;
-}
+private:
+    struct TLevel {
+        std::shared_ptr<TQueryRows> rows;
+        QString table;
+        std::vector<int> group;        // the key columns in the level's rows
+        std::vector<int> parentGroup;  // the same columns in the parent level's rows
+        QHash<QString, std::vector<int>> groups;
+        std::vector<std::pair<QByteArray, QByteArray>> aliases;
+        const std::vector<int>* current = nullptr;
+        size_t next = 0;
+        int row = -1;
+    };
+    static QString Key(const TQueryRows& rows, int row, const std::vector<int>& columns);
+    [[noreturn]] void Bad(TPlanLevel level, const char* column, const QString& why) const;
+    bool Open(TLevel& l, const QString& key);
+
+    std::array<TLevel, size_t(TPlanLevel::Count)> m_levels;
+};
 
 }  // namespace dx::plandb

@@ -14,35 +14,33 @@
 // POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY), or for a run of
 // compartments when a walk reads many (TServerCompartmentWalk): the
 // children of a record are the rows whose key columns repeat the parent
-// row's key values. The columns of a result are found once per result and
-// the records' columns once per record class, not for every value.
+// row's key values. Sub-compartments are the distinct DIL of the stand
+// rows.
 //
-// Columns into records: a key column chooses the child record by its value
-// (the record with that key becomes current, a new one is made when there
-// is none) and is written through its property's write routine, which
-// normalises the key and renames the record. The other columns are either
-// written through their property (LES_OBL; OLH into OLH_98; the stand
-// group's LES_URAD, PSK_P, LT; the species' IMISE, BON_A, DR_ZAS_HA,
-// DR_ZAS_CEL, DR_TV, DR_TO; ZAL_P and the storey's ZAL_DRUH from an
-// afforestation row; KU_KOD of barren land; KU_KOD and LES_URAD of other
-// land) or stored as they are, without a write routine's effects. The
-// header's ETAT_TV is ETAT_TC - ETAT_TO. A stand's organisational levels
-// 1 to 3 (OR_UR1_KOD ...) are elements 1 to 3 of its level set: a missing
-// element is added keyed by the column's text, and element k gets the
-// column's value as ORG_UROVEN. A compartment's RId is its ODD_ID.
+// The record tree is built by the plan builder (forest/storage/plan/
+// builder.h) over the rows (rowcolumns.h), as every storage's: the columns
+// are the plan's column table's entries of the server plan format
+// (TPlanFormat::ServerPlan), and the builder decides repeated rows (told
+// and left out; repeated barren-land numbers get letters), damaged values
+// (a text that is no number where a number belongs) and missing columns.
+// The reader's own steps: a compartment's RId is its ODD_ID; the header's
+// ETAT_TV is ETAT_TC - ETAT_TO; a storey's ZAL_DRUH comes from its
+// afforestation rows; a damage row's degree is POSKOZ_R.
 //
 // Each record read shows its step on the progress line of the
-// user-interaction service: "před načtením porostu ", "načten porost " and
-// "načteny polozky porostu " with the stand's full designation, and for
-// each stand group, storey, category, barren land and other land a text
-// before it ("Před načtením porostní skupiny ", "pred načtením etáže ",
-// "Před načtením kategorie ", "Před načtením bezlesi ", "Před načtením
-// jiných pozemků ") and one naming it once read ("načtena porostní
-// skupina ", "načtena etáž ", "načtena kategorie ", "načteno bezlesí ",
-// "načten jiný pozemek " and its full designation), level by level.
+// user-interaction service: "před načtením porostu " and, once read,
+// "načten porost " and "načteny polozky porostu " with the stand's full
+// designation, and for each stand group, storey, category, barren land and
+// other land a text before it ("Před načtením porostní skupiny ", "pred
+// načtením etáže ", "Před načtením kategorie ", "Před načtením bezlesi ",
+// "Před načtením jiných pozemků ") and one naming it once read ("načtena
+// porostní skupina ", "načtena etáž ", "načtena kategorie ", "načteno
+// bezlesí ", "načten jiný pozemek " and its full designation), stand by
+// stand in the builder's order.
 //
-// Errors of the server (a lost connection, a missing table or column) are
-// raised as dx::pg::EPgError.
+// Errors of the server (a lost connection, a missing table or key column)
+// are raised as dx::pg::EPgError, and so is a damaged row a compartment
+// cannot be given without (a compartment, stand or storey row).
 #include "platform/pgsql/pgconnection.h"
 
 #include <QtGlobal>
@@ -79,6 +77,8 @@ std::vector<TServerCompartmentKey> ServerPlanCompartments(dx::pg::TPgConnection&
 
 // A new compartment (owned by the caller) built from the rows of that
 // compartment; a compartment without rows comes back empty with number 0.
+// A damaged row the compartment cannot be given without (builder.h) raises
+// dx::pg::EPgError as the server's errors do.
 std::unique_ptr<TOddeleni> ReadOddeleniSQL(
     dx::pg::TPgConnection& db, TServerUnitKey unit, TServerCompartmentKey compartment);
 
@@ -93,8 +93,8 @@ std::unique_ptr<TOddeleni> ReadOddeleniByNumberSQL(
 // so walking a whole unit takes nine queries per run instead of nine per
 // compartment. The compartments are taken in the order given; a run ends
 // where a key is not greater than the one before it (ServerPlanCompartments
-// gives them ascending). The rows of a run are held (in the memory of the
-// connection's results) until the walk leaves it, and they are as the
+// gives them ascending). The rows of a run are held (as texts,
+// rowcolumns.h) until the walk leaves it, and they are as the
 // server had them when the run was read: a walk suits reading a unit
 // through, a compartment shown to the user is better read on its own.
 // The connection must outlive the walk.
@@ -113,8 +113,9 @@ public:
     // run held, else the next read reads a new run from there.
     void Seek(size_t position);
     // The next compartment (owned by the caller); nullptr after the last.
-    // Errors of the server are raised as dx::pg::EPgError; the walk goes on
-    // after the compartment that failed.
+    // Errors of the server, and a damaged row the compartment cannot be
+    // given without, are raised as dx::pg::EPgError; the walk goes on after
+    // the compartment that failed.
     std::unique_ptr<TOddeleni> ReadAndAdvance();
 
 private:

@@ -81,6 +81,10 @@ TEST_F(ServerPlanReaderTest, EveryCompartmentEqualsTheSqliteCopy)
     lite.SetReadOnly(true);
     lite.Open();
     TLiteReader reader(lite, TEditionSettings());
+    // The sample unit is read without a word: no column missing, no row
+    // repeated or damaged.
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
     const std::vector<TServerCompartmentKey> list = ServerPlanCompartments(m_db, {kUnit, 1});
     ASSERT_EQ(list.size(), 40u);
     for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].odd, list[i].odd);
@@ -93,6 +97,7 @@ TEST_F(ServerPlanReaderTest, EveryCompartmentEqualsTheSqliteCopy)
         ASSERT_TRUE(sqlite);
         EXPECT_EQ(DumpCompartment(*server).toStdString(), DumpCompartment(*sqlite).toStdString());
     }
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(ServerPlanReaderTest, ByNumberReadsThatCompartmentOfThatVersionOnly)
@@ -262,6 +267,83 @@ TEST_F(ServerPlanReaderTest, EveryRecordReadIsShownOnTheProgressLine)
         expected.join(QLatin1Char('\n')).toStdString());
     // The designations name the records, not only the texts' heads.
     EXPECT_TRUE(expected[1].size() > QString::fromUtf8("načten porost ").size());
+}
+
+// Two rows of one barren-land or other-land number (another BZL_ID or
+// JP_ID) are two records, not one filled twice; a value that is no number
+// where a number belongs is told with its table and column, and its row is
+// left out.
+TEST_F(ServerPlanReaderTest, RepeatedNumbersAreKeptApartAndDamagedRowsAreTold)
+{
+    dx::pg::TPgTransaction transaction(m_db);
+    m_db.Exec(QStringLiteral("INSERT INTO LHC (LHC_KOD, LHC_KOD_ID) VALUES (7, 1)"));
+    const QString stand = QStringLiteral("7, 1, 5, 50, 'a', '1'");
+    for (const QString& sql :
+        {QStringLiteral("INSERT INTO POROST (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR) VALUES (%1)"),
+            QStringLiteral(
+                "INSERT INTO BEZLESI (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, BZL, BZL_ID, BZL_P) "
+                "VALUES (%1, 2, 1, 0.5), (%1, 2, 2, 0.25)"),
+            QStringLiteral(
+                "INSERT INTO JINE_POZ (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, JP, JP_ID, MAJ_KOD, "
+                "JP_P) VALUES (%1, 3, 1, 'm', 1.5), (%1, 3, 2, 'm', 2.5)"),
+            QStringLiteral("INSERT INTO POROST_SKUP (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK) "
+                           "VALUES (%1, '1')"),
+            QStringLiteral("INSERT INTO ETAZ (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK, ETAZ) "
+                           "VALUES (%1, '1', '1')"),
+            QStringLiteral(
+                "INSERT INTO DREVINA (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK, ETAZ, DR_ZKR, "
+                "ZAST) VALUES (%1, '1', '1', 'SM', 100)"),
+            QStringLiteral(
+                "INSERT INTO SKODY (LHC_KOD, LHC_KOD_ID, ODD, ODD_ID, DIL, POR, PSK, ETAZ, DR_ZKR, "
+                "POSKOZ_D, POSKOZ_R) VALUES (%1, '1', '1', 'SM', '6', 2), (%1, '1', '1', 'SM', 'x', 3)")})
+        m_db.Exec(sql.arg(stand));
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    auto odd = ReadOddeleniSQL(m_db, {7, 1}, {5, 50});
+    ASSERT_TRUE(odd);
+    TPorost* por = odd->DilecMN()->At(0)->PorostMN()->At(0);
+    QStringList barren, land;
+    for (int k = 0; k < por->BezlesiMN()->Count(); ++k)
+        barren << P(por->BezlesiMN()->At(k), "BZL") + QLatin1Char('=') + P(por->BezlesiMN()->At(k), "BZL_P");
+    for (int k = 0; k < por->JinyPozemekMN()->Count(); ++k)
+        land << P(por->JinyPozemekMN()->At(k), "JP") + QLatin1Char('=')
+                + P(por->JinyPozemekMN()->At(k), "JP_P");
+    EXPECT_EQ(barren.join(QLatin1Char(' ')), QStringLiteral("2=0.5 2=0.25"));
+    EXPECT_EQ(land.join(QLatin1Char(' ')), QStringLiteral("3=1.5 3=2.5"));
+    TDrevina* spruce = por->PorostniSkupinaMN()->At(0)->EtazMN()->At(0)->DrevinaMN()->At(0);
+    ASSERT_EQ(spruce->PoskozeniMN()->Count(), 1);
+    EXPECT_EQ(P(spruce->PoskozeniMN()->At(0), "POSKOZ_D"), QStringLiteral("6"));
+    EXPECT_EQ(P(spruce->PoskozeniMN()->At(0), "POSKOZ_R"), QStringLiteral("2"));
+    const QString told = ui.texts(dx::ui::Interaction::Kind::Message).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("SKODY")) && told.contains(QStringLiteral("POSKOZ_D"))
+        && told.contains(QStringLiteral("„x“")))
+        << told.toStdString();
+}
+
+// A stand row that cannot be read fails its compartment as the server's
+// errors do (callers pass over such a compartment and go on), naming the
+// column; a walk goes on with the next compartment.
+TEST_F(ServerPlanReaderTest, ADamagedStandRowFailsItsCompartmentAsAServerError)
+{
+    TPgConnection answering;
+    answering.SetAnswers([&](const QString& sql, const dx::pg::TPgParams& params) {
+        if (!sql.contains(QStringLiteral("FROM POROST WHERE"))) return m_db.Exec(sql, params);
+        return dx::pg::MakeTextResult({"LHC_KOD", "LHC_KOD_ID", "ODD", "ODD_ID", "DIL", "POR", "HIST_LHC"},
+            {{"7", "1", "5", "50", "a", "1", "x"}, {"7", "1", "6", "60", "a", "1", "12"}});
+    });
+    try {
+        ReadOddeleniSQL(answering, {7, 1}, {5, 50});
+        ADD_FAILURE() << "no error";
+    } catch (const dx::pg::EPgError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("HIST_LHC"))) << e.Message().toStdString();
+    }
+    TServerCompartmentWalk walk(answering, {7, 1}, {{5, 50}, {6, 60}});
+    EXPECT_THROW(walk.ReadAndAdvance(), dx::pg::EPgError);
+    auto next = walk.ReadAndAdvance();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->RId(), 60);
+    ASSERT_EQ(next->DilecMN()->Count(), 1);
+    EXPECT_EQ(P(next->DilecMN()->At(0)->PorostMN()->At(0), "HIST_LHC"), QStringLiteral("12"));
 }
 
 TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)

@@ -2,10 +2,11 @@
 // input holds tables as texts (forest/storage/serverplan/fuzz/textrows.h),
 // and a connection answers the reader's statements from them instead of a
 // server, so every value a server could send reaches the conversion of rows
-// into records (the columns shared with the server plan reader,
-// rowcolumns.h, among them): the unit list, the header, the compartment
-// numbers, each compartment and one by its number. A damaged row must end
-// in EPgError or Exception, never in a crash or a sanitizer report.
+// into records (the row source shared with the server plan reader,
+// rowcolumns.h, and the plan builder): the unit list, the header, the
+// compartment numbers, each compartment and one by its number. A damaged
+// row must end in EPgError or Exception, never in a crash or a sanitizer
+// report.
 #include "forest/records/records.h"
 #include "forest/storage/enterprise/enterprisereader.h"
 #include "forest/storage/serverplan/fuzz/textrows.h"
