@@ -67,10 +67,6 @@ struct EnterpriseKind {
     // A stand group shows a designation made from its storeys and keeps the
     // one stored apart.
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r, "PSK_Nactene"); }
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
-        = {{"RepeatedSpeciesRow",
-            "a second row of a species in its storey (another PROC_SOUS, neither a snag) is read as a second "
-            "species, unreported"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
         {TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
         {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
