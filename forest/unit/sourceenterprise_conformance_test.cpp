@@ -4,8 +4,6 @@
 
 #include "platform/ini/inifile.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 using conformance::TPsqlLevel;
@@ -33,8 +31,6 @@ const TPsqlLevel kLevels[] = {
     {TPlanLevel::Bezlesi, "select odd, dil, por, bzl, bzl_p from t_bzl where lhc_id = 1", 4, {"BZL_P"}},
     {TPlanLevel::JinyPozemek, "select odd, dil, por, jp, jp_p from t_jp where lhc_id = 1", 4, {"JP_P"}},
 };
-
-QString Socket() { return QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath(); }
 
 struct EnterpriseKind {
     static constexpr TTypDatLHP kKind = OraQVT;
@@ -73,33 +69,56 @@ struct EnterpriseKind {
         {TPlanLevel::Poskozeni, "POSKOZ_R", "POSKOZ_R"}, {TPlanLevel::Zalesneni, "ZAL_DR_P", "ZAL_DR_P"},
         {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
 
-    // In a copy of the database of its own (from the untouched twin of
-    // the shared one), a second row of the first species' code in its
-    // storey, neither row a snag; the key of the row.
-    static QString RepeatSpeciesRow(const QString&)
+    // The first species row of the unit (no snag) as psql prints its
+    // designations.
+    static QString FirstSpecies()
     {
-        using dx::plandb::test::Psql;
-        const QString copy = QStringLiteral("enterprise_repeat_%1").arg(QCoreApplication::applicationPid());
-        Psql(Socket(), QStringLiteral("postgres"), QStringLiteral("drop database if exists %1").arg(copy));
-        Psql(Socket(), QStringLiteral("postgres"),
-            QStringLiteral("create database %1 template enterprise_tpl").arg(copy));
-        UseDatabase(copy);
-        const QString first = Psql(Socket(), copy,
+        return dx::plandb::test::Psql(conformance::PgSocket(), database,
             QStringLiteral(
                 "select odd, dil, por, psk, etaz, dr_zkr from t_drevin where lhc_id = 1 and proc_sous = 0 "
                 "order by odd, dil, por, psk, etaz, dr_zkr limit 1"));
-        Psql(Socket(), copy,
-            QStringLiteral(
-                "insert into t_drevin select lhc_id, odd, dil, por, maj_kod, psk, etaz, dr_zkr, 10, "
-                "dr_puvod, zast, vyska, tloustka, gen_klas, vyb_str, dr_kval, dr_tvyb, bon_r, bon_a, "
-                "dr_zas_ha, dr_zas_cel, imise, dr_tv, dr_to, dr_zas_tab from t_drevin where lhc_id = 1 "
-                "and proc_sous = 0 and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
-                .arg(first.split(QLatin1Char('|'))
-                         .replaceInStrings(QStringLiteral("'"), QStringLiteral("''"))
-                         .join(QStringLiteral("', '"))
-                         .prepend(QLatin1Char('\''))
-                         .append(QLatin1Char('\''))));
+    }
+    static void Sql(const QString& sql) { dx::plandb::test::Psql(conformance::PgSocket(), database, sql); }
+
+    // In a copy of the database, a second row of the first species' code
+    // in its storey, neither row a snag; the key of the row.
+    static QString RepeatSpeciesRow(const QString&)
+    {
+        UseDatabase(conformance::ScratchDatabase(QStringLiteral("enterprise")));
+        const QString first = FirstSpecies();
+        Sql(QStringLiteral(
+            "insert into t_drevin select lhc_id, odd, dil, por, maj_kod, psk, etaz, dr_zkr, 10, "
+            "dr_puvod, zast, vyska, tloustka, gen_klas, vyb_str, dr_kval, dr_tvyb, bon_r, bon_a, "
+            "dr_zas_ha, dr_zas_cel, imise, dr_tv, dr_to, dr_zas_tab from t_drevin where lhc_id = 1 "
+            "and proc_sous = 0 and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
+                .arg(conformance::Literals(first)));
         return conformance::MarksKey(TPlanLevel::Drevina, first.split(QLatin1Char('|')));
+    }
+    // In a copy of the database whose ZAST holds texts, letters in the
+    // first species row.
+    static QString DamageValue(const QString&)
+    {
+        UseDatabase(conformance::ScratchDatabase(QStringLiteral("enterprise")));
+        Sql(QStringLiteral("alter table t_drevin alter column zast type text"));
+        Sql(QStringLiteral("update t_drevin set zast = 'xy' where lhc_id = 1 and proc_sous = 0 "
+                           "and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
+                .arg(conformance::Literals(FirstSpecies())));
+        return QStringLiteral("ZAST");
+    }
+    // In a copy of the database, the column gone from the level's table.
+    static void DropColumn(const QString&, TPlanLevel level, const QString& column)
+    {
+        if (!database.contains(QLatin1String("_scratch_")))
+            UseDatabase(conformance::ScratchDatabase(QStringLiteral("enterprise")));
+        Sql(QStringLiteral("alter table %1 drop column %2 cascade").arg(TableOf(level), column.toLower()));
+    }
+    static QStringList Columns(const QString&, TPlanLevel level)
+    {
+        return conformance::PsqlColumns(database, TableOf(level));
+    }
+    static QString TableOf(TPlanLevel level)
+    {
+        return level == TPlanLevel::Drevina ? QStringLiteral("t_drevin") : QString();
     }
 };
 

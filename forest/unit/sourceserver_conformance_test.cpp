@@ -54,6 +54,9 @@ const TPsqlLevel kLevels[] = {
 
 struct ServerPlanKind {
     static constexpr TTypDatLHP kKind = OraIDC;
+    // The database the unit is read from: the shared one, or a copy of its
+    // own made for a test that changes rows.
+    static inline QString database;
     // The settings of alias LHP: the test server's database "serverplan".
     static QString Copy(const std::function<QString(const QString&)>&)
     {
@@ -61,14 +64,20 @@ struct ServerPlanKind {
         const QString db = QStringLiteral("DATABASE");
         ini.WriteString(
             db, QStringLiteral("LHP_HOST"), QDir(QStringLiteral(DX_PG_SOCKET_DIR)).absolutePath());
-        ini.WriteString(db, QStringLiteral("LHP_DATABASE"), QStringLiteral("serverplan"));
         ini.WriteString(db, QStringLiteral("LHP_USER"), QStringLiteral("dx"));
+        UseDatabase(QStringLiteral("serverplan"));
         return QStringLiteral("ALIAS");
+    }
+    static void UseDatabase(const QString& name)
+    {
+        database = name;
+        dx::ini::TIniFile(DvxIniPath())
+            .WriteString(QStringLiteral("DATABASE"), QStringLiteral("LHP_DATABASE"), name);
     }
     static std::vector<TStoredRow> Stored(const QString&, TPlanLevel level)
     {
         for (const TPsqlLevel& q : kLevels)
-            if (q.level == level) return conformance::PsqlRows(QStringLiteral("serverplan"), q);
+            if (q.level == level) return conformance::PsqlRows(database, q);
         return {};
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r); }
@@ -77,6 +86,55 @@ struct ServerPlanKind {
         {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
         {TPlanLevel::Poskozeni, "POSKOZ_R", "POSKOZ_R"}, {TPlanLevel::Zalesneni, "ZAL_P", "ZAL_P"},
         {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
+
+    // The first species row of the unit as psql prints its designations.
+    static QString FirstSpecies()
+    {
+        return dx::plandb::test::Psql(conformance::PgSocket(), database,
+            QStringLiteral(
+                "select odd, dil, por, psk, etaz, dr_zkr from drevina where lhc_kod = " DX_SAMPLE_UNIT
+                " and lhc_kod_id = 1 order by odd, dil, por, psk, etaz, dr_zkr limit 1"));
+    }
+    static void Sql(const QString& sql) { dx::plandb::test::Psql(conformance::PgSocket(), database, sql); }
+
+    // In a copy of the database whose species table lost its key, the
+    // first species row twice; the key of its record.
+    static QString RepeatSpeciesRow(const QString&)
+    {
+        UseDatabase(conformance::ScratchDatabase(QStringLiteral("serverplan")));
+        Sql(QStringLiteral("alter table drevina drop constraint drevina_pkey cascade"));
+        const QString first = FirstSpecies();
+        Sql(QStringLiteral("insert into drevina select * from drevina where lhc_kod = " DX_SAMPLE_UNIT
+                           " and lhc_kod_id = 1 and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
+                .arg(conformance::Literals(first)));
+        return conformance::MarksKey(TPlanLevel::Drevina, first.split(QLatin1Char('|')));
+    }
+    // In a copy of the database whose ZAST holds texts, letters in the
+    // first species row.
+    static QString DamageValue(const QString&)
+    {
+        UseDatabase(conformance::ScratchDatabase(QStringLiteral("serverplan")));
+        Sql(QStringLiteral("alter table drevina alter column zast type text"));
+        Sql(QStringLiteral("update drevina set zast = 'xy' where lhc_kod = " DX_SAMPLE_UNIT
+                           " and lhc_kod_id = 1 and (odd, dil, por, psk, etaz, dr_zkr) = (%1)")
+                .arg(conformance::Literals(FirstSpecies())));
+        return QStringLiteral("ZAST");
+    }
+    // In a copy of the database, the column gone from the level's table.
+    static void DropColumn(const QString&, TPlanLevel level, const QString& column)
+    {
+        if (!database.contains(QLatin1String("_scratch_")))
+            UseDatabase(conformance::ScratchDatabase(QStringLiteral("serverplan")));
+        Sql(QStringLiteral("alter table %1 drop column %2 cascade").arg(TableOf(level), column.toLower()));
+    }
+    static QStringList Columns(const QString&, TPlanLevel level)
+    {
+        return conformance::PsqlColumns(database, TableOf(level));
+    }
+    static QString TableOf(TPlanLevel level)
+    {
+        return level == TPlanLevel::Drevina ? QStringLiteral("drevina") : QString();
+    }
 };
 
 }  // namespace
