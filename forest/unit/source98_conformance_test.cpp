@@ -146,6 +146,28 @@ struct P98Kind {
         t.Post();
         return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
     }
+    // ZAST made a text column holding letters in the first species row.
+    static QString DamageValue(const QString& folder)
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QStringLiteral("DREVINA.DB"));
+        t.Open();
+        std::vector<dx::tables::TFieldDef> fields = t.FieldDefs();
+        t.Close();
+        for (dx::tables::TFieldDef& f : fields)
+            if (f.Name.compare(QLatin1String("ZAST"), Qt::CaseInsensitive) == 0) {
+                f.DataType = dx::tables::TFieldType::ftString;
+                f.Size = 3;
+            }
+        t.RestructureTable(fields);
+        t.Open();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ZAST")).SetAsString(QStringLiteral("xy"));
+        t.Post();
+        return QStringLiteral("ZAST");
+    }
     static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
     {
         dx::tables::TTable t;
