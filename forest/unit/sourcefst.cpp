@@ -6,6 +6,7 @@
 #include "forest/records/records.h"
 #include "forest/storage/exchange/exchangedata.h"
 #include "forest/storage/exchange/exchangeimport.h"
+#include "forest/storage/exchange/exchangerows.h"
 #include "forest/storage/plan/builder.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/planfiles.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 namespace {
@@ -32,28 +32,12 @@ QString FileIn(const QString& folder, const QString& name)
     return dx::paths::resolve(folder + QLatin1Char('/') + name);
 }
 
-void ForEachLand(TOddeleni& c, const std::function<void(TLesniPlosnyPrvek&)>& f)
-{
-    TDilecMN* dilce = c.DilecMN();
-    for (int i = 0; i < dilce->Count(); ++i) {
-        TPorostMN* stands = dilce->At(i)->PorostMN();
-        for (int j = 0; j < stands->Count(); ++j) {
-            TPorost* p = stands->At(j);
-            for (TLesniMnozina* set : std::initializer_list<TLesniMnozina*> {
-                     p->PorostniSkupinaMN(), p->BezlesiMN(), p->JinyPozemekMN(), p->OstatniMN()})
-                for (int k = 0; k < set->Count(); ++k)
-                    if (auto* r = dynamic_cast<TLesniPlosnyPrvek*>(set->Get(k))) f(*r);
-        }
-    }
-}
-
 }  // namespace
 
 struct TExchangeUnitSource::TFile {
     QString name;  // "PP.FST" ...
     QString path;
     std::unique_ptr<TPrenasecZeStandarduData> reader;
-    std::unique_ptr<TImportStandardPP_FST> importer;
     // The first row of each compartment: number -> byte offset.
     std::map<int, qint64> starts;
     // The first rows of its further runs, for a compartment whose rows are
@@ -74,38 +58,19 @@ TExchangeUnitSource::TExchangeUnitSource(TTypDatLHP kind, const QString& folder)
         f->path = FileIn(path, f->name);
         f->reader = std::make_unique<TPrenasecZeStandarduData>(f->path);
         f->dataStart = f->reader->SeekRadku;
-        f->importer = std::make_unique<TImportStandardPP_FST>();
-        f->importer->JmenoTextFile = f->name;
-        f->importer->PUVOD_DAT_PP = kind == IsKvo98 ? QStringLiteral("IS 97") : QStringLiteral("IS 98");
-        f->importer->NevytvaretNoveOddeleni = true;
-        f->importer->Druh = kind;
         m_files[i] = std::move(f);
     }
     for (auto& f : m_files) CheckFault(*f);
+    m_rows = std::make_unique<TExchangeRows>(kind, path);
+    m_rows->SetHeaders(TExchangeRows::HeaderOf(*m_files[0]->reader),
+        TExchangeRows::HeaderOf(*m_files[1]->reader), TExchangeRows::HeaderOf(*m_files[2]->reader));
 }
 
-TExchangeUnitSource::~TExchangeUnitSource()
-{
-    if (TElement* e = ElementFromHandle(m_scratch); e && !m_ownScratch) delete e;
-}
+TExchangeUnitSource::~TExchangeUnitSource() = default;
 
 QString TExchangeUnitSource::HowRead() const { return TypDatLHPNazev(m_kind); }
 
 void TExchangeUnitSource::BindCodeLists(TLesniCelek& unit) { m_unit = ElementHandle(&unit); }
-
-TLHC* TExchangeUnitSource::Target()
-{
-    if (auto* lhc = dynamic_cast<TLHC*>(ElementFromHandle(m_scratch))) return lhc;
-    auto lhc = std::make_unique<TLHC>();
-    lhc->SetName(QStringLiteral("ImportFST"));
-    m_scratch = ElementHandle(lhc.get());
-    if (auto* unit = dynamic_cast<TLesniCelek*>(ElementFromHandle(m_unit))) {
-        unit->AddElement(lhc.get());
-        return lhc.release();
-    }
-    m_ownScratch = std::move(lhc);
-    return m_ownScratch.get();
-}
 
 void TExchangeUnitSource::Report(TFile& f, const QString& text)
 {
@@ -282,34 +247,17 @@ bool TExchangeUnitSource::AtEnd()
 
 std::unique_ptr<TOddeleni> TExchangeUnitSource::Assemble(int number)
 {
-    TLHC* lhc = Target();
-    TOddeleniMN* set = lhc->OddeleniMN();
-    set->FreeAll();
-    set->SetNovyPrvek(QString::number(number));
-    auto* c = dynamic_cast<TOddeleni*>(set->AktualniPrvek());
-    if (!c) throw TCompartmentUnreadable(U("Oddělení %1 nelze vytvořit.").arg(number));
-    c->SetPropertyLongIntByName(QStringLiteral("ODD"), number);
-    for (auto& f : m_files) {
-        TPrenasecZeStandarduData& r = *f->reader;
-        f->importer->LesniCelek = lhc;
+    m_rows->BeginCompartment(number);
+    const TExchangeRows::TFile kinds[3]
+        = {TExchangeRows::TFile::PP, TExchangeRows::TFile::BZL, TExchangeRows::TFile::JP};
+    for (int i = 0; i < 3; ++i) {
+        TPrenasecZeStandarduData& r = *m_files[i]->reader;
         while (!r.Konec() && r.CisloOddeleni() == number) {
-            try {
-                f->importer->ApplyRow(r);
-            } catch (const std::exception& e) {
-                Report(*f,
-                    U("Soubor %1, řádek %2: %3")
-                        .arg(QDir::toNativeSeparators(f->path))
-                        .arg(r.CisloRadkuSouboru())
-                        .arg(QString::fromUtf8(e.what())));
-            }
-            ReadRow(*f);
+            m_rows->AddLine(kinds[i], r);
+            ReadRow(*m_files[i]);
         }
     }
-    set->RemoveElement(c);
-    set->SetAktualniPrvek(nullptr);
-    std::unique_ptr<TOddeleni> out(c);
-    PlanOrderCompartment(*out);
-    ForEachLand(*out, [](TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); });
+    std::unique_ptr<TOddeleni> out = m_rows->Build();
     OznacOddeleniJakoNactene(*out);
     out->nastavAktualniNaPrvni();
     return out;

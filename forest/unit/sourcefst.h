@@ -8,8 +8,8 @@
 // other land in JP.FST, each sorted by compartment. A compartment is
 // assembled from the rows of all three files that carry its number: the
 // smallest number the three files stand on comes next (a file at its end
-// counts as 30000), its PP rows, then its BZL rows, then its JP rows, each
-// applied by the file's importer in its two passes. An index of where each
+// counts as 30000), its PP rows, then its BZL rows, then its JP rows, made
+// into rows of the plan's levels (TExchangeRows) that the plan builder reads. An index of where each
 // compartment starts in each file (built by one fast pass over the files,
 // or handed in from the data set's side files) lets a compartment be read
 // by number by jumping to its rows; a file without that compartment is
@@ -38,6 +38,7 @@
 #include <set>
 #include <vector>
 
+class TExchangeRows;
 class TImportStandardPP_FST;
 class TPrenasecZeStandarduData;
 
@@ -54,8 +55,7 @@ public:
     QString HowRead() const override;
     QString DataDirectory() const override { return m_dir; }
     QString PhsDirectory() const override { return QString(); }
-    // Compartments are built under the unit, so their records find its
-    // code lists (the unit reads Cis_051 ... Cis_055.FST itself).
+    // The unit reads its code lists (Cis_051 ... Cis_055.FST) itself.
     void BindCodeLists(TLesniCelek& unit) override;
     // LHC.FST's first row (the 1998 layout: PP.FST's) into the header.
     void ReadHeader(TLHC& unit) override;
@@ -93,7 +93,6 @@ private:
     void CheckFault(TFile& f);
     void ReadRow(TFile& f);
     std::unique_ptr<TOddeleni> Assemble(int number);
-    TLHC* Target();
 
     TTypDatLHP m_kind;
     QString m_dir;
@@ -103,9 +102,9 @@ private:
     bool m_scanned = false;   // the index was made from the files, not kept positions
     std::set<int> m_refused;  // split compartments a walk has told since First
     quint32 m_unit = 0;       // the unit bound (reference number)
-    quint32 m_scratch = 0;    // the header the compartments are built under
-    std::unique_ptr<TLHC> m_ownScratch;
     QSet<QString> m_reported;
+    // The rows of the compartment being read.
+    std::unique_ptr<TExchangeRows> m_rows;
 };
 
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(

@@ -242,6 +242,39 @@ TEST_F(ExchangeSource, ADamagedFileIsToldOnceAndTheOthersAreRead)
     EXPECT_TRUE(more[1].text.contains(QString::fromUtf8("BZL.FST, řádek 9:"))) << more[1].text.toStdString();
 }
 
+// The lines of a compartment are rows of the plan's levels: what a row
+// gives is read as every storage kind reads it, a species named twice in
+// one storey is told and read once, and the quality of barren and other
+// land reaches their records.
+TEST_F(ExchangeSource, RepeatedSpeciesIsToldAndLandQualityIsRead)
+{
+    WriteFst(m_dir, QStringLiteral("PP.FST"),
+        FstHeader({"ODD", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR", "ZAST"}, 3)
+            + QStringList {"1;A;1;1;1;SM;60", "1;A;1;1;1;BK;30", "1;A;1;1;1;SM;10"});
+    WriteFst(m_dir, QStringLiteral("BZL.FST"),
+        FstHeader({"ODD", "DIL", "POR", "BZL", "KVAL_P"}, 1) + QStringList {"1;A;1;1; 2"});
+    WriteFst(m_dir, QStringLiteral("JP.FST"),
+        FstHeader({"ODD", "DIL", "POR", "JP", "KVAL_P"}, 1) + QStringList {"1;A;1;1;3a"});
+    TExchangeUnitSource s(IsKvo99a, m_tmp.path());
+    auto c = s.ReadByNumber(QStringLiteral("1"), BezBarvy1);
+    ASSERT_TRUE(c);
+    TPorost* p = c->DilecMN()->At(0)->PorostMN()->At(0);
+    ASSERT_EQ(p->BezlesiMN()->Count(), 1);
+    EXPECT_EQ(p->BezlesiMN()->Get(0)->GetPropertyLongIntByName(QStringLiteral("KVAL_P")), 2);
+    ASSERT_EQ(p->JinyPozemekMN()->Count(), 1);
+    EXPECT_EQ(p->JinyPozemekMN()->Get(0)->GetPropertyLongIntByName(QStringLiteral("KVAL_P")), 3);
+    auto* e = dynamic_cast<TEtaz*>(
+        dynamic_cast<TPorostniSkupina*>(p->PorostniSkupinaMN()->Get(0))->EtazMN()->Get(0));
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->DrevinaMN()->Count(), 2);
+    EXPECT_EQ(
+        e->DrevinaMN()->Get(0)->GetPropertyStringByName(QStringLiteral("DR_ZKR")), QStringLiteral("SM"));
+    EXPECT_EQ(e->DrevinaMN()->Get(0)->GetPropertyLongIntByName(QStringLiteral("ZAST")), 60);
+    const QStringList told = m_ui.texts(Interaction::Kind::Message);
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("duplicitní drevina"))) << told[0].toStdString();
+}
+
 // A file of the unit named by a link to another place is not read through
 // it: told as an error, once, and the unit is read without it.
 TEST_F(ExchangeSource, AFileNamedByALinkIsToldAndLeftOut)

@@ -1,33 +1,27 @@
 #pragma once
-// The import of one row of an exchange data file into the forest records:
-// a walk over the reader's NosicHlavicka that recognises each value by its
-// column name and stores it in the record it belongs to. One importer per
-// data file (LHC.FST, PP.FST, BZL.FST, JP.FST; PSK.FST is read as PP.FST).
+// The import of the unit header's values from a row of an exchange data
+// file (LHC.FST; in the 1998 layout the first row of a stand file): a walk
+// over the reader's NosicHlavicka that recognises each value by its column
+// name and stores it in the unit header. The lines of a compartment are
+// read as rows of the plan's levels (exchangerows.h), not here.
 //
-// Every row is applied twice: with Nastavuj true (the key pass: the unit
-// header's values and the key columns ODD, DIL, POR, PSK, ETAZ, DR_ZKR,
-// BZL, JP that select or add records, so key columns must come from the
-// top of the tree down in the header), then with Nastavuj false (the value
-// pass: every other column fills the records the key pass left current).
-// A stand, stand group or storey named again is found and reused; a
-// species, non-forest or other-land record named in a row is always added.
+// A row is applied in two passes, with Nastavuj true (the key pass, which
+// takes the header's values) and then false (the value pass, which leaves
+// the header as it is).
 //
-// Conversions of a value: text as is; code page 852 letters turned into
-// their Windows-1250 forms (names and notes); blanks removed ("0" when
-// nothing is left); whole numbers (strict: a value that is not one raises
-// Exception naming the column and the value); digits only; floats.
+// Conversions of a value: text as is (LHP_OD ...); LHC_NAZ with its code
+// page 852 letters turned into their Windows-1250 forms; LHC_KOD and
+// ETAT_* as the integer of their digits (0 when none); TEZ_PROC, NOR_PAS,
+// LHC_PN_PRO, LHC_IND and LHC_MAX as whole numbers with their blanks
+// removed (strict: a value that is not one raises Exception naming the
+// column and the value); MVYCH_DO40 as a float.
 #include "core/tools/recursor.h"
 #include "forest/element/forestelement.h"
 
 #include <utility>
 #include <vector>
 
-class TBezlesi;
-class TEtaz;
-class TJinyPozemek;
 class TLHC;
-class TPorost;
-class TPorostniSkupina;
 class TPrenasecZeStandarduData;
 class TStringListElement;
 
@@ -36,18 +30,17 @@ class TImportStandardPP_FST : public TRecursor {
 public:
     static void DescribeClass(TClassBuilder<TImportStandardPP_FST>&) { }
 
-    // The unit header that receives the records (not owned).
+    // The unit header that receives the values (not owned).
     TLHC* LesniCelek = nullptr;
     QString Oddelovac = QStringLiteral(",");
-    // "LHC.FST", "PP.FST", "PSK.FST", "BZL.FST" or "JP.FST".
+    // "LHC.FST", or the stand file whose first row holds the header.
     QString JmenoTextFile;
     // The data-origin label written to the header with LHC_KOD.
     QString PUVOD_DAT_PP;
     bool Nastavuj = true;
-    // The caller creates the compartment and makes it current.
+    // Kept for the callers that set them; the header does not depend on
+    // them.
     bool NevytvaretNoveOddeleni = true;
-    // The unit's source kind (MAJ_KOD and MAJ_DRUH of JP.FST belong to the
-    // stand only in the 1998 layout).
     TTypDatLHP Druh = IsKvo99a;
 
     bool QGoInside(TElement*) override { return true; }
@@ -63,26 +56,8 @@ public:
     // The effect of one column value for the current pass.
     void Apply(const QString& column, const QString& value);
 
-    // The current records of the unit header, each found on first use
-    // (placeholders made as the header's Vzdy getters make them).
-    struct TCurrent {
-        TLHC* lhc = nullptr;
-        TPorost* porost = nullptr;
-        TPorostniSkupina* skupina = nullptr;
-        TEtaz* etaz = nullptr;
-        TBezlesi* bezlesi = nullptr;
-        TJinyPozemek* jiny = nullptr;
-        TPorost* PorostVzdy();
-        TPorostniSkupina* PorostniSkupinaVzdy();
-        TEtaz* EtazVzdy();
-        TBezlesi* BezlesiVzdy();
-        TJinyPozemek* JinyPozemekVzdy();
-    };
-
 private:
-    TCurrent m_current;
     const TStringListElement* m_header = nullptr;
     std::vector<std::pair<int, QString>> m_columns;  // column kind and name by header position
     void KeyPass(int col, const QString& name, const QString& value);
-    void ValuePass(int col, const QString& name, const QString& value);
 };

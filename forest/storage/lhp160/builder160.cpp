@@ -8,7 +8,7 @@
 #include "forest/records/shares.h"
 #include "forest/storage/lhp160/speciesnumbers.h"
 #include "forest/storage/lhp160/univstarelhp.h"
-#include "forest/storage/plan/builder.h"
+#include "forest/storage/plan/memoryrows.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
@@ -18,8 +18,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <array>
 #include <cassert>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -40,19 +40,9 @@ void SetI(TElement* e, const char* name, qint32 v)
     assert(e->ClassType().Prop(QLatin1String(name)));
     e->SetPropertyLongIntByName(QLatin1String(name), v);
 }
-void SetF(TElement* e, const char* name, double v)
-{
-    assert(e->ClassType().Prop(QLatin1String(name)));
-    e->SetPropertyFloatByName(QLatin1String(name), v);
-}
-double GetF(TElement* e, const char* name) { return e->GetPropertyFloatByName(QLatin1String(name)); }
 
-// Hundredths of a hectare in hectares.
-double H(const TUnivStareLHP& c, int field) { return c.N(field) / 100.0; }
-
-bool NonZero3(double v) { return std::lround(v * 1000.0) != 0; }
-
-// The owner of a line.
+// The owner of a line: the owner fields are read as their digits, as the
+// stands they form.
 struct TOwner {
     int kind = 0;
     QString code;
@@ -66,376 +56,380 @@ TOwner OwnerOf(const TUnivStareLHP& c)
 
 QString GroupKey(const QString& mark) { return RemoveSpaces(NormalizeEtazMarkBlankZero(mark)); }
 
-// The walk over one compartment's lines.
-class TCompartmentReader {
-public:
-    TCompartmentReader(TUnivStareLHP& c, QObject* edit) : m_c(c), m_edit(edit) { }
-    std::unique_ptr<TOddeleni> Read();
-
-private:
-    bool InCompartment() const { return !m_c.Eof1() && m_c.N(7) == m_odd; }
-    bool InDilec(TDilec* d) const { return InCompartment() && d->DIL() == m_c.D(8); }
-    // The line continues the stand group begun: same mark and same owner
-    // (a line of another owner never joins this owner's group).
-    bool InGroup(TDilec* d) const
-    {
-        return InDilec(d) && GroupKey(m_c.D(16)) == m_groupKey && OwnerOf(m_c) == m_groupOwner;
-    }
-    // Skips the current line after telling why.
-    void Skip(const QString& why);
-    // Status texts go to the edit control given; without one none is made.
-    template <class F> void Status(F&& text)
-    {
-        if (m_edit) ShowStatusText(text(), m_edit);
-    }
-
-    void ReadDilecLHP160(TOddeleni& odd);
-    void ReadPorostLHP160(TDilec& dilec);
-    void FillPorost(TPorost& stand);
-    void ReadPorostniSkupinaLHP160(TDilec& dilec, TPorost& stand);
-    void ReadDrevinaLHP160(TDilec& dilec, TPorostniSkupina& group, TEtaz& storey);
-    void ReadZalesneniLHP160(TEtaz& storey);
-    void ReadPoskozeniLHP160(TDrevina& species);
-    void CleaningArea(TEtaz& storey);
-    void Urgency(TEtaz& storey, const char* nal, const char* poc);
-
-    TUnivStareLHP& m_c;
-    QObject* m_edit;
-    int m_odd = 0;
-    // The stands of the current sub-compartment and their owners.
-    std::vector<std::pair<TPorost*, TOwner>> m_stands;
-    QString m_groupKey;
-    TOwner m_groupOwner;
-};
-
-void TCompartmentReader::Skip(const QString& why)
+// A numeric field's value: the whole number its text holds (blanks around
+// it ignored, none: 0); false when the text is not one.
+bool Whole(const QString& text, qint64& value)
 {
-    Tell(U("Soubor LHP160 \"%1\", řádek %2: %3; řádek je vynechán.")
-             .arg(m_c.Soubor_LHP)
-             .arg(m_c.LineNumber())
-             .arg(why));
-    m_c.Next();
+    const QString t = text.trimmed();
+    bool ok = t.isEmpty();
+    value = ok ? 0 : t.toLongLong(&ok);
+    return ok;
 }
 
-std::unique_ptr<TOddeleni> TCompartmentReader::Read()
+// The columns of the rows, level by level; each level's rows have an ID (the
+// number of the row's first line) and a VAZBA (the ID of the parent row),
+// damage rows only a VAZBA.
+QStringList LevelColumns(TPlanLevel level)
 {
-    if (m_c.Eof1()) return nullptr;
-    m_odd = m_c.N(7);
-    auto odd = std::make_unique<TOddeleni>();
-    odd->SetODD(m_odd);
-    Status([&] { return U("Z lhp načítám oddělení ") + m_c.D(7); });
-    while (InCompartment()) {
-        const int line = m_c.LineNumber();
-        try {
-            ReadDilecLHP160(*odd);
-        } catch (const std::exception& e) {
-            Tell(U(" Bacha Bacha ") + QString::fromUtf8(e.what()));
-        }
-        if (!m_c.Eof1() && m_c.LineNumber() == line) Skip(U("řádek nelze zařadit do dílce"));
+    switch (level) {
+    case TPlanLevel::Oddeleni:
+        return {"ID", "ODD"};
+    case TPlanLevel::Dilec:
+        return {"ID", "VAZBA", "DIL"};
+    case TPlanLevel::Porost:
+        return {"ID", "VAZBA", "POR", "MAJ_KOD", "MAJ_DRUH", "PAS_OHR", "KATEG_ST", "DRUH_UZIV_ST",
+            "TER_SK_POR_ST", "DRUH_POZ", "SDR_POR", "ORG_UROVEN1", "ORG_UROVEN2", "POR_TEXT"};
+    case TPlanLevel::Prekryv:
+        return {"ID", "VAZBA", "KTG_STR"};
+    case TPlanLevel::Skupina:
+        return {
+            "ID", "VAZBA", "PSK", "PRIB_VZD", "TER_TYP", "Terenni_skupina", "PSK_P", "PSK_P0", "PSK_V", "LT"};
+    case TPlanLevel::Etaz:
+        return {"ID", "VAZBA", "ETAZ", "VEK", "HS", "ETAZ_PP", "ETAZ_PS", "OBMYTI", "OBN_DOBA", "ZAKM",
+            "ZP_TEZ_ST", "TER_TYP_ST", "NALEH_ST", "Metoda_zjisteni_zasoby", "HOSP_TV", "TO_DUVOD", "PRO_P",
+            "TV_P", "TO_P", "TO_NAL", "TV_NAL", "PRO_NAL", "PRO_POC", "TV_POC", "ZAL_DRUH"};
+    case TPlanLevel::Zalesneni:
+        return {"ID", "VAZBA", "ZAL_DR", "ZAL_P", "ZpZadZal"};
+    case TPlanLevel::Drevina:
+        return {"ID", "VAZBA", "DR_ZKR", "ZAST", "TLOUSTKA", "VYSKA", "BON_A", "ZAS_TAB_HA", "DR_ZAS_HA",
+            "DR_ZAS_CELK", "POCET_KMENU", "VYCETNI_ZAKLADNA", "IMISE", "DR_KVAL", "PLOCHA_DREVINY",
+            "ZPZADZAS", "ZpZadTV", "ZpZadTO", "DR_TV", "N_ProcentoTV", "N_ObjemHaTV", "DR_TO"};
+    case TPlanLevel::Poskozeni:
+        return {"VAZBA", "Druh_poskozeni", "Stupen_poskozeni", "POSKOZ_ST"};
+    default:
+        return {};
     }
-    // Every land record carries its stand's owner.
-    TDilecMN* dilce = odd->DilecMN();
+}
+
+// The rows of one compartment made from the lines of an LHP 160 file.
+class TLhp160Rows final : public TPlanMemoryRows {
+public:
+    explicit TLhp160Rows(TUnivStareLHP& cursor) : m_c(cursor)
+    {
+        for (int l = 0; l < int(TPlanLevel::Count); ++l)
+            SetColumns(TPlanLevel(l), LevelColumns(TPlanLevel(l)));
+        m_line.fill(0);
+    }
+
+    // The rows of the compartment at the cursor; the cursor is left after
+    // its lines.
+    void MakeCompartment();
+
+    bool Step(TPlanLevel level) override
+    {
+        if (!TPlanMemoryRows::Step(level)) return false;
+        m_line[size_t(level)] = Integer(level, Field(level, level == TPlanLevel::Poskozeni ? "VAZBA" : "ID"));
+        return true;
+    }
+    QString TableName(TPlanLevel level) const override
+    {
+        return U("LHP160 \"%1\" (řádek %2)").arg(m_c.Soubor_LHP).arg(m_line[size_t(level)]);
+    }
+    QString SourceKey() const override { return m_c.Soubor_LHP; }
+    TPlanFormat Format() const override { return TPlanFormat::Lhp160; }
+    quint32 Editions() const override { return 0; }
+    bool Colours() const override { return false; }
+    bool ReadsThroughWriteRoutine() const override { return true; }
+    void EndRecord(TPlanLevel level, TElement& record) override;
+    void EndCompartment(TOddeleni& compartment) override;
+
+private:
+    // A field of hundredths of a hectare in hectares.
+    QVariant Hectares(int field) const
+    {
+        qint64 v = 0;
+        return Whole(m_c.D(field), v) ? QVariant(double(v) / 100.0) : QVariant(m_c.D(field));
+    }
+    int Row(TPlanLevel level, qint64 id, qint64 parent)
+    {
+        const int r = AddRow(level);
+        if (level != TPlanLevel::Poskozeni) Set(level, r, "ID", id);
+        if (level != TPlanLevel::Oddeleni) Set(level, r, "VAZBA", parent);
+        return r;
+    }
+    bool InCompartment() const { return !m_c.Eof1() && m_c.N(7) == m_odd; }
+    bool InDilec(const QString& dil) const { return InCompartment() && m_c.D(8) == dil; }
+
+    void MakeStand(qint64 dilecId, qint64 standId, const QString& mark);
+    void MakeGroup(qint64 standId);
+    void MakeSpecies(qint64 storeyId);
+    // The afforestation slots of the line; kind: the last slot's kind.
+    bool MakeAfforestation(qint64 storeyId, QString& kind);
+
+    TUnivStareLHP& m_c;
+    int m_odd = 0;
+    // Per level the first line of the row current in the builder's walk.
+    std::array<qint64, size_t(TPlanLevel::Count)> m_line {};
+};
+
+// Sums of the storey over the lines of its stand group: a value that is no
+// number makes the sum that value (told as damaged).
+struct TSum {
+    qint64 hundredths = 0;
+    QString bad;
+    void Add(const QString& text)
+    {
+        qint64 v = 0;
+        if (Whole(text, v))
+            hundredths += v;
+        else if (bad.isEmpty())
+            bad = text;
+    }
+    bool NonZero() const { return hundredths != 0 || !bad.isEmpty(); }
+    QVariant Value() const { return bad.isEmpty() ? QVariant(double(hundredths) / 100.0) : QVariant(bad); }
+};
+
+void TLhp160Rows::MakeCompartment()
+{
+    ClearRows();
+    m_odd = m_c.N(7);
+    const qint64 oddId = m_c.LineNumber();
+    const int o = Row(TPlanLevel::Oddeleni, oddId, 0);
+    Set(TPlanLevel::Oddeleni, o, "ODD", m_c.D(7));
+    StandOnCompartment(o);
+    m_line[size_t(TPlanLevel::Oddeleni)] = oddId;
+    // The sub-compartments met: a letter that reappears after another
+    // sub-compartment cannot be added again.
+    TOddeleni met;
+    while (InCompartment()) {
+        const QString dil = m_c.D(8);
+        met.DilecMN()->SetNovyPrvek(dil);
+        if (!dynamic_cast<TDilec*>(met.DilecMN()->AktualniPrvek())) {
+            Tell(
+                U("nelze přidat stejný dílec: oddělení %1, dílec \"%2\" (soubor LHP160 \"%3\", od řádku %4); "
+                  "jeho další řádky jsou vynechány.")
+                    .arg(m_odd)
+                    .arg(dil, m_c.Soubor_LHP)
+                    .arg(m_c.LineNumber()));
+            while (InDilec(dil)) m_c.Next();
+            continue;
+        }
+        const qint64 dilecId = m_c.LineNumber();
+        Set(TPlanLevel::Dilec, Row(TPlanLevel::Dilec, dilecId, oddId), "DIL", dil);
+        // Within the sub-compartment each owner forms one stand, marked a,
+        // b, ... in the order the owners are met; a run of lines of one
+        // owner and one stand-group mark is one stand group.
+        std::vector<std::pair<TOwner, qint64>> stands;
+        while (InDilec(dil)) {
+            const TOwner owner = OwnerOf(m_c);
+            qint64 standId = -1;
+            for (const auto& [o, id] : stands)
+                if (o == owner) standId = id;
+            if (standId < 0) {
+                standId = m_c.LineNumber();
+                MakeStand(dilecId, standId, QString(QChar(char16_t(u'a' + stands.size()))));
+                stands.emplace_back(owner, standId);
+            }
+            MakeGroup(standId);
+        }
+    }
+}
+
+void TLhp160Rows::MakeStand(qint64 dilecId, qint64 standId, const QString& mark)
+{
+    const TPlanLevel P = TPlanLevel::Porost;
+    const TOwner owner = OwnerOf(m_c);
+    const int r = Row(P, standId, dilecId);
+    Set(P, r, "POR", mark);
+    Set(P, r, "MAJ_KOD", owner.code);
+    Set(P, r, "MAJ_DRUH", owner.kind);
+    Set(P, r, "PAS_OHR", m_c.D(14));
+    Set(P, r, "KATEG_ST", m_c.D(9));
+    Set(P, r, "DRUH_UZIV_ST", m_c.N(10) / 100);
+    Set(P, r, "TER_SK_POR_ST", m_c.D(13));
+    Set(P, r, "DRUH_POZ", QStringLiteral("10"));
+    Set(P, r, "SDR_POR", QStringLiteral("N"));
+    Set(P, r, "ORG_UROVEN1", m_c.D(6));
+    Set(P, r, "ORG_UROVEN2", m_c.D(64));
+    if (m_c.PopisFileExistuje()) {
+        static const char* const kLabels[] = {nullptr, nullptr, "Popis porostu: ", nullptr, nullptr,
+            "Zdravotní stav: ", "Plán hosp.opatření: ", nullptr, "Perspektivní záměr: ", nullptr};
+        QString text;
+        for (int n = 2; n <= TUnivStareLHP::kPopisLines; ++n)
+            text += (kLabels[n] ? U(kLabels[n]) : QString(22, QLatin1Char(' '))) + m_c.SPopis(n);
+        Set(P, r, "POR_TEXT", text);
+    }
+    // The stand's category.
+    Set(TPlanLevel::Prekryv, Row(TPlanLevel::Prekryv, standId, standId), "KTG_STR", m_c.D(9));
+}
+
+void TLhp160Rows::MakeGroup(qint64 standId)
+{
+    const qint64 id = m_c.LineNumber();
+    const QString mark = NormalizeEtazMarkBlankZero(m_c.D(16));
+    const QString key = GroupKey(m_c.D(16));
+    const TOwner owner = OwnerOf(m_c);
+    const QString dil = m_c.D(8);
+
+    const TPlanLevel G = TPlanLevel::Skupina;
+    const int g = Row(G, id, standId);
+    Set(G, g, "PSK", mark);
+    Set(G, g, "LT", m_c.D(21));
+    Set(G, g, "PRIB_VZD", m_c.D(60));
+    Set(G, g, "TER_TYP", m_c.D(38));
+    Set(G, g, "Terenni_skupina", m_c.D(13));
+    for (const char* area : {"PSK_P", "PSK_P0", "PSK_V"}) Set(G, g, area, Hectares(17));
+
+    const TPlanLevel E = TPlanLevel::Etaz;
+    const int e = Row(E, id, id);
+    Set(E, e, "ETAZ", mark);
+    Set(E, e, "VEK", m_c.D(18));
+    Set(E, e, "HS", m_c.D(59) + m_c.D(19));
+    Set(E, e, "ETAZ_PP", Hectares(17));
+    Set(E, e, "ETAZ_PS", Hectares(17));
+    qint64 d20 = 0;
+    if (Whole(m_c.D(20), d20)) {
+        Set(E, e, "OBMYTI", d20 / 100);
+        Set(E, e, "OBN_DOBA", d20 % 100);
+    } else {
+        Set(E, e, "OBMYTI", m_c.D(20));
+    }
+    Set(E, e, "ZAKM", m_c.D(22));
+    Set(E, e, "ZP_TEZ_ST", m_c.D(37));
+    Set(E, e, "TER_TYP_ST", m_c.D(38));
+    Set(E, e, "NALEH_ST", m_c.D(46));
+    Set(E, e, "Metoda_zjisteni_zasoby", m_c.D(62));
+    Set(E, e, "HOSP_TV", QStringLiteral("V"));
+
+    // A storey without age (a clearing or young growth) has no species: each
+    // line gives its afforestation and its cleaning area. Otherwise each line
+    // is a species with its proposals and damage.
+    const bool clearing = m_c.N(18) <= 0;
+    TSum cleaning, thinningOld, thinningYoung;
+    // The urgency of a proposal: the last line's once the area is not zero;
+    // "3" is urgency 1 twice.
+    auto urgency = [&](const char* nal, const char* poc) {
+        const bool twice = RemoveSpaces(m_c.D(46)) == QLatin1String("3");
+        Set(E, e, nal, twice ? QStringLiteral("1") : m_c.D(46));
+        Set(E, e, poc, twice ? 2 : 1);
+    };
+    QString afforestationKind;
+    bool afforested = false;
+    auto inGroup = [&] { return InDilec(dil) && GroupKey(m_c.D(16)) == key && OwnerOf(m_c) == owner; };
+    // The group's first line is its own, whatever its mark reads as.
+    do {
+        if (!clearing) {
+            MakeSpecies(id);
+            thinningYoung.Add(m_c.D(42));
+            thinningOld.Add(m_c.D(39));
+        }
+        cleaning.Add(m_c.D(47));
+        if (cleaning.NonZero()) urgency("PRO_NAL", "PRO_POC");
+        if (!clearing) {
+            if (thinningYoung.NonZero()) urgency("TV_NAL", "TV_POC");
+            if (thinningOld.NonZero()) {
+                Set(E, e, "TO_NAL", m_c.D(46));
+                Set(E, e, "TO_DUVOD", QStringLiteral("1"));
+            }
+        }
+        afforested = MakeAfforestation(id, afforestationKind) || afforested;
+        m_c.Next();
+    } while (inGroup());
+    Set(E, e, "PRO_P", cleaning.Value());
+    if (!clearing) {
+        Set(E, e, "TV_P", thinningYoung.Value());
+        Set(E, e, "TO_P", thinningOld.Value());
+    }
+    if (afforested) Set(E, e, "ZAL_DRUH", afforestationKind);
+}
+
+void TLhp160Rows::MakeSpecies(qint64 storeyId)
+{
+    const TPlanLevel D = TPlanLevel::Drevina;
+    const qint64 id = m_c.LineNumber();
+    const int r = Row(D, id, storeyId);
+    Set(D, r, "DR_ZKR", m_c.D(23));
+    Set(D, r, "ZAST", m_c.D(24));
+    Set(D, r, "TLOUSTKA", m_c.D(27));
+    Set(D, r, "VYSKA", m_c.D(26));
+    // The record has no genetic class: D28 is the site index alone.
+    Set(D, r, "BON_A", m_c.D(28));
+    Set(D, r, "ZAS_TAB_HA", m_c.D(30));
+    Set(D, r, "DR_ZAS_CELK", m_c.D(32));
+    // The stock per hectare from the stock and the stand group's area; none
+    // without an area.
+    qint64 stock = 0, area = 0, percent = 0;
+    if (Whole(m_c.D(32), stock) && Whole(m_c.D(17), area) && Whole(m_c.D(43), percent)) {
+        const qint32 perHa = area <= 0 ? 0 : RoundHalfEven(double(stock) / double(area) * 100.0);
+        Set(D, r, "DR_ZAS_HA", perHa);
+        Set(D, r, "N_ObjemHaTV", RoundHalfEven(perHa * double(percent) / 100.0));
+    } else {
+        for (int field : {32, 17, 43})
+            if (!Whole(m_c.D(field), stock)) {
+                Set(D, r, "DR_ZAS_HA", m_c.D(field));
+                break;
+            }
+    }
+    Set(D, r, "POCET_KMENU", 0);
+    Set(D, r, "VYCETNI_ZAKLADNA", 0);
+    Set(D, r, "IMISE", m_c.D(61));
+    Set(D, r, "DR_KVAL", m_c.D(45));
+    Set(D, r, "PLOCHA_DREVINY", Hectares(25));
+    Set(D, r, "ZPZADZAS", QStringLiteral("8"));
+    Set(D, r, "DR_TV", m_c.D(44));
+    Set(D, r, "N_ProcentoTV", m_c.D(43));
+    Set(D, r, "ZpZadTV", QStringLiteral("3"));
+    Set(D, r, "DR_TO", m_c.D(40));
+    Set(D, r, "ZpZadTO", QStringLiteral("1"));
+    // Damage: two slots of kind and degree (tens of percent); a slot of
+    // kind 0 is none.
+    const TPlanLevel PS = TPlanLevel::Poskozeni;
+    static const int kSlots[2][2] = {{33, 34}, {35, 36}};
+    for (const auto& slot : kSlots) {
+        if (m_c.N(slot[0]) == 0) continue;
+        const int p = Row(PS, 0, id);
+        Set(PS, p, "Druh_poskozeni", m_c.D(slot[0]));
+        Set(PS, p, "POSKOZ_ST", m_c.D(slot[1]));
+        qint64 degree = 0;
+        Set(PS, p, "Stupen_poskozeni",
+            Whole(m_c.D(slot[1]), degree) ? QVariant(degree * 10) : m_c.D(slot[1]));
+    }
+}
+
+bool TLhp160Rows::MakeAfforestation(qint64 storeyId, QString& kind)
+{
+    const TPlanLevel Z = TPlanLevel::Zalesneni;
+    // Three slots of species number, kind and area; a slot of number 0 is
+    // none. The storey takes the kind of the last slot.
+    static const int kSlots[3][3] = {{48, 49, 50}, {51, 52, 53}, {54, 55, 56}};
+    bool any = false;
+    for (const auto& slot : kSlots) {
+        const int number = m_c.N(slot[0]);
+        if (number == 0) continue;
+        const int r = Row(Z, m_c.LineNumber(), storeyId);
+        Set(Z, r, "ZAL_DR", SpeciesCodeFromLHP160Number(number));
+        Set(Z, r, "ZAL_P", Hectares(slot[2]));
+        Set(Z, r, "ZpZadZal", QStringLiteral("2"));
+        kind = m_c.D(slot[1]);
+        any = true;
+    }
+    return any;
+}
+
+void TLhp160Rows::EndRecord(TPlanLevel level, TElement& record)
+{
+    // The site group: the first two characters of the forest type read.
+    if (level == TPlanLevel::Skupina)
+        SetS(&record, "SLT", record.GetPropertyStringByName(QStringLiteral("LT")).left(2));
+}
+
+void TLhp160Rows::EndCompartment(TOddeleni& compartment)
+{
+    // The shares of each storey's afforestation from their areas, in the
+    // plan's order of shares.
+    TDilecMN* dilce = compartment.DilecMN();
     for (int i = 0; i < dilce->Count(); ++i) {
         TPorostMN* stands = dilce->At(i)->PorostMN();
         for (int j = 0; j < stands->Count(); ++j) {
             TPorostniSkupinaMN* groups = stands->At(j)->PorostniSkupinaMN();
-            for (int k = 0; k < groups->Count(); ++k) PlanOwnerTransfer(*groups->At(k));
-        }
-    }
-    return odd;
-}
-
-void TCompartmentReader::ReadDilecLHP160(TOddeleni& odd)
-{
-    const QString dil = m_c.D(8);
-    TDilecMN* set = odd.DilecMN();
-    set->SetNovyPrvek(dil);
-    auto* dilec = dynamic_cast<TDilec*>(set->AktualniPrvek());
-    if (!dilec) {
-        // A letter that reappears after another sub-compartment: its lines
-        // are skipped, told once.
-        Tell(U("nelze přidat stejný dílec: oddělení %1, dílec \"%2\" (soubor LHP160 \"%3\", od řádku %4); "
-               "jeho další řádky jsou vynechány.")
-                 .arg(m_odd)
-                 .arg(dil, m_c.Soubor_LHP)
-                 .arg(m_c.LineNumber()));
-        while (InCompartment() && m_c.D(8) == dil) m_c.Next();
-        return;
-    }
-    dilec->SetDIL(dil);
-    m_stands.clear();
-    while (InDilec(dilec)) {
-        const int line = m_c.LineNumber();
-        ReadPorostLHP160(*dilec);
-        if (!m_c.Eof1() && m_c.LineNumber() == line) Skip(U("řádek nelze zařadit do porostu"));
-    }
-}
-
-void TCompartmentReader::ReadPorostLHP160(TDilec& dilec)
-{
-    TPorostMN* set = dilec.PorostMN();
-    TPorost* stand = nullptr;
-    try {
-        const QString mark = set->PrvniVolneOznPorostu();
-        set->SetNovyPrvekVzdy(mark);
-        stand = set->Current();
-        if (!stand) {
-            Tell(U(" bacha porost je nil"));
-            return;
-        }
-        stand->SetPOR(mark);
-    } catch (const std::exception& e) {
-        Tell(U(" bacha tvorba dilec NactiPorost_LHP ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    Status([&] { return U("Z lhp načítám porost   ") + stand->CeleOznaceni(); });
-    const TOwner owner = OwnerOf(m_c);
-    m_stands.emplace_back(stand, owner);
-    FillPorost(*stand);
-    try {
-        TOwner current = owner;
-        while (InDilec(&dilec) && OwnerOf(m_c) == current) {
-            ReadPorostniSkupinaLHP160(dilec, *stand);
-            if (!InDilec(&dilec)) break;
-            const TOwner next = OwnerOf(m_c);
-            if (next == current) continue;
-            // Lines of an owner met earlier join that owner's stand.
-            for (const auto& [p, o] : m_stands)
-                if (o == next) {
-                    stand = p;
-                    current = o;
+            for (int k = 0; k < groups->Count(); ++k) {
+                TEtazMN* storeys = groups->At(k)->EtazMN();
+                for (int l = 0; l < storeys->Count(); ++l) {
+                    ProcentaZalesneniDlePlochyZalesneni(storeys->At(l)->ZalesneniMN());
+                    PlanOrderAfforestation(*storeys->At(l));
                 }
-            set->SetAktualniPrvek(stand);
-        }
-    } catch (const std::exception& e) {
-        Tell(U(" bacha cyklus NactiPorost_LHP ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void TCompartmentReader::FillPorost(TPorost& stand)
-{
-    const TOwner owner = OwnerOf(m_c);
-    try {
-        SetS(&stand, "PAS_OHR", m_c.D(14));
-        SetS(&stand, "KATEG_ST", m_c.D(9));
-        SetI(&stand, "DRUH_UZIV_ST", m_c.N(10) / 100);
-        SetS(&stand, "TER_SK_POR_ST", m_c.D(13));
-        SetS(&stand, "DRUH_POZ", QStringLiteral("10"));
-        SetS(&stand, "SDR_POR", QStringLiteral("N"));
-        SetI(&stand, "MAJ_DRUH", owner.kind);
-        SetS(&stand, "MAJ_KOD", owner.code);
-        TOrg_UrovenMN* levels = stand.Org_UrovenMn();
-        if (levels->Count() == 0) {
-            levels->SetNovyPrvek(m_c.D(6));
-            if (TOrg_Uroven* l = levels->At(0)) SetI(l, "ORG_UROVEN", m_c.N(6));
-        }
-        if (levels->Count() < 2) {
-            levels->SetNovyPrvek(m_c.D(64));
-            if (TOrg_Uroven* l = levels->At(1)) SetI(l, "ORG_UROVEN", m_c.N(64));
-        }
-        TKategorie1MN* categories = stand.Kategorie1Mn();
-        categories->SetNovyPrvek(m_c.D(9));
-        if (TKategorie1* k = categories->Current()) SetS(k, "KATEGORIE", m_c.D(9));
-    } catch (const std::exception& e) {
-        Tell(U(" bacha plnění NactiPorost_LHP ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    if (!m_c.PopisFileExistuje()) return;
-    static const char* const kLabels[] = {nullptr, nullptr, "Popis porostu: ", nullptr, nullptr,
-        "Zdravotní stav: ", "Plán hosp.opatření: ", nullptr, "Perspektivní záměr: ", nullptr};
-    try {
-        QString text;
-        for (int n = 2; n <= TUnivStareLHP::kPopisLines; ++n)
-            text += (kLabels[n] ? U(kLabels[n]) : QString(22, QLatin1Char(' '))) + m_c.SPopis(n);
-        SetS(&stand, "POR_TEXT", text);
-    } catch (const std::exception& e) {
-        Tell(U(" bacha plnění textu dle TLH. ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void TCompartmentReader::ReadPorostniSkupinaLHP160(TDilec& dilec, TPorost& stand)
-{
-    const QString mark = NormalizeEtazMarkBlankZero(m_c.D(16));
-    if (stand.PorostniSkupinaJmenem(mark)) {
-        Tell(stand.CeleOznaceni() + U(" vyskytuje se duplicitní označení porostní skupiny.") + m_c.D(16)
-            + U(" (soubor LHP160 \"%1\", řádek %2)").arg(m_c.Soubor_LHP).arg(m_c.LineNumber()));
-        m_c.Next();
-        return;
-    }
-    TPorostniSkupina* group = nullptr;
-    TEtaz* storey = nullptr;
-    try {
-        stand.PorostniSkupinaMN()->SetNovyPrvek(mark);
-        group = stand.PorostniSkupinaMN()->Current();
-        if (!group) throw Exception(U("porostní skupina ") + mark);
-        SetS(group, "PSK", mark);
-        SetS(group, "LT", m_c.D(21));
-        SetS(group, "SLT", group->GetPropertyStringByName(QStringLiteral("LT")).left(2));
-        SetI(group, "PRIB_VZD", m_c.N(60));
-        SetS(group, "TER_TYP", m_c.D(38));
-        SetS(group, "Terenni_skupina", m_c.D(13));
-        SetF(group, "PSK_P", H(m_c, 17));
-        SetF(group, "PSK_P0", H(m_c, 17));
-        SetF(group, "PSK_V", H(m_c, 17));
-        Status([&] { return U("Z lhp načítám porSkup    ") + group->CeleOznaceni(); });
-        group->EtazMN()->SetNovyPrvek(mark);
-        storey = group->EtazMN()->Current();
-        if (!storey) throw Exception(U("etáž ") + mark);
-        SetS(storey, "ETAZ", mark);
-        SetI(storey, "VEK", m_c.N(18));
-        SetS(storey, "HS", m_c.D(59) + m_c.D(19));
-        SetF(storey, "ETAZ_PP", H(m_c, 17));
-        SetF(storey, "ETAZ_PS", H(m_c, 17));
-        SetI(storey, "OBMYTI", m_c.N(20) / 100);
-        SetI(storey, "OBN_DOBA", m_c.N(20) % 100);
-        SetI(storey, "ZAKM", m_c.N(22));
-        SetI(storey, "ZP_TEZ_ST", m_c.N(37));
-        SetI(storey, "TER_TYP_ST", m_c.N(38));
-        SetI(storey, "NALEH_ST", m_c.N(46));
-        SetI(storey, "M_Z_ZASOBY", m_c.N(62));
-        SetS(storey, "HOSP_TV", QStringLiteral("V"));
-        Status([&] { return U("Z lhp načítám etáž      ") + storey->CeleOznaceni(); });
-    } catch (const std::exception& e) {
-        // The line cannot start a stand group: told and skipped.
-        Tell(U(" bacha NactiEtazSkupina ") + QString::fromUtf8(e.what()));
-        m_c.Next();
-        return;
-    }
-    m_groupKey = GroupKey(mark);
-    m_groupOwner = OwnerOf(m_c);
-    while (InGroup(&dilec)) {
-        const int line = m_c.LineNumber();
-        ReadDrevinaLHP160(dilec, *group, *storey);
-        if (!m_c.Eof1() && m_c.LineNumber() == line) m_c.Next();
-    }
-    ProcentaZalesneniDlePlochyZalesneni(storey->ZalesneniMN());
-}
-
-void TCompartmentReader::Urgency(TEtaz& storey, const char* nal, const char* poc)
-{
-    if (RemoveSpaces(m_c.D(46)) == QLatin1String("3")) {
-        SetS(&storey, nal, QStringLiteral("1"));
-        SetI(&storey, poc, 2);
-    } else {
-        SetS(&storey, nal, m_c.D(46));
-        SetI(&storey, poc, 1);
-    }
-}
-
-void TCompartmentReader::CleaningArea(TEtaz& storey)
-{
-    const double p = GetF(&storey, "PRO_P") + H(m_c, 47);
-    SetF(&storey, "PRO_P", p);
-    if (NonZero3(p)) Urgency(storey, "PRO_NAL", "PRO_POC");
-}
-
-void TCompartmentReader::ReadDrevinaLHP160(TDilec& dilec, TPorostniSkupina&, TEtaz& storey)
-{
-    int step = 0;
-    try {
-        if (storey.m_c.FVEK <= 0) {
-            // A clearing or young growth: no species; every line of the
-            // group gives its afforestation and its cleaning area.
-            while (InGroup(&dilec)) {
-                step = 1;
-                ReadZalesneniLHP160(storey);
-                step = 2;
-                CleaningArea(storey);
-                m_c.Next();
             }
-            return;
         }
-        step = 3;
-        const QString code = m_c.D(23);
-        storey.DrevinaMN()->SetNovyPrvekVzdy(code.trimmed());
-        TDrevina* d = storey.DrevinaMN()->Current();
-        if (!d) throw Exception(U("dřevina ") + code);
-        step = 4;
-        SetS(d, "DR_ZKR", code);
-        SetI(d, "ZAST", m_c.N(24));
-        SetI(d, "TLOUSTKA", m_c.N(27));
-        SetI(d, "VYSKA", m_c.N(26));
-        // The record has no genetic class: D28 is the site index alone.
-        SetI(d, "BON_A", m_c.N(28));
-        SetI(d, "ZAS_TAB_HA", m_c.N(30));
-        SetI(d, "DR_ZAS_CEL", m_c.N(32));
-        const int d17 = m_c.N(17);
-        const qint32 perHa = d17 <= 0 ? 0 : RoundHalfEven(double(m_c.N(32)) / d17 * 100.0);
-        SetI(d, "DR_ZAS_HA", perHa);
-        SetI(d, "POCET_KMENU", 0);
-        SetI(d, "VYCETNI_ZAKLADNA", 0);
-        SetS(d, "IMISE", m_c.D(61));
-        SetS(d, "DR_KVAL", m_c.D(45));
-        SetF(d, "PLOCHA_DREVINY", H(m_c, 25));
-        SetS(d, "ZPZADZAS", QStringLiteral("8"));
-        SetI(d, "DR_TV", m_c.N(44));
-        SetI(d, "N_ProcentoTV", m_c.N(43));
-        SetI(d, "N_ObjemHaTV", RoundHalfEven(perHa * m_c.N(43) / 100.0));
-        SetS(d, "ZpZadTV", QStringLiteral("3"));
-        SetI(d, "DR_TO", m_c.N(40));
-        SetS(d, "ZpZadTO", QStringLiteral("1"));
-        Status([&] { return U("Z lhp načítám drevinu  ") + d->CeleOznaceni(); });
-        step = 5;
-        CleaningArea(storey);
-        const double tv = GetF(&storey, "TV_P") + H(m_c, 42);
-        SetF(&storey, "TV_P", tv);
-        if (NonZero3(tv)) Urgency(storey, "TV_NAL", "TV_POC");
-        const double to = GetF(&storey, "TO_P") + H(m_c, 39);
-        SetF(&storey, "TO_P", to);
-        if (NonZero3(to)) {
-            SetS(&storey, "TO_NAL", m_c.D(46));
-            SetS(&storey, "TO_DUVOD", QStringLiteral("1"));
-        }
-        step = 6;
-        ReadZalesneniLHP160(storey);
-        step = 7;
-        ReadPoskozeniLHP160(*d);
-        step = 8;
-    } catch (const std::exception& e) {
-        Tell(U(" bacha NactiDrevinaZalesneni chyb=%1 (soubor LHP160 \"%2\", řádek %3) ")
-                 .arg(step)
-                 .arg(m_c.Soubor_LHP)
-                 .arg(m_c.LineNumber())
-            + QString::fromUtf8(e.what()));
-    }
-    m_c.Next();
-}
-
-void TCompartmentReader::ReadZalesneniLHP160(TEtaz& storey)
-{
-    static const int kSlots[3][3] = {{48, 49, 50}, {51, 52, 53}, {54, 55, 56}};
-    for (const auto& slot : kSlots) {
-        const int number = m_c.N(slot[0]);
-        if (number == 0) continue;
-        const QString code = SpeciesCodeFromLHP160Number(number);
-        storey.ZalesneniMN()->SetNovyPrvekVzdy(code);
-        TZalesneni* z = storey.ZalesneniMN()->Current();
-        if (!z) continue;
-        SetS(z, "ZAL_DR", code);
-        SetS(&storey, "ZAL_DRUH", m_c.D(slot[1]));
-        SetF(z, "ZAL_P", H(m_c, slot[2]));
-        SetI(z, "ZpZadZal", 2);
-        Status([&] { return U("Z lhp načítám zalesnění  ") + z->CeleOznaceni(); });
-    }
-}
-
-void TCompartmentReader::ReadPoskozeniLHP160(TDrevina& species)
-{
-    static const int kSlots[2][2] = {{33, 34}, {35, 36}};
-    static const char* const kStatus[2] = {"Z lhp načítám 1.poskozeni  ", "Z lhp načítám 2.poskozeni  "};
-    for (int i = 0; i < 2; ++i) {
-        const int kind = m_c.N(kSlots[i][0]);
-        if (kind == 0) continue;
-        species.PoskozeniMN()->SetNovyPrvekVzdy(m_c.D(kSlots[i][0]));
-        TPoskozeni* p = species.PoskozeniMN()->Current();
-        if (!p) continue;
-        // The degree field gives the degree (tens of percent) and the extent
-        // in percent; the kind is the record's key alone.
-        const int degree = m_c.N(kSlots[i][1]);
-        SetI(p, "POSKOZ_D", kind);
-        SetI(p, "POSKOZ_ST", degree);
-        SetI(p, "POSKOZ_R", degree * 10);
-        Status([&] { return U(kStatus[i]) + p->CeleOznaceni(); });
     }
 }
 
@@ -453,7 +447,19 @@ int LHP160NumberFromSpeciesCode(const QString& code)
 
 std::unique_ptr<TOddeleni> ReadOddeleniLHP160(TUnivStareLHP& cursor, QObject* statusEdit)
 {
-    return TCompartmentReader(cursor, statusEdit).Read();
+    if (cursor.Eof1()) return nullptr;
+    const TUnivStareLHP::TMark first = cursor.Mark();
+    if (statusEdit) ShowStatusText(U("Z lhp načítám oddělení ") + cursor.D(7), statusEdit);
+    TLhp160Rows rows(cursor);
+    rows.MakeCompartment();
+    try {
+        return TPlanBuilder(rows).BuildCompartment();
+    } catch (...) {
+        // The compartment cannot be given: the cursor goes back to its first
+        // line, so that the caller passes over its lines.
+        cursor.BackTo(first);
+        throw;
+    }
 }
 
 void ReadLHCHeaderLHP160(TLHC& unit, const TUnivStareLHP& c, const QString& codeListFolder)

@@ -205,6 +205,25 @@ void TUnivStareLHP::Open()
 
 void TUnivStareLHP::First() { Open(); }
 
+TUnivStareLHP::TMark TUnivStareLHP::Mark() const
+{
+    return {m_next, m_lineStart, m_popisNext, m_popisCurrent, m_popisKey, m_lineLength, m_lineNumber, m_eof,
+        m_damaged};
+}
+
+void TUnivStareLHP::BackTo(const TMark& mark)
+{
+    m_next = mark.next;
+    m_lineStart = mark.lineStart;
+    m_popisNext = mark.popisNext;
+    m_popisCurrent = mark.popisCurrent;
+    m_popisKey = mark.popisKey;
+    m_lineLength = mark.lineLength;
+    m_lineNumber = mark.lineNumber;
+    m_eof = mark.eof;
+    m_damaged = mark.damaged;
+}
+
 QString TUnivStareLHP::NotARecord(const char* line, int length) const
 {
     for (int i = 0; i < length; ++i) {

@@ -73,6 +73,17 @@ public:
     // The file's read ended at a line that is not a record.
     bool Damaged() const { return m_damaged; }
 
+    // The place of the current line, for coming back to it (BackTo) while
+    // the file stays open: nothing is read or told again.
+    struct TMark {
+        qsizetype next = 0, lineStart = 0, popisNext = 0, popisCurrent = -1;
+        qint64 popisKey = -1;
+        int lineLength = 0, lineNumber = 0;
+        bool eof = true, damaged = false;
+    };
+    TMark Mark() const;
+    void BackTo(const TMark& mark);
+
     // Silent: damaged lines and files end the read without telling the
     // user (a second pass over files already read and reported).
     void SetSilent(bool silent) { m_silent = silent; }

@@ -114,6 +114,37 @@ TEST(UnivStareLhp, DescriptionRecordPerSubCompartmentRun)
     EXPECT_TRUE(files.Messages().last().contains(S("60100005.tlh")));
 }
 
+// Back to a marked line: its fields and description record, and the lines
+// after it as they were, nothing told again.
+TEST(UnivStareLhp, BackToAMarkedLine)
+{
+    TLhp160Files files;
+    auto line = [](const char* odd, const char* dil, const char* species) {
+        return SpeciesLine(odd, dil, "201", " 1", "0100", " 30", species, "10");
+    };
+    files.Write(S("601000.05V"),
+        {line("  1", "a", "SM "), line("  1", "b", "BK "), line("  2", "a", "JD "), line("  3", "a", "DB ")});
+    files.WritePopis(S("60100005.tlh"), {{{2, "prvni"}}, {{2, "druhy"}}, {{2, "treti"}}});
+    TUnivStareLHP c;
+    c.Soubor_LHP = files.Path(S("601000.05V"));
+    c.Open();
+    c.Next();
+    const TUnivStareLHP::TMark mark = c.Mark();
+    auto rest = [&] {
+        QStringList seen;
+        for (; !c.Eof1(); c.Next()) seen.append(c.D(23) + c.SPopis(2));
+        return seen;
+    };
+    const QStringList first = rest();
+    EXPECT_EQ(first, (QStringList {S("BK druhy"), S("JD treti"), S("DB treti")}));
+    const qsizetype told = files.Messages().size();
+    c.BackTo(mark);
+    EXPECT_FALSE(c.Eof1());
+    EXPECT_EQ(c.LineNumber(), 2);
+    EXPECT_EQ(rest(), first);
+    EXPECT_EQ(files.Messages().size(), told);
+}
+
 TEST(UnivStareLhp, BinaryJunkEndsTheFileRead)
 {
     TLhp160Files files;

@@ -25,156 +25,6 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 void Message(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
-using K = TPlanKind;
-
-// ---- the older set's columns, as the plan builder reads them --------------------------------
-// Without a colour twin (the set has none) and without format flags: the
-// source gives these lists instead of the plan's own.
-
-const TPlanColumn kOddeleni97[] = {
-    {"ODD", K::Int, "ODD", nullptr, nullptr, kPlanKey},
-};
-const TPlanColumn kDilec97[] = {
-    {"DIL", K::Text, "DIL", nullptr, nullptr, kPlanW | kPlanKey},
-};
-// ORG_UROVEN1 and ORG_UROVEN2 are read in code (the levels).
-const TPlanColumn kPorost97[] = {
-    {"POR", K::Text, "POR", nullptr, nullptr, kPlanW | kPlanKey},
-    {"MAJ_KOD", K::Text, "MAJ_KOD", nullptr, nullptr},
-    {"MAJ_DRUH", K::Int, "MAJ_DRUH", nullptr, nullptr},
-    {"PAS_OHR", K::Text, "PAS_OHR", nullptr, nullptr},
-    {"LES_OBL", K::Text, "LES_OBL", nullptr, nullptr, kPlanW},
-    {"KAT_SPEC", K::Int, "KAT_SPEC", nullptr, nullptr},
-    {"ZVL_STATUS", K::Text, "ZVL_STATUT", nullptr, nullptr, kPlanW},
-    {"SDR_POR", K::Text, "SDR_POR", nullptr, nullptr},
-    {"DRUH_POZ", K::Text, "DRUH_POZ", nullptr, nullptr},
-    {"OLH", K::Text, "OLH_98", nullptr, nullptr, kPlanW},
-};
-const TPlanColumn kPrekryv97[] = {
-    {"Ktg_str", K::Text, "KATEGORIE", nullptr, nullptr, kPlanKey},
-};
-const TPlanColumn kSkupina97[] = {
-    {"PSK", K::Text, "PSK", nullptr, nullptr, kPlanW | kPlanKey},
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW},
-    {"KU_KOD", K::Int, "KU_KOD", nullptr, nullptr, kPlanW},
-    {"LT", K::Text, "LT", nullptr, nullptr, kPlanW},
-    {"SLT", K::Text, "SLT", nullptr, nullptr},
-    {"PRIB_VZD", K::Int, "PRIB_VZD", nullptr, nullptr},
-    {"HOSP_TVAR", K::Text, "HOSP_TVAR", nullptr, nullptr},
-    {"TER_TYP", K::Text, "TER_TYP", nullptr, nullptr, kPlanSpecial},
-    {"Terenni_skupina", K::Text, "Terenni_skupina", nullptr, nullptr},
-    {"Uzivatel", K::Int, "Uzivatel", nullptr, nullptr},
-    {"HOSP_ZP", K::Int, "HOSP_ZP", nullptr, nullptr},
-    {"PSK_P", K::Float, "PSK_P", nullptr, nullptr, kPlanW},
-    {"PSK_P0", K::Float, "PSK_P0", nullptr, nullptr},
-    {"PSK_V", K::Float, "PSK_V", nullptr, nullptr},
-    {"KVAL_P", K::Int, "KVAL_P", nullptr, nullptr},
-    {"POT_VLAST", K::Int, "POT_VLAST", nullptr, nullptr},
-    {"SKUPPARC", K::Text, "SKUPPARC", nullptr, nullptr},
-    {"DAN", K::Text, "DAN", nullptr, nullptr, kPlanW},
-};
-// The areal columns the older set lacks are not asked.
-const TPlanColumn kNoColumns[] = {
-    {nullptr, K::Int, nullptr, nullptr, nullptr},
-};
-const TPlanColumn kBezlesi97[] = {
-    {"BZL", K::Int, "BZL", nullptr, nullptr, kPlanW | kPlanKey},
-    {"KU_KOD", K::Int, "KU_KOD", nullptr, nullptr, kPlanW},
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW},
-    {"BZL_P0", K::Float, "BZL_P0", nullptr, nullptr},
-    {"BZL_P", K::Float, "BZL_P", nullptr, nullptr},
-    {"BZL_V", K::Float, "BZL_V", nullptr, nullptr},
-    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", nullptr, nullptr},
-    {"BZL_VYUZ", K::Text, "BZL_VYUZ", nullptr, nullptr},
-    {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", nullptr, nullptr},
-    {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", nullptr, nullptr},
-    {"Vyuziti", K::Text, "BZL_DRUH", nullptr, nullptr, kPlanIfPresent},
-};
-// Kategorie is read in code (the category set's write rule).
-const TPlanColumn kJinyPozemek97[] = {
-    {"JP", K::Int, "JP", nullptr, nullptr, kPlanW | kPlanKey},
-    {"JP_PUPFL", K::Text, "JP_PUPFL", nullptr, nullptr},
-    {"KU_KOD", K::Int, "KU_KOD", nullptr, nullptr, kPlanW},
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW},
-    {"JP_P0", K::Float, "JP_P0", nullptr, nullptr},
-    {"JP_P", K::Float, "JP_P", nullptr, nullptr},
-    {"JP_V", K::Float, "JP_V", nullptr, nullptr},
-    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", nullptr, nullptr},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", nullptr, nullptr},
-    {"JP_VYUZ", K::Text, "JP_VYUZ", nullptr, nullptr},
-    {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", nullptr, nullptr},
-    {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", nullptr, nullptr},
-    {"Vyuziti", K::Text, "JP_DRUH", nullptr, nullptr, kPlanIfPresent},
-};
-const TPlanColumn kOstatni97[] = {
-    {"OST", K::Int, "OST", nullptr, nullptr, kPlanW | kPlanKey},
-    {"KU_KOD", K::Int, "KU_KOD", nullptr, nullptr, kPlanW},
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW},
-    {"OST_P0", K::Float, "OST_P0", nullptr, nullptr},
-    {"OST_P", K::Float, "OST_P", nullptr, nullptr},
-    {"OST_V", K::Float, "OST_V", nullptr, nullptr},
-    {"KVAL_P", K::Int, "KVAL_P_OST|KVAL_P", nullptr, nullptr},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_OST|DRUH_POZ", nullptr, nullptr},
-    {"OST_VYUZ", K::Text, "OST_VYUZ", nullptr, nullptr},
-    {"POT_VLAST", K::Int, "POT_VLAST_OST|POT_VLAST", nullptr, nullptr},
-    {"SKUPPARC", K::Text, "SKUPPARC_OST|SKUPPARC", nullptr, nullptr},
-    {"Vyuziti", K::Text, "OP_DRUH", nullptr, nullptr, kPlanIfPresent},
-};
-const TPlanColumn kEtaz97[] = {
-    {"ETAZ", K::Text, "ETAZ", nullptr, nullptr, kPlanW | kPlanKey},
-    {"HS", K::Text, "HS", nullptr, nullptr},
-    {"ETAZ_PP", K::Float, "ETAZ_PP", nullptr, nullptr},
-    {"ETAZ_PS", K::Float, "ETAZ_PS", nullptr, nullptr},
-    {"OBMYTI", K::Int, "OBMYTI", nullptr, nullptr},
-    {"OBN_DOBA", K::Int, "OBN_DOBA", nullptr, nullptr},
-    {"POC_OBNOVY", K::Int, "POC_OBNOVY", nullptr, nullptr},
-    {"VEK", K::Int, "VEK", nullptr, nullptr},
-    {"ZAKM", K::Int, "ZAKM", nullptr, nullptr},
-    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", nullptr, nullptr},
-    {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", nullptr, nullptr},
-    // Read as text into MZDs (in code, as every storage does).
-    {"MZD", K::Text, "MZDs", nullptr, nullptr, kPlanW | kPlanSpecial},
-    {"HOSP_TV", K::Text, "HOSP_TV", nullptr, nullptr},
-};
-const TPlanColumn kDrevina97[] = {
-    {"DR_ZKR", K::Text, "DR_ZKR", nullptr, nullptr, kPlanW | kPlanKey},
-    {"ZAST", K::Int, "ZAST", nullptr, nullptr},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", nullptr, nullptr},
-    {"VYSKA", K::Int, "VYSKA", nullptr, nullptr},
-    {"BON_A", K::Int, "BON_A", nullptr, nullptr, kPlanW},
-    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", nullptr, nullptr, kPlanW},
-    {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", nullptr, nullptr, kPlanW},
-    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanW},
-    {"POCET_KMENU", K::Int, "POCET_KMENU", nullptr, nullptr},
-    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", nullptr, nullptr},
-    {"GEN_KLAS", K::Text, "GEN_KLAS", nullptr, nullptr},
-    {"VYB_STR", K::Text, "VYB_STR", nullptr, nullptr},
-    {"PUVOD_DR", K::Text, "DR_PUVOD", nullptr, nullptr},
-    {"IMISE", K::Text, "IMISE", nullptr, nullptr, kPlanW},
-    {"PROC_SOUS", K::Int, "PROC_SOUS", nullptr, nullptr},
-    {"DR_KVAL", K::Text, "DR_KVAL", nullptr, nullptr},
-    {"BON_R", K::Int, "BON_R", nullptr, nullptr},
-    {"Vi", K::Float, "Vi", nullptr, nullptr},
-    {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
-    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr},
-    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", nullptr, nullptr},
-    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr},
-};
-// Afforestation rows of the proposal table: the kind is the storey's.
-const TPlanColumn kZalesneni97[] = {
-    {"N_Druh_vykonu", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanStorey | kPlanW | kPlanSpecial},
-    {"N_Plocha", K::Float, "ZAL_P", nullptr, nullptr, kPlanW},
-    {"N_Zkratka_dreviny", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW},
-    {"N_Procento", K::Int, "ZAL_DR_P", nullptr, nullptr},
-    {"ZpZadTV", K::Digits, "ZpZadZal", nullptr, nullptr},
-};
-const TPlanColumn kPoskozeni97[] = {
-    {"Druh_poskozeni", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanW | kPlanKey},
-    {"Stupen_poskozeni", K::Int, "POSKOZ_R", nullptr, nullptr},
-};
-
-template <size_t N> TPlanColumnList List(const TPlanColumn (&cols)[N]) { return {cols, int(N)}; }
-
 constexpr T97 kNoTable = T97::Count;
 
 T97 TableOfLevel(TPlanLevel level)
@@ -211,10 +61,7 @@ T97 TableOfLevel(TPlanLevel level)
     }
 }
 
-void StoreByName(TElement& r, const char* property, const TPropValue& v)
-{
-    if (const TColumnDef* c = ResolvePlanProperty(&r.ClassType(), property)) WriteColumnValue(&r, c, v);
-}
+void StoreByName(TElement& r, const char* property, const TPropValue& v) { PlanStore(r, property, v); }
 
 // ---- the row source --------------------------------------------------------------------------
 
@@ -272,46 +119,14 @@ public:
         return t == kNoTable ? QString() : m_m.Table(t).TableName();
     }
     QString SourceKey() const override { return m_m.DataDirectory(); }
-    TPlanFormat Format() const override { return TPlanFormat::P98; }
+    TPlanFormat Format() const override { return TPlanFormat::P97; }
     quint32 Editions() const override { return 0; }
     bool Colours() const override { return false; }
     bool ReadsThroughWriteRoutine() const override { return false; }
 
-    TPlanColumnList Columns(TPlanTable table) const override
-    {
-        switch (table) {
-        case TPlanTable::Oddeleni:
-            return List(kOddeleni97);
-        case TPlanTable::Dilec:
-            return List(kDilec97);
-        case TPlanTable::Porost:
-            return List(kPorost97);
-        case TPlanTable::Prekryv:
-            return List(kPrekryv97);
-        case TPlanTable::Skupina:
-            return List(kSkupina97);
-        case TPlanTable::Bezlesi:
-            return List(kBezlesi97);
-        case TPlanTable::JinyPozemek:
-            return List(kJinyPozemek97);
-        case TPlanTable::Ostatni:
-            return List(kOstatni97);
-        case TPlanTable::Etaz:
-            return List(kEtaz97);
-        case TPlanTable::Drevina:
-            return List(kDrevina97);
-        case TPlanTable::Zalesneni:
-            return List(kZalesneni97);
-        case TPlanTable::Poskozeni:
-            return List(kPoskozeni97);
-        default:
-            return List(kNoColumns);
-        }
-    }
     const char* KeyColumn(TPlanLevel level) const override
     {
         if (level == TPlanLevel::Zalesneni) return "N_Zkratka_dreviny";
-        if (level == TPlanLevel::Prekryv) return "Ktg_str";
         return TPlanRowSource::KeyColumn(level);
     }
     QString RepeatedCategory(const QString& key) const override

@@ -4,7 +4,8 @@
 // with everything below it. The tree is built by the plan's builder
 // (plan/builder.h: the walk, identities, repeated rows, damaged values,
 // the order of children); the reader is its row source over the module's
-// tables with the older set's columns.
+// tables, which read the entries of the plan's column table the older set
+// stores (plan/columns.h, TPlanFormat::P97).
 //
 // What the older set does on its own: other land and other areas hang
 // under the compartment and go to the compartment's first stand after the

@@ -1,8 +1,11 @@
 #include "forest/storage/paradox97/paradox97fixture_test.h"
 
 #include "core/model/element.h"
+#include "forest/storage/plan/columns.h"
 
 #include <QFile>
+
+#include <vector>
 
 using namespace p97test;
 
@@ -90,6 +93,89 @@ TEST_F(Reader97Unit, ReadsTheRowsOfTheCompartmentIntoItsRecords)
     EXPECT_EQ(Names(sm->PoskozeniMN()), QStringList({"3"}));
     // An empty regeneration-felling view is no fault.
     EXPECT_FALSE(Said(QStringLiteral("chybí v TO"))) << All();
+}
+
+TEST_F(Reader97Unit, ValuesAreReadByTheSetsOwnRules)
+{
+    // Where the older set's rule differs from the writable formats': real
+    // numbers as stored (not rounded to 6 decimals), the stock survey year
+    // as stored, the kind of use from Vyuziti, the site type among the
+    // group's columns, afforestation from NAVRH.DB rows.
+    for (const char* file : {"PS.DB", "ETAZ.DB"}) {
+        dx::tables::TTable t;
+        t.SetDatabaseName(m_data);
+        t.SetTableName(QLatin1String(file));
+        t.Open();
+        t.First();
+        t.Edit();
+        if (QLatin1String(file) == QLatin1String("PS.DB")) {
+            t.FieldByName(QStringLiteral("PSK_P0")).SetValue(1.23456789);
+            t.FieldByName(QStringLiteral("PSK_V")).SetValue(2.00000049);
+            t.FieldByName(QStringLiteral("LT")).SetValue(QStringLiteral("5S1"));
+            t.FieldByName(QStringLiteral("SLT")).SetValue(QStringLiteral("5S"));
+        } else {
+            t.FieldByName(QStringLiteral("ETAZ_PP")).SetValue(0.12345678);
+            t.FieldByName(QStringLiteral("ETAZ_PS")).SetValue(0.5000004);
+            t.FieldByName(QStringLiteral("Rok_zjisteni_zasoby")).SetValue(87);
+        }
+        t.Post();
+        t.Close();
+    }
+    Row("BEZLESI.DB", {{"ID", 90}, {"VAZBA", 30}, {"BZL", 1}, {"BZL_P0", 0.3000004}, {"Vyuziti", "lo"}});
+    Row("DREVINA.DB",
+        {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 100}, {"Vi", 1.00000049},
+            {"VYCETNI_ZAKLADNA", 12.3456789}});
+    Row("NAVRH.DB",
+        {{"ID", 82}, {"Vazba", 50}, {"N_Druh_vykonu", 4}, {"N_Zkratka_dreviny", "DB"}, {"N_Procento", 60},
+            {"N_Plocha", 0.25000049}, {"ZpZadTV", "2"}});
+    auto m = Open();
+    auto odd = ReadFirst(*m);
+    ASSERT_TRUE(odd);
+    TPorostniSkupina* group = Group(odd.get());
+    TEtaz* storey = Storey(odd.get());
+    ASSERT_EQ(Stand(odd.get())->BezlesiMN()->Count(), 1);
+    TBezlesi* barren = Stand(odd.get())->BezlesiMN()->At(0);
+    TDrevina* sm = Species(odd.get(), "SM");
+    ASSERT_TRUE(sm);
+    ASSERT_EQ(storey->ZalesneniMN()->Count(), 1);
+    TZalesneni* db = storey->ZalesneniMN()->At(0);
+    struct TFloat {
+        TElement* record;
+        const char* property;
+        double value;
+    };
+    const TFloat floats[] = {
+        {group, "PSK_P0", 1.23456789},
+        {group, "PSK_V", 2.00000049},
+        {storey, "ETAZ_PP", 0.12345678},
+        {storey, "ETAZ_PS", 0.5000004},
+        {barren, "BZL_P0", 0.3000004},
+        {sm, "Vi", 1.00000049},
+        {sm, "VYCETNI_ZAKLADNA", 12.3456789},
+        {db, "ZAL_P", 0.25000049},
+    };
+    for (const TFloat& f : floats)
+        EXPECT_DOUBLE_EQ(f.record->GetPropertyFloatByName(QLatin1String(f.property)), f.value) << f.property;
+    struct TText {
+        TElement* record;
+        const char* property;
+        const char* value;
+    };
+    const TText texts[] = {
+        {storey, "Rok_zjisteni_zasoby", "87"},
+        {group, "LT", "5S1"},
+        {group, "SLT", "5S"},
+        {barren, "BZL_DRUH", "lo"},
+        {storey, "ZAL_DRUH", "4"},
+        {db, "ZAL_DR", "DB"},
+        {db, "ZAL_DR_P", "60"},
+        {db, "ZpZadZal", "2"},
+    };
+    for (const TText& t : texts)
+        EXPECT_EQ(Prop(t.record, t.property).trimmed(), QLatin1String(t.value)) << t.property;
+    EXPECT_EQ(db->Puvodni_oznaceni().trimmed(), QStringLiteral("4"));
+    // Nothing the set has was missed.
+    EXPECT_FALSE(Said(QStringLiteral("chybí sloupec"))) << All();
 }
 
 TEST_F(Reader97Unit, RepeatedDesignationsFollowTheSetsRules)
@@ -224,6 +310,61 @@ TEST_F(Reader97Unit, ACompartmentIsFoundByItsNumberOnly)
     EXPECT_FALSE(ReadOddeleniByNumberVyr97(QStringLiteral("9"), *m));
     EXPECT_FALSE(ReadOddeleniByNumberVyr97(QStringLiteral("99"), *m));
     EXPECT_FALSE(ReadOddeleniByNumberVyr97(QStringLiteral("x"), *m));
+}
+
+TEST_F(Paradox97Test, EveryColumnOfTheSetsLevelTablesIsReadAndEveryEntryFindsItsColumn)
+{
+    // The older set's columns are the plan's entries that name the set:
+    // each column of a level's table is read by such an entry or by the
+    // reader's own steps (or left as the set's reader always left it), and
+    // each such entry names a column the table has.
+    struct TLevelTable {
+        T97 table;
+        std::vector<TPlanTable> plans;
+        QStringList notByEntries;
+    };
+    const TLevelTable levels[] = {
+        {T97::ODD, {TPlanTable::Oddeleni}, {}},
+        {T97::DL, {TPlanTable::Dilec}, {}},
+        // The levels in code; the categories are the overlap rows'.
+        {T97::Porost, {TPlanTable::Porost}, {"ORG_UROVEN1", "ORG_UROVEN2", "KATEGORIE", "Ktg_str"}},
+        {T97::PREKRYV, {TPlanTable::Prekryv}, {}},
+        // The owner is the stand's.
+        {T97::SK, {TPlanTable::Skupina, TPlanTable::ArealPS}, {"MAJ_KOD", "OLH"}},
+        {T97::BZL, {TPlanTable::Bezlesi, TPlanTable::ArealBZL}, {"MAJ_KOD", "MAJ_DRUH"}},
+        {T97::Jine, {TPlanTable::JinyPozemek, TPlanTable::ArealJP}, {"MAJ_KOD", "MAJ_DRUH", "Kategorie"}},
+        {T97::OST, {TPlanTable::Ostatni, TPlanTable::ArealOST}, {"MAJ_KOD", "MAJ_DRUH"}},
+        {T97::ETAZ, {TPlanTable::Etaz}, {"HOSP_ZP"}},
+        {T97::DR, {TPlanTable::Drevina}, {}},
+        // The storey's and the species' proposals are read in code.
+        {T97::ZAL, {TPlanTable::Zalesneni},
+            {"N_Nalehavost", "N_Objem", "N_ObjemHa", "Pocet_Zasahu", "Duvod", "Druh"}},
+        {T97::Poskoz, {TPlanTable::Poskozeni}, {}},
+    };
+    auto m = Open();
+    for (const TLevelTable& l : levels) {
+        dx::tables::TTable& t = m->Table(l.table);
+        ASSERT_TRUE(t.Active()) << int(l.table);
+        QStringList entries;
+        for (TPlanTable p : l.plans) {
+            const TPlanTableInfo& info = PlanColumns(p);
+            for (int i = 0; i < info.count; ++i) {
+                const TPlanColumn& c = info.cols[i];
+                if (!c.column || !PlanFormatHas(c, TPlanFormat::P97)) continue;
+                entries << QString::fromLatin1(c.column).toUpper();
+                EXPECT_TRUE(t.FindField(QLatin1String(c.column)))
+                    << t.TableName().toStdString() << " has no " << c.column << " (" << info.name << ")";
+            }
+        }
+        for (const auto& f : t.FieldDefs()) {
+            const QString name = f.Name.toUpper();
+            if (name == QLatin1String("ID") || name == QLatin1String("VAZBA")) continue;
+            const bool byEntry = entries.contains(name);
+            const bool byCode = l.notByEntries.contains(f.Name, Qt::CaseInsensitive);
+            EXPECT_NE(byEntry, byCode) << t.TableName().toStdString() << "." << f.Name.toStdString()
+                                       << (byEntry ? " is read twice" : " is not read");
+        }
+    }
 }
 
 TEST_F(Paradox97Test, TheHeaderTakesItsOriginOrTheSetsName)

@@ -1,6 +1,7 @@
 #include "forest/storage/paradox98/columns98.h"
 
 #include "forest/element/columns.h"
+#include "forest/storage/plan/values.h"
 #include "forest/storage/settings.h"
 #include "platform/tables/tables.h"
 
@@ -108,13 +109,6 @@ const std::array<T98MapInfo, size_t(T98Map::Count)>& Maps()
 }
 #undef DX_OWN98
 
-int FieldIndex(const dx::tables::TDataSet& table, const char* name)
-{
-    if (!name) return -1;
-    const dx::tables::TField* f = table.FindField(QLatin1String(name));
-    return f ? f->Index() : -1;
-}
-
 }  // namespace
 
 const T98MapInfo& Columns98(T98Map map)
@@ -152,23 +146,7 @@ const TColumnDef* Resolve98(TElementClass cls, const char* property)
     return ResolvePlanProperty(cls, property);
 }
 
-T98Bound Bind98(T98Map map, const dx::tables::TDataSet& table)
-{
-    T98Bound b;
-    b.map = &Columns98(map);
-    b.data.resize(size_t(b.map->count), -1);
-    b.twin.resize(size_t(b.map->count), -1);
-    if (!table.Active()) return b;
-    for (int i = 0; i < b.map->count; ++i) {
-        b.data[size_t(i)] = FieldIndex(table, b.map->cols[i].column);
-        b.twin[size_t(i)] = FieldIndex(table, b.map->cols[i].twin);
-    }
-    b.protection = FieldIndex(table, "EVL_KOD");
-    b.protectionTwin = FieldIndex(table, "EVL_KOD_br");
-    return b;
-}
-
-qint32 StoredOfficeCode98(qint64 code) { return qint32(code < 200000 ? code + 200000 : code); }
+qint32 StoredOfficeCode98(qint64 code) { return PlanStoredOfficeCode(code); }
 
 bool OfficeCodeNeedsRepair98(qint64 stored, qint64 cadastralCode)
 {

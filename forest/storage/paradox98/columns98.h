@@ -22,13 +22,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 struct TColumnDef;
 struct TEditionSettings;
-namespace dx::tables {
-class TDataSet;
-}
 
 // The entries of the maps are the plan's (plan/columns.h); the names below
 // are the 1998 set's names of its kinds and flags.
@@ -96,15 +91,6 @@ bool EditionApplies98(
 // the first the class publishes); nullptr when the class has none of them
 // (ResolvePlanProperty).
 const TColumnDef* Resolve98(TElementClass cls, const char* property);
-
-// Where the columns of a map are in an open table: the field index of each
-// entry's data column and twin, -1 where the table lacks it.
-struct T98Bound {
-    const T98MapInfo* map = nullptr;
-    std::vector<int> data, twin;
-    int protection = -1, protectionTwin = -1;  // EVL_KOD, EVL_KOD_br
-};
-T98Bound Bind98(T98Map map, const dx::tables::TDataSet& table);
 
 // ---- Value rules of the table set ------------------------------------------------
 // The stored form of an office code: below 200000 (a municipality with

@@ -37,19 +37,6 @@ const char kIncompatible[] = "Data nejsou kompatibilní s vyr2011. Je třeba pro
 
 void Message(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Warning); }
 
-// A column a table lacks is told once per table file and run, not at every
-// row of a walk over the unit.
-void ReportMissingOnce(const TTable& t, const char* column)
-{
-    static QSet<QString> told;
-    const QString key = t.DatabaseName() + QLatin1Char('/') + t.TableName().toUpper() + QLatin1Char('.')
-        + QString::fromLatin1(column).toUpper();
-    if (told.contains(key)) return;
-    told.insert(key);
-    Message(U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.")
-                .arg(t.TableName(), QLatin1String(column)));
-}
-
 // ---- the reading context: the bound maps of one compartment --------------------------
 
 class TCtx {
@@ -60,13 +47,6 @@ public:
     TVcetneBarev barvy;
 
     bool Colours() const { return barvy == VcetneBarvy1; }
-    TTable& Table(T98Map map) const { return m.Table(Columns98(map).table); }
-    const T98Bound& Bound(T98Map map)
-    {
-        std::optional<T98Bound>& b = m_bound[size_t(map)];
-        if (!b) b = Bind98(map, Table(map));
-        return *b;
-    }
     // The field index of any column of a table (-1 when absent), cached.
     int Field(T98 table, const char* column)
     {
@@ -80,7 +60,6 @@ public:
     }
 
 private:
-    std::array<std::optional<T98Bound>, size_t(T98Map::Count)> m_bound;
     std::array<std::vector<std::pair<const char*, int>>, size_t(T98::Count)> m_fields;
 };
 
@@ -96,150 +75,63 @@ TPropValue Value(TElement* r, const char* property)
     return c ? ValueOf(r, c) : TPropValue();
 }
 
-// Stores the value as the property's type; through the property's write
-// routine (throughRoutine) or as the stored value.
-void Store(TElement* r, const TColumnDef* c, TPropValue v, bool throughRoutine, const TTable* t = nullptr,
-    const char* column = "")
-{
-    switch (c->typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        if (std::holds_alternative<double>(v)) v = qint64(std::nearbyint(std::get<double>(v)));
-        if (std::holds_alternative<QString>(v)) {
-            const QString s = std::get<QString>(v).trimmed();
-            bool ok = s.isEmpty();
-            const qint64 n = ok ? 0 : s.toLongLong(&ok);
-            if (!ok) {
-                if (t) Bad(*t, column, U("„%1“ není celé číslo").arg(s));
-                return;
-            }
-            v = n;
-        }
-        break;
-    case TColTyp::Dbl:
-        if (std::holds_alternative<qint64>(v)) v = double(std::get<qint64>(v));
-        if (std::holds_alternative<QString>(v)) {
-            bool ok = false;
-            const double d = std::get<QString>(v).trimmed().toDouble(&ok);
-            v = ok ? d : 0.0;
-        }
-        break;
-    case TColTyp::Text:
-        if (std::holds_alternative<qint64>(v)) v = QString::number(std::get<qint64>(v));
-        if (std::holds_alternative<double>(v)) v = QString::number(std::get<double>(v), 'g', 15);
-        break;
-    }
-    if (throughRoutine || !c->field)
-        WriteColumnValue(r, c, v);
-    else
-        SetColumnRaw(r, *TableOfColumn(c), *c, v);
-}
 void StoreByName(TElement* r, const char* property, const TPropValue& v, bool throughRoutine = true)
 {
-    if (const TColumnDef* c = Resolve98(&r->ClassType(), property)) Store(r, c, v, throughRoutine);
+    PlanStore(*r, property, v, throughRoutine);
 }
 
-// The value of a map entry's data column as its kind reads it.
-TPropValue ColumnValue(const TTable& t, int index, const T98Column& col)
+// The editions switched on, as the plan's entries name them.
+quint32 EditionBits(const TEditionSettings& e)
 {
-    switch (col.kind) {
-    case T98Kind::Int:
-        return TPropValue(IntAt(t, index, col.column));
-    case T98Kind::Float: {
-        const double d = FloatAt(t, index, col.column);
-        return TPropValue(col.flags & k98R6 ? RoundTo6Decimals(d) : d);
-    }
-    case T98Kind::Digits:
-        return TPropValue(qint64(DigitsToIntSafe(TextAt(t, index))));
-    case T98Kind::Text:
-    case T98Kind::TextReadInt:
-        return TPropValue(TextAt(t, index));
-    }
-    return TPropValue();
+    return (e.VerzeProPark ? kPlanPark : 0u) | (e.VerzeProVRMDolvin ? kPlanVrm : 0u)
+        | (e.VerzeProTalvo ? kPlanTalvo : 0u) | (e.VerzeProArdvel ? kPlanArdvel : 0u)
+        | (e.VerzeProMorvel ? kPlanMorvel : 0u);
 }
 
-// Whether the generic loops read this entry's data column.
-bool ReadsData(const T98Column& col, quint32 skip)
-{
-    return col.column && col.property && !(col.flags & (k98NoRead | k98Special | skip));
-}
-
-// One entry's data column into the record.
-// The record column of a map entry for the record's class, resolved once per
-// map, class and entry for the run (a map's records are of one class).
-const TColumnDef* EntryColumn(TElement* r, T98Map map, int i)
-{
-    struct TResolved {
-        TElementClass cls = nullptr;
-        std::vector<const TColumnDef*> defs;
-        std::vector<bool> done;
-    };
-    static std::array<TResolved, size_t(T98Map::Count)> cache;
-    const TElementClass cls = &r->ClassType();
-    TResolved& c = cache[size_t(map)];
-    if (c.cls != cls) {
-        const int n = Columns98(map).count;
-        c.cls = cls;
-        c.defs.assign(size_t(n), nullptr);
-        c.done.assign(size_t(n), false);
+// The current row of a proposal view as the plan builder reads a level's
+// row: the entries of the view's map that a record takes from the row
+// (those with all the bits of need and none of skip; a storey entry read
+// into the storey itself), read and converted as every row of the plan.
+class TProposalRows final : public TParadoxPlanRows {
+public:
+    TProposalRows(TCtx& x, T98 view, T98Map map, TPlanLevel level, quint64 need, quint64 skip)
+        : m_x(x), m_view(view), m_level(level)
+    {
+        const T98MapInfo& info = Columns98(map);
+        for (int i = 0; i < info.count; ++i) {
+            TPlanColumn c = info.cols[i];
+            if ((c.flags & need) != need || (c.flags & skip)) continue;
+            c.flags &= ~kPlanStorey;
+            m_cols.push_back(c);
+        }
     }
-    if (!c.done[size_t(i)]) {
-        c.defs[size_t(i)] = Resolve98(cls, Columns98(map).cols[i].property);
-        c.done[size_t(i)] = true;
-    }
-    return c.defs[size_t(i)];
-}
 
-void ReadEntry(TCtx& x, TElement* r, T98Map map, int i)
-{
-    const T98Bound& b = x.Bound(map);
-    const T98Column& col = b.map->cols[i];
-    const TTable& t = x.Table(map);
-    if (!EditionApplies98(col, x.m.Edition(), false, !x.m.nutnoNacitatData2010aStarsi)) return;
-    if (col.flags & k98Protection && b.protection < 0) return;
-    const int index = b.data[size_t(i)];
-    if (index < 0) {
-        if (!(col.flags & k98IfPresent)) ReportMissingOnce(t, col.column);
-        return;
-    }
-    const TColumnDef* c = EntryColumn(r, map, i);
-    if (!c) return;
-    Store(r, c, ColumnValue(t, index, col), col.flags & k98W, &t, col.column);
-}
+    // The record's columns, then (ReadTwins) its colour marks.
+    void ReadColumns(TElement& r) { m_builder.ReadColumns(r, m_level, Table()); }
+    void ReadTwins(TElement& r) { m_builder.ReadTwins(r, m_level, Table()); }
 
-// The data columns of a map, in its order; skip: entries with any of these
-// flags are left out.
-void ReadColumns(TCtx& x, TElement* r, T98Map map, quint32 skip = 0)
-{
-    const T98MapInfo& info = Columns98(map);
-    for (int i = 0; i < info.count; ++i)
-        if (ReadsData(info.cols[i], skip)) ReadEntry(x, r, map, i);
-}
+    bool Start(TPlanLevel, qint64) override { return false; }
+    bool Step(TPlanLevel) override { return false; }
+    int ColumnIndex(TPlanLevel, const char* column) override { return m_x.Field(m_view, column); }
+    QString TableName(TPlanLevel) const override { return m_x.m.Table(m_view).TableName(); }
+    QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
+    TPlanFormat Format() const override { return TPlanFormat::P98; }
+    quint32 Editions() const override { return EditionBits(m_x.m.Edition()); }
+    bool Layout2011() const override { return !m_x.m.nutnoNacitatData2010aStarsi; }
+    bool Colours() const override { return m_x.Colours(); }
+    bool ReadsThroughWriteRoutine() const override { return false; }
+    TPlanColumnList Columns(TPlanTable) const override { return {m_cols.data(), int(m_cols.size())}; }
 
-// The colour twins of a map into marks; storey: the record of entries
-// marked k98Storey (nullptr: they are left out). A twin the table lacks
-// marks nothing.
-void ReadTwins(
-    TCtx& x, TObecnyLesniPrvek* r, T98Map map, TObecnyLesniPrvek* storey = nullptr, quint32 skip = 0)
-{
-    if (!x.Colours()) return;
-    const T98Bound& b = x.Bound(map);
-    const TTable& t = x.Table(map);
-    for (int i = 0; i < b.map->count; ++i) {
-        const T98Column& col = b.map->cols[i];
-        if (!col.twin || !col.twinKey || col.flags & (k98NoTwinRead | skip)) continue;
-        if (!EditionApplies98(col, x.m.Edition(), false, !x.m.nutnoNacitatData2010aStarsi)) continue;
-        if (col.flags & k98Protection && (b.protection < 0 || b.protectionTwin < 0)) continue;
-        // Twins of columns read only when present go with their column.
-        if (col.flags & k98IfPresent && col.column && b.data[size_t(i)] < 0) continue;
-        const int index = b.twin[size_t(i)];
-        if (index < 0) continue;
-        TObecnyLesniPrvek* target = col.flags & k98Storey ? storey : r;
-        if (!target) continue;
-        VlastnostiMNCreateKdyzNejsou(target);
-        SetBarva(target, QLatin1String(col.twinKey), BarvaCodeToColor(int(IntAt(t, index, col.twin))));
-    }
-}
+private:
+    TPlanTable Table() const { return m_level == TPlanLevel::Etaz ? TPlanTable::Etaz : TPlanTable::Drevina; }
+    TTable& LevelTable(TPlanLevel) const override { return m_x.m.Table(m_view); }
+
+    TCtx& m_x;
+    T98 m_view;
+    TPlanLevel m_level;
+    std::vector<TPlanColumn> m_cols;
+    TPlanBuilder m_builder {*this};
+};
 
 qint64 IntOf(TCtx& x, T98 table, const char* column)
 {
@@ -250,7 +142,6 @@ QString TextOf(TCtx& x, T98 table, const char* column)
 {
     return TextAt(x.m.Table(table), x.Field(table, column));
 }
-bool Has(TCtx& x, T98 table, const char* column) { return x.Field(table, column) >= 0; }
 
 // The stored office code of the row, with the municipality code derived
 // from KU_KOD where the stored one is of the old form.
@@ -328,8 +219,11 @@ void GoToAreaRow(TCtx& x, T98 view)
     }
 }
 
-void StoreyFelling(TCtx& x, TEtaz& e, T98 view, const char* area, const char* urgency, const char* count,
-    const char* areaMark, const char* countMark, bool reason)
+// The storey's values of a felling view (its map's storey entries, of
+// thinning every entry) from the row that carries them; an empty view
+// clears them.
+void StoreyFelling(TCtx& x, TEtaz& e, T98 view, T98Map map, const char* area, const char* urgency,
+    const char* count, bool reason)
 {
     TTable& t = x.m.Table(view);
     if (!t.Active() || t.IsEmpty()) {
@@ -343,18 +237,9 @@ void StoreyFelling(TCtx& x, TEtaz& e, T98 view, const char* area, const char* ur
         t.First();
     else
         GoToAreaRow(x, view);
-    StoreByName(&e, area, TPropValue(RoundTo6Decimals(AreaOf(x, view))));
-    StoreByName(&e, urgency, TPropValue(TextOf(x, view, "N_Nalehavost")));
-    if (count) StoreByName(&e, count, TPropValue(IntOf(x, view, "Pocet_Zasahu")));
-    if (reason) StoreByName(&e, "TO_DUVOD", TPropValue(TextOf(x, view, "Duvod")));
-    if (!x.Colours()) return;
-    VlastnostiMNCreateKdyzNejsou(&e);
-    auto mark = [&](const char* twin, const char* key) {
-        if (Has(x, view, twin)) SetBarva(&e, QLatin1String(key), BarvaCodeToColor(int(IntOf(x, view, twin))));
-    };
-    mark("N_Plocha_br", areaMark);
-    mark("N_Nalehavost_br", urgency);
-    mark("Pocet_Zasahu_br", countMark);
+    TProposalRows rows(x, view, map, TPlanLevel::Etaz, map == T98Map::NavrhPro ? 0 : kPlanStorey, 0);
+    rows.ReadColumns(e);
+    rows.ReadTwins(e);
 }
 
 // n-th (from 1) row of the view with that code (trimmed) and kind; false
@@ -425,10 +310,11 @@ void DrevinaTending(TCtx& x, TDrevina& d)
         return;
     }
     StoreByName(&d, "Id_TV", TPropValue(IntOf(x, T98::NAVRH, "ID")));
-    ReadColumns(x, &d, T98Map::NavrhTV, k98Storey | k98Key);
+    TProposalRows rows(x, T98::NAVRH, T98Map::NavrhTV, TPlanLevel::Drevina, 0, kPlanStorey | kPlanSpecial);
+    rows.ReadColumns(d);
     OverBark(d, "DR_TV", "N_ObjemHaTV", DigitsToIntSafe(TextOf(x, T98::NAVRH, "STAV_ZPRAC")));
     StoreByName(&d, "JedinaProTV_P", TPropValue(qint64(AreaOf(x, T98::NAVRH) > 0.001)));
-    ReadTwins(x, &d, T98Map::NavrhTV, nullptr, k98Storey);
+    rows.ReadTwins(d);
 }
 
 void DrevinaRenewal(TCtx& x, TDrevina& d)
@@ -446,14 +332,15 @@ void DrevinaRenewal(TCtx& x, TDrevina& d)
         return;
     }
     StoreByName(&d, "Id_TO", TPropValue(IntOf(x, T98::TEZOB, "ID")));
-    ReadColumns(x, &d, T98Map::NavrhTO, k98Storey | k98Key);
+    TProposalRows rows(x, T98::TEZOB, T98Map::NavrhTO, TPlanLevel::Drevina, 0, kPlanStorey | kPlanSpecial);
+    rows.ReadColumns(d);
     const QString marker = TextOf(x, T98::TEZOB, "ZpZadTV");
     StoreByName(&d, "ZpZadTO", TPropValue(marker));
     OverBark(d, "DR_TO", nullptr, DigitsToIntSafe(TextOf(x, T98::TEZOB, "STAV_ZPRAC")));
     StoreByName(&d, "DR_TVYB", TPropValue(qint64(0)));
     StoreByName(&d, "JedinaProTO_P", TPropValue(qint64(AreaOf(x, T98::TEZOB) > 0.001)));
     if (!x.Colours()) return;
-    ReadTwins(x, &d, T98Map::NavrhTO, nullptr, k98Storey);
+    rows.ReadTwins(d);
     // The marker of the writer: "2" both the species' volume and the
     // storey's area fixed, "3" only the area.
     TEtaz* e = d.OwnerEtaz();
@@ -514,13 +401,7 @@ public:
     QString TableName(TPlanLevel level) const override { return m_x.m.Table(TableOf(level)).TableName(); }
     QString SourceKey() const override { return m_x.m.Table(T98::ODD).DatabaseName(); }
     TPlanFormat Format() const override { return TPlanFormat::P98; }
-    quint32 Editions() const override
-    {
-        const TEditionSettings& e = m_x.m.Edition();
-        return (e.VerzeProPark ? kPlanPark : 0u) | (e.VerzeProVRMDolvin ? kPlanVrm : 0u)
-            | (e.VerzeProTalvo ? kPlanTalvo : 0u) | (e.VerzeProArdvel ? kPlanArdvel : 0u)
-            | (e.VerzeProMorvel ? kPlanMorvel : 0u);
-    }
+    quint32 Editions() const override { return EditionBits(m_x.m.Edition()); }
     bool Layout2011() const override { return !m_x.m.nutnoNacitatData2010aStarsi; }
     bool Colours() const override { return m_x.Colours(); }
     bool ReadsThroughWriteRoutine() const override { return false; }
@@ -566,9 +447,9 @@ public:
         case TPlanLevel::Etaz: {
             // Thinning, tending and renewal felling of the storey.
             auto& e = static_cast<TEtaz&>(r);
-            StoreyFelling(m_x, e, T98::Pror, "PRO_P", "PRO_NAL", "PRO_POC", "PRO_P", "PRO_POC", false);
-            StoreyFelling(m_x, e, T98::NAVRH, "TV_P", "TV_NAL", "TV_POC", "TV_P_TAX", "TV_POC", false);
-            StoreyFelling(m_x, e, T98::TEZOB, "TO_P", "TO_NAL", nullptr, "TO_P_TAX", "TO_POC", true);
+            StoreyFelling(m_x, e, T98::Pror, T98Map::NavrhPro, "PRO_P", "PRO_NAL", "PRO_POC", false);
+            StoreyFelling(m_x, e, T98::NAVRH, T98Map::NavrhTV, "TV_P", "TV_NAL", "TV_POC", false);
+            StoreyFelling(m_x, e, T98::TEZOB, T98Map::NavrhTO, "TO_P", "TO_NAL", nullptr, true);
             break;
         }
         case TPlanLevel::Drevina: {

@@ -480,6 +480,52 @@ TEST_F(Reader98Unit, ColourTwinsOnlyWithColours)
     }
 }
 
+// The twins of the proposal rows mark the storey (its thinning, tending and
+// renewal values, from the row that carries them) and the species (its
+// volumes and share).
+TEST_F(Reader98Unit, ProposalTwinsMarkTheStoreyAndTheSpecies)
+{
+    Row("DREVINA.DB", {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 100}});
+    Row("NAVRH.DB",
+        {{"ID", 200}, {"VAZBA", 50}, {"N_Druh_vykonu", 12}, {"N_Zkratka_dreviny", "000"}, {"N_Plocha", 0.5},
+            {"N_Plocha_br", 2}, {"N_Nalehavost", "1"}, {"N_Nalehavost_br", 42}, {"Pocet_Zasahu", 1},
+            {"Pocet_Zasahu_br", 5}});
+    Row("NAVRH.DB",
+        {{"ID", 210}, {"VAZBA", 50}, {"N_Druh_vykonu", 11}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 0.7},
+            {"N_Plocha_br", 42}, {"N_Nalehavost_br", 2}, {"Pocet_Zasahu_br", 5}, {"N_Objem", 40},
+            {"N_Objem_br", 2}, {"N_Procento", 30}, {"N_Procento_br", 42}});
+    Row("NAVRH.DB",
+        {{"ID", 220}, {"VAZBA", 50}, {"N_Druh_vykonu", 10}, {"N_Zkratka_dreviny", "SM"}, {"N_Plocha", 1.0},
+            {"N_Plocha_br", 2}, {"N_Nalehavost_br", 5}, {"N_Objem", 70}, {"N_Objem_br", 5},
+            {"ZpZadTV", "1"}});
+    auto m = Open();
+    auto odd = ReadFirst(*m, VcetneBarvy1);
+    TEtaz* e = Storey(odd.get());
+    TDrevina* sm = Species(odd.get(), "SM");
+    ASSERT_TRUE(sm);
+    const struct {
+        TObecnyLesniPrvek* record;
+        const char* key;
+        TColor colour;
+    } marks[] = {
+        {e, "PRO_P", clYellow},
+        {e, "PRO_NAL", clFuchsia},
+        {e, "PRO_POC", clAqua},
+        {e, "TV_P_TAX", clFuchsia},
+        {e, "TV_NAL", clYellow},
+        {e, "TV_POC", clAqua},
+        {e, "TO_P_TAX", clYellow},
+        {e, "TO_NAL", clAqua},
+        {sm, "DR_TV", clYellow},
+        {sm, "N_ProcentoTV", clFuchsia},
+        {sm, "DR_TO", clAqua},
+    };
+    for (const auto& k : marks) EXPECT_EQ(GetBarva(k.record, QLatin1String(k.key)), k.colour) << k.key;
+    EXPECT_EQ(Prop(e, "TV_P"), QStringLiteral("0.7"));
+    EXPECT_EQ(Prop(sm, "N_ProcentoTV"), QStringLiteral("30"));
+    EXPECT_EQ(Messages().size(), 0) << All();
+}
+
 // Columns read only when present, and colour twins, may be missing without
 // a word; a missing column that is always read is told once and the rest of
 // the row is read.

@@ -12,6 +12,7 @@
 #include "forest/storage/paradox98/module.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/paradox98/upgrades.h"
+#include "forest/storage/plan/values.h"
 #include "forest/storage/sqlite/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
@@ -76,17 +77,7 @@ QVariant Prop(TElement& r, const char* name)
 {
     const TColumnDef* c = Column(r, name);
     if (!c) return {};
-    const TPropValue v = dx::detail::ReadColumn(&r, TableOfColumn(c), c);
-    switch (c->typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        return QVariant(qint64(PropValueOrdinal(v)));
-    case TColTyp::Dbl:
-        return QVariant(PropValueFloat(v));
-    case TColTyp::Text:
-        return QVariant(PropValueString(v));
-    }
-    return {};
+    return PlanPropertyVariant(c, dx::detail::ReadColumn(&r, TableOfColumn(c), c));
 }
 QString PropText(TElement& r, const char* name) { return Prop(r, name).toString(); }
 qint64 PropInt(TElement& r, const char* name) { return Prop(r, name).toLongLong(); }
@@ -148,69 +139,6 @@ bool TwinByCode(const T98Column& c)
         && (Is(c.column, "ORG_UROVEN1") || Is(c.column, "ORG_UROVEN2") || Is(c.column, "ORG_UROVEN3"));
 }
 
-// The value of a map entry as stored; an invalid variant: nothing written.
-QVariant StoredValue(TElement& record, const T98Column& c)
-{
-    if (Is(c.column, "STAV_ZPRAC")) return QVariant(QString());  // an under-bark correction: never written
-    const char* name = c.writeProperty ? c.writeProperty : c.property;
-    const TColumnDef* def = Resolve98(&record.ClassType(), name);
-    if (!def) return {};
-    TPropValue pv;
-    const TColumnTable* table = TableOfColumn(def);
-    if ((c.flags & k98R) || !def->field || !table) {
-        pv = dx::detail::ReadColumn(&record, table, def);
-    } else {
-        switch (def->typ) {
-        case TColTyp::Int:
-            pv = TPropValue(qint64(ColumnInt(&record, *table, *def)));
-            break;
-        case TColTyp::Bool:
-            pv = TPropValue(qint64(ColumnBool(&record, *table, *def)));
-            break;
-        case TColTyp::Dbl:
-            pv = TPropValue(ColumnDbl(&record, *table, *def));
-            break;
-        case TColTyp::Text:
-            pv = TPropValue(ColumnText(&record, *table, *def));
-            break;
-        }
-    }
-    QVariant v;
-    switch (def->typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        v = QVariant(qint64(PropValueOrdinal(pv)));
-        break;
-    case TColTyp::Dbl:
-        v = QVariant(PropValueFloat(pv));
-        break;
-    case TColTyp::Text:
-        v = QVariant(PropValueString(pv));
-        break;
-    }
-    if (c.kind == T98Kind::Digits) {
-        bool ok = false;
-        const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
-        v = QVariant(ok ? n : qint64(0));
-    }
-    if (c.flags & k98Round2) v = QVariant(RoundToPowerOf10(-2, v.toDouble()));
-    if (c.flags & k98Office) v = QVariant(qint64(StoredOfficeCode98(v.toLongLong())));
-    if (c.flags & k98DigitsOnWrite) v = QVariant(DigitsOrZero98(v.toString()));
-    if (c.flags & k98NoBlanksOnWrite) v = QVariant(NoBlanks98(v.toString()));
-    if (c.flags & k98TrimOnWrite) v = QVariant(v.toString().trimmed());
-    if (c.flags & kPlanStockYear) {
-        // Two-digit storage for every year; no year (0 or less) is stored
-        // empty, so that a year the user cleared does not stay behind and
-        // does not read back as 2000.
-        const qint64 y = StockYearToStored(v.toLongLong());
-        v = y < 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(y);
-    }
-    if (Is(c.column, "IMISE") && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
-    // The national-park zone of 2020 only when there is one.
-    if (Is(c.column, "NP_Z_KOD_2020") && v.toString().isEmpty()) return {};
-    return v;
-}
-
 // Writes the map's columns and twins into the table's current row (edit or
 // insert mode). Entries with a storey property take it from storey.
 void WriteMap(T98Map map, TObecnyLesniPrvek& record, TDataSet& t, TOvr98& m, TVcetneBarev barvy,
@@ -229,12 +157,14 @@ void WriteMap(T98Map map, TObecnyLesniPrvek& record, TDataSet& t, TOvr98& m, TVc
         bool valueWritten = true;
         if (c.column && !(c.flags & k98NoWrite) && !WrittenByCode(map, c)) {
             if (t.FindField(QLatin1String(c.column))) {
-                const QVariant v = StoredValue(*source, c);
-                valueWritten = v.isValid();
-                if (valueWritten && v.isNull())
+                const std::optional<QVariant> v = PlanStoredValue(source, c,
+                    Resolve98(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property),
+                    PlanNameRules(c), false);
+                valueWritten = v.has_value();
+                if (valueWritten && v->isNull())
                     t.FieldByName(QLatin1String(c.column)).Clear();
                 else if (valueWritten)
-                    SetField(t, QLatin1String(c.column), v);
+                    SetField(t, QLatin1String(c.column), *v);
             }
         }
         if (!c.twin || (c.flags & k98NoTwinWrite) || TwinByCode(c)) continue;

@@ -137,7 +137,7 @@ void Store(TElement& r, const TColumnDef* c, const TPropValue& v, bool routine)
 }
 void StoreByName(TElement& r, const char* property, const TPropValue& v, bool routine = true)
 {
-    if (const TColumnDef* c = Resolve(r, property)) Store(r, c, v, routine);
+    PlanStore(r, property, v, routine);
 }
 
 // The record an entry's property belongs to: the record itself, or the
@@ -153,6 +153,11 @@ TElement* Target(TElement& r, const TPlanColumn& c)
 void OwnerTransfer(TLesniPlosnyPrvek& r) { PlanOwnerTransfer(r); }
 
 }  // namespace
+
+void PlanStore(TElement& r, const char* property, const TPropValue& v, bool routine)
+{
+    if (const TColumnDef* c = Resolve(r, property)) Store(r, c, v, routine);
+}
 
 void PlanOwnerTransfer(TLesniPlosnyPrvek& r)
 {
@@ -273,6 +278,13 @@ void TPlanBuilder::ReportMissing(TPlanLevel level, const char* column)
         U("V tabulce %1 chybí sloupec %2; jeho hodnoty nebudou načteny.").arg(table, QLatin1String(column)));
 }
 
+int TPlanBuilder::FormatPlace(const TPlanBinding& b, int entry) const
+{
+    int place = 0;
+    for (int i = 0; i < entry; ++i) place += PlanFormatHas(b.Entry(i), m_src.Format()) ? 1 : 0;
+    return place;
+}
+
 bool TPlanBuilder::Routine(const TPlanColumn& c) const
 {
     return m_src.ReadsThroughWriteRoutine() || (c.flags & kPlanW);
@@ -355,8 +367,9 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
     for (; i < end; ++i) {
         const TPlanColumn& c = b.Entry(i);
         TPlanSlot& s = b.Slot(i);
-        // The step reported when the column fails.
-        if (label) *label = QStringLiteral("a%1").arg(3 + i);
+        // The step reported when the column fails: by the entry's place
+        // among those of the source's format.
+        if (label) *label = QStringLiteral("a%1").arg(3 + FormatPlace(b, i));
         if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
@@ -443,6 +456,12 @@ void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 void TPlanBuilder::ReadColumns(TElement& record, TPlanLevel level, TPlanTable table)
 {
     Columns(record, level, table);
+}
+
+void TPlanBuilder::ReadTwins(TElement& record, TPlanLevel level, TPlanTable table)
+{
+    m_madeMarks = nullptr;
+    Twins(record, level, table);
 }
 
 qint64 TPlanBuilder::RowId(TPlanLevel level)

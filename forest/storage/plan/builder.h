@@ -82,6 +82,10 @@ void PlanOrderCompartment(TOddeleni& compartment);
 // The record's owner after transformation (MAJ_KODtransf, MAJ_DRUHtransf)
 // from its stand's MAJ_KOD and MAJ_DRUH; nothing without a stand.
 void PlanOwnerTransfer(TLesniPlosnyPrvek& r);
+// Stores the value into the record's property of that name (ResolvePlanProperty)
+// through the property's write routine (routine) or as the stored value;
+// nothing when the record's class has no such property.
+void PlanStore(TElement& r, const char* property, const TPropValue& v, bool routine = true);
 
 // A value of the current row that cannot be read as what its column holds
 // (text where a number belongs, binary data, a number out of range). The
@@ -228,6 +232,10 @@ public:
     // the current row of the level into the record; for rows outside the
     // tree (the unit header). Throws EPlanBadValue.
     void ReadColumns(TElement& record, TPlanLevel level, TPlanTable table);
+    // The colour twins of the table from the current row of the level into
+    // the record's marks (when the source reads colours), as the walk reads
+    // them; for rows outside the tree. Throws EPlanBadValue.
+    void ReadTwins(TElement& record, TPlanLevel level, TPlanTable table);
 
     // A column the current row's table lacks, told once per source key,
     // table and column.
@@ -259,6 +267,8 @@ private:
     QString Key(TPlanLevel level);
     void MarkSet(TElement& r, TPlanLevel level, TPlanTable table);
     bool Routine(const TPlanColumn& c) const;
+    // The entry's place among the entries the source's format stores.
+    int FormatPlace(const TPlanBinding& b, int entry) const;
 
     void ReadCompartmentRow(TOddeleni& odd);
     void ReadDilecRow(TDilec& dil);

@@ -75,28 +75,41 @@ const TPlanColumn kHeaderPlots[] = {
 // ---- compartments to stands -----------------------------------------------------------------
 
 const TPlanColumn kOddeleni[] = {
-    {"ODD", K::Int, "ODD", "ODD_br", "ODD", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"ODD", K::Int, "ODD", "ODD_br", "ODD",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
 };
 
 const TPlanColumn kDilec[] = {
-    {"DIL", K::Text, "DIL", "DIL_br", "DIL", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"DIL", K::Text, "DIL", "DIL_br", "DIL",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
 };
 
 const TPlanColumn kPorost[] = {
-    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD", kPlanBoth | kPlanServer | kPlanQvt},
-    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH"},
-    {"POR", K::Text, "POR", "POR_br", "POR", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
-    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+    {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH", kPlanBoth | kPlan97 | kPlanFst | kPlan160},
+    {"POR", K::Text, "POR", "POR_br", "POR",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"PAS_OHR", K::Text, "PAS_OHR", "PAS_OHR_br", "PAS_OHR",
+        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"LES_OBL", K::Text, "LES_OBL", "LES_OBL_br", "LES_OBL",
-        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
     {"LES_PODOBL", K::Text, "LES_PODOBL", "LES_PODOBL_br", "LES_PODOBL", kPlanW | kPlanR, "CHAR(4)"},
-    {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC"},
+    {"KAT_SPEC", K::Int, "KAT_SPEC", "KAT_SPEC_br", "KAT_SPEC", kPlanBoth | kPlan97 | kPlanFst},
+    // The stand's category, kind of use and terrain group as the LHP 160
+    // line gives them.
+    {"KATEG_ST", K::Text, "KATEG_ST", nullptr, nullptr, kPlan160},
+    {"DRUH_UZIV_ST", K::Int, "DRUH_UZIV_ST", nullptr, nullptr, kPlan160},
+    {"TER_SK_POR_ST", K::Text, "TER_SK_POR_ST", nullptr, nullptr, kPlan160},
     // Read, it makes the stand's first special status; written with every
     // blank removed.
     {"ZVL_STATUS", K::Text, "ZVL_STATUT", "ZVL_STATUT_br", "ZVL_STATUT",
-        kPlanW | kPlanR | kPlanNoBlanksOnWrite},
+        kPlanW | kPlanR | kPlanNoBlanksOnWrite | kPlanBoth | kPlan97},
+    // The exchange files name the column as the property.
+    {"ZVL_STATUT", K::Text, "ZVL_STATUT", nullptr, nullptr, kPlanFst | kPlanW | kPlanIfPresent},
     // The 1998 set keeps the note in lines of a table of its own (POR_POZN).
-    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT", L | kPlanServer | kPlanQvt},
+    {"POR_TEXT", K::Text, "POR_TEXT", "POR_TEXT_br", "POR_TEXT",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
     // The history of the stand and the state's survey columns of the
     // server plan databases.
     {"HIST_ROZD", K::Text, "HIST_ROZD", nullptr, nullptr, kPlanServer | kPlanQvt},
@@ -114,20 +127,22 @@ const TPlanColumn kPorost[] = {
     // Written from the ORG_UROVEN of the first, second and third element of
     // Org_UrovenMn, each only when that element exists (its twin always).
     {"ORG_UROVEN1", K::TextReadInt, "ORG_UROVEN1", "ORG_UROVEN1_br", "ORG_UROVEN1",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"OR_UR1_KOD", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR1", K::Text, "ORG_UROVEN1", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN2", K::TextReadInt, "ORG_UROVEN2", "ORG_UROVEN2_br", "ORG_UROVEN2",
-        kPlanW | kPlanSpecialWrite},
+        kPlanW | kPlanSpecialWrite | kPlanBoth | kPlan160},
     {"OR_UR2_KOD", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR2", K::Text, "ORG_UROVEN2", nullptr, nullptr, kPlanW | kPlanQvt},
     {"ORG_UROVEN3", K::TextReadInt, "ORG_UROVEN3", "ORG_UROVEN3_br", "ORG_UROVEN3",
         kPlanW | kPlanSpecialWrite},
     {"OR_UR3_KOD", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanServer},
     {"ORG_UR3", K::Text, "ORG_UROVEN3", nullptr, nullptr, kPlanW | kPlanQvt},
-    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR", kPlanBoth | kPlanQvt},
-    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ"},
-    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH", kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
+    {"SDR_POR", K::Text, "SDR_POR", "SDR_POR_br", "SDR_POR",
+        kPlanBoth | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"DRUH_POZ", K::Text, "DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ", kPlanBoth | kPlan97 | kPlan160},
+    {"OLH", K::Text, "OLH_98", "OLH_br", "OLH",
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
     {"ZONACE", K::Text, "ZONACE", nullptr, nullptr, kPlanPark, "CHAR(3)"},
     {"CISLO_ZONY", K::Int, "CISLO_ZONY", nullptr, nullptr, kPlanPark, "INTEGER"},
     // Written only: KATEGORIEint of the stand's overlap categories.
@@ -137,8 +152,9 @@ const TPlanColumn kPorost[] = {
 
 const TPlanColumn kPrekryv[] = {
     {"KTG_STR", K::Text, "KATEGORIE", "KTG_STR_br", "KATEGORIE",
-        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent},
-    {"KATEGORIE", K::Text, "KATEGORIE", nullptr, nullptr, kPlanKey | kPlanServer | kPlanQvt},
+        kPlanKey | kPlanNoTwinRead | kPlanTwinWriteIfPresent | kPlanBoth | kPlan97 | kPlan160},
+    // The exchange files' stand column of several categories, one row each.
+    {"KATEGORIE", K::Text, "KATEGORIE", nullptr, nullptr, kPlanKey | kPlanServer | kPlanQvt | kPlanFst},
     // The enterprise's row gives its stand's KAT_SPEC (the digits of the
     // text, read in code); its PORADI is the row's ID.
     {"KAT_SPEC", K::Digits, nullptr, nullptr, nullptr, kPlanQvt | kPlanSpecial},
@@ -156,41 +172,55 @@ const TPlanColumn kZvlSt[] = {
 const TPlanColumn kSkupina[] = {
     // The enterprise reader keeps the text read in PSK_Nactene and derives
     // the group's PSK from its storeys once they are read.
-    {"PSK", K::Text, "PSK", "PSK_br", "PSK", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"PSK", K::Text, "PSK", "PSK_br", "PSK",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // The stored office code of the 1998 set; repaired on reading
     // (OfficeCodeNeedsRepair98). SQLite stores the office as it is.
     {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD", P | kPlanOffice | kPlanSpecial},
-    {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L},
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
-    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD", kPlanW | kPlanR | kPlanBoth | kPlanQvt},
-    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD", kPlanBoth | kPlanServer | kPlanQvt},
+    {"LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD", L | kPlan97},
+    // The exchange files' office, through the write routine.
+    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt | kPlanFst},
+    {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD",
+        kPlanW | kPlanR | kPlanBoth | kPlanQvt | kPlan97 | kPlanFst},
+    {"PRIB_VZD", K::Int, "PRIB_VZD", "PRIB_VZD_br", "PRIB_VZD",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // Written here, read with the areal columns (SQLite: both there).
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
         P | kPlanIfPresent | kPlanTwinIfPresent | kPlanNoRead | kPlanNoTwinRead, "INTEGER"},
-    {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR"},
+    {"HOSP_TVAR", K::Text, "HOSP_TVAR", "HOSP_TVAR_br", "HOSP_TVAR", kPlanBoth | kPlan97},
     // "0" (blanks removed) reads as empty; written as its digits, "0" when none.
     {"TER_TYP", K::Text, "TER_TYP", "TER_TYP_br", "TER_TYP",
-        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlanServer | kPlanQvt},
-    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina"},
-    {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel"},
-    {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP"},
+        kPlanDigitsOnWrite | kPlanSpecial | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160},
+    {"Terenni_skupina", K::Text, "Terenni_skupina", "Terenni_skupina_br", "Terenni_skupina",
+        kPlanBoth | kPlan97 | kPlan160},
+    {"Uzivatel", K::Int, "Uzivatel", "Uzivatel_br", "Uzivatel", kPlanBoth | kPlan97},
+    {"HOSP_ZP", K::Int, "HOSP_ZP", "HOSP_ZP_br", "HOSP_ZP", kPlanBoth | kPlan97 | kPlanFst},
     {"HOSP_ZP", K::Digits, "HOSP_ZP", nullptr, nullptr, kPlanQvt},
     // Written from the area; its twin is read into PSK_P and PSK_P_TAX.
     {"PSK_P", K::Float, "PSK_P", "PSK_P_br", "PSK_P",
-        kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt, nullptr, "Plocha", "PSK_P_TAX"},
+        kPlanW | kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160, nullptr,
+        "Plocha", "PSK_P_TAX"},
+    // The older set reads its areas as stored, not rounded.
+    {"PSK_P", K::Float, "PSK_P", nullptr, nullptr, kPlanW | kPlan97},
     {nullptr, K::Int, nullptr, "PSK_P_br", "PSK_P_TAX", kPlanNoTwinWrite},
     {"PSK_P0", K::Float, "PSK_P0", "PSK_P0_br", "PSK_P0",
-        kPlanR6 | kPlanRound2 | kPlanBoth | kPlanServer | kPlanQvt},
-    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
-    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P", kPlanBoth | kPlanServer},
-    {"KVAL_P", K::Digits, "KVAL_P", nullptr, nullptr, kPlanQvt},
-    {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST"},
-    {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC"},
-    {"DAN", K::Text, "DAN", "DAN_br", "DAN", kPlanW},
+        kPlanR6 | kPlanRound2 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PSK_P0", K::Float, "PSK_P0", nullptr, nullptr, kPlan97},
+    {"PSK_V", K::Float, "PSK_V", "PSK_V_br", "PSK_V",
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PSK_V", K::Float, "PSK_V", nullptr, nullptr, kPlan97},
+    {"KVAL_P", K::Int, "KVAL_P", "KVAL_P_br", "KVAL_P", kPlanBoth | kPlanServer | kPlan97},
+    // The exchange files' quality: its digits.
+    {"KVAL_P", K::Digits, "KVAL_P", nullptr, nullptr, kPlanQvt | kPlanFst},
+    {"POT_VLAST", K::Int, "POT_VLAST", "POT_VLAST_br", "POT_VLAST", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC", "SKUPPARC_br", "SKUPPARC", kPlanBoth | kPlan97},
+    {"KAT_PAR_KOD", K::Int, "KAT_PAR_KOD", nullptr, nullptr, kPlanFst | kPlanIfPresent},
+    {"DAN", K::Text, "DAN", "DAN_br", "DAN", kPlanW | kPlanBoth | kPlan97 | kPlanFst},
     {"TXTNEPIS", K::Text, "TxtNepis", "TXTNEPIS_br", "TxtNepis", 0, "CHAR(255)"},
     {"PocCasti", K::Int, "PocetCasti", nullptr, nullptr, 0, "INTEGER"},
     // The 1998 set keeps the note in lines of a table of its own (PS_POZN).
-    {"PSK_TEXT", K::Text, "PSK_TEXT", "PSK_TEXT_br", "PSK_TEXT", L | kPlanServer | kPlanQvt},
+    {"PSK_TEXT", K::Text, "PSK_TEXT", "PSK_TEXT_br", "PSK_TEXT", L | kPlanServer | kPlanQvt | kPlanFst},
     {"StareOzn", K::Text, "StareOzn", "StareOzn_br", "StareOzn", kPlanIfPresent | kPlanTwinIfPresent,
         "CHAR(25)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_XML", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
@@ -229,7 +259,8 @@ const TPlanColumn kSkupina[] = {
         {"CHKO_Z_KOD", K::Int, "CHKO_Z_KOD", "CHKO_Z_KOD_br", "CHKO_Z_KOD", kPlanProtection, "INTEGER"},     \
         {"NP_KOD", K::Int, "NP_KOD", "NP_KOD_br", "NP_KOD", kPlanProtection, "INTEGER"},                     \
         {"NP_Z_KOD", K::Int, "NP_Z_KOD1", "NP_Z_KOD_br", "NP_Z_KOD1", kPlanProtection,                       \
-            "INTEGER"}, /* written from its read routine (the derived zone), only when that is not empty */  \
+            "INTEGER"}, /* written from its read routine (the derived zone),                                 \
+                        only when that is not empty */                                                       \
         {"NP_Z_KOD_2020", K::Text, "NP_Z_KOD_2020", "NP_Z_KOD_2020_br", "NP_Z_KOD_2020",                     \
             kPlanProtection | kPlanIfPresent | kPlanTwinIfPresent | kPlanR | kPlanSpecialWrite, "CHAR(3)"},  \
         {"PP_KOD", K::Int, "PP_KOD", "PP_KOD_br", "PP_KOD", kPlanProtection, "INTEGER"},                     \
@@ -253,9 +284,13 @@ const TPlanColumn kArealPS[] = {
     {"LVS", K::Digits, "LVS", "LVS_br", "LVS", P | kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
     {"LVS", K::Int, "LVS", "LVS_br", "LVS", L | kPlanIfPresent | kPlanTwinIfPresent},
     {"LT", K::Text, "LT", "LT_br", "LT",
-        kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt, "CHAR(5)"},
+        kPlanW | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160,
+        "CHAR(5)"},
     {"SLT", K::Text, "SLT", "SLT_br", "SLT",
-        kPlanR | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt, "CHAR(3)"},
+        kPlanR | kPlanIfPresent | kPlanTwinIfPresent | kPlanBoth | kPlanServer | kPlanQvt | kPlan97
+            | kPlanFst,
+        "CHAR(3)"},
     {"PLT", K::Text, "PLT", "PLT_br", "PLT", kPlanIfPresent | kPlanTwinIfPresent, "CHAR(5)"},
     // 1998: written with the group's own columns.
     {"CIL_HS", K::Int, "CIL_HS", "CIL_HS_br", "CIL_HS",
@@ -295,6 +330,8 @@ const TPlanColumn kArealOST[] = {
 };
 
 // ---- barren land, other land and other areas -------------------------------------------------
+// The older set reads the areas as stored, not rounded, and keeps the kind
+// of use in Vyuziti (read only when the table has it).
 // MAJ_KOD and MAJ_DRUH are written from the owning stand's (their read
 // routines) and their twins from the kind's own keys; on reading,
 // MAJ_KODtransf and MAJ_DRUHtransf take the stand's values. The 1998 set
@@ -303,62 +340,84 @@ const TPlanColumn kArealOST[] = {
     {"MAJ_KOD", K::Text, "MAJ_KOD", "MAJ_KOD_br", "MAJ_KOD_" SUFFIX, kPlanNoRead | kPlanR},                  \
         {"MAJ_DRUH", K::Int, "MAJ_DRUH", "MAJ_DRUH_br", "MAJ_DRUH_" SUFFIX, kPlanNoRead | kPlanR},           \
         {"KU_KOD", K::Int, "KU_KOD", "KU_KOD_br", "KU_KOD_" SUFFIX,                                          \
-            kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},                                           \
+            kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},                      \
         {"LES_URAD", K::Int, "LLES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX,                                 \
             P | kPlanOffice | kPlanSpecial},                                                                 \
     {                                                                                                        \
-        "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L                                 \
+        "LES_URAD", K::Int, "LES_URAD", "LES_URAD_br", "LES_URAD_" SUFFIX, L | kPlan97                       \
     }
 #define DX_LAND_AREAS(PFX)                                                                                   \
-    {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt}, \
+    {PFX "_P0", K::Float, PFX "_P0", PFX "_P0_br", PFX "_P0",                                                \
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},                                            \
+        {PFX "_P0", K::Float, PFX "_P0", nullptr, nullptr, kPlan97},                                         \
         {PFX "_P", K::Float, PFX "_P", PFX "_P_br", PFX "_P_st",                                             \
-            kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt, nullptr, "Plocha"},                       \
+            kPlanR6 | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst, nullptr, "Plocha"},            \
+        {PFX "_P", K::Float, PFX "_P", nullptr, nullptr, kPlan97},                                           \
+        {PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st",                                             \
+            kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},                                        \
     {                                                                                                        \
-        PFX "_V", K::Float, PFX "_V", PFX "_V_br", PFX "_V_st", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt \
+        PFX "_V", K::Float, PFX "_V", nullptr, nullptr, kPlan97                                              \
     }
 
 const TPlanColumn kBezlesi[] = {
-    {"BZL", K::Int, "BZL", "BZL_br", "BZL", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
+    {"BZL", K::Int, "BZL", "BZL_br", "BZL",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
     DX_LAND_HEAD("BZL"),
+    // The exchange files' office, through the write routine.
+    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanFst | kPlanW},
     {"LES_URAD", K::Digits, "LES_URAD", nullptr, nullptr, kPlanW | kPlanQvt},
     DX_LAND_AREAS("BZL"),
-    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL", kPlanBoth | kPlanServer},
-    {"KVAL_P", K::Digits, "KVAL_P_BZL|KVAL_P", nullptr, nullptr, kPlanQvt},
-    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ", kPlanBoth | kPlanServer | kPlanQvt},
-    {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", "POT_VLAST_br", "POT_VLAST_BZL"},
-    {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", "SKUPPARC_br", "SKUPPARC_BZL"},
-    {"BZL_DRUH", K::Text, "BZL_DRUH", "BZL_DRUH_br", "BZL_DRUH", kPlanBoth | kPlanServer | kPlanQvt},
+    {"KVAL_P", K::Int, "KVAL_P_BZL|KVAL_P", "KVAL_P_br", "KVAL_P_BZL", kPlanBoth | kPlanServer | kPlan97},
+    // The exchange files' quality: its digits.
+    {"KVAL_P", K::Digits, "KVAL_P_BZL|KVAL_P", nullptr, nullptr, kPlanQvt | kPlanFst},
+    {"KAT_PAR_KOD", K::Int, "KAT_PAR_KOD", nullptr, nullptr, kPlanFst | kPlanIfPresent},
+    {"BZL_VYUZ", K::Text, "BZL_VYUZ", "BZL_VYUZ_br", "BZL_VYUZ",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"POT_VLAST", K::Int, "POT_VLAST_BZL|POT_VLAST", "POT_VLAST_br", "POT_VLAST_BZL", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_BZL|SKUPPARC", "SKUPPARC_br", "SKUPPARC_BZL", kPlanBoth | kPlan97},
+    {"BZL_DRUH", K::Text, "BZL_DRUH", "BZL_DRUH_br", "BZL_DRUH",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+    {"Vyuziti", K::Text, "BZL_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_BZL|INV_CIS", "INV_CIS_BR", "INV_CIS_BZL", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
 
 const TPlanColumn kJinyPozemek[] = {
-    {"JP", K::Int, "JP", "JP_br", "JP", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
-    {"JP_PUPFL", K::Text, "JP_PUPFL", "JP_PUPFL_br", "JP_PUPFL"},
+    {"JP", K::Int, "JP", "JP_br", "JP",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"JP_PUPFL", K::Text, "JP_PUPFL", "JP_PUPFL_br", "JP_PUPFL", kPlanBoth | kPlan97 | kPlanFst},
     DX_LAND_HEAD("JP"),
-    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
+    // The exchange files' office, through the write routine.
+    {"LES_URAD", K::Int, "LES_URAD", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt | kPlanFst},
     DX_LAND_AREAS("JP"),
-    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP", kPlanBoth | kPlanServer | kPlanQvt},
+    {"KVAL_P", K::Int, "KVAL_P_JP|KVAL_P", "KVAL_P_br", "KVAL_P_JP",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97},
+    // The exchange files' quality: its digits.
+    {"KVAL_P", K::Digits, "KVAL_P_JP|KVAL_P", nullptr, nullptr, kPlanFst},
+    {"KAT_PAR_KOD", K::Int, "KAT_PAR_KOD", nullptr, nullptr, kPlanFst | kPlanIfPresent},
     {"DRUH_POZ", K::Text, "DRUH_POZ_JP|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_JP",
-        kPlanDigitsOnWrite | kPlanBoth | kPlanServer},
-    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ", kPlanBoth | kPlanServer | kPlanQvt},
-    {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", "POT_VLAST_br", "POT_VLAST_JP"},
-    {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", "SKUPPARC_br", "SKUPPARC_JP"},
-    {"JP_DRUH", K::Text, "JP_DRUH", "JP_DRUH_br", "JP_DRUH", kPlanBoth | kPlanServer | kPlanQvt},
+        kPlanDigitsOnWrite | kPlanBoth | kPlanServer | kPlan97 | kPlanFst},
+    {"JP_VYUZ", K::Text, "JP_VYUZ", "JP_VYUZ_br", "JP_VYUZ",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"POT_VLAST", K::Int, "POT_VLAST_JP|POT_VLAST", "POT_VLAST_br", "POT_VLAST_JP", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_JP|SKUPPARC", "SKUPPARC_br", "SKUPPARC_JP", kPlanBoth | kPlan97},
+    {"JP_DRUH", K::Text, "JP_DRUH", "JP_DRUH_br", "JP_DRUH", kPlanBoth | kPlanServer | kPlanQvt | kPlanFst},
+    {"Vyuziti", K::Text, "JP_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_JP|INV_CIS", "INV_CIS_BR", "INV_CIS_JP", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
 
 const TPlanColumn kOstatni[] = {
-    {"OST", K::Int, "OST", "OST_br", "OST", kPlanW | kPlanKey},
+    {"OST", K::Int, "OST", "OST_br", "OST", kPlanW | kPlanKey | kPlanBoth | kPlan97},
     DX_LAND_HEAD("OST"),
     DX_LAND_AREAS("OST"),
-    {"KVAL_P", K::Int, "KVAL_P_OST|KVAL_P", "KVAL_P_br", "KVAL_P_OST"},
-    {"DRUH_POZ", K::Text, "DRUH_POZ_OST|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_OST"},
-    {"OST_VYUZ", K::Text, "OST_VYUZ", "OST_VYUZ_br", "OST_VYUZ"},
-    {"POT_VLAST", K::Int, "POT_VLAST_OST|POT_VLAST", "POT_VLAST_br", "POT_VLAST_OST"},
-    {"SKUPPARC", K::Text, "SKUPPARC_OST|SKUPPARC", "SKUPPARC_br", "SKUPPARC_OST"},
+    {"KVAL_P", K::Int, "KVAL_P_OST|KVAL_P", "KVAL_P_br", "KVAL_P_OST", kPlanBoth | kPlan97},
+    {"DRUH_POZ", K::Text, "DRUH_POZ_OST|DRUH_POZ", "DRUH_POZ_br", "DRUH_POZ_OST", kPlanBoth | kPlan97},
+    {"OST_VYUZ", K::Text, "OST_VYUZ", "OST_VYUZ_br", "OST_VYUZ", kPlanBoth | kPlan97},
+    {"POT_VLAST", K::Int, "POT_VLAST_OST|POT_VLAST", "POT_VLAST_br", "POT_VLAST_OST", kPlanBoth | kPlan97},
+    {"SKUPPARC", K::Text, "SKUPPARC_OST|SKUPPARC", "SKUPPARC_br", "SKUPPARC_OST", kPlanBoth | kPlan97},
     {"VYUZITI", K::Text, "OP_DRUH", "VYUZITI_br", "OP_DRUH"},
+    {"Vyuziti", K::Text, "OP_DRUH", nullptr, nullptr, kPlanIfPresent | kPlan97},
     {"INV_CIS", K::Text, "INV_CIS_OST|INV_CIS", "INV_CIS_BR", "INV_CIS_OST", 0, "CHAR(6)"},
     {"CISLO_TEL", K::Text, "CISLO_TEL_Lom", nullptr, nullptr, kPlanW | kPlanR | kPlanIfPresent, "CHAR(80)"},
 };
@@ -374,17 +433,27 @@ const TPlanColumn kOstatni[] = {
 const TPlanColumn kEtaz[] = {
     // The enterprise reader keeps the mark read in ETAZ_nactene; the
     // storey's ETAZ is the mark with a leading zero as a blank ("01": " 1 ").
-    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ", kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
-    {"HS", K::Text, "HS", "HS_br", "HS", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
-    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
-    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS", kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt},
+    {"ETAZ", K::Text, "ETAZ", "ETAZ_br", "ETAZ",
+        kPlanW | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"HS", K::Text, "HS", "HS_br", "HS",
+        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"ETAZ_PP", K::Float, "ETAZ_PP", "ETAZ_PP_br", "ETAZ_PP",
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    // The older set reads the storey's shares as stored, not rounded.
+    {"ETAZ_PP", K::Float, "ETAZ_PP", nullptr, nullptr, kPlan97},
+    {"ETAZ_PS", K::Float, "ETAZ_PS", "ETAZ_PS_br", "ETAZ_PS",
+        kPlanR6 | kPlanBoth | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"ETAZ_PS", K::Float, "ETAZ_PS", nullptr, nullptr, kPlan97},
     // Its absence marks the 1998 set's 2010 layout; a SQLite table may lack
     // it.
     {"PODIL_ET", K::Int, "PODIL_ET", "PODIL_ET_br", "PODIL_ET", kPlanLayout2011 | WP},
-    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI", kPlanBoth | kPlanServer | kPlanQvt},
-    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA", kPlanBoth | kPlanServer | kPlanQvt},
-    {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY"},
-    {"VEK", K::Int, "VEK", "VEK_br", "VEK", kPlanBoth | kPlanServer | kPlanQvt},
+    {"OBMYTI", K::Int, "OBMYTI", "OBMYTI_br", "OBMYTI",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"OBN_DOBA", K::Int, "OBN_DOBA", "OBN_DOBA_br", "OBN_DOBA",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"POC_OBNOVY", K::Int, "POC_OBNOVY", "POC_OBNOVY_br", "POC_OBNOVY", kPlanBoth | kPlan97 | kPlanFst},
+    {"VEK", K::Int, "VEK", "VEK_br", "VEK",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     // The regeneration-felling percentage the storey computes from its age,
     // rotation and regeneration period: written only. Its twin is written
     // (unmarked).
@@ -392,23 +461,36 @@ const TPlanColumn kEtaz[] = {
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", P | kPlanLayout2011},
     {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", P | kPlanLayout2010},
     // SQLite has both; it reads ZAKM, which therefore must be there.
-    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlanServer | kPlanQvt},
+    {"ZAKM", K::Int, "ZAKM", "ZAKM_br", "ZAKM", L | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
     {"ZAKM_ET", K::Int, "ZAKM", "ZAKM_ET_br", "ZAKM", L | kPlanNoRead | kPlanNoTwinRead | WP},
-    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY"},
-    {"M_Z_ZASOBY", K::Int, "M_Z_ZASOBY", nullptr, nullptr, kPlanQvt},
+    {"Metoda_zjisteni_zasoby", K::Int, "M_Z_ZASOBY", "Metoda_zjisteni_zasoby_br", "M_Z_ZASOBY",
+        kPlanBoth | kPlan97 | kPlan160},
+    // The felling conditions, terrain type and urgency as the LHP 160 line
+    // gives them.
+    {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlan160},
+    {"TER_TYP_ST", K::Int, "TER_TYP_ST", nullptr, nullptr, kPlan160},
+    {"NALEH_ST", K::Int, "NALEH_ST", nullptr, nullptr, kPlan160},
+    {"M_Z_ZASOBY", K::Int, "M_Z_ZASOBY", nullptr, nullptr, kPlanQvt | kPlanFst | kPlanIfPresent},
+    {"M_TEZ_PROC", K::Int, "M_TEZ_PROC", nullptr, nullptr, kPlanFst | kPlanIfPresent},
     {"KVAL_HS", K::Int, "KVAL_HS", "KVAL_HS_br", "KVAL_HS", 0, "INTEGER"},
     // Two digits (StockYearFromStored); no year is an empty value.
     {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", "Rok_zjisteni_zasoby_br", "Rok_zjisteni_zasoby",
         kPlanSpecial | kPlanStockYear},
+    // The older set: the year as stored.
+    {"Rok_zjisteni_zasoby", K::Int, "Rok_zjisteni_zasoby", nullptr, nullptr, kPlan97},
     // Read as text into MZDs (an empty text clears it), written from it
     // (empty for the unfilled -1).
-    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs", kPlanW | kPlanR | kPlanSpecial},
-    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV", kPlanBoth | kPlanServer | kPlanQvt},
+    {"MZD", K::Text, "MZDs", "MZD_br", "MZDs",
+        kPlanW | kPlanR | kPlanSpecial | kPlanBoth | kPlan97 | kPlanFst},
+    {"HOSP_TV", K::Text, "HOSP_TV", "HOSP_TV_br", "HOSP_TV",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"ODVOZ_TEZ", K::Text, "ODVOZ_TEZ", nullptr, nullptr, kPlanFst | kPlanIfPresent},
     {"EtVedle", K::Text, "EtVedle", "EtVedle_br", "EtVedle", kPlanW | kPlanLayout2011, "CHAR(1)"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", P | kPlanIfPresent | kPlanTwinIfPresent,
         "INTEGER"},
     {"OMEZ_TEZ", K::Int, "OMEZ_TEZ", "OMEZ_TEZ_br", "OMEZ_TEZ", L},
-    {"TO_ZPUSOB", K::Text, "TO_ZPUSOB", "TO_ZPUSOB_br", "TO_ZPUSOB", kPlanR | kPlanBoth | kPlanQvt},
+    {"TO_ZPUSOB", K::Text, "TO_ZPUSOB", "TO_ZPUSOB_br", "TO_ZPUSOB",
+        kPlanR | kPlanBoth | kPlanQvt | kPlanFst},
     {"TBH_P", K::Float, "TBH_P", "TBH_P_br", "TBH_P_TAX", kPlanIfPresent | kPlanTwinIfPresent, "FLOAT"},
     {"ProcentoTBH", K::Int, "ProcentoTBH", "ProcentoTBH_br", "ProcentoTBH",
         kPlanIfPresent | kPlanTwinIfPresent, "INTEGER"},
@@ -419,26 +501,36 @@ const TPlanColumn kEtaz[] = {
         L | kPlanPark | kPlanMorvel | kPlanIfPresent | kPlanSpecial | kPlanOfGroup},
     // The storey's proposals: SQLite keeps them on the storey row, the 1998
     // set in NAVRH.DB rows (columns98.h).
-    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD", L | kPlanServer | kPlanQvt},
-    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlanServer | kPlanQvt},
-    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlanServer | kPlanQvt},
-    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlanServer | kPlanQvt},
-    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlanServer | kPlanQvt},
-    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlanServer | kPlanQvt},
-    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL", L | kPlanServer | kPlanQvt},
-    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt},
-    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt},
+    {"TO_DUVOD", K::Text, "TO_DUVOD", "TO_DUVOD_br", "TO_DUVOD",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_P", K::Float, "PRO_P", "PRO_P_br", "PRO_P", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TV_P", K::Float, "TV_P", "TV_P_br", "TV_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TO_P", K::Float, "TO_P", "TO_P_br", "TO_P_TAX", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TO_NAL", K::Text, "TO_NAL", "TO_NAL_br", "TO_NAL", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"TV_NAL", K::Text, "TV_NAL", "TV_NAL_br", "TV_NAL", L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_NAL", K::Text, "PRO_NAL", "PRO_NAL_br", "PRO_NAL",
+        L | kPlanServer | kPlanQvt | kPlanFst | kPlan160},
+    {"PRO_POC", K::Int, "PRO_POC", "PRO_POC_br", "PRO_POC", L | kPlanServer | kPlanQvt | kPlan160},
+    // The exchange files' counts: their digits.
+    {"PRO_POC", K::Digits, "PRO_POC", nullptr, nullptr, kPlanFst},
+    {"TV_POC", K::Int, "TV_POC", "TV_POC_br", "TV_POC", L | kPlanServer | kPlanQvt | kPlan160},
+    {"TV_POC", K::Digits, "TV_POC", nullptr, nullptr, kPlanFst},
     // The server plan databases keep the selection felling on the storey
     // row; the server plan has the state's survey columns, the enterprise
     // two felling columns of its own.
-    {"TVYB_P", K::Float, "TVYB_P", nullptr, nullptr, kPlanServer | kPlanQvt},
-    {"TVYB_NAL", K::Text, "TVYB_NAL", nullptr, nullptr, kPlanServer | kPlanQvt},
+    {"TVYB_P", K::Float, "TVYB_P", nullptr, nullptr, kPlanServer | kPlanQvt | kPlanFst | kPlanIfPresent},
+    {"TVYB_NAL", K::Text, "TVYB_NAL", nullptr, nullptr, kPlanServer | kPlanQvt | kPlanFst | kPlanIfPresent},
     {"ZP_TEZ_ST", K::Int, "ZP_TEZ_ST", nullptr, nullptr, kPlanServer},
     {"TER_TYP_ST", K::Int, "TER_TYP_ST", nullptr, nullptr, kPlanServer},
     {"NALEH_ST", K::Int, "NALEH_ST", nullptr, nullptr, kPlanServer},
     {"M_TEZ_PROC", K::Float, "M_TEZ_PROC", nullptr, nullptr, kPlanQvt},
     {"ODVOZ_TEZ", K::Int, "ODVOZ_TEZ", nullptr, nullptr, kPlanQvt},
     {"ZAL_DRUH", K::Text, "ZAL_DRUH", "ZAL_DRUH_br", "ZAL_DRUH", L},
+    // LHP 160: the kind of the storey's last afforestation slot; a storey
+    // without afforestation keeps its own.
+    // The exchange files give it while the storey has no afforestation
+    // rows; through the write routine.
+    {"ZAL_DRUH", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanFst | kPlanW | kPlan160 | kPlanIfValue},
     {"ZAL_P", K::Float, "ZAL_P_TAX", "ZAL_P_br", "ZAL_P_TAX", L},
     // The enterprise's afforestation kind and area of the storey: written
     // through their properties once the storey's afforestation rows are
@@ -451,38 +543,57 @@ const TPlanColumn kEtaz[] = {
 
 const TPlanColumn kDrevina[] = {
     {"DR_ZKR", K::Text, "DR_ZKR", "DR_ZKR_br", "DR_ZKR",
-        kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt},
-    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlanServer | kPlanQvt},
-    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA", kPlanBoth | kPlanServer | kPlanQvt},
-    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlanServer | kPlanQvt},
-    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A", kPlanW | kPlanBoth | kPlanServer | kPlanQvt},
-    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA", kPlanW | kPlanR},
-    {"DR_ZAS_TAB", K::Int, "ZAS_TAB_HA", nullptr, nullptr, kPlanW | kPlanQvt},
+        kPlanW | kPlanR | kPlanKey | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"ZAST", K::Int, "ZAST", "ZAST_br", "ZAST", kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
+    // The exchange files' share, diameter and height: their digits.
+    {"ZAST", K::Digits, "ZAST", nullptr, nullptr, kPlanFst},
+    {"TLOUSTKA", K::Int, "TLOUSTKA", "TLOUSTKA_br", "TLOUSTKA",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
+    {"TLOUSTKA", K::Digits, "TLOUSTKA", nullptr, nullptr, kPlanFst},
+    {"VYSKA", K::Int, "VYSKA", "VYSKA_br", "VYSKA", kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlan160},
+    {"VYSKA", K::Digits, "VYSKA", nullptr, nullptr, kPlanFst},
+    {"BON_A", K::Int, "BON_A", "BON_A_br", "BON_A",
+        kPlanW | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"ZAS_TAB_HA", K::Int, "ZAS_TAB_HA", "ZAS_TAB_HA_br", "ZAS_TAB_HA",
+        kPlanW | kPlanR | kPlanBoth | kPlan97 | kPlan160},
+    {"DR_ZAS_TAB", K::Int, "ZAS_TAB_HA", nullptr, nullptr, kPlanW | kPlanQvt | kPlanFst},
     {"DR_ZAS_HA", K::Int, "DR_ZAS_HA", "DR_ZAS_HA_br", "DR_ZAS_HA",
-        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
-    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL", kPlanW | kPlanR},
-    {"DR_ZAS_CEL", K::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
-    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU"},
-    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA", kPlanR6},
-    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS", kPlanR | kPlanBoth | kPlanServer | kPlanQvt},
-    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR", kPlanBoth | kPlanServer | kPlanQvt},
-    {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD"},
-    {"DR_PUVOD", K::Text, "DR_PUVOD", nullptr, nullptr, kPlanServer | kPlanQvt},
+        kPlanW | kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"DR_ZAS_CELK", K::Int, "DR_ZAS_CEL", "DR_ZAS_CELK_br", "DR_ZAS_CEL",
+        kPlanW | kPlanR | kPlanBoth | kPlan97 | kPlan160},
+    {"DR_ZAS_CEL", K::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt | kPlanFst},
+    {"POCET_KMENU", K::Int, "POCET_KMENU", "POCET_KMENU_br", "POCET_KMENU", kPlanBoth | kPlan97 | kPlan160},
+    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", "VYCETNI_ZAKLADNA_br", "VYCETNI_ZAKLADNA",
+        kPlanR6 | kPlanBoth | kPlan160},
+    // The older set reads its real numbers as stored, not rounded.
+    {"VYCETNI_ZAKLADNA", K::Float, "VYCETNI_ZAKLADNA", nullptr, nullptr, kPlan97},
+    {"GEN_KLAS", K::Text, "GEN_KLAS", "GEN_KLAS_br", "GEN_KLAS",
+        kPlanR | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"VYB_STR", K::Text, "VYB_STR", "VYB_STR_br", "VYB_STR",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst},
+    {"PUVOD_DR", K::Text, "DR_PUVOD", "PUVOD_DR_br", "DR_PUVOD", kPlanBoth | kPlan97},
+    {"DR_PUVOD", K::Text, "DR_PUVOD", nullptr, nullptr, kPlanServer | kPlanQvt | kPlanFst},
     // "0/1" is stored as "01".
     {"IMISE", K::Text, "IMISE", "IMISE_br", "IMISE",
-        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlanServer | kPlanQvt},
-    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS", kPlanBoth | kPlanQvt},
+        kPlanW | kPlanR | kPlanSpecialWrite | kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst
+            | kPlan160},
+    {"PROC_SOUS", K::Int, "PROC_SOUS", "PROC_SOUS_br", "PROC_SOUS", kPlanBoth | kPlanQvt | kPlan97},
+    {"PROC_SOUS", K::Digits, "PROC_SOUS", nullptr, nullptr, kPlanFst},
     {"OBJ_SOUSI", K::Int, "PROC_SOUS", nullptr, nullptr, kPlanServer},
-    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL", kPlanBoth | kPlanServer | kPlanQvt},
-    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR | kPlanBoth | kPlanServer},
+    {"DR_KVAL", K::Text, "DR_KVAL", "DR_KVAL_br", "DR_KVAL",
+        kPlanBoth | kPlanServer | kPlanQvt | kPlan97 | kPlanFst | kPlan160},
+    {"BON_R", K::Int, "BON_R", "BON_R_br", "BON_R", kPlanR | kPlanBoth | kPlanServer | kPlan97 | kPlanFst},
     {"BON_R", K::Digits, "BON_R", nullptr, nullptr, kPlanQvt},
     {"Vi", K::Float, "Vi", "Vi_br", "Vi", kPlanR6},
-    {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr},
+    {"Vi", K::Float, "Vi", nullptr, nullptr, kPlan97},
+    {"METODA_ZJISTENI_PRIRUSTU", K::Int, "METODA_ZJISTENI_PRIRUSTU", nullptr, nullptr, kPlanBoth | kPlan97},
     // The stored increment (DR_CBP itself reads the one computed from the
     // growth table).
-    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr},
-    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY", kPlanR6 | kPlanR},
-    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr},
+    {"DR_CBP", K::Int, "ffDR_CBP", nullptr, nullptr, kPlanBoth | kPlan97},
+    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", "PLOCHA_DREVINY_br", "PLOCHA_DREVINY",
+        kPlanR6 | kPlanR | kPlanBoth | kPlan160},
+    {"PLOCHA_DREVINY", K::Float, "PLOCHA_DREVINY", nullptr, nullptr, kPlan97},
+    {"ZPZADZAS", K::Text, "ZPZADZAS", nullptr, nullptr, kPlanBoth | kPlan97 | kPlan160},
     // An under-bark correction: a non-zero integer s means the stocks were
     // stored under bark; written empty.
     {"STAV_ZPRAC", K::Text, "DR_STAV_ZPRAC", nullptr, nullptr, kPlanSpecial},
@@ -500,32 +611,42 @@ const TPlanColumn kDrevina[] = {
     // The species' proposals: SQLite keeps them on the species row, the
     // 1998 set in NAVRH.DB rows (columns98.h). Each volume is read after
     // the bark restoration of the ones before (litereader.cpp).
-    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L},
-    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L},
+    {"ZpZadTV", K::Text, "ZpZadTV", nullptr, nullptr, L | kPlan160},
+    {"ZpZadTO", K::Text, "ZpZadTO", nullptr, nullptr, L | kPlan160},
     {"TO_STAV_ZPRAC", K::Text, "TO_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
     {"TV_STAV_ZPRAC", K::Text, "TV_STAV_ZPRAC", nullptr, nullptr, L | kPlanSpecial},
-    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L},
+    {"DR_TV", K::Int, "DR_TV", "DR_TV_br", "DR_TV", L | kPlan160},
+    // The exchange files' volumes: their digits, through the write routine.
+    {"DR_TV", K::Digits, "DR_TV", nullptr, nullptr, kPlanFst | kPlanW},
     {"DR_TV", K::Int, "DR_TV", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
-    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L},
-    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L},
-    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L},
+    {"N_ProcentoTV", K::Int, "N_ProcentoTV", "N_ProcentoTV_br", "N_ProcentoTV", L | kPlan160},
+    {"N_ObjemHaTV", K::Int, "N_ObjemHaTV", "N_ObjemHaTV_br", "N_ObjemHaTV", L | kPlan160},
+    {"DR_TO", K::Int, "DR_TO", "DR_TO_br", "DR_TO", L | kPlan160},
+    {"DR_TO", K::Digits, "DR_TO", nullptr, nullptr, kPlanFst | kPlanW},
     {"DR_TO", K::Int, "DR_TO", nullptr, nullptr, kPlanW | kPlanServer | kPlanQvt},
     {"POC_JEHL", K::Int, "POC_JEHL", "POC_JEHL_br", "POC_JEHL"},
+    // Read after the species' own DR_TVYB is cleared.
     // The enterprise's selection felling: read after the builder has cleared
     // it (the others read none).
-    {"DR_TVYB", K::Int, "DR_TVYB", nullptr, nullptr, kPlanQvt},
+    {"DR_TVYB", K::Int, "DR_TVYB", nullptr, nullptr, kPlanQvt | kPlanFst | kPlanIfPresent},
     {"HMOT", K::Float, "HMOT", nullptr, nullptr, kPlanNoRead | kPlanR | kPlanIfPresent},
 };
 
 // The SQLite afforestation rows; the 1998 set keeps afforestation in
-// NAVRH.DB rows under other names (columns98.h).
+// NAVRH.DB rows under other names (columns98.h), and so does the older set
+// (its entries here): the row's kind is the storey's ZAL_DRUH.
 const TPlanColumn kZalesneni[] = {
-    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6},
+    {"N_Druh_vykonu", K::Text, "ZAL_DRUH", nullptr, nullptr, kPlanStorey | kPlanW | kPlanSpecial | kPlan97},
+    {"ZAL_P", K::Float, "ZAL_P", "ZAL_P_br", "ZAL_P", L | kPlanR6 | kPlanFst | kPlan160},
+    {"N_Plocha", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_P", K::Float, "ZAL_P", nullptr, nullptr, kPlanW | kPlanServer},
-    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey},
+    {"ZAL_DR", K::Text, "ZAL_DR", "ZAL_DR_br", "ZAL_DR", L | kPlanKey | kPlanFst | kPlan160},
+    {"N_Zkratka_dreviny", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlan97},
     {"ZAL_DR", K::Text, "ZAL_DR", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt},
-    {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L | kPlanServer | kPlanQvt},
-    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L},
+    {"ZAL_DR_P", K::Int, "ZAL_DR_P", "ZAL_DR_P_br", "ZAL_DR_P", L | kPlanServer | kPlanQvt | kPlanFst},
+    {"N_Procento", K::Int, "ZAL_DR_P", nullptr, nullptr, kPlan97},
+    {"ZpZadZal", K::Digits, "ZpZadZal", nullptr, nullptr, L | kPlan160},
+    {"ZpZadTV", K::Digits, "ZpZadZal", nullptr, nullptr, kPlan97},
     // The server plan keeps the storey's afforestation kind on its
     // afforestation rows (its reader writes it to the storey).
     {"ZAL_DRUH", K::Text, nullptr, nullptr, nullptr, kPlanServer | kPlanSpecial},
@@ -533,11 +654,17 @@ const TPlanColumn kZalesneni[] = {
 
 // Damage rows have no ID; a damage record read has RId 0.
 const TPlanColumn kPoskozeni[] = {
-    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D", kPlanW | kPlanKey},
-    {"POSKOZ_D", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt},
-    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R"},
+    {"Druh_poskozeni", K::Int, "POSKOZ_D", "Druh_poskozeni_br", "POSKOZ_D",
+        kPlanW | kPlanKey | kPlanBoth | kPlan97 | kPlan160},
+    {"POSKOZ_D", K::Int, "POSKOZ_D", nullptr, nullptr, kPlanW | kPlanKey | kPlanServer | kPlanQvt | kPlanFst},
+    {"POSKOZ_R", K::Int, "POSKOZ_R10", nullptr, nullptr, kPlanFst | kPlanW},
+    {"Stupen_poskozeni", K::Int, "POSKOZ_R", "Stupen_poskozeni_br", "POSKOZ_R",
+        kPlanBoth | kPlan97 | kPlan160},
+    // The LHP 160 degree itself (tens of percent; its percentage is read as
+    // the extent above).
+    // The exchange files' damage: the kind, and the degree in tens of per cent.
     {"POSKOZ_R", K::Int, "POSKOZ_R", nullptr, nullptr, kPlanServer | kPlanQvt},
-    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlanServer},
+    {"POSKOZ_ST", K::Int, "POSKOZ_ST", nullptr, nullptr, kPlanServer | kPlan160},
 };
 
 template <size_t N> constexpr int Count(const TPlanColumn (&)[N]) { return int(N); }
@@ -647,7 +774,9 @@ QStringList UnresolvedPlanProperties()
     for (const TPlanTableInfo& t : kTables) {
         for (int i = 0; i < t.count; ++i) {
             const TPlanColumn& c = t.cols[i];
-            const TElementClass cls = c.flags & kPlanOfGroup ? &TPorostniSkupina::StaticClass() : t.cls();
+            const TElementClass cls = c.flags & kPlanOfGroup ? &TPorostniSkupina::StaticClass()
+                : c.flags & kPlanStorey                      ? &TEtaz::StaticClass()
+                                                             : t.cls();
             const QString column = QString::fromLatin1(c.column ? c.column : c.twin);
             for (const char* p : {c.property, c.writeProperty})
                 if (p && !ResolvePlanProperty(cls, p))

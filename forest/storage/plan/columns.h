@@ -212,7 +212,8 @@ const TColumnDef* ResolvePlanProperty(TElementClass cls, const char* property);
 TElementClass PlanTableClass(TPlanTable table);
 
 // Every entry of every table whose property (or writeProperty) the table's
-// record class does not publish, as "Table.COLUMN <- property"; empty when
+// record class does not publish (the stand group's for kPlanOfGroup, the
+// storey's for kPlanStorey), as "Table.COLUMN <- property"; empty when
 // every name resolves.
 QStringList UnresolvedPlanProperties();
 

@@ -8,6 +8,7 @@
 #include "forest/records/stock.h"
 #include "forest/storage/plan/columns.h"
 #include "forest/storage/plan/saver.h"
+#include "forest/storage/plan/values.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/sqlstatement.h"
@@ -83,7 +84,6 @@ const TLevel* LevelOf(const TElement& record)
 }
 
 bool Is(const char* a, const char* b) { return a && qstricmp(a, b) == 0; }
-bool StartsWith(const char* a, const char* prefix) { return a && qstrnicmp(a, prefix, qstrlen(prefix)) == 0; }
 
 // Data columns whose value the level writer sets in code (KATEGORIE and
 // IZVL_STAT) or that take it from another record (STR_VRS of a storey: the
@@ -93,66 +93,16 @@ bool WrittenByCode(const TPlanColumn& c)
     return Is(c.column, "KATEGORIE") || Is(c.column, "IZVL_STAT") || (c.flags & kPlanOfGroup);
 }
 
-QVariant ToVariant(const TColumnDef* c, const TPropValue& v)
-{
-    switch (c->typ) {
-    case TColTyp::Int:
-    case TColTyp::Bool:
-        return QVariant(qint64(PropValueOrdinal(v)));
-    case TColTyp::Dbl:
-        return QVariant(PropValueFloat(v));
-    case TColTyp::Text:
-        return QVariant(PropValueString(v));
-    }
-    return {};
-}
-
-// The value an entry stores, taken from the record's property through its
-// read routine (from source, the record or the owner it belongs to).
-// nullopt: nothing is written (no property, or a value written only when
-// there is one); a null variant: the empty value.
 // The rules of StoredValue that hang on the column's name, found once.
-enum : quint8 {
-    kUnderBark = 1,  // never written: always the empty text
-    kImise = 2,      // "0/1" is stored as "01"
-    kOnlyValue = 4,  // written only when there is a value
-};
+quint8 NameRules(const TPlanColumn& c) { return PlanNameRules(c); }
 
-quint8 NameRules(const TPlanColumn& c)
-{
-    quint8 rules = 0;
-    if (StartsWith(c.column, "STAV_ZPRAC") || Is(c.column, "TO_STAV_ZPRAC") || Is(c.column, "TV_STAV_ZPRAC"))
-        rules |= kUnderBark;
-    if (Is(c.column, "IMISE")) rules |= kImise;
-    // Organisation levels and the 2020 park zone only when there is one.
-    if (StartsWith(c.column, "ORG_UROVEN") || Is(c.column, "NP_Z_KOD_2020")) rules |= kOnlyValue;
-    return rules;
-}
-
-// StoredValue with the entry's property resolved (def) and its name rules.
+// StoredValue with the entry's property resolved (def) and its name rules:
+// the plan's stored value, through the property's read routine.
 // table: the column table of def (TableOfColumn), when known.
 std::optional<QVariant> StoredValueOf(TElement* source, const TPlanColumn& c, const TColumnDef* def,
     quint8 rules, const TColumnTable* table = nullptr)
 {
-    if (rules & kUnderBark) return QVariant(QString());
-    if (!def) return std::nullopt;
-    QVariant v = ToVariant(def, dx::detail::ReadColumn(source, table ? table : TableOfColumn(def), def));
-    if (c.kind == TPlanKind::Digits) {
-        bool ok = false;
-        const qint64 n = KeepDigits(v.toString()).toLongLong(&ok);
-        v = QVariant(ok ? n : qint64(0));
-    }
-    if (c.flags & kPlanRound2) v = QVariant(RoundToPowerOf10(-2, v.toDouble()));
-    if (c.flags & kPlanDigitsOnWrite) v = QVariant(DigitsOrZero(v.toString()));
-    if (c.flags & kPlanNoBlanksOnWrite) v = QVariant(RemoveSpaces(v.toString()));
-    if (c.flags & kPlanTrimOnWrite) v = QVariant(v.toString().trimmed());
-    if (c.flags & kPlanStockYear) {
-        const qint64 y = StockYearToStored(v.toLongLong());
-        return y < 0 ? QVariant() : QVariant(y);
-    }
-    if (rules & kImise && v.toString() == QLatin1String("0/1")) v = QVariant(QStringLiteral("01"));
-    if (rules & kOnlyValue && v.toString().isEmpty()) return std::nullopt;
-    return v;
+    return PlanStoredValue(source, c, def, rules, true, table);
 }
 
 // The value an entry stores, taken from the record's property through its
@@ -162,7 +112,7 @@ std::optional<QVariant> StoredValueOf(TElement* source, const TPlanColumn& c, co
 std::optional<QVariant> StoredValue(TElement* source, const TPlanColumn& c)
 {
     const quint8 rules = NameRules(c);
-    if (rules & kUnderBark) return QVariant(QString());
+    if (rules & kPlanRuleUnderBark) return QVariant(QString());
     return StoredValueOf(source, c,
         ResolvePlanProperty(&source->ClassType(), c.writeProperty ? c.writeProperty : c.property), rules);
 }

@@ -1,12 +1,14 @@
 // libFuzzer target of the LHP 160 reader: the input is a plan file,
 // optionally followed by a line "--TLH--" and the bytes of its description
 // file. The plan file is read through the cursor and the compartment
-// builder into records until its end. A damaged file must end in the
-// reader's own messages, never in a crash, a sanitizer report or a loop.
+// builder into records until its end, passing over a compartment that
+// cannot be built. A damaged file must end in the reader's own messages or
+// that refusal, never in a crash, a sanitizer report or a loop.
 #include "cmake/fuzz/fuzzinput.h"
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/builder160.h"
 #include "forest/storage/lhp160/univstarelhp.h"
+#include "platform/errors/exception.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
@@ -54,10 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!cursor.Eof1()) ReadLHCHeaderLHP160(unit, cursor, folder);
     while (!cursor.Eof1()) {
         const int line = cursor.LineNumber();
-        auto compartment = ReadOddeleniLHP160(cursor);
-        // Every compartment consumes at least one line.
-        if (!cursor.Eof1() && cursor.LineNumber() == line) __builtin_trap();
-        (void)compartment;
+        try {
+            auto compartment = ReadOddeleniLHP160(cursor);
+            // Every compartment read consumes at least one line.
+            if (!cursor.Eof1() && cursor.LineNumber() == line) __builtin_trap();
+        } catch (const Exception&) {
+            // A compartment that cannot be built leaves the cursor on its
+            // first line; its lines are passed over, as the unit does.
+            if (cursor.LineNumber() != line) __builtin_trap();
+            const int odd = cursor.N(7);
+            while (!cursor.Eof1() && cursor.N(7) == odd) cursor.Next();
+        }
     }
     ui.clear();
     return 0;
