@@ -145,12 +145,8 @@ struct Lhp160Kind {
         return Records(Lines(folder), level);
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r); }
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
-        = {{"Prekryv",
-               "a stand takes the category of its first line; the other categories of its lines are lost"},
-            {"RepeatedSpeciesRow",
-                "a second line of a species in its storey is read as a second species, unreported"},
-            {"DamagedValue", "a number field of letters is read as its digits (none: 0) without a word"}};
+    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements = {{"Prekryv",
+        "a stand takes the category of its first line; the other categories of its lines are lost"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Skupina, "D17", "PSK_P"},
         {TPlanLevel::Etaz, "D18", "VEK"}, {TPlanLevel::Drevina, "D24", "ZAST"},
         {TPlanLevel::Drevina, "D26", "VYSKA"}, {TPlanLevel::Poskozeni, "D34", "POSKOZ_ST"}};
@@ -189,7 +185,7 @@ struct Lhp160Kind {
         f.resize(0);
         f.seek(0);
         f.write(text.join('\n'));
-        return QStringLiteral("D24");
+        return QStringLiteral("ZAST");
     }
 };
 

@@ -23,7 +23,7 @@
 //                                is known to fail, skipped with the reason
 //                                (check: a level's name for its rows, or
 //                                "NoNumber", "RepeatedSpeciesRow",
-//                                "DamagedValue")
+//                                "DamagedValue", "MissingColumn")
 // and, where the test can make one in a copy of the data:
 //   RepeatSpeciesRow(folder)     adds a second row of a species' code to
 //                                its storey; the key of the row that must
@@ -487,6 +487,7 @@ TYPED_TEST_P(SourceReadConformance, DamagedValueIsReportedAndTheRestRead)
 // A column the species table lacks is reported; everything else is read.
 TYPED_TEST_P(SourceReadConformance, MissingColumnIsReportedAndTheRestRead)
 {
+    if (const char* reason = Disagreement<TypeParam>("MissingColumn")) GTEST_SKIP() << reason;
     if constexpr (requires(const QString& f, TPlanLevel l, const QString& c) {
                       TypeParam::DropColumn(f, l, c);
                       TypeParam::Columns(f, l);
@@ -509,7 +510,7 @@ TYPED_TEST_P(SourceReadConformance, MissingColumnIsReportedAndTheRestRead)
             reported |= m.contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive);
         EXPECT_TRUE(reported);
     } else {
-        GTEST_SKIP() << "the test cannot remove a column from this kind's storage";
+        GTEST_SKIP() << "the kind has no column the test can remove that its format requires";
     }
 }
 

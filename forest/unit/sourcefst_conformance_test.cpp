@@ -161,9 +161,6 @@ struct FstKind {
         return Records(folder, level);
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r); }
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
-        = {{"RepeatedSpeciesRow",
-            "a second row of a species in its storey is read as a second species, unreported"}};
     static inline const std::vector<TSampled> kSampled
         = {{TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
             {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
@@ -185,7 +182,7 @@ struct FstKind {
             {V(r, "ODD"), V(r, "DIL"), V(r, "POR"), V(r, "PSK"), V(r, "ETAZ"), V(r, "DR_ZKR")});
     }
     // The site index of the first species row made letters (the share is
-    // read as the digits it holds).
+    // read as the digits it holds, letters or not).
     static QString DamageValue(const QString& folder)
     {
         const QString path = folder + QStringLiteral("/PP.FST");
