@@ -53,7 +53,7 @@ void CopyTree(const QString& from, const QString& to)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -68,13 +68,15 @@ int main(int argc, char** argv)
 
     // The data root: LHC/<unit>/data/<unit>.s3db and CiselLITE.
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QStringList units = QDir(root + QStringLiteral("/LHC")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList units
+        = QDir(root + QStringLiteral("/LHC")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (units.isEmpty()) {
         std::fprintf(stderr, "no unit under %s/LHC\n", argv[1]);
         return 2;
     }
     QTemporaryDir tmp;
-    CopyTree(root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
+    CopyTree(
+        root + QStringLiteral("/LHC/") + units.first(), tmp.filePath(QStringLiteral("LHC/") + units.first()));
     CopyTree(root + QStringLiteral("/CiselLITE"), tmp.filePath(QStringLiteral("CiselLITE")));
     SetRootDirectory(tmp.path() + QLatin1Char('/'));
     dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
 
     TLesniCelek unit;
     unit.NajdiTypDatLHP(false, folder, true, false, true, false);
-    if (unit.TypDatLHP() != DBlite) {
+    if (unit.jmenoLite().isEmpty()) {  // no SQLite plan database found
         std::fprintf(stderr, "no SQLite unit in %s\n", qPrintable(folder));
         return 2;
     }
@@ -129,8 +131,8 @@ int main(int argc, char** argv)
         ratios.push_back(a / b);
     }
     bench::PrintSpread("walk the unit through the data set / TLiteReader alone", bench::SpreadOf(ratios));
-    std::printf("  data set %.1f ms, reader %.1f ms (medians, %zu compartments)\n", bench::SpreadOf(ours).median,
-                bench::SpreadOf(peer).median, rows.size());
+    std::printf("  data set %.1f ms, reader %.1f ms (medians, %zu compartments)\n",
+        bench::SpreadOf(ours).median, bench::SpreadOf(peer).median, rows.size());
 
     // The 1998 Paradox copy.
     const QString p98 = root + QStringLiteral("/LHC98/") + units.first();
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     const QString folder98 = tmp.filePath(QStringLiteral("LHC98/") + units.first() + QStringLiteral("/data"));
     TLesniCelek unit98;
     unit98.NajdiTypDatLHP(false, folder98, true, false, true, false);
-    if (unit98.TypDatLHP() != vyr98) {
+    if (!unit98.SourceAbilities().tableFolder || !unit98.SourceAbilities().writes) {
         std::fprintf(stderr, "no 1998 unit in %s\n", qPrintable(folder98));
         return 2;
     }
@@ -178,9 +180,10 @@ int main(int argc, char** argv)
         peers98.push_back(b);
         ratios98.push_back(a / b);
     }
-    bench::PrintSpread("walk the 1998 unit through the data set / ReadOddeleniDB98 alone", bench::SpreadOf(ratios98));
+    bench::PrintSpread(
+        "walk the 1998 unit through the data set / ReadOddeleniDB98 alone", bench::SpreadOf(ratios98));
     std::printf("  data set %.1f ms, reader %.1f ms (medians)\n", bench::SpreadOf(ours98).median,
-                bench::SpreadOf(peers98).median);
+        bench::SpreadOf(peers98).median);
     SetRootDirectory(QString());
     return 0;
 }

@@ -39,7 +39,7 @@ struct TLargeUnitCopy {
         dx::paths::setWritableRoot(tmp.filePath(QStringLiteral("writable")));
         folder = tmp.filePath(QStringLiteral("LHC/") + units.first() + QStringLiteral("/data"));
         unit.NajdiTypDatLHP(false, folder, true, false, true, false);
-        if (unit.TypDatLHP() != DBlite) {
+        if (unit.jmenoLite().isEmpty()) {  // no SQLite plan database found
             std::fprintf(stderr, "no SQLite unit in %s\n", qPrintable(folder));
             return false;
         }

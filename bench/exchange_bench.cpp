@@ -16,7 +16,7 @@
 #include "bench/benchstats.h"
 
 #include "forest/records/records.h"
-#include "forest/unit/sourcefst.h"
+#include "forest/storage/exchange/sourcefst.h"
 #include "platform/ui/headlessui.h"
 
 #include <QDir>

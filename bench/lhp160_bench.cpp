@@ -10,7 +10,7 @@
 #include "bench/benchstats.h"
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/univstarelhp.h"
-#include "forest/unit/source160.h"
+#include "forest/storage/lhp160/source160.h"
 #include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>

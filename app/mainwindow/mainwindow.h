@@ -5,8 +5,18 @@
 // tabs through the data-entry grids; the header above the tabs steps
 // through compartments, sub-compartments, stands, stand groups and storeys.
 //
+// The window holds the tabs (tabs.h): each tab is a widget class of its own
+// over the narrow context the window gives it (tabcontext.h: the current
+// records, the unit's source, the settings), built from its layout table
+// (layout.h), and binds the grids and fields it holds to the current
+// records; the records' change notices keep them current in between. The
+// commands of the tabs are still routed through the window's handlers,
+// which reach the tabs' widgets through the pointers below.
+//
 // The window's code is split by concern:
-//   mainwindow_layout.cpp  creation of the tabs, header and group boxes
+//   tabs.cpp               the tab classes with their layout tables
+//   layout.cpp             the builder of a layout table
+//   mainwindow_layout.cpp  the record header, the tabs, the context they see
 //   mainwindow_grids.cpp   the grids, field grids and selectors, their
 //                          column tables, the refresh PreZobraz
 //   mainwindow_nav.cpp     the header's spin buttons
@@ -20,6 +30,9 @@
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
 // members named as the window has always named them, so tests reach them.
+#include "app/mainwindow/tabcontext.h"
+#include "app/mainwindow/tabs.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QRect>
@@ -27,6 +40,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -55,12 +69,21 @@ class TpolozkaSeznamuCelku;
 class TpolozkaSeznamuCelkuMN;
 struct TNastaveniODD;
 
-class TFVyrWie : public QMainWindow {
+class TFVyrWie : public QMainWindow, public TKontextKarty {
 public:
     // Runs the creation (FormCreate); showing the window the first time
     // runs FormShow, closing it the shutdown sequence.
     explicit TFVyrWie(QWidget* parent = nullptr);
     ~TFVyrWie() override;
+
+    // ---- the tabs and what they see (mainwindow_layout.cpp) ---------------------------
+    // The tabs in their order; a tab by its object name ("TabShLHC" ...), none.
+    const std::vector<TKarta*>& Karty() const { return m_karty; }
+    TKarta* Karta(const QString& name) const;
+    TAktualniZaznamy Zaznamy() const override;
+    TUnitSource* Zdroj() const override;
+    TpolozkaSeznamuCelkuMN* SeznamCelku() const override;
+    bool JenCteni() const override;
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
@@ -305,16 +328,17 @@ private:
     TFieldGrids* m_fields = nullptr;
     // The containers of the record tabs by name (not owned: widgets of the window).
     QHash<QString, QWidget*> m_kontejnery;
-    // The tabs, the record header and the group boxes (mainwindow_layout.cpp).
+    // The record header and the tabs (mainwindow_layout.cpp).
     void VytvorRozlozeni();
-    QGroupBox* NovaSkupina(QWidget* parent, const QString& name, const QString& title, const QRect& geometry);
+    std::vector<TKarta*> m_karty;  // widgets of the page control
+    // The fields of the record header bound to the current records.
+    TVazbyZaznamu m_hlavicka;
     // Binds the record controls to the current records of the connected
     // unit; a level without a record leaves its controls empty (nothing is
     // created for it).
     void PrivazZaznamy();
     void NastavKuruDleCelku();
     void ZobrazRozhodnutiNeboDokumenty();
-    void RozvrhniPoznamkuPorostu();
     // Routines of later tabs that the refresh runs; empty until those tabs
     // are built.
     void NastavCbMaps();

@@ -285,7 +285,20 @@ struct TDefiniceGridu {
     const char* container;  // container name
     std::function<TLesniMnozina*()> set;
     std::function<void(TVlastnostiSloupcuMN*)> sloupce;  // none: columns come with the grid's tab
+    // The set of the current records the grid shows; none: the window binds it.
+    TMnozinaZaznamu zaznamy = nullptr;
 };
+
+TLesniMnozina* Kategorie(const TAktualniZaznamy& z) { return z.porost ? z.porost->Kategorie1Mn() : nullptr; }
+TLesniMnozina* OdbLH(const TAktualniZaznamy& z) { return z.celek->CiselKavra()->OLHMN(); }
+TLesniMnozina* Majetky(const TAktualniZaznamy& z) { return z.celek->CiselKavra()->majetkyMN(); }
+TLesniMnozina* JinePozemky(const TAktualniZaznamy& z)
+{
+    return z.porost ? z.porost->JinyPozemekMN() : nullptr;
+}
+TLesniMnozina* Bezlesi(const TAktualniZaznamy& z) { return z.porost ? z.porost->BezlesiMN() : nullptr; }
+TLesniMnozina* Dreviny(const TAktualniZaznamy& z) { return z.etaz ? z.etaz->DrevinaMN() : nullptr; }
+TLesniMnozina* Zalesneni(const TAktualniZaznamy& z) { return z.etaz ? z.etaz->ZalesneniMN() : nullptr; }
 
 template <class S> std::function<TLesniMnozina*()> Mnozina()
 {
@@ -301,7 +314,7 @@ const std::vector<TDefiniceGridu>& DefiniceGridu()
 {
     static const std::vector<TDefiniceGridu> grids = {
         {&TFVyrWie::stGrmKategorie, "StGrmKategorie", "GroupPrekryv", Mnozina<TKategorie1MN>(),
-            Tabulka(kKategorie)},
+            Tabulka(kKategorie), Kategorie},
         {&TFVyrWie::stGrmpolozkaSeznamuCelku, "stGrmpolozkaSeznamuCelku", "GroupSezLHC",
             Mnozina<TpolozkaSeznamuCelkuMN>(), Tabulka(kSeznamCelku)},
         {&TFVyrWie::StGrmRadRozhod, "StGrmRadRozhod", "GroupRozhod", Mnozina<TRadekRozhodnutiMN>(),
@@ -317,16 +330,21 @@ const std::vector<TDefiniceGridu>& DefiniceGridu()
         {&TFVyrWie::StGrmEvidOst, "StGrmEvidOst", "GroupEvidOst", nullptr, nullptr},
         {&TFVyrWie::StGrmKolonkaDotazu, "StGrmKolonkaDotazu", "GroupDotaz", Mnozina<TKolonkaDotazuMN>(),
             Tabulka(kKolonkyDotazu)},
-        {&TFVyrWie::stGrmOdbLH, "stGrmOdbLH", "GroupOdbLH", Mnozina<TOLHMN>(), Tabulka(kOdbLH)},
-        {&TFVyrWie::stGrmMajetky, "stGrmMajetky", "GroupMAJIT", Mnozina<TmajetkyMN>(), NastavSloupceMajetku},
+        {&TFVyrWie::stGrmOdbLH, "stGrmOdbLH", "GroupOdbLH", Mnozina<TOLHMN>(), Tabulka(kOdbLH), OdbLH},
+        {&TFVyrWie::stGrmMajetky, "stGrmMajetky", "GroupMAJIT", Mnozina<TmajetkyMN>(), NastavSloupceMajetku,
+            Majetky},
         {&TFVyrWie::stGrmJinyPozemek, "StGrmJinyPozemek", "GroupJP", Mnozina<TJinyPozemekMN>(),
-            Tabulka(kJinyPozemek)},
-        {&TFVyrWie::stGrmBezlesi, "StGrmBezlesi", "GroupBZL", Mnozina<TBezlesiMN>(), Tabulka(kBezlesi)},
+            Tabulka(kJinyPozemek), JinePozemky},
+        {&TFVyrWie::stGrmBezlesi, "StGrmBezlesi", "GroupBZL", Mnozina<TBezlesiMN>(), Tabulka(kBezlesi),
+            Bezlesi},
         {&TFVyrWie::stGrmZalesneni, "StGrmZalesneni", "GroupZal", Mnozina<TZalesneniMN>(),
-            Tabulka(kZalesneni)},
-        {&TFVyrWie::stGrmtezVych, "stGrmtezVych", "GroupTV", Mnozina<TDrevinaMN>(), Tabulka(kTezbaVychovna)},
-        {&TFVyrWie::stGrmTezObn, "stGrmtezObn", "GroupTO", Mnozina<TDrevinaMN>(), Tabulka(kTezbaObnovni)},
-        {&TFVyrWie::stGrmDrevina, "StGrmDrevina", "GroupDreviny", Mnozina<TDrevinaMN>(), Tabulka(kDreviny)},
+            Tabulka(kZalesneni), Zalesneni},
+        {&TFVyrWie::stGrmtezVych, "stGrmtezVych", "GroupTV", Mnozina<TDrevinaMN>(), Tabulka(kTezbaVychovna),
+            Dreviny},
+        {&TFVyrWie::stGrmTezObn, "stGrmtezObn", "GroupTO", Mnozina<TDrevinaMN>(), Tabulka(kTezbaObnovni),
+            Dreviny},
+        {&TFVyrWie::stGrmDrevina, "StGrmDrevina", "GroupDreviny", Mnozina<TDrevinaMN>(), Tabulka(kDreviny),
+            Dreviny},
     };
     return grids;
 }
@@ -391,7 +409,6 @@ void NastavGridDleTabulky(const QString& name, TStringGridMuj* g, QWidget* conta
 
 // ---- the one-field grids ----------------------------------------------------------------
 
-enum TUroven { uOddeleni, uDilec, uPorost, uSkupina, uEtaz };
 // How the width is found: fixed, the label's width plus 30, the label's
 // width, or what is left of the container's width (a name beside its code).
 enum TSirka { pevna, popisPlus30, popis, zbytek };
@@ -401,7 +418,7 @@ struct TPole {
     const char* property;
     int w, h;
     TPoziceTisku pozice;
-    TUroven uroven;
+    TUrovenZaznamu uroven;
     const char* container;
     bool plocha = false;   // number of width 6 with 2 decimals
     bool skryte = false;   // hidden
@@ -532,15 +549,13 @@ struct TTok {
 struct TFVyrWie::TFieldGrids {
     struct TZaznam {
         TStringGridMujJednoPole* grid;
-        TUroven uroven;
+        TUrovenZaznamu uroven;
     };
     QHash<QString, TZaznam> pole;  // by suffix
     std::vector<TZaznam> poradi;   // in table order
     // The empty set each grid shows while it has nothing else (owned).
     QHash<TStringGridMuj*, TLesniMnozina*> prazdne;
     std::vector<std::unique_ptr<TLesniMnozina>> vlastnene;
-    // Note layout chosen by the last refresh.
-    bool velkaPoznamka = false;
 
     TLesniMnozina* Prazdna(TStringGridMuj* g) const { return prazdne.value(g); }
 };
@@ -683,6 +698,9 @@ void TFVyrWie::VytvorGridy()
         g->move(poloha);
         m_fields->pole.insert(suffix, {g, p.uroven});
         m_fields->poradi.push_back({g, p.uroven});
+        // The tab it stands on binds it; the record header's are the window's.
+        TKarta* karta = TKarta::KartaPrvku(container);
+        (karta ? karta->Vazby() : m_hlavicka).PridejPole(g, p.uroven);
     }
 
     // ---- the multi-column grids ----
@@ -703,6 +721,9 @@ void TFVyrWie::VytvorGridy()
         g->NastavGrid();
         d.sloupce(g->VlastnostiSloupcuMN());
         g->PripravZobrazeniGridu();
+        if (!d.zaznamy) continue;
+        TKarta* karta = TKarta::KartaPrvku(container);
+        (karta ? karta->Vazby() : m_hlavicka).PridejGrid(g, set, d.zaznamy);
     }
 }
 
@@ -815,123 +836,18 @@ void TFVyrWie::NastavKuruDleCelku()
     }
 }
 
-namespace {
-
-template <class S> TLesniMnozina* NeboPrazdna(S* set, TLesniMnozina* prazdna)
-{
-    return set ? static_cast<TLesniMnozina*>(set) : prazdna;
-}
-
-double Cislo(TEtaz* etaz, const char* property)
-{
-    return etaz ? etaz->GetPropertyFloatByName(QLatin1String(property)) : 0.0;
-}
-
-}  // namespace
-
 void TFVyrWie::PrivazZaznamy()
 {
-    TLHC* lhc = LesniCelek->LHC();
-    TOddeleni* odd = lhc->OddeleniKdyzJe();
-    TDilec* dil = lhc->DileckdyzJe();
-    TPorost* por = lhc->PorostkdyzJe();
-    TPorostniSkupina* psk = lhc->PorostniSkupinakdyzJe();
-    TEtaz* etaz = lhc->EtazkdyzJe();
-    auto bind = [this](TStringGridMuj* g, TLesniMnozina* set) {
-        g->SetObLesMN(set ? set : m_fields->Prazdna(g));
-        g->MnozinuDoGridu();
-    };
-
-    CobMunDIL->SetObLesMN(odd ? odd->DilecMN() : nullptr);
-    CobMunPOR->SetObLesMN(dil ? dil->PorostMN() : nullptr);
-    bind(stGrmKategorie, por ? por->Kategorie1Mn() : nullptr);
-
-    TCiselKavra* ciselnik = LesniCelek->CiselKavra();
-    bind(stGrmOdbLH, ciselnik->OLHMN());
+    const TAktualniZaznamy z = Zaznamy();
+    CobMunDIL->SetObLesMN(z.oddeleni ? z.oddeleni->DilecMN() : nullptr);
+    CobMunPOR->SetObLesMN(z.dilec ? z.dilec->PorostMN() : nullptr);
+    CobMunPSK->SetObLesMN(z.porost ? z.porost->PorostniSkupinaMN() : nullptr);
+    CobMunETAZ->SetObLesMN(z.skupina ? z.skupina->EtazMN() : nullptr);
+    // Each tab binds its grids and fields; the header's fields are the window's.
+    for (TKarta* karta : m_karty) karta->PrivazZaznamy(z);
+    m_hlavicka.Privaz(z);
     stGrmOdbLHPrezobraz();
-    TmajetkyMN* majetky = ciselnik->majetkyMN();
-    bind(stGrmMajetky, majetky);
     stGrmMajetkyPrezobraz();
-    ButTrid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
-            ? QStringLiteral("Třídit dle čísla")
-            : QStringLiteral("Třídit dle jména"));
-
-    bind(stGrmJinyPozemek, por ? por->JinyPozemekMN() : nullptr);
-    bind(stGrmBezlesi, por ? por->BezlesiMN() : nullptr);
-    CobMunPSK->SetObLesMN(por ? por->PorostniSkupinaMN() : nullptr);
-    CobMunETAZ->SetObLesMN(psk ? psk->EtazMN() : nullptr);
-    TLesniMnozina* dreviny = etaz ? etaz->DrevinaMN() : nullptr;
-    bind(stGrmDrevina, dreviny);
-
-    // 10: the felling grids show only when the storey has such a felling.
-    stGrmtezVych->setVisible(
-        Cislo(etaz, "TV_P") > 0.001 || Cislo(etaz, "EtazN_ObjemHaTV") > 0 || Cislo(etaz, "Etaz_TV") > 0);
-    stGrmTezObn->setVisible(Cislo(etaz, "TO_P") > 0.001 || Cislo(etaz, "Etaz_TO") > 0);
-    bind(stGrmtezVych, dreviny);
-    bind(stGrmTezObn, dreviny);
-    bind(stGrmZalesneni, etaz ? etaz->ZalesneniMN() : nullptr);
-    stGrmZalesneni->setVisible(
-        etaz && etaz->GetPropertyStringByName(QStringLiteral("ZAL_DRUH")) != QLatin1String("-"));
-
-    // 11: the one-field grids.
-    RozvrhniPoznamkuPorostu();
-    for (const TFieldGrids::TZaznam& z : m_fields->poradi) {
-        TObecnyLesniPrvek* zaznam = nullptr;
-        switch (z.uroven) {
-        case uOddeleni:
-            zaznam = odd;
-            break;
-        case uDilec:
-            zaznam = dil;
-            break;
-        case uPorost:
-            zaznam = por;
-            break;
-        case uSkupina:
-            zaznam = psk;
-            break;
-        case uEtaz:
-            zaznam = etaz;
-            break;
-        }
-        z.grid->SetObLesPrvek(zaznam);
-        z.grid->prekresli();
-    }
-}
-
-// The stand note gets the room of the stand-group note when that one is
-// empty and the stand note is long.
-void TFVyrWie::RozvrhniPoznamkuPorostu()
-{
-    TLHC* lhc = LesniCelek ? LesniCelek->LHC() : nullptr;
-    TPorost* por = lhc ? lhc->PorostkdyzJe() : nullptr;
-    TPorostniSkupina* psk = lhc ? lhc->PorostniSkupinakdyzJe() : nullptr;
-    const QString porText = por ? por->GetPropertyStringByName(QStringLiteral("POR_TEXT")) : QString();
-    const QString pskText = psk ? psk->GetPropertyStringByName(QStringLiteral("PSK_TEXT")) : QString();
-    const bool velka = porText.size() > 700 && pskText.trimmed().isEmpty();
-    m_fields->velkaPoznamka = velka;
-    TStringGridMujJednoPole* poznamka = FieldGrid(QStringLiteral("POR_TEXT"));
-    LabelPozn->setVisible(!velka);
-    LabelPSK_TEXT->setVisible(!velka);
-    QRect porost = GroupPorost->geometry();
-    QRect skupina = GroupPorostSkup->geometry();
-    if (velka) {
-        skupina.setTop(279);
-        skupina.setHeight(100);
-        porost.setHeight(277);
-        poznamka->move(LabelPozn->x(), LabelPozn->y());
-        poznamka->SetMheight(86);
-        poznamka->SetMwidth(LabelPozn->width() + 673);
-    } else {
-        skupina.setTop(234);
-        skupina.setHeight(145);
-        porost.setHeight(232);
-        poznamka->move(LabelPozn->geometry().right() + 1 + 3, LabelPozn->y());
-        poznamka->SetMheight(41);
-        poznamka->SetMwidth(670);
-    }
-    GroupPorost->setGeometry(porost);
-    GroupPorostSkup->setGeometry(skupina);
 }
 
 void TFVyrWie::upravSdileni(bool kontrolovat)
@@ -1011,7 +927,8 @@ void TFVyrWie::OdpojZobrazeniCelku()
         g->SetObLesMN(nullptr);
         g->MnozinuDoGridu();
     }
-    for (const TFieldGrids::TZaznam& z : m_fields->poradi) z.grid->SetObLesPrvek(nullptr);
+    for (TKarta* karta : m_karty) karta->OdpojZaznamy();
+    m_hlavicka.Odpoj();
     for (TComboBoxMujName* cob : {CobMunDIL, CobMunPOR, CobMunPSK, CobMunETAZ}) cob->SetObLesMN(nullptr);
     CobODD->SetObLesniCelek(nullptr);
 }

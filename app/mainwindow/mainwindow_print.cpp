@@ -207,24 +207,17 @@ void TiskniMapovyList() { }
 
 void TFVyrWie::VytvorOvladaniTisku()
 {
-    // The bulk print on the settings tab, its progress beside it.
-    ButHromTiskPSK = new QPushButton(QStringLiteral("Hromadný tisk porostních skupin do PDF"), TabSNastav);
-    ButHromTiskPSK->setObjectName(QStringLiteral("ButHromTiskPSK"));
-    ButHromTiskPSK->setGeometry(500, 290, 280, 27);
-    EdHromTisk = new QLineEdit(TabSNastav);
-    EdHromTisk->setObjectName(QStringLiteral("EdHromTisk"));
-    EdHromTisk->setGeometry(790, 292, 160, 22);
-    EdHromTisk->setReadOnly(true);
+    // The bulk print and its progress are the settings tab's.
+    ButHromTiskPSK = TabSNastav->findChild<QPushButton*>(QStringLiteral("ButHromTiskPSK"));
+    EdHromTisk = TabSNastav->findChild<QLineEdit*>(QStringLiteral("EdHromTisk"));
 
     // The drop-down of the map's print button.
     PopupPrint = new QMenu(this);
     PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
     iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
     iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
-    auto* tiskMapy = new QPushButton(QStringLiteral("Tisk Mapy"), TabGraph);
-    tiskMapy->setObjectName(QStringLiteral("ButTiskMapy"));
-    tiskMapy->setGeometry(370, 4, 110, 25);
-    tiskMapy->setMenu(PopupPrint);
+    if (auto* tiskMapy = TabGraph->findChild<QPushButton*>(QStringLiteral("ButTiskMapy")))
+        tiskMapy->setMenu(PopupPrint);
 
     const std::pair<QPushButton*, void (TFVyrWie::*)()> tlacitka[] = {
         {ButZobr, &TFVyrWie::ButZobrClick},

@@ -83,14 +83,6 @@ protected:
     }
 };
 
-QPushButton* Tlacitko(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    return b;
-}
-
 // The name the result tables of the query take (the engine's choice for a
 // query without a name).
 QString JmenoVysledku(TKolonkaDotazuMN& dotaz)
@@ -148,27 +140,26 @@ void TFVyrWie::VytvorOvladaniDotazu()
     });
     connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this] { CbDotazChange(); });
 
-    ButUlozDotaz = Tlacitko(p, "ButUlozDotaz", QStringLiteral("Ulož dotaz"), {196, 8, 80, 25});
-    ButNactiDotaz = Tlacitko(p, "ButNactiDotaz", QStringLiteral("Načti dotaz"), {280, 8, 80, 25});
-    ButNovDotaz = Tlacitko(p, "ButNovDotaz", QStringLiteral("Nový dotaz"), {364, 8, 80, 25});
-    ButSmazRad = Tlacitko(p, "ButSmazRad", QStringLiteral("Smaž řádek"), {448, 8, 80, 25});
-    ButProvDotaz = Tlacitko(p, "ButProvDotaz", QStringLiteral("Proveď dotaz"), {532, 8, 90, 25});
-    ButSmazDot = Tlacitko(p, "ButSmazDot", QStringLiteral("Smaž dotaz"), {626, 8, 80, 25});
-    ButDoTab = Tlacitko(p, "ButDoTab", QStringLiteral("Aplikuj a ulož dotaz"), {710, 8, 130, 25});
-    ButEdDotaz = Tlacitko(p, "ButEdDotaz", QStringLiteral("Povolit editaci"), {844, 8, 100, 25});
-    ButEdDotaz->hide();
-    EditInfo = new QLineEdit(p);
-    EditInfo->setObjectName(QStringLiteral("EditInfo"));
-    EditInfo->setReadOnly(true);
-    EditInfo->setGeometry(948, 10, 200, 22);
+    // The query's commands are the tab's; the name box comes first in the
+    // tab's focus order.
+    auto tlacitko = [p](const char* name) { return p->findChild<QPushButton*>(QLatin1String(name)); };
+    ButUlozDotaz = tlacitko("ButUlozDotaz");
+    ButNactiDotaz = tlacitko("ButNactiDotaz");
+    ButNovDotaz = tlacitko("ButNovDotaz");
+    ButSmazRad = tlacitko("ButSmazRad");
+    ButProvDotaz = tlacitko("ButProvDotaz");
+    ButSmazDot = tlacitko("ButSmazDot");
+    ButDoTab = tlacitko("ButDoTab");
+    ButEdDotaz = tlacitko("ButEdDotaz");
+    EditInfo = p->findChild<QLineEdit*>(QStringLiteral("EditInfo"));
+    if (ButVypOcen) QWidget::setTabOrder(ButVypOcen, cb);
+    if (ButUlozDotaz) QWidget::setTabOrder(cb, ButUlozDotaz);
 
-    auto* skupina = new QGroupBox(QStringLiteral("Výsledek uložen v :"), TabSVyslDot);
-    skupina->setObjectName(QStringLiteral("GroupUlVysl"));
-    skupina->setGeometry(8, 8, 900, 60);
+    auto* skupina = TabSVyslDot->findChild<QGroupBox*>(QStringLiteral("GroupUlVysl"));
     LabelUlVysl = new QLabel(skupina);
     LabelUlVysl->setObjectName(QStringLiteral("LabelUlVysl"));
     LabelUlVysl->setGeometry(8, 24, 800, 20);
-    ButUlVysl = Tlacitko(TabSVyslDot, "ButUlVysl", QStringLiteral("Uložit"), {916, 24, 80, 25});
+    ButUlVysl = TabSVyslDot->findChild<QPushButton*>(QStringLiteral("ButUlVysl"));
 
     const std::pair<QPushButton*, void (TFVyrWie::*)()> buttons[] = {
         {ButUlozDotaz, &TFVyrWie::ButUlozDotazClick},

@@ -144,23 +144,7 @@ void TFVyrWie::UlozNastaveniDoPolozky()
 {
     TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
     if (!item) return;
-    if (CheckVrstev) item->ZobrazovatVrstevnice_SC = CheckVrstev->isChecked();
-    if (CheckCeleLHC) item->NacitatMapuCelLHC_SC = CheckCeleLHC->isChecked();
-    if (CheckNactiVrstev) item->NacitatVrstevnice_SC = CheckNactiVrstev->isChecked();
-    if (EdVirtualScale) item->VirtualScale_SC = DigitsToIntSafe(EdVirtualScale->text());
-    if (EdLHC_KOD_P0110) item->LHC_KOD_P0110_SC = DigitsToIntSafe(EdLHC_KOD_P0110->text());
-    if (CheckOsnovy) item->Osnovy_SC = CheckOsnovy->isChecked();
-    if (CheckLHEvidence) item->LHEvidence_SC = CheckLHEvidence->isChecked();
-    if (CbOdkor) item->Odkornene_SC1 = CbOdkor->currentText();
-    // The print options as the combo boxes show them (a box without a
-    // choice leaves its option alone).
-    auto volba = [](QComboBox* box, TAnoNeRozhodniSeSam& option) {
-        if (box && !box->currentText().isEmpty()) option = PrintOptionFromText(box->currentText());
-    };
-    volba(CbVychDo40, item->VychDo40_SC);
-    volba(CbRamcSmer, item->RamcSmern_SC);
-    volba(CbTiskSep, item->AdresaNeniSoucastiJmena_SC);
-    if (CbColor && !CbColor->currentText().isEmpty()) item->SetColorStr_SC(CbColor->currentText());
+    for (const TKarta* karta : m_karty) karta->UlozNastaveni(*item);
     SeznamLHCSeZmenil = true;
     try {
         item->UlozDoPomDat();
@@ -173,20 +157,7 @@ void TFVyrWie::ZobrazNastaveniPolozky()
 {
     TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
     if (!item) return;
-    auto text = [](QComboBox* box, const QString& value) {
-        if (box) box->setCurrentText(value);
-    };
-    text(CbVychDo40, PrintOptionText(item->VychDo40_SC));
-    text(CbRamcSmer, PrintOptionText(item->RamcSmern_SC));
-    text(CbTiskSep, PrintOptionText(item->AdresaNeniSoucastiJmena_SC));
-    text(CbColor, item->ColorStr_SC());
-    text(CbOdkor, item->Odkornene_SC1);
-    if (CheckCeleLHC) CheckCeleLHC->setChecked(item->NacitatMapuCelLHC_SC);
-    if (CheckNactiVrstev) CheckNactiVrstev->setChecked(item->NacitatVrstevnice_SC);
-    if (CheckOsnovy) CheckOsnovy->setChecked(item->Osnovy_SC);
-    if (CheckLHEvidence) CheckLHEvidence->setChecked(item->LHEvidence_SC);
-    if (EdVirtualScale) EdVirtualScale->setText(QString::number(item->VirtualScale_SC));
-    if (EdLHC_KOD_P0110) EdLHC_KOD_P0110->setText(QString::number(item->LHC_KOD_P0110_SC));
+    for (TKarta* karta : m_karty) karta->ZobrazNastaveni(*item);
 }
 
 // ---------------------------------------------------------------- connecting
@@ -261,45 +232,25 @@ void TFVyrWie::PripojLesniCelek()
 
 void TFVyrWie::NastavHlavickuDleKarty(QWidget* page)
 {
-    if (!page || page == TabSOLH || page == TabSVyslDot) return;
-    enum : char { H = 0, S = 1, O = 2 };  // hidden, shown, by the owner setting
-    struct TRadek {
-        QWidget* page;
-        char odd, dil, por, psk, etaz, book, owner;
-    };
-    const TRadek table[] = {
-        {TabShLHC, H, H, H, H, H, H, H},
-        {TabShOddDilPor, S, S, S, S, H, S, O},
-        {TabSEtDrNavrh, S, S, S, S, S, S, O},
-        {TabSTezProrZal, S, S, S, S, S, S, O},
-        {TabSJpBzl, S, S, S, H, H, S, O},
-        {TabSMajit, H, H, H, H, H, H, H},
-        {TabGraph, S, S, S, S, H, S, O},
-        {TabSDotaz, S, S, S, S, S, S, O},
-        {TabSRozh, S, S, S, S, H, H, H},
-        {TabSDokumenty, S, S, S, S, H, H, H},
-        {TabSEvidence, S, S, S, S, S, H, H},
-        {TabSNastav, H, H, H, H, H, H, H},
-    };
+    const TPopisKarty* popis = page ? PopisKarty(page->objectName()) : nullptr;
+    if (!popis || !popis->hlavicka.meni) return;
+    const THlavickaKarty& h = popis->hlavicka;
     const TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
     const bool osnovy = item && item->Osnovy_SC;
-    auto shown = [osnovy](char v) { return v == S || (v == O && osnovy); };
-    for (const TRadek& r : table) {
-        if (r.page != page) continue;
-        auto level = [&](char v, QLabel* label, TSpinButton* spin, QWidget* combo, const char* field) {
-            for (QWidget* w :
-                std::initializer_list<QWidget*> {label, spin, combo, FieldGrid(QLatin1String(field))})
-                SetShown(w, shown(v));
-        };
-        level(r.odd, LabelODD, SpinButOdd, CobODD, "ODD");
-        level(r.dil, LabelDIL, SpinButDil, CobMunDIL, "DIL");
-        level(r.por, LabelPor, SpinButPor, CobMunPOR, "POR");
-        level(r.psk, LabelPSK, SpinButPSK, CobMunPSK, "PSK");
-        level(r.etaz, LabelEtaz, SpinButEtaz, CobMunETAZ, "ETAZ");
-        for (QWidget* w : {ButZobr, ButTisk, ButTiskPor}) SetShown(w, shown(r.book));
-        for (QWidget* w : {ButHledMajDal, ButHledMajPredch}) SetShown(w, shown(r.owner));
-        return;
-    }
+    auto shown = [osnovy](TZobrazeniHlavicky v) { return v == zobrazeno || (v == dleMajitelu && osnovy); };
+    auto level
+        = [&](TZobrazeniHlavicky v, QLabel* label, TSpinButton* spin, QWidget* combo, const char* field) {
+              for (QWidget* w :
+                  std::initializer_list<QWidget*> {label, spin, combo, FieldGrid(QLatin1String(field))})
+                  SetShown(w, shown(v));
+          };
+    level(h.odd, LabelODD, SpinButOdd, CobODD, "ODD");
+    level(h.dil, LabelDIL, SpinButDil, CobMunDIL, "DIL");
+    level(h.por, LabelPor, SpinButPor, CobMunPOR, "POR");
+    level(h.psk, LabelPSK, SpinButPSK, CobMunPSK, "PSK");
+    level(h.etaz, LabelEtaz, SpinButEtaz, CobMunETAZ, "ETAZ");
+    for (QWidget* w : {ButZobr, ButTisk, ButTiskPor}) SetShown(w, shown(h.kniha));
+    for (QWidget* w : {ButHledMajDal, ButHledMajPredch}) SetShown(w, shown(h.majitel));
 }
 
 void TFVyrWie::PageControl1Change()

@@ -1,6 +1,7 @@
 #include "core/model/properties.h"
 
 #include "core/model/element.h"
+#include "core/model/notices.h"
 #include "core/text/textutils.h"
 #include "platform/ui/userinteraction.h"
 
@@ -119,6 +120,7 @@ bool SetPublishedObjectProp(TElement* obj, const QString& name, TElement* value)
         if (declared && !value->InheritsFrom(declared)) return false;
     }
     p->set(obj, TPropValue(value));
+    NoticeElementChanged(obj);
     return true;
 }
 
@@ -237,4 +239,5 @@ void TextToPropValue(TElement* obj, const TPropInfo& prop, const QString& text)
         dx::ui::ui().message(QStringLiteral("Error filling property ") + prop.name + QStringLiteral(" by string ") + text,
                              dx::ui::MessageKind::Error);
     }
+    NoticeElementChanged(obj);
 }

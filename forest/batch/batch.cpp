@@ -345,10 +345,17 @@ public:
     TProgressGuard& operator=(const TProgressGuard&) = delete;
 };
 
-// A compartment with a stored row (a placeholder held in place of
-// unreadable ones, or the empty one of a unit without compartments, has
-// none and is never visited).
-bool Stored(const TOddeleni* o) { return o && o->RId() != -1; }
+// A compartment read from the unit's storage: one with a stored row, or,
+// from a storage that keeps no row identities (plan text files), one read
+// as stored, under its number. A placeholder held in place of unreadable
+// ones (no designation) or the empty one of a unit without compartments
+// (new) is never visited.
+bool Stored(const TOddeleni* o)
+{
+    if (!o) return false;
+    if (o->RId() != -1) return true;
+    return !o->BylNoveVytvoren() && !o->Puvodni_oznaceni().isEmpty();
+}
 
 bool WritesBack(const TOperation& op, const TDavkaVolby& volby)
 {
@@ -750,11 +757,7 @@ QStringList TDavkaProtokol::Radky() const
 
 // ---- the runner ---------------------------------------------------------------------------
 
-bool CelekLzeUlozit(TLesniCelek& celek)
-{
-    const TTypDatLHP kind = celek.TypDatLHP();
-    return (kind == vyr98 || kind == DBlite) && !celek.PouzeCteni();
-}
+bool CelekLzeUlozit(TLesniCelek& celek) { return celek.SourceAbilities().writes && !celek.PouzeCteni(); }
 
 quint64 OtisknoutOddeleni(TOddeleni& oddeleni)
 {

@@ -7,8 +7,8 @@
 //   3. a compartment that changed is written back when the run writes
 //      (UlozZnovuOddeleni: one transaction or write batch, all or nothing),
 //      marked edited throughout first unless the operation marks its own
-//      edits; a unit whose source cannot be written (any kind but vyr98 and
-//      DBlite, or a unit opened read-only) is never written;
+//      edits; a unit whose source cannot be written (a storage that refuses
+//      saves, or a unit opened read-only) is never written;
 //   4. the next compartment is read, until KonecOddeleni.
 // Reading the next compartment frees the held one, so nothing of a
 // compartment that is not written survives the step.
@@ -99,8 +99,8 @@ struct TDavkaProtokol {
 TDavkaProtokol SpustOperaciNadCelkem(
     TLesniCelek& celek, const TOperation& operace, TOperationArgs& args, const TDavkaVolby& volby = {});
 
-// Whether the unit's source takes compartments written back: vyr98 and
-// DBlite, not opened read-only.
+// Whether the unit's source takes compartments written back: a storage
+// that writes, not opened read-only.
 bool CelekLzeUlozit(TLesniCelek& celek);
 
 // A fingerprint of everything a save writes of a compartment: the stored

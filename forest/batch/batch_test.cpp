@@ -5,7 +5,7 @@
 
 #include "forest/storage/paradox98/writer98.h"
 #include "forest/storage/sqlite/litemodule.h"
-#include "forest/unit/sourcelite.h"
+#include "forest/storage/sqlite/sourcelite.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/tables_p.h"
 #include "platform/tables/writebatch.h"
@@ -676,6 +676,55 @@ TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
 
 INSTANTIATE_TEST_SUITE_P(Storages, BatchRun, ::testing::Values(Storage::Lite, Storage::P98),
     [](const auto& info) { return std::string(info.param == Storage::Lite ? "Lite" : "P98"); });
+
+class BatchOnReadOnlyStorage : public SampleUnitTest {
+protected:
+    void SetUp() override
+    {
+        SampleUnitTest::SetUp();
+        RegisterForestBatchClasses();
+    }
+};
+
+// A unit whose storage refuses saves is run as one opened read-only: every
+// compartment is visited (the plan text files keep no row identities, yet
+// their compartments were read), the chosen ones or all of them, nothing
+// is asked to be saved (so nobody is told of refusals) and every file stays
+// as it was.
+TEST_F(BatchOnReadOnlyStorage, EveryCompartmentIsVisitedAndNothingIsSaved)
+{
+    const std::pair<const char*, std::function<QString()>> storages[] = {
+        {"older Paradox set", [this] { return CopyP97(QStringLiteral("P")); }},
+        {"LHP 160 files", [this] { return Copy160(QStringLiteral("L")); }},
+        {"exchange files", [this] { return CopyFst(QStringLiteral("F")); }},
+    };
+    for (const auto& [label, copy] : storages) {
+        SCOPED_TRACE(label);
+        const QString data = copy();
+        auto u = Open(data);
+        const auto hashes = TreeHashes(QFileInfo(data).path());
+        const int told = Messages();
+        EXPECT_FALSE(CelekLzeUlozit(*u));
+        ASSERT_NE(u->SeznamOddeleni(), nullptr);
+        const QStringList list = *u->SeznamOddeleni();
+        ASSERT_GE(list.size(), 2);
+        TOperationArgs args({qint32(5)});
+        TDavkaVolby chosen;
+        chosen.ukladat = true;
+        for (const QString& n : list.mid(0, 2)) chosen.oddeleni << n.trimmed().toInt();
+        TDavkaVolby all;
+        all.ukladat = true;
+        for (const auto& [volby, visited] : {std::pair {chosen, 2}, std::pair {all, int(list.size())}}) {
+            const TDavkaProtokol p = SpustOperaciNadCelkem(*u, AgeingOperation(), args, volby);
+            EXPECT_TRUE(p.jenProCteni);
+            EXPECT_FALSE(p.selhalo) << p.Radky().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(p.Zmenenych(), visited);
+            EXPECT_EQ(p.Ulozenych(), 0);
+        }
+        EXPECT_EQ(Messages(), told);
+        EXPECT_EQ(TreeHashes(QFileInfo(data).path()), hashes);
+    }
+}
 
 }  // namespace
 }  // namespace batchtest

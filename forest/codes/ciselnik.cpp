@@ -49,7 +49,7 @@ tciselnik::TSources tciselnik::Sources() const
     }
     // The unit's own objects (its children), else its owners', else the
     // stand-alone ones; only the one the mode reads is looked up.
-    s.sqlite = unit->TypDatLHP() == DBlite;
+    s.sqlite = unit->SourceAbilities().sqliteCodeLists;
     if (s.sqlite) {
         s.vcl = dynamic_cast<tciselnikVCL*>(unit->CiselnikVCLElement());
         if (!s.vcl) s.vcl = GlobalniCiselnikVCL();

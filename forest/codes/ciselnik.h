@@ -8,8 +8,8 @@
 // and from tciselnikVCL in SQLite mode. A facade answers for its unit: the
 // first forest record among its owners (the unit data set keeps its facade
 // as a child); the program-wide facade, which has no such owner, answers
-// for the current unit (CurrentForestUnit). That unit's source kind
-// (DBlite: SQLite mode) and its own code-list objects decide at every
+// for the current unit (CurrentForestUnit). What that unit's storage can
+// do (code lists in SQLite: SQLite mode) and its own code-list objects decide at every
 // access; a unit without one of them falls back to the stand-alone object
 // (cislenikP's, GlobalniCiselnikVCL). With no unit at all the facade is in
 // Paradox mode on the stand-alone container. The facade holds nothing of

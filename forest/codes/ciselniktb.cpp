@@ -135,7 +135,7 @@ tciselnik_TB* StandaloneCiselnik_TB() { return dynamic_cast<tciselnik_TB*>(Eleme
 tciselnik_TB* cislenikP()
 {
     TObecnyLesniPrvek* unit = CurrentForestUnit();
-    if (unit && unit->TypDatLHP() == DBlite)
+    if (unit && unit->SourceAbilities().sqliteCodeLists)
         dx::ui::ui().message(QString::fromUtf8("Je-li dbLite nesmí se volat cislenikP"));
     tciselnik_TB* own = unit ? dynamic_cast<tciselnik_TB*>(unit->CiselnikTBElement()) : nullptr;
     return own ? own : StandaloneCiselnik_TB();

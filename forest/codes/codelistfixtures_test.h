@@ -3,6 +3,7 @@
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/ciselniktb.h"
 #include "forest/element/forestelement.h"
+#include "forest/element/kindabilities_test.h"
 #include "platform/tables/tables.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "forest/element/columns.h"
 
 #include "core/model/element.h"
+#include "core/model/notices.h"
 #include "forest/element/changeclock.h"
 
 #include <QHash>
@@ -139,6 +140,7 @@ void SetColumnRaw(TElement* record, const TColumnTable& t, const TColumnDef& c, 
         t.texts(record).Set(c.pos, PropValueString(v));
         break;
     }
+    NoticeElementChanged(record);
 }
 
 void RegisterColumnTable(const char* className, const TColumnTable* table)
@@ -174,10 +176,12 @@ const TColumnDef* FindColumn(TElementClass cls, const char* name)
 void WriteColumnValue(TElement* record, const TColumnDef* c, const TPropValue& v)
 {
     NoteForestChange();
-    if (c->write)
+    if (c->write) {
         c->write(record, *c, v);
-    else if (const TColumnTable* t = TableOfColumn(c))
+        NoticeElementChanged(record);
+    } else if (const TColumnTable* t = TableOfColumn(c)) {
         SetColumnRaw(record, *t, *c, v);
+    }
 }
 
 // ---------------------------------------------------------------- generated properties
@@ -203,10 +207,12 @@ TPropValue ReadColumn(TElement* e, const TColumnTable* t, const TColumnDef* c)
 void WriteColumn(TElement* e, const TColumnTable* t, const TColumnDef* c, const TPropValue& v)
 {
     NoteForestChange();
-    if (c->write)
+    if (c->write) {
         c->write(e, *c, v);
-    else if (!(c->flags & kColReadOnly) && c->field && *c->field)
+        NoticeElementChanged(e);
+    } else if (!(c->flags & kColReadOnly) && c->field && *c->field) {
         SetColumnRaw(e, *t, *c, v);
+    }
     // A computed column without a write routine has no storage of its own:
     // writing it (a loader or a builder writing every column by name) must
     // not land on the field that happens to sit at its offset.

@@ -1,5 +1,6 @@
 #include "forest/element/forestelement.h"
 
+#include "core/model/notices.h"
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "core/values/values.h"
@@ -102,6 +103,17 @@ TTypDatLHP GlobalniTypDatLHP()
     TObecnyLesniPrvek* unit = CurrentForestUnit();
     return unit ? unit->TypDatLHP() : NeniLHP;
 }
+namespace {
+TSourceAbilitiesLookup g_abilitiesLookup = nullptr;
+}
+const TSourceAbilities& SourceAbilitiesOfKind(TTypDatLHP kind)
+{
+    static const TSourceAbilities none;
+    const TSourceAbilities* found = g_abilitiesLookup ? g_abilitiesLookup(kind) : nullptr;
+    return found ? *found : none;
+}
+void SetSourceAbilitiesLookup(TSourceAbilitiesLookup lookup) { g_abilitiesLookup = lookup; }
+TSourceAbilitiesLookup SourceAbilitiesLookup() { return g_abilitiesLookup; }
 bool StockUnderBark() { return g_stockUnderBark; }
 void SetStockUnderBark(bool on) { g_stockUnderBark = on; }
 void SetForestCodeListLinks(const TForestCodeListLinks& links) { g_links = links; }
@@ -280,7 +292,7 @@ tciselnik* TObecnyLesniPrvek::Ciselnik()
 
 tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 {
-    if (TypDatLHP() == DBlite) {
+    if (SourceAbilities().sqliteCodeLists) {
         ShowInfo(
             Quoted(GetName()) + QStringLiteral(" Je-li dbLite nesmí se volat ObecnyLesniPrvek.cislenik_TB"));
         return nullptr;
@@ -292,7 +304,7 @@ tciselnik_TB* TObecnyLesniPrvek::Ciselnik_TB()
 tciselnikVCL* TObecnyLesniPrvek::CiselnikVCL()
 {
     // Asked once per call, not again for every owner on the way up.
-    if (TypDatLHP() != DBlite)
+    if (!SourceAbilities().sqliteCodeLists)
         ShowInfo(GetName() + QStringLiteral(" Není-li dbLite nesmí se volat ObecnyLesniPrvek.cislenikVCL"));
     TElement* e = CiselnikVCLElement();
     return e && g_links.asCiselnikVCL ? g_links.asCiselnikVCL(e) : nullptr;
@@ -623,6 +635,8 @@ TLesniMnozina::TLesniMnozina()
 
 TLesniMnozina::~TLesniMnozina()
 {
+    // Its members go with it (they can no longer name it as it goes).
+    NoticeMembersChanged(this);
     delete fPrazdny;
     fPrazdny = nullptr;
 }
@@ -718,6 +732,7 @@ void TLesniMnozina::SetAktualniDirect(TElement* element)
 {
     m_aktualni = nullptr;
     FAktualniPrvek = 0;
+    NoticeCurrentMoved(this);
     if (!element) return;
     if (TellsItsSets(element) && element->IsMyOwner(this))
         m_aktualni = element;

@@ -11,6 +11,7 @@
 // AddElement and the child names "CiselKavra" and "TLHC" compare exactly.
 #include "core/model/entity.h"
 #include "forest/element/changeclock.h"
+#include "forest/element/sourceabilities.h"
 #include "forest/element/storageoptions.h"
 
 #include <QHash>
@@ -74,7 +75,7 @@ class TObecnyLesniPrvek;
 TObecnyLesniPrvek* CurrentForestUnit();
 void SetCurrentForestUnit(TObecnyLesniPrvek* unit);
 // The source kind of the current unit (its TypDatLHP); NeniLHP when none is
-// current. DBlite: the program-wide code-list facade answers from SQLite.
+// current.
 TTypDatLHP GlobalniTypDatLHP();
 
 // The stock-unit switch of the growing-stock computation (off at start):
@@ -184,8 +185,9 @@ public:
     // Whether the export list names the property with "yes".
     bool ExportovatDoStandardu(const QString& name);
     // The own source kind, else copied from the owners (see the .cpp); a
-    // record in no unit answers NeniLHP. DBlite makes the record's
-    // code-list lookups (Ciselnik_TB, CiselnikVCL) expect SQLite.
+    // record in no unit answers NeniLHP. A kind whose code lists are in
+    // SQLite makes the record's code-list lookups (Ciselnik_TB,
+    // CiselnikVCL) expect SQLite.
     virtual TTypDatLHP TypDatLHP();
     void SetTypDatLHP(TTypDatLHP kind) { FTypDatLHP = kind; }
     TTypDatLHP OwnTypDatLHP() const { return FTypDatLHP; }
@@ -194,6 +196,10 @@ public:
     // else the defaults (a record in no unit). The reference stays valid
     // while the answering element lives.
     const TNastaveniPHS& StorageOptions();
+    // What the storage of the record's unit can do: the answers of the
+    // source kind (TypDatLHP) by the source-kind lookup; the defaults for a
+    // record of no kind.
+    const TSourceAbilities& SourceAbilities() { return SourceAbilitiesOfKind(TypDatLHP()); }
     // The options this element holds itself; none (ask the owners) for a
     // record. The unit data set answers with its source's options.
     virtual const TNastaveniPHS* OwnStorageOptions() { return nullptr; }

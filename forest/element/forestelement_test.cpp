@@ -6,6 +6,7 @@
 #include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/values/values.h"
+#include "forest/element/kindabilities_test.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // index behind the lookups by name.
 #include "forest/element/forestelement.h"
 
+#include "core/model/notices.h"
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
 #include "platform/ui/userinteraction.h"
@@ -390,7 +391,10 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
 
 void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
 {
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) set->IndexChildJoined(child);
+    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) {
+        set->IndexChildJoined(child);
+        NoticeMembersChanged(set);
+    }
 }
 
 void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
@@ -398,6 +402,7 @@ void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
     if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) {
         set->IndexChildLeft(child);
         set->CurrentLeaves(child, false);
+        NoticeMembersChanged(set);
     }
 }
 
@@ -407,6 +412,7 @@ void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
     for (int i = 0; i < n; ++i)
         if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i)))
             set->IndexChildRenamed(child, oldName);
+    NoticeElementChanged(child);
 }
 
 void TLesniMnozina::ChildGoes(TElement* child)
@@ -416,6 +422,7 @@ void TLesniMnozina::ChildGoes(TElement* child)
         if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) {
             set->IndexChildLeft(child);
             set->CurrentLeaves(child, true);
+            NoticeMembersChanged(set);
         }
 }
 
@@ -426,6 +433,7 @@ void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
     m_shape.reset();
     for (int i = 0; i < int(order.size()); ++i) l.Put(i, order[size_t(i)]);
     if (m_nameIndex && m_nameIndexDup) m_nameIndexDirty = true;
+    NoticeMembersChanged(this);
 }
 
 // ---------------------------------------------------------------- finding by value

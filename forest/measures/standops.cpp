@@ -10,7 +10,7 @@
 
 namespace {
 
-bool InSqlite(TLesniPlosnyPrvek* r) { return r->TypDatLHP() == DBlite; }
+bool InSqlite(TLesniPlosnyPrvek* r) { return r->SourceAbilities().sqliteCodeLists; }
 
 QString LT(TLesniPlosnyPrvek* r) { return r->Texts().Get(TLesniPlosnyPrvek_FLT); }
 

@@ -367,7 +367,7 @@ TPropValue ReadIMISE_nazev(TElement* e, const TColumnDef&)
     if (!d) return TPropValue(QString());
     QString zone = d->IMISE().trimmed();
     // The Paradox pollution-zone list keys zone "0/1" as it is stored there.
-    if (d->TypDatLHP() != DBlite && zone == QLatin1String("0/1")) zone = QStringLiteral("01");
+    if (!d->SourceAbilities().sqliteCodeLists && zone == QLatin1String("0/1")) zone = QStringLiteral("01");
     return TPropValue(
         RecordCodeText(e, TCodeList::TB_imise98, QStringLiteral("Kod"), zone, QStringLiteral("POPIS")));
 }

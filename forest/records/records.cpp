@@ -1912,7 +1912,7 @@ QString TDrevina::IMISE()
 {
     QString v = NoBlanks(m_texts.Get(TDrevina_FIMISE));
     m_texts.Set(TDrevina_FIMISE, v);
-    if (TypDatLHP() == vyr99) {
+    if (SourceAbilities().regionCodes99) {
         if (v == QLatin1String("4a") || v == QLatin1String("4b")) return QStringLiteral("4");
         if (v == QLatin1String("hol")) return QStringLiteral("0");
     }

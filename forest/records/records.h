@@ -692,7 +692,8 @@ public:
     void SetDR_ZKR(const QString& v);
     TDrevina* KopieDreviny();
     // The pollution zone as read: blanks removed (and kept so), "01" as
-    // "0/1", empty as "0"; kind vyr99 reads "4a"/"4b" as "4", "hol" as "0".
+    // "0/1", empty as "0"; a unit whose storage keeps the codes of the 1999
+    // data (regionCodes99) reads "4a"/"4b" as "4", "hol" as "0".
     QString IMISE();
     bool MamodrouBarvuVZasobach();
     bool MamodrouBarvuVProbirkach() { return false; }

@@ -6,6 +6,7 @@
 #include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "forest/codes/codenorm.h"
+#include "forest/element/kindabilities_test.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>

@@ -194,7 +194,7 @@ QString SLT(TLesniPlosnyPrvek* r)
 QString LES_OBL(TPorost* p)
 {
     const QString stored = p->Texts().Get(TPorost_FLES_OBL);
-    if (p->TypDatLHP() == vyr99) return stored.left(2) + QLatin1Char(' ');
+    if (p->SourceAbilities().regionCodes99) return stored.left(2) + QLatin1Char(' ');
     return stored;
 }
 
@@ -220,7 +220,7 @@ QString GetPLTdleLT_z_tabulky(TLesniPlosnyPrvek* r)
 {
     if (!r) return kNeniCisel;
     QString plt;
-    if (r->TypDatLHP() == DBlite) {
+    if (r->SourceAbilities().sqliteCodeLists) {
         tciselnikVCL* vcl = r->CiselnikVCL();
         FindPLTForLT(StoredLT(r), StandText(r, "LES_OBL"), StandText(r, "LES_PODOBL"), plt,
             vcl ? TMujTFDQueryTTable(vcl->fd_PLT_LT()) : TMujTFDQueryTTable());

@@ -33,9 +33,9 @@ void SetLT(TLesniPlosnyPrvek* r, const QString& value);
 // characters after blanks are removed, otherwise the first two characters
 // of the stored forest type (all of it when shorter).
 QString SLT(TLesniPlosnyPrvek* r);
-// The natural forest region as read: for data of the source kind vyr99 the
-// first two characters of the stored code and one blank; otherwise the
-// stored code.
+// The natural forest region as read: for a unit whose storage keeps the
+// codes of the 1999 data (regionCodes99) the first two characters of the stored code and one blank; otherwise
+// the stored code.
 QString LES_OBL(TPorost* p);
 // Region and sub-region are stored normalised (NormalizeOblastCode).
 void SetLES_OBL(TPorost* p, const QString& value);

@@ -2,6 +2,7 @@
 // name as grids, scripts and readers do, on a small compartment built here.
 #include "forest/records/sitetypes.h"
 
+#include "forest/element/kindabilities_test.h"
 #include "forest/records/records.h"
 
 #include <gtest/gtest.h>

@@ -234,24 +234,6 @@ const TTabulkaSady kSady[] = {{"PlochyVEK_STMN", "plVek"}, {"PlochyObmytObnDobaM
     {"LViceEtazStup2aMN", "VicEtSt2a"}, {"LViceEtazStup3aMN", "VicEtSt3a"},
     {"LViceEtazStup4aMN", "VicEtSt4a"}, {"LViceEtazStupVseMN", "VicEtStVse"}};
 
-// The extension of the result tables of a unit of the kind, written into
-// "vypocty" beside the unit's own tables: Paradox tables for the 1998
-// Paradox set, dBase tables for the SQLite database and the older Paradox
-// set. Empty for the kinds kept elsewhere (exchange files, LHP 160 files,
-// server databases), which get no tables.
-QString VyslednaPripona(TTypDatLHP kind)
-{
-    switch (kind) {
-    case vyr98:
-        return QStringLiteral(".db");
-    case DBlite:
-    case vyr97:
-        return QStringLiteral(".dbf");
-    default:
-        return QString();
-    }
-}
-
 const TTabulkaSady* NajdiSadu(const QString& name)
 {
     for (const TTabulkaSady& s : kSady)
@@ -377,7 +359,10 @@ QStringList ProvedStatistiky(
         unit.StatistickaMnozinaKdyzJe(QStringLiteral("PlochyObmytObnDobaMN")));
     if (vek && vek->ProvadetVypocet && obmyti) obmyti->DoplnNormalituDoPlochyVEK_ST(vek);
 
-    const QString extension = VyslednaPripona(unit.TypDatLHP());
+    // The result tables are written into "vypocty" beside the unit's own, in
+    // the table format its storage names; a storage kept elsewhere (plan
+    // text files, server databases) names none and gets no tables.
+    const QString extension = QString::fromLatin1(unit.SourceAbilities().resultTableSuffix);
     if (extension.isEmpty()) {
         // The sets keep what was computed, for the reports and scripts.
         if (std::any_of(chosen.begin(), chosen.end(), [](const TTabulkaSady* s) { return s->table; }))

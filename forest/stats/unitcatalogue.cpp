@@ -9,6 +9,7 @@
 #include "forest/stats/registration.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
@@ -56,7 +57,7 @@ TPodobnostPolozkyCelku PodobnostPolozek(const TpolozkaSeznamuCelku& I, const Tpo
     const bool D = I.adresarObecnychDat_Sc == P.adresarObecnychDat_Sc;
     const bool Id = I.LHC_KOD_ID_Sc == P.LHC_KOD_ID_Sc;
     const bool Y = I.LHP_OD_Sc == P.LHP_OD_Sc && I.LHP_DO_Sc == P.LHP_DO_Sc;
-    const bool O = I.TypDatLHP_St_SC == QLatin1String("OraIDC");
+    const bool O = SourceAbilitiesOfKindNamed(I.TypDatLHP_St_SC).unitVersions;
     if (K && N) {
         if (T && D) {
             if (Id) return Y ? Shodna : lisiSeLHP_OD_DO;

@@ -62,10 +62,11 @@ enum TPodobnostPolozkyCelku : quint8 {
 //     kind and folder same, plan ID same, years differ -> lisiSeLHP_OD_DO;
 //     kind and folder same, plan ID differs, years same -> LisiSeLHC_KOD_ID;
 //     kind and folder same, plan ID and years differ -> 3, or 4 when I's
-//     kind is "OraIDC";
+//     kind is a database of several unit versions (unitVersions: the
+//     server plan database, "OraIDC");
 //     kind same, folder differs: years same -> 1, else 8;
 //     kind differs: years same -> 7, else 11;
-//   otherwise, folder and kind same and I's kind not "OraIDC" -> 3;
+//   otherwise, folder and kind same and I's kind not of unit versions -> 3;
 //   same code only: kind and years same -> 5, kind same -> 9, else 12;
 //   same name only: kind and years same -> 6, kind same -> 10, else 13;
 //   nothing alike -> LisiSeUplne.

@@ -144,7 +144,8 @@ THlavickaCelku NactiRychlePolozkyLHC(const QString& folder, const QStringList* a
     }
     if (accepted && !accepted->contains(h.kindName, Qt::CaseInsensitive)) return h;
     try {
-        if (found.kind == DBlite)
+        // A unit stored in one SQLite plan database is read from it directly.
+        if (!found.jmenoLite.isEmpty())
             ReadLiteHeader(h, QDir(dx::paths::resolve(found.directory)).filePath(found.jmenoLite));
         else
             ReadHeaderThroughUnit(h, found);

@@ -84,34 +84,22 @@ void TLesniCelek::UlozSeznamOddeleni() { UlozSeznam(m_seznamOddeleni, AuxFile("O
 void TLesniCelek::ObnovNeboVytvorSeznamOddeleni()
 {
     m_seznamOddeleni.reset();
-    switch (TypDatLHP()) {
-    case LHP160:
-    case IsKvo98:
-    case IsKvo99a:
-    case isKvo2000:
-    case vyr97:
-    case vyr98:
-    case OraIDC:
-    case OraQVT:
-    case DBlite: {
-        TUnitSource* source = Source();
-        if (!source) {
-            // A kind whose files cannot be read here has no compartments
-            // to list.
-            if (TypDatLHP() != vyr98 && TypDatLHP() != DBlite) m_seznamOddeleni.emplace();
-            return;
-        }
-        QStringList list;
-        for (const QString& odd : source->CompartmentNumbers())
-            PridejDoSerazenehoSeznamu(list, CisloOddeleniVSeznamu(odd));
-        m_seznamOddeleni = std::move(list);
-        return;
-    }
-    default:
+    if (!FindUnitSourceDriver(TypDatLHP())) {
         dx::ui::ui().message(
             QString::fromUtf8("Neumím načíst seznam oddělení."), dx::ui::MessageKind::Warning);
         return;
     }
+    TUnitSource* source = Source();
+    if (!source) {
+        // A read-only kind whose files cannot be read here has no
+        // compartments to list; of a storage that writes none is known.
+        if (!SourceAbilities().writes) m_seznamOddeleni.emplace();
+        return;
+    }
+    QStringList list;
+    for (const QString& odd : source->CompartmentNumbers())
+        PridejDoSerazenehoSeznamu(list, CisloOddeleniVSeznamu(odd));
+    m_seznamOddeleni = std::move(list);
 }
 
 void TLesniCelek::NactiSeznam1(std::optional<QStringList>& seznam, const QString& cestaAJmeno, bool sorted)

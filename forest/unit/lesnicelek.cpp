@@ -314,7 +314,7 @@ TUnitSource* TLesniCelek::OpenSource()
     // A source with an index of its files takes it from the side files
     // when all three are there; otherwise it builds the index, which is
     // then kept there.
-    if (kind == IsKvo98 || kind == IsKvo99a || kind == isKvo2000) {
+    if (SourceAbilitiesOfKind(kind).startIndex) {
         nactiCoMuzes();
         if (m_seznamPPFST && m_seznamBZLFST && m_seznamJPFST) {
             m_source->SetStartPositions(*m_seznamPPFST, *m_seznamBZLFST, *m_seznamJPFST);
@@ -405,15 +405,12 @@ void TLesniCelek::VynulujCiselKavra()
 
 void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
 {
-    switch (TypDatLHP()) {
-    case vyr98: {
+    const TSourceAbilities& can = SourceAbilities();
+    if (can.codeListObjectFiles) {
         nactiSeZKavru(*CiselKavra(), PHSNazev(), hlasitKdyzNeni);
         if (TUnitSource* s = Source()) s->ReadPhsCodeLists(*CiselKavra());
-        break;
     }
-    case IsKvo98:
-    case IsKvo99a:
-    case isKvo2000: {
+    if (can.standardFolder) {
         TCiselKavra* k = CiselKavra();
         const struct {
             TLesniMnozina* set;
@@ -424,10 +421,6 @@ void TLesniCelek::NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni)
             const QString path = QDir(m_adresarStandardu).filePath(QString::fromLatin1(l.file));
             if (l.set->Count() == 0 && QFileInfo::exists(path)) LoadStandardCodeList(path, l.set);
         }
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -736,6 +729,8 @@ void RegisterForestUnitClasses()
     RegisterKavraClass<TLesniCelek>();
     RegisterKavraClass<TPripojeniMajitele>();
     RegisterOwnerToolClasses();
+    // The records ask what their unit's storage can do by its kind's row.
+    InstallSourceAbilities();
     // The management-set computations use the work tables of the current
     // unit's module.
     SetMgmtSetWorkTablesOfUnit([](TObecnyLesniPrvek* unit) -> TMgmtSetWorkTables* {

@@ -19,6 +19,7 @@
 #include "forest/element/forestelement.h"
 #include "forest/records/totals.h"
 #include "forest/storage/settings.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QHash>
 #include <QStringList>
@@ -48,8 +49,8 @@ class TTransforDleMajiteleMN;
 class TUnitSource;
 class TpolozkaSeznamuCelku;
 
-// The display name of a source kind ("Vyr98", "IsKvo99" ...); empty for the
-// kinds without one (vyr99, OraQVT, DBlite).
+// The display name of a source kind ("Vyr98", "IsKvo99" ...), a column of
+// its row in the driver table; empty for the kinds without one.
 QString TypDatLHPNazev(TTypDatLHP kind);
 
 // What a folder holds, found without touching anything but the folder's
@@ -57,9 +58,9 @@ QString TypDatLHPNazev(TTypDatLHP kind);
 struct TZjistenyZdroj {
     TTypDatLHP kind = NeniLHP;
     QString directory;  // the folder inspected (trimmed, without a trailing separator)
-    qint32 lhcKod = 0;  // LHP160, vyr97, vyr98: the unit's code (0 when none)
+    qint32 lhcKod = 0;  // the unit's code, when the folder's files name it (0 when none)
     bool lhcKodKnown = false;
-    QString jmenoLite;     // DBlite: the plan database's file name
+    QString jmenoLite;     // the plan database's file name, for a kind stored in one
     QStringList messages;  // what the user is told (several LHP 160 units, an old layout)
     QString openError;     // why data found there cannot be opened (also among messages); empty: none
 };
@@ -117,7 +118,7 @@ private:
     quint32 m_navratu = 0, m_ciselnikuMajitele = 0;
 };
 
-class TLesniCelek : public TObecnyLesniPrvek {
+class TLesniCelek : public TObecnyLesniPrvek, public TBoundUnit {
     KAVRA_CLASS(TLesniCelek, TObecnyLesniPrvek)
 public:
     TLesniCelek();
@@ -149,10 +150,16 @@ public:
     TCiselKavra* CiselKavra();
     void VynulujCiselKavra();
     TOwnerEntity* ciselKavraOwnEnt() override;
-    // Fills CiselKavra for the source kind: vyr98 from the object files of
-    // the PHS folder and the per-unit code lists of the PHS tables; the
-    // exchange kinds from "Cis_051.FST" ... "Cis_055.FST" of
-    // AdresarStandardu (only lists still empty); other kinds nothing.
+    // What the unit's source sees of it when it binds its code lists.
+    TObecnyLesniPrvek& BoundElement() override { return *this; }
+    tciselnik_TB* BoundCiselnik_TB() override { return Ciselnik_TB(); }
+    TCiselKavra* BoundCiselKavra() override { return CiselKavra(); }
+    const TpolozkaSeznamuCelku* BoundCatalogueItem() override { return PolozkaSeznamuCelkuOdkudPochazi(); }
+    // Fills CiselKavra as the unit's storage keeps its code lists: from the
+    // object files of the PHS folder and the per-unit code lists of the PHS
+    // tables (codeListObjectFiles); from "Cis_051.FST" ... "Cis_055.FST" of
+    // AdresarStandardu (standardFolder, only lists still empty); else
+    // nothing.
     void NactiCiselKavraKvuliKatastru(bool hlasitKdyzNeni);
 
     // ---- source kind and folders (sourcekind.cpp) ------------------------------------
@@ -227,7 +234,7 @@ public:
     // the kind's driver on the first read (BezDotazuNaAdresar on,
     // JakBylNacten the source's HowRead, the source's code lists bound to
     // the unit, the unit made the current one); a source of an earlier kind
-    // is freed then. None for kinds without a driver (NeniLHP, vyr99) and
+    // is freed then. None for kinds without a driver that opens one and
     // for kinds this program cannot read yet. Raises Exception when the
     // storage cannot be opened (nothing is kept then).
     TUnitSource* Source();
@@ -267,8 +274,9 @@ public:
     // The unit header and the edition flags from the source; a kind this
     // program cannot read yet is reported.
     void nactiSE();
-    // The header row written back (vyr98, DBlite); other kinds nothing.
-    // Raises Exception when the write fails.
+    // The header row written back through the unit's source. Raises
+    // Exception when the write fails or the storage is read only (then
+    // nothing is written and nothing of the unit is marked saved).
     void ulozSe();
     // Rebuilds the compartment list, then reads the header and the first
     // compartment. A kind this program cannot read yet is reported. These
@@ -305,8 +313,9 @@ public:
     bool NastavDalsiPorostCel();
     bool NastavDalsiDilecCel();
     bool NastavDalsiOddeleniCel();
-    // Writes an edited compartment back (vyr98, DBlite). False when it was
-    // not written: read-only kinds, or a save that failed, which was
+    // Writes an edited compartment back through the unit's source. False
+    // when it was not written: a read-only storage, or a save that failed,
+    // which was
     // reported and left the compartment held with its edits and the stored
     // data as before.
     bool UlozZnovuOddeleni(TOddeleni* vOdd);
@@ -387,9 +396,9 @@ public:
     // compartment: the owners known before are kept (each kind and code
     // once), every stand joins the list of its owner (made when missing)
     // and adds its areas, fellings and stock to it once. The list ends
-    // sorted by the integer of MAJ_KOD_C ("MAJ_KOD"). For the Paradox kinds
-    // (vyr97, vyr98, vyr99) the owners' details are then read from
-    // "TBSepMaj.DB". Progress: "Vytvářím seznam majitelů a jejich porostů".
+    // sorted by the integer of MAJ_KOD_C ("MAJ_KOD"). For a storage that keeps
+    // them in side tables (ownerDetailTables) the owners' details are then
+    // read from "TBSepMaj.DB". Progress: "Vytvářím seznam majitelů a jejich porostů".
     void NactiSeznamMajitelu();
     // The owner extract of one owner: a new owner of the tree (the current
     // one, the one held before freed) named MAJ_DRUH_C*MAJ_KOD_C with the
@@ -415,7 +424,8 @@ public:
     // when there is none. A child of the unit.
     void ObnovKatastryPodleMajitelu();
     TEntity* KatastryPodleMajitelu();
-    // ZdrojNazev + "/TBSepMaj.DB" for vyr97, vyr98 and vyr99; else empty.
+    // ZdrojNazev + "/TBSepMaj.DB" for a storage with the owners' details in
+    // side tables (ownerDetailTables); else empty.
     QString AdresarTabulky_TBSepMaj();
     // Copies the owners' details from "TBSepMaj.DB" (a table that does not
     // open is passed over): each row's owner by MAJ_DRUH and MAJ_KOD.

@@ -520,14 +520,8 @@ void TLesniCelek::ObnovKatastryPodleMajitelu()
 
 QString TLesniCelek::AdresarTabulky_TBSepMaj()
 {
-    switch (TypDatLHP()) {
-    case vyr97:
-    case vyr98:
-    case vyr99:
-        return ZdrojNazev() + QStringLiteral("/TBSepMaj.DB");
-    default:
-        return QString();
-    }
+    if (!SourceAbilities().ownerDetailTables) return QString();
+    return ZdrojNazev() + QStringLiteral("/TBSepMaj.DB");
 }
 
 bool TLesniCelek::CopyFieldToProperty(

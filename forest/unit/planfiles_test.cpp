@@ -1,6 +1,6 @@
 // Compartments read from plan text files (the sample unit's copies in the
 // exchange files and in LHP 160 files) read as stored.
-#include "forest/unit/planfiles.h"
+#include "forest/storage/plan/planfiles.h"
 
 #include "forest/unit/unitfixture_test.h"
 

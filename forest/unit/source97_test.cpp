@@ -4,7 +4,7 @@
 #include "forest/unit/pxnumbers_test.h"
 #include "forest/unit/unitfixture_test.h"
 
-#include "forest/unit/source97.h"
+#include "forest/storage/paradox97/source97.h"
 #include "forest/unit/unitsource.h"
 #include "platform/tables/tables.h"
 

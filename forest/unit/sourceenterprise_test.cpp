@@ -2,7 +2,7 @@
 // loads) read as source kind OraQVT, with the settings of alias "QVT" in
 // dvx.ini: the walk, the unit a catalogue item names, and the names its
 // records take from the database while the source lives.
-#include "forest/unit/sourceenterprise.h"
+#include "forest/storage/enterprise/sourceenterprise.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/rules/codeitems.h"
@@ -84,11 +84,16 @@ TEST_F(EnterpriseSource, TheFolderTextOpensTheFirstUnitReadOnly)
     m_ui.clear();
     EXPECT_FALSE(source->Resave(*second, BezBarvy1));
     EXPECT_FALSE(source->Delete(*second));
-    source->WriteHeader(unit);
+    const QString refusal = U("Data typu OraQVT se jen čtou; změny do databáze QVT nelze uložit.");
+    try {
+        source->WriteHeader(unit);
+        ADD_FAILURE() << "the header was taken as written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), refusal);
+    }
     const QStringList told = m_ui.texts(dx::ui::Interaction::Kind::Message);
-    ASSERT_EQ(told.size(), 3);
-    for (const QString& t : told)
-        EXPECT_EQ(t, U("Data typu OraQVT se jen čtou; změny do databáze QVT nelze uložit."));
+    ASSERT_EQ(told.size(), 2);
+    for (const QString& t : told) EXPECT_EQ(t, refusal);
 }
 
 TEST_F(EnterpriseSource, TheItemsUnitIsReadAndItsRecordsNameCodesFromIt)

@@ -1,5 +1,5 @@
 // The unit source over the institute's exchange files.
-#include "forest/unit/sourcefst.h"
+#include "forest/storage/exchange/sourcefst.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/owners.h"

@@ -5,7 +5,7 @@
 #include "forest/unit/sourceconformance_write_test.h"
 
 #include "forest/storage/sqlite/litemodule.h"
-#include "forest/unit/sourcelite.h"
+#include "forest/storage/sqlite/sourcelite.h"
 #include "platform/tables/detailquery.h"
 
 #include <array>

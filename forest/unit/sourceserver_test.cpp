@@ -1,7 +1,7 @@
 // A unit of the server plan database (the sample unit the test server
 // loads) read as source kind OraIDC, with the settings of alias "LHP" in
 // dvx.ini, against the SQLite copy of the same unit.
-#include "forest/unit/sourceserver.h"
+#include "forest/storage/serverplan/sourceserver.h"
 
 #include "forest/unit/unitfixture_test.h"
 #include "platform/ini/inifile.h"

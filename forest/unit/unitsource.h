@@ -1,153 +1,12 @@
 #pragma once
-// What the unit data set needs of the storage of one source kind, and the
-// table of source-kind drivers that find and open those storages.
-//
-// TUnitSource: the unit header, the compartments one at a time from the
-// source's own position, a compartment by its number, the compartment
-// numbers, writing back, and what the unit takes from the storage's module
-// (edition settings, phs.ini options, code lists, folders). The data set
-// holds one source made by the driver of its kind (lesnicelek.h) and
-// reaches its storage only through this interface; the SQLite source is
-// sourcelite.h, the Paradox 1998 source source98.h.
-//
-// Position: the source stands on a compartment or past the last one.
-// Reading at the position hands out that compartment and moves on, so a walk
-// reaches every compartment once; reading by number leaves the position
-// after the compartment read, so a following walk continues there.
-//
-// Drivers: one entry per source kind, {kind, Identify, Open}, in the order
-// of precedence (sourcekind.cpp). Identify answers from a survey of the
-// folder's own files; Open makes the source. A kind that is recognised but
-// cannot be read yet has an entry whose Open raises TSourceKindNotReadable
-// ("Data typu LHP160 zatím neumím načíst.").
-#include "forest/element/forestelement.h"
-#include "forest/storage/settings.h"
-#include "platform/errors/exception.h"
+// The table of source-kind drivers: every kind this program knows, one row
+// each, with what its storage can do and how it is found and opened; the
+// detection of a folder's kind through it. A storage kind is its folder
+// under forest/storage (its source, its Identify and Open) and its row
+// here.
+#include "forest/storage/source/unitsource.h"
 
-#include <QString>
-#include <QStringList>
-
-#include <memory>
 #include <vector>
-
-class TCiselKavra;
-class TLHC;
-class TMgmtSetWorkTables;
-class TLesniCelek;
-class TOddeleni;
-
-class TUnitSource {
-public:
-    virtual ~TUnitSource() = default;
-
-    // The edition settings the source's module read (edition flags, MZD mode).
-    virtual TEditionSettings Edition() const = 0;
-    // The options of the unit's phs.ini as the source's module read them;
-    // valid while the source lives.
-    virtual const TNastaveniPHS& Options() const = 0;
-    // How scripts name the way the unit was read ("LITE", "Vyr98-Paradox").
-    virtual QString HowRead() const = 0;
-    // The unit's data folder and the folder of its PHS tables and phs.ini.
-    virtual QString DataDirectory() const = 0;
-    virtual QString PhsDirectory() const = 0;
-    // Makes the source's code lists the unit's own, so that the unit's
-    // records find them up their owner chain (the SQLite code-list object
-    // becomes a child of the unit; the Paradox tables are attached to the
-    // unit's container and taken out of it again when the source goes).
-    virtual void BindCodeLists(TLesniCelek& unit) = 0;
-    // The per-unit code lists of the PHS tables into the item sets; the
-    // SQLite source has none to add.
-    virtual void ReadPhsCodeLists(TCiselKavra& kavra) { (void)kavra; }
-    // The management-set work tables the source's module made; owned by
-    // the module; none by default.
-    virtual TMgmtSetWorkTables* WorkTables() { return nullptr; }
-
-    // The unit header into the unit record (nothing when the source has none).
-    virtual void ReadHeader(TLHC& unit) = 0;
-    // Writes the unit record into the source's header row; raises Exception
-    // when that fails.
-    virtual void WriteHeader(TLHC& unit) = 0;
-
-    // To the first compartment.
-    virtual void First() = 0;
-    // Past the last compartment (also when the source has none).
-    virtual bool AtEnd() = 0;
-    // The compartment at the position, owned by the caller, the position
-    // moved to the next one; nullptr, with nothing moved, at the end. A
-    // compartment row that cannot be read whole (a missing, damaged or
-    // repeated ID, a damaged value, rows of plan text files that are not
-    // together, planfiles.h) raises TCompartmentUnreadable with the
-    // position moved on all the same, so that a walk that reports it goes
-    // on with the next compartment.
-    virtual std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) = 0;
-    // The compartment with that number (blanks ignored), the position after
-    // it; nullptr, with the position unchanged, when there is none. Raises
-    // TCompartmentUnreadable, with the position unchanged, when its row
-    // cannot be read whole.
-    virtual std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) = 0;
-    // The ODD value of every compartment row as text, in the source's order
-    // (repeats included); the position is not moved.
-    virtual QStringList CompartmentNumbers() = 0;
-
-    // Writes an edited compartment back, deleted records first. True when it
-    // was saved; false when it was not: then the stored data and the
-    // records' row identities are as before and the user was told why. The
-    // position is kept.
-    virtual bool Resave(TOddeleni& compartment, TVcetneBarev colours) = 0;
-    // Deletes the compartment's rows with everything below them; false when
-    // its row is not found (nothing deleted).
-    virtual bool Delete(TOddeleni& compartment) = 0;
-
-    // Where each compartment starts in the files of a source that keeps
-    // such an index (the exchange files: one list per file, lines
-    // "  5=120" of the compartment number right-aligned to width 3 and the
-    // byte offset of its first row). The data set keeps the lists in its
-    // side files (PPFST.KVR, BZLFST.KVR, JPFST.KVR) and hands them back when
-    // it opens the source again, so the files are not scanned each time.
-    // Sources without an index take nothing and give nothing.
-    virtual void SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp)
-    {
-        (void)pp;
-        (void)bzl;
-        (void)jp;
-    }
-    // The lists (built when not given); false for sources without them.
-    virtual bool StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp)
-    {
-        (void)pp;
-        (void)bzl;
-        (void)jp;
-        return false;
-    }
-};
-
-// A compartment row that cannot be read whole; the message names the
-// compartment and says why. Nothing of it was handed out.
-class TCompartmentUnreadable : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// What opening a source may be given besides its folder.
-struct TUnitSourceOptions {
-    // SQLite code lists; empty: under the root directory.
-    QString codeListDatabase;
-    // The folder with "CISELNIK" of the 1998 table set; empty: the root
-    // directory when it has one, else the nearest folder above the data
-    // folder that has one.
-    QString programDirectory98;
-    // The 1998 module opens its tables read-only (no column upgrades).
-    bool readOnly = false;
-};
-
-// A unit whose data are there but cannot be opened (a save journal that
-// cannot be put back, a missing or damaged header table, a storage that
-// fails to open); the message gives the reason as it stands. A script that
-// opens or walks such a unit is shown it as an error.
-class EUnitOpen : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // Raised by the Open of a kind this program recognises but cannot read
 // yet. Its message is "Data typu <name> zatím neumím načíst.".
@@ -164,61 +23,44 @@ private:
     bool m_serverDatabase;
 };
 
-// The facts about a folder that the drivers identify their kinds by, taken
-// once from the folder's own files (by name, letter case ignored, and
-// through the table layer; no SQL text and no path text is made of what
-// the folder holds). Messages for the user are collected on the way.
-struct TSourceFolder {
-    QString directory;  // as given, trimmed, without a trailing separator
-    QString path;       // resolved on disk
-    bool isFolder = false;
-    QStringList files;  // the folder's file names, in name order
-    bool acceptPre2011 = false;
-
-    // LHP 160 sentence files (<unit>.<district>V): the first unit's code.
-    bool lhp160 = false;
-    qint32 lhp160Unit = 0;
-    // The institute's exchange files: PP.FST present; JP.FST naming POR;
-    // KATALOG.FST starting with "2000".
-    bool exchange = false;
-    bool exchangeWithStands = false;
-    bool exchange2000 = false;
-    // Paradox tables (OST_POZ.DB): the unit header opened, its layout
-    // (LHC_PN_PRO: 1998) and code; refused: the storeys lack PODIL_ET and
-    // older data are not accepted.
-    bool paradoxHeader = false;
-    bool paradox1998 = false;
-    qint32 paradoxUnit = 0;
-    bool paradoxRefused = false;
-    // Why the unit header of Paradox tables that are there could not be
-    // opened (the reason as the table layer gives it); empty when it was.
-    QString paradoxError;
-    // The first "*.s3db" file that is not a link: a SQLite plan database.
-    QString sqlitePlan;
-
-    QStringList messages;
-};
-// Surveys the folder text ("ALIAS" and texts holding "QVT-Oracle" name
-// server databases and need no folder).
-TSourceFolder SurveySourceFolder(const QString& directory, bool acceptPre2011);
-
+// A row of the source-kind table: a kind this program knows, its name,
+// what its storage can do, and how such a storage is found and opened. A
+// kind that names no storage of its own (NeniLHP, vyr99) has neither
+// Identify nor Open; it is there for its name and its answers.
 struct TUnitSourceDriver {
     TTypDatLHP kind;
-    // Whether the surveyed folder holds data of this kind.
-    bool (*Identify)(const TSourceFolder& folder);
+    // The display name ("Vyr98", "IsKvo99"; empty for the kinds without
+    // one, which go by their enumeration names).
+    const char* name;
+    // What the storage of the kind can do (forest/element/sourceabilities.h).
+    TSourceAbilities abilities;
+    // Whether the surveyed folder holds data of this kind; what it found
+    // besides goes into `found`. None for a kind no folder holds.
+    TIdentified (*Identify)(const TSourceFolder& folder, TSourceFound& found);
+    // The kind claims a folder that another kind refused.
+    bool claimsRefused;
     // Opens the source on the data folder; raises TSourceKindNotReadable
     // for a kind that cannot be read yet and Exception when the storage
     // cannot be opened (nothing is kept then). The caller owns the source.
     std::unique_ptr<TUnitSource> (*Open)(const QString& folder, const TUnitSourceOptions& options);
 };
 
-// The driver table, in the order of precedence: the first entry whose
-// Identify answers names the folder's kind. The SQLite entry comes last
-// and answers only for a folder nothing else claims; a folder whose
-// Paradox tables were refused is claimed by nothing but it.
+// The driver table, one row per kind in the order of precedence: the
+// first entry whose Identify answers names the folder's kind. The SQLite
+// entry comes last of those that identify and answers only for a folder
+// nothing else claims; a folder whose Paradox tables were refused is
+// claimed by nothing but it. This table is the one place that names every
+// kind: a new storage kind is its folder and its row here.
 const std::vector<TUnitSourceDriver>& UnitSourceDrivers();
-// The driver of a kind; none for NeniLHP and vyr99.
+// The driver of a kind that opens a storage; none for NeniLHP and vyr99.
 const TUnitSourceDriver* FindUnitSourceDriver(TTypDatLHP kind);
+// What the storage of the kind with that name can do: its display name or
+// its enumeration name as catalogue items keep it ("OraIDC", "DBlite");
+// the defaults for a name no kind has.
+const TSourceAbilities& SourceAbilitiesOfKindNamed(const QString& name);
+// Makes the driver table answer what each kind's storage can do
+// (SourceAbilitiesOfKind); done when the unit's classes register.
+void InstallSourceAbilities();
 // Opens a source of the kind on the data folder through its driver (owned
 // by the caller). Raises TSourceKindNotReadable for kinds not readable yet,
 // Exception for kinds without a driver or a storage that cannot be opened.

@@ -2,10 +2,10 @@
 //
 // The unit's compartment set keeps one compartment: adding the one read
 // frees the one held before. Every operation goes through the unit's source
-// (unitsource.h), opened by the driver of its kind; the kinds with a source
-// are the SQLite plan database (DBlite) and the Paradox 1998 table set
-// (vyr98). The other kinds are recognised but cannot be read yet: reading
-// one reports so (the driver's message) and changes nothing.
+// (unitsource.h), opened by the driver of its kind; a kind that is
+// recognised but cannot be read yet reports so when read (the driver's
+// message) and changes nothing. Saves go to the source too: a read-only
+// storage refuses them (TReadOnlyUnitSource).
 //
 // Status texts go to infoEdit ("Z LITE načteno oddělení 7").
 #include "forest/unit/lesnicelek.h"
@@ -84,7 +84,7 @@ TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool tr
     if (previous) set->SetJmenoStarehoPrvku(previousNumber);
     // The sentence files hold the stand groups as surveyed; the map's
     // attribute table says which of them are drawn as one.
-    if (TypDatLHP() == LHP160) PripojSkupinyZMapy(*c);
+    if (SourceAbilities().mapStandGroups) PripojSkupinyZMapy(*c);
     if (transform) DistributeTransforDleMajitele(c, TransforDleMajiteleMN());
     c->nastavAktualniNaPrvni();
     return c;
@@ -105,13 +105,13 @@ void TLesniCelek::ReadHeaderFromSource(TUnitSource& source)
     lhc->m_c.FVerzeProArdvel = e.VerzeProArdvel;
     lhc->FZpusobVyplneniPovinnehoMZD = e.ZpusobVyplneniPovinnehoMZD;
     m_adresarStandardu = ZdrojNazev();
-    const TTypDatLHP kind = TypDatLHP();
-    if (kind == IsKvo98 || kind == IsKvo99a || kind == isKvo2000) {
+    const TSourceAbilities& can = SourceAbilities();
+    if (can.standardFolder) {
         // The exchange files' folder also holds the unit's code lists and
         // owners (the 1999 and 2000 layouts): each list still empty is
         // read from there.
         m_adresarStandardu = source.DataDirectory();
-        if (kind != IsKvo98) {
+        if (can.listsWithHeader) {
             NactiCiselKavraKvuliKatastru(false);
             const QString owners = dx::paths::resolve(m_adresarStandardu + QStringLiteral("/Maj.FST"));
             if (CiselKavra()->majetkyMN()->Count() == 0 && QFileInfo::exists(owners))

@@ -1,5 +1,6 @@
 #include "gui/grids/fieldgrid.h"
 
+#include "core/model/notices.h"
 #include "core/model/properties.h"
 #include "core/text/textutils.h"
 #include "forest/entry/cursorrules.h"
@@ -12,7 +13,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMultiHash>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 // One cell: the text the grid holds.
@@ -45,6 +48,66 @@ private:
     TStringGridMujJednoPole* m_grid;
 };
 
+// The field grids hear of changes of their records through one listener:
+// a window holds many field grids, and a notice costs one look-up for all
+// of them. A grid whose record changed takes the property again once the
+// events run, unless an edit of its own is pending.
+class TFieldGridNotices : public TElementListener {
+public:
+    void Add(TStringGridMujJednoPole* grid, const TElement* record)
+    {
+        m_grids.insert(record, grid);
+        Listen();
+    }
+    void Remove(TStringGridMujJednoPole* grid, const TElement* record)
+    {
+        m_grids.remove(record, grid);
+        if (m_grids.isEmpty()) StopListening();
+    }
+    void ElementChanged(TElement* e) override
+    {
+        for (auto it = m_grids.constFind(e); it != m_grids.cend() && it.key() == e; ++it)
+            m_pending.push_back(it.value());
+        if (m_pending.empty() || m_scheduled) return;
+        m_scheduled = true;
+        QTimer::singleShot(0, qApp, [this] { Flush(); });
+    }
+    void MembersChanged(TElement*) override { }
+    void CurrentMoved(TElement*) override { }
+    void Flush()
+    {
+        m_scheduled = false;
+        std::vector<QPointer<TStringGridMujJednoPole>> pending;
+        pending.swap(m_pending);
+        for (const auto& grid : pending)
+            if (grid) grid->PropertyChanged();
+    }
+
+private:
+    QMultiHash<const TElement*, TStringGridMujJednoPole*> m_grids;
+    std::vector<QPointer<TStringGridMujJednoPole>> m_pending;
+    bool m_scheduled = false;
+};
+
+namespace {
+TFieldGridNotices& FieldGridNotices()
+{
+    static TFieldGridNotices notices;
+    return notices;
+}
+}  // namespace
+
+void TStringGridMujJednoPole::FlushNotices() { FieldGridNotices().Flush(); }
+
+void TStringGridMujJednoPole::PropertyChanged()
+{
+    if (m_editor || meniloSe)
+        m_model->Changed();
+    else
+        PropertuDoCell();
+    viewport()->update();
+}
+
 TStringGridMujJednoPole::TStringGridMujJednoPole(QWidget* parent) : QTableView(parent)
 {
     m_model = new TFieldGridModel(this);
@@ -70,7 +133,11 @@ TStringGridMujJednoPole::TStringGridMujJednoPole(QWidget* parent) : QTableView(p
     CallOnFocusLeaving(this, [this] { DoExit(); });
 }
 
-TStringGridMujJednoPole::~TStringGridMujJednoPole() { StopCallingOnFocusLeaving(this); }
+TStringGridMujJednoPole::~TStringGridMujJednoPole()
+{
+    StopCallingOnFocusLeaving(this);
+    if (m_heard) FieldGridNotices().Remove(this, m_heard);
+}
 
 TObecnyLesniPrvek* TStringGridMujJednoPole::ObLesPrvek() const
 {
@@ -79,6 +146,9 @@ TObecnyLesniPrvek* TStringGridMujJednoPole::ObLesPrvek() const
 
 void TStringGridMujJednoPole::SetObLesPrvek(TObecnyLesniPrvek* e)
 {
+    if (m_heard) FieldGridNotices().Remove(this, m_heard);
+    m_heard = e;
+    if (e) FieldGridNotices().Add(this, e);
     m_prvek = ElementHandle(e);
     viewport()->update();
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class TElement;
 class TObecnyLesniPrvek;
 class TFieldGridModel;
 class TGridCellDelegate;
@@ -64,6 +65,10 @@ public:
     // Leaving the grid runs the exit actions (cleared while Enter moves
     // the focus: the posted message runs them then).
     bool DelatExit = true;
+    // The grid hears of changes of its record: once the events run, the
+    // cell takes the property again (unless an edit is pending) and is
+    // repainted. This acts on the changes heard so far at once.
+    static void FlushNotices();
     // Whether the last posted message ran enter / exit actions.
     bool AlesponJednaAkceProvedena() const { return m_akce1 || m_akce2; }
     // Refreshes the owning window after actions ran; unset: a repaint.
@@ -77,6 +82,9 @@ protected:
 
 private:
     friend class TFieldGridModel;
+    friend class TFieldGridNotices;
+    // Its record changed (see FlushNotices).
+    void PropertyChanged();
     bool StoreEditedText(const QString& text);
     void Paint(QPainter* p, const QRect& r);
     bool EditorKey(QLineEdit* editor, QKeyEvent* key);
@@ -100,6 +108,9 @@ private:
     bool m_akce2 = false;
     TFieldGridModel* m_model = nullptr;
     quint32 m_prvek = 0;
+    // The record the grid listens for: compared with the changed record a
+    // notice names, never read.
+    const TElement* m_heard = nullptr;
     QString m_jmenoProperty;
     TPoziceTisku m_pozice = naLevo;
     int m_doubleWidth = -1;

@@ -173,3 +173,32 @@ TEST_F(FieldGrid, ReadOnly)
     EXPECT_TRUE(field->PouzeCteni());
     EXPECT_EQ(field->CellText(), QString());
 }
+
+// The field hears of changes of its record: a value written by code is in
+// the cell once the events run, while a text being edited is kept.
+TEST_F(FieldGrid, ChangesOfTheRecordReachTheCell)
+{
+    EXPECT_EQ(field->CellText(), u("1,23456"));
+    Row(1)->SetPropertyStringByName(QStringLiteral("VYCETNI_ZAKLADNA"), QStringLiteral("2.5"));
+    QApplication::processEvents();
+    EXPECT_EQ(field->CellText(), u("2,5"));
+    EXPECT_EQ(field->model()->data(field->model()->index(0, 0)), u("2,5"));
+
+    // Another record's change leaves the cell alone.
+    Row(2)->SetPropertyStringByName(QStringLiteral("VYCETNI_ZAKLADNA"), QStringLiteral("7"));
+    QApplication::processEvents();
+    EXPECT_EQ(field->CellText(), u("2,5"));
+
+    // A pending edit stays until it is written.
+    field->model()->setData(field->model()->index(0, 0), u("3,5"), Qt::EditRole);
+    ASSERT_TRUE(field->meniloSe);
+    Row(1)->SetPropertyStringByName(QStringLiteral("VYCETNI_ZAKLADNA"), QStringLiteral("4"));
+    QApplication::processEvents();
+    EXPECT_EQ(field->CellText(), u("3,5"));
+
+    // A field showing a freed record, or none, is left alone.
+    field->SetObLesPrvek(nullptr);
+    Row(1)->SetPropertyStringByName(QStringLiteral("VYCETNI_ZAKLADNA"), QStringLiteral("5"));
+    QApplication::processEvents();
+    EXPECT_EQ(field->CellText(), u("3,5"));
+}

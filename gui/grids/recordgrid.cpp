@@ -1,5 +1,6 @@
 #include "gui/grids/recordgrid.h"
 
+#include "core/model/notices.h"
 #include "core/model/properties.h"
 #include "forest/entry/cursorrules.h"
 #include "gui/celltext/celltext.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,11 +18,20 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <climits>
 #include <cmath>
 
 // ---- the model: rows are the shown records, columns the shown descriptors ----
+//
+// The model listens to the records' change notices while it has a set: a
+// changed value of a row's record repaints that row, a record joining or
+// leaving the set inserts or removes its row, a move of the set's current
+// record moves the current row, and a change of any other record (a value
+// a shown column computes from it) repaints what is visible. Notices are
+// noted as they come and acted on once the events run, so that a run of
+// changes (an operation over the compartment) costs one update.
 
-class TRecordGridModel : public QAbstractTableModel {
+class TRecordGridModel : public QAbstractTableModel, public TElementListener {
 public:
     explicit TRecordGridModel(TStringGridMuj* grid) : QAbstractTableModel(grid), m_grid(grid) { }
 
@@ -32,6 +43,73 @@ public:
     std::vector<quint32> rows;
 
     TLesniMnozina* Set() const { return dynamic_cast<TLesniMnozina*>(ElementFromHandle(setHandle)); }
+    void SetSet(TLesniMnozina* set)
+    {
+        setHandle = ElementHandle(set);
+        m_set = set;
+        if (set)
+            Listen();
+        else
+            StopListening();
+    }
+
+    // ---- notices ----
+    void ElementChanged(TElement* e) override
+    {
+        if (auto it = m_rowOf.find(e); it != m_rowOf.end()) {
+            if (m_lastDirty < 0) m_dirtyRowsVersion = m_rowsVersion;
+            m_firstDirty = std::min(m_firstDirty, it.value());
+            m_lastDirty = std::max(m_lastDirty, it.value());
+            // A record whose selection changed may now be shown or hidden.
+            if (m_grid->m_selektivni) m_membersDirty = true;
+        } else if (m_grid->m_selektivni && e && e->IsMyOwner(m_set)) {
+            m_membersDirty = true;
+        } else {
+            m_othersChanged = true;
+        }
+        Schedule();
+    }
+    void MembersChanged(TElement* set) override
+    {
+        if (!m_set || set != static_cast<TElement*>(m_set)) return;
+        m_membersDirty = true;
+        Schedule();
+    }
+    void CurrentMoved(TElement* set) override
+    {
+        if (!m_set || set != static_cast<TElement*>(m_set)) return;
+        m_currentMoved = true;
+        Schedule();
+    }
+    // Acts on the notices noted so far.
+    void Flush()
+    {
+        if (!m_scheduled) return;
+        m_scheduled = false;
+        if (m_membersDirty) {
+            m_membersDirty = false;
+            m_grid->SyncRows();
+        }
+        if (m_firstDirty <= m_lastDirty) {
+            // Rows that moved since they were noted: all of them.
+            if (m_dirtyRowsVersion != m_rowsVersion || m_lastDirty >= int(rows.size()))
+                AllChanged();
+            else if (!shown.empty())
+                emit dataChanged(index(m_firstDirty, 0), index(m_lastDirty, int(shown.size()) - 1));
+        }
+        m_firstDirty = INT_MAX;
+        m_lastDirty = -1;
+        if (m_othersChanged) {
+            m_othersChanged = false;
+            if (m_grid->isVisible()) AllChanged();
+        }
+        if (m_currentMoved) {
+            m_currentMoved = false;
+            m_grid->FollowCurrent();
+        }
+    }
+    // The rows are as the set is now (a refill or a sync made them so).
+    void RowsAreCurrent() { m_membersDirty = false; }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -91,7 +169,35 @@ public:
         beginResetModel();
         shown = std::move(newShown);
         rows = std::move(newRows);
+        IndexRows();
         endResetModel();
+    }
+    // The rows become newRows: one run of rows inserted or removed is told
+    // as such (the view keeps its current row and row heights), any other
+    // change as a reset (true then).
+    bool ChangeRows(std::vector<quint32> newRows)
+    {
+        const size_t n = rows.size(), m = newRows.size();
+        size_t head = 0;
+        while (head < n && head < m && rows[head] == newRows[head]) ++head;
+        size_t tail = 0;
+        while (tail < n - head && tail < m - head && rows[n - 1 - tail] == newRows[m - 1 - tail]) ++tail;
+        if (n == m && head == n) return false;
+        if (m > n && head + tail == n) {
+            beginInsertRows({}, int(head), int(head + (m - n)) - 1);
+            rows = std::move(newRows);
+            IndexRows();
+            endInsertRows();
+        } else if (n > m && head + tail == m) {
+            beginRemoveRows({}, int(head), int(head + (n - m)) - 1);
+            rows = std::move(newRows);
+            IndexRows();
+            endRemoveRows();
+        } else {
+            Reset(shown, std::move(newRows));
+            return true;
+        }
+        return false;
     }
     void AllChanged()
     {
@@ -100,7 +206,36 @@ public:
     }
 
 private:
+    void Schedule()
+    {
+        if (m_scheduled) return;
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] { Flush(); });
+    }
+    void IndexRows()
+    {
+        ++m_rowsVersion;
+        m_rowOf.clear();
+        m_rowOf.reserve(qsizetype(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r)
+            if (const TElement* e = ElementFromHandle(rows[size_t(r)])) m_rowOf.insert(e, r);
+    }
+
     TStringGridMuj* m_grid;
+    // The set as it was given: compared with the set a notice names, never read.
+    TLesniMnozina* m_set = nullptr;
+    // The row of each shown record (the last row of a record shown twice).
+    QHash<const TElement*, int> m_rowOf;
+    bool m_scheduled = false;
+    bool m_membersDirty = false;
+    bool m_othersChanged = false;
+    bool m_currentMoved = false;
+    // The rows whose records changed, as the rows stood at the version
+    // noted with them (the version moves with every change of the rows).
+    int m_firstDirty = INT_MAX;
+    int m_lastDirty = -1;
+    quint64 m_rowsVersion = 0;
+    quint64 m_dirtyRowsVersion = 0;
 };
 
 // ---- the heading row ----------------------------------------------------------------
@@ -178,7 +313,8 @@ TStringGridMuj::~TStringGridMuj()
 {
     StopCallingOnFocusLeaving(this);
     // The view must not paint or ask the model for records while the
-    // descriptors go.
+    // descriptors go, nor hear of records any more.
+    m_model->StopListening();
     m_model->cols = nullptr;
     m_model->shown.clear();
     m_model->rows.clear();
@@ -266,7 +402,7 @@ void TStringGridMuj::SetTitleFontColor(const QColor& c)
 
 TLesniMnozina* TStringGridMuj::ObLesMN() const { return m_model->Set(); }
 
-void TStringGridMuj::SetObLesMN(TLesniMnozina* set) { m_model->setHandle = ElementHandle(set); }
+void TStringGridMuj::SetObLesMN(TLesniMnozina* set) { m_model->SetSet(set); }
 
 TVlastnostiSloupcuMN* TStringGridMuj::VlastnostiSloupcuMN() const { return m_model->cols; }
 
@@ -326,20 +462,64 @@ void TStringGridMuj::RestoreCurrent(int viewRow, int col)
     AkcePoSelect = before;
 }
 
+std::vector<quint32> TStringGridMuj::RowsOfSet() const
+{
+    std::vector<quint32> rows;
+    TLesniMnozina* set = m_model->Set();
+    if (!set) return rows;
+    rows.reserve(size_t(set->Count()));
+    for (int i = 0; i < set->Count(); ++i) {
+        TElement* e = set->Get(i);
+        auto* fe = dynamic_cast<TObecnyLesniPrvek*>(e);
+        if (m_selektivni && !(fe && fe->Selekt())) continue;
+        rows.push_back(ElementHandle(e));
+    }
+    return rows;
+}
+
+void TStringGridMuj::SyncRows()
+{
+    try {
+        std::vector<quint32> rows = RowsOfSet();
+        if (rows == m_model->rows) return;
+        const quint32 current = LRow() > 0 ? m_model->rows[size_t(LRow() - 1)] : 0;
+        const int col = LCol();
+        const bool reset = m_model->ChangeRows(std::move(rows));
+        m_grownRows.clear();
+        // After a reset the row of the record that was current is current
+        // again (the view keeps it itself across an insert or a removal).
+        if (reset && current)
+            for (int r = int(m_model->rows.size()) - 1; r >= 0; --r)
+                if (m_model->rows[size_t(r)] == current) {
+                    RestoreCurrent(r, col);
+                    break;
+                }
+        viewport()->update();
+    } catch (const std::exception&) {
+        // A set that cannot be walked keeps its rows until the next refill.
+    }
+}
+
+void TStringGridMuj::FollowCurrent()
+{
+    if (m_editor || state() == QAbstractItemView::EditingState) return;
+    TElement* current = AktualniPrGridu();
+    if (!current) return;
+    const quint32 handle = ElementHandle(current);
+    for (int r = int(m_model->rows.size()) - 1; r >= 0; --r) {
+        if (m_model->rows[size_t(r)] != handle) continue;
+        if (LRow() != r + 1) RestoreCurrent(r, std::max(LCol(), 0));
+        return;
+    }
+}
+
+void TStringGridMuj::FlushNotices() { m_model->Flush(); }
+
 void TStringGridMuj::MnozinuDoGridu()
 {
     try {
-        TLesniMnozina* set = m_model->Set();
-        std::vector<quint32> rows;
-        if (set) {
-            rows.reserve(size_t(set->Count()));
-            for (int i = 0; i < set->Count(); ++i) {
-                TElement* e = set->Get(i);
-                auto* fe = dynamic_cast<TObecnyLesniPrvek*>(e);
-                if (m_selektivni && !(fe && fe->Selekt())) continue;
-                rows.push_back(ElementHandle(e));
-            }
-        }
+        std::vector<quint32> rows = RowsOfSet();
+        m_model->RowsAreCurrent();
         if (rows != m_model->rows) {
             const int row = LRow();
             const int col = LCol();
@@ -383,7 +563,7 @@ void TStringGridMuj::MnozinuDoGriduAVlastnosti()
 
 void TStringGridMuj::MnozinuZGridu()
 {
-    m_model->setHandle = 0;
+    m_model->SetSet(nullptr);
     m_model->Reset(m_model->shown, {});
 }
 

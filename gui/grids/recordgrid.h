@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class TElement;
 class TLesniMnozina;
@@ -74,6 +75,12 @@ public:
     void DoExitPublic();
     // When visible: MnozinuDoGriduAVlastnosti, then a repaint.
     void prekresli();
+    // The grid follows its set by the records' change notices (a changed
+    // value repaints its row, a record added to or freed from the set
+    // inserts or removes its row, the set's current record becomes the
+    // current row); it acts on them once the events run. This acts on the
+    // notices heard so far at once.
+    void FlushNotices();
 
     // Read-only: the set's PouzeCteni (true without a set). Writing passes
     // it to the set (which may ask the user and stay read-only) and
@@ -204,6 +211,14 @@ private:
     bool IsActive() const;
     bool EditorKey(QLineEdit* editor, QKeyEvent* key);
     void RestoreCurrent(int viewRow, int col);
+    // The rows the set gives now (its selected records when selective).
+    std::vector<quint32> RowsOfSet() const;
+    // The rows as the set gives them now, told to the view as inserted or
+    // removed rows where they are.
+    void SyncRows();
+    // The current row moves to the row of AktualniPrGridu (no handlers run,
+    // an open editor stays).
+    void FollowCurrent();
 
     std::unique_ptr<TVlastnostiSloupcuMN> m_ownCols;
     TRecordGridHeader* m_header = nullptr;

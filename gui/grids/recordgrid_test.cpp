@@ -4,6 +4,7 @@
 #include "gui/grids/gridfixture_test.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 
 namespace {
 
@@ -393,4 +394,129 @@ TEST_F(GridWorld, DestroyedWhileFocused)
     delete g;
     QApplication::processEvents();
     EXPECT_EQ(form->findChildren<TStringGridMuj*>().size(), before - 1);
+}
+
+// The model follows the records by their change notices, without a refill:
+// a value written by code repaints its row, a record added to or freed from
+// the set inserts or removes its row, the set's current record becomes the
+// current row. Each change is told once the events run.
+TEST_F(GridWorld, ChangesOfTheRecordsReachTheModel)
+{
+    QAbstractItemModel* model = grid->model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    // A value written by code (the grid is not involved).
+    Row(3)->SetDR_ZKR(QStringLiteral("DB"));
+    EXPECT_EQ(model->data(model->index(2, 0)), u("DB"));
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    const auto from = changed[0][0].value<QModelIndex>();
+    const auto to = changed[0][1].value<QModelIndex>();
+    EXPECT_EQ(from.row(), 2);
+    EXPECT_EQ(to.row(), 2);
+    EXPECT_EQ(from.column(), 0);
+    EXPECT_EQ(to.column(), 3);
+
+    // Many writes before the events run are told once.
+    changed.clear();
+    for (int i = 0; i < 100; ++i) Row(1)->SetPropertyStringByName(QStringLiteral("ZAST"), QString::number(i));
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(model->data(model->index(0, 1)), u("99"));
+
+    // A record added at the end: its row is inserted there, and it becomes
+    // the current row as the set's current record.
+    grid->SetLRow(2);
+    set->SetNovyPrvekVzdy(QStringLiteral("KL"));
+    static_cast<TDrevina*>(set->AktualniPrvek())->SetDR_ZKR(QStringLiteral("KL"));
+    EXPECT_EQ(grid->RowCount(), 4);
+    QApplication::processEvents();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->CellText(0, 4), u("KL"));
+    EXPECT_EQ(grid->LRow(), 4);
+
+    // A record inserted in the middle and one freed.
+    auto* js = new TDrevina();
+    js->SetName(QStringLiteral("JS"));
+    js->SetDR_ZKR(QStringLiteral("JS"));
+    set->InsertElement(1, js);
+    QApplication::processEvents();
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 1);
+    EXPECT_EQ(grid->CellText(0, 2), u("JS"));
+    set->FreeElement(Row(3));  // BK, now the third row
+    QApplication::processEvents();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 2);
+    EXPECT_EQ(removed[0][2].toInt(), 2);
+    ASSERT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->CellText(0, 3), u("DB"));
+    EXPECT_EQ(reset.count(), 0);
+
+    // The set's current record moved by code.
+    set->SetAktualniPrvek(Row(1));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->LRow(), 1);
+
+    // Sorted: the rows are the set's new order, the current record keeps
+    // being the current row.
+    grid->SetLRow(3);  // DB
+    set->setridPodlePropertyString(QStringLiteral("DR_ZKR"), true);
+    set->SetAktualniPrvek(grid->RowElement(3));
+    grid->FlushNotices();
+    EXPECT_EQ(reset.count(), 1);
+    QStringList order;
+    for (int r = 1; r < grid->RowCount(); ++r) order << grid->CellText(0, r);
+    EXPECT_EQ(order, QStringList({u("DB"), u("JS"), u("KL"), u("SM")}));
+    EXPECT_EQ(grid->CellText(0, grid->LRow()), u("DB"));
+
+    // A value changed and a row inserted before it at one go: the changed
+    // record's row is told at its new place.
+    changed.clear();
+    Row(2)->SetDR_ZKR(QStringLiteral("JV"));  // JS
+    auto* bo = new TDrevina();
+    bo->SetName(QStringLiteral("BO"));
+    set->InsertElement(0, bo);
+    grid->FlushNotices();
+    EXPECT_EQ(grid->CellText(0, 3), u("JV"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_LE(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_GE(changed[0][1].value<QModelIndex>().row(), 2);
+}
+
+// A selective grid shows the selected records of the set as it is after a
+// change; a grid without a set, or whose set went, hears nothing.
+TEST_F(GridWorld, NoticesOfSelectiveAndUnboundGrids)
+{
+    grid->SetSelektivniZobrazeni(true);
+    Row(2)->SetSelekt(false);
+    set->SetNovyPrvekVzdy(QStringLiteral("KL"));
+    grid->FlushNotices();
+    ASSERT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->CellText(0, 2), u("JD"));
+
+    // Unbound: the set's changes leave the grid alone.
+    grid->MnozinuZGridu();
+    QSignalSpy any(grid->model(), &QAbstractItemModel::rowsInserted);
+    set->SetNovyPrvekVzdy(QStringLiteral("LP"));
+    QApplication::processEvents();
+    EXPECT_EQ(any.count(), 0);
+    EXPECT_EQ(grid->RowCount(), 1);
+
+    // A set freed while bound: its rows go with it, nothing freed is read.
+    grid->SetObLesMN(set);
+    grid->MnozinuDoGridu();
+    ASSERT_EQ(grid->RowCount(), 5);
+    delete set;
+    set = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(grid->RowCount(), 1);
+    grid->grab();
 }

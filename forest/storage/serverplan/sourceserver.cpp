@@ -1,8 +1,7 @@
-#include "forest/unit/sourceserver.h"
+#include "forest/storage/serverplan/sourceserver.h"
 
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"
-#include "platform/ui/userinteraction.h"
 
 #include <algorithm>
 
@@ -11,8 +10,6 @@ namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 const char kReadOnly[] = "Data typu OraIDC se jen čtou; změny do databáze LHC nelze uložit.";
-
-void TellReadOnly() { dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning); }
 
 TServerUnitChooser& Chooser()
 {
@@ -36,7 +33,7 @@ TServerPlanUnitSource::TServerPlanUnitSource(
 
 void TServerPlanUnitSource::ReadHeader(TLHC& unit) { ReadLHCHeaderSQL(m_db, unit, m_unit); }
 
-void TServerPlanUnitSource::WriteHeader(TLHC&) { TellReadOnly(); }
+QString TServerPlanUnitSource::Refusal() const { return U(kReadOnly); }
 
 std::unique_ptr<TOddeleni> TServerPlanUnitSource::ReadAndAdvance(TVcetneBarev)
 {
@@ -80,18 +77,6 @@ QStringList TServerPlanUnitSource::CompartmentNumbers()
     return numbers;
 }
 
-bool TServerPlanUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    TellReadOnly();
-    return false;
-}
-
-bool TServerPlanUnitSource::Delete(TOddeleni&)
-{
-    TellReadOnly();
-    return false;
-}
-
 TServerUnitChooser SetServerUnitChooser(TServerUnitChooser chooser)
 {
     TServerUnitChooser previous = std::move(Chooser());
@@ -105,4 +90,9 @@ std::unique_ptr<TUnitSource> OpenServerPlanUnitSource(const QString&, const TUni
     if (Chooser()) unit = Chooser()();
     return std::make_unique<TServerPlanUnitSource>(
         dx::pg::ReadPgSettings(DvxIniPath(), QStringLiteral("LHP")), unit);
+}
+
+TIdentified IdentifyServerPlan(const TSourceFolder& folder, TSourceFound&)
+{
+    return folder.directory == QLatin1String("ALIAS") ? TIdentified::Yes : TIdentified::No;
 }

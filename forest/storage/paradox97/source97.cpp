@@ -1,15 +1,13 @@
-#include "forest/unit/source97.h"
+#include "forest/storage/paradox97/source97.h"
 
 #include "forest/codes/ciselniktb.h"
 #include "forest/records/records.h"
 #include "forest/storage/paradox97/reader97.h"
-#include "forest/unit/compartmentids.h"
-#include "forest/unit/lesnicelek.h"
-#include "forest/unit/source98.h"
+#include "forest/storage/source/codelisthome.h"
+#include "forest/storage/source/compartmentids.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/tables/tables.h"
-#include "platform/ui/userinteraction.h"
 
 #include <QFileInfo>
 
@@ -51,17 +49,14 @@ void TParadox97UnitSource::AttachCodeLists(tciselnik_TB& container)
     m_container = ElementHandle(&container);
 }
 
-void TParadox97UnitSource::BindCodeLists(TLesniCelek& unit)
+void TParadox97UnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnik_TB* container = unit.Ciselnik_TB()) AttachCodeLists(*container);
+    if (tciselnik_TB* container = unit.BoundCiselnik_TB()) AttachCodeLists(*container);
 }
 
 void TParadox97UnitSource::ReadHeader(TLHC& unit) { ReadLHCHeaderVyr97(unit, *m_module); }
 
-void TParadox97UnitSource::WriteHeader(TLHC&)
-{
-    dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning);
-}
+QString TParadox97UnitSource::Refusal() const { return U(kReadOnly); }
 
 void TParadox97UnitSource::First()
 {
@@ -165,22 +160,23 @@ QStringList TParadox97UnitSource::CompartmentNumbers()
     return numbers;
 }
 
-bool TParadox97UnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning);
-    return false;
-}
-
-bool TParadox97UnitSource::Delete(TOddeleni&)
-{
-    dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning);
-    return false;
-}
-
 std::unique_ptr<TUnitSource> OpenParadox97UnitSource(const QString& folder, const TUnitSourceOptions&)
 {
     TOvrOptions options;
     options.dataDirectory = folder;
     options.codeListDirectory = CodeListFolder97(folder);
     return std::make_unique<TParadox97UnitSource>(options);
+}
+
+TIdentified IdentifyParadox97(const TSourceFolder& folder, TSourceFound& found)
+{
+    if (folder.File(QStringLiteral("OST_POZ.DB")).isEmpty()) return TIdentified::No;
+    // A header that cannot be opened (also one of the 1998 set, whose
+    // password this driver does not give) is reported by the 1998 set's
+    // driver.
+    const TParadoxHeader header = ReadParadoxHeader(folder.path);
+    if (!header.opened || header.layout1998) return TIdentified::No;
+    found.unitCode = header.unitCode;
+    found.unitCodeKnown = true;
+    return TIdentified::Yes;
 }

@@ -1,6 +1,6 @@
 // The SQLite source: every call into the SQLite storage the unit data set
 // makes goes through here.
-#include "forest/unit/sourcelite.h"
+#include "forest/storage/sqlite/sourcelite.h"
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistattach.h"
@@ -9,7 +9,6 @@
 #include "forest/storage/sqlite/literows.h"
 #include "forest/storage/sqlite/litesave.h"
 #include "forest/storage/sqlite/litewriter.h"
-#include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
@@ -101,9 +100,9 @@ QString TLiteUnitSource::DataDirectory() const { return QFileInfo(m_module->cest
 
 QString TLiteUnitSource::PhsDirectory() const { return QFileInfo(m_module->cestaLitePHS()).path(); }
 
-void TLiteUnitSource::BindCodeLists(TLesniCelek& unit)
+void TLiteUnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnikVCL* own = m_module->CodeLists().CiselnikVCL()) unit.AddElement(own);
+    if (tciselnikVCL* own = m_module->CodeLists().CiselnikVCL()) unit.BoundElement().AddElement(own);
 }
 
 std::unique_ptr<TUnitSource> OpenLiteUnitSource(const QString& folder, const TUnitSourceOptions& options)
@@ -307,4 +306,19 @@ bool TLiteUnitSource::Delete(TOddeleni& compartment)
                                  .arg(error),
             dx::ui::MessageKind::Warning);
     return deleted;
+}
+
+TIdentified IdentifyLite(const TSourceFolder& folder, TSourceFound& found)
+{
+    for (const QString& name : folder.files) {
+        if (QFileInfo(name).suffix().compare(QLatin1String("s3db"), Qt::CaseInsensitive) != 0) continue;
+        if (dx::paths::isLink(folder.path + QLatin1Char('/') + name)) {
+            found.messages.append(U("Soubor %1 v adresáři %2 je odkaz jinam; data se přes odkaz nečtou.")
+                                      .arg(name, folder.directory));
+            continue;
+        }
+        found.planFile = name;
+        return TIdentified::Yes;
+    }
+    return TIdentified::No;
 }

@@ -18,14 +18,14 @@
 // deleted (the user is told). The unit has no code lists of its own here:
 // its records find the program's.
 #include "forest/storage/serverplan/serverplanreader.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class TServerPlanUnitSource : public TUnitSource {
+class TServerPlanUnitSource : public TReadOnlyUnitSource {
 public:
     // Connects and takes the unit's compartment list. Raises
     // dx::pg::EPgError when the server cannot be reached, and Exception
@@ -38,20 +38,17 @@ public:
     TEditionSettings Edition() const override { return {}; }
     const TNastaveniPHS& Options() const override { return m_options; }
     QString HowRead() const override { return QStringLiteral("OraIDC"); }
+    QString Refusal() const override;
     QString DataDirectory() const override { return QStringLiteral("ALIAS"); }
     QString PhsDirectory() const override { return QString(); }
-    void BindCodeLists(TLesniCelek&) override { }
+    void BindCodeLists(TBoundUnit&) override { }
     void ReadHeader(TLHC& unit) override;
     // The database is read only: the user is told, nothing is written.
-    void WriteHeader(TLHC& unit) override;
     void First() override { m_position = 0; }
     bool AtEnd() override { return m_position >= m_compartments.size(); }
     std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
-    // False after telling the user: the database is read only.
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
 
 private:
     dx::pg::TPgConnection m_db;
@@ -70,6 +67,9 @@ using TServerUnitChooser = std::function<std::optional<TServerUnitKey>()>;
 // window; consoles and tests keep none.
 TServerUnitChooser SetServerUnitChooser(TServerUnitChooser chooser);
 
+// Whether the folder text names the server plan database ("ALIAS"); no
+// folder is needed.
+TIdentified IdentifyServerPlan(const TSourceFolder& folder, TSourceFound& found);
 // The OraIDC driver's Open: the unit the installed chooser gives, else the
 // first unit of the database of alias "LHP".
 std::unique_ptr<TUnitSource> OpenServerPlanUnitSource(

@@ -28,7 +28,7 @@
 // line, and contributes no further rows; a row whose value cannot be taken
 // is reported likewise and the others are read. Saving and deleting answer
 // false after telling the user that these data are only read.
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QHash>
 #include <QSet>
@@ -42,7 +42,7 @@ class TExchangeRows;
 class TImportStandardPP_FST;
 class TPrenasecZeStandarduData;
 
-class TExchangeUnitSource : public TUnitSource {
+class TExchangeUnitSource : public TReadOnlyUnitSource {
 public:
     // Raises Exception when the folder does not exist ("Adresář ISKvo ...
     // neexistuje.").
@@ -53,20 +53,19 @@ public:
     const TNastaveniPHS& Options() const override { return m_options; }
     // "IsKvo98", "IsKvo99", "IsKvo2000".
     QString HowRead() const override;
+    QString Refusal() const override;
     QString DataDirectory() const override { return m_dir; }
     QString PhsDirectory() const override { return QString(); }
-    // The unit reads its code lists (Cis_051 ... Cis_055.FST) itself.
-    void BindCodeLists(TLesniCelek& unit) override;
+    // Compartments are built under the unit, so their records find its
+    // code lists (the unit reads Cis_051 ... Cis_055.FST itself).
+    void BindCodeLists(TBoundUnit& unit) override;
     // LHC.FST's first row (the 1998 layout: PP.FST's) into the header.
     void ReadHeader(TLHC& unit) override;
-    void WriteHeader(TLHC& unit) override;
     void First() override;
     bool AtEnd() override;
     std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
     void SetStartPositions(const QStringList& pp, const QStringList& bzl, const QStringList& jp) override;
     bool StartPositions(QStringList& pp, QStringList& bzl, QStringList& jp) override;
 
@@ -107,5 +106,9 @@ private:
     std::unique_ptr<TExchangeRows> m_rows;
 };
 
+// Whether the folder holds the institute's exchange files of the kind:
+// PP.FST; IsKvo99a and isKvo2000 also JP.FST naming POR among its items,
+// isKvo2000 with KATALOG.FST starting with "2000"; IsKvo98 without stands.
+TIdentified IdentifyExchange(TTypDatLHP kind, const TSourceFolder& folder, TSourceFound& found);
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
     TTypDatLHP kind, const QString& folder, const TUnitSourceOptions& options);

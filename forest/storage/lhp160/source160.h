@@ -16,7 +16,7 @@
 // a part of it: reading it by number raises TCompartmentUnreadable naming
 // where its runs start, and a walk raises that once, at the first of its
 // runs it meets, and passes over the others (until First).
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QMap>
 
@@ -28,7 +28,7 @@
 class TCiselnikLiteModule;
 class TUnivStareLHP;
 
-class TLhp160UnitSource : public TUnitSource {
+class TLhp160UnitSource : public TReadOnlyUnitSource {
 public:
     // folder: the unit's data folder; unit: the unit code of its files.
     // codeListFolder: the folder holding SEZLHC00.DB.
@@ -39,15 +39,13 @@ public:
     TEditionSettings Edition() const override { return {}; }
     const TNastaveniPHS& Options() const override { return m_options; }
     QString HowRead() const override { return QStringLiteral("LHP160"); }
+    QString Refusal() const override;
     QString DataDirectory() const override { return m_folder; }
     QString PhsDirectory() const override;
     // The national SQLite code lists become a child of the unit.
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // Read only: raise Exception / answer false after telling the user.
-    void WriteHeader(TLHC& unit) override;
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
 
     void First() override;
     bool AtEnd() override;
@@ -112,4 +110,8 @@ private:
     std::unique_ptr<TCiselnikLiteModule> m_codeLists;
 };
 
+// Whether the folder holds LHP 160 sentence files (<unit>.<district>V,
+// both parts digits), with the first unit's code; the user is told when
+// files of another unit are there too (only the first is read).
+TIdentified IdentifyLhp160(const TSourceFolder& folder, TSourceFound& found);
 std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const TUnitSourceOptions& options);

@@ -11,8 +11,8 @@
 // read is remembered with the digest of its rows (litesave.h), read in the
 // same read transaction; its save is refused when the stored rows no
 // longer match it (another program saved them meanwhile).
+#include "forest/storage/source/unitsource.h"
 #include "forest/storage/sqlite/litemodule.h"
-#include "forest/unit/unitsource.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -39,7 +39,7 @@ public:
     QString PhsDirectory() const override;
     TMgmtSetWorkTables* WorkTables() override { return m_module->WorkTables(); }
     // The module's SQLite code-list object becomes a child of the unit.
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     void WriteHeader(TLHC& unit) override;
     void First() override;
@@ -63,6 +63,10 @@ private:
     QHash<qint64, QByteArray> m_readDigests;
 };
 
+// Whether the folder holds a SQLite plan database: the first "*.s3db" file
+// of the folder's own, never a link to a file elsewhere (the user is told
+// of such a link), its name the plan file.
+TIdentified IdentifyLite(const TSourceFolder& folder, TSourceFound& found);
 // The DBlite driver's Open: the source on the folder's plan database (its
 // first "*.s3db" file by name, letter case ignored). Raises Exception when
 // the folder has none or it cannot be read.

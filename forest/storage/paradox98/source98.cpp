@@ -5,13 +5,13 @@
 // of the 1998 table set come from their own headers; while one of them is
 // not part of the build, the operation that needs it raises an Exception
 // saying that this data cannot be read (or written) yet.
-#include "forest/unit/source98.h"
+#include "forest/storage/paradox98/source98.h"
+#include "forest/storage/source/codelisthome.h"
 
 #include "forest/codes/ciselniktb.h"
 #include "forest/records/records.h"
 #include "forest/storage/paradox98/rows.h"
-#include "forest/unit/compartmentids.h"
-#include "forest/unit/lesnicelek.h"
+#include "forest/storage/source/compartmentids.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
@@ -78,27 +78,6 @@ void GoTo(dx::tables::TTable& odd, const TPlace& p)
 
 }  // namespace
 
-QString CodeListHome98(const QString& dataFolder)
-{
-    const QString root = GetRootDirectory();
-    if (!root.isEmpty() && QFileInfo(dx::paths::resolve(root + QStringLiteral("/CISELNIK"))).isDir())
-        return root;
-    const QString near = NearestFolderHolding(dataFolder, QStringLiteral("CISELNIK"));
-    return near.isEmpty() ? root : near;
-}
-
-QString NearestFolderHolding(const QString& start, const QString& child)
-{
-    QString folder = dx::paths::resolve(start);
-    for (int up = 0; up < 4 && !folder.isEmpty(); ++up) {
-        if (QFileInfo(dx::paths::resolve(folder + QLatin1Char('/') + child)).isDir()) return folder;
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder) break;
-        folder = parent;
-    }
-    return QString();
-}
-
 TParadox98UnitSource::TParadox98UnitSource(TOvr98Options options)
 {
     auto module = std::make_unique<TOvr98>(std::move(options));
@@ -124,9 +103,9 @@ QString TParadox98UnitSource::DataDirectory() const { return m_module->DataDirec
 
 QString TParadox98UnitSource::PhsDirectory() const { return m_module->PhsDirectory(); }
 
-void TParadox98UnitSource::BindCodeLists(TLesniCelek& unit)
+void TParadox98UnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnik_TB* container = unit.Ciselnik_TB()) AttachCodeLists(*container);
+    if (tciselnik_TB* container = unit.BoundCiselnik_TB()) AttachCodeLists(*container);
 }
 
 std::unique_ptr<TUnitSource> OpenParadox98UnitSource(const QString& folder, const TUnitSourceOptions& options)
@@ -330,4 +309,29 @@ bool TParadox98UnitSource::Delete(TOddeleni& compartment)
     }
     GoTo(odd, before);
     return deleted;
+}
+
+TIdentified IdentifyParadox98(const TSourceFolder& folder, TSourceFound& found)
+{
+    if (folder.File(QStringLiteral("OST_POZ.DB")).isEmpty()) return TIdentified::No;
+    dx::tables::Session::RemovePassword(QString::fromLatin1(kOvr98Password));
+    dx::tables::Session::AddPassword(QString::fromLatin1(kOvr98Password));
+    const TParadoxHeader header = ReadParadoxHeader(folder.path);
+    if (!header.opened) {
+        // The tables are there but cannot be read (a journal that cannot be
+        // put back, a missing or damaged header table): the unit cannot be
+        // opened, and the user learns why.
+        found.openError = U("Nelze otevřít tabulku LHC.DB v adresáři ") + folder.directory
+            + QStringLiteral(": ") + header.why;
+        found.messages.append(found.openError);
+        return TIdentified::No;
+    }
+    if (!header.layout1998) return TIdentified::No;
+    found.unitCode = header.unitCode;
+    found.unitCodeKnown = true;
+    if (header.storeysWithoutShares && !folder.acceptPre2011) {
+        found.messages.append(U("Data nejsou kompatibilní s vyr2011."));
+        return TIdentified::Refused;
+    }
+    return TIdentified::Yes;
 }

@@ -1,4 +1,4 @@
-#include "forest/unit/sourcefst.h"
+#include "forest/storage/exchange/sourcefst.h"
 
 #include "core/values/values.h"
 #include "forest/codes/czechtext.h"
@@ -8,8 +8,7 @@
 #include "forest/storage/exchange/exchangeimport.h"
 #include "forest/storage/exchange/exchangerows.h"
 #include "forest/storage/plan/builder.h"
-#include "forest/unit/lesnicelek.h"
-#include "forest/unit/planfiles.h"
+#include "forest/storage/plan/planfiles.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -68,9 +67,19 @@ TExchangeUnitSource::TExchangeUnitSource(TTypDatLHP kind, const QString& folder)
 
 TExchangeUnitSource::~TExchangeUnitSource() = default;
 
-QString TExchangeUnitSource::HowRead() const { return TypDatLHPNazev(m_kind); }
+QString TExchangeUnitSource::HowRead() const
+{
+    switch (m_kind) {
+    case IsKvo98:
+        return QStringLiteral("IsKvo98");
+    case isKvo2000:
+        return QStringLiteral("IsKvo2000");
+    default:
+        return QStringLiteral("IsKvo99");
+    }
+}
 
-void TExchangeUnitSource::BindCodeLists(TLesniCelek& unit) { m_unit = ElementHandle(&unit); }
+void TExchangeUnitSource::BindCodeLists(TBoundUnit& unit) { m_unit = ElementHandle(&unit.BoundElement()); }
 
 void TExchangeUnitSource::Report(TFile& f, const QString& text)
 {
@@ -137,9 +146,9 @@ void TExchangeUnitSource::ReadHeader(TLHC& unit)
     }
 }
 
-void TExchangeUnitSource::WriteHeader(TLHC&)
+QString TExchangeUnitSource::Refusal() const
 {
-    throw Exception(U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()));
+    return U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead());
 }
 
 void TExchangeUnitSource::BuildIndex()
@@ -212,7 +221,8 @@ bool TExchangeUnitSource::StartPositions(QStringList& pp, QStringList& bzl, QStr
         lists[i]->clear();
         const TFile& f = *m_files[i];
         for (const auto& [n, at] : f.starts) {
-            const QString name = CisloOddeleniVSeznamu(QString::number(n)) + QLatin1Char('=');
+            // The number right-aligned to width 3, as the unit's lists keep it.
+            const QString name = QString::number(n).rightJustified(3, QLatin1Char(' ')) + QLatin1Char('=');
             lists[i]->append(name + QString::number(at));
             if (const auto more = f.later.find(n); more != f.later.end())
                 for (qint64 further : more->second) lists[i]->append(name + QString::number(further));
@@ -396,22 +406,39 @@ QStringList TExchangeUnitSource::CompartmentNumbers()
     return out;
 }
 
-bool TExchangeUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    dx::ui::ui().message(
-        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
-    return false;
-}
-
-bool TExchangeUnitSource::Delete(TOddeleni&)
-{
-    dx::ui::ui().message(
-        U("Data typu %1 se jen čtou; změny nelze uložit.").arg(HowRead()), dx::ui::MessageKind::Warning);
-    return false;
-}
-
 std::unique_ptr<TUnitSource> OpenExchangeUnitSource(
     TTypDatLHP kind, const QString& folder, const TUnitSourceOptions&)
 {
     return std::make_unique<TExchangeUnitSource>(kind, folder);
+}
+
+namespace {
+
+// Whether the header of an exchange data file names the item: line 3 gives
+// the number of columns (its digits), the lines after it their names.
+bool ExchangeHeaderHasItem(const TSourceFolder& folder, const QString& file, const QString& item)
+{
+    const QStringList head = folder.FirstLines(file, 3);
+    if (head.size() < 3) return false;
+    const int columns = DigitsToIntSafe(head[2]);
+    if (columns <= 0 || columns > 10000) return false;
+    const QStringList all = folder.FirstLines(file, 3 + columns);
+    for (int i = 3; i < all.size(); ++i)
+        if (all[i].trimmed().compare(item, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TIdentified IdentifyExchange(TTypDatLHP kind, const TSourceFolder& folder, TSourceFound&)
+{
+    if (folder.File(QStringLiteral("PP.FST")).isEmpty()) return TIdentified::No;
+    const bool withStands = ExchangeHeaderHasItem(folder, QStringLiteral("JP.FST"), QStringLiteral("POR"));
+    bool of2000 = false;
+    if (withStands) {
+        const QStringList katalog = folder.FirstLines(QStringLiteral("KATALOG.FST"), 1);
+        of2000 = !katalog.isEmpty() && katalog.first().trimmed() == QLatin1String("2000");
+    }
+    const TTypDatLHP layout = !withStands ? IsKvo98 : of2000 ? isKvo2000 : IsKvo99a;
+    return layout == kind ? TIdentified::Yes : TIdentified::No;
 }

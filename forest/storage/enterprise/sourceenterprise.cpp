@@ -1,10 +1,9 @@
-#include "forest/unit/sourceenterprise.h"
+#include "forest/storage/enterprise/sourceenterprise.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/records.h"
 #include "forest/rules/codeitems.h"
 #include "forest/storage/settings.h"
-#include "forest/unit/lesnicelek.h"
 #include "platform/ui/userinteraction.h"
 
 #include <algorithm>
@@ -14,8 +13,6 @@ namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 const char kReadOnly[] = "Data typu OraQVT se jen čtou; změny do databáze QVT nelze uložit.";
-
-void TellReadOnly() { dx::ui::ui().message(U(kReadOnly), dx::ui::MessageKind::Warning); }
 
 QString Missing(TEnterpriseUnitKey unit)
 {
@@ -51,10 +48,9 @@ void TEnterpriseUnitSource::Choose(TEnterpriseUnitKey unit)
     m_position = 0;
 }
 
-void TEnterpriseUnitSource::BindCodeLists(TLesniCelek& unit)
+void TEnterpriseUnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (const TpolozkaSeznamuCelku* item = unit.PolozkaSeznamuCelkuOdkudPochazi();
-        item && item->LHC_KOD_Sc != 0) {
+    if (const TpolozkaSeznamuCelku* item = unit.BoundCatalogueItem(); item && item->LHC_KOD_Sc != 0) {
         const TEnterpriseUnitKey named {item->LHC_KOD_Sc, item->LHC_KOD_ID_Sc};
         if (named != m_unit) {
             const std::vector<TEnterpriseUnitKey> units = EnterpriseUnits(m_qvt.QVT_Database());
@@ -67,7 +63,7 @@ void TEnterpriseUnitSource::BindCodeLists(TLesniCelek& unit)
             }
         }
     }
-    TCiselKavra* lists = unit.CiselKavra();
+    TCiselKavra* lists = unit.BoundCiselKavra();
     lists->LOraQVT = &m_qvt;
     m_codeLists = ElementHandle(lists);
 }
@@ -77,7 +73,7 @@ void TEnterpriseUnitSource::ReadHeader(TLHC& unit)
     if (m_unit.id != 0) ReadLHCHeaderQVT(m_qvt.QVT_Database(), unit, m_unit);
 }
 
-void TEnterpriseUnitSource::WriteHeader(TLHC&) { TellReadOnly(); }
+QString TEnterpriseUnitSource::Refusal() const { return U(kReadOnly); }
 
 std::unique_ptr<TOddeleni> TEnterpriseUnitSource::ReadAndAdvance(TVcetneBarev)
 {
@@ -118,19 +114,12 @@ QStringList TEnterpriseUnitSource::CompartmentNumbers()
     return numbers;
 }
 
-bool TEnterpriseUnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    TellReadOnly();
-    return false;
-}
-
-bool TEnterpriseUnitSource::Delete(TOddeleni&)
-{
-    TellReadOnly();
-    return false;
-}
-
 std::unique_ptr<TUnitSource> OpenEnterpriseUnitSource(const QString& folder, const TUnitSourceOptions&)
 {
     return std::make_unique<TEnterpriseUnitSource>(DvxIniPath(), folder);
+}
+
+TIdentified IdentifyEnterprise(const TSourceFolder& folder, TSourceFound&)
+{
+    return folder.directory.contains(QLatin1String("QVT-Oracle")) ? TIdentified::Yes : TIdentified::No;
 }

@@ -24,13 +24,13 @@
 // its records find the program's for everything the database does not
 // name.
 #include "forest/storage/enterprise/enterprisereader.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class TEnterpriseUnitSource : public TUnitSource {
+class TEnterpriseUnitSource : public TReadOnlyUnitSource {
 public:
     // Connects with the settings of alias "QVT" in iniFile and takes the
     // unit's compartment list. Raises Exception when the user gives up the
@@ -50,23 +50,20 @@ public:
     TEditionSettings Edition() const override { return {}; }
     const TNastaveniPHS& Options() const override { return m_options; }
     QString HowRead() const override { return QStringLiteral("OraQVT"); }
+    QString Refusal() const override;
     QString DataDirectory() const override { return m_folder; }
     QString PhsDirectory() const override { return QString(); }
     // Links the unit's code lists to the database's names; the unit's
     // catalogue item, when it names a unit, chooses the unit read (the user
     // is told when the database lacks it).
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // The database is read only: the user is told, nothing is written.
-    void WriteHeader(TLHC& unit) override;
     void First() override { m_position = 0; }
     bool AtEnd() override { return m_position >= m_compartments.size(); }
     std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
-    // False after telling the user: the database is read only.
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
 
 private:
     void Choose(TEnterpriseUnitKey unit);
@@ -80,6 +77,9 @@ private:
     quint32 m_codeLists = 0;  // the code lists linked (reference number)
 };
 
+// Whether the folder text names the enterprise database (holds
+// "QVT-Oracle"); no folder is needed.
+TIdentified IdentifyEnterprise(const TSourceFolder& folder, TSourceFound& found);
 // The OraQVT driver's Open: the first unit of the database of alias "QVT"
 // (dvx.ini of the writable root).
 std::unique_ptr<TUnitSource> OpenEnterpriseUnitSource(

@@ -1,18 +1,16 @@
 // The LHP 160 source: every call into the LHP 160 files that the unit data
 // set makes goes through here.
-#include "forest/unit/source160.h"
+#include "forest/storage/lhp160/source160.h"
 
 #include "forest/codes/ciselnik.h"
 #include "forest/codes/codelistattach.h"
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/builder160.h"
 #include "forest/storage/lhp160/univstarelhp.h"
-#include "forest/unit/lesnicelek.h"
-#include "forest/unit/planfiles.h"
-#include "forest/unit/source98.h"
+#include "forest/storage/plan/planfiles.h"
+#include "forest/storage/source/codelisthome.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/userinteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,9 +56,9 @@ QString TLhp160UnitSource::PhsDirectory() const
     return QFileInfo(m_folder).path() + QStringLiteral("/PHS");
 }
 
-void TLhp160UnitSource::BindCodeLists(TLesniCelek& unit)
+void TLhp160UnitSource::BindCodeLists(TBoundUnit& unit)
 {
-    if (tciselnikVCL* own = m_codeLists->CiselnikVCL()) unit.AddElement(own);
+    if (tciselnikVCL* own = m_codeLists->CiselnikVCL()) unit.BoundElement().AddElement(own);
 }
 
 std::vector<std::pair<int, QString>> TLhp160UnitSource::DistrictFiles() const
@@ -176,19 +174,7 @@ void TLhp160UnitSource::ReadHeader(TLHC& unit)
     ReadLHCHeaderLHP160(unit, c, m_codeListFolder + QStringLiteral("/CISELNIK"));
 }
 
-void TLhp160UnitSource::WriteHeader(TLHC&) { throw Exception(kReadOnly); }
-
-bool TLhp160UnitSource::Resave(TOddeleni&, TVcetneBarev)
-{
-    dx::ui::ui().message(kReadOnly, dx::ui::MessageKind::Warning);
-    return false;
-}
-
-bool TLhp160UnitSource::Delete(TOddeleni&)
-{
-    dx::ui::ui().message(kReadOnly, dx::ui::MessageKind::Warning);
-    return false;
-}
+QString TLhp160UnitSource::Refusal() const { return kReadOnly; }
 
 void TLhp160UnitSource::First()
 {
@@ -333,4 +319,36 @@ std::unique_ptr<TUnitSource> OpenLhp160UnitSource(const QString& folder, const T
     const QString home
         = options.programDirectory98.isEmpty() ? CodeListHome98(folder) : options.programDirectory98;
     return std::make_unique<TLhp160UnitSource>(folder, unit, home, options.codeListDatabase);
+}
+
+TIdentified IdentifyLhp160(const TSourceFolder& folder, TSourceFound& found)
+{
+    auto allDigits = [](const QString& s) {
+        if (s.isEmpty()) return false;
+        for (QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        return true;
+    };
+    bool any = false;
+    for (const QString& name : folder.files) {
+        if (!name.endsWith(QLatin1Char('V'), Qt::CaseInsensitive)) continue;
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot < 0) continue;
+        const QString unit = name.left(dot);
+        const QString district = name.mid(dot + 1).chopped(1);
+        if (!allDigits(unit) || !allDigits(district)) continue;
+        bool ok = false;
+        const qint32 code = unit.toInt(&ok);
+        if (!ok) continue;  // too many digits for a unit code
+        if (!any) {
+            any = true;
+            found.unitCode = code;
+            found.unitCodeKnown = true;
+        } else if (code != found.unitCode) {
+            found.messages.append(U("V adresáři ") + folder.directory + U("jsou data lhc č.")
+                + QString::number(found.unitCode) + U(" i lhc č.") + QString::number(code)
+                + U(". Načítám pouze lhc č.") + QString::number(found.unitCode) + QStringLiteral(" ."));
+        }
+    }
+    return any ? TIdentified::Yes : TIdentified::No;
 }

@@ -1,4 +1,11 @@
-#include "forest/unit/compartmentids.h"
+#include "forest/storage/source/compartmentids.h"
+
+#include "forest/codes/text.h"
+#include "platform/paths/lockfiles.h"
+
+#include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -48,4 +55,46 @@ QString CompartmentNumberOf(dx::tables::TTable& odd)
 {
     dx::tables::TField* f = odd.FindField(QStringLiteral("ODD"));
     return f && !f->IsNull() ? f->AsString() : QStringLiteral("?");
+}
+
+namespace {
+
+// Opens a table of the folder read-only; none when it cannot be opened,
+// with the reason in why (when given).
+std::unique_ptr<dx::tables::TTable> OpenReadOnly(
+    const QString& folder, const QString& file, QString* why = nullptr)
+{
+    auto t = std::make_unique<dx::tables::TTable>();
+    t->SetDatabaseName(folder);
+    t->SetTableName(file);
+    t->SetReadOnly(true);
+    try {
+        t->Open();
+    } catch (const std::exception& e) {
+        if (why) *why = ExceptionText(e);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
+TParadoxHeader ReadParadoxHeader(const QString& folder)
+{
+    TParadoxHeader h;
+    if (QFileInfo(folder).isWritable()) DeleteParadoxLockFiles(folder);
+    auto lhc = OpenReadOnly(folder, QStringLiteral("LHC.DB"), &h.why);
+    if (!lhc) return h;
+    h.opened = true;
+    h.layout1998 = lhc->FindField(QStringLiteral("LHC_PN_PRO")) != nullptr;
+    lhc->First();
+    if (!lhc->IsEmpty())
+        if (dx::tables::TField* field = lhc->FindField(QStringLiteral("LHC_KOD")))
+            h.unitCode = DigitsToIntSafe(field->AsString());
+    // The storey layout of 2011 (PODIL_ET) belongs to the 1998 set; the
+    // older set never has it.
+    if (h.layout1998)
+        if (auto etaz = OpenReadOnly(folder, QStringLiteral("ETAZ.DB")))
+            h.storeysWithoutShares = !etaz->FindField(QStringLiteral("PODIL_ET"));
+    return h;
 }

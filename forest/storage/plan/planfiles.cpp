@@ -1,4 +1,4 @@
-#include "forest/unit/planfiles.h"
+#include "forest/storage/plan/planfiles.h"
 
 #include "forest/records/records.h"
 

@@ -8,7 +8,7 @@
 // and no column is added to the user's tables (columns the set gained late
 // read empty when missing).
 #include "forest/storage/paradox97/module97.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QSet>
 
@@ -17,7 +17,7 @@
 
 class tciselnik_TB;
 
-class TParadox97UnitSource : public TUnitSource {
+class TParadox97UnitSource : public TReadOnlyUnitSource {
 public:
     // Creates and opens the module. Raises Exception when the unit cannot be
     // opened (the message names the table).
@@ -34,20 +34,17 @@ public:
     TEditionSettings Edition() const override { return {}; }
     const TNastaveniPHS& Options() const override { return m_options; }
     QString HowRead() const override;
+    QString Refusal() const override;
     QString DataDirectory() const override { return m_module->DataDirectory(); }
     QString PhsDirectory() const override { return m_module->PhsDirectory(); }
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     // The set is read only: the user is told, nothing is written.
-    void WriteHeader(TLHC& unit) override;
     void First() override;
     bool AtEnd() override;
     std::unique_ptr<TOddeleni> ReadAndAdvance(TVcetneBarev colours) override;
     std::unique_ptr<TOddeleni> ReadByNumber(const QString& number, TVcetneBarev colours) override;
     QStringList CompartmentNumbers() override;
-    // False after telling the user: the set is read only.
-    bool Resave(TOddeleni& compartment, TVcetneBarev colours) override;
-    bool Delete(TOddeleni& compartment) override;
 
 private:
     // Why the compartment row the table stands on cannot be read (its ID
@@ -61,6 +58,9 @@ private:
     quint32 m_container = 0;  // reference number of the container attached to
 };
 
+// Whether the folder holds the older Paradox table set (OST_POZ.DB, a unit
+// header without the 1998 layout), with the unit's code.
+TIdentified IdentifyParadox97(const TSourceFolder& folder, TSourceFound& found);
 // The vyr97 driver's Open: the module on the data folder, its code lists in
 // the nearest "CISELNIK" above the data folder (else below the root
 // directory). Raises Exception when the unit cannot be opened.

@@ -1,4 +1,4 @@
-#include "forest/unit/source160.h"
+#include "forest/storage/lhp160/source160.h"
 
 #include "forest/records/records.h"
 #include "forest/storage/lhp160/lhp160fixture_test.h"

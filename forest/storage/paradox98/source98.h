@@ -4,7 +4,7 @@
 // makes goes through source98.cpp. The driver of vyr98 opens it
 // (OpenParadox98UnitSource).
 #include "forest/storage/paradox98/module.h"
-#include "forest/unit/unitsource.h"
+#include "forest/storage/source/unitsource.h"
 
 #include <QSet>
 
@@ -39,7 +39,7 @@ public:
     TMgmtSetWorkTables* WorkTables() override { return m_module->WorkTables(); }
     // The module's tables into the unit's container (made when the unit has
     // none), as AttachCodeLists.
-    void BindCodeLists(TLesniCelek& unit) override;
+    void BindCodeLists(TBoundUnit& unit) override;
     void ReadHeader(TLHC& unit) override;
     void WriteHeader(TLHC& unit) override;
     void First() override;
@@ -62,15 +62,12 @@ private:
     quint32 m_container = 0;  // reference number of the container attached to
 };
 
-// The folder, from start up to four levels above it, that holds a folder
-// named child (as the paths layer resolves names); empty when none does.
-QString NearestFolderHolding(const QString& start, const QString& child);
-
-// The folder whose "CISELNIK" holds the national code lists of a unit's
-// data folder: the root directory when it has one, else the nearest folder
-// above the data folder that has one, else the root directory.
-QString CodeListHome98(const QString& dataFolder);
-
+// Whether the folder holds the 1998 Paradox table set (OST_POZ.DB, a unit
+// header of the 1998 layout, LHC_PN_PRO), with the unit's code. A set
+// whose storeys lack the shares of 2011 is refused unless older data are
+// accepted; tables that are there but whose header cannot be opened give
+// the reason as the open error.
+TIdentified IdentifyParadox98(const TSourceFolder& folder, TSourceFound& found);
 // The vyr98 driver's Open: the module on the data folder. Raises Exception
 // when the folder cannot be opened.
 std::unique_ptr<TUnitSource> OpenParadox98UnitSource(
