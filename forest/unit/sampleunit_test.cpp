@@ -4,7 +4,7 @@
 // them, so that a query run outside the program matches the same rows
 // before and after a save.
 #include "forest/unit/pxnumbers_test.h"
-#include "forest/unit/sourceconformance_test.h"
+#include "forest/unit/sourceconformance_read_test.h"
 
 #include "forest/element/columns.h"
 

@@ -1,6 +1,9 @@
-// The source conformance suite over the 1998 Paradox copy of the sample
+// The source conformance suites over the 1998 Paradox copy of the sample
 // unit, checked with pxlib.
-#include "forest/unit/sourceconformance_test.h"
+#include "forest/unit/columnmap98_test.h"
+#include "forest/unit/pxrows_test.h"
+#include "forest/unit/sourceconformance_read_test.h"
+#include "forest/unit/sourceconformance_write_test.h"
 
 #include "forest/storage/paradox98/writer98.h"
 #include "platform/errors/exception.h"
@@ -10,10 +13,6 @@
 #include <array>
 #include <string>
 #include <utility>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace {
 
@@ -35,74 +34,24 @@ const char* FileOf(TPlanLevel level)
     return files[int(level)];
 }
 
-using TRow = std::map<QString, QVariant>;  // field name upper-cased -> value (null: invalid)
+using conformance::TSampled;
+using conformance::TStoredRow;
 
-// The rows of a table read by pxlib alone, and its field names.
-std::vector<TRow> PxRows(const QString& folder, TPlanLevel level, QStringList* fields = nullptr)
+// The rows of a level's table read by pxlib alone; the afforestation rows
+// are the proposals of kinds 0 to 7.
+std::vector<TPxRow> Rows98(const QString& folder, TPlanLevel level, QStringList* fields = nullptr)
 {
-    std::vector<TRow> out;
-    QString path;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
-        if (fi.fileName().compare(QLatin1String(FileOf(level)), Qt::CaseInsensitive) == 0)
-            path = fi.filePath();
-    if (path.isEmpty()) return out;
-    pxdoc_t* px = PX_new();
-    if (PX_open_file(px, QFile::encodeName(path).constData()) < 0) {
-        PX_delete(px);
-        ADD_FAILURE() << "pxlib cannot open " << path.toStdString();
-        return out;
-    }
-    pxfield_t* f = PX_get_fields(px);
-    const int n = PX_get_num_fields(px);
-    if (fields)
-        for (int i = 0; i < n; ++i) *fields << QString::fromLatin1(f[i].px_fname);
-    for (int r = 0; r < PX_get_num_records(px); ++r) {
-        pxval_t** vals = PX_retrieve_record(px, r);
-        if (!vals) continue;
-        TRow row;
-        for (int i = 0; i < n; ++i) {
-            pxval_t* v = vals[i];
-            QVariant value;
-            if (!v->isnull) {
-                switch (f[i].px_ftype) {
-                case pxfAlpha:
-                    value = QString::fromLatin1(v->value.str.val, v->value.str.len);
-                    break;
-                case pxfShort:
-                case pxfLong:
-                case pxfAutoInc:
-                    value = qint64(v->value.lval);
-                    break;
-                case pxfNumber:
-                case pxfCurrency:
-                    value = v->value.dval;
-                    break;
-                default:
-                    break;
-                }
-            }
-            row[QString::fromLatin1(f[i].px_fname).toUpper()] = value;
-            if (f[i].px_ftype == pxfAlpha && !v->isnull) px->free(px, v->value.str.val);
-            px->free(px, v);
-        }
-        px->free(px, vals);
-        // The afforestation rows are the proposals of kinds 0 to 7.
-        const qint64 kind = row[QStringLiteral("N_DRUH_VYKONU")].toLongLong();
-        if (level == TPlanLevel::Zalesneni && (kind < 0 || kind > 7)) continue;
-        out.push_back(std::move(row));
-    }
-    PX_close(px);
-    PX_delete(px);
-    return out;
-}
-
-qint64 IdOf(const TRow& row, const char* column)
-{
-    auto it = row.find(QLatin1String(column));
-    return it == row.end() ? -1 : qint64(std::llround(it->second.toDouble()));
+    std::vector<TPxRow> rows = PxRows(folder, QLatin1String(FileOf(level)), fields);
+    if (level == TPlanLevel::Zalesneni)
+        std::erase_if(rows, [](const TPxRow& row) {
+            const qint64 kind = PxId(row, "N_DRUH_VYKONU");
+            return kind < 0 || kind > 7;
+        });
+    return rows;
 }
 
 struct P98Kind {
+    static constexpr TTypDatLHP kKind = vyr98;
     static QString Copy(const std::function<QString(const QString&)>& path)
     {
         CopyTree(QStringLiteral(DX_SAMPLE_ROOT "/LHC98/" DX_SAMPLE_UNIT), path(QStringLiteral("root/P")));
@@ -111,12 +60,12 @@ struct P98Kind {
         return path(QStringLiteral("root/P/data"));
     }
     static std::unique_ptr<TLesniCelek> Open(const QString& folder) { return Open98Source(folder); }
-    static int Rows(const QString& folder, TPlanLevel level) { return int(PxRows(folder, level).size()); }
+    static int Rows(const QString& folder, TPlanLevel level) { return int(Rows98(folder, level).size()); }
     static std::set<qint64> Ids(const QString& folder, TPlanLevel level)
     {
         const char* column = level == TPlanLevel::Poskozeni ? "VAZBA" : "ID";
         std::set<qint64> ids;
-        for (const TRow& row : PxRows(folder, level)) ids.insert(IdOf(row, column));
+        for (const TPxRow& row : Rows98(folder, level)) ids.insert(PxId(row, column));
         return ids;
     }
     static bool HasRow(const QString& folder, TPlanLevel level, qint64 id)
@@ -126,20 +75,22 @@ struct P98Kind {
     static QStringList Columns(const QString& folder, TPlanLevel level)
     {
         QStringList fields;
-        PxRows(folder, level, &fields);
+        Rows98(folder, level, &fields);
         return fields;
     }
     static QString Cell(const QString& folder, TPlanLevel level, qint64 id, const QString& column)
     {
-        for (const TRow& row : PxRows(folder, level))
-            if (IdOf(row, "ID") == id) {
-                const QVariant v = row.count(column.toUpper()) ? row.at(column.toUpper()) : QVariant();
-                return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 3) : v.toString();
-            }
+        for (const TPxRow& row : Rows98(folder, level))
+            if (PxId(row, "ID") == id) return PxText(row, column);
         return QStringLiteral("<no row>");
     }
 
     // The column map knows the editions of its columns.
+    static const TColumnDef* PropertyOf(
+        TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
+    {
+        return conformance::PropertyOf98(cls, level, column, edition);
+    }
     static constexpr qint64 kOfficeCodeBase = 250000;
     static inline const QStringList kEditionColumns = {};
     // The row-ID counter (and its index) is written as IDs are taken, saved
@@ -152,7 +103,33 @@ struct P98Kind {
     }
     static void MendSaves(TLesniCelek&, const QString&) { SetWriter98PostHook({}); }
 
-    static std::pair<qint64, qint64> RepeatSpeciesRow(const QString& folder)
+    static std::vector<TStoredRow> Stored(const QString& folder, TPlanLevel level)
+    {
+        std::vector<TStoredRow> out;
+        for (const TPxRow& row : Rows98(folder, level)) {
+            TStoredRow stored {conformance::IdKey(level, PxId(row, "ID"), PxId(row, "VAZBA"),
+                                   PxText(row, QStringLiteral("Druh_poskozeni"))),
+                {}};
+            for (const TSampled& s : kSampled)
+                if (s.level == level)
+                    stored.values[QLatin1String(s.column)] = PxText(row, QLatin1String(s.column));
+            if (level == TPlanLevel::Oddeleni)
+                stored.values[QStringLiteral("ODD")] = PxText(row, QStringLiteral("ODD"));
+            out.push_back(std::move(stored));
+        }
+        return out;
+    }
+    static QString KeyOf(TLesniPrvek& r) { return conformance::IdKey(r); }
+    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
+        = {{"NoNumber", "a text that is no number raises an Exception instead of reading nothing"}};
+    static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
+        {TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
+        {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
+        {TPlanLevel::Poskozeni, "Stupen_poskozeni", "POSKOZ_R"}, {TPlanLevel::Zalesneni, "N_Plocha", "ZAL_P"},
+        {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
+
+    // A second row of the first species' code in its storey; its key.
+    static QString RepeatSpeciesRow(const QString& folder)
     {
         dx::tables::TTable t;
         t.SetDatabaseName(folder);
@@ -167,7 +144,29 @@ struct P98Kind {
         t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(int(storey));
         t.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(code);
         t.Post();
-        return {storey, repeated};
+        return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
+    }
+    // ZAST made a text column holding letters in the first species row.
+    static QString DamageValue(const QString& folder)
+    {
+        dx::tables::TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QStringLiteral("DREVINA.DB"));
+        t.Open();
+        std::vector<dx::tables::TFieldDef> fields = t.FieldDefs();
+        t.Close();
+        for (dx::tables::TFieldDef& f : fields)
+            if (f.Name.compare(QLatin1String("ZAST"), Qt::CaseInsensitive) == 0) {
+                f.DataType = dx::tables::TFieldType::ftString;
+                f.Size = 3;
+            }
+        t.RestructureTable(fields);
+        t.Open();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ZAST")).SetAsString(QStringLiteral("xy"));
+        t.Post();
+        return QStringLiteral("ZAST");
     }
     static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
     {
@@ -205,5 +204,6 @@ struct P98Kind {
 
 namespace conformance {
 using P98Kinds = ::testing::Types<P98Kind>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Paradox98, SourceConformance, P98Kinds);
+INSTANTIATE_TYPED_TEST_SUITE_P(Paradox98, SourceReadConformance, P98Kinds);
+INSTANTIATE_TYPED_TEST_SUITE_P(Paradox98, SourceWriteConformance, P98Kinds);
 }  // namespace conformance

@@ -1,6 +1,8 @@
-// The source conformance suite over the SQLite copy of the sample unit,
+// The source conformance suites over the SQLite copy of the sample unit,
 // checked with the sqlite3 program.
-#include "forest/unit/sourceconformance_test.h"
+#include "forest/unit/columnmap98_test.h"
+#include "forest/unit/sourceconformance_read_test.h"
+#include "forest/unit/sourceconformance_write_test.h"
 
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/sourcelite.h"
@@ -35,7 +37,11 @@ QString Q(const QString& folder, const QString& sql)
     return Sqlite3(PlanOf(folder), sql).join(QLatin1Char('|'));
 }
 
+using conformance::TSampled;
+using conformance::TStoredRow;
+
 struct LiteKind {
+    static constexpr TTypDatLHP kKind = DBlite;
     // The fixture copies the SQLite sample unit to root/A.
     static QString Copy(const std::function<QString(const QString&)>& path)
     {
@@ -76,6 +82,12 @@ struct LiteKind {
             QStringLiteral("select \"%1\" from \"%2\" where ID = %3").arg(column, TableOf(level)).arg(id));
     }
 
+    // The plan tables name their columns as the 1998 set does.
+    static const TColumnDef* PropertyOf(
+        TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
+    {
+        return conformance::PropertyOf98(cls, level, column, edition);
+    }
     static constexpr qint64 kOfficeCodeBase = 3101;
     // Columns read and written only in editions the sample has off: HOS in
     // the VRM and Morvel editions, a stand group's STR_VRS in the Morvel one.
@@ -93,7 +105,36 @@ struct LiteKind {
         Sqlite3(PlanOf(folder), QStringLiteral("drop trigger conformance_refuse"));
     }
 
-    static std::pair<qint64, qint64> RepeatSpeciesRow(const QString& folder)
+    static std::vector<TStoredRow> Stored(const QString& folder, TPlanLevel level)
+    {
+        QStringList columns = {QStringLiteral("ID"), QStringLiteral("VAZBA"),
+            QLatin1String(level == TPlanLevel::Poskozeni ? "Druh_poskozeni" : "ID")};
+        for (const TSampled& s : kSampled)
+            if (s.level == level) columns << QLatin1String(s.column);
+        if (level == TPlanLevel::Oddeleni) columns << QStringLiteral("ODD");
+        QStringList quoted;
+        for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
+        std::vector<TStoredRow> rows;
+        for (const QString& line :
+            Sqlite3(PlanOf(folder),
+                QStringLiteral("select %1 from \"%2\"").arg(quoted.join(QLatin1Char(',')), TableOf(level)))) {
+            const QStringList v = line.split(QLatin1Char('|'));
+            TStoredRow row {
+                conformance::IdKey(level, v.value(0).toLongLong(), v.value(1).toLongLong(), v.value(2)), {}};
+            for (int i = 3; i < columns.size(); ++i) row.values[columns[i]] = v.value(i);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    static QString KeyOf(TLesniPrvek& r) { return conformance::IdKey(r); }
+    static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
+        {TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
+        {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},
+        {TPlanLevel::Poskozeni, "Stupen_poskozeni", "POSKOZ_R"}, {TPlanLevel::Zalesneni, "ZAL_P", "ZAL_P"},
+        {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
+
+    // A second row of the first species' code in its storey; its key.
+    static QString RepeatSpeciesRow(const QString& folder)
     {
         const QString first
             = Q(folder, QStringLiteral("select ID || '|' || VAZBA from drevina order by ID limit 1"));
@@ -105,7 +146,12 @@ struct LiteKind {
                            "from drevina where ID = %2")
                 .arg(repeated)
                 .arg(id));
-        return {storey, repeated};
+        return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
+    }
+    static QString DamageValue(const QString& folder)
+    {
+        Q(folder, QStringLiteral("update drevina set ZAST = 'x7' where ID = (select min(ID) from drevina)"));
+        return QStringLiteral("ZAST");
     }
     static void DropColumn(const QString& folder, TPlanLevel level, const QString& column)
     {
@@ -130,5 +176,6 @@ struct LiteKind {
 
 namespace conformance {
 using LiteKinds = ::testing::Types<LiteKind>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceConformance, LiteKinds);
+INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceReadConformance, LiteKinds);
+INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceWriteConformance, LiteKinds);
 }  // namespace conformance

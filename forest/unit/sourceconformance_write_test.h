@@ -1,9 +1,9 @@
 #pragma once
-// One suite every source kind runs over its TUnitSource: read the sample
-// unit, write a distinct value into every stored column of every level and
-// read it back, delete a record of each level, a save that fails and a save
-// that is killed. What is stored is checked with a tool of the format (the
-// sqlite3 program, pxlib), not only with our own reader.
+// The write half of the source conformance suite, run by the kinds whose
+// sources save: write a distinct value into every stored column of every
+// level and read it back, delete a record of each level, a save that fails
+// and a save that is killed. What is stored is checked with a tool of the
+// format (the sqlite3 program, pxlib), not only with our own reader.
 //
 // A kind is a struct with (see sourcelite_conformance_test.cpp):
 //   Copy(path)                   a copy of the sample unit (path: the
@@ -14,18 +14,17 @@
 //   Ids(folder, level)           the IDs (damage: VAZBA) of the level's rows (tool)
 //   Columns(folder, level)       the stored columns of the level's table (tool)
 //   Cell(folder, level, id, col) one stored value as text (tool)
+//   PropertyOf(cls, level, column, edition)
+//                                the writable property a stored column
+//                                holds; nullptr for one it does not write
 //   kEditionColumns              columns stored only in editions that are off
 //   kOfficeCodeBase              an office code as the kind stores them
 //   kVolatileFiles               files a failed save may change (counters)
 //   BreakSaves(unit, folder)     makes every save fail; MendSaves undoes it
 //   kKillPoints, KillAt(unit, i) kills the process at the i-th point of a save
-//   RepeatSpeciesRow(folder)     adds a second row of a species' code to its
-//                                storey; {the storey's ID, the new row's ID}
-//   DropColumn(folder, level, c) removes a column from the level's table
-#include "forest/unit/unitfixture_test.h"
+#include "forest/unit/sourceconformance_read_test.h"
 
 #include "forest/element/columns.h"
-#include "forest/storage/paradox98/columns98.h"
 #include "forest/storage/plan/levels.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/unitsource.h"
@@ -42,30 +41,6 @@
 #include <unistd.h>
 
 namespace conformance {
-
-inline const char* LevelName(TPlanLevel l) { return PlanLevel(l).name; }
-
-// Every record of the subtree, the record first, level by level.
-inline void ForEachRecord(TLesniPrvek& r, const std::function<void(TLesniPrvek&)>& f)
-{
-    f(r);
-    for (int i = 0; i < int(TPlanLevel::Count); ++i) {
-        TLesniMnozina* set = PlanChildren(r, TPlanLevel(i));
-        if (!set) continue;
-        for (int j = 0; j < set->Count(); ++j)
-            if (auto* c = dynamic_cast<TLesniPrvek*>(set->Get(j))) ForEachRecord(*c, f);
-    }
-}
-
-// The first record of the level in the subtree; nullptr.
-inline TLesniPrvek* FirstOf(TLesniPrvek& root, TPlanLevel level)
-{
-    TLesniPrvek* found = nullptr;
-    ForEachRecord(root, [&](TLesniPrvek& r) {
-        if (!found && PlanLevelOf(r) == level) found = &r;
-    });
-    return found;
-}
 
 // The record of the level with the row identity in the subtree (damage: by
 // Vazba and designation); nullptr.
@@ -166,65 +141,6 @@ inline bool IsKeyColumn(const QString& column)
     return keys.contains(column.toUpper()) || column.endsWith(QLatin1String("_br"), Qt::CaseInsensitive);
 }
 
-// The column maps of a level (the one column map there is today: the 1998
-// set's; the SQLite tables use the same column names).
-inline std::vector<T98Map> MapsOf(TPlanLevel level)
-{
-    switch (level) {
-    case TPlanLevel::Oddeleni:
-        return {T98Map::Oddeleni};
-    case TPlanLevel::Dilec:
-        return {T98Map::Dilec};
-    case TPlanLevel::Porost:
-        return {T98Map::Porost};
-    case TPlanLevel::Prekryv:
-        return {T98Map::Prekryv};
-    case TPlanLevel::ZvlSt:
-        return {T98Map::ZvlSt};
-    case TPlanLevel::Bezlesi:
-        return {T98Map::Bezlesi, T98Map::PlosnyBZL};
-    case TPlanLevel::JinyPozemek:
-        return {T98Map::JinyPozemek, T98Map::PlosnyJP};
-    case TPlanLevel::Ostatni:
-        return {T98Map::Ostatni, T98Map::PlosnyOST};
-    case TPlanLevel::Skupina:
-        return {T98Map::Skupina, T98Map::PlosnyPS};
-    case TPlanLevel::Etaz:
-        return {T98Map::Etaz};
-    case TPlanLevel::Zalesneni:
-        return {T98Map::NavrhZal};
-    case TPlanLevel::Drevina:
-        return {T98Map::Drevina};
-    case TPlanLevel::Poskozeni:
-        return {T98Map::Poskoz};
-    default:
-        return {};
-    }
-}
-
-// The writable property a stored column of the level holds: the column
-// map's entry for it, else the property of the column's name (letter case
-// ignored); nullptr for a column that holds none, that is not both read and
-// written, or that belongs to an edition that is off.
-inline const TColumnDef* PropertyOf(
-    TElementClass cls, TPlanLevel level, const QString& column, const TEditionSettings& edition)
-{
-    const auto writable
-        = [](const TColumnDef* d) { return d && (d->flags & (kColAlias | kColReadOnly)) == 0 ? d : nullptr; };
-    const QByteArray name = column.toLatin1();
-    for (T98Map map : MapsOf(level)) {
-        const T98Column* c = FindColumn98(map, name.constData());
-        if (!c) continue;
-        if (!c->property || (c->flags & (k98NoRead | k98NoWrite | k98Key))) return nullptr;
-        if (!EditionApplies98(*c, edition, true) || !EditionApplies98(*c, edition, false)) return nullptr;
-        return writable(Resolve98(cls, c->property));
-    }
-    for (const TColumnRef& ref : ColumnsOf(cls))
-        if (QString::fromLatin1(ref.def->name).compare(column, Qt::CaseInsensitive) == 0)
-            return writable(ref.def);
-    return nullptr;
-}
-
 inline QString ValueText(TElement* r, const TColumnDef* c)
 {
     const TPropValue v = dx::detail::ReadColumn(r, TableOfColumn(c), c);
@@ -270,7 +186,7 @@ inline TPropValue DistinctValue(TElement* r, const TColumnDef* c, int n, qint64 
     return {};
 }
 
-template <class Kind> class SourceConformance : public SampleUnitTest {
+template <class Kind> class SourceWriteConformance : public SampleUnitTest {
 protected:
     QString m_folder;
 
@@ -328,26 +244,11 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE_P(SourceConformance);
-
-// Every level of the sample unit as many records as the tool counts rows.
-TYPED_TEST_P(SourceConformance, ReadsTheSampleUnit)
-{
-    auto unit = this->OpenUnit();
-    ASSERT_TRUE(unit);
-    std::map<int, int> read;
-    for (auto& c : this->ReadAll(*unit->Source()))
-        ForEachRecord(*c, [&](TLesniPrvek& r) { ++read[int(PlanLevelOf(r))]; });
-    for (int l = int(TPlanLevel::Oddeleni); l < int(TPlanLevel::Count); ++l) {
-        SCOPED_TRACE(LevelName(TPlanLevel(l)));
-        EXPECT_EQ(read[l], TypeParam::Rows(this->m_folder, TPlanLevel(l)));
-    }
-    EXPECT_GT(read[int(TPlanLevel::Drevina)], 0);
-}
+TYPED_TEST_SUITE_P(SourceWriteConformance);
 
 // A distinct value in every stored column of a record of every level, saved
 // and read back; some checked with the tool.
-TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
+TYPED_TEST_P(SourceWriteConformance, EveryStoredColumnSurvivesSaveAndRead)
 {
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
@@ -376,7 +277,7 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
         for (const QString& column : TypeParam::Columns(this->m_folder, level)) {
             if (IsKeyColumn(column) || TypeParam::kEditionColumns.contains(column, Qt::CaseInsensitive))
                 continue;
-            const TColumnDef* def = PropertyOf(&r->ClassType(), level, column, s.Edition());
+            const TColumnDef* def = TypeParam::PropertyOf(&r->ClassType(), level, column, s.Edition());
             if (!def) continue;
             WriteColumnValue(r, def, DistinctValue(r, def, n++, TypeParam::kOfficeCodeBase));
             written.push_back({r, QString::number(owner->ODD()), def, column, ValueText(r, def)});
@@ -414,7 +315,7 @@ TYPED_TEST_P(SourceConformance, EveryStoredColumnSurvivesSaveAndRead)
 }
 
 // A record of each level deleted and saved: no row of it or below it is left.
-TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow)
+TYPED_TEST_P(SourceWriteConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow)
 {
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
@@ -464,7 +365,7 @@ TYPED_TEST_P(SourceConformance, DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow
 
 // A save that fails leaves every file as it was and the records' identities
 // as before; once the obstacle is gone the same records save.
-TYPED_TEST_P(SourceConformance, FailedSaveRestoresEverything)
+TYPED_TEST_P(SourceWriteConformance, FailedSaveRestoresEverything)
 {
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
@@ -513,7 +414,7 @@ TYPED_TEST_P(SourceConformance, FailedSaveRestoresEverything)
 // A save leaves nothing to save: the records added count as stored, the
 // edited ones as unedited, the deleted ones are gone. Saving again writes
 // nothing, and a further edit of a record added before rewrites its row.
-TYPED_TEST_P(SourceConformance, ASavedCompartmentHasNothingLeftToSave)
+TYPED_TEST_P(SourceWriteConformance, ASavedCompartmentHasNothingLeftToSave)
 {
     auto unit = this->OpenUnit();
     ASSERT_TRUE(unit);
@@ -610,7 +511,7 @@ TYPED_TEST_P(SourceConformance, ASavedCompartmentHasNothingLeftToSave)
 
 // A child process saving is killed at points of the save: the files are
 // exactly as before, or hold the whole save.
-TYPED_TEST_P(SourceConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
+TYPED_TEST_P(SourceWriteConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
 {
     QString number;
     {
@@ -673,62 +574,7 @@ TYPED_TEST_P(SourceConformance, KilledSaveLeavesTheFilesBeforeOrAfter)
     EXPECT_GE(untouched, 1);
 }
 
-// A second row of a species' code in its storey is reported and skipped; the
-// rest of the storey is read.
-TYPED_TEST_P(SourceConformance, RepeatedSpeciesRowIsReportedAndSkipped)
-{
-    const auto [storeyRow, rowId] = TypeParam::RepeatSpeciesRow(this->m_folder);
-    ASSERT_GT(rowId, 0);
-    const auto storeyId = storeyRow;  // captured below, which a binding cannot be everywhere
-    auto unit = this->OpenUnit();
-    ASSERT_TRUE(unit);
-    this->m_ui.clear();
-    TEtaz* storey = nullptr;
-    std::vector<std::unique_ptr<TOddeleni>> all = this->ReadAll(*unit->Source());
-    for (auto& c : all)
-        ForEachRecord(*c, [&](TLesniPrvek& r) {
-            if (!storey && PlanLevelOf(r) == TPlanLevel::Etaz && r.RId() == storeyId)
-                storey = &static_cast<TEtaz&>(r);
-        });
-    ASSERT_TRUE(storey);
-    bool reported = false;
-    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
-        reported |= i.text.contains(QStringLiteral("duplicitní drevina"));
-    EXPECT_TRUE(reported);
-    bool read = false;
-    for (int i = 0; i < storey->DrevinaMN()->Count(); ++i) read |= storey->DrevinaMN()->At(i)->RId() == rowId;
-    EXPECT_FALSE(read);
-    EXPECT_GT(storey->DrevinaMN()->Count(), 0);
-}
-
-// A column the species table lacks is reported; everything else is read.
-TYPED_TEST_P(SourceConformance, MissingColumnIsReportedAndTheRestRead)
-{
-    std::map<int, int> before;
-    {
-        auto unit = this->OpenUnit();
-        ASSERT_TRUE(unit);
-        for (auto& c : this->ReadAll(*unit->Source()))
-            ForEachRecord(*c, [&](TLesniPrvek& r) { ++before[int(PlanLevelOf(r))]; });
-    }
-    TypeParam::DropColumn(this->m_folder, TPlanLevel::Drevina, QStringLiteral("VYSKA"));
-    ASSERT_FALSE(TypeParam::Columns(this->m_folder, TPlanLevel::Drevina)
-                     .contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive));
-    this->m_ui.clear();
-    auto unit = this->OpenUnit();
-    ASSERT_TRUE(unit);
-    std::map<int, int> after;
-    for (auto& c : this->ReadAll(*unit->Source()))
-        ForEachRecord(*c, [&](TLesniPrvek& r) { ++after[int(PlanLevelOf(r))]; });
-    EXPECT_EQ(after, before);
-    bool reported = false;
-    for (const auto& i : this->m_ui.interactions(dx::ui::Interaction::Kind::Message))
-        reported |= i.text.contains(QStringLiteral("VYSKA"), Qt::CaseInsensitive);
-    EXPECT_TRUE(reported);
-}
-
-REGISTER_TYPED_TEST_SUITE_P(SourceConformance, ReadsTheSampleUnit, EveryStoredColumnSurvivesSaveAndRead,
-    RepeatedSpeciesRowIsReportedAndSkipped, MissingColumnIsReportedAndTheRestRead,
+REGISTER_TYPED_TEST_SUITE_P(SourceWriteConformance, EveryStoredColumnSurvivesSaveAndRead,
     DeletingARecordOfEachLevelLeavesNoRowOfItOrBelow, FailedSaveRestoresEverything,
     ASavedCompartmentHasNothingLeftToSave, KilledSaveLeavesTheFilesBeforeOrAfter);
 
