@@ -145,8 +145,6 @@ struct Lhp160Kind {
         return Records(Lines(folder), level);
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::DesignationKey(r); }
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements = {{"Prekryv",
-        "a stand takes the category of its first line; the other categories of its lines are lost"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Skupina, "D17", "PSK_P"},
         {TPlanLevel::Etaz, "D18", "VEK"}, {TPlanLevel::Drevina, "D24", "ZAST"},
         {TPlanLevel::Drevina, "D26", "VYSKA"}, {TPlanLevel::Poskozeni, "D34", "POSKOZ_ST"}};

@@ -78,10 +78,6 @@ struct P97Kind {
         auto* stand = dynamic_cast<TLesniPrvek*>(r.OwnerTypu(PlanLevel(TPlanLevel::Porost).cls()));
         return StatusKey(stand ? stand->RId() : -1, r.GetPropertyStringByName(QStringLiteral("ZVL_STATUT")));
     }
-    // The reader keeps the first of the other areas of one number in a
-    // compartment and drops the others without a word.
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
-        = {{"Ostatni", "other areas of a number repeated in a compartment are dropped unreported"}};
     static inline const std::vector<TSampled> kSampled
         = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"}, {TPlanLevel::Skupina, "PSK_P", "PSK_P"},
             {TPlanLevel::Etaz, "VEK", "VEK"}, {TPlanLevel::Drevina, "ZAST", "ZAST"},

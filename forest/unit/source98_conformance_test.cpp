@@ -120,8 +120,6 @@ struct P98Kind {
         return out;
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::IdKey(r); }
-    static inline const std::vector<std::pair<const char*, const char*>> kDisagreements
-        = {{"NoNumber", "a text that is no number raises an Exception instead of reading nothing"}};
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
         {TPlanLevel::Skupina, "PSK_P", "PSK_P"}, {TPlanLevel::Etaz, "VEK", "VEK"},
         {TPlanLevel::Drevina, "ZAST", "ZAST"}, {TPlanLevel::Drevina, "VYSKA", "VYSKA"},

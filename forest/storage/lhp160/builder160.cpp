@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cassert>
+#include <map>
 #include <vector>
 
 namespace {
@@ -152,12 +153,17 @@ private:
 
     void MakeStand(qint64 dilecId, qint64 standId, const QString& mark);
     void MakeGroup(qint64 standId);
+    // The current line's category among its stand's overlap categories,
+    // unless the stand has it already.
+    void MakeCategory(qint64 standId);
     void MakeSpecies(qint64 storeyId);
     // The afforestation slots of the line; kind: the last slot's kind.
     bool MakeAfforestation(qint64 storeyId, QString& kind);
 
     TUnivStareLHP& m_c;
     int m_odd = 0;
+    // The overlap categories of each stand of the compartment made so far.
+    std::map<qint64, QStringList> m_categories;
     // Per level the first line of the row current in the builder's walk.
     std::array<qint64, size_t(TPlanLevel::Count)> m_line {};
 };
@@ -182,6 +188,7 @@ struct TSum {
 void TLhp160Rows::MakeCompartment()
 {
     ClearRows();
+    m_categories.clear();
     m_odd = m_c.N(7);
     const qint64 oddId = m_c.LineNumber();
     const int o = Row(TPlanLevel::Oddeleni, oddId, 0);
@@ -249,8 +256,20 @@ void TLhp160Rows::MakeStand(qint64 dilecId, qint64 standId, const QString& mark)
             text += (kLabels[n] ? U(kLabels[n]) : QString(22, QLatin1Char(' '))) + m_c.SPopis(n);
         Set(P, r, "POR_TEXT", text);
     }
-    // The stand's category.
+    // The category of the stand's first line, blank or not.
     Set(TPlanLevel::Prekryv, Row(TPlanLevel::Prekryv, standId, standId), "KTG_STR", m_c.D(9));
+    m_categories[standId] = QStringList {m_c.D(9).trimmed()};
+}
+
+void TLhp160Rows::MakeCategory(qint64 standId)
+{
+    // Lines of one owner may carry other categories than its first line:
+    // each is one more overlap category of the stand.
+    const QString category = m_c.D(9).trimmed();
+    QStringList& made = m_categories[standId];
+    if (category.isEmpty() || made.contains(category)) return;
+    made << category;
+    Set(TPlanLevel::Prekryv, Row(TPlanLevel::Prekryv, m_c.LineNumber(), standId), "KTG_STR", m_c.D(9));
 }
 
 void TLhp160Rows::MakeGroup(qint64 standId)
@@ -308,6 +327,7 @@ void TLhp160Rows::MakeGroup(qint64 standId)
     auto inGroup = [&] { return InDilec(dil) && GroupKey(m_c.D(16)) == key && OwnerOf(m_c) == owner; };
     // The group's first line is its own, whatever its mark reads as.
     do {
+        MakeCategory(standId);
         if (!clearing) {
             MakeSpecies(id);
             thinningYoung.Add(m_c.D(42));

@@ -211,11 +211,12 @@ public:
         TTable& ost = m_m.Table(T97::OST);
         if (ost.Active())
             for (ost.First(); !ost.Eof(); ost.Next()) {
+                // Every row is a record of its own, as other areas are in
+                // every storage, whatever its number.
                 TOstatniMN* set = stand->OstatniMN();
-                const QString key = TextOf(T97::OST, "OST").trimmed();
-                set->SetNovyPrvek(key);
+                set->SetNovyPrvekVzdy(TextOf(T97::OST, "OST").trimmed());
                 TOstatni* o = set->Current();
-                if (!o || !o->BylNoveVytvoren()) continue;
+                if (!o) continue;
                 ShowStatusText(U("Pred ostatni ") + o->CeleOznaceni(), m_edit);
                 builder.ReadRecord(TPlanLevel::Ostatni, *o);
                 ShowStatusText(U("Za Ostatni ") + o->CeleOznaceni(), m_edit);

@@ -286,8 +286,10 @@ TEST_F(Reader97Unit, LandOfTheCompartmentGoesToItsFirstStandWithItsOwner)
         + Names(first->JinyPozemekMN()->At(1)->Kategorie1Mn());
     categories.sort();
     EXPECT_EQ(categories, QStringList({"21a", "32c"}));
-    ASSERT_EQ(first->OstatniMN()->Count(), 1);
+    // Other areas of one number are each kept, as other land is.
+    ASSERT_EQ(first->OstatniMN()->Count(), 2);
     EXPECT_DOUBLE_EQ(first->OstatniMN()->At(0)->GetPropertyFloatByName(QStringLiteral("OST_P")), 0.4);
+    EXPECT_DOUBLE_EQ(first->OstatniMN()->At(1)->GetPropertyFloatByName(QStringLiteral("OST_P")), 0.5);
     EXPECT_EQ(Stand(odd.get(), 1)->JinyPozemekMN()->Count(), 0);
     // Each land record has its stand's owner after transformation.
     EXPECT_EQ(Prop(first->JinyPozemekMN()->At(0), "MAJ_KODtransf").trimmed(), QStringLiteral("7"));

@@ -200,6 +200,10 @@ std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadAndAdvance(TVcetneBarev col
 std::unique_ptr<TOddeleni> TParadox98UnitSource::ReadByNumber(const QString& number, TVcetneBarev colours)
 {
 #ifdef DX_HAVE_READER98
+    // A text that is no compartment number names no compartment.
+    bool isNumber = false;
+    QString(number).remove(QLatin1Char(' ')).toLongLong(&isNumber);
+    if (!isNumber) return nullptr;
     dx::tables::TTable& odd = m_module->Table(T98::ODD);
     const TPlace before = PlaceOf(odd);
     if (!nastavOddeleni_dleCisla(*m_module, number)) {
