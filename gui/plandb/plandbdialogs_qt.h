@@ -3,7 +3,7 @@
 // TPlanDbDialogs shown as its modal window (gui/plandb/plandbforms.h) over
 // the active window. Install it for the program's life with
 // dx::plandb::ScopedPlanDbDialogs.
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 
 namespace dx::plandb {
 

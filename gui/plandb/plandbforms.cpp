@@ -1,6 +1,6 @@
 #include "gui/plandb/plandbforms.h"
 
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 #include "platform/ui_widgets/fonts.h"
 #include "platform/ui_widgets/formparts.h"
 

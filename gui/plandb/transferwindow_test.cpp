@@ -2,8 +2,8 @@
 // (unit 601000 ID 1 with compartments 1 to 40, ID 2 with 1 and 2).
 #include "gui/plandb/transferwindow.h"
 
+#include "forest/storage/plandb/scripteddialogs_test.h"
 #include "forest/storage/serverplan/psql_test.h"
-#include "forest/storage/serverplan/scripteddialogs_test.h"
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 

@@ -8,8 +8,8 @@
 #include "forest/records/records.h"
 #include "forest/storage/plan/builder.h"
 #include "forest/storage/plan/columns.h"
-#include "forest/storage/serverplan/plandbdialogs.h"
-#include "forest/storage/serverplan/rowcolumns.h"
+#include "forest/storage/plandb/plandbdialogs.h"
+#include "forest/storage/plandb/rowcolumns.h"
 
 #include <QList>
 

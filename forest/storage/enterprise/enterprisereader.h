@@ -21,7 +21,7 @@
 // table's key; a child row finds its parent by the parent's key columns.
 //
 // The record tree is built by the plan builder (forest/storage/plan/
-// builder.h) over the rows (forest/storage/serverplan/rowcolumns.h), as
+// builder.h) over the rows (forest/storage/plandb/rowcolumns.h), as
 // every storage's: the columns are the plan's column table's entries of
 // the enterprise format (TPlanFormat::Enterprise), some read as the digits
 // of their text (0 when none), and the builder decides repeated rows (two

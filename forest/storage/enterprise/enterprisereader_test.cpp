@@ -7,7 +7,7 @@
 #include "forest/records/areas.h"
 #include "forest/records/recordcolumns.h"
 #include "forest/records/records.h"
-#include "forest/storage/serverplan/compartmentdump_test.h"
+#include "forest/storage/plan/compartmentdump_test.h"
 #include "forest/storage/sqlite/litereader.h"
 #include "platform/ini/inifile.h"
 #include "platform/tables/sqlstatement.h"

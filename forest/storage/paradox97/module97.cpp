@@ -1,6 +1,6 @@
 #include "forest/storage/paradox97/module97.h"
 
-#include "forest/storage/paradox98/module.h"
+#include "forest/storage/plan/paradoxrows.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 

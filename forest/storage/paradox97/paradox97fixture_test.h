@@ -5,7 +5,7 @@
 #include "forest/records/records.h"
 #include "forest/storage/paradox97/module97.h"
 #include "forest/storage/paradox97/reader97.h"
-#include "forest/storage/paradox98/paradoxrow_test.h"
+#include "forest/storage/plan/paradoxrow_test.h"
 #include "forest/storage/template98/template98.h"
 #include "platform/tables/tables.h"
 #include "platform/ui/headlessui.h"

@@ -3,7 +3,7 @@
 // adding PROC_HS to the storey table, its folders, and four service
 // routines. (The unit's own decree rows of soil-improving species are
 // loaded by forest/codes/decreeload.h when the module is made.)
-#include "forest/storage/sqlite/literows.h"
+#include "forest/storage/plan/wipe.h"
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "forest/storage/paradox98/protection98.h"
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/paradox98/upgrades.h"
+#include "forest/storage/plan/paradoxrows.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/tables/tables.h"
@@ -363,14 +364,6 @@ void TOvr98::NastavPorost(int iOdd, const QString& iDil, const QString& iPor)
     nearest(Table(T98::ODD), Table(T98::LHC).FieldByName(QStringLiteral("ID")).AsInteger(), iOdd);
     nearest(Table(T98::DL), Table(T98::ODD).FieldByName(QStringLiteral("ID")).AsInteger(), iDil);
     nearest(Table(T98::Porost), Table(T98::DL).FieldByName(QStringLiteral("ID")).AsInteger(), iPor);
-}
-
-void RangeProposalViews(TTable& storeys, std::initializer_list<TProposalView> views)
-{
-    const int storey
-        = storeys.Active() && !storeys.IsEmpty() ? storeys.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
-    for (const TProposalView& v : views)
-        if (v.view->Active()) v.view->SetRange({storey, v.kindLow, 0}, {storey, v.kindHigh, 900000});
 }
 
 void TOvr98::NastavRozsahyNavrhu()

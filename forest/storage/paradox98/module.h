@@ -86,15 +86,6 @@ class TTable;
 // first made, never making it twice. Throws what make or the open throws.
 void CreateIfMissingAndOpen(dx::tables::TTable& table, const std::function<void(dx::tables::TTable&)>& make);
 
-// A ranged view of the proposal table and the kinds it shows.
-struct TProposalView {
-    dx::tables::TTable* view;
-    int kindLow, kindHigh;
-};
-// Restricts each open view to the rows of the current row of the storey
-// table (none when it has no rows) of its kinds, with IDs from 0 to 900000.
-void RangeProposalViews(dx::tables::TTable& storeys, std::initializer_list<TProposalView> views);
-
 // Process-wide switch: open the 1998 table set read-only. Off until set.
 bool DataJenProCteni();
 void SetDataJenProCteni(bool on);

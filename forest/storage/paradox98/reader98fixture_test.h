@@ -4,8 +4,8 @@
 // rows a test puts in through the table layer.
 #include "forest/records/records.h"
 #include "forest/storage/paradox98/module.h"
-#include "forest/storage/paradox98/paradoxrow_test.h"
 #include "forest/storage/paradox98/reader98.h"
+#include "forest/storage/plan/paradoxrow_test.h"
 #include "forest/storage/settings.h"
 #include "forest/storage/template98/template98.h"
 #include "platform/tables/tables.h"

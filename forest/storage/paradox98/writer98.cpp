@@ -13,7 +13,6 @@
 #include "forest/storage/paradox98/rows.h"
 #include "forest/storage/paradox98/upgrades.h"
 #include "forest/storage/plan/values.h"
-#include "forest/storage/sqlite/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/writebatch.h"
@@ -110,7 +109,7 @@ void SetField(TDataSet& t, const char* column, const QVariant& value)
 void SetTwin(TDataSet& t, const QString& twin, TObecnyLesniPrvek& r, const QString& key, TVcetneBarev barvy)
 {
     if (barvy != VcetneBarvy1) return;
-    if (TField* f = t.FindField(twin)) f->SetAsInteger(LiteColourCode(r, key));
+    if (TField* f = t.FindField(twin)) f->SetAsInteger(PlanColourCode(r, key));
 }
 void SetTwin(TDataSet& t, const char* twin, TObecnyLesniPrvek& r, const char* key, TVcetneBarev barvy)
 {

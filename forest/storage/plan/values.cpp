@@ -3,6 +3,7 @@
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
 #include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
 
 namespace {
 
@@ -84,3 +85,10 @@ std::optional<QVariant> PlanStoredValue(TElement* source, const TPlanColumn& c, 
 }
 
 qint32 PlanStoredOfficeCode(qint64 code) { return qint32(code < 200000 ? code + 200000 : code); }
+
+int PlanColourCode(TObecnyLesniPrvek& record, const QString& propertyName)
+{
+    const TColor c = GetBarva(&record, propertyName);
+    if (c == cl3DLight) return SQLiteStorage() ? 0 : -1;
+    return ColorToBarvaCode(c);
+}

@@ -7,6 +7,7 @@
 
 #include "core/model/typeinfo.h"
 
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -14,6 +15,7 @@
 struct TColumnDef;
 struct TColumnTable;
 class TElement;
+class TObecnyLesniPrvek;
 
 // The rules of an entry's stored value that hang on its column's name
 // (bits of PlanNameRules), found once per entry.
@@ -40,6 +42,11 @@ QVariant PlanPropertyVariant(const TColumnDef* def, const TPropValue& v);
 // there is one); a null variant: the empty value.
 std::optional<QVariant> PlanStoredValue(TElement* source, const TPlanColumn& c, const TColumnDef* def,
     quint8 nameRules, bool readRoutine, const TColumnTable* table = nullptr);
+
+// The colour code stored for the record's mark of the property (a colour
+// twin): -1 without a mark (0 while the SQLite-storage switch of
+// colourmarks.h is on).
+int PlanColourCode(TObecnyLesniPrvek& record, const QString& propertyName);
 
 // The stored form of an office code (kPlanOffice): below 200000 (a
 // municipality with extended competence) with 200000 added, else unchanged.

@@ -2,7 +2,7 @@
 // renumber, delete, empty every table, the local table of species rows and
 // the listing of stand-group texts with an apostrophe. Each change runs in
 // one transaction: all of it or nothing.
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 #include "forest/storage/serverplan/unitlist.h"
 #include "forest/storage/serverplan/unittables.h"
 #include "platform/paths/paths.h"

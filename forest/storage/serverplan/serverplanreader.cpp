@@ -1,6 +1,6 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 
-#include "forest/storage/serverplan/rowcolumns.h"
+#include "forest/storage/plandb/rowcolumns.h"
 
 #include "forest/element/columns.h"
 #include "forest/records/records.h"

@@ -4,7 +4,7 @@
 #include "forest/storage/serverplan/serverplanreader.h"
 
 #include "forest/records/records.h"
-#include "forest/storage/serverplan/compartmentdump_test.h"
+#include "forest/storage/plan/compartmentdump_test.h"
 #include "forest/storage/sqlite/litereader.h"
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"

@@ -1,6 +1,6 @@
 #include "forest/storage/serverplan/transfer.h"
 
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QSet>

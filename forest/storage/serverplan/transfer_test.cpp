@@ -4,8 +4,8 @@
 // back with psql, from outside its connection.
 #include "forest/storage/serverplan/transfer.h"
 
+#include "forest/storage/plandb/scripteddialogs_test.h"
 #include "forest/storage/serverplan/psql_test.h"
-#include "forest/storage/serverplan/scripteddialogs_test.h"
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"
 

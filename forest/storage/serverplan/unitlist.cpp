@@ -1,6 +1,6 @@
 #include "forest/storage/serverplan/unitlist.h"
 
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 #include "forest/storage/serverplan/unittables.h"
 #include "platform/ui/userinteraction.h"
 

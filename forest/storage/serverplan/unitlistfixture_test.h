@@ -2,7 +2,7 @@
 // A scratch copy of the sample server plan database opened through the unit
 // list, with scripted plan-database dialogs and a headless user; what was
 // written is checked with psql.
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 #include "forest/storage/serverplan/psql_test.h"
 #include "forest/storage/serverplan/unitlist.h"
 #include "platform/pgsql/scratchdb_test.h"

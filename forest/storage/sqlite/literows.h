@@ -16,6 +16,7 @@
 // apart by DRUH_POSKOZENI.
 #include "forest/element/forestelement.h"
 #include "forest/storage/plan/saver.h"
+#include "forest/storage/plan/wipe.h"
 #include "forest/storage/sqlite/litemodule.h"
 
 #include <QString>
@@ -170,7 +171,6 @@ bool nastavOddeleni_dleCislaVCL(TFOVR98VCL& m, const QString& number);
 QString CompartmentByNumberSql();
 
 // ---- Wiping ---------------------------------------------------------------------
-enum class TWipeResult { Wiped, Declined, Quit };
 // Empties every plan table but the unit header, and sets every row-ID
 // counter above 1 to 1, in one transaction (on a failure nothing is wiped
 // and the error is raised). With ask, and when the plan holds compartments

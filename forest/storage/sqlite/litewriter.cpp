@@ -233,7 +233,7 @@ struct TColumnPlan {
     {
         auto* marked = static_cast<TObecnyLesniPrvek*>(record);
         // A record without colour marks gives every twin the code of no
-        // mark (LiteColourCode), found once.
+        // mark (PlanColourCode), found once.
         const bool hasMarks = MarksOf(marked) != nullptr;
         const int noMark = hasMarks ? 0 : (SQLiteStorage() ? 0 : -1);
         for (const TOp& op : ops) {
@@ -251,7 +251,7 @@ struct TColumnPlan {
                 if (op.c->flags & (kPlanTwinIfPresent | kPlanTwinWriteIfPresent)) continue;
                 MissingColumn(row.TableName(), op.c->twin);
             }
-            row.Set(op.twinSlot, hasMarks ? LiteColourCode(*marked, op.twinKey) : noMark);
+            row.Set(op.twinSlot, hasMarks ? PlanColourCode(*marked, op.twinKey) : noMark);
         }
     }
 };
@@ -283,13 +283,6 @@ template <class Row> void WriteDesignationPath(TLesniPrvek& record, Row& row)
 }
 
 }  // namespace
-
-int LiteColourCode(TObecnyLesniPrvek& record, const QString& propertyName)
-{
-    const TColor c = GetBarva(&record, propertyName);
-    if (c == cl3DLight) return SQLiteStorage() ? 0 : -1;
-    return ColorToBarvaCode(c);
-}
 
 TLiteTable LiteTableOfRecord(const TLesniPrvek& record)
 {
@@ -339,7 +332,7 @@ void WriteLevelRow(TLesniPrvek& record, const TLevel& level, Row& row, quint32 e
             auto& stand = static_cast<TPorost&>(record);
             SetField(row, "KATEGORIE", stand.Kategorie1Mn()->KATEGORIEint());
             if (barvy == VcetneBarvy1)
-                SetField(row, "KATEGORIE_br", LiteColourCode(stand, QStringLiteral("KATEGORIE")));
+                SetField(row, "KATEGORIE_br", PlanColourCode(stand, QStringLiteral("KATEGORIE")));
         }
         if (level.table == TLiteTable::ETAZ) {
             // The owning group's STR_VRS (the reader gives it to the group).

@@ -112,7 +112,3 @@ TLiteTable LiteTableOfRecord(const TLesniPrvek& record);
 // Plan column-table entries whose property the record class of their
 // table does not publish (UnresolvedPlanProperties); empty when all resolve.
 QStringList UnresolvedLiteColumns();
-
-// The colour code stored for the record's mark of the property: -1 without
-// a mark (0 while the SQLite-storage switch of colourmarks.h is on).
-int LiteColourCode(TObecnyLesniPrvek& record, const QString& propertyName);

@@ -1,5 +1,5 @@
 // libFuzzer target of the rows of the state enterprise's database: the
-// input holds tables as texts (forest/storage/serverplan/fuzz/textrows.h),
+// input holds tables as texts (forest/storage/plandb/fuzz/textrows.h),
 // and a connection answers the reader's statements from them instead of a
 // server, so every value a server could send reaches the conversion of rows
 // into records (the row source shared with the server plan reader,
@@ -9,7 +9,7 @@
 // report.
 #include "forest/records/records.h"
 #include "forest/storage/enterprise/enterprisereader.h"
-#include "forest/storage/serverplan/fuzz/textrows.h"
+#include "forest/storage/plandb/fuzz/textrows.h"
 #include "platform/errors/exception.h"
 #include "platform/pgsql/pgconnection.h"
 #include "platform/ui/headlessui.h"

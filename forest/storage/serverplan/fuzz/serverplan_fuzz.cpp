@@ -8,7 +8,7 @@
 // or an endless walk. The input holds the tables as textrows.h reads them.
 #include "cmake/fuzz/fuzzinput.h"
 #include "forest/records/records.h"
-#include "forest/storage/serverplan/fuzz/textrows.h"
+#include "forest/storage/plandb/fuzz/textrows.h"
 #include "forest/storage/serverplan/serverplanreader.h"
 #include "platform/errors/exception.h"
 #include "platform/pgsql/pgconnection.h"

@@ -1,6 +1,6 @@
 // The login to the plan databases against the test server, and the default
 // dialogs answered through a headless script.
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 
 #include "platform/pgsql/scratchdb_test.h"
 #include "platform/ui/headlessui.h"

@@ -1,4 +1,4 @@
-#include "forest/storage/serverplan/rowcolumns.h"
+#include "forest/storage/plandb/rowcolumns.h"
 
 #include "forest/records/records.h"
 #include "forest/storage/plan/levels.h"

@@ -1,4 +1,4 @@
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 
 #include "platform/ui/userinteraction.h"
 

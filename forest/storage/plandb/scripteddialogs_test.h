@@ -2,7 +2,7 @@
 // Plan-database dialogs answered by a script, for tests: each dialog takes
 // the next answer queued for it (a dialog with no answer left fails the
 // test) and records what it was shown.
-#include "forest/storage/serverplan/plandbdialogs.h"
+#include "forest/storage/plandb/plandbdialogs.h"
 
 #include <gtest/gtest.h>
 

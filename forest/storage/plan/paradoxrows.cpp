@@ -1,4 +1,4 @@
-#include "forest/storage/paradox98/rowvalues.h"
+#include "forest/storage/plan/paradoxrows.h"
 
 #include "forest/storage/plan/builder.h"
 
@@ -113,4 +113,12 @@ double TParadoxPlanRows::Number(TPlanLevel level, TPlanField column)
 qint64 TParadoxPlanRows::Integer(TPlanLevel level, TPlanField column)
 {
     return dx::paradoxvalues::IntAt(LevelTable(level), column.index, column.name);
+}
+
+void RangeProposalViews(TTable& storeys, std::initializer_list<TProposalView> views)
+{
+    const int storey
+        = storeys.Active() && !storeys.IsEmpty() ? storeys.FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    for (const TProposalView& v : views)
+        if (v.view->Active()) v.view->SetRange({storey, v.kindLow, 0}, {storey, v.kindHigh, 900000});
 }
