@@ -271,6 +271,9 @@ void TExchangeRows::SetHeaders(const QStringList& pp, const QStringList& bzl, co
         for (int i = 0; i < headers[f]->size(); ++i) {
             const QString& name = (*headers[f])[i];
             const QByteArray latin = name.toLatin1();
+            // A name with a NUL byte names no column: compared as a C
+            // string it would pass for the column before the byte.
+            if (latin.contains('\0')) continue;
             if (const TList list = ListOf(name); list != lNone && !(list == lZalDruh && file != TFile::PP)) {
                 d->listOf[f][size_t(i)] = list;
                 switch (list) {
