@@ -9,9 +9,11 @@
 // over the narrow context the window gives it (tabcontext.h: the current
 // records, the unit's source, the settings), built from its layout table
 // (layout.h), and binds the grids and fields it holds to the current
-// records; the records' change notices keep them current in between. The
-// commands of the tabs are still routed through the window's handlers,
-// which reach the tabs' widgets through the pointers below.
+// records; the records' change notices keep them current in between. A tab
+// that has commands of its own holds them (tabunitlist.h ...) and asks the
+// window through the context for what only the window does; the commands
+// not yet moved to their tabs are the window's handlers below, which reach
+// the tabs' widgets through the pointers below.
 //
 // The window's code is split by concern:
 //   tabs.cpp               the tab classes with their layout tables
@@ -23,7 +25,7 @@
 //   mainwindow_life.cpp    creation settings, showing, the please-wait
 //                          protocol, keys and the shutdown sequence (dvx.ini)
 //   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
-//   mainwindow_list.cpp    the commands of the unit list tab
+//   tabunitlist.cpp        the unit list tab and its commands
 //   mainwindow_print.cpp   the management book's preview and print commands
 //   mainwindow_query.cpp   the query tab, query results and positioning by codes
 //
@@ -57,6 +59,7 @@ class QWidget;
 class TComboBoxMujName;
 class TComboBoxMujOdd;
 class TFSpPracuj;
+class TKartaSeznamCelku;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TLesniMnozina;
@@ -84,6 +87,20 @@ public:
     TUnitSource* Zdroj() const override;
     TpolozkaSeznamuCelkuMN* SeznamCelku() const override;
     bool JenCteni() const override;
+    bool MuzesOpustitCelek() override;
+    // Frees the connected unit after unbinding the controls; none stays.
+    void UvolniCelek() override;
+    void PrevezmiCelek(TLesniCelek* celek) override { LesniCelek = celek; }
+    void Prezobraz() override { PreZobraz(); }
+    void Prekresli() override { Repaint(); }
+    void ZacniCekani() override { creaShowSpPracuj(); }
+    void UkonciCekani() override { FSpPracujUkonci(); }
+    // A list file that could not be read at start is left for the user to
+    // look at: the units are kept in their auxiliary folders meanwhile.
+    void UlozSeznam() override;
+    void NactiSeznamZnovu() override;
+    // The unit list tab.
+    TKartaSeznamCelku* KartaSeznamu() const { return m_kartaSeznamu; }
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
@@ -158,36 +175,8 @@ public:
     void PripojLesniCelek();
     TStringGridMuj* PagConDokumActivePage();
     void nastavOddDilPorPSKDlePagConDokum();
-    // Frees the connected unit after unbinding the controls; none stays.
-    void UvolniLesniCelek();
-    // Before the connected unit is given up: when its compartment in
-    // memory was edited, asks whether to save it; "Ano" saves it. False
-    // when that save failed (the unit must then stay connected).
-    bool MuzesOpustitCelek();
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
-
-    // ---- the unit list (mainwindow_list.cpp) ----------------------------------------
-    void ButUpravLHCClick();
-    void ZviditelniTlacitka();
-    void ButPripLHCClick();
-    void ButOdpLHCClick();
-    void ButObnovClick();
-    void ButOraQVTClick();
-    void CbTridLHCChange();
-    void SetridLHC();
-    void setridDleNazvu();
-    void setridLHCdleCisla();
-    void setridLHCNahodne();
-    void ButZobrAdrClick();
-    void ButZmenSpolPomClick();
-    void ButHorTelClick();
-    void UlozDoKavruPolozkaSeznamuCelkuMN();
-    void CheckSeznamCelku();
-    void CHeckDendrix4();
-    // The unit list item of the list grid's current row, else the list's
-    // current item; none.
-    TpolozkaSeznamuCelku* VybranaPolozkaSeznamu();
 
     // ---- the management book (mainwindow_print.cpp) ---------------------------------
     void ButZobrClick();
@@ -249,14 +238,6 @@ public:
     TComboBoxMujName *CobMunDIL = nullptr, *CobMunPOR = nullptr, *CobMunPSK = nullptr, *CobMunETAZ = nullptr;
     QPushButton *ButZobr = nullptr, *ButTisk = nullptr, *ButTiskPor = nullptr, *ButHledDal = nullptr,
                 *ButHledMajDal = nullptr, *ButHledMajPredch = nullptr, *ButKonec = nullptr;
-
-    // The unit list tab.
-    QGroupBox *GroupSezLHC = nullptr, *GroupButLHC = nullptr;
-    QPushButton *ButPripLHC = nullptr, *ButOdpLHC = nullptr, *ButObnov = nullptr, *ButZobrAdr = nullptr,
-                *ButHorTel = nullptr, *ButUpravLHC = nullptr, *ButZmenSpolPom = nullptr, *ButOraQVT = nullptr,
-                *b_RemoveGraphic = nullptr, *ButZmenMapu = nullptr, *ButZmenVrs = nullptr;
-    QComboBox* CbTridLHC = nullptr;
-    QLabel* Label15 = nullptr;
 
     // Owners and forest managers (their commands come with their tabs).
     QFrame* PanelMajit = nullptr;
@@ -388,7 +369,7 @@ private:
         const QString& vybPsk, const QString& vybEt);
     // Whether the last run wrote the result tables.
     bool m_dotazProveden = false;
-    // ---- members of the unit list (mainwindow_list.cpp) ----
-    void ObnovGridSeznamu();
+    // ---- members of the unit list ----
+    TKartaSeznamCelku* m_kartaSeznamu = nullptr;
     bool m_souborSeznamuNecitelny = false;
 };

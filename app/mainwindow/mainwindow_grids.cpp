@@ -10,6 +10,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabunitlist.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/flat/querycolumns.h"
@@ -741,17 +742,7 @@ void TFVyrWie::PreZobraz()
     // 1-2: the unit list's settings.
     if (PolozkaSeznamuCelkuMN) {
         EdAdrSQL->setText(PolozkaSeznamuCelkuMN->AdresaMojeMapSQL);
-        const QString trideni = PolozkaSeznamuCelkuMN->TriditLHC;
-        if (CbTridLHC->currentText() != trideni) {
-            // A text that is none of the box's orders leaves box and list as
-            // they are (sorting by it would be repeated at every refresh).
-            const int i = CbTridLHC->findText(trideni);
-            if (i >= 0) {
-                const QSignalBlocker blok(CbTridLHC);
-                CbTridLHC->setCurrentIndex(i);
-                SetridLHC();
-            }
-        }
+        KartaSeznamu()->ZobrazTrideni(PolozkaSeznamuCelkuMN->TriditLHC);
     }
     // 3: the unit list.
     stGrmpolozkaSeznamuCelku->SetObLesMN(PolozkaSeznamuCelkuMN

@@ -162,12 +162,19 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     EXPECT_EQ(m_window->PageControl1->widget(1), m_window->TabShOddDilPor);
     EXPECT_EQ(m_window->PageControl1->widget(13), m_window->TabSNastav);
     // The unit list's editing buttons start hidden, its two others shown.
-    EXPECT_TRUE(m_window->ButPripLHC->isHidden());
-    EXPECT_TRUE(m_window->ButZobrAdr->isHidden());
-    EXPECT_FALSE(m_window->ButUpravLHC->isHidden());
-    EXPECT_FALSE(m_window->ButHorTel->isHidden());
-    EXPECT_EQ(m_window->CbTridLHC->count(), 3);
-    EXPECT_EQ(m_window->CbTridLHC->itemText(2), QStringLiteral("dle čísla"));
+    TKartaSeznamCelku* seznam = m_window->KartaSeznamu();
+    ASSERT_TRUE(seznam);
+    EXPECT_TRUE(seznam->Tlacitko("ButPripLHC")->isHidden());
+    EXPECT_TRUE(seznam->Tlacitko("ButZobrAdr")->isHidden());
+    EXPECT_FALSE(seznam->Tlacitko("ButUpravLHC")->isHidden());
+    EXPECT_FALSE(seznam->Tlacitko("ButHorTel")->isHidden());
+    EXPECT_EQ(seznam->CbTridLHC()->count(), 3);
+    EXPECT_EQ(seznam->CbTridLHC()->itemText(2), QStringLiteral("dle čísla"));
+    EXPECT_EQ(seznam->Grid(), m_window->stGrmpolozkaSeznamuCelku);
+    for (const char* name : {"GroupSezLHC", "GroupButLHC", "ButPripLHC", "ButOdpLHC", "ButObnov",
+             "ButZobrAdr", "ButHorTel", "ButUpravLHC", "ButZmenSpolPom", "ButOraQVT", "b_RemoveGraphic",
+             "ButZmenMapu", "ButZmenVrs", "CbTridLHC", "Label15"})
+        EXPECT_TRUE(seznam->Prvek(QLatin1String(name))) << name;
     EXPECT_EQ(m_window->ButKonec->text(), QStringLiteral("Konec"));
     // Field grids by name, sized and bordered by their table.
     TStringGridMujJednoPole* tvp = m_window->FieldGrid(QStringLiteral("TV_P"));
@@ -188,20 +195,18 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     const QWidget* widgets[] = {w.PanelLHCOddDil, w.LabelODD, w.LabelDIL, w.LabelPor, w.LabelPSK, w.LabelEtaz,
         w.LabRozhod, w.SpinButOdd, w.SpinButDil, w.SpinButPor, w.SpinButPSK, w.SpinButEtaz, w.CobODD,
         w.CobMunDIL, w.CobMunPOR, w.CobMunPSK, w.CobMunETAZ, w.ButZobr, w.ButTisk, w.ButTiskPor, w.ButHledDal,
-        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.GroupSezLHC, w.GroupButLHC, w.ButPripLHC,
-        w.ButOdpLHC, w.ButObnov, w.ButZobrAdr, w.ButHorTel, w.ButUpravLHC, w.ButZmenSpolPom, w.ButOraQVT,
-        w.b_RemoveGraphic, w.ButZmenMapu, w.ButZmenVrs, w.CbTridLHC, w.Label15, w.PanelMajit, w.ButVseTlac,
-        w.ButTrid, w.ButHromTisk, w.ButVyp, w.ButDoDbf, w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj,
-        w.ButPridMaj, w.ButZTbSepMaj, w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.ButVypOcen, w.PagConDokum,
-        w.TabSPuvRozh, w.TabS2Rozhod, w.TabS2Povol, w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL,
-        w.EdFontTisku, w.EdMerZobrKnihyX, w.EdMerZobrKnihyY, w.EdVirtualScale, w.EdLHC_KOD_P0110,
-        w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence, w.CheckVrstev, w.CheckCeleLHC, w.CheckNactiVrstev,
-        w.CheckOsnovy, w.CbOdkor, w.CbOdkorXML, w.CbVychDo40, w.CbRamcSmer, w.CbTiskSep, w.CbColor, w.cbVyrez,
-        w.lVyrez, w.GroupPorost, w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku,
-        w.stGrmKategorie, w.stGrmJinyPozemek, w.stGrmBezlesi, w.stGrmDrevina, w.stGrmZalesneni,
-        w.stGrmtezVych, w.stGrmTezObn, w.stGrmMajetky, w.stGrmOdbLH, w.StGrmRadRozhod, w.StGrmKolonkaDotazu,
-        w.StGrmDokumVse, w.StGrmDokumRozhod, w.StGrmDokumPovol, w.StGrmDokumOst, w.StGrmEvidVse,
-        w.StGrmEvidTez, w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
+        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.PanelMajit, w.ButVseTlac, w.ButTrid, w.ButHromTisk,
+        w.ButVyp, w.ButDoDbf, w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj, w.ButPridMaj, w.ButZTbSepMaj,
+        w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.ButVypOcen, w.PagConDokum, w.TabSPuvRozh, w.TabS2Rozhod,
+        w.TabS2Povol, w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku, w.EdMerZobrKnihyX,
+        w.EdMerZobrKnihyY, w.EdVirtualScale, w.EdLHC_KOD_P0110, w.ButZmenPalet, w.ButRozhDokum,
+        w.CheckLHEvidence, w.CheckVrstev, w.CheckCeleLHC, w.CheckNactiVrstev, w.CheckOsnovy, w.CbOdkor,
+        w.CbOdkorXML, w.CbVychDo40, w.CbRamcSmer, w.CbTiskSep, w.CbColor, w.cbVyrez, w.lVyrez, w.GroupPorost,
+        w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku, w.stGrmKategorie,
+        w.stGrmJinyPozemek, w.stGrmBezlesi, w.stGrmDrevina, w.stGrmZalesneni, w.stGrmtezVych, w.stGrmTezObn,
+        w.stGrmMajetky, w.stGrmOdbLH, w.StGrmRadRozhod, w.StGrmKolonkaDotazu, w.StGrmDokumVse,
+        w.StGrmDokumRozhod, w.StGrmDokumPovol, w.StGrmDokumOst, w.StGrmEvidVse, w.StGrmEvidTez,
+        w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
     for (size_t i = 0; i < std::size(widgets); ++i) EXPECT_TRUE(widgets[i]) << "widget " << i;
 }
 

@@ -10,7 +10,9 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabs.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "forest/records/records.h"
+#include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 
@@ -73,6 +75,14 @@ TpolozkaSeznamuCelkuMN* TFVyrWie::SeznamCelku() const { return PolozkaSeznamuCel
 
 bool TFVyrWie::JenCteni() const { return PouzeCteniVyrWie; }
 
+void TFVyrWie::UlozSeznam()
+{
+    if (!PolozkaSeznamuCelkuMN || m_souborSeznamuNecitelny) return;
+    UlozSeznamCelku(*PolozkaSeznamuCelkuMN);
+}
+
+void TFVyrWie::NactiSeznamZnovu() { ReloadSeznamCelku(PolozkaSeznamuCelkuMN); }
+
 // ---- building ----
 
 namespace {
@@ -111,6 +121,7 @@ void TFVyrWie::VytvorRozlozeni()
     for (const TPopisKarty& popis : PopisyKaret()) {
         TKarta* karta = popis.vytvor(*this, PageControl1);
         m_karty.push_back(karta);
+        if (auto* seznam = dynamic_cast<TKartaSeznamCelku*>(karta)) m_kartaSeznamu = seznam;
         PageControl1->addTab(karta, QString::fromUtf8(popis.titulek));
         for (auto it = karta->Kontejnery().cbegin(); it != karta->Kontejnery().cend(); ++it)
             m_kontejnery.insert(it.key(), it.value());
@@ -151,22 +162,6 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, ButHledMajDal, "ButHledMajDal");
     Vaz(w, ButHledMajPredch, "ButHledMajPredch");
     Vaz(w, ButKonec, "ButKonec");
-
-    Vaz(w, GroupSezLHC, "GroupSezLHC");
-    Vaz(w, GroupButLHC, "GroupButLHC");
-    Vaz(w, ButPripLHC, "ButPripLHC");
-    Vaz(w, ButOdpLHC, "ButOdpLHC");
-    Vaz(w, ButObnov, "ButObnov");
-    Vaz(w, ButZobrAdr, "ButZobrAdr");
-    Vaz(w, ButHorTel, "ButHorTel");
-    Vaz(w, ButUpravLHC, "ButUpravLHC");
-    Vaz(w, ButZmenSpolPom, "ButZmenSpolPom");
-    Vaz(w, ButOraQVT, "ButOraQVT");
-    Vaz(w, b_RemoveGraphic, "b_RemoveGraphic");
-    Vaz(w, ButZmenMapu, "ButZmenMapu");
-    Vaz(w, ButZmenVrs, "ButZmenVrs");
-    Vaz(w, CbTridLHC, "CbTridLHC");
-    Vaz(w, Label15, "Label15");
 
     Vaz(w, PanelMajit, "PanelMajit");
     Vaz(w, ButVseTlac, "ButVseTlac");

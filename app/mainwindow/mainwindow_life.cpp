@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "forest/flat/querycolumns.h"
 #include "forest/stats/unitcatalogue.h"
@@ -94,26 +95,16 @@ void TFVyrWie::PripojUdalosti()
     }
     const std::pair<QPushButton*, void (TFVyrWie::*)()> buttons[] = {
         {ButKonec, &TFVyrWie::ButKonecClick},
-        {ButUpravLHC, &TFVyrWie::ButUpravLHCClick},
-        {ButPripLHC, &TFVyrWie::ButPripLHCClick},
-        {ButOdpLHC, &TFVyrWie::ButOdpLHCClick},
-        {ButObnov, &TFVyrWie::ButObnovClick},
-        {ButOraQVT, &TFVyrWie::ButOraQVTClick},
-        {ButZobrAdr, &TFVyrWie::ButZobrAdrClick},
-        {ButZmenSpolPom, &TFVyrWie::ButZmenSpolPomClick},
-        {ButHorTel, &TFVyrWie::ButHorTelClick},
     };
     for (const auto& [button, handler] : buttons)
         if (button) connect(button, &QPushButton::clicked, this, handler, Qt::UniqueConnection);
-    if (CbTridLHC)
-        connect(CbTridLHC, &QComboBox::textActivated, this, &TFVyrWie::CbTridLHCChange, Qt::UniqueConnection);
 }
 
 void TFVyrWie::Uklid()
 {
     if (m_uklizeno) return;
     m_uklizeno = true;
-    UvolniLesniCelek();
+    UvolniCelek();
     if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
     delete PolozkaSeznamuCelkuMN;
     PolozkaSeznamuCelkuMN = nullptr;
@@ -151,7 +142,7 @@ void TFVyrWie::FormShow()
     TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
     PolozkaSeznamuCelkuMN = NactiSouborSeznamuCelku(soubor, stav);
     if (stav == TStavSouboruSeznamu::Nacten) {
-        CheckSeznamCelku();
+        KartaSeznamu()->CheckSeznamCelku();
     } else if (stav == TStavSouboruSeznamu::Necitelny) {
         m_souborSeznamuNecitelny = true;
         dx::ui::ui().message(QStringLiteral("Nemohu načíst ") + soubor, dx::ui::MessageKind::Warning);
@@ -170,16 +161,16 @@ void TFVyrWie::FormShow()
         = JeAno(Ini(kDatabase, QStringLiteral("Misto_Rozhodnuti_Dokumenty"), QStringLiteral("ANO")));
     seznam.TriditLHC = Ini(kDatabase, QStringLiteral("Tridit_LHC"), QStringLiteral("náhodně")).trimmed();
     upravSdileni(kontrolovatSdileni);
-    if (CbTridLHC) {
-        const QSignalBlocker quiet(CbTridLHC);
-        CbTridLHC->setCurrentText(seznam.TriditLHC);
+    if (QComboBox* trideni = KartaSeznamu()->CbTridLHC()) {
+        const QSignalBlocker quiet(trideni);
+        trideni->setCurrentText(seznam.TriditLHC);
     }
 
     if (seznam.Polozky().empty()) {
         seznam.NactizAdresaruPomDat(false);
-        CheckSeznamCelku();
-        UlozDoKavruPolozkaSeznamuCelkuMN();
-        if (m_checkD4 && seznam.Polozky().empty()) CHeckDendrix4();
+        KartaSeznamu()->CheckSeznamCelku();
+        UlozSeznam();
+        if (m_checkD4 && seznam.Polozky().empty()) KartaSeznamu()->CHeckDendrix4();
     }
 
     const QString naposledKod = Ini(kDatabase, QStringLiteral("NaposledVybraneLHC_KOD"), QString());
@@ -235,7 +226,7 @@ void TFVyrWie::FormShow()
              FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr, ButHledMajDal, ButHledMajPredch})
         SetShown(w, false);
     if (kontrolovatSdileni) nastavNaReadOnly();
-    ObnovGridSeznamu();
+    KartaSeznamu()->ObnovGridSeznamu();
     PreZobraz();
 }
 

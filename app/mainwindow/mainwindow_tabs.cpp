@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
 #include "forest/catalogue/catalogueitem.h"
@@ -103,7 +104,7 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
 bool TFVyrWie::OpustLHC()
 {
     if (!PolozkaSeznamuCelkuMN || PolozkaSeznamuCelkuMN->Polozky().empty()) {
-        if (ButPripLHC && ButPripLHC->isHidden()) ZviditelniTlacitka();
+        KartaSeznamu()->UkazUpravy();
         FSpPracujUkonci();
         dx::ui::ui().message(QStringLiteral(
             "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
@@ -111,7 +112,7 @@ bool TFVyrWie::OpustLHC()
             "disku\", případně připoj mapu,rastry a vrstevnice. Nebo použij tlačítko \"Obnov seznam LHC\"."));
         return false;
     }
-    TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
+    TpolozkaSeznamuCelku* item = KartaSeznamu()->VybranaPolozkaSeznamu();
     if (!item) return false;
     PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
 
@@ -172,7 +173,7 @@ bool TFVyrWie::MuzesOpustitCelek()
     return SaveCompartmentIfEdited(LesniCelek);
 }
 
-void TFVyrWie::UvolniLesniCelek()
+void TFVyrWie::UvolniCelek()
 {
     if (!LesniCelek) return;
     // Nothing shown may keep a record of the unit being freed.
@@ -199,7 +200,7 @@ void TFVyrWie::PripojLesniCelek()
         // An edited compartment is not given up when its save fails.
         if (!MuzesOpustitCelek()) return;
         if (PouzeCteniVyrWie) nastavNaReadOnly();
-        UvolniLesniCelek();
+        UvolniCelek();
     }
     auto* celek = new TLesniCelek();
     LesniCelek = celek;
@@ -221,7 +222,7 @@ void TFVyrWie::PripojLesniCelek()
     } catch (...) {
         // A unit that could not be read is not kept half loaded: the next
         // attempt starts anew.
-        UvolniLesniCelek();
+        UvolniCelek();
         throw;
     }
     Repaint();
@@ -270,7 +271,7 @@ void TFVyrWie::PageControl1Change()
     if (page && page == TabShLHC) {
         if (item && PolozkaSeznamuCelkuMN && PolozkaSeznamuCelkuMN->IndexOf(item) >= 0)
             PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
-        ObnovGridSeznamu();
+        KartaSeznamu()->ObnovGridSeznamu();
     } else if (page && page == TabSMajit) {
         SetShown(PanelMajit, true);
         PreZobraz();

@@ -30,7 +30,7 @@ TEST_F(MainWindowTabs, LeavingTheListWithNoUnitsIsRefusedAndOffersTheEditingButt
     EXPECT_EQ(w.PageControl1->ActivePage(), w.TabShLHC);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Nejsou-li připojeny žádné LHC")));
-    EXPECT_TRUE(Shown(w.ButPripLHC));
+    EXPECT_TRUE(Shown(w.KartaSeznamu()->Tlacitko("ButPripLHC")));
     EXPECT_EQ(w.LesniCelek, nullptr);
     // The please-wait window is not left behind.
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());

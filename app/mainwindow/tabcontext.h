@@ -1,6 +1,7 @@
 #pragma once
 // What a tab of the main window sees: the connected unit's current records,
-// its source (what it can do) and the settings, not the window itself.
+// its source (what it can do) and the settings, not the window itself; and
+// the few things a tab's command asks of the window that holds it.
 class TDilec;
 class TEtaz;
 class TLHC;
@@ -40,4 +41,29 @@ public:
     virtual TpolozkaSeznamuCelkuMN* SeznamCelku() const = 0;
     // Whether the window shows the unit read-only.
     virtual bool JenCteni() const = 0;
+
+    // ---- what a tab asks of the window ----
+    // Before the connected unit is given up: when its compartment in memory
+    // was edited, asks whether to save it. False when that save failed (the
+    // unit must then stay connected).
+    virtual bool MuzesOpustitCelek() = 0;
+    // Frees the connected unit after the tabs let go of its records; none
+    // stays.
+    virtual void UvolniCelek() = 0;
+    // Takes the unit over as the connected one (owned by the window from now
+    // on), in place of none.
+    virtual void PrevezmiCelek(TLesniCelek* celek) = 0;
+    // Shows every tab afresh from the current records (Prezobraz), and
+    // besides repaints the window (Prekresli).
+    virtual void Prezobraz() = 0;
+    virtual void Prekresli() = 0;
+    // The please-wait window up, and down again.
+    virtual void ZacniCekani() = 0;
+    virtual void UkonciCekani() = 0;
+    // Writes the unit list to its file, unless that file could not be read
+    // at start (it is then never written over).
+    virtual void UlozSeznam() = 0;
+    // Makes the unit list anew from the units' auxiliary folders: a new list
+    // object takes the place of the old one, which is freed.
+    virtual void NactiSeznamZnovu() = 0;
 };

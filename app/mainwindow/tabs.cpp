@@ -1,5 +1,7 @@
 #include "app/mainwindow/tabs.h"
 
+#include "app/mainwindow/tabunitlist.h"
+
 #include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/owners.h"
@@ -70,8 +72,8 @@ void TVazbyZaznamu::Odpoj()
 
 // ---- the tab ---------------------------------------------------------------------------------
 
-TKarta::TKarta(const TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
-    QWidget* parent)
+TKarta::TKarta(
+    TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni, QWidget* parent)
     : QWidget(parent), m_kontext(kontext)
 {
     setObjectName(QLatin1String(name));
@@ -104,25 +106,6 @@ const TRadekRozlozeni kHlavicka[] = {
     {Tlacitko, "ButHledMajDal", "", "Další porost majitele", {560, 32, 170, 25}},
     {Tlacitko, "ButHledMajPredch", "", "Předcházející porost majitele", {735, 32, 200, 25}},
     {Tlacitko, "ButKonec", "", "Konec", {1255, 4, 75, 25}},
-};
-
-// "LHC": the unit list and its commands, one button under the other.
-const TRadekRozlozeni kSeznamCelku[] = {
-    {Skupina, "GroupSezLHC", "", "", {0, 0, 1100, 550}, kVyplnuje},
-    {Skupina, "GroupButLHC", "", "", {1105, 0, 228, 550}},
-    {Tlacitko, "ButUpravLHC", "GroupButLHC", "Možnost úprav", {8, 16, 210, 27}},
-    {Tlacitko, "ButHorTel", "GroupButLHC", "Horká linka", {8, 47, 210, 27}},
-    {Tlacitko, "ButPripLHC", "GroupButLHC", "Přidej LHC", {8, 78, 210, 27}, kSkryty},
-    {Tlacitko, "ButOdpLHC", "GroupButLHC", "Odpoj LHC", {8, 109, 210, 27}, kSkryty},
-    {Tlacitko, "ButObnov", "GroupButLHC", "Obnov seznam LHC", {8, 140, 210, 27}, kSkryty},
-    {Tlacitko, "ButZobrAdr", "GroupButLHC", "Zobraz adresáře", {8, 171, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenSpolPom", "GroupButLHC", "Změň společné pomy", {8, 202, 210, 27}, kSkryty},
-    {Tlacitko, "ButOraQVT", "GroupButLHC", "Obnov Oracle QVT", {8, 233, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenMapu", "GroupButLHC", "Připoj či změň mapu", {8, 264, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenVrs", "GroupButLHC", "Připoj,změň vrstevnice", {8, 295, 210, 27}, kSkryty},
-    {Tlacitko, "b_RemoveGraphic", "GroupButLHC", "Odpoj grafiku LHC", {8, 326, 210, 27}, kSkryty},
-    {Popis, "Label15", "GroupButLHC", "LHC seřazeno dle", {8, 361, 0, 0}},
-    {Vyber, "CbTridLHC", "GroupButLHC", "", {8, 379, 210, 22}, 0, nullptr, "náhodně|dle názvu|dle čísla"},
 };
 
 // "Porost,skupina": the stand and the stand group with their code groups.
@@ -311,18 +294,11 @@ double Cislo(TEtaz* etaz, const char* property)
 
 // ---- the tabs ---------------------------------------------------------------------------------------
 
-class TKartaSeznamCelku : public TKarta {
-public:
-    TKartaSeznamCelku(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShLHC", kSeznamCelku, parent)
-    {
-    }
-};
-
 // The stand's note gets the room of the stand group's note when that one is
 // empty and the stand's note is long.
 class TKartaPorost : public TKarta {
 public:
-    TKartaPorost(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShOddDilPor", kPorost, parent) { }
+    TKartaPorost(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShOddDilPor", kPorost, parent) { }
     void PrivazZaznamy(const TAktualniZaznamy& z) override
     {
         RozvrhniPoznamku(z);
@@ -369,14 +345,14 @@ private:
 
 class TKartaEtaz : public TKarta {
 public:
-    TKartaEtaz(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEtDrNavrh", kEtaz, parent) { }
+    TKartaEtaz(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEtDrNavrh", kEtaz, parent) { }
 };
 
 // The felling grids show only when the storey has such a felling, the
 // afforestation grid when it has an afforestation.
 class TKartaTezby : public TKarta {
 public:
-    TKartaTezby(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSTezProrZal", kTezby, parent) { }
+    TKartaTezby(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSTezProrZal", kTezby, parent) { }
     void PrivazZaznamy(const TAktualniZaznamy& z) override
     {
         TEtaz* etaz = z.etaz;
@@ -394,13 +370,13 @@ public:
 
 class TKartaBezlesi : public TKarta {
 public:
-    TKartaBezlesi(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
+    TKartaBezlesi(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
 };
 
 // The sort button says the other order than the owners' present one.
 class TKartaMajitele : public TKarta {
 public:
-    TKartaMajitele(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent) { }
+    TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent) { }
     void PrivazZaznamy(const TAktualniZaznamy& z) override
     {
         TKarta::PrivazZaznamy(z);
@@ -414,13 +390,13 @@ public:
 
 class TKartaOLH : public TKarta {
 public:
-    TKartaOLH(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
+    TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
 };
 
 // The unit keeps whether its contours are shown.
 class TKartaMapa : public TKarta {
 public:
-    TKartaMapa(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
+    TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
     void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
     {
         if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
@@ -430,12 +406,12 @@ public:
 
 class TKartaDotaz : public TKarta {
 public:
-    TKartaDotaz(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDotaz", kDotaz, parent) { }
+    TKartaDotaz(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDotaz", kDotaz, parent) { }
 };
 
 class TKartaVysledekDotazu : public TKarta {
 public:
-    TKartaVysledekDotazu(const TKontextKarty& k, QWidget* parent)
+    TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent)
         : TKarta(k, "TabSVyslDot", kVysledekDotazu, parent)
     {
     }
@@ -443,26 +419,24 @@ public:
 
 class TKartaDokumenty : public TKarta {
 public:
-    TKartaDokumenty(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent)
-    {
-    }
+    TKartaDokumenty(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent) { }
 };
 
 class TKartaRozhodnuti : public TKarta {
 public:
-    TKartaRozhodnuti(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
+    TKartaRozhodnuti(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
 };
 
 class TKartaEvidence : public TKarta {
 public:
-    TKartaEvidence(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
+    TKartaEvidence(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
 };
 
 // The unit's settings: its list item's print options, bark, scale and
 // switches.
 class TKartaNastaveni : public TKarta {
 public:
-    TKartaNastaveni(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
+    TKartaNastaveni(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
     void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
     {
         auto text = [this](const char* box, const QString& value) {
@@ -509,7 +483,7 @@ public:
     }
 };
 
-template <class K> TKarta* Vytvor(const TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
+template <class K> TKarta* Vytvor(TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
 
 constexpr TZobrazeniHlavicky H = skryto, S = zobrazeno, O = dleMajitelu;
 //                                levels: odd dil por psk etaz; book, owner

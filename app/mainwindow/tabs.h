@@ -4,7 +4,8 @@
 // widgets from its layout table (layout.h) and binds the grids and fields
 // it holds to the current records when the window connects a unit or moves
 // to another record; the records' change notices keep them current in
-// between. The window holds the tabs and routes its commands to them.
+// between. A tab's commands are its own; what they need of the window goes
+// through the context. The window holds the tabs.
 #include "app/mainwindow/layout.h"
 #include "app/mainwindow/tabcontext.h"
 
@@ -51,10 +52,10 @@ class TKarta : public QWidget {
 public:
     // The parent gives the fonts the layout is measured in (the page
     // control that takes the tab).
-    TKarta(const TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
+    TKarta(TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
         QWidget* parent);
 
-    const TKontextKarty& Kontext() const { return m_kontext; }
+    TKontextKarty& Kontext() const { return m_kontext; }
     // A widget of the tab's layout by its object name; none.
     QWidget* Prvek(const QString& name) const { return m_rozlozeni.Prvek(name); }
     // The group boxes and panels of the layout by name.
@@ -78,7 +79,7 @@ protected:
     template <class W> W* Najdi(const char* name) const { return findChild<W*>(QLatin1String(name)); }
 
 private:
-    const TKontextKarty& m_kontext;
+    TKontextKarty& m_kontext;
     TPostaveneRozlozeni m_rozlozeni;
     TVazbyZaznamu m_vazby;
 };
@@ -98,7 +99,7 @@ struct THlavickaKarty {
 struct TPopisKarty {
     const char* jmeno;
     const char* titulek;  // UTF-8
-    TKarta* (*vytvor)(const TKontextKarty&, QWidget* parent);
+    TKarta* (*vytvor)(TKontextKarty&, QWidget* parent);
     THlavickaKarty hlavicka;
 };
 // The description of the tab of that name; none.

@@ -3,6 +3,7 @@
 // in the tabs' grids and fields through the records' change notices.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/tabcontext_stub_test.h"
 #include "app/mainwindow/tabs.h"
 
 #include <QApplication>
@@ -13,20 +14,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
-
-namespace {
-
-// A context that is not the window: the records a test gives.
-class StubContext : public TKontextKarty {
-public:
-    TAktualniZaznamy zaznamy;
-    TAktualniZaznamy Zaznamy() const override { return zaznamy; }
-    TUnitSource* Zdroj() const override { return nullptr; }
-    TpolozkaSeznamuCelkuMN* SeznamCelku() const override { return nullptr; }
-    bool JenCteni() const override { return true; }
-};
-
-}  // namespace
 
 // The window holds one tab object per page, in page order, each over the
 // window's context; the widgets the window's commands use are the tabs'
@@ -52,8 +39,9 @@ TEST_F(WindowTest, TheWindowHoldsItsTabs)
         QWidget* widget;
         const char* tab;  // none: the record header
     };
-    const Case cases[] = {{m_window->ButPripLHC, "TabShLHC"}, {m_window->GroupPorost, "TabShOddDilPor"},
-        {m_window->stGrmDrevina, "TabSEtDrNavrh"}, {m_window->stGrmtezVych, "TabSTezProrZal"},
+    const Case cases[] = {{m_window->KartaSeznamu()->Tlacitko("ButPripLHC"), "TabShLHC"},
+        {m_window->GroupPorost, "TabShOddDilPor"}, {m_window->stGrmDrevina, "TabSEtDrNavrh"},
+        {m_window->stGrmtezVych, "TabSTezProrZal"},
         {m_window->FieldGrid(QStringLiteral("TV_P")), "TabSTezProrZal"},
         {m_window->FieldGrid(QStringLiteral("POR_TEXT")), "TabShOddDilPor"},
         {m_window->stGrmMajetky, "TabSMajit"}, {m_window->EdAdrSQL, "TabSNastav"},

@@ -1,6 +1,7 @@
-// The commands of the unit list tab ("LHC").
+// The unit list tab ("LHC") and its commands.
+#include "app/mainwindow/tabunitlist.h"
+
 #include "app/mainwindow/hotline.h"
-#include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/mainwindow_settings.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/colourmarks.h"
@@ -23,17 +24,38 @@
 
 namespace {
 
+using enum TDruhPrvku;
+
+// The list fills the tab; its commands stand one under the other beside it.
+const TRadekRozlozeni kSeznamCelku[] = {
+    {Skupina, "GroupSezLHC", "", "", {0, 0, 1100, 550}, kVyplnuje},
+    {Skupina, "GroupButLHC", "", "", {1105, 0, 228, 550}},
+    {Tlacitko, "ButUpravLHC", "GroupButLHC", "Možnost úprav", {8, 16, 210, 27}},
+    {Tlacitko, "ButHorTel", "GroupButLHC", "Horká linka", {8, 47, 210, 27}},
+    {Tlacitko, "ButPripLHC", "GroupButLHC", "Přidej LHC", {8, 78, 210, 27}, kSkryty},
+    {Tlacitko, "ButOdpLHC", "GroupButLHC", "Odpoj LHC", {8, 109, 210, 27}, kSkryty},
+    {Tlacitko, "ButObnov", "GroupButLHC", "Obnov seznam LHC", {8, 140, 210, 27}, kSkryty},
+    {Tlacitko, "ButZobrAdr", "GroupButLHC", "Zobraz adresáře", {8, 171, 210, 27}, kSkryty},
+    {Tlacitko, "ButZmenSpolPom", "GroupButLHC", "Změň společné pomy", {8, 202, 210, 27}, kSkryty},
+    {Tlacitko, "ButOraQVT", "GroupButLHC", "Obnov Oracle QVT", {8, 233, 210, 27}, kSkryty},
+    {Tlacitko, "ButZmenMapu", "GroupButLHC", "Připoj či změň mapu", {8, 264, 210, 27}, kSkryty},
+    {Tlacitko, "ButZmenVrs", "GroupButLHC", "Připoj,změň vrstevnice", {8, 295, 210, 27}, kSkryty},
+    {Tlacitko, "b_RemoveGraphic", "GroupButLHC", "Odpoj grafiku LHC", {8, 326, 210, 27}, kSkryty},
+    {Popis, "Label15", "GroupButLHC", "LHC seřazeno dle", {8, 361, 0, 0}},
+    {Vyber, "CbTridLHC", "GroupButLHC", "", {8, 379, 210, 22}, 0, nullptr, "náhodně|dle názvu|dle čísla"},
+};
+
 const QString kNajdiSpolecnePomy
     = QStringLiteral("Najdi adresář společných souborů Pom.( Pouze pro síťové instalece)");
 
 // Runs a sort with the please-wait window up and repaints afterwards.
-template <class F> void SeradSCekanim(TFVyrWie& okno, F&& serad)
+template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
 {
-    okno.creaShowSpPracuj();
+    okno.ZacniCekani();
     QCoreApplication::processEvents();
     serad();
-    okno.FSpPracujUkonci();
-    okno.Repaint();
+    okno.UkonciCekani();
+    okno.Prekresli();
 }
 
 // "1 soubor", "3 soubory", "5 souborů" with the verb that goes with them.
@@ -93,41 +115,71 @@ QString ObsahAdresareBezDatLHP(const QString& folder)
     return ocekavano + QLatin1Char('\n') + nalezeno;
 }
 
-TpolozkaSeznamuCelku* TFVyrWie::VybranaPolozkaSeznamu()
+TKartaSeznamCelku::TKartaSeznamCelku(TKontextKarty& k, QWidget* parent)
+    : TKarta(k, "TabShLHC", kSeznamCelku, parent)
 {
-    if (stGrmpolozkaSeznamuCelku)
-        if (auto* item = dynamic_cast<TpolozkaSeznamuCelku*>(
-                stGrmpolozkaSeznamuCelku->RowElement(stGrmpolozkaSeznamuCelku->LRow())))
-            return item;
-    return PolozkaSeznamuCelkuMN ? dynamic_cast<TpolozkaSeznamuCelku*>(PolozkaSeznamuCelkuMN->AktualniPrvek())
-                                 : nullptr;
+    const std::pair<const char*, void (TKartaSeznamCelku::*)()> buttons[] = {
+        {"ButUpravLHC", &TKartaSeznamCelku::ButUpravLHCClick},
+        {"ButPripLHC", &TKartaSeznamCelku::ButPripLHCClick},
+        {"ButOdpLHC", &TKartaSeznamCelku::ButOdpLHCClick},
+        {"ButObnov", &TKartaSeznamCelku::ButObnovClick},
+        {"ButOraQVT", &TKartaSeznamCelku::ButOraQVTClick},
+        {"ButZobrAdr", &TKartaSeznamCelku::ButZobrAdrClick},
+        {"ButZmenSpolPom", &TKartaSeznamCelku::ButZmenSpolPomClick},
+        {"ButHorTel", &TKartaSeznamCelku::ButHorTelClick},
+    };
+    for (const auto& [name, handler] : buttons)
+        if (QPushButton* button = Tlacitko(name)) connect(button, &QPushButton::clicked, this, handler);
+    if (QComboBox* box = CbTridLHC())
+        connect(box, &QComboBox::textActivated, this, &TKartaSeznamCelku::CbTridLHCChange);
 }
 
-void TFVyrWie::ObnovGridSeznamu()
+QPushButton* TKartaSeznamCelku::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }
+
+QComboBox* TKartaSeznamCelku::CbTridLHC() const { return Najdi<QComboBox>("CbTridLHC"); }
+
+TStringGridMuj* TKartaSeznamCelku::Grid() const { return Najdi<TStringGridMuj>("stGrmpolozkaSeznamuCelku"); }
+
+TpolozkaSeznamuCelku* TKartaSeznamCelku::VybranaPolozkaSeznamu() const
 {
-    if (!stGrmpolozkaSeznamuCelku) return;
-    stGrmpolozkaSeznamuCelku->SetObLesMN(PolozkaSeznamuCelkuMN);
-    stGrmpolozkaSeznamuCelku->MnozinuDoGridu();
+    if (TStringGridMuj* grid = Grid())
+        if (auto* item = dynamic_cast<TpolozkaSeznamuCelku*>(grid->RowElement(grid->LRow()))) return item;
+    return Seznam() ? dynamic_cast<TpolozkaSeznamuCelku*>(Seznam()->AktualniPrvek()) : nullptr;
 }
 
-void TFVyrWie::ButUpravLHCClick() { ZviditelniTlacitka(); }
-
-void TFVyrWie::ZviditelniTlacitka()
+void TKartaSeznamCelku::ObnovGridSeznamu()
 {
-    for (QPushButton* b : {b_RemoveGraphic, ButPripLHC, ButOdpLHC, ButObnov, ButZmenMapu, ButZmenVrs,
-             ButZmenSpolPom, ButZobrAdr, ButOraQVT})
-        if (b) b->setVisible(b->isHidden());
-    if (ButUpravLHC)
-        ButUpravLHC->setText(ButZobrAdr && !ButZobrAdr->isHidden() ? QStringLiteral("Neumožnit úpravy")
-                                                                   : QStringLiteral("Možnost úprav"));
+    TStringGridMuj* grid = Grid();
+    if (!grid) return;
+    grid->SetObLesMN(Seznam());
+    grid->MnozinuDoGridu();
 }
 
-void TFVyrWie::ButPripLHCClick()
+void TKartaSeznamCelku::ButUpravLHCClick() { ZviditelniTlacitka(); }
+
+void TKartaSeznamCelku::ZviditelniTlacitka()
 {
-    if (!PolozkaSeznamuCelkuMN) return;
+    for (const char* name : {"b_RemoveGraphic", "ButPripLHC", "ButOdpLHC", "ButObnov", "ButZmenMapu",
+             "ButZmenVrs", "ButZmenSpolPom", "ButZobrAdr", "ButOraQVT"})
+        if (QPushButton* b = Tlacitko(name)) b->setVisible(b->isHidden());
+    QPushButton* zobrAdr = Tlacitko("ButZobrAdr");
+    if (QPushButton* uprav = Tlacitko("ButUpravLHC"))
+        uprav->setText(zobrAdr && !zobrAdr->isHidden() ? QStringLiteral("Neumožnit úpravy")
+                                                       : QStringLiteral("Možnost úprav"));
+}
+
+void TKartaSeznamCelku::UkazUpravy()
+{
+    QPushButton* prip = Tlacitko("ButPripLHC");
+    if (prip && prip->isHidden()) ZviditelniTlacitka();
+}
+
+void TKartaSeznamCelku::ButPripLHCClick()
+{
+    if (!Seznam()) return;
     // The compartment being edited is not given up when its save fails.
-    if (!MuzesOpustitCelek()) return;
-    UvolniLesniCelek();
+    if (!Kontext().MuzesOpustitCelek()) return;
+    Kontext().UvolniCelek();
     // The engine's dialog script is not here: the unit's folder is asked
     // for in the data-source chooser, whose ALIAS button stands for the
     // server plan database.
@@ -136,21 +188,21 @@ void TFVyrWie::ButPripLHCClick()
     if (cesta == QLatin1String(dx::sources::kNicSeNevybralo) || cesta.trimmed().isEmpty()) return;
 
     auto* celek = new TLesniCelek();
-    LesniCelek = celek;
+    Kontext().PrevezmiCelek(celek);
     try {
-        celek->NajdiTypDatLHP(false, cesta, true, PouzeCteniVyrWie, true, false);
+        celek->NajdiTypDatLHP(false, cesta, true, Kontext().JenCteni(), true, false);
         if (celek->TypDatLHP() == NeniLHP) {
-            UvolniLesniCelek();
+            Kontext().UvolniCelek();
             dx::ui::ui().message(
                 QStringLiteral("Vybraný objekt neobsahuje data LHP\n") + ObsahAdresareBezDatLHP(cesta));
         } else {
             celek->nactiPrvniOddeleni();
             MarkEntryModesOfHeldCompartment(celek);
             const THlavickaCelku h = NactiRychlePolozkyLHC(celek->adresarObecnychDatLHP());
-            TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuMN->VyhovujiciPolozka(
+            TpolozkaSeznamuCelku* item = Seznam()->VyhovujiciPolozka(
                 h.LHC_KOD, h.LHC_KOD_ID, celek->adresarObecnychDatLHP().trimmed(), h.LHP_OD);
             if (!item) {
-                item = PolozkaSeznamuCelkuMN->PridejPolozku();
+                item = Seznam()->PridejPolozku();
                 PrevezmiHlavicku(*item, h);
                 item->adresarObecnychDat_Sc = celek->adresarObecnychDatLHP().trimmed();
                 item->TypDatLHP_St_SC = celek->TypDatLHP_nazev().trimmed();
@@ -161,70 +213,70 @@ void TFVyrWie::ButPripLHCClick()
                 item->AdresarSpolecnychPomDat_SC = spolecne ? *spolecne : QString();
                 item->UlozDoPomDatVcetneAdresare();
             }
-            PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
+            Seznam()->SetAktualniPrvek(item);
             celek->SetPolozkaSeznamuCelkuOdkudPochazi(item);
             celek->AddElement(item);
             celek->ulozCoMuzes();
         }
     } catch (const std::exception& e) {
-        UvolniLesniCelek();
+        Kontext().UvolniCelek();
         dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
     }
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    PreZobraz();
-    PolozkaSeznamuCelkuMN->UlozAdresarePomDat();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+    Kontext().Prezobraz();
+    Seznam()->UlozAdresarePomDat();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::ButOdpLHCClick()
+void TKartaSeznamCelku::ButOdpLHCClick()
 {
     TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
-    if (!item || !PolozkaSeznamuCelkuMN || PolozkaSeznamuCelkuMN->IndexOf(item) < 0) return;
+    if (!item || !Seznam() || Seznam()->IndexOf(item) < 0) return;
     // The unit of a removed item is disconnected first, so that nothing
     // refers to an item the list no longer keeps.
-    if (LesniCelek && LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() == item) {
-        if (!MuzesOpustitCelek()) return;
-        UvolniLesniCelek();
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    if (celek && celek->PolozkaSeznamuCelkuOdkudPochazi() == item) {
+        if (!Kontext().MuzesOpustitCelek()) return;
+        Kontext().UvolniCelek();
     }
     item->Viditelny = false;
     item->UlozDoPomDat();
-    const int index = PolozkaSeznamuCelkuMN->IndexOf(item);
-    PolozkaSeznamuCelkuMN->FreeElement(item);
-    const int count = PolozkaSeznamuCelkuMN->Count();
-    PolozkaSeznamuCelkuMN->SetAktualniPrvek(
-        count > 0 ? PolozkaSeznamuCelkuMN->Get(std::min(index, count - 1)) : nullptr);
+    const int index = Seznam()->IndexOf(item);
+    Seznam()->FreeElement(item);
+    const int count = Seznam()->Count();
+    Seznam()->SetAktualniPrvek(count > 0 ? Seznam()->Get(std::min(index, count - 1)) : nullptr);
     ObnovGridSeznamu();
-    PolozkaSeznamuCelkuMN->UlozAdresarePomDat();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+    Seznam()->UlozAdresarePomDat();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::ButObnovClick()
+void TKartaSeznamCelku::ButObnovClick()
 {
-    if (!PolozkaSeznamuCelkuMN) return;
-    if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
-    ReloadSeznamCelku(PolozkaSeznamuCelkuMN);
+    if (!Seznam()) return;
+    if (TStringGridMuj* grid = Grid()) grid->MnozinuZGridu();
+    Kontext().NactiSeznamZnovu();
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    Repaint();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+    Kontext().Prekresli();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::ButOraQVTClick()
+void TKartaSeznamCelku::ButOraQVTClick()
 {
     // The units of the state enterprise's database join the list: each as
     // an item whose data folder is "<LHC_ID> QVT-Oracle" (the text by which
     // the kind of data is recognised). A unit listed already is left as it
     // is, whatever its plan period.
-    if (!MuzesOpustitCelek()) return;
-    UvolniLesniCelek();
+    if (!Kontext().MuzesOpustitCelek()) return;
+    Kontext().UvolniCelek();
     TFOraQVT qvt;
     if (!qvt.Connect(DvxIniPath())) {
         dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
-        PreZobraz();
+        Kontext().Prezobraz();
         return;
     }
-    if (PolozkaSeznamuCelkuMN) {
+    if (Seznam()) {
         try {
             dx::pg::TPgResult rows = qvt.QVT_Database().Exec(QStringLiteral(
                 "SELECT lhc_id, lhc_kod, lhc_naz, lhp_od, lhp_do FROM t_lhc ORDER BY lhc_kod, lhc_id"));
@@ -237,9 +289,8 @@ void TFVyrWie::ButOraQVTClick()
                 h.LHP_DO = rows.Text(QStringLiteral("lhp_do")).trimmed();
                 h.directory = QString::number(h.LHC_KOD_ID) + QStringLiteral(" QVT-Oracle");
                 h.kindName = QStringLiteral("Q-ORA");
-                if (PolozkaSeznamuCelkuMN->VyhovujiciPolozka(h.LHC_KOD, h.LHC_KOD_ID, h.directory, h.LHP_OD))
-                    continue;
-                TpolozkaSeznamuCelku* item = PolozkaSeznamuCelkuMN->PridejPolozku();
+                if (Seznam()->VyhovujiciPolozka(h.LHC_KOD, h.LHC_KOD_ID, h.directory, h.LHP_OD)) continue;
+                TpolozkaSeznamuCelku* item = Seznam()->PridejPolozku();
                 PrevezmiHlavicku(*item, h);
                 item->AdresarSpolecnychPomDat_SC.clear();
                 item->UlozDoPomDatVcetneAdresare();
@@ -250,26 +301,27 @@ void TFVyrWie::ButOraQVTClick()
     }
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    PreZobraz();
-    if (PolozkaSeznamuCelkuMN) PolozkaSeznamuCelkuMN->UlozAdresarePomDat();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+    Kontext().Prezobraz();
+    if (Seznam()) Seznam()->UlozAdresarePomDat();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::CbTridLHCChange()
+void TKartaSeznamCelku::CbTridLHCChange()
 {
-    if (!PolozkaSeznamuCelkuMN || !CbTridLHC) return;
-    PolozkaSeznamuCelkuMN->TriditLHC = CbTridLHC->currentText();
+    QComboBox* box = CbTridLHC();
+    if (!Seznam() || !box) return;
+    Seznam()->TriditLHC = box->currentText();
     SetridLHC();
     WriteIniString(
-        DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC"), CbTridLHC->currentText());
-    PreZobraz();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+        DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC"), box->currentText());
+    Kontext().Prezobraz();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::SetridLHC()
+void TKartaSeznamCelku::SetridLHC()
 {
-    if (!PolozkaSeznamuCelkuMN) return;
-    const QString& order = PolozkaSeznamuCelkuMN->TriditLHC;
+    if (!Seznam()) return;
+    const QString& order = Seznam()->TriditLHC;
     if (order == QStringLiteral("dle názvu"))
         setridDleNazvu();
     else if (order == QStringLiteral("dle čísla"))
@@ -278,41 +330,42 @@ void TFVyrWie::SetridLHC()
         setridLHCNahodne();
 }
 
-void TFVyrWie::setridDleNazvu()
+void TKartaSeznamCelku::setridDleNazvu()
 {
-    SeradSCekanim(*this, [this] {
-        PolozkaSeznamuCelkuMN->setridPodlePropertyString(QStringLiteral("LHC_NAZ_Sc"), true);
+    SeradSCekanim(Kontext(), [this] {
+        Seznam()->setridPodlePropertyString(QStringLiteral("LHC_NAZ_Sc"), true);
         ObnovGridSeznamu();
     });
 }
 
-void TFVyrWie::setridLHCdleCisla()
+void TKartaSeznamCelku::setridLHCdleCisla()
 {
-    SeradSCekanim(*this, [this] {
-        PolozkaSeznamuCelkuMN->setridPodlePropertyLongInt(QStringLiteral("LHC_KOD_Sc"), true);
+    SeradSCekanim(Kontext(), [this] {
+        Seznam()->setridPodlePropertyLongInt(QStringLiteral("LHC_KOD_Sc"), true);
         ObnovGridSeznamu();
     });
 }
 
-void TFVyrWie::setridLHCNahodne()
+void TKartaSeznamCelku::setridLHCNahodne()
 {
     // No sorting: the list is read again from its auxiliary folders, hidden
     // units left out, in the order the folder lists them.
-    SeradSCekanim(*this, [this] {
-        if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
-        PolozkaSeznamuCelkuMN->NactizAdresaruPomDat(false);
+    SeradSCekanim(Kontext(), [this] {
+        if (TStringGridMuj* grid = Grid()) grid->MnozinuZGridu();
+        Seznam()->NactizAdresaruPomDat(false);
         ObnovGridSeznamu();
     });
 }
 
-void TFVyrWie::ButZobrAdrClick()
+void TKartaSeznamCelku::ButZobrAdrClick()
 {
-    if (!ButZobrAdr) return;
-    ButZobrAdr->setText(ButZobrAdr->text() == QStringLiteral("Zobraz adresáře")
+    QPushButton* zobrAdr = Tlacitko("ButZobrAdr");
+    if (!zobrAdr) return;
+    zobrAdr->setText(zobrAdr->text() == QStringLiteral("Zobraz adresáře")
             ? QStringLiteral("Nezobrazuj adresáře")
             : QStringLiteral("Zobraz adresáře"));
-    TVlastnostiSloupcuMN* columns
-        = stGrmpolozkaSeznamuCelku ? stGrmpolozkaSeznamuCelku->VlastnostiSloupcuMN() : nullptr;
+    TStringGridMuj* grid = Grid();
+    TVlastnostiSloupcuMN* columns = grid ? grid->VlastnostiSloupcuMN() : nullptr;
     if (!columns) return;
     static const QStringList adresare = {QStringLiteral("LHC_KOD_ID_Sc"),
         QStringLiteral("adresarObecnychDat_Sc"), QStringLiteral("AdresarPomDat_SC"),
@@ -322,11 +375,11 @@ void TFVyrWie::ButZobrAdrClick()
         if (TVlastnostiSloupcu* column = columns->At(i);
             column && adresare.contains(column->FNazevProperty, Qt::CaseInsensitive))
             column->FViditelny = !column->FViditelny;
-    stGrmpolozkaSeznamuCelku->PripravZobrazeniGridu();
-    Repaint();
+    grid->PripravZobrazeniGridu();
+    Kontext().Prekresli();
 }
 
-void TFVyrWie::ButZmenSpolPomClick()
+void TKartaSeznamCelku::ButZmenSpolPomClick()
 {
     TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
     if (!item) return;
@@ -335,31 +388,36 @@ void TFVyrWie::ButZmenSpolPomClick()
     if (!spolecne) return;
     item->AdresarSpolecnychPomDat_SC = *spolecne;
     item->UlozDoPomDatVcetneAdresare();
-    Repaint();
-    UlozDoKavruPolozkaSeznamuCelkuMN();
+    Kontext().Prekresli();
+    Kontext().UlozSeznam();
 }
 
-void TFVyrWie::ButHorTelClick()
+void TKartaSeznamCelku::ButHorTelClick()
 {
     TFSpHorTel window(this);
     window.exec();
 }
 
-void TFVyrWie::UlozDoKavruPolozkaSeznamuCelkuMN()
+void TKartaSeznamCelku::ZobrazTrideni(const QString& trideni)
 {
-    // A list file that could not be read at start is left for the user to
-    // look at: the units are kept in their auxiliary folders meanwhile.
-    if (!PolozkaSeznamuCelkuMN || m_souborSeznamuNecitelny) return;
-    UlozSeznamCelku(*PolozkaSeznamuCelkuMN);
+    QComboBox* box = CbTridLHC();
+    if (!box || box->currentText() == trideni) return;
+    // A text that is none of the box's orders leaves box and list as they
+    // are (sorting by it would be repeated at every refresh).
+    const int i = box->findText(trideni);
+    if (i < 0) return;
+    const QSignalBlocker blok(box);
+    box->setCurrentIndex(i);
+    SetridLHC();
 }
 
-void TFVyrWie::CheckSeznamCelku()
+void TKartaSeznamCelku::CheckSeznamCelku()
 {
     // The check script runs in the map component, which comes with the map
     // tab: nothing to run yet.
 }
 
-void TFVyrWie::CHeckDendrix4()
+void TKartaSeznamCelku::CHeckDendrix4()
 {
     // The older program version registers its units in the Windows
     // registry, which this system does not have: nothing to import.

@@ -1,0 +1,43 @@
+#pragma once
+// A context for a tab that is not the window: the records, list and unit a
+// test gives, and a log of what the tab asked of the window.
+#include "app/mainwindow/tabcontext.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class StubContext : public TKontextKarty {
+public:
+    TAktualniZaznamy zaznamy;
+    TpolozkaSeznamuCelkuMN* seznam = nullptr;
+    bool jenCteni = true;
+    bool muzesOpustit = true;  // the answer to MuzesOpustitCelek
+    QStringList zadosti;       // the requests, in their order
+
+    TAktualniZaznamy Zaznamy() const override { return zaznamy; }
+    TUnitSource* Zdroj() const override { return nullptr; }
+    TpolozkaSeznamuCelkuMN* SeznamCelku() const override { return seznam; }
+    bool JenCteni() const override { return jenCteni; }
+    bool MuzesOpustitCelek() override
+    {
+        zadosti << QStringLiteral("MuzesOpustitCelek");
+        return muzesOpustit;
+    }
+    void UvolniCelek() override
+    {
+        zadosti << QStringLiteral("UvolniCelek");
+        if (PriUvolneni) PriUvolneni();
+        zaznamy = {};
+    }
+    void PrevezmiCelek(TLesniCelek*) override { zadosti << QStringLiteral("PrevezmiCelek"); }
+    void Prezobraz() override { zadosti << QStringLiteral("Prezobraz"); }
+    void Prekresli() override { zadosti << QStringLiteral("Prekresli"); }
+    void ZacniCekani() override { zadosti << QStringLiteral("ZacniCekani"); }
+    void UkonciCekani() override { zadosti << QStringLiteral("UkonciCekani"); }
+    void UlozSeznam() override { zadosti << QStringLiteral("UlozSeznam"); }
+    void NactiSeznamZnovu() override { zadosti << QStringLiteral("NactiSeznamZnovu"); }
+
+    // Run when the tab has the unit freed (to look at the state then).
+    std::function<void()> PriUvolneni;
+};
