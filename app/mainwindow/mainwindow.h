@@ -21,13 +21,13 @@
 //   mainwindow_layout.cpp  the record header, the tabs, the context they see
 //   mainwindow_grids.cpp   the grids, field grids and selectors, their
 //                          column tables, the refresh PreZobraz
-//   mainwindow_nav.cpp     the header's spin buttons
+//   mainwindow_nav.cpp     the header's spin buttons, positioning by codes
 //   mainwindow_life.cpp    creation settings, showing, the please-wait
 //                          protocol, keys and the shutdown sequence (dvx.ini)
 //   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
 //   tabunitlist.cpp        the unit list tab and its commands
 //   mainwindow_print.cpp   the management book's preview and print commands
-//   mainwindow_query.cpp   the query tab, query results and positioning by codes
+//   tabquery.cpp           the query tab and the query result tab
 //
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
@@ -59,7 +59,9 @@ class QWidget;
 class TComboBoxMujName;
 class TComboBoxMujOdd;
 class TFSpPracuj;
+class TKartaDotaz;
 class TKartaSeznamCelku;
+class TKartaVysledekDotazu;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TLesniMnozina;
@@ -99,13 +101,15 @@ public:
     // look at: the units are kept in their auxiliary folders meanwhile.
     void UlozSeznam() override;
     void NactiSeznamZnovu() override;
-    // The unit list tab.
+    void UkazNastaveni(const TNastaveniODD& nastaveni) override { NastavAZobrazDleNastaveni(nastaveni); }
+    // The tabs with commands of their own.
     TKartaSeznamCelku* KartaSeznamu() const { return m_kartaSeznamu; }
+    TKartaDotaz* KartaDotazu() const { return m_kartaDotazu; }
+    TKartaVysledekDotazu* KartaVysledku() const { return m_kartaVysledku; }
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
     TpolozkaSeznamuCelkuMN* PolozkaSeznamuCelkuMN = nullptr;  // the unit list
-    TKolonkaDotazuMN* KolonkaDotazuMN = nullptr;              // owned
     bool PouzeCteniVyrWie = true;
     bool SeznamLHCSeZmenil = false;
     bool PrepocitavatMajetkyPriZmenePorostu = true;
@@ -113,7 +117,6 @@ public:
     QString paleta;
     QString hlStr1, hlProperta1, hlStr2, hlProperta2;
     bool masPrezobrazovat = true;
-    bool BylCbDotazDropDown = false;
 
     // ---- life cycle (mainwindow_life.cpp) ----------------------------------------
     void FormCreate();
@@ -190,36 +193,11 @@ public:
     QSize VelikostObrazovky() const;
     void SetVelikostObrazovky(const QSize& size) { m_velikostObrazovky = size; }
 
-    // ---- queries (mainwindow_query.cpp) ---------------------------------------------
-    void CbDotazChange();
-    void CbDotazDropDown();
-    void CbDotazExit();
-    void ButUlozDotazClick();
-    void ButNactiDotazClick();
-    void ButNovDotazClick();
-    void ButSmazRadClick();
-    void ButProvDotazClick();
-    void ButSmazDotClick();
-    void ButDoTabClick();
-    void ButEdDotazClick();
-    QString CbDotazNazevDalsihoDotazu();
-    void NactiDotaz(const QString& cestaAJmenoHledanehoSouboru);
-    void UlozDotaz();
-    void refreshstGrmKolonkaDotazu();
-    void provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool prezobrazovat);
-    void DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat);
-    bool DotazJeAktualizovan();
-    void NactiVysledekNeboProvedDotaz();
-    void kdyzNeniTakAktualizujVysledekDotazu();
-    void NastavPodleF1BookVysl();
-    void ButUlVyslClick();
-    void ButVypOcenClick();
+    // ---- positioning by codes (mainwindow_nav.cpp) -----------------------------------
     void NastavPodleVybranychOddDilPorPSKEt(const QString& vybOdd, const QString& vybDil,
         const QString& vybPor, const QString& vybPsk, const QString& vybEt);
     void NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, QString& chyba);
-    // The folder of the stored queries ("dotazy").
-    QString SlozkaDotazu() const;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
@@ -247,8 +225,7 @@ public:
     QLabel* LabPovZak = nullptr;
     QLineEdit* EdPocetMajit = nullptr;
 
-    // Queries, decisions, documents.
-    QPushButton* ButVypOcen = nullptr;
+    // Decisions, documents.
     QTabWidget* PagConDokum = nullptr;
     QWidget *TabSPuvRozh = nullptr, *TabS2Rozhod = nullptr, *TabS2Povol = nullptr, *TabS2Ostat = nullptr;
     QLabel* Label14 = nullptr;
@@ -268,17 +245,11 @@ public:
     QGroupBox *GroupPorost = nullptr, *GroupPorostSkup = nullptr;
     QLabel *LabelPozn = nullptr, *LabelPSK_TEXT = nullptr;
 
-    // The management book's commands and the query tab.
+    // The management book's commands.
     QPushButton* ButHromTiskPSK = nullptr;
     QLineEdit* EdHromTisk = nullptr;
     QMenu* PopupPrint = nullptr;
     QAction* iskKnihyaMapy1 = nullptr;
-    QComboBox* CbDotaz = nullptr;
-    QPushButton *ButUlozDotaz = nullptr, *ButNactiDotaz = nullptr, *ButNovDotaz = nullptr,
-                *ButSmazRad = nullptr, *ButProvDotaz = nullptr, *ButSmazDot = nullptr, *ButDoTab = nullptr,
-                *ButEdDotaz = nullptr, *ButUlVysl = nullptr;
-    QLineEdit* EditInfo = nullptr;
-    QLabel* LabelUlVysl = nullptr;
 
     // The multi-column grids.
     TStringGridMuj *stGrmpolozkaSeznamuCelku = nullptr, *stGrmKategorie = nullptr,
@@ -326,11 +297,9 @@ private:
     void prezobrEvidenci();
     void DokumentyPrezobraz();
     void StGrmRadRozhodPrezobraz();
-    void stGrmKolonkaDotazuPrezobraz();
     void stGrmOdbLHPrezobraz();
     void stGrmMajetkyPrezobraz();
     void upravLabRozhod();
-    void naplnCbDotaz();
     // The compartment spin buttons: saves the compartment being left when it
     // was edited; false (the user was told) when that save failed.
     bool UlozOpousteneOddeleni();
@@ -346,30 +315,14 @@ private:
     // ---- members of the print commands (mainwindow_print.cpp) ----
     void VytvorOvladaniTisku();  // the controls the print commands add to the window
     QSize m_velikostObrazovky;
-    // ---- members of the query tab (mainwindow_query.cpp) ----
-    void VytvorOvladaniDotazu();  // the controls of the query and result tabs
-    // Frees the current query and takes the given one (as editable as the
-    // grid was); the grid is unbound meanwhile.
-    void NahradDotaz(std::unique_ptr<TKolonkaDotazuMN> novy);
-    // Deletes the query file of that name in the query folder and its
-    // result files in the connected unit's result folder, each by its whole
-    // name; nothing for a name that is empty or holds a folder part.
-    void SmazSouboryDotazu(const QString& nazev);
-    // Checks the query's conditions row by row: empty, or the message of
-    // the first bad row, which becomes the query's current row.
-    QString ChybaPodminek();
-    // Sorts the unit's forest records by stand-group key, when it has any.
-    void SetridEvidenci();
-    // The result marker of the current query (the result folder joined with
-    // its name and ".XLS"); empty without a unit.
-    QString ZnackaVysledku();
+    // ---- members of positioning by codes (mainwindow_nav.cpp) ----
     // Makes the sub-compartment, stand, stand group, storey and forest
     // record of the codes current in the compartment in memory.
     void NastavUrovne(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, const QString& vybEt);
-    // Whether the last run wrote the result tables.
-    bool m_dotazProveden = false;
-    // ---- members of the unit list ----
+    // ---- the tabs with commands of their own ----
     TKartaSeznamCelku* m_kartaSeznamu = nullptr;
+    TKartaDotaz* m_kartaDotazu = nullptr;
+    TKartaVysledekDotazu* m_kartaVysledku = nullptr;
     bool m_souborSeznamuNecitelny = false;
 };

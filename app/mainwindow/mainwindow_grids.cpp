@@ -10,6 +10,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 
 #include "forest/catalogue/catalogueitem.h"
@@ -755,9 +756,10 @@ void TFVyrWie::PreZobraz()
     // 5: decisions or documents.
     ZobrazRozhodnutiNeboDokumenty();
     // 6: the query.
-    stGrmKolonkaDotazuPrezobraz();
-    StGrmKolonkaDotazu->SetObLesMN(KolonkaDotazuMN ? static_cast<TLesniMnozina*>(KolonkaDotazuMN)
-                                                   : m_fields->Prazdna(StGrmKolonkaDotazu));
+    m_kartaDotazu->stGrmKolonkaDotazuPrezobraz();
+    TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
+    StGrmKolonkaDotazu->SetObLesMN(
+        dotaz ? static_cast<TLesniMnozina*>(dotaz) : m_fields->Prazdna(StGrmKolonkaDotazu));
     StGrmKolonkaDotazu->MnozinuDoGridu();
     // 7: the compartment selector; nothing more without a unit.
     CobODD->SetUkladatOddeleni(true);
@@ -768,7 +770,7 @@ void TFVyrWie::PreZobraz()
     PrivazZaznamy();
     // 12.
     upravLabRozhod();
-    naplnCbDotaz();
+    m_kartaDotazu->naplnCbDotaz();
     if (PolozkaSeznamuCelkuMN) upravSdileni(PolozkaSeznamuCelkuMN->KontrolovatSdileni());
 }
 

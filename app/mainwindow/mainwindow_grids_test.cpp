@@ -175,6 +175,16 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
              "ButZobrAdr", "ButHorTel", "ButUpravLHC", "ButZmenSpolPom", "ButOraQVT", "b_RemoveGraphic",
              "ButZmenMapu", "ButZmenVrs", "CbTridLHC", "Label15"})
         EXPECT_TRUE(seznam->Prvek(QLatin1String(name))) << name;
+    TKartaDotaz* dotaz = m_window->KartaDotazu();
+    ASSERT_TRUE(dotaz);
+    EXPECT_TRUE(dotaz->CbDotaz());
+    EXPECT_TRUE(dotaz->EditInfo());
+    EXPECT_EQ(dotaz->Grid(), m_window->StGrmKolonkaDotazu);
+    for (const char* name : {"ButVypOcen", "ButUlozDotaz", "ButNactiDotaz", "ButNovDotaz", "ButSmazRad",
+             "ButProvDotaz", "ButSmazDot", "ButDoTab", "ButEdDotaz"})
+        EXPECT_TRUE(dotaz->Tlacitko(name)) << name;
+    ASSERT_TRUE(m_window->KartaVysledku());
+    EXPECT_TRUE(m_window->KartaVysledku()->LabelUlVysl());
     EXPECT_EQ(m_window->ButKonec->text(), QStringLiteral("Konec"));
     // Field grids by name, sized and bordered by their table.
     TStringGridMujJednoPole* tvp = m_window->FieldGrid(QStringLiteral("TV_P"));
@@ -197,8 +207,8 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
         w.CobMunDIL, w.CobMunPOR, w.CobMunPSK, w.CobMunETAZ, w.ButZobr, w.ButTisk, w.ButTiskPor, w.ButHledDal,
         w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.PanelMajit, w.ButVseTlac, w.ButTrid, w.ButHromTisk,
         w.ButVyp, w.ButDoDbf, w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj, w.ButPridMaj, w.ButZTbSepMaj,
-        w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.ButVypOcen, w.PagConDokum, w.TabSPuvRozh, w.TabS2Rozhod,
-        w.TabS2Povol, w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku, w.EdMerZobrKnihyX,
+        w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.PagConDokum, w.TabSPuvRozh, w.TabS2Rozhod, w.TabS2Povol,
+        w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku, w.EdMerZobrKnihyX,
         w.EdMerZobrKnihyY, w.EdVirtualScale, w.EdLHC_KOD_P0110, w.ButZmenPalet, w.ButRozhDokum,
         w.CheckLHEvidence, w.CheckVrstev, w.CheckCeleLHC, w.CheckNactiVrstev, w.CheckOsnovy, w.CbOdkor,
         w.CbOdkorXML, w.CbVychDo40, w.CbRamcSmer, w.CbTiskSep, w.CbColor, w.cbVyrez, w.lVyrez, w.GroupPorost,

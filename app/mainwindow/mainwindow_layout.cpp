@@ -9,6 +9,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "forest/records/records.h"
@@ -122,6 +123,8 @@ void TFVyrWie::VytvorRozlozeni()
         TKarta* karta = popis.vytvor(*this, PageControl1);
         m_karty.push_back(karta);
         if (auto* seznam = dynamic_cast<TKartaSeznamCelku*>(karta)) m_kartaSeznamu = seznam;
+        if (auto* dotaz = dynamic_cast<TKartaDotaz*>(karta)) m_kartaDotazu = dotaz;
+        if (auto* vysledek = dynamic_cast<TKartaVysledekDotazu*>(karta)) m_kartaVysledku = vysledek;
         PageControl1->addTab(karta, QString::fromUtf8(popis.titulek));
         for (auto it = karta->Kontejnery().cbegin(); it != karta->Kontejnery().cend(); ++it)
             m_kontejnery.insert(it.key(), it.value());
@@ -179,7 +182,6 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, LabPovZak, "LabPovZak");
     Vaz(w, EdPocetMajit, "EdPocetMajit");
 
-    Vaz(w, ButVypOcen, "ButVypOcen");
     Vaz(w, PagConDokum, "PagConDokum");
     Vaz(w, TabSPuvRozh, "TabSPuvRozh");
     Vaz(w, TabS2Rozhod, "TabS2Rozhod");
@@ -229,5 +231,12 @@ void TFVyrWie::VytvorRozlozeni()
         spin->OnDownClick = [this, down = handlers.second] { (this->*down)(); };
     }
     VytvorOvladaniTisku();
-    VytvorOvladaniDotazu();
+
+    // The query tab's search runs from the header too, which shows it while
+    // the query has rows; the run writes its marker on the result tab.
+    m_kartaDotazu->SetVysledek(m_kartaVysledku);
+    m_kartaDotazu->PriRadcich = [this](bool radky) { ButHledDal->setVisible(radky); };
+    connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
+    // The window starts with an empty query: nothing to search for.
+    ButHledDal->hide();
 }

@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "forest/flat/querycolumns.h"
@@ -78,8 +79,6 @@ void TFVyrWie::FormCreate()
     masPrezobrazovat = true;
     PouzeCteniVyrWie = true;
     g_cekani = false;
-    BylCbDotazDropDown = false;
-    KolonkaDotazuMN = new TKolonkaDotazuMN();
     VytvorGridy();
     LesniCelek = nullptr;
     move(15, 10);
@@ -108,8 +107,7 @@ void TFVyrWie::Uklid()
     if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
     delete PolozkaSeznamuCelkuMN;
     PolozkaSeznamuCelkuMN = nullptr;
-    delete KolonkaDotazuMN;
-    KolonkaDotazuMN = nullptr;
+    m_kartaDotazu->UvolniDotaz();
 }
 
 // ---------------------------------------------------------------- showing

@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
@@ -92,7 +93,7 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
         } else if (page && page == TabSDokumenty) {
             nastavOddDilPorPSKDlePagConDokum();
         } else if (page && page == TabSVyslDot) {
-            NastavPodleF1BookVysl();
+            m_kartaVysledku->NastavPodleF1BookVysl();
         }
     } catch (const std::exception& e) {
         // What failed is told and the tab stays.
@@ -296,9 +297,10 @@ void TFVyrWie::PageControl1Change()
     } else if (page && page == TabSNastav) {
         ZobrazNastaveniPolozky();
     } else if (page && page == TabSVyslDot) {
-        kdyzNeniTakAktualizujVysledekDotazu();
+        m_kartaDotazu->kdyzNeniTakAktualizujVysledekDotazu();
     }
-    SetShown(ButVypOcen, QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
+    SetShown(m_kartaDotazu->Tlacitko("ButVypOcen"),
+        QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
 }
 
 // ---------------------------------------------------------------- documents

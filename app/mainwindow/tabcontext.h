@@ -12,6 +12,7 @@ class TPorost;
 class TPorostniSkupina;
 class TUnitSource;
 class TpolozkaSeznamuCelkuMN;
+struct TNastaveniODD;
 
 // The current records of the connected unit, each none where its level has
 // no record (none is created for it); all none without a unit.
@@ -66,4 +67,7 @@ public:
     // Makes the unit list anew from the units' auxiliary folders: a new list
     // object takes the place of the old one, which is freed.
     virtual void NactiSeznamZnovu() = 0;
+    // Moves the window to the records of the position (a compartment and
+    // the levels below it) and shows them on the tab of their level.
+    virtual void UkazNastaveni(const TNastaveniODD& nastaveni) = 0;
 };

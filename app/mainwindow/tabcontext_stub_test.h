@@ -2,10 +2,12 @@
 // A context for a tab that is not the window: the records, list and unit a
 // test gives, and a log of what the tab asked of the window.
 #include "app/mainwindow/tabcontext.h"
+#include "forest/flat/queryeval.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class StubContext : public TKontextKarty {
 public:
@@ -37,6 +39,12 @@ public:
     void UkonciCekani() override { zadosti << QStringLiteral("UkonciCekani"); }
     void UlozSeznam() override { zadosti << QStringLiteral("UlozSeznam"); }
     void NactiSeznamZnovu() override { zadosti << QStringLiteral("NactiSeznamZnovu"); }
+    void UkazNastaveni(const TNastaveniODD& nastaveni) override
+    {
+        zadosti << QStringLiteral("UkazNastaveni");
+        ukazano.push_back(nastaveni);
+    }
+    std::vector<TNastaveniODD> ukazano;  // the positions the window was to show
 
     // Run when the tab has the unit freed (to look at the state then).
     std::function<void()> PriUvolneni;

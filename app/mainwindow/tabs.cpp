@@ -1,5 +1,6 @@
 #include "app/mainwindow/tabs.h"
 
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"
 
 #include "core/text/textutils.h"
@@ -195,27 +196,6 @@ const TRadekRozlozeni kMapa[] = {
     {Tlacitko, "ButTiskMapy", "", "Tisk Mapy", {370, 4, 110, 25}},
 };
 
-// "Dotaz"; the query's name box is added by the window's query part.
-const TRadekRozlozeni kDotaz[] = {
-    {Skupina, "GroupDotaz", "", "Položky dotazu", {0, 40, 1330, 510}, kVyplnuje},
-    {Tlacitko, "ButVypOcen", "", "Vypočítej ocenění", {1160, 8, 160, 27}},
-    {Tlacitko, "ButUlozDotaz", "", "Ulož dotaz", {196, 8, 80, 25}},
-    {Tlacitko, "ButNactiDotaz", "", "Načti dotaz", {280, 8, 80, 25}},
-    {Tlacitko, "ButNovDotaz", "", "Nový dotaz", {364, 8, 80, 25}},
-    {Tlacitko, "ButSmazRad", "", "Smaž řádek", {448, 8, 80, 25}},
-    {Tlacitko, "ButProvDotaz", "", "Proveď dotaz", {532, 8, 90, 25}},
-    {Tlacitko, "ButSmazDot", "", "Smaž dotaz", {626, 8, 80, 25}},
-    {Tlacitko, "ButDoTab", "", "Aplikuj a ulož dotaz", {710, 8, 130, 25}},
-    {Tlacitko, "ButEdDotaz", "", "Povolit editaci", {844, 8, 100, 25}, kSkryty},
-    {Editace, "EditInfo", "", "", {948, 10, 200, 22}, kJenCteni},
-};
-
-// "Výsledek dotazu".
-const TRadekRozlozeni kVysledekDotazu[] = {
-    {Skupina, "GroupUlVysl", "", "Výsledek uložen v :", {8, 8, 900, 60}},
-    {Tlacitko, "ButUlVysl", "", "Uložit", {916, 24, 80, 25}},
-};
-
 // "Dokumenty": one page per kind of document.
 const TRadekRozlozeni kDokumenty[] = {
     {Stranky, "PagConDokum", "", "", {0, 24, 1330, 528}},
@@ -401,19 +381,6 @@ public:
     {
         if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
             item.ZobrazovatVrstevnice_SC = vrstevnice->isChecked();
-    }
-};
-
-class TKartaDotaz : public TKarta {
-public:
-    TKartaDotaz(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDotaz", kDotaz, parent) { }
-};
-
-class TKartaVysledekDotazu : public TKarta {
-public:
-    TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent)
-        : TKarta(k, "TabSVyslDot", kVysledekDotazu, parent)
-    {
     }
 };
 
