@@ -21,7 +21,8 @@
 //   mainwindow_layout.cpp  the record header, the tabs, the context they see
 //   mainwindow_grids.cpp   the grids, field grids and selectors, their
 //                          column tables, the refresh PreZobraz
-//   mainwindow_nav.cpp     the header's spin buttons, positioning by codes
+//   recordnav.cpp          the header's spin buttons
+//   mainwindow_nav.cpp     positioning by codes
 //   mainwindow_life.cpp    creation settings, showing, the please-wait
 //                          protocol, keys and the shutdown sequence (dvx.ini)
 //   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
@@ -62,6 +63,7 @@ class TFSpPracuj;
 class TKartaDotaz;
 class TKartaSeznamCelku;
 class TKartaVysledekDotazu;
+class TNavigaceZaznamu;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TLesniMnozina;
@@ -160,17 +162,8 @@ public:
     // ...); none when the window has no such container.
     QWidget* Kontejner(const QString& name) const;
 
-    // ---- navigation (mainwindow_nav.cpp) --------------------------------------------
-    void SpinButOddDownClick();
-    void SpinButOddUpClick();
-    void SpinButDilDownClick();
-    void SpinButDilUpClick();
-    void SpinButPorDownClick();
-    void SpinButPorUpClick();
-    void SpinButPSKDownClick();
-    void SpinButPSKUpClick();
-    void SpinButEtazDownClick();
-    void SpinButEtazUpClick();
+    // ---- the record header's navigation (recordnav.cpp) ---------------------------
+    TNavigaceZaznamu& Navigace() { return *m_navigace; }
 
     // ---- tabs and connecting (mainwindow_tabs.cpp) ----------------------------------
     void PageControl1Changing(bool& allowChange);
@@ -316,6 +309,7 @@ private:
     void VytvorOvladaniTisku();  // the controls the print commands add to the window
     QSize m_velikostObrazovky;
     // ---- members of positioning by codes (mainwindow_nav.cpp) ----
+    std::unique_ptr<TNavigaceZaznamu> m_navigace;
     // Makes the sub-compartment, stand, stand group, storey and forest
     // record of the codes current in the compartment in memory.
     void NastavUrovne(const QString& vybOdd, const QString& vybDil, const QString& vybPor,

@@ -9,6 +9,7 @@
 // saved with the user's data.
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabunitlist.h"

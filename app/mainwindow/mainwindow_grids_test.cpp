@@ -317,8 +317,8 @@ TEST_F(WindowTest, RefreshCreatesNoRecordsForMissingLevels)
     const int before = RecordCount();
 
     m_window->PreZobraz();
-    m_window->SpinButEtazDownClick();
-    m_window->SpinButPSKUpClick();
+    m_window->Navigace().SpinButEtazDownClick();
+    m_window->Navigace().SpinButPSKUpClick();
     m_window->Repaint();
 
     QStringList placeholders;
@@ -340,11 +340,11 @@ TEST_F(WindowTest, WalkingTheCompartmentKeepsTheRecordTree)
     const int before = RecordCount();
     TOddeleni* odd = Lhc()->OddeleniKdyzJe();
     for (int d = 0; d < odd->DilecMN()->Count(); ++d) {
-        m_window->SpinButDilDownClick();
+        m_window->Navigace().SpinButDilDownClick();
         for (int p = 0; p < 3; ++p) {
-            m_window->SpinButPorDownClick();
-            m_window->SpinButPSKDownClick();
-            m_window->SpinButEtazDownClick();
+            m_window->Navigace().SpinButPorDownClick();
+            m_window->Navigace().SpinButPSKDownClick();
+            m_window->Navigace().SpinButEtazDownClick();
         }
     }
     QStringList placeholders;

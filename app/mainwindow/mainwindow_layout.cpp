@@ -8,6 +8,7 @@
 // follow the window's size.
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
 #include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
@@ -219,16 +220,19 @@ void TFVyrWie::VytvorRozlozeni()
 
     connect(ButKonec, &QPushButton::clicked, this, [this] { ButKonecClick(); });
     // Down moves to the next record of the level, up to the previous one.
-    const std::pair<TSpinButton*, std::pair<void (TFVyrWie::*)(), void (TFVyrWie::*)()>> spiny[] = {
-        {SpinButOdd, {&TFVyrWie::SpinButOddUpClick, &TFVyrWie::SpinButOddDownClick}},
-        {SpinButDil, {&TFVyrWie::SpinButDilUpClick, &TFVyrWie::SpinButDilDownClick}},
-        {SpinButPor, {&TFVyrWie::SpinButPorUpClick, &TFVyrWie::SpinButPorDownClick}},
-        {SpinButPSK, {&TFVyrWie::SpinButPSKUpClick, &TFVyrWie::SpinButPSKDownClick}},
-        {SpinButEtaz, {&TFVyrWie::SpinButEtazUpClick, &TFVyrWie::SpinButEtazDownClick}},
+    m_navigace = std::make_unique<TNavigaceZaznamu>(*this);
+    using N = TNavigaceZaznamu;
+    const std::pair<TSpinButton*, std::pair<void (N::*)(), void (N::*)()>> spiny[] = {
+        {SpinButOdd, {&N::SpinButOddUpClick, &N::SpinButOddDownClick}},
+        {SpinButDil, {&N::SpinButDilUpClick, &N::SpinButDilDownClick}},
+        {SpinButPor, {&N::SpinButPorUpClick, &N::SpinButPorDownClick}},
+        {SpinButPSK, {&N::SpinButPSKUpClick, &N::SpinButPSKDownClick}},
+        {SpinButEtaz, {&N::SpinButEtazUpClick, &N::SpinButEtazDownClick}},
     };
+    TNavigaceZaznamu* navigace = m_navigace.get();
     for (const auto& [spin, handlers] : spiny) {
-        spin->OnUpClick = [this, up = handlers.first] { (this->*up)(); };
-        spin->OnDownClick = [this, down = handlers.second] { (this->*down)(); };
+        spin->OnUpClick = [navigace, up = handlers.first] { (navigace->*up)(); };
+        spin->OnDownClick = [navigace, down = handlers.second] { (navigace->*down)(); };
     }
     VytvorOvladaniTisku();
 

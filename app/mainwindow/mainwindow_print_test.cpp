@@ -358,8 +358,8 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
     }
     ASSERT_GT(expected.size(), 1u);
     // The window is on the second compartment's second stand.
-    m_window->SpinButOddDownClick();
-    m_window->SpinButPorDownClick();
+    m_window->Navigace().SpinButOddDownClick();
+    m_window->Navigace().SpinButPorDownClick();
     TOddeleni* compartment = Lhc()->OddeleniKdyzJe();
     TPorost* stand = Lhc()->PorostkdyzJe();
     TPorostniSkupina* group = Lhc()->PorostniSkupinakdyzJe();

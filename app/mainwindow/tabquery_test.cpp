@@ -576,7 +576,7 @@ TEST_F(QueryTab, CheckingCodesReadsAnotherCompartmentWithoutKeepingIt)
     }
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
     // Nor did the reading move the unit's walk: the next compartment is 2.
-    W().SpinButOddDownClick();
+    W().Navigace().SpinButOddDownClick();
     EXPECT_EQ(Position().section(QLatin1Char('/'), 0, 0), QStringLiteral("2"));
 
     // A stand without stand groups: an empty group code is no group of it.
