@@ -25,7 +25,8 @@
 //   mainwindow_nav.cpp     positioning by codes
 //   mainwindow_life.cpp    creation settings, showing, the please-wait
 //                          protocol, keys and the shutdown sequence (dvx.ini)
-//   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
+//   mainwindow_tabs.cpp    changing tabs (each tab's own steps when it is left
+//                          and entered), connecting a unit
 //   tabunitlist.cpp        the unit list tab and its commands
 //   mainwindow_print.cpp   the management book's preview and print commands
 //   tabquery.cpp           the query tab and the query result tab
@@ -104,6 +105,10 @@ public:
     void UlozSeznam() override;
     void NactiSeznamZnovu() override;
     void UkazNastaveni(const TNastaveniODD& nastaveni) override { NastavAZobrazDleNastaveni(nastaveni); }
+    void PripojVybranyCelek() override { PripojLesniCelek(); }
+    void UkazHlavickuCelku() override;
+    void ZobrazNastaveniCelku() override;
+    void UlozNastaveniCelku() override;
     // The tabs with commands of their own.
     TKartaSeznamCelku* KartaSeznamu() const { return m_kartaSeznamu; }
     TKartaDotaz* KartaDotazu() const { return m_kartaDotazu; }
@@ -169,8 +174,6 @@ public:
     void PageControl1Changing(bool& allowChange);
     void PageControl1Change();
     void PripojLesniCelek();
-    TStringGridMuj* PagConDokumActivePage();
-    void nastavOddDilPorPSKDlePagConDokum();
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
 
@@ -302,9 +305,6 @@ private:
     bool m_uklizeno = false;
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
-    bool OpustLHC();
-    void UlozNastaveniDoPolozky();
-    void ZobrazNastaveniPolozky();
     // ---- members of the print commands (mainwindow_print.cpp) ----
     void VytvorOvladaniTisku();  // the controls the print commands add to the window
     QSize m_velikostObrazovky;

@@ -239,6 +239,7 @@ void TFVyrWie::VytvorRozlozeni()
     // The query tab's search runs from the header too, which shows it while
     // the query has rows; the run writes its marker on the result tab.
     m_kartaDotazu->SetVysledek(m_kartaVysledku);
+    m_kartaVysledku->SetDotaz(m_kartaDotazu);
     m_kartaDotazu->PriRadcich = [this](bool radky) { ButHledDal->setVisible(radky); };
     connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
     // The window starts with an empty query: nothing to search for.

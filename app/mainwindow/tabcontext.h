@@ -70,4 +70,15 @@ public:
     // Moves the window to the records of the position (a compartment and
     // the levels below it) and shows them on the tab of their level.
     virtual void UkazNastaveni(const TNastaveniODD& nastaveni) = 0;
+    // Connects the unit of the unit list's current item, giving up the
+    // connected one first (not when its edited compartment could not be
+    // saved: it then stays). Raises when the unit could not be read.
+    virtual void PripojVybranyCelek() = 0;
+    // Shows the compartment and sub-compartment selectors and the book's
+    // commands of the record header.
+    virtual void UkazHlavickuCelku() = 0;
+    // The connected unit's settings: shown on every tab from its list item,
+    // and kept in the item (and its auxiliary folder) from every tab.
+    virtual void ZobrazNastaveniCelku() = 0;
+    virtual void UlozNastaveniCelku() = 0;
 };

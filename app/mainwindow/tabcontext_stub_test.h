@@ -44,7 +44,20 @@ public:
         zadosti << QStringLiteral("UkazNastaveni");
         ukazano.push_back(nastaveni);
     }
-    std::vector<TNastaveniODD> ukazano;  // the positions the window was to show
+    std::vector<TNastaveniODD> ukazano;
+    void PripojVybranyCelek() override
+    {
+        zadosti << QStringLiteral("PripojVybranyCelek");
+        if (PriPripojeni) PriPripojeni();
+    }
+    // Run when the tab has the selected unit connected (the test connects one).
+    std::function<void()> PriPripojeni;
+    void UkazHlavickuCelku() override { zadosti << QStringLiteral("UkazHlavickuCelku"); }
+    void ZobrazNastaveniCelku() override { zadosti << QStringLiteral("ZobrazNastaveniCelku"); }
+    void UlozNastaveniCelku() override
+    {
+        zadosti << QStringLiteral("UlozNastaveniCelku");
+    }  // the positions the window was to show
 
     // Run when the tab has the unit freed (to look at the state then).
     std::function<void()> PriUvolneni;

@@ -160,6 +160,17 @@ TKartaVysledekDotazu::TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent)
         connect(ulozit, &QPushButton::clicked, this, &TKartaVysledekDotazu::ButUlVyslClick);
 }
 
+bool TKartaVysledekDotazu::Opust()
+{
+    NastavPodleF1BookVysl();
+    return true;
+}
+
+void TKartaVysledekDotazu::Vstup()
+{
+    if (m_dotaz) m_dotaz->kdyzNeniTakAktualizujVysledekDotazu();
+}
+
 TKartaDotaz::TKartaDotaz(TKontextKarty& k, QWidget* parent)
     : TKarta(k, "TabSDotaz", kDotaz, parent), m_dotaz(std::make_unique<TKolonkaDotazuMN>())
 {
@@ -210,6 +221,12 @@ void TKartaDotaz::UvolniDotaz()
         grid->MnozinuDoGridu();
     }
     m_dotaz.reset();
+}
+
+void TKartaDotaz::PoZmeneKarty()
+{
+    if (QPushButton* ocen = Tlacitko("ButVypOcen"))
+        ocen->setVisible(QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
 }
 
 QPushButton* TKartaDotaz::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }

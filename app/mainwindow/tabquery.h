@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TKartaDotaz;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TStringGridMuj;
@@ -32,13 +33,19 @@ class TKartaVysledekDotazu : public TKarta {
 public:
     TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent);
     QLabel* LabelUlVysl() const { return m_labelUlVysl; }
+    // The query tab whose result the tab shows; none.
+    void SetDotaz(TKartaDotaz* dotaz) { m_dotaz = dotaz; }
     // The result is saved with the run; the result grid comes with the
     // spreadsheet component this program does not have.
     void ButUlVyslClick() { }
     void NastavPodleF1BookVysl() { }
+    // Entering the tab brings the result up to date.
+    bool Opust() override;
+    void Vstup() override;
 
 private:
     QLabel* m_labelUlVysl = nullptr;
+    TKartaDotaz* m_dotaz = nullptr;
 };
 
 class TKartaDotaz : public TKarta {
@@ -95,6 +102,8 @@ public:
     bool DotazJeAktualizovan();
     void NactiVysledekNeboProvedDotaz();
     void kdyzNeniTakAktualizujVysledekDotazu();
+    // The valuation's command shows when its report template is there.
+    void PoZmeneKarty() override;
 
 private:
     std::unique_ptr<TKolonkaDotazuMN> m_dotaz;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 // ---- the current records ---------------------------------------------------------------
 
@@ -366,6 +367,26 @@ public:
                     ? QStringLiteral("Třídit dle čísla")
                     : QStringLiteral("Třídit dle jména"));
     }
+    // The owners' edit in progress is kept; the header's selectors, which
+    // the tab hides, come back.
+    bool Opust() override
+    {
+        if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
+        Kontext().Prezobraz();
+        Kontext().UkazHlavickuCelku();
+        return true;
+    }
+    // The owners' commands show only on the tab.
+    void PoZmeneKarty() override
+    {
+        if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->hide();
+    }
+    void Vstup() override
+    {
+        if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
+        Kontext().Prezobraz();
+        if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
+    }
 };
 
 class TKartaOLH : public TKarta {
@@ -382,21 +403,84 @@ public:
         if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
             item.ZobrazovatVrstevnice_SC = vrstevnice->isChecked();
     }
+    // The extent choice comes with the map component: hidden.
+    void PoZmeneKarty() override
+    {
+        for (const char* name : {"lVyrez", "cbVyrez"})
+            if (auto* w = Najdi<QWidget>(name)) w->hide();
+    }
+    // The map component comes with the map tab: only the check box.
+    void Vstup() override
+    {
+        TLesniCelek* celek = Kontext().Zaznamy().celek;
+        TpolozkaSeznamuCelku* item = celek ? celek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+        if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"); item && vrstevnice)
+            vrstevnice->setChecked(item->ZobrazovatVrstevnice_SC);
+    }
 };
 
 class TKartaDokumenty : public TKarta {
 public:
     TKartaDokumenty(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent) { }
+    // The grid of the documents' page shown; none.
+    TStringGridMuj* PagConDokumActivePage() const
+    {
+        auto* pages = Najdi<QTabWidget>("PagConDokum");
+        QWidget* page = pages ? pages->currentWidget() : nullptr;
+        if (!page) return nullptr;
+        const std::pair<const char*, const char*> grids[]
+            = {{"TabSPuvRozh", "StGrmDokumVse"}, {"TabS2Rozhod", "StGrmDokumRozhod"},
+                {"TabS2Povol", "StGrmDokumPovol"}, {"TabS2Ostat", "StGrmDokumOst"}};
+        for (const auto& [pageName, gridName] : grids)
+            if (page->objectName() == QLatin1String(pageName)) return Najdi<TStringGridMuj>(gridName);
+        return nullptr;
+    }
+    bool Opust() override
+    {
+        TStringGridMuj* grid = PagConDokumActivePage();
+        if (!grid || !grid->VybiraloSe() || grid->LRow() < 1) return true;
+        grid->DoExitPublic();
+        // Moving to the decision row's stand group comes with the decisions
+        // tab; the window is repainted.
+        Kontext().Prekresli();
+        return true;
+    }
+    void Vstup() override
+    {
+        if (TStringGridMuj* grid = PagConDokumActivePage()) {
+            grid->setFocus();
+            grid->SetVybiraloSe(false);
+        }
+        // The unit's decision rows come with the decisions tab.
+        if (auto* label = Najdi<QLabel>("Label14")) label->setText(QStringLiteral("nic"));
+        Kontext().Prezobraz();
+    }
 };
 
 class TKartaRozhodnuti : public TKarta {
 public:
     TKartaRozhodnuti(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
+    bool Opust() override
+    {
+        if (auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod"); grid && grid->LRow() > 0) {
+            grid->DoExitPublic();
+            Kontext().Prekresli();
+        }
+        return true;
+    }
+    void Vstup() override
+    {
+        auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod");
+        if (grid) grid->SetVybiraloSe(false);
+        Kontext().Prezobraz();
+        if (grid) grid->setFocus();
+    }
 };
 
 class TKartaEvidence : public TKarta {
 public:
     TKartaEvidence(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
+    void Vstup() override { Kontext().Prezobraz(); }
 };
 
 // The unit's settings: its list item's print options, bark, scale and
@@ -404,6 +488,14 @@ public:
 class TKartaNastaveni : public TKarta {
 public:
     TKartaNastaveni(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
+    // The unit's settings, held by several tabs, are shown on entering the
+    // tab and kept when it is left.
+    bool Opust() override
+    {
+        Kontext().UlozNastaveniCelku();
+        return true;
+    }
+    void Vstup() override { Kontext().ZobrazNastaveniCelku(); }
     void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
     {
         auto text = [this](const char* box, const QString& value) {

@@ -72,6 +72,16 @@ public:
     virtual void ZobrazNastaveni(const TpolozkaSeznamuCelku&) { }
     virtual void UlozNastaveni(TpolozkaSeznamuCelku&) const { }
 
+    // Leaving the tab for another: false keeps the user on it (the tab told
+    // why). What fails raises; the window tells it and stays.
+    virtual bool Opust() { return true; }
+    // After every change of tab, before the tab entered runs Vstup: each
+    // tab sets what depends on no tab being open (what shows only while it
+    // is open is hidden).
+    virtual void PoZmeneKarty() { }
+    // Entering the tab.
+    virtual void Vstup() { }
+
     // The tab a widget stands on; none (the record header, the window's own).
     static TKarta* KartaPrvku(QWidget* w);
 

@@ -12,7 +12,9 @@
 #include "forest/unit/lesnicelek.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
+#include "platform/errors/exception.h"
 #include "platform/ini/inifunctions.h"
+#include "platform/paths/lockfiles.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/userinteraction.h"
 
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSaveFile>
 
 namespace {
 
@@ -56,6 +59,23 @@ template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
     serad();
     okno.UkonciCekani();
     okno.Prekresli();
+}
+
+bool JeStarsiParadox(const QString& kind)
+{
+    return kind == QLatin1String("Vyr97") || kind == QLatin1String("Vyr98") || kind == QLatin1String("Vyr99")
+        || kind == QLatin1String("Vyr2000");
+}
+
+// Rewrites "adrPomu.txt" beside the program with one line; raises when the
+// file cannot be written.
+void ZapisAdrPomu(const QString& folder)
+{
+    const QString path = dx::paths::besideProgram(QStringLiteral("adrPomu.txt"));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Nelze zapsat ") + path);
+    f.write((folder + QStringLiteral("\r\n")).toUtf8());
+    if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);
 }
 
 // "1 soubor", "3 soubory", "5 souborů" with the verb that goes with them.
@@ -396,6 +416,53 @@ void TKartaSeznamCelku::ButHorTelClick()
 {
     TFSpHorTel window(this);
     window.exec();
+}
+
+bool TKartaSeznamCelku::Opust()
+{
+    TpolozkaSeznamuCelkuMN* seznam = Seznam();
+    if (!seznam || seznam->Polozky().empty()) {
+        UkazUpravy();
+        Kontext().UkonciCekani();
+        dx::ui::ui().message(QStringLiteral(
+            "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
+            "LHC na "
+            "disku\", případně připoj mapu,rastry a vrstevnice. Nebo použij tlačítko \"Obnov seznam LHC\"."));
+        return false;
+    }
+    TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
+    if (!item) return false;
+    seznam->SetAktualniPrvek(item);
+
+    // Lock files of the older Paradox layouts: only this computer's own
+    // stale locks go; a lock of another computer or of a live process
+    // belongs to somebody still working on the shared tables and stays.
+    if (JeStarsiParadox(item->TypDatLHP_St_SC)) {
+        const QString data = AdresarDatPolozky(item->adresarObecnychDat_Sc);
+        if (IsDirectoryWritable(data)) DeleteParadoxLockFiles(data);
+    }
+
+    Kontext().PripojVybranyCelek();
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    if (!celek || celek->PolozkaSeznamuCelkuOdkudPochazi() != item) {
+        // The unit that stays connected (its edits could not be saved)
+        // stays selected too.
+        if (celek) seznam->SetAktualniPrvek(celek->PolozkaSeznamuCelkuOdkudPochazi());
+        return false;
+    }
+    ZapisAdrPomu(item->AdresarSpolecnychPomDat_SC);
+    if (celek->TypDatLHP() == NeniLHP) return false;
+    Kontext().UkazHlavickuCelku();
+    return true;
+}
+
+void TKartaSeznamCelku::Vstup()
+{
+    // The connected unit's item is the list's current one.
+    TLesniCelek* celek = Kontext().Zaznamy().celek;
+    TpolozkaSeznamuCelku* item = celek ? celek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+    if (item && Seznam() && Seznam()->IndexOf(item) >= 0) Seznam()->SetAktualniPrvek(item);
+    ObnovGridSeznamu();
 }
 
 void TKartaSeznamCelku::ZobrazTrideni(const QString& trideni)

@@ -31,6 +31,12 @@ public:
     void ButZmenSpolPomClick();
     void ButHorTelClick();
 
+    // Leaving the tab connects the unit of the selected item (a list
+    // without units keeps the user here, with the editing commands shown);
+    // entering it selects the connected unit's item.
+    bool Opust() override;
+    void Vstup() override;
+
     // ---- the list ----
     // Sorts the list by its order ("dle názvu", "dle čísla", "náhodně").
     void SetridLHC();

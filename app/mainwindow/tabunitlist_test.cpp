@@ -315,4 +315,56 @@ TEST_F(MainWindowList, RemovingAUnitOverAContextAsksToGiveUpTheConnectedOneFirst
     EXPECT_EQ(list.Count(), 0);
 }
 
+// Leaving the tab over a context of its own: an empty list keeps the user
+// here with the editing commands shown; otherwise the window is asked to
+// connect the selected unit, and the tab is left only when that unit is
+// the one connected (a unit that stays connected stays selected).
+TEST_F(MainWindowList, LeavingTheTabOverAContextConnectsTheSelectedUnit)
+{
+    TpolozkaSeznamuCelkuMN list;
+    list.SetAdresarPomDatu(Root());
+    StubContext context;
+    context.seznam = &list;
+    TKartaSeznamCelku tab(context, nullptr);
+
+    EXPECT_FALSE(tab.Opust());
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("UkonciCekani")});
+    EXPECT_TRUE(Shown(tab.Tlacitko("ButPripLHC")));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Nejsou-li připojeny žádné LHC")));
+
+    TpolozkaSeznamuCelku* staying = Register(list, 1, QStringLiteral("Jedna"));
+    TpolozkaSeznamuCelku* chosen = Register(list, 2, QStringLiteral("Dva"));
+    chosen->AdresarSpolecnychPomDat_SC = Path("spolecne");
+    TLesniCelek held, other;
+    held.SetPolozkaSeznamuCelkuOdkudPochazi(staying);
+    other.SetPolozkaSeznamuCelkuOdkudPochazi(chosen);
+    other.SetTypDatLHP(DBlite);
+
+    // The connected unit could not be given up: it stays, and so does its item.
+    context.zaznamy.celek = &held;
+    list.SetAktualniPrvek(chosen);
+    context.zadosti.clear();
+    EXPECT_FALSE(tab.Opust());
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("PripojVybranyCelek")});
+    EXPECT_EQ(list.AktualniPrvek(), staying);
+
+    list.SetAktualniPrvek(chosen);
+    context.PriPripojeni = [&] { context.zaznamy.celek = &other; };
+    context.zadosti.clear();
+    EXPECT_TRUE(tab.Opust());
+    EXPECT_EQ(context.zadosti,
+        (QStringList {QStringLiteral("PripojVybranyCelek"), QStringLiteral("UkazHlavickuCelku")}));
+    QFile adrPomu(dx::paths::besideProgram(QStringLiteral("adrPomu.txt")));
+    ASSERT_TRUE(adrPomu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(adrPomu.readAll(), (Path("spolecne") + QStringLiteral("\r\n")).toUtf8());
+
+    // Entering it again selects the connected unit's item.
+    list.SetAktualniPrvek(staying);
+    tab.Vstup();
+    EXPECT_EQ(list.AktualniPrvek(), chosen);
+    held.SetPolozkaSeznamuCelkuOdkudPochazi(nullptr);
+    other.SetPolozkaSeznamuCelkuOdkudPochazi(nullptr);
+}
+
 }  // namespace
