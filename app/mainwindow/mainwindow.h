@@ -10,10 +10,12 @@
 // records, the unit's source, the settings), built from its layout table
 // (layout.h), and binds the grids and fields it holds to the current
 // records; the records' change notices keep them current in between. A tab
-// that has commands of its own holds them (tabunitlist.h ...) and asks the
-// window through the context for what only the window does; the commands
-// not yet moved to their tabs are the window's handlers below, which reach
-// the tabs' widgets through the pointers below.
+// holds its commands and what it does when it is left and entered, and asks
+// the window through the context for what only the window does (connect or
+// give up a unit, move to records, refresh, the please-wait window). The
+// record header's navigation (recordnav.h) and the book's print commands
+// (mainwindow_print.h) work over the same context; the window routes the
+// header's buttons to them.
 //
 // The window's code is split by concern:
 //   tabs.cpp               the tab classes with their layout tables
@@ -29,6 +31,7 @@
 //                          and entered), connecting a unit
 //   tabunitlist.cpp        the unit list tab and its commands
 //   mainwindow_print.cpp   the management book's preview and print commands
+//                          (the window's routing to them: mainwindow_layout.cpp)
 //   tabquery.cpp           the query tab and the query result tab
 //
 // Messages and questions go through the user-interaction service, so tests
@@ -65,6 +68,7 @@ class TKartaDotaz;
 class TKartaSeznamCelku;
 class TKartaVysledekDotazu;
 class TNavigaceZaznamu;
+class TTiskKnihy;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TLesniMnozina;
@@ -157,7 +161,7 @@ public:
     void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni);
     // Empties every control bound to records of the connected unit (before
     // the unit is freed).
-    void OdpojZobrazeniCelku();
+    void OdpojZobrazeniCelku() override;
     // The column descriptors that the window gives the grid of that
     // component name ("stGrmMajetky" ...), built on the grid's record class
     // and numbered (IndexujSe); none for a grid without a column table.
@@ -178,16 +182,10 @@ public:
     void NastavHlavickuDleKarty(QWidget* page);
 
     // ---- the management book (mainwindow_print.cpp) ---------------------------------
-    void ButZobrClick();
-    void ButTiskClick();
-    void ButTiskPorClick();
-    void iskKnihyaMapy1Click();
-    void tiskniPorostKnihuIMapu(int pageWidth, int pageHeight);
-    void ButHromTiskPSKClick();
-    // The screen size the preview is scaled from (the primary screen; tests
-    // may set it).
-    QSize VelikostObrazovky() const;
-    void SetVelikostObrazovky(const QSize& size) { m_velikostObrazovky = size; }
+    // The commands, which the header's buttons, the map tab's print menu
+    // and the settings tab's bulk print run.
+    TTiskKnihy& Tisk() { return *m_tisk; }
+    TNastaveniTisku NastaveniTisku() const override;
 
     // ---- positioning by codes (mainwindow_nav.cpp) -----------------------------------
     void NastavPodleVybranychOddDilPorPSKEt(const QString& vybOdd, const QString& vybDil,
@@ -242,8 +240,6 @@ public:
     QLabel *LabelPozn = nullptr, *LabelPSK_TEXT = nullptr;
 
     // The management book's commands.
-    QPushButton* ButHromTiskPSK = nullptr;
-    QLineEdit* EdHromTisk = nullptr;
     QMenu* PopupPrint = nullptr;
     QAction* iskKnihyaMapy1 = nullptr;
 
@@ -306,8 +302,8 @@ private:
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
     // ---- members of the print commands (mainwindow_print.cpp) ----
-    void VytvorOvladaniTisku();  // the controls the print commands add to the window
-    QSize m_velikostObrazovky;
+    void VytvorOvladaniTisku();  // the print menu, the buttons routed to the commands
+    std::unique_ptr<TTiskKnihy> m_tisk;
     // ---- members of positioning by codes (mainwindow_nav.cpp) ----
     std::unique_ptr<TNavigaceZaznamu> m_navigace;
     // Makes the sub-compartment, stand, stand group, storey and forest

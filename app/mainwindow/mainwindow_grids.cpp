@@ -8,6 +8,7 @@
 // controls empty instead of making a placeholder record that would later be
 // saved with the user's data.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"

@@ -7,6 +7,7 @@
 // 1341 x 643); only the page control and the containers that a grid fills
 // follow the window's size.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -244,4 +246,41 @@ void TFVyrWie::VytvorRozlozeni()
     connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
     // The window starts with an empty query: nothing to search for.
     ButHledDal->hide();
+}
+
+// ---- the book's commands: the print menu and the buttons routed to them ----
+
+void TFVyrWie::VytvorOvladaniTisku()
+{
+    m_tisk = std::make_unique<TTiskKnihy>(*this, this);
+    TTiskKnihy* tisk = m_tisk.get();
+    // The drop-down of the map's print button.
+    PopupPrint = new QMenu(this);
+    PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
+    iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
+    iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
+    if (auto* tiskMapy
+        = qobject_cast<QPushButton*>(Karta(QStringLiteral("TabGraph"))->Prvek(QStringLiteral("ButTiskMapy"))))
+        tiskMapy->setMenu(PopupPrint);
+    connect(iskKnihyaMapy1, &QAction::triggered, this, [tisk] { tisk->iskKnihyaMapy1Click(); });
+
+    const std::pair<QPushButton*, void (TTiskKnihy::*)()> tlacitka[] = {
+        {ButZobr, &TTiskKnihy::ButZobrClick},
+        {ButTisk, &TTiskKnihy::ButTiskClick},
+        {ButTiskPor, &TTiskKnihy::ButTiskPorClick},
+    };
+    for (const auto& [tlacitko, obsluha] : tlacitka)
+        connect(tlacitko, &QPushButton::clicked, this, [tisk, obsluha] { (tisk->*obsluha)(); });
+    // The bulk print and its progress are the settings tab's.
+    TKarta* nastaveni = Karta(QStringLiteral("TabSNastav"));
+    auto* prubeh = qobject_cast<QLineEdit*>(nastaveni->Prvek(QStringLiteral("EdHromTisk")));
+    if (auto* hromadny = qobject_cast<QPushButton*>(nastaveni->Prvek(QStringLiteral("ButHromTiskPSK"))))
+        connect(hromadny, &QPushButton::clicked, this, [tisk, prubeh] { tisk->ButHromTiskPSKClick(prubeh); });
+}
+
+TNastaveniTisku TFVyrWie::NastaveniTisku() const
+{
+    TNastaveniTisku n;
+    for (const TKarta* karta : m_karty) karta->NastaveniTisku(n);
+    return n;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 // What a tab of the main window sees: the connected unit's current records,
 // its source (what it can do) and the settings, not the window itself; and
 // the few things a tab's command asks of the window that holds it.
@@ -24,6 +26,12 @@ struct TAktualniZaznamy {
     TPorost* porost = nullptr;
     TPorostniSkupina* skupina = nullptr;
     TEtaz* etaz = nullptr;
+};
+
+// What the prints of the management book take from the settings.
+struct TNastaveniTisku {
+    QString font;                // the font's name
+    QString meritkoX, meritkoY;  // the preview's factors of the screen's width and height
 };
 
 // The record levels a field shows a property of.
@@ -81,4 +89,10 @@ public:
     // and kept in the item (and its auxiliary folder) from every tab.
     virtual void ZobrazNastaveniCelku() = 0;
     virtual void UlozNastaveniCelku() = 0;
+    // What the book's prints take from the settings.
+    virtual TNastaveniTisku NastaveniTisku() const = 0;
+    // Every tab and the record header let go of the unit's records (before
+    // a walk frees the compartments it read); the next refresh binds them
+    // again.
+    virtual void OdpojZobrazeniCelku() = 0;
 };

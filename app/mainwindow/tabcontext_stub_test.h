@@ -44,21 +44,21 @@ public:
         zadosti << QStringLiteral("UkazNastaveni");
         ukazano.push_back(nastaveni);
     }
-    std::vector<TNastaveniODD> ukazano;
     void PripojVybranyCelek() override
     {
         zadosti << QStringLiteral("PripojVybranyCelek");
         if (PriPripojeni) PriPripojeni();
     }
-    // Run when the tab has the selected unit connected (the test connects one).
-    std::function<void()> PriPripojeni;
     void UkazHlavickuCelku() override { zadosti << QStringLiteral("UkazHlavickuCelku"); }
     void ZobrazNastaveniCelku() override { zadosti << QStringLiteral("ZobrazNastaveniCelku"); }
-    void UlozNastaveniCelku() override
-    {
-        zadosti << QStringLiteral("UlozNastaveniCelku");
-    }  // the positions the window was to show
+    void UlozNastaveniCelku() override { zadosti << QStringLiteral("UlozNastaveniCelku"); }
+    TNastaveniTisku NastaveniTisku() const override { return tisk; }
+    void OdpojZobrazeniCelku() override { zadosti << QStringLiteral("OdpojZobrazeniCelku"); }
 
-    // Run when the tab has the unit freed (to look at the state then).
+    std::vector<TNastaveniODD> ukazano;  // the positions the window was to show
+    TNastaveniTisku tisk;                // the settings the prints take
+    // Run when the tab has the unit freed, or the selected unit connected
+    // (the test connects one).
     std::function<void()> PriUvolneni;
+    std::function<void()> PriPripojeni;
 };

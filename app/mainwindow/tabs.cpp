@@ -496,6 +496,12 @@ public:
         return true;
     }
     void Vstup() override { Kontext().ZobrazNastaveniCelku(); }
+    void NastaveniTisku(TNastaveniTisku& n) const override
+    {
+        if (auto* e = Najdi<QLineEdit>("EdFontTisku")) n.font = e->text();
+        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyX")) n.meritkoX = e->text();
+        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyY")) n.meritkoY = e->text();
+    }
     void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
     {
         auto text = [this](const char* box, const QString& value) {

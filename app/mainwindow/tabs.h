@@ -71,6 +71,8 @@ public:
     // list item, and kept in it when the settings are left.
     virtual void ZobrazNastaveni(const TpolozkaSeznamuCelku&) { }
     virtual void UlozNastaveni(TpolozkaSeznamuCelku&) const { }
+    // What the book's prints take from the settings the tab holds.
+    virtual void NastaveniTisku(TNastaveniTisku&) const { }
 
     // Leaving the tab for another: false keeps the user on it (the tab told
     // why). What fails raises; the window tells it and stays.
