@@ -100,16 +100,10 @@ public:
     // Frees the connected unit after unbinding the controls; none stays.
     void UvolniCelek() override;
     void PrevezmiCelek(TLesniCelek* celek) override { LesniCelek = celek; }
-    void Prezobraz() override { PreZobraz(); }
-    void Prekresli() override { Repaint(); }
-    void ZacniCekani() override { creaShowSpPracuj(); }
-    void UkonciCekani() override { FSpPracujUkonci(); }
     // A list file that could not be read at start is left for the user to
     // look at: the units are kept in their auxiliary folders meanwhile.
     void UlozSeznam() override;
     void NactiSeznamZnovu() override;
-    void UkazNastaveni(const TNastaveniODD& nastaveni) override { NastavAZobrazDleNastaveni(nastaveni); }
-    void PripojVybranyCelek() override { PripojLesniCelek(); }
     void UkazHlavickuCelku() override;
     void ZobrazNastaveniCelku() override;
     void UlozNastaveniCelku() override;
@@ -133,8 +127,8 @@ public:
     void FormCreate();
     void FormShow();
     void ukonciForm();
-    void creaShowSpPracuj();
-    void FSpPracujUkonci();
+    void creaShowSpPracuj() override;
+    void FSpPracujUkonci() override;
     // The please-wait window while shown; none.
     static TFSpPracuj* PleaseWait();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -154,11 +148,11 @@ public:
 
     // ---- grids and refresh (mainwindow_grids.cpp) -----------------------------------
     void VytvorGridy();  // the header controls, field grids, selectors, grids
-    void PreZobraz();
-    void Repaint();  // PreZobraz when masPrezobrazovat, then a repaint
+    void PreZobraz() override;
+    void Repaint() override;  // PreZobraz when masPrezobrazovat, then a repaint
     void upravSdileni(bool kontrolovat);
     void nastavNaReadOnly();
-    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni);
+    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni) override;
     // Empties every control bound to records of the connected unit (before
     // the unit is freed).
     void OdpojZobrazeniCelku() override;
@@ -177,7 +171,7 @@ public:
     // ---- tabs and connecting (mainwindow_tabs.cpp) ----------------------------------
     void PageControl1Changing(bool& allowChange);
     void PageControl1Change();
-    void PripojLesniCelek();
+    void PripojLesniCelek() override;
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
 

@@ -176,11 +176,11 @@ public:
 // and swaps compartments), and it is refreshed when the command ends.
 class TDlouhyPrikaz {
 public:
-    explicit TDlouhyPrikaz(TKontextKarty& okno) : m_okno(okno) { m_okno.ZacniCekani(); }
+    explicit TDlouhyPrikaz(TKontextKarty& okno) : m_okno(okno) { m_okno.creaShowSpPracuj(); }
     ~TDlouhyPrikaz()
     {
-        m_okno.UkonciCekani();
-        m_okno.Prezobraz();
+        m_okno.FSpPracujUkonci();
+        m_okno.PreZobraz();
     }
     TDlouhyPrikaz(const TDlouhyPrikaz&) = delete;
     TDlouhyPrikaz& operator=(const TDlouhyPrikaz&) = delete;
@@ -320,7 +320,7 @@ void TTiskKnihy::iskKnihyaMapy1Click()
         uloha.Tiskarna().NewPage();
         for (int i = 1; i <= pocet; ++i) {
             Pumpuj();
-            m_kontext.Prekresli();
+            m_kontext.Repaint();
             Pumpuj();
             tiskniPorostKnihuIMapu(cil.width, cil.height);
             Pumpuj();
@@ -328,7 +328,7 @@ void TTiskKnihy::iskKnihyaMapy1Click()
             // The next sheet is fed only when there is a further stand, so
             // the run does not end with an empty sheet.
             if (!celek->NastavDalsiPorostCel()) break;
-            m_kontext.Prezobraz();
+            m_kontext.PreZobraz();
             uloha.Tiskarna().NewPage();
         }
         uloha.Ukonci();

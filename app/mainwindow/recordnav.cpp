@@ -44,7 +44,7 @@ void Posun(TKontextKarty& okno, TSadaUrovne sada, void (TLesniMnozina::*posun)()
     TLesniCelek* celek = okno.Zaznamy().celek;
     if (!celek) return;
     if (TLesniMnozina* set = sada(celek->LHC())) (set->*posun)();
-    okno.Prekresli();
+    okno.Repaint();
 }
 
 // Loads another compartment after saving the one left when it was edited;
@@ -59,7 +59,7 @@ template <class Load> void NactiJineOddeleni(TKontextKarty& okno, Load load)
     } catch (const Exception& e) {
         dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Warning);
     }
-    okno.Prekresli();
+    okno.Repaint();
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(WindowTest, ArrowsWorkOverANarrowContext)
     EXPECT_EQ(Key(Lhc()->DileckdyzJe()->PorostMN()), QStringLiteral("b"));
     navigace.SpinButDilUpClick();
     EXPECT_EQ(Key(odd->DilecMN()), QStringLiteral("1"));
-    EXPECT_EQ(context.zadosti, QStringList(3, QStringLiteral("Prekresli")));
+    EXPECT_EQ(context.zadosti, QStringList(3, QStringLiteral("Repaint")));
 }
 
 // The compartment arrows load the next and the previous compartment of the

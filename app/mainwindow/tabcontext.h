@@ -62,13 +62,13 @@ public:
     // Takes the unit over as the connected one (owned by the window from now
     // on), in place of none.
     virtual void PrevezmiCelek(TLesniCelek* celek) = 0;
-    // Shows every tab afresh from the current records (Prezobraz), and
-    // besides repaints the window (Prekresli).
-    virtual void Prezobraz() = 0;
-    virtual void Prekresli() = 0;
+    // Shows every tab afresh from the current records (PreZobraz), and
+    // besides repaints the window (Repaint).
+    virtual void PreZobraz() = 0;
+    virtual void Repaint() = 0;
     // The please-wait window up, and down again.
-    virtual void ZacniCekani() = 0;
-    virtual void UkonciCekani() = 0;
+    virtual void creaShowSpPracuj() = 0;
+    virtual void FSpPracujUkonci() = 0;
     // Writes the unit list to its file, unless that file could not be read
     // at start (it is then never written over).
     virtual void UlozSeznam() = 0;
@@ -77,11 +77,11 @@ public:
     virtual void NactiSeznamZnovu() = 0;
     // Moves the window to the records of the position (a compartment and
     // the levels below it) and shows them on the tab of their level.
-    virtual void UkazNastaveni(const TNastaveniODD& nastaveni) = 0;
+    virtual void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni) = 0;
     // Connects the unit of the unit list's current item, giving up the
     // connected one first (not when its edited compartment could not be
     // saved: it then stays). Raises when the unit could not be read.
-    virtual void PripojVybranyCelek() = 0;
+    virtual void PripojLesniCelek() = 0;
     // Shows the compartment and sub-compartment selectors and the book's
     // commands of the record header.
     virtual void UkazHlavickuCelku() = 0;

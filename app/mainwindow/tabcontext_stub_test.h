@@ -33,20 +33,20 @@ public:
         zaznamy = {};
     }
     void PrevezmiCelek(TLesniCelek*) override { zadosti << QStringLiteral("PrevezmiCelek"); }
-    void Prezobraz() override { zadosti << QStringLiteral("Prezobraz"); }
-    void Prekresli() override { zadosti << QStringLiteral("Prekresli"); }
-    void ZacniCekani() override { zadosti << QStringLiteral("ZacniCekani"); }
-    void UkonciCekani() override { zadosti << QStringLiteral("UkonciCekani"); }
+    void PreZobraz() override { zadosti << QStringLiteral("PreZobraz"); }
+    void Repaint() override { zadosti << QStringLiteral("Repaint"); }
+    void creaShowSpPracuj() override { zadosti << QStringLiteral("creaShowSpPracuj"); }
+    void FSpPracujUkonci() override { zadosti << QStringLiteral("FSpPracujUkonci"); }
     void UlozSeznam() override { zadosti << QStringLiteral("UlozSeznam"); }
     void NactiSeznamZnovu() override { zadosti << QStringLiteral("NactiSeznamZnovu"); }
-    void UkazNastaveni(const TNastaveniODD& nastaveni) override
+    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni) override
     {
-        zadosti << QStringLiteral("UkazNastaveni");
+        zadosti << QStringLiteral("NastavAZobrazDleNastaveni");
         ukazano.push_back(nastaveni);
     }
-    void PripojVybranyCelek() override
+    void PripojLesniCelek() override
     {
-        zadosti << QStringLiteral("PripojVybranyCelek");
+        zadosti << QStringLiteral("PripojLesniCelek");
         if (PriPripojeni) PriPripojeni();
     }
     void UkazHlavickuCelku() override { zadosti << QStringLiteral("UkazHlavickuCelku"); }

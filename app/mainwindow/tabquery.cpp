@@ -61,12 +61,12 @@ public:
     explicit TCekaniKarty(TKarta& karta) : m_kontext(karta.Kontext()), m_otevrel(karta.window()->isEnabled())
     {
         if (!m_otevrel) return;
-        m_kontext.ZacniCekani();
+        m_kontext.creaShowSpPracuj();
         QCoreApplication::processEvents();
     }
     ~TCekaniKarty()
     {
-        if (m_otevrel) m_kontext.UkonciCekani();
+        if (m_otevrel) m_kontext.FSpPracujUkonci();
     }
     TCekaniKarty(const TCekaniKarty&) = delete;
     TCekaniKarty& operator=(const TCekaniKarty&) = delete;
@@ -503,11 +503,11 @@ void TKartaDotaz::ButProvDotazClick()
         const std::optional<TNastaveniODD> shoda = HledejDalsi(*Celek(), *m_dotaz);
         if (EditInfo()) EditInfo()->clear();
         if (shoda)
-            Kontext().UkazNastaveni(*shoda);
+            Kontext().NastavAZobrazDleNastaveni(*shoda);
         else
-            Kontext().Prekresli();
+            Kontext().Repaint();
     } catch (const std::exception& e) {
-        Kontext().Prekresli();
+        Kontext().Repaint();
         RekniChybu(e);
     }
 }
@@ -564,7 +564,7 @@ void TKartaDotaz::provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool pre
         if (const QString chyba = ChybaPodminek(); !chyba.isEmpty()) {
             // Nothing is written; the failing row is the grid's current one.
             refreshstGrmKolonkaDotazu();
-            Kontext().Prekresli();
+            Kontext().Repaint();
             Rekni(chyba, dx::ui::MessageKind::Warning);
             return;
         }
@@ -601,7 +601,7 @@ void TKartaDotaz::DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat)
             EditInfo()->setText(QStringLiteral("provedeno ") + VUvozovkach(m_dotaz->Nazev()));
         }
         m_dotazProveden = true;
-        if (prezobrazovat) Kontext().Prezobraz();
+        if (prezobrazovat) Kontext().PreZobraz();
     } catch (const std::exception& e) {
         RekniChybu(e);
     }
@@ -666,13 +666,13 @@ void TKartaDotaz::ButVypOcenClick()
             NactiDotaz(dx::paths::besideProgram(QStringLiteral("sestavy/") + jmeno + QStringLiteral(".kvr")));
             provedDotaz(false, false, false);
         }
-        Kontext().Prekresli();
+        Kontext().Repaint();
         // The report is built by a spreadsheet application, which this
         // program has no connection to.
         Rekni(QStringLiteral("Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
             dx::ui::MessageKind::Warning);
     } catch (const std::exception& e) {
-        Kontext().Prekresli();
+        Kontext().Repaint();
         RekniChybu(e);
     }
 }

@@ -610,8 +610,8 @@ TEST_F(QueryTab, SearchOverAContextAsksTheWindowToShowTheMatch)
     context.zaznamy.celek = unit.get();
     tab.ButProvDotazClick();
     EXPECT_EQ(context.zadosti,
-        (QStringList {
-            QStringLiteral("ZacniCekani"), QStringLiteral("UkazNastaveni"), QStringLiteral("UkonciCekani")}));
+        (QStringList {QStringLiteral("creaShowSpPracuj"), QStringLiteral("NastavAZobrazDleNastaveni"),
+            QStringLiteral("FSpPracujUkonci")}));
     ASSERT_EQ(context.ukazano.size(), 1u);
     EXPECT_EQ(context.ukazano[0].ODD, 2);
     EXPECT_EQ(context.ukazano[0].DIL, QStringLiteral("A"));

@@ -372,7 +372,7 @@ public:
     bool Opust() override
     {
         if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
-        Kontext().Prezobraz();
+        Kontext().PreZobraz();
         Kontext().UkazHlavickuCelku();
         return true;
     }
@@ -384,7 +384,7 @@ public:
     void Vstup() override
     {
         if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
-        Kontext().Prezobraz();
+        Kontext().PreZobraz();
         if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
     }
 };
@@ -442,7 +442,7 @@ public:
         grid->DoExitPublic();
         // Moving to the decision row's stand group comes with the decisions
         // tab; the window is repainted.
-        Kontext().Prekresli();
+        Kontext().Repaint();
         return true;
     }
     void Vstup() override
@@ -453,7 +453,7 @@ public:
         }
         // The unit's decision rows come with the decisions tab.
         if (auto* label = Najdi<QLabel>("Label14")) label->setText(QStringLiteral("nic"));
-        Kontext().Prezobraz();
+        Kontext().PreZobraz();
     }
 };
 
@@ -464,7 +464,7 @@ public:
     {
         if (auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod"); grid && grid->LRow() > 0) {
             grid->DoExitPublic();
-            Kontext().Prekresli();
+            Kontext().Repaint();
         }
         return true;
     }
@@ -472,7 +472,7 @@ public:
     {
         auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod");
         if (grid) grid->SetVybiraloSe(false);
-        Kontext().Prezobraz();
+        Kontext().PreZobraz();
         if (grid) grid->setFocus();
     }
 };
@@ -480,7 +480,7 @@ public:
 class TKartaEvidence : public TKarta {
 public:
     TKartaEvidence(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
-    void Vstup() override { Kontext().Prezobraz(); }
+    void Vstup() override { Kontext().PreZobraz(); }
 };
 
 // The unit's settings: its list item's print options, bark, scale and

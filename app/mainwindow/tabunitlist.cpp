@@ -54,11 +54,11 @@ const QString kNajdiSpolecnePomy
 // Runs a sort with the please-wait window up and repaints afterwards.
 template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
 {
-    okno.ZacniCekani();
+    okno.creaShowSpPracuj();
     QCoreApplication::processEvents();
     serad();
-    okno.UkonciCekani();
-    okno.Prekresli();
+    okno.FSpPracujUkonci();
+    okno.Repaint();
 }
 
 bool JeStarsiParadox(const QString& kind)
@@ -244,7 +244,7 @@ void TKartaSeznamCelku::ButPripLHCClick()
     }
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    Kontext().Prezobraz();
+    Kontext().PreZobraz();
     Seznam()->UlozAdresarePomDat();
     Kontext().UlozSeznam();
 }
@@ -278,7 +278,7 @@ void TKartaSeznamCelku::ButObnovClick()
     Kontext().NactiSeznamZnovu();
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    Kontext().Prekresli();
+    Kontext().Repaint();
     Kontext().UlozSeznam();
 }
 
@@ -293,7 +293,7 @@ void TKartaSeznamCelku::ButOraQVTClick()
     TFOraQVT qvt;
     if (!qvt.Connect(DvxIniPath())) {
         dx::ui::ui().message(QStringLiteral("V datbázi QVT nebudou tabulky otevřeny."));
-        Kontext().Prezobraz();
+        Kontext().PreZobraz();
         return;
     }
     if (Seznam()) {
@@ -321,7 +321,7 @@ void TKartaSeznamCelku::ButOraQVTClick()
     }
     CheckSeznamCelku();
     ObnovGridSeznamu();
-    Kontext().Prezobraz();
+    Kontext().PreZobraz();
     if (Seznam()) Seznam()->UlozAdresarePomDat();
     Kontext().UlozSeznam();
 }
@@ -334,7 +334,7 @@ void TKartaSeznamCelku::CbTridLHCChange()
     SetridLHC();
     WriteIniString(
         DvxIniPath(), QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC"), box->currentText());
-    Kontext().Prezobraz();
+    Kontext().PreZobraz();
     Kontext().UlozSeznam();
 }
 
@@ -396,7 +396,7 @@ void TKartaSeznamCelku::ButZobrAdrClick()
             column && adresare.contains(column->FNazevProperty, Qt::CaseInsensitive))
             column->FViditelny = !column->FViditelny;
     grid->PripravZobrazeniGridu();
-    Kontext().Prekresli();
+    Kontext().Repaint();
 }
 
 void TKartaSeznamCelku::ButZmenSpolPomClick()
@@ -408,7 +408,7 @@ void TKartaSeznamCelku::ButZmenSpolPomClick()
     if (!spolecne) return;
     item->AdresarSpolecnychPomDat_SC = *spolecne;
     item->UlozDoPomDatVcetneAdresare();
-    Kontext().Prekresli();
+    Kontext().Repaint();
     Kontext().UlozSeznam();
 }
 
@@ -423,7 +423,7 @@ bool TKartaSeznamCelku::Opust()
     TpolozkaSeznamuCelkuMN* seznam = Seznam();
     if (!seznam || seznam->Polozky().empty()) {
         UkazUpravy();
-        Kontext().UkonciCekani();
+        Kontext().FSpPracujUkonci();
         dx::ui::ui().message(QStringLiteral(
             "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
             "LHC na "
@@ -442,7 +442,7 @@ bool TKartaSeznamCelku::Opust()
         if (IsDirectoryWritable(data)) DeleteParadoxLockFiles(data);
     }
 
-    Kontext().PripojVybranyCelek();
+    Kontext().PripojLesniCelek();
     TLesniCelek* celek = Kontext().Zaznamy().celek;
     if (!celek || celek->PolozkaSeznamuCelkuOdkudPochazi() != item) {
         // The unit that stays connected (its edits could not be saved)

@@ -328,7 +328,7 @@ TEST_F(MainWindowList, LeavingTheTabOverAContextConnectsTheSelectedUnit)
     TKartaSeznamCelku tab(context, nullptr);
 
     EXPECT_FALSE(tab.Opust());
-    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("UkonciCekani")});
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("FSpPracujUkonci")});
     EXPECT_TRUE(Shown(tab.Tlacitko("ButPripLHC")));
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Nejsou-li připojeny žádné LHC")));
@@ -346,7 +346,7 @@ TEST_F(MainWindowList, LeavingTheTabOverAContextConnectsTheSelectedUnit)
     list.SetAktualniPrvek(chosen);
     context.zadosti.clear();
     EXPECT_FALSE(tab.Opust());
-    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("PripojVybranyCelek")});
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("PripojLesniCelek")});
     EXPECT_EQ(list.AktualniPrvek(), staying);
 
     list.SetAktualniPrvek(chosen);
@@ -354,7 +354,7 @@ TEST_F(MainWindowList, LeavingTheTabOverAContextConnectsTheSelectedUnit)
     context.zadosti.clear();
     EXPECT_TRUE(tab.Opust());
     EXPECT_EQ(context.zadosti,
-        (QStringList {QStringLiteral("PripojVybranyCelek"), QStringLiteral("UkazHlavickuCelku")}));
+        (QStringList {QStringLiteral("PripojLesniCelek"), QStringLiteral("UkazHlavickuCelku")}));
     QFile adrPomu(dx::paths::besideProgram(QStringLiteral("adrPomu.txt")));
     ASSERT_TRUE(adrPomu.open(QIODevice::ReadOnly));
     EXPECT_EQ(adrPomu.readAll(), (Path("spolecne") + QStringLiteral("\r\n")).toUtf8());
