@@ -205,29 +205,18 @@ public:
     QPushButton *ButZobr = nullptr, *ButTisk = nullptr, *ButTiskPor = nullptr, *ButHledDal = nullptr,
                 *ButHledMajDal = nullptr, *ButHledMajPredch = nullptr, *ButKonec = nullptr;
 
-    // Owners and forest managers (their commands come with their tabs).
-    QFrame* PanelMajit = nullptr;
-    QPushButton *ButVseTlac = nullptr, *ButTrid = nullptr, *ButHromTisk = nullptr, *ButVyp = nullptr,
-                *ButDoDbf = nullptr, *ButZeSoub = nullptr, *ButDoXls = nullptr, *ButZeXls = nullptr,
-                *ButUberMaj = nullptr, *ButPridMaj = nullptr, *ButZTbSepMaj = nullptr, *ButDoSepMaj = nullptr;
+    // Widgets of the tabs that the life cycle and the refresh set (the other
+    // widgets of the tabs are the tabs' own, found by their names).
+    // The owners' editing switch and commands, set from dvx.ini.
+    QPushButton *ButVseTlac = nullptr, *ButHromTisk = nullptr, *ButVyp = nullptr, *ButDoDbf = nullptr,
+                *ButZeSoub = nullptr, *ButDoXls = nullptr, *ButZeXls = nullptr, *ButUberMaj = nullptr,
+                *ButPridMaj = nullptr, *ButZTbSepMaj = nullptr, *ButDoSepMaj = nullptr;
     QLabel* LabPovZak = nullptr;
-    QLineEdit* EdPocetMajit = nullptr;
-
-    // Decisions, documents.
-    QTabWidget* PagConDokum = nullptr;
-    QWidget *TabSPuvRozh = nullptr, *TabS2Rozhod = nullptr, *TabS2Povol = nullptr, *TabS2Ostat = nullptr;
-    QLabel* Label14 = nullptr;
-
-    // Settings tab and the map tab's check boxes that the unit's item keeps.
+    // The program's settings kept in dvx.ini.
     QLineEdit *EditKontrolni = nullptr, *EdAdrSQL = nullptr, *EdFontTisku = nullptr,
-              *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr, *EdVirtualScale = nullptr,
-              *EdLHC_KOD_P0110 = nullptr;
+              *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr;
     QPushButton *ButZmenPalet = nullptr, *ButRozhDokum = nullptr;
-    QCheckBox *CheckLHEvidence = nullptr, *CheckVrstev = nullptr, *CheckCeleLHC = nullptr,
-              *CheckNactiVrstev = nullptr, *CheckOsnovy = nullptr;
-    QComboBox *CbOdkor = nullptr, *CbOdkorXML = nullptr, *CbVychDo40 = nullptr, *CbRamcSmer = nullptr,
-              *CbTiskSep = nullptr, *CbColor = nullptr, *cbVyrez = nullptr;
-    QLabel* lVyrez = nullptr;
+    QCheckBox* CheckLHEvidence = nullptr;
 
     // Group boxes of the record tabs that the refresh rearranges.
     QGroupBox *GroupPorost = nullptr, *GroupPorostSkup = nullptr;

@@ -169,9 +169,7 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, ButHledMajPredch, "ButHledMajPredch");
     Vaz(w, ButKonec, "ButKonec");
 
-    Vaz(w, PanelMajit, "PanelMajit");
     Vaz(w, ButVseTlac, "ButVseTlac");
-    Vaz(w, ButTrid, "ButTrid");
     Vaz(w, ButHromTisk, "ButHromTisk");
     Vaz(w, ButVyp, "ButVyp");
     Vaz(w, ButDoDbf, "ButDoDbf");
@@ -183,37 +181,15 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, ButZTbSepMaj, "ButZTbSepMaj");
     Vaz(w, ButDoSepMaj, "ButDoSepMaj");
     Vaz(w, LabPovZak, "LabPovZak");
-    Vaz(w, EdPocetMajit, "EdPocetMajit");
-
-    Vaz(w, PagConDokum, "PagConDokum");
-    Vaz(w, TabSPuvRozh, "TabSPuvRozh");
-    Vaz(w, TabS2Rozhod, "TabS2Rozhod");
-    Vaz(w, TabS2Povol, "TabS2Povol");
-    Vaz(w, TabS2Ostat, "TabS2Ostat");
-    Vaz(w, Label14, "Label14");
 
     Vaz(w, EditKontrolni, "EditKontrolni");
     Vaz(w, EdAdrSQL, "EdAdrSQL");
     Vaz(w, EdFontTisku, "EdFontTisku");
     Vaz(w, EdMerZobrKnihyX, "EdMerZobrKnihyX");
     Vaz(w, EdMerZobrKnihyY, "EdMerZobrKnihyY");
-    Vaz(w, EdVirtualScale, "EdVirtualScale");
-    Vaz(w, EdLHC_KOD_P0110, "EdLHC_KOD_P0110");
     Vaz(w, ButZmenPalet, "ButZmenPalet");
     Vaz(w, ButRozhDokum, "ButRozhDokum");
     Vaz(w, CheckLHEvidence, "CheckLHEvidence");
-    Vaz(w, CheckVrstev, "CheckVrstev");
-    Vaz(w, CheckCeleLHC, "CheckCeleLHC");
-    Vaz(w, CheckNactiVrstev, "CheckNactiVrstev");
-    Vaz(w, CheckOsnovy, "CheckOsnovy");
-    Vaz(w, CbOdkor, "CbOdkor");
-    Vaz(w, CbOdkorXML, "CbOdkorXML");
-    Vaz(w, CbVychDo40, "CbVychDo40");
-    Vaz(w, CbRamcSmer, "CbRamcSmer");
-    Vaz(w, CbTiskSep, "CbTiskSep");
-    Vaz(w, CbColor, "CbColor");
-    Vaz(w, cbVyrez, "cbVyrez");
-    Vaz(w, lVyrez, "lVyrez");
 
     Vaz(w, GroupPorost, "GroupPorost");
     Vaz(w, GroupPorostSkup, "GroupPorostSkup");

@@ -1,9 +1,9 @@
 #pragma once
-#include <QString>
-
 // What a tab of the main window sees: the connected unit's current records,
 // its source (what it can do) and the settings, not the window itself; and
 // the few things a tab's command asks of the window that holds it.
+#include <QString>
+
 class TDilec;
 class TEtaz;
 class TLHC;

@@ -5,6 +5,7 @@
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/tabcontext_stub_test.h"
 #include "app/mainwindow/tabs.h"
+#include "app/mainwindow/widgetbyname_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ TEST_F(WindowTest, TheWindowHoldsItsTabs)
         EXPECT_EQ(karta->objectName(), QLatin1String(c.tab));
     }
     EXPECT_EQ(m_window->Karta(QStringLiteral("TabSMajit"))->Prvek(QStringLiteral("ButTrid")),
-        static_cast<QWidget*>(m_window->ButTrid));
+        static_cast<QWidget*>(PrvekOkna<QPushButton>(*m_window, "ButTrid")));
 
     QSet<QString> names;
     QStringList repeated;
@@ -176,16 +177,16 @@ TEST_F(WindowTest, TabsKeepTheUnitSettingsTheyShow)
     TKarta* nastaveni = m_window->Karta(QStringLiteral("TabSNastav"));
     ASSERT_NE(nastaveni, nullptr);
     nastaveni->ZobrazNastaveni(item);
-    EXPECT_EQ(m_window->EdVirtualScale->text(), QStringLiteral("25000"));
+    EXPECT_EQ(PrvekOkna<QLineEdit>(*m_window, "EdVirtualScale")->text(), QStringLiteral("25000"));
     EXPECT_TRUE(m_window->CheckLHEvidence->isChecked());
-    EXPECT_EQ(m_window->CbOdkor->currentText(), QStringLiteral("NE"));
-    EXPECT_EQ(m_window->CbColor->currentText(), QStringLiteral("zelená"));
+    EXPECT_EQ(PrvekOkna<QComboBox>(*m_window, "CbOdkor")->currentText(), QStringLiteral("NE"));
+    EXPECT_EQ(PrvekOkna<QComboBox>(*m_window, "CbColor")->currentText(), QStringLiteral("zelená"));
 
-    m_window->EdVirtualScale->setText(QStringLiteral("1: 5 000"));
+    PrvekOkna<QLineEdit>(*m_window, "EdVirtualScale")->setText(QStringLiteral("1: 5 000"));
     m_window->CheckLHEvidence->setChecked(false);
-    m_window->CbOdkor->setCurrentText(QStringLiteral("ANO"));
-    m_window->CbRamcSmer->setCurrentText(QStringLiteral("Netisknout"));
-    m_window->CheckVrstev->setChecked(true);
+    PrvekOkna<QComboBox>(*m_window, "CbOdkor")->setCurrentText(QStringLiteral("ANO"));
+    PrvekOkna<QComboBox>(*m_window, "CbRamcSmer")->setCurrentText(QStringLiteral("Netisknout"));
+    PrvekOkna<QCheckBox>(*m_window, "CheckVrstev")->setChecked(true);
     TpolozkaSeznamuCelku kept;
     nastaveni->UlozNastaveni(kept);
     EXPECT_EQ(kept.VirtualScale_SC, 15000);
