@@ -207,11 +207,6 @@ public:
 
     // Widgets of the tabs that the life cycle and the refresh set (the other
     // widgets of the tabs are the tabs' own, found by their names).
-    // The owners' editing switch and commands, set from dvx.ini.
-    QPushButton *ButVseTlac = nullptr, *ButHromTisk = nullptr, *ButVyp = nullptr, *ButDoDbf = nullptr,
-                *ButZeSoub = nullptr, *ButDoXls = nullptr, *ButZeXls = nullptr, *ButUberMaj = nullptr,
-                *ButPridMaj = nullptr, *ButZTbSepMaj = nullptr, *ButDoSepMaj = nullptr;
-    QLabel* LabPovZak = nullptr;
     // The program's settings kept in dvx.ini.
     QLineEdit *EditKontrolni = nullptr, *EdAdrSQL = nullptr, *EdFontTisku = nullptr,
               *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr;

@@ -206,19 +206,20 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     const QWidget* widgets[] = {w.PanelLHCOddDil, w.LabelODD, w.LabelDIL, w.LabelPor, w.LabelPSK, w.LabelEtaz,
         w.LabRozhod, w.SpinButOdd, w.SpinButDil, w.SpinButPor, w.SpinButPSK, w.SpinButEtaz, w.CobODD,
         w.CobMunDIL, w.CobMunPOR, w.CobMunPSK, w.CobMunETAZ, w.ButZobr, w.ButTisk, w.ButTiskPor, w.ButHledDal,
-        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.ButVseTlac, w.ButHromTisk, w.ButVyp, w.ButDoDbf,
-        w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj, w.ButPridMaj, w.ButZTbSepMaj, w.ButDoSepMaj,
-        w.LabPovZak, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku, w.EdMerZobrKnihyX, w.EdMerZobrKnihyY,
-        w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence, w.GroupPorost, w.GroupPorostSkup, w.LabelPozn,
-        w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku, w.stGrmKategorie, w.stGrmJinyPozemek, w.stGrmBezlesi,
-        w.stGrmDrevina, w.stGrmZalesneni, w.stGrmtezVych, w.stGrmTezObn, w.stGrmMajetky, w.stGrmOdbLH,
-        w.StGrmRadRozhod, w.StGrmKolonkaDotazu, w.StGrmDokumVse, w.StGrmDokumRozhod, w.StGrmDokumPovol,
-        w.StGrmDokumOst, w.StGrmEvidVse, w.StGrmEvidTez, w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
+        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku,
+        w.EdMerZobrKnihyX, w.EdMerZobrKnihyY, w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence,
+        w.GroupPorost, w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku,
+        w.stGrmKategorie, w.stGrmJinyPozemek, w.stGrmBezlesi, w.stGrmDrevina, w.stGrmZalesneni,
+        w.stGrmtezVych, w.stGrmTezObn, w.stGrmMajetky, w.stGrmOdbLH, w.StGrmRadRozhod, w.StGrmKolonkaDotazu,
+        w.StGrmDokumVse, w.StGrmDokumRozhod, w.StGrmDokumPovol, w.StGrmDokumOst, w.StGrmEvidVse,
+        w.StGrmEvidTez, w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
     // Those the window keeps no pointer to are found by their names.
-    for (const char* name : {"PanelMajit", "ButTrid", "EdPocetMajit", "PagConDokum", "TabSPuvRozh",
-             "TabS2Rozhod", "TabS2Povol", "TabS2Ostat", "Label14", "EdVirtualScale", "EdLHC_KOD_P0110",
-             "CheckVrstev", "CheckCeleLHC", "CheckNactiVrstev", "CheckOsnovy", "CbOdkor", "CbOdkorXML",
-             "CbVychDo40", "CbRamcSmer", "CbTiskSep", "CbColor", "cbVyrez", "lVyrez"})
+    for (const char* name : {"PanelMajit", "ButVseTlac", "ButHromTisk", "ButVyp", "ButDoDbf", "ButZeSoub",
+             "ButDoXls", "ButZeXls", "ButUberMaj", "ButPridMaj", "ButZTbSepMaj", "ButDoSepMaj", "LabPovZak",
+             "ButTrid", "EdPocetMajit", "PagConDokum", "TabSPuvRozh", "TabS2Rozhod", "TabS2Povol",
+             "TabS2Ostat", "Label14", "EdVirtualScale", "EdLHC_KOD_P0110", "CheckVrstev", "CheckCeleLHC",
+             "CheckNactiVrstev", "CheckOsnovy", "CbOdkor", "CbOdkorXML", "CbVychDo40", "CbRamcSmer",
+             "CbTiskSep", "CbColor", "cbVyrez", "lVyrez"})
         EXPECT_TRUE(PrvekOkna(w, name)) << name;
     for (size_t i = 0; i < std::size(widgets); ++i) EXPECT_TRUE(widgets[i]) << "widget " << i;
 }

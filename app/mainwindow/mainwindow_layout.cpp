@@ -169,19 +169,6 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, ButHledMajPredch, "ButHledMajPredch");
     Vaz(w, ButKonec, "ButKonec");
 
-    Vaz(w, ButVseTlac, "ButVseTlac");
-    Vaz(w, ButHromTisk, "ButHromTisk");
-    Vaz(w, ButVyp, "ButVyp");
-    Vaz(w, ButDoDbf, "ButDoDbf");
-    Vaz(w, ButZeSoub, "ButZeSoub");
-    Vaz(w, ButDoXls, "ButDoXls");
-    Vaz(w, ButZeXls, "ButZeXls");
-    Vaz(w, ButUberMaj, "ButUberMaj");
-    Vaz(w, ButPridMaj, "ButPridMaj");
-    Vaz(w, ButZTbSepMaj, "ButZTbSepMaj");
-    Vaz(w, ButDoSepMaj, "ButDoSepMaj");
-    Vaz(w, LabPovZak, "LabPovZak");
-
     Vaz(w, EditKontrolni, "EditKontrolni");
     Vaz(w, EdAdrSQL, "EdAdrSQL");
     Vaz(w, EdFontTisku, "EdFontTisku");

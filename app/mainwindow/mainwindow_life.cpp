@@ -193,25 +193,8 @@ void TFVyrWie::FormShow()
     // Owner editing starts off only for "NE".
     const bool editaceMajetku
         = !JeNe(Ini(kDatabase, QStringLiteral("VSeparatechVypocty"), QStringLiteral("NE")));
-    if (ButVseTlac) {
-        ButVseTlac->setText(
-            editaceMajetku ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
-        ButVseTlac->setToolTip(editaceMajetku
-                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
-                                 "Majitelé. Zmizí prodleva.")
-                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
-                                 "majitelé, vznikne tam prodleva."));
-    }
-    for (QPushButton* b :
-        {ButHromTisk, ButVyp, ButDoDbf, ButZeSoub, ButDoXls, ButZeXls, ButUberMaj, ButPridMaj})
-        SetShown(b, editaceMajetku);
-    if (!editaceMajetku) {
-        SetShown(ButZTbSepMaj, false);
-        SetShown(ButDoSepMaj, false);
-    }
-    if (LabPovZak)
-        LabPovZak->setText(editaceMajetku ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
-    if (stGrmMajetky && !editaceMajetku) stGrmMajetky->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (auto* majitele = dynamic_cast<TKartaMajitele*>(Karta(QStringLiteral("TabSMajit"))))
+        majitele->NastavEditaci(editaceMajetku);
 
     // The unit selected last (the last matching item), not yet connected.
     seznam.SetAktualniPrvek(seznam.VyhovujiciPolozka(

@@ -354,41 +354,6 @@ public:
     TKartaBezlesi(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
 };
 
-// The sort button says the other order than the owners' present one.
-class TKartaMajitele : public TKarta {
-public:
-    TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent) { }
-    void PrivazZaznamy(const TAktualniZaznamy& z) override
-    {
-        TKarta::PrivazZaznamy(z);
-        TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
-        if (auto* trid = Najdi<QPushButton>("ButTrid"))
-            trid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
-                    ? QStringLiteral("Třídit dle čísla")
-                    : QStringLiteral("Třídit dle jména"));
-    }
-    // The owners' edit in progress is kept; the header's selectors, which
-    // the tab hides, come back.
-    bool Opust() override
-    {
-        if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
-        Kontext().PreZobraz();
-        Kontext().UkazHlavickuCelku();
-        return true;
-    }
-    // The owners' commands show only on the tab.
-    void PoZmeneKarty() override
-    {
-        if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->hide();
-    }
-    void Vstup() override
-    {
-        if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
-        Kontext().PreZobraz();
-        if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
-    }
-};
-
 class TKartaOLH : public TKarta {
 public:
     TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
@@ -571,6 +536,65 @@ const TPopisKarty kKarty[] = {
 };
 
 }  // namespace
+
+// ---- the owners ------------------------------------------------------------------------------
+
+TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent)
+{
+}
+
+// The sort button says the other order than the owners' present one.
+void TKartaMajitele::PrivazZaznamy(const TAktualniZaznamy& z)
+{
+    TKarta::PrivazZaznamy(z);
+    TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
+    if (auto* trid = Najdi<QPushButton>("ButTrid"))
+        trid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
+                ? QStringLiteral("Třídit dle čísla")
+                : QStringLiteral("Třídit dle jména"));
+}
+
+bool TKartaMajitele::Opust()
+{
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
+    Kontext().PreZobraz();
+    Kontext().UkazHlavickuCelku();
+    return true;
+}
+
+void TKartaMajitele::PoZmeneKarty()
+{
+    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->hide();
+}
+
+void TKartaMajitele::Vstup()
+{
+    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
+    Kontext().PreZobraz();
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
+}
+
+void TKartaMajitele::NastavEditaci(bool editace)
+{
+    if (auto* vse = Najdi<QPushButton>("ButVseTlac")) {
+        vse->setText(editace ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
+        vse->setToolTip(editace
+                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
+                                 "Majitelé. Zmizí prodleva.")
+                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
+                                 "majitelé, vznikne tam prodleva."));
+    }
+    for (const char* name : {"ButHromTisk", "ButVyp", "ButDoDbf", "ButZeSoub", "ButDoXls", "ButZeXls",
+             "ButUberMaj", "ButPridMaj"})
+        if (auto* b = Najdi<QPushButton>(name)) b->setVisible(editace);
+    if (!editace)
+        for (const char* name : {"ButZTbSepMaj", "ButDoSepMaj"})
+            if (auto* b = Najdi<QPushButton>(name)) b->hide();
+    if (auto* label = Najdi<QLabel>("LabPovZak"))
+        label->setText(editace ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky"); grid && !editace)
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
 std::span<const TPopisKarty> PopisyKaret() { return kKarty; }
 
