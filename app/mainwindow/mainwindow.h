@@ -9,9 +9,13 @@
 // over the narrow context the window gives it (tabcontext.h: the current
 // records, the unit's source, the settings), built from its layout table
 // (layout.h), and binds the grids and fields it holds to the current
-// records; the records' change notices keep them current in between. The
-// commands of the tabs are still routed through the window's handlers,
-// which reach the tabs' widgets through the pointers below.
+// records; the records' change notices keep them current in between. A tab
+// holds its commands and what it does when it is left and entered, and asks
+// the window through the context for what only the window does (connect or
+// give up a unit, move to records, refresh, the please-wait window). The
+// record header's navigation (recordnav.h) and the book's print commands
+// (mainwindow_print.h) work over the same context; the window routes the
+// header's buttons to them.
 //
 // The window's code is split by concern:
 //   tabs.cpp               the tab classes with their layout tables
@@ -19,13 +23,16 @@
 //   mainwindow_layout.cpp  the record header, the tabs, the context they see
 //   mainwindow_grids.cpp   the grids, field grids and selectors, their
 //                          column tables, the refresh PreZobraz
-//   mainwindow_nav.cpp     the header's spin buttons
+//   recordnav.cpp          the header's spin buttons
+//   mainwindow_nav.cpp     positioning by codes
 //   mainwindow_life.cpp    creation settings, showing, the please-wait
 //                          protocol, keys and the shutdown sequence (dvx.ini)
-//   mainwindow_tabs.cpp    leaving and entering tabs, connecting a unit
-//   mainwindow_list.cpp    the commands of the unit list tab
+//   mainwindow_tabs.cpp    changing tabs (each tab's own steps when it is left
+//                          and entered), connecting a unit
+//   tabunitlist.cpp        the unit list tab and its commands
 //   mainwindow_print.cpp   the management book's preview and print commands
-//   mainwindow_query.cpp   the query tab, query results and positioning by codes
+//                          (the window's routing to them: mainwindow_layout.cpp)
+//   tabquery.cpp           the query tab and the query result tab
 //
 // Messages and questions go through the user-interaction service, so tests
 // run the window offscreen with scripted answers. Widgets are public
@@ -57,6 +64,11 @@ class QWidget;
 class TComboBoxMujName;
 class TComboBoxMujOdd;
 class TFSpPracuj;
+class TKartaDotaz;
+class TKartaSeznamCelku;
+class TKartaVysledekDotazu;
+class TNavigaceZaznamu;
+class TTiskKnihy;
 class TKolonkaDotazuMN;
 class TLesniCelek;
 class TLesniMnozina;
@@ -84,11 +96,25 @@ public:
     TUnitSource* Zdroj() const override;
     TpolozkaSeznamuCelkuMN* SeznamCelku() const override;
     bool JenCteni() const override;
+    bool MuzesOpustitCelek() override;
+    // Frees the connected unit after unbinding the controls; none stays.
+    void UvolniCelek() override;
+    void PrevezmiCelek(TLesniCelek* celek) override { LesniCelek = celek; }
+    // A list file that could not be read at start is left for the user to
+    // look at: the units are kept in their auxiliary folders meanwhile.
+    void UlozSeznam() override;
+    void NactiSeznamZnovu() override;
+    void UkazHlavickuCelku() override;
+    void ZobrazNastaveniCelku() override;
+    void UlozNastaveniCelku() override;
+    // The tabs with commands of their own.
+    TKartaSeznamCelku* KartaSeznamu() const { return m_kartaSeznamu; }
+    TKartaDotaz* KartaDotazu() const { return m_kartaDotazu; }
+    TKartaVysledekDotazu* KartaVysledku() const { return m_kartaVysledku; }
 
     // ---- state of the window -----------------------------------------------------
     TLesniCelek* LesniCelek = nullptr;                        // the connected unit (owned); none
     TpolozkaSeznamuCelkuMN* PolozkaSeznamuCelkuMN = nullptr;  // the unit list
-    TKolonkaDotazuMN* KolonkaDotazuMN = nullptr;              // owned
     bool PouzeCteniVyrWie = true;
     bool SeznamLHCSeZmenil = false;
     bool PrepocitavatMajetkyPriZmenePorostu = true;
@@ -96,14 +122,13 @@ public:
     QString paleta;
     QString hlStr1, hlProperta1, hlStr2, hlProperta2;
     bool masPrezobrazovat = true;
-    bool BylCbDotazDropDown = false;
 
     // ---- life cycle (mainwindow_life.cpp) ----------------------------------------
     void FormCreate();
     void FormShow();
     void ukonciForm();
-    void creaShowSpPracuj();
-    void FSpPracujUkonci();
+    void creaShowSpPracuj() override;
+    void FSpPracujUkonci() override;
     // The please-wait window while shown; none.
     static TFSpPracuj* PleaseWait();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -123,14 +148,14 @@ public:
 
     // ---- grids and refresh (mainwindow_grids.cpp) -----------------------------------
     void VytvorGridy();  // the header controls, field grids, selectors, grids
-    void PreZobraz();
-    void Repaint();  // PreZobraz when masPrezobrazovat, then a repaint
+    void PreZobraz() override;
+    void Repaint() override;  // PreZobraz when masPrezobrazovat, then a repaint
     void upravSdileni(bool kontrolovat);
     void nastavNaReadOnly();
-    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni);
+    void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni) override;
     // Empties every control bound to records of the connected unit (before
     // the unit is freed).
-    void OdpojZobrazeniCelku();
+    void OdpojZobrazeniCelku() override;
     // The column descriptors that the window gives the grid of that
     // component name ("stGrmMajetky" ...), built on the grid's record class
     // and numbered (IndexujSe); none for a grid without a column table.
@@ -140,97 +165,27 @@ public:
     // ...); none when the window has no such container.
     QWidget* Kontejner(const QString& name) const;
 
-    // ---- navigation (mainwindow_nav.cpp) --------------------------------------------
-    void SpinButOddDownClick();
-    void SpinButOddUpClick();
-    void SpinButDilDownClick();
-    void SpinButDilUpClick();
-    void SpinButPorDownClick();
-    void SpinButPorUpClick();
-    void SpinButPSKDownClick();
-    void SpinButPSKUpClick();
-    void SpinButEtazDownClick();
-    void SpinButEtazUpClick();
+    // ---- the record header's navigation (recordnav.cpp) ---------------------------
+    TNavigaceZaznamu& Navigace() { return *m_navigace; }
 
     // ---- tabs and connecting (mainwindow_tabs.cpp) ----------------------------------
     void PageControl1Changing(bool& allowChange);
     void PageControl1Change();
-    void PripojLesniCelek();
-    TStringGridMuj* PagConDokumActivePage();
-    void nastavOddDilPorPSKDlePagConDokum();
-    // Frees the connected unit after unbinding the controls; none stays.
-    void UvolniLesniCelek();
-    // Before the connected unit is given up: when its compartment in
-    // memory was edited, asks whether to save it; "Ano" saves it. False
-    // when that save failed (the unit must then stay connected).
-    bool MuzesOpustitCelek();
+    void PripojLesniCelek() override;
     // Shows the header's selectors and buttons as the tab needs them.
     void NastavHlavickuDleKarty(QWidget* page);
 
-    // ---- the unit list (mainwindow_list.cpp) ----------------------------------------
-    void ButUpravLHCClick();
-    void ZviditelniTlacitka();
-    void ButPripLHCClick();
-    void ButOdpLHCClick();
-    void ButObnovClick();
-    void ButOraQVTClick();
-    void CbTridLHCChange();
-    void SetridLHC();
-    void setridDleNazvu();
-    void setridLHCdleCisla();
-    void setridLHCNahodne();
-    void ButZobrAdrClick();
-    void ButZmenSpolPomClick();
-    void ButHorTelClick();
-    void UlozDoKavruPolozkaSeznamuCelkuMN();
-    void CheckSeznamCelku();
-    void CHeckDendrix4();
-    // The unit list item of the list grid's current row, else the list's
-    // current item; none.
-    TpolozkaSeznamuCelku* VybranaPolozkaSeznamu();
-
     // ---- the management book (mainwindow_print.cpp) ---------------------------------
-    void ButZobrClick();
-    void ButTiskClick();
-    void ButTiskPorClick();
-    void iskKnihyaMapy1Click();
-    void tiskniPorostKnihuIMapu(int pageWidth, int pageHeight);
-    void ButHromTiskPSKClick();
-    // The screen size the preview is scaled from (the primary screen; tests
-    // may set it).
-    QSize VelikostObrazovky() const;
-    void SetVelikostObrazovky(const QSize& size) { m_velikostObrazovky = size; }
+    // The commands, which the header's buttons, the map tab's print menu
+    // and the settings tab's bulk print run.
+    TTiskKnihy& Tisk() { return *m_tisk; }
+    TNastaveniTisku NastaveniTisku() const override;
 
-    // ---- queries (mainwindow_query.cpp) ---------------------------------------------
-    void CbDotazChange();
-    void CbDotazDropDown();
-    void CbDotazExit();
-    void ButUlozDotazClick();
-    void ButNactiDotazClick();
-    void ButNovDotazClick();
-    void ButSmazRadClick();
-    void ButProvDotazClick();
-    void ButSmazDotClick();
-    void ButDoTabClick();
-    void ButEdDotazClick();
-    QString CbDotazNazevDalsihoDotazu();
-    void NactiDotaz(const QString& cestaAJmenoHledanehoSouboru);
-    void UlozDotaz();
-    void refreshstGrmKolonkaDotazu();
-    void provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool prezobrazovat);
-    void DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat);
-    bool DotazJeAktualizovan();
-    void NactiVysledekNeboProvedDotaz();
-    void kdyzNeniTakAktualizujVysledekDotazu();
-    void NastavPodleF1BookVysl();
-    void ButUlVyslClick();
-    void ButVypOcenClick();
+    // ---- positioning by codes (mainwindow_nav.cpp) -----------------------------------
     void NastavPodleVybranychOddDilPorPSKEt(const QString& vybOdd, const QString& vybDil,
         const QString& vybPor, const QString& vybPsk, const QString& vybEt);
     void NastaveniExistujeOddDilPorPSK(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, QString& chyba);
-    // The folder of the stored queries ("dotazy").
-    QString SlozkaDotazu() const;
 
     // ---- widgets ------------------------------------------------------------------
     TPageControl* PageControl1 = nullptr;
@@ -250,54 +205,21 @@ public:
     QPushButton *ButZobr = nullptr, *ButTisk = nullptr, *ButTiskPor = nullptr, *ButHledDal = nullptr,
                 *ButHledMajDal = nullptr, *ButHledMajPredch = nullptr, *ButKonec = nullptr;
 
-    // The unit list tab.
-    QGroupBox *GroupSezLHC = nullptr, *GroupButLHC = nullptr;
-    QPushButton *ButPripLHC = nullptr, *ButOdpLHC = nullptr, *ButObnov = nullptr, *ButZobrAdr = nullptr,
-                *ButHorTel = nullptr, *ButUpravLHC = nullptr, *ButZmenSpolPom = nullptr, *ButOraQVT = nullptr,
-                *b_RemoveGraphic = nullptr, *ButZmenMapu = nullptr, *ButZmenVrs = nullptr;
-    QComboBox* CbTridLHC = nullptr;
-    QLabel* Label15 = nullptr;
-
-    // Owners and forest managers (their commands come with their tabs).
-    QFrame* PanelMajit = nullptr;
-    QPushButton *ButVseTlac = nullptr, *ButTrid = nullptr, *ButHromTisk = nullptr, *ButVyp = nullptr,
-                *ButDoDbf = nullptr, *ButZeSoub = nullptr, *ButDoXls = nullptr, *ButZeXls = nullptr,
-                *ButUberMaj = nullptr, *ButPridMaj = nullptr, *ButZTbSepMaj = nullptr, *ButDoSepMaj = nullptr;
-    QLabel* LabPovZak = nullptr;
-    QLineEdit* EdPocetMajit = nullptr;
-
-    // Queries, decisions, documents.
-    QPushButton* ButVypOcen = nullptr;
-    QTabWidget* PagConDokum = nullptr;
-    QWidget *TabSPuvRozh = nullptr, *TabS2Rozhod = nullptr, *TabS2Povol = nullptr, *TabS2Ostat = nullptr;
-    QLabel* Label14 = nullptr;
-
-    // Settings tab and the map tab's check boxes that the unit's item keeps.
+    // Widgets of the tabs that the life cycle and the refresh set (the other
+    // widgets of the tabs are the tabs' own, found by their names).
+    // The program's settings kept in dvx.ini.
     QLineEdit *EditKontrolni = nullptr, *EdAdrSQL = nullptr, *EdFontTisku = nullptr,
-              *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr, *EdVirtualScale = nullptr,
-              *EdLHC_KOD_P0110 = nullptr;
+              *EdMerZobrKnihyX = nullptr, *EdMerZobrKnihyY = nullptr;
     QPushButton *ButZmenPalet = nullptr, *ButRozhDokum = nullptr;
-    QCheckBox *CheckLHEvidence = nullptr, *CheckVrstev = nullptr, *CheckCeleLHC = nullptr,
-              *CheckNactiVrstev = nullptr, *CheckOsnovy = nullptr;
-    QComboBox *CbOdkor = nullptr, *CbOdkorXML = nullptr, *CbVychDo40 = nullptr, *CbRamcSmer = nullptr,
-              *CbTiskSep = nullptr, *CbColor = nullptr, *cbVyrez = nullptr;
-    QLabel* lVyrez = nullptr;
+    QCheckBox* CheckLHEvidence = nullptr;
 
     // Group boxes of the record tabs that the refresh rearranges.
     QGroupBox *GroupPorost = nullptr, *GroupPorostSkup = nullptr;
     QLabel *LabelPozn = nullptr, *LabelPSK_TEXT = nullptr;
 
-    // The management book's commands and the query tab.
-    QPushButton* ButHromTiskPSK = nullptr;
-    QLineEdit* EdHromTisk = nullptr;
+    // The management book's commands.
     QMenu* PopupPrint = nullptr;
     QAction* iskKnihyaMapy1 = nullptr;
-    QComboBox* CbDotaz = nullptr;
-    QPushButton *ButUlozDotaz = nullptr, *ButNactiDotaz = nullptr, *ButNovDotaz = nullptr,
-                *ButSmazRad = nullptr, *ButProvDotaz = nullptr, *ButSmazDot = nullptr, *ButDoTab = nullptr,
-                *ButEdDotaz = nullptr, *ButUlVysl = nullptr;
-    QLineEdit* EditInfo = nullptr;
-    QLabel* LabelUlVysl = nullptr;
 
     // The multi-column grids.
     TStringGridMuj *stGrmpolozkaSeznamuCelku = nullptr, *stGrmKategorie = nullptr,
@@ -345,11 +267,9 @@ private:
     void prezobrEvidenci();
     void DokumentyPrezobraz();
     void StGrmRadRozhodPrezobraz();
-    void stGrmKolonkaDotazuPrezobraz();
     void stGrmOdbLHPrezobraz();
     void stGrmMajetkyPrezobraz();
     void upravLabRozhod();
-    void naplnCbDotaz();
     // The compartment spin buttons: saves the compartment being left when it
     // was edited; false (the user was told) when that save failed.
     bool UlozOpousteneOddeleni();
@@ -359,36 +279,18 @@ private:
     bool m_uklizeno = false;
     bool m_checkD4 = false;
     // ---- members of the tabs and connecting (mainwindow_tabs.cpp) ----
-    bool OpustLHC();
-    void UlozNastaveniDoPolozky();
-    void ZobrazNastaveniPolozky();
     // ---- members of the print commands (mainwindow_print.cpp) ----
-    void VytvorOvladaniTisku();  // the controls the print commands add to the window
-    QSize m_velikostObrazovky;
-    // ---- members of the query tab (mainwindow_query.cpp) ----
-    void VytvorOvladaniDotazu();  // the controls of the query and result tabs
-    // Frees the current query and takes the given one (as editable as the
-    // grid was); the grid is unbound meanwhile.
-    void NahradDotaz(std::unique_ptr<TKolonkaDotazuMN> novy);
-    // Deletes the query file of that name in the query folder and its
-    // result files in the connected unit's result folder, each by its whole
-    // name; nothing for a name that is empty or holds a folder part.
-    void SmazSouboryDotazu(const QString& nazev);
-    // Checks the query's conditions row by row: empty, or the message of
-    // the first bad row, which becomes the query's current row.
-    QString ChybaPodminek();
-    // Sorts the unit's forest records by stand-group key, when it has any.
-    void SetridEvidenci();
-    // The result marker of the current query (the result folder joined with
-    // its name and ".XLS"); empty without a unit.
-    QString ZnackaVysledku();
+    void VytvorOvladaniTisku();  // the print menu, the buttons routed to the commands
+    std::unique_ptr<TTiskKnihy> m_tisk;
+    // ---- members of positioning by codes (mainwindow_nav.cpp) ----
+    std::unique_ptr<TNavigaceZaznamu> m_navigace;
     // Makes the sub-compartment, stand, stand group, storey and forest
     // record of the codes current in the compartment in memory.
     void NastavUrovne(const QString& vybOdd, const QString& vybDil, const QString& vybPor,
         const QString& vybPsk, const QString& vybEt);
-    // Whether the last run wrote the result tables.
-    bool m_dotazProveden = false;
-    // ---- members of the unit list (mainwindow_list.cpp) ----
-    void ObnovGridSeznamu();
+    // ---- the tabs with commands of their own ----
+    TKartaSeznamCelku* m_kartaSeznamu = nullptr;
+    TKartaDotaz* m_kartaDotazu = nullptr;
+    TKartaVysledekDotazu* m_kartaVysledku = nullptr;
     bool m_souborSeznamuNecitelny = false;
 };

@@ -4,6 +4,9 @@
 // compartment loaded, the list item it came from), or over a small record
 // tree built in memory.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/recordnav.h"
+#include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabunitlist.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/records.h"

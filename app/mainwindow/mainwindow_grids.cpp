@@ -8,8 +8,12 @@
 // controls empty instead of making a placeholder record that would later be
 // saved with the user's data.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabunitlist.h"
 
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/flat/querycolumns.h"
@@ -741,17 +745,7 @@ void TFVyrWie::PreZobraz()
     // 1-2: the unit list's settings.
     if (PolozkaSeznamuCelkuMN) {
         EdAdrSQL->setText(PolozkaSeznamuCelkuMN->AdresaMojeMapSQL);
-        const QString trideni = PolozkaSeznamuCelkuMN->TriditLHC;
-        if (CbTridLHC->currentText() != trideni) {
-            // A text that is none of the box's orders leaves box and list as
-            // they are (sorting by it would be repeated at every refresh).
-            const int i = CbTridLHC->findText(trideni);
-            if (i >= 0) {
-                const QSignalBlocker blok(CbTridLHC);
-                CbTridLHC->setCurrentIndex(i);
-                SetridLHC();
-            }
-        }
+        KartaSeznamu()->ZobrazTrideni(PolozkaSeznamuCelkuMN->TriditLHC);
     }
     // 3: the unit list.
     stGrmpolozkaSeznamuCelku->SetObLesMN(PolozkaSeznamuCelkuMN
@@ -764,9 +758,10 @@ void TFVyrWie::PreZobraz()
     // 5: decisions or documents.
     ZobrazRozhodnutiNeboDokumenty();
     // 6: the query.
-    stGrmKolonkaDotazuPrezobraz();
-    StGrmKolonkaDotazu->SetObLesMN(KolonkaDotazuMN ? static_cast<TLesniMnozina*>(KolonkaDotazuMN)
-                                                   : m_fields->Prazdna(StGrmKolonkaDotazu));
+    m_kartaDotazu->stGrmKolonkaDotazuPrezobraz();
+    TKolonkaDotazuMN* dotaz = m_kartaDotazu->Dotaz();
+    StGrmKolonkaDotazu->SetObLesMN(
+        dotaz ? static_cast<TLesniMnozina*>(dotaz) : m_fields->Prazdna(StGrmKolonkaDotazu));
     StGrmKolonkaDotazu->MnozinuDoGridu();
     // 7: the compartment selector; nothing more without a unit.
     CobODD->SetUkladatOddeleni(true);
@@ -777,7 +772,7 @@ void TFVyrWie::PreZobraz()
     PrivazZaznamy();
     // 12.
     upravLabRozhod();
-    naplnCbDotaz();
+    m_kartaDotazu->naplnCbDotaz();
     if (PolozkaSeznamuCelkuMN) upravSdileni(PolozkaSeznamuCelkuMN->KontrolovatSdileni());
 }
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/widgetbyname_test.h"
 
 #include "forest/flat/queryeval.h"
 #include "forest/records/owners.h"
@@ -162,12 +163,29 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     EXPECT_EQ(m_window->PageControl1->widget(1), m_window->TabShOddDilPor);
     EXPECT_EQ(m_window->PageControl1->widget(13), m_window->TabSNastav);
     // The unit list's editing buttons start hidden, its two others shown.
-    EXPECT_TRUE(m_window->ButPripLHC->isHidden());
-    EXPECT_TRUE(m_window->ButZobrAdr->isHidden());
-    EXPECT_FALSE(m_window->ButUpravLHC->isHidden());
-    EXPECT_FALSE(m_window->ButHorTel->isHidden());
-    EXPECT_EQ(m_window->CbTridLHC->count(), 3);
-    EXPECT_EQ(m_window->CbTridLHC->itemText(2), QStringLiteral("dle čísla"));
+    TKartaSeznamCelku* seznam = m_window->KartaSeznamu();
+    ASSERT_TRUE(seznam);
+    EXPECT_TRUE(seznam->Tlacitko("ButPripLHC")->isHidden());
+    EXPECT_TRUE(seznam->Tlacitko("ButZobrAdr")->isHidden());
+    EXPECT_FALSE(seznam->Tlacitko("ButUpravLHC")->isHidden());
+    EXPECT_FALSE(seznam->Tlacitko("ButHorTel")->isHidden());
+    EXPECT_EQ(seznam->CbTridLHC()->count(), 3);
+    EXPECT_EQ(seznam->CbTridLHC()->itemText(2), QStringLiteral("dle čísla"));
+    EXPECT_EQ(seznam->Grid(), m_window->stGrmpolozkaSeznamuCelku);
+    for (const char* name : {"GroupSezLHC", "GroupButLHC", "ButPripLHC", "ButOdpLHC", "ButObnov",
+             "ButZobrAdr", "ButHorTel", "ButUpravLHC", "ButZmenSpolPom", "ButOraQVT", "b_RemoveGraphic",
+             "ButZmenMapu", "ButZmenVrs", "CbTridLHC", "Label15"})
+        EXPECT_TRUE(seznam->Prvek(QLatin1String(name))) << name;
+    TKartaDotaz* dotaz = m_window->KartaDotazu();
+    ASSERT_TRUE(dotaz);
+    EXPECT_TRUE(dotaz->CbDotaz());
+    EXPECT_TRUE(dotaz->EditInfo());
+    EXPECT_EQ(dotaz->Grid(), m_window->StGrmKolonkaDotazu);
+    for (const char* name : {"ButVypOcen", "ButUlozDotaz", "ButNactiDotaz", "ButNovDotaz", "ButSmazRad",
+             "ButProvDotaz", "ButSmazDot", "ButDoTab", "ButEdDotaz"})
+        EXPECT_TRUE(dotaz->Tlacitko(name)) << name;
+    ASSERT_TRUE(m_window->KartaVysledku());
+    EXPECT_TRUE(m_window->KartaVysledku()->LabelUlVysl());
     EXPECT_EQ(m_window->ButKonec->text(), QStringLiteral("Konec"));
     // Field grids by name, sized and bordered by their table.
     TStringGridMujJednoPole* tvp = m_window->FieldGrid(QStringLiteral("TV_P"));
@@ -188,20 +206,21 @@ TEST_F(WindowTest, WindowLooksAsDesigned)
     const QWidget* widgets[] = {w.PanelLHCOddDil, w.LabelODD, w.LabelDIL, w.LabelPor, w.LabelPSK, w.LabelEtaz,
         w.LabRozhod, w.SpinButOdd, w.SpinButDil, w.SpinButPor, w.SpinButPSK, w.SpinButEtaz, w.CobODD,
         w.CobMunDIL, w.CobMunPOR, w.CobMunPSK, w.CobMunETAZ, w.ButZobr, w.ButTisk, w.ButTiskPor, w.ButHledDal,
-        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.GroupSezLHC, w.GroupButLHC, w.ButPripLHC,
-        w.ButOdpLHC, w.ButObnov, w.ButZobrAdr, w.ButHorTel, w.ButUpravLHC, w.ButZmenSpolPom, w.ButOraQVT,
-        w.b_RemoveGraphic, w.ButZmenMapu, w.ButZmenVrs, w.CbTridLHC, w.Label15, w.PanelMajit, w.ButVseTlac,
-        w.ButTrid, w.ButHromTisk, w.ButVyp, w.ButDoDbf, w.ButZeSoub, w.ButDoXls, w.ButZeXls, w.ButUberMaj,
-        w.ButPridMaj, w.ButZTbSepMaj, w.ButDoSepMaj, w.LabPovZak, w.EdPocetMajit, w.ButVypOcen, w.PagConDokum,
-        w.TabSPuvRozh, w.TabS2Rozhod, w.TabS2Povol, w.TabS2Ostat, w.Label14, w.EditKontrolni, w.EdAdrSQL,
-        w.EdFontTisku, w.EdMerZobrKnihyX, w.EdMerZobrKnihyY, w.EdVirtualScale, w.EdLHC_KOD_P0110,
-        w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence, w.CheckVrstev, w.CheckCeleLHC, w.CheckNactiVrstev,
-        w.CheckOsnovy, w.CbOdkor, w.CbOdkorXML, w.CbVychDo40, w.CbRamcSmer, w.CbTiskSep, w.CbColor, w.cbVyrez,
-        w.lVyrez, w.GroupPorost, w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku,
+        w.ButHledMajDal, w.ButHledMajPredch, w.ButKonec, w.EditKontrolni, w.EdAdrSQL, w.EdFontTisku,
+        w.EdMerZobrKnihyX, w.EdMerZobrKnihyY, w.ButZmenPalet, w.ButRozhDokum, w.CheckLHEvidence,
+        w.GroupPorost, w.GroupPorostSkup, w.LabelPozn, w.LabelPSK_TEXT, w.stGrmpolozkaSeznamuCelku,
         w.stGrmKategorie, w.stGrmJinyPozemek, w.stGrmBezlesi, w.stGrmDrevina, w.stGrmZalesneni,
         w.stGrmtezVych, w.stGrmTezObn, w.stGrmMajetky, w.stGrmOdbLH, w.StGrmRadRozhod, w.StGrmKolonkaDotazu,
         w.StGrmDokumVse, w.StGrmDokumRozhod, w.StGrmDokumPovol, w.StGrmDokumOst, w.StGrmEvidVse,
         w.StGrmEvidTez, w.StGrmEvidZal, w.StGrmEvidPror, w.StGrmEvidOst};
+    // Those the window keeps no pointer to are found by their names.
+    for (const char* name : {"PanelMajit", "ButVseTlac", "ButHromTisk", "ButVyp", "ButDoDbf", "ButZeSoub",
+             "ButDoXls", "ButZeXls", "ButUberMaj", "ButPridMaj", "ButZTbSepMaj", "ButDoSepMaj", "LabPovZak",
+             "ButTrid", "EdPocetMajit", "PagConDokum", "TabSPuvRozh", "TabS2Rozhod", "TabS2Povol",
+             "TabS2Ostat", "Label14", "EdVirtualScale", "EdLHC_KOD_P0110", "CheckVrstev", "CheckCeleLHC",
+             "CheckNactiVrstev", "CheckOsnovy", "CbOdkor", "CbOdkorXML", "CbVychDo40", "CbRamcSmer",
+             "CbTiskSep", "CbColor", "cbVyrez", "lVyrez"})
+        EXPECT_TRUE(PrvekOkna(w, name)) << name;
     for (size_t i = 0; i < std::size(widgets); ++i) EXPECT_TRUE(widgets[i]) << "widget " << i;
 }
 
@@ -282,10 +301,10 @@ TEST_F(WindowTest, OwnersSortButtonOffersTheOtherOrder)
     TmajetkyMN* majetky = m_window->LesniCelek->CiselKavra()->majetkyMN();
     majetky->TridenoPodle = QStringLiteral("MAJ_NAZ");
     m_window->PreZobraz();
-    EXPECT_EQ(m_window->ButTrid->text(), QStringLiteral("Třídit dle čísla"));
+    EXPECT_EQ(PrvekOkna<QPushButton>(*m_window, "ButTrid")->text(), QStringLiteral("Třídit dle čísla"));
     majetky->TridenoPodle = QStringLiteral("MAJ_KOD");
     m_window->PreZobraz();
-    EXPECT_EQ(m_window->ButTrid->text(), QStringLiteral("Třídit dle jména"));
+    EXPECT_EQ(PrvekOkna<QPushButton>(*m_window, "ButTrid")->text(), QStringLiteral("Třídit dle jména"));
 }
 
 // Refreshing never makes records: a level without a record leaves its
@@ -302,8 +321,8 @@ TEST_F(WindowTest, RefreshCreatesNoRecordsForMissingLevels)
     const int before = RecordCount();
 
     m_window->PreZobraz();
-    m_window->SpinButEtazDownClick();
-    m_window->SpinButPSKUpClick();
+    m_window->Navigace().SpinButEtazDownClick();
+    m_window->Navigace().SpinButPSKUpClick();
     m_window->Repaint();
 
     QStringList placeholders;
@@ -325,11 +344,11 @@ TEST_F(WindowTest, WalkingTheCompartmentKeepsTheRecordTree)
     const int before = RecordCount();
     TOddeleni* odd = Lhc()->OddeleniKdyzJe();
     for (int d = 0; d < odd->DilecMN()->Count(); ++d) {
-        m_window->SpinButDilDownClick();
+        m_window->Navigace().SpinButDilDownClick();
         for (int p = 0; p < 3; ++p) {
-            m_window->SpinButPorDownClick();
-            m_window->SpinButPSKDownClick();
-            m_window->SpinButEtazDownClick();
+            m_window->Navigace().SpinButPorDownClick();
+            m_window->Navigace().SpinButPSKDownClick();
+            m_window->Navigace().SpinButEtazDownClick();
         }
     }
     QStringList placeholders;

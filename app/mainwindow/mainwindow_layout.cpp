@@ -7,10 +7,15 @@
 // 1341 x 643); only the page control and the containers that a grid fills
 // follow the window's size.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainwindow_print.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/recordnav.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/mainwindow/tabs.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "forest/records/records.h"
+#include "forest/stats/unitcatalogue.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/errors/exception.h"
 
@@ -20,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -73,6 +79,14 @@ TpolozkaSeznamuCelkuMN* TFVyrWie::SeznamCelku() const { return PolozkaSeznamuCel
 
 bool TFVyrWie::JenCteni() const { return PouzeCteniVyrWie; }
 
+void TFVyrWie::UlozSeznam()
+{
+    if (!PolozkaSeznamuCelkuMN || m_souborSeznamuNecitelny) return;
+    UlozSeznamCelku(*PolozkaSeznamuCelkuMN);
+}
+
+void TFVyrWie::NactiSeznamZnovu() { ReloadSeznamCelku(PolozkaSeznamuCelkuMN); }
+
 // ---- building ----
 
 namespace {
@@ -111,6 +125,9 @@ void TFVyrWie::VytvorRozlozeni()
     for (const TPopisKarty& popis : PopisyKaret()) {
         TKarta* karta = popis.vytvor(*this, PageControl1);
         m_karty.push_back(karta);
+        if (auto* seznam = dynamic_cast<TKartaSeznamCelku*>(karta)) m_kartaSeznamu = seznam;
+        if (auto* dotaz = dynamic_cast<TKartaDotaz*>(karta)) m_kartaDotazu = dotaz;
+        if (auto* vysledek = dynamic_cast<TKartaVysledekDotazu*>(karta)) m_kartaVysledku = vysledek;
         PageControl1->addTab(karta, QString::fromUtf8(popis.titulek));
         for (auto it = karta->Kontejnery().cbegin(); it != karta->Kontejnery().cend(); ++it)
             m_kontejnery.insert(it.key(), it.value());
@@ -152,68 +169,14 @@ void TFVyrWie::VytvorRozlozeni()
     Vaz(w, ButHledMajPredch, "ButHledMajPredch");
     Vaz(w, ButKonec, "ButKonec");
 
-    Vaz(w, GroupSezLHC, "GroupSezLHC");
-    Vaz(w, GroupButLHC, "GroupButLHC");
-    Vaz(w, ButPripLHC, "ButPripLHC");
-    Vaz(w, ButOdpLHC, "ButOdpLHC");
-    Vaz(w, ButObnov, "ButObnov");
-    Vaz(w, ButZobrAdr, "ButZobrAdr");
-    Vaz(w, ButHorTel, "ButHorTel");
-    Vaz(w, ButUpravLHC, "ButUpravLHC");
-    Vaz(w, ButZmenSpolPom, "ButZmenSpolPom");
-    Vaz(w, ButOraQVT, "ButOraQVT");
-    Vaz(w, b_RemoveGraphic, "b_RemoveGraphic");
-    Vaz(w, ButZmenMapu, "ButZmenMapu");
-    Vaz(w, ButZmenVrs, "ButZmenVrs");
-    Vaz(w, CbTridLHC, "CbTridLHC");
-    Vaz(w, Label15, "Label15");
-
-    Vaz(w, PanelMajit, "PanelMajit");
-    Vaz(w, ButVseTlac, "ButVseTlac");
-    Vaz(w, ButTrid, "ButTrid");
-    Vaz(w, ButHromTisk, "ButHromTisk");
-    Vaz(w, ButVyp, "ButVyp");
-    Vaz(w, ButDoDbf, "ButDoDbf");
-    Vaz(w, ButZeSoub, "ButZeSoub");
-    Vaz(w, ButDoXls, "ButDoXls");
-    Vaz(w, ButZeXls, "ButZeXls");
-    Vaz(w, ButUberMaj, "ButUberMaj");
-    Vaz(w, ButPridMaj, "ButPridMaj");
-    Vaz(w, ButZTbSepMaj, "ButZTbSepMaj");
-    Vaz(w, ButDoSepMaj, "ButDoSepMaj");
-    Vaz(w, LabPovZak, "LabPovZak");
-    Vaz(w, EdPocetMajit, "EdPocetMajit");
-
-    Vaz(w, ButVypOcen, "ButVypOcen");
-    Vaz(w, PagConDokum, "PagConDokum");
-    Vaz(w, TabSPuvRozh, "TabSPuvRozh");
-    Vaz(w, TabS2Rozhod, "TabS2Rozhod");
-    Vaz(w, TabS2Povol, "TabS2Povol");
-    Vaz(w, TabS2Ostat, "TabS2Ostat");
-    Vaz(w, Label14, "Label14");
-
     Vaz(w, EditKontrolni, "EditKontrolni");
     Vaz(w, EdAdrSQL, "EdAdrSQL");
     Vaz(w, EdFontTisku, "EdFontTisku");
     Vaz(w, EdMerZobrKnihyX, "EdMerZobrKnihyX");
     Vaz(w, EdMerZobrKnihyY, "EdMerZobrKnihyY");
-    Vaz(w, EdVirtualScale, "EdVirtualScale");
-    Vaz(w, EdLHC_KOD_P0110, "EdLHC_KOD_P0110");
     Vaz(w, ButZmenPalet, "ButZmenPalet");
     Vaz(w, ButRozhDokum, "ButRozhDokum");
     Vaz(w, CheckLHEvidence, "CheckLHEvidence");
-    Vaz(w, CheckVrstev, "CheckVrstev");
-    Vaz(w, CheckCeleLHC, "CheckCeleLHC");
-    Vaz(w, CheckNactiVrstev, "CheckNactiVrstev");
-    Vaz(w, CheckOsnovy, "CheckOsnovy");
-    Vaz(w, CbOdkor, "CbOdkor");
-    Vaz(w, CbOdkorXML, "CbOdkorXML");
-    Vaz(w, CbVychDo40, "CbVychDo40");
-    Vaz(w, CbRamcSmer, "CbRamcSmer");
-    Vaz(w, CbTiskSep, "CbTiskSep");
-    Vaz(w, CbColor, "CbColor");
-    Vaz(w, cbVyrez, "cbVyrez");
-    Vaz(w, lVyrez, "lVyrez");
 
     Vaz(w, GroupPorost, "GroupPorost");
     Vaz(w, GroupPorostSkup, "GroupPorostSkup");
@@ -222,17 +185,65 @@ void TFVyrWie::VytvorRozlozeni()
 
     connect(ButKonec, &QPushButton::clicked, this, [this] { ButKonecClick(); });
     // Down moves to the next record of the level, up to the previous one.
-    const std::pair<TSpinButton*, std::pair<void (TFVyrWie::*)(), void (TFVyrWie::*)()>> spiny[] = {
-        {SpinButOdd, {&TFVyrWie::SpinButOddUpClick, &TFVyrWie::SpinButOddDownClick}},
-        {SpinButDil, {&TFVyrWie::SpinButDilUpClick, &TFVyrWie::SpinButDilDownClick}},
-        {SpinButPor, {&TFVyrWie::SpinButPorUpClick, &TFVyrWie::SpinButPorDownClick}},
-        {SpinButPSK, {&TFVyrWie::SpinButPSKUpClick, &TFVyrWie::SpinButPSKDownClick}},
-        {SpinButEtaz, {&TFVyrWie::SpinButEtazUpClick, &TFVyrWie::SpinButEtazDownClick}},
+    m_navigace = std::make_unique<TNavigaceZaznamu>(*this);
+    using N = TNavigaceZaznamu;
+    const std::pair<TSpinButton*, std::pair<void (N::*)(), void (N::*)()>> spiny[] = {
+        {SpinButOdd, {&N::SpinButOddUpClick, &N::SpinButOddDownClick}},
+        {SpinButDil, {&N::SpinButDilUpClick, &N::SpinButDilDownClick}},
+        {SpinButPor, {&N::SpinButPorUpClick, &N::SpinButPorDownClick}},
+        {SpinButPSK, {&N::SpinButPSKUpClick, &N::SpinButPSKDownClick}},
+        {SpinButEtaz, {&N::SpinButEtazUpClick, &N::SpinButEtazDownClick}},
     };
+    TNavigaceZaznamu* navigace = m_navigace.get();
     for (const auto& [spin, handlers] : spiny) {
-        spin->OnUpClick = [this, up = handlers.first] { (this->*up)(); };
-        spin->OnDownClick = [this, down = handlers.second] { (this->*down)(); };
+        spin->OnUpClick = [navigace, up = handlers.first] { (navigace->*up)(); };
+        spin->OnDownClick = [navigace, down = handlers.second] { (navigace->*down)(); };
     }
     VytvorOvladaniTisku();
-    VytvorOvladaniDotazu();
+
+    // The query tab's search runs from the header too, which shows it while
+    // the query has rows; the run writes its marker on the result tab.
+    m_kartaDotazu->SetVysledek(m_kartaVysledku);
+    m_kartaVysledku->SetDotaz(m_kartaDotazu);
+    m_kartaDotazu->PriRadcich = [this](bool radky) { ButHledDal->setVisible(radky); };
+    connect(ButHledDal, &QPushButton::clicked, m_kartaDotazu, &TKartaDotaz::ButProvDotazClick);
+    // The window starts with an empty query: nothing to search for.
+    ButHledDal->hide();
+}
+
+// ---- the book's commands: the print menu and the buttons routed to them ----
+
+void TFVyrWie::VytvorOvladaniTisku()
+{
+    m_tisk = std::make_unique<TTiskKnihy>(*this, this);
+    TTiskKnihy* tisk = m_tisk.get();
+    // The drop-down of the map's print button.
+    PopupPrint = new QMenu(this);
+    PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
+    iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
+    iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
+    if (auto* tiskMapy
+        = qobject_cast<QPushButton*>(Karta(QStringLiteral("TabGraph"))->Prvek(QStringLiteral("ButTiskMapy"))))
+        tiskMapy->setMenu(PopupPrint);
+    connect(iskKnihyaMapy1, &QAction::triggered, this, [tisk] { tisk->iskKnihyaMapy1Click(); });
+
+    const std::pair<QPushButton*, void (TTiskKnihy::*)()> tlacitka[] = {
+        {ButZobr, &TTiskKnihy::ButZobrClick},
+        {ButTisk, &TTiskKnihy::ButTiskClick},
+        {ButTiskPor, &TTiskKnihy::ButTiskPorClick},
+    };
+    for (const auto& [tlacitko, obsluha] : tlacitka)
+        connect(tlacitko, &QPushButton::clicked, this, [tisk, obsluha] { (tisk->*obsluha)(); });
+    // The bulk print and its progress are the settings tab's.
+    TKarta* nastaveni = Karta(QStringLiteral("TabSNastav"));
+    auto* prubeh = qobject_cast<QLineEdit*>(nastaveni->Prvek(QStringLiteral("EdHromTisk")));
+    if (auto* hromadny = qobject_cast<QPushButton*>(nastaveni->Prvek(QStringLiteral("ButHromTiskPSK"))))
+        connect(hromadny, &QPushButton::clicked, this, [tisk, prubeh] { tisk->ButHromTiskPSKClick(prubeh); });
+}
+
+TNastaveniTisku TFVyrWie::NastaveniTisku() const
+{
+    TNastaveniTisku n;
+    for (const TKarta* karta : m_karty) karta->NastaveniTisku(n);
+    return n;
 }

@@ -4,6 +4,8 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "forest/flat/querycolumns.h"
 #include "forest/stats/unitcatalogue.h"
@@ -77,8 +79,6 @@ void TFVyrWie::FormCreate()
     masPrezobrazovat = true;
     PouzeCteniVyrWie = true;
     g_cekani = false;
-    BylCbDotazDropDown = false;
-    KolonkaDotazuMN = new TKolonkaDotazuMN();
     VytvorGridy();
     LesniCelek = nullptr;
     move(15, 10);
@@ -94,31 +94,20 @@ void TFVyrWie::PripojUdalosti()
     }
     const std::pair<QPushButton*, void (TFVyrWie::*)()> buttons[] = {
         {ButKonec, &TFVyrWie::ButKonecClick},
-        {ButUpravLHC, &TFVyrWie::ButUpravLHCClick},
-        {ButPripLHC, &TFVyrWie::ButPripLHCClick},
-        {ButOdpLHC, &TFVyrWie::ButOdpLHCClick},
-        {ButObnov, &TFVyrWie::ButObnovClick},
-        {ButOraQVT, &TFVyrWie::ButOraQVTClick},
-        {ButZobrAdr, &TFVyrWie::ButZobrAdrClick},
-        {ButZmenSpolPom, &TFVyrWie::ButZmenSpolPomClick},
-        {ButHorTel, &TFVyrWie::ButHorTelClick},
     };
     for (const auto& [button, handler] : buttons)
         if (button) connect(button, &QPushButton::clicked, this, handler, Qt::UniqueConnection);
-    if (CbTridLHC)
-        connect(CbTridLHC, &QComboBox::textActivated, this, &TFVyrWie::CbTridLHCChange, Qt::UniqueConnection);
 }
 
 void TFVyrWie::Uklid()
 {
     if (m_uklizeno) return;
     m_uklizeno = true;
-    UvolniLesniCelek();
+    UvolniCelek();
     if (stGrmpolozkaSeznamuCelku) stGrmpolozkaSeznamuCelku->MnozinuZGridu();
     delete PolozkaSeznamuCelkuMN;
     PolozkaSeznamuCelkuMN = nullptr;
-    delete KolonkaDotazuMN;
-    KolonkaDotazuMN = nullptr;
+    m_kartaDotazu->UvolniDotaz();
 }
 
 // ---------------------------------------------------------------- showing
@@ -151,7 +140,7 @@ void TFVyrWie::FormShow()
     TStavSouboruSeznamu stav = TStavSouboruSeznamu::Chybi;
     PolozkaSeznamuCelkuMN = NactiSouborSeznamuCelku(soubor, stav);
     if (stav == TStavSouboruSeznamu::Nacten) {
-        CheckSeznamCelku();
+        KartaSeznamu()->CheckSeznamCelku();
     } else if (stav == TStavSouboruSeznamu::Necitelny) {
         m_souborSeznamuNecitelny = true;
         dx::ui::ui().message(QStringLiteral("Nemohu načíst ") + soubor, dx::ui::MessageKind::Warning);
@@ -170,16 +159,16 @@ void TFVyrWie::FormShow()
         = JeAno(Ini(kDatabase, QStringLiteral("Misto_Rozhodnuti_Dokumenty"), QStringLiteral("ANO")));
     seznam.TriditLHC = Ini(kDatabase, QStringLiteral("Tridit_LHC"), QStringLiteral("náhodně")).trimmed();
     upravSdileni(kontrolovatSdileni);
-    if (CbTridLHC) {
-        const QSignalBlocker quiet(CbTridLHC);
-        CbTridLHC->setCurrentText(seznam.TriditLHC);
+    if (QComboBox* trideni = KartaSeznamu()->CbTridLHC()) {
+        const QSignalBlocker quiet(trideni);
+        trideni->setCurrentText(seznam.TriditLHC);
     }
 
     if (seznam.Polozky().empty()) {
         seznam.NactizAdresaruPomDat(false);
-        CheckSeznamCelku();
-        UlozDoKavruPolozkaSeznamuCelkuMN();
-        if (m_checkD4 && seznam.Polozky().empty()) CHeckDendrix4();
+        KartaSeznamu()->CheckSeznamCelku();
+        UlozSeznam();
+        if (m_checkD4 && seznam.Polozky().empty()) KartaSeznamu()->CHeckDendrix4();
     }
 
     const QString naposledKod = Ini(kDatabase, QStringLiteral("NaposledVybraneLHC_KOD"), QString());
@@ -204,25 +193,8 @@ void TFVyrWie::FormShow()
     // Owner editing starts off only for "NE".
     const bool editaceMajetku
         = !JeNe(Ini(kDatabase, QStringLiteral("VSeparatechVypocty"), QStringLiteral("NE")));
-    if (ButVseTlac) {
-        ButVseTlac->setText(
-            editaceMajetku ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
-        ButVseTlac->setToolTip(editaceMajetku
-                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
-                                 "Majitelé. Zmizí prodleva.")
-                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
-                                 "majitelé, vznikne tam prodleva."));
-    }
-    for (QPushButton* b :
-        {ButHromTisk, ButVyp, ButDoDbf, ButZeSoub, ButDoXls, ButZeXls, ButUberMaj, ButPridMaj})
-        SetShown(b, editaceMajetku);
-    if (!editaceMajetku) {
-        SetShown(ButZTbSepMaj, false);
-        SetShown(ButDoSepMaj, false);
-    }
-    if (LabPovZak)
-        LabPovZak->setText(editaceMajetku ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
-    if (stGrmMajetky && !editaceMajetku) stGrmMajetky->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (auto* majitele = dynamic_cast<TKartaMajitele*>(Karta(QStringLiteral("TabSMajit"))))
+        majitele->NastavEditaci(editaceMajetku);
 
     // The unit selected last (the last matching item), not yet connected.
     seznam.SetAktualniPrvek(seznam.VyhovujiciPolozka(
@@ -235,7 +207,7 @@ void TFVyrWie::FormShow()
              FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr, ButHledMajDal, ButHledMajPredch})
         SetShown(w, false);
     if (kontrolovatSdileni) nastavNaReadOnly();
-    ObnovGridSeznamu();
+    KartaSeznamu()->ObnovGridSeznamu();
     PreZobraz();
 }
 

@@ -1,4 +1,5 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
+#include "app/mainwindow/widgetbyname_test.h"
 
 #include <QApplication>
 
@@ -58,11 +59,13 @@ TEST_F(MainWindowTest, ShowingReadsTheSettingsByTheirForms)
             [](TFVyrWie& w) { return !w.PolozkaSeznamuCelkuMN->KontrolovatSdileni(); }},
         {"DATABASE", "VSeparatechVypocty", "ne",
             [](TFVyrWie& w) {
-                return w.LabPovZak->text() == QStringLiteral("zakázána") && w.ButVyp->isHidden();
+                return PrvekOkna<QLabel>(w, "LabPovZak")->text() == QStringLiteral("zakázána")
+                    && PrvekOkna<QPushButton>(w, "ButVyp")->isHidden();
             }},
         {"DATABASE", "VSeparatechVypocty", "",
             [](TFVyrWie& w) {
-                return w.LabPovZak->text() == QStringLiteral("povolena") && !w.ButVyp->isHidden();
+                return PrvekOkna<QLabel>(w, "LabPovZak")->text() == QStringLiteral("povolena")
+                    && !PrvekOkna<QPushButton>(w, "ButVyp")->isHidden();
             }},
         {"DATABASE", "Tridit_LHC", " dle čísla ",
             [](TFVyrWie& w) { return w.PolozkaSeznamuCelkuMN->TriditLHC == QStringLiteral("dle čísla"); }},

@@ -7,6 +7,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "app/modules/modules.h"
 #include "core/model/registry.h"
 #include "forest/catalogue/catalogueitem.h"

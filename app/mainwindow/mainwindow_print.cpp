@@ -1,7 +1,4 @@
-// The management book's commands of the main window: the preview of the
-// current stand group, the prints of the current stand and stand group,
-// the book with map sheets for a run of stands, and the bulk print of
-// every stand group into files.
+// The management book's commands (TTiskKnihy).
 //
 // None of them lays out a page: each prepares the target (the preview
 // window or the printer), works out the page size and hands the current
@@ -14,13 +11,13 @@
 // record has nothing to print.
 #include "app/mainwindow/mainwindow_print.h"
 
-#include "app/mainwindow/mainwindow.h"
 #include "core/text/textutils.h"
 #include "forest/codes/numbers.h"
 #include "forest/records/records.h"
 #include "forest/storage/settings.h"
 #include "forest/unit/lesnicelek.h"
 #include "gui/canvas/printer.h"
+#include "gui/grids/combos.h"
 #include "gui/print/hospkniha.h"
 #include "gui/print/preview.h"
 #include "platform/errors/exception.h"
@@ -179,7 +176,7 @@ public:
 // and swaps compartments), and it is refreshed when the command ends.
 class TDlouhyPrikaz {
 public:
-    explicit TDlouhyPrikaz(TFVyrWie& okno) : m_okno(okno) { m_okno.creaShowSpPracuj(); }
+    explicit TDlouhyPrikaz(TKontextKarty& okno) : m_okno(okno) { m_okno.creaShowSpPracuj(); }
     ~TDlouhyPrikaz()
     {
         m_okno.FSpPracujUkonci();
@@ -189,7 +186,7 @@ public:
     TDlouhyPrikaz& operator=(const TDlouhyPrikaz&) = delete;
 
 private:
-    TFVyrWie& m_okno;
+    TKontextKarty& m_okno;
 };
 
 void Pumpuj() { QCoreApplication::processEvents(); }
@@ -205,50 +202,25 @@ void TiskniMapovyList() { }
 
 }  // namespace
 
-void TFVyrWie::VytvorOvladaniTisku()
-{
-    // The bulk print and its progress are the settings tab's.
-    ButHromTiskPSK = TabSNastav->findChild<QPushButton*>(QStringLiteral("ButHromTiskPSK"));
-    EdHromTisk = TabSNastav->findChild<QLineEdit*>(QStringLiteral("EdHromTisk"));
-
-    // The drop-down of the map's print button.
-    PopupPrint = new QMenu(this);
-    PopupPrint->setObjectName(QStringLiteral("PopupPrint"));
-    iskKnihyaMapy1 = PopupPrint->addAction(QStringLiteral("Tisk Knihy a Mapy"));
-    iskKnihyaMapy1->setObjectName(QStringLiteral("iskKnihyaMapy1"));
-    if (auto* tiskMapy = TabGraph->findChild<QPushButton*>(QStringLiteral("ButTiskMapy")))
-        tiskMapy->setMenu(PopupPrint);
-
-    const std::pair<QPushButton*, void (TFVyrWie::*)()> tlacitka[] = {
-        {ButZobr, &TFVyrWie::ButZobrClick},
-        {ButTisk, &TFVyrWie::ButTiskClick},
-        {ButTiskPor, &TFVyrWie::ButTiskPorClick},
-        {ButHromTiskPSK, &TFVyrWie::ButHromTiskPSKClick},
-    };
-    for (const auto& [tlacitko, obsluha] : tlacitka)
-        if (tlacitko) connect(tlacitko, &QPushButton::clicked, this, obsluha, Qt::UniqueConnection);
-    connect(iskKnihyaMapy1, &QAction::triggered, this, &TFVyrWie::iskKnihyaMapy1Click);
-}
-
-QSize TFVyrWie::VelikostObrazovky() const
+QSize TTiskKnihy::VelikostObrazovky() const
 {
     if (m_velikostObrazovky.isValid()) return m_velikostObrazovky;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(1920, 1080);
 }
 
-void TFVyrWie::ButZobrClick()
+void TTiskKnihy::ButZobrClick()
 {
-    if (!LesniCelek) return;
-    TPorost* porost = LesniCelek->LHC()->PorostkdyzJe();
-    TPorostniSkupina* skupina = LesniCelek->LHC()->PorostniSkupinakdyzJe();
+    TLesniCelek* celek = Celek();
+    if (!celek) return;
+    TPorost* porost = celek->LHC()->PorostkdyzJe();
+    TPorostniSkupina* skupina = celek->LHC()->PorostniSkupinakdyzJe();
     if (!porost || !skupina) return;
 
-    TFCanvOR nahled(this);
+    const TNastaveniTisku nastaveni = m_kontext.NastaveniTisku();
+    TFCanvOR nahled(m_rodic);
     const QSize obrazovka = VelikostObrazovky();
-    const QSize stranka
-        = VelikostNahleduKnihy(obrazovka, EdMerZobrKnihyX ? EdMerZobrKnihyX->text() : QString(),
-            EdMerZobrKnihyY ? EdMerZobrKnihyY->text() : QString());
+    const QSize stranka = VelikostNahleduKnihy(obrazovka, nastaveni.meritkoX, nastaveni.meritkoY);
     // A page feed of the preview starts the next page 1.1 screen heights lower.
     nahled.SetKrokStranky(RoundHalfEven(obrazovka.height() * 1.1));
     THKTarget cil;
@@ -259,8 +231,7 @@ void TFVyrWie::ButZobrClick()
     cil.screenHeight = obrazovka.height();
     int y = 0;
     try {
-        PrintHospKniha(
-            porost, LesniCelek, skupina->PSK(), cil, EdFontTisku ? EdFontTisku->text() : QString(), y);
+        PrintHospKniha(porost, celek, skupina->PSK(), cil, nastaveni.font, y);
     } catch (const std::exception& e) {
         OznamChybu(e);
         return;
@@ -273,20 +244,19 @@ void TFVyrWie::ButZobrClick()
 namespace {
 
 // The name of a print of the record: the unit's code and its short designation.
-QString NazevTisku(TFVyrWie& okno, const QString& oznaceni)
+QString NazevTisku(TLesniCelek& celek, const QString& oznaceni)
 {
-    return NazevTiskuKnihy(okno.LesniCelek->LHC()->m_c.FLHC_KOD, oznaceni);
+    return NazevTiskuKnihy(celek.LHC()->m_c.FLHC_KOD, oznaceni);
 }
 
 // The print of a stand with all its groups (empty designation) or of one
 // group; the job is named after what it prints.
-void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk, const QString& nazev)
+void TiskniKnihuPorostu(TKontextKarty& okno, TPorost* porost, const QString& psk, const QString& nazev)
 {
     try {
         TTiskovaUloha uloha(nazev);
         int y = 0;
-        PrintHospKniha(porost, okno.LesniCelek, psk, uloha.Cil(false),
-            okno.EdFontTisku ? okno.EdFontTisku->text() : QString(), y);
+        PrintHospKniha(porost, okno.Zaznamy().celek, psk, uloha.Cil(false), okno.NastaveniTisku().font, y);
         uloha.Ukonci();
     } catch (const EPrintCancelled&) {
         return;
@@ -299,28 +269,32 @@ void TiskniKnihuPorostu(TFVyrWie& okno, TPorost* porost, const QString& psk, con
 
 }  // namespace
 
-void TFVyrWie::ButTiskClick()
+void TTiskKnihy::ButTiskClick()
 {
-    if (!LesniCelek) return;
-    if (TPorost* porost = LesniCelek->LHC()->PorostkdyzJe())
-        TiskniKnihuPorostu(*this, porost, QString(), NazevTisku(*this, porost->CeleOznaceniKratce()));
+    TLesniCelek* celek = Celek();
+    if (!celek) return;
+    if (TPorost* porost = celek->LHC()->PorostkdyzJe())
+        TiskniKnihuPorostu(m_kontext, porost, QString(), NazevTisku(*celek, porost->CeleOznaceniKratce()));
 }
 
-void TFVyrWie::ButTiskPorClick()
+void TTiskKnihy::ButTiskPorClick()
 {
-    if (!LesniCelek) return;
-    TPorost* porost = LesniCelek->LHC()->PorostkdyzJe();
-    TPorostniSkupina* skupina = LesniCelek->LHC()->PorostniSkupinakdyzJe();
+    TLesniCelek* celek = Celek();
+    if (!celek) return;
+    TPorost* porost = celek->LHC()->PorostkdyzJe();
+    TPorostniSkupina* skupina = celek->LHC()->PorostniSkupinakdyzJe();
     if (porost && skupina)
-        TiskniKnihuPorostu(*this, porost, skupina->PSK(), NazevTisku(*this, skupina->CeleOznaceniKratce()));
+        TiskniKnihuPorostu(
+            m_kontext, porost, skupina->PSK(), NazevTisku(*celek, skupina->CeleOznaceniKratce()));
 }
 
-void TFVyrWie::iskKnihyaMapy1Click()
+void TTiskKnihy::iskKnihyaMapy1Click()
 {
-    if (!LesniCelek || !LesniCelek->LHC()->PorostkdyzJe()) return;
+    TLesniCelek* celek = Celek();
+    if (!celek || !celek->LHC()->PorostkdyzJe()) return;
     int pocet = 0;
     {
-        dx::ui::TFdotazZad dotaz(this);
+        dx::ui::TFdotazZad dotaz(m_rodic);
         dotaz.setWindowTitle(QStringLiteral("počet tisknutých porostů"));
         dotaz.Label1()->setText(QStringLiteral("Zadej počet tisknutých porostů"));
         dotaz.Edit1()->setText(QStringLiteral("1"));
@@ -335,26 +309,26 @@ void TFVyrWie::iskKnihyaMapy1Click()
     }
     // Moving on to further stands may load another compartment: the edits
     // of the one held are saved first, as the spin buttons do.
-    if (pocet > 1 && !UlozOpousteneOddeleni()) return;
+    if (pocet > 1 && !SaveCompartmentIfEdited(celek)) return;
 
     try {
         // The print dialog comes before the please-wait window.
-        TTiskovaUloha uloha(NazevTisku(*this, LesniCelek->LHC()->PorostkdyzJe()->CeleOznaceniKratce()));
-        const TDlouhyPrikaz ramec(*this);
+        TTiskovaUloha uloha(NazevTisku(*celek, celek->LHC()->PorostkdyzJe()->CeleOznaceniKratce()));
+        const TDlouhyPrikaz ramec(m_kontext);
         const THKTarget cil = uloha.Cil(true);
         // The first sheet of the job stays empty.
         uloha.Tiskarna().NewPage();
         for (int i = 1; i <= pocet; ++i) {
             Pumpuj();
-            Repaint();
+            m_kontext.Repaint();
             Pumpuj();
             tiskniPorostKnihuIMapu(cil.width, cil.height);
             Pumpuj();
             if (i >= pocet) break;
             // The next sheet is fed only when there is a further stand, so
             // the run does not end with an empty sheet.
-            if (!LesniCelek->NastavDalsiPorostCel()) break;
-            PreZobraz();
+            if (!celek->NastavDalsiPorostCel()) break;
+            m_kontext.PreZobraz();
             uloha.Tiskarna().NewPage();
         }
         uloha.Ukonci();
@@ -367,12 +341,13 @@ void TFVyrWie::iskKnihyaMapy1Click()
     dx::ui::ui().message(QStringLiteral("Tisk proběhl OK."));
 }
 
-void TFVyrWie::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
+void TTiskKnihy::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
 {
     // Needs an open job; the stand's book pages go one by one, each followed
     // by the map sheet.
     TPrinter& tiskarna = GetGlobalPrinter();
-    TPorost* porost = LesniCelek ? LesniCelek->LHC()->PorostkdyzJe() : nullptr;
+    TLesniCelek* celek = Celek();
+    TPorost* porost = celek ? celek->LHC()->PorostkdyzJe() : nullptr;
     if (!porost || !tiskarna.Printing()) return;
     THKTarget cil;
     cil.canvas = &tiskarna.Canvas();
@@ -380,10 +355,10 @@ void TFVyrWie::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
     cil.width = pageWidth;
     cil.height = pageHeight;
     cil.noPageFeed = true;
-    const QString font = EdFontTisku ? EdFontTisku->text() : QString();
+    const QString font = m_kontext.NastaveniTisku().font;
 
     int strana = 1, pocetStran = 0, y = 0;
-    PrintHospKnihaPage(porost, LesniCelek, QString(), cil, font, 1, pocetStran, y);
+    PrintHospKnihaPage(porost, celek, QString(), cil, font, 1, pocetStran, y);
     Pumpuj();
     tiskarna.NewPage();
     while (strana < pocetStran) {
@@ -394,7 +369,7 @@ void TFVyrWie::tiskniPorostKnihuIMapu(int pageWidth, int pageHeight)
         tiskarna.NewPage();
         y = 0;
         int odkladaci = 0;
-        PrintHospKnihaPage(porost, LesniCelek, QString(), cil, font, strana, odkladaci, y);
+        PrintHospKnihaPage(porost, celek, QString(), cil, font, strana, odkladaci, y);
         tiskarna.NewPage();
     }
     TiskniMapovyList();
@@ -450,37 +425,38 @@ private:
 
 }  // namespace
 
-void TFVyrWie::ButHromTiskPSKClick()
+void TTiskKnihy::ButHromTiskPSKClick(QLineEdit* prubeh)
 {
-    if (!LesniCelek) return;
+    TLesniCelek* celek = Celek();
+    if (!celek) return;
     const std::optional<QString> volba = dx::ui::ui().chooseFolder(
         QStringLiteral("Najdi adresář pru ukládání tiskových souborů pro PDF creator."), QDir::homePath());
     if (!volba || volba->trimmed().isEmpty() || *volba == QLatin1String(kNothingChosen)) return;
     const QString adresar = *volba;
     // The walk prints what is stored. The compartment being edited is saved
     // first only when the user says so; either way it stays as it is.
-    if (TOddeleni* upravovane = LesniCelek->LHC()->OddeleniKdyzJe(); upravovane
+    if (TOddeleni* upravovane = celek->LHC()->OddeleniKdyzJe(); upravovane
         && (upravovane->BylEditovanNeboNoveVytvorenRekurz() || upravovane->MaSmazanyRekurz())
         && dx::ui::ui().askAnoNe(QStringLiteral("Oddělení bylo změněno. Chcete změny před tiskem uložit?\n"
                                                 "Tisknou se uložená data; neuložené změny zůstanou v okně."))
-        && !UlozOpousteneOddeleni())
+        && !SaveCompartmentIfEdited(celek))
         return;
-    const QStringList* seznam = LesniCelek->SeznamOddeleni();
+    const QStringList* seznam = celek->SeznamOddeleni();
     const QStringList oddeleni = seznam ? *seznam : QStringList();
 
     int zapsano = 0;
     try {
-        const TDlouhyPrikaz ramec(*this);
+        const TDlouhyPrikaz ramec(m_kontext);
         const TVystupDoSouboru soubor;
         // Nothing shown may keep a record of a compartment the walk frees.
-        OdpojZobrazeniCelku();
-        TPodrzeneOddeleni podrzene(*LesniCelek);
-        const QString font = EdFontTisku ? EdFontTisku->text() : QString();
+        m_kontext.OdpojZobrazeniCelku();
+        TPodrzeneOddeleni podrzene(*celek);
+        const QString font = m_kontext.NastaveniTisku().font;
         // Each compartment read becomes the current one in turn, so its
         // records find the unit's code lists.
         for (const QString& cislo : oddeleni) {
             podrzene.UvolniProchazene();
-            TOddeleni* odd = LesniCelek->OddeleniDleCisla1(DigitsToIntSafe(cislo));
+            TOddeleni* odd = celek->OddeleniDleCisla1(DigitsToIntSafe(cislo));
             if (!odd) continue;  // reported by the unit; the others go on
             podrzene.Prochazene(odd);
             const qint32 lhcKod = odd->OwnerLHC_KOD();
@@ -499,13 +475,13 @@ void TFVyrWie::ButHromTiskPSKClick()
                         const QString oznaceni = skupina->CeleOznaceniKratce();
                         GetGlobalPrinter().FileName = SouborHromadnehoTisku(adresar, lhcKod, oznaceni);
                         TTiskovaUloha uloha(NazevTiskuKnihy(lhcKod, oznaceni));
-                        if (EdHromTisk) {
-                            EdHromTisk->setText(oznaceni);
-                            EdHromTisk->repaint();
+                        if (prubeh) {
+                            prubeh->setText(oznaceni);
+                            prubeh->repaint();
                         }
                         Pumpuj();
                         int y = 0;
-                        PrintHospKniha(porost, LesniCelek, skupina->PSK(), uloha.Cil(false), font, y);
+                        PrintHospKniha(porost, celek, skupina->PSK(), uloha.Cil(false), font, y);
                         uloha.Ukonci();
                         ++zapsano;
                     }

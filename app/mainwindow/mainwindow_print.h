@@ -1,12 +1,47 @@
 #pragma once
-// The sizes and names the management book's print commands work out before
-// they hand a stand to the book driver, and the print dialog where the
-// windowed program's print jobs go (mainwindow_print.cpp).
+// The management book's print commands, the sizes and names they work out
+// before they hand a stand to the book driver, and the print dialog where
+// the windowed program's print jobs go (mainwindow_print.cpp).
+#include "app/mainwindow/tabcontext.h"
+
 #include <QSize>
 #include <QString>
 
+class QLineEdit;
 class QPrinter;
 class QWidget;
+
+// The commands of the management book over the narrow context of the tabs:
+// the preview of the current stand group ("Zobraz HK"), the prints of the
+// current stand and stand group, the book with map sheets for a run of
+// stands, and the bulk print of every stand group into files. The record
+// header and the tabs route their buttons here.
+class TTiskKnihy {
+public:
+    // Dialogs open over the parent.
+    TTiskKnihy(TKontextKarty& kontext, QWidget* rodic) : m_kontext(kontext), m_rodic(rodic) { }
+
+    void ButZobrClick();
+    void ButTiskClick();
+    void ButTiskPorClick();
+    void iskKnihyaMapy1Click();
+    // The book's pages of the current stand, each followed by the map sheet,
+    // on the open job's pages of that size.
+    void tiskniPorostKnihuIMapu(int pageWidth, int pageHeight);
+    // The bulk print shows the group printed in the field; none.
+    void ButHromTiskPSKClick(QLineEdit* prubeh);
+    // The screen size the preview is scaled from (the primary screen; tests
+    // may set it).
+    QSize VelikostObrazovky() const;
+    void SetVelikostObrazovky(const QSize& size) { m_velikostObrazovky = size; }
+
+private:
+    TKontextKarty& m_kontext;
+    QWidget* m_rodic;
+    QSize m_velikostObrazovky;
+
+    TLesniCelek* Celek() const { return m_kontext.Zaznamy().celek; }
+};
 
 // The page size of the preview: the screen's width and height times the
 // factors typed on the settings tab (blanks ignored, a decimal point or

@@ -104,6 +104,16 @@ int PdfPages(const QString& file)
 
 class BookPrintTest : public WindowTest {
 protected:
+    // The bulk print's button and its progress, on the settings tab.
+    QPushButton* HromadnyTisk() const
+    {
+        return qobject_cast<QPushButton*>(Nastaveni()->Prvek(QStringLiteral("ButHromTiskPSK")));
+    }
+    QLineEdit* PrubehTisku() const
+    {
+        return qobject_cast<QLineEdit*>(Nastaveni()->Prvek(QStringLiteral("EdHromTisk")));
+    }
+    TKarta* Nastaveni() const { return m_window->Karta(QStringLiteral("TabSNastav")); }
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -159,11 +169,11 @@ protected:
 TEST_F(BookPrintTest, CommandsHaveTheirControls)
 {
     TFVyrWie& w = *m_window;
-    ASSERT_NE(w.ButHromTiskPSK, nullptr);
-    EXPECT_EQ(w.ButHromTiskPSK->text(), QStringLiteral("Hromadný tisk porostních skupin do PDF"));
-    EXPECT_TRUE(w.TabSNastav->isAncestorOf(w.ButHromTiskPSK));
-    ASSERT_NE(w.EdHromTisk, nullptr);
-    EXPECT_TRUE(w.TabSNastav->isAncestorOf(w.EdHromTisk));
+    ASSERT_NE(HromadnyTisk(), nullptr);
+    EXPECT_EQ(HromadnyTisk()->text(), QStringLiteral("Hromadný tisk porostních skupin do PDF"));
+    EXPECT_TRUE(w.TabSNastav->isAncestorOf(HromadnyTisk()));
+    ASSERT_NE(PrubehTisku(), nullptr);
+    EXPECT_TRUE(w.TabSNastav->isAncestorOf(PrubehTisku()));
     ASSERT_NE(w.PopupPrint, nullptr);
     ASSERT_NE(w.iskKnihyaMapy1, nullptr);
     EXPECT_EQ(w.iskKnihyaMapy1->text(), QStringLiteral("Tisk Knihy a Mapy"));
@@ -180,7 +190,7 @@ TEST_F(BookPrintTest, PreviewShowsTheImageAndChangesNoRecords)
     ConnectSample();
     m_window->EdMerZobrKnihyX->setText(QStringLiteral("1.2"));
     m_window->EdMerZobrKnihyY->setText(QStringLiteral("1.2"));
-    m_window->SetVelikostObrazovky(QSize(1920, 1080));
+    m_window->Tisk().SetVelikostObrazovky(QSize(1920, 1080));
     QStringList placeholders;
     const int before = RecordCount(&placeholders);
     bool shown = false;
@@ -358,8 +368,8 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
     }
     ASSERT_GT(expected.size(), 1u);
     // The window is on the second compartment's second stand.
-    m_window->SpinButOddDownClick();
-    m_window->SpinButPorDownClick();
+    m_window->Navigace().SpinButOddDownClick();
+    m_window->Navigace().SpinButPorDownClick();
     TOddeleni* compartment = Lhc()->OddeleniKdyzJe();
     TPorost* stand = Lhc()->PorostkdyzJe();
     TPorostniSkupina* group = Lhc()->PorostniSkupinakdyzJe();
@@ -369,7 +379,7 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
     const QByteArray stored = FileHash(LitePlan());
 
     m_ui.queueInput(m_pdfs);
-    m_window->ButHromTiskPSK->click();
+    HromadnyTisk()->click();
     // It says how many files it wrote and where.
     EXPECT_EQ(Messages(),
         QStringList {
@@ -390,7 +400,7 @@ TEST_F(BookPrintTest, BulkPrintWritesAFileForEveryStandGroup)
     EXPECT_EQ(m_window->CobODD->currentText().trimmed().toInt(), compartment->ODD());
     EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskAnoNe).empty());
     EXPECT_EQ(FileHash(LitePlan()), stored);
-    EXPECT_EQ(m_window->EdHromTisk->text(), lastDesignation);
+    EXPECT_EQ(PrubehTisku()->text(), lastDesignation);
     QStringList placeholders;
     RecordCount(&placeholders);
     EXPECT_TRUE(placeholders.isEmpty());
@@ -417,7 +427,7 @@ TEST_F(BookPrintTest, CompartmentArrowsGoOnFromTheCompartmentABulkPrintCameBackT
     auto bulkPrint = [this] {
         m_ui.clear();
         m_ui.queueInput(m_pdfs);
-        m_window->ButHromTiskPSK->click();
+        HromadnyTisk()->click();
         ASSERT_EQ(Messages().size(), 1);
         ASSERT_TRUE(Messages().first().startsWith(QStringLiteral("Vytištěno: ")))
             << qPrintable(Messages().first());
@@ -485,7 +495,7 @@ TEST_F(BookPrintTest, BulkPrintAsksBeforeSavingTheEditedCompartment)
         m_ui.clear();
         m_ui.queueInput(m_pdfs);
         m_ui.queueYesNo(save);
-        m_window->ButHromTiskPSK->click();
+        HromadnyTisk()->click();
         EXPECT_EQ(m_ui.texts(Interaction::Kind::AskAnoNe),
             QStringList {QStringLiteral("Oddělení bylo změněno. Chcete změny před tiskem uložit?\n"
                                         "Tisknou se uložená data; neuložené změny zůstanou v okně.")});
@@ -521,13 +531,13 @@ TEST_F(BookPrintTest, ACompartmentSavedBeforeABulkPrintIsNotAskedAboutAgain)
     stand->SetBylEditovan(true);
     m_ui.queueInput(m_pdfs);
     m_ui.queueYesNo(true);
-    m_window->ButHromTiskPSK->click();
+    HromadnyTisk()->click();
     ASSERT_EQ(m_ui.interactions(Interaction::Kind::AskAnoNe).size(), 1u);
     const QByteArray saved = FileHash(LitePlan());
 
     m_ui.clear();
     m_ui.queueInput(m_pdfs);
-    m_window->ButHromTiskPSK->click();
+    HromadnyTisk()->click();
     EXPECT_TRUE(m_ui.interactions(Interaction::Kind::AskAnoNe).empty())
         << qPrintable(m_ui.texts(Interaction::Kind::AskAnoNe).join(QLatin1Char('|')));
     ASSERT_EQ(Messages().size(), 1);
@@ -559,7 +569,7 @@ TEST_F(BookPrintTest, BulkPrintStopsWhenTheSaveFails)
     stand->SetBylEditovan(true);
     m_ui.queueInput(m_pdfs);
     m_ui.queueYesNo(true);
-    m_window->ButHromTiskPSK->click();
+    HromadnyTisk()->click();
     EXPECT_TRUE(QDir(m_pdfs).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(Lhc()->PorostkdyzJe(), stand);
     EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("neulozeno"));
@@ -574,7 +584,7 @@ TEST_F(BookPrintTest, BulkPrintWithoutAFolderDoesNothing)
     for (const std::optional<QString>& answer :
         {std::optional<QString>(), std::optional<QString>(QStringLiteral("NicSeNevybralo"))}) {
         m_ui.queueInput(answer);
-        m_window->ButHromTiskPSK->click();
+        HromadnyTisk()->click();
     }
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(Lhc()->OddeleniKdyzJe()->ODD(), compartment);
@@ -586,7 +596,7 @@ TEST_F(BookPrintTest, BulkPrintThatFailsClearsTheFileName)
     ConnectSample();
     // A folder that cannot be written into: the first job fails.
     m_ui.queueInput(Path(QStringLiteral("no/such/folder")));
-    m_window->ButHromTiskPSK->click();
+    HromadnyTisk()->click();
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().endsWith(QStringLiteral("\nDo té doby zapsáno: 0 souborů PDF v adresáři %1.")

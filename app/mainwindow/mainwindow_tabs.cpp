@@ -4,6 +4,8 @@
 #include "app/mainwindow/mainwindow_settings.h"
 #include "app/mainwindow/pagecontrol.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
 #include "forest/catalogue/catalogueitem.h"
@@ -38,23 +40,6 @@ void SetShown(QWidget* w, bool shown)
     if (w) w->setVisible(shown);
 }
 
-bool JeStarsiParadox(const QString& kind)
-{
-    return kind == QLatin1String("Vyr97") || kind == QLatin1String("Vyr98") || kind == QLatin1String("Vyr99")
-        || kind == QLatin1String("Vyr2000");
-}
-
-// Rewrites "adrPomu.txt" beside the program with one line; raises when the
-// file cannot be written.
-void ZapisAdrPomu(const QString& folder)
-{
-    const QString path = dx::paths::besideProgram(QStringLiteral("adrPomu.txt"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Nelze zapsat ") + path);
-    f.write((folder + QStringLiteral("\r\n")).toUtf8());
-    if (!f.commit()) throw Exception(QStringLiteral("Nelze zapsat ") + path);
-}
-
 }  // namespace
 
 QString AdresarDatPolozky(const QString& folder)
@@ -70,29 +55,9 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
 {
     if (!PageControl1) return;
     TCekani cekani(*this);
-    QWidget* page = PageControl1->ActivePage();
+    auto* karta = dynamic_cast<TKarta*>(PageControl1->ActivePage());
     try {
-        if (page && page == TabShLHC) {
-            allowChange = OpustLHC();
-        } else if (page && page == TabSMajit) {
-            if (stGrmMajetky) stGrmMajetky->DoExitPublic();
-            PreZobraz();
-            for (QWidget* w : std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD,
-                     FieldGrid(QStringLiteral("ODD")), LabelDIL, SpinButDil, CobMunDIL,
-                     FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
-                SetShown(w, true);
-        } else if (page && page == TabSNastav) {
-            UlozNastaveniDoPolozky();
-        } else if (page && page == TabSRozh) {
-            if (StGrmRadRozhod && StGrmRadRozhod->LRow() > 0) {
-                StGrmRadRozhod->DoExitPublic();
-                Repaint();
-            }
-        } else if (page && page == TabSDokumenty) {
-            nastavOddDilPorPSKDlePagConDokum();
-        } else if (page && page == TabSVyslDot) {
-            NastavPodleF1BookVysl();
-        }
+        if (karta && !karta->Opust()) allowChange = false;
     } catch (const std::exception& e) {
         // What failed is told and the tab stays.
         dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
@@ -100,47 +65,15 @@ void TFVyrWie::PageControl1Changing(bool& allowChange)
     }
 }
 
-bool TFVyrWie::OpustLHC()
+void TFVyrWie::UkazHlavickuCelku()
 {
-    if (!PolozkaSeznamuCelkuMN || PolozkaSeznamuCelkuMN->Polozky().empty()) {
-        if (ButPripLHC && ButPripLHC->isHidden()) ZviditelniTlacitka();
-        FSpPracujUkonci();
-        dx::ui::ui().message(QStringLiteral(
-            "Nejsou-li připojeny žádné LHC, nelze překlapávat na jiné karty. Napřed použij tlačítko \"Vyber "
-            "LHC na "
-            "disku\", případně připoj mapu,rastry a vrstevnice. Nebo použij tlačítko \"Obnov seznam LHC\"."));
-        return false;
-    }
-    TpolozkaSeznamuCelku* item = VybranaPolozkaSeznamu();
-    if (!item) return false;
-    PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
-
-    // Lock files of the older Paradox layouts: only this computer's own
-    // stale locks go; a lock of another computer or of a live process
-    // belongs to somebody still working on the shared tables and stays.
-    if (JeStarsiParadox(item->TypDatLHP_St_SC)) {
-        const QString data = AdresarDatPolozky(item->adresarObecnychDat_Sc);
-        if (IsDirectoryWritable(data)) DeleteParadoxLockFiles(data);
-    }
-
-    PripojLesniCelek();
-    if (!LesniCelek || LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() != item) {
-        // The unit that stays connected (its edits could not be saved)
-        // stays selected too.
-        if (LesniCelek)
-            PolozkaSeznamuCelkuMN->SetAktualniPrvek(LesniCelek->PolozkaSeznamuCelkuOdkudPochazi());
-        return false;
-    }
-    ZapisAdrPomu(item->AdresarSpolecnychPomDat_SC);
-    if (LesniCelek->TypDatLHP() == NeniLHP) return false;
     for (QWidget* w :
         std::initializer_list<QWidget*> {LabelODD, SpinButOdd, CobODD, FieldGrid(QStringLiteral("ODD")),
             LabelDIL, SpinButDil, CobMunDIL, FieldGrid(QStringLiteral("DIL")), ButTisk, ButTiskPor, ButZobr})
         SetShown(w, true);
-    return true;
 }
 
-void TFVyrWie::UlozNastaveniDoPolozky()
+void TFVyrWie::UlozNastaveniCelku()
 {
     TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
     if (!item) return;
@@ -153,7 +86,7 @@ void TFVyrWie::UlozNastaveniDoPolozky()
     }
 }
 
-void TFVyrWie::ZobrazNastaveniPolozky()
+void TFVyrWie::ZobrazNastaveniCelku()
 {
     TpolozkaSeznamuCelku* item = LesniCelek ? LesniCelek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
     if (!item) return;
@@ -172,7 +105,7 @@ bool TFVyrWie::MuzesOpustitCelek()
     return SaveCompartmentIfEdited(LesniCelek);
 }
 
-void TFVyrWie::UvolniLesniCelek()
+void TFVyrWie::UvolniCelek()
 {
     if (!LesniCelek) return;
     // Nothing shown may keep a record of the unit being freed.
@@ -199,7 +132,7 @@ void TFVyrWie::PripojLesniCelek()
         // An edited compartment is not given up when its save fails.
         if (!MuzesOpustitCelek()) return;
         if (PouzeCteniVyrWie) nastavNaReadOnly();
-        UvolniLesniCelek();
+        UvolniCelek();
     }
     auto* celek = new TLesniCelek();
     LesniCelek = celek;
@@ -221,7 +154,7 @@ void TFVyrWie::PripojLesniCelek()
     } catch (...) {
         // A unit that could not be read is not kept half loaded: the next
         // attempt starts anew.
-        UvolniLesniCelek();
+        UvolniCelek();
         throw;
     }
     Repaint();
@@ -264,62 +197,7 @@ void TFVyrWie::PageControl1Change()
             if (tab) PageControl1->SetPageVisible(tab, item->Osnovy_SC);
         if (TabSEvidence) PageControl1->SetPageVisible(TabSEvidence, item->LHEvidence_SC);
     }
-    for (QWidget* w : std::initializer_list<QWidget*> {lVyrez, cbVyrez, PanelMajit}) SetShown(w, false);
+    for (TKarta* karta : m_karty) karta->PoZmeneKarty();
     NastavHlavickuDleKarty(page);
-
-    if (page && page == TabShLHC) {
-        if (item && PolozkaSeznamuCelkuMN && PolozkaSeznamuCelkuMN->IndexOf(item) >= 0)
-            PolozkaSeznamuCelkuMN->SetAktualniPrvek(item);
-        ObnovGridSeznamu();
-    } else if (page && page == TabSMajit) {
-        SetShown(PanelMajit, true);
-        PreZobraz();
-        if (stGrmMajetky) stGrmMajetky->setFocus();
-    } else if (page && page == TabGraph) {
-        // The map component comes with the map tab: only the check box.
-        if (item && CheckVrstev) CheckVrstev->setChecked(item->ZobrazovatVrstevnice_SC);
-    } else if (page && page == TabSRozh) {
-        if (StGrmRadRozhod) StGrmRadRozhod->SetVybiraloSe(false);
-        PreZobraz();
-        if (StGrmRadRozhod) StGrmRadRozhod->setFocus();
-    } else if (page && page == TabSDokumenty) {
-        if (TStringGridMuj* grid = PagConDokumActivePage()) {
-            grid->setFocus();
-            grid->SetVybiraloSe(false);
-        }
-        // The unit's decision rows come with the decisions tab.
-        if (Label14) Label14->setText(QStringLiteral("nic"));
-        PreZobraz();
-    } else if (page && page == TabSEvidence) {
-        PreZobraz();
-    } else if (page && page == TabSNastav) {
-        ZobrazNastaveniPolozky();
-    } else if (page && page == TabSVyslDot) {
-        kdyzNeniTakAktualizujVysledekDotazu();
-    }
-    SetShown(ButVypOcen, QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
-}
-
-// ---------------------------------------------------------------- documents
-
-TStringGridMuj* TFVyrWie::PagConDokumActivePage()
-{
-    if (!PagConDokum) return nullptr;
-    QWidget* page = PagConDokum->currentWidget();
-    if (!page) return nullptr;
-    if (page == TabSPuvRozh) return StGrmDokumVse;
-    if (page == TabS2Rozhod) return StGrmDokumRozhod;
-    if (page == TabS2Povol) return StGrmDokumPovol;
-    if (page == TabS2Ostat) return StGrmDokumOst;
-    return nullptr;
-}
-
-void TFVyrWie::nastavOddDilPorPSKDlePagConDokum()
-{
-    TStringGridMuj* grid = PagConDokumActivePage();
-    if (!grid || !grid->VybiraloSe() || grid->LRow() < 1) return;
-    grid->DoExitPublic();
-    // Moving to the decision row's stand group comes with the decisions
-    // tab; the window is repainted.
-    Repaint();
+    if (auto* karta = dynamic_cast<TKarta*>(page)) karta->Vstup();
 }

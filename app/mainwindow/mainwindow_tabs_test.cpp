@@ -1,5 +1,6 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
 #include "app/mainwindow/mainwindow_settings.h"
+#include "app/mainwindow/widgetbyname_test.h"
 #include "forest/records/records.h"
 #include "forest/unit/lesnicelek.h"
 #include "platform/paths/lockfiles.h"
@@ -30,7 +31,7 @@ TEST_F(MainWindowTabs, LeavingTheListWithNoUnitsIsRefusedAndOffersTheEditingButt
     EXPECT_EQ(w.PageControl1->ActivePage(), w.TabShLHC);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Nejsou-li připojeny žádné LHC")));
-    EXPECT_TRUE(Shown(w.ButPripLHC));
+    EXPECT_TRUE(Shown(w.KartaSeznamu()->Tlacitko("ButPripLHC")));
     EXPECT_EQ(w.LesniCelek, nullptr);
     // The please-wait window is not left behind.
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
@@ -102,13 +103,13 @@ TEST_F(MainWindowTabs, SettingsTabShowsTheItemAndWritesItBackWhenLeft)
     TpolozkaSeznamuCelku* item = w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi();
     item->VirtualScale_SC = 25000;
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabSNastav));
-    EXPECT_EQ(w.EdVirtualScale->text(), QStringLiteral("25000"));
-    EXPECT_FALSE(w.CheckOsnovy->isChecked());
+    EXPECT_EQ(PrvekOkna<QLineEdit>(w, "EdVirtualScale")->text(), QStringLiteral("25000"));
+    EXPECT_FALSE(PrvekOkna<QCheckBox>(w, "CheckOsnovy")->isChecked());
 
-    w.EdVirtualScale->setText(QStringLiteral("1: 10 000"));
-    w.EdLHC_KOD_P0110->setText(QStringLiteral("žádný"));
-    w.CheckOsnovy->setChecked(true);
-    w.CbVychDo40->setCurrentText(QStringLiteral("Netisknout"));
+    PrvekOkna<QLineEdit>(w, "EdVirtualScale")->setText(QStringLiteral("1: 10 000"));
+    PrvekOkna<QLineEdit>(w, "EdLHC_KOD_P0110")->setText(QStringLiteral("žádný"));
+    PrvekOkna<QCheckBox>(w, "CheckOsnovy")->setChecked(true);
+    PrvekOkna<QComboBox>(w, "CbVychDo40")->setCurrentText(QStringLiteral("Netisknout"));
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     EXPECT_EQ(item->VirtualScale_SC, 110000);  // every digit of the text
     EXPECT_EQ(item->LHC_KOD_P0110_SC, 0);

@@ -1,6 +1,9 @@
 #pragma once
 // What a tab of the main window sees: the connected unit's current records,
-// its source (what it can do) and the settings, not the window itself.
+// its source (what it can do) and the settings, not the window itself; and
+// the few things a tab's command asks of the window that holds it.
+#include <QString>
+
 class TDilec;
 class TEtaz;
 class TLHC;
@@ -11,6 +14,7 @@ class TPorost;
 class TPorostniSkupina;
 class TUnitSource;
 class TpolozkaSeznamuCelkuMN;
+struct TNastaveniODD;
 
 // The current records of the connected unit, each none where its level has
 // no record (none is created for it); all none without a unit.
@@ -22,6 +26,12 @@ struct TAktualniZaznamy {
     TPorost* porost = nullptr;
     TPorostniSkupina* skupina = nullptr;
     TEtaz* etaz = nullptr;
+};
+
+// What the prints of the management book take from the settings.
+struct TNastaveniTisku {
+    QString font;                // the font's name
+    QString meritkoX, meritkoY;  // the preview's factors of the screen's width and height
 };
 
 // The record levels a field shows a property of.
@@ -40,4 +50,49 @@ public:
     virtual TpolozkaSeznamuCelkuMN* SeznamCelku() const = 0;
     // Whether the window shows the unit read-only.
     virtual bool JenCteni() const = 0;
+
+    // ---- what a tab asks of the window ----
+    // Before the connected unit is given up: when its compartment in memory
+    // was edited, asks whether to save it. False when that save failed (the
+    // unit must then stay connected).
+    virtual bool MuzesOpustitCelek() = 0;
+    // Frees the connected unit after the tabs let go of its records; none
+    // stays.
+    virtual void UvolniCelek() = 0;
+    // Takes the unit over as the connected one (owned by the window from now
+    // on), in place of none.
+    virtual void PrevezmiCelek(TLesniCelek* celek) = 0;
+    // Shows every tab afresh from the current records (PreZobraz), and
+    // besides repaints the window (Repaint).
+    virtual void PreZobraz() = 0;
+    virtual void Repaint() = 0;
+    // The please-wait window up, and down again.
+    virtual void creaShowSpPracuj() = 0;
+    virtual void FSpPracujUkonci() = 0;
+    // Writes the unit list to its file, unless that file could not be read
+    // at start (it is then never written over).
+    virtual void UlozSeznam() = 0;
+    // Makes the unit list anew from the units' auxiliary folders: a new list
+    // object takes the place of the old one, which is freed.
+    virtual void NactiSeznamZnovu() = 0;
+    // Moves the window to the records of the position (a compartment and
+    // the levels below it) and shows them on the tab of their level.
+    virtual void NastavAZobrazDleNastaveni(const TNastaveniODD& nastaveni) = 0;
+    // Connects the unit of the unit list's current item, giving up the
+    // connected one first (not when its edited compartment could not be
+    // saved: it then stays). Raises when the unit could not be read.
+    virtual void PripojLesniCelek() = 0;
+    // Shows the compartment and sub-compartment selectors and the book's
+    // commands of the record header.
+    virtual void UkazHlavickuCelku() = 0;
+    // The connected unit's settings: shown on every tab from its list item,
+    // and kept in the item (and its auxiliary folder) from every tab.
+    virtual void ZobrazNastaveniCelku() = 0;
+    virtual void UlozNastaveniCelku() = 0;
+    // What the book's prints take from the settings.
+    virtual TNastaveniTisku NastaveniTisku() const = 0;
+    // Every tab and the record header let go of the unit's records (before
+    // a walk frees the compartments it read); the next refresh binds them
+    // again.
+    virtual void OdpojZobrazeniCelku() = 0;
 };

@@ -1,5 +1,8 @@
 #include "app/mainwindow/tabs.h"
 
+#include "app/mainwindow/tabquery.h"
+#include "app/mainwindow/tabunitlist.h"
+
 #include "core/text/textutils.h"
 #include "forest/catalogue/catalogueitem.h"
 #include "forest/records/owners.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 // ---- the current records ---------------------------------------------------------------
 
@@ -70,8 +74,8 @@ void TVazbyZaznamu::Odpoj()
 
 // ---- the tab ---------------------------------------------------------------------------------
 
-TKarta::TKarta(const TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
-    QWidget* parent)
+TKarta::TKarta(
+    TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni, QWidget* parent)
     : QWidget(parent), m_kontext(kontext)
 {
     setObjectName(QLatin1String(name));
@@ -104,25 +108,6 @@ const TRadekRozlozeni kHlavicka[] = {
     {Tlacitko, "ButHledMajDal", "", "Další porost majitele", {560, 32, 170, 25}},
     {Tlacitko, "ButHledMajPredch", "", "Předcházející porost majitele", {735, 32, 200, 25}},
     {Tlacitko, "ButKonec", "", "Konec", {1255, 4, 75, 25}},
-};
-
-// "LHC": the unit list and its commands, one button under the other.
-const TRadekRozlozeni kSeznamCelku[] = {
-    {Skupina, "GroupSezLHC", "", "", {0, 0, 1100, 550}, kVyplnuje},
-    {Skupina, "GroupButLHC", "", "", {1105, 0, 228, 550}},
-    {Tlacitko, "ButUpravLHC", "GroupButLHC", "Možnost úprav", {8, 16, 210, 27}},
-    {Tlacitko, "ButHorTel", "GroupButLHC", "Horká linka", {8, 47, 210, 27}},
-    {Tlacitko, "ButPripLHC", "GroupButLHC", "Přidej LHC", {8, 78, 210, 27}, kSkryty},
-    {Tlacitko, "ButOdpLHC", "GroupButLHC", "Odpoj LHC", {8, 109, 210, 27}, kSkryty},
-    {Tlacitko, "ButObnov", "GroupButLHC", "Obnov seznam LHC", {8, 140, 210, 27}, kSkryty},
-    {Tlacitko, "ButZobrAdr", "GroupButLHC", "Zobraz adresáře", {8, 171, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenSpolPom", "GroupButLHC", "Změň společné pomy", {8, 202, 210, 27}, kSkryty},
-    {Tlacitko, "ButOraQVT", "GroupButLHC", "Obnov Oracle QVT", {8, 233, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenMapu", "GroupButLHC", "Připoj či změň mapu", {8, 264, 210, 27}, kSkryty},
-    {Tlacitko, "ButZmenVrs", "GroupButLHC", "Připoj,změň vrstevnice", {8, 295, 210, 27}, kSkryty},
-    {Tlacitko, "b_RemoveGraphic", "GroupButLHC", "Odpoj grafiku LHC", {8, 326, 210, 27}, kSkryty},
-    {Popis, "Label15", "GroupButLHC", "LHC seřazeno dle", {8, 361, 0, 0}},
-    {Vyber, "CbTridLHC", "GroupButLHC", "", {8, 379, 210, 22}, 0, nullptr, "náhodně|dle názvu|dle čísla"},
 };
 
 // "Porost,skupina": the stand and the stand group with their code groups.
@@ -212,27 +197,6 @@ const TRadekRozlozeni kMapa[] = {
     {Tlacitko, "ButTiskMapy", "", "Tisk Mapy", {370, 4, 110, 25}},
 };
 
-// "Dotaz"; the query's name box is added by the window's query part.
-const TRadekRozlozeni kDotaz[] = {
-    {Skupina, "GroupDotaz", "", "Položky dotazu", {0, 40, 1330, 510}, kVyplnuje},
-    {Tlacitko, "ButVypOcen", "", "Vypočítej ocenění", {1160, 8, 160, 27}},
-    {Tlacitko, "ButUlozDotaz", "", "Ulož dotaz", {196, 8, 80, 25}},
-    {Tlacitko, "ButNactiDotaz", "", "Načti dotaz", {280, 8, 80, 25}},
-    {Tlacitko, "ButNovDotaz", "", "Nový dotaz", {364, 8, 80, 25}},
-    {Tlacitko, "ButSmazRad", "", "Smaž řádek", {448, 8, 80, 25}},
-    {Tlacitko, "ButProvDotaz", "", "Proveď dotaz", {532, 8, 90, 25}},
-    {Tlacitko, "ButSmazDot", "", "Smaž dotaz", {626, 8, 80, 25}},
-    {Tlacitko, "ButDoTab", "", "Aplikuj a ulož dotaz", {710, 8, 130, 25}},
-    {Tlacitko, "ButEdDotaz", "", "Povolit editaci", {844, 8, 100, 25}, kSkryty},
-    {Editace, "EditInfo", "", "", {948, 10, 200, 22}, kJenCteni},
-};
-
-// "Výsledek dotazu".
-const TRadekRozlozeni kVysledekDotazu[] = {
-    {Skupina, "GroupUlVysl", "", "Výsledek uložen v :", {8, 8, 900, 60}},
-    {Tlacitko, "ButUlVysl", "", "Uložit", {916, 24, 80, 25}},
-};
-
 // "Dokumenty": one page per kind of document.
 const TRadekRozlozeni kDokumenty[] = {
     {Stranky, "PagConDokum", "", "", {0, 24, 1330, 528}},
@@ -311,18 +275,11 @@ double Cislo(TEtaz* etaz, const char* property)
 
 // ---- the tabs ---------------------------------------------------------------------------------------
 
-class TKartaSeznamCelku : public TKarta {
-public:
-    TKartaSeznamCelku(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShLHC", kSeznamCelku, parent)
-    {
-    }
-};
-
 // The stand's note gets the room of the stand group's note when that one is
 // empty and the stand's note is long.
 class TKartaPorost : public TKarta {
 public:
-    TKartaPorost(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShOddDilPor", kPorost, parent) { }
+    TKartaPorost(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabShOddDilPor", kPorost, parent) { }
     void PrivazZaznamy(const TAktualniZaznamy& z) override
     {
         RozvrhniPoznamku(z);
@@ -369,14 +326,14 @@ private:
 
 class TKartaEtaz : public TKarta {
 public:
-    TKartaEtaz(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEtDrNavrh", kEtaz, parent) { }
+    TKartaEtaz(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEtDrNavrh", kEtaz, parent) { }
 };
 
 // The felling grids show only when the storey has such a felling, the
 // afforestation grid when it has an afforestation.
 class TKartaTezby : public TKarta {
 public:
-    TKartaTezby(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSTezProrZal", kTezby, parent) { }
+    TKartaTezby(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSTezProrZal", kTezby, parent) { }
     void PrivazZaznamy(const TAktualniZaznamy& z) override
     {
         TEtaz* etaz = z.etaz;
@@ -394,75 +351,122 @@ public:
 
 class TKartaBezlesi : public TKarta {
 public:
-    TKartaBezlesi(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
-};
-
-// The sort button says the other order than the owners' present one.
-class TKartaMajitele : public TKarta {
-public:
-    TKartaMajitele(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent) { }
-    void PrivazZaznamy(const TAktualniZaznamy& z) override
-    {
-        TKarta::PrivazZaznamy(z);
-        TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
-        if (auto* trid = Najdi<QPushButton>("ButTrid"))
-            trid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
-                    ? QStringLiteral("Třídit dle čísla")
-                    : QStringLiteral("Třídit dle jména"));
-    }
+    TKartaBezlesi(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSJpBzl", kBezlesi, parent) { }
 };
 
 class TKartaOLH : public TKarta {
 public:
-    TKartaOLH(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
+    TKartaOLH(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSOLH", kOLH, parent) { }
 };
 
 // The unit keeps whether its contours are shown.
 class TKartaMapa : public TKarta {
 public:
-    TKartaMapa(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
+    TKartaMapa(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabGraph", kMapa, parent) { }
     void UlozNastaveni(TpolozkaSeznamuCelku& item) const override
     {
         if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"))
             item.ZobrazovatVrstevnice_SC = vrstevnice->isChecked();
     }
-};
-
-class TKartaDotaz : public TKarta {
-public:
-    TKartaDotaz(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDotaz", kDotaz, parent) { }
-};
-
-class TKartaVysledekDotazu : public TKarta {
-public:
-    TKartaVysledekDotazu(const TKontextKarty& k, QWidget* parent)
-        : TKarta(k, "TabSVyslDot", kVysledekDotazu, parent)
+    // The extent choice comes with the map component: hidden.
+    void PoZmeneKarty() override
     {
+        for (const char* name : {"lVyrez", "cbVyrez"})
+            if (auto* w = Najdi<QWidget>(name)) w->hide();
+    }
+    // The map component comes with the map tab: only the check box.
+    void Vstup() override
+    {
+        TLesniCelek* celek = Kontext().Zaznamy().celek;
+        TpolozkaSeznamuCelku* item = celek ? celek->PolozkaSeznamuCelkuOdkudPochazi() : nullptr;
+        if (auto* vrstevnice = Najdi<QCheckBox>("CheckVrstev"); item && vrstevnice)
+            vrstevnice->setChecked(item->ZobrazovatVrstevnice_SC);
     }
 };
 
 class TKartaDokumenty : public TKarta {
 public:
-    TKartaDokumenty(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent)
+    TKartaDokumenty(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSDokumenty", kDokumenty, parent) { }
+    // The grid of the documents' page shown; none.
+    TStringGridMuj* PagConDokumActivePage() const
     {
+        auto* pages = Najdi<QTabWidget>("PagConDokum");
+        QWidget* page = pages ? pages->currentWidget() : nullptr;
+        if (!page) return nullptr;
+        const std::pair<const char*, const char*> grids[]
+            = {{"TabSPuvRozh", "StGrmDokumVse"}, {"TabS2Rozhod", "StGrmDokumRozhod"},
+                {"TabS2Povol", "StGrmDokumPovol"}, {"TabS2Ostat", "StGrmDokumOst"}};
+        for (const auto& [pageName, gridName] : grids)
+            if (page->objectName() == QLatin1String(pageName)) return Najdi<TStringGridMuj>(gridName);
+        return nullptr;
+    }
+    bool Opust() override
+    {
+        TStringGridMuj* grid = PagConDokumActivePage();
+        if (!grid || !grid->VybiraloSe() || grid->LRow() < 1) return true;
+        grid->DoExitPublic();
+        // Moving to the decision row's stand group comes with the decisions
+        // tab; the window is repainted.
+        Kontext().Repaint();
+        return true;
+    }
+    void Vstup() override
+    {
+        if (TStringGridMuj* grid = PagConDokumActivePage()) {
+            grid->setFocus();
+            grid->SetVybiraloSe(false);
+        }
+        // The unit's decision rows come with the decisions tab.
+        if (auto* label = Najdi<QLabel>("Label14")) label->setText(QStringLiteral("nic"));
+        Kontext().PreZobraz();
     }
 };
 
 class TKartaRozhodnuti : public TKarta {
 public:
-    TKartaRozhodnuti(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
+    TKartaRozhodnuti(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSRozh", kRozhodnuti, parent) { }
+    bool Opust() override
+    {
+        if (auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod"); grid && grid->LRow() > 0) {
+            grid->DoExitPublic();
+            Kontext().Repaint();
+        }
+        return true;
+    }
+    void Vstup() override
+    {
+        auto* grid = Najdi<TStringGridMuj>("StGrmRadRozhod");
+        if (grid) grid->SetVybiraloSe(false);
+        Kontext().PreZobraz();
+        if (grid) grid->setFocus();
+    }
 };
 
 class TKartaEvidence : public TKarta {
 public:
-    TKartaEvidence(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
+    TKartaEvidence(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSEvidence", kEvidence, parent) { }
+    void Vstup() override { Kontext().PreZobraz(); }
 };
 
 // The unit's settings: its list item's print options, bark, scale and
 // switches.
 class TKartaNastaveni : public TKarta {
 public:
-    TKartaNastaveni(const TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
+    TKartaNastaveni(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSNastav", kNastaveni, parent) { }
+    // The unit's settings, held by several tabs, are shown on entering the
+    // tab and kept when it is left.
+    bool Opust() override
+    {
+        Kontext().UlozNastaveniCelku();
+        return true;
+    }
+    void Vstup() override { Kontext().ZobrazNastaveniCelku(); }
+    void NastaveniTisku(TNastaveniTisku& n) const override
+    {
+        if (auto* e = Najdi<QLineEdit>("EdFontTisku")) n.font = e->text();
+        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyX")) n.meritkoX = e->text();
+        if (auto* e = Najdi<QLineEdit>("EdMerZobrKnihyY")) n.meritkoY = e->text();
+    }
     void ZobrazNastaveni(const TpolozkaSeznamuCelku& item) override
     {
         auto text = [this](const char* box, const QString& value) {
@@ -509,7 +513,7 @@ public:
     }
 };
 
-template <class K> TKarta* Vytvor(const TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
+template <class K> TKarta* Vytvor(TKontextKarty& k, QWidget* parent) { return new K(k, parent); }
 
 constexpr TZobrazeniHlavicky H = skryto, S = zobrazeno, O = dleMajitelu;
 //                                levels: odd dil por psk etaz; book, owner
@@ -532,6 +536,65 @@ const TPopisKarty kKarty[] = {
 };
 
 }  // namespace
+
+// ---- the owners ------------------------------------------------------------------------------
+
+TKartaMajitele::TKartaMajitele(TKontextKarty& k, QWidget* parent) : TKarta(k, "TabSMajit", kMajitele, parent)
+{
+}
+
+// The sort button says the other order than the owners' present one.
+void TKartaMajitele::PrivazZaznamy(const TAktualniZaznamy& z)
+{
+    TKarta::PrivazZaznamy(z);
+    TmajetkyMN* majetky = z.celek ? z.celek->CiselKavra()->majetkyMN() : nullptr;
+    if (auto* trid = Najdi<QPushButton>("ButTrid"))
+        trid->setText(majetky && majetky->TridenoPodle == QLatin1String("MAJ_NAZ")
+                ? QStringLiteral("Třídit dle čísla")
+                : QStringLiteral("Třídit dle jména"));
+}
+
+bool TKartaMajitele::Opust()
+{
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->DoExitPublic();
+    Kontext().PreZobraz();
+    Kontext().UkazHlavickuCelku();
+    return true;
+}
+
+void TKartaMajitele::PoZmeneKarty()
+{
+    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->hide();
+}
+
+void TKartaMajitele::Vstup()
+{
+    if (auto* panel = Najdi<QWidget>("PanelMajit")) panel->show();
+    Kontext().PreZobraz();
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky")) grid->setFocus();
+}
+
+void TKartaMajitele::NastavEditaci(bool editace)
+{
+    if (auto* vse = Najdi<QPushButton>("ButVseTlac")) {
+        vse->setText(editace ? QStringLiteral("Editaci zakázat") : QStringLiteral("Editaci povolit"));
+        vse->setToolTip(editace
+                ? QStringLiteral("Pokud zakážete editaci, nebudou se majetky ukládat při opuštění karty "
+                                 "Majitelé. Zmizí prodleva.")
+                : QStringLiteral("Pokud povolíte editaci, budou se majetky ukládat při opuštění karty "
+                                 "majitelé, vznikne tam prodleva."));
+    }
+    for (const char* name : {"ButHromTisk", "ButVyp", "ButDoDbf", "ButZeSoub", "ButDoXls", "ButZeXls",
+             "ButUberMaj", "ButPridMaj"})
+        if (auto* b = Najdi<QPushButton>(name)) b->setVisible(editace);
+    if (!editace)
+        for (const char* name : {"ButZTbSepMaj", "ButDoSepMaj"})
+            if (auto* b = Najdi<QPushButton>(name)) b->hide();
+    if (auto* label = Najdi<QLabel>("LabPovZak"))
+        label->setText(editace ? QStringLiteral("povolena") : QStringLiteral("zakázána"));
+    if (auto* grid = Najdi<TStringGridMuj>("stGrmMajetky"); grid && !editace)
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
 std::span<const TPopisKarty> PopisyKaret() { return kKarty; }
 

@@ -4,7 +4,8 @@
 // widgets from its layout table (layout.h) and binds the grids and fields
 // it holds to the current records when the window connects a unit or moves
 // to another record; the records' change notices keep them current in
-// between. The window holds the tabs and routes its commands to them.
+// between. A tab's commands are its own; what they need of the window goes
+// through the context. The window holds the tabs.
 #include "app/mainwindow/layout.h"
 #include "app/mainwindow/tabcontext.h"
 
@@ -51,10 +52,10 @@ class TKarta : public QWidget {
 public:
     // The parent gives the fonts the layout is measured in (the page
     // control that takes the tab).
-    TKarta(const TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
+    TKarta(TKontextKarty& kontext, const char* name, std::span<const TRadekRozlozeni> rozlozeni,
         QWidget* parent);
 
-    const TKontextKarty& Kontext() const { return m_kontext; }
+    TKontextKarty& Kontext() const { return m_kontext; }
     // A widget of the tab's layout by its object name; none.
     QWidget* Prvek(const QString& name) const { return m_rozlozeni.Prvek(name); }
     // The group boxes and panels of the layout by name.
@@ -70,6 +71,18 @@ public:
     // list item, and kept in it when the settings are left.
     virtual void ZobrazNastaveni(const TpolozkaSeznamuCelku&) { }
     virtual void UlozNastaveni(TpolozkaSeznamuCelku&) const { }
+    // What the book's prints take from the settings the tab holds.
+    virtual void NastaveniTisku(TNastaveniTisku&) const { }
+
+    // Leaving the tab for another: false keeps the user on it (the tab told
+    // why). What fails raises; the window tells it and stays.
+    virtual bool Opust() { return true; }
+    // After every change of tab, before the tab entered runs Vstup: each
+    // tab sets what depends on no tab being open (what shows only while it
+    // is open is hidden).
+    virtual void PoZmeneKarty() { }
+    // Entering the tab.
+    virtual void Vstup() { }
 
     // The tab a widget stands on; none (the record header, the window's own).
     static TKarta* KartaPrvku(QWidget* w);
@@ -78,9 +91,26 @@ protected:
     template <class W> W* Najdi(const char* name) const { return findChild<W*>(QLatin1String(name)); }
 
 private:
-    const TKontextKarty& m_kontext;
+    TKontextKarty& m_kontext;
     TPostaveneRozlozeni m_rozlozeni;
     TVazbyZaznamu m_vazby;
+};
+
+// The owners ("Majitele"): their grid and commands.
+class TKartaMajitele : public TKarta {
+public:
+    TKartaMajitele(TKontextKarty& k, QWidget* parent);
+    void PrivazZaznamy(const TAktualniZaznamy& z) override;
+    // The owners' edit in progress is kept; the header's selectors, which
+    // the tab hides, come back.
+    bool Opust() override;
+    // The owners' commands show only on the tab.
+    void PoZmeneKarty() override;
+    void Vstup() override;
+    // Whether the owners may be edited (the program's setting at start):
+    // the editing switch offers the other, the commands that change owners
+    // show only then, and the grid takes no edits otherwise.
+    void NastavEditaci(bool editace);
 };
 
 // What of the record header a tab shows: each level's selector (its label,
@@ -98,7 +128,7 @@ struct THlavickaKarty {
 struct TPopisKarty {
     const char* jmeno;
     const char* titulek;  // UTF-8
-    TKarta* (*vytvor)(const TKontextKarty&, QWidget* parent);
+    TKarta* (*vytvor)(TKontextKarty&, QWidget* parent);
     THlavickaKarty hlavicka;
 };
 // The description of the tab of that name; none.

@@ -3,7 +3,9 @@
 // in the tabs' grids and fields through the records' change notices.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/tabcontext_stub_test.h"
 #include "app/mainwindow/tabs.h"
+#include "app/mainwindow/widgetbyname_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,20 +15,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
-
-namespace {
-
-// A context that is not the window: the records a test gives.
-class StubContext : public TKontextKarty {
-public:
-    TAktualniZaznamy zaznamy;
-    TAktualniZaznamy Zaznamy() const override { return zaznamy; }
-    TUnitSource* Zdroj() const override { return nullptr; }
-    TpolozkaSeznamuCelkuMN* SeznamCelku() const override { return nullptr; }
-    bool JenCteni() const override { return true; }
-};
-
-}  // namespace
 
 // The window holds one tab object per page, in page order, each over the
 // window's context; the widgets the window's commands use are the tabs'
@@ -52,8 +40,9 @@ TEST_F(WindowTest, TheWindowHoldsItsTabs)
         QWidget* widget;
         const char* tab;  // none: the record header
     };
-    const Case cases[] = {{m_window->ButPripLHC, "TabShLHC"}, {m_window->GroupPorost, "TabShOddDilPor"},
-        {m_window->stGrmDrevina, "TabSEtDrNavrh"}, {m_window->stGrmtezVych, "TabSTezProrZal"},
+    const Case cases[] = {{m_window->KartaSeznamu()->Tlacitko("ButPripLHC"), "TabShLHC"},
+        {m_window->GroupPorost, "TabShOddDilPor"}, {m_window->stGrmDrevina, "TabSEtDrNavrh"},
+        {m_window->stGrmtezVych, "TabSTezProrZal"},
         {m_window->FieldGrid(QStringLiteral("TV_P")), "TabSTezProrZal"},
         {m_window->FieldGrid(QStringLiteral("POR_TEXT")), "TabShOddDilPor"},
         {m_window->stGrmMajetky, "TabSMajit"}, {m_window->EdAdrSQL, "TabSNastav"},
@@ -71,7 +60,7 @@ TEST_F(WindowTest, TheWindowHoldsItsTabs)
         EXPECT_EQ(karta->objectName(), QLatin1String(c.tab));
     }
     EXPECT_EQ(m_window->Karta(QStringLiteral("TabSMajit"))->Prvek(QStringLiteral("ButTrid")),
-        static_cast<QWidget*>(m_window->ButTrid));
+        static_cast<QWidget*>(PrvekOkna<QPushButton>(*m_window, "ButTrid")));
 
     QSet<QString> names;
     QStringList repeated;
@@ -188,16 +177,16 @@ TEST_F(WindowTest, TabsKeepTheUnitSettingsTheyShow)
     TKarta* nastaveni = m_window->Karta(QStringLiteral("TabSNastav"));
     ASSERT_NE(nastaveni, nullptr);
     nastaveni->ZobrazNastaveni(item);
-    EXPECT_EQ(m_window->EdVirtualScale->text(), QStringLiteral("25000"));
+    EXPECT_EQ(PrvekOkna<QLineEdit>(*m_window, "EdVirtualScale")->text(), QStringLiteral("25000"));
     EXPECT_TRUE(m_window->CheckLHEvidence->isChecked());
-    EXPECT_EQ(m_window->CbOdkor->currentText(), QStringLiteral("NE"));
-    EXPECT_EQ(m_window->CbColor->currentText(), QStringLiteral("zelená"));
+    EXPECT_EQ(PrvekOkna<QComboBox>(*m_window, "CbOdkor")->currentText(), QStringLiteral("NE"));
+    EXPECT_EQ(PrvekOkna<QComboBox>(*m_window, "CbColor")->currentText(), QStringLiteral("zelená"));
 
-    m_window->EdVirtualScale->setText(QStringLiteral("1: 5 000"));
+    PrvekOkna<QLineEdit>(*m_window, "EdVirtualScale")->setText(QStringLiteral("1: 5 000"));
     m_window->CheckLHEvidence->setChecked(false);
-    m_window->CbOdkor->setCurrentText(QStringLiteral("ANO"));
-    m_window->CbRamcSmer->setCurrentText(QStringLiteral("Netisknout"));
-    m_window->CheckVrstev->setChecked(true);
+    PrvekOkna<QComboBox>(*m_window, "CbOdkor")->setCurrentText(QStringLiteral("ANO"));
+    PrvekOkna<QComboBox>(*m_window, "CbRamcSmer")->setCurrentText(QStringLiteral("Netisknout"));
+    PrvekOkna<QCheckBox>(*m_window, "CheckVrstev")->setChecked(true);
     TpolozkaSeznamuCelku kept;
     nastaveni->UlozNastaveni(kept);
     EXPECT_EQ(kept.VirtualScale_SC, 15000);

@@ -3,6 +3,7 @@
 // that save the compartment left.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/spinbutton.h"
+#include "app/mainwindow/tabcontext_stub_test.h"
 #include "forest/records/colourmarks.h"
 
 #include <QToolButton>
@@ -62,14 +63,14 @@ TEST_F(WindowTest, LevelsBelowKeepTheirCurrentRecords)
 {
     ConnectBare();
     BuildTree();
-    m_window->SpinButPorDownClick();   // stand "b" of sub-compartment "1"
-    m_window->SpinButEtazDownClick();  // its group "1", storey "2"
+    m_window->Navigace().SpinButPorDownClick();   // stand "b" of sub-compartment "1"
+    m_window->Navigace().SpinButEtazDownClick();  // its group "1", storey "2"
     TPorost* porA = Lhc()->PorostkdyzJe();
     TEtaz* etazA = Lhc()->EtazkdyzJe();
-    m_window->SpinButDilDownClick();
+    m_window->Navigace().SpinButDilDownClick();
     EXPECT_EQ(Key(Lhc()->OddeleniKdyzJe()->DilecMN()), QStringLiteral("2"));
     EXPECT_NE(Lhc()->PorostkdyzJe(), porA);
-    m_window->SpinButDilUpClick();
+    m_window->Navigace().SpinButDilUpClick();
     EXPECT_EQ(Lhc()->PorostkdyzJe(), porA);
     EXPECT_EQ(Lhc()->EtazkdyzJe(), etazA);
     EXPECT_EQ(m_window->FieldGrid(QStringLiteral("ETAZ"))->ObLesPrvek(), etazA);
@@ -84,8 +85,8 @@ TEST_F(WindowTest, StoreyArrowsOnAGroupWithoutStoreys)
     TPorostniSkupina* psk = Lhc()->PorostniSkupinakdyzJe();
     psk->EtazMN()->SmazVsechnyPrvkyVMnozine();
     const int before = RecordCount();
-    m_window->SpinButEtazDownClick();
-    m_window->SpinButEtazUpClick();
+    m_window->Navigace().SpinButEtazDownClick();
+    m_window->Navigace().SpinButEtazUpClick();
     EXPECT_EQ(psk->EtazMN()->Count(), 0);
     EXPECT_EQ(RecordCount(), before);
     EXPECT_FALSE(m_window->FieldGrid(QStringLiteral("ETAZ"))->ObLesPrvek());
@@ -103,6 +104,29 @@ TEST_F(WindowTest, ArrowsWithoutAUnit)
     EXPECT_EQ(Messages(), 0);
 }
 
+// The arrows need no window: over a context of their own they move the
+// context's unit and ask for a repaint; without a unit they ask nothing.
+TEST_F(WindowTest, ArrowsWorkOverANarrowContext)
+{
+    ConnectBare();
+    BuildTree();
+    StubContext context;
+    TNavigaceZaznamu navigace(context);
+    navigace.SpinButDilDownClick();
+    navigace.SpinButOddDownClick();
+    EXPECT_TRUE(context.zadosti.isEmpty());
+
+    context.zaznamy.celek = m_window->LesniCelek;
+    TOddeleni* odd = Lhc()->OddeleniKdyzJe();
+    navigace.SpinButDilDownClick();
+    EXPECT_EQ(Key(odd->DilecMN()), QStringLiteral("2"));
+    navigace.SpinButPorDownClick();
+    EXPECT_EQ(Key(Lhc()->DileckdyzJe()->PorostMN()), QStringLiteral("b"));
+    navigace.SpinButDilUpClick();
+    EXPECT_EQ(Key(odd->DilecMN()), QStringLiteral("1"));
+    EXPECT_EQ(context.zadosti, QStringList(3, QStringLiteral("Repaint")));
+}
+
 // The compartment arrows load the next and the previous compartment of the
 // unit's list; "Up" on the first one is silent.
 TEST_F(WindowTest, CompartmentArrowsWalkTheUnitsList)
@@ -116,7 +140,7 @@ TEST_F(WindowTest, CompartmentArrowsWalkTheUnitsList)
     const int second = list->at(1).trimmed().toInt();
     ASSERT_EQ(current(), first);
 
-    m_window->SpinButOddUpClick();
+    m_window->Navigace().SpinButOddUpClick();
     EXPECT_EQ(current(), first);
     EXPECT_EQ(Messages(), 0);
 
@@ -140,7 +164,7 @@ TEST_F(WindowTest, CompartmentArrowSavesTheEditedCompartment)
     ASSERT_TRUE(stand);
     stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("ulozeno"));
     stand->SetBylEditovan(true);
-    m_window->SpinButOddDownClick();
+    m_window->Navigace().SpinButOddDownClick();
     EXPECT_NE(Lhc()->PorostkdyzJe(), stand);  // the next compartment is shown
 
     std::unique_ptr<TLesniCelek> again = Open(LiteData());
@@ -164,9 +188,9 @@ TEST_F(WindowTest, FailedSaveKeepsTheEditedCompartment)
     stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("neulozeno"));
     stand->SetBylEditovan(true);
 
-    m_window->SpinButOddDownClick();
+    m_window->Navigace().SpinButOddDownClick();
     EXPECT_GE(Messages(), 1);
-    m_window->SpinButOddUpClick();
+    m_window->Navigace().SpinButOddUpClick();
     ASSERT_EQ(Lhc()->OddeleniKdyzJe(), odd);
     ASSERT_EQ(Lhc()->PorostkdyzJe(), stand);
     EXPECT_EQ(stand->GetPropertyStringByName(QStringLiteral("POR_TEXT")), QStringLiteral("neulozeno"));
@@ -187,13 +211,13 @@ TEST_F(WindowTest, CompartmentArrowsShowTheEntryModesAsMarks)
             .arg(second));
     unit->VcetneBarev = VcetneBarvy1;
     const QByteArray before = FileHash(LitePlan());
-    m_window->SpinButOddDownClick();
+    m_window->Navigace().SpinButOddDownClick();
     ASSERT_EQ(Lhc()->OddeleniKdyzJe()->ODD(), second);
     TEtaz* storey = Lhc()->EtazkdyzJe();
     ASSERT_TRUE(storey && storey->DrevinaMN()->Count() > 0);
     EXPECT_EQ(GetBarva(storey->DrevinaMN()->At(0), QStringLiteral("DR_ZAS_HA")), clAqua);
     EXPECT_FALSE(Lhc()->OddeleniKdyzJe()->BylEditovanNeboNoveVytvorenRekurz());
-    m_window->SpinButOddDownClick();
+    m_window->Navigace().SpinButOddDownClick();
     EXPECT_EQ(FileHash(LitePlan()), before);
     EXPECT_EQ(Messages(), 0);
 }

@@ -1,5 +1,7 @@
 #include "app/mainwindow/mainwindow_logic_fixture_test.h"
 #include "app/mainwindow/mainwindow_settings.h"
+#include "app/mainwindow/tabcontext_stub_test.h"
+#include "app/mainwindow/tabunitlist.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 class MainWindowList : public MainWindowTest {
 protected:
+    TKartaSeznamCelku& Tab() { return *m_w->KartaSeznamu(); }
     // Units registered in the writable root (the default auxiliary folder).
     void RegisterUnits(const QList<std::pair<qint32, QString>>& units)
     {
@@ -22,14 +25,14 @@ TEST_F(MainWindowList, SortingByNumberComparesIntegersAndByNameTexts)
 {
     RegisterUnits(
         {{10, QStringLiteral("Bory")}, {9, QStringLiteral("Černá")}, {100, QStringLiteral("Alej")}});
-    TFVyrWie& w = Show();
+    Show();
     const std::pair<const char*, QList<qint32>> cases[] = {
         {"dle čísla", {9, 10, 100}},
         {"dle názvu", {100, 10, 9}},
     };
     for (const auto& [order, codes] : cases) {
-        w.CbTridLHC->setCurrentText(QString::fromUtf8(order));
-        w.CbTridLHCChange();
+        Tab().CbTridLHC()->setCurrentText(QString::fromUtf8(order));
+        Tab().CbTridLHCChange();
         EXPECT_EQ(Codes(), codes) << order;
         EXPECT_EQ(
             IniValue(QStringLiteral("DATABASE"), QStringLiteral("Tridit_LHC")), QString::fromUtf8(order));
@@ -44,17 +47,17 @@ TEST_F(MainWindowList, SortingByNumberComparesIntegersAndByNameTexts)
 TEST_F(MainWindowList, RemovedUnitLeavesAtPlainReloadAndComesBackWithRefresh)
 {
     RegisterUnits({{2, QStringLiteral("Dva")}, {1, QStringLiteral("Jedna")}});
-    TFVyrWie& w = Show();
+    Show();
     ASSERT_EQ(Codes().size(), 2);
     SelectItem(1);
-    w.ButOdpLHCClick();
+    Tab().ButOdpLHCClick();
     EXPECT_EQ(Codes(), QList<qint32> {2});
 
-    w.CbTridLHC->setCurrentText(QStringLiteral("náhodně"));
-    w.CbTridLHCChange();
+    Tab().CbTridLHC()->setCurrentText(QStringLiteral("náhodně"));
+    Tab().CbTridLHCChange();
     EXPECT_EQ(Codes(), QList<qint32> {2});
 
-    w.ButObnovClick();
+    Tab().ButObnovClick();
     EXPECT_EQ(Codes(), (QList<qint32> {1, 2}));
     // The refreshed list is the one written.
     TStavSouboruSeznamu stav;
@@ -71,16 +74,16 @@ TEST_F(MainWindowList, RemovingTheConnectedUnitDisconnectsItAndRefreshLeavesTheU
     SelectItem(code);
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShLHC));
-    w.ButOdpLHCClick();
+    Tab().ButOdpLHCClick();
     EXPECT_EQ(w.LesniCelek, nullptr);
     EXPECT_TRUE(Codes().isEmpty());
 
-    w.ButObnovClick();
+    Tab().ButObnovClick();
     ASSERT_EQ(Codes(), QList<qint32> {code});
     SelectItem(code);
     ASSERT_TRUE(w.PageControl1->ChangePage(w.TabShOddDilPor));
     // The list is rebuilt while the unit is connected: the unit keeps its item.
-    w.ButObnovClick();
+    Tab().ButObnovClick();
     ASSERT_NE(w.LesniCelek, nullptr);
     ASSERT_NE(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi(), nullptr);
     EXPECT_EQ(w.LesniCelek->PolozkaSeznamuCelkuOdkudPochazi()->LHC_KOD_Sc, code);
@@ -89,19 +92,19 @@ TEST_F(MainWindowList, RemovingTheConnectedUnitDisconnectsItAndRefreshLeavesTheU
 
 TEST_F(MainWindowList, EditingButtonsAndDirectoryColumnsToggleBackAndForth)
 {
-    TFVyrWie& w = Show();
-    const QString caption = w.ButZobrAdr->text();
-    w.ButUpravLHCClick();
-    EXPECT_TRUE(Shown(w.ButPripLHC));
-    EXPECT_TRUE(Shown(w.ButOraQVT));
-    EXPECT_EQ(w.ButUpravLHC->text(), QStringLiteral("Neumožnit úpravy"));
-    w.ButZobrAdrClick();
-    EXPECT_EQ(w.ButZobrAdr->text(), QStringLiteral("Nezobrazuj adresáře"));
-    w.ButZobrAdrClick();
-    EXPECT_EQ(w.ButZobrAdr->text(), caption);
-    w.ButUpravLHCClick();
-    EXPECT_FALSE(Shown(w.ButPripLHC));
-    EXPECT_EQ(w.ButUpravLHC->text(), QStringLiteral("Možnost úprav"));
+    Show();
+    const QString caption = Tab().Tlacitko("ButZobrAdr")->text();
+    Tab().ButUpravLHCClick();
+    EXPECT_TRUE(Shown(Tab().Tlacitko("ButPripLHC")));
+    EXPECT_TRUE(Shown(Tab().Tlacitko("ButOraQVT")));
+    EXPECT_EQ(Tab().Tlacitko("ButUpravLHC")->text(), QStringLiteral("Neumožnit úpravy"));
+    Tab().ButZobrAdrClick();
+    EXPECT_EQ(Tab().Tlacitko("ButZobrAdr")->text(), QStringLiteral("Nezobrazuj adresáře"));
+    Tab().ButZobrAdrClick();
+    EXPECT_EQ(Tab().Tlacitko("ButZobrAdr")->text(), caption);
+    Tab().ButUpravLHCClick();
+    EXPECT_FALSE(Shown(Tab().Tlacitko("ButPripLHC")));
+    EXPECT_EQ(Tab().Tlacitko("ButUpravLHC")->text(), QStringLiteral("Možnost úprav"));
 }
 
 TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothing)
@@ -112,14 +115,14 @@ TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothin
     ASSERT_TRUE(Codes().isEmpty());
 
     m_ui.queueInput(std::nullopt);  // the folder choice left
-    w.ButPripLHCClick();
+    Tab().ButPripLHCClick();
     EXPECT_TRUE(Codes().isEmpty());
     EXPECT_EQ(w.LesniCelek, nullptr);
 
     const QString folder = Path("data/LHC/" DX_SAMPLE_UNIT "/data");
     m_ui.queueInput(folder);
     m_ui.queueInput(std::nullopt);  // no shared auxiliary folder
-    w.ButPripLHCClick();
+    Tab().ButPripLHCClick();
     ASSERT_EQ(Codes(), QList<qint32> {QStringLiteral(DX_SAMPLE_UNIT).toInt()});
     ASSERT_NE(w.LesniCelek, nullptr);
     TpolozkaSeznamuCelku* item = w.PolozkaSeznamuCelkuMN->At(0);
@@ -128,14 +131,14 @@ TEST_F(MainWindowList, AddingAUnitFromDiskTwiceListsItOnceAndCancelChangesNothin
     EXPECT_TRUE(QFileInfo::exists(item->AdresarPomDat_SC + QStringLiteral("/identifi.ini")));
 
     m_ui.queueInput(folder);
-    w.ButPripLHCClick();
+    Tab().ButPripLHCClick();
     EXPECT_EQ(Codes().size(), 1);
     EXPECT_EQ(m_ui.pendingAnswers(), 0);
     EXPECT_EQ(m_ui.interactions(Interaction::Kind::ChooseFolder).size(), 4u);
 
     // The unit's folder above its data: refused with what it holds.
     m_ui.queueInput(Path("data/LHC/" DX_SAMPLE_UNIT));
-    w.ButPripLHCClick();
+    Tab().ButPripLHCClick();
     EXPECT_EQ(Messages().last(),
         QStringLiteral("Vybraný objekt neobsahuje data LHP\n")
             + ObsahAdresareBezDatLHP(Path("data/LHC/" DX_SAMPLE_UNIT)));
@@ -205,7 +208,7 @@ TEST_F(MainWindowList, UnitFolderIsAskedWithAliasWhichIsTheServerPlanDatabase)
         asked.push_back(r);
         return QStringLiteral("ALIAS");
     });
-    w.ButPripLHCClick();
+    Tab().ButPripLHCClick();
     dx::sources::SetChooserHook({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, dx::sources::TChooserKind::DirectoryOrAlias);
@@ -224,7 +227,7 @@ TEST_F(MainWindowList, OracleRefreshTellsThatTheDatabaseIsNotReachable)
     Ini(QStringLiteral("DATABASE"), QStringLiteral("QVT_HOST"), Path("no-server"));
     TFVyrWie& w = Show();
     m_ui.clear();
-    w.ButOraQVTClick();
+    Tab().ButOraQVTClick();
     // The server's refusal, the offer to try again (the login, answered
     // "Storno" here) and that nothing is opened.
     ASSERT_FALSE(Messages().isEmpty());
@@ -245,14 +248,14 @@ TEST_F(MainWindowList, OracleRefreshListsTheEnterpriseUnitsOnceAndTheyOpen)
     TFVyrWie& w = Show();
     const int before = int(Codes().size());
     m_ui.clear();
-    w.ButOraQVTClick();
+    Tab().ButOraQVTClick();
     EXPECT_EQ(Messages(), QStringList());
     QStringList folders;
     for (TpolozkaSeznamuCelku* i : w.PolozkaSeznamuCelkuMN->Polozky())
         if (i->TypDatLHP_St_SC == QLatin1String("Q-ORA")) folders << i->adresarObecnychDat_Sc;
     EXPECT_EQ(folders, (QStringList {QStringLiteral("1 QVT-Oracle"), QStringLiteral("2 QVT-Oracle")}));
     ASSERT_EQ(int(Codes().size()), before + 2);
-    w.ButOraQVTClick();
+    Tab().ButOraQVTClick();
     EXPECT_EQ(int(Codes().size()), before + 2);
 
     SelectItem(601001);
@@ -260,6 +263,108 @@ TEST_F(MainWindowList, OracleRefreshListsTheEnterpriseUnitsOnceAndTheyOpen)
     ASSERT_NE(w.LesniCelek, nullptr) << qPrintable(Messages().join(QLatin1Char('\n')));
     EXPECT_EQ(w.LesniCelek->TypDatLHP(), OraQVT);
     EXPECT_EQ(w.LesniCelek->LHC()->m_c.FLHC_KOD, 601001);
+}
+
+// The tab's commands need no window: removing the unit that is connected
+// asks the window to give the unit up, and only once that is allowed is
+// the unit freed (while its item is still listed) and the item removed;
+// a unit not connected goes without asking.
+TEST_F(MainWindowList, RemovingAUnitOverAContextAsksToGiveUpTheConnectedOneFirst)
+{
+    TpolozkaSeznamuCelkuMN list;
+    list.SetAdresarPomDatu(Root());
+    Register(list, 1, QStringLiteral("Jedna"));
+    TpolozkaSeznamuCelku* connected = Register(list, 2, QStringLiteral("Dva"));
+    ASSERT_EQ(list.Count(), 2);
+    TLesniCelek unit;
+    unit.SetPolozkaSeznamuCelkuOdkudPochazi(connected);
+
+    StubContext context;
+    context.seznam = &list;
+    context.zaznamy.celek = &unit;
+    int listedWhenFreed = -1;
+    context.PriUvolneni = [&] {
+        listedWhenFreed = list.IndexOf(connected);
+        unit.SetPolozkaSeznamuCelkuOdkudPochazi(nullptr);
+    };
+    TKartaSeznamCelku tab(context, nullptr);
+
+    // Refused: the unit stays connected and listed, nothing is written.
+    context.muzesOpustit = false;
+    list.SetAktualniPrvek(connected);
+    tab.ButOdpLHCClick();
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("MuzesOpustitCelek")});
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(context.zaznamy.celek, &unit);
+
+    context.zadosti.clear();
+    context.muzesOpustit = true;
+    tab.ButOdpLHCClick();
+    EXPECT_EQ(context.zadosti,
+        (QStringList {QStringLiteral("MuzesOpustitCelek"), QStringLiteral("UvolniCelek"),
+            QStringLiteral("UlozSeznam")}));
+    EXPECT_EQ(listedWhenFreed, 1);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->LHC_KOD_Sc, 1);
+    EXPECT_EQ(list.AktualniPrvek(), list.At(0));
+
+    // No unit connected: removed without asking.
+    context.zadosti.clear();
+    tab.ButOdpLHCClick();
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("UlozSeznam")});
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// Leaving the tab over a context of its own: an empty list keeps the user
+// here with the editing commands shown; otherwise the window is asked to
+// connect the selected unit, and the tab is left only when that unit is
+// the one connected (a unit that stays connected stays selected).
+TEST_F(MainWindowList, LeavingTheTabOverAContextConnectsTheSelectedUnit)
+{
+    TpolozkaSeznamuCelkuMN list;
+    list.SetAdresarPomDatu(Root());
+    StubContext context;
+    context.seznam = &list;
+    TKartaSeznamCelku tab(context, nullptr);
+
+    EXPECT_FALSE(tab.Opust());
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("FSpPracujUkonci")});
+    EXPECT_TRUE(Shown(tab.Tlacitko("ButPripLHC")));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Nejsou-li připojeny žádné LHC")));
+
+    TpolozkaSeznamuCelku* staying = Register(list, 1, QStringLiteral("Jedna"));
+    TpolozkaSeznamuCelku* chosen = Register(list, 2, QStringLiteral("Dva"));
+    chosen->AdresarSpolecnychPomDat_SC = Path("spolecne");
+    TLesniCelek held, other;
+    held.SetPolozkaSeznamuCelkuOdkudPochazi(staying);
+    other.SetPolozkaSeznamuCelkuOdkudPochazi(chosen);
+    other.SetTypDatLHP(DBlite);
+
+    // The connected unit could not be given up: it stays, and so does its item.
+    context.zaznamy.celek = &held;
+    list.SetAktualniPrvek(chosen);
+    context.zadosti.clear();
+    EXPECT_FALSE(tab.Opust());
+    EXPECT_EQ(context.zadosti, QStringList {QStringLiteral("PripojLesniCelek")});
+    EXPECT_EQ(list.AktualniPrvek(), staying);
+
+    list.SetAktualniPrvek(chosen);
+    context.PriPripojeni = [&] { context.zaznamy.celek = &other; };
+    context.zadosti.clear();
+    EXPECT_TRUE(tab.Opust());
+    EXPECT_EQ(context.zadosti,
+        (QStringList {QStringLiteral("PripojLesniCelek"), QStringLiteral("UkazHlavickuCelku")}));
+    QFile adrPomu(dx::paths::besideProgram(QStringLiteral("adrPomu.txt")));
+    ASSERT_TRUE(adrPomu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(adrPomu.readAll(), (Path("spolecne") + QStringLiteral("\r\n")).toUtf8());
+
+    // Entering it again selects the connected unit's item.
+    list.SetAktualniPrvek(staying);
+    tab.Vstup();
+    EXPECT_EQ(list.AktualniPrvek(), chosen);
+    held.SetPolozkaSeznamuCelkuOdkudPochazi(nullptr);
+    other.SetPolozkaSeznamuCelkuOdkudPochazi(nullptr);
 }
 
 }  // namespace

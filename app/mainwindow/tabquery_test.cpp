@@ -4,6 +4,8 @@
 // marker, the valuation report's queries, and positioning by codes.
 #include "app/mainwindow/mainwindow_fixture_test.h"
 #include "app/mainwindow/pagecontrol.h"
+#include "app/mainwindow/tabcontext_stub_test.h"
+#include "app/mainwindow/tabquery.h"
 #include "app/modules/modules.h"
 #include "forest/flat/query.h"
 #include "forest/flat/queryresult_test.h"
@@ -30,17 +32,19 @@ protected:
         (void)registered;
     }
     TFVyrWie& W() { return *m_window; }
+    TKartaDotaz& Q() const { return *m_window->KartaDotazu(); }
+    TKartaVysledekDotazu& V() const { return *m_window->KartaVysledku(); }
     QStringList Messages() const { return m_ui.texts(Interaction::Kind::Message); }
     QStringList Items() const
     {
         QStringList items;
-        for (int i = 0; i < m_window->CbDotaz->count(); ++i) items << m_window->CbDotaz->itemText(i);
+        for (int i = 0; i < Q().CbDotaz()->count(); ++i) items << Q().CbDotaz()->itemText(i);
         return items;
     }
     // Chooses an entry from the name combo box's list, as a click on it does.
     void Choose(const QString& entry)
     {
-        QComboBox* cb = m_window->CbDotaz;
+        QComboBox* cb = Q().CbDotaz();
         const int i = cb->findText(entry);
         ASSERT_GE(i, 0) << entry.toStdString();
         cb->showPopup();
@@ -51,7 +55,7 @@ protected:
     // Types a name over the combo box's text.
     void Type(const QString& name)
     {
-        QLineEdit* edit = m_window->CbDotaz->lineEdit();
+        QLineEdit* edit = Q().CbDotaz()->lineEdit();
         edit->selectAll();
         for (const QChar ch : name) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
     }
@@ -60,7 +64,7 @@ protected:
         ASSERT_NE(button, nullptr);
         button->click();
     }
-    QString QueryFolder() const { return m_window->SlozkaDotazu(); }
+    QString QueryFolder() const { return Q().SlozkaDotazu(); }
     // The writable root, where the program keeps what it wrote beside itself.
     static QString Writable()
     {
@@ -69,7 +73,7 @@ protected:
         return root;
     }
     QString ResultFolder() const { return SlozkaVysledkuDotazu(*m_window->LesniCelek); }
-    TKolonkaDotazuMN& Query() { return *m_window->KolonkaDotazuMN; }
+    TKolonkaDotazuMN& Query() { return *Q().Dotaz(); }
     // A stored query of the whole catalogue with the conditions.
     static void StoreQuery(const QString& path, const QStringList& settings = {})
     {
@@ -108,11 +112,11 @@ TEST_F(QueryTab, NewQueryTakesTheNextFreeNameAndTheListNamesTheStoredQueries)
     Touch(QueryFolder() + QStringLiteral("/poznamka.txt"));
     W().PreZobraz();
     EXPECT_EQ(Items(), QStringList({"Žádný dotaz", "Dotaz1", "Dotaz2", "Nový dotaz"}));
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Žádný dotaz"));
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Žádný dotaz"));
     EXPECT_TRUE(W().ButHledDal->isHidden());  // nothing to search for
 
     Choose(QStringLiteral("Nový dotaz"));
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Dotaz3"));
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Dotaz3"));
     EXPECT_EQ(Query().Nazev(), QStringLiteral("Dotaz3"));
     EXPECT_EQ(Query().OdkudPochazi(), QDir(QueryFolder()).filePath(QStringLiteral("Dotaz3.kvr")));
     EXPECT_EQ(Query().Count(), kQueryCatalogueSize);
@@ -121,15 +125,15 @@ TEST_F(QueryTab, NewQueryTakesTheNextFreeNameAndTheListNamesTheStoredQueries)
     EXPECT_FALSE(QFileInfo::exists(Query().OdkudPochazi()));  // named, not written
     // A refresh keeps the name that is no entry of the list.
     W().PreZobraz();
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Dotaz3"));
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Dotaz3"));
 
     // "Smaž řádek" deletes the grid's current row with its column.
     W().StGrmKolonkaDotazu->SetLRow(2);
-    Click(W().ButSmazRad);
+    Click(Q().Tlacitko("ButSmazRad"));
     EXPECT_EQ(Query().Count(), kQueryCatalogueSize - 1);
     EXPECT_EQ(Query().Najdi(QStringLiteral("DIL")), nullptr);
     // "Nový dotaz" the button: the whole catalogue again, name and file kept.
-    Click(W().ButNovDotaz);
+    Click(Q().Tlacitko("ButNovDotaz"));
     EXPECT_EQ(Query().Count(), kQueryCatalogueSize);
     EXPECT_EQ(Query().Nazev(), QStringLiteral("Dotaz3"));
 
@@ -140,9 +144,9 @@ TEST_F(QueryTab, NewQueryTakesTheNextFreeNameAndTheListNamesTheStoredQueries)
     EXPECT_TRUE(W().ButHledDal->isHidden());
 
     // Leaving the box while it reads "Nový dotaz" names the query too.
-    W().CbDotaz->setEditText(QStringLiteral("Nový dotaz"));
-    W().CbDotazExit();
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Dotaz3"));
+    Q().CbDotaz()->setEditText(QStringLiteral("Nový dotaz"));
+    Q().CbDotazExit();
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Dotaz3"));
     EXPECT_EQ(Query().Nazev(), QStringLiteral("Dotaz3"));
 }
 
@@ -161,12 +165,12 @@ TEST_F(QueryTab, TypedNameIsStoredLoadedAndChosenFromTheList)
     for (const std::optional<QString>& none :
         {std::optional<QString>(), std::optional<QString>("NicSeNevybralo")}) {
         m_ui.queueInput(none);
-        Click(W().ButUlozDotaz);
+        Click(Q().Tlacitko("ButUlozDotaz"));
         EXPECT_FALSE(QFileInfo::exists(file));
     }
     EXPECT_TRUE(Messages().isEmpty());
     m_ui.queueInput(QueryFolder());
-    Click(W().ButUlozDotaz);
+    Click(Q().Tlacitko("ButUlozDotaz"));
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(
         Messages(), QStringList({QStringLiteral("Dotaz uložen jako \"") + file + QStringLiteral("\".")}));
@@ -180,10 +184,10 @@ TEST_F(QueryTab, TypedNameIsStoredLoadedAndChosenFromTheList)
     Query().Najdi(QStringLiteral("VEK"))->SetPodminka(QStringLiteral("<5"));
     Choose(QStringLiteral("Žádný dotaz"));
     m_ui.queueInput(file);
-    Click(W().ButNactiDotaz);
+    Click(Q().Tlacitko("ButNactiDotaz"));
     EXPECT_EQ(Query().Nazev(), QStringLiteral("Staré smrky"));
     EXPECT_EQ(Query().Najdi(QStringLiteral("VEK"))->Podminka(), QStringLiteral(">80"));
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Staré smrky"));
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Staré smrky"));
     EXPECT_EQ(W().StGrmKolonkaDotazu->RowCount(), kQueryCatalogueSize + 1);
     const auto files = m_ui.interactions(Interaction::Kind::ChooseFile);
     ASSERT_EQ(files.size(), 1u);
@@ -195,7 +199,7 @@ TEST_F(QueryTab, TypedNameIsStoredLoadedAndChosenFromTheList)
     Touch(broken);
     m_ui.clear();
     m_ui.queueInput(broken);
-    Click(W().ButNactiDotaz);
+    Click(Q().Tlacitko("ButNactiDotaz"));
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(Query().Nazev(), QStringLiteral("Staré smrky"));
 
@@ -213,8 +217,8 @@ TEST_F(QueryTab, DeletingAQueryRemovesOnlyItsOwnFiles)
     // The two entries of the list that are no queries cannot be deleted.
     for (const QString& builtIn : {QStringLiteral("Žádný dotaz"), QStringLiteral("Nový dotaz")}) {
         m_ui.clear();
-        W().CbDotaz->setEditText(builtIn);
-        Click(W().ButSmazDot);
+        Q().CbDotaz()->setEditText(builtIn);
+        Click(Q().Tlacitko("ButSmazDot"));
         EXPECT_EQ(Messages(),
             QStringList({QStringLiteral("Dotaz s názvem \"") + builtIn + QStringLiteral("\" nelze smazat")}));
     }
@@ -234,11 +238,11 @@ TEST_F(QueryTab, DeletingAQueryRemovesOnlyItsOwnFiles)
     Choose(QStringLiteral("Buky"));
     ASSERT_EQ(Query().Nazev(), QStringLiteral("Buky"));
     m_ui.clear();
-    Click(W().ButSmazDot);
+    Click(Q().Tlacitko("ButSmazDot"));
     EXPECT_TRUE(Messages().isEmpty());
     for (const QString& f : own) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     for (const QString& f : decoys) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_EQ(W().CbDotaz->currentText(), QStringLiteral("Žádný dotaz"));
+    EXPECT_EQ(Q().CbDotaz()->currentText(), QStringLiteral("Žádný dotaz"));
     EXPECT_EQ(Query().Count(), 0);
     EXPECT_FALSE(Items().contains(QStringLiteral("Buky")));
     EXPECT_TRUE(Items().contains(QStringLiteral("Buky2")));
@@ -246,10 +250,10 @@ TEST_F(QueryTab, DeletingAQueryRemovesOnlyItsOwnFiles)
     // A query whose name was typed away to nothing deletes no file at all.
     Choose(QStringLiteral("Buky2"));
     ASSERT_EQ(Query().Nazev(), QStringLiteral("Buky2"));
-    W().CbDotaz->lineEdit()->selectAll();
-    QTest::keyClick(W().CbDotaz->lineEdit(), Qt::Key_Delete);
+    Q().CbDotaz()->lineEdit()->selectAll();
+    QTest::keyClick(Q().CbDotaz()->lineEdit(), Qt::Key_Delete);
     ASSERT_TRUE(Query().Nazev().isEmpty());
-    Click(W().ButSmazDot);
+    Click(Q().Tlacitko("ButSmazDot"));
     for (const QString& f : decoys) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
@@ -263,7 +267,7 @@ TEST_F(QueryTab, FindingTheNextMatchMovesTheWindowThereAndTellsTheEnd)
     Query().Najdi(QStringLiteral("PSK"))->SetExportovat(QStringLiteral("NE"));
     W().PageControl1->SetActivePage(W().TabSDotaz);
     m_ui.clear();
-    Click(W().ButProvDotaz);
+    Click(Q().Tlacitko("ButProvDotaz"));
     EXPECT_EQ(Position(), QStringLiteral("2/A/1/7/1"));
     EXPECT_EQ(W().PageControl1->ActivePage(), W().TabShOddDilPor);
     EXPECT_EQ(W().FieldGrid(QStringLiteral("POR"))->ObLesPrvek(), Lhc()->PorostkdyzJe());
@@ -288,7 +292,7 @@ TEST_F(QueryTab, FindingTheNextMatchMovesTheWindowThereAndTellsTheEnd)
     ASSERT_TRUE(NastavPodminku(Query(), QStringLiteral("ODD==40")));
     Query().Najdi(QStringLiteral("PSK"))->SetExportovat(QStringLiteral("NE"));
     m_ui.clear();
-    for (int i = 0; i < 12 && Messages().isEmpty(); ++i) Click(W().ButProvDotaz);
+    for (int i = 0; i < 12 && Messages().isEmpty(); ++i) Click(Q().Tlacitko("ButProvDotaz"));
     EXPECT_EQ(Messages(), QStringList({"Jste na konci seznamu.", "Jsem na konci seznamu."}));
 
     // A query that cannot be split is told and the position stays.
@@ -296,7 +300,7 @@ TEST_F(QueryTab, FindingTheNextMatchMovesTheWindowThereAndTellsTheEnd)
     Query().Najdi(QStringLiteral("VEK"))->SetObjekt(QStringLiteral("Navrh"));
     Query().Najdi(QStringLiteral("VEK"))->SetPodminka(QStringLiteral(">5"));
     m_ui.clear();
-    Click(W().ButProvDotaz);
+    Click(Q().Tlacitko("ButProvDotaz"));
     EXPECT_EQ(Messages(), QStringList({QStringLiteral("Neumím pracovat s objektem \"Navrh\"")}));
     EXPECT_EQ(Position(), before);
 }
@@ -313,14 +317,14 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
         QStringLiteral("5"), QStringLiteral("B"), QString(), QString(), QString());
     const QString before = Position();
     m_ui.clear();
-    Click(W().ButDoTab);
+    Click(Q().Tlacitko("ButDoTab"));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(W().EditInfo->text(), QStringLiteral("provedeno"));
+    EXPECT_EQ(Q().EditInfo()->text(), QStringLiteral("provedeno"));
     EXPECT_EQ(Position(), before);
     EXPECT_TRUE(QFileInfo::exists(Query().OdkudPochazi()));  // the query is written first
     const QString db = ResultFolder() + QStringLiteral("/Dotaz1.db");
     const QString dbf = ResultFolder() + QStringLiteral("/Dotaz1.dbf");
-    EXPECT_EQ(W().LabelUlVysl->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
 
     // One row per stand group of compartment 2, in both tables.
     QStringList expected
@@ -354,7 +358,7 @@ TEST_F(QueryTab, ApplyAndSaveWritesBothResultTablesAndTheQuery)
 
     // A second run keeps only its own rows.
     ASSERT_TRUE(NastavPodminku(Query(), QStringLiteral("ODD==3")));
-    Click(W().ButDoTab);
+    Click(Q().Tlacitko("ButDoTab"));
     const int rows3
         = Sqlite3(SampleDb(), QStringLiteral("select count(*) from ps where ODD=3")).value(0).toInt();
     const PxTable again = ReadPx(db);
@@ -383,14 +387,14 @@ TEST_F(QueryTab, MalformedConditionStopsTheRunBeforeAnyTableWithItsRowCurrent)
         ASSERT_NE(bad, nullptr);
         bad->SetPodminka(QString::fromUtf8(c.condition));
         m_ui.clear();
-        Click(W().ButDoTab);
+        Click(Q().Tlacitko("ButDoTab"));
         ASSERT_EQ(Messages().size(), 1);
         EXPECT_TRUE(Messages()[0].startsWith(QString::fromUtf8(c.message))) << Messages()[0].toStdString();
         EXPECT_EQ(Query().AktualniPrvek(), bad);
         EXPECT_EQ(W().StGrmKolonkaDotazu->RowElement(W().StGrmKolonkaDotazu->LRow()), bad);
-        EXPECT_NE(W().EditInfo->text(), QStringLiteral("provedeno"));
+        EXPECT_NE(Q().EditInfo()->text(), QStringLiteral("provedeno"));
         EXPECT_TRUE(QDir(ResultFolder()).entryList({QStringLiteral("*.db*")}, QDir::Files).isEmpty());
-        EXPECT_TRUE(W().LabelUlVysl->text().isEmpty());
+        EXPECT_TRUE(V().LabelUlVysl()->text().isEmpty());
     }
 }
 
@@ -399,7 +403,7 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     ConnectSample();
     // A query without rows has no result.
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSVyslDot));
-    EXPECT_TRUE(W().LabelUlVysl->text().isEmpty());
+    EXPECT_TRUE(V().LabelUlVysl()->text().isEmpty());
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSDotaz));
 
     Choose(QStringLiteral("Nový dotaz"));
@@ -407,7 +411,7 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSVyslDot));
     const QString db = ResultFolder() + QStringLiteral("/Dotaz1.db");
     ASSERT_TRUE(QFileInfo::exists(db));
-    EXPECT_EQ(W().LabelUlVysl->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Dotaz1.XLS"));
     EXPECT_TRUE(QFileInfo::exists(Query().OdkudPochazi()));  // written to compare its time
 
     // The second visit finds the marker equal and runs nothing.
@@ -421,19 +425,19 @@ TEST_F(QueryTab, ResultTabRunsTheQueryOnlyWhenItsMarkerDiffers)
     Type(QStringLiteral("Treti"));
     ASSERT_TRUE(W().PageControl1->ChangePage(W().TabSVyslDot));
     EXPECT_TRUE(QFileInfo::exists(ResultFolder() + QStringLiteral("/Treti.db")));
-    EXPECT_EQ(W().LabelUlVysl->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
 
     // Results newer than the query count as up to date: nothing runs, the
     // label shows them.
-    W().LabelUlVysl->clear();
+    V().LabelUlVysl()->clear();
     ASSERT_TRUE(QFile::remove(ResultFolder() + QStringLiteral("/Treti.db")));
     QTest::qWait(20);
     Touch(ResultFolder() + QStringLiteral("/Treti.db"));
     Touch(ResultFolder() + QStringLiteral("/Treti.xls"));
-    EXPECT_TRUE(W().DotazJeAktualizovan());
-    W().kdyzNeniTakAktualizujVysledekDotazu();
+    EXPECT_TRUE(Q().DotazJeAktualizovan());
+    Q().kdyzNeniTakAktualizujVysledekDotazu();
     EXPECT_EQ(QFileInfo(ResultFolder() + QStringLiteral("/Treti.db")).size(), 1);  // not rewritten
-    EXPECT_EQ(W().LabelUlVysl->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
+    EXPECT_EQ(V().LabelUlVysl()->text(), ResultFolder() + QStringLiteral("/Treti.XLS"));
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
 }
 
@@ -456,7 +460,7 @@ TEST_F(QueryTab, ValuationRunsTheStoredQueriesWhoseSpreadsheetIsMissing)
     const QString excel
         = QStringLiteral("Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem");
     m_ui.clear();
-    Click(W().ButVypOcen);
+    Click(Q().Tlacitko("ButVypOcen"));
     EXPECT_EQ(Messages(), QStringList({excel}));
     // The two without a spreadsheet were run into their tables, the others not.
     EXPECT_FALSE(QFileInfo::exists(results + QStringLiteral("/Oceneni.db")));
@@ -469,11 +473,11 @@ TEST_F(QueryTab, ValuationRunsTheStoredQueriesWhoseSpreadsheetIsMissing)
     // With all four spreadsheets present no query runs.
     Touch(results + QStringLiteral("/Bezlesi.XLS"));
     Touch(results + QStringLiteral("/PSK0.XLS"));
-    TKolonkaDotazuMN* held = W().KolonkaDotazuMN;
+    TKolonkaDotazuMN* held = Q().Dotaz();
     m_ui.clear();
-    Click(W().ButVypOcen);
+    Click(Q().Tlacitko("ButVypOcen"));
     EXPECT_EQ(Messages(), QStringList({excel}));
-    EXPECT_EQ(W().KolonkaDotazuMN, held);
+    EXPECT_EQ(Q().Dotaz(), held);
 }
 
 TEST_F(QueryTab, TheRunSortsTheUnitsForestRecordsByStandGroup)
@@ -489,7 +493,7 @@ TEST_F(QueryTab, TheRunSortsTheUnitsForestRecordsByStandGroup)
     Lhc()->SetFRadekLHEvidenceMN(&book);
     Choose(QStringLiteral("Nový dotaz"));
     ASSERT_TRUE(NastavPodminku(Query(), QStringLiteral("ODD==1")));
-    Click(W().ButDoTab);
+    Click(Q().Tlacitko("ButDoTab"));
     QStringList order;
     for (int i = 0; i < book.Count(); ++i)
         order << book.Get(i)->GetPropertyStringByName(QStringLiteral("DIL"));
@@ -572,7 +576,7 @@ TEST_F(QueryTab, CheckingCodesReadsAnotherCompartmentWithoutKeepingIt)
     }
     EXPECT_TRUE(m_ui.pleaseWaitText().isEmpty());
     // Nor did the reading move the unit's walk: the next compartment is 2.
-    W().SpinButOddDownClick();
+    W().Navigace().SpinButOddDownClick();
     EXPECT_EQ(Position().section(QLatin1Char('/'), 0, 0), QStringLiteral("2"));
 
     // A stand without stand groups: an empty group code is no group of it.
@@ -584,6 +588,43 @@ TEST_F(QueryTab, CheckingCodesReadsAnotherCompartmentWithoutKeepingIt)
         Lhc()->DileckdyzJe()->GetPropertyStringByName(QStringLiteral("DIL")),
         stand->GetPropertyStringByName(QStringLiteral("POR")), QString(), chyba);
     EXPECT_EQ(chyba, QStringLiteral("Porostní skupina \"\" není v datech LHP."));
+}
+
+// The tab's search needs no window: over a context of its own it walks the
+// context's unit to the first match, under the please-wait window, and asks
+// the window to show that position; without a unit it asks nothing.
+TEST_F(QueryTab, SearchOverAContextAsksTheWindowToShowTheMatch)
+{
+    std::unique_ptr<TLesniCelek> unit = Open(LiteData());
+    StubContext context;
+    TKartaDotaz tab(context, nullptr);
+    std::vector<bool> rows;
+    tab.PriRadcich = [&rows](bool radky) { rows.push_back(radky); };
+    tab.Dotaz()->NovyDotaz();
+    ASSERT_TRUE(NastavPodminku(*tab.Dotaz(), QStringLiteral("ODD==2")));
+    tab.Dotaz()->Najdi(QStringLiteral("PSK"))->SetExportovat(QStringLiteral("NE"));
+
+    tab.ButProvDotazClick();
+    EXPECT_TRUE(context.zadosti.isEmpty()) << context.zadosti.join(QLatin1Char(' ')).toStdString();
+
+    context.zaznamy.celek = unit.get();
+    tab.ButProvDotazClick();
+    EXPECT_EQ(context.zadosti,
+        (QStringList {QStringLiteral("creaShowSpPracuj"), QStringLiteral("NastavAZobrazDleNastaveni"),
+            QStringLiteral("FSpPracujUkonci")}));
+    ASSERT_EQ(context.ukazano.size(), 1u);
+    EXPECT_EQ(context.ukazano[0].ODD, 2);
+    EXPECT_EQ(context.ukazano[0].DIL, QStringLiteral("A"));
+    EXPECT_EQ(context.ukazano[0].POR, QStringLiteral("1"));
+    EXPECT_EQ(unit->LHC()->OddeleniKdyzJe()->ODD(), 2);
+    EXPECT_EQ(m_ui.texts(Interaction::Kind::Message), QStringList());
+
+    // The rows are told when the grid is refreshed: the header's search
+    // shows with them.
+    tab.stGrmKolonkaDotazuPrezobraz();
+    EXPECT_EQ(rows, std::vector<bool> {true});
+    tab.UvolniDotaz();
+    EXPECT_EQ(tab.Dotaz(), nullptr);
 }
 
 }  // namespace

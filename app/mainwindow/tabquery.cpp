@@ -1,0 +1,678 @@
+// The query tab and the query result tab (tabquery.h).
+#include "app/mainwindow/tabquery.h"
+
+#include "app/mainwindow/mainwindow_settings.h"
+#include "core/text/textutils.h"
+#include "forest/flat/query.h"
+#include "forest/records/recordbook.h"
+#include "forest/records/records.h"
+#include "forest/storage/settings.h"
+#include "forest/unit/lesnicelek.h"
+#include "gui/grids/combos.h"
+#include "gui/grids/fieldgrid.h"
+#include "gui/grids/recordgrid.h"
+#include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/userinteraction.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using enum TDruhPrvku;
+
+// The query's name box is added by the tab before the buttons.
+const TRadekRozlozeni kDotaz[] = {
+    {Skupina, "GroupDotaz", "", "Položky dotazu", {0, 40, 1330, 510}, kVyplnuje},
+    {Tlacitko, "ButVypOcen", "", "Vypočítej ocenění", {1160, 8, 160, 27}},
+    {Tlacitko, "ButUlozDotaz", "", "Ulož dotaz", {196, 8, 80, 25}},
+    {Tlacitko, "ButNactiDotaz", "", "Načti dotaz", {280, 8, 80, 25}},
+    {Tlacitko, "ButNovDotaz", "", "Nový dotaz", {364, 8, 80, 25}},
+    {Tlacitko, "ButSmazRad", "", "Smaž řádek", {448, 8, 80, 25}},
+    {Tlacitko, "ButProvDotaz", "", "Proveď dotaz", {532, 8, 90, 25}},
+    {Tlacitko, "ButSmazDot", "", "Smaž dotaz", {626, 8, 80, 25}},
+    {Tlacitko, "ButDoTab", "", "Aplikuj a ulož dotaz", {710, 8, 130, 25}},
+    {Tlacitko, "ButEdDotaz", "", "Povolit editaci", {844, 8, 100, 25}, kSkryty},
+    {Editace, "EditInfo", "", "", {948, 10, 200, 22}, kJenCteni},
+};
+
+const TRadekRozlozeni kVysledekDotazu[] = {
+    {Skupina, "GroupUlVysl", "", "Výsledek uložen v :", {8, 8, 900, 60}},
+    {Tlacitko, "ButUlVysl", "", "Uložit", {916, 24, 80, 25}},
+};
+
+// Shows the please-wait window for the life of the guard; closed on every
+// way out of a command. A guard inside another one (the window is already
+// disabled by the outer one's please-wait window) leaves it to the outer.
+class TCekaniKarty {
+public:
+    explicit TCekaniKarty(TKarta& karta) : m_kontext(karta.Kontext()), m_otevrel(karta.window()->isEnabled())
+    {
+        if (!m_otevrel) return;
+        m_kontext.creaShowSpPracuj();
+        QCoreApplication::processEvents();
+    }
+    ~TCekaniKarty()
+    {
+        if (m_otevrel) m_kontext.FSpPracujUkonci();
+    }
+    TCekaniKarty(const TCekaniKarty&) = delete;
+    TCekaniKarty& operator=(const TCekaniKarty&) = delete;
+
+private:
+    TKontextKarty& m_kontext;
+    bool m_otevrel;
+};
+
+QString ZadnyDotaz() { return QStringLiteral("Žádný dotaz"); }
+QString NovyDotazText() { return QStringLiteral("Nový dotaz"); }
+
+void Rekni(const QString& text, dx::ui::MessageKind kind = dx::ui::MessageKind::Information)
+{
+    dx::ui::ui().message(text, kind);
+}
+
+void RekniChybu(const std::exception& e) { Rekni(ExceptionText(e), dx::ui::MessageKind::Error); }
+
+QString VUvozovkach(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// A folder or file the user chose; false when the user left without a choice.
+bool Vybrano(const std::optional<QString>& volba)
+{
+    return volba && !volba->trimmed().isEmpty() && *volba != QLatin1String(kNothingChosen);
+}
+
+// The query names' combo box: tells the window when its list opens and when
+// the focus leaves it (not for its own list taking the focus).
+class TCbDotaz : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    std::function<void()> OnExit;
+
+protected:
+    void showPopup() override
+    {
+        if (OnDropDown) OnDropDown();
+        QComboBox::showPopup();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QComboBox::focusOutEvent(event);
+        if (OnExit && event->reason() != Qt::PopupFocusReason) OnExit();
+    }
+};
+
+// The name the result tables of the query take (the engine's choice for a
+// query without a name).
+QString JmenoVysledku(TKolonkaDotazuMN& dotaz)
+{
+    const QString nazev = dotaz.Nazev().trimmed();
+    return nazev.isEmpty() ? QStringLiteral("dotaz") : nazev;
+}
+
+// A name that can only name one file in its folder: not empty, no folder
+// part, no "." or "..".
+bool JeJmenoSouboru(const QString& nazev)
+{
+    return !nazev.trimmed().isEmpty() && !nazev.contains(QLatin1Char('/'))
+        && !nazev.contains(QLatin1Char('\\')) && nazev != QLatin1String(".") && nazev != QLatin1String("..");
+}
+
+// The file of that name in the folder, whatever the letter case of its name
+// on disk; empty when there is none.
+QString ExistujiciSoubor(const QString& folder, const QString& fileName)
+{
+    const QString path = dx::paths::resolve(QDir(folder).filePath(fileName));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+// Whether the result file exists and was written no earlier than the time.
+bool VysledekNeniStarsi(const QString& folder, const QString& fileName, const QDateTime& cas)
+{
+    const QString path = ExistujiciSoubor(folder, fileName);
+    return !path.isEmpty() && QFileInfo(path).lastModified() >= cas;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the controls
+
+TKartaVysledekDotazu::TKartaVysledekDotazu(TKontextKarty& k, QWidget* parent)
+    : TKarta(k, "TabSVyslDot", kVysledekDotazu, parent)
+{
+    m_labelUlVysl = new QLabel(Najdi<QGroupBox>("GroupUlVysl"));
+    m_labelUlVysl->setObjectName(QStringLiteral("LabelUlVysl"));
+    m_labelUlVysl->setGeometry(8, 24, 800, 20);
+    if (auto* ulozit = Najdi<QPushButton>("ButUlVysl"))
+        connect(ulozit, &QPushButton::clicked, this, &TKartaVysledekDotazu::ButUlVyslClick);
+}
+
+bool TKartaVysledekDotazu::Opust()
+{
+    NastavPodleF1BookVysl();
+    return true;
+}
+
+void TKartaVysledekDotazu::Vstup()
+{
+    if (m_dotaz) m_dotaz->kdyzNeniTakAktualizujVysledekDotazu();
+}
+
+TKartaDotaz::TKartaDotaz(TKontextKarty& k, QWidget* parent)
+    : TKarta(k, "TabSDotaz", kDotaz, parent), m_dotaz(std::make_unique<TKolonkaDotazuMN>())
+{
+    auto* cb = new TCbDotaz(this);
+    cb->setObjectName(QStringLiteral("CbDotaz"));
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setMaxVisibleItems(40);
+    cb->setGeometry(8, 8, 180, 24);
+    cb->addItems({ZadnyDotaz(), NovyDotazText()});
+    cb->setEditText(ZadnyDotaz());
+    cb->OnDropDown = [this] { CbDotazDropDown(); };
+    cb->OnExit = [this] { CbDotazExit(); };
+    m_cbDotaz = cb;
+    // A choice from the list (also by the keyboard) comes from the list;
+    // typing renames the query.
+    connect(cb, &QComboBox::activated, this, [this] {
+        m_bylCbDotazDropDown = true;
+        CbDotazChange();
+    });
+    connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this] { CbDotazChange(); });
+
+    // The name box comes first in the tab's focus order.
+    if (QPushButton* ocen = Tlacitko("ButVypOcen")) QWidget::setTabOrder(ocen, cb);
+    if (QPushButton* uloz = Tlacitko("ButUlozDotaz")) QWidget::setTabOrder(cb, uloz);
+
+    const std::pair<const char*, void (TKartaDotaz::*)()> buttons[] = {
+        {"ButUlozDotaz", &TKartaDotaz::ButUlozDotazClick},
+        {"ButNactiDotaz", &TKartaDotaz::ButNactiDotazClick},
+        {"ButNovDotaz", &TKartaDotaz::ButNovDotazClick},
+        {"ButSmazRad", &TKartaDotaz::ButSmazRadClick},
+        {"ButProvDotaz", &TKartaDotaz::ButProvDotazClick},
+        {"ButSmazDot", &TKartaDotaz::ButSmazDotClick},
+        {"ButDoTab", &TKartaDotaz::ButDoTabClick},
+        {"ButEdDotaz", &TKartaDotaz::ButEdDotazClick},
+        {"ButVypOcen", &TKartaDotaz::ButVypOcenClick},
+    };
+    for (const auto& [name, handler] : buttons)
+        if (QPushButton* button = Tlacitko(name)) connect(button, &QPushButton::clicked, this, handler);
+}
+
+TKartaDotaz::~TKartaDotaz() { UvolniDotaz(); }
+
+void TKartaDotaz::UvolniDotaz()
+{
+    if (TStringGridMuj* grid = Grid(); grid && m_dotaz) {
+        grid->SetObLesMN(nullptr);
+        grid->MnozinuDoGridu();
+    }
+    m_dotaz.reset();
+}
+
+void TKartaDotaz::PoZmeneKarty()
+{
+    if (QPushButton* ocen = Tlacitko("ButVypOcen"))
+        ocen->setVisible(QFileInfo::exists(dx::paths::besideProgram(QStringLiteral("sestavy/Oceneni.xlt"))));
+}
+
+QPushButton* TKartaDotaz::Tlacitko(const char* name) const { return Najdi<QPushButton>(name); }
+QLineEdit* TKartaDotaz::EditInfo() const { return Najdi<QLineEdit>("EditInfo"); }
+TStringGridMuj* TKartaDotaz::Grid() const { return Najdi<TStringGridMuj>("StGrmKolonkaDotazu"); }
+QLabel* TKartaDotaz::LabelUlVysl() const { return m_vysledek ? m_vysledek->LabelUlVysl() : nullptr; }
+
+void TKartaDotaz::stGrmKolonkaDotazuPrezobraz()
+{
+    QPushButton* upravy = Tlacitko("ButEdDotaz");
+    TStringGridMuj* grid = Grid();
+    const bool pouzeCteni = !m_dotaz || m_dotaz->PouzeCteni();
+    if (upravy)
+        upravy->setText(pouzeCteni ? QStringLiteral("Editaci povolit") : QStringLiteral("Editaci zakázat"));
+    const bool radky = m_dotaz && m_dotaz->Count() > 0;
+    if (grid) {
+        // With rows: the selected cell shows, ranges select, cells edit;
+        // without: only the lines.
+        grid->SetZobrazeniGridu(radky ? vybranePole : nic);
+        grid->SetEditing(radky);
+        grid->setShowGrid(true);
+        grid->setSelectionMode(
+            radky ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+    }
+    if (PriRadcich) PriRadcich(radky);
+}
+
+void TKartaDotaz::refreshstGrmKolonkaDotazu()
+{
+    TStringGridMuj* grid = Grid();
+    stGrmKolonkaDotazuPrezobraz();
+    if (!grid) return;
+    grid->SetObLesMN(m_dotaz.get());
+    grid->MnozinuDoGridu();
+    grid->viewport()->update();
+}
+
+void TKartaDotaz::naplnCbDotaz()
+{
+    if (!m_cbDotaz) return;
+    const QString text = m_cbDotaz->currentText();
+    QStringList polozky {ZadnyDotaz()};
+    const QStringList soubory
+        = QDir(SlozkaDotazu())
+              .entryList({QStringLiteral("*.kvr")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& soubor : soubory) polozky << QFileInfo(soubor).completeBaseName();
+    polozky << NovyDotazText();
+    QStringList dosud;
+    for (int i = 0; i < m_cbDotaz->count(); ++i) dosud << m_cbDotaz->itemText(i);
+    const QSignalBlocker blok(m_cbDotaz);
+    if (dosud != polozky) {
+        m_cbDotaz->clear();
+        m_cbDotaz->addItems(polozky);
+    }
+    // The text stays what it was: a typed name is no entry of the list.
+    m_cbDotaz->setEditText(text);
+}
+
+QString TKartaDotaz::SlozkaDotazu() const { return ::SlozkaDotazu(); }
+
+QString TKartaDotaz::CbDotazNazevDalsihoDotazu()
+{
+    for (int n = 1;; ++n) {
+        const QString nazev = QStringLiteral("Dotaz") + QString::number(n);
+        if (!m_cbDotaz || m_cbDotaz->findText(nazev, Qt::MatchFixedString) < 0) return nazev;
+    }
+}
+
+// ---------------------------------------------------------------- the query and its file
+
+void TKartaDotaz::NactiDotaz(const QString& cestaAJmenoHledanehoSouboru)
+{
+    // The query read first: a file that cannot be read leaves the current one.
+    std::unique_ptr<TKolonkaDotazuMN> novy = ::NactiDotaz(cestaAJmenoHledanehoSouboru);
+    NahradDotaz(std::move(novy));
+    if (m_cbDotaz) {
+        const QSignalBlocker blok(m_cbDotaz);
+        m_cbDotaz->setEditText(m_dotaz->Nazev());
+    }
+}
+
+void TKartaDotaz::NahradDotaz(std::unique_ptr<TKolonkaDotazuMN> novy)
+{
+    TStringGridMuj* grid = Grid();
+    assert(novy);
+    // The grid lets go of the old query before it is freed; the new one is
+    // as editable as the grid was.
+    if (m_dotaz) novy->SetPouzeCteni(m_dotaz->PouzeCteni());
+    if (grid) {
+        grid->SetObLesMN(nullptr);
+        grid->MnozinuDoGridu();
+    }
+    m_dotaz = std::move(novy);
+}
+
+void TKartaDotaz::UlozDotaz()
+{
+    // A query that was never named has no file to be written to.
+    if (!m_dotaz || m_dotaz->OdkudPochazi().trimmed().isEmpty()) return;
+    m_dotaz->Uloz(m_dotaz->OdkudPochazi());
+}
+
+void TKartaDotaz::CbDotazDropDown() { m_bylCbDotazDropDown = true; }
+
+void TKartaDotaz::CbDotazChange()
+{
+    if (!m_cbDotaz || !m_dotaz) return;
+    const QString text = m_cbDotaz->currentText();
+    if (!m_bylCbDotazDropDown) {
+        // A typed name: the query takes it, its file goes beside the old one.
+        const QString stara = m_dotaz->OdkudPochazi();
+        const QString slozka = stara.trimmed().isEmpty() ? SlozkaDotazu() : QFileInfo(stara).path();
+        m_dotaz->SetNazev(text);
+        m_dotaz->SetOdkudPochazi(QDir(slozka).filePath(text + QStringLiteral(".kvr")));
+        return;
+    }
+    m_bylCbDotazDropDown = false;
+    if (m_cbDotaz->findText(text, Qt::MatchFixedString) < 0) return;
+    try {
+        if (text.compare(ZadnyDotaz(), Qt::CaseInsensitive) == 0) {
+            NahradDotaz(std::make_unique<TKolonkaDotazuMN>());
+        } else if (text.compare(NovyDotazText(), Qt::CaseInsensitive) == 0) {
+            m_dotaz->NovyDotaz();
+            const QString nazev = CbDotazNazevDalsihoDotazu();
+            m_cbDotaz->setEditText(nazev);
+            m_dotaz->SetNazev(nazev);
+            m_dotaz->SetOdkudPochazi(SouborDotazu(nazev));
+        } else {
+            NactiDotaz(dx::paths::resolve(SouborDotazu(text)));
+        }
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+    refreshstGrmKolonkaDotazu();
+}
+
+void TKartaDotaz::CbDotazExit()
+{
+    m_bylCbDotazDropDown = false;
+    if (!m_cbDotaz || !m_dotaz) return;
+    if (m_cbDotaz->currentText().compare(NovyDotazText(), Qt::CaseInsensitive) != 0) return;
+    const QString nazev = CbDotazNazevDalsihoDotazu();
+    m_cbDotaz->setEditText(nazev);
+    m_dotaz->SetNazev(nazev);
+    m_dotaz->SetOdkudPochazi(SouborDotazu(nazev));
+}
+
+void TKartaDotaz::ButUlozDotazClick()
+{
+    if (!m_dotaz) return;
+    try {
+        const std::optional<QString> slozka
+            = dx::ui::ui().chooseFolder(QStringLiteral("Uložení dotazu"), SlozkaDotazu());
+        if (!Vybrano(slozka)) return;
+        if (!JeJmenoSouboru(m_dotaz->Nazev())) {
+            Rekni(QStringLiteral("Dotaz nemá název, pod kterým by se dal uložit."));
+            return;
+        }
+        const QString cesta = QDir(*slozka).filePath(m_dotaz->Nazev() + QStringLiteral(".kvr"));
+        // Told only once it is written.
+        m_dotaz->Uloz(cesta);
+        m_dotaz->SetOdkudPochazi(cesta);
+        Rekni(QStringLiteral("Dotaz uložen jako ") + VUvozovkach(QDir::toNativeSeparators(cesta))
+            + QLatin1Char('.'));
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+}
+
+void TKartaDotaz::ButNactiDotazClick()
+{
+    try {
+        const std::optional<QString> soubor = dx::ui::ui().chooseFile(
+            QStringLiteral("Vyber dotaz "), SlozkaDotazu(), QStringLiteral("*.kvr"));
+        if (!Vybrano(soubor) || !QFileInfo(*soubor).isFile()) return;
+        NactiDotaz(*soubor);
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+    refreshstGrmKolonkaDotazu();
+}
+
+void TKartaDotaz::ButNovDotazClick()
+{
+    if (!m_dotaz) return;
+    m_dotaz->NovyDotaz();
+    refreshstGrmKolonkaDotazu();
+}
+
+void TKartaDotaz::ButSmazRadClick()
+{
+    TStringGridMuj* grid = Grid();
+    if (!grid) return;
+    grid->CellDoPropert();
+    grid->SmazRadek();
+    stGrmKolonkaDotazuPrezobraz();
+}
+
+void TKartaDotaz::ButSmazDotClick()
+{
+    if (!m_cbDotaz || !m_dotaz) return;
+    for (const QString& vestaveny : {ZadnyDotaz(), NovyDotazText()}) {
+        if (m_cbDotaz->currentText() == vestaveny) {
+            Rekni(
+                QStringLiteral("Dotaz s názvem ") + VUvozovkach(vestaveny) + QStringLiteral(" nelze smazat"));
+            return;
+        }
+    }
+    SmazSouboryDotazu(m_dotaz->Nazev());
+    m_bylCbDotazDropDown = true;
+    m_cbDotaz->setEditText(ZadnyDotaz());
+    CbDotazChange();
+    naplnCbDotaz();
+}
+
+void TKartaDotaz::SmazSouboryDotazu(const QString& nazev)
+{
+    // Only the files of this one query, each by its whole name: never a
+    // pattern, never for a query without a name.
+    if (!JeJmenoSouboru(nazev)) return;
+    auto smaz = [](const QString& slozka, const QString& jmeno) {
+        const QString soubor = ExistujiciSoubor(slozka, jmeno);
+        if (!soubor.isEmpty()) QFile::remove(soubor);  // a failure is ignored
+    };
+    if (Celek()) {
+        try {
+            const QString vysledky = SlozkaVysledkuDotazu(*Celek());
+            for (const char* pripona : {".DBF", ".DB", ".XLS"})
+                smaz(vysledky, nazev + QLatin1String(pripona));
+        } catch (const std::exception&) {
+            // No result folder: no results to delete.
+        }
+    }
+    smaz(SlozkaDotazu(), nazev + QStringLiteral(".kvr"));
+}
+
+void TKartaDotaz::ButEdDotazClick()
+{
+    QPushButton* upravy = Tlacitko("ButEdDotaz");
+    TStringGridMuj* grid = Grid();
+    if (!upravy || !grid) return;
+    upravy->hide();
+    try {
+        if (!grid->PouzeCteni()) {
+            grid->DoExitPublic();
+            UlozDotaz();
+        }
+        grid->SetPouzeCteni(!grid->PouzeCteni());
+        if (!grid->PouzeCteni() && m_cbDotaz && JeJmenoSouboru(m_cbDotaz->currentText())) {
+            const QString soubor
+                = ExistujiciSoubor(SlozkaDotazu(), m_cbDotaz->currentText() + QStringLiteral(".kvr"));
+            if (!soubor.isEmpty()) {
+                NactiDotaz(soubor);
+                refreshstGrmKolonkaDotazu();
+            }
+        }
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+    stGrmKolonkaDotazuPrezobraz();
+    upravy->show();
+}
+
+// ---------------------------------------------------------------- finding the next match
+
+void TKartaDotaz::ButProvDotazClick()
+{
+    if (!Celek() || !m_dotaz) return;
+    TCekaniKarty cekani(*this);
+    try {
+        // Walking on loads other compartments: the one left keeps its edits.
+        if (!SaveCompartmentIfEdited(Celek())) return;
+        if (EditInfo()) EditInfo()->setText(QStringLiteral("hledám"));
+        const std::optional<TNastaveniODD> shoda = HledejDalsi(*Celek(), *m_dotaz);
+        if (EditInfo()) EditInfo()->clear();
+        if (shoda)
+            Kontext().NastavAZobrazDleNastaveni(*shoda);
+        else
+            Kontext().Repaint();
+    } catch (const std::exception& e) {
+        Kontext().Repaint();
+        RekniChybu(e);
+    }
+}
+
+// ---------------------------------------------------------------- the run over the unit
+
+void TKartaDotaz::ButDoTabClick()
+{
+    provedDotaz(true, true, true);
+    if (EditInfo() && m_dotazProveden) EditInfo()->setText(QStringLiteral("provedeno"));
+}
+
+QString TKartaDotaz::ChybaPodminek()
+{
+    // Row by row; a condition that does not compile is an error of its row
+    // like any other.
+    for (int i = 0; i < m_dotaz->Count(); ++i) {
+        TKolonkaDotazu* kolonka = m_dotaz->Kolonka(i);
+        if (!kolonka) continue;
+        QString chyba;
+        try {
+            chyba = CheckKolonkaCondition(*kolonka);
+        } catch (const std::exception& e) {
+            chyba = ExceptionText(e);
+        }
+        if (chyba.isEmpty()) continue;
+        m_dotaz->SetAktualniPrvek(kolonka);
+        return QStringLiteral("Chyba v kolonce ") + VUvozovkach(kolonka->Kolonka()) + QStringLiteral(": ")
+            + chyba;
+    }
+    return QString();
+}
+
+void TKartaDotaz::SetridEvidenci()
+{
+    if (EditInfo()) EditInfo()->setText(QStringLiteral("třídím evid dle rozd. lesa"));
+    TRadekLHEvidenceMN* evidence = Celek() ? Celek()->LHC()->FRadekLHEvidenceMN() : nullptr;
+    if (evidence && evidence->Count() > 0) {
+        // The storeys find their rows in the book by this order.
+        evidence->setridPodlePropertyString(QStringLiteral("OddDilPorPskEtMinus"), true);
+        evidence->Druhtrideni = EvDlePSK;
+    }
+    if (EditInfo()) EditInfo()->setText(QStringLiteral("přetříděno"));
+}
+
+void TKartaDotaz::provedDotaz(bool ukladatDotaz, bool vsimatSiEvidence, bool prezobrazovat)
+{
+    m_dotazProveden = false;
+    if (!m_dotaz) return;
+    TCekaniKarty cekani(*this);
+    try {
+        if (vsimatSiEvidence) SetridEvidenci();
+        if (ukladatDotaz) UlozDotaz();
+        if (const QString chyba = ChybaPodminek(); !chyba.isEmpty()) {
+            // Nothing is written; the failing row is the grid's current one.
+            refreshstGrmKolonkaDotazu();
+            Kontext().Repaint();
+            Rekni(chyba, dx::ui::MessageKind::Warning);
+            return;
+        }
+        DotazDoTabulek(vsimatSiEvidence, prezobrazovat);
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+}
+
+void TKartaDotaz::DotazDoTabulek(bool vsimatSiEvidence, bool prezobrazovat)
+{
+    m_dotazProveden = false;
+    if (!Celek() || !m_dotaz) return;
+    try {
+        // The run walks the whole unit: the compartment left keeps its edits.
+        if (!SaveCompartmentIfEdited(Celek())) return;
+        if (vsimatSiEvidence)
+            if (TRadekLHEvidenceMN* evidence = Celek()->LHC()->FRadekLHEvidenceMN();
+                evidence && evidence->Count() > 0)
+                evidence->SetAktualniPrvek(evidence->Get(0));
+        const QString jmeno = JmenoVysledku(*m_dotaz);
+        if (EditInfo())
+            EditInfo()->setText(QStringLiteral("Tb.TableName = ") + jmeno + QStringLiteral(".db"));
+        const TQueryRunResult vysledek = ProvedDotaz(*Celek(), *m_dotaz);
+        if (!vysledek.error.isEmpty()) {
+            Rekni(vysledek.error, dx::ui::MessageKind::Warning);
+            return;
+        }
+        const QString znacka = ZnackaVysledku();
+        if (LabelUlVysl()) LabelUlVysl()->setText(znacka);
+        if (EditInfo()) {
+            EditInfo()->setText(QStringLiteral("labelUlVysl.caption = ") + znacka);
+            EditInfo()->setText(QStringLiteral(" zapsano "));
+            EditInfo()->setText(QStringLiteral("provedeno ") + VUvozovkach(m_dotaz->Nazev()));
+        }
+        m_dotazProveden = true;
+        if (prezobrazovat) Kontext().PreZobraz();
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+}
+
+// ---------------------------------------------------------------- the result tab
+
+QString TKartaDotaz::ZnackaVysledku()
+{
+    if (!Celek() || !m_dotaz) return QString();
+    return QDir(SlozkaVysledkuDotazu(*Celek())).filePath(JmenoVysledku(*m_dotaz) + QStringLiteral(".XLS"));
+}
+
+bool TKartaDotaz::DotazJeAktualizovan()
+{
+    if (!Celek() || !m_dotaz) return false;
+    const QString soubor = m_dotaz->OdkudPochazi();
+    if (soubor.trimmed().isEmpty()) return false;
+    if (!QFileInfo::exists(soubor)) m_dotaz->Uloz(soubor);
+    const QDateTime cas = QFileInfo(soubor).lastModified();
+    const QString slozka = SlozkaVysledkuDotazu(*Celek());
+    const QString jmeno = JmenoVysledku(*m_dotaz);
+    return VysledekNeniStarsi(slozka, jmeno + QStringLiteral(".db"), cas)
+        && VysledekNeniStarsi(slozka, jmeno + QStringLiteral(".xls"), cas);
+}
+
+void TKartaDotaz::NactiVysledekNeboProvedDotaz()
+{
+    if (!LabelUlVysl() || !m_dotaz) return;
+    try {
+        if (m_dotaz->Count() == 0) {
+            LabelUlVysl()->clear();
+        } else if (DotazJeAktualizovan()) {
+            LabelUlVysl()->setText(ZnackaVysledku());
+        } else {
+            DotazDoTabulek(true, true);
+        }
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+}
+
+void TKartaDotaz::kdyzNeniTakAktualizujVysledekDotazu()
+{
+    if (!LabelUlVysl()) return;
+    try {
+        if (LabelUlVysl()->text() != ZnackaVysledku()) NactiVysledekNeboProvedDotaz();
+    } catch (const std::exception& e) {
+        RekniChybu(e);
+    }
+}
+
+void TKartaDotaz::ButVypOcenClick()
+{
+    if (!Celek()) return;
+    try {
+        const QString slozka = SlozkaVysledkuDotazu(*Celek());
+        for (const char* sestava : {"oceneni", "Bezlesi", "Jine_Poz", "PSK0"}) {
+            const QString jmeno = QLatin1String(sestava);
+            if (!ExistujiciSoubor(slozka, jmeno + QStringLiteral(".XLS")).isEmpty()) continue;
+            if (EditInfo()) EditInfo()->setText(jmeno);
+            NactiDotaz(dx::paths::besideProgram(QStringLiteral("sestavy/") + jmeno + QStringLiteral(".kvr")));
+            provedDotaz(false, false, false);
+        }
+        Kontext().Repaint();
+        // The report is built by a spreadsheet application, which this
+        // program has no connection to.
+        Rekni(QStringLiteral("Sestava Oceneni.xlt nebude vytvořena. Nepodařilo se navázat spojení sExcelem"),
+            dx::ui::MessageKind::Warning);
+    } catch (const std::exception& e) {
+        Kontext().Repaint();
+        RekniChybu(e);
+    }
+}
