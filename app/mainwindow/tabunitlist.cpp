@@ -10,6 +10,7 @@
 #include "forest/storage/settings.h"
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
+#include "forest/unit/unitsource.h"
 #include "gui/grids/combos.h"
 #include "gui/grids/recordgrid.h"
 #include "platform/errors/exception.h"
@@ -59,12 +60,6 @@ template <class F> void SeradSCekanim(TKontextKarty& okno, F&& serad)
     serad();
     okno.FSpPracujUkonci();
     okno.Repaint();
-}
-
-bool JeStarsiParadox(const QString& kind)
-{
-    return kind == QLatin1String("Vyr97") || kind == QLatin1String("Vyr98") || kind == QLatin1String("Vyr99")
-        || kind == QLatin1String("Vyr2000");
 }
 
 // Rewrites "adrPomu.txt" beside the program with one line; raises when the
@@ -434,10 +429,10 @@ bool TKartaSeznamCelku::Opust()
     if (!item) return false;
     seznam->SetAktualniPrvek(item);
 
-    // Lock files of the older Paradox layouts: only this computer's own
-    // stale locks go; a lock of another computer or of a live process
+    // Lock files of a unit kept in Paradox tables: only this computer's
+    // own stale locks go; a lock of another computer or of a live process
     // belongs to somebody still working on the shared tables and stays.
-    if (JeStarsiParadox(item->TypDatLHP_St_SC)) {
+    if (SourceAbilitiesOfKindNamed(item->TypDatLHP_St_SC).tableFolder) {
         const QString data = AdresarDatPolozky(item->adresarObecnychDat_Sc);
         if (IsDirectoryWritable(data)) DeleteParadoxLockFiles(data);
     }
