@@ -455,7 +455,7 @@ void DrawStoreyLine(THKContext& c, TEtaz* e)
         propertyCell("Property code:");
         cells.push_back({13.55, Tx("Model cutting %:"), vyb ? QString() : modelText});
         if (cycle) cells.push_back({15.55, Tx("Rotation/regeneration|period:"), vyb ? QString() : cycleText});
-        cells.push_back({third, Tx("% soil improv.spec.:"), QString()});
+        cells.push_back({third, Tx("% soil-improving sp.:"), QString()});
     } else {
         propertyCell("Kód majetku:");
         if (!vyb) {

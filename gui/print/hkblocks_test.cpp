@@ -292,9 +292,9 @@ TEST_F(HKBlocks, StoreyLineCellsByLanguageAndOptions)
             false},
         {THKJazyk::Anglicky, true,
             {"Property code:", "Model cutting %:", "Rotation/regeneration",
-                "period:", "% soil improv.spec.:"},
+                "period:", "% soil-improving sp.:"},
             {}, true},
-        {THKJazyk::Anglicky, false, {"Property code:", "% soil improv.spec.:"}, {"period:"}, false},
+        {THKJazyk::Anglicky, false, {"Property code:", "% soil-improving sp.:"}, {"period:"}, false},
     };
     TEtaz* e = AddStorey(QStringLiteral("1"));
     e->SetPropertyLongIntByName(QStringLiteral("OBMYTI"), 110);
