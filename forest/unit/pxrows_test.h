@@ -2,6 +2,8 @@
 // Every value of a Paradox table read by pxlib alone (no table layer of
 // the program), for the conformance suites of both Paradox table sets.
 #include "forest/unit/pxnumbers_test.h"
+#include "forest/unit/sourceconformance_read_test.h"
+#include "platform/tables/tables.h"
 
 #include <QVariant>
 
@@ -73,4 +75,45 @@ inline QString PxText(const TPxRow& row, const QString& column)
     if (it == row.end() || !it->second.isValid()) return {};
     return it->second.typeId() == QMetaType::Double ? QString::number(it->second.toDouble(), 'f', 3)
                                                     : it->second.toString();
+}
+
+// The rows of a level's table as the conformance suite compares them: keyed
+// by ID and VAZBA (damage: by its kind), with the sampled columns and the
+// compartment's number.
+inline std::vector<conformance::TStoredRow> PxStoredRows(
+    const std::vector<TPxRow>& rows, TPlanLevel level, const std::vector<conformance::TSampled>& sampled)
+{
+    std::vector<conformance::TStoredRow> out;
+    for (const TPxRow& row : rows) {
+        conformance::TStoredRow stored {conformance::IdKey(level, PxId(row, "ID"), PxId(row, "VAZBA"),
+                                            PxText(row, QStringLiteral("Druh_poskozeni"))),
+            {}};
+        for (const conformance::TSampled& s : sampled)
+            if (s.level == level)
+                stored.values[QLatin1String(s.column)] = PxText(row, QLatin1String(s.column));
+        if (level == TPlanLevel::Oddeleni)
+            stored.values[QStringLiteral("ODD")] = PxText(row, QStringLiteral("ODD"));
+        out.push_back(std::move(stored));
+    }
+    return out;
+}
+
+// A second row of the first species' code in its storey of DREVINA.DB in
+// the folder; the new row's key.
+inline QString PxRepeatSpeciesRow(const QString& folder)
+{
+    dx::tables::TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(QStringLiteral("DREVINA.DB"));
+    t.Open();
+    t.First();
+    const qint64 storey = qint64(t.FieldByName(QStringLiteral("VAZBA")).AsFloat());
+    const QString code = t.FieldByName(QStringLiteral("DR_ZKR")).AsString();
+    const qint64 repeated = 990001;
+    t.Append();
+    t.FieldByName(QStringLiteral("ID")).SetAsInteger(int(repeated));
+    t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(int(storey));
+    t.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(code);
+    t.Post();
+    return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
 }

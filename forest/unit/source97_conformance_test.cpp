@@ -54,18 +54,7 @@ struct P97Kind {
                     out.push_back({StatusKey(PxId(row, "ID"), QString::number(PxId(row, "ZVL_STATUS"))), {}});
             return out;
         }
-        for (const TPxRow& row : Rows97(folder, level)) {
-            TStoredRow stored {conformance::IdKey(level, PxId(row, "ID"), PxId(row, "VAZBA"),
-                                   PxText(row, QStringLiteral("Druh_poskozeni"))),
-                {}};
-            for (const TSampled& s : kSampled)
-                if (s.level == level)
-                    stored.values[QLatin1String(s.column)] = PxText(row, QLatin1String(s.column));
-            if (level == TPlanLevel::Oddeleni)
-                stored.values[QStringLiteral("ODD")] = PxText(row, QStringLiteral("ODD"));
-            out.push_back(std::move(stored));
-        }
-        return out;
+        return PxStoredRows(Rows97(folder, level), level, kSampled);
     }
     static QString StatusKey(qint64 stand, const QString& status)
     {
@@ -86,23 +75,7 @@ struct P97Kind {
             {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}, {TPlanLevel::Ostatni, "OST_P", "OST_P"}};
 
     // A second row of the first species' code in its storey; its key.
-    static QString RepeatSpeciesRow(const QString& folder)
-    {
-        dx::tables::TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(QStringLiteral("DREVINA.DB"));
-        t.Open();
-        t.First();
-        const qint64 storey = qint64(t.FieldByName(QStringLiteral("VAZBA")).AsFloat());
-        const QString code = t.FieldByName(QStringLiteral("DR_ZKR")).AsString();
-        const qint64 repeated = 990001;
-        t.Append();
-        t.FieldByName(QStringLiteral("ID")).SetAsInteger(int(repeated));
-        t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(int(storey));
-        t.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(code);
-        t.Post();
-        return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
-    }
+    static QString RepeatSpeciesRow(const QString& folder) { return PxRepeatSpeciesRow(folder); }
 };
 
 }  // namespace

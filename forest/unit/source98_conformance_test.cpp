@@ -105,19 +105,7 @@ struct P98Kind {
 
     static std::vector<TStoredRow> Stored(const QString& folder, TPlanLevel level)
     {
-        std::vector<TStoredRow> out;
-        for (const TPxRow& row : Rows98(folder, level)) {
-            TStoredRow stored {conformance::IdKey(level, PxId(row, "ID"), PxId(row, "VAZBA"),
-                                   PxText(row, QStringLiteral("Druh_poskozeni"))),
-                {}};
-            for (const TSampled& s : kSampled)
-                if (s.level == level)
-                    stored.values[QLatin1String(s.column)] = PxText(row, QLatin1String(s.column));
-            if (level == TPlanLevel::Oddeleni)
-                stored.values[QStringLiteral("ODD")] = PxText(row, QStringLiteral("ODD"));
-            out.push_back(std::move(stored));
-        }
-        return out;
+        return PxStoredRows(Rows98(folder, level), level, kSampled);
     }
     static QString KeyOf(TLesniPrvek& r) { return conformance::IdKey(r); }
     static inline const std::vector<TSampled> kSampled = {{TPlanLevel::Porost, "MAJ_KOD", "MAJ_KOD"},
@@ -127,23 +115,7 @@ struct P98Kind {
         {TPlanLevel::Bezlesi, "BZL_P", "BZL_P"}, {TPlanLevel::JinyPozemek, "JP_P", "JP_P"}};
 
     // A second row of the first species' code in its storey; its key.
-    static QString RepeatSpeciesRow(const QString& folder)
-    {
-        dx::tables::TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(QStringLiteral("DREVINA.DB"));
-        t.Open();
-        t.First();
-        const qint64 storey = qint64(t.FieldByName(QStringLiteral("VAZBA")).AsFloat());
-        const QString code = t.FieldByName(QStringLiteral("DR_ZKR")).AsString();
-        const qint64 repeated = 990001;
-        t.Append();
-        t.FieldByName(QStringLiteral("ID")).SetAsInteger(int(repeated));
-        t.FieldByName(QStringLiteral("VAZBA")).SetAsInteger(int(storey));
-        t.FieldByName(QStringLiteral("DR_ZKR")).SetAsString(code);
-        t.Post();
-        return conformance::IdKey(TPlanLevel::Drevina, repeated, storey);
-    }
+    static QString RepeatSpeciesRow(const QString& folder) { return PxRepeatSpeciesRow(folder); }
     // ZAST made a text column holding letters in the first species row.
     static QString DamageValue(const QString& folder)
     {
