@@ -18,6 +18,8 @@
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/index/registration.h"
+#include "gis/topology/registration.h"
 #include "script/line/registration.h"
 
 namespace {
@@ -28,6 +30,8 @@ const TKavraModule kModules[] = {
     {"core.stream", RegisterStreamClasses},
     {"script.line", RegisterScriptLineClasses},
     {"gis.geometry", RegisterGeometryClasses},
+    {"gis.index", RegisterIndexClasses},
+    {"gis.topology", RegisterTopologyClasses},
     {"gis.app", RegisterMainToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},

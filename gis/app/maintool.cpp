@@ -66,8 +66,9 @@ KAVRA_IMPLEMENT(TOldMainTool, "MainTool")
 
 void TOldMainTool::DescribeClass(TClassBuilder<TOldMainTool>& b)
 {
-    b.prop("ProtocolOff", [](TOldMainTool* t) { return t->ProtocolOff; },
-           [](TOldMainTool* t, bool v) { t->ProtocolOff = v; });
+    b.prop(
+        "ProtocolOff", [](TOldMainTool* t) { return t->ProtocolOff; },
+        [](TOldMainTool* t, bool v) { t->ProtocolOff = v; });
 }
 
 TOldMainTool::TOldMainTool() = default;
@@ -96,7 +97,9 @@ void TOldMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
             auto* tm = dynamic_cast<TKavraTextMessage*>(message);
             int a = 0, b = 0;
             if (pm) {
-                a = n == tm_StartProgress ? pm->MinProgress : n == tm_Progress ? pm->Progress : pm->MaxProgress;
+                a = n == tm_StartProgress ? pm->MinProgress
+                    : n == tm_Progress    ? pm->Progress
+                                          : pm->MaxProgress;
                 b = pm->MaxProgress;
             }
             m_progress(message->Sender(), n, a, b, tm ? tm->Text : pm ? pm->ProcessName : QString());

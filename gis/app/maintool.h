@@ -52,7 +52,8 @@ public:
 
     // Progress callback: sender, message number, values and text. When set,
     // progress messages go to it instead of the progress display.
-    using ProgressCallback = std::function<void(TElement* sender, int number, int a, int b, const QString& text)>;
+    using ProgressCallback
+        = std::function<void(TElement* sender, int number, int a, int b, const QString& text)>;
     void SetProgressCallback(ProgressCallback cb) { m_progress = std::move(cb); }
     TProgressMonitor& ProgressMonitor() { return m_monitor; }
 

@@ -25,7 +25,7 @@ protected:
         delete world;
     }
     dx::ui::HeadlessUi ui;
-    dx::ui::ScopedUi scoped{ui};
+    dx::ui::ScopedUi scoped {ui};
     TMainTool* main = nullptr;
     TWCSWorld* world = nullptr;
 };
@@ -82,7 +82,7 @@ TEST_F(MainToolTest, ProgressGoesToCallbackOrMonitor)
     tool->SetProgress(1);
     tool->EndProgress();
     ProcessPendingMessages();
-    EXPECT_EQ(numbers, (std::vector<int>{10, 11, 13}));
+    EXPECT_EQ(numbers, (std::vector<int> {10, 11, 13}));
 }
 
 TEST_F(MainToolTest, QuitAsksFirst)
@@ -158,4 +158,4 @@ TEST_F(MainToolTest, ActualEditLayerIsTheProgramWideText)
     EXPECT_EQ(main->ActualEditLayer(), before);
 }
 
-} // namespace
+}  // namespace

@@ -26,10 +26,18 @@ KAVRA_IMPLEMENT(TRectEntity, "Geometry")
 
 void TRectEntity::DescribeClass(TClassBuilder<TRectEntity>& b)
 {
-    b.prop("MinX", [](TRectEntity* e) { return e->m_rect.MinX; }, [](TRectEntity* e, double v) { e->m_rect.MinX = v; });
-    b.prop("MinY", [](TRectEntity* e) { return e->m_rect.MinY; }, [](TRectEntity* e, double v) { e->m_rect.MinY = v; });
-    b.prop("MaxX", [](TRectEntity* e) { return e->m_rect.MaxX; }, [](TRectEntity* e, double v) { e->m_rect.MaxX = v; });
-    b.prop("MaxY", [](TRectEntity* e) { return e->m_rect.MaxY; }, [](TRectEntity* e, double v) { e->m_rect.MaxY = v; });
+    b.prop(
+        "MinX", [](TRectEntity* e) { return e->m_rect.MinX; },
+        [](TRectEntity* e, double v) { e->m_rect.MinX = v; });
+    b.prop(
+        "MinY", [](TRectEntity* e) { return e->m_rect.MinY; },
+        [](TRectEntity* e, double v) { e->m_rect.MinY = v; });
+    b.prop(
+        "MaxX", [](TRectEntity* e) { return e->m_rect.MaxX; },
+        [](TRectEntity* e, double v) { e->m_rect.MaxX = v; });
+    b.prop(
+        "MaxY", [](TRectEntity* e) { return e->m_rect.MaxY; },
+        [](TRectEntity* e, double v) { e->m_rect.MaxY = v; });
 }
 
 void UpdateRect(TRectEntity* entity, TElement* element)
@@ -42,8 +50,8 @@ void UpdateRect(TRectEntity* entity, TElement* element)
     }
 }
 
-#include "core/tools/grouping.h"
 #include "core/model/registry.h"
+#include "core/tools/grouping.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -55,7 +63,7 @@ bool UpdateGroupRect(TElement* group, TElement* element)
     UpdateRect(rect, element);
     return true;
 }
-} // namespace
+}  // namespace
 
 void RegisterGeometryClasses()
 {

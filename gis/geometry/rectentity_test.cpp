@@ -9,7 +9,7 @@ namespace {
 TRectEntity* Rect(double x0, double y0, double x1, double y1)
 {
     auto* r = new TRectEntity();
-    r->SetRect(TRectangle{x0, y0, x1, y1});
+    r->SetRect(TRectangle {x0, y0, x1, y1});
     return r;
 }
 
@@ -37,4 +37,4 @@ TEST(RectEntity, UpdateRectWidensByValidRectanglesOnly)
     EXPECT_EQ(empty->GetPropertyFloatByName("MinX"), 5);
 }
 
-} // namespace
+}  // namespace

@@ -14,10 +14,7 @@ void TWCSWorld::DescribeClass(TClassBuilder<TWCSWorld>& b)
     b.prop("ColorPalette", &TWCSWorld::ColorPalette, &TWCSWorld::SetColorPalette);
 }
 
-TWCSWorld::TWCSWorld()
-{
-    SetColorPalette(ProcessColorPalette());
-}
+TWCSWorld::TWCSWorld() { SetColorPalette(ProcessColorPalette()); }
 
 TWCSWorld::~TWCSWorld()
 {

@@ -38,4 +38,4 @@ TEST(WCSWorld, WritingColorPaletteListsTheNewPalette)
     EXPECT_NE(world.ObjectModel(), nullptr);
 }
 
-} // namespace
+}  // namespace
