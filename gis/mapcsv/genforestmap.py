@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""Writes a forest-like map in the national grid as CSV with a WKT column.
+
+The map is a Voronoi tessellation of stand groups clipped to an irregular
+boundary, grouped into stands, sub-compartments and compartments by nearest
+seeds of coarser tessellations. Its boundaries are written as shared lines,
+each boundary piece once and split at the nodes, with a few dangles (lines
+going from a node into a stand group and ending there), enclaves (a small
+stand group wholly inside another, its boundary a closed line) and, when
+asked, near-miss ends (a line end moved a few centimetres off its node, for
+the snapping of line joining). The same seed and arguments give the same
+bytes.
+
+    genforestmap.py --cells N [--seed S] [--dangles K] [--enclaves K]
+                    [--near-miss K] --lines LINES.csv [--polygons POLYGONS.csv]
+    genforestmap.py --unit PLAN.s3db [--seed S] --lines ... --polygons ...
+
+--unit: one stand-group polygon per stand group of the unit's plan database
+(table ps), with its compartment, sub-compartment, stand and stand-group
+codes, so that records can be joined to the map.
+
+Lines: "id;kind;wkt" with kind "hranice" (a boundary piece), "visici" (a
+dangle) or "enklava" (the closed boundary of an enclave). Polygons:
+"id;odd;dil;por;psk;wkt", the stand groups as they are meant (a host of an
+enclave with its hole); with --near-miss the polygons are those of the lines
+before the ends were moved.
+
+Needs Debian's python3 with python3-numpy, python3-scipy and python3-shapely.
+"""
+import argparse
+import math
+import sqlite3
+import sys
+
+import numpy as np
+from scipy.spatial import Voronoi, cKDTree
+from shapely.geometry import LineString, MultiLineString, Point, Polygon
+from shapely.ops import linemerge, unary_union
+
+# The middle of the map in the national grid (both axes negative) and the
+# mean area of a stand group in square metres.
+CENTRE_X = -750000.0
+CENTRE_Y = -1050000.0
+CELL_AREA = 15000.0
+
+
+def fmt(v):
+    """A coordinate with millimetres, no trailing noise."""
+    s = "%.3f" % v
+    s = s.rstrip("0").rstrip(".")
+    return "0" if s == "-0" else s
+
+
+def wkt_coords(coords):
+    return ", ".join("%s %s" % (fmt(x), fmt(y)) for x, y in coords)
+
+
+def wkt_line(coords):
+    return "LINESTRING (%s)" % wkt_coords(coords)
+
+
+def wkt_polygon(poly):
+    rings = [poly.exterior] + list(poly.interiors)
+    return "POLYGON (%s)" % ", ".join("(%s)" % wkt_coords(r.coords) for r in rings)
+
+
+def snap(v):
+    """Rounds to a millimetre, as written: neighbours then share vertices."""
+    return round(v, 3)
+
+
+def boundary_polygon(rng, area):
+    """An irregular star-shaped outline of about the given area."""
+    n = 48
+    radius = math.sqrt(area / math.pi)
+    angles = np.linspace(0.0, 2 * math.pi, n, endpoint=False)
+    wobble = 1.0 + 0.18 * np.sin(3 * angles + rng.uniform(0, 6.28)) + rng.uniform(-0.08, 0.08, n)
+    pts = [(snap(CENTRE_X + radius * w * math.cos(a)), snap(CENTRE_Y + radius * w * math.sin(a)))
+           for a, w in zip(angles, wobble)]
+    poly = Polygon(pts)
+    # Scaled so that its area is the one asked for.
+    k = math.sqrt(area / poly.area)
+    return Polygon([(snap(CENTRE_X + (x - CENTRE_X) * k), snap(CENTRE_Y + (y - CENTRE_Y) * k))
+                    for x, y in pts])
+
+
+def voronoi_cells(rng, outline, count):
+    """count cells of a Voronoi tessellation clipped to outline, each with
+    its seed; cells that vanish in the clipping are left out."""
+    minx, miny, maxx, maxy = outline.bounds
+    seeds = []
+    while len(seeds) < count:
+        xs = rng.uniform(minx, maxx, count)
+        ys = rng.uniform(miny, maxy, count)
+        for x, y in zip(xs, ys):
+            if len(seeds) < count and outline.contains(Point(x, y)):
+                seeds.append((x, y))
+    seeds = np.array(seeds)
+    # A far frame of points bounds every region of the real seeds.
+    span = max(maxx - minx, maxy - miny) * 4
+    cx, cy = (minx + maxx) / 2, (miny + maxy) / 2
+    frame = np.array([(cx + span * math.cos(a), cy + span * math.sin(a))
+                      for a in np.linspace(0, 2 * math.pi, 16, endpoint=False)])
+    vor = Voronoi(np.vstack([seeds, frame]))
+    vertices = np.round(vor.vertices, 3)
+    cells = []
+    for i in range(count):
+        region = vor.regions[vor.point_region[i]]
+        if -1 in region or len(region) < 3:
+            continue
+        poly = Polygon([tuple(vertices[v]) for v in region])
+        if outline.contains(poly):
+            cells.append((seeds[i], poly))
+            continue
+        clipped = poly.intersection(outline)
+        if clipped.geom_type == "MultiPolygon":
+            clipped = max(clipped.geoms, key=lambda g: g.area)
+        if clipped.geom_type != "Polygon" or clipped.area < 1.0:
+            continue
+        cells.append((seeds[i], Polygon([(snap(x), snap(y)) for x, y in clipped.exterior.coords])))
+    return cells
+
+
+def group_codes(rng, seeds):
+    """Compartment, sub-compartment, stand and stand-group codes of every
+    cell, by the nearest seed of coarser random tessellations."""
+    n = len(seeds)
+    minx, miny = seeds.min(axis=0)
+    maxx, maxy = seeds.max(axis=0)
+
+    def nearest(count):
+        count = max(1, min(n, count))
+        pts = np.column_stack([rng.uniform(minx, maxx, count), rng.uniform(miny, maxy, count)])
+        return cKDTree(pts).query(seeds)[1]
+
+    odd = nearest(n // 15)
+    dil = nearest(n // 6)
+    por = nearest(n // 2)
+    codes = [None] * n
+    # Codes are given in the order of first appearance, so they are dense.
+    odd_no, dil_no, por_no, psk_no = {}, {}, {}, {}
+    for i in range(n):
+        o = odd_no.setdefault(odd[i], len(odd_no) + 1)
+        dkey = (o, dil[i])
+        if dkey not in dil_no:
+            dil_no[dkey] = chr(ord("A") + sum(1 for k in dil_no if k[0] == o) % 26)
+        d = dil_no[dkey]
+        pkey = (o, d, por[i])
+        if pkey not in por_no:
+            por_no[pkey] = 1 + sum(1 for k in por_no if k[0] == o and k[1] == d)
+        p = por_no[pkey]
+        psk_no[(o, d, p)] = psk_no.get((o, d, p), 0) + 1
+        codes[i] = (o, d, str(p), str(psk_no[(o, d, p)]))
+    return codes
+
+
+def unit_codes(path):
+    """The stand groups of a unit's plan database: (odd, dil, por, psk)."""
+    con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    try:
+        rows = con.execute("SELECT ODD, DIL, POR, PSK FROM ps ORDER BY ODD, DIL, POR, PSK, ID").fetchall()
+    finally:
+        con.close()
+    return [(int(o), (d or "").strip(), (p or "").strip(), (s or "").strip()) for o, d, p, s in rows]
+
+
+def boundary_lines(polys):
+    """Every boundary piece once, split at the nodes (where three or more
+    pieces meet, or two boundaries part)."""
+    merged = linemerge(unary_union([p.exterior for p in polys]))
+    lines = list(merged.geoms) if isinstance(merged, MultiLineString) else [merged]
+    out = [[(snap(x), snap(y)) for x, y in l.coords] for l in lines]
+    out.sort(key=lambda c: (c[0], c[-1], len(c)))
+    return out
+
+
+def add_enclaves(rng, cells, codes, count):
+    """Puts a small polygon inside count cells that do not touch the outline;
+    returns (host index, enclave polygon) pairs."""
+    found = []
+    order = rng.permutation(len(cells))
+    for i in order:
+        if len(found) >= count:
+            break
+        seed, poly = cells[i]
+        inner = poly.buffer(-poly.length / 20)
+        if inner.is_empty or inner.geom_type != "Polygon" or not inner.contains(Point(seed)):
+            continue
+        r = min(inner.exterior.distance(Point(seed)), math.sqrt(poly.area) / 6)
+        if r < 2.0:
+            continue
+        sides = 7
+        ring = [(snap(seed[0] + r * math.cos(2 * math.pi * k / sides + 0.3)),
+                 snap(seed[1] + r * math.sin(2 * math.pi * k / sides + 0.3))) for k in range(sides)]
+        enclave = Polygon(ring)
+        if not poly.contains(enclave):
+            continue
+        found.append((i, enclave))
+    return found
+
+
+def add_dangles(rng, cells, lines, count):
+    """Lines from a node into a cell, ending inside it."""
+    ends = {}
+    for l in lines:
+        for p in (l[0], l[-1]):
+            ends[p] = ends.get(p, 0) + 1
+    nodes = sorted(p for p, k in ends.items() if k >= 3)
+    dangles = []
+    if not nodes:
+        return dangles
+    tree = cKDTree(np.array([s for s, _ in cells]))
+    for j in rng.permutation(len(nodes)):
+        if len(dangles) >= count:
+            break
+        node = nodes[j]
+        # The node's cells are among its nearest seeds.
+        for k in tree.query(node, k=3)[1]:
+            seed, poly = cells[k]
+            end = (snap(node[0] + 0.3 * (seed[0] - node[0])), snap(node[1] + 0.3 * (seed[1] - node[1])))
+            line = LineString([node, end])
+            touch = line.intersection(poly.exterior)
+            if poly.covers(line) and touch.geom_type == "Point" and touch.distance(Point(node)) < 1e-6:
+                dangles.append([node, end])
+                break
+    return dangles
+
+
+def move_ends(rng, lines, count):
+    """Moves one end of count lines a few centimetres off its node."""
+    moved = 0
+    for j in rng.permutation(len(lines)):
+        if moved >= count:
+            break
+        l = lines[j]
+        if l[0] == l[-1] or len(l) < 3:
+            continue
+        angle = rng.uniform(0, 2 * math.pi)
+        d = rng.uniform(0.02, 0.05)
+        x, y = l[-1]
+        l[-1] = (snap(x + d * math.cos(angle)), snap(y + d * math.sin(angle)))
+        moved += 1
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--cells", type=int, default=0)
+    ap.add_argument("--unit", help="the plan database of a unit: one polygon per stand group")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--dangles", type=int, default=-1, help="default: one per 200 cells, at least 3")
+    ap.add_argument("--enclaves", type=int, default=-1, help="default: one per 200 cells, at least 3")
+    ap.add_argument("--near-miss", type=int, default=0, help="line ends moved a few centimetres")
+    ap.add_argument("--lines", required=True)
+    ap.add_argument("--polygons")
+    args = ap.parse_args()
+
+    codes = unit_codes(args.unit) if args.unit else None
+    count = len(codes) if codes is not None else args.cells
+    if count < 4 or count > 2000000:
+        ap.error("the map needs 4 to 2,000,000 cells")
+    rng = np.random.default_rng(args.seed)
+    outline = boundary_polygon(rng, count * CELL_AREA)
+    # A unit's stand groups each need a cell: a few more are drawn and the
+    # surplus (the smallest) joined into their neighbours' count.
+    cells = voronoi_cells(rng, outline, count if codes is None else int(count * 1.05) + 8)
+    if codes is not None:
+        if len(cells) < count:
+            sys.exit("genforestmap: fewer cells than stand groups (%d < %d)" % (len(cells), count))
+        cells = cells[:count]
+    else:
+        codes = group_codes(rng, np.array([s for s, _ in cells]))
+    default_extra = max(3, len(cells) // 200)
+    enclaves = add_enclaves(rng, cells, codes, default_extra if args.enclaves < 0 else args.enclaves)
+    if args.unit:
+        enclaves = []  # every stand group of the unit is one cell, nothing more
+
+    polys = [p for _, p in cells]
+    lines = boundary_lines(polys)
+    dangles = add_dangles(rng, cells, lines, default_extra if args.dangles < 0 else args.dangles)
+    move_ends(rng, lines, args.near_miss)
+
+    with open(args.lines, "w", encoding="utf-8", newline="\n") as f:
+        f.write("id;kind;wkt\n")
+        n = 0
+        for l in lines:
+            n += 1
+            f.write("%d;hranice;%s\n" % (n, wkt_line(l)))
+        for l in dangles:
+            n += 1
+            f.write("%d;visici;%s\n" % (n, wkt_line(l)))
+        for _, e in enclaves:
+            n += 1
+            f.write("%d;enklava;%s\n" % (n, wkt_line(list(e.exterior.coords))))
+
+    if args.polygons:
+        holes = {}
+        for i, e in enclaves:
+            holes.setdefault(i, []).append(e)
+        with open(args.polygons, "w", encoding="utf-8", newline="\n") as f:
+            f.write("id;odd;dil;por;psk;wkt\n")
+            n = 0
+            for i, (_, p) in enumerate(cells):
+                if i in holes:
+                    p = Polygon(p.exterior.coords, [list(e.exterior.coords) for e in holes[i]])
+                o, d, r, s = codes[i]
+                n += 1
+                f.write("%d;%d;%s;%s;%s;%s\n" % (n, o, d, r, s, wkt_polygon(p)))
+            # An enclave is a stand group of its host's stand, numbered on.
+            last = {}
+            for o, d, r, s in codes:
+                last[(o, d, r)] = max(last.get((o, d, r), 0), int(s) if s.isdigit() else 0)
+            for i, e in enclaves:
+                o, d, r, _ = codes[i]
+                last[(o, d, r)] += 1
+                n += 1
+                f.write("%d;%d;%s;%s;%d;%s\n" % (n, o, d, r, last[(o, d, r)], wkt_polygon(e)))
+
+
+if __name__ == "__main__":
+    main()
