@@ -12,8 +12,12 @@ the snapping of line joining). The same seed and arguments give the same
 bytes.
 
     genforestmap.py --cells N [--seed S] [--dangles K] [--enclaves K]
-                    [--near-miss K] --lines LINES.csv [--polygons POLYGONS.csv]
+                    [--near-miss K] [--bend K] --lines LINES.csv
+                    [--polygons POLYGONS.csv]
     genforestmap.py --unit PLAN.s3db [--seed S] --lines ... --polygons ...
+
+--bend: K vertices along every edge between two nodes, bent a little off
+the straight line, as a surveyed boundary has them.
 
 --unit: one stand-group polygon per stand group of the unit's plan database
 (table ps), with its compartment, sub-compartment, stand and stand-group
@@ -36,6 +40,7 @@ import numpy as np
 from scipy.spatial import Voronoi, cKDTree
 from shapely.geometry import LineString, MultiLineString, Point, Polygon
 from shapely.ops import linemerge, unary_union
+from shapely.prepared import prep
 
 # The middle of the map in the national grid (both axes negative) and the
 # mean area of a stand group in square metres.
@@ -84,41 +89,90 @@ def boundary_polygon(rng, area):
                     for x, y in pts])
 
 
-def voronoi_cells(rng, outline, count):
-    """count cells of a Voronoi tessellation clipped to outline, each with
-    its seed; cells that vanish in the clipping are left out."""
+def bent_edge(a, b, bend, key):
+    """bend vertices between a and b, off the straight line by at most a
+    tenth of the way to the nearer end (so that no two edges of a node can
+    meet), drawn from the edge's own seed: both cells of an edge get the
+    same vertices."""
+    r = np.random.default_rng(key)
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    out = []
+    for k in range(1, bend + 1):
+        t = k / (bend + 1)
+        off = r.uniform(-0.1, 0.1) * min(t, 1 - t)
+        out.append((snap(a[0] + t * dx - off * dy), snap(a[1] + t * dy + off * dx)))
+    return out
+
+
+def voronoi_cells(rng, outline, count, bend=0):
+    """The Voronoi cells of count seeds inside outline, each with its seed.
+    Seeds are drawn at the same density around the outline too, so the
+    map's edge follows cell boundaries and neighbours share every vertex.
+    None when the cells do not make one area without holes (the caller
+    draws again)."""
     minx, miny, maxx, maxy = outline.bounds
-    seeds = []
-    while len(seeds) < count:
-        xs = rng.uniform(minx, maxx, count)
-        ys = rng.uniform(miny, maxy, count)
-        for x, y in zip(xs, ys):
-            if len(seeds) < count and outline.contains(Point(x, y)):
-                seeds.append((x, y))
-    seeds = np.array(seeds)
-    # A far frame of points bounds every region of the real seeds.
-    span = max(maxx - minx, maxy - miny) * 4
+    w, h = maxx - minx, maxy - miny
+    ex0, ey0, ex1, ey1 = minx - 0.25 * w, miny - 0.25 * h, maxx + 0.25 * w, maxy + 0.25 * h
+    batch = int(count / outline.area * (ex1 - ex0) * (ey1 - ey0)) + 16
+    inside, outside = [], []
+    test = prep(outline)
+    while len(inside) < count:
+        for x, y in zip(rng.uniform(ex0, ex1, batch), rng.uniform(ey0, ey1, batch)):
+            if test.contains(Point(x, y)):
+                if len(inside) < count:
+                    inside.append((x, y))
+            else:
+                outside.append((x, y))
+    # A far frame of points bounds every region of the drawn seeds.
+    span = max(w, h) * 4
     cx, cy = (minx + maxx) / 2, (miny + maxy) / 2
-    frame = np.array([(cx + span * math.cos(a), cy + span * math.sin(a))
-                      for a in np.linspace(0, 2 * math.pi, 16, endpoint=False)])
-    vor = Voronoi(np.vstack([seeds, frame]))
+    frame = [(cx + span * math.cos(a), cy + span * math.sin(a))
+             for a in np.linspace(0, 2 * math.pi, 16, endpoint=False)]
+    vor = Voronoi(np.array(inside + outside + frame))
     vertices = np.round(vor.vertices, 3)
+    salt = int(rng.integers(1 << 30))
     cells = []
     for i in range(count):
         region = vor.regions[vor.point_region[i]]
         if -1 in region or len(region) < 3:
-            continue
-        poly = Polygon([tuple(vertices[v]) for v in region])
-        if outline.contains(poly):
-            cells.append((seeds[i], poly))
-            continue
-        clipped = poly.intersection(outline)
-        if clipped.geom_type == "MultiPolygon":
-            clipped = max(clipped.geoms, key=lambda g: g.area)
-        if clipped.geom_type != "Polygon" or clipped.area < 1.0:
-            continue
-        cells.append((seeds[i], Polygon([(snap(x), snap(y)) for x, y in clipped.exterior.coords])))
+            return None
+        ring = []
+        for j, v in enumerate(region):
+            w = region[(j + 1) % len(region)]
+            ring.append(tuple(vertices[v]))
+            if bend:
+                lo, hi = min(v, w), max(v, w)
+                mid = bent_edge(tuple(vertices[lo]), tuple(vertices[hi]), bend, (salt, lo, hi))
+                ring.extend(mid if v == lo else mid[::-1])
+        cells.append((np.array(inside[i]), Polygon(ring)))
+    whole = unary_union([p for _, p in cells])
+    if whole.geom_type != "Polygon" or len(whole.interiors) > 0:
+        return None
     return cells
+
+
+def hilbert_order(points):
+    """Indexes of the points along a Hilbert curve over their bounds, so
+    that neighbours in the order are neighbours on the map."""
+    n = 1 << 16
+    lo = points.min(axis=0)
+    span = max(float((points.max(axis=0) - lo).max()), 1e-9)
+    keys = []
+    for i, (px, py) in enumerate(points):
+        x = int((px - lo[0]) / span * (n - 1))
+        y = int((py - lo[1]) / span * (n - 1))
+        d, s = 0, n // 2
+        while s > 0:
+            rx = 1 if x & s else 0
+            ry = 1 if y & s else 0
+            d += s * s * ((3 * rx) ^ ry)
+            if ry == 0:
+                if rx == 1:
+                    x, y = n - 1 - x, n - 1 - y
+                x, y = y, x
+            s //= 2
+        keys.append((d, i))
+    return [i for _, i in sorted(keys)]
 
 
 def group_codes(rng, seeds):
@@ -250,6 +304,7 @@ def main():
     ap.add_argument("--dangles", type=int, default=-1, help="default: one per 200 cells, at least 3")
     ap.add_argument("--enclaves", type=int, default=-1, help="default: one per 200 cells, at least 3")
     ap.add_argument("--near-miss", type=int, default=0, help="line ends moved a few centimetres")
+    ap.add_argument("--bend", type=int, default=0, help="vertices added along every cell edge")
     ap.add_argument("--lines", required=True)
     ap.add_argument("--polygons")
     args = ap.parse_args()
@@ -260,15 +315,20 @@ def main():
         ap.error("the map needs 4 to 2,000,000 cells")
     rng = np.random.default_rng(args.seed)
     outline = boundary_polygon(rng, count * CELL_AREA)
-    # A unit's stand groups each need a cell: a few more are drawn and the
-    # surplus (the smallest) joined into their neighbours' count.
-    cells = voronoi_cells(rng, outline, count if codes is None else int(count * 1.05) + 8)
-    if codes is not None:
-        if len(cells) < count:
-            sys.exit("genforestmap: fewer cells than stand groups (%d < %d)" % (len(cells), count))
-        cells = cells[:count]
-    else:
+    cells = None
+    for _ in range(50):
+        cells = voronoi_cells(rng, outline, count, args.bend)
+        if cells is not None:
+            break
+    if cells is None:
+        sys.exit("genforestmap: no tessellation of one area without holes in 50 draws")
+    if codes is None:
         codes = group_codes(rng, np.array([s for s, _ in cells]))
+    else:
+        # The unit's stand groups in their order along the curve: the
+        # groups of a stand, the stands of a sub-compartment lie together.
+        order = hilbert_order(np.array([s for s, _ in cells]))
+        cells = [cells[i] for i in order]
     default_extra = max(3, len(cells) // 200)
     enclaves = add_enclaves(rng, cells, codes, default_extra if args.enclaves < 0 else args.enclaves)
     if args.unit:

@@ -1,0 +1,443 @@
+// The GIS engine against its peers: GEOS (C API) and Boost.Geometry's
+// rtree, on the forest-like map of gis/mapcsv/genforestmap.py.
+//
+//   bench_gis quadtree POLYGONS.csv [tiles] [rounds]
+//       the boxes of the stand groups (the map laid tiles times side by
+//       side) plus 3 % long thin boxes (roads, lines of 2 to 5 km): the
+//       index built one box at a time, then 10,000 window queries of
+//       100 m, 2 km and 20 km; the peer: bgi::rtree (quadratic, 16) built
+//       by insert
+//   bench_gis pointinarea [rounds]
+//       1,000,000 points against a ring of 10,000 vertices; the peer: GEOS
+//       prepared contains
+//   bench_gis areas LINES.csv [rounds]
+//       areas built from the boundary lines; the peer: GEOSPolygonize
+//   bench_gis linejoin LINES.csv [rounds]
+//       the jittered lines (genforestmap.py --near-miss) joined; the peer:
+//       GEOS noding (GEOSNode) and GEOSLineMerge. Every output is checked
+//       to be noded: no two lines meet but at their ends.
+//   bench_gis memory LINES.csv
+//       the heap a loaded line layer takes per vertex, ours and GEOS's
+//
+// Every figure is taken in one run, CPU time, the median of the rounds'
+// ratios (bench/benchstats.h). A benchmark whose side of ours this build
+// does not have prints the peer's figures alone.
+#include "bench/benchstats.h"
+#include "gis/mapcsv/wktcsv.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <geos_c.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+using BValue = std::pair<BBox, unsigned>;
+
+[[noreturn]] void Die(const std::string& what)
+{
+    std::fprintf(stderr, "bench_gis: %s\n", what.c_str());
+    std::exit(1);
+}
+
+TWktTable Load(const char* path)
+{
+    TWktTable table;
+    QString error;
+    if (!ReadWktCsvFile(QString::fromLocal8Bit(path), table, &error)) Die(error.toStdString());
+    return table;
+}
+
+TDoubleRect BoundsOf(const std::vector<TDoubleCoord>& coords)
+{
+    TDoubleRect r {coords[0].X, coords[0].Y, coords[0].X, coords[0].Y};
+    for (const TDoubleCoord& c : coords) {
+        r.MinX = std::min(r.MinX, c.X);
+        r.MinY = std::min(r.MinY, c.Y);
+        r.MaxX = std::max(r.MaxX, c.X);
+        r.MaxY = std::max(r.MaxY, c.Y);
+    }
+    return r;
+}
+
+// Times our side and the peer's each round, in turn which goes first; an
+// empty side of ours leaves the peer's times alone. Each side answers a
+// check value that must be the same every round (and, when both run, the
+// same for both where same says so).
+struct Pair {
+    const char* what;
+    std::function<double()> ours;
+    std::function<double()> peer;
+    bool sameCheck = true;
+};
+
+void RunPair(const Pair& p, int rounds)
+{
+    std::vector<double> ratios, oursMs, peerMs;
+    std::optional<double> oursCheck, peerCheck;
+    for (int r = 0; r < rounds; ++r) {
+        double o = 0, q = 0;
+        auto runOurs = [&] {
+            double check = 0;
+            o = bench::TimeCpuMs([&] { check = p.ours(); });
+            if (oursCheck && *oursCheck != check)
+                Die(std::string(p.what) + ": our result changed between rounds");
+            oursCheck = check;
+        };
+        auto runPeer = [&] {
+            double check = 0;
+            q = bench::TimeCpuMs([&] { check = p.peer(); });
+            if (peerCheck && *peerCheck != check)
+                Die(std::string(p.what) + ": the peer's result changed between rounds");
+            peerCheck = check;
+        };
+        if (p.ours && r % 2 == 0) runOurs();
+        runPeer();
+        if (p.ours && r % 2 == 1) runOurs();
+        peerMs.push_back(q);
+        if (p.ours) {
+            oursMs.push_back(o);
+            ratios.push_back(o / q);
+        }
+    }
+    if (p.ours && p.sameCheck && *oursCheck != *peerCheck)
+        Die(std::string(p.what) + ": ours gives " + std::to_string(*oursCheck) + ", the peer "
+            + std::to_string(*peerCheck));
+    if (p.ours) {
+        bench::PrintSpread((std::string(p.what) + ", ours / peer").c_str(), bench::SpreadOf(ratios));
+        std::printf("  ours %.1f ms, peer %.1f ms (medians); check %.0f\n", bench::SpreadOf(oursMs).median,
+            bench::SpreadOf(peerMs).median, *peerCheck);
+    } else {
+        const bench::Spread s = bench::SpreadOf(peerMs);
+        std::printf("%s: peer %.1f ms (%.1f to %.1f, %d rounds), check %.0f; no side of ours in this build\n",
+            p.what, s.median, s.low, s.high, s.rounds, *peerCheck);
+    }
+}
+
+// ---------------------------------------------------------------- GEOS
+
+struct Geos {
+    GEOSContextHandle_t h = GEOS_init_r();
+    ~Geos() { GEOS_finish_r(h); }
+
+    GEOSGeometry* Line(const std::vector<TDoubleCoord>& coords) const
+    {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, unsigned(coords.size()), 2);
+        for (unsigned i = 0; i < coords.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, seq, i, coords[i].X, coords[i].Y);
+        return GEOSGeom_createLineString_r(h, seq);
+    }
+
+    GEOSGeometry* Ring(const std::vector<TDoubleCoord>& coords) const
+    {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, unsigned(coords.size()), 2);
+        for (unsigned i = 0; i < coords.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, seq, i, coords[i].X, coords[i].Y);
+        return GEOSGeom_createLinearRing_r(h, seq);
+    }
+
+    std::vector<TDoubleCoord> Coords(const GEOSGeometry* g) const
+    {
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, g);
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(h, seq, &n);
+        std::vector<TDoubleCoord> out(n);
+        for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(h, seq, i, &out[i].X, &out[i].Y);
+        return out;
+    }
+};
+
+std::vector<std::vector<TDoubleCoord>> LinesOf(const TWktTable& table)
+{
+    std::vector<std::vector<TDoubleCoord>> lines;
+    for (const TWktRecord& r : table.Records)
+        for (const TWktPart& p : r.Shape.Parts)
+            if (p.Coords.size() >= 2) lines.push_back(p.Coords);
+    return lines;
+}
+
+// ---------------------------------------------------------------- noding check
+
+// Whether no two of the lines meet but at ends of both (a shared end
+// point), and no line meets itself but at its own closing end. The
+// segments are found by an rtree; any crossing, touching of an inner
+// point or overlap is a fault. Answers the first fault found, or "".
+std::string NodingFault(const std::vector<std::vector<TDoubleCoord>>& lines)
+{
+    struct Seg {
+        unsigned line, index;
+    };
+    std::vector<std::pair<BBox, Seg>> segs;
+    for (unsigned l = 0; l < lines.size(); ++l)
+        for (unsigned i = 0; i + 1 < lines[l].size(); ++i) {
+            const TDoubleCoord a = lines[l][i], b = lines[l][i + 1];
+            segs.push_back({BBox(BPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)),
+                                BPoint(std::max(a.X, b.X), std::max(a.Y, b.Y))),
+                {l, i}});
+        }
+    bgi::rtree<std::pair<BBox, Seg>, bgi::quadratic<16>> tree(segs.begin(), segs.end());
+    auto isEnd = [&](unsigned l, TDoubleCoord c) { return c == lines[l].front() || c == lines[l].back(); };
+    auto cross = [](TDoubleCoord o, TDoubleCoord a, TDoubleCoord b) {
+        return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+    };
+    std::vector<std::pair<BBox, Seg>> found;
+    for (const auto& [box, s] : segs) {
+        found.clear();
+        tree.query(bgi::intersects(box), std::back_inserter(found));
+        const TDoubleCoord a = lines[s.line][s.index], b = lines[s.line][s.index + 1];
+        for (const auto& [box2, t] : found) {
+            if (t.line < s.line || (t.line == s.line && t.index <= s.index)) continue;
+            if (t.line == s.line && t.index == s.index + 1) continue;  // neighbours share their vertex
+            const TDoubleCoord c = lines[t.line][t.index], d = lines[t.line][t.index + 1];
+            const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+            const bool proper
+                = ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+            char where[160];
+            std::snprintf(where, sizeof where, " (lines %u and %u near %.3f %.3f)", s.line, t.line, a.X, a.Y);
+            if (proper) return std::string("two lines cross") + where;
+            if (d1 == 0 && d2 == 0 && d3 == 0 && d4 == 0) {
+                // Collinear: overlapping beyond one shared point is a fault.
+                const bool xs = std::abs(b.X - a.X) >= std::abs(b.Y - a.Y);
+                auto key = [&](TDoubleCoord p) { return xs ? p.X : p.Y; };
+                const double lo = std::max(std::min(key(a), key(b)), std::min(key(c), key(d)));
+                const double hi = std::min(std::max(key(a), key(b)), std::max(key(c), key(d)));
+                if (lo < hi) return std::string("two lines overlap") + where;
+            }
+            // A touch: the point shared must be an end of both lines.
+            for (const TDoubleCoord p : {a, b, c, d}) {
+                const bool onAB = cross(a, b, p) == 0 && std::min(a.X, b.X) <= p.X
+                    && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y);
+                const bool onCD = cross(c, d, p) == 0 && std::min(c.X, d.X) <= p.X
+                    && p.X <= std::max(c.X, d.X) && std::min(c.Y, d.Y) <= p.Y && p.Y <= std::max(c.Y, d.Y);
+                if (onAB && onCD && !(isEnd(s.line, p) && isEnd(t.line, p)))
+                    return std::string("two lines touch away from their ends") + where;
+            }
+        }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- benchmarks
+
+int Quadtree(int argc, char** argv)
+{
+    if (argc < 3) Die("quadtree POLYGONS.csv [tiles] [rounds]");
+    const TWktTable table = Load(argv[2]);
+    const int tiles = argc > 3 ? std::atoi(argv[3]) : 1;
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
+    std::vector<TDoubleRect> cells;
+    for (const TWktRecord& r : table.Records) cells.push_back(BoundsOf(r.Shape.Parts.front().Coords));
+    if (cells.empty()) Die("no polygons");
+    TDoubleRect map = cells.front();
+    for (const TDoubleRect& c : cells) {
+        map.MinX = std::min(map.MinX, c.MinX);
+        map.MinY = std::min(map.MinY, c.MinY);
+        map.MaxX = std::max(map.MaxX, c.MaxX);
+        map.MaxY = std::max(map.MaxY, c.MaxY);
+    }
+    const double width = map.MaxX - map.MinX;
+    std::vector<TDoubleRect> boxes;
+    for (int t = 0; t < tiles; ++t)
+        for (const TDoubleRect& c : cells)
+            boxes.push_back({c.MinX + t * width, c.MinY, c.MaxX + t * width, c.MaxY});
+    map.MaxX += (tiles - 1) * width;
+    std::mt19937_64 rng(45);
+    std::uniform_real_distribution<double> ux(map.MinX, map.MaxX), uy(map.MinY, map.MaxY), len(2000, 5000);
+    const size_t thin = boxes.size() * 3 / 100;
+    for (size_t i = 0; i < thin; ++i) {
+        const double x = ux(rng), y = uy(rng), l = len(rng);
+        boxes.push_back(i % 2 ? TDoubleRect {x, y, x + l, y + 5} : TDoubleRect {x, y, x + 5, y + l});
+    }
+    std::printf("%zu boxes (%zu long thin ones), map %.0f x %.0f m\n", boxes.size(), thin,
+        map.MaxX - map.MinX, map.MaxY - map.MinY);
+
+    using Tree = bgi::rtree<BValue, bgi::quadratic<16>>;
+    auto buildPeer = [&](Tree& tree) {
+        for (unsigned i = 0; i < boxes.size(); ++i)
+            tree.insert(
+                {BBox(BPoint(boxes[i].MinX, boxes[i].MinY), BPoint(boxes[i].MaxX, boxes[i].MaxY)), i});
+    };
+    RunPair({"build, one box at a time", {},
+                [&] {
+                    Tree tree;
+                    buildPeer(tree);
+                    return double(tree.size());
+                }},
+        rounds);
+
+    Tree tree;
+    buildPeer(tree);
+    for (const double size : {100.0, 2000.0, 20000.0}) {
+        std::vector<TDoubleRect> windows;
+        for (int i = 0; i < 10000; ++i) {
+            const double x = ux(rng), y = uy(rng);
+            windows.push_back({x - size / 2, y - size / 2, x + size / 2, y + size / 2});
+        }
+        std::vector<BValue> found;
+        const std::string what = "10,000 windows of " + std::to_string(int(size)) + " m";
+        RunPair({what.c_str(), {},
+                    [&] {
+                        double n = 0;
+                        for (const TDoubleRect& w : windows) {
+                            found.clear();
+                            tree.query(bgi::intersects(BBox(BPoint(w.MinX, w.MinY), BPoint(w.MaxX, w.MaxY))),
+                                std::back_inserter(found));
+                            n += double(found.size());
+                        }
+                        return n;
+                    }},
+            rounds);
+    }
+    return 0;
+}
+
+int PointInArea(int argc, char** argv)
+{
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    // A ring of 10,000 vertices with a radius that swings by a third, so
+    // that it is far from convex, about 20 km across in the national grid.
+    std::vector<TDoubleCoord> ring;
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = 10000 * (1 + 0.33 * std::sin(37 * a) + 0.05 * std::sin(411 * a));
+        ring.push_back({-750000 + r * std::cos(a), -1050000 + r * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    const TDoubleRect box = BoundsOf(ring);
+    std::mt19937_64 rng(45);
+    std::uniform_real_distribution<double> ux(box.MinX, box.MaxX), uy(box.MinY, box.MaxY);
+    std::vector<TDoubleCoord> points(1000000);
+    for (TDoubleCoord& p : points) p = {ux(rng), uy(rng)};
+
+    Geos g;
+    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(g.h, g.Ring(ring), nullptr, 0);
+    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, polygon);
+    std::vector<GEOSGeometry*> geosPoints;
+    geosPoints.reserve(points.size());
+    for (const TDoubleCoord& p : points) geosPoints.push_back(GEOSGeom_createPointFromXY_r(g.h, p.X, p.Y));
+    RunPair({"1,000,000 points in a ring of 10,000 vertices", {},
+                [&] {
+                    double inside = 0;
+                    for (GEOSGeometry* p : geosPoints)
+                        inside += GEOSPreparedContains_r(g.h, prepared, p) == 1;
+                    return inside;
+                }},
+        rounds);
+    for (GEOSGeometry* p : geosPoints) GEOSGeom_destroy_r(g.h, p);
+    GEOSPreparedGeom_destroy_r(g.h, prepared);
+    GEOSGeom_destroy_r(g.h, polygon);
+    return 0;
+}
+
+int Areas(int argc, char** argv)
+{
+    if (argc < 3) Die("areas LINES.csv [rounds]");
+    const std::vector<std::vector<TDoubleCoord>> lines = LinesOf(Load(argv[2]));
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    Geos g;
+    std::vector<GEOSGeometry*> geoms;
+    for (const auto& l : lines) geoms.push_back(g.Line(l));
+    std::printf("%zu lines\n", lines.size());
+    RunPair({"areas from the lines", {},
+                [&] {
+                    GEOSGeometry* faces = GEOSPolygonize_r(g.h, geoms.data(), unsigned(geoms.size()));
+                    if (!faces) Die("GEOSPolygonize failed");
+                    const double n = GEOSGetNumGeometries_r(g.h, faces);
+                    GEOSGeom_destroy_r(g.h, faces);
+                    return n;
+                }},
+        rounds);
+    for (GEOSGeometry* l : geoms) GEOSGeom_destroy_r(g.h, l);
+    return 0;
+}
+
+int LineJoin(int argc, char** argv)
+{
+    if (argc < 3) Die("linejoin LINES.csv [rounds]");
+    const std::vector<std::vector<TDoubleCoord>> lines = LinesOf(Load(argv[2]));
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    Geos g;
+    std::vector<GEOSGeometry*> parts;
+    for (const auto& l : lines) parts.push_back(g.Line(l));
+    GEOSGeometry* all
+        = GEOSGeom_createCollection_r(g.h, GEOS_MULTILINESTRING, parts.data(), unsigned(parts.size()));
+    std::printf("%zu lines\n", lines.size());
+    std::vector<std::vector<TDoubleCoord>> peerOut;
+    RunPair({"lines joined (GEOS: noding and line merge)", {},
+                [&] {
+                    GEOSGeometry* noded = GEOSNode_r(g.h, all);
+                    if (!noded) Die("GEOSNode failed");
+                    GEOSGeometry* merged = GEOSLineMerge_r(g.h, noded);
+                    if (!merged) Die("GEOSLineMerge failed");
+                    const int n = GEOSGetNumGeometries_r(g.h, merged);
+                    peerOut.clear();
+                    for (int i = 0; i < n; ++i)
+                        peerOut.push_back(g.Coords(GEOSGetGeometryN_r(g.h, merged, i)));
+                    GEOSGeom_destroy_r(g.h, merged);
+                    GEOSGeom_destroy_r(g.h, noded);
+                    return double(n);
+                },
+                false},
+        rounds);
+    const std::string fault = NodingFault(peerOut);
+    std::printf("  the peer's output is %s\n", fault.empty() ? "noded" : ("NOT noded: " + fault).c_str());
+    GEOSGeom_destroy_r(g.h, all);
+    return fault.empty() ? 0 : 1;
+}
+
+size_t HeapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+int Memory(int argc, char** argv)
+{
+    if (argc < 3) Die("memory LINES.csv");
+    std::vector<std::vector<TDoubleCoord>> lines = LinesOf(Load(argv[2]));
+    size_t vertices = 0;
+    for (const auto& l : lines) vertices += l.size();
+    Geos g;
+    std::vector<GEOSGeometry*> geoms;
+    geoms.reserve(lines.size());
+    const size_t before = HeapInUse();
+    for (const auto& l : lines) geoms.push_back(g.Line(l));
+    const size_t after = HeapInUse();
+    std::printf("%zu lines, %zu vertices\n", lines.size(), vertices);
+    std::printf("GEOS line strings: %.1f bytes per vertex (%.1f MB)\n",
+        double(after - before) / double(vertices), double(after - before) / 1e6);
+    std::printf("ours: no line layer in this build\n");
+    for (GEOSGeometry* l : geoms) GEOSGeom_destroy_r(g.h, l);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "quadtree") return Quadtree(argc, argv);
+    if (what == "pointinarea") return PointInArea(argc, argv);
+    if (what == "areas") return Areas(argc, argv);
+    if (what == "linejoin") return LineJoin(argc, argv);
+    if (what == "memory") return Memory(argc, argv);
+    std::fprintf(stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|memory ...\n");
+    return 2;
+}
