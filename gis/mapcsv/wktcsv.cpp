@@ -1,6 +1,7 @@
 #include "gis/mapcsv/wktcsv.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -322,10 +323,16 @@ bool SplitFields(std::string_view line, char sep, std::vector<std::string>& fiel
     }
 }
 
-QString Lower(const std::string& s)
+// A field's text. QString::fromUtf8 would drop a byte order mark that
+// starts the field, which is a character of the text here.
+QString Text(const std::string& s)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed().toLower();
+    QStringDecoder decode(QStringConverter::Utf8,
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decode(QByteArrayView(s.data(), qsizetype(s.size())));
 }
+
+QString Lower(const std::string& s) { return Text(s).trimmed().toLower(); }
 
 // ---------------------------------------------------------------- writing
 
@@ -348,9 +355,16 @@ void AppendCoords(QByteArray& out, const std::vector<TDoubleCoord>& coords)
     out += ')';
 }
 
-void AppendField(QByteArray& out, const QByteArray& field)
+// A field as written: quoted when it holds what would end it or the line,
+// and, where the caller says, also a "," or a tab (a file of one column has
+// no ";" in its header, so its reader splits at those), or when it would
+// start the file with the bytes of a byte order mark.
+void AppendField(QByteArray& out, const QByteArray& field, bool quoteCommas = false)
 {
-    if (field.contains(';') || field.contains('"') || field.contains('\n') || field.contains('\r')) {
+    const bool quote = field.contains(';') || field.contains('"') || field.contains('\n')
+        || field.contains('\r') || (quoteCommas && (field.contains(',') || field.contains('\t')))
+        || (out.isEmpty() && field.startsWith("\xEF\xBB\xBF"));
+    if (quote) {
         QByteArray q = field;
         q.replace("\"", "\"\"");
         out += '"' + q + '"';
@@ -417,8 +431,7 @@ bool ReadWktCsv(QByteArrayView bytes, TWktTable& table, QString* error)
                     if (table.WktColumn >= 0) return fail(line, U("záhlaví má sloupec \"wkt\" dvakrát"));
                     table.WktColumn = int(i);
                 } else {
-                    table.Columns
-                        << QString::fromUtf8(fields[i].data(), qsizetype(fields[i].size())).trimmed();
+                    table.Columns << Text(fields[i]).trimmed();
                 }
             }
             if (table.WktColumn < 0) return fail(line, U("záhlaví nemá sloupec \"wkt\" s geometrií"));
@@ -437,8 +450,7 @@ bool ReadWktCsv(QByteArrayView bytes, TWktTable& table, QString* error)
         if (!ParseWkt(QByteArrayView(wkt.data(), qsizetype(wkt.size())), record.Shape, &what))
             return fail(line, what);
         for (size_t i = 0; i < fields.size(); ++i)
-            if (int(i) != table.WktColumn)
-                record.Values << QString::fromUtf8(fields[i].data(), qsizetype(fields[i].size()));
+            if (int(i) != table.WktColumn) record.Values << Text(fields[i]);
         table.Records.push_back(std::move(record));
     }
     if (header) return fail(line + 1, U("soubor nemá řádek záhlaví"));
@@ -554,7 +566,7 @@ bool WriteWktCsv(const TWktTable& table, QByteArray& out, QString* error)
         for (int i = 0, c = 0; i < fields; ++i) {
             if (i) out += ';';
             if (i == wktAt)
-                AppendField(out, wkt);
+                AppendField(out, wkt, fields == 1);
             else
                 AppendField(out, c < r.Values.size() ? r.Values[c++].toUtf8() : QByteArray());
         }

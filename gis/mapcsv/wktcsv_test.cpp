@@ -218,6 +218,37 @@ TEST(WktCsv, WritesNumbersThatReadBackToTheSameDoubles)
     EXPECT_FALSE(back.Records[1].Shape.Parts[2].Hole);
 }
 
+// Read, written and read again: the same columns and records. The first
+// file's header starts with a byte order mark that is a column's name
+// once the real mark is passed over; the second has the WKT column alone,
+// so its header holds no ";" and the reader splits at commas.
+TEST(WktCsv, WhatIsReadIsWrittenBackToTheSameTable)
+{
+    const QByteArray files[] = {
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "a;wkt\n1;POINT (1 2)\n",
+        " \xEF\xBB\xBF;wkt\n;POINT (1 2)\n",
+        "wkt\n\"LINESTRING (0 0, 1 1)\"\n",
+        "wkt\nPOINT (1\t2)\n",
+        "a;wkt;b\n x\r;MULTIPOINT (1 2, 3 4);\"\"\"\"\n",
+    };
+    for (const QByteArray& file : files) {
+        TWktTable table, again;
+        QString error;
+        ASSERT_TRUE(ReadWktCsv(file, table, &error)) << file.toStdString() << ": " << error.toStdString();
+        QByteArray written;
+        ASSERT_TRUE(WriteWktCsv(table, written, &error)) << error.toStdString();
+        ASSERT_TRUE(ReadWktCsv(written, again, &error))
+            << written.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(again.Columns, table.Columns) << written.toStdString();
+        ASSERT_EQ(again.Records.size(), table.Records.size()) << written.toStdString();
+        for (size_t i = 0; i < table.Records.size(); ++i) {
+            EXPECT_EQ(again.Records[i].Values, table.Records[i].Values) << written.toStdString();
+            EXPECT_EQ(again.Records[i].Shape.VertexCount(), table.Records[i].Shape.VertexCount());
+        }
+    }
+}
+
 TEST(WktCsv, RefusesToWriteAShapeThatIsNone)
 {
     const double inf = std::numeric_limits<double>::infinity();
