@@ -23,6 +23,7 @@
 // ratios (bench/benchstats.h). A benchmark whose side of ours this build
 // does not have prints the peer's figures alone.
 #include "bench/benchstats.h"
+#include "gis/geometry/ringcross.h"
 #include "gis/mapcsv/wktcsv.h"
 
 #include <boost/geometry.hpp>
@@ -38,6 +39,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -251,12 +253,17 @@ int Quadtree(int argc, char** argv)
         map.MaxX = std::max(map.MaxX, c.MaxX);
         map.MaxY = std::max(map.MaxY, c.MaxY);
     }
-    const double width = map.MaxX - map.MinX;
+    // The tiles laid in rows of as many as make the whole about square.
+    const double width = map.MaxX - map.MinX, height = map.MaxY - map.MinY;
+    const int columns = int(std::ceil(std::sqrt(double(tiles))));
     std::vector<TDoubleRect> boxes;
-    for (int t = 0; t < tiles; ++t)
+    for (int t = 0; t < tiles; ++t) {
+        const double dx = (t % columns) * width, dy = (t / columns) * height;
         for (const TDoubleRect& c : cells)
-            boxes.push_back({c.MinX + t * width, c.MinY, c.MaxX + t * width, c.MaxY});
-    map.MaxX += (tiles - 1) * width;
+            boxes.push_back({c.MinX + dx, c.MinY + dy, c.MaxX + dx, c.MaxY + dy});
+    }
+    map.MaxX += (std::min(tiles, columns) - 1) * width;
+    map.MaxY += ((tiles - 1) / columns) * height;
     std::mt19937_64 rng(45);
     std::uniform_real_distribution<double> ux(map.MinX, map.MaxX), uy(map.MinY, map.MaxY), len(2000, 5000);
     const size_t thin = boxes.size() * 3 / 100;
@@ -327,22 +334,32 @@ int PointInArea(int argc, char** argv)
     for (TDoubleCoord& p : points) p = {ux(rng), uy(rng)};
 
     Geos g;
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(g.h, g.Ring(ring), nullptr, 0);
-    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, polygon);
     std::vector<GEOSGeometry*> geosPoints;
     geosPoints.reserve(points.size());
     for (const TDoubleCoord& p : points) geosPoints.push_back(GEOSGeom_createPointFromXY_r(g.h, p.X, p.Y));
-    RunPair({"1,000,000 points in a ring of 10,000 vertices", {},
+    // Both sides prepare the ring in the time: GEOS builds its index at the
+    // first test of a prepared geometry.
+    const std::span<const TDoubleCoord> open(ring.data(), ring.size() - 1);
+    RunPair({"1,000,000 points in a ring of 10,000 vertices",
                 [&] {
+                    const TPreparedRing prepared(open);
+                    double inside = 0;
+                    for (const TDoubleCoord& p : points) inside += prepared.CoordIsInside(p);
+                    return inside;
+                },
+                [&] {
+                    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(g.h, g.Ring(ring), nullptr, 0);
+                    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, polygon);
                     double inside = 0;
                     for (GEOSGeometry* p : geosPoints)
                         inside += GEOSPreparedContains_r(g.h, prepared, p) == 1;
+                    GEOSPreparedGeom_destroy_r(g.h, prepared);
+                    GEOSGeom_destroy_r(g.h, polygon);
                     return inside;
                 }},
         rounds);
+    std::printf("  our prepared ring: %.2f band entries per edge\n", TPreparedRing(open).EntriesPerEdge());
     for (GEOSGeometry* p : geosPoints) GEOSGeom_destroy_r(g.h, p);
-    GEOSPreparedGeom_destroy_r(g.h, prepared);
-    GEOSGeom_destroy_r(g.h, polygon);
     return 0;
 }
 

@@ -89,17 +89,19 @@ def boundary_polygon(rng, area):
                     for x, y in pts])
 
 
-def bent_edge(a, b, bend, key):
-    """bend vertices between a and b, off the straight line by at most a
-    tenth of the way to the nearer end (so that no two edges of a node can
-    meet), drawn from the edge's own seed: both cells of an edge get the
-    same vertices."""
+def bent_edge(a, b, bend, key, slope):
+    """bend vertices between a and b, off the straight line by at most
+    slope times the way to the nearer end (so that two edges of a node
+    cannot meet when slope is below a third of their angle), drawn from the
+    edge's own seed: both cells of an edge get the same vertices."""
     r = np.random.default_rng(key)
     dx, dy = b[0] - a[0], b[1] - a[1]
+    if math.hypot(dx, dy) < 2.0 or slope <= 0:
+        return []
     out = []
     for k in range(1, bend + 1):
         t = k / (bend + 1)
-        off = r.uniform(-0.1, 0.1) * min(t, 1 - t)
+        off = r.uniform(-slope, slope) * min(t, 1 - t)
         out.append((snap(a[0] + t * dx - off * dy), snap(a[1] + t * dy + off * dx)))
     return out
 
@@ -131,6 +133,20 @@ def voronoi_cells(rng, outline, count, bend=0):
     vor = Voronoi(np.array(inside + outside + frame))
     vertices = np.round(vor.vertices, 3)
     salt = int(rng.integers(1 << 30))
+    # The smallest angle between two edges at each vertex bounds how far
+    # the edges of that vertex may bend.
+    slope = {}
+    if bend:
+        ways = {}
+        for v, w in vor.ridge_vertices:
+            if v >= 0 and w >= 0:
+                for a, b in ((v, w), (w, v)):
+                    d = vertices[b] - vertices[a]
+                    ways.setdefault(a, []).append(math.atan2(d[1], d[0]))
+        for v, angles in ways.items():
+            angles.sort()
+            gaps = [b - a for a, b in zip(angles, angles[1:])] + [angles[0] + 2 * math.pi - angles[-1]]
+            slope[v] = min(0.1, math.tan(min(gaps) / 3))
     cells = []
     for i in range(count):
         region = vor.regions[vor.point_region[i]]
@@ -142,9 +158,12 @@ def voronoi_cells(rng, outline, count, bend=0):
             ring.append(tuple(vertices[v]))
             if bend:
                 lo, hi = min(v, w), max(v, w)
-                mid = bent_edge(tuple(vertices[lo]), tuple(vertices[hi]), bend, (salt, lo, hi))
+                mid = bent_edge(tuple(vertices[lo]), tuple(vertices[hi]), bend, (salt, lo, hi),
+                                min(slope.get(lo, 0), slope.get(hi, 0)))
                 ring.extend(mid if v == lo else mid[::-1])
         cells.append((np.array(inside[i]), Polygon(ring)))
+    if not all(p.is_valid for _, p in cells):
+        return None
     whole = unary_union([p for _, p in cells])
     if whole.geom_type != "Polygon" or len(whole.interiors) > 0:
         return None
