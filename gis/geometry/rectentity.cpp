@@ -586,6 +586,7 @@ void TText::Save(TValueWriter& writer)
 
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
+#include "gis/geometry/page.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -614,5 +615,9 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TSelectedElement>();
     RegisterKavraClass<TPathRectInfoElement>();
     RegisterKavraClass<TWCSWorld>();
+    // Pages and their projections.
+    RegisterKavraClass<T_Page>();
+    RegisterKavraClass<TProjection>();
+    RegisterKavraClass<TPageProjection>();
     SetRectUpdater(&UpdateGroupRect);
 }
