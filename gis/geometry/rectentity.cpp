@@ -587,6 +587,7 @@ void TText::Save(TValueWriter& writer)
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
 #include "gis/geometry/page.h"
+#include "gis/geometry/wcs.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -619,5 +620,11 @@ void RegisterGeometryClasses()
     RegisterKavraClass<T_Page>();
     RegisterKavraClass<TProjection>();
     RegisterKavraClass<TPageProjection>();
+    // Coordinate systems.
+    RegisterKavraClass<TWCS>();
+    RegisterKavraClass<TGeographic_DEZ>();
+    RegisterKavraClass<TJTSK>();
+    RegisterKavraClass<TGauss_Kruger>();
+    RegisterKavraClass<TWCSLibrary>();
     SetRectUpdater(&UpdateGroupRect);
 }
