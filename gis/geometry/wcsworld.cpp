@@ -4,10 +4,12 @@
 
 namespace {
 TElement* g_palette = nullptr;
-}
+TColorPaletteInitializer g_paletteInitializer = nullptr;
+}  // namespace
 
 TElement* ProcessColorPalette() { return g_palette; }
 void SetProcessColorPalette(TElement* palette) { g_palette = palette; }
+void SetColorPaletteInitializer(TColorPaletteInitializer initializer) { g_paletteInitializer = initializer; }
 
 KAVRA_IMPLEMENT(TWCSWorld, "Geometry")
 
@@ -18,7 +20,11 @@ void TWCSWorld::DescribeClass(TClassBuilder<TWCSWorld>& b)
     b.prop("DEZLibrary", &TWCSWorld::DEZLibrary, &TWCSWorld::SetDEZLibrary).never();
 }
 
-TWCSWorld::TWCSWorld() { SetColorPalette(ProcessColorPalette()); }
+TWCSWorld::TWCSWorld()
+{
+    if (g_paletteInitializer) g_paletteInitializer();
+    SetColorPalette(ProcessColorPalette());
+}
 
 TWCSWorld::~TWCSWorld()
 {

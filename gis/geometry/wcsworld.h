@@ -36,3 +36,10 @@ private:
 // the rendering side provides one.
 TElement* ProcessColorPalette();
 void SetProcessColorPalette(TElement* palette);
+
+// The rendering side's preparation of that palette, run by every new world
+// before it takes the palette: makes the palette when it is missing and
+// refills it with the default colours. Installed when rendering registers;
+// without one the palette is taken as it is.
+using TColorPaletteInitializer = void (*)();
+void SetColorPaletteInitializer(TColorPaletteInitializer initializer);
