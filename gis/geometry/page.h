@@ -44,8 +44,9 @@ public:
     void SetClipping(bool on) { m_clipping = on; }
     bool CenterToClipRegion() const { return m_centerToClipRegion; }
     void SetCenterToClipRegion(bool on) { m_centerToClipRegion = on; }
-    qint32 Width() const { return m_rect.Right - m_rect.Left; }
-    qint32 Height() const { return m_rect.Bottom - m_rect.Top; }
+    // Right - Left and Bottom - Top, wrapping around beyond 32 bits.
+    qint32 Width() const { return qint32(qint64(m_rect.Right) - m_rect.Left); }
+    qint32 Height() const { return qint32(qint64(m_rect.Bottom) - m_rect.Top); }
 
     // The device point a projection centres on: the middle of the clip
     // region when clipping centres there, otherwise the middle of the page

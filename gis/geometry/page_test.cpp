@@ -337,6 +337,12 @@ TEST(Page, AssignCopiesAllButTheHandler)
     TPageProjection notAPage;
     b.Assign(&notAPage);
     EXPECT_EQ(b.Color(), 0x123456);
+    // A rectangle from a damaged file spans more than 32 bits: the extent
+    // wraps, the centre stays inside, nothing overflows.
+    b.SetRect(kMinInt, kMinInt, kMaxInt, kMaxInt);
+    b.SetClipping(false);
+    EXPECT_EQ(b.Width(), -1);
+    EXPECT_EQ(b.CentrePoint(), (TPoint {-1, -1}));
 }
 
 // The page's 56-byte record as the file must hold it, written by hand.
