@@ -586,6 +586,8 @@ void TText::Save(TValueWriter& writer)
 
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
+#include "gis/geometry/page.h"
+#include "gis/geometry/wcs.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -614,5 +616,15 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TSelectedElement>();
     RegisterKavraClass<TPathRectInfoElement>();
     RegisterKavraClass<TWCSWorld>();
+    // Pages and their projections.
+    RegisterKavraClass<T_Page>();
+    RegisterKavraClass<TProjection>();
+    RegisterKavraClass<TPageProjection>();
+    // Coordinate systems.
+    RegisterKavraClass<TWCS>();
+    RegisterKavraClass<TGeographic_DEZ>();
+    RegisterKavraClass<TJTSK>();
+    RegisterKavraClass<TGauss_Kruger>();
+    RegisterKavraClass<TWCSLibrary>();
     SetRectUpdater(&UpdateGroupRect);
 }
