@@ -18,6 +18,9 @@
 //       to be noded: no two lines meet but at their ends.
 //   bench_gis memory LINES.csv
 //       the heap a loaded line layer takes per vertex, ours and GEOS's
+//   bench_gis noded LINES.csv
+//       whether the lines of a file are noded (the output of a joining
+//       written out by mapcsv)
 //
 // Every figure is taken in one run, CPU time, the median of the rounds'
 // ratios (bench/benchstats.h). A benchmark whose side of ours this build
@@ -419,6 +422,15 @@ int LineJoin(int argc, char** argv)
     return fault.empty() ? 0 : 1;
 }
 
+int Noded(int argc, char** argv)
+{
+    if (argc < 3) Die("noded LINES.csv");
+    const std::vector<std::vector<TDoubleCoord>> lines = LinesOf(Load(argv[2]));
+    const std::string fault = NodingFault(lines);
+    std::printf("%zu lines: %s\n", lines.size(), fault.empty() ? "noded" : ("NOT noded: " + fault).c_str());
+    return fault.empty() ? 0 : 1;
+}
+
 size_t HeapInUse()
 {
     malloc_trim(0);
@@ -455,6 +467,7 @@ int main(int argc, char** argv)
     if (what == "areas") return Areas(argc, argv);
     if (what == "linejoin") return LineJoin(argc, argv);
     if (what == "memory") return Memory(argc, argv);
-    std::fprintf(stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|memory ...\n");
+    if (what == "noded") return Noded(argc, argv);
+    std::fprintf(stderr, "usage: bench_gis quadtree|pointinarea|areas|linejoin|memory|noded ...\n");
     return 2;
 }
