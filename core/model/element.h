@@ -108,6 +108,12 @@ public:
     // an element may bring what it read into its working form. Elements
     // whose reader hands every element to a container are not called.
     virtual void AfterLoad() { }
+    // Called by the model-file reader once an entity's record is complete
+    // with its children. An entity that keeps such children in a form of
+    // its own may take them over here; it answers true only when it has
+    // freed every child that is not an entity (the reader forgets them),
+    // false when it freed none.
+    virtual bool ChildrenLoaded() { return false; }
 
     // Engine messages.
     virtual void HandleMessage(TKavraMessage*& message, bool& handled);

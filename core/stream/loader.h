@@ -157,11 +157,14 @@ private:
     // target: the position of the element referred to (-1: none).
     bool ReadReference(const FileProperty& p, TPropValue& value, qint32& target);
     bool IsOpen(qint32 index) const;
+    // Whether an element read so far refers to one of these records.
+    bool IsReferenced(const std::vector<qint32>& positions) const;
     // Whether an element other than the root lacks a parent.
     bool HasElementsOutsideRoot() const;
     // Adds the record child to parent (the record self) when the rules for
     // shared children allow it; height grows to the height it gives self.
-    void AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
+    // Whether the parent lists the child afterwards.
+    bool AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
     TElement* ElementAt(qint32 index) const
     {
         return reinterpret_cast<TElement*>(m_slots[size_t(index)] & ~quintptr(kSlotFlags));

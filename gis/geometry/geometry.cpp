@@ -80,9 +80,42 @@ void TGeometry::DescribeClass(TClassBuilder<TGeometry>& b)
     b.prop("GIndex", &TGeometry::GIndex, &TGeometry::SetGIndex);
 }
 
-void TGeometry::CreateUUID() { m_uuid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+TGeometry::TIdentity& TGeometry::Identity()
+{
+    if (!m_identity) m_identity = std::make_unique<TIdentity>();
+    return *m_identity;
+}
 
-QString TGeometry::TimeStampString() const { return DateTimeToText(m_timeStamp); }
+namespace {
+const QString& NoText()
+{
+    static const QString none;
+    return none;
+}
+}  // namespace
+
+void TGeometry::CreateUUID() { Identity().uuid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+const QString& TGeometry::UUID() const { return m_identity ? m_identity->uuid : NoText(); }
+
+void TGeometry::SetUUID(const QString& v)
+{
+    if (m_identity || !v.isEmpty()) Identity().uuid = v;
+}
+
+const QString& TGeometry::UID() const { return m_identity ? m_identity->uid : NoText(); }
+
+void TGeometry::SetUID(const QString& v)
+{
+    if (m_identity || !v.isEmpty()) Identity().uid = v;
+}
+
+void TGeometry::SetTimeStamp(double v)
+{
+    if (m_identity || v != 0) Identity().timeStamp = v;
+}
+
+QString TGeometry::TimeStampString() const { return DateTimeToText(TimeStamp()); }
 
 void TGeometry::on_tm_DivideGeometry(TKavraMessage*) { }
 
@@ -112,6 +145,8 @@ bool TGeometry::IsHit(TCoordinate* coordEl, double tolerance)
 {
     return coordEl && IsHitByXY(coordEl->GetX(), coordEl->GetY(), tolerance);
 }
+
+int TGeometry::GetSize() const { return TRectEntity::GetSize() + (m_identity ? int(sizeof(TIdentity)) : 0); }
 
 bool TGeometry::IsHitByXY(double x, double y, double tolerance)
 {
@@ -313,9 +348,9 @@ TDoubleCoord TPolyElement::GetOrientedCoord(int i, bool aBegin)
 
 void TPolyElement::RecalculateRect()
 {
-    TRectangle* r = GetRect();
-    r->Reset();
-    for (const TDoubleCoord& c : CoordsView()) r->UpdateByXY(c.X, c.Y);
+    TDoubleRect r = kEmptyDoubleRect;
+    for (const TDoubleCoord& c : CoordsView()) UpdateRectByXY(r, c.X, c.Y);
+    RectValues() = r;
 }
 
 // ---- vertices as elements
@@ -551,8 +586,8 @@ void TPolyElement::Update()
         return;
     }
     if (!m_coords.empty()) {
-        TRectangle* r = GetRect();
-        for (const TDoubleCoord& c : m_coords) r->UpdateByXY(c.X, c.Y);
+        TDoubleRect& r = RectValues();
+        for (const TDoubleCoord& c : m_coords) UpdateRectByXY(r, c.X, c.Y);
     }
     if (const TSuperList* l = List()) {
         const std::vector<TElement*> children(l->begin(), l->end());
@@ -564,6 +599,16 @@ void TPolyElement::AfterLoad()
 {
     TGeometry::AfterLoad();
     CompactVertices();
+}
+
+bool TPolyElement::ChildrenLoaded()
+{
+    // Only when the vertices are the only children that are not entities
+    // can the reader be told that every such child is gone.
+    if (const TSuperList* l = List())
+        for (TElement* e : *l)
+            if (e && !dynamic_cast<TEntity*>(e) && !dynamic_cast<TCoordinate*>(e)) return false;
+    return CompactVertices();
 }
 
 // ---------------------------------------------------------------- TPolyLineElement
