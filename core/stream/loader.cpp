@@ -70,12 +70,12 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
     }
 }
 
-void CallAfterLoad(const std::vector<TElement*>& loaded)
+void CallAfterModelFile(const std::vector<TElement*>& loaded)
 {
     std::vector<TEntity*> entities;
     for (TElement* e : loaded)
         if (auto* ent = dynamic_cast<TEntity*>(e)) entities.push_back(ent);
-    for (TEntity* ent : entities) ent->AfterLoad();
+    for (TEntity* ent : entities) ent->AfterModelFile();
 }
 
 void FreeOutsideRoot(
@@ -554,7 +554,7 @@ void TStreamLoader::Finish()
     }
     TKavraLoader::Finish();
     m_slots.clear();
-    CallAfterLoad(loaded);
+    CallAfterModelFile(loaded);
 }
 
 bool TStreamLoader::HasElementsOutsideRoot() const
@@ -986,7 +986,7 @@ void TLoader::DoIt()
         // elements only through child lists, so nothing outside the root's
         // tree is needed by it.
         FreeOutsideRoot(Output(), built, {});
-        CallAfterLoad(built);
+        CallAfterModelFile(built);
     }
 }
 

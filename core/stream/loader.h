@@ -240,10 +240,10 @@ TElement* LoadElementFile(const QString& fileName);
 void FreeOutsideRoot(
     TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references);
 
-// AfterLoad on the entities among the loaded elements (none allowed), in
+// AfterModelFile on the entities among the loaded elements (none allowed), in
 // the order given; the entities are taken first, so an entity that frees
 // elements it owned (not entities) leaves no stale entry to call.
-void CallAfterLoad(const std::vector<TElement*>& loaded);
+void CallAfterModelFile(const std::vector<TElement*>& loaded);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.

@@ -595,9 +595,9 @@ void TPolyElement::Update()
     }
 }
 
-void TPolyElement::AfterLoad()
+void TPolyElement::AfterModelFile()
 {
-    TGeometry::AfterLoad();
+    TGeometry::AfterModelFile();
     CompactVertices();
 }
 

@@ -177,7 +177,7 @@ public:
     TElement* CreateEnvelope() override;
     int GetSize() const override;
     void Update() override;
-    void AfterLoad() override;
+    void AfterModelFile() override;
     bool ChildrenLoaded() override;
 
 protected:

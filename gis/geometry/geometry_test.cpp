@@ -378,6 +378,14 @@ TEST(GeometryString, TakesThePieceOfADividedLine)
         EXPECT_TRUE(piece->IsMyOwner(&string));
         EXPECT_EQ(string.DoubleRect(), (TDoubleRect {0, -3, 10, 20}));  // unchanged
 
+        // The string shares its lines with a bigger geometry only once
+        // one of them is listed there too.
+        TPolyLineString bigger;
+        EXPECT_TRUE(string.IsIsolatedFrom(&bigger));
+        bigger.AddElement(piece);
+        EXPECT_FALSE(string.IsIsolatedFrom(&bigger));
+        bigger.RemoveElement(piece);
+
         string.ResetAndUpdate();
         EXPECT_EQ(string.DoubleRect(), (TDoubleRect {0, -3, 10, 20}));
         // Other messages do nothing.
@@ -429,9 +437,12 @@ TEST(PolyElement, BothModelFormatsRoundTrip)
             } else {
                 SaveElementFile(&string, file);
             }
-            // The saver met every vertex as an element.
-            EXPECT_FALSE(line->IsCompact());
+            // The writer met every vertex as an element and then let the
+            // shapes have their array back.
+            EXPECT_TRUE(line->IsCompact());
+            EXPECT_EQ(line->List(), nullptr);
             EXPECT_EQ(Values(*line), coords);
+            EXPECT_FALSE(tall->IsCompact());
         }
         std::unique_ptr<TElement> back(LoadElementFile(file));
         auto* string = dynamic_cast<TPolyLineString*>(back.get());
