@@ -1,5 +1,6 @@
 #include "gis/geometry/geometry.h"
 
+#include "gis/geometry/planegeo.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QUuid>
@@ -10,58 +11,6 @@
 
 namespace {
 const char* const kUnit = "Geometry";
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// The direction of a vector in (0, 2π]: the positive X axis and the zero
-// vector give 2π.
-double DirectionOf(double dx, double dy)
-{
-    if (dx == 0) {
-        if (dy > 0) return std::numbers::pi / 2;
-        if (dy < 0) return 3 * std::numbers::pi / 2;
-        return kTwoPi;
-    }
-    double a = std::atan(dy / dx) + (dx < 0 ? std::numbers::pi : kTwoPi);
-    if (a > kTwoPi) a -= kTwoPi;
-    return a;
-}
-
-bool WithinTolerance(double x1, double y1, double x2, double y2, double tolerance)
-{
-    const double dx = std::abs(x1 - x2);
-    const double dy = std::abs(y1 - y2);
-    return dx <= tolerance && dy <= tolerance && std::hypot(dx, dy) <= tolerance;
-}
-
-// Inside the segment's box or closer than 1e-4 to it.
-bool InSegmentBox(double x, double y, double x1, double y1, double x2, double y2)
-{
-    constexpr double kBox = 1e-4;
-    return std::min(x1, x2) - kBox < x && x < std::max(x1, x2) + kBox && std::min(y1, y2) - kBox < y
-        && y < std::max(y1, y2) + kBox;
-}
-
-// The foot of the perpendicular from (x, y) to the segment's line, whether
-// it lies in the segment's box, and its distance from (x, y).
-bool FootOnSegment(double x, double y, TDoubleCoord a, TDoubleCoord b, double& distance)
-{
-    double fx = 0;
-    double fy = 0;
-    if (std::abs(b.X - a.X) < 1e-9) {
-        fx = a.X;
-        fy = y;
-    } else if (std::abs(b.Y - a.Y) < 1e-9) {
-        fx = x;
-        fy = a.Y;
-    } else {
-        const double k = (b.Y - a.Y) / (b.X - a.X);
-        const double m = -1 / k;
-        fx = (a.Y - y + m * x - k * a.X) / (m - k);
-        fy = (a.X - x - k * y + m * a.Y) / (m - k);
-    }
-    distance = std::hypot(fx - x, fy - y);
-    return InSegmentBox(fx, fy, a.X, a.Y, b.X, b.Y);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- TGeometry
@@ -431,15 +380,8 @@ void TPolyElement::GivePointPropsForLength(double length, double& x, double& y, 
         const TDoubleCoord b = v[i];
         const double d = std::hypot(b.X - a.X, b.Y - a.Y);
         if (length < sum + d) {
-            const double along = length - sum;
-            if (d > 0 && d > along) {
-                x = a.X + (b.X - a.X) * along / d;
-                y = a.Y + (b.Y - a.Y) * along / d;
-            } else {
-                x = b.X;
-                y = b.Y;
-            }
-            angle = DirectionOf(b.X - a.X, b.Y - a.Y) + std::numbers::pi / 2;
+            GivePointTowards(x, y, a.X, a.Y, b.X, b.Y, length - sum, 0);
+            angle = AngleOfVector(b.X - a.X, b.Y - a.Y) + std::numbers::pi / 2;
             return;
         }
         sum += d;
@@ -619,10 +561,14 @@ bool TPolyLineElement::IsHitByXY(double x, double y, double tolerance)
 {
     const std::span<const TDoubleCoord> v = CoordsView();
     for (const TDoubleCoord& c : v)
-        if (WithinTolerance(x, y, c.X, c.Y, tolerance)) return true;
+        if (PointsAreWithinTolerance(x, y, c.X, c.Y, tolerance)) return true;
     for (size_t i = 1; i < v.size(); ++i) {
+        bool onSegment = false;
+        double fx = 0;
+        double fy = 0;
         double distance = 0;
-        if (FootOnSegment(x, y, v[i - 1], v[i], distance) && distance < tolerance) return true;
+        GiveFootOfPerpendicular(onSegment, fx, fy, x, y, v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y, distance);
+        if (onSegment && distance < tolerance) return true;
     }
     return false;
 }
