@@ -144,6 +144,17 @@ void TPolyElement::DescribeClass(TClassBuilder<TPolyElement>& b)
 
 // ---- the two forms
 
+namespace {
+// Frees the vertex elements taken out of a shape's list; a vertex listed
+// twice is freed once.
+void FreeVertexElements(std::vector<TElement*>& freed)
+{
+    std::sort(freed.begin(), freed.end());
+    freed.erase(std::unique(freed.begin(), freed.end()), freed.end());
+    for (TElement* e : freed) delete e;
+}
+}  // namespace
+
 void TPolyElement::ExpandVertices()
 {
     if (m_elementForm) return;
@@ -191,7 +202,7 @@ bool TPolyElement::CompactVertices()
         TSuperList& nl = list();
         for (TElement* e : others) nl.Add(e);
     }
-    for (TElement* e : freed) delete e;
+    FreeVertexElements(freed);
     m_coords = std::move(coords);
     m_elementForm = false;
     return true;
@@ -276,7 +287,7 @@ void TPolyElement::SetCoords(std::vector<TDoubleCoord> coords)
             TSuperList& nl = list();
             for (TElement* e : others) nl.Add(e);
         }
-        for (TElement* e : freed) delete e;
+        FreeVertexElements(freed);
         m_elementForm = false;
     }
     m_coords = std::move(coords);
