@@ -144,27 +144,27 @@ void TRectangle::BindTo(TDoubleRect* values)
 {
     *values = *m_v;
     m_v = values;
-    if (m_min) m_min->Rebind(&m_v->MinX);
-    if (m_max) m_max->Rebind(&m_v->MaxX);
+    if (m_min) m_min->Rebind(&m_v->MinX, &m_v->MinY);
+    if (m_max) m_max->Rebind(&m_v->MaxX, &m_v->MaxY);
 }
 
 void TRectangle::Unbind()
 {
     m_own = *m_v;
     m_v = &m_own;
-    if (m_min) m_min->Rebind(&m_v->MinX);
-    if (m_max) m_max->Rebind(&m_v->MaxX);
+    if (m_min) m_min->Rebind(&m_v->MinX, &m_v->MinY);
+    if (m_max) m_max->Rebind(&m_v->MaxX, &m_v->MaxY);
 }
 
 TCoordinate* TRectangle::Min()
 {
-    if (!m_min) m_min = new TBoundCoordinate(&m_v->MinX);
+    if (!m_min) m_min = new TBoundCoordinate(&m_v->MinX, &m_v->MinY);
     return m_min;
 }
 
 TCoordinate* TRectangle::Max()
 {
-    if (!m_max) m_max = new TBoundCoordinate(&m_v->MaxX);
+    if (!m_max) m_max = new TBoundCoordinate(&m_v->MaxX, &m_v->MaxY);
     return m_max;
 }
 

@@ -101,23 +101,28 @@ class TBoundCoordinate : public T2DCoordinate {
     KAVRA_CLASS(TBoundCoordinate, T2DCoordinate)
 public:
     TBoundCoordinate() = default;
-    explicit TBoundCoordinate(double* xy) : m_xy(xy) { }
-    double GetX() const override { return m_xy ? m_xy[0] : 0; }
-    double GetY() const override { return m_xy ? m_xy[1] : 0; }
+    TBoundCoordinate(double* x, double* y) : m_px(x), m_py(y) { }
+    double GetX() const override { return m_px ? *m_px : 0; }
+    double GetY() const override { return m_py ? *m_py : 0; }
     void SetX(double x) override
     {
-        if (m_xy) m_xy[0] = x;
+        if (m_px) *m_px = x;
     }
     void SetY(double y) override
     {
-        if (m_xy) m_xy[1] = y;
+        if (m_py) *m_py = y;
     }
     TCoordinate* CreateDuplicate() const override;
     TElement* CreateEnvelope() override { return CreateDuplicate(); }
-    void Rebind(double* xy) { m_xy = xy; }
+    void Rebind(double* x, double* y)
+    {
+        m_px = x;
+        m_py = y;
+    }
 
 private:
-    double* m_xy = nullptr;
+    double* m_px = nullptr;
+    double* m_py = nullptr;
 };
 
 // An axis-aligned rectangle. The corners are kept as values; Min and Max

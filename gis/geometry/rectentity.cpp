@@ -173,7 +173,7 @@ void TRectEntity::Move(double dx, double dy)
 TCoordinate* TRectEntity::GetRefCoordinate()
 {
     TRectEntity* h = RectHolder();
-    if (!h->m_refCoord) h->m_refCoord = new TBoundCoordinate(h->m_relRef);
+    if (!h->m_refCoord) h->m_refCoord = new TBoundCoordinate(&h->m_relRef[0], &h->m_relRef[1]);
     return h->m_refCoord;
 }
 
