@@ -376,7 +376,7 @@ double TPolyElement::GetSubAreaValue(bool fromBegin) { return TrapezoidSum(Coord
 void TPolyElement::GivePointPropsForLength(double length, double& x, double& y, double& angle)
 {
     x = y = angle = 0;
-    const std::vector<TDoubleCoord> v(CoordsView().begin(), CoordsView().end());
+    const std::span<const TDoubleCoord> v = CoordsView();
     if (v.empty()) return;
     double total = 0;
     for (size_t i = 1; i < v.size(); ++i) total += std::hypot(v[i].X - v[i - 1].X, v[i].Y - v[i - 1].Y);
