@@ -17,19 +17,10 @@ QString GrowthError() { return QStringLiteral("Chyba při rozšiřování QTree"
 // The box of a rect entity; false when its rectangle is not valid.
 bool EntityBox(const TRectEntity* e, TDoubleRect& box)
 {
-    const TRectangle& r = e->Rect();
-    if (!r.IsValid()) return false;
-    box = {r.MinX, r.MinY, r.MaxX, r.MaxY};
+    const TDoubleRect r = e->DoubleRect();
+    if (!TRectangle::IsValid(r)) return false;
+    box = r;
     return true;
-}
-
-// The entity's own overlap test against a region (a polyline tests the boxes
-// of its segments).
-bool EntityOverRegionEx(const TRectEntity* e, const TDoubleRect& r)
-{
-    TDoubleRect box;
-    return EntityBox(e, box) && box.MinX <= r.MaxX && r.MinX <= box.MaxX && box.MinY <= r.MaxY
-        && r.MinY <= box.MaxY;
 }
 
 bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
@@ -169,7 +160,7 @@ void TQTree::SetSquare(double x, double y, qint32 w)
     m_x = x;
     m_y = y;
     m_w = w;
-    SetRect(TRectangle {x, y, x + w, y + w});
+    SetByDoubleRect({x, y, x + w, y + w});
 }
 
 void TQTree::SetQXMin(double v) { SetSquare(v, m_y, m_w); }
@@ -179,11 +170,33 @@ void TQTree::SetQWidth(qint32 w)
 {
     // The corner is the rectangle's (a model file gives it before the side);
     // a node whose rectangle is still empty keeps its corner.
-    const TRectangle& r = Rect();
-    if (r.IsValid())
+    const TDoubleRect r = DoubleRect();
+    if (TRectangle::IsValid(r))
         SetSquare(r.MinX, r.MinY, w);
     else
         SetSquare(m_x, m_y, w);
+}
+
+void TQTree::SetMinX(double v)
+{
+    TRectEntity::SetMinX(v);
+    m_x = v;
+}
+
+void TQTree::SetMinY(double v)
+{
+    TRectEntity::SetMinY(v);
+    m_y = v;
+}
+
+void TQTree::Load(TValueReader& reader, TEntity* index)
+{
+    TRectEntity::Load(reader, index);
+    const TDoubleRect r = DoubleRect();
+    if (TRectangle::IsValid(r)) {
+        m_x = r.MinX;
+        m_y = r.MinY;
+    }
 }
 
 int TQTree::ElementsCount() const
@@ -245,8 +258,7 @@ bool TQTree::GetElementRect(TElement*, TDoubleRect&) { return false; }
 bool TQTree::ElementIsOverRectangle(TElement* element, const TDoubleRect& r)
 {
     auto* e = dynamic_cast<TRectEntity*>(element);
-    TDoubleRect box;
-    return e && EntityBox(e, box) && BoxesTouch(box, r);
+    return e && e->IsOverRegion(r.MinX, r.MinY, r.MaxX, r.MaxY);
 }
 
 std::uint32_t TQTree::SlotFor(TElement* element)
@@ -720,7 +732,10 @@ bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& bo
 {
     if (!IsOverRectangle(box)) return false;
     auto* e = dynamic_cast<TRectEntity*>(element);
-    if (!e || !EntityOverRegionEx(e, Square())) return false;
+    if (!e) return false;
+    const TDoubleRect sq = Square();
+    // A polyline tests the boxes of its segments.
+    if (!e->IsOverRegionEx(sq.MinX, sq.MinY, sq.MaxX, sq.MaxY)) return false;
     AddEntry(element, box, g_insertSlot);
     return true;
 }

@@ -143,6 +143,10 @@ public:
     void FreeAll() override;
     void Put(int index, TElement* element) override;
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
+    // The corner is the rectangle's minimum: writing it moves the square.
+    void SetMinX(double v) override;
+    void SetMinY(double v) override;
+    void Load(TValueReader& reader, TEntity* index) override;
 
 protected:
     // A new node of this node's class for a child or a grown root.

@@ -3,12 +3,17 @@
 // would, and shares its elements with their other owners.
 #include "core/model/messages.h"
 #include "core/model/registry.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -19,15 +24,11 @@ namespace {
 TRectEntity* Box(double x0, double y0, double x1, double y1)
 {
     auto* r = new TRectEntity();
-    r->SetRect(TRectangle {x0, y0, x1, y1});
+    r->SetByDoubleRect({x0, y0, x1, y1});
     return r;
 }
 
-TDoubleRect BoxOf(TElement* e)
-{
-    const TRectangle& r = static_cast<TRectEntity*>(e)->Rect();
-    return {r.MinX, r.MinY, r.MaxX, r.MaxY};
-}
+TDoubleRect BoxOf(TElement* e) { return static_cast<TRectEntity*>(e)->DoubleRect(); }
 
 bool Touch(const TDoubleRect& a, const TDoubleRect& b)
 {
@@ -385,6 +386,68 @@ TEST(QTree, ElementsStayWithTheirOtherOwnersWhenTheTreeIsEmptiedOrFreed)
     EXPECT_EQ(out.size(), 1u);
 }
 
+// Every node's level, corner, side and count of elements, depth first.
+QString Shape(TQTree* node)
+{
+    QString s = QStringLiteral("(%1 %2 %3 %4 %5")
+                    .arg(node->Level())
+                    .arg(node->QXMin())
+                    .arg(node->QYMin())
+                    .arg(node->QWidth())
+                    .arg(node->Entries().size());
+    for (int i = 0; i < 4; ++i)
+        if (TQTree* kid = node->Kid(i)) s += Shape(kid);
+    return s + QLatin1Char(')');
+}
+
+// A saved tree comes back with its squares, its leaves and each element
+// shared by the leaves that held it, and answers queries as before.
+TEST(QTree, AModelFileGivesBackTheTreeAndItsQueries)
+{
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterIndexClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("qtree.kvr"));
+    std::mt19937 rng(7);
+    const std::vector<TDoubleRect> boxes = ForestBoxes(rng, 400);
+    int leaves = 0, entries = 0;
+    QString shape;
+    {
+        TRectEntityQTree tree;
+        tree.SetMaxLeafCount(16);
+        for (const TDoubleRect& b : boxes) tree.Extend(Box(b.MinX, b.MinY, b.MaxX, b.MaxY));
+        leaves = tree.LeavesCount();
+        entries = tree.ElementsCount();
+        shape = Shape(&tree);
+        ASSERT_GT(entries, int(boxes.size()));  // some are shared by leaves
+        SaveElementFile(&tree, file);
+    }
+    std::unique_ptr<TElement> back(LoadElementFile(file));
+    auto* tree = dynamic_cast<TRectEntityQTree*>(back.get());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->LeavesCount(), leaves);
+    EXPECT_EQ(tree->ElementsCount(), entries);
+    EXPECT_EQ(tree->MaxLeafCount(), 16);
+    EXPECT_EQ(Shape(tree), shape);
+    std::vector<TElement*> all;
+    tree->QueryWindow(tree->Square(), all);
+    ASSERT_EQ(all.size(), boxes.size());
+    std::uniform_real_distribution<double> x(-722000, -698000), y(-1102000, -1078000);
+    for (int i = 0; i < 50; ++i) {
+        const double x0 = x(rng), y0 = y(rng);
+        const TDoubleRect w {x0, y0, x0 + 3000, y0 + 3000};
+        std::set<TElement*> expected;
+        for (TElement* e : all)
+            if (Touch(BoxOf(e), w)) expected.insert(e);
+        std::vector<TElement*> out;
+        tree->QueryWindow(w, out);
+        EXPECT_EQ(out.size(), expected.size());
+        EXPECT_EQ(AsSet(out), expected);
+    }
+}
+
 // A leaf class whose overlap test fails for one element in the right half:
 // the insertion goes on elsewhere, and says that the index misses a part.
 TElement* g_poison = nullptr;
@@ -462,7 +525,7 @@ TEST_F(QTreeMessages, TheNewPieceOfADividedElementIsFiledWhereItLies)
     tree.Add(cut);
     ASSERT_EQ(cut->GetOwnersCount(), 2);
     // The cut shape keeps the right part; the new piece is the left one.
-    cut->SetRect(TRectangle {600, 100, 900, 200});
+    cut->SetByDoubleRect({600, 100, 900, 200});
     TRectEntity* piece = Box(100, 100, 600, 200);
     cut->PostMsgToOwners(tm_DivideGeometry, piece, false);
     DrainEngineMessages();
