@@ -108,7 +108,7 @@ TEST(QTree, FirstExtendSetsTheSquareAndTheRootLeafTakesTheElement)
     EXPECT_EQ(tree.QYMin(), 64);
     EXPECT_EQ(tree.QWidth(), 256);
     EXPECT_TRUE(tree.IsLeaf());
-    EXPECT_EQ(tree.Entries().size(), 1u);
+    EXPECT_EQ(tree.Entries().size(), 1);
     EXPECT_TRUE(e->IsMyOwner(&tree));
     // The published surface reads the same square.
     EXPECT_EQ(tree.GetPropertyFloatByName("MaxX"), 256);
@@ -135,7 +135,7 @@ TEST(QTree, AFullLeafSplitsOnceAndAnElementAcrossTheMiddleIsInEveryQuarterItTouc
         EXPECT_EQ(kid->QYMin(), i & 2 ? 512 : 0);
     }
     // The split does not cascade: the lower-left quarter holds 65 now.
-    EXPECT_EQ(tree->Kid(0)->Entries().size(), 65u);
+    EXPECT_EQ(tree->Kid(0)->Entries().size(), 65);
     EXPECT_TRUE(tree->Kid(0)->IsLeaf());
     // Walking returns the element once per leaf; the bulk query once.
     const TDoubleRect all {0, 0, 1024, 1024};
