@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/qtree.h"
+#include "gis/index/spacecell.h"
 
 void RegisterIndexClasses()
 {
@@ -12,4 +13,5 @@ void RegisterIndexClasses()
     RegisterGeometryClasses();
     RegisterKavraClass<TQTree>();
     RegisterKavraClass<TRectEntityQTree>();
+    RegisterKavraClass<TSpaceLineBegEndCell>();
 }

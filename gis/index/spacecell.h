@@ -64,10 +64,13 @@ public:
     // Cells are divided at most this many times below the top cell.
     static constexpr int kMaxDepth = 40;
 
+    void AddElement(TElement* element) override;
     void RemoveElement(TElement* element) override;
+    void FreeElement(TElement* element) override;
     void FreeAll() override;
 
 private:
+    void Forget(TElement* element);
     void Place(TPolyLineElement* line, double x, double y, bool aBegin);
     void Divide();
     TSpaceLineBegEndCell* ChildFor(double x, double y) const;
