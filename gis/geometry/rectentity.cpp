@@ -591,6 +591,8 @@ void TText::Save(TValueWriter& writer)
 #include "core/tools/grouping.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
+#include "gis/geometry/page.h"
+#include "gis/geometry/wcs.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -629,5 +631,15 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TTextString>();
     RegisterKavraClass<TPolyLineString>();
     RegisterKavraClass<TAreaString>();
+    // Pages and their projections.
+    RegisterKavraClass<T_Page>();
+    RegisterKavraClass<TProjection>();
+    RegisterKavraClass<TPageProjection>();
+    // Coordinate systems.
+    RegisterKavraClass<TWCS>();
+    RegisterKavraClass<TGeographic_DEZ>();
+    RegisterKavraClass<TJTSK>();
+    RegisterKavraClass<TGauss_Kruger>();
+    RegisterKavraClass<TWCSLibrary>();
     SetRectUpdater(&UpdateGroupRect);
 }
