@@ -1,6 +1,7 @@
 #include "gis/index/qtree.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/planegeo.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,84 +47,39 @@ private:
 
 // ---------------------------------------------------------------- the grid
 
-constexpr qint64 kGridLimit = qint64(1) << 30;
+// The grid routines work in 32-bit integers; the tree keeps its squares well
+// inside that range, so that no side or corner it computes can wrap.
+constexpr qint64 kGridLimit = qint64(1) << 29;
 
-qint64 GridFloor(double x)
-{
-    const qint64 t = qint64(std::trunc(x));
-    return x < 0 ? t - 1 : t;
-}
-
-qint64 GridCeil(double x)
-{
-    const qint64 t = qint64(std::trunc(x));
-    return x > 0 ? t + 1 : t;
-}
-
-qint64 PowerOfTwoAbove(qint64 n)
-{
-    if (n <= 0) return 1;
-    qint64 p = 1;
-    while (p <= n) p <<= 1;
-    return p;
-}
-
-qint64 AlignToGrid(qint64 step, double x)
-{
-    if (step <= 0) return qint64(std::nearbyint(x));
-    if (x > 0) return (qint64(std::trunc(x)) / step) * step;
-    return (GridFloor(x) / step - 1) * step;
-}
-
-bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 bool OnGrid(qint64 origin, qint64 width)
 {
-    return width >= 0 && origin >= -kGridLimit && origin + width <= kGridLimit;
+    return width > 0 && origin >= -kGridLimit && origin + width <= kGridLimit;
 }
-bool InGridRange(double v) { return v > -double(kGridLimit) && v < double(kGridLimit); }
-
-void GridIntervalForRange(double aMin, double aMax, qint64& origin, qint64& width)
-{
-    width = PowerOfTwoAbove(GridCeil(std::abs(aMax - aMin)));
-    origin = AlignToGrid(width, aMin);
-    if (aMax > double(origin + width)) width *= 2;
-}
+bool InGridRange(double v) { return std::isfinite(v) && v > -double(kGridLimit) && v < double(kGridLimit); }
 
 }  // namespace
 
 bool qtreegrid::SquareForRect(double x1, double y1, double x2, double y2, qint32& ox, qint32& oy, qint32& w)
 {
-    if (!Finite(x1, x2) || !Finite(y1, y2)) return false;
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
     if (!InGridRange(x1) || !InGridRange(x2) || !InGridRange(y1) || !InGridRange(y2)) return false;
-    qint64 gx, wx, gy, wy;
-    GridIntervalForRange(x1, x2, gx, wx);
-    GridIntervalForRange(y1, y2, gy, wy);
-    const qint64 side = std::max(wx, wy);
+    qint32 gx = 0, gy = 0, side = 0;
+    GridSquareForRect(gx, gy, side, x1, y1, x2, y2);
     if (!OnGrid(gx, side) || !OnGrid(gy, side)) return false;
-    ox = qint32(gx);
-    oy = qint32(gy);
-    w = qint32(side);
+    ox = gx;
+    oy = gy;
+    w = side;
     return true;
 }
 
 bool qtreegrid::ExtendInterval(
     qint32 origin, qint32 width, double aMin, double aMax, qint32& newOrigin, qint32& newWidth)
 {
-    if (!Finite(aMin, aMax) || !InGridRange(aMin) || !InGridRange(aMax) || width <= 0) return false;
-    const qint64 o = origin, w = width;
-    if (aMin >= double(o) && aMax <= double(o + w)) {
-        newOrigin = origin;
-        newWidth = width;
-        return true;
-    }
-    const qint64 no = aMin < double(o) ? o - w * ((o - GridFloor(aMin)) / w + 1) : o;
-    const double top = std::max(aMax, double(o + w));
-    const qint64 nw = w * PowerOfTwoAbove((GridCeil(top) - no) / w + 1);
+    if (!InGridRange(aMin) || !InGridRange(aMax) || !OnGrid(origin, width)) return false;
+    qint32 no = 0, nw = 0;
+    ExtendGridInterval(origin, width, no, aMin, aMax, nw);
     if (!OnGrid(no, nw)) return false;
-    newOrigin = qint32(no);
-    newWidth = qint32(nw);
+    newOrigin = no;
+    newWidth = nw;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
 
@@ -398,6 +399,39 @@ QString Shape(TQTree* node)
     for (int i = 0; i < 4; ++i)
         if (TQTree* kid = node->Kid(i)) s += Shape(kid);
     return s + QLatin1Char(')');
+}
+
+// A polyline is filed under the leaves its segments touch, not every leaf
+// its box touches; a line that touches none of them (a single vertex) is
+// reported instead of silently missing.
+TEST(QTree, PolylinesAreFiledByTheirSegments)
+{
+    auto tree = Tree(0, 0, 1024);
+    tree->SetMaxLeafCount(1);
+    tree->Add(Box(10, 10, 20, 20));
+    tree->Add(Box(900, 900, 910, 910));
+    ASSERT_FALSE(tree->IsLeaf());
+    for (int i = 0; i < 4; ++i) tree->Kid(i)->SetMaxLeafCount(100);
+    // An L along the left and the top: its box covers all four quarters,
+    // its segments miss the lower-right one.
+    auto* ell = new TPolyLineElement();
+    for (TDoubleCoord p : {TDoubleCoord {100, 100}, {100, 900}, {900, 900}}) ell->AddXY(p.X, p.Y);
+    ell->RecalculateRect();
+    EXPECT_TRUE(tree->Add(ell));
+    EXPECT_EQ(ell->GetOwnersCount(), 3);
+    EXPECT_FALSE(ell->IsMyOwner(tree->Kid(1)));
+    std::vector<TElement*> out;
+    tree->QueryWindow({600, 100, 1000, 400}, out);  // the lower-right quarter only
+    EXPECT_TRUE(out.empty());
+
+    auto* dot = new TPolyLineElement();
+    dot->AddXY(300, 300);
+    dot->RecalculateRect();
+    ASSERT_TRUE(dot->IsValid());
+    EXPECT_FALSE(tree->Add(dot));
+    EXPECT_EQ(tree->MissingCount(), 1);
+    EXPECT_EQ(dot->GetOwnersCount(), 0);
+    delete dot;
 }
 
 // A saved tree comes back with its squares, its leaves and each element
