@@ -4,6 +4,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/index/qtree.h"
 #include "gis/index/spacecell.h"
+#include "gis/index/walkers.h"
 
 void RegisterIndexClasses()
 {
@@ -14,4 +15,7 @@ void RegisterIndexClasses()
     RegisterKavraClass<TQTree>();
     RegisterKavraClass<TRectEntityQTree>();
     RegisterKavraClass<TSpaceLineBegEndCell>();
+    RegisterKavraClass<TOznacLinie>();
+    RegisterKavraClass<THledacLinii>();
+    RegisterKavraClass<TReadLinesIntoQTree>();
 }
