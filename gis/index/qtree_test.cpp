@@ -202,6 +202,39 @@ TEST(QTree, AddOutsideStoresNothingWhileExtendGrowsAndKeepsTheOldLeaves)
     EXPECT_EQ(AsSet(Walk(tree.get(), {-8, 0, 24, 32})), (std::set<TElement*> {a, b, grown}));
 }
 
+TEST(QTree, ScriptsFillTheTreeAndAskItAboutRectangles)
+{
+    RegisterIndexClasses();
+    auto* tree = static_cast<TQTree*>(CreateRegisteredElement(QStringLiteral("TRectEntityQTree")));
+    ASSERT_NE(tree, nullptr);
+    std::unique_ptr<TQTree> owner(tree);
+    tree->SetMaxLeafCount(1);
+    TRectEntity* a = Box(10, 10, 20, 20);
+    TRectEntity* b = Box(300, 300, 310, 310);
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(a));
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(b));
+    TStringEntity notABox;  // not a rect entity: ignored
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(&notABox));
+    EXPECT_EQ(tree->GetPropertyIntByName(QStringLiteral("Elements_Count")), 2);
+    EXPECT_EQ(tree->GetPropertyIntByName(QStringLiteral("LeavesCount")), 4);
+    EXPECT_FALSE(tree->GetPropertyBooleanByName(QStringLiteral("IsLeaf")));
+    EXPECT_TRUE(tree->IsComplete());
+    // Leaves are there over the whole square; elements only where they lie.
+    EXPECT_TRUE(tree->HasLeafOverRectangle({100, 100, 110, 110}));
+    EXPECT_FALSE(tree->HasElementOverRectangle({100, 100, 110, 110}));
+    EXPECT_TRUE(tree->HasElementOverRectangle({20, 20, 30, 30}));  // touching counts
+    EXPECT_FALSE(tree->HasLeafOverRectangle({1000, 1000, 1010, 1010}));
+    // Every node finds its parent and its place there.
+    for (int i = 0; i < 4; ++i) {
+        int index = -1;
+        EXPECT_EQ(tree->Kid(i)->GetPaterAndSelfIndex(index), tree);
+        EXPECT_EQ(index, i);
+    }
+    int untouched = 7;
+    EXPECT_EQ(tree->GetPaterAndSelfIndex(untouched), nullptr);
+    EXPECT_EQ(untouched, 7);
+}
+
 TEST(QTree, PointsBelongToSquaresOpenAtTheLowerAndLeftEdges)
 {
     auto tree = Tree(0, 0, 8);
