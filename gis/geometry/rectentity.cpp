@@ -52,6 +52,7 @@ void UpdateRect(TRectEntity* entity, TElement* element)
 
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
+#include "gis/geometry/collections.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -72,5 +73,13 @@ void RegisterGeometryClasses()
     done = true;
     RegisterKavraClass<TRectEntity>();
     RegisterKavraClass<TWCSWorld>();
+    // Geometry elements, areas, multi-geometries and layers.
+    RegisterKavraClass<TGeometryElementRIP>();
+    RegisterKavraClass<TGeometryElementCollection>();
+    RegisterKavraClass<TPointCollection>();
+    RegisterKavraClass<TPolyLineCollection>();
+    RegisterKavraClass<TTextCollection>();
+    RegisterKavraClass<TAreaCollection>();
+    RegisterKavraClass<TComplicatedGECollection>();
     SetRectUpdater(&UpdateGroupRect);
 }
