@@ -10,10 +10,6 @@
 
 namespace {
 
-// The number of the message by which a cut line's owners learn of the new
-// piece.
-constexpr int kDivideGeometryMessage = 64;
-
 QString WorldUID()
 {
     TWorld* world = World();
@@ -162,7 +158,7 @@ void TGeometryElementCollection::HandleMessage(TKavraMessage*& message, bool& ha
 {
     handled = false;
     TRectEntity::HandleMessage(message, handled);
-    if (!handled && message && message->Message == kDivideGeometryMessage) on_tm_DivideGeometry(message);
+    if (!handled && message && message->Message == tm_DivideGeometry) on_tm_DivideGeometry(message);
 }
 
 void TGeometryElementCollection::Save(TValueWriter& writer)

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        DeliverEngineMessages();
+        DrainEngineMessages();
         world.reset();
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -163,7 +163,7 @@ TEST_F(Layers, MessageSixtyFourAddsItsDataAndOtherNumbersDoNot)
     sender.PostMsg(11, &layer, stranger, false);
     sender.PostMsg(64, &layer, piece, false);
     sender.PostMsg(64, &layer, nullptr, false);
-    DeliverEngineMessages();
+    DrainEngineMessages();
     ASSERT_EQ(layer.Count(), 1);
     EXPECT_EQ(layer.Get(0), piece);
     delete stranger;
@@ -172,7 +172,7 @@ TEST_F(Layers, MessageSixtyFourAddsItsDataAndOtherNumbersDoNot)
     auto* gone = new TRectEntity();
     sender.PostMsg(64, &layer, gone, false);
     delete gone;
-    DeliverEngineMessages();
+    DrainEngineMessages();
     EXPECT_EQ(layer.Count(), 1);
 }
 
