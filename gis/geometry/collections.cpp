@@ -5,24 +5,12 @@
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
 
-#include <QDateTime>
-#include <cmath>
-
 namespace {
 
 QString WorldUID()
 {
     TWorld* world = World();
     return world ? world->UID : QString();
-}
-
-// A time stamp (days since 30 December 1899, local time) as the program
-// shows date and time.
-QString DateTimeText(double days)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    const QDateTime utc = epoch.addMSecs(qint64(std::llround(days * 86400000.0)));
-    return QDateTime(utc.date(), utc.time()).toString(QStringLiteral("d.M.yyyy H:mm:ss"));
 }
 
 }  // namespace
@@ -44,7 +32,9 @@ void TGeometryElementRIP::DescribeClass(TClassBuilder<TGeometryElementRIP>& b)
     b.prop(
         "TimeStamp", [](TGeometryElementRIP* r) { return r->TimeStamp; },
         [](TGeometryElementRIP* r, double v) { r->TimeStamp = v; });
-    b.readOnly("TimeStampString", [](TGeometryElementRIP* r) { return DateTimeText(r->TimeStamp); }).never();
+    b.readOnly("TimeStampString", [](TGeometryElementRIP* r) {
+         return DateTimeToText(r->TimeStamp);
+     }).never();
 }
 
 // ---------------------------------------------------------------- TDeletedRecords
