@@ -4,6 +4,7 @@
 #include "core/model/valueio.h"
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
+#include "gis/geometry/geoelement.h"
 
 namespace {
 
@@ -137,6 +138,17 @@ void TGeometryElementCollection::DescribeClass(TClassBuilder<TGeometryElementCol
         "UseSymbol", [](C* c) { return c->UseSymbol; }, [](C* c, bool v) { c->UseSymbol = v; });
     b.prop(
         "Temporary", [](C* c) { return c->Temporary; }, [](C* c, bool v) { c->Temporary = v; });
+}
+
+TElement* TGeometryElementCollection::FindElementByUUID(const QString& uuid)
+{
+    if (const TSuperList* l = List())
+        for (TElement* e : *l) {
+            if (auto* shape = dynamic_cast<TGeometry*>(e); shape && shape->UUID() == uuid) return e;
+            if (auto* element = dynamic_cast<TGeometryElement*>(e); element && element->UUID() == uuid)
+                return e;
+        }
+    return nullptr;
 }
 
 void TGeometryElementCollection::on_tm_DivideGeometry(TKavraMessage* message)
