@@ -201,8 +201,9 @@ TAreaElement* TPolyLineAreaElement::CreateAreaElementNoHole()
             ring.insert(ring.end(), v.rbegin() + std::min(skip, v.size()), v.rend());
     }
     area->SetCoords(std::move(ring));
-    area->SetByDoubleRect(DoubleRect());
-    area->SetRelRefCoords(RelRefX(), RelRefY());
+    area->SetRect(GetRect()->CreateDuplicate());
+    // The same fractions: the copy's box stays where this one is.
+    area->SetRefCoordinate(GetRefCoordinate()->CreateDuplicate());
     return area;
 }
 

@@ -106,6 +106,8 @@ TEST_F(Chains, CreateAreaElementCopiesTheChainClosedAndTheHoles)
     hole->AddPolyLine(NewLine({{2, 2}, {3, 2}, {3, 3}, {2, 3}, {2, 2}}), true);
     shape->AddHole(hole);
     shape->SetFixedArea(0.0015);
+    shape->SetAbsRefX(2);  // re-anchored: the box stays
+    shape->SetAbsRefY(5);
     std::unique_ptr<TAreaElement> plain(shape->CreateAreaElement());
     EXPECT_EQ(plain->ClassType().name, "TAreaElement");
     EXPECT_EQ(View(*plain), (Ring {{1, 1}, {5, 1}, {5, 5}, {1, 5}, {1, 1}}));
@@ -113,6 +115,8 @@ TEST_F(Chains, CreateAreaElementCopiesTheChainClosedAndTheHoles)
     EXPECT_DOUBLE_EQ(plain->Area(), 15);
     EXPECT_DOUBLE_EQ(plain->GetFixedArea(), 0.0015);
     EXPECT_EQ(plain->DoubleRect(), shape->DoubleRect());
+    EXPECT_DOUBLE_EQ(plain->RelRefX(), 0.25);
+    EXPECT_DOUBLE_EQ(plain->RelRefY(), 1);
     EXPECT_EQ(plain->UUID(), QString());
     // The copy's vertices are its own: the border lines are untouched.
     plain->SetCoord(0, {0, 0});
