@@ -140,6 +140,15 @@ bool TMultiPolyLineElement::IsHitByXY(double x, double y, double tolerance)
     return false;
 }
 
+bool TMultiPolyLineElement::IsOverRegionEx(double minX, double minY, double maxX, double maxY)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto* part = dynamic_cast<TGeometry*>(Get(i));
+            part && part->IsOverRegionEx(minX, minY, maxX, maxY))
+            return true;
+    return false;
+}
+
 TGeometry* TMultiPolyLineElement::GetSimpleGeometryByXY(double x, double y, double tolerance)
 {
     for (int i = 0; i < Count(); ++i)

@@ -58,6 +58,9 @@ public:
     // Appends aPoly as the last part with the flag aBegin.
     void AddPolyLine(TPolyElement* aPoly, bool aBegin) override;
     bool IsHitByXY(double x, double y, double tolerance) override;
+    // Some part's segment meets the region (the vertex view along the
+    // chain leaves out the last part's end).
+    bool IsOverRegionEx(double minX, double minY, double maxX, double maxY) override;
     TGeometry* GetSimpleGeometryByXY(double x, double y, double tolerance) override;
     void on_tm_DivideGeometry(TKavraMessage* message) override;
     void RemoveElement(TElement* element) override;
