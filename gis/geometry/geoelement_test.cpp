@@ -359,6 +359,52 @@ TEST_P(MapObjectFiles, ElementsWithAndWithoutShapeSurviveSaveAndLoad)
     EXPECT_EQ(r->FindElementByUUID(with->UUID()), GetParam().oldFormat ? nullptr : w);
 }
 
+// The model-file writer checks every published property it writes (both
+// read and write, element-valued ones of an element class) and complains
+// in the protocol: none of the map's classes gives it cause.
+TEST_P(MapObjectFiles, TheWriterHasNothingToSayAboutTheMapsClasses)
+{
+    ASSERT_TRUE(dir.isValid());
+    QStringList protocol;
+    SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
+        auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+        if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+        handled = true;
+        delete w.lParam;
+    });
+    TComplicatedGECollection root;
+    root.AddDeletedUUID("{X}");
+    TComplicatedGECollection* sub = root.GetLayer("PLOCHY");
+    auto* layer = new TAreaCollection();
+    sub->AddElement(layer);
+    layer->AddDeletedUUID("{Y}");
+    auto* e = new TPropertyGeometryElement();
+    layer->AddElement(e);
+    e->SetProperties(Attributes({{"Porost", "1"}}));
+    auto* area = new TPolyLineAreaElement();
+    area->AddPolyLine(NewLine({{0, 0}, {1, 0}, {1, 1}, {0, 0}}), true);
+    auto* hole = new TAreaElement();
+    hole->SetCoords({{0.5, 0.2}, {0.6, 0.2}, {0.6, 0.3}});
+    area->AddHole(hole);
+    e->SetGeometry(area);
+    auto* multi = new TGeometryElement();
+    layer->AddElement(multi);
+    auto* parts = new TMultiAreaElement();
+    parts->AddAndUpdateRect(new TAreaElement());
+    multi->SetGeometry(parts);
+    auto* line = new TGeometryElement();
+    layer->AddElement(line);
+    auto* chain = new TMultiPolyLineElement();
+    chain->AddPolyLine(NewLine({{0, 0}, {2, 2}}), false);
+    line->SetGeometry(chain);
+    Save(&root, dir.filePath(GetParam().file));
+    std::unique_ptr<TElement> loaded(LoadElementFile(dir.filePath(GetParam().file)));
+    ASSERT_NE(loaded, nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(protocol.isEmpty()) << protocol.join('\n').toStdString();
+    world->Install();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, MapObjectFiles,
     ::testing::Values(FormatCase {"objects.kvr", false}, FormatCase {"objects.tpf", true}),
     [](const ::testing::TestParamInfo<FormatCase>& info) {
