@@ -293,6 +293,25 @@ TEST_F(MapObjects, ACloneNobodyTakesIsNotLeftBehindAndAFreedElementGetsNothing)
     EXPECT_EQ(piece->GetOwnersCount(), 1);
 }
 
+TEST_F(MapObjects, ALayerFindsBareShapesAndMapObjectsByTheirExactUUID)
+{
+    TPolyLineCollection layer;
+    TPolyLineElement* bare = NewLine({{0, 0}, {1, 1}});
+    bare->SetUUID("{AB}");
+    layer.AddElement(bare);
+    auto* e = new TGeometryElement();
+    e->SetUUID("{CD}");
+    TPolyLineElement* shape = NewLine({{2, 2}, {3, 3}});
+    shape->SetUUID("{EF}");  // the element's shape is no child of the layer
+    e->SetGeometry(shape);
+    layer.AddElement(e);
+    EXPECT_EQ(layer.FindElementByUUID("{AB}"), bare);
+    EXPECT_EQ(layer.FindElementByUUID("{CD}"), e);
+    EXPECT_EQ(layer.FindElementByUUID("{cd}"), nullptr);
+    EXPECT_EQ(layer.FindElementByUUID("{EF}"), nullptr);
+    EXPECT_EQ(layer.FindElementByUUID(QString()), nullptr);
+}
+
 struct FormatCase {
     const char* file;
     bool oldFormat;
