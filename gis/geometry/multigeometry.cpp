@@ -125,6 +125,8 @@ double TMultiPolyLineElement::Length()
     return length;
 }
 
+void TMultiPolyLineElement::RecalculateRect() { ResetAndUpdate(); }
+
 void TMultiPolyLineElement::AddPolyLine(TPolyElement* aPoly, bool aBegin)
 {
     if (!aPoly) return;
@@ -277,6 +279,8 @@ TAreaElement* TMultiAreaElement::GetAreaElement(int index)
 {
     return index >= 0 && index < Count() ? dynamic_cast<TAreaElement*>(Get(index)) : nullptr;
 }
+
+void TMultiAreaElement::RecalculateRect() { ResetAndUpdate(); }
 
 double TMultiAreaElement::Area()
 {
