@@ -122,10 +122,14 @@ void TGeometryElement::AddGeometry(TGeometry* value)
         SetGeometry(value);
         return;
     }
-    auto* multi = dynamic_cast<TGeometry*>(current);
+    TGeometry* multi = current;
     if (!current->InheritsFrom(multiClass)) {
-        multi = dynamic_cast<TGeometry*>(multiClass->create());
-        if (!multi) return;
+        TElement* made = multiClass->create();
+        multi = dynamic_cast<TGeometry*>(made);
+        if (!multi) {
+            delete made;  // a class that is no shape cannot hold shapes
+            return;
+        }
         multi->AddAndUpdateRect(current);
         multi->SetAbsRefX(current->AbsRefX());
         multi->SetAbsRefY(current->AbsRefY());
