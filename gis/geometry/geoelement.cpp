@@ -118,18 +118,15 @@ void TGeometryElement::AddGeometry(TGeometry* value)
 {
     TGeometry* current = GetGeometry();
     TElementClass multiClass = MultiElementClass();
-    if (!current || !GetMultiElement() || !multiClass) {
+    // A class that is no shape cannot hold shapes: the element merges none.
+    if (!current || !GetMultiElement() || !multiClass
+        || !multiClass->InheritsFrom(&TGeometry::StaticClass())) {
         SetGeometry(value);
         return;
     }
     TGeometry* multi = current;
     if (!current->InheritsFrom(multiClass)) {
-        TElement* made = multiClass->create();
-        multi = dynamic_cast<TGeometry*>(made);
-        if (!multi) {
-            delete made;  // a class that is no shape cannot hold shapes
-            return;
-        }
+        multi = static_cast<TGeometry*>(multiClass->create());
         multi->AddAndUpdateRect(current);
         multi->SetAbsRefX(current->AbsRefX());
         multi->SetAbsRefY(current->AbsRefY());

@@ -147,7 +147,8 @@ class TTestMultiLineElement : public TGeometryElement {
     KAVRA_CLASS(TTestMultiLineElement, TGeometryElement)
 public:
     bool GetMultiElement() override { return true; }
-    TElementClass MultiElementClass() override { return &TMultiPolyLineElement::StaticClass(); }
+    TElementClass MultiElementClass() override { return multiClass; }
+    TElementClass multiClass = &TMultiPolyLineElement::StaticClass();
 };
 KAVRA_IMPLEMENT(TTestMultiLineElement, "GeometryTest")
 
@@ -177,6 +178,15 @@ TEST_F(MapObjects, AMultiElementMergesAddedShapesIntoItsMultiGeometry)
     EXPECT_EQ(multi->Count(), 3);
     EXPECT_EQ(multi->Get(2), third);
     EXPECT_EQ(e.MaxX(), 5);
+
+    // A multi-geometry class that is no shape: the added shape replaces.
+    TTestMultiLineElement odd;
+    odd.multiClass = &TStringEntity::StaticClass();
+    odd.AddGeometry(NewLine({{0, 0}, {1, 0}}));
+    TPolyLineElement* replacing = NewLine({{1, 0}, {1, 1}});
+    odd.AddGeometry(replacing);
+    EXPECT_EQ(odd.GetGeometry(), replacing);
+    EXPECT_EQ(odd.Count(), 1);
 }
 
 TEST_F(MapObjects, AttributesAnswerNamesTheElementDoesNotHaveOrLeavesEmpty)
