@@ -70,8 +70,16 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
     }
 }
 
-void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-    const std::vector<std::pair<qint32, qint32>>& references)
+void CallAfterModelFile(const std::vector<TElement*>& loaded)
+{
+    std::vector<TEntity*> entities;
+    for (TElement* e : loaded)
+        if (auto* ent = dynamic_cast<TEntity*>(e)) entities.push_back(ent);
+    for (TEntity* ent : entities) ent->AfterModelFile();
+}
+
+void FreeOutsideRoot(
+    TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references)
 {
     const qint32 n = qint32(loaded.size());
     QHash<const TElement*, qint32> at;
@@ -124,10 +132,12 @@ void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
     // may free others of the list (its children, what it holds), and a
     // number of a freed element names none, so nothing is freed twice.
     std::vector<quint32> doomed;
+    std::vector<qint32> doomedAt;
     for (qint32 k = 0; k < n; ++k) {
         TElement* e = loaded[size_t(k)];
         if (!e || e == root || kept[size_t(k)]) continue;
         doomed.push_back(ElementHandle(e));
+        doomedAt.push_back(k);
         // A kept child leaves a parent that goes.
         if (auto* ent = dynamic_cast<TEntity*>(e); ent && !ent->NoElements())
             for (int i = ent->Count() - 1; i >= 0; --i) {
@@ -141,6 +151,7 @@ void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
     }
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (TElement* e = ElementFromHandle(*it)) delete e;
+    for (qint32 k : doomedAt) loaded[size_t(k)] = nullptr;
 }
 
 // ---------------------------------------------------------------- TKavraLoader
@@ -531,14 +542,19 @@ void TStreamLoader::Finish()
         if (Container())
             for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
                 if (TElement* e = ElementAt(k)) Container()->AddElement(e);
-    } else if (HasElementsOutsideRoot()) {
+        TKavraLoader::Finish();
+        return;
+    }
+    std::vector<TElement*> loaded(m_slots.size());
+    for (qint32 k = 0; k < qint32(m_slots.size()); ++k) loaded[size_t(k)] = ElementAt(k);
+    if (HasElementsOutsideRoot()) {
         // Nobody takes the elements outside the root: they go now.
-        std::vector<TElement*> loaded(m_slots.size());
-        for (qint32 k = 0; k < qint32(m_slots.size()); ++k) loaded[size_t(k)] = ElementAt(k);
         m_slots.clear();
         FreeOutsideRoot(Output(), loaded, m_references);
     }
     TKavraLoader::Finish();
+    m_slots.clear();
+    CallAfterModelFile(loaded);
 }
 
 bool TStreamLoader::HasElementsOutsideRoot() const
@@ -663,6 +679,14 @@ TElement* TStreamLoader::LoadRecord(int classIndex)
     LoadElements();
     LastElementIndex = number;
     return e;
+}
+
+bool TStreamLoader::IsReferenced(const std::vector<qint32>& positions) const
+{
+    if (m_references.empty()) return false;
+    for (const auto& [from, to] : m_references)
+        if (std::find(positions.begin(), positions.end(), to) != positions.end()) return true;
+    return false;
 }
 
 bool TStreamLoader::IsOpen(qint32 index) const
@@ -810,7 +834,7 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
     return false;
 }
 
-void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height)
+bool TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height)
 {
     const quintptr slot = m_slots[size_t(k)];
     TElement* child = ElementAt(k);
@@ -819,7 +843,7 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height
     try {
         parent->AddElement(child);
     } catch (...) {
-        return;  // a child that cannot be added is skipped
+        return false;  // a child that cannot be added is skipped
     }
     // An element listed by several parents must know them all as owners;
     // otherwise freeing one parent would free it under the others.
@@ -830,9 +854,10 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height
         if (registered) m_slots[size_t(k)] |= kTracked;
     } else if (first != self && !((slot & kTracked) && registered)) {
         parent->RemoveElement(child);
-        return;
+        return false;
     }
     if (h > height) height = h;
+    return true;
 }
 
 void TStreamLoader::LoadElements()
@@ -848,12 +873,16 @@ void TStreamLoader::LoadElements()
     const qint32 self = m_open.back();
     // The record's own height is asked for only once it is complete.
     int height = 0;
+    // The children that are not entities: their parent may take them over.
+    std::vector<qint32> plain;
     while (!r.EndOfList()) {
         const qint32 k = r.ReadInteger();
         if (!parent || k < 0 || k >= qint32(m_slots.size()) || !ElementAt(k) || IsOpen(k)) continue;
-        AddChild(parent, self, k, height);
+        if (AddChild(parent, self, k, height) && !dynamic_cast<TEntity*>(ElementAt(k))) plain.push_back(k);
     }
     r.ReadListEnd();
+    if (!plain.empty() && !IsReferenced(plain) && parent->ChildrenLoaded())
+        for (qint32 k : plain) m_slots[size_t(k)] = 0;
     if (height > 0) {
         m_heights[self] = height;
         m_slots[size_t(self)] |= kTall;
@@ -957,6 +986,7 @@ void TLoader::DoIt()
         // elements only through child lists, so nothing outside the root's
         // tree is needed by it.
         FreeOutsideRoot(Output(), built, {});
+        CallAfterModelFile(built);
     }
 }
 

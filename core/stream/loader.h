@@ -157,11 +157,14 @@ private:
     // target: the position of the element referred to (-1: none).
     bool ReadReference(const FileProperty& p, TPropValue& value, qint32& target);
     bool IsOpen(qint32 index) const;
+    // Whether an element read so far refers to one of these records.
+    bool IsReferenced(const std::vector<qint32>& positions) const;
     // Whether an element other than the root lacks a parent.
     bool HasElementsOutsideRoot() const;
     // Adds the record child to parent (the record self) when the rules for
     // shared children allow it; height grows to the height it gives self.
-    void AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
+    // Whether the parent lists the child afterwards.
+    bool AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
     TElement* ElementAt(qint32 index) const
     {
         return reinterpret_cast<TElement*>(m_slots[size_t(index)] & ~quintptr(kSlotFlags));
@@ -233,8 +236,14 @@ TElement* LoadElementFile(const QString& fileName);
 // pairs of positions (referrer, referred). Elements reached only through a
 // reference are kept: a referrer may hold it by a field of its own. Used
 // when a load has no ContainerEntity and the caller takes only the root.
-void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-    const std::vector<std::pair<qint32, qint32>>& references);
+// The entries of the elements it frees are set to none.
+void FreeOutsideRoot(
+    TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references);
+
+// AfterModelFile on the entities among the loaded elements (none allowed), in
+// the order given; the entities are taken first, so an entity that frees
+// elements it owned (not entities) leaves no stale entry to call.
+void CallAfterModelFile(const std::vector<TElement*>& loaded);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.
