@@ -1,0 +1,249 @@
+#include "gis/mapcsv/mapmodel.h"
+
+#include "core/values/dynprops.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geoelement.h"
+#include "gis/geometry/geometry.h"
+#include "gis/geometry/geomstrings.h"
+#include "gis/geometry/multigeometry.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <span>
+
+namespace {
+
+// ---------------------------------------------------------------- into the model
+
+template <class T> T* NewPoly(const std::vector<TDoubleCoord>& coords, bool ring)
+{
+    auto* shape = new T();
+    // A ring's closing vertex is the first one again: the area closes itself.
+    const size_t n
+        = ring && coords.size() > 1 && coords.front() == coords.back() ? coords.size() - 1 : coords.size();
+    std::vector<TDoubleCoord> kept(coords.begin(), coords.begin() + ptrdiff_t(n));
+    shape->SetCoords(std::move(kept));
+    shape->RecalculateRect();
+    return shape;
+}
+
+TPointElement* NewPoint(TDoubleCoord c)
+{
+    auto* point = new TPointElement();
+    point->SetMinX(c.X);
+    point->SetMinY(c.Y);
+    return point;
+}
+
+// The areas of the parts from first to last: each outer ring an area, the
+// holes after it added to it.
+std::vector<TAreaElement*> NewAreas(const std::vector<TWktPart>& parts)
+{
+    std::vector<TAreaElement*> areas;
+    for (const TWktPart& part : parts) {
+        if (!part.Hole || areas.empty())
+            areas.push_back(NewPoly<TAreaElement>(part.Coords, true));
+        else
+            areas.back()->AddHole(NewPoly<TAreaElement>(part.Coords, true));
+    }
+    return areas;
+}
+
+TGeometry* NewShape(const TWktShape& shape)
+{
+    switch (shape.Kind) {
+    case TWktKind::Point:
+        return NewPoint(shape.Parts.front().Coords.front());
+    case TWktKind::LineString:
+        return NewPoly<TPolyLineElement>(shape.Parts.front().Coords, false);
+    case TWktKind::Polygon:
+        return NewAreas(shape.Parts).front();
+    case TWktKind::MultiPoint: {
+        auto* string = new TPointString();
+        for (const TWktPart& p : shape.Parts) string->AddAndUpdateRect(NewPoint(p.Coords.front()));
+        return string;
+    }
+    case TWktKind::MultiLineString: {
+        auto* string = new TPolyLineString();
+        for (const TWktPart& p : shape.Parts)
+            string->AddAndUpdateRect(NewPoly<TPolyLineElement>(p.Coords, false));
+        return string;
+    }
+    case TWktKind::MultiPolygon: {
+        auto* multi = new TMultiAreaElement();
+        for (TAreaElement* area : NewAreas(shape.Parts)) multi->AddAndUpdateRect(area);
+        return multi;
+    }
+    }
+    return nullptr;
+}
+
+TRectEntity* NewLayer(const TWktTable& table)
+{
+    bool points = true, lines = true, areas = true;
+    for (const TWktRecord& r : table.Records) {
+        const TWktKind k = r.Shape.Kind;
+        points = points && (k == TWktKind::Point || k == TWktKind::MultiPoint);
+        lines = lines && (k == TWktKind::LineString || k == TWktKind::MultiLineString);
+        areas = areas && (k == TWktKind::Polygon || k == TWktKind::MultiPolygon);
+    }
+    if (table.Records.empty()) return new TGeometryElementCollection();
+    if (points) return new TPointCollection();
+    if (lines) return new TPolyLineCollection();
+    if (areas) return new TAreaCollection();
+    return new TGeometryElementCollection();
+}
+
+// ---------------------------------------------------------------- out of the model
+
+// A shape written out, waiting for the columns every attribute needs.
+struct TRow {
+    TWktRecord record;
+    QString labelX, labelY;
+    QHash<QString, QString> attributes;
+};
+
+struct TOut {
+    std::vector<TRow> rows;
+    QStringList names;  // the attributes' names in the order first met
+    bool labels = false;
+};
+
+std::vector<TDoubleCoord> Ring(TPolyElement* shape)
+{
+    const std::span<const TDoubleCoord> v = shape->CoordsView();
+    std::vector<TDoubleCoord> ring(v.begin(), v.end());
+    if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+    return ring;
+}
+
+void AppendArea(TAreaElement* area, std::vector<TWktPart>& parts)
+{
+    if (auto* multi = dynamic_cast<TMultiAreaElement*>(area)) {
+        for (int i = 0; i < multi->Count(); ++i)
+            if (auto* part = dynamic_cast<TAreaElement*>(multi->Get(i))) AppendArea(part, parts);
+        return;
+    }
+    parts.push_back({Ring(area), false});
+    if (THolesEntity* holes = area->Holes()) {
+        for (int i = 0; i < holes->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i))) parts.push_back({Ring(hole), true});
+    }
+}
+
+// The shape as WKT parts; false for a shape that has none to give (a
+// string's shapes are taken one by one instead).
+bool ShapeOf(TGeometry* g, TWktShape& shape)
+{
+    if (auto* area = dynamic_cast<TAreaElement*>(g)) {
+        AppendArea(area, shape.Parts);
+        shape.Kind = dynamic_cast<TMultiAreaElement*>(area) ? TWktKind::MultiPolygon : TWktKind::Polygon;
+        return !shape.Parts.empty();
+    }
+    if (auto* line = dynamic_cast<TPolyElement*>(g)) {
+        const std::span<const TDoubleCoord> v = line->CoordsView();
+        shape.Kind = TWktKind::LineString;
+        shape.Parts.push_back({{v.begin(), v.end()}, false});
+        return true;
+    }
+    if (dynamic_cast<TPointElement*>(g)) {
+        const TDoubleRect r = g->DoubleRect();
+        shape.Kind = TWktKind::Point;
+        shape.Parts.push_back({{{r.MinX, r.MinY}}, false});
+        return true;
+    }
+    return false;
+}
+
+void Write(TOut& out, TGeometry* g, TElement* attributesOf)
+{
+    TRow row;
+    if (!ShapeOf(g, row.record.Shape)) return;
+    row.record.Line = int(out.rows.size()) + 1;
+    if (auto* area = dynamic_cast<TAreaElement*>(g)) {
+        out.labels = true;
+        row.labelX = QString::number(area->AbsRefX(), 'g', QLocale::FloatingPointShortest);
+        row.labelY = QString::number(area->AbsRefY(), 'g', QLocale::FloatingPointShortest);
+    }
+    auto* object = dynamic_cast<TPropertyGeometryElement*>(attributesOf);
+    if (TProperties* props = object ? object->Properties() : nullptr) {
+        for (int i = 0; i < props->Count(); ++i) {
+            TElement* value = props->Get(i);
+            if (!value || value->Name().isEmpty()) continue;
+            const QString name = value->Name();
+            if (!out.names.contains(name)) out.names << name;
+            row.attributes.insert(name, props->GetPropertyStringByName(name));
+        }
+    }
+    out.rows.push_back(std::move(row));
+}
+
+void Walk(TOut& out, TElement* e)
+{
+    if (!e) return;
+    if (auto* object = dynamic_cast<TGeometryElement*>(e)) {
+        if (TGeometry* g = object->GetGeometry()) {
+            if (dynamic_cast<TGeometryString*>(g))
+                for (int i = 0; i < g->Count(); ++i) {
+                    if (auto* part = dynamic_cast<TGeometry*>(g->Get(i))) Write(out, part, object);
+                }
+            else
+                Write(out, g, object);
+        }
+        return;
+    }
+    if (auto* area = dynamic_cast<TAreaElement*>(e)) {
+        if (!area->IsHole()) Write(out, area, nullptr);
+        return;
+    }
+    if (auto* g = dynamic_cast<TGeometry*>(e); g && !dynamic_cast<TGeometryString*>(e)) {
+        Write(out, g, nullptr);
+        return;
+    }
+    if (dynamic_cast<THolesEntity*>(e)) return;
+    if (auto* entity = dynamic_cast<TEntity*>(e))
+        for (int i = 0; i < entity->Count(); ++i) Walk(out, entity->Get(i));
+}
+
+}  // namespace
+
+TRectEntity* TableToLayer(const TWktTable& table, const QString& name)
+{
+    TRectEntity* layer = NewLayer(table);
+    layer->SetName(name);
+    for (const TWktRecord& r : table.Records) {
+        auto* object = new TPropertyGeometryElement();
+        if (!table.Columns.isEmpty()) {
+            auto* attributes = new TDynamicProperties();
+            for (int i = 0; i < table.Columns.size() && i < r.Values.size(); ++i)
+                attributes->SetPropertyStringByName(table.Columns[i], r.Values[i]);
+            object->SetProperties(attributes);
+        }
+        object->SetGeometry(NewShape(r.Shape));
+        layer->AddAndUpdateRect(object);
+    }
+    return layer;
+}
+
+TWktTable LayerToTable(TElement* root)
+{
+    TOut out;
+    Walk(out, root);
+    // The shape's own number only where no attribute is called "id".
+    const bool number = !out.names.contains(QStringLiteral("id"));
+    TWktTable table;
+    if (number) table.Columns << QStringLiteral("id");
+    table.Columns << out.names;
+    if (out.labels) table.Columns << QStringLiteral("popis_x") << QStringLiteral("popis_y");
+    table.WktColumn = int(table.Columns.size());
+    for (TRow& row : out.rows) {
+        TWktRecord& r = row.record;
+        if (number) r.Values << QString::number(r.Line);
+        for (const QString& name : out.names) r.Values << row.attributes.value(name);
+        if (out.labels) r.Values << row.labelX << row.labelY;
+        table.Records.push_back(std::move(r));
+    }
+    return table;
+}
