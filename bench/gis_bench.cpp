@@ -26,7 +26,14 @@
 // ratios (bench/benchstats.h). A benchmark whose side of ours this build
 // does not have prints the peer's figures alone.
 #include "bench/benchstats.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geometry.h"
 #include "gis/geometry/ringcross.h"
+#include "gis/mapcsv/mapmodel.h"
 #include "gis/mapcsv/wktcsv.h"
 
 #include <boost/geometry.hpp>
@@ -35,11 +42,14 @@
 
 #include <malloc.h>
 
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -437,23 +447,61 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+// The heap a layer takes when a model file of it is loaded.
+size_t LoadedBytes(const QString& file)
+{
+    const size_t before = HeapInUse();
+    std::unique_ptr<TElement> layer(LoadElementFile(file));
+    if (!layer) Die("cannot load " + file.toStdString());
+    const size_t after = HeapInUse();
+    return after - before;
+}
+
 int Memory(int argc, char** argv)
 {
     if (argc < 3) Die("memory LINES.csv");
-    std::vector<std::vector<TDoubleCoord>> lines = LinesOf(Load(argv[2]));
+    const TWktTable table = Load(argv[2]);
+    std::vector<std::vector<TDoubleCoord>> lines = LinesOf(table);
     size_t vertices = 0;
     for (const auto& l : lines) vertices += l.size();
+    std::printf("%zu lines, %zu vertices\n", lines.size(), vertices);
+
     Geos g;
     std::vector<GEOSGeometry*> geoms;
     geoms.reserve(lines.size());
     const size_t before = HeapInUse();
     for (const auto& l : lines) geoms.push_back(g.Line(l));
-    const size_t after = HeapInUse();
-    std::printf("%zu lines, %zu vertices\n", lines.size(), vertices);
-    std::printf("GEOS line strings: %.1f bytes per vertex (%.1f MB)\n",
-        double(after - before) / double(vertices), double(after - before) / 1e6);
-    std::printf("ours: no line layer in this build\n");
+    const double geos = double(HeapInUse() - before) / double(vertices);
     for (GEOSGeometry* l : geoms) GEOSGeom_destroy_r(g.h, l);
+    std::printf("GEOS line strings: %.1f bytes per vertex\n", geos);
+
+    // Ours: the lines as bare polylines of a layer, and as map objects with
+    // their attributes (what mapcsv writes), each saved to a model file and
+    // loaded; the heap the loaded layer holds.
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterGeometryClasses();
+    QTemporaryDir dir;
+    if (!dir.isValid()) Die("no temporary folder");
+    {
+        TPolyLineCollection bare;
+        for (const auto& l : lines) {
+            auto* line = new TPolyLineElement();
+            line->SetCoords(l);
+            line->RecalculateRect();
+            bare.AddAndUpdateRect(line);
+        }
+        SaveElementFile(&bare, dir.filePath("bare.kvr"));
+    }
+    {
+        std::unique_ptr<TRectEntity> objects(TableToLayer(table, QStringLiteral("linie")));
+        SaveElementFile(objects.get(), dir.filePath("objects.kvr"));
+    }
+    const double bare = double(LoadedBytes(dir.filePath("bare.kvr"))) / double(vertices);
+    const double objects = double(LoadedBytes(dir.filePath("objects.kvr"))) / double(vertices);
+    std::printf("ours, a layer of polylines: %.1f bytes per vertex, %.2f x GEOS\n", bare, bare / geos);
+    std::printf("ours, map objects with %lld attributes each: %.1f bytes per vertex, %.2f x GEOS\n",
+        (long long)table.Columns.size(), objects, objects / geos);
     return 0;
 }
 
