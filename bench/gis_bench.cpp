@@ -26,6 +26,8 @@
 // ratios (bench/benchstats.h). A benchmark whose side of ours this build
 // does not have prints the peer's figures alone.
 #include "bench/benchstats.h"
+#include "core/model/elementpool.h"
+#include "core/model/entity.h"
 #include "core/registration.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
@@ -33,6 +35,8 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/ringcross.h"
+#include "gis/index/qtree.h"
+#include "gis/index/registration.h"
 #include "gis/mapcsv/mapmodel.h"
 #include "gis/mapcsv/wktcsv.h"
 
@@ -287,13 +291,36 @@ int Quadtree(int argc, char** argv)
     std::printf("%zu boxes (%zu long thin ones), map %.0f x %.0f m\n", boxes.size(), thin,
         map.MaxX - map.MinX, map.MaxY - map.MinY);
 
+    // Our elements: a rect entity per box, held by a layer so that freeing
+    // a tree frees none of them (the peer's boxes, too, exist before).
+    RegisterIndexClasses();
+    TOwnerEntity layer;
+    std::vector<TElement*> elements;
+    elements.reserve(boxes.size());
+    for (const TDoubleRect& b : boxes) {
+        auto* e = new TRectEntity();
+        e->SetByDoubleRect(b);
+        layer.AddElement(e);
+        elements.push_back(e);
+    }
+    auto buildOurs = [&] {
+        auto tree = std::make_unique<TRectEntityQTree>();
+        for (TElement* e : elements)
+            if (!tree->Extend(e)) Die("the quadtree did not take a box");
+        return tree;
+    };
+
     using Tree = bgi::rtree<BValue, bgi::quadratic<16>>;
     auto buildPeer = [&](Tree& tree) {
         for (unsigned i = 0; i < boxes.size(); ++i)
             tree.insert(
                 {BBox(BPoint(boxes[i].MinX, boxes[i].MinY), BPoint(boxes[i].MaxX, boxes[i].MaxY)), i});
     };
-    RunPair({"build, one box at a time", {},
+    RunPair({"build, one box at a time",
+                [&] {
+                    const std::unique_ptr<TRectEntityQTree> tree = buildOurs();
+                    return double(elements.size() - size_t(tree->MissingCount()));
+                },
                 [&] {
                     Tree tree;
                     buildPeer(tree);
@@ -301,6 +328,9 @@ int Quadtree(int argc, char** argv)
                 }},
         rounds);
 
+    const std::unique_ptr<TRectEntityQTree> ours = buildOurs();
+    std::printf("  our quadtree: %d leaves, %.2f entries per element\n", ours->LeavesCount(),
+        double(ours->ElementsCount()) / double(elements.size()));
     Tree tree;
     buildPeer(tree);
     for (const double size : {100.0, 2000.0, 20000.0}) {
@@ -310,8 +340,18 @@ int Quadtree(int argc, char** argv)
             windows.push_back({x - size / 2, y - size / 2, x + size / 2, y + size / 2});
         }
         std::vector<BValue> found;
+        std::vector<TElement*> hits;
         const std::string what = "10,000 windows of " + std::to_string(int(size)) + " m";
-        RunPair({what.c_str(), {},
+        RunPair({what.c_str(),
+                    [&] {
+                        double n = 0;
+                        for (const TDoubleRect& w : windows) {
+                            hits.clear();
+                            ours->QueryWindow(w, hits);
+                            n += double(hits.size());
+                        }
+                        return n;
+                    },
                     [&] {
                         double n = 0;
                         for (const TDoubleRect& w : windows) {
@@ -441,10 +481,14 @@ int Noded(int argc, char** argv)
     return fault.empty() ? 0 : 1;
 }
 
+// Bytes handed out by the heap and the element pool, the pool's slabs not
+// counted as heap (as bench_geometry_memory counts them).
 size_t HeapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    const TElementPool& pool = TElementPool::Program();
+    return m.uordblks + m.hblkhd - pool.SlabBytes() + pool.BytesInUse();
 }
 
 // The heap a layer takes when a model file of it is loaded.
