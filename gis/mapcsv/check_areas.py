@@ -69,8 +69,11 @@ def read_csv(path):
 
 def reference_faces(lines):
     """GEOS polygonize of the lines, each end that lies within SNAP of a
-    node (an end shared by two lines or more) moved onto it first, as
-    joining does."""
+    node (an end shared by two lines or more) moved onto it first; and the
+    nodes that took such an end. Joining snaps a later line onto an earlier
+    one, so which of the two points stays depends on the order of the
+    lines: a face at such a node may differ by the strip its boundary moved
+    by, at most SNAP wide."""
     count = {}
     for l in lines:
         for e in (l.coords[0], l.coords[-1]):
@@ -87,12 +90,16 @@ def reference_faces(lines):
         return min(near, key=lambda n: n.distance(Point(e))).coords[0]
 
     snapped = []
+    moved = []
     for l in lines:
         coords = list(l.coords)
-        coords[0] = onto_node(coords[0])
-        coords[-1] = onto_node(coords[-1])
+        for i in (0, -1):
+            to = onto_node(coords[i])
+            if to != coords[i]:
+                moved.append(Point(to))
+            coords[i] = to
         snapped.append(LineString(coords))
-    return list(polygonize(snapped))
+    return list(polygonize(snapped)), moved
 
 
 def main():
@@ -132,7 +139,15 @@ def compare(lines_csv, areas_csv):
     rows = read_csv(lines_csv)
     lines = [shapely_wkt.loads(r["wkt"]) for r in rows]
     dangles = [l for l, r in zip(lines, rows) if r["kind"] == "visici"]
-    expected = reference_faces(lines)
+    expected, moved = reference_faces(lines)
+    near = STRtree(moved) if moved else None
+
+    def tolerance(face):
+        """1e-6 of the area, or, for a face with a snapped node on its
+        boundary, the strip SNAP wide along it."""
+        if near is not None and any(p.distance(face.exterior) <= SNAP for p in near.query(face.buffer(SNAP))):
+            return SNAP * face.exterior.length
+        return REL * face.area
 
     ours = []
     for r in read_csv(areas_csv):
@@ -161,11 +176,12 @@ def compare(lines_csv, areas_csv):
             fail("two faces of polygonize lie in the area around %s" % inside.wkt)
         used.add(i)
         shape = ours[i][0]
-        if abs(shape.area - face.area) > REL * face.area:
+        if abs(shape.area - face.area) > tolerance(face):
             fail("the face around %s: area %.6f, polygonize %.6f" % (inside.wkt, shape.area, face.area))
         want = sorted(Polygon(h).area for h in face.interiors)
         got = sorted(Polygon(h).area for h in shape.interiors)
         if len(want) != len(got) or any(abs(a - b) > REL * a for a, b in zip(want, got)):
+            # Enclaves are closed lines no other line meets: never snapped.
             fail("the face around %s: holes %s, polygonize %s" % (inside.wkt, got, want))
 
     for shape, label in ours:

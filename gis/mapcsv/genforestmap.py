@@ -47,6 +47,8 @@ from shapely.prepared import prep
 CENTRE_X = -750000.0
 CENTRE_Y = -1050000.0
 CELL_AREA = 15000.0
+# No boundary piece between two nodes is shorter (metres).
+MIN_EDGE = 1.0
 
 
 def fmt(v):
@@ -132,6 +134,35 @@ def voronoi_cells(rng, outline, count, bend=0):
              for a in np.linspace(0, 2 * math.pi, 16, endpoint=False)]
     vor = Voronoi(np.array(inside + outside + frame))
     vertices = np.round(vor.vertices, 3)
+    # Vertices closer than MIN_EDGE become one (the first of them): a
+    # surveyed map has no boundary pieces of a few centimetres, which
+    # joining with a snap distance would take away.
+    same = list(range(len(vertices)))
+
+    def root(v):
+        while same[v] != v:
+            same[v] = same[same[v]]
+            v = same[v]
+        return v
+
+    for a, b in sorted(cKDTree(vertices).query_pairs(MIN_EDGE)):
+        ra, rb = root(a), root(b)
+        if ra != rb:
+            same[max(ra, rb)] = min(ra, rb)
+    regions = []
+    for i in range(count):
+        region = vor.regions[vor.point_region[i]]
+        if -1 in region:
+            return None
+        merged = []
+        for v in (root(v) for v in region):
+            if not merged or merged[-1] != v:
+                merged.append(v)
+        while len(merged) > 1 and merged[0] == merged[-1]:
+            merged.pop()
+        if len(merged) < 3:
+            return None
+        regions.append(merged)
     salt = int(rng.integers(1 << 30))
     # The smallest angle between two edges at each vertex bounds how far
     # the edges of that vertex may bend.
@@ -139,7 +170,8 @@ def voronoi_cells(rng, outline, count, bend=0):
     if bend:
         ways = {}
         for v, w in vor.ridge_vertices:
-            if v >= 0 and w >= 0:
+            if v >= 0 and w >= 0 and root(v) != root(w):
+                v, w = root(v), root(w)
                 for a, b in ((v, w), (w, v)):
                     d = vertices[b] - vertices[a]
                     ways.setdefault(a, []).append(math.atan2(d[1], d[0]))
@@ -148,10 +180,7 @@ def voronoi_cells(rng, outline, count, bend=0):
             gaps = [b - a for a, b in zip(angles, angles[1:])] + [angles[0] + 2 * math.pi - angles[-1]]
             slope[v] = min(0.1, math.tan(min(gaps) / 3))
     cells = []
-    for i in range(count):
-        region = vor.regions[vor.point_region[i]]
-        if -1 in region or len(region) < 3:
-            return None
+    for i, region in enumerate(regions):
         ring = []
         for j, v in enumerate(region):
             w = region[(j + 1) % len(region)]
