@@ -12,7 +12,10 @@ out as CSV with WKT (mapcsv) and compares them with shapely's polygonize of
 the same lines, their near-miss ends snapped onto the nodes they missed:
 
 - the same number of faces;
-- every face's area equal to 1e-6 relative, matched face to face;
+- every face's area equal to 1e-6 relative, matched face to face (a face
+  with a snapped node on its boundary to the strip SNAP wide along it:
+  joining snaps a later line onto an earlier one, so which of the two
+  points stays depends on the order of the lines);
 - the same holes in the same faces (their count and areas);
 - no dangle in any area's boundary;
 - every label point inside its area.
