@@ -127,7 +127,7 @@ public:
     // Counted from the first vertex (aBegin) or from the last.
     TDoubleCoord GetOrientedCoord(int i, bool aBegin);
     // Empties the rectangle and grows it by every vertex.
-    void RecalculateRect();
+    virtual void RecalculateRect();
 
     // ---- vertices as elements
     // The vertex as an element (the shape turns to element form); none
