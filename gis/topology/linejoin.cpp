@@ -304,9 +304,7 @@ void TLineJoiner::JoinOne(TJoinLine& line)
     } catch (const std::exception& e) {
         Protocol.Add(QStringLiteral("Chyba při komparaci linie č.") + QString::number(line.No)
             + QStringLiteral(": ") + ExceptionText(e));
-        // The line was not replaced: it stays in the output as it stands.
-        m_grid.Add(&line);
-        return;
+        return;  // the line stays where it was, out of the joined network
     }
     if (set.Empty() || set[0].Line != &line) return;
     if (Settings.MaxOutputAbscLength > 0)
@@ -379,8 +377,8 @@ void TLineJoiner::SaveRun(TAbscSet& set, int first, int last)
         v0 = v1;
         k = e + 1;
     }
-    // The pieces go into the output first; only then is p replaced, so that
-    // a failure on the way leaves p whole where it was.
+    // The pieces go into the output first; only then is p taken out and
+    // replaced, so that a failure on the way leaves p whole where it was.
     for (Piece& pc : pieces) {
         if (pc.existing) continue;
         TJoinLine* n = NewLine();
@@ -393,6 +391,8 @@ void TLineJoiner::SaveRun(TAbscSet& set, int first, int last)
     }
     for (Piece& pc : pieces)
         if (pc.made) m_grid.Add(pc.made);
+    m_grid.Remove(p);
+    p->Dead = true;
     for (Piece& pc : pieces) {
         if (!pc.made) continue;
         for (int k = pc.from; k <= pc.to; ++k) {
@@ -400,15 +400,12 @@ void TLineJoiner::SaveRun(TAbscSet& set, int first, int last)
             set[k].Index -= int(pc.v0);
         }
     }
-    if (Sink) {
-        for (Piece& pc : pieces) {
-            if (pc.made)
-                Sink->PieceMade(*p, *pc.made);
-            else
-                Sink->DuplicateFound(*p, *pc.existing, pc.swap);
-        }
+    if (!Sink) return;
+    for (Piece& pc : pieces) {
+        if (pc.made)
+            Sink->PieceMade(*p, *pc.made);
+        else
+            Sink->DuplicateFound(*p, *pc.existing, pc.swap);
     }
-    m_grid.Remove(p);
-    p->Dead = true;
-    if (Sink) Sink->LineReplaced(*p);
+    Sink->LineReplaced(*p);
 }

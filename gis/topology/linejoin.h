@@ -87,7 +87,8 @@ public:
     // A stretch of line duplicates the existing line (the other way round
     // when swap) and is left out.
     virtual void DuplicateFound(TJoinLine& line, TJoinLine& existing, bool swap) = 0;
-    // line is replaced by its pieces and leaves the run.
+    // line is replaced by its pieces and may be freed: said once every piece
+    // and duplicate of it was told without a failure.
     virtual void LineReplaced(TJoinLine& line) = 0;
 };
 

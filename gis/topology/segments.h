@@ -8,6 +8,7 @@
 // vertex or per segment.
 #include "gis/geometry/doublecoord.h"
 
+#include <cstddef>
 #include <deque>
 #include <vector>
 
