@@ -1,103 +1,51 @@
 #include "gis/topology/segments.h"
 
+#include "gis/geometry/planegeo.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace joingeo {
 
-double Distance(TDoubleCoord a, TDoubleCoord b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+double Distance(TDoubleCoord a, TDoubleCoord b) { return GiveDistance(a.X, a.Y, b.X, b.Y); }
 
 bool WithinTolerance(TDoubleCoord a, TDoubleCoord b, double tolerance)
 {
-    return std::abs(a.X - b.X) <= tolerance && std::abs(a.Y - b.Y) <= tolerance
-        && Distance(a, b) <= tolerance;
+    return PointsAreWithinTolerance(a.X, a.Y, b.X, b.Y, tolerance);
 }
 
 bool SegmentBoxesOverlap(TDoubleCoord a1, TDoubleCoord a2, TDoubleCoord b1, TDoubleCoord b2, double tolerance)
 {
-    const auto [aMinX, aMaxX] = std::minmax(a1.X, a2.X);
-    const auto [aMinY, aMaxY] = std::minmax(a1.Y, a2.Y);
-    const auto [bMinX, bMaxX] = std::minmax(b1.X, b2.X);
-    const auto [bMinY, bMaxY] = std::minmax(b1.Y, b2.Y);
-    if (bMinY > aMaxY + tolerance || aMinY > bMaxY + tolerance) return false;
-    if (bMinX > aMaxX + tolerance || aMinX > bMaxX + tolerance) return false;
-    return true;
+    return ::SegmentBoxesOverlap(a1.X, a1.Y, a2.X, a2.Y, b1.X, b1.Y, b2.X, b2.Y, tolerance);
 }
 
 bool InSegmentBox(TDoubleCoord p, TDoubleCoord a, TDoubleCoord b)
 {
-    constexpr double eps = 1e-4;
-    const auto [minX, maxX] = std::minmax(a.X, b.X);
-    const auto [minY, maxY] = std::minmax(a.Y, b.Y);
-    return p.X > minX - eps && p.X < maxX + eps && p.Y > minY - eps && p.Y < maxY + eps;
+    return XYIsInSegmentBox(p.X, p.Y, a.X, a.Y, b.X, b.Y);
 }
 
 TDoubleCoord FootOfPerpendicular(
     TDoubleCoord p, TDoubleCoord a, TDoubleCoord b, bool& onSegment, double& distance)
 {
     TDoubleCoord f;
-    if (std::abs(b.X - a.X) < 1e-9) {
-        f = {a.X, p.Y};
-    } else if (std::abs(b.Y - a.Y) < 1e-9) {
-        f = {p.X, a.Y};
-    } else {
-        const double k = (b.Y - a.Y) / (b.X - a.X);
-        const double m = -1 / k;
-        f.X = (a.Y - p.Y + m * p.X - k * a.X) / (m - k);
-        f.Y = (a.X - p.X - k * p.Y + m * a.Y) / (m - k);
-    }
-    onSegment = InSegmentBox(f, a, b);
-    distance = Distance(f, p);
+    GiveFootOfPerpendicular(onSegment, f.X, f.Y, p.X, p.Y, a.X, a.Y, b.X, b.Y, distance);
     return f;
 }
 
 bool IntersectSegments(TDoubleCoord a1, TDoubleCoord a2, TDoubleCoord b1, TDoubleCoord b2, TDoubleCoord& x,
     bool& onFirst, bool& onSecond)
 {
-    onFirst = onSecond = false;
-    const double x2 = a2.X - a1.X, y2 = a2.Y - a1.Y;
-    const double x3 = b1.X - a1.X, y3 = b1.Y - a1.Y;
-    const double x4 = b2.X - a1.X, y4 = b2.Y - a1.Y;
-    const bool flat1 = std::abs(y2) <= 1e-20;
-    const bool flat2 = std::abs(y4 - y3) <= 1e-20;
-    const double k1 = flat1 ? 0 : x2 / y2;
-    const double q1 = 0;
-    const double k2 = flat2 ? 0 : (x4 - x3) / (y4 - y3);
-    const double q2 = flat2 ? 0 : x3 - k2 * y3;
-    double X = 0, Y = 0;
-    if (flat1 && flat2) return false;
-    if (flat1) {
-        Y = 0;
-        X = k2 * Y + q2;
-    } else if (flat2) {
-        Y = y3;
-        X = k1 * Y + q1;
-    } else {
-        const double d = k1 - k2;
-        if (std::abs(d) > 1e17) return false;
-        if (std::abs(q2 - q1) >= std::abs(1e20 * d) || std::abs(k1 * q2 - k2 * q1) >= std::abs(1e20 * d))
-            return false;
-        Y = (q2 - q1) / d;
-        X = (k1 * q2 - k2 * q1) / d;
-    }
-    onFirst = flat1 ? (X >= std::min(0.0, x2) && X <= std::max(0.0, x2))
-                    : (Y >= std::min(0.0, y2) && Y <= std::max(0.0, y2));
-    onSecond = flat2 ? (X >= std::min(x3, x4) && X <= std::max(x3, x4))
-                     : (Y >= std::min(y3, y4) && Y <= std::max(y3, y4));
-    x = {X + a1.X, Y + a1.Y};
-    return true;
+    bool parallel = false;
+    ::IntersectSegments(
+        x.X, x.Y, parallel, a1.X, a1.Y, a2.X, a2.Y, b1.X, b1.Y, b2.X, b2.Y, onFirst, onSecond);
+    if (parallel) onFirst = onSecond = false;
+    return !parallel;
 }
 
 TDoubleCoord PointTowards(TDoubleCoord a, TDoubleCoord b, double maxDistance, double grid)
 {
-    TDoubleCoord r = b;
-    const double d = Distance(a, b);
-    if (d > 0 && d > maxDistance)
-        r = {a.X + (b.X - a.X) * maxDistance / d, a.Y + (b.Y - a.Y) * maxDistance / d};
-    if (grid != 0) {
-        r.X = std::nearbyint(r.X / grid) * grid;
-        r.Y = std::nearbyint(r.Y / grid) * grid;
-    }
+    TDoubleCoord r;
+    GivePointTowards(r.X, r.Y, a.X, a.Y, b.X, b.Y, maxDistance, grid);
     return r;
 }
 

@@ -12,8 +12,8 @@
 #include <deque>
 #include <vector>
 
-// Plane routines of the joining phases, with the guards the engine's plane
-// geometry uses everywhere (exact comparisons unless a tolerance is named).
+// The engine's plane routines (gis/geometry/planegeo.h) in the form the
+// joining phases use them: on TDoubleCoord values.
 namespace joingeo {
 
 double Distance(TDoubleCoord a, TDoubleCoord b);
