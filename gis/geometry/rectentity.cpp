@@ -111,17 +111,20 @@ double TRectEntity::Height() const
     return h == 0 ? kNoSize : h;
 }
 
+// The size read for a rectangle without one is taken back as none, so that
+// a degenerate rectangle (a point, a vertical line) keeps its size through
+// the model files, which store what Width and Height read.
 void TRectEntity::SetWidth(double w)
 {
     const double ref = AbsRefX();
-    GetRect()->SetWidth(w);
+    GetRect()->SetWidth(w == kNoSize ? 0 : w);
     SetAbsRefX(ref);
 }
 
 void TRectEntity::SetHeight(double h)
 {
     const double ref = AbsRefY();
-    GetRect()->SetHeight(h);
+    GetRect()->SetHeight(h == kNoSize ? 0 : h);
     SetAbsRefY(ref);
 }
 
@@ -586,6 +589,8 @@ void TText::Save(TValueWriter& writer)
 
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
+#include "gis/geometry/geometry.h"
+#include "gis/geometry/geomstrings.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -614,5 +619,15 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TSelectedElement>();
     RegisterKavraClass<TPathRectInfoElement>();
     RegisterKavraClass<TWCSWorld>();
+    // Shapes and geometry strings.
+    RegisterKavraClass<TGeometry>();
+    RegisterKavraClass<TPointElement>();
+    RegisterKavraClass<TTextElement>();
+    RegisterKavraClass<TPolyElement>();
+    RegisterKavraClass<TPolyLineElement>();
+    RegisterKavraClass<TPointString>();
+    RegisterKavraClass<TTextString>();
+    RegisterKavraClass<TPolyLineString>();
+    RegisterKavraClass<TAreaString>();
     SetRectUpdater(&UpdateGroupRect);
 }

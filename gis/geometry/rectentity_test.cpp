@@ -263,6 +263,9 @@ TEST(RectEntity, BothModelFormatsRoundTrip)
             text->Text = QStringLiteral("Ždár");
             text->Orientation = 1.25;
             root->AddElement(text);
+            // Without width or height: the size read (0.00001) comes back as none.
+            root->AddElement(Box(5, 0, 5, 10));
+            root->AddElement(Box(7, 8, 7, 8));
             if (older) {
                 TSaver saver;
                 saver.SetName(file);
@@ -280,7 +283,9 @@ TEST(RectEntity, BothModelFormatsRoundTrip)
             EXPECT_EQ(root->RefPosition(), 6);
             EXPECT_EQ(root->Index(), 3);
         }
-        ASSERT_EQ(root->Count(), 2);
+        ASSERT_EQ(root->Count(), 4);
+        EXPECT_EQ(static_cast<TRectEntity*>(root->Get(2))->DoubleRect(), (TDoubleRect {5, 0, 5, 10}));
+        EXPECT_EQ(static_cast<TRectEntity*>(root->Get(3))->DoubleRect(), (TDoubleRect {7, 8, 7, 8}));
         auto* empty = dynamic_cast<TRectEntity*>(root->Get(0));
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(empty->GetName(), QStringLiteral("prázdný"));
