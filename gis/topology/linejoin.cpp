@@ -1,5 +1,8 @@
 #include "gis/topology/linejoin.h"
 
+#include "core/model/registry.h"
+#include "gis/geometry/geometry.h"
+#include "gis/topology/exchangehooks.h"
 #include "platform/encoding/codepage.h"
 #include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 // ---------------------------------------------------------------- TJoinProtocol
 
@@ -408,4 +412,220 @@ void TLineJoiner::SaveRun(TAbscSet& set, int first, int last)
             Sink->DuplicateFound(*p, *pc.existing, pc.swap);
     }
     Sink->LineReplaced(*p);
+}
+
+// ---------------------------------------------------------------- TJoinLines
+
+KAVRA_IMPLEMENT(TQTreeTopLin, "TopoJoin")
+KAVRA_IMPLEMENT(TJoinLines, "TopoJoin")
+
+namespace {
+
+// The line's number: its property "Cislo" where it has one.
+int LineNumber(TElement* e)
+{
+    const QString name = QStringLiteral("Cislo");
+    return e && e->HasPropertyByName(name) ? e->GetPropertyIntByName(name) : -1;
+}
+
+std::vector<TDoubleCoord> VerticesOf(TPolyLineElement* line)
+{
+    const std::span<const TDoubleCoord> v = line->CoordsView();
+    return {v.begin(), v.end()};
+}
+
+// Progress of the run and of its rules through the tool.
+class TToolFeedback : public TJoinFeedback {
+public:
+    explicit TToolFeedback(TTool& tool) : m_tool(tool) { }
+    void ProgressStart(const QString& title, int maximum) override
+    {
+        m_tool.StartProgress(title, 0, maximum);
+    }
+    void ProgressStep(int position, const QString& text) override
+    {
+        m_tool.SetProgress(position);
+        m_tool.SetProgressText(text);
+    }
+    void ProgressEnd() override { m_tool.SetProgressText(QStringLiteral("OK.")); }
+    void ProcessMessages() override { ProcessPendingMessages(); }
+
+private:
+    TTool& m_tool;
+};
+
+// Turns what the joining does to its plain lines into shapes: each piece
+// becomes a polyline in the output tree, announced to the owners of the line
+// it came from before anything else happens; a replaced line is freed.
+class TElementSink : public TJoinSink {
+public:
+    explicit TElementSink(TQTreeTopLin& tree) : m_tree(tree) { }
+    TPolyLineElement* Element(const TJoinLine& l) const { return static_cast<TPolyLineElement*>(l.Tag); }
+
+    void PieceMade(TJoinLine& line, TJoinLine& piece) override
+    {
+        TPolyLineElement* from = Element(line);
+        auto* n = new TPolyLineElement();
+        n->SetName(from->Name());
+        n->SetUUID(from->UUID());
+        n->SetUID(from->UID());
+        n->SetTimeStamp(from->TimeStamp());
+        n->SetIsDone(piece.Done);
+        n->SetCoords(piece.Coords);
+        n->RecalculateRect();
+        n->CalculateLabelProps();
+        n->SetGIndex(from->GIndex());
+        piece.Tag = n;
+        m_tree.Add(n);  // the tree is its first owner
+        Filed.insert(n);
+        from->SetAngle(0);
+        from->PostMsgToOwners(tm_DivideGeometry, n, false);
+        DrainEngineMessages();
+    }
+
+    void DuplicateFound(TJoinLine& line, TJoinLine& existing, bool swap) override
+    {
+        try {
+            TPolyLineElement* from = Element(line);
+            TPolyLineElement* to = Element(existing);
+            from->SetAngle(swap ? 1 : 0);
+            to->SetGIndex(from->GIndex());
+            from->PostMsgToOwners(tm_DivideGeometry, to, false);
+            DrainEngineMessages();
+        } catch (const std::exception&) {
+            dx::ui::ui().message(QStringLiteral("hopla!"), dx::ui::MessageKind::Error);
+        }
+    }
+
+    void LineReplaced(TJoinLine& line) override
+    {
+        delete Element(line);  // its owners (layers, tree leaves) let go of it
+        line.Tag = nullptr;
+    }
+
+private:
+    TQTreeTopLin& m_tree;
+
+public:
+    std::unordered_set<TElement*> Filed;
+};
+
+}  // namespace
+
+TJoinLines::~TJoinLines() = default;
+
+void TJoinLines::DescribeClass(TClassBuilder<TJoinLines>& b)
+{
+    b.prop(
+        "SnapDistance", [](TJoinLines* t) { return t->SnapDistance; },
+        [](TJoinLines* t, double v) { t->SnapDistance = v; });
+    b.prop(
+        "MinLength", [](TJoinLines* t) { return t->MinLength; },
+        [](TJoinLines* t, double v) { t->MinLength = v; });
+    b.prop(
+        "OnlyEnds", [](TJoinLines* t) { return t->OnlyEnds; },
+        [](TJoinLines* t, bool v) { t->OnlyEnds = v; });
+    b.prop(
+        "SelfTest", [](TJoinLines* t) { return t->SelfTest; },
+        [](TJoinLines* t, bool v) { t->SelfTest = v; });
+    b.prop(
+        "PrepocitavatPopBodyLinii", [](TJoinLines* t) { return t->PrepocitavatPopBodyLinii; },
+        [](TJoinLines* t, bool v) { t->PrepocitavatPopBodyLinii = v; });
+    b.prop(
+        "CompareOnlyDifferentSource", [](TJoinLines* t) { return t->CompareOnlyDifferentSource; },
+        [](TJoinLines* t, bool v) { t->CompareOnlyDifferentSource = v; });
+    b.prop(
+        "MaxOutputAbscLength", [](TJoinLines* t) { return t->MaxOutputAbscLength; },
+        [](TJoinLines* t, double v) { t->MaxOutputAbscLength = v; });
+    b.prop(
+        "RoundKoef", [](TJoinLines* t) { return t->RoundKoef; },
+        [](TJoinLines* t, double v) { t->RoundKoef = v; });
+    b.prop(
+        "DivideOutputLines", [](TJoinLines* t) { return t->DivideOutputLines; },
+        [](TJoinLines* t, bool v) { t->DivideOutputLines = v; });
+    b.prop("Protocol", &TJoinLines::Protocol, &TJoinLines::SetProtocol);
+    b.prop(
+        "UseProtocol", [](TJoinLines* t) { return t->UseProtocol; },
+        [](TJoinLines* t, bool v) { t->UseProtocol = v; });
+    b.prop(
+        "ProtocoledLine", [](TJoinLines* t) { return t->ProtocoledLine; },
+        [](TJoinLines* t, qint32 v) { t->ProtocoledLine = v; });
+    b.prop("FixedLines", &TJoinLines::FixedLines, &TJoinLines::SetFixedLines);
+}
+
+void TJoinLines::SetProtocol(const QString& path)
+{
+    m_protocol = path;
+    TJoinProtocol p;
+    p.Path = path;
+    p.Reset();
+}
+
+TEntity* TJoinLines::FixedLines() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_fixedLines)); }
+void TJoinLines::SetFixedLines(TEntity* e) { m_fixedLines = ElementHandle(e); }
+
+void TJoinLines::DoIt()
+{
+    auto* input = dynamic_cast<TRectEntity*>(Input());
+    if (!input) return;
+    auto* tree = new TQTreeTopLin();
+    const TDoubleRect r = input->DoubleRect();
+    try {
+        tree->SetForRectangle(r.MinX, r.MinY, r.MaxX, r.MaxY);
+    } catch (const std::exception& e) {
+        delete tree;
+        dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
+        return;
+    }
+
+    TLineJoiner joiner;
+    joiner.Settings.SnapDistance = SnapDistance;
+    joiner.Settings.MinLength = MinLength;
+    joiner.Settings.OnlyEnds = OnlyEnds;
+    joiner.Settings.SelfTest = SelfTest;
+    joiner.Settings.CompareOnlyDifferentSource = CompareOnlyDifferentSource;
+    joiner.Settings.MaxOutputAbscLength = MaxOutputAbscLength;
+    joiner.Settings.RoundKoef = RoundKoef;
+    joiner.Settings.DivideOutputLines = DivideOutputLines;
+    joiner.Protocol.Path = m_protocol;
+    joiner.Protocol.Use = UseProtocol;
+    TToolFeedback feedback(*this);
+    joiner.Feedback = &feedback;
+    TElementSink sink(*tree);
+    joiner.Sink = &sink;
+
+    auto take = [](TElement* e, auto add) {
+        auto* line = dynamic_cast<TPolyLineElement*>(e);
+        if (!line) return;
+        TJoinLine* l = add(VerticesOf(line), LineNumber(line), ExchangeServices().ObjectRegister(line));
+        l->Tag = line;
+    };
+    if (TEntity* fixed = FixedLines())
+        for (int i = 0; i < fixed->Count(); ++i)
+            take(fixed->Get(i), [&](auto&&... a) { return joiner.AddFixedLine(a...); });
+    for (int i = 0; i < input->Count(); ++i)
+        take(input->Get(i), [&](auto&&... a) { return joiner.AddLine(a...); });
+    for (TJoinLine* l : joiner.InputLines()) static_cast<TPolyLineElement*>(l->Tag)->SetIsDone(false);
+    if (TEntity* fixed = FixedLines())
+        for (int i = 0; i < fixed->Count(); ++i)
+            if (auto* line = dynamic_cast<TPolyLineElement*>(fixed->Get(i))) line->SetIsDone(true);
+
+    const bool ran = joiner.Run();
+    // Lines that stay write back what the joining moved or put on them, and
+    // every line of the network goes into the tree.
+    for (TJoinLine* l : joiner.Output()) {
+        auto* e = static_cast<TPolyLineElement*>(l->Tag);
+        if (!e) continue;
+        const std::span<const TDoubleCoord> now = e->CoordsView();
+        if (!std::equal(now.begin(), now.end(), l->Coords.begin(), l->Coords.end())) {
+            e->SetCoords(l->Coords);
+            e->RecalculateRect();
+        }
+        if (l->Done) e->SetIsDone(true);
+        if (!sink.Filed.count(e)) tree->Add(e);
+    }
+    if (!tree->IsComplete())
+        dx::ui::ui().message(IncompleteIndexText(tree->MissingCount()), dx::ui::MessageKind::Warning);
+    (void)ran;  // a failed run was shown; its output holds what was joined
+    SetOutput(tree);
 }

@@ -8,6 +8,8 @@
 //
 // TLineJoiner runs on plain vertex arrays; the script tool over map lines
 // hands its lines in and takes the pieces back through TJoinSink.
+#include "core/tools/tool.h"
+#include "gis/index/qtree.h"
 #include "gis/topology/joinrules.h"
 
 #include <QString>
@@ -137,4 +139,51 @@ private:
     std::vector<TJoinLine*> m_near;  // scratch of the searches
     TLineGrid m_grid;
     unsigned m_visit = 0;
+};
+
+// ---------------------------------------------------------------- the script tool
+
+// The line quadtree of line joining: a leaf holds up to 128 lines whatever
+// MaxLeafCount says, and a divided line's pieces are filed by the joining
+// itself, not through the division message.
+class TQTreeTopLin : public TRectEntityQTree {
+    KAVRA_CLASS(TQTreeTopLin, TRectEntityQTree)
+public:
+    int GetLeafCapacity() override { return 128; }
+    void on_tm_DivideGeometry(TKavraMessage*&, bool&) override { }
+};
+
+// Line joining as scripts and the map tools run it. Input: a rect entity
+// whose children are the lines to join (other children are ignored);
+// output: the line quadtree of every joined and fixed line. A line cut into
+// pieces tells its owners of each piece (message tm_DivideGeometry with the
+// piece as data, delivered before the next line is joined) and is freed.
+class TJoinLines : public TTool {
+    KAVRA_CLASS(TJoinLines, TTool)
+public:
+    ~TJoinLines() override;
+    static void DescribeClass(TClassBuilder<TJoinLines>& b);
+    void DoIt() override;
+
+    double SnapDistance = 0;
+    double MinLength = 0;
+    bool OnlyEnds = false;
+    bool SelfTest = false;
+    bool PrepocitavatPopBodyLinii = false;
+    bool CompareOnlyDifferentSource = false;
+    double MaxOutputAbscLength = 0;
+    double RoundKoef = 0;
+    bool DivideOutputLines = false;
+    bool UseProtocol = false;
+    qint32 ProtocoledLine = 0;
+
+    QString Protocol() const { return m_protocol; }
+    // Also creates or empties that file (a failure is not reported).
+    void SetProtocol(const QString& path);
+    TEntity* FixedLines() const;
+    void SetFixedLines(TEntity* e);
+
+private:
+    QString m_protocol;
+    quint32 m_fixedLines = 0;
 };

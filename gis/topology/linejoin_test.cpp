@@ -2,6 +2,9 @@
 // it cannot replace, and goes on when its protocol cannot be written.
 #include "gis/topology/linejoin.h"
 
+#include "core/model/registry.h"
+#include "gis/geometry/geometry.h"
+#include "gis/topology/registration.h"
 #include "platform/encoding/codepage.h"
 
 #include <QDir>
@@ -407,6 +410,123 @@ TEST(LineJoining, AFailedSaveLosesNoLine)
     EXPECT_TRUE(HasLine(out, {{100, 100}, {110, 100}}));
     EXPECT_EQ(out.size(), 4u);
     EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "replaced 2"), 0);  // never told: it failed
+}
+
+// ---------------------------------------------------------------- the script tool
+
+// A layer of lines that takes in the pieces of its divided lines, as the
+// map collections do.
+class TPieceTakingLayer : public TRectEntity {
+    KAVRA_CLASS(TPieceTakingLayer, TRectEntity)
+public:
+    void HandleMessage(TKavraMessage*& m, bool& handled) override
+    {
+        if (m && m->Message == tm_DivideGeometry && m->Data() && IndexOf(m->Sender()) >= 0) {
+            ++divisions;
+            if (IndexOf(m->Data()) < 0) AddElement(m->Data());
+        }
+        TRectEntity::HandleMessage(m, handled);
+    }
+    int divisions = 0;
+};
+KAVRA_IMPLEMENT(TPieceTakingLayer, "linejoin_test")
+
+class JoinLinesTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTopologyClasses();
+        // Like the world: the receiver handles the message, then it is freed.
+        SetApplicationMessageHook([](TWinMsg& w, bool& handled) {
+            if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+            TKavraMessage* m = w.lParam;
+            if (TElement* r = m->Receiver()) r->HandleMessage(m, handled);
+            delete m;
+        });
+    }
+    void TearDown() override { SetApplicationMessageHook(nullptr); }
+
+    static TPolyLineElement* Line(TEntity& layer, Coords c)
+    {
+        auto* l = new TPolyLineElement();
+        l->SetCoords(std::move(c));
+        l->RecalculateRect();
+        layer.AddElement(l);
+        return l;
+    }
+    static std::vector<Coords> LinesOf(TEntity& e)
+    {
+        std::vector<Coords> r;
+        for (int i = 0; i < e.Count(); ++i)
+            if (auto* l = dynamic_cast<TPolyLineElement*>(e.Get(i))) {
+                const auto v = l->CoordsView();
+                r.emplace_back(v.begin(), v.end());
+            }
+        std::sort(r.begin(), r.end(), [](const Coords& a, const Coords& b) {
+            return std::lexicographical_compare(
+                a.begin(), a.end(), b.begin(), b.end(), [](TDoubleCoord p, TDoubleCoord q) {
+                    return std::make_pair(p.X, p.Y) < std::make_pair(q.X, q.Y);
+                });
+        });
+        return r;
+    }
+};
+
+TEST_F(JoinLinesTool, IsCreatedByNameWithEverythingOff)
+{
+    std::unique_ptr<TElement> e(CreateRegisteredElement(QStringLiteral("TJoinLines")));
+    auto* t = dynamic_cast<TJoinLines*>(e.get());
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"SnapDistance", "MinLength", "MaxOutputAbscLength", "RoundKoef"})
+        EXPECT_EQ(t->GetPropertyFloatByName(name), 0) << name;
+    for (const char* name : {"OnlyEnds", "SelfTest", "PrepocitavatPopBodyLinii", "CompareOnlyDifferentSource",
+             "DivideOutputLines", "UseProtocol"})
+        EXPECT_FALSE(t->GetPropertyBooleanByName(name)) << name;
+    t->SetPropertyFloatByName("SnapDistance", 0.25);
+    EXPECT_EQ(t->SnapDistance, 0.25);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spoj.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    t->SetPropertyStringByName("Protocol", path);
+    EXPECT_EQ(QFile(path).size(), 0);
+    EXPECT_EQ(t->Protocol(), path);
+}
+
+TEST_F(JoinLinesTool, EveryOwnerHasTakenAPieceBeforeTheNextLineIsJoined)
+{
+    TPieceTakingLayer* layer = new TPieceTakingLayer();
+    std::unique_ptr<TPieceTakingLayer> holder(layer);
+    Line(*layer, {{60, -10}, {60, 10}});
+    Line(*layer, {{30, -10}, {30, 10}});
+    Line(*layer, {{0, 0}, {100, 0}});  // joined first: cut by 30, then its remainder by 60
+    layer->SetByDoubleRect({0, -10, 100, 10});
+    TJoinLines tool;
+    tool.SetInput(layer);
+    tool.DoIt();
+    auto* tree = dynamic_cast<TQTreeTopLin*>(tool.Output());
+    ASSERT_NE(tree, nullptr);
+    std::unique_ptr<TQTreeTopLin> treeHolder(tree);
+
+    // Without the messages delivered between the lines the layer would not
+    // know the remainder (30..100) when it is cut again, and lose its pieces.
+    const std::vector<Coords> expected {{{0, 0}, {30, 0}}, {{30, -10}, {30, 0}}, {{30, 0}, {30, 10}},
+        {{30, 0}, {60, 0}}, {{60, -10}, {60, 0}}, {{60, 0}, {60, 10}}, {{60, 0}, {100, 0}}};
+    EXPECT_EQ(LinesOf(*layer), expected);
+    EXPECT_EQ(layer->divisions, 8);
+    EXPECT_EQ(tree->ElementsCount(), 7);
+    EXPECT_TRUE(tree->IsComplete());
+    for (int i = 0; i < layer->Count(); ++i) {
+        auto* l = dynamic_cast<TPolyLineElement*>(layer->Get(i));
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->IsDone());
+        EXPECT_EQ(l->GetOwnersCount(), 2) << i;  // the layer and the tree
+    }
+    EXPECT_FALSE(EngineMessagesPending());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "gis/topology/registration.h"
 
+#include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/linejoin.h"
 
 void RegisterTopologyClasses()
 {
@@ -8,4 +10,7 @@ void RegisterTopologyClasses()
     if (done) return;
     done = true;
     RegisterIndexClasses();
+
+    // Line joining.
+    RegisterKavraClass<TJoinLines>();
 }
