@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/cleaning.h"
 #include "gis/topology/linejoin.h"
 
 void RegisterTopologyClasses()
@@ -13,4 +14,10 @@ void RegisterTopologyClasses()
 
     // Line joining.
     RegisterKavraClass<TJoinLines>();
+
+    // Quadtree tools and geometry cleaning.
+    RegisterKavraClass<TAddEntityToQTree>();
+    RegisterKavraClass<TFindRectEntityInQTreeByXY>();
+    RegisterKavraClass<TQTreeHasElementOverRectangle>();
+    RegisterKavraClass<TGeometryCheckTool>();
 }
