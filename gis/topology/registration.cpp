@@ -20,4 +20,11 @@ void RegisterTopologyClasses()
     RegisterKavraClass<TFindRectEntityInQTreeByXY>();
     RegisterKavraClass<TQTreeHasElementOverRectangle>();
     RegisterKavraClass<TGeometryCheckTool>();
+    RegisterKavraClass<TFreeDuplicateGeometryLines>();
+    RegisterKavraClass<TFreeDuplicateGeometryAreas>();
+    RegisterKavraClass<TFreeDuplicateGeometryPoints>();
+    RegisterKavraClass<TClearNoValidLines>();
+    RegisterKavraClass<TFindAreaPseudoBorders>();
+    RegisterKavraClass<TFreeNoGeometryElements>();
+    RegisterKavraClass<TRemoveNoGeometryElements>();
 }
