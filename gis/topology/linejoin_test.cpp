@@ -293,6 +293,39 @@ TEST(LineJoining, ADuplicatedStretchGivesWayToTheExistingLine)
             "piece of 1", "replaced 1"}));
 }
 
+TEST(LineJoining, LinesOfOneSourceCanBeLeftUnjoined)
+{
+    const int sourceA = 0, sourceB = 0;
+    for (const bool onlyDifferent : {false, true})
+        for (const bool sameSource : {false, true}) {
+            TLineJoiner j;
+            j.Settings.CompareOnlyDifferentSource = onlyDifferent;
+            j.AddLine({{0, 0}, {10, 0}}, 1, &sourceA);
+            j.AddLine({{5, -5}, {5, 5}}, 2, sameSource ? &sourceA : &sourceB);
+            ASSERT_TRUE(j.Run());
+            const bool joined = !(onlyDifferent && sameSource);
+            EXPECT_EQ(j.Output().size(), joined ? 4u : 2u) << onlyDifferent << sameSource;
+        }
+}
+
+TEST(LineJoining, FixedLinesAreJoinedToAndCutButNeverJoinedThemselves)
+{
+    TLineJoiner j;
+    j.Settings.SnapDistance = 0.5;
+    TJoinLine* fixed = j.AddFixedLine({{0, 0}, {10, 0}, {10, 10}}, 9);
+    j.AddLine({{10.3, 0.2}, {20, 0}}, 1);  // its begin snaps onto the fixed line's corner
+    j.AddLine({{0.2, 0.4}, {0.1, 8}}, 2);  // its begin snaps onto the fixed line's first vertex
+    ASSERT_TRUE(j.Run());
+    EXPECT_TRUE(fixed->Dead);  // cut where a line met it, like any other finished line
+    const auto out = OutputCoords(j);
+    EXPECT_EQ(out.size(), 4u);
+    EXPECT_TRUE(HasLine(out, {{10, 0}, {20, 0}}));
+    EXPECT_TRUE(HasLine(out, {{0, 0}, {0.1, 8}}));
+    // The corner became an end of the fixed line's pieces: it was cut there.
+    EXPECT_TRUE(HasLine(out, {{0, 0}, {10, 0}}));
+    EXPECT_TRUE(HasLine(out, {{10, 0}, {10, 10}}));
+}
+
 TEST(LineJoining, LongSegmentsAreDividedIntoEqualPiecesOrLines)
 {
     for (const bool lines : {false, true}) {
