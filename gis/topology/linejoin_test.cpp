@@ -456,11 +456,13 @@ public:
     {
         if (m && m->Message == tm_DivideGeometry && m->Data() && IndexOf(m->Sender()) >= 0) {
             ++divisions;
+            announced.push_back(m->Data());
             if (IndexOf(m->Data()) < 0) AddElement(m->Data());
         }
         TRectEntity::HandleMessage(m, handled);
     }
     int divisions = 0;
+    std::vector<TElement*> announced;  // the data of every division message
 };
 KAVRA_IMPLEMENT(TPieceTakingLayer, "linejoin_test")
 
@@ -560,6 +562,33 @@ TEST_F(JoinLinesTool, EveryOwnerHasTakenAPieceBeforeTheNextLineIsJoined)
         EXPECT_EQ(l->GetOwnersCount(), 2) << i;  // the layer and the tree
     }
     EXPECT_FALSE(EngineMessagesPending());
+}
+
+TEST_F(JoinLinesTool, ADuplicatedStretchAnnouncesTheExistingLine)
+{
+    auto* layer = new TPieceTakingLayer();
+    std::unique_ptr<TPieceTakingLayer> holder(layer);
+    TPolyLineElement* reversed = Line(*layer, {{10, 0}, {0, 0}, {0, -10}});
+    reversed->SetGIndex(7);
+    Line(*layer, {{0, 0}, {10, 0}, {10, 10}});  // joined first
+    layer->SetByDoubleRect({0, -10, 10, 10});
+    TJoinLines tool;
+    tool.SnapDistance = 0.1;
+    tool.SetInput(layer);
+    tool.DoIt();
+    std::unique_ptr<TElement> tree(tool.Output());
+    EXPECT_EQ(
+        LinesOf(*layer), (std::vector<Coords> {{{0, 0}, {0, -10}}, {{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}));
+    // The stretch both lines share stays the earlier line's piece, which
+    // takes the later line's processing index and is announced to its owners.
+    TPolyLineElement* shared = nullptr;
+    for (int i = 0; i < layer->Count(); ++i)
+        if (auto* l = dynamic_cast<TPolyLineElement*>(layer->Get(i));
+            l && l->Coord(1) == TDoubleCoord {10, 0})
+            shared = l;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->GIndex(), 7);
+    EXPECT_NE(std::find(layer->announced.begin(), layer->announced.end(), shared), layer->announced.end());
 }
 
 }  // namespace
