@@ -347,6 +347,39 @@ TEST_F(LayerCleaning, IdenticalAreasWithEqualParamsLeaveOne)
     }
 }
 
+TEST_F(LayerCleaning, PartsOfAMultiAreaInsideAnEarlierPartAreFreed)
+{
+    TOwnerEntity layer;
+    layer.SetName(QStringLiteral("plochy"));
+    auto* multi = new TMultiAreaElement();
+    TAreaElement* big = Ring(0, 0, 10);
+    TAreaElement* far = Ring(50, 50, 10);
+    multi->AddAndUpdateRect(big);
+    multi->AddAndUpdateRect(Ring(2, 2, 2));  // inside the big one
+    multi->AddAndUpdateRect(far);
+    Object(layer, multi);
+    TFreeDuplicateGeometryAreas tool;
+    tool.SetInput(&layer);
+    tool.DoIt();
+    ASSERT_EQ(multi->Count(), 2);
+    EXPECT_EQ(multi->GetAreaElement(0), big);
+    EXPECT_EQ(multi->GetAreaElement(1), far);
+    EXPECT_EQ(Messages(),
+        QStringList {QStringLiteral(
+            "plochy Bylo odstraněno 1 interních a 0 externích překryvů. 0 nelze řešit automaticky.")});
+
+    TOwnerEntity lines;
+    Object(lines, Shape({{0, 0}, {1, 1}}));
+    TFreeDuplicateGeometryAreas wrong;
+    wrong.SetName(QStringLiteral("A: "));
+    wrong.SetInput(&lines);
+    wrong.DoIt();
+    EXPECT_EQ(Messages().last(), QStringLiteral("A: Vrstva neobsahuje plochy"));
+    wrong.SetInput(nullptr);
+    wrong.DoIt();
+    EXPECT_EQ(Messages().last(), QStringLiteral("A: Input není nastaven nebo není entitou"));
+}
+
 TEST_F(LayerCleaning, PointsNearerThanTheToleranceAreDuplicates)
 {
     TOwnerEntity layer;
