@@ -51,17 +51,37 @@ TEST_F(QuadtreeTools, AreMadeByNameAndTakePositionalArguments)
 {
     struct Case {
         const char* name;
-        const char* firstArgument;
+        std::vector<const char*> arguments;  // the property of argument 0, 1, ...
     };
-    for (const Case c :
-        {Case {"TAddEntityToQTree", "Output"}, Case {"TQTreeHasElementOverRectangle", "REntity"},
-            Case {"TFindRectEntityInQTreeByXY", ""}, Case {"TGeometryCheckTool", ""}}) {
+    const Case cases[] = {
+        {"TAddEntityToQTree", {"Output", "Output", "Output"}},
+        {"TQTreeHasElementOverRectangle", {"REntity", "REntity"}},
+        {"TFindRectEntityInQTreeByXY", {""}},
+        {"TGeometryCheckTool", {""}},
+        {"TFreeDuplicateGeometryLines", {"WithoutPrompt", ""}},
+        {"TFreeDuplicateGeometryAreas", {"Params", "WithoutPrompt", "Down", ""}},
+        {"TFreeDuplicateGeometryPoints", {"Params", "Tolerance", "WithOutPrompt", ""}},
+        {"TClearNoValidLines", {"WithoutPrompt", ""}},
+        {"TFindAreaPseudoBorders", {""}},
+        {"TFreeNoGeometryElements", {""}},
+        {"TRemoveNoGeometryElements", {""}},
+    };
+    for (const Case& c : cases) {
         std::unique_ptr<TElement> e(CreateRegisteredElement(QString::fromLatin1(c.name)));
         auto* tool = dynamic_cast<TTool*>(e.get());
         ASSERT_NE(tool, nullptr) << c.name;
-        EXPECT_EQ(tool->NumberToPropertyName(0), QString::fromLatin1(c.firstArgument)) << c.name;
-        EXPECT_EQ(tool->NumberToPropertyName(3), QString::fromLatin1(c.firstArgument)) << c.name;
+        for (size_t i = 0; i < c.arguments.size(); ++i)
+            EXPECT_EQ(tool->NumberToPropertyName(int(i)), QString::fromLatin1(c.arguments[i])) << c.name << i;
     }
+    // Names are matched whatever their letter case.
+    TFreeDuplicateGeometryPoints points;
+    points.SetPropertyNumber(2, QStringLiteral("true"));
+    points.SetPropertyNumber(1, QStringLiteral("2.5"));
+    EXPECT_TRUE(points.WithoutPrompt);
+    EXPECT_EQ(points.Tolerance, 2.5);
+    TFreeDuplicateGeometryAreas areas;
+    areas.SetPropertyNumber(2, QStringLiteral("true"));
+    EXPECT_TRUE(areas.down);
 }
 
 TEST_F(QuadtreeTools, AddEntityIndexesRectEntitiesAndReportsWhatItCannotHold)
