@@ -476,7 +476,7 @@ public:
         n->CalculateLabelProps();
         n->SetGIndex(from->GIndex());
         piece.Tag = n;
-        m_tree.Add(n);  // the tree is its first owner
+        m_tree.Extend(n);  // the tree is its first owner
         Filed.insert(n);
         from->SetAngle(0);
         from->PostMsgToOwners(tm_DivideGeometry, n, false);
@@ -488,6 +488,7 @@ public:
         try {
             TPolyLineElement* from = Element(line);
             TPolyLineElement* to = Element(existing);
+            if (!from || !to) return;
             from->SetAngle(swap ? 1 : 0);
             to->SetGIndex(from->GIndex());
             from->PostMsgToOwners(tm_DivideGeometry, to, false);
@@ -622,7 +623,7 @@ void TJoinLines::DoIt()
             e->RecalculateRect();
         }
         if (l->Done) e->SetIsDone(true);
-        if (!sink.Filed.count(e)) tree->Add(e);
+        if (!sink.Filed.count(e)) tree->Extend(e);
     }
     if (!tree->IsComplete())
         dx::ui::ui().message(IncompleteIndexText(tree->MissingCount()), dx::ui::MessageKind::Warning);

@@ -155,7 +155,8 @@ public:
 
 // Line joining as scripts and the map tools run it. Input: a rect entity
 // whose children are the lines to join (other children are ignored);
-// output: the line quadtree of every joined and fixed line. A line cut into
+// output: the line quadtree of every joined and fixed line (it grows to hold
+// lines beyond the input's rectangle, so none is missing). A line cut into
 // pieces tells its owners of each piece (message tm_DivideGeometry with the
 // piece as data, delivered before the next line is joined) and is freed.
 class TJoinLines : public TTool {

@@ -591,4 +591,27 @@ TEST_F(JoinLinesTool, ADuplicatedStretchAnnouncesTheExistingLine)
     EXPECT_NE(std::find(layer->announced.begin(), layer->announced.end(), shared), layer->announced.end());
 }
 
+TEST_F(JoinLinesTool, LinesBeyondTheInputsRectangleAreInTheOutputToo)
+{
+    TRectEntity layer;
+    Line(layer, {{0, 0}, {10, 0}});
+    Line(layer, {{5000, 5000}, {5100, 5000}});
+    TPolyLineElement* fixed = new TPolyLineElement();
+    fixed->SetCoords({{-3000, 0}, {-3000, 10}});
+    fixed->RecalculateRect();
+    TOwnerEntity fixedLines;
+    fixedLines.AddElement(fixed);
+    layer.SetByDoubleRect({0, 0, 10, 10});  // a stale rectangle
+    TJoinLines tool;
+    tool.SetFixedLines(&fixedLines);
+    tool.SetInput(&layer);
+    tool.DoIt();
+    std::unique_ptr<TElement> out(tool.Output());
+    auto* tree = dynamic_cast<TQTreeTopLin*>(out.get());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->ElementsCount(), 3);
+    EXPECT_TRUE(tree->IsComplete());
+    EXPECT_TRUE(fixed->IsDone());
+}
+
 }  // namespace
