@@ -9,9 +9,11 @@
 class TExchangeServices {
 public:
     virtual ~TExchangeServices() = default;
-    // The object register of a map object, compared for identity only (to
-    // tell lines of the same source); none here.
-    virtual const TElement* ObjectRegister(const TElement* mapObject) const;
+    // The object register of the map object a shape belongs to (the shape's
+    // first owner that is a registered map object of the exchange formats),
+    // compared for identity only, to tell lines of the same source; none
+    // here.
+    virtual const TElement* ObjectRegister(const TElement* shape) const;
     // The element is the line map object of the exchange formats: its class
     // is, or descends from, the class registered as "TOrvikLineElement".
     virtual bool IsExchangeLine(const TElement* element) const;
