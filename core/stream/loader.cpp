@@ -463,6 +463,8 @@ void TStreamLoader::DoIt()
                 l->m_heights = {};
                 l->m_messages = {};
                 l->m_references = {};
+                l->m_referenced = {};
+                l->m_takenAt = {};
                 l->m_open.clear();
             }
         } release {this};
@@ -509,6 +511,8 @@ void TStreamLoader::Prepare()
     m_heights.clear();
     m_messages.clear();
     m_references.clear();
+    m_referenced.clear();
+    m_takenAt.clear();
     m_listResultAt = -1;
     m_open.clear();
 }
@@ -554,6 +558,10 @@ void TStreamLoader::Finish()
     }
     TKavraLoader::Finish();
     m_slots.clear();
+    // A parent of an element that something refers to keeps its children
+    // as they were read.
+    for (size_t k = 0; k < m_referenced.size() && k < m_parent.size(); ++k)
+        if (m_referenced[k] && m_parent[k] >= 0) loaded[size_t(m_parent[k])] = nullptr;
     CallAfterModelFile(loaded);
 }
 
@@ -683,9 +691,8 @@ TElement* TStreamLoader::LoadRecord(int classIndex)
 
 bool TStreamLoader::IsReferenced(const std::vector<qint32>& positions) const
 {
-    if (m_references.empty()) return false;
-    for (const auto& [from, to] : m_references)
-        if (std::find(positions.begin(), positions.end(), to) != positions.end()) return true;
+    for (qint32 k : positions)
+        if (size_t(k) < m_referenced.size() && m_referenced[size_t(k)]) return true;
     return false;
 }
 
@@ -778,8 +785,11 @@ void TStreamLoader::ReadValue(int index, const FileProperty& p)
     case tkClass: {
         TPropValue v;
         qint32 target = -1;
-        if (ReadReference(p, v, target) && SetProperty(index, tkClass, v) && target >= 0)
+        if (ReadReference(p, v, target) && SetProperty(index, tkClass, v) && target >= 0) {
             m_references.emplace_back(m_open.back(), target);
+            if (m_referenced.size() <= size_t(target)) m_referenced.resize(size_t(target) + 1);
+            m_referenced[size_t(target)] = true;
+        }
         break;
     }
     default:
@@ -823,6 +833,16 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
     }
     // Only an element whose record is complete can be referred to: the
     // element being read, or one that encloses it, is not (yet) read.
+    if (n >= 0 && n < qint32(m_slots.size()) && !ElementAt(n) && size_t(n) < m_takenAt.size()
+        && m_takenAt[size_t(n)] >= 0) {
+        // A child its parent took over: the parent gives it as an element
+        // again, and keeps its children so from now on.
+        auto* parent = dynamic_cast<TEntity*>(ElementAt(m_parent[size_t(n)]));
+        if (TElement* e = parent ? parent->Get(m_takenAt[size_t(n)]) : nullptr) {
+            m_slots[size_t(n)] = reinterpret_cast<quintptr>(e);
+            m_takenAt[size_t(n)] = -1;
+        }
+    }
     if (n >= 0 && n < qint32(m_slots.size()) && ElementAt(n) && !IsOpen(n)) {
         value = ElementAt(n);
         target = n;
@@ -881,8 +901,15 @@ void TStreamLoader::LoadElements()
         if (AddChild(parent, self, k, height) && !dynamic_cast<TEntity*>(ElementAt(k))) plain.push_back(k);
     }
     r.ReadListEnd();
-    if (!plain.empty() && !IsReferenced(plain) && parent->ChildrenLoaded())
-        for (qint32 k : plain) m_slots[size_t(k)] = 0;
+    if (!plain.empty() && !IsReferenced(plain) && parent->ChildrenLoaded()) {
+        // The parent shows them again, in the same order, as its children
+        // 0, 1, ... should a later record refer to one.
+        if (m_takenAt.size() < m_slots.size()) m_takenAt.resize(m_slots.size(), -1);
+        for (size_t j = 0; j < plain.size(); ++j) {
+            m_slots[size_t(plain[j])] = 0;
+            m_takenAt[size_t(plain[j])] = qint32(j);
+        }
+    }
     if (height > 0) {
         m_heights[self] = height;
         m_slots[size_t(self)] |= kTall;

@@ -200,6 +200,12 @@ private:
     // element it refers to). Without a ContainerEntity these tell which
     // elements outside the root's tree the root still needs.
     std::vector<std::pair<qint32, qint32>> m_references;
+    // By position: whether some element refers to the record.
+    std::vector<bool> m_referenced;
+    // By position, for the children their parent took over when its record
+    // was complete (ChildrenLoaded): their index among those children;
+    // -1 for every other record.
+    std::vector<qint32> m_takenAt;
     // The position of m_listResult (-1: none).
     qint32 m_listResultAt = -1;
     // Positions of the elements whose records are being read (outermost

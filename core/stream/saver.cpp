@@ -161,6 +161,7 @@ void TKavraSaver::WriteModel()
     Prepare();
     m_counter = 0;
     m_written.clear();
+    m_referenced.clear();
     SaveInfo();
     Level = 1;
     Visit(input);
@@ -173,7 +174,21 @@ void TKavraSaver::WriteModel()
     m_instance->SetInstance(nullptr);
     std::vector<TEntity*> written;
     written.swap(m_written);
-    for (TEntity* e : written) e->AfterModelFile();
+    QSet<const TElement*> referenced;
+    referenced.swap(m_referenced);
+    for (TEntity* e : written) {
+        // An entity whose child something refers to keeps its children as
+        // they are.
+        bool pinned = false;
+        if (!referenced.isEmpty())
+            if (const TSuperList* l = e->List())
+                for (TElement* c : *l)
+                    if (referenced.contains(c)) {
+                        pinned = true;
+                        break;
+                    }
+        if (!pinned) e->AfterModelFile();
+    }
 }
 
 void TKavraSaver::GoInside(TElement* element)
@@ -304,6 +319,7 @@ void TKavraSaver::SaveProperties(TElement* element)
                 break;
             }
             if (!value) break;
+            m_referenced.insert(value);
             SaveInteger(p->index);
             SaveElement(value);
             break;

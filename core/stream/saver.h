@@ -4,6 +4,8 @@
 // replace the target file only once the whole file is written.
 #include "core/tools/recursor.h"
 
+#include <QSet>
+
 class QIODevice;
 class TKavraClass;
 class TKavraClasses;
@@ -63,8 +65,10 @@ protected:
 
     qint32 m_mark = 0;
     qint32 m_counter = 0;
-    // The entities written, told when the file is done (AfterModelFile).
+    // The entities written, told when the file is done (AfterModelFile),
+    // and the elements the written properties refer to.
     std::vector<TEntity*> m_written;
+    QSet<const TElement*> m_referenced;
 
 private:
     ClassPlan& PlanFor(TElement* element);

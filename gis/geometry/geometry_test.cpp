@@ -406,6 +406,54 @@ TEST(PolyElement, TruncatedModelFilesFailCleanly)
     }
 }
 
+// An element that refers to another one by a stored property.
+class TVertexPointer : public TOwnerEntity {
+    KAVRA_CLASS(TVertexPointer, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TVertexPointer>& b)
+    {
+        b.prop(
+            "Target", [](TVertexPointer* p) { return p->Target; },
+            [](TVertexPointer* p, TElement* v) { p->Target = v; });
+    }
+    TElement* Target = nullptr;
+};
+KAVRA_IMPLEMENT(TVertexPointer, "GeometryTests")
+
+// A vertex element that something refers to stays an element through a
+// save and a load: neither the writer nor the reader takes it into the
+// array (the reference would be left without its element).
+TEST(PolyElement, AVertexReferredToStaysAnElement)
+{
+    RegisterAll();
+    RegisterKavraClass<TVertexPointer>();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("pointer.kvr"));
+    {
+        TOwnerEntity root;
+        auto* line = Line({{1, 1}, {2, 2}, {3, 3}}).release();
+        root.AddElement(line);
+        auto* pointer = new TVertexPointer();
+        pointer->Target = line->GetCoordElement(1);
+        root.AddElement(pointer);
+        SaveElementFile(&root, file);
+        EXPECT_FALSE(line->IsCompact());
+        EXPECT_EQ(pointer->Target, line->Get(1));
+    }
+    std::unique_ptr<TElement> back(LoadElementFile(file));
+    auto* root = dynamic_cast<TOwnerEntity*>(back.get());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->Count(), 2);
+    auto* line = dynamic_cast<TPolyLineElement*>(root->Get(0));
+    auto* pointer = dynamic_cast<TVertexPointer*>(root->Get(1));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_FALSE(line->IsCompact());
+    EXPECT_EQ(pointer->Target, line->Get(1));
+    EXPECT_EQ(Values(*line), (std::vector<TDoubleCoord> {{1, 1}, {2, 2}, {3, 3}}));
+}
+
 TEST(PolyElement, AddPolyLineAppendsCopies)
 {
     auto a = Line({{0, 0}, {1, 0}});

@@ -1,6 +1,9 @@
 #include "gis/topology/registration.h"
 
+#include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/cleaning.h"
+#include "gis/topology/linejoin.h"
 
 void RegisterTopologyClasses()
 {
@@ -8,4 +11,20 @@ void RegisterTopologyClasses()
     if (done) return;
     done = true;
     RegisterIndexClasses();
+
+    // Line joining.
+    RegisterKavraClass<TJoinLines>();
+
+    // Quadtree tools and geometry cleaning.
+    RegisterKavraClass<TAddEntityToQTree>();
+    RegisterKavraClass<TFindRectEntityInQTreeByXY>();
+    RegisterKavraClass<TQTreeHasElementOverRectangle>();
+    RegisterKavraClass<TGeometryCheckTool>();
+    RegisterKavraClass<TFreeDuplicateGeometryLines>();
+    RegisterKavraClass<TFreeDuplicateGeometryAreas>();
+    RegisterKavraClass<TFreeDuplicateGeometryPoints>();
+    RegisterKavraClass<TClearNoValidLines>();
+    RegisterKavraClass<TFindAreaPseudoBorders>();
+    RegisterKavraClass<TFreeNoGeometryElements>();
+    RegisterKavraClass<TRemoveNoGeometryElements>();
 }
