@@ -39,6 +39,8 @@
 #include "gis/index/registration.h"
 #include "gis/mapcsv/mapmodel.h"
 #include "gis/mapcsv/wktcsv.h"
+#include "gis/topology/linejoin.h"
+#include "gis/topology/registration.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -104,6 +106,8 @@ struct Pair {
     std::function<double()> ours;
     std::function<double()> peer;
     bool sameCheck = true;
+    // Run before each round of ours, untimed (a fresh input).
+    std::function<void()> prepareOurs = {};
 };
 
 void RunPair(const Pair& p, int rounds)
@@ -113,6 +117,7 @@ void RunPair(const Pair& p, int rounds)
     for (int r = 0; r < rounds; ++r) {
         double o = 0, q = 0;
         auto runOurs = [&] {
+            if (p.prepareOurs) p.prepareOurs();
             double check = 0;
             o = bench::TimeCpuMs([&] { check = p.ours(); });
             if (oursCheck && *oursCheck != check)
@@ -416,6 +421,40 @@ int PointInArea(int argc, char** argv)
     return 0;
 }
 
+// A layer of bare polylines, one per line.
+std::unique_ptr<TPolyLineCollection> LineLayer(const std::vector<std::vector<TDoubleCoord>>& lines)
+{
+    auto layer = std::make_unique<TPolyLineCollection>();
+    for (const auto& l : lines) {
+        auto* line = new TPolyLineElement();
+        line->SetCoords(l);
+        line->RecalculateRect();
+        layer->AddAndUpdateRect(line);
+    }
+    return layer;
+}
+
+// Every polyline under the element, depth first.
+void CollectLines(TElement* e, std::vector<std::vector<TDoubleCoord>>& out)
+{
+    if (auto* line = dynamic_cast<TPolyLineElement*>(e)) {
+        const std::span<const TDoubleCoord> v = line->CoordsView();
+        out.emplace_back(v.begin(), v.end());
+        return;
+    }
+    if (auto* entity = dynamic_cast<TEntity*>(e))
+        for (int i = 0; i < entity->Count(); ++i) CollectLines(entity->Get(i), out);
+}
+
+void RegisterEngine()
+{
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterGeometryClasses();
+    RegisterIndexClasses();
+    RegisterTopologyClasses();
+}
+
 int Areas(int argc, char** argv)
 {
     if (argc < 3) Die("areas LINES.csv [rounds]");
@@ -449,8 +488,25 @@ int LineJoin(int argc, char** argv)
     GEOSGeometry* all
         = GEOSGeom_createCollection_r(g.h, GEOS_MULTILINESTRING, parts.data(), unsigned(parts.size()));
     std::printf("%zu lines\n", lines.size());
-    std::vector<std::vector<TDoubleCoord>> peerOut;
-    RunPair({"lines joined (GEOS: noding and line merge)", {},
+    // Ours: TJoinLines with a snap distance of 10 cm and its self test, as
+    // area building runs it, on a fresh layer each round; the layer's lines
+    // are read out for the noding check.
+    RegisterEngine();
+    std::unique_ptr<TPolyLineCollection> layer;
+    std::vector<std::vector<TDoubleCoord>> peerOut, oursOut;
+    RunPair({"lines joined (GEOS: noding and line merge)",
+                [&] {
+                    TJoinLines tool;
+                    tool.SnapDistance = 0.1;
+                    tool.SelfTest = true;
+                    tool.SetInput(layer.get());
+                    tool.DoIt();
+                    ProcessPendingMessages();
+                    std::unique_ptr<TElement> index(tool.Output());
+                    oursOut.clear();
+                    CollectLines(layer.get(), oursOut);
+                    return double(oursOut.size());
+                },
                 [&] {
                     GEOSGeometry* noded = GEOSNode_r(g.h, all);
                     if (!noded) Die("GEOSNode failed");
@@ -464,12 +520,15 @@ int LineJoin(int argc, char** argv)
                     GEOSGeom_destroy_r(g.h, noded);
                     return double(n);
                 },
-                false},
+                false, [&] { layer = LineLayer(lines); }},
         rounds);
     const std::string fault = NodingFault(peerOut);
     std::printf("  the peer's output is %s\n", fault.empty() ? "noded" : ("NOT noded: " + fault).c_str());
+    const std::string oursFault = NodingFault(oursOut);
+    std::printf("  our output (%zu lines) is %s\n", oursOut.size(),
+        oursFault.empty() ? "noded" : ("NOT noded: " + oursFault).c_str());
     GEOSGeom_destroy_r(g.h, all);
-    return fault.empty() ? 0 : 1;
+    return fault.empty() && oursFault.empty() ? 0 : 1;
 }
 
 int Noded(int argc, char** argv)
