@@ -601,7 +601,7 @@ void TQTree::Collect(TQuery& q)
 void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
-    const TElement* const* elements = m_entries.elements();
+    TElement* const* elements = m_entries.elements();
     const TDoubleRect& w = q.w;
     // A box inside the open square touches no other leaf: no other leaf
     // holds the element, and it needs no mark. In a leaf that lies in the
@@ -620,22 +620,21 @@ void TQTree::CollectLeaf(TQuery& q)
             const std::uint32_t slot = m_entries.slot(i);
             if (q.marks[slot] == q.epoch) continue;
             q.marks[slot] = q.epoch;
-            q.out->push_back(const_cast<TElement*>(elements[i]));
+            q.out->push_back(elements[i]);
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
         const std::uint32_t bits = m_entries.slotBits(i);
         if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
-            if (within || BoxesTouch(m_entries.box(i), w))
-                q.out->push_back(const_cast<TElement*>(elements[i]));
+            if (within || BoxesTouch(m_entries.box(i), w)) q.out->push_back(elements[i]);
             continue;
         }
         if (!BoxesTouch(m_entries.box(i), w)) continue;
         const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
         if (q.marks[slot] == q.epoch) continue;
         q.marks[slot] = q.epoch;
-        q.out->push_back(const_cast<TElement*>(elements[i]));
+        q.out->push_back(elements[i]);
     }
 }
 

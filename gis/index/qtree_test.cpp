@@ -98,6 +98,17 @@ TEST(QTreeGrid, SquaresAndGrowthFollowThePowerOfTwoGrid)
     EXPECT_FALSE(qtreegrid::ExtendInterval(0, 8, -5e9, 1, o, w));
 }
 
+TEST(QTree, ASideWrittenOnANewTreeKeepsTheCornerAtZero)
+{
+    RegisterIndexClasses();
+    TRectEntityQTree tree;
+    tree.SetPropertyIntByName(QStringLiteral("QWidth"), 1024);
+    EXPECT_EQ(tree.QXMin(), 0);
+    EXPECT_EQ(tree.QYMin(), 0);
+    EXPECT_EQ(tree.DoubleRect(), (TDoubleRect {0, 0, 1024, 1024}));
+    EXPECT_TRUE(tree.Add(Box(10, 10, 20, 20)));
+}
+
 TEST(QTree, FirstExtendSetsTheSquareAndTheRootLeafTakesTheElement)
 {
     RegisterIndexClasses();
