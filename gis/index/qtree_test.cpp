@@ -617,6 +617,19 @@ TEST_F(QTreeMessages, TheNewPieceOfADividedElementIsFiledWhereItLies)
     tree.QueryWindow({0, 0, 1024, 1024}, out);
     EXPECT_EQ(out.size(), 4u);  // each once
     EXPECT_TRUE(tree.IsComplete());
+
+    // The lower-left quarter splits: the cut shape, no longer over it, stays
+    // in the quarter it lies in and the index is still complete.
+    TQTree* lowerLeft = tree.Kid(0);
+    lowerLeft->SetMaxLeafCount(3);
+    tree.Add(Box(50, 400, 60, 410));
+    ASSERT_FALSE(lowerLeft->IsLeaf());
+    EXPECT_FALSE(cut->IsMyOwner(lowerLeft));
+    EXPECT_EQ(cut->GetOwnersCount(), 1);
+    EXPECT_TRUE(tree.IsComplete());
+    out.clear();
+    tree.QueryWindow({0, 0, 1024, 1024}, out);
+    EXPECT_EQ(out.size(), 5u);
 }
 
 // A map object's line is cut: the map object clones itself for the first
