@@ -24,6 +24,13 @@ bool EntityBox(const TRectEntity* e, TDoubleRect& box)
     return true;
 }
 
+// The element as a T when its class is one: the class description's parent
+// chain, cheaper than a dynamic_cast on every filing.
+template <class T> T* As(TElement* e)
+{
+    return e && e->ClassType().InheritsFrom(&T::StaticClass()) ? static_cast<T*>(e) : nullptr;
+}
+
 bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
 {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
@@ -184,7 +191,7 @@ int TQTree::LeavesCount() const
 TQTree* TQTree::GetPaterAndSelfIndex(int& index) const
 {
     for (int i = 0; i < GetOwnersCount(); ++i) {
-        auto* pater = dynamic_cast<TQTree*>(GetOwnerEntity(i));
+        auto* pater = As<TQTree>(GetOwnerEntity(i));
         if (!pater) continue;
         for (int k = 0; k < pater->m_kidCount; ++k)
             if (pater->m_kids[k] == this) {
@@ -223,7 +230,7 @@ bool TQTree::GetElementRect(TElement*, TDoubleRect&) { return false; }
 
 bool TQTree::ElementIsOverRectangle(TElement* element, const TDoubleRect& r)
 {
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     return e && e->IsOverRegion(r.MinX, r.MinY, r.MaxX, r.MaxY);
 }
 
@@ -232,7 +239,7 @@ std::uint32_t TQTree::SlotFor(TElement* element)
     TQTree* top = Top();
     // An element the tree already holds keeps its number.
     for (int i = 0; i < element->GetOwnersCount(); ++i) {
-        auto* leaf = dynamic_cast<TQTree*>(element->GetOwnerEntity(i));
+        auto* leaf = As<TQTree>(element->GetOwnerEntity(i));
         if (!leaf || leaf->Top() != top) continue;
         const TQTreeEntries& en = leaf->m_entries;
         for (int k = 0; k < en.size(); ++k)
@@ -408,7 +415,7 @@ void TQTree::Split()
         // tree misses it unless other leaves hold it.
         bool elsewhere = false;
         for (int k = 0; k < e->GetOwnersCount() && !elsewhere; ++k) {
-            auto* leaf = dynamic_cast<TQTree*>(e->GetOwnerEntity(k));
+            auto* leaf = As<TQTree>(e->GetOwnerEntity(k));
             elsewhere = leaf && leaf != this && leaf->Top() == top;
         }
         if (failed[size_t(i)] || !elsewhere) ++lost;
@@ -714,7 +721,7 @@ void TQTree::Reslot()
 void TQTree::AddElement(TElement* element)
 {
     if (!element) return;
-    if (auto* kid = dynamic_cast<TQTree*>(element)) {
+    if (auto* kid = As<TQTree>(element)) {
         AttachKid(kid);
         kid->Reslot();
         return;
@@ -728,9 +735,9 @@ void TQTree::AddElement(TElement* element)
 void TQTree::InsertElement(int index, TElement* element)
 {
     if (!element) return;
-    if (dynamic_cast<TQTree*>(element) || index < 0 || index > m_entries.size()) {
+    if (As<TQTree>(element) || index < 0 || index > m_entries.size()) {
         TRectEntity::InsertElement(index, element);
-        if (auto* kid = dynamic_cast<TQTree*>(element)) {
+        if (auto* kid = As<TQTree>(element)) {
             if (m_kidCount < 4) {
                 std::copy_backward(
                     m_kids + std::min(index, m_kidCount), m_kids + m_kidCount, m_kids + m_kidCount + 1);
@@ -751,7 +758,7 @@ void TQTree::InsertElement(int index, TElement* element)
 
 void TQTree::RemoveElement(TElement* element)
 {
-    if (auto* kid = dynamic_cast<TQTree*>(element))
+    if (auto* kid = As<TQTree>(element))
         DetachKid(kid);
     else
         DropEntry(element);
@@ -761,7 +768,7 @@ void TQTree::RemoveElement(TElement* element)
 void TQTree::RemoveElementIndex(int index)
 {
     if (TElement* e = Get(index)) {
-        if (auto* kid = dynamic_cast<TQTree*>(e))
+        if (auto* kid = As<TQTree>(e))
             DetachKid(kid);
         else if (index < m_entries.size())
             m_entries.erase(index);
@@ -771,7 +778,7 @@ void TQTree::RemoveElementIndex(int index)
 
 void TQTree::FreeElement(TElement* element)
 {
-    if (auto* kid = dynamic_cast<TQTree*>(element))
+    if (auto* kid = As<TQTree>(element))
         DetachKid(kid);
     else
         DropEntry(element);
@@ -781,7 +788,7 @@ void TQTree::FreeElement(TElement* element)
 void TQTree::FreeElementIndex(int index)
 {
     if (TElement* e = Get(index)) {
-        if (auto* kid = dynamic_cast<TQTree*>(e))
+        if (auto* kid = As<TQTree>(e))
             DetachKid(kid);
         else if (index < m_entries.size())
             m_entries.erase(index);
@@ -801,7 +808,7 @@ void TQTree::Put(int index, TElement* element)
 {
     // Only a leaf's element can be replaced in place; nodes keep their order.
     TElement* old = Get(index);
-    if (old && dynamic_cast<TQTree*>(old)) return;
+    if (old && As<TQTree>(old)) return;
     TRectEntity::Put(index, element);
     if (index >= 0 && index < m_entries.size() && element) {
         TDoubleRect box {1, 1, 0, 0};
@@ -856,7 +863,7 @@ int TRectEntityQTree::GetLeafCapacity() { return MaxLeafCount() > 0 ? MaxLeafCou
 bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& box)
 {
     if (!IsOverRectangle(box)) return false;
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     if (!e) return false;
     const TDoubleRect sq = Square();
     // A polyline tests the boxes of its segments.
@@ -867,7 +874,7 @@ bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& bo
 
 bool TRectEntityQTree::GetElementRect(TElement* element, TDoubleRect& box)
 {
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     return e && EntityBox(e, box);
 }
 
