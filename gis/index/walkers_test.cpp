@@ -9,6 +9,7 @@
 #include "gis/index/registration.h"
 #include "gis/index/spacecell.h"
 #include "gis/index/walkers.h"
+#include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,44 @@ TEST_F(Walkers, TheLineEndIndexHoldsBothEndsOfEveryLine)
     index.reset();
     EXPECT_EQ(layer.Count(), 301);  // the lines stay with the layer
     EXPECT_EQ(ring->GetOwnersCount(), 1);
+}
+
+// A line-end index whose cell lost a quarter (a damaged model file) cannot
+// file the ends that fall there: each failure is shown, and the loader says
+// that the index is incomplete instead of handing it on as if whole.
+TEST_F(Walkers, EndsThatCannotBeFiledAreShownAndTheIndexCalledIncomplete)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped(ui);
+    auto index = std::make_unique<TSpaceLineBegEndCell>();
+    index->SetByDoubleRect({0, 0, 100, 100});
+    auto* lowerLeft = new TSpaceLineBegEndCell();
+    lowerLeft->SetName(QStringLiteral("LEVY DOLNI"));
+    lowerLeft->SetByDoubleRect({0, 0, 50, 50});
+    index->AddElement(lowerLeft);  // the other three quarters are missing
+    TOwnerEntity layer;
+    TPolyLineElement* line = Line({{10, 10}, {90, 90}});
+    layer.AddElement(line);
+    EXPECT_TRUE(index->AddLine(line, true));
+    EXPECT_FALSE(index->AddLine(line, false));
+    EXPECT_EQ(index->MissingCount(), 1);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message),
+        QStringList {QStringLiteral("Error: TSpaceLineBegEndCell.AddLine")});
+
+    // The loader's own index is whole: it says nothing, and the wait cursor
+    // is off again.
+    ui.clear();
+    TReadLinesIntoQTree loader;
+    loader.SetInput(&layer);
+    auto* extent = new TRectEntity();
+    extent->SetByDoubleRect({0, 0, 100, 100});
+    loader.AddParameter(extent);
+    loader.DoIt();
+    std::unique_ptr<TSpaceLineBegEndCell> built(loader.QTree());
+    EXPECT_EQ(built->MissingCount(), 0);
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+    EXPECT_EQ(ui.waitCursorDepth(), 0);
+    index.reset();
 }
 
 TEST_F(Walkers, AnExtentWithoutRectangleBuildsNoIndex)
