@@ -1,0 +1,326 @@
+#include "gis/topology/topobuild.h"
+
+#include "gis/topology/nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+struct TCellKey {
+    std::int64_t I;
+    std::int64_t J;
+    bool operator==(const TCellKey&) const = default;
+};
+
+struct TCellKeyHash {
+    size_t operator()(const TCellKey& k) const
+    {
+        const std::uint64_t a = static_cast<std::uint64_t>(k.I) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t b = static_cast<std::uint64_t>(k.J) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(a ^ (b >> 17) ^ (b << 13));
+    }
+};
+
+TDoubleCoord EndCoord(std::span<const TDoubleCoord> coords, bool begin)
+{
+    return begin ? coords.front() : coords.back();
+}
+
+void Extend(TDoubleRect& r, TDoubleCoord c, bool& first)
+{
+    if (first) {
+        r = {c.X, c.Y, c.X, c.Y};
+        first = false;
+        return;
+    }
+    r.MinX = std::min(r.MinX, c.X);
+    r.MinY = std::min(r.MinY, c.Y);
+    r.MaxX = std::max(r.MaxX, c.X);
+    r.MaxY = std::max(r.MaxY, c.Y);
+}
+
+bool RectInside(const TDoubleRect& inner, const TDoubleRect& outer)
+{
+    return inner.MinX >= outer.MinX && inner.MinY >= outer.MinY && inner.MaxX <= outer.MaxX
+        && inner.MaxY <= outer.MaxY;
+}
+
+}  // namespace
+
+int TLineNetwork::AddLine(std::span<const TDoubleCoord> coords)
+{
+    m_lines.push_back(coords);
+    m_removed.push_back(0);
+    return static_cast<int>(m_lines.size()) - 1;
+}
+
+void TLineNetwork::BuildNodes(double tolerance)
+{
+    const int branches = 2 * LineCount();
+    std::vector<int> branchNode(branches, -1);
+    m_nodeCoord.clear();
+    std::vector<int> nextInCell;
+    std::unordered_map<TCellKey, int, TCellKeyHash> cells;
+    cells.reserve(branches);
+    auto cellOf = [tolerance](TDoubleCoord c) {
+        return TCellKey {static_cast<std::int64_t>(std::floor(c.X / tolerance)),
+            static_cast<std::int64_t>(std::floor(c.Y / tolerance))};
+    };
+    for (int b = 0; b < branches; ++b) {
+        const auto coords = m_lines[LineOf(b)];
+        const TDoubleCoord dir = BranchDirection(coords, IsBegin(b));
+        if (dir.X == 0 && dir.Y == 0) continue;
+        const TDoubleCoord p = EndCoord(coords, IsBegin(b));
+        const TCellKey key = cellOf(p);
+        int found = -1;
+        for (std::int64_t di = -1; di <= 1; ++di) {
+            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+                auto it = cells.find(TCellKey {key.I + di, key.J + dj});
+                if (it == cells.end()) continue;
+                for (int n = it->second; n >= 0; n = nextInCell[n]) {
+                    const TDoubleCoord c = m_nodeCoord[n];
+                    if (std::abs(c.X - p.X) < tolerance && std::abs(c.Y - p.Y) < tolerance
+                        && (found < 0 || n < found))
+                        found = n;
+                }
+            }
+        }
+        if (found < 0) {
+            found = static_cast<int>(m_nodeCoord.size());
+            m_nodeCoord.push_back(p);
+            auto [it, inserted] = cells.try_emplace(key, found);
+            nextInCell.push_back(inserted ? -1 : it->second);
+            it->second = found;
+        }
+        branchNode[b] = found;
+    }
+    SortNodes(branchNode);
+    m_faces.clear();
+    m_faceBranches.clear();
+    m_rightFace.assign(branches, -1);
+}
+
+void TLineNetwork::SortNodes(const std::vector<int>& branchNode)
+{
+    const int nodes = NodeCount();
+    const int branches = static_cast<int>(branchNode.size());
+    m_nodeStart.assign(nodes + 1, 0);
+    for (int b = 0; b < branches; ++b)
+        if (branchNode[b] >= 0) ++m_nodeStart[branchNode[b] + 1];
+    for (int n = 0; n < nodes; ++n) m_nodeStart[n + 1] += m_nodeStart[n];
+    m_nodeBranches.assign(m_nodeStart[nodes], -1);
+    std::vector<int> fill(m_nodeStart.begin(), m_nodeStart.end() - 1);
+    for (int b = 0; b < branches; ++b)
+        if (branchNode[b] >= 0) m_nodeBranches[fill[branchNode[b]]++] = b;
+
+    std::vector<TDoubleCoord> dir(branches);
+    for (int b = 0; b < branches; ++b)
+        if (branchNode[b] >= 0) dir[b] = BranchDirection(m_lines[LineOf(b)], IsBegin(b));
+    for (int n = 0; n < nodes; ++n) {
+        auto first = m_nodeBranches.begin() + m_nodeStart[n];
+        auto last = m_nodeBranches.begin() + m_nodeStart[n + 1];
+        if (last - first > 1)
+            std::stable_sort(
+                first, last, [&dir](int a, int b) { return CompareBranchDirections(dir[a], dir[b]) < 0; });
+    }
+    m_branchNode = branchNode;
+    m_branchPos.assign(branches, -1);
+    for (int n = 0; n < nodes; ++n)
+        for (int k = m_nodeStart[n]; k < m_nodeStart[n + 1]; ++k) m_branchPos[m_nodeBranches[k]] = k;
+}
+
+int TLineNetwork::NextBranchLeft(int branch) const
+{
+    const int n = m_branchNode[branch];
+    if (n < 0) return -1;
+    int k = m_branchPos[branch] + 1;
+    if (k == m_nodeStart[n + 1]) k = m_nodeStart[n];
+    return m_nodeBranches[k];
+}
+
+int TLineNetwork::NextBranchRight(int branch) const
+{
+    const int n = m_branchNode[branch];
+    if (n < 0) return -1;
+    int k = m_branchPos[branch];
+    if (k == m_nodeStart[n]) k = m_nodeStart[n + 1];
+    return m_nodeBranches[k - 1];
+}
+
+int TLineNetwork::RemoveDanglingLines()
+{
+    const int nodes = NodeCount();
+    std::vector<int> degree(nodes);
+    std::vector<int> queue;
+    for (int n = 0; n < nodes; ++n) {
+        degree[n] = NodeBranchCount(n);
+        if (degree[n] == 1) queue.push_back(n);
+    }
+    std::vector<int> branchNode = m_branchNode;
+    int removed = 0;
+    while (!queue.empty()) {
+        const int n = queue.back();
+        queue.pop_back();
+        if (degree[n] != 1) continue;
+        int b = -1;
+        for (int k = m_nodeStart[n]; k < m_nodeStart[n + 1]; ++k)
+            if (branchNode[m_nodeBranches[k]] >= 0) b = m_nodeBranches[k];
+        if (b < 0) continue;
+        const int far = FarBranch(b);
+        m_removed[LineOf(b)] = 1;
+        ++removed;
+        branchNode[b] = -1;
+        degree[n] = 0;
+        const int farNode = branchNode[far];
+        if (farNode >= 0) {
+            branchNode[far] = -1;
+            if (--degree[farNode] == 1) queue.push_back(farNode);
+        }
+    }
+    if (removed > 0) SortNodes(branchNode);
+    return removed;
+}
+
+void TLineNetwork::FindComponents()
+{
+    const int nodes = NodeCount();
+    std::vector<int> parent(nodes);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](int n) {
+        while (parent[n] != n) {
+            parent[n] = parent[parent[n]];
+            n = parent[n];
+        }
+        return n;
+    };
+    for (int line = 0; line < LineCount(); ++line) {
+        const int a = m_branchNode[BranchOf(line, true)];
+        const int b = m_branchNode[BranchOf(line, false)];
+        if (a < 0 || b < 0) continue;
+        const int ra = root(a);
+        const int rb = root(b);
+        if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
+    }
+    m_nodeComponent.resize(nodes);
+    for (int n = 0; n < nodes; ++n) m_nodeComponent[n] = root(n);
+}
+
+double TLineNetwork::WalkArea(int branch, TDoubleCoord origin) const
+{
+    if (!HasBranch(branch)) return 0;
+    double sum = 0;
+    int b = branch;
+    do {
+        sum += SubAreaValue(m_lines[LineOf(b)], IsBegin(b), origin);
+        b = NextFaceBranch(b);
+    } while (b != branch);
+    return sum;
+}
+
+void TLineNetwork::TraceFaces(double minArea)
+{
+    FindComponents();
+    const int branches = 2 * LineCount();
+    m_faces.clear();
+    m_faceBranches.clear();
+    m_rightFace.assign(branches, -1);
+    std::vector<char> walked(branches, 0);
+    for (int start = 0; start < branches; ++start) {
+        if (walked[start] || !HasBranch(start)) continue;
+        TFace face;
+        face.FirstBranch = static_cast<int>(m_faceBranches.size());
+        face.Component = m_nodeComponent[NodeOf(start)];
+        const TDoubleCoord origin = NodeCoord(NodeOf(start));
+        bool firstCoord = true;
+        double sum = 0;
+        // Every branch has exactly one successor and one predecessor, so
+        // the walk comes back to its start before it runs out of branches.
+        int b = start;
+        do {
+            walked[b] = 1;
+            m_faceBranches.push_back(b);
+            const auto coords = m_lines[LineOf(b)];
+            sum += SubAreaValue(coords, IsBegin(b), origin);
+            for (const TDoubleCoord& c : coords) Extend(face.Rect, c, firstCoord);
+            b = NextFaceBranch(b);
+        } while (b != start);
+        face.BranchCount = static_cast<int>(m_faceBranches.size()) - face.FirstBranch;
+        face.Area = sum;
+        if (std::abs(sum) <= minArea) {
+            m_faceBranches.resize(face.FirstBranch);
+            continue;
+        }
+        const int index = static_cast<int>(m_faces.size());
+        for (int k : FaceBranches(face)) m_rightFace[k] = index;
+        m_faces.push_back(face);
+    }
+}
+
+bool TLineNetwork::FaceContains(const TFace& f, TDoubleCoord p) const
+{
+    if (p.X < f.Rect.MinX || p.X > f.Rect.MaxX || p.Y < f.Rect.MinY || p.Y > f.Rect.MaxY) return false;
+    bool inside = false;
+    for (int b : FaceBranches(f)) {
+        const auto coords = m_lines[LineOf(b)];
+        for (size_t k = 1; k < coords.size(); ++k) {
+            const TDoubleCoord a = coords[k - 1];
+            const TDoubleCoord c = coords[k];
+            if ((a.Y > p.Y) == (c.Y > p.Y)) continue;
+            const double x = a.X + (p.Y - a.Y) * (c.X - a.X) / (c.Y - a.Y);
+            if (x > p.X) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+std::vector<int> TLineNetwork::EnclosingFaces() const
+{
+    const int faces = static_cast<int>(m_faces.size());
+    std::vector<int> result(faces, -1);
+    std::vector<int> bounded;
+    for (int f = 0; f < faces; ++f)
+        if (m_faces[f].Area > 0) bounded.push_back(f);
+    std::stable_sort(
+        bounded.begin(), bounded.end(), [this](int a, int b) { return m_faces[a].Area < m_faces[b].Area; });
+    for (int h = 0; h < faces; ++h) {
+        const TFace& hole = m_faces[h];
+        if (hole.Area >= 0) continue;
+        // The hole's parts touch no other part, so any of its vertices is
+        // strictly inside or outside a face of another part.
+        const TDoubleCoord p = NodeCoord(NodeOf(m_faceBranches[hole.FirstBranch]));
+        auto first = std::upper_bound(bounded.begin(), bounded.end(), -hole.Area,
+            [this](double area, int f) { return area < m_faces[f].Area; });
+        for (auto it = first; it != bounded.end(); ++it) {
+            const TFace& f = m_faces[*it];
+            if (f.Component == hole.Component || !RectInside(hole.Rect, f.Rect)) continue;
+            if (!FaceContains(f, p)) continue;
+            result[h] = *it;
+            break;
+        }
+    }
+    return result;
+}
+
+std::optional<std::vector<TDoubleCoord>> JoinAtNode(std::span<const TDoubleCoord> first, bool firstBegins,
+    std::span<const TDoubleCoord> second, bool secondBegins, int maxCoordsCount)
+{
+    if (first.size() < 2 || second.size() < 2) return std::nullopt;
+    const size_t count = first.size() + second.size() - 1;
+    if (maxCoordsCount > 0 && count > static_cast<size_t>(maxCoordsCount)) return std::nullopt;
+    std::vector<TDoubleCoord> joined;
+    joined.reserve(count);
+    // second's vertices counted from the node, without the one at the node
+    auto fromNode = [&](size_t k) { return secondBegins ? second[k] : second[second.size() - 1 - k]; };
+    if (firstBegins) {
+        for (size_t k = second.size() - 1; k >= 1; --k) joined.push_back(fromNode(k));
+        joined.insert(joined.end(), first.begin(), first.end());
+    } else {
+        joined.assign(first.begin(), first.end());
+        for (size_t k = 1; k < second.size(); ++k) joined.push_back(fromNode(k));
+    }
+    return joined;
+}

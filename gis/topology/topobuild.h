@@ -1,0 +1,131 @@
+#pragma once
+// The node-and-branch topology of a set of clean lines (lines that meet only
+// at their end points) and the faces it bounds, worked on the lines' vertex
+// arrays.
+//
+// Branch b of line k is 2k for the line's begin and 2k + 1 for its end, so
+// the branch at the other end of a line is b ^ 1. Every step of a face walk
+// is a constant-time array look-up, and every branch belongs to exactly one
+// face: tracing all faces costs one pass over the vertices.
+#include "gis/geometry/doublecoord.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// Line ends closer than this in both X and Y stand at one node.
+inline constexpr double NodeTolerance = 1e-4;
+
+// Faces whose absolute area is at most this are left without an area.
+inline constexpr double MinFaceArea = 0.001;
+
+class TLineNetwork {
+public:
+    // One face of the network: its branches in walking order (the face lies
+    // on their right), the signed area of the walk (positive for a bounded
+    // face, negative for the outside of a connected part) and the connected
+    // part it belongs to.
+    struct TFace {
+        int FirstBranch = 0;  // index into FaceBranches()
+        int BranchCount = 0;
+        double Area = 0;
+        int Component = 0;
+        TDoubleRect Rect;
+    };
+
+    static int LineOf(int branch) { return branch >> 1; }
+    static bool IsBegin(int branch) { return (branch & 1) == 0; }
+    static int FarBranch(int branch) { return branch ^ 1; }
+    static int BranchOf(int line, bool begin) { return 2 * line + (begin ? 0 : 1); }
+
+    // Adds a line; the vertex array must outlive the network. Returns its
+    // index. A line without two distinct vertices gets no branches.
+    int AddLine(std::span<const TDoubleCoord> coords);
+    int LineCount() const { return static_cast<int>(m_lines.size()); }
+    std::span<const TDoubleCoord> Line(int line) const { return m_lines[line]; }
+
+    // Files the line ends into nodes: an end joins the first node (in order
+    // of creation) within tolerance of it in X and Y, otherwise it makes a
+    // new node. Branches around each node are ordered by
+    // CompareBranchDirections, equal directions in filing order (lines in
+    // order, a line's begin before its end).
+    void BuildNodes(double tolerance = NodeTolerance);
+
+    int NodeCount() const { return static_cast<int>(m_nodeCoord.size()); }
+    TDoubleCoord NodeCoord(int node) const { return m_nodeCoord[node]; }
+    int NodeBranchCount(int node) const { return m_nodeStart[node + 1] - m_nodeStart[node]; }
+    int NodeBranch(int node, int k) const { return m_nodeBranches[m_nodeStart[node] + k]; }
+
+    // The node a branch stands at, -1 for a line without branches or one
+    // removed as dangling.
+    int NodeOf(int branch) const { return m_branchNode[branch]; }
+    bool HasBranch(int branch) const { return m_branchNode[branch] >= 0; }
+
+    // The next branch counter-clockwise (left) or clockwise (right) around
+    // the branch's node, wrapping around; the branch itself at a node with
+    // one branch.
+    int NextBranchLeft(int branch) const;
+    int NextBranchRight(int branch) const;
+
+    // The next branch of the face on the branch's right: along the line to
+    // its other node, then the next branch left of the line's end there.
+    int NextFaceBranch(int branch) const { return NextBranchLeft(FarBranch(branch)); }
+
+    // Removes the lines that end at a node of one branch, and again those
+    // left so by the removal, until every node has two branches or more.
+    // Returns the number of lines removed.
+    int RemoveDanglingLines();
+    bool IsRemoved(int line) const { return m_removed[line]; }
+
+    // Walks every face once. Faces whose absolute area is at most minArea
+    // are not kept. No face is too long: a walk always returns to its start
+    // within the branches of the network.
+    void TraceFaces(double minArea = MinFaceArea);
+    std::span<const TFace> Faces() const { return m_faces; }
+    std::span<const int> FaceBranches() const { return m_faceBranches; }
+    std::span<const int> FaceBranches(const TFace& f) const
+    {
+        return std::span<const int>(m_faceBranches).subspan(f.FirstBranch, f.BranchCount);
+    }
+    // The face on the right of a branch, -1 when it has none.
+    int RightFace(int branch) const { return m_rightFace[branch]; }
+
+    // The signed area of the walk from a branch around its face with every
+    // coordinate relative to origin (see SubAreaValue).
+    double WalkArea(int branch, TDoubleCoord origin) const;
+
+    // Whether (x, y) lies strictly inside the ring of a face; a point on its
+    // boundary may come out either way.
+    bool FaceContains(const TFace& f, TDoubleCoord p) const;
+
+    // For every face that is the outside of a connected part (negative
+    // area), the bounded face of another part that holds it and is the
+    // smallest one to do so; -1 when none does. Indexed as Faces().
+    std::vector<int> EnclosingFaces() const;
+
+private:
+    std::vector<std::span<const TDoubleCoord>> m_lines;
+    std::vector<TDoubleCoord> m_nodeCoord;
+    std::vector<int> m_nodeStart;      // CSR offsets into m_nodeBranches
+    std::vector<int> m_nodeBranches;   // the branches of every node in order
+    std::vector<int> m_branchNode;     // per branch
+    std::vector<int> m_branchPos;      // per branch, its index at its node
+    std::vector<int> m_nodeComponent;  // per node
+    std::vector<char> m_removed;       // per line
+    std::vector<TFace> m_faces;
+    std::vector<int> m_faceBranches;
+    std::vector<int> m_rightFace;
+
+    void SortNodes(const std::vector<int>& branchNode);
+    void FindComponents();
+};
+
+// The vertices of two lines joined at the node where both end (the pseudo-
+// node merge): first's vertices keep their order; second's vertices but the
+// one at the node are added on first's side of the node, so that second's
+// far end becomes first's begin (first begins at the node) or its end.
+// Nothing is joined (nullopt) when maxCoordsCount > 0 and the joined line
+// would have more vertices, or when a line has fewer than two vertices. The
+// inputs are not touched: a caller replaces its lines only with a result.
+std::optional<std::vector<TDoubleCoord>> JoinAtNode(std::span<const TDoubleCoord> first, bool firstBegins,
+    std::span<const TDoubleCoord> second, bool secondBegins, int maxCoordsCount);

@@ -1,0 +1,234 @@
+// The topology of clean lines: nodes, branch order, dangling lines, faces
+// and which face holds a part of the network.
+#include "gis/topology/topobuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using TLine = std::vector<TDoubleCoord>;
+
+// A network over lines the fixture keeps alive.
+struct TNet {
+    std::vector<TLine> lines;
+    TLineNetwork net;
+    explicit TNet(std::vector<TLine> l, bool build = true) : lines(std::move(l))
+    {
+        for (const TLine& line : lines) net.AddLine(line);
+        if (build) net.BuildNodes();
+    }
+};
+
+int B(int line, bool begin) { return TLineNetwork::BranchOf(line, begin); }
+
+TEST(LineNetwork, OrdersBranchesFromEastCounterClockwise)
+{
+    // North, west, east and a line a hair above east, filed in that order.
+    TNet t({{{0, 0}, {0, 5}}, {{0, 0}, {-5, 0}}, {{0, 0}, {5, 0}}, {{0, 0}, {1e6, 1e-11}}});
+    auto& n = t.net;
+    ASSERT_EQ(n.NodeCount(), 5);
+    const int node = n.NodeOf(B(0, true));
+    ASSERT_EQ(n.NodeBranchCount(node), 4);
+    EXPECT_EQ(n.NodeBranch(node, 0), B(2, true));  // east
+    EXPECT_EQ(n.NodeBranch(node, 1), B(3, true));  // a hair above east
+    EXPECT_EQ(n.NodeBranch(node, 2), B(0, true));  // north
+    EXPECT_EQ(n.NodeBranch(node, 3), B(1, true));  // west
+    EXPECT_EQ(n.NextBranchLeft(B(2, true)), B(3, true));
+    EXPECT_EQ(n.NextBranchLeft(B(1, true)), B(2, true));
+    EXPECT_EQ(n.NextBranchRight(B(2, true)), B(1, true));
+    EXPECT_EQ(n.NextBranchRight(B(0, true)), B(3, true));
+    // A node of one branch turns to itself.
+    EXPECT_EQ(n.NextBranchLeft(B(0, false)), B(0, false));
+    EXPECT_EQ(n.NextBranchRight(B(0, false)), B(0, false));
+}
+
+TEST(LineNetwork, SharesANodeOnlyWithinTheTolerance)
+{
+    struct Case {
+        TDoubleCoord a, b;
+        bool shared;
+    } cases[] = {
+        {{0, 0}, {0.00009, 0.00009}, true},
+        {{0, 0}, {0.0001, 0}, false},
+        {{0, 0}, {-0.00009, 0.00005}, true},
+        {{-734000.00004, -1123000.00004}, {-733999.99996, -1122999.99996}, true},
+        {{-734000, -1123000}, {-734000, -1123000.0001}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b.X << ", " << c.b.Y);
+        TNet t({{c.a, {c.a.X + 10, c.a.Y}}, {c.b, {c.b.X, c.b.Y + 10}}});
+        EXPECT_EQ(t.net.NodeOf(B(0, true)) == t.net.NodeOf(B(1, true)), c.shared);
+        // The node stands where its first end is.
+        EXPECT_EQ(t.net.NodeCoord(t.net.NodeOf(B(0, true))), c.a);
+    }
+}
+
+TEST(LineNetwork, ClosedLineHasTwoBranchesAtItsNode)
+{
+    TNet t({{{0, 0}, {4, 0}, {4, 4}, {0, 0}}});
+    auto& n = t.net;
+    ASSERT_EQ(n.NodeCount(), 1);
+    EXPECT_EQ(n.NodeBranchCount(0), 2);
+    EXPECT_EQ(n.NodeOf(TLineNetwork::FarBranch(B(0, true))), 0);
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    // Walked from its begin the ring runs counter-clockwise: the outside.
+    EXPECT_DOUBLE_EQ(n.Faces()[0].Area, -8);
+    EXPECT_DOUBLE_EQ(n.Faces()[1].Area, 8);
+    EXPECT_EQ(n.RightFace(B(0, false)), 1);
+}
+
+// A 10 × 10 square of four lines, each in its own direction.
+std::vector<TLine> Square(double x, double y, double s)
+{
+    return {{{x, y}, {x, y + s}}, {{x + s, y + s}, {x, y + s}}, {{x + s, y + s}, {x + s, y}},
+        {{x, y}, {x + s, y}}};
+}
+
+TEST(LineNetwork, SquareGivesItsInsideAndItsOutside)
+{
+    TNet t(Square(-734000, -1123000, 10));
+    auto& n = t.net;
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    // From the west line's begin, going north, the inside is on the right.
+    const int inside = n.RightFace(B(0, true));
+    const int outside = n.RightFace(B(0, false));
+    ASSERT_GE(inside, 0);
+    ASSERT_GE(outside, 0);
+    EXPECT_NEAR(n.Faces()[inside].Area, 100, 1e-9);
+    EXPECT_NEAR(n.Faces()[outside].Area, -100, 1e-9);
+    EXPECT_EQ(n.Faces()[inside].BranchCount, 4);
+    EXPECT_NEAR(n.WalkArea(B(2, true), n.NodeCoord(0)), 100, 1e-9);
+    // Every branch is on exactly one face.
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(n.RightFace(b), (b == 0 || b == 3 || b == 4 || b == 7) ? inside : outside) << b;
+    EXPECT_EQ(n.EnclosingFaces(), (std::vector<int> {-1, -1}));
+}
+
+TEST(LineNetwork, DanglingLinesAreWalkedOnBothSidesAndThenRemovedToTheLast)
+{
+    std::vector<TLine> lines = Square(0, 0, 10);
+    // A chain of three lines hanging into the square from its south-west
+    // corner, and a spur from the chain's middle.
+    lines.push_back({{0, 0}, {2, 2}});
+    lines.push_back({{2, 2}, {3, 5}, {4, 4}});
+    lines.push_back({{4, 4}, {6, 6}});
+    lines.push_back({{4, 4}, {5, 2}});
+    TNet t(std::move(lines));
+    auto& n = t.net;
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    const int inside = n.RightFace(B(0, true));
+    EXPECT_NEAR(n.Faces()[inside].Area, 100, 1e-9);
+    EXPECT_EQ(n.Faces()[inside].BranchCount, 4 + 2 * 4);
+    EXPECT_EQ(n.RightFace(B(5, true)), inside);
+    EXPECT_EQ(n.RightFace(B(5, false)), inside);
+
+    EXPECT_EQ(n.RemoveDanglingLines(), 4);
+    for (int k = 4; k < 8; ++k) EXPECT_TRUE(n.IsRemoved(k)) << k;
+    EXPECT_EQ(n.NodeBranchCount(n.NodeOf(B(0, true))), 2);
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    EXPECT_EQ(n.Faces()[n.RightFace(B(0, true))].BranchCount, 4);
+    EXPECT_EQ(n.RightFace(B(4, true)), -1);
+    // Two lines joined at a node of two branches are a ring, not a dangle.
+    TNet ring({{{0, 0}, {5, 5}, {10, 0}}, {{10, 0}, {5, -5}, {0, 0}}});
+    EXPECT_EQ(ring.net.RemoveDanglingLines(), 0);
+}
+
+TEST(LineNetwork, FaceOfManyLinesGetsItsArea)
+{
+    // A ring of 30000 lines around one face: no walk is cut short by a
+    // fixed count of branches.
+    const int count = 30000;
+    std::vector<TLine> lines;
+    const double r = 1000;
+    auto at = [&](int k) {
+        const double a = -2 * std::numbers::pi * k / count;  // clockwise
+        return TDoubleCoord {r * std::cos(a), r * std::sin(a)};
+    };
+    for (int k = 0; k < count; ++k) lines.push_back({at(k), at(k + 1 == count ? 0 : k + 1)});
+    TNet t(std::move(lines));
+    auto& n = t.net;
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    const int inside = n.RightFace(B(0, true));
+    ASSERT_GE(inside, 0);
+    const double expected = count * r * r * std::sin(2 * std::numbers::pi / count) / 2;
+    EXPECT_NEAR(n.Faces()[inside].Area, expected, expected * 1e-12);
+    EXPECT_EQ(n.Faces()[inside].BranchCount, count);
+    EXPECT_EQ(n.RightFace(B(count / 2, false)), n.RightFace(B(0, false)));
+}
+
+TEST(LineNetwork, PartsOfTheNetworkGoToTheSmallestFaceAroundThem)
+{
+    // Square A (0..100) holds square B (10..60), which holds square C
+    // (20..30); square D (70..80) is in A beside B. Two squares E, F side
+    // by side share a line and lie in B.
+    std::vector<TLine> lines;
+    for (auto [x, s] : {std::pair {0.0, 100.0}, {10, 50}, {20, 10}, {70, 10}}) {
+        const auto sq = Square(x, x == 70 ? 20 : x, s);
+        lines.insert(lines.end(), sq.begin(), sq.end());
+    }
+    lines.push_back({{40, 40}, {40, 50}, {45, 50}});
+    lines.push_back({{45, 50}, {50, 50}, {50, 40}, {45, 40}});
+    lines.push_back({{45, 40}, {40, 40}});
+    lines.push_back({{45, 40}, {45, 50}});
+    TNet t(std::move(lines));
+    auto& n = t.net;
+    n.TraceFaces();
+    const auto faces = n.Faces();
+    const auto enclosing = n.EnclosingFaces();
+    // The outside of each square, and of E and F together.
+    auto outside = [&](int line) { return n.RightFace(B(line, false)); };
+    auto inside = [&](int line) { return n.RightFace(B(line, true)); };
+    EXPECT_EQ(enclosing[outside(0)], -1);
+    EXPECT_EQ(enclosing[outside(4)], inside(0));
+    EXPECT_EQ(enclosing[outside(8)], inside(4));
+    EXPECT_EQ(enclosing[outside(12)], inside(0));
+    const int ef = n.RightFace(B(16, false));
+    EXPECT_LT(faces[ef].Area, 0);
+    EXPECT_NEAR(faces[ef].Area, -100, 1e-9);
+    EXPECT_EQ(enclosing[ef], inside(4));
+    // Both squares E and F are bounded faces of their own.
+    EXPECT_NEAR(faces[n.RightFace(B(19, true))].Area, 50, 1e-9);
+    EXPECT_NEAR(faces[n.RightFace(B(19, false))].Area, 50, 1e-9);
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (faces[f].Area > 0) {
+            EXPECT_EQ(enclosing[f], -1) << f;
+        }
+}
+
+TEST(JoinAtNode, JoinsOnTheSideOfTheNodeWithinTheVertexLimit)
+{
+    const TLine l1 = {{0, 0}, {1, 0}, {2, 0}};  // the node is at (2, 0) or (0, 0)
+    const TLine l2 = {{2, 0}, {2, 1}, {2, 2}};
+    struct Case {
+        bool firstBegins, secondBegins;
+        TLine first, second, joined;
+    } cases[] = {
+        {false, true, l1, l2, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
+        {false, false, l1, {{2, 2}, {2, 1}, {2, 0}}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
+        {true, true, {{2, 0}, {1, 0}, {0, 0}}, l2, {{2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
+        {true, false, {{2, 0}, {1, 0}, {0, 0}}, {{2, 2}, {2, 1}, {2, 0}},
+            {{2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto joined = JoinAtNode(c.first, c.firstBegins, c.second, c.secondBegins, 0);
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(*joined, c.joined) << c.firstBegins << c.secondBegins;
+    }
+    // 150 + 60 - 1 = 209 vertices are over a limit of 200, 150 + 50 - 1 not.
+    const TLine long1(150, TDoubleCoord {1, 1});
+    EXPECT_FALSE(JoinAtNode(long1, false, TLine(60, TDoubleCoord {1, 1}), true, 200));
+    EXPECT_EQ(JoinAtNode(long1, false, TLine(50, TDoubleCoord {1, 1}), true, 200)->size(), 199u);
+    EXPECT_EQ(JoinAtNode(long1, false, TLine(60, TDoubleCoord {1, 1}), true, 0)->size(), 209u);
+    EXPECT_FALSE(JoinAtNode(long1, false, TLine(1, TDoubleCoord {1, 1}), true, 0));
+}
+
+}  // namespace
