@@ -25,7 +25,7 @@ TExceptionHandler& exceptionHandler()
 const QEvent::Type kKavraEventType = QEvent::Type(QEvent::registerEventType());
 
 // Engine messages posted and not yet delivered or discarded.
-std::atomic<int> g_pendingMessages{0};
+std::atomic<int> g_pendingMessages {0};
 
 // A posted engine message; a message whose event is destroyed undelivered
 // (the application shut down first) is freed with it.
@@ -45,7 +45,7 @@ public:
 
 void Dispatch(TKavraMessage* m)
 {
-    TWinMsg w{WM_KAVRAMESSAGE, KAVRAMESSAGE_WPARAM, m};
+    TWinMsg w {WM_KAVRAMESSAGE, KAVRAMESSAGE_WPARAM, m};
     bool handled = false;
     if (!hook()) {
         delete m;
@@ -88,9 +88,21 @@ MessageWindow* window()
     return w;
 }
 
-} // namespace
+}  // namespace
 
 bool EngineMessagesPending() { return g_pendingMessages.load(std::memory_order_relaxed) > 0; }
+
+int DrainEngineMessages(int maxRounds)
+{
+    int rounds = 0;
+    while (EngineMessagesPending() && rounds < maxRounds) {
+        MessageWindow* w = window();
+        if (!w) break;
+        QCoreApplication::sendPostedEvents(w, kKavraEventType);
+        ++rounds;
+    }
+    return rounds;
+}
 
 void SetApplicationMessageHook(TMessageHook h) { hook() = std::move(h); }
 bool HasApplicationMessageHook() { return bool(hook()); }

@@ -71,9 +71,10 @@ enum : int {
     tm_MaxProgress = 12,
     tm_EndProgress = 13,
     tm_ProgressText = 14,
-    tm_ZeroActivity = 30,  // a tool left high activity while zero activity was wished for
-    tm_LoadingFile = 83,   // a model file is about to be read; the text is its name
-    tm_FileSaved = 84,     // a model file was written; the text is its name
+    tm_DivideGeometry = 64,  // a line was cut in two: the sender kept the second part, the data is the first
+    tm_ZeroActivity = 30,    // a tool left high activity while zero activity was wished for
+    tm_LoadingFile = 83,     // a model file is about to be read; the text is its name
+    tm_FileSaved = 84,       // a model file was written; the text is its name
 };
 
 // The window-message form in which an engine message travels.
@@ -100,6 +101,16 @@ void HandleApplicationException(TElement* sender, const std::exception& e);
 // Whether an engine message has been posted and is still waiting in the
 // queue (a cheap test: callers may skip delivering posted events when not).
 bool EngineMessagesPending();
+
+// Delivers every engine message waiting in the queue, and those that their
+// handlers post in turn, until none waits; nothing else of the queue (window
+// input, timers) is handled. Batch tools call it between the elements they
+// work on, so that what a message brings about (the owners of a divided
+// line taking the new piece) has happened before the next element, in a
+// headless run as on the desktop. A message whose receiver was freed while
+// it waited is dropped by the hook. Returns the number of rounds it took;
+// stops after maxRounds rounds even while messages keep coming.
+int DrainEngineMessages(int maxRounds = 10000);
 
 // Current local time as days since 30 December 1899.
 double NowAsDateTime();

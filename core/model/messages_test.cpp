@@ -276,7 +276,8 @@ TEST_F(Messages, CreateAllSetsEverythingButKillData)
     EXPECT_LE(m.Time, after);
     // Days since 30 December 1899, local time.
     const QDateTime now = QDateTime::currentDateTime();
-    const double expectedDays = QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    const double expectedDays
+        = QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
     EXPECT_NEAR(m.Time, expectedDays, 1.0 / 24 / 60);
 
     // The references are published properties (as reference numbers).
@@ -326,7 +327,8 @@ TEST_F(Messages, AFailingHandlerDoesNotEscapeTheDispatch)
     bad.fails = true;
     TElement sender;
     std::vector<QString> reported;
-    SetApplicationExceptionHandler([&](TElement*, const std::exception& e) { reported.push_back(ExceptionText(e)); });
+    SetApplicationExceptionHandler(
+        [&](TElement*, const std::exception& e) { reported.push_back(ExceptionText(e)); });
     // The world's hook swallows the failure and keeps the message; this
     // hook lets it through to show that the dispatch catches it.
     SetApplicationMessageHook([](TWinMsg& w, bool& handled) {
@@ -340,7 +342,7 @@ TEST_F(Messages, AFailingHandlerDoesNotEscapeTheDispatch)
     SetApplicationExceptionHandler(nullptr);
     ASSERT_EQ(g_log.size(), 2u);
     EXPECT_EQ(g_log[1].number, 14);  // the next message still runs
-    EXPECT_EQ(reported, std::vector<QString>{"handler failed"});
+    EXPECT_EQ(reported, std::vector<QString> {"handler failed"});
 }
 
 TEST_F(Messages, WithoutHookAMessageIsFreedUndelivered)
@@ -374,4 +376,52 @@ TEST_F(Messages, SendDeliversAtOnceThroughTheHook)
     EXPECT_EQ(freedByHook, 2);
 }
 
-} // namespace
+}  // namespace
+
+// Forwards every message it gets to the next recorder of a chain, by post.
+class TMsRelay : public TOwnerEntity {
+    KAVRA_CLASS(TMsRelay, TOwnerEntity)
+public:
+    void HandleMessage(TKavraMessage*& m, bool& handled) override
+    {
+        ++got;
+        if (next) PostMsg(m->Message + 1, next, nullptr, false);
+        handled = true;
+    }
+    TElement* next = nullptr;
+    int got = 0;
+};
+KAVRA_IMPLEMENT(TMsRelay, "MessagesTest")
+
+// Draining delivers what waits and what handlers post meanwhile, in one
+// call, and leaves the queue's other events where they are.
+TEST_F(Messages, DrainDeliversChainsOfPostedMessagesOnly)
+{
+    Pump();
+    TMsRelay a, b, c;
+    a.next = &b;
+    b.next = &c;
+    bool otherEventRan = false;
+    QObject other;
+    QMetaObject::invokeMethod(
+        &other, [&] { otherEventRan = true; }, Qt::QueuedConnection);
+    a.PostMsg(64, &a, nullptr, false);
+    EXPECT_GE(DrainEngineMessages(), 1);
+    EXPECT_FALSE(EngineMessagesPending());
+    EXPECT_EQ(a.got, 1);
+    EXPECT_EQ(b.got, 1);
+    EXPECT_EQ(c.got, 1);
+    EXPECT_FALSE(otherEventRan);
+    Pump();
+    EXPECT_TRUE(otherEventRan);
+    EXPECT_EQ(DrainEngineMessages(), 0);  // nothing waits: no round
+
+    // A relay posting to itself without end is cut off after the rounds asked.
+    TMsRelay loop;
+    loop.next = &loop;
+    loop.PostMsg(1, &loop, nullptr, false);
+    EXPECT_EQ(DrainEngineMessages(5), 5);
+    EXPECT_EQ(loop.got, 5);
+    loop.next = nullptr;
+    Pump();
+}
