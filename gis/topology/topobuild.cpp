@@ -61,8 +61,8 @@ int TLineNetwork::AddLine(std::span<const TDoubleCoord> coords)
 void TLineNetwork::BuildNodes(double tolerance)
 {
     const int branches = 2 * LineCount();
-    std::vector<int> branchNode(branches, -1);
     m_nodeCoord.clear();
+    m_filedNode.assign(branches, -1);
     std::vector<int> nextInCell;
     std::unordered_map<TCellKey, int, TCellKeyHash> cells;
     cells.reserve(branches);
@@ -90,18 +90,38 @@ void TLineNetwork::BuildNodes(double tolerance)
             }
         }
         if (found < 0) {
-            found = static_cast<int>(m_nodeCoord.size());
-            m_nodeCoord.push_back(p);
+            found = AddNode(p);
             auto [it, inserted] = cells.try_emplace(key, found);
             nextInCell.push_back(inserted ? -1 : it->second);
             it->second = found;
         }
-        branchNode[b] = found;
+        m_filedNode[b] = found;
     }
-    SortNodes(branchNode);
+    OrderBranches();
+}
+
+int TLineNetwork::AddNode(TDoubleCoord coord)
+{
+    m_nodeCoord.push_back(coord);
+    return NodeCount() - 1;
+}
+
+void TLineNetwork::FileBranch(int branch, int node)
+{
+    if (m_filedNode.size() != m_lines.size() * 2) m_filedNode.resize(m_lines.size() * 2, -1);
+    const TDoubleCoord dir = BranchDirection(m_lines[LineOf(branch)], IsBegin(branch));
+    if (dir.X == 0 && dir.Y == 0) return;
+    m_filedNode[branch] = node;
+}
+
+void TLineNetwork::OrderBranches()
+{
+    m_filedNode.resize(m_lines.size() * 2, -1);
+    SortNodes(m_filedNode);
+    m_filedNode.clear();
     m_faces.clear();
     m_faceBranches.clear();
-    m_rightFace.assign(branches, -1);
+    m_rightFace.assign(m_branchNode.size(), -1);
 }
 
 void TLineNetwork::SortNodes(const std::vector<int>& branchNode)

@@ -51,6 +51,14 @@ public:
     // order, a line's begin before its end).
     void BuildNodes(double tolerance = NodeTolerance);
 
+    // Files the line ends into nodes chosen by the caller (the node lists of
+    // an index, for example): AddNode makes a node, FileBranch puts a line
+    // end at it (a line without two distinct vertices is not filed) and
+    // OrderBranches orders the branches of every node as BuildNodes does.
+    int AddNode(TDoubleCoord coord);
+    void FileBranch(int branch, int node);
+    void OrderBranches();
+
     int NodeCount() const { return static_cast<int>(m_nodeCoord.size()); }
     TDoubleCoord NodeCoord(int node) const { return m_nodeCoord[node]; }
     int NodeBranchCount(int node) const { return m_nodeStart[node + 1] - m_nodeStart[node]; }
@@ -109,6 +117,7 @@ private:
     std::vector<int> m_nodeStart;      // CSR offsets into m_nodeBranches
     std::vector<int> m_nodeBranches;   // the branches of every node in order
     std::vector<int> m_branchNode;     // per branch
+    std::vector<int> m_filedNode;      // per branch, until OrderBranches
     std::vector<int> m_branchPos;      // per branch, its index at its node
     std::vector<int> m_nodeComponent;  // per node
     std::vector<char> m_removed;       // per line

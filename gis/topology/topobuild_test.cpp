@@ -67,6 +67,36 @@ TEST(LineNetwork, SharesANodeOnlyWithinTheTolerance)
     }
 }
 
+TEST(LineNetwork, FilesLineEndsIntoTheNodesItIsGiven)
+{
+    // A square whose corners the caller files; one corner's two ends go to
+    // two nodes at the same place (as in two cells of an index).
+    std::vector<TLine> lines
+        = {{{0, 0}, {0, 10}}, {{10, 10}, {0, 10}}, {{10, 10}, {10, 0}}, {{0, 0}, {10, 0}}};
+    TLineNetwork n;
+    for (const TLine& l : lines) n.AddLine(l);
+    const int sw = n.AddNode({0, 0}), nw = n.AddNode({0, 10}), ne = n.AddNode({10, 10}),
+              se = n.AddNode({10, 0});
+    const int sw2 = n.AddNode({0, 0});
+    n.FileBranch(B(0, true), sw);
+    n.FileBranch(B(0, false), nw);
+    n.FileBranch(B(1, false), nw);
+    n.FileBranch(B(1, true), ne);
+    n.FileBranch(B(2, true), ne);
+    n.FileBranch(B(2, false), se);
+    n.FileBranch(B(3, false), se);
+    n.FileBranch(B(3, true), sw2);
+    n.OrderBranches();
+    EXPECT_EQ(n.NodeOf(B(3, true)), sw2);
+    EXPECT_EQ(n.NodeBranchCount(nw), 2);
+    EXPECT_EQ(n.NodeBranch(nw, 0), B(1, false));  // east first, then south
+    // One walk round both sides of an open chain: no area, no face.
+    EXPECT_NEAR(n.WalkArea(B(0, true), {0, 0}), 0, 1e-12);
+    n.TraceFaces();
+    EXPECT_TRUE(n.Faces().empty());
+    EXPECT_EQ(n.RemoveDanglingLines(), 4);
+}
+
 TEST(LineNetwork, ClosedLineHasTwoBranchesAtItsNode)
 {
     TNet t({{{0, 0}, {4, 0}, {4, 4}, {0, 0}}});
