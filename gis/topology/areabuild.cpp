@@ -18,6 +18,60 @@ double SegmentDistance(TDoubleCoord a, TDoubleCoord b, TDoubleCoord p)
 
 }  // namespace
 
+TRectGrid::TRectGrid(std::span<const TDoubleRect> rects) : m_rects(rects)
+{
+    bool first = true;
+    for (const TDoubleRect& r : rects) {
+        if (r.MinX > r.MaxX || r.MinY > r.MaxY) continue;
+        if (first) {
+            m_extent = r;
+            first = false;
+            continue;
+        }
+        m_extent = {std::min(m_extent.MinX, r.MinX), std::min(m_extent.MinY, r.MinY),
+            std::max(m_extent.MaxX, r.MaxX), std::max(m_extent.MaxY, r.MaxY)};
+    }
+    if (first) return;
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(rects.size()))), 1, 1024);
+    m_nx = m_ny = side;
+    m_cellW = std::max((m_extent.MaxX - m_extent.MinX) / side, 1e-9);
+    m_cellH = std::max((m_extent.MaxY - m_extent.MinY) / side, 1e-9);
+    m_start.assign(static_cast<size_t>(m_nx) * m_ny + 1, 0);
+    auto forCells = [this](const TDoubleRect& r, auto&& f) {
+        if (r.MinX > r.MaxX || r.MinY > r.MaxY) return;
+        for (int j = CellY(r.MinY); j <= CellY(r.MaxY); ++j)
+            for (int i = CellX(r.MinX); i <= CellX(r.MaxX); ++i) f(j * m_nx + i);
+    };
+    for (const TDoubleRect& r : rects) forCells(r, [this](int c) { ++m_start[c + 1]; });
+    for (size_t c = 1; c < m_start.size(); ++c) m_start[c] += m_start[c - 1];
+    m_items.resize(m_start.back());
+    std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+    for (int k = 0; k < static_cast<int>(rects.size()); ++k)
+        forCells(rects[k], [&](int c) { m_items[fill[c]++] = k; });
+}
+
+int TRectGrid::CellX(double x) const
+{
+    return std::clamp(static_cast<int>(std::floor((x - m_extent.MinX) / m_cellW)), 0, m_nx - 1);
+}
+
+int TRectGrid::CellY(double y) const
+{
+    return std::clamp(static_cast<int>(std::floor((y - m_extent.MinY) / m_cellH)), 0, m_ny - 1);
+}
+
+void TRectGrid::At(TDoubleCoord p, std::vector<int>& found) const
+{
+    found.clear();
+    if (m_nx == 0 || p.X < m_extent.MinX || p.X > m_extent.MaxX || p.Y < m_extent.MinY || p.Y > m_extent.MaxY)
+        return;
+    const int c = CellY(p.Y) * m_nx + CellX(p.X);
+    for (int k = m_start[c]; k < m_start[c + 1]; ++k) {
+        const TDoubleRect& r = m_rects[m_items[k]];
+        if (p.X >= r.MinX && p.X <= r.MaxX && p.Y >= r.MinY && p.Y <= r.MaxY) found.push_back(m_items[k]);
+    }
+}
+
 int PointInRing(std::span<const TDoubleCoord> ring, TDoubleCoord p, double tolerance)
 {
     const size_t n = ring.size();
@@ -55,24 +109,27 @@ std::vector<int> AttachHoles(std::span<const THoleCandidate> areas, double toler
 {
     const int count = static_cast<int>(areas.size());
     std::vector<int> result(count, -1);
-    std::vector<int> order;
+    std::vector<TDoubleRect> rects(count, TDoubleRect {1, 1, 0, 0});
     for (int k = 0; k < count; ++k)
-        if (!areas[k].IsHole) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a].Area < areas[b].Area; });
+        if (!areas[k].IsHole) rects[k] = areas[k].Rect;
+    const TRectGrid grid(rects);
+    std::vector<int> candidates;
     for (int h = 0; h < count; ++h) {
         const THoleCandidate& hole = areas[h];
         if (!hole.IsHole) continue;
-        auto first = std::upper_bound(
-            order.begin(), order.end(), hole.Area, [&](double area, int k) { return area < areas[k].Area; });
-        for (auto it = first; it != order.end(); ++it) {
-            const THoleCandidate& a = areas[*it];
+        // An area that holds the hole's rectangle holds its corner.
+        grid.At(hole.Rect.Min(), candidates);
+        int best = -1;
+        for (int k : candidates) {
+            const THoleCandidate& a = areas[k];
+            if (a.Area <= hole.Area || (best >= 0 && a.Area >= areas[best].Area)) continue;
             if (hole.Rect.MinX < a.Rect.MinX || hole.Rect.MinY < a.Rect.MinY || hole.Rect.MaxX > a.Rect.MaxX
                 || hole.Rect.MaxY > a.Rect.MaxY)
                 continue;
             if (!RingLiesInside(hole.Ring, a.Ring, tolerance)) continue;
-            result[h] = *it;
-            break;
+            best = k;
         }
+        result[h] = best;
     }
     return result;
 }

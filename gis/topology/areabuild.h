@@ -11,6 +11,27 @@
 #include <span>
 #include <vector>
 
+// A uniform grid over rectangles for point look-ups: each rectangle is
+// listed in every cell it overlaps, so a look-up reads one cell.
+class TRectGrid {
+public:
+    explicit TRectGrid(std::span<const TDoubleRect> rects);
+    // The indices of the rectangles that hold p (closed), in ascending order.
+    void At(TDoubleCoord p, std::vector<int>& found) const;
+
+private:
+    std::span<const TDoubleRect> m_rects;
+    TDoubleRect m_extent;
+    int m_nx = 0;
+    int m_ny = 0;
+    double m_cellW = 1;
+    double m_cellH = 1;
+    std::vector<int> m_start;  // CSR offsets per cell
+    std::vector<int> m_items;
+    int CellX(double x) const;
+    int CellY(double y) const;
+};
+
 // Where a point is with respect to a ring (closed by its last vertex back
 // to the first): strictly inside (1), strictly outside (-1) or on the
 // boundary within tolerance (0).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -11,6 +12,37 @@ namespace {
 using TRing = std::vector<TDoubleCoord>;
 
 TRing Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; }
+
+TEST(RectGrid, FindsWhatAScanOfAllRectanglesFinds)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(-1000, 1000), size(0, 300);
+    std::vector<TDoubleRect> rects;
+    for (int k = 0; k < 500; ++k) {
+        const double x = at(rng), y = at(rng);
+        rects.push_back({x, y, x + size(rng), y + (k % 50 == 0 ? 2000 : size(rng))});
+    }
+    rects.push_back({1, 1, 0, 0});  // empty: never found
+    rects.push_back({5, 5, 5, 5});  // a point
+    const TRectGrid grid(rects);
+    std::vector<TDoubleCoord> points
+        = {{5, 5}, {rects[0].MinX, rects[0].MinY}, {rects[3].MaxX, rects[3].MaxY}};
+    for (int k = 0; k < 2000; ++k) points.push_back({at(rng) * 1.2, at(rng) * 1.2});
+    std::vector<int> found;
+    for (TDoubleCoord p : points) {
+        std::vector<int> expected;
+        for (int k = 0; k < static_cast<int>(rects.size()); ++k) {
+            const TDoubleRect& r = rects[k];
+            if (p.X >= r.MinX && p.X <= r.MaxX && p.Y >= r.MinY && p.Y <= r.MaxY) expected.push_back(k);
+        }
+        grid.At(p, found);
+        ASSERT_EQ(found, expected) << p.X << ", " << p.Y;
+    }
+    EXPECT_TRUE((grid.At({5, 5}, found), !found.empty()));
+    const TRectGrid none {std::span<const TDoubleRect>()};
+    none.At({0, 0}, found);
+    EXPECT_TRUE(found.empty());
+}
 
 TEST(PointInRing, TellsInsideOutsideAndBoundary)
 {

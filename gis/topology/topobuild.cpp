@@ -1,5 +1,6 @@
 #include "gis/topology/topobuild.h"
 
+#include "gis/topology/areabuild.h"
 #include "gis/topology/nodes.h"
 
 #include <algorithm>
@@ -301,26 +302,27 @@ std::vector<int> TLineNetwork::EnclosingFaces() const
 {
     const int faces = static_cast<int>(m_faces.size());
     std::vector<int> result(faces, -1);
-    std::vector<int> bounded;
+    std::vector<TDoubleRect> rects(faces, TDoubleRect {1, 1, 0, 0});
     for (int f = 0; f < faces; ++f)
-        if (m_faces[f].Area > 0) bounded.push_back(f);
-    std::stable_sort(
-        bounded.begin(), bounded.end(), [this](int a, int b) { return m_faces[a].Area < m_faces[b].Area; });
+        if (m_faces[f].Area > 0) rects[f] = m_faces[f].Rect;
+    const TRectGrid grid(rects);
+    std::vector<int> candidates;
     for (int h = 0; h < faces; ++h) {
         const TFace& hole = m_faces[h];
         if (hole.Area >= 0) continue;
-        // The hole's parts touch no other part, so any of its vertices is
+        // The hole's part touches no other part, so any of its vertices is
         // strictly inside or outside a face of another part.
         const TDoubleCoord p = NodeCoord(NodeOf(m_faceBranches[hole.FirstBranch]));
-        auto first = std::upper_bound(bounded.begin(), bounded.end(), -hole.Area,
-            [this](double area, int f) { return area < m_faces[f].Area; });
-        for (auto it = first; it != bounded.end(); ++it) {
-            const TFace& f = m_faces[*it];
-            if (f.Component == hole.Component || !RectInside(hole.Rect, f.Rect)) continue;
-            if (!FaceContains(f, p)) continue;
-            result[h] = *it;
-            break;
+        grid.At(p, candidates);
+        int best = -1;
+        for (int f : candidates) {
+            const TFace& face = m_faces[f];
+            if (face.Component == hole.Component || face.Area <= -hole.Area) continue;
+            if (best >= 0 && face.Area >= m_faces[best].Area) continue;
+            if (!RectInside(hole.Rect, face.Rect) || !FaceContains(face, p)) continue;
+            best = f;
         }
+        result[h] = best;
     }
     return result;
 }

@@ -234,6 +234,49 @@ TEST(LineNetwork, PartsOfTheNetworkGoToTheSmallestFaceAroundThem)
         }
 }
 
+TEST(LineNetwork, ManyIslandsEachFindTheirFace)
+{
+    // A 60 × 60 grid of cells, one island in every cell but the first row,
+    // and one island inside an island.
+    const int n = 60;
+    std::vector<TLine> lines;
+    for (int k = 0; k <= n; ++k) {
+        for (int j = 0; j < n; ++j) {
+            lines.push_back({{10.0 * k, 10.0 * j}, {10.0 * k, 10.0 * j + 10}});
+            lines.push_back({{10.0 * j, 10.0 * k}, {10.0 * j + 10, 10.0 * k}});
+        }
+    }
+    const int gridLines = static_cast<int>(lines.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = 1; j < n; ++j)
+            lines.push_back({{10.0 * i + 2, 10.0 * j + 2}, {10.0 * i + 2, 10.0 * j + 8},
+                {10.0 * i + 8, 10.0 * j + 8}, {10.0 * i + 8, 10.0 * j + 2}, {10.0 * i + 2, 10.0 * j + 2}});
+    lines.push_back({{3, 13}, {3, 17}, {7, 17}, {7, 13}, {3, 13}});
+    TNet t(std::move(lines));
+    auto& net = t.net;
+    net.TraceFaces();
+    const auto enclosing = net.EnclosingFaces();
+    int holes = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 1; j < n; ++j) {
+            const int island = gridLines + i * (n - 1) + (j - 1);
+            const int outside = net.RightFace(B(island, false));  // the ring runs clockwise
+            ASSERT_GE(outside, 0);
+            ASSERT_LT(net.Faces()[outside].Area, 0);
+            ++holes;
+            // The cell: the face right of its west line going north.
+            const int cell = net.RightFace(B(2 * (i * n + j), true));
+            EXPECT_NEAR(net.Faces()[cell].Area, 100, 1e-9);
+            EXPECT_EQ(enclosing[outside], cell) << i << ", " << j;
+        }
+    }
+    const int inner = net.RightFace(B(net.LineCount() - 1, false));
+    const int firstIsland = net.RightFace(B(gridLines, true));
+    EXPECT_EQ(enclosing[inner], firstIsland);
+    EXPECT_NEAR(net.Faces()[firstIsland].Area, 36, 1e-9);
+    EXPECT_EQ(holes, n * (n - 1));
+}
+
 TEST(JoinAtNode, JoinsOnTheSideOfTheNodeWithinTheVertexLimit)
 {
     const TLine l1 = {{0, 0}, {1, 0}, {2, 0}};  // the node is at (2, 0) or (0, 0)
