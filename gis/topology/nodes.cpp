@@ -50,6 +50,47 @@ TDoubleCoord BranchDirection(std::span<const TDoubleCoord> coords, bool fromBegi
     return {};
 }
 
+double BranchLineAngle(std::span<const TDoubleCoord> coords, bool fromBegin)
+{
+    const TDoubleCoord d = BranchDirection(coords, fromBegin);
+    return BranchAngle(d.X, d.Y);
+}
+
+double BranchMeanAngle(std::span<const TDoubleCoord> coords, bool fromBegin)
+{
+    const size_t n = coords.size();
+    if (n <= 3) return BranchLineAngle(coords, fromBegin);
+    const double twoPi = 2 * std::numbers::pi;
+    auto at = [&](size_t k) { return fromBegin ? coords[k] : coords[n - 1 - k]; };
+    const size_t segments = n / 2 + 1;
+    double first = 0;
+    bool haveFirst = false;
+    double sum = 0;
+    double length = 0;
+    for (size_t k = 0; k < segments; ++k) {
+        const TDoubleCoord p = at(k);
+        const TDoubleCoord q = at(k + 1);
+        const double len = std::hypot(q.X - p.X, q.Y - p.Y);
+        if (len == 0) continue;
+        double a = BranchAngle(q.X - p.X, q.Y - p.Y);
+        if (!haveFirst) {
+            first = a;
+            haveFirst = true;
+        } else if (a - first > std::numbers::pi) {
+            a -= twoPi;
+        } else if (first - a > std::numbers::pi) {
+            a += twoPi;
+        }
+        sum += a * len;
+        length += len;
+    }
+    if (length == 0) return BranchLineAngle(coords, fromBegin);
+    double mean = std::fmod(sum / length, twoPi);
+    if (mean < 0) mean += twoPi;
+    if (mean >= twoPi) mean = std::nextafter(twoPi, 0.0);
+    return mean;
+}
+
 double SubAreaValue(std::span<const TDoubleCoord> coords, bool fromBegin, TDoubleCoord origin)
 {
     const size_t n = coords.size();

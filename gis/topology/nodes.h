@@ -30,6 +30,17 @@ int CompareBranchDirections(TDoubleCoord a, TDoubleCoord b);
 // place or there are fewer than two.
 TDoubleCoord BranchDirection(std::span<const TDoubleCoord> coords, bool fromBegin);
 
+// The angle of the line at its end (BranchAngle of BranchDirection).
+double BranchLineAngle(std::span<const TDoubleCoord> coords, bool fromBegin);
+
+// The mean direction in which a line leaves its end: for at most three
+// vertices BranchLineAngle; otherwise the mean of the angles of the first
+// (vertex count div 2) + 1 segments counted from that end, each weighted by
+// its length. The angles are taken within half a turn of the first
+// segment's, so that segments on both sides of east average to east and
+// not to west; the result is in [0, 2π).
+double BranchMeanAngle(std::span<const TDoubleCoord> coords, bool fromBegin);
+
 // The trapezoid sum of an open line walked from its begin (fromBegin) or
 // from its end: the sum of (x2 - x1) · (y2 + y1) / 2 over its segments,
 // with every coordinate taken relative to origin. Summed over the lines of a

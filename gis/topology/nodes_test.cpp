@@ -89,6 +89,34 @@ TEST(BranchDirection, SkipsRepeatedVerticesAtTheEnd)
     EXPECT_EQ(BranchDirection(std::span<const TDoubleCoord>(), false), (TDoubleCoord {}));
 }
 
+TEST(BranchMeanAngle, WeighsTheFirstHalfOfTheLineByLength)
+{
+    struct Case {
+        const char* what;
+        std::vector<TDoubleCoord> line;
+        bool fromBegin;
+        double angle;
+    } cases[] = {
+        {"three vertices: the first segment", {{0, 0}, {1, 1}, {5, 0}}, true, Pi / 4},
+        // 5 vertices: the first three segments, north 1, east 2, north 1.
+        {"five vertices", {{0, 0}, {0, 1}, {2, 1}, {2, 2}, {9, -9}}, true, (Pi / 2 + 0 + Pi / 2) / 4},
+        {"five vertices from the end", {{9, -9}, {2, 2}, {2, 1}, {0, 1}, {0, 0}}, false,
+            (Pi / 2 + 0 + Pi / 2) / 4},
+        // Segments just above and just below east mean east, not west.
+        {"across east", {{0, 0}, {1, 0.01}, {2, 0}, {3, 0.01}, {4, 0}}, true, std::atan(0.01) / 3},
+        {"across east, mostly below", {{0, 0}, {1, -0.01}, {2, 0}, {3, -0.01}, {4, 0}}, true,
+            2 * Pi - std::atan(0.01) / 3},
+        {"a repeated vertex adds nothing", {{0, 0}, {0, 0}, {0, 1}, {0, 2}, {7, 7}}, true, Pi / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double a = BranchMeanAngle(c.line, c.fromBegin);
+        EXPECT_GE(a, 0);
+        EXPECT_LT(a, 2 * Pi);
+        EXPECT_NEAR(a, c.angle, 1e-12);
+    }
+}
+
 TEST(SubAreaValue, SumsToTheClockwiseAreaOfAClosedWalk)
 {
     // A 3 × 2 rectangle in the national grid, walked clockwise in two lines
