@@ -103,6 +103,11 @@ public:
     // A new element of this class without constructor defaults, named
     // "Obálka: " + Name; the caller owns it.
     virtual TElement* CreateEnvelope();
+    // Called by the model-file readers on every element they keep, once the
+    // whole file has been read and nothing else of the load is left to do:
+    // an element may bring what it read into its working form. Elements
+    // whose reader hands every element to a container are not called.
+    virtual void AfterLoad() { }
 
     // Engine messages.
     virtual void HandleMessage(TKavraMessage*& message, bool& handled);

@@ -154,6 +154,9 @@ public:
 
 protected:
     TSuperList& list();
+    // Drops the child list without touching the elements it listed: for a
+    // class that keeps some children in another form and rebuilds the list.
+    void ResetList() { m_list.reset(); }
 
 private:
     int CountMarked(qint32 mark);

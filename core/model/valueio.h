@@ -30,7 +30,7 @@ enum TValueType : quint8 {
 // beyond the reader's limits.
 class EReadError : public Exception {
 public:
-    explicit EReadError(const QString& message) : Exception(message) {}
+    explicit EReadError(const QString& message) : Exception(message) { }
 };
 
 class TValueWriter {
@@ -42,6 +42,8 @@ public:
     virtual void WriteFloat(double value) = 0;
     virtual void WriteString(const QString& text) = 0;
     virtual void WriteChar(QChar c) = 0;
+    // Bytes as they are, without a tag (records that store raw fields).
+    virtual void WriteBuffer(const void* data, int size) = 0;
 };
 
 class TValueReader {
@@ -58,4 +60,6 @@ public:
     virtual QString ReadString() = 0;
     // A text of exactly one character.
     virtual QChar ReadChar() = 0;
+    // size bytes without a tag, as WriteBuffer wrote them.
+    virtual void ReadBuffer(void* data, int size) = 0;
 };

@@ -70,8 +70,16 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
     }
 }
 
-void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-    const std::vector<std::pair<qint32, qint32>>& references)
+void CallAfterLoad(const std::vector<TElement*>& loaded)
+{
+    std::vector<TEntity*> entities;
+    for (TElement* e : loaded)
+        if (auto* ent = dynamic_cast<TEntity*>(e)) entities.push_back(ent);
+    for (TEntity* ent : entities) ent->AfterLoad();
+}
+
+void FreeOutsideRoot(
+    TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references)
 {
     const qint32 n = qint32(loaded.size());
     QHash<const TElement*, qint32> at;
@@ -124,10 +132,12 @@ void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
     // may free others of the list (its children, what it holds), and a
     // number of a freed element names none, so nothing is freed twice.
     std::vector<quint32> doomed;
+    std::vector<qint32> doomedAt;
     for (qint32 k = 0; k < n; ++k) {
         TElement* e = loaded[size_t(k)];
         if (!e || e == root || kept[size_t(k)]) continue;
         doomed.push_back(ElementHandle(e));
+        doomedAt.push_back(k);
         // A kept child leaves a parent that goes.
         if (auto* ent = dynamic_cast<TEntity*>(e); ent && !ent->NoElements())
             for (int i = ent->Count() - 1; i >= 0; --i) {
@@ -141,6 +151,7 @@ void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
     }
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (TElement* e = ElementFromHandle(*it)) delete e;
+    for (qint32 k : doomedAt) loaded[size_t(k)] = nullptr;
 }
 
 // ---------------------------------------------------------------- TKavraLoader
@@ -531,14 +542,19 @@ void TStreamLoader::Finish()
         if (Container())
             for (qint32 k = 0; k < qint32(m_slots.size()); ++k)
                 if (TElement* e = ElementAt(k)) Container()->AddElement(e);
-    } else if (HasElementsOutsideRoot()) {
+        TKavraLoader::Finish();
+        return;
+    }
+    std::vector<TElement*> loaded(m_slots.size());
+    for (qint32 k = 0; k < qint32(m_slots.size()); ++k) loaded[size_t(k)] = ElementAt(k);
+    if (HasElementsOutsideRoot()) {
         // Nobody takes the elements outside the root: they go now.
-        std::vector<TElement*> loaded(m_slots.size());
-        for (qint32 k = 0; k < qint32(m_slots.size()); ++k) loaded[size_t(k)] = ElementAt(k);
         m_slots.clear();
         FreeOutsideRoot(Output(), loaded, m_references);
     }
     TKavraLoader::Finish();
+    m_slots.clear();
+    CallAfterLoad(loaded);
 }
 
 bool TStreamLoader::HasElementsOutsideRoot() const
@@ -957,6 +973,7 @@ void TLoader::DoIt()
         // elements only through child lists, so nothing outside the root's
         // tree is needed by it.
         FreeOutsideRoot(Output(), built, {});
+        CallAfterLoad(built);
     }
 }
 

@@ -233,8 +233,14 @@ TElement* LoadElementFile(const QString& fileName);
 // pairs of positions (referrer, referred). Elements reached only through a
 // reference are kept: a referrer may hold it by a field of its own. Used
 // when a load has no ContainerEntity and the caller takes only the root.
-void FreeOutsideRoot(TElement* root, const std::vector<TElement*>& loaded,
-    const std::vector<std::pair<qint32, qint32>>& references);
+// The entries of the elements it frees are set to none.
+void FreeOutsideRoot(
+    TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references);
+
+// AfterLoad on the entities among the loaded elements (none allowed), in
+// the order given; the entities are taken first, so an entity that frees
+// elements it owned (not entities) leaves no stale entry to call.
+void CallAfterLoad(const std::vector<TElement*>& loaded);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.

@@ -419,6 +419,14 @@ QChar TTaggedReader::ReadChar()
     return s[0];
 }
 
+void TTaggedReader::ReadBuffer(void* data, int size)
+{
+    if (size < 0) throw EReadError(kReadError);
+    Need(size);
+    if (size > 0) std::memcpy(data, m_data + m_pos, size_t(size));
+    m_pos += size;
+}
+
 void TTaggedReader::SkipValue()
 {
     qint64 depth = 0;

@@ -31,6 +31,7 @@ public:
     void WriteFloat(double value) override;
     void WriteString(const QString& text) override;
     void WriteChar(QChar c) override;
+    void WriteBuffer(const void* data, int size) override { Raw(data, size); }
     // Writes the buffer out; a failing device raises Exception.
     void Flush();
     qint64 BytesWritten() const { return m_written + m_buffer.size(); }
@@ -77,6 +78,7 @@ public:
     double ReadFloat() override;
     QString ReadString() override;
     QChar ReadChar() override;
+    void ReadBuffer(void* data, int size) override;
     // Skips one value, a whole list when it is one; raises on a tag it
     // cannot measure. Lists nest without recursion.
     void SkipValue();

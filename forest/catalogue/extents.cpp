@@ -88,9 +88,9 @@ bool TObdelnikyMN::AdresarJeVObdelnikach(const QString& VAdresar)
 bool ObdelnikyPrekryvajiSe(TObdelniky* A, TObdelniky* B)
 {
     if (!A || !B) return false;
-    const TRectangle& a = A->RecEnti()->Rect();
-    const TRectangle& b = B->RecEnti()->Rect();
-    if (!a.IsValid() || !b.IsValid()) return false;
+    const TDoubleRect a = A->RecEnti()->DoubleRect();
+    const TDoubleRect b = B->RecEnti()->DoubleRect();
+    if (!TRectangle::IsValid(a) || !TRectangle::IsValid(b)) return false;
     // Rectangles that touch share a point.
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
 }

@@ -29,21 +29,13 @@ void RegisterAll()
     RegisterCatalogueItemClasses();
 }
 
-TRectangle Rect(double x1, double y1, double x2, double y2)
-{
-    TRectangle r;
-    r.MinX = x1;
-    r.MinY = y1;
-    r.MaxX = x2;
-    r.MaxY = y2;
-    return r;
-}
+TDoubleRect Rect(double x1, double y1, double x2, double y2) { return TDoubleRect {x1, y1, x2, y2}; }
 
-TObdelniky* Extent(const QString& folder, const TRectangle* r)
+TObdelniky* Extent(const QString& folder, const TDoubleRect* r)
 {
     auto* o = new TObdelniky();
     o->AdresarMapy1 = folder;
-    if (r) o->RecEnti()->SetRect(*r);
+    if (r) o->RecEnti()->SetByDoubleRect(*r);
     return o;
 }
 
@@ -57,10 +49,10 @@ QStringList Folders(TObdelnikyMN* set)
 TEST(Extents, OverlapNeedsACommonPoint)
 {
     RegisterAll();
-    const TRectangle base = Rect(0, 0, 10, 10);
+    const TDoubleRect base = Rect(0, 0, 10, 10);
     struct Case {
         const char* what;
-        TRectangle other;
+        TDoubleRect other;
         bool overlaps;
     };
     const std::vector<Case> cases = {
@@ -71,7 +63,7 @@ TEST(Extents, OverlapNeedsACommonPoint)
         {"touching in a corner", Rect(-10, -10, 0, 0), true},
         {"beside", Rect(10.001, 0, 20, 10), false},
         {"above", Rect(0, 11, 10, 20), false},
-        {"never set", TRectangle {}, false},
+        {"never set", kEmptyDoubleRect, false},
     };
     std::unique_ptr<TObdelniky> a(Extent(QStringLiteral("A"), &base));
     for (const Case& c : cases) {
@@ -92,14 +84,14 @@ TEST(Extents, RectEntityIsMadeOnce)
     TRectEntity* first = o.RecEnti();
     EXPECT_EQ(o.RecEnti(), first);
     EXPECT_EQ(o.Count(), 1);
-    EXPECT_FALSE(first->Rect().IsValid());
+    EXPECT_FALSE(first->IsValid());
 }
 
 TEST(Extents, OverlapQueryWalksTheItemsInOrder)
 {
     RegisterAll();
-    const TRectangle near = Rect(0, 0, 10, 10);
-    const TRectangle far = Rect(100, 100, 110, 110);
+    const TDoubleRect near = Rect(0, 0, 10, 10);
+    const TDoubleRect far = Rect(100, 100, 110, 110);
     // Units: 1 (continuous display, one near and one far block), 2 (not in
     // the continuous display, one near block), 3 (no extents).
     std::vector<std::unique_ptr<TpolozkaSeznamuCelku>> owned;
@@ -119,7 +111,7 @@ TEST(Extents, OverlapQueryWalksTheItemsInOrder)
     std::vector<TpolozkaSeznamuCelku*> items;
     for (auto& i : owned) items.push_back(i.get());
 
-    const TRectangle probe = Rect(5, 5, 6, 6);
+    const TDoubleRect probe = Rect(5, 5, 6, 6);
     std::unique_ptr<TObdelniky> wanted(Extent(QStringLiteral("probe"), &probe));
     struct Case {
         bool onlyContinuous;
@@ -222,8 +214,8 @@ protected:
 
 TEST_F(ExtentsFile, SavedWithTheSettingsAndReadBack)
 {
-    const TRectangle a = Rect(-740000.5, -1050000, -730000, -1040000.25);
-    const TRectangle b = Rect(1, 2, 3, 4);
+    const TDoubleRect a = Rect(-740000.5, -1050000, -730000, -1040000.25);
+    const TDoubleRect b = Rect(1, 2, 3, 4);
     {
         TpolozkaSeznamuCelku item;
         item.AdresarPomDat_SC = m_pom;
@@ -247,13 +239,13 @@ TEST_F(ExtentsFile, SavedWithTheSettingsAndReadBack)
     TObdelnikyMN* set = back.ObdelnikyMN();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(Folders(set), (QStringList {"D:\\MAPY\\B1", "D:\\MAPY\\B2", "D:\\MAPY\\B3"}));
-    const TRectangle& ra = set->At(0)->RecEnti()->Rect();
+    const TDoubleRect ra = set->At(0)->RecEnti()->DoubleRect();
     EXPECT_EQ(ra.MinX, a.MinX);
     EXPECT_EQ(ra.MinY, a.MinY);
     EXPECT_EQ(ra.MaxX, a.MaxX);
     EXPECT_EQ(ra.MaxY, a.MaxY);
     EXPECT_EQ(set->At(0)->Count(), 1);  // the loaded extent, not a new one
-    EXPECT_FALSE(set->At(2)->RecEnti()->Rect().IsValid());
+    EXPECT_FALSE(set->At(2)->RecEnti()->IsValid());
     EXPECT_EQ(set->At(1)->OwnerpolozkaSeznamuCelku(), &back);
     EXPECT_TRUE(m_ui.texts(Interaction::Kind::Message).isEmpty());
 

@@ -330,14 +330,7 @@ TEST_F(UnitCatalogue, SavingWritesEveryItemAndGivesNewOnesAFolderBelowTheRoot)
 
 TEST_F(UnitCatalogue, OverlappingExtentsComeFromTheItemsInOrder)
 {
-    auto rect = [](double x1, double y1, double x2, double y2) {
-        TRectangle r;
-        r.MinX = x1;
-        r.MinY = y1;
-        r.MaxX = x2;
-        r.MaxY = y2;
-        return r;
-    };
+    auto rect = [](double x1, double y1, double x2, double y2) { return TDoubleRect {x1, y1, x2, y2}; };
     TpolozkaSeznamuCelkuMN set;
     for (int i = 0; i < 2; ++i) {
         TpolozkaSeznamuCelku* item = Add(set, {i + 1, 0, "", ""});
@@ -345,12 +338,12 @@ TEST_F(UnitCatalogue, OverlappingExtentsComeFromTheItemsInOrder)
         auto* extents = new TObdelnikyMN();
         auto* o = new TObdelniky();
         o->AdresarMapy1 = QStringLiteral("mapa") + QString::number(i);
-        o->RecEnti()->SetRect(rect(i * 10, 0, i * 10 + 10, 10));
+        o->RecEnti()->SetByDoubleRect(rect(i * 10, 0, i * 10 + 10, 10));
         extents->AddElement(o);
         item->SetObdelnikyMN(extents);
     }
     auto* area = new TObdelniky();
-    area->RecEnti()->SetRect(rect(5, 5, 15, 6));
+    area->RecEnti()->SetByDoubleRect(rect(5, 5, 15, 6));
     std::unique_ptr<TObdelniky> own(area);
     std::unique_ptr<TObdelnikyMN> all(set.PrekryvajiciSeObdelniky(area, false));
     ASSERT_EQ(all->Count(), 2);
