@@ -1,7 +1,12 @@
 // The order of line ends around a node and the sums of a face walk.
 #include "gis/topology/nodes.h"
 
+#include "core/model/messages.h"
+#include "platform/ui/headlessui.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +137,304 @@ TEST(SubAreaValue, SumsToTheClockwiseAreaOfAClosedWalk)
     }
     EXPECT_NEAR(SubAreaValue(west, true) + SubAreaValue(east, false), 6, 1e-3);
     EXPECT_EQ(SubAreaValue(std::span<const TDoubleCoord>(west).first(1), true), 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the element classes
+
+namespace {
+
+using dx::ui::HeadlessUi;
+using dx::ui::Interaction;
+using dx::ui::ScopedUi;
+
+// Lines and nodes with their owners; nodes go first, as an index of nodes
+// goes before the layer of lines.
+struct TNet {
+    std::unique_ptr<TOwnerEntity> lines {new TOwnerEntity()};
+    std::unique_ptr<TOwnerEntity> nodes {new TOwnerEntity()};
+    ~TNet() { nodes.reset(); }
+    TPolyLineElement* Line(std::vector<TDoubleCoord> coords)
+    {
+        auto* l = new TPolyLineElement();
+        l->SetCoords(std::move(coords));
+        l->RecalculateRect();
+        lines->AddElement(l);
+        return l;
+    }
+    TNode* Node()
+    {
+        auto* n = new TNode();
+        nodes->AddElement(n);
+        return n;
+    }
+    // Files both ends of every line at the node at that place (made when
+    // missing) and links the branches to the nodes at the other ends.
+    void Connect()
+    {
+        for (int i = 0; i < lines->Count(); ++i) {
+            auto* l = static_cast<TPolyLineElement*>(lines->Get(i));
+            for (bool begin : {true, false}) {
+                const TDoubleCoord p = l->GetOrientedCoord(0, begin);
+                TNode* at = nullptr;
+                for (int k = 0; k < nodes->Count() && !at; ++k) {
+                    auto* n = static_cast<TNode*>(nodes->Get(k));
+                    if (n->NodeX() == p.X && n->NodeY() == p.Y) at = n;
+                }
+                (at ? at : Node())->AddLine(l, begin);
+            }
+        }
+        for (int k = 0; k < nodes->Count(); ++k) {
+            auto* n = static_cast<TNode*>(nodes->Get(k));
+            for (int b = 0; b < n->BranchCount(); ++b) {
+                TNode* far = nullptr;
+                TNodeBranch* farBranch = nullptr;
+                n->Branch(b)->GiveLineSecondNodeBranch(far, farBranch);
+                n->Branch(b)->SetNode(far);
+            }
+        }
+    }
+};
+
+TEST(Node, KeepsItsBranchesCounterClockwiseFromEast)
+{
+    TNet t;
+    TNode* n = t.Node();
+    auto* north = t.Line({{0, 0}, {0, 5}});
+    auto* west = t.Line({{-5, 0}, {0, 0}});
+    auto* east = t.Line({{0, 0}, {5, 0}});
+    auto* below = t.Line({{0, 0}, {1e6, -1e-11}});
+    TNodeBranch* bn = n->AddLine(north, true);
+    TNodeBranch* bw = n->AddLine(west, false);
+    TNodeBranch* be = n->AddLine(east, true);
+    TNodeBranch* bb = n->AddLine(below, true);
+    EXPECT_EQ(n->AddLine(east, true), be);  // filed once
+    ASSERT_EQ(n->BranchCount(), 4);
+    EXPECT_EQ(n->Branch(0), be);
+    EXPECT_EQ(n->Branch(1), bn);
+    EXPECT_EQ(n->Branch(2), bw);
+    EXPECT_EQ(n->Branch(3), bb);
+    EXPECT_EQ(be->Angle(), 0);
+    EXPECT_NEAR(bn->Angle(), Pi / 2, 1e-15);
+    EXPECT_NEAR(bw->Angle(), Pi, 1e-15);
+    EXPECT_LT(bb->Angle(), 2 * Pi);
+    EXPECT_EQ(n->GetNextBranchLeft(bb), be);
+    EXPECT_EQ(n->GetNextBranchLeft(be), bn);
+    EXPECT_EQ(n->GetNextBranchRight(be), bb);
+    EXPECT_EQ(n->GetNextBranchRight(bn), be);
+    TNodeBranch stranger;
+    EXPECT_EQ(n->GetNextBranchLeft(&stranger), nullptr);
+    EXPECT_EQ(n->GetNextBranchRight(nullptr), nullptr);
+    // The lines follow the branches as children, each once, and the node
+    // is one of their owners.
+    EXPECT_EQ(n->Count(), 8);
+    EXPECT_EQ(n->Get(4), north);
+    EXPECT_TRUE(north->IsMyOwner(n));
+    EXPECT_EQ(n->DoubleRect().MinX, -5);
+    EXPECT_EQ(n->DoubleRect().MaxX, 1e6);
+    EXPECT_EQ(n->GetBranchOfLine(west, false), bw);
+    EXPECT_EQ(n->GetBranchOfLine(west, true), nullptr);
+    EXPECT_EQ(n->GetBranchOfLineSimp(west), bw);
+    EXPECT_EQ(bw->X2(), -5);
+    EXPECT_EQ(bw->Y2(), 0);
+    EXPECT_EQ(n->GetPropertyIntByName("BranchCount"), 4);
+    EXPECT_TRUE(n->IsHitByXY(0.5, 0, -0.6));
+    EXPECT_FALSE(n->IsHitByXY(0.5, 0, 0.5));
+    T2DCoordinate c(0, 0.1);
+    EXPECT_TRUE(n->IsHit(&c, 0.2));
+    EXPECT_FALSE(n->IsHit(nullptr, 0.2));
+}
+
+TEST(Node, TakesItsPlaceFromTheFirstLineEnd)
+{
+    TNet t;
+    TNode* n = t.Node();
+    EXPECT_EQ(n->GetPropertyFloatByName("X"), 0);
+    n->SetPropertyFloatByName("X", 3);  // nothing without a coordinate
+    EXPECT_EQ(n->Coord(), nullptr);
+    auto* line = t.Line({{7, 8}, {9, 9}});
+    TNodeBranch* b = n->AddLine(line, true);
+    EXPECT_EQ(n->GetPropertyFloatByName("X"), 7);
+    EXPECT_EQ(n->GetPropertyFloatByName("Y"), 8);
+    n->SetPropertyFloatByName("Y", 1);
+    EXPECT_EQ(n->NodeY(), 1);
+    // One branch: it is its own neighbour on both sides.
+    EXPECT_EQ(n->GetNextBranchLeft(b), b);
+    EXPECT_EQ(n->GetNextBranchRight(b), b);
+    EXPECT_EQ(TNodeBranch().Angle(), 0);
+    EXPECT_EQ(TNodeBranch().X2(), 0);
+}
+
+TEST(Node, ClosedLineHasTwoBranchesThatFindEachOther)
+{
+    TNet t;
+    auto* ring = t.Line({{0, 0}, {4, 0}, {4, 4}, {0, 0}});
+    t.Connect();
+    ASSERT_EQ(t.nodes->Count(), 1);
+    auto* n = static_cast<TNode*>(t.nodes->Get(0));
+    ASSERT_EQ(n->BranchCount(), 2);
+    EXPECT_EQ(n->Count(), 3);  // the line once
+    for (int k = 0; k < 2; ++k) {
+        TNode* far = nullptr;
+        TNodeBranch* other = nullptr;
+        n->Branch(k)->GiveLineSecondNodeBranch(far, other);
+        EXPECT_EQ(far, n);
+        EXPECT_EQ(other, n->Branch(1 - k));
+    }
+    TNode* found = nullptr;
+    TNodeBranch* branch = nullptr;
+    GetNodeAndBranchOfLine(ring, false, found, branch);
+    EXPECT_EQ(found, n);
+    EXPECT_EQ(branch, n->GetBranchOfLine(ring, false));
+    GetNodeAndBranchOfLine(nullptr, false, found, branch);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(branch, nullptr);
+}
+
+TNodeBranch* BranchOf(TPolyLineElement* line, bool begin)
+{
+    TNode* n = nullptr;
+    TNodeBranch* b = nullptr;
+    GetNodeAndBranchOfLine(line, begin, n, b);
+    return b;
+}
+
+TEST(NodeBranch, WalksTheFaceOnItsRight)
+{
+    // A 10 × 10 square in the national grid, of four lines in mixed
+    // directions, and a line hanging into it.
+    const double x = -734000, y = -1123000;
+    TNet t;
+    auto* west = t.Line({{x, y}, {x, y + 10}});
+    auto* north = t.Line({{x + 10, y + 10}, {x, y + 10}});
+    auto* east = t.Line({{x + 10, y + 10}, {x + 10, y}});
+    auto* south = t.Line({{x, y}, {x + 10, y}});
+    auto* dangle = t.Line({{x, y}, {x + 3, y + 4}, {x + 5, y + 5}});
+    t.Connect();
+    double area = 0;
+    bool ok = false;
+    int count = 0;
+    BranchOf(west, true)->GiveRightAreaPropertyAndSet(area, ok, count, false);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(area, 100, 1e-9);
+    EXPECT_EQ(count, 4 + 2);  // the dangle on both of its sides
+    BranchOf(west, false)->GiveRightAreaPropertyAndSet(area, ok, count, false);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(area, -100, 1e-9);
+    EXPECT_EQ(count, 4);
+    EXPECT_FALSE(BranchOf(south, true)->NotRegularArea());
+
+    // Marking walks: the second walk of the same face meets the marks.
+    BranchOf(east, true)->GiveRightAreaPropertyAndSet(area, ok, count, true);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(area, 100, 1e-9);
+    EXPECT_TRUE(BranchOf(dangle, false)->NotRegularArea());
+    EXPECT_FALSE(BranchOf(north, true)->NotRegularArea());  // on the outside
+    BranchOf(west, true)->SetNotRegularArea(false);
+    BranchOf(west, true)->GiveRightAreaPropertyAndSet(area, ok, count, true);
+    EXPECT_FALSE(ok);
+
+    // Without a linked far node the walk stops at once and succeeds.
+    TNodeBranch lone(north, true);
+    area = 7;
+    lone.GiveRightAreaPropertyAndSet(area, ok, count, true);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(area, 7);
+    EXPECT_TRUE(lone.NotRegularArea());
+}
+
+TEST(NodeBranch, WalkThatNeverComesBackFailsAtOnce)
+{
+    // Two nodes both hold the end of one line; the walk from the second
+    // one's branch goes round between the other two and never returns.
+    for (bool marking : {false, true}) {
+        TNet t;
+        auto* e = t.Line({{0, 0}, {5, 0}});
+        TNode* p = t.Node();
+        TNode* q1 = t.Node();
+        TNode* q2 = t.Node();
+        TNodeBranch* atP = p->AddLine(e, true);
+        TNodeBranch* atQ1 = q1->AddLine(e, false);
+        TNodeBranch* start = q2->AddLine(e, false);
+        atP->SetNode(q1);
+        atQ1->SetNode(p);
+        start->SetNode(p);
+        double area = 0;
+        bool ok = true;
+        int count = 0;
+        start->GiveRightAreaPropertyAndSet(area, ok, count, marking);
+        EXPECT_FALSE(ok) << marking;
+        EXPECT_LE(count, 3) << marking;
+    }
+}
+
+TEST(NodeBranch, MeanAngleOfTheLineEnd)
+{
+    TNet t;
+    auto* line = t.Line({{0, 0}, {0, 1}, {2, 1}, {2, 2}, {9, -9}});
+    TNode* n = t.Node();
+    TNodeBranch* b = n->AddLine(line, true);
+    EXPECT_NEAR(b->MAngle(), Pi / 4, 1e-12);
+    EXPECT_NEAR(b->Angle(), Pi / 2, 1e-15);
+    EXPECT_NEAR(n->Branch(0)->GetPropertyFloatByName("MAngle"), Pi / 4, 1e-12);
+}
+
+TEST(Node, LineThatGoesTakesItsBranchesAlong)
+{
+    TNet t;
+    auto* a = t.Line({{0, 0}, {5, 0}});
+    auto* b = t.Line({{0, 0}, {0, 5}});
+    t.Connect();
+    auto* n = static_cast<TNode*>(t.nodes->Get(0));
+    ASSERT_EQ(n->BranchCount(), 2);
+    delete a;
+    ASSERT_EQ(n->BranchCount(), 1);
+    EXPECT_EQ(n->Branch(0)->Line(), b);
+    EXPECT_EQ(n->Count(), 2);
+}
+
+TEST(Singularity, FollowsItsVertexWhenTheLineIsDivided)
+{
+    struct Case {
+        int index;
+        bool onPiece;
+        int newIndex;
+    } cases[] = {{0, true, 0}, {2, true, 2}, {3, false, 0}, {5, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        TNet t;
+        auto* line = t.Line({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+        auto* piece = t.Line({{0, 0}, {1, 0}, {2, 0}, {3, 0}});  // cut at vertex 3
+        auto* s = new TSingularity();
+        t.nodes->AddElement(s);
+        s->SetLine(line);
+        s->SetCoordIndex(c.index);
+        EXPECT_TRUE(line->IsMyOwner(s));
+        std::unique_ptr<TKavraMessage> m(new TKavraMessage());
+        m->CreateAll(tm_DivideGeometry, line, s, piece, false);
+        TKavraMessage* msg = m.get();
+        bool handled = true;
+        s->HandleMessage(msg, handled);
+        EXPECT_EQ(s->Line(), c.onPiece ? piece : line);
+        EXPECT_EQ(s->CoordIndex(), c.newIndex);
+        EXPECT_EQ(line->IsMyOwner(s), !c.onPiece);
+        EXPECT_EQ(piece->IsMyOwner(s), c.onPiece);
+        EXPECT_EQ(t.lines->IndexOf(line), 0);  // the divided line lives on
+        // A message from another line changes nothing.
+        m->CreateAll(tm_DivideGeometry, piece == s->Line() ? line : piece, s, piece, false);
+        s->HandleMessage(msg, handled);
+        EXPECT_EQ(s->CoordIndex(), c.newIndex);
+    }
+    // A line freed elsewhere is no longer the singularity's.
+    TNet t;
+    auto* line = t.Line({{0, 0}, {1, 0}});
+    auto* s = new TSingularity();
+    t.nodes->AddElement(s);
+    s->SetLine(line);
+    delete line;
+    EXPECT_EQ(s->Line(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "gis/topology/registration.h"
 
 #include "gis/index/registration.h"
+#include "gis/topology/nodes.h"
+#include "gis/topology/topobuild.h"
 
 void RegisterTopologyClasses()
 {
@@ -8,4 +10,7 @@ void RegisterTopologyClasses()
     if (done) return;
     done = true;
     RegisterIndexClasses();
+    // nodes and branches, topology and area building
+    RegisterNodeClasses();
+    RegisterTopologyBuildingClasses();
 }

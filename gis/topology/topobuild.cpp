@@ -3,6 +3,9 @@
 #include "gis/topology/areabuild.h"
 #include "gis/topology/nodes.h"
 
+#include "core/model/registry.h"
+#include "platform/ui/userinteraction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +13,10 @@
 #include <unordered_map>
 
 namespace {
+
+const char* const kUnit = "Topology";
+
+void Tell(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }
 
 struct TCellKey {
     std::int64_t I;
@@ -345,4 +352,95 @@ std::optional<std::vector<TDoubleCoord>> JoinAtNode(std::span<const TDoubleCoord
         for (size_t k = 1; k < second.size(); ++k) joined.push_back(fromNode(k));
     }
     return joined;
+}
+
+// ---------------------------------------------------------------- TNodeConector
+
+KAVRA_IMPLEMENT(TNodeConector, kUnit)
+
+void TNodeConector::DescribeClass(TClassBuilder<TNodeConector>& b)
+{
+    b.prop(
+        "JoinDifferentLines", [](TNodeConector* t) { return t->JoinDifferentLines; },
+        [](TNodeConector* t, bool v) { t->JoinDifferentLines = v; });
+    b.prop(
+        "DeletePseudoNode", [](TNodeConector* t) { return t->DeletePseudoNode; },
+        [](TNodeConector* t, bool v) { t->DeletePseudoNode = v; });
+    b.prop(
+        "MaxCoordsCount", [](TNodeConector* t) { return t->MaxCoordsCount; },
+        [](TNodeConector* t, qint32 v) { t->MaxCoordsCount = v; });
+}
+
+void TNodeConector::DoIt()
+{
+    auto* node = dynamic_cast<TNode*>(Input());
+    SetOutput(node);
+    if (!node) return;
+    try {
+        if (DeletePseudoNode && node->BranchCount() == 2 && MergePseudoNode(node)) {
+            SetOutput(nullptr);
+            delete node;
+            return;
+        }
+        const int n = node->BranchCount();
+        for (int k = 0; k < n; ++k) {
+            TNodeBranch* b = node->Branch(k);
+            if (b->Node()) continue;
+            TNode* far = nullptr;
+            TNodeBranch* farBranch = nullptr;
+            b->GiveLineSecondNodeBranch(far, farBranch);
+            if (!far) continue;
+            b->SetNode(far);
+            farBranch->SetNode(node);
+        }
+    } catch (const std::exception&) {
+        Tell(QStringLiteral("TNodeConector.Process: Chyba"));
+    }
+}
+
+bool TNodeConector::MergePseudoNode(TNode* node)
+{
+    TNodeBranch* b1 = node->Branch(0);
+    TNodeBranch* b2 = node->Branch(1);
+    TPolyElement* l1 = b1 ? b1->Line() : nullptr;
+    TPolyElement* l2 = b2 ? b2->Line() : nullptr;
+    if (!l1 || !l2 || l1 == l2) return false;
+    if (MaxCoordsCount > 0 && l1->CoordsCount() + l2->CoordsCount() - 1 > MaxCoordsCount) return false;
+    TNode* n1 = nullptr;
+    TNodeBranch* f1 = nullptr;
+    b1->GiveLineSecondNodeBranch(n1, f1);
+    TNode* n2 = nullptr;
+    TNodeBranch* b3 = nullptr;
+    b2->GiveLineSecondNodeBranch(n2, b3);
+    if (b3 == b1) return false;
+    if (!JoinDifferentLines
+        && l1->GetPropertyIntByName(QStringLiteral("Druh"))
+            != l2->GetPropertyIntByName(QStringLiteral("Druh")))
+        return false;
+    const bool l1Begins = b1->LineBegin();
+    try {
+        std::optional<std::vector<TDoubleCoord>> joined
+            = JoinAtNode(l1->CoordsView(), l1Begins, l2->CoordsView(), b2->LineBegin(), MaxCoordsCount);
+        if (!joined) return false;
+        l1->SetCoords(std::move(*joined));
+    } catch (const std::exception& e) {
+        Tell(QStringLiteral("Chyba při spojování v pseudouzlu linie č.")
+            + l1->GetPropertyStringByName(QStringLiteral("Cislo")) + QStringLiteral(": ") + ExceptionText(e));
+        return false;
+    }
+    l1->RecalculateRect();
+    l1->CalculateLabelProps();
+    // The second line goes; the nodes that hold it let go of its branches.
+    delete l2;
+    if (n2) {
+        TNodeBranch* nb = n2->AddLine(l1, l1Begins);
+        if (nb) nb->SetNode(n1);
+        if (f1) f1->SetNode(n2);
+    }
+    return true;
+}
+
+void RegisterTopologyBuildingClasses()
+{
+    // TNodeConector is made in code only.
 }

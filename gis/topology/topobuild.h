@@ -7,11 +7,14 @@
 // the branch at the other end of a line is b ^ 1. Every step of a face walk
 // is a constant-time array look-up, and every branch belongs to exactly one
 // face: tracing all faces costs one pass over the vertices.
+#include "core/tools/tool.h"
 #include "gis/geometry/doublecoord.h"
 
 #include <optional>
 #include <span>
 #include <vector>
+
+class TNode;
 
 // Line ends closer than this in both X and Y stand at one node.
 inline constexpr double NodeTolerance = 1e-4;
@@ -138,3 +141,26 @@ private:
 // inputs are not touched: a caller replaces its lines only with a result.
 std::optional<std::vector<TDoubleCoord>> JoinAtNode(std::span<const TDoubleCoord> first, bool firstBegins,
     std::span<const TDoubleCoord> second, bool secondBegins, int maxCoordsCount);
+
+// Connects one node to the nodes at the other ends of its lines; with
+// DeletePseudoNode it first joins the two lines of a node of two branches
+// into one and frees the node.
+class TNodeConector : public TTool {
+    KAVRA_CLASS(TNodeConector, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TNodeConector>& b);
+    bool JoinDifferentLines = false;
+    bool DeletePseudoNode = false;
+    qint32 MaxCoordsCount = 0;
+
+    // Input: a node. Output: the node, or none when it was freed.
+    void DoIt() override;
+    // Joins the node's two lines into its first one; true when they were
+    // joined (the node is then to be freed). The joined vertices are made
+    // in full before anything changes, so a join that fails leaves both
+    // lines and the node as they were.
+    bool MergePseudoNode(TNode* node);
+};
+
+// Registers the classes of topology building.
+void RegisterTopologyBuildingClasses();
