@@ -2,7 +2,12 @@
 // and which face holds a part of the network.
 #include "gis/topology/topobuild.h"
 
+#include "gis/topology/nodes.h"
+#include "platform/ui/headlessui.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cmath>
 #include <numbers>
@@ -302,6 +307,254 @@ TEST(JoinAtNode, JoinsOnTheSideOfTheNodeWithinTheVertexLimit)
     EXPECT_EQ(JoinAtNode(long1, false, TLine(50, TDoubleCoord {1, 1}), true, 200)->size(), 199u);
     EXPECT_EQ(JoinAtNode(long1, false, TLine(60, TDoubleCoord {1, 1}), true, 0)->size(), 209u);
     EXPECT_FALSE(JoinAtNode(long1, false, TLine(1, TDoubleCoord {1, 1}), true, 0));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- connecting nodes
+
+namespace {
+
+using dx::ui::HeadlessUi;
+using dx::ui::Interaction;
+using dx::ui::ScopedUi;
+
+// A line with the kind and number that the joining reads by name; it can
+// be told to fail when its vertices are read.
+class TKindLine : public TPolyLineElement {
+    KAVRA_CLASS(TKindLine, TPolyLineElement)
+public:
+    static void DescribeClass(TClassBuilder<TKindLine>& b)
+    {
+        b.prop(
+            "Druh", [](TKindLine* l) { return l->Druh; }, [](TKindLine* l, qint32 v) { l->Druh = v; });
+        b.prop(
+            "Cislo", [](TKindLine* l) { return l->Cislo; }, [](TKindLine* l, qint32 v) { l->Cislo = v; });
+    }
+    std::span<const TDoubleCoord> CoordsView() override
+    {
+        if (FailReading) throw Exception(QStringLiteral("vrchol nelze přečíst"));
+        return TPolyLineElement::CoordsView();
+    }
+    qint32 Druh = 0;
+    qint32 Cislo = 0;
+    bool FailReading = false;
+};
+
+}  // namespace
+
+KAVRA_IMPLEMENT(TKindLine, "TopologyTest")
+
+namespace {
+
+struct TNodes {
+    std::unique_ptr<TOwnerEntity> lines {new TOwnerEntity()};
+    std::unique_ptr<TOwnerEntity> nodes {new TOwnerEntity()};
+    ~TNodes() { nodes.reset(); }
+    TKindLine* Line(std::vector<TDoubleCoord> coords, int kind = 0)
+    {
+        auto* l = new TKindLine();
+        l->SetCoords(std::move(coords));
+        l->RecalculateRect();
+        l->Druh = kind;
+        lines->AddElement(l);
+        return l;
+    }
+    // The node at a place, made when missing.
+    TNode* At(TDoubleCoord p)
+    {
+        for (int k = 0; k < nodes->Count(); ++k) {
+            auto* n = static_cast<TNode*>(nodes->Get(k));
+            if (n->NodeX() == p.X && n->NodeY() == p.Y) return n;
+        }
+        auto* n = new TNode();
+        nodes->AddElement(n);
+        return n;
+    }
+    void File()
+    {
+        for (int i = 0; i < lines->Count(); ++i) {
+            auto* l = static_cast<TKindLine*>(lines->Get(i));
+            for (bool begin : {true, false}) At(l->GetOrientedCoord(0, begin))->AddLine(l, begin);
+        }
+    }
+    // Runs the connector on every node, the way the cell walker does.
+    void Connect(bool deletePseudoNodes, int maxCoords = 0, bool joinDifferent = false)
+    {
+        std::unique_ptr<TNodeConector> c(new TNodeConector());
+        c->DeletePseudoNode = deletePseudoNodes;
+        c->MaxCoordsCount = maxCoords;
+        c->JoinDifferentLines = joinDifferent;
+        for (int k = 0; k < nodes->Count(); ++k) {
+            TElement* n = nodes->Get(k);
+            c->SetInput(n);
+            c->DoIt();
+            if (k < nodes->Count() && nodes->Get(k) != n) --k;  // freed: the same place again
+        }
+    }
+};
+
+std::vector<TDoubleCoord> Straight(TDoubleCoord from, TDoubleCoord step, int count)
+{
+    std::vector<TDoubleCoord> v;
+    for (int k = 0; k < count; ++k) v.push_back({from.X + k * step.X, from.Y + k * step.Y});
+    return v;
+}
+
+TEST(NodeConector, LinksEveryBranchToTheNodeAtTheOtherEnd)
+{
+    TNodes t;
+    t.Line({{0, 0}, {0, 10}});
+    t.Line({{10, 10}, {0, 10}});
+    t.Line({{10, 10}, {10, 0}});
+    t.Line({{0, 0}, {10, 0}});
+    t.File();
+    t.Connect(true);  // corners of two lines, but the lines make one ring of four
+    ASSERT_EQ(t.nodes->Count(), 1);
+    auto* n = static_cast<TNode*>(t.nodes->Get(0));
+    ASSERT_EQ(n->BranchCount(), 2);
+    // What is left is one closed line through every corner.
+    auto* ring = static_cast<TKindLine*>(n->Branch(0)->Line());
+    EXPECT_EQ(ring, n->Branch(1)->Line());
+    EXPECT_EQ(ring->CoordsCount(), 5);
+    EXPECT_EQ(t.lines->Count(), 1);
+    EXPECT_NEAR(std::abs(ring->Area()), 100, 1e-9);
+    EXPECT_EQ(n->Branch(0)->Node(), n);
+    EXPECT_EQ(n->Branch(1)->Node(), n);
+
+    TNodes u;
+    u.Line({{0, 0}, {0, 10}});
+    u.Line({{10, 10}, {0, 10}});
+    u.Line({{10, 10}, {10, 0}});
+    u.Line({{0, 0}, {10, 0}});
+    u.File();
+    u.Connect(false);
+    ASSERT_EQ(u.nodes->Count(), 4);
+    for (int k = 0; k < 4; ++k) {
+        auto* node = static_cast<TNode*>(u.nodes->Get(k));
+        for (int b = 0; b < node->BranchCount(); ++b) {
+            TNodeBranch* br = node->Branch(b);
+            ASSERT_NE(br->Node(), nullptr);
+            EXPECT_NE(br->Node(), node);
+            EXPECT_NE(br->Node()->GetBranchOfLine(br->Line(), !br->LineBegin()), nullptr);
+        }
+    }
+}
+
+TEST(NodeConector, JoinsTheTwoLinesOfAPseudoNodeWithinTheVertexLimit)
+{
+    // a: 150 vertices eastwards to the node at (149, 0); b from the node
+    // northwards; each far end has two more lines so that it is a real node.
+    struct Case {
+        int bCount;
+        int max;
+        bool joined;
+    } cases[] = {{60, 200, false}, {50, 200, true}, {60, 0, true}, {51, 200, true}, {52, 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bCount << " / " << c.max);
+        TNodes t;
+        auto* a = t.Line(Straight({0, 0}, {1, 0}, 150));
+        auto* b = t.Line(Straight({149, 0}, {0, 1}, c.bCount));
+        const TDoubleCoord bFar = b->GetOrientedCoord(0, false);
+        t.Line({{0, 0}, {0, -5}});
+        t.Line({{0, 0}, {-5, 0}});
+        t.Line({bFar, {bFar.X + 5, bFar.Y}});
+        t.Line({bFar, {bFar.X - 5, bFar.Y}});
+        t.File();
+        TNode* farA = t.At({0, 0});
+        TNode* farB = t.At(bFar);
+        t.Connect(true, c.max);
+        EXPECT_EQ(t.nodes->Count(), c.joined ? 6 : 7);
+        if (!c.joined) {
+            EXPECT_EQ(a->CoordsCount(), 150);
+            EXPECT_EQ(b->CoordsCount(), c.bCount);
+            continue;
+        }
+        // One of the two is gone: the line of the node's first branch (b,
+        // which leaves northwards) took the other's vertices.
+        ASSERT_EQ(t.lines->Count(), 5);
+        ASSERT_EQ(t.lines->IndexOf(a), -1);
+        ASSERT_EQ(b->CoordsCount(), 150 + c.bCount - 1);
+        EXPECT_EQ(b->Coord(0), (TDoubleCoord {0, 0}));
+        EXPECT_EQ(b->Coord(149), (TDoubleCoord {149, 0}));
+        EXPECT_EQ(b->GetOrientedCoord(0, false), bFar);
+        EXPECT_EQ(b->DoubleRect().MinX, 0);
+        EXPECT_EQ(b->DoubleRect().MaxY, bFar.Y);
+        // The joined line runs between the two far nodes, linked both ways.
+        TNodeBranch* atB = farB->GetBranchOfLine(b, false);
+        TNodeBranch* atA = farA->GetBranchOfLine(b, true);
+        ASSERT_NE(atB, nullptr);
+        ASSERT_NE(atA, nullptr);
+        EXPECT_EQ(atB->Node(), farA);
+        EXPECT_EQ(atA->Node(), farB);
+        EXPECT_EQ(farB->BranchCount(), 3);
+    }
+}
+
+TEST(NodeConector, JoinsALineThatBeginsAtTheNodeAtItsBegin)
+{
+    TNodes t;
+    auto* a = t.Line({{5, 0}, {10, 0}, {10, 5}});  // begins at the node (5, 0)
+    auto* b = t.Line({{0, 0}, {2, 1}, {5, 0}});    // ends there
+    for (TDoubleCoord stub : {TDoubleCoord {10, 9}, TDoubleCoord {14, 5}}) t.Line({{10, 5}, stub});
+    for (TDoubleCoord stub : {TDoubleCoord {-3, 0}, TDoubleCoord {0, -3}}) t.Line({{0, 0}, stub});
+    t.File();
+    t.Connect(true);
+    ASSERT_EQ(t.lines->IndexOf(b), -1);
+    EXPECT_EQ(std::vector<TDoubleCoord>(a->CoordsView().begin(), a->CoordsView().end()),
+        (std::vector<TDoubleCoord> {{0, 0}, {2, 1}, {5, 0}, {10, 0}, {10, 5}}));
+    TNode* west = t.At({0, 0});
+    ASSERT_NE(west->GetBranchOfLine(a, true), nullptr);
+    EXPECT_EQ(west->GetBranchOfLine(a, true)->Node(), t.At({10, 5}));
+}
+
+TEST(NodeConector, KeepsLinesOfDifferentKindsApartUnlessTold)
+{
+    for (bool joinDifferent : {false, true}) {
+        TNodes t;
+        auto* a = t.Line({{0, 0}, {5, 0}}, 1);
+        auto* b = t.Line({{5, 0}, {5, 5}}, 2);
+        for (TDoubleCoord stub : {TDoubleCoord {0, -5}, TDoubleCoord {-5, 0}}) t.Line({{0, 0}, stub});
+        for (TDoubleCoord stub : {TDoubleCoord {9, 5}, TDoubleCoord {5, 9}}) t.Line({{5, 5}, stub});
+        t.File();
+        t.Connect(true, 0, joinDifferent);
+        // b leaves the node first and would take a's vertices.
+        EXPECT_EQ(t.lines->IndexOf(a) < 0, joinDifferent);
+        EXPECT_EQ(b->CoordsCount(), joinDifferent ? 3 : 2);
+    }
+}
+
+TEST(NodeConector, FailedJoinLeavesBothLinesAndTheNodeAsTheyWere)
+{
+    HeadlessUi ui;
+    ScopedUi scope(ui);
+    TNodes t;
+    auto* a = t.Line({{0, 0}, {5, 0}});
+    auto* b = t.Line({{5, 0}, {5, 3}, {5, 5}});
+    a->Cislo = 17;
+    b->Cislo = 17;
+    for (TDoubleCoord stub : {TDoubleCoord {0, -5}, TDoubleCoord {-5, 0}}) t.Line({{0, 0}, stub});
+    for (TDoubleCoord stub : {TDoubleCoord {9, 5}, TDoubleCoord {5, 9}}) t.Line({{5, 5}, stub});
+    t.File();
+    TNode* pseudo = t.At({5, 0});
+    a->FailReading = true;
+    t.Connect(true);
+    a->FailReading = false;
+    ASSERT_EQ(t.nodes->IndexOf(pseudo), 1);
+    ASSERT_EQ(t.lines->IndexOf(a), 0);
+    ASSERT_EQ(t.lines->IndexOf(b), 1);
+    EXPECT_EQ(std::vector<TDoubleCoord>(a->CoordsView().begin(), a->CoordsView().end()),
+        (std::vector<TDoubleCoord> {{0, 0}, {5, 0}}));
+    EXPECT_EQ(b->CoordsCount(), 3);
+    EXPECT_EQ(b->Coord(2), (TDoubleCoord {5, 5}));
+    // The node stays a node of the network, linked like any other.
+    ASSERT_EQ(pseudo->BranchCount(), 2);
+    EXPECT_EQ(pseudo->GetBranchOfLine(a, false)->Node(), t.At({0, 0}));
+    EXPECT_EQ(pseudo->GetBranchOfLine(b, true)->Node(), t.At({5, 5}));
+    const auto shown = ui.interactions(Interaction::Kind::Message);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+        QString::fromUtf8("Chyba při spojování v pseudouzlu linie č.17: vrchol nelze přečíst"));
 }
 
 }  // namespace
