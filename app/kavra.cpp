@@ -6,6 +6,7 @@
 // when a script line failed or an error was shown to the user, 2 on wrong
 // arguments, else 0.
 #include "app/modules/modules.h"
+#include "core/model/messages.h"
 #include "core/text/textutils.h"
 #include "core/tools/world.h"
 #include "forest/mensuration/volumetables.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv)
         interpreter->SetResultLines({});
         interpreter->DoIt();
         ProcessPendingMessages();
+        // Whole chains of engine messages (the owners of a cut line passing
+        // its clone on) arrive before the next line, as on the desktop.
+        DrainEngineMessages();
         for (const QString& line : interpreter->ResultLines()) {
             Out(stdout, line);
             if (line.startsWith(QLatin1String("ERROR "))) failed = true;

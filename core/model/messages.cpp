@@ -37,10 +37,19 @@ public:
     }
     ~KavraEvent() override
     {
-        g_pendingMessages.fetch_sub(1, std::memory_order_relaxed);
+        Taken();
         delete message;
     }
+    // The message has left the queue: it is being delivered (a handler that
+    // drains the queue does not wait for its own message) or is gone.
+    void Taken()
+    {
+        if (!waiting) return;
+        waiting = false;
+        g_pendingMessages.fetch_sub(1, std::memory_order_relaxed);
+    }
     TKavraMessage* message;
+    bool waiting = true;
 };
 
 void Dispatch(TKavraMessage* m)
@@ -68,6 +77,7 @@ public:
         auto* ke = static_cast<KavraEvent*>(e);
         TKavraMessage* m = ke->message;
         ke->message = nullptr;  // the dispatch owns it now
+        ke->Taken();
         Dispatch(m);
         return true;
     }

@@ -425,3 +425,46 @@ TEST_F(Messages, DrainDeliversChainsOfPostedMessagesOnly)
     loop.next = nullptr;
     Pump();
 }
+
+// A handler that posts and then drains, to have its post arrive before it
+// returns (a cut line's element handing its clone to the owners).
+class TMsWaitingRelay : public TOwnerEntity {
+    KAVRA_CLASS(TMsWaitingRelay, TOwnerEntity)
+public:
+    void HandleMessage(TKavraMessage*& m, bool& handled) override
+    {
+        if (next) PostMsg(m->Message + 1, next, nullptr, false);
+        rounds = DrainEngineMessages();
+        nextGotBeforeReturn = next ? next->got : -1;
+        pendingAfterDrain = EngineMessagesPending();
+        handled = true;
+    }
+    TMsRelay* next = nullptr;
+    int rounds = -1;
+    int nextGotBeforeReturn = -1;
+    bool pendingAfterDrain = true;
+};
+KAVRA_IMPLEMENT(TMsWaitingRelay, "MessagesTest")
+
+// The message being delivered no longer waits: a drain from its handler
+// delivers what the handler posted and returns, without spinning on the
+// message in hand.
+TEST_F(Messages, DrainFromAHandlerDeliversItsPostsAndDoesNotWaitForItself)
+{
+    Pump();
+    TMsWaitingRelay waiting;
+    TMsRelay b, c;
+    waiting.next = &b;
+    b.next = &c;
+    waiting.PostMsg(1, &waiting, nullptr, false);
+    DrainEngineMessages();
+    EXPECT_EQ(waiting.nextGotBeforeReturn, 1);
+    EXPECT_EQ(c.got, 1);
+    EXPECT_FALSE(waiting.pendingAfterDrain);
+    EXPECT_LE(waiting.rounds, 2);
+
+    waiting.next = nullptr;  // nothing posted: nothing to deliver
+    waiting.PostMsg(1, &waiting, nullptr, false);
+    DrainEngineMessages();
+    EXPECT_EQ(waiting.rounds, 0);
+}

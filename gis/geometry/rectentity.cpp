@@ -589,8 +589,12 @@ void TText::Save(TValueWriter& writer)
 
 #include "core/model/registry.h"
 #include "core/tools/grouping.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
+#include "gis/geometry/multigeometry.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -629,5 +633,20 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TTextString>();
     RegisterKavraClass<TPolyLineString>();
     RegisterKavraClass<TAreaString>();
+    // Geometry elements, areas, multi-geometries and layers.
+    RegisterKavraClass<TGeometryElement>();
+    RegisterKavraClass<TPropertyGeometryElement>();
+    RegisterKavraClass<THolesEntity>();
+    RegisterKavraClass<TAreaElement>();
+    RegisterKavraClass<TMultiPolyLineElement>();
+    RegisterKavraClass<TPolyLineAreaElement>();
+    RegisterKavraClass<TMultiAreaElement>();
+    RegisterKavraClass<TGeometryElementRIP>();
+    RegisterKavraClass<TGeometryElementCollection>();
+    RegisterKavraClass<TPointCollection>();
+    RegisterKavraClass<TPolyLineCollection>();
+    RegisterKavraClass<TTextCollection>();
+    RegisterKavraClass<TAreaCollection>();
+    RegisterKavraClass<TComplicatedGECollection>();
     SetRectUpdater(&UpdateGroupRect);
 }
