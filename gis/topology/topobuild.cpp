@@ -4,6 +4,8 @@
 #include "gis/topology/nodes.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/labelplacer.h"
+#include "gis/geometry/multigeometry.h"
 #include "platform/ui/userinteraction.h"
 
 #include <algorithm>
@@ -440,7 +442,74 @@ bool TNodeConector::MergePseudoNode(TNode* node)
     return true;
 }
 
+// ---------------------------------------------------------------- TCreateAreaForBranch
+
+KAVRA_IMPLEMENT(TCreateAreaForBranch, kUnit)
+
+void TCreateAreaForBranch::DescribeClass(TClassBuilder<TCreateAreaForBranch>& b)
+{
+    b.prop("AreaValue", &TCreateAreaForBranch::AreaValue, &TCreateAreaForBranch::SetAreaValue);
+}
+
+void TCreateAreaForBranch::DoIt()
+{
+    SetOutput(nullptr);
+    auto* start = dynamic_cast<TNodeBranch*>(Input());
+    if (!start || !start->Line() || !start->Node() || start->RightArea() || start->NotRegularArea()) return;
+    double sum = 0;
+    bool ok = false;
+    int count = 0;
+    start->GiveRightAreaPropertyAndSet(sum, ok, count, true);
+    m_areaValue = sum;
+    if (!ok || std::abs(sum) <= MinFaceArea) return;
+    const bool hole = sum < 0;
+    TPolyLineAreaElement* area = nullptr;
+    try {
+        area = new TPolyLineAreaElement();
+        start->SetNotRegularArea(false);
+        area->SetOrigin(0, start->LineBegin());
+        area->AddAndUpdateRect(start->Line());
+        if (hole)
+            area->SetIsHole(true);
+        else
+            start->SetRightArea(area);
+        // The walk again, now that it is known to close: at most the
+        // branches the first walk counted.
+        TNode* node = nullptr;
+        TNodeBranch* b = start->GetNextNodeBranchRight(node);
+        for (int k = 1; b && b != start && k < count; ++k) {
+            b->SetNotRegularArea(false);
+            b->SetRightArea(area);
+            area->SetOrigin(k, b->LineBegin());
+            area->AddAndUpdateRect(b->Line());
+            b = b->GetNextNodeBranchRight(node);
+            if ((k & 1023) == 0) ProcessPendingMessages();
+        }
+        const std::span<const TDoubleCoord> ring = area->CoordsView();
+        if (!hole) {
+            const TDoubleCoord label = PlaceAreaLabel(TAreaRings {ring, {}});
+            area->SetAbsRefX(label.X);
+            area->SetAbsRefY(label.Y);
+        }
+        area->SetFixedArea(std::abs(sum));
+        SetOutput(area);
+    } catch (const std::exception&) {
+        // The area is discarded; the branches that already named it forget it.
+        if (area) {
+            TNode* node = nullptr;
+            TNodeBranch* b = start;
+            for (int k = 0; b && k < count; ++k) {
+                if (b->RightArea() == area) b->SetRightArea(nullptr);
+                b = b->GetNextNodeBranchRight(node);
+            }
+            delete area;
+        }
+        SetOutput(nullptr);
+    }
+}
+
 void RegisterTopologyBuildingClasses()
 {
     // TNodeConector is made in code only.
+    RegisterKavraClass<TCreateAreaForBranch>();
 }

@@ -162,5 +162,24 @@ public:
     bool MergePseudoNode(TNode* node);
 };
 
+// Traces the face on the right of one branch into a polyline-area: a
+// bounded face (positive walk) as an area with its label point, the
+// outside of a connected part (negative walk) as a hole. Every branch of
+// the face gets the area as its right area (the start branch of a hole
+// keeps none); a face that cannot be closed leaves its branches marked.
+class TCreateAreaForBranch : public TTool {
+    KAVRA_CLASS(TCreateAreaForBranch, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TCreateAreaForBranch>& b);
+    // Input: a branch. Output: the new area, or none.
+    void DoIt() override;
+    // The signed area of the last walk.
+    double AreaValue() const { return m_areaValue; }
+    void SetAreaValue(double v) { m_areaValue = v; }
+
+private:
+    double m_areaValue = 0;
+};
+
 // Registers the classes of topology building.
 void RegisterTopologyBuildingClasses();

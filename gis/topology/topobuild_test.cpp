@@ -5,8 +5,11 @@
 #include "gis/topology/nodes.h"
 #include "platform/ui/headlessui.h"
 
+#include "gis/geometry/multigeometry.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include <cmath>
@@ -360,15 +363,15 @@ struct TNodes {
         lines->AddElement(l);
         return l;
     }
+    std::map<std::pair<double, double>, TNode*> places;
     // The node at a place, made when missing.
     TNode* At(TDoubleCoord p)
     {
-        for (int k = 0; k < nodes->Count(); ++k) {
-            auto* n = static_cast<TNode*>(nodes->Get(k));
-            if (n->NodeX() == p.X && n->NodeY() == p.Y) return n;
+        TNode*& n = places[{p.X, p.Y}];
+        if (!n) {
+            n = new TNode();
+            nodes->AddElement(n);
         }
-        auto* n = new TNode();
-        nodes->AddElement(n);
         return n;
     }
     void File()
@@ -555,6 +558,91 @@ TEST(NodeConector, FailedJoinLeavesBothLinesAndTheNodeAsTheyWere)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
         QString::fromUtf8("Chyba při spojování v pseudouzlu linie č.17: vrchol nelze přečíst"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- areas of faces
+
+namespace {
+
+TEST(CreateAreaForBranch, TracesTheInsideAsAnAreaAndTheOutsideAsAHole)
+{
+    const double x = -734000, y = -1123000;
+    TNodes t;
+    auto* west = t.Line({{x, y}, {x, y + 10}});
+    auto* north = t.Line({{x + 10, y + 10}, {x, y + 10}});
+    auto* east = t.Line({{x + 10, y + 10}, {x + 10, y}});
+    auto* south = t.Line({{x, y}, {x + 10, y}});
+    auto* dangle = t.Line({{x, y + 10}, {x + 4, y + 6}});
+    t.File();
+    t.Connect(false);
+    std::unique_ptr<TCreateAreaForBranch> tool(new TCreateAreaForBranch());
+    TNodeBranch* inner = t.At({x, y})->GetBranchOfLine(west, true);
+    tool->SetInput(inner);
+    tool->DoIt();
+    std::unique_ptr<TPolyLineAreaElement> area(dynamic_cast<TPolyLineAreaElement*>(tool->Output()));
+    ASSERT_TRUE(area);
+    EXPECT_NEAR(tool->AreaValue(), 100, 1e-9);
+    EXPECT_NEAR(area->GetFixedArea(), 100, 1e-9);
+    EXPECT_FALSE(area->IsHole());
+    // The border: the four sides and the dangle on both of its sides.
+    EXPECT_EQ(area->Count(), 6);
+    EXPECT_EQ(area->Get(0), west);
+    EXPECT_TRUE(area->GetOrigin(0));
+    EXPECT_NEAR(std::abs(area->RealWholeArea()), 100, 1e-9);
+    EXPECT_TRUE(area->XYIsInside(area->AbsRefX(), area->AbsRefY()));
+    EXPECT_EQ(area->DoubleRect().MinX, x);
+    EXPECT_EQ(area->DoubleRect().MaxY, y + 10);
+    for (auto* line : {west, east, dangle}) {
+        TNode* n = nullptr;
+        TNodeBranch* b = nullptr;
+        GetNodeAndBranchOfLine(line, true, n, b);
+        EXPECT_EQ(b->RightArea(), area.get());
+        EXPECT_FALSE(b->NotRegularArea());
+    }
+    // The same face again: the branch has its area.
+    tool->DoIt();
+    EXPECT_EQ(tool->Output(), nullptr);
+
+    TNodeBranch* outer = t.At({x, y})->GetBranchOfLine(south, true);
+    tool->SetInput(outer);
+    tool->DoIt();
+    std::unique_ptr<TPolyLineAreaElement> hole(dynamic_cast<TPolyLineAreaElement*>(tool->Output()));
+    ASSERT_TRUE(hole);
+    EXPECT_TRUE(hole->IsHole());
+    EXPECT_NEAR(tool->AreaValue(), -100, 1e-9);
+    EXPECT_NEAR(hole->GetFixedArea(), 100, 1e-9);
+    EXPECT_EQ(hole->Count(), 4);
+    EXPECT_EQ(outer->RightArea(), nullptr);
+    EXPECT_EQ(t.At({x + 10, y + 10})->GetBranchOfLine(north, true)->RightArea(), hole.get());
+    EXPECT_EQ(outer->LeftArea(), area.get());
+    // Neither area nor hole may outlive its lines' nodes in this test.
+    t.nodes.reset();
+}
+
+TEST(CreateAreaForBranch, FaceOfManyLinesGetsItsArea)
+{
+    // One ring of 12000 lines: a walk of that many branches is not cut short.
+    const int count = 12000;
+    TNodes t;
+    auto at = [&](int k) {
+        const double a = -2 * std::numbers::pi * (k % count) / count;
+        return TDoubleCoord {std::round(1e6 * std::cos(a)) / 1e3, std::round(1e6 * std::sin(a)) / 1e3};
+    };
+    for (int k = 0; k < count; ++k) t.Line({at(k), at(k + 1)});
+    t.File();
+    t.Connect(false);
+    std::unique_ptr<TCreateAreaForBranch> tool(new TCreateAreaForBranch());
+    TNodeBranch* start = t.At(at(0))->GetBranchOfLine(static_cast<TKindLine*>(t.lines->Get(0)), true);
+    tool->SetInput(start);
+    tool->DoIt();
+    std::unique_ptr<TElement> area(tool->Output());
+    ASSERT_TRUE(area);
+    const double expected = count * 1e6 * std::sin(2 * std::numbers::pi / count) / 2;
+    EXPECT_NEAR(tool->AreaValue(), expected, expected * 1e-6);
+    EXPECT_EQ(static_cast<TPolyLineAreaElement*>(area.get())->Count(), count);
+    t.nodes.reset();
 }
 
 }  // namespace
