@@ -1,6 +1,8 @@
 #include "gis/index/registration.h"
 
+#include "core/model/registry.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/index/qtree.h"
 
 void RegisterIndexClasses()
 {
@@ -8,4 +10,6 @@ void RegisterIndexClasses()
     if (done) return;
     done = true;
     RegisterGeometryClasses();
+    RegisterKavraClass<TQTree>();
+    RegisterKavraClass<TRectEntityQTree>();
 }

@@ -1,6 +1,9 @@
 #include "gis/topology/registration.h"
 
+#include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/cleaning.h"
+#include "gis/topology/linejoin.h"
 #include "gis/topology/nodes.h"
 #include "gis/topology/topobuild.h"
 
@@ -10,7 +13,17 @@ void RegisterTopologyClasses()
     if (done) return;
     done = true;
     RegisterIndexClasses();
-    // nodes and branches, topology and area building
+
+    // Nodes and branches, topology building.
     RegisterNodeClasses();
     RegisterTopologyBuildingClasses();
+
+    // Line joining.
+    RegisterKavraClass<TJoinLines>();
+
+    // Quadtree tools and geometry cleaning.
+    RegisterKavraClass<TAddEntityToQTree>();
+    RegisterKavraClass<TFindRectEntityInQTreeByXY>();
+    RegisterKavraClass<TQTreeHasElementOverRectangle>();
+    RegisterKavraClass<TGeometryCheckTool>();
 }

@@ -1,0 +1,809 @@
+#include "gis/index/qtree.h"
+
+#include "core/model/registry.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+const char* const kUnit = "QTree";
+
+QString GrowthError() { return QStringLiteral("Chyba při rozšiřování QTree"); }
+
+// The box of a rect entity; false when its rectangle is not valid.
+bool EntityBox(const TRectEntity* e, TDoubleRect& box)
+{
+    const TDoubleRect r = e->DoubleRect();
+    if (!TRectangle::IsValid(r)) return false;
+    box = r;
+    return true;
+}
+
+bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
+{
+    return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
+}
+
+// The visit-mark number that elements filed by the running insertion take
+// (kNoSlot outside one: the number is then looked up).
+constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
+std::uint32_t g_insertSlot = kNoSlot;
+
+class SlotScope {
+public:
+    explicit SlotScope(std::uint32_t slot) : m_saved(g_insertSlot) { g_insertSlot = slot; }
+    ~SlotScope() { g_insertSlot = m_saved; }
+    SlotScope(const SlotScope&) = delete;
+    SlotScope& operator=(const SlotScope&) = delete;
+
+private:
+    std::uint32_t m_saved;
+};
+
+// ---------------------------------------------------------------- the grid
+
+constexpr qint64 kGridLimit = qint64(1) << 30;
+
+qint64 GridFloor(double x)
+{
+    const qint64 t = qint64(std::trunc(x));
+    return x < 0 ? t - 1 : t;
+}
+
+qint64 GridCeil(double x)
+{
+    const qint64 t = qint64(std::trunc(x));
+    return x > 0 ? t + 1 : t;
+}
+
+qint64 PowerOfTwoAbove(qint64 n)
+{
+    if (n <= 0) return 1;
+    qint64 p = 1;
+    while (p <= n) p <<= 1;
+    return p;
+}
+
+qint64 AlignToGrid(qint64 step, double x)
+{
+    if (step <= 0) return qint64(std::nearbyint(x));
+    if (x > 0) return (qint64(std::trunc(x)) / step) * step;
+    return (GridFloor(x) / step - 1) * step;
+}
+
+bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+bool OnGrid(qint64 origin, qint64 width)
+{
+    return width >= 0 && origin >= -kGridLimit && origin + width <= kGridLimit;
+}
+bool InGridRange(double v) { return v > -double(kGridLimit) && v < double(kGridLimit); }
+
+void GridIntervalForRange(double aMin, double aMax, qint64& origin, qint64& width)
+{
+    width = PowerOfTwoAbove(GridCeil(std::abs(aMax - aMin)));
+    origin = AlignToGrid(width, aMin);
+    if (aMax > double(origin + width)) width *= 2;
+}
+
+}  // namespace
+
+bool qtreegrid::SquareForRect(double x1, double y1, double x2, double y2, qint32& ox, qint32& oy, qint32& w)
+{
+    if (!Finite(x1, x2) || !Finite(y1, y2)) return false;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (!InGridRange(x1) || !InGridRange(x2) || !InGridRange(y1) || !InGridRange(y2)) return false;
+    qint64 gx, wx, gy, wy;
+    GridIntervalForRange(x1, x2, gx, wx);
+    GridIntervalForRange(y1, y2, gy, wy);
+    const qint64 side = std::max(wx, wy);
+    if (!OnGrid(gx, side) || !OnGrid(gy, side)) return false;
+    ox = qint32(gx);
+    oy = qint32(gy);
+    w = qint32(side);
+    return true;
+}
+
+bool qtreegrid::ExtendInterval(
+    qint32 origin, qint32 width, double aMin, double aMax, qint32& newOrigin, qint32& newWidth)
+{
+    if (!Finite(aMin, aMax) || !InGridRange(aMin) || !InGridRange(aMax) || width <= 0) return false;
+    const qint64 o = origin, w = width;
+    if (aMin >= double(o) && aMax <= double(o + w)) {
+        newOrigin = origin;
+        newWidth = width;
+        return true;
+    }
+    const qint64 no = aMin < double(o) ? o - w * ((o - GridFloor(aMin)) / w + 1) : o;
+    const double top = std::max(aMax, double(o + w));
+    const qint64 nw = w * PowerOfTwoAbove((GridCeil(top) - no) / w + 1);
+    if (!OnGrid(no, nw)) return false;
+    newOrigin = qint32(no);
+    newWidth = qint32(nw);
+    return true;
+}
+
+// ---------------------------------------------------------------- TQTree
+
+KAVRA_IMPLEMENT(TQTree, kUnit)
+
+void TQTree::DescribeClass(TClassBuilder<TQTree>& b)
+{
+    b.prop("Level", &TQTree::Level, &TQTree::SetLevel);
+    b.readOnly("IsLeaf", &TQTree::IsLeaf).never();
+    b.prop("QXMin", &TQTree::QXMin, &TQTree::SetQXMin).never();
+    b.prop("QYMin", &TQTree::QYMin, &TQTree::SetQYMin).never();
+    b.prop("QWidth", &TQTree::QWidth, &TQTree::SetQWidth);
+    b.prop("QMinWidth", &TQTree::QMinWidth, &TQTree::SetQMinWidth).def(1);
+    b.readOnly("Elements_Count", &TQTree::ElementsCount).never();
+    b.readOnly("LeavesCount", &TQTree::LeavesCount).never();
+    b.prop("MaxLeafCount", &TQTree::MaxLeafCount, &TQTree::SetMaxLeafCount);
+}
+
+struct TQTree::TInsert {
+    TElement* element = nullptr;
+    TDoubleRect box;
+    int placed = 0;
+    bool failed = false;
+};
+
+TQTree::TQTree() = default;
+
+TQTree::~TQTree() { FreeAll(); }
+
+void TQTree::SetSquare(double x, double y, qint32 w)
+{
+    m_x = x;
+    m_y = y;
+    m_w = w;
+    SetByDoubleRect({x, y, x + w, y + w});
+}
+
+void TQTree::SetQXMin(double v) { SetSquare(v, m_y, m_w); }
+void TQTree::SetQYMin(double v) { SetSquare(m_x, v, m_w); }
+
+void TQTree::SetQWidth(qint32 w)
+{
+    // The corner is the rectangle's (a model file gives it before the side);
+    // a node whose rectangle is still empty keeps its corner.
+    const TDoubleRect r = DoubleRect();
+    if (TRectangle::IsValid(r))
+        SetSquare(r.MinX, r.MinY, w);
+    else
+        SetSquare(m_x, m_y, w);
+}
+
+void TQTree::SetMinX(double v)
+{
+    TRectEntity::SetMinX(v);
+    m_x = v;
+}
+
+void TQTree::SetMinY(double v)
+{
+    TRectEntity::SetMinY(v);
+    m_y = v;
+}
+
+void TQTree::Load(TValueReader& reader, TEntity* index)
+{
+    TRectEntity::Load(reader, index);
+    const TDoubleRect r = DoubleRect();
+    if (TRectangle::IsValid(r)) {
+        m_x = r.MinX;
+        m_y = r.MinY;
+    }
+}
+
+int TQTree::ElementsCount() const
+{
+    if (IsLeaf()) return int(m_entries.size());
+    int n = 0;
+    for (int i = 0; i < m_kidCount; ++i) n += m_kids[i]->ElementsCount();
+    return n;
+}
+
+int TQTree::LeavesCount() const
+{
+    if (IsLeaf()) return 1;
+    int n = 0;
+    for (int i = 0; i < m_kidCount; ++i) n += m_kids[i]->LeavesCount();
+    return n;
+}
+
+TQTree* TQTree::GetPaterAndSelfIndex(int& index) const
+{
+    for (int i = 0; i < GetOwnersCount(); ++i) {
+        auto* pater = dynamic_cast<TQTree*>(GetOwnerEntity(i));
+        if (!pater) continue;
+        for (int k = 0; k < pater->m_kidCount; ++k)
+            if (pater->m_kids[k] == this) {
+                index = k;
+                return pater;
+            }
+        // A parent that lists this node among its elements, not its nodes.
+        index = pater->IndexOf(this);
+        return pater;
+    }
+    return nullptr;
+}
+
+TQTree* TQTree::Top()
+{
+    TQTree* node = this;
+    int index = 0;
+    for (int depth = 0; depth < 64; ++depth) {
+        TQTree* pater = node->GetPaterAndSelfIndex(index);
+        if (!pater || pater == this) break;
+        node = pater;
+    }
+    return node;
+}
+
+int TQTree::GetLeafCapacity() { return m_maxLeafCount > 0 ? m_maxLeafCount : 64; }
+
+bool TQTree::AddElementIfOver(TElement* element, const TDoubleRect& box)
+{
+    if (!IsOverRectangle(box)) return false;
+    AddEntry(element, box, g_insertSlot);
+    return true;
+}
+
+bool TQTree::GetElementRect(TElement*, TDoubleRect&) { return false; }
+
+bool TQTree::ElementIsOverRectangle(TElement* element, const TDoubleRect& r)
+{
+    auto* e = dynamic_cast<TRectEntity*>(element);
+    return e && e->IsOverRegion(r.MinX, r.MinY, r.MaxX, r.MaxY);
+}
+
+std::uint32_t TQTree::SlotFor(TElement* element)
+{
+    TQTree* top = Top();
+    // An element the tree already holds keeps its number.
+    for (int i = 0; i < element->GetOwnersCount(); ++i) {
+        auto* leaf = dynamic_cast<TQTree*>(element->GetOwnerEntity(i));
+        if (!leaf || leaf->Top() != top) continue;
+        for (const TQTreeEntry& en : leaf->m_entries)
+            if (en.element == element) return en.slot;
+    }
+    top->m_marks.push_back(0);
+    return std::uint32_t(top->m_marks.size() - 1);
+}
+
+void TQTree::AddEntry(TElement* element, const TDoubleRect& box, std::uint32_t slot)
+{
+    if (slot == kNoSlot) slot = SlotFor(element);
+    TRectEntity::AddElement(element);
+    m_entries.push_back({element, box, slot});
+}
+
+void TQTree::Insert(TInsert& ins)
+{
+    if (!IsOverRectangle(ins.box)) return;
+    if (IsLeaf()) {
+        if (AddElementIfOver(ins.element, ins.box)) ++ins.placed;
+        if (m_w > 1 && int(m_entries.size()) > GetLeafCapacity()) Split();
+        return;
+    }
+    for (int i = 0; i < m_kidCount; ++i) {
+        try {
+            m_kids[i]->Insert(ins);
+        } catch (const std::exception&) {
+            // The other children still get the element; the index is
+            // incomplete and says so.
+            ins.failed = true;
+        }
+    }
+}
+
+TQTree* TQTree::NewNode() const
+{
+    auto* node = static_cast<TQTree*>(ClassType().create());
+    node->m_maxLeafCount = m_maxLeafCount;
+    return node;
+}
+
+void TQTree::Split()
+{
+    const qint32 h = m_w / 2;
+    TQTree* kids[4] = {nullptr, nullptr, nullptr, nullptr};
+    try {
+        for (int i = 0; i < 4; ++i) {
+            kids[i] = NewNode();
+            kids[i]->m_level = m_level + 1;
+            kids[i]->SetSquare(m_x + (i & 1 ? h : 0), m_y + (i & 2 ? h : 0), h);
+        }
+    } catch (...) {
+        for (TQTree* k : kids) delete k;
+        throw;
+    }
+    RefreshBoxes();
+    std::vector<TQTreeEntry> entries;
+    entries.swap(m_entries);
+    std::vector<bool> landed(entries.size(), false);
+    int lost = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TQTreeEntry& en = entries[i];
+        SlotScope scope(en.slot);
+        for (TQTree* kid : kids) {
+            try {
+                if (kid->IsOverRectangle(en.box) && kid->AddElementIfOver(en.element, en.box))
+                    landed[i] = true;
+            } catch (const std::exception&) {
+                ++lost;
+            }
+        }
+        if (!landed[i]) ++lost;
+    }
+    // The leaf lets go of its elements. One that landed in no child goes as
+    // FreeAll would let it go: freed when this leaf was its only owner.
+    Clear();
+    std::vector<TElement*> released;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        TElement* e = entries[i].element;
+        if (landed[i]) {
+            e->RemoveOwner(this);
+        } else if (std::find(released.begin(), released.end(), e) == released.end()) {
+            released.push_back(e);
+            if (e->IsPossibleToFree())
+                delete e;
+            else
+                e->RemoveOwner(this);
+        }
+    }
+    for (TQTree* kid : kids) AttachKid(kid);
+    if (lost) Top()->m_missing += lost;
+}
+
+void TQTree::RefreshBoxes()
+{
+    // Elements given from outside (a model file, a script) may have had no
+    // box yet when they came; they are filed by their box of now.
+    if (!m_stale) return;
+    m_stale = false;
+    for (TQTreeEntry& en : m_entries) {
+        en.box = {1, 1, 0, 0};
+        GetElementRect(en.element, en.box);
+    }
+}
+
+void TQTree::AttachKid(TQTree* kid)
+{
+    TRectEntity::AddElement(kid);
+    if (m_kidCount < 4) m_kids[m_kidCount++] = kid;
+}
+
+void TQTree::DetachKid(TQTree* kid)
+{
+    for (int i = 0; i < m_kidCount; ++i)
+        if (m_kids[i] == kid) {
+            std::copy(m_kids + i + 1, m_kids + m_kidCount, m_kids + i);
+            m_kids[--m_kidCount] = nullptr;
+            return;
+        }
+}
+
+void TQTree::DropEntry(TElement* element)
+{
+    for (size_t i = m_entries.size(); i-- > 0;)
+        if (m_entries[i].element == element) {
+            m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+
+bool TQTree::InsertTop(TElement* element, bool grow)
+{
+    if (!element) return false;
+    TInsert ins;
+    ins.element = element;
+    if (!GetElementRect(element, ins.box)) return false;
+    const TDoubleRect& b = ins.box;
+    if (!(b.MinX <= b.MaxX && b.MinY <= b.MaxY)) return false;
+    TQTree* top = Top();
+    try {
+        if (grow) {
+            if (m_w == 0)
+                SetForRectangle(b.MinX, b.MinY, b.MaxX, b.MaxY);
+            else
+                ExtendQuad(b.MinX, b.MinY, b.MaxX, b.MaxY);
+        }
+        SlotScope scope(SlotFor(element));
+        Insert(ins);
+    } catch (const std::exception&) {
+        ins.failed = true;
+    }
+    const bool whole = ins.placed > 0 && !ins.failed;
+    if (!whole) ++top->m_missing;
+    return whole;
+}
+
+bool TQTree::Add(TElement* element) { return InsertTop(element, false); }
+bool TQTree::Extend(TElement* element) { return InsertTop(element, true); }
+
+void TQTree::SetForRectangle(double xmin, double ymin, double xmax, double ymax)
+{
+    qint32 ox, oy, w;
+    if (!qtreegrid::SquareForRect(xmin, ymin, xmax, ymax, ox, oy, w)) throw Exception(GrowthError());
+    SetSquare(ox, oy, w);
+}
+
+void TQTree::ExtendQuad(double xmin, double ymin, double xmax, double ymax)
+{
+    if (m_x <= xmin && xmax <= m_x + m_w && m_y <= ymin && ymax <= m_y + m_w) return;
+    const qint32 ow = m_w;
+    const double rx = std::nearbyint(m_x), ry = std::nearbyint(m_y);
+    if (!InGridRange(rx) || !InGridRange(ry)) throw Exception(GrowthError());
+    const qint32 ox = qint32(rx), oy = qint32(ry);
+    qint32 nx, wx, ny, wy;
+    if (!qtreegrid::ExtendInterval(ox, ow, xmin, xmax, nx, wx)
+        || !qtreegrid::ExtendInterval(oy, ow, ymin, ymax, ny, wy))
+        throw Exception(GrowthError());
+    const qint32 nw = std::max(wx, wy);
+    if (!OnGrid(nx, nw) || !OnGrid(ny, nw)) throw Exception(GrowthError());
+    if (IsLeaf()) {
+        if (m_level == 0) SetSquare(nx, ny, nw);
+        return;
+    }
+    // The path down to the old square is checked before anything moves, so
+    // a failure leaves the tree as it was.
+    {
+        qint64 cx = nx, cy = ny, cw = nw;
+        while (cw > ow) {
+            const qint64 h = cw / 2;
+            bool found = false;
+            for (int i = 0; i < 4 && !found; ++i) {
+                const qint64 kx = cx + (i & 1 ? h : 0), ky = cy + (i & 2 ? h : 0);
+                if (kx <= ox && ox + ow <= kx + h && ky <= oy && oy + ow <= ky + h) {
+                    cx = kx;
+                    cy = ky;
+                    cw = h;
+                    found = true;
+                }
+            }
+            if (!found) throw Exception(GrowthError());
+        }
+    }
+    TQTree* old[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 3; i >= 0; --i) {
+        old[i] = Kid(i);
+        if (old[i]) RemoveElement(old[i]);
+    }
+    FreeAll();
+    SetSquare(nx, ny, nw);
+    TQTree* cur = this;
+    while (cur->m_w > ow) {
+        const qint32 h = cur->m_w / 2;
+        TQTree* next = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            TQTree* kid = NewNode();
+            kid->m_level = cur->m_level + 1;
+            kid->SetSquare(cur->m_x + (i & 1 ? h : 0), cur->m_y + (i & 2 ? h : 0), h);
+            if (!next && kid->m_x <= ox && ox + ow <= kid->m_x + h && kid->m_y <= oy
+                && oy + ow <= kid->m_y + h)
+                next = kid;
+            cur->AttachKid(kid);
+        }
+        assert(next);
+        cur = next;
+    }
+    for (TQTree* kid : old)
+        if (kid) cur->AttachKid(kid);
+}
+
+void TQTree::Empty()
+{
+    if (IsLeaf())
+        FreeAll();
+    else
+        for (int i = 0; i < m_kidCount; ++i) m_kids[i]->Empty();
+    if (Top() == this) {
+        m_marks.clear();
+        m_missing = 0;
+    }
+}
+
+bool TQTree::HasLeafOverRectangle(const TDoubleRect& r) const
+{
+    if (IsLeaf()) return IsOverRectangle(r);
+    for (int i = 0; i < m_kidCount; ++i)
+        if (m_kids[i]->HasLeafOverRectangle(r)) return true;
+    return false;
+}
+
+bool TQTree::HasElementOverRectangle(const TDoubleRect& r)
+{
+    if (IsLeaf()) {
+        if (!IsOverRectangle(r)) return false;
+        RefreshBoxes();
+        for (const TQTreeEntry& en : m_entries)
+            if (ElementIsOverRectangle(en.element, r)) return true;
+        return false;
+    }
+    for (int i = 0; i < m_kidCount; ++i)
+        if (m_kids[i]->HasElementOverRectangle(r)) return true;
+    return false;
+}
+
+template <class F> void TQTree::CollectWindow(const TDoubleRect& w, std::uint32_t epoch, F&& take)
+{
+    if (!IsOverRectangle(w)) return;
+    if (IsLeaf()) {
+        RefreshBoxes();
+        for (const TQTreeEntry& en : m_entries)
+            if (BoxesTouch(en.box, w)) take(en, epoch);
+        return;
+    }
+    for (int i = 0; i < m_kidCount; ++i) m_kids[i]->CollectWindow(w, epoch, take);
+}
+
+void TQTree::QueryWindow(const TDoubleRect& window, std::vector<TElement*>& out)
+{
+    TQTree* top = Top();
+    if (++top->m_epoch == 0) {
+        std::fill(top->m_marks.begin(), top->m_marks.end(), 0);
+        top->m_epoch = 1;
+    }
+    std::uint32_t* marks = top->m_marks.data();
+    const size_t count = top->m_marks.size();
+    (void)count;
+    CollectWindow(window, top->m_epoch, [&](const TQTreeEntry& en, std::uint32_t epoch) {
+        assert(en.slot < count);
+        if (marks[en.slot] == epoch) return;
+        marks[en.slot] = epoch;
+        out.push_back(en.element);
+    });
+}
+
+void TQTree::QueryPoint(double x, double y, double tolerance, std::vector<TElement*>& out)
+{
+    const double t = std::abs(tolerance);
+    QueryWindow({x - t, y - t, x + t, y + t}, out);
+}
+
+// ---- the element model: the entries follow the child list
+
+void TQTree::Reslot()
+{
+    // A subtree hung under another tree takes numbers of that tree's table.
+    TQTree* top = Top();
+    std::unordered_map<const TElement*, std::uint32_t> seen;
+    std::vector<TQTree*> stack {this};
+    while (!stack.empty()) {
+        TQTree* node = stack.back();
+        stack.pop_back();
+        if (node != top) node->m_marks.clear();
+        for (int i = 0; i < node->m_kidCount; ++i) stack.push_back(node->m_kids[i]);
+        for (TQTreeEntry& en : node->m_entries) {
+            auto [it, fresh] = seen.try_emplace(en.element, 0);
+            if (fresh) {
+                top->m_marks.push_back(0);
+                it->second = std::uint32_t(top->m_marks.size() - 1);
+            }
+            en.slot = it->second;
+        }
+    }
+}
+
+void TQTree::AddElement(TElement* element)
+{
+    if (!element) return;
+    if (auto* kid = dynamic_cast<TQTree*>(element)) {
+        AttachKid(kid);
+        kid->Reslot();
+        return;
+    }
+    TDoubleRect box {1, 1, 0, 0};  // an element without a box matches no window
+    GetElementRect(element, box);
+    AddEntry(element, box, kNoSlot);
+    m_stale = true;
+}
+
+void TQTree::InsertElement(int index, TElement* element)
+{
+    if (!element) return;
+    if (dynamic_cast<TQTree*>(element) || index < 0 || index > int(m_entries.size())) {
+        TRectEntity::InsertElement(index, element);
+        if (auto* kid = dynamic_cast<TQTree*>(element)) {
+            if (m_kidCount < 4) {
+                std::copy_backward(
+                    m_kids + std::min(index, m_kidCount), m_kids + m_kidCount, m_kids + m_kidCount + 1);
+                m_kids[std::min(index, m_kidCount)] = kid;
+                ++m_kidCount;
+            }
+            kid->Reslot();
+        }
+        return;
+    }
+    TDoubleRect box {1, 1, 0, 0};
+    GetElementRect(element, box);
+    const std::uint32_t slot = SlotFor(element);
+    TRectEntity::InsertElement(index, element);
+    m_entries.insert(m_entries.begin() + index, TQTreeEntry {element, box, slot});
+    m_stale = true;
+}
+
+void TQTree::RemoveElement(TElement* element)
+{
+    if (auto* kid = dynamic_cast<TQTree*>(element))
+        DetachKid(kid);
+    else
+        DropEntry(element);
+    TRectEntity::RemoveElement(element);
+}
+
+void TQTree::RemoveElementIndex(int index)
+{
+    if (TElement* e = Get(index)) {
+        if (auto* kid = dynamic_cast<TQTree*>(e))
+            DetachKid(kid);
+        else if (index < int(m_entries.size()))
+            m_entries.erase(m_entries.begin() + index);
+    }
+    TRectEntity::RemoveElementIndex(index);
+}
+
+void TQTree::FreeElement(TElement* element)
+{
+    if (auto* kid = dynamic_cast<TQTree*>(element))
+        DetachKid(kid);
+    else
+        DropEntry(element);
+    TRectEntity::FreeElement(element);
+}
+
+void TQTree::FreeElementIndex(int index)
+{
+    if (TElement* e = Get(index)) {
+        if (auto* kid = dynamic_cast<TQTree*>(e))
+            DetachKid(kid);
+        else if (index < int(m_entries.size()))
+            m_entries.erase(m_entries.begin() + index);
+    }
+    TRectEntity::FreeElementIndex(index);
+}
+
+void TQTree::FreeAll()
+{
+    m_entries.clear();
+    std::fill(std::begin(m_kids), std::end(m_kids), nullptr);
+    m_kidCount = 0;
+    TRectEntity::FreeAll();
+}
+
+void TQTree::Put(int index, TElement* element)
+{
+    // Only a leaf's element can be replaced in place; nodes keep their order.
+    TElement* old = Get(index);
+    if (old && dynamic_cast<TQTree*>(old)) return;
+    TRectEntity::Put(index, element);
+    if (index >= 0 && index < int(m_entries.size()) && element) {
+        TDoubleRect box {1, 1, 0, 0};
+        GetElementRect(element, box);
+        m_entries[size_t(index)] = {element, box, SlotFor(element)};
+        m_stale = true;
+    }
+}
+
+void TQTree::HandleMessage(TKavraMessage*& message, bool& handled)
+{
+    handled = false;
+    TRectEntity::HandleMessage(message, handled);
+    if (!handled && message && message->Message == tm_DivideGeometry) on_tm_DivideGeometry(message, handled);
+}
+
+void TQTree::on_tm_DivideGeometry(TKavraMessage*& message, bool&)
+{
+    TElement* piece = message->Data();
+    // The cut shape keeps the second part: its filed box shrinks with it.
+    if (TElement* cut = message->Sender())
+        for (TQTreeEntry& en : m_entries)
+            if (en.element == cut) GetElementRect(cut, en.box);
+    if (!piece) return;
+    TInsert ins;
+    ins.element = piece;
+    if (!GetElementRect(piece, ins.box)) return;
+    try {
+        SlotScope scope(SlotFor(piece));
+        Insert(ins);
+    } catch (const std::exception&) {
+        ins.failed = true;
+    }
+    if (ins.failed) ++Top()->m_missing;
+}
+
+// ---------------------------------------------------------------- TRectEntityQTree
+
+KAVRA_IMPLEMENT(TRectEntityQTree, kUnit)
+
+void TRectEntityQTree::DescribeClass(TClassBuilder<TRectEntityQTree>& b)
+{
+    b.writeOnly("NextRectEntity", &TRectEntityQTree::SetNextRectEntity).never();
+}
+
+int TRectEntityQTree::GetLeafCapacity() { return MaxLeafCount() > 0 ? MaxLeafCount() : 64; }
+
+bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& box)
+{
+    if (!IsOverRectangle(box)) return false;
+    auto* e = dynamic_cast<TRectEntity*>(element);
+    if (!e) return false;
+    const TDoubleRect sq = Square();
+    // A polyline tests the boxes of its segments.
+    if (!e->IsOverRegionEx(sq.MinX, sq.MinY, sq.MaxX, sq.MaxY)) return false;
+    AddEntry(element, box, g_insertSlot);
+    return true;
+}
+
+bool TRectEntityQTree::GetElementRect(TElement* element, TDoubleRect& box)
+{
+    auto* e = dynamic_cast<TRectEntity*>(element);
+    return e && EntityBox(e, box);
+}
+
+QString IncompleteIndexText(int missing)
+{
+    return QStringLiteral("Do QTree se nepodařilo uložit %1 prvků, index je neúplný.").arg(missing);
+}
+
+// ---------------------------------------------------------------- TQTreeWalker
+
+bool TQTreeWalker::IsQTreeOverWindow(TQTree* node)
+{
+    return node->IsOverRectangle(
+        m_xmin - m_tolerance, m_ymin - m_tolerance, m_xmax + m_tolerance, m_ymax + m_tolerance);
+}
+
+TElement* TQTreeWalker::GetFirstElementForRectangle(
+    TQTree* tree, double xmin, double ymin, double xmax, double ymax, double tolerance)
+{
+    m_node = nullptr;
+    if (!tree) return nullptr;
+    if (!tree->IsOverRectangle(xmin - tolerance, ymin - tolerance, xmax + tolerance, ymax + tolerance))
+        return nullptr;
+    m_xmin = xmin;
+    m_ymin = ymin;
+    m_xmax = xmax;
+    m_ymax = ymax;
+    m_tolerance = tolerance;
+    m_tree = tree;
+    m_node = tree;
+    m_index = 0;
+    return GetNextElement();
+}
+
+TElement* TQTreeWalker::GetNextElement()
+{
+    const TDoubleRect w {
+        m_xmin - m_tolerance, m_ymin - m_tolerance, m_xmax + m_tolerance, m_ymax + m_tolerance};
+    while (m_node) {
+        const int n = m_node->IsLeaf() ? int(m_node->Entries().size()) : 4;
+        if (m_index >= n || (!m_node->IsLeaf() && !m_node->Kid(m_index))) {
+            int self = 0;
+            // The walk ends at the node it started from.
+            TQTree* pater = m_node == m_tree ? nullptr : m_node->GetPaterAndSelfIndex(self);
+            m_node = pater;
+            m_index = self + 1;
+            continue;
+        }
+        if (!m_node->IsLeaf()) {
+            TQTree* kid = m_node->Kid(m_index);
+            if (IsQTreeOverWindow(kid)) {
+                m_node = kid;
+                m_index = 0;
+            } else {
+                ++m_index;
+            }
+            continue;
+        }
+        TElement* e = m_node->Entries()[size_t(m_index)].element;
+        ++m_index;
+        if (m_node->ElementIsOverRectangle(e, w)) return e;
+    }
+    return nullptr;
+}
