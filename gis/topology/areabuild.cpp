@@ -1,8 +1,17 @@
 #include "gis/topology/areabuild.h"
 
+#include "core/model/registry.h"
+#include "gis/geometry/geomstrings.h"
+#include "gis/geometry/labelplacer.h"
+#include "gis/geometry/multigeometry.h"
+#include "gis/topology/linejoin.h"
+#include "gis/topology/topobuild.h"
+#include "platform/ui/userinteraction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
 
@@ -132,4 +141,294 @@ std::vector<int> AttachHoles(std::span<const THoleCandidate> areas, double toler
         result[h] = best;
     }
     return result;
+}
+
+// ---------------------------------------------------------------- the tools
+
+namespace {
+
+const char* const kUnit = "AreaBuilding";
+
+void Tell(const QString& text) { dx::ui::ui().message(text, dx::ui::MessageKind::Error); }
+
+// The walk under an element: entities are entered, shapes are not (their
+// children are vertices or border lines).
+template <class F> void WalkUnder(TElement* root, F&& visit)
+{
+    std::vector<TElement*> stack {root};
+    std::unordered_set<const TElement*> seen;
+    while (!stack.empty()) {
+        TElement* e = stack.back();
+        stack.pop_back();
+        if (!e || !seen.insert(e).second) continue;
+        if (e != root || dynamic_cast<TPolyElement*>(e)) visit(e);
+        if (dynamic_cast<TPolyElement*>(e)) continue;
+        auto* entity = dynamic_cast<TEntity*>(e);
+        if (!entity) continue;
+        for (int k = entity->Count() - 1; k >= 0; --k) stack.push_back(entity->Get(k));
+    }
+}
+
+double AbsFixedArea(TElement* e)
+{
+    auto* a = dynamic_cast<TAreaElement*>(e);
+    return a ? std::abs(a->GetFixedArea()) : 0;
+}
+
+}  // namespace
+
+std::vector<TAreaElement*> CollectAreas(TElement* root)
+{
+    std::vector<TAreaElement*> found;
+    WalkUnder(root, [&](TElement* e) {
+        if (auto* a = dynamic_cast<TAreaElement*>(e)) found.push_back(a);
+    });
+    return found;
+}
+
+std::vector<TPolyLineElement*> CollectLines(TElement* root)
+{
+    std::vector<TPolyLineElement*> found;
+    WalkUnder(root, [&](TElement* e) {
+        auto* l = dynamic_cast<TPolyLineElement*>(e);
+        if (l && !dynamic_cast<TMultiPolyLineElement*>(l)) found.push_back(l);
+    });
+    return found;
+}
+
+// ---------------------------------------------------------------- TSortAreasByAbsWholeArea
+
+KAVRA_IMPLEMENT(TSortAreasByAbsWholeArea, kUnit)
+
+int TSortAreasByAbsWholeArea::CompareElements(TElement* e1, TElement* e2)
+{
+    const double a = AbsFixedArea(e1);
+    const double b = AbsFixedArea(e2);
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
+
+// ---------------------------------------------------------------- TSubAreasLinear
+
+namespace {
+
+// Attaches the holes among the areas to the smallest area around each and
+// marks them done; the areas come sorted by the absolute fixed area.
+void AttachHolesOf(std::vector<TAreaElement*>& areas, TTool* progress, bool showProgress)
+{
+    const int count = static_cast<int>(areas.size());
+    if (showProgress) progress->SetProgressText(QStringLiteral("Whole areas"));
+    for (int k = 0; k < count; ++k) {
+        if (auto* g = dynamic_cast<TGeometry*>(areas[k])) g->SetIsDone(false);
+        if (showProgress && k % 10 == 0) progress->SetProgress(k);
+    }
+    if (showProgress) progress->SetProgressText(QStringLiteral("Sort"));
+    std::stable_sort(areas.begin(), areas.end(),
+        [](TAreaElement* a, TAreaElement* b) { return AbsFixedArea(a) < AbsFixedArea(b); });
+    if (showProgress) progress->SetProgressText(QStringLiteral("Process holes"));
+    std::vector<THoleCandidate> candidates(count);
+    for (int k = 0; k < count; ++k) {
+        TAreaElement* a = areas[k];
+        candidates[k].IsHole = a->IsHole();
+        candidates[k].Area = AbsFixedArea(a);
+        candidates[k].Rect = a->DoubleRect();
+        // Holes are judged by their ring, areas by theirs: read both once.
+        candidates[k].Ring = a->CoordsView();
+    }
+    const std::vector<int> holder = AttachHoles(candidates);
+    for (int k = 0; k < count; ++k) {
+        if (!candidates[k].IsHole) continue;
+        areas[k]->SetIsDone(true);
+        if (holder[k] >= 0) areas[holder[k]]->AddHole(areas[k]);
+        if (showProgress && k % 10 == 0) progress->SetProgress(k);
+        if ((k & 1023) == 0) ProcessPendingMessages();
+    }
+}
+
+}  // namespace
+
+KAVRA_IMPLEMENT(TSubAreasLinear, kUnit)
+
+void TSubAreasLinear::DoIt()
+{
+    auto* out = new TAreaString();
+    SetOutput(out);
+    std::vector<TAreaElement*> areas = CollectAreas(Input());
+    const bool showProgress = areas.size() > 100;
+    if (showProgress) StartProgress(QStringLiteral("Holes"), 0, static_cast<int>(areas.size()));
+    AttachHolesOf(areas, this, showProgress);
+    if (showProgress) SetProgressText(QStringLiteral("Remove holes"));
+    for (TAreaElement* a : areas) {
+        a->SetFixedArea(0);
+        if (!a->IsHole()) out->AddElement(a);
+    }
+    if (showProgress) EndProgress();
+}
+
+// ---------------------------------------------------------------- TAreasFromClearLines
+
+KAVRA_IMPLEMENT(TAreasFromClearLines, kUnit)
+
+void TAreasFromClearLines::DescribeClass(TClassBuilder<TAreasFromClearLines>&) { }
+
+void TAreasFromClearLines::DoIt()
+{
+    SetOutput(nullptr);
+    TElement* input = Input();
+    if (!input) return;
+    auto* entity = dynamic_cast<TEntity*>(input);
+    const bool showProgress = entity && entity->Count() > 100;
+    if (showProgress) StartProgress(QStringLiteral("Tvorba ploch"), 0, 7);
+    auto step = [&](const char* text) {
+        if (showProgress) SetProgressText(QString::fromUtf8(text));
+    };
+    auto done = [&](int position) {
+        if (showProgress) SetProgress(position);
+    };
+
+    step("Načítání linií do QTREE");
+    const std::vector<TPolyLineElement*> lines = CollectLines(input);
+    TLineNetwork net;
+    for (TPolyLineElement* l : lines) net.AddLine(l->CoordsView());
+    done(1);
+    step("Vytváření uzlů v QTREE");
+    net.BuildNodes();
+    done(2);
+    step("Zapojování uzlů v QTree");
+    net.RemoveDanglingLines();
+    done(3);
+    step("Rušení QTree vazeb na linie");
+    done(4);
+
+    step("Tvorba ploch v QTree");
+    net.TraceFaces();
+    const auto faces = net.Faces();
+    std::vector<TPolyLineAreaElement*> made(faces.size(), nullptr);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        auto* area = new TPolyLineAreaElement();
+        int k = 0;
+        for (int b : net.FaceBranches(faces[f])) {
+            area->SetOrigin(k++, TLineNetwork::IsBegin(b));
+            area->AddAndUpdateRect(lines[TLineNetwork::LineOf(b)]);
+        }
+        area->SetIsHole(faces[f].Area < 0);
+        area->SetFixedArea(std::abs(faces[f].Area));
+        made[f] = area;
+        if ((f & 1023) == 0) ProcessPendingMessages();
+    }
+    done(5);
+
+    step("Tvorba Enkláv v QTree");
+    const std::vector<int> holder = net.EnclosingFaces();
+    std::vector<int> order;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].Area > 0) {
+            order.push_back(static_cast<int>(f));
+        } else if (holder[f] >= 0) {
+            made[holder[f]]->AddHole(made[f]);
+        } else {
+            // The outside of a part that no face holds: no area.
+            delete made[f];
+            made[f] = nullptr;
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return faces[a].Area < faces[b].Area; });
+    auto* out = new TAreaString();
+    for (int f : order) out->AddAndUpdateRect(made[f]);
+    done(6);
+
+    step("Tvorba popisových bodů ploch");
+    std::vector<std::span<const TDoubleCoord>> holes;
+    for (int f : order) {
+        TPolyLineAreaElement* area = made[f];
+        holes.clear();
+        if (THolesEntity* h = area->Holes()) {
+            for (int k = 0; k < h->Count(); ++k)
+                if (auto* hole = dynamic_cast<TPolyElement*>(h->Get(k))) holes.push_back(hole->CoordsView());
+        }
+        const TDoubleCoord label = PlaceAreaLabel(TAreaRings {area->CoordsView(), holes});
+        area->SetAbsRefX(label.X);
+        area->SetAbsRefY(label.Y);
+        area->SetFixedArea(0);
+    }
+    done(7);
+    step("OK.");
+    SetOutput(out);
+    if (showProgress) EndProgress();
+}
+
+// ---------------------------------------------------------------- TClearLines
+
+KAVRA_IMPLEMENT(TClearLines, kUnit)
+
+void TClearLines::DescribeClass(TClassBuilder<TClearLines>& b)
+{
+    b.prop("SnapDistance", &TClearLines::SnapDistance, &TClearLines::SetSnapDistance);
+    b.prop(
+        "SelfTest", [](TClearLines* t) { return t->SelfTest; },
+        [](TClearLines* t, bool v) { t->SelfTest = v; });
+    b.prop("FixedLines", &TClearLines::FixedLines, &TClearLines::SetFixedLines);
+    b.prop(
+        "OnlyEnds", [](TClearLines* t) { return t->OnlyEnds; },
+        [](TClearLines* t, bool v) { t->OnlyEnds = v; });
+}
+
+TClearLines::TClearLines() = default;
+
+TEntity* TClearLines::FixedLines() const { return dynamic_cast<TEntity*>(ElementFromHandle(m_fixedLines)); }
+
+void TClearLines::SetFixedLines(TEntity* e) { m_fixedLines = ElementHandle(e); }
+
+void TClearLines::DoIt()
+{
+    TElement* input = Input();
+    SetOutput(input);
+    if (!input) return;
+    // The lines to join and the fixed ones, gathered under entities of
+    // their own for the joining.
+    std::unique_ptr<TRectEntity> found(new TRectEntity());
+    std::unique_ptr<TRectEntity> fixed;
+    try {
+        found->SetName(QString::fromUtf8("Extrakce Geom. linií"));
+        for (TPolyLineElement* l : CollectLines(input)) found->AddAndUpdateRect(l);
+        if (TEntity* f = FixedLines(); f && !f->NoElements()) {
+            fixed.reset(new TRectEntity());
+            fixed->SetName(QString::fromUtf8("Extrakce Geom. linií FIX"));
+            for (TPolyLineElement* l : CollectLines(f)) fixed->AddAndUpdateRect(l);
+        }
+    } catch (const std::exception&) {
+        Tell(QString::fromUtf8("Chyba při hledání linií"));
+        return;
+    }
+    try {
+        std::unique_ptr<TJoinLines> join(new TJoinLines());
+        join->SetStatusBit(stNoProgress, NoProgress());
+        join->SnapDistance = m_snapDistance > 0 ? m_snapDistance : 0.01;
+        join->SelfTest = SelfTest;
+        join->OnlyEnds = OnlyEnds;
+        join->CompareOnlyDifferentSource = false;
+        join->SetFixedLines(fixed.get());
+        join->SetInput(found.get());
+        join->DoIt();
+        std::unique_ptr<TElement> quadtree(join->Output() != found.get() ? join->Output() : nullptr);
+    } catch (const std::exception&) {
+        Tell(QString::fromUtf8("Chyba při spojování linií"));
+    }
+}
+
+// ---------------------------------------------------------------- TCreateAreasFromLinesTool
+
+KAVRA_IMPLEMENT(TCreateAreasFromLinesTool, kUnit)
+
+TCreateAreasFromLinesTool::TCreateAreasFromLinesTool()
+{
+    AddTool(new TClearLines());
+    AddTool(new TAreasFromClearLines());
+}
+
+void RegisterAreaBuildingClasses()
+{
+    // TSubAreasLinear and TSortAreasByAbsWholeArea are made in code only.
+    RegisterKavraClass<TCreateAreasFromLinesTool>();
+    RegisterKavraClass<TClearLines>();
+    RegisterKavraClass<TAreasFromClearLines>();
 }

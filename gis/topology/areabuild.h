@@ -6,7 +6,11 @@
 // boundary line with that area does not keep it out: what counts is whether
 // the hole's ring lies inside the area's ring, judged at a place of the hole
 // that is not on the area's boundary.
+#include "core/tools/sorting.h"
+#include "core/tools/technology.h"
+#include "gis/geometry/area.h"
 #include "gis/geometry/doublecoord.h"
+#include "gis/geometry/geometry.h"
 
 #include <span>
 #include <vector>
@@ -58,3 +62,74 @@ struct THoleCandidate {
 // ring the hole's ring lies inside; -1 for areas and for holes that nothing
 // holds. Equal areas are tried in the given order.
 std::vector<int> AttachHoles(std::span<const THoleCandidate> areas, double tolerance = 1e-9);
+
+// ---------------------------------------------------------------- the tools
+
+// Every area under an element, each once, holes included (the holes an
+// area already holds are not visited); shapes are not entered.
+std::vector<TAreaElement*> CollectAreas(TElement* root);
+// Every polyline under an element, each once (multi-lines and the border
+// lines of polyline-areas are not); shapes are not entered.
+std::vector<TPolyLineElement*> CollectLines(TElement* root);
+
+// Orders areas by the absolute value of their fixed area, smaller first.
+class TSortAreasByAbsWholeArea : public TSortElementsByFloat {
+    KAVRA_CLASS(TSortAreasByAbsWholeArea, TSortElementsByFloat)
+public:
+    int CompareElements(TElement* e1, TElement* e2) override;
+};
+
+// Attaches every hole under its input to the smallest area around it (see
+// AttachHoles) and answers a new area string of the areas that are not
+// holes, smallest first, their fixed areas reset to 0.
+class TSubAreasLinear : public TTool {
+    KAVRA_CLASS(TSubAreasLinear, TTool)
+public:
+    void DoIt() override;
+};
+
+// Builds the areas of a layer of clean lines (lines that meet only at their
+// ends): input a rect entity under which the lines lie, output an area
+// string of the areas, each holding its holes. Ends closer than 1e-4 meet;
+// lines that end nowhere are left out; every face becomes a polyline-area
+// over the lines around it with its label point.
+class TAreasFromClearLines : public TTool {
+    KAVRA_CLASS(TAreasFromClearLines, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TAreasFromClearLines>& b);
+    void DoIt() override;
+};
+
+// Joins the lines under its input so that they meet only at their ends:
+// input a rect entity under which the lines lie, output the same entity.
+class TClearLines : public TTool {
+    KAVRA_CLASS(TClearLines, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TClearLines>& b);
+    TClearLines();
+    void DoIt() override;
+
+    // Lines that others are joined to but that stay as they are.
+    TEntity* FixedLines() const;
+    void SetFixedLines(TEntity* e);
+    double SnapDistance() const { return m_snapDistance; }
+    // Above 0 as given, otherwise 0.01.
+    void SetSnapDistance(double v) { m_snapDistance = v > 0 ? v : 0.01; }
+    bool SelfTest = true;
+    bool OnlyEnds = false;
+
+private:
+    quint32 m_fixedLines = 0;
+    double m_snapDistance = 0;
+};
+
+// Joins the lines under its input so that they meet only at their ends
+// (TClearLines), then builds the areas from them (TAreasFromClearLines).
+class TCreateAreasFromLinesTool : public TSeqTechnology {
+    KAVRA_CLASS(TCreateAreasFromLinesTool, TSeqTechnology)
+public:
+    TCreateAreasFromLinesTool();
+};
+
+// Registers the area-building classes.
+void RegisterAreaBuildingClasses();

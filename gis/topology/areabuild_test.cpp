@@ -1,9 +1,14 @@
 // Holes go to the smallest area around them.
 #include "gis/topology/areabuild.h"
 
+#include "core/model/messages.h"
+#include "gis/geometry/geomstrings.h"
+#include "gis/geometry/multigeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -120,6 +125,204 @@ TEST(AttachHoles, HoleSharingABoundaryLineWithItsAreaIsAttached)
     l.Add({{100, 100}, {90, 95}, {95, 90}}, true);                   // 3: touches 1 at its corner
     l.Add({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {50, 0}}, true);  // 4: 1's own outline
     EXPECT_EQ(l.Attach(), (std::vector<int> {-1, -1, 1, 1, 0}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the tools
+
+namespace {
+
+// A layer of lines that frees them (and whatever areas the test keeps).
+struct TLines {
+    std::unique_ptr<TPolyLineString> layer {new TPolyLineString()};
+    TPolyLineElement* Line(std::vector<TDoubleCoord> coords)
+    {
+        auto* l = new TPolyLineElement();
+        l->SetCoords(std::move(coords));
+        l->RecalculateRect();
+        layer->AddAndUpdateRect(l);
+        return l;
+    }
+    void Box(double x0, double y0, double x1, double y1)
+    {
+        Line({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}});
+    }
+};
+
+std::vector<TAreaElement*> AreasOf(TElement* out)
+{
+    std::vector<TAreaElement*> v;
+    auto* s = dynamic_cast<TEntity*>(out);
+    for (int k = 0; s && k < s->Count(); ++k) v.push_back(dynamic_cast<TAreaElement*>(s->Get(k)));
+    return v;
+}
+
+int HoleCount(TAreaElement* a) { return a->Holes() ? a->Holes()->Count() : 0; }
+
+TEST(AreasFromClearLines, BuildsEveryFaceWithItsHolesAndLabel)
+{
+    TLines t;
+    const double x = -734000, y = -1123000;
+    // Two squares side by side sharing the line x + 10.
+    t.Line({{x + 10, y}, {x, y}, {x, y + 10}, {x + 10, y + 10}});
+    t.Line({{x + 10, y + 10}, {x + 10, y}});
+    t.Line({{x + 10, y}, {x + 20, y}, {x + 20, y + 10}, {x + 10, y + 10}});
+    // In the left one a ring with a smaller ring inside; a dangle hangs
+    // off the larger ring, and a lone line lies in the right square.
+    t.Box(x + 2, y + 2, x + 8, y + 8);
+    t.Box(x + 4, y + 4, x + 6, y + 6);
+    t.Line({{x + 8, y + 5}, {x + 9, y + 5}, {x + 9, y + 6}});
+    t.Line({{x + 12, y + 2}, {x + 18, y + 8}});
+    std::unique_ptr<TAreasFromClearLines> tool(new TAreasFromClearLines());
+    tool->SetInput(t.layer.get());
+    tool->DoIt();
+    std::unique_ptr<TElement> out(tool->Output());
+    ASSERT_TRUE(dynamic_cast<TAreaString*>(out.get()));
+    const auto areas = AreasOf(out.get());
+    ASSERT_EQ(areas.size(), 4u);
+    // Smallest first: the inner ring, the ring less it, the squares.
+    const double expected[] = {4, 36 - 4, 100, 100 - 36};
+    std::vector<double> got;
+    for (TAreaElement* a : areas) got.push_back(a->Area());
+    std::vector<double> want(std::begin(expected), std::end(expected));
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1e-9) << k;
+    for (TAreaElement* a : areas) {
+        EXPECT_FALSE(a->IsHole());
+        EXPECT_EQ(a->GetFixedArea(), 0);
+        EXPECT_TRUE(a->XYIsInside(a->AbsRefX(), a->AbsRefY())) << a->Area();
+        // No area runs along the dangle or the lone line.
+        for (int k = 0; k < a->Count(); ++k) {
+            auto* line = dynamic_cast<TPolyLineElement*>(a->Get(k));
+            ASSERT_TRUE(line);
+            EXPECT_NE(line, t.layer->Get(5));
+            EXPECT_NE(line, t.layer->Get(6));
+        }
+    }
+    // Each ring's outside is a hole of the face around it, not of itself.
+    auto byArea = [&](double area) {
+        for (TAreaElement* a : areas)
+            if (std::abs(a->Area() - area) < 1e-6) return a;
+        return static_cast<TAreaElement*>(nullptr);
+    };
+    ASSERT_TRUE(byArea(64) && byArea(32) && byArea(4) && byArea(100));
+    EXPECT_EQ(HoleCount(byArea(64)), 1);
+    EXPECT_EQ(HoleCount(byArea(32)), 1);
+    EXPECT_EQ(HoleCount(byArea(4)), 0);
+    EXPECT_EQ(HoleCount(byArea(100)), 0);
+    // The shared line borders both squares.
+    auto* shared = t.layer->Get(1);
+    int owners = 0;
+    for (TAreaElement* a : areas) owners += a->IndexOf(shared) >= 0;
+    EXPECT_EQ(owners, 2);
+    out.reset();
+}
+
+// A polyline-area over the given lines, each walked from its begin.
+TPolyLineAreaElement* AreaOver(std::initializer_list<TPolyLineElement*> lines, bool hole, double fixedArea)
+{
+    auto* a = new TPolyLineAreaElement();
+    int k = 0;
+    for (TPolyLineElement* l : lines) {
+        a->SetOrigin(k++, true);
+        a->AddAndUpdateRect(l);
+    }
+    a->SetIsHole(hole);
+    a->SetFixedArea(fixedArea);
+    return a;
+}
+
+TEST(SubAreasLinear, HoleSharingABoundaryLineGoesToTheSmallestAreaAroundIt)
+{
+    // Area A: a 10 × 10 square whose west side is cut at y 4 and 6. Hole H
+    // runs along A's west side between those cuts (the same line object)
+    // and round a 2 × 2 square into A. H is also inside the larger B.
+    TLines t;
+    auto* w1 = t.Line({{0, 0}, {0, 4}});
+    auto* w2 = t.Line({{0, 4}, {0, 6}});
+    auto* w3 = t.Line({{0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    auto* h1 = t.Line({{0, 6}, {2, 6}, {2, 4}, {0, 4}});
+    auto* b = t.Line({{-20, -20}, {-20, 30}, {30, 30}, {30, -20}, {-20, -20}});
+    std::unique_ptr<TAreaString> areas(new TAreaString());
+    TPolyLineAreaElement* outer = AreaOver({b}, false, 2500);
+    TPolyLineAreaElement* a = AreaOver({w1, w2, w3}, false, 100);
+    TPolyLineAreaElement* hole = AreaOver({w2, h1}, true, 4);
+    TPolyLineAreaElement* outline = AreaOver({w1, w2, w3}, true, 100);  // A's own outside
+    for (auto* e : {outer, a, hole, outline}) areas->AddAndUpdateRect(e);
+    std::unique_ptr<TSubAreasLinear> tool(new TSubAreasLinear());
+    tool->SetInput(areas.get());
+    tool->DoIt();
+    std::unique_ptr<TElement> out(tool->Output());
+    const auto result = AreasOf(out.get());
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0], a);  // smaller first
+    EXPECT_EQ(result[1], outer);
+    ASSERT_EQ(HoleCount(a), 1);
+    EXPECT_EQ(a->Holes()->Get(0), hole);
+    ASSERT_EQ(HoleCount(outer), 1);
+    EXPECT_EQ(outer->Holes()->Get(0), outline);
+    EXPECT_EQ(a->GetFixedArea(), 0);
+    EXPECT_TRUE(hole->IsDone());
+    out.reset();
+    areas.reset();
+}
+
+TEST(SortAreasByAbsWholeArea, ComparesTheSizeOfTheFixedArea)
+{
+    std::unique_ptr<TAreaElement> small(new TAreaElement()), large(new TAreaElement());
+    small->SetFixedArea(-3);
+    large->SetFixedArea(5);
+    TSortAreasByAbsWholeArea sort;
+    EXPECT_EQ(sort.CompareElements(small.get(), large.get()), -1);
+    EXPECT_EQ(sort.CompareElements(large.get(), small.get()), 1);
+    large->SetFixedArea(-3);
+    EXPECT_EQ(sort.CompareElements(small.get(), large.get()), 0);
+}
+
+TEST(ClearLines, SnapDistanceIsPositiveAndSelfTestOn)
+{
+    std::unique_ptr<TClearLines> t(new TClearLines());
+    EXPECT_TRUE(t->SelfTest);
+    for (double v : {0.0, -1.0}) {
+        t->SetPropertyFloatByName("SnapDistance", v);
+        EXPECT_EQ(t->GetPropertyFloatByName("SnapDistance"), 0.01) << v;
+    }
+    t->SetPropertyFloatByName("SnapDistance", 0.5);
+    EXPECT_EQ(t->SnapDistance(), 0.5);
+}
+
+TEST(CreateAreasFromLinesTool, JoinsCrossingLinesAndBuildsTheirFaces)
+{
+    // A square drawn as one closed line and a line across it: once joined,
+    // the square has two halves.
+    TLines t;
+    t.Box(0, 0, 10, 10);
+    t.Line({{5, -3}, {5, 13}});
+    // Like the world: the receiver handles the message, then it is freed.
+    SetApplicationMessageHook([](TWinMsg& w, bool& handled) {
+        if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+        TKavraMessage* m = w.lParam;
+        if (TElement* r = m->Receiver()) r->HandleMessage(m, handled);
+        delete m;
+    });
+    struct TUnhook {
+        ~TUnhook() { SetApplicationMessageHook(nullptr); }
+    } unhook;
+    std::unique_ptr<TCreateAreasFromLinesTool> tool(new TCreateAreasFromLinesTool());
+    ASSERT_EQ(tool->ToolCount(), 2);
+    EXPECT_TRUE(dynamic_cast<TClearLines*>(tool->Tool(0)));
+    EXPECT_TRUE(dynamic_cast<TAreasFromClearLines*>(tool->Tool(1)));
+    tool->SetInput(t.layer.get());
+    tool->DoIt();
+    std::unique_ptr<TElement> out(tool->Output());
+    const auto areas = AreasOf(out.get());
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0]->Area(), 50, 1e-9);
+    EXPECT_NEAR(areas[1]->Area(), 50, 1e-9);
+    EXPECT_EQ(tool->Tool(0)->Output(), t.layer.get());
+    out.reset();
 }
 
 }  // namespace

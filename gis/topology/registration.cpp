@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/areabuild.h"
 #include "gis/topology/cleaning.h"
 #include "gis/topology/linejoin.h"
 #include "gis/topology/nodes.h"
@@ -14,9 +15,10 @@ void RegisterTopologyClasses()
     done = true;
     RegisterIndexClasses();
 
-    // Nodes and branches, topology building.
+    // Nodes and branches, topology building and area building.
     RegisterNodeClasses();
     RegisterTopologyBuildingClasses();
+    RegisterAreaBuildingClasses();
 
     // Line joining.
     RegisterKavraClass<TJoinLines>();
