@@ -435,10 +435,12 @@ bool TNodeConector::MergePseudoNode(TNode* node)
     // The second line goes; the nodes that hold it let go of its branches.
     delete l2;
     if (n2) {
-        TNodeBranch* nb = n2->AddLine(l1, l1Begins);
-        if (nb) nb->SetNode(n1);
-        if (f1) f1->SetNode(n2);
+        if (TNodeBranch* nb = n2->AddLine(l1, l1Begins)) nb->SetNode(n1);
     }
+    // The far end of the first line now looks at the node past the join
+    // (none when the second line's far end had no node), never at the
+    // node that goes.
+    if (f1) f1->SetNode(n2);
     return true;
 }
 

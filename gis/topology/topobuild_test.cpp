@@ -527,6 +527,34 @@ TEST(NodeConector, KeepsLinesOfDifferentKindsApartUnlessTold)
     }
 }
 
+TEST(NodeConector, JoinWithoutANodeAtTheFarEndLeavesNoLinkToTheNodeThatGoes)
+{
+    // b leaves the pseudo-node first (north) and keeps its far node; a's far
+    // end was never filed.
+    TNodes t;
+    auto* a = t.Line({{0, 0}, {5, 0}});
+    auto* b = t.Line({{5, 0}, {5, 5}});
+    for (TDoubleCoord stub : {TDoubleCoord {9, 5}, TDoubleCoord {5, 9}}) t.Line({{5, 5}, stub});
+    TNode* pseudo = t.At({5, 0});
+    pseudo->AddLine(a, false);
+    pseudo->AddLine(b, true);
+    TNode* north = t.At({5, 5});
+    north->AddLine(b, false);
+    north->AddLine(static_cast<TKindLine*>(t.lines->Get(2)), true);
+    north->AddLine(static_cast<TKindLine*>(t.lines->Get(3)), true);
+    t.Connect(false);
+    ASSERT_EQ(north->GetBranchOfLine(b, false)->Node(), pseudo);
+    std::unique_ptr<TNodeConector> c(new TNodeConector());
+    c->DeletePseudoNode = true;
+    c->SetInput(pseudo);
+    c->DoIt();
+    EXPECT_EQ(c->Output(), nullptr);
+    ASSERT_EQ(t.nodes->Count(), 1);
+    ASSERT_EQ(t.lines->IndexOf(a), -1);
+    EXPECT_EQ(b->CoordsCount(), 3);
+    EXPECT_EQ(north->GetBranchOfLine(b, false)->Node(), nullptr);
+}
+
 TEST(NodeConector, FailedJoinLeavesBothLinesAndTheNodeAsTheyWere)
 {
     HeadlessUi ui;
