@@ -4,6 +4,7 @@
 #include "gis/topology/nodes.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/geomstrings.h"
 #include "gis/geometry/labelplacer.h"
 #include "gis/geometry/multigeometry.h"
 #include "platform/ui/userinteraction.h"
@@ -508,6 +509,158 @@ void TCreateAreaForBranch::DoIt()
         }
         SetOutput(nullptr);
     }
+}
+
+// ---------------------------------------------------------------- one cell of the line-end index
+
+namespace {
+
+const QString kNodes = QStringLiteral("NODES");
+const QString kBeginsList = QStringLiteral("BEGINS");
+const QString kEndsList = QStringLiteral("ENDS");
+
+TNode* NodeAt(TOwnerEntity* nodes, TDoubleCoord p)
+{
+    const int count = nodes->Count();
+    for (int k = 0; k < count; ++k) {
+        auto* n = dynamic_cast<TNode*>(nodes->Get(k));
+        if (!n || !n->Coord()) continue;
+        if (std::abs(n->NodeX() - p.X) < NodeTolerance && std::abs(n->NodeY() - p.Y) < NodeTolerance)
+            return n;
+    }
+    auto* n = new TNode();
+    nodes->AddElement(n);
+    return n;
+}
+
+}  // namespace
+
+TOwnerEntity* CellNodes(TEntity* cell, bool make)
+{
+    if (!cell) return nullptr;
+    const int count = cell->Count();
+    for (int k = 0; k < count; ++k) {
+        auto* e = dynamic_cast<TOwnerEntity*>(cell->Get(k));
+        if (e && !dynamic_cast<TRectEntity*>(e) && e->GetName() == kNodes) return e;
+    }
+    if (!make) return nullptr;
+    auto* nodes = new TOwnerEntity();
+    nodes->SetName(kNodes);
+    cell->AddElement(nodes);
+    return nodes;
+}
+
+int FileCellLineEnds(TEntity* cell)
+{
+    if (!cell) return 0;
+    int filed = 0;
+    auto file = [&](TPolyLineElement* line, bool begins, bool ends) {
+        if ((filed & 255) == 0) ProcessPendingMessages();
+        TOwnerEntity* nodes = CellNodes(cell, true);
+        for (bool begin : {true, false}) {
+            if (begin ? !begins : !ends) continue;
+            NodeAt(nodes, line->GetOrientedCoord(0, begin))->AddLine(line, begin);
+        }
+        line->SetIsDone(true);
+        ++filed;
+    };
+    // The lists are read as they are now: nodes made here do not join them.
+    std::vector<TElement*> children;
+    for (int k = 0; k < cell->Count(); ++k) children.push_back(cell->Get(k));
+    for (TElement* e : children) {
+        if (auto* line = dynamic_cast<TPolyLineElement*>(e)) {
+            file(line, true, true);
+            continue;
+        }
+        auto* list = dynamic_cast<TEntity*>(e);
+        if (!list || dynamic_cast<TNode*>(e) || list == CellNodes(cell, false)) continue;
+        const bool isBegins = dynamic_cast<TPolyLineString*>(e) && e->GetName() == kBeginsList;
+        const bool isEnds = dynamic_cast<TPolyLineString*>(e) && e->GetName() == kEndsList;
+        for (int i = 0; i < list->Count(); ++i)
+            if (auto* line = dynamic_cast<TPolyLineElement*>(list->Get(i))) file(line, !isEnds, !isBegins);
+    }
+    return filed;
+}
+
+void ConnectCellNodes(TEntity* cell, TNodeConector& conector)
+{
+    TOwnerEntity* nodes = CellNodes(cell, false);
+    if (!nodes) return;
+    try {
+        for (int k = 0; k < nodes->Count(); ++k) {
+            TElement* node = nodes->Get(k);
+            if (!dynamic_cast<TNode*>(node)) continue;
+            conector.SetInput(node);
+            conector.DoIt();
+            if (k < nodes->Count() && nodes->Get(k) != node) --k;
+        }
+    } catch (const std::exception&) {
+        Tell(QStringLiteral("TNodesConector.Process: Chyba"));
+    }
+}
+
+void RemoveCellDanglingLines(TEntity* cell)
+{
+    TOwnerEntity* nodes = CellNodes(cell, false);
+    if (!nodes) return;
+    try {
+        for (int k = nodes->Count() - 1; k >= 0; --k) {
+            if (k >= nodes->Count()) continue;
+            auto* node = dynamic_cast<TNode*>(nodes->Get(k));
+            if (!node || node->BranchCount() != 1) continue;
+            for (int b = node->Count() - 1; b >= 0; --b) {
+                auto* branch = dynamic_cast<TNodeBranch*>(node->Get(b));
+                if (!branch || !branch->Line()) continue;
+                TNode* far = nullptr;
+                TNodeBranch* farBranch = nullptr;
+                branch->GiveLineSecondNodeBranch(far, farBranch);
+                // The far node lets go of the line, and with it of its branch.
+                if (far && far != node) far->RemoveElement(branch->Line());
+            }
+            delete node;
+        }
+    } catch (const std::exception&) {
+        Tell(QStringLiteral("Chyba v CreateAreaForQtree"));
+    }
+}
+
+void DropCellEndLists(TEntity* cell)
+{
+    if (!cell) return;
+    for (int k = cell->Count() - 1; k >= 0; --k) {
+        if (k >= cell->Count()) continue;
+        TElement* e = cell->Get(k);
+        if (dynamic_cast<TPolyLineString*>(e) && (e->GetName() == kBeginsList || e->GetName() == kEndsList))
+            cell->FreeElement(e);
+    }
+}
+
+int CreateCellAreas(TEntity* cell, const std::function<void(TElement*)>& insert)
+{
+    TOwnerEntity* nodes = CellNodes(cell, false);
+    if (!nodes) return 0;
+    int made = 0;
+    try {
+        std::unique_ptr<TCreateAreaForBranch> tool(new TCreateAreaForBranch());
+        for (int k = 0; k < nodes->Count(); ++k) {
+            auto* node = dynamic_cast<TNode*>(nodes->Get(k));
+            if (!node) continue;
+            for (int b = 0; b < node->BranchCount(); ++b) {
+                TNodeBranch* branch = node->Branch(b);
+                if (!branch->Line() || branch->RightArea() || branch->NotRegularArea()) continue;
+                tool->SetInput(branch);
+                tool->DoIt();
+                if (TElement* area = tool->Output()) {
+                    ++made;
+                    insert(area);
+                }
+                if ((made & 255) == 0) ProcessPendingMessages();
+            }
+        }
+    } catch (const std::exception&) {
+        Tell(QStringLiteral("Chyba v CreateAreaForQtree"));
+    }
+    return made;
 }
 
 void RegisterTopologyBuildingClasses()

@@ -10,6 +10,7 @@
 #include "core/tools/tool.h"
 #include "gis/geometry/doublecoord.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -180,6 +181,43 @@ public:
 private:
     double m_areaValue = 0;
 };
+
+// ---------------------------------------------------------------- one cell of the line-end index
+//
+// What the leaf walkers of the line-end index do in each leaf cell. A cell
+// holds its lines in the lists "BEGINS" (lines that begin in it) and "ENDS"
+// (lines that end in it); lines filed in the cell itself, or in lists of
+// another name, count with both ends. The nodes built from the line ends go
+// into the cell's list "NODES".
+
+// The cell's node list; made (and added to the cell) when make is set and
+// it is missing.
+TOwnerEntity* CellNodes(TEntity* cell, bool make);
+
+// Files the line ends of the cell into its nodes: an end joins the first
+// node of the list closer than NodeTolerance in X and Y, otherwise a new
+// node at the end of the list. Every filed line is marked done. Returns the
+// number of lines filed.
+int FileCellLineEnds(TEntity* cell);
+
+// Runs the connector on every node of the cell in list order (a node it
+// frees makes the walk look at the same position again).
+void ConnectCellNodes(TEntity* cell, TNodeConector& conector);
+
+// One pass that removes dangling lines: the nodes from the last to the
+// first; a node of one branch lets the node at the line's other end drop
+// the line and its branch there, and goes itself. A node left with one
+// branch goes in the same pass when it comes earlier in the list.
+void RemoveCellDanglingLines(TEntity* cell);
+
+// Frees the cell's lists "BEGINS" and "ENDS" (the lines stay with their
+// other owners).
+void DropCellEndLists(TEntity* cell);
+
+// Traces the face on the right of every branch of the cell's nodes that has
+// a line, no right area and no mark, and hands each area or hole made to
+// insert. Returns the number made.
+int CreateCellAreas(TEntity* cell, const std::function<void(TElement*)>& insert);
 
 // Registers the classes of topology building.
 void RegisterTopologyBuildingClasses();

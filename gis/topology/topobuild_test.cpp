@@ -5,6 +5,7 @@
 #include "gis/topology/nodes.h"
 #include "platform/ui/headlessui.h"
 
+#include "gis/geometry/geomstrings.h"
 #include "gis/geometry/multigeometry.h"
 
 #include <gtest/gtest.h>
@@ -671,6 +672,168 @@ TEST(CreateAreaForBranch, FaceOfManyLinesGetsItsArea)
     EXPECT_NEAR(tool->AreaValue(), expected, expected * 1e-6);
     EXPECT_EQ(static_cast<TPolyLineAreaElement*>(area.get())->Count(), count);
     t.nodes.reset();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one cell of the line-end index
+
+namespace {
+
+// A leaf cell as the line-end index fills it: every line in "BEGINS" and
+// "ENDS" (all its ends fall into the cell), the lines kept by a layer.
+struct TCell {
+    std::unique_ptr<TPolyLineString> layer {new TPolyLineString()};
+    std::unique_ptr<TRectEntity> cell {new TRectEntity()};
+    TPolyLineString* begins = nullptr;
+    TPolyLineString* ends = nullptr;
+    std::vector<std::unique_ptr<TElement>> areas;
+    TCell()
+    {
+        begins = new TPolyLineString();
+        begins->SetName("BEGINS");
+        ends = new TPolyLineString();
+        ends->SetName("ENDS");
+        cell->AddElement(begins);
+        cell->AddElement(ends);
+    }
+    ~TCell()
+    {
+        cell.reset();
+        areas.clear();
+    }
+    TPolyLineElement* Line(std::vector<TDoubleCoord> coords)
+    {
+        auto* l = new TPolyLineElement();
+        l->SetCoords(std::move(coords));
+        l->RecalculateRect();
+        layer->AddElement(l);
+        begins->AddElement(l);
+        ends->AddElement(l);
+        return l;
+    }
+    TOwnerEntity* Nodes() { return CellNodes(cell.get(), false); }
+    TNode* Node(int k) { return static_cast<TNode*>(Nodes()->Get(k)); }
+    // The steps of area building on the cell.
+    void Build()
+    {
+        FileCellLineEnds(cell.get());
+        std::unique_ptr<TNodeConector> c(new TNodeConector());
+        c->MaxCoordsCount = 200;
+        ConnectCellNodes(cell.get(), *c);
+        RemoveCellDanglingLines(cell.get());
+        DropCellEndLists(cell.get());
+        CreateCellAreas(cell.get(), [this](TElement* a) { areas.emplace_back(a); });
+    }
+};
+
+TEST(CellTopology, LineEndsShareANodeWithinTheTolerance)
+{
+    struct Case {
+        TDoubleCoord other;
+        int nodes;
+    } cases[] = {{{0.00009, 0.00009}, 3}, {{0.0001, 0}, 4}, {{-0.00009, 0}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other.X);
+        TCell t;
+        auto* a = t.Line({{0, 0}, {0, 5}});
+        auto* b = t.Line({c.other, {5, 0}});
+        EXPECT_EQ(FileCellLineEnds(t.cell.get()), 4);  // each line from both lists
+        ASSERT_TRUE(t.Nodes());
+        EXPECT_EQ(t.Nodes()->Count(), c.nodes);
+        EXPECT_TRUE(a->IsDone());
+        // The first end filed places the node.
+        EXPECT_EQ(t.Node(0)->NodeX(), 0);
+        EXPECT_EQ(t.Node(0)->GetBranchOfLine(b, true) != nullptr, c.nodes == 3);
+    }
+}
+
+TEST(CellTopology, SquareGivesAnAreaAndAHole)
+{
+    TCell t;
+    const double x = -734000, y = -1123000;
+    t.Line({{x, y}, {x, y + 10}});
+    t.Line({{x + 10, y + 10}, {x, y + 10}});
+    t.Line({{x + 10, y + 10}, {x + 10, y}});
+    t.Line({{x, y}, {x + 10, y}});
+    t.Line({{x, y}, {x + 3, y + 3}});  // a dangle
+    t.Build();
+    EXPECT_EQ(t.cell->FindElementName("BEGINS"), nullptr);
+    EXPECT_EQ(t.cell->FindElementName("ENDS"), nullptr);
+    EXPECT_EQ(t.layer->Count(), 5);  // the lines stay
+    ASSERT_EQ(t.areas.size(), 2u);
+    int holes = 0;
+    for (auto& e : t.areas) {
+        auto* a = dynamic_cast<TPolyLineAreaElement*>(e.get());
+        ASSERT_TRUE(a);
+        EXPECT_NEAR(a->GetFixedArea(), 100, 1e-9);
+        EXPECT_EQ(a->Count(), 4);
+        if (a->IsHole()) {
+            ++holes;
+        } else {
+            EXPECT_TRUE(a->XYIsInside(a->AbsRefX(), a->AbsRefY()));
+        }
+    }
+    EXPECT_EQ(holes, 1);
+}
+
+TEST(CellTopology, DanglingLinesGoNodeByNodeFromTheEndOfTheList)
+{
+    // a and b end at (5, 0), whose node comes last in the list: it has two
+    // branches when the pass reaches it and stays; the other two go and take
+    // their lines' branches with them.
+    TCell t;
+    t.Line({{0, 0}, {5, 0}});
+    t.Line({{10, 0}, {5, 0}});
+    FileCellLineEnds(t.cell.get());
+    ASSERT_EQ(t.Nodes()->Count(), 3);
+    TNode* middle = t.Node(2);
+    ASSERT_EQ(middle->BranchCount(), 2);
+    RemoveCellDanglingLines(t.cell.get());
+    ASSERT_EQ(t.Nodes()->Count(), 1);
+    EXPECT_EQ(t.Node(0), middle);
+    EXPECT_EQ(middle->BranchCount(), 0);
+    EXPECT_EQ(t.layer->Count(), 2);
+
+    // p hangs from B, which a line r ties to D with a loop s. A comes
+    // first in the list; when it goes, B (already passed) is left with one
+    // branch until the next pass.
+    TCell u;
+    u.Line({{0, 0}, {5, 0}});                       // p: A to B
+    u.Line({{5, 0}, {10, 0}});                      // r: B to D
+    u.Line({{10, 0}, {14, 3}, {14, -3}, {10, 0}});  // s: round D
+    FileCellLineEnds(u.cell.get());
+    ASSERT_EQ(u.Nodes()->Count(), 3);
+    TNode* b = u.Node(1);
+    TNode* d = u.Node(2);
+    RemoveCellDanglingLines(u.cell.get());
+    ASSERT_EQ(u.Nodes()->Count(), 2);
+    EXPECT_EQ(b->BranchCount(), 1);
+    EXPECT_EQ(d->BranchCount(), 3);
+    RemoveCellDanglingLines(u.cell.get());
+    ASSERT_EQ(u.Nodes()->Count(), 1);
+    EXPECT_EQ(u.Node(0), d);
+    EXPECT_EQ(d->BranchCount(), 2);
+}
+
+TEST(CellTopology, ConnectorJoinsPseudoNodesOfTheCell)
+{
+    // A ring of three lines: with pseudo-nodes deleted it is one closed
+    // line at one node.
+    TCell t;
+    t.Line({{0, 0}, {10, 0}});
+    t.Line({{10, 0}, {5, 8}});
+    t.Line({{5, 8}, {0, 0}});
+    FileCellLineEnds(t.cell.get());
+    std::unique_ptr<TNodeConector> c(new TNodeConector());
+    c->DeletePseudoNode = true;
+    ConnectCellNodes(t.cell.get(), *c);
+    ASSERT_EQ(t.Nodes()->Count(), 1);
+    EXPECT_EQ(t.Node(0)->BranchCount(), 2);
+    EXPECT_EQ(t.layer->Count(), 1);
+    auto* ring = static_cast<TPolyLineElement*>(t.layer->Get(0));
+    EXPECT_EQ(ring->CoordsCount(), 4);
+    EXPECT_NEAR(std::abs(ring->Area()), 40, 1e-9);
 }
 
 }  // namespace
