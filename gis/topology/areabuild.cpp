@@ -196,6 +196,45 @@ std::vector<TPolyLineElement*> CollectLines(TElement* root)
     return found;
 }
 
+int AttachHolesInQTree(TQTree* tree)
+{
+    if (!tree) return 0;
+    std::vector<TElement*> all;
+    const double far = 1e300;
+    tree->QueryWindow({-far, -far, far, far}, all);
+    std::vector<TElement*> found;
+    int attached = 0;
+    int visited = 0;
+    for (TElement* e : all) {
+        auto* hole = dynamic_cast<TAreaElement*>(e);
+        if (!hole || !hole->IsHole() || hole->IsDone()) continue;
+        const std::span<const TDoubleCoord> ring = hole->CoordsView();
+        hole->SetIsDone(true);
+        if (ring.empty()) continue;
+        const TDoubleRect hr = hole->DoubleRect();
+        const double size = std::abs(hole->GetFixedArea());
+        found.clear();
+        tree->QueryPoint(ring[0].X, ring[0].Y, 0, found);
+        TAreaElement* best = nullptr;
+        for (TElement* f : found) {
+            auto* a = dynamic_cast<TAreaElement*>(f);
+            if (!a || a == hole || a->IsHole()) continue;
+            const double area = std::abs(a->GetFixedArea());
+            if (area <= size || (best && area >= std::abs(best->GetFixedArea()))) continue;
+            const TDoubleRect r = a->DoubleRect();
+            if (hr.MinX < r.MinX || hr.MinY < r.MinY || hr.MaxX > r.MaxX || hr.MaxY > r.MaxY) continue;
+            if (!RingLiesInside(ring, a->CoordsView(), 1e-9)) continue;
+            best = a;
+        }
+        if (best) {
+            best->AddHole(hole);
+            ++attached;
+        }
+        if ((++visited & 255) == 0) ProcessPendingMessages();
+    }
+    return attached;
+}
+
 // ---------------------------------------------------------------- TSortAreasByAbsWholeArea
 
 KAVRA_IMPLEMENT(TSortAreasByAbsWholeArea, kUnit)

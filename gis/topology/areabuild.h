@@ -11,6 +11,7 @@
 #include "gis/geometry/area.h"
 #include "gis/geometry/doublecoord.h"
 #include "gis/geometry/geometry.h"
+#include "gis/index/qtree.h"
 
 #include <span>
 #include <vector>
@@ -71,6 +72,14 @@ std::vector<TAreaElement*> CollectAreas(TElement* root);
 // Every polyline under an element, each once (multi-lines and the border
 // lines of polyline-areas are not); shapes are not entered.
 std::vector<TPolyLineElement*> CollectLines(TElement* root);
+
+// Attaches every hole filed in an area quadtree that is not done yet to the
+// smallest area of the tree around it: found by a point query at the hole's
+// first vertex, larger than the hole (absolute fixed area), its rectangle
+// holding the hole's, and the hole's ring inside its ring (RingLiesInside:
+// a hole may share boundary lines with it). The hole is marked done either
+// way. Returns the number attached.
+int AttachHolesInQTree(TQTree* tree);
 
 // Orders areas by the absolute value of their fixed area, smaller first.
 class TSortAreasByAbsWholeArea : public TSortElementsByFloat {

@@ -326,3 +326,40 @@ TEST(CreateAreasFromLinesTool, JoinsCrossingLinesAndBuildsTheirFaces)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttachHolesInQTree, HoleGoesToTheSmallestAreaAroundItAlsoWhenTheyShareALine)
+{
+    TLines t;
+    auto* w1 = t.Line({{0, 0}, {0, 4}});
+    auto* w2 = t.Line({{0, 4}, {0, 6}});
+    auto* w3 = t.Line({{0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    auto* h1 = t.Line({{0, 6}, {2, 6}, {2, 4}, {0, 4}});
+    auto* b = t.Line({{-20, -20}, {-20, 30}, {30, 30}, {30, -20}, {-20, -20}});
+    auto* island = t.Line({{20, 20}, {20, 22}, {22, 22}, {22, 20}, {20, 20}});
+    std::unique_ptr<TAreaString> keep(new TAreaString());
+    TPolyLineAreaElement* outer = AreaOver({b}, false, 2500);
+    TPolyLineAreaElement* a = AreaOver({w1, w2, w3}, false, 100);
+    TPolyLineAreaElement* hole = AreaOver({w2, h1}, true, 4);
+    TPolyLineAreaElement* outline = AreaOver({w1, w2, w3}, true, 100);
+    TPolyLineAreaElement* far = AreaOver({island}, true, 4);
+    std::unique_ptr<TRectEntityQTree> tree(new TRectEntityQTree());
+    for (auto* e : {outer, a, hole, outline, far}) {
+        e->SetIsDone(false);
+        keep->AddElement(e);
+        ASSERT_TRUE(tree->Extend(e));
+    }
+    EXPECT_EQ(AttachHolesInQTree(tree.get()), 3);
+    ASSERT_EQ(HoleCount(a), 1);
+    EXPECT_EQ(a->Holes()->Get(0), hole);
+    ASSERT_EQ(HoleCount(outer), 2);
+    EXPECT_TRUE(hole->IsDone());
+    EXPECT_TRUE(outline->IsDone());
+    // Done holes are not looked at again.
+    EXPECT_EQ(AttachHolesInQTree(tree.get()), 0);
+    tree.reset();
+    keep.reset();
+}
+
+}  // namespace
