@@ -1,5 +1,7 @@
 #include "gis/geometry/planegeo.h"
 
+#include "gis/geometry/coordinate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -118,6 +120,16 @@ bool XYIsRightOfLine(TDoubleCoord p1, TDoubleCoord p2, TDoubleCoord p3)
     return std::sin(a) * (p1.X - p3.X) - std::cos(a) * (p1.Y - p3.Y) < 0;
 }
 
+double GiveAngleAtVertexCoord(const TCoordinate* c1, const TCoordinate* c2, const TCoordinate* c3)
+{
+    return GiveAngleAtVertex(c1->DoubleCoord(), c2->DoubleCoord(), c3->DoubleCoord());
+}
+
+bool CoordIsRightOfLine(const TCoordinate* c1, const TCoordinate* c2, const TCoordinate* c3)
+{
+    return XYIsRightOfLine(c1->DoubleCoord(), c2->DoubleCoord(), c3->DoubleCoord());
+}
+
 bool XYIsLeftOfLine(double x1, double y1, double x2, double y2, double x, double y)
 {
     return (y1 - y2) * x + (x2 - x1) * y + (x1 * y2 - x2 * y1) > 0;
@@ -190,6 +202,13 @@ bool SegmentBoxesOverlap(
     if (y3 > y2 + tolerance || y1 > y4 + tolerance) return false;
     if (x3 > x2 + tolerance || x1 > x4 + tolerance) return false;
     return true;
+}
+
+bool SegmentBoxesOverlapCoord(
+    const TCoordinate* c1, const TCoordinate* c2, TDoubleCoord p3, TDoubleCoord p4, double tolerance)
+{
+    return SegmentBoxesOverlap(
+        c1->GetX(), c1->GetY(), c2->GetX(), c2->GetY(), p3.X, p3.Y, p4.X, p4.Y, tolerance);
 }
 
 bool XYIsInSegmentBox(double x, double y, double x1, double y1, double x2, double y2)

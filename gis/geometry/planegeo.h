@@ -13,6 +13,8 @@
 
 #include <QtGlobal>
 
+class TCoordinate;
+
 // A rectangle and a point in device units (Y grows downwards, Top < Bottom).
 struct TRect {
     qint32 Left = 0;
@@ -55,9 +57,11 @@ double SafeArcCos(double x);
 // The angle 0..π at p2 between the directions to p1 and p3; 0 when p1 or p3
 // coincides with p2 within 1e-10 on both axes.
 double GiveAngleAtVertex(TDoubleCoord p1, TDoubleCoord p2, TDoubleCoord p3);
+double GiveAngleAtVertexCoord(const TCoordinate* c1, const TCoordinate* c2, const TCoordinate* c3);
 // p3 lies strictly right (clockwise) of the directed line p1 -> p2; for
 // p1 = p2 the line runs along +X.
 bool XYIsRightOfLine(TDoubleCoord p1, TDoubleCoord p2, TDoubleCoord p3);
+bool CoordIsRightOfLine(const TCoordinate* c1, const TCoordinate* c2, const TCoordinate* c3);
 // (x, y) lies strictly left of the directed line (x1, y1) -> (x2, y2).
 bool XYIsLeftOfLine(double x1, double y1, double x2, double y2, double x, double y);
 
@@ -83,6 +87,9 @@ void OrderIntegers(qint32& a, qint32& b);
 // overlap, each widened by the tolerance.
 bool SegmentBoxesOverlap(
     double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, double tolerance);
+// The same with the first segment given by two coordinate elements.
+bool SegmentBoxesOverlapCoord(
+    const TCoordinate* c1, const TCoordinate* c2, TDoubleCoord p3, TDoubleCoord p4, double tolerance);
 // (x, y) lies in the segment's box widened by 1e-4 on every side (the
 // widened bounds themselves are outside).
 bool XYIsInSegmentBox(double x, double y, double x1, double y1, double x2, double y2);

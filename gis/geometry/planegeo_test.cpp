@@ -1,6 +1,8 @@
 // The plane-geometry routines against values worked by hand.
 #include "gis/geometry/planegeo.h"
 
+#include "gis/geometry/coordinate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +131,21 @@ TEST(PlaneGeometry, SidesOfDirectedLines)
         EXPECT_EQ(XYIsLeftOfLine(c.p1.X, c.p1.Y, c.p2.X, c.p2.Y, c.p3.X, c.p3.Y), c.left)
             << c.p3.X << "," << c.p3.Y;
     }
+}
+
+TEST(PlaneGeometry, CoordinateElementsAreReadThroughTheirAccessors)
+{
+    // A 3D coordinate and a 2D one; the routines read X and Y only.
+    T3DCoordinate a;
+    a.SetXY(0, 0);
+    a.SetZ(100);
+    T2DCoordinate b(5, 0), c(5, 3);
+    EXPECT_NEAR(GiveAngleAtVertexCoord(&a, &b, &c), kPi / 2, 1e-11);
+    T2DCoordinate below(3, -1), above(3, 1);
+    EXPECT_TRUE(CoordIsRightOfLine(&a, &b, &below));
+    EXPECT_FALSE(CoordIsRightOfLine(&a, &b, &above));
+    EXPECT_TRUE(SegmentBoxesOverlapCoord(&a, &b, {5, 0}, {9, 9}, 0));
+    EXPECT_FALSE(SegmentBoxesOverlapCoord(&a, &b, {5.5, 0}, {9, 9}, 0.4));
 }
 
 TEST(PlaneGeometry, PointsAndDistances)

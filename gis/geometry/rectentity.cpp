@@ -595,6 +595,8 @@ void TText::Save(TValueWriter& writer)
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/geometry/page.h"
+#include "gis/geometry/wcs.h"
 #include "gis/geometry/wcsworld.h"
 
 namespace {
@@ -648,5 +650,15 @@ void RegisterGeometryClasses()
     RegisterKavraClass<TTextCollection>();
     RegisterKavraClass<TAreaCollection>();
     RegisterKavraClass<TComplicatedGECollection>();
+    // Pages and their projections.
+    RegisterKavraClass<T_Page>();
+    RegisterKavraClass<TProjection>();
+    RegisterKavraClass<TPageProjection>();
+    // Coordinate systems.
+    RegisterKavraClass<TWCS>();
+    RegisterKavraClass<TGeographic_DEZ>();
+    RegisterKavraClass<TJTSK>();
+    RegisterKavraClass<TGauss_Kruger>();
+    RegisterKavraClass<TWCSLibrary>();
     SetRectUpdater(&UpdateGroupRect);
 }

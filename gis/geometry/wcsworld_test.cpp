@@ -25,6 +25,42 @@ TEST(WCSWorld, ProcessPaletteIsListedAndSurvives)
     EXPECT_EQ(bare.ColorPalette(), nullptr);
 }
 
+int g_initialized = 0;
+TStringEntity* g_madePalette = nullptr;
+
+// What rendering installs: the palette made once, refilled every time.
+void InitPalette()
+{
+    ++g_initialized;
+    if (!ProcessColorPalette()) {
+        g_madePalette = new TStringEntity();
+        SetProcessColorPalette(g_madePalette);
+    }
+    g_madePalette->SetValue(QStringLiteral("16 default colours"));
+}
+
+TEST(WCSWorld, EveryNewWorldHasThePalettePreparedFirst)
+{
+    SetColorPaletteInitializer(&InitPalette);
+    {
+        TWCSWorld first;
+        EXPECT_EQ(g_initialized, 1);
+        ASSERT_NE(g_madePalette, nullptr);
+        EXPECT_EQ(first.ColorPalette(), g_madePalette);
+        g_madePalette->SetValue(QStringLiteral("changed"));
+        TWCSWorld second;
+        EXPECT_EQ(g_initialized, 2);
+        EXPECT_EQ(second.ColorPalette(), g_madePalette);
+        EXPECT_EQ(g_madePalette->Value(), QStringLiteral("16 default colours"));
+    }
+    SetColorPaletteInitializer(nullptr);
+    SetProcessColorPalette(nullptr);
+    delete g_madePalette;
+    TWCSWorld bare;
+    EXPECT_EQ(g_initialized, 2);
+    EXPECT_EQ(bare.ColorPalette(), nullptr);
+}
+
 TEST(WCSWorld, WritingColorPaletteListsTheNewPalette)
 {
     TWCSWorld world;

@@ -1,6 +1,7 @@
 #include "gis/index/qtree.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/planegeo.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,84 +47,39 @@ private:
 
 // ---------------------------------------------------------------- the grid
 
-constexpr qint64 kGridLimit = qint64(1) << 30;
+// The grid routines work in 32-bit integers; the tree keeps its squares well
+// inside that range, so that no side or corner it computes can wrap.
+constexpr qint64 kGridLimit = qint64(1) << 29;
 
-qint64 GridFloor(double x)
-{
-    const qint64 t = qint64(std::trunc(x));
-    return x < 0 ? t - 1 : t;
-}
-
-qint64 GridCeil(double x)
-{
-    const qint64 t = qint64(std::trunc(x));
-    return x > 0 ? t + 1 : t;
-}
-
-qint64 PowerOfTwoAbove(qint64 n)
-{
-    if (n <= 0) return 1;
-    qint64 p = 1;
-    while (p <= n) p <<= 1;
-    return p;
-}
-
-qint64 AlignToGrid(qint64 step, double x)
-{
-    if (step <= 0) return qint64(std::nearbyint(x));
-    if (x > 0) return (qint64(std::trunc(x)) / step) * step;
-    return (GridFloor(x) / step - 1) * step;
-}
-
-bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 bool OnGrid(qint64 origin, qint64 width)
 {
-    return width >= 0 && origin >= -kGridLimit && origin + width <= kGridLimit;
+    return width > 0 && origin >= -kGridLimit && origin + width <= kGridLimit;
 }
-bool InGridRange(double v) { return v > -double(kGridLimit) && v < double(kGridLimit); }
-
-void GridIntervalForRange(double aMin, double aMax, qint64& origin, qint64& width)
-{
-    width = PowerOfTwoAbove(GridCeil(std::abs(aMax - aMin)));
-    origin = AlignToGrid(width, aMin);
-    if (aMax > double(origin + width)) width *= 2;
-}
+bool InGridRange(double v) { return std::isfinite(v) && v > -double(kGridLimit) && v < double(kGridLimit); }
 
 }  // namespace
 
 bool qtreegrid::SquareForRect(double x1, double y1, double x2, double y2, qint32& ox, qint32& oy, qint32& w)
 {
-    if (!Finite(x1, x2) || !Finite(y1, y2)) return false;
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
     if (!InGridRange(x1) || !InGridRange(x2) || !InGridRange(y1) || !InGridRange(y2)) return false;
-    qint64 gx, wx, gy, wy;
-    GridIntervalForRange(x1, x2, gx, wx);
-    GridIntervalForRange(y1, y2, gy, wy);
-    const qint64 side = std::max(wx, wy);
+    qint32 gx = 0, gy = 0, side = 0;
+    GridSquareForRect(gx, gy, side, x1, y1, x2, y2);
     if (!OnGrid(gx, side) || !OnGrid(gy, side)) return false;
-    ox = qint32(gx);
-    oy = qint32(gy);
-    w = qint32(side);
+    ox = gx;
+    oy = gy;
+    w = side;
     return true;
 }
 
 bool qtreegrid::ExtendInterval(
     qint32 origin, qint32 width, double aMin, double aMax, qint32& newOrigin, qint32& newWidth)
 {
-    if (!Finite(aMin, aMax) || !InGridRange(aMin) || !InGridRange(aMax) || width <= 0) return false;
-    const qint64 o = origin, w = width;
-    if (aMin >= double(o) && aMax <= double(o + w)) {
-        newOrigin = origin;
-        newWidth = width;
-        return true;
-    }
-    const qint64 no = aMin < double(o) ? o - w * ((o - GridFloor(aMin)) / w + 1) : o;
-    const double top = std::max(aMax, double(o + w));
-    const qint64 nw = w * PowerOfTwoAbove((GridCeil(top) - no) / w + 1);
+    if (!InGridRange(aMin) || !InGridRange(aMax) || !OnGrid(origin, width)) return false;
+    qint32 no = 0, nw = 0;
+    ExtendGridInterval(origin, width, no, aMin, aMax, nw);
     if (!OnGrid(no, nw)) return false;
-    newOrigin = qint32(no);
-    newWidth = qint32(nw);
+    newOrigin = no;
+    newWidth = nw;
     return true;
 }
 
@@ -161,6 +117,14 @@ void TQTree::SetSquare(double x, double y, qint32 w)
     m_y = y;
     m_w = w;
     SetByDoubleRect({x, y, x + w, y + w});
+    RemarkShared();
+}
+
+void TQTree::RemarkShared()
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_entries.set(
+            i, m_entries.element(i), m_entries.box(i), m_entries.slot(i) | SharedBit(m_entries.box(i)));
 }
 
 void TQTree::SetQXMin(double v) { SetSquare(v, m_y, m_w); }
@@ -181,12 +145,14 @@ void TQTree::SetMinX(double v)
 {
     TRectEntity::SetMinX(v);
     m_x = v;
+    RemarkShared();
 }
 
 void TQTree::SetMinY(double v)
 {
     TRectEntity::SetMinY(v);
     m_y = v;
+    RemarkShared();
 }
 
 void TQTree::Load(TValueReader& reader, TEntity* index)
@@ -201,7 +167,7 @@ void TQTree::Load(TValueReader& reader, TEntity* index)
 
 int TQTree::ElementsCount() const
 {
-    if (IsLeaf()) return int(m_entries.size());
+    if (IsLeaf()) return m_entries.size();
     int n = 0;
     for (int i = 0; i < m_kidCount; ++i) n += m_kids[i]->ElementsCount();
     return n;
@@ -268,8 +234,9 @@ std::uint32_t TQTree::SlotFor(TElement* element)
     for (int i = 0; i < element->GetOwnersCount(); ++i) {
         auto* leaf = dynamic_cast<TQTree*>(element->GetOwnerEntity(i));
         if (!leaf || leaf->Top() != top) continue;
-        for (const TQTreeEntry& en : leaf->m_entries)
-            if (en.element == element) return en.slot;
+        const TQTreeEntries& en = leaf->m_entries;
+        for (int k = 0; k < en.size(); ++k)
+            if (en.element(k) == element) return en.slot(k);
     }
     top->m_marks.push_back(0);
     return std::uint32_t(top->m_marks.size() - 1);
@@ -279,7 +246,85 @@ void TQTree::AddEntry(TElement* element, const TDoubleRect& box, std::uint32_t s
 {
     if (slot == kNoSlot) slot = SlotFor(element);
     TRectEntity::AddElement(element);
-    m_entries.push_back({element, box, slot});
+    m_entries.push(element, box, slot | SharedBit(box));
+}
+
+std::uint32_t TQTree::SharedBit(const TDoubleRect& box)
+{
+    const bool inside = box.MinX > m_x && box.MaxX < m_x + m_w && box.MinY > m_y && box.MaxY < m_y + m_w;
+    if (inside) return 0;
+    if (IsOverRectangle(box)) return TQTreeEntries::kShared;
+    // A leaf holds an element apart from it: other leaves can no longer
+    // take a box inside their square for one they alone hold.
+    Top()->m_hasApart = true;
+    return TQTreeEntries::kShared | TQTreeEntries::kApart;
+}
+
+// ---- the columns of a leaf
+
+void TQTreeEntries::push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
+{
+    m_changed = true;
+    m_elements.push_back(e);
+    m_boxes.push_back(box);
+    m_slots.push_back(slotBits);
+}
+
+void TQTreeEntries::insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
+{
+    m_changed = true;
+    m_elements.insert(m_elements.begin() + i, e);
+    m_boxes.insert(m_boxes.begin() + i, box);
+    m_slots.insert(m_slots.begin() + i, slotBits);
+}
+
+void TQTreeEntries::set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
+{
+    m_changed = true;
+    m_elements[size_t(i)] = e;
+    m_boxes[size_t(i)] = box;
+    m_slots[size_t(i)] = slotBits;
+}
+
+void TQTreeEntries::erase(int i)
+{
+    m_changed = true;
+    m_elements.erase(m_elements.begin() + i);
+    m_boxes.erase(m_boxes.begin() + i);
+    m_slots.erase(m_slots.begin() + i);
+}
+
+void TQTreeEntries::partition() const
+{
+    m_alone.clear();
+    m_shared.clear();
+    m_apart.clear();
+    for (int i = 0; i < size(); ++i) {
+        const std::uint32_t bits = m_slots[size_t(i)];
+        if (bits & kApart)
+            m_apart.push_back(i);
+        else if (bits & kShared)
+            m_shared.push_back({m_elements[size_t(i)], bits & kSlotMask});
+        else
+            m_alone.push_back(m_elements[size_t(i)]);
+    }
+    m_changed = false;
+}
+
+void TQTreeEntries::clear()
+{
+    m_changed = true;
+    m_elements.clear();
+    m_boxes.clear();
+    m_slots.clear();
+}
+
+void TQTreeEntries::swap(TQTreeEntries& other)
+{
+    m_changed = other.m_changed = true;
+    m_elements.swap(other.m_elements);
+    m_boxes.swap(other.m_boxes);
+    m_slots.swap(other.m_slots);
 }
 
 void TQTree::Insert(TInsert& ins)
@@ -287,7 +332,7 @@ void TQTree::Insert(TInsert& ins)
     if (!IsOverRectangle(ins.box)) return;
     if (IsLeaf()) {
         if (AddElementIfOver(ins.element, ins.box)) ++ins.placed;
-        if (m_w > 1 && int(m_entries.size()) > GetLeafCapacity()) Split();
+        if (m_w > 1 && m_entries.size() > GetLeafCapacity()) Split();
         return;
     }
     for (int i = 0; i < m_kidCount; ++i) {
@@ -323,30 +368,30 @@ void TQTree::Split()
         throw;
     }
     RefreshBoxes();
-    std::vector<TQTreeEntry> entries;
+    TQTreeEntries entries;
     entries.swap(m_entries);
-    std::vector<bool> landed(entries.size(), false);
+    std::vector<bool> landed(size_t(entries.size()), false);
     int lost = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const TQTreeEntry& en = entries[i];
-        SlotScope scope(en.slot);
+    for (int i = 0; i < entries.size(); ++i) {
+        SlotScope scope(entries.slot(i));
+        const TDoubleRect& box = entries.box(i);
         for (TQTree* kid : kids) {
             try {
-                if (kid->IsOverRectangle(en.box) && kid->AddElementIfOver(en.element, en.box))
-                    landed[i] = true;
+                if (kid->IsOverRectangle(box) && kid->AddElementIfOver(entries.element(i), box))
+                    landed[size_t(i)] = true;
             } catch (const std::exception&) {
                 ++lost;
             }
         }
-        if (!landed[i]) ++lost;
+        if (!landed[size_t(i)]) ++lost;
     }
     // The leaf lets go of its elements. One that landed in no child goes as
     // FreeAll would let it go: freed when this leaf was its only owner.
     Clear();
     std::vector<TElement*> released;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        TElement* e = entries[i].element;
-        if (landed[i]) {
+    for (int i = 0; i < entries.size(); ++i) {
+        TElement* e = entries.element(i);
+        if (landed[size_t(i)]) {
             e->RemoveOwner(this);
         } else if (std::find(released.begin(), released.end(), e) == released.end()) {
             released.push_back(e);
@@ -366,9 +411,11 @@ void TQTree::RefreshBoxes()
     // box yet when they came; they are filed by their box of now.
     if (!m_stale) return;
     m_stale = false;
-    for (TQTreeEntry& en : m_entries) {
-        en.box = {1, 1, 0, 0};
-        GetElementRect(en.element, en.box);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        TDoubleRect box {1, 1, 0, 0};
+        TElement* e = m_entries.element(i);
+        GetElementRect(e, box);
+        m_entries.set(i, e, box, m_entries.slot(i) | SharedBit(box));
     }
 }
 
@@ -390,9 +437,9 @@ void TQTree::DetachKid(TQTree* kid)
 
 void TQTree::DropEntry(TElement* element)
 {
-    for (size_t i = m_entries.size(); i-- > 0;)
-        if (m_entries[i].element == element) {
-            m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
+    for (int i = m_entries.size(); i-- > 0;)
+        if (m_entries.element(i) == element) {
+            m_entries.erase(i);
             return;
         }
 }
@@ -505,6 +552,7 @@ void TQTree::Empty()
     if (Top() == this) {
         m_marks.clear();
         m_missing = 0;
+        m_hasApart = false;
     }
 }
 
@@ -521,8 +569,8 @@ bool TQTree::HasElementOverRectangle(const TDoubleRect& r)
     if (IsLeaf()) {
         if (!IsOverRectangle(r)) return false;
         RefreshBoxes();
-        for (const TQTreeEntry& en : m_entries)
-            if (ElementIsOverRectangle(en.element, r)) return true;
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (ElementIsOverRectangle(m_entries.element(i), r)) return true;
         return false;
     }
     for (int i = 0; i < m_kidCount; ++i)
@@ -530,40 +578,96 @@ bool TQTree::HasElementOverRectangle(const TDoubleRect& r)
     return false;
 }
 
-template <class F> void TQTree::CollectWindow(const TDoubleRect& w, std::uint32_t epoch, F&& take)
+struct TQTree::TQuery {
+    TDoubleRect w;
+    bool ordered = false;  // each leaf's elements in their order
+    bool markAll = false;  // every element by its mark
+    std::uint32_t* marks = nullptr;
+    std::uint32_t epoch = 0;
+    std::vector<TElement*>* out = nullptr;
+};
+
+void TQTree::Collect(TQuery& q)
 {
-    if (!IsOverRectangle(w)) return;
-    if (IsLeaf()) {
-        RefreshBoxes();
-        for (const TQTreeEntry& en : m_entries)
-            if (BoxesTouch(en.box, w)) take(en, epoch);
+    if (!IsLeaf()) {
+        for (int i = 0; i < m_kidCount; ++i)
+            if (m_kids[i]->IsOverRectangle(q.w)) m_kids[i]->Collect(q);
         return;
     }
-    for (int i = 0; i < m_kidCount; ++i) m_kids[i]->CollectWindow(w, epoch, take);
+    RefreshBoxes();
+    CollectLeaf(q);
+}
+
+void TQTree::CollectLeaf(TQuery& q)
+{
+    const int n = m_entries.size();
+    const TElement* const* elements = m_entries.elements();
+    const TDoubleRect& w = q.w;
+    // A box inside the open square touches no other leaf: no other leaf
+    // holds the element, and it needs no mark. In a leaf that lies in the
+    // window such a box is in the window too.
+    const bool within = w.MinX <= m_x && m_x + m_w <= w.MaxX && w.MinY <= m_y && m_y + m_w <= w.MaxY;
+    if (within && !q.ordered && !q.markAll) {
+        const std::vector<TElement*>& alone = m_entries.alone();
+        q.out->insert(q.out->end(), alone.begin(), alone.end());
+        for (const TQTreeEntries::TShared& sh : m_entries.shared()) {
+            if (q.marks[sh.slot] == q.epoch) continue;
+            q.marks[sh.slot] = q.epoch;
+            q.out->push_back(sh.element);
+        }
+        for (int i : m_entries.apart()) {
+            if (!BoxesTouch(m_entries.box(i), w)) continue;
+            const std::uint32_t slot = m_entries.slot(i);
+            if (q.marks[slot] == q.epoch) continue;
+            q.marks[slot] = q.epoch;
+            q.out->push_back(const_cast<TElement*>(elements[i]));
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t bits = m_entries.slotBits(i);
+        if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
+            if (within || BoxesTouch(m_entries.box(i), w))
+                q.out->push_back(const_cast<TElement*>(elements[i]));
+            continue;
+        }
+        if (!BoxesTouch(m_entries.box(i), w)) continue;
+        const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
+        if (q.marks[slot] == q.epoch) continue;
+        q.marks[slot] = q.epoch;
+        q.out->push_back(const_cast<TElement*>(elements[i]));
+    }
 }
 
 void TQTree::QueryWindow(const TDoubleRect& window, std::vector<TElement*>& out)
 {
+    Query(window, false, out);
+}
+
+void TQTree::Query(const TDoubleRect& window, bool ordered, std::vector<TElement*>& out)
+{
+    if (!IsOverRectangle(window)) return;
     TQTree* top = Top();
     if (++top->m_epoch == 0) {
         std::fill(top->m_marks.begin(), top->m_marks.end(), 0);
         top->m_epoch = 1;
     }
-    std::uint32_t* marks = top->m_marks.data();
-    const size_t count = top->m_marks.size();
-    (void)count;
-    CollectWindow(window, top->m_epoch, [&](const TQTreeEntry& en, std::uint32_t epoch) {
-        assert(en.slot < count);
-        if (marks[en.slot] == epoch) return;
-        marks[en.slot] = epoch;
-        out.push_back(en.element);
-    });
+    TQuery q;
+    q.w = window;
+    // Boxes inside a leaf's square are taken without marks only while no
+    // leaf holds an element apart from it.
+    q.ordered = ordered;
+    q.markAll = top->m_hasApart;
+    q.marks = top->m_marks.data();
+    q.epoch = top->m_epoch;
+    q.out = &out;
+    Collect(q);
 }
 
 void TQTree::QueryPoint(double x, double y, double tolerance, std::vector<TElement*>& out)
 {
     const double t = std::abs(tolerance);
-    QueryWindow({x - t, y - t, x + t, y + t}, out);
+    Query({x - t, y - t, x + t, y + t}, true, out);
 }
 
 // ---- the element model: the entries follow the child list
@@ -579,13 +683,15 @@ void TQTree::Reslot()
         stack.pop_back();
         if (node != top) node->m_marks.clear();
         for (int i = 0; i < node->m_kidCount; ++i) stack.push_back(node->m_kids[i]);
-        for (TQTreeEntry& en : node->m_entries) {
-            auto [it, fresh] = seen.try_emplace(en.element, 0);
+        TQTreeEntries& en = node->m_entries;
+        for (int i = 0; i < en.size(); ++i) {
+            auto [it, fresh] = seen.try_emplace(en.element(i), 0);
             if (fresh) {
                 top->m_marks.push_back(0);
                 it->second = std::uint32_t(top->m_marks.size() - 1);
             }
-            en.slot = it->second;
+            en.set(i, en.element(i), en.box(i), it->second | (en.slotBits(i) & ~TQTreeEntries::kSlotMask));
+            if (en.slotBits(i) & TQTreeEntries::kApart) top->m_hasApart = true;
         }
     }
 }
@@ -607,7 +713,7 @@ void TQTree::AddElement(TElement* element)
 void TQTree::InsertElement(int index, TElement* element)
 {
     if (!element) return;
-    if (dynamic_cast<TQTree*>(element) || index < 0 || index > int(m_entries.size())) {
+    if (dynamic_cast<TQTree*>(element) || index < 0 || index > m_entries.size()) {
         TRectEntity::InsertElement(index, element);
         if (auto* kid = dynamic_cast<TQTree*>(element)) {
             if (m_kidCount < 4) {
@@ -624,7 +730,7 @@ void TQTree::InsertElement(int index, TElement* element)
     GetElementRect(element, box);
     const std::uint32_t slot = SlotFor(element);
     TRectEntity::InsertElement(index, element);
-    m_entries.insert(m_entries.begin() + index, TQTreeEntry {element, box, slot});
+    m_entries.insert(index, element, box, slot | SharedBit(box));
     m_stale = true;
 }
 
@@ -642,8 +748,8 @@ void TQTree::RemoveElementIndex(int index)
     if (TElement* e = Get(index)) {
         if (auto* kid = dynamic_cast<TQTree*>(e))
             DetachKid(kid);
-        else if (index < int(m_entries.size()))
-            m_entries.erase(m_entries.begin() + index);
+        else if (index < m_entries.size())
+            m_entries.erase(index);
     }
     TRectEntity::RemoveElementIndex(index);
 }
@@ -662,8 +768,8 @@ void TQTree::FreeElementIndex(int index)
     if (TElement* e = Get(index)) {
         if (auto* kid = dynamic_cast<TQTree*>(e))
             DetachKid(kid);
-        else if (index < int(m_entries.size()))
-            m_entries.erase(m_entries.begin() + index);
+        else if (index < m_entries.size())
+            m_entries.erase(index);
     }
     TRectEntity::FreeElementIndex(index);
 }
@@ -682,10 +788,10 @@ void TQTree::Put(int index, TElement* element)
     TElement* old = Get(index);
     if (old && dynamic_cast<TQTree*>(old)) return;
     TRectEntity::Put(index, element);
-    if (index >= 0 && index < int(m_entries.size()) && element) {
+    if (index >= 0 && index < m_entries.size() && element) {
         TDoubleRect box {1, 1, 0, 0};
         GetElementRect(element, box);
-        m_entries[size_t(index)] = {element, box, SlotFor(element)};
+        m_entries.set(index, element, box, SlotFor(element) | SharedBit(box));
         m_stale = true;
     }
 }
@@ -702,8 +808,12 @@ void TQTree::on_tm_DivideGeometry(TKavraMessage*& message, bool&)
     TElement* piece = message->Data();
     // The cut shape keeps the second part: its filed box shrinks with it.
     if (TElement* cut = message->Sender())
-        for (TQTreeEntry& en : m_entries)
-            if (en.element == cut) GetElementRect(cut, en.box);
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (m_entries.element(i) == cut) {
+                TDoubleRect box = m_entries.box(i);
+                GetElementRect(cut, box);
+                m_entries.set(i, cut, box, m_entries.slot(i) | SharedBit(box));
+            }
     if (!piece) return;
     TInsert ins;
     ins.element = piece;
@@ -782,7 +892,7 @@ TElement* TQTreeWalker::GetNextElement()
     const TDoubleRect w {
         m_xmin - m_tolerance, m_ymin - m_tolerance, m_xmax + m_tolerance, m_ymax + m_tolerance};
     while (m_node) {
-        const int n = m_node->IsLeaf() ? int(m_node->Entries().size()) : 4;
+        const int n = m_node->IsLeaf() ? m_node->Entries().size() : 4;
         if (m_index >= n || (!m_node->IsLeaf() && !m_node->Kid(m_index))) {
             int self = 0;
             // The walk ends at the node it started from.
@@ -801,7 +911,7 @@ TElement* TQTreeWalker::GetNextElement()
             }
             continue;
         }
-        TElement* e = m_node->Entries()[size_t(m_index)].element;
+        TElement* e = m_node->Entries().element(m_index);
         ++m_index;
         if (m_node->ElementIsOverRectangle(e, w)) return e;
     }

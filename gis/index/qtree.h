@@ -19,13 +19,64 @@
 #include <cstdint>
 #include <vector>
 
-// One element held by a leaf: the element, its box as it was filed, and the
-// element's number in the tree's table of visit marks (one number per
-// element, whatever the number of leaves that hold it).
-struct TQTreeEntry {
-    TElement* element = nullptr;
-    TDoubleRect box;
-    std::uint32_t slot = 0;
+// The elements a leaf holds, column by column so that a query reads only
+// what it needs: the element, its box as it was filed, and its number in
+// the tree's table of visit marks (one number per element, whatever the
+// number of leaves that hold it) with the mark kShared when the box reaches
+// the leaf's border, where other leaves may hold the element too, and also
+// kApart when it does not even touch the square (a shape that shrank).
+class TQTreeEntries {
+public:
+    static constexpr std::uint32_t kShared = 1u << 31;
+    static constexpr std::uint32_t kApart = 1u << 30;
+    static constexpr std::uint32_t kSlotMask = kApart - 1;
+    struct TShared {
+        TElement* element;
+        std::uint32_t slot;
+    };
+    int size() const { return int(m_elements.size()); }
+    TElement* element(int i) const { return m_elements[size_t(i)]; }
+    const TDoubleRect& box(int i) const { return m_boxes[size_t(i)]; }
+    std::uint32_t slot(int i) const { return m_slots[size_t(i)] & kSlotMask; }
+    std::uint32_t slotBits(int i) const { return m_slots[size_t(i)]; }
+    const TElement* const* elements() const { return m_elements.data(); }
+
+    // The elements whose box lies inside the square, those whose box
+    // reaches its border, and the positions of those apart from it, made
+    // again after a change: a leaf that lies in a window gives the first as
+    // they are and the second by their marks.
+    const std::vector<TElement*>& alone() const
+    {
+        if (m_changed) partition();
+        return m_alone;
+    }
+    const std::vector<TShared>& shared() const
+    {
+        if (m_changed) partition();
+        return m_shared;
+    }
+    const std::vector<int>& apart() const
+    {
+        if (m_changed) partition();
+        return m_apart;
+    }
+
+    void push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
+    void insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
+    void set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
+    void erase(int i);
+    void clear();
+    void swap(TQTreeEntries& other);
+
+private:
+    std::vector<TElement*> m_elements;
+    std::vector<TDoubleRect> m_boxes;
+    std::vector<std::uint32_t> m_slots;
+    void partition() const;
+    mutable std::vector<TElement*> m_alone;
+    mutable std::vector<TShared> m_shared;
+    mutable std::vector<int> m_apart;
+    mutable bool m_changed = true;
 };
 
 class TQTree : public TRectEntity {
@@ -55,8 +106,8 @@ public:
     bool IsLeaf() const { return m_kidCount == 0; }
     // Child node 0..3 of an inner node; nullptr for a leaf.
     TQTree* Kid(int i) const { return i >= 0 && i < m_kidCount ? m_kids[i] : nullptr; }
-    // The elements of a leaf in their order (empty for an inner node).
-    const std::vector<TQTreeEntry>& Entries() const { return m_entries; }
+    // The elements of a leaf in their order (none for an inner node).
+    const TQTreeEntries& Entries() const { return m_entries; }
     // A leaf: its number of elements; an inner node: the sum over its
     // children (an element held by k leaves counts k times).
     int ElementsCount() const;
@@ -125,10 +176,12 @@ public:
 
     // ---- queries for bulk work (no allocation but the caller's vector)
     // Appends every element whose filed box touches the closed window, each
-    // once, in the order of the leaves (children 0..3, depth first).
+    // once, leaf by leaf (children 0..3, depth first). (An element added
+    // twice to the tree is held twice and may come twice.)
     void QueryWindow(const TDoubleRect& window, std::vector<TElement*>& out);
     // Appends every element whose filed box touches the square of side
-    // 2 * tolerance around the point, each once; every leaf whose closed
+    // 2 * tolerance around the point, each once, each leaf's elements in
+    // their order (the first hit of a leaf first); every leaf whose closed
     // square holds the point (or comes within the tolerance) is searched,
     // also on a border between leaves and on the root's own edges.
     void QueryPoint(double x, double y, double tolerance, std::vector<TElement*>& out);
@@ -166,7 +219,11 @@ private:
     std::uint32_t SlotFor(TElement* element);
     void Reslot();
     void RefreshBoxes();
-    template <class F> void CollectWindow(const TDoubleRect& w, std::uint32_t epoch, F&& take);
+    void RemarkShared();
+    struct TQuery;
+    void Query(const TDoubleRect& window, bool ordered, std::vector<TElement*>& out);
+    void CollectLeaf(TQuery& q);
+    void Collect(TQuery& q);
 
     qint32 m_level = 0;
     qint32 m_w = 0;
@@ -176,13 +233,16 @@ private:
     double m_y = 0;
     TQTree* m_kids[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_kidCount = 0;
-    std::vector<TQTreeEntry> m_entries;
+    // The marks kShared and kApart a box takes in this leaf.
+    std::uint32_t SharedBit(const TDoubleRect& box);
+    TQTreeEntries m_entries;
     bool m_stale = false;  // entries came from outside: boxes are read again
     // Kept at the top node: one visit mark per element of the tree, the
     // current query's mark, and the count of missing elements.
     std::vector<std::uint32_t> m_marks;
     std::uint32_t m_epoch = 0;
     int m_missing = 0;
+    bool m_hasApart = false;
 };
 
 // The quadtree of rect entities (map objects, areas, nodes): a polyline is

@@ -7,6 +7,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
 
@@ -108,7 +109,7 @@ TEST(QTree, FirstExtendSetsTheSquareAndTheRootLeafTakesTheElement)
     EXPECT_EQ(tree.QYMin(), 64);
     EXPECT_EQ(tree.QWidth(), 256);
     EXPECT_TRUE(tree.IsLeaf());
-    EXPECT_EQ(tree.Entries().size(), 1u);
+    EXPECT_EQ(tree.Entries().size(), 1);
     EXPECT_TRUE(e->IsMyOwner(&tree));
     // The published surface reads the same square.
     EXPECT_EQ(tree.GetPropertyFloatByName("MaxX"), 256);
@@ -135,7 +136,7 @@ TEST(QTree, AFullLeafSplitsOnceAndAnElementAcrossTheMiddleIsInEveryQuarterItTouc
         EXPECT_EQ(kid->QYMin(), i & 2 ? 512 : 0);
     }
     // The split does not cascade: the lower-left quarter holds 65 now.
-    EXPECT_EQ(tree->Kid(0)->Entries().size(), 65u);
+    EXPECT_EQ(tree->Kid(0)->Entries().size(), 65);
     EXPECT_TRUE(tree->Kid(0)->IsLeaf());
     // Walking returns the element once per leaf; the bulk query once.
     const TDoubleRect all {0, 0, 1024, 1024};
@@ -199,6 +200,39 @@ TEST(QTree, AddOutsideStoresNothingWhileExtendGrowsAndKeepsTheOldLeaves)
     EXPECT_EQ(AsSet(out), (std::set<TElement*> {a, b, grown}));
     // The walker gets up through the re-hung nodes too.
     EXPECT_EQ(AsSet(Walk(tree.get(), {-8, 0, 24, 32})), (std::set<TElement*> {a, b, grown}));
+}
+
+TEST(QTree, ScriptsFillTheTreeAndAskItAboutRectangles)
+{
+    RegisterIndexClasses();
+    auto* tree = static_cast<TQTree*>(CreateRegisteredElement(QStringLiteral("TRectEntityQTree")));
+    ASSERT_NE(tree, nullptr);
+    std::unique_ptr<TQTree> owner(tree);
+    tree->SetMaxLeafCount(1);
+    TRectEntity* a = Box(10, 10, 20, 20);
+    TRectEntity* b = Box(300, 300, 310, 310);
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(a));
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(b));
+    TStringEntity notABox;  // not a rect entity: ignored
+    tree->SetPropertyStringByName(QStringLiteral("NextRectEntity"), ElementHandleText(&notABox));
+    EXPECT_EQ(tree->GetPropertyIntByName(QStringLiteral("Elements_Count")), 2);
+    EXPECT_EQ(tree->GetPropertyIntByName(QStringLiteral("LeavesCount")), 4);
+    EXPECT_FALSE(tree->GetPropertyBooleanByName(QStringLiteral("IsLeaf")));
+    EXPECT_TRUE(tree->IsComplete());
+    // Leaves are there over the whole square; elements only where they lie.
+    EXPECT_TRUE(tree->HasLeafOverRectangle({100, 100, 110, 110}));
+    EXPECT_FALSE(tree->HasElementOverRectangle({100, 100, 110, 110}));
+    EXPECT_TRUE(tree->HasElementOverRectangle({20, 20, 30, 30}));  // touching counts
+    EXPECT_FALSE(tree->HasLeafOverRectangle({1000, 1000, 1010, 1010}));
+    // Every node finds its parent and its place there.
+    for (int i = 0; i < 4; ++i) {
+        int index = -1;
+        EXPECT_EQ(tree->Kid(i)->GetPaterAndSelfIndex(index), tree);
+        EXPECT_EQ(index, i);
+    }
+    int untouched = 7;
+    EXPECT_EQ(tree->GetPaterAndSelfIndex(untouched), nullptr);
+    EXPECT_EQ(untouched, 7);
 }
 
 TEST(QTree, PointsBelongToSquaresOpenAtTheLowerAndLeftEdges)
@@ -398,6 +432,39 @@ QString Shape(TQTree* node)
     for (int i = 0; i < 4; ++i)
         if (TQTree* kid = node->Kid(i)) s += Shape(kid);
     return s + QLatin1Char(')');
+}
+
+// A polyline is filed under the leaves its segments touch, not every leaf
+// its box touches; a line that touches none of them (a single vertex) is
+// reported instead of silently missing.
+TEST(QTree, PolylinesAreFiledByTheirSegments)
+{
+    auto tree = Tree(0, 0, 1024);
+    tree->SetMaxLeafCount(1);
+    tree->Add(Box(10, 10, 20, 20));
+    tree->Add(Box(900, 900, 910, 910));
+    ASSERT_FALSE(tree->IsLeaf());
+    for (int i = 0; i < 4; ++i) tree->Kid(i)->SetMaxLeafCount(100);
+    // An L along the left and the top: its box covers all four quarters,
+    // its segments miss the lower-right one.
+    auto* ell = new TPolyLineElement();
+    for (TDoubleCoord p : {TDoubleCoord {100, 100}, {100, 900}, {900, 900}}) ell->AddXY(p.X, p.Y);
+    ell->RecalculateRect();
+    EXPECT_TRUE(tree->Add(ell));
+    EXPECT_EQ(ell->GetOwnersCount(), 3);
+    EXPECT_FALSE(ell->IsMyOwner(tree->Kid(1)));
+    std::vector<TElement*> out;
+    tree->QueryWindow({600, 100, 1000, 400}, out);  // the lower-right quarter only
+    EXPECT_TRUE(out.empty());
+
+    auto* dot = new TPolyLineElement();
+    dot->AddXY(300, 300);
+    dot->RecalculateRect();
+    ASSERT_TRUE(dot->IsValid());
+    EXPECT_FALSE(tree->Add(dot));
+    EXPECT_EQ(tree->MissingCount(), 1);
+    EXPECT_EQ(dot->GetOwnersCount(), 0);
+    delete dot;
 }
 
 // A saved tree comes back with its squares, its leaves and each element

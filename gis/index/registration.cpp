@@ -3,6 +3,8 @@
 #include "core/model/registry.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/qtree.h"
+#include "gis/index/spacecell.h"
+#include "gis/index/walkers.h"
 
 void RegisterIndexClasses()
 {
@@ -12,4 +14,8 @@ void RegisterIndexClasses()
     RegisterGeometryClasses();
     RegisterKavraClass<TQTree>();
     RegisterKavraClass<TRectEntityQTree>();
+    RegisterKavraClass<TSpaceLineBegEndCell>();
+    RegisterKavraClass<TOznacLinie>();
+    RegisterKavraClass<THledacLinii>();
+    RegisterKavraClass<TReadLinesIntoQTree>();
 }

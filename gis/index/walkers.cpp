@@ -1,0 +1,187 @@
+#include "gis/index/walkers.h"
+
+#include "core/model/registry.h"
+#include "gis/geometry/geomstrings.h"
+#include "gis/index/qtree.h"
+#include "gis/index/spacecell.h"
+#include "platform/ui/userinteraction.h"
+
+namespace {
+
+const char* const kUnit = "Prochazec";
+
+// The wait cursor for as long as the guard lives.
+class WaitCursor {
+public:
+    WaitCursor() { dx::ui::ui().setWaitCursor(true); }
+    ~WaitCursor() { dx::ui::ui().setWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Ends the progress a walk started, also when an error leaves the walk.
+class GaugeScope {
+public:
+    explicit GaugeScope(TProchazecObjektu* tool) : m_tool(tool) { }
+    ~GaugeScope() { m_tool->GaugeHide(); }
+    GaugeScope(const GaugeScope&) = delete;
+    GaugeScope& operator=(const GaugeScope&) = delete;
+
+private:
+    TProchazecObjektu* m_tool;
+};
+
+// Positions a progress display shows over a whole walk at most.
+constexpr int kGaugeSteps = 200;
+
+}  // namespace
+
+// ---------------------------------------------------------------- TProchazecObjektu
+
+KAVRA_IMPLEMENT(TProchazecObjektu, kUnit)
+
+void TProchazecObjektu::DescribeClass(TClassBuilder<TProchazecObjektu>& b)
+{
+    b.writeOnly("GaugeCaption", &TProchazecObjektu::SetGaugeCaption).never();
+    b.writeOnly("Protocol", &TProchazecObjektu::SetProtocol).never();
+}
+
+void TProchazecObjektu::DoIt()
+{
+    WaitCursor cursor;
+    TRecursor::DoIt();
+}
+
+void TProchazecObjektu::GaugeMaxValue(int value)
+{
+    m_gaugeMax = value;
+    SetMaxProgress(value);
+    if (InProgress()) ProcessPendingMessages();
+}
+
+void TProchazecObjektu::GaugeSet(int pocetObjektu)
+{
+    if (!InProgress()) return;
+    // A position is shown when it moved by a step of the display: a walk over
+    // many objects does not post a message for each.
+    const int step = m_gaugeMax > kGaugeSteps ? m_gaugeMax / kGaugeSteps : 1;
+    if (m_gaugeShown >= 0 && pocetObjektu - m_gaugeShown < step && pocetObjektu < m_gaugeMax) return;
+    m_gaugeShown = pocetObjektu;
+    SetProgress(pocetObjektu);
+    ProcessPendingMessages();
+}
+
+void TProchazecObjektu::GaugeHide()
+{
+    if (!InProgress()) return;
+    EndProgress();
+    m_gaugeShown = -1;
+}
+
+// ---------------------------------------------------------------- lines
+
+KAVRA_IMPLEMENT(TProchazecLinii, kUnit)
+
+bool TProchazecLinii::QGoInside(TElement* element)
+{
+    return dynamic_cast<TOwnerEntity*>(element) && !dynamic_cast<TPolyLineElement*>(element);
+}
+
+bool TProchazecLinii::QProcessBefore(TElement* element) { return dynamic_cast<TPolyLineElement*>(element); }
+
+void TProchazecLinii::Process(TElement* element)
+{
+    if (auto* line = dynamic_cast<TPolyLineElement*>(element)) ProcessLine(line);
+}
+
+void TProchazecLinii::ProcessLine(TPolyLineElement*) { ++m_pocetLinii; }
+
+KAVRA_IMPLEMENT(TOznacLinie, kUnit)
+
+void TOznacLinie::ProcessLine(TPolyLineElement* line)
+{
+    ++m_pocetLinii;
+    line->SetIsDone(false);
+}
+
+KAVRA_IMPLEMENT(TProchazecLiniiGauge, kUnit)
+
+void TProchazecLiniiGauge::DoIt()
+{
+    m_pocetLinii = 0;
+    int count = 0;
+    {
+        // Every line of the input starts unmarked.
+        TOznacLinie marker;
+        marker.SetInput(Input());
+        marker.DoIt();
+        count = marker.PocetLinii();
+    }
+    GaugeScope gauge(this);
+    if (count > 100) {
+        StartProgress(GetName(), 0, count);
+        GaugeMaxValue(count);
+    }
+    TProchazecObjektu::DoIt();
+}
+
+KAVRA_IMPLEMENT(THledacLinii, kUnit)
+
+void THledacLinii::DoIt()
+{
+    m_found = dynamic_cast<TEntity*>(Output());
+    if (!m_found) {
+        auto* found = new TPolyLineString();
+        AddElement(found);
+        SetOutput(found);
+        m_found = found;
+    }
+    TProchazecLiniiGauge::DoIt();
+}
+
+void THledacLinii::ProcessLine(TPolyLineElement* line)
+{
+    ++m_pocetLinii;
+    GaugeSet(m_pocetLinii);
+    if (line->IsDone()) return;
+    const bool everything = m_rect.MinX == 0 && m_rect.MinY == 0 && m_rect.MaxX == 0 && m_rect.MaxY == 0;
+    if (everything || line->IsOverRegion(m_rect.MinX, m_rect.MinY, m_rect.MaxX, m_rect.MaxY)) {
+        if (auto* collection = dynamic_cast<TRectEntity*>(m_found))
+            collection->AddAndUpdateRect(line);
+        else
+            m_found->AddElement(line);
+    }
+    line->SetIsDone(true);
+}
+
+KAVRA_IMPLEMENT(TReadLinesIntoQTree, kUnit)
+
+void TReadLinesIntoQTree::DoIt()
+{
+    auto* extent = dynamic_cast<TRectEntity*>(NoParameters() ? Input() : GetParameter(0));
+    if (!extent || !extent->IsValid()) return;
+    auto* index = new TSpaceLineBegEndCell();
+    index->SetName(QStringLiteral("QTREE"));
+    index->SetByDoubleRect(extent->DoubleRect());
+    m_qtree = index;
+    GaugeSetModulo(10);
+    try {
+        TProchazecLiniiGauge::DoIt();
+    } catch (const std::exception&) {
+        dx::ui::ui().message(QStringLiteral("Error: Načítač linií do QTree"), dx::ui::MessageKind::Error);
+    }
+    SetOutput(index);
+    if (index->MissingCount() > 0)
+        dx::ui::ui().message(IncompleteIndexText(index->MissingCount()), dx::ui::MessageKind::Warning);
+}
+
+void TReadLinesIntoQTree::ProcessLine(TPolyLineElement* line)
+{
+    ++m_pocetLinii;
+    if (!line->IsDone()) {
+        m_qtree->AddLine(line, true);
+        m_qtree->AddLine(line, false);
+        line->SetIsDone(true);
+    }
+    GaugeSet(m_pocetLinii);
+}
