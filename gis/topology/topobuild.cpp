@@ -7,6 +7,7 @@
 #include "gis/geometry/geomstrings.h"
 #include "gis/geometry/labelplacer.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/index/spacecell.h"
 #include "platform/ui/userinteraction.h"
 
 #include <algorithm>
@@ -663,8 +664,158 @@ int CreateCellAreas(TEntity* cell, const std::function<void(TElement*)>& insert)
     return made;
 }
 
+// ---------------------------------------------------------------- the leaf walkers
+
+namespace {
+
+bool IsLeafCell(TElement* e)
+{
+    auto* cell = dynamic_cast<TSpaceLineBegEndCell*>(e);
+    return cell && cell->Last();
+}
+
+}  // namespace
+
+KAVRA_IMPLEMENT(TProchazecListuQTree, kUnit)
+
+void TProchazecListuQTree::DescribeClass(TClassBuilder<TProchazecListuQTree>& b)
+{
+    b.prop("LeavesCount", &TProchazecListuQTree::LeavesCount, &TProchazecListuQTree::SetLeavesCount);
+}
+
+void TProchazecListuQTree::DoIt()
+{
+    m_pocetListu = 0;
+    TProchazecObjektu::DoIt();
+}
+
+bool TProchazecListuQTree::QGoInside(TElement* element)
+{
+    return dynamic_cast<TSpaceLineBegEndCell*>(element);
+}
+
+bool TProchazecListuQTree::QProcessBefore(TElement* element) { return IsLeafCell(element); }
+
+void TProchazecListuQTree::Process(TElement*) { ++m_pocetListu; }
+
+void TProchazecListuQTree::CountLeaf()
+{
+    ++m_pocetListu;
+    GaugeSet(m_pocetListu);
+}
+
+KAVRA_IMPLEMENT(TProchazecListuQTreeGauge, kUnit)
+
+void TProchazecListuQTreeGauge::DoIt()
+{
+    int leaves = 0;
+    {
+        std::unique_ptr<TProchazecListuQTree> counter(new TProchazecListuQTree());
+        counter->SetInput(Input());
+        counter->DoIt();
+        leaves = counter->LeavesCount();
+    }
+    if (leaves > 100) {
+        StartProgress(GetName(), 0, leaves);
+        GaugeMaxValue(leaves);
+    }
+    try {
+        TProchazecListuQTree::DoIt();
+    } catch (...) {
+        GaugeHide();
+        throw;
+    }
+    GaugeHide();
+}
+
+KAVRA_IMPLEMENT(TPutNodesIntoQTree, kUnit)
+
+void TPutNodesIntoQTree::Process(TElement* element)
+{
+    CountLeaf();
+    FileCellLineEnds(static_cast<TEntity*>(element));
+}
+
+KAVRA_IMPLEMENT(TNodesConector, kUnit)
+
+void TNodesConector::DescribeClass(TClassBuilder<TNodesConector>& b)
+{
+    b.prop(
+        "JoinDifferentLines", [](TNodesConector* t) { return t->JoinDifferentLines; },
+        [](TNodesConector* t, bool v) { t->JoinDifferentLines = v; });
+    b.prop(
+        "DeletePseudoNodes", [](TNodesConector* t) { return t->DeletePseudoNodes; },
+        [](TNodesConector* t, bool v) { t->DeletePseudoNodes = v; });
+    b.prop(
+        "MaxCoordsCount", [](TNodesConector* t) { return t->MaxCoordsCount; },
+        [](TNodesConector* t, qint32 v) { t->MaxCoordsCount = v; });
+}
+
+void TNodesConector::Process(TElement* element)
+{
+    CountLeaf();
+    std::unique_ptr<TNodeConector> conector(new TNodeConector());
+    conector->JoinDifferentLines = JoinDifferentLines;
+    conector->DeletePseudoNode = DeletePseudoNodes;
+    conector->MaxCoordsCount = MaxCoordsCount;
+    ConnectCellNodes(static_cast<TEntity*>(element), *conector);
+}
+
+KAVRA_IMPLEMENT(TRemoveSingleLinesInQTree, kUnit)
+
+void TRemoveSingleLinesInQTree::Process(TElement* element)
+{
+    CountLeaf();
+    RemoveCellDanglingLines(static_cast<TEntity*>(element));
+}
+
+KAVRA_IMPLEMENT(TDeleteDirectRelationsToLinesInQTree, kUnit)
+
+void TDeleteDirectRelationsToLinesInQTree::Process(TElement* element)
+{
+    CountLeaf();
+    DropCellEndLists(static_cast<TEntity*>(element));
+}
+
+KAVRA_IMPLEMENT(TCreateAreasForQTree, kUnit)
+
+void TCreateAreasForQTree::DoIt()
+{
+    if (!dynamic_cast<TOwnerEntity*>(Input())) return;
+    m_ukladacPloch = new TRectEntityQTree();
+    m_areaCount = 0;
+    TProchazecListuQTreeGauge::DoIt();
+    // An area the quadtree could not take is not silently missing.
+    if (!m_ukladacPloch->IsComplete())
+        dx::ui::ui().message(
+            IncompleteIndexText(m_ukladacPloch->MissingCount()), dx::ui::MessageKind::Warning);
+    SetOutput(m_ukladacPloch);
+}
+
+void TCreateAreasForQTree::Process(TElement* element)
+{
+    CountLeaf();
+    m_areaCount += CreateCellAreas(
+        static_cast<TEntity*>(element), [this](TElement* area) { m_ukladacPloch->Extend(area); });
+}
+
+KAVRA_IMPLEMENT(TPutLinesIntoNodes, kUnit)
+
+void TPutLinesIntoNodes::DoIt()
+{
+    m_pocetLinii = 0;
+    if (auto* cell = dynamic_cast<TSpaceLineBegEndCell*>(Input())) m_pocetLinii = FileCellLineEnds(cell);
+}
+
 void RegisterTopologyBuildingClasses()
 {
-    // TNodeConector is made in code only.
+    // TNodeConector, TProchazecListuQTreeGauge and TRemoveSingleLinesInQTree
+    // are made in code only.
     RegisterKavraClass<TCreateAreaForBranch>();
+    RegisterKavraClass<TProchazecListuQTree>();
+    RegisterKavraClass<TPutLinesIntoNodes>();
+    RegisterKavraClass<TPutNodesIntoQTree>();
+    RegisterKavraClass<TNodesConector>();
+    RegisterKavraClass<TDeleteDirectRelationsToLinesInQTree>();
+    RegisterKavraClass<TCreateAreasForQTree>();
 }

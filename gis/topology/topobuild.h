@@ -9,6 +9,8 @@
 // face: tracing all faces costs one pass over the vertices.
 #include "core/tools/tool.h"
 #include "gis/geometry/doublecoord.h"
+#include "gis/index/qtree.h"
+#include "gis/index/walkers.h"
 
 #include <functional>
 #include <optional>
@@ -218,6 +220,87 @@ void DropCellEndLists(TEntity* cell);
 // a line, no right area and no mark, and hands each area or hole made to
 // insert. Returns the number made.
 int CreateCellAreas(TEntity* cell, const std::function<void(TElement*)>& insert);
+
+// ---------------------------------------------------------------- the leaf walkers of the line-end index
+
+// Visits the leaf cells of a line-end index and counts them.
+class TProchazecListuQTree : public TProchazecObjektu {
+    KAVRA_CLASS(TProchazecListuQTree, TProchazecObjektu)
+public:
+    static void DescribeClass(TClassBuilder<TProchazecListuQTree>& b);
+    void DoIt() override;
+    bool QGoInside(TElement* element) override;
+    bool QProcessBefore(TElement* element) override;
+    void Process(TElement* element) override;
+    qint32 LeavesCount() const { return m_pocetListu; }
+    void SetLeavesCount(qint32 v) { m_pocetListu = v; }
+
+protected:
+    // Counts the leaf and shows the count.
+    void CountLeaf();
+    qint32 m_pocetListu = 0;
+};
+
+// Counts the leaves first and shows progress over more than 100.
+class TProchazecListuQTreeGauge : public TProchazecListuQTree {
+    KAVRA_CLASS(TProchazecListuQTreeGauge, TProchazecListuQTree)
+public:
+    void DoIt() override;
+};
+
+// Files the line ends of every leaf into its nodes.
+class TPutNodesIntoQTree : public TProchazecListuQTreeGauge {
+    KAVRA_CLASS(TPutNodesIntoQTree, TProchazecListuQTreeGauge)
+public:
+    void Process(TElement* element) override;
+};
+
+// Connects the nodes of every leaf (TNodeConector with these settings).
+class TNodesConector : public TProchazecListuQTreeGauge {
+    KAVRA_CLASS(TNodesConector, TProchazecListuQTreeGauge)
+public:
+    static void DescribeClass(TClassBuilder<TNodesConector>& b);
+    void Process(TElement* element) override;
+    bool JoinDifferentLines = false;
+    bool DeletePseudoNodes = false;
+    qint32 MaxCoordsCount = 0;
+};
+
+// One pass of dropping dangling lines in every leaf.
+class TRemoveSingleLinesInQTree : public TProchazecListuQTreeGauge {
+    KAVRA_CLASS(TRemoveSingleLinesInQTree, TProchazecListuQTreeGauge)
+public:
+    void Process(TElement* element) override;
+};
+
+// Frees the end lists of every leaf.
+class TDeleteDirectRelationsToLinesInQTree : public TProchazecListuQTreeGauge {
+    KAVRA_CLASS(TDeleteDirectRelationsToLinesInQTree, TProchazecListuQTreeGauge)
+public:
+    void Process(TElement* element) override;
+};
+
+// Traces the faces of every leaf's branches into areas and holes; the
+// output is the area quadtree that holds them all.
+class TCreateAreasForQTree : public TProchazecListuQTreeGauge {
+    KAVRA_CLASS(TCreateAreasForQTree, TProchazecListuQTreeGauge)
+public:
+    void DoIt() override;
+    void Process(TElement* element) override;
+    TRectEntityQTree* UkladacPloch() const { return m_ukladacPloch; }
+    qint32 AreaCount() const { return m_areaCount; }
+
+private:
+    TRectEntityQTree* m_ukladacPloch = nullptr;
+    qint32 m_areaCount = 0;
+};
+
+// Files the line ends of one leaf cell (its input) into its nodes.
+class TPutLinesIntoNodes : public TProchazecLinii {
+    KAVRA_CLASS(TPutLinesIntoNodes, TProchazecLinii)
+public:
+    void DoIt() override;
+};
 
 // Registers the classes of topology building.
 void RegisterTopologyBuildingClasses();

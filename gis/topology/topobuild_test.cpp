@@ -2,6 +2,9 @@
 // and which face holds a part of the network.
 #include "gis/topology/topobuild.h"
 
+#include "gis/index/spacecell.h"
+#include "gis/index/walkers.h"
+#include "gis/topology/areabuild.h"
 #include "gis/topology/nodes.h"
 #include "platform/ui/headlessui.h"
 
@@ -834,6 +837,100 @@ TEST(CellTopology, ConnectorJoinsPseudoNodesOfTheCell)
     auto* ring = static_cast<TPolyLineElement*>(t.layer->Get(0));
     EXPECT_EQ(ring->CoordsCount(), 4);
     EXPECT_NEAR(std::abs(ring->Area()), 40, 1e-9);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the whole index
+
+namespace {
+
+// Runs the steps of area building over the line-end index of the layer and
+// answers the area quadtree (the caller frees it and the index).
+struct TIndexRun {
+    std::unique_ptr<TElement> index;
+    std::unique_ptr<TElement> areas;
+    int leaves = 0;
+    explicit TIndexRun(TEntity* layer)
+    {
+        std::unique_ptr<TReadLinesIntoQTree> read(new TReadLinesIntoQTree());
+        read->SetInput(layer);
+        read->DoIt();
+        index.reset(read->Output());
+        auto run = [this](TTool* tool) {
+            std::unique_ptr<TTool> owned(tool);
+            tool->SetInput(index.get());
+            tool->DoIt();
+            return tool->Output();
+        };
+        auto* connect = new TNodesConector();
+        connect->MaxCoordsCount = 200;
+        auto* counter = new TProchazecListuQTree();
+        counter->SetInput(index.get());
+        counter->DoIt();
+        leaves = counter->LeavesCount();
+        delete counter;
+        run(new TPutNodesIntoQTree());
+        run(connect);
+        run(new TRemoveSingleLinesInQTree());
+        run(new TDeleteDirectRelationsToLinesInQTree());
+        areas.reset(run(new TCreateAreasForQTree()));
+    }
+    ~TIndexRun()
+    {
+        index.reset();  // nodes and branches go; areas keep their lines
+        areas.reset();
+    }
+};
+
+TEST(IndexTools, TraceEveryFaceOfAGridAcrossManyLeaves)
+{
+    // 20 × 20 cells of 10 m, every side its own line: 840 lines, their ends
+    // spread over many leaves of the index.
+    const int n = 20;
+    std::unique_ptr<TPolyLineString> layer(new TPolyLineString());
+    auto add = [&](std::vector<TDoubleCoord> c) {
+        auto* l = new TPolyLineElement();
+        l->SetCoords(std::move(c));
+        l->RecalculateRect();
+        layer->AddAndUpdateRect(l);
+    };
+    const double x = -734000, y = -1123000;
+    for (int k = 0; k <= n; ++k) {
+        for (int j = 0; j < n; ++j) {
+            add({{x + 10.0 * k, y + 10.0 * j}, {x + 10.0 * k, y + 10.0 * j + 10}});
+            add({{x + 10.0 * j, y + 10.0 * k}, {x + 10.0 * j + 10, y + 10.0 * k}});
+        }
+    }
+    TIndexRun run(layer.get());
+    ASSERT_TRUE(dynamic_cast<TSpaceLineBegEndCell*>(run.index.get()));
+    EXPECT_GT(run.leaves, 4);
+    auto* tree = dynamic_cast<TRectEntityQTree*>(run.areas.get());
+    ASSERT_TRUE(tree);
+    std::vector<TElement*> all;
+    tree->QueryWindow({x - 1, y - 1, x + 10.0 * n + 1, y + 10.0 * n + 1}, all);
+    int areas = 0, holes = 0;
+    double sum = 0;
+    for (TElement* e : all) {
+        auto* a = dynamic_cast<TPolyLineAreaElement*>(e);
+        ASSERT_TRUE(a);
+        if (a->IsHole()) {
+            ++holes;
+            EXPECT_NEAR(a->GetFixedArea(), 100.0 * n * n, 1e-6);
+        } else {
+            ++areas;
+            sum += a->GetFixedArea();
+            EXPECT_NEAR(a->GetFixedArea(), 100, 1e-9);
+            EXPECT_TRUE(a->XYIsInside(a->AbsRefX(), a->AbsRefY()));
+        }
+    }
+    EXPECT_EQ(areas, n * n);
+    EXPECT_EQ(holes, 1);
+    EXPECT_NEAR(sum, 100.0 * n * n, 1e-6);
+    // Lines are still the layer's.
+    EXPECT_EQ(layer->Count(), 2 * n * (n + 1));
+    // All holes here are outsides no area holds.
+    EXPECT_EQ(AttachHolesInQTree(tree), 0);
 }
 
 }  // namespace
