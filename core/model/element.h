@@ -103,11 +103,18 @@ public:
     // A new element of this class without constructor defaults, named
     // "Obálka: " + Name; the caller owns it.
     virtual TElement* CreateEnvelope();
-    // Called by the model-file readers on every element they keep, once the
-    // whole file has been read and nothing else of the load is left to do:
-    // an element may bring what it read into its working form. Elements
-    // whose reader hands every element to a container are not called.
-    virtual void AfterLoad() { }
+    // Called by the model-file readers on every element they keep and by
+    // the writers on every entity they wrote, once the whole file is done:
+    // an element may bring what it read, or what the writer needed, into its
+    // working form. The elements of a reader that hands every element to a
+    // container are not called.
+    virtual void AfterModelFile() { }
+    // Called by the model-file reader once an entity's record is complete
+    // with its children. An entity that keeps such children in a form of
+    // its own may take them over here; it answers true only when it has
+    // freed every child that is not an entity (the reader forgets them),
+    // false when it freed none.
+    virtual bool ChildrenLoaded() { return false; }
 
     // Engine messages.
     virtual void HandleMessage(TKavraMessage*& message, bool& handled);

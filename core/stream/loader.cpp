@@ -70,12 +70,12 @@ void FreeLoadedElements(const std::vector<TElement*>& elements)
     }
 }
 
-void CallAfterLoad(const std::vector<TElement*>& loaded)
+void CallAfterModelFile(const std::vector<TElement*>& loaded)
 {
     std::vector<TEntity*> entities;
     for (TElement* e : loaded)
         if (auto* ent = dynamic_cast<TEntity*>(e)) entities.push_back(ent);
-    for (TEntity* ent : entities) ent->AfterLoad();
+    for (TEntity* ent : entities) ent->AfterModelFile();
 }
 
 void FreeOutsideRoot(
@@ -554,7 +554,7 @@ void TStreamLoader::Finish()
     }
     TKavraLoader::Finish();
     m_slots.clear();
-    CallAfterLoad(loaded);
+    CallAfterModelFile(loaded);
 }
 
 bool TStreamLoader::HasElementsOutsideRoot() const
@@ -679,6 +679,14 @@ TElement* TStreamLoader::LoadRecord(int classIndex)
     LoadElements();
     LastElementIndex = number;
     return e;
+}
+
+bool TStreamLoader::IsReferenced(const std::vector<qint32>& positions) const
+{
+    if (m_references.empty()) return false;
+    for (const auto& [from, to] : m_references)
+        if (std::find(positions.begin(), positions.end(), to) != positions.end()) return true;
+    return false;
 }
 
 bool TStreamLoader::IsOpen(qint32 index) const
@@ -826,7 +834,7 @@ bool TStreamLoader::ReadReference(const FileProperty& p, TPropValue& value, qint
     return false;
 }
 
-void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height)
+bool TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height)
 {
     const quintptr slot = m_slots[size_t(k)];
     TElement* child = ElementAt(k);
@@ -835,7 +843,7 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height
     try {
         parent->AddElement(child);
     } catch (...) {
-        return;  // a child that cannot be added is skipped
+        return false;  // a child that cannot be added is skipped
     }
     // An element listed by several parents must know them all as owners;
     // otherwise freeing one parent would free it under the others.
@@ -846,9 +854,10 @@ void TStreamLoader::AddChild(TEntity* parent, qint32 self, qint32 k, int& height
         if (registered) m_slots[size_t(k)] |= kTracked;
     } else if (first != self && !((slot & kTracked) && registered)) {
         parent->RemoveElement(child);
-        return;
+        return false;
     }
     if (h > height) height = h;
+    return true;
 }
 
 void TStreamLoader::LoadElements()
@@ -864,12 +873,16 @@ void TStreamLoader::LoadElements()
     const qint32 self = m_open.back();
     // The record's own height is asked for only once it is complete.
     int height = 0;
+    // The children that are not entities: their parent may take them over.
+    std::vector<qint32> plain;
     while (!r.EndOfList()) {
         const qint32 k = r.ReadInteger();
         if (!parent || k < 0 || k >= qint32(m_slots.size()) || !ElementAt(k) || IsOpen(k)) continue;
-        AddChild(parent, self, k, height);
+        if (AddChild(parent, self, k, height) && !dynamic_cast<TEntity*>(ElementAt(k))) plain.push_back(k);
     }
     r.ReadListEnd();
+    if (!plain.empty() && !IsReferenced(plain) && parent->ChildrenLoaded())
+        for (qint32 k : plain) m_slots[size_t(k)] = 0;
     if (height > 0) {
         m_heights[self] = height;
         m_slots[size_t(self)] |= kTall;
@@ -973,7 +986,7 @@ void TLoader::DoIt()
         // elements only through child lists, so nothing outside the root's
         // tree is needed by it.
         FreeOutsideRoot(Output(), built, {});
-        CallAfterLoad(built);
+        CallAfterModelFile(built);
     }
 }
 

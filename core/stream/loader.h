@@ -157,11 +157,14 @@ private:
     // target: the position of the element referred to (-1: none).
     bool ReadReference(const FileProperty& p, TPropValue& value, qint32& target);
     bool IsOpen(qint32 index) const;
+    // Whether an element read so far refers to one of these records.
+    bool IsReferenced(const std::vector<qint32>& positions) const;
     // Whether an element other than the root lacks a parent.
     bool HasElementsOutsideRoot() const;
     // Adds the record child to parent (the record self) when the rules for
     // shared children allow it; height grows to the height it gives self.
-    void AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
+    // Whether the parent lists the child afterwards.
+    bool AddChild(TEntity* parent, qint32 self, qint32 child, int& height);
     TElement* ElementAt(qint32 index) const
     {
         return reinterpret_cast<TElement*>(m_slots[size_t(index)] & ~quintptr(kSlotFlags));
@@ -237,10 +240,10 @@ TElement* LoadElementFile(const QString& fileName);
 void FreeOutsideRoot(
     TElement* root, std::vector<TElement*>& loaded, const std::vector<std::pair<qint32, qint32>>& references);
 
-// AfterLoad on the entities among the loaded elements (none allowed), in
+// AfterModelFile on the entities among the loaded elements (none allowed), in
 // the order given; the entities are taken first, so an entity that frees
 // elements it owned (not entities) leaves no stale entry to call.
-void CallAfterLoad(const std::vector<TElement*>& loaded);
+void CallAfterModelFile(const std::vector<TElement*>& loaded);
 
 // Frees elements built by a reader that failed: links between them are
 // undone first, so that each is freed exactly once.

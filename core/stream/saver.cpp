@@ -160,6 +160,7 @@ void TKavraSaver::WriteModel()
 
     Prepare();
     m_counter = 0;
+    m_written.clear();
     SaveInfo();
     Level = 1;
     Visit(input);
@@ -170,6 +171,9 @@ void TKavraSaver::WriteModel()
     }
     ActualElement = nullptr;
     m_instance->SetInstance(nullptr);
+    std::vector<TEntity*> written;
+    written.swap(m_written);
+    for (TEntity* e : written) e->AfterModelFile();
 }
 
 void TKavraSaver::GoInside(TElement* element)
@@ -193,6 +197,7 @@ void TKavraSaver::Process(TElement* element)
     NewElement(element);
     SaveProperties(element);
     SaveElements(element);
+    if (auto* entity = dynamic_cast<TEntity*>(element)) m_written.push_back(entity);
 }
 
 void TKavraSaver::NewElement(TElement* element)
@@ -457,6 +462,7 @@ void TSaver::DoIt()
     m_counter = 0;
     writer.WriteSignature(kTpfSignature);
     writer.WriteListBegin();
+    m_written.clear();
     if (input) {
         Level = 1;
         Visit(input);
@@ -464,6 +470,9 @@ void TSaver::DoIt()
     writer.WriteListEnd();
     writer.Flush();
     file.commit(name);
+    std::vector<TEntity*> written;
+    written.swap(m_written);
+    for (TEntity* e : written) e->AfterModelFile();
 }
 
 void TSaver::GoInside(TElement* element)
@@ -479,4 +488,5 @@ void TSaver::Process(TElement* element)
     if (element->ID > m_mark) return;
     element->ID = m_counter++;
     element->Save(*m_writer);
+    if (auto* entity = dynamic_cast<TEntity*>(element)) m_written.push_back(entity);
 }

@@ -63,6 +63,8 @@ protected:
 
     qint32 m_mark = 0;
     qint32 m_counter = 0;
+    // The entities written, told when the file is done (AfterModelFile).
+    std::vector<TEntity*> m_written;
 
 private:
     ClassPlan& PlanFor(TElement* element);
@@ -112,6 +114,7 @@ private:
     TTaggedWriter* m_writer = nullptr;
     qint32 m_mark = 0;
     qint32 m_counter = 0;
+    std::vector<TEntity*> m_written;
 };
 
 // Writes the tree below the element to the file (TSave); failures raise.

@@ -47,8 +47,8 @@ TAreaElement::~TAreaElement() { DropHolder(); }
 
 void TAreaElement::DropHolder()
 {
-    THolesEntity* holder = m_holes;
-    m_holes = nullptr;
+    THolesEntity* holder = Holes();
+    m_holes = 0;
     if (!holder) return;
     if (holder->OwnerArea() == this) holder->SetOwnerArea(nullptr);
     // A holder that somebody else took in is theirs now.
@@ -58,20 +58,22 @@ void TAreaElement::DropHolder()
 void TAreaElement::SetHoles(TElement* value)
 {
     auto* holder = dynamic_cast<THolesEntity*>(value);
-    if (!holder || holder == m_holes) return;
+    if (!holder || holder == Holes()) return;
     DropHolder();
-    m_holes = holder;
+    m_holes = ElementHandle(holder);
     holder->SetOwnerArea(this);
 }
 
 void TAreaElement::AddHole(TAreaElement* hole)
 {
     if (!hole || hole == this) return;
-    if (!m_holes) {
-        m_holes = new THolesEntity();
-        m_holes->SetOwnerArea(this);
+    THolesEntity* holder = Holes();
+    if (!holder) {
+        holder = new THolesEntity();
+        holder->SetOwnerArea(this);
+        m_holes = ElementHandle(holder);
     }
-    m_holes->AddAndUpdateRect(hole);
+    holder->AddAndUpdateRect(hole);
     hole->SetIsHole(true);
 }
 
@@ -84,9 +86,10 @@ TAreaElement* TAreaElement::HoleOwnerArea() const
 
 TAreaElement* TAreaElement::GetHoleByXY(double x, double y)
 {
-    if (!m_holes) return nullptr;
-    for (int i = 0; i < m_holes->Count(); ++i) {
-        auto* hole = dynamic_cast<TAreaElement*>(m_holes->Get(i));
+    THolesEntity* holes = Holes();
+    if (!holes) return nullptr;
+    for (int i = 0; i < holes->Count(); ++i) {
+        auto* hole = dynamic_cast<TAreaElement*>(holes->Get(i));
         if (hole && hole->PointIsInside(x, y) && hole->XYIsInsideNoHoles(x, y)) return hole;
     }
     return nullptr;
@@ -101,9 +104,9 @@ double TAreaElement::RealArea()
     // direction in which the ring was entered.
     const double whole = RealWholeArea();
     double holes = 0;
-    if (m_holes)
-        for (int i = 0; i < m_holes->Count(); ++i)
-            if (auto* hole = dynamic_cast<TAreaElement*>(m_holes->Get(i)))
+    if (THolesEntity* holder = Holes())
+        for (int i = 0; i < holder->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holder->Get(i)))
                 holes += std::abs(hole->RealWholeArea());
     const double net = std::abs(whole) - holes;
     return whole < 0 ? -net : net;
@@ -118,10 +121,9 @@ double TAreaElement::WholeArea()
 double TAreaElement::Area()
 {
     double area = WholeArea();
-    if (m_holes)
-        for (int i = 0; i < m_holes->Count(); ++i)
-            if (auto* hole = dynamic_cast<TAreaElement*>(m_holes->Get(i)))
-                area -= std::abs(hole->WholeArea());
+    if (THolesEntity* holder = Holes())
+        for (int i = 0; i < holder->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holder->Get(i))) area -= std::abs(hole->WholeArea());
     return area;
 }
 
@@ -147,9 +149,10 @@ bool TAreaElement::IsHitByXY(double x, double y, double tolerance)
 void TAreaElement::ResetIDs()
 {
     TPolyElement::ResetIDs();
-    if (!m_holes) return;
-    m_holes->ResetIDs();
-    m_holes->ID = -2;
+    THolesEntity* holder = Holes();
+    if (!holder) return;
+    holder->ResetIDs();
+    holder->ID = -2;
 }
 
 void TAreaElement::Save(TValueWriter& writer)
@@ -158,9 +161,9 @@ void TAreaElement::Save(TValueWriter& writer)
     // The older format has no element-valued properties: the rings of the
     // holes follow the area's own data, one list of X, Y pairs per hole.
     writer.WriteListBegin();
-    if (m_holes)
-        for (int i = 0; i < m_holes->Count(); ++i)
-            if (auto* hole = dynamic_cast<TAreaElement*>(m_holes->Get(i))) {
+    if (THolesEntity* holder = Holes())
+        for (int i = 0; i < holder->Count(); ++i)
+            if (auto* hole = dynamic_cast<TAreaElement*>(holder->Get(i))) {
                 writer.WriteListBegin();
                 for (const TDoubleCoord& c : hole->CoordsView()) {
                     writer.WriteFloat(c.X);

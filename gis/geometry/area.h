@@ -27,7 +27,7 @@ public:
     ~TAreaElement() override;
 
     // ---- holes
-    THolesEntity* Holes() const { return m_holes; }
+    THolesEntity* Holes() const { return dynamic_cast<THolesEntity*>(ElementFromHandle(m_holes)); }
     // Takes a holder (the model files hand it over this way); another holder
     // of this area goes. Anything but a holder is ignored.
     void SetHoles(TElement* value);
@@ -78,7 +78,9 @@ public:
 private:
     void DropHolder();
 
-    THolesEntity* m_holes = nullptr;
+    // The holder by reference number: one freed by somebody who took it in
+    // reads as none.
+    quint32 m_holes = 0;
     bool m_isHole = false;
     double m_savedArea = 0;
     double m_fixedArea = 0;

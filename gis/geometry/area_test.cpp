@@ -137,6 +137,32 @@ TEST_F(Areas, HolesKnowTheAreaTheyBelongTo)
     EXPECT_EQ(area->Count(), 4);  // the holes are no children
 }
 
+// The holder is the area's; one that a script took in elsewhere is freed
+// there without leaving the area a dangling holder, and one still held
+// elsewhere outlives the area.
+TEST_F(Areas, AHolderTakenInElsewhereIsTheirs)
+{
+    std::unique_ptr<TAreaElement> area(NewArea(kSquare));
+    area->AddHole(NewArea(kHole));
+    {
+        TOwnerEntity other;
+        other.AddElement(area->Holes());
+    }
+    EXPECT_EQ(area->Holes(), nullptr);
+    EXPECT_DOUBLE_EQ(area->Area(), 100);
+    EXPECT_TRUE(area->XYIsInside(5, 5));
+
+    TOwnerEntity keeper;
+    auto* second = NewArea(kSquare);
+    second->AddHole(NewArea(kHole));
+    THolesEntity* holder = second->Holes();
+    keeper.AddElement(holder);
+    delete second;
+    ASSERT_EQ(keeper.Get(0), holder);
+    EXPECT_EQ(holder->OwnerArea(), nullptr);
+    EXPECT_EQ(holder->Count(), 1);
+}
+
 struct FormatCase {
     const char* file;
     bool oldFormat;

@@ -40,24 +40,39 @@ void TGeometryElementRIP::DescribeClass(TClassBuilder<TGeometryElementRIP>& b)
 
 // ---------------------------------------------------------------- TDeletedRecords
 
-TDeletedRecords::~TDeletedRecords() { delete m_list; }
+TDeletedRecords::~TDeletedRecords()
+{
+    // A list that somebody else took in is theirs now.
+    if (TSortedEntity* list = List(); list && list->NoOwners()) delete list;
+}
+
+TSortedEntity* TDeletedRecords::List() const
+{
+    return dynamic_cast<TSortedEntity*>(ElementFromHandle(m_list));
+}
 
 TSortedEntity* TDeletedRecords::Made()
 {
-    if (!m_list) m_list = new TSortedEntity();
-    return m_list;
+    TSortedEntity* list = List();
+    if (!list) {
+        list = new TSortedEntity();
+        m_list = ElementHandle(list);
+    }
+    return list;
 }
 
 void TDeletedRecords::SetList(TElement* value)
 {
     auto* other = dynamic_cast<TSortedEntity*>(value);
-    if (!other || other == m_list) return;
-    if (!m_list && other->NoOwners()) {
-        m_list = other;
+    TSortedEntity* own = List();
+    if (!other || other == own) return;
+    if (!own && other->NoOwners()) {
+        m_list = ElementHandle(other);
         return;
     }
-    Made()->FreeAll();
-    for (int i = 0; i < other->Count(); ++i) m_list->AddElement(other->Get(i));
+    own = Made();
+    own->FreeAll();
+    for (int i = 0; i < other->Count(); ++i) own->AddElement(other->Get(i));
 }
 
 void TDeletedRecords::Add(const QString& uuid)
@@ -79,20 +94,21 @@ bool TDeletedRecords::AddRIP(TGeometryElementRIP* rip)
 
 TGeometryElementRIP* TDeletedRecords::Find(const QString& uuid) const
 {
-    return m_list ? dynamic_cast<TGeometryElementRIP*>(m_list->FindElementName(uuid)) : nullptr;
+    TSortedEntity* list = List();
+    return list ? dynamic_cast<TGeometryElementRIP*>(list->FindElementName(uuid)) : nullptr;
 }
 
 void TDeletedRecords::Flush()
 {
-    if (m_list) m_list->FreeAll();
+    if (TSortedEntity* list = List()) list->FreeAll();
 }
 
 void TDeletedRecords::Save(TValueWriter& writer) const
 {
     writer.WriteListBegin();
-    if (m_list)
-        for (int i = 0; i < m_list->Count(); ++i)
-            if (auto* rip = dynamic_cast<TGeometryElementRIP*>(m_list->Get(i))) {
+    if (TSortedEntity* list = List())
+        for (int i = 0; i < list->Count(); ++i)
+            if (auto* rip = dynamic_cast<TGeometryElementRIP*>(list->Get(i))) {
                 writer.WriteString(rip->GetName());
                 writer.WriteString(rip->UID);
                 writer.WriteFloat(rip->TimeStamp);

@@ -28,7 +28,7 @@ public:
     TDeletedRecords(const TDeletedRecords&) = delete;
     TDeletedRecords& operator=(const TDeletedRecords&) = delete;
 
-    TSortedEntity* List() const { return m_list; }
+    TSortedEntity* List() const;
     // Empties the own list (made when missing) and takes every record of a
     // sorted entity; a list that nobody holds (a model file's) becomes the
     // own list. Anything else is ignored.
@@ -47,7 +47,9 @@ public:
 
 private:
     TSortedEntity* Made();
-    TSortedEntity* m_list = nullptr;
+    // The list by reference number: one freed by somebody who took it in
+    // reads as none.
+    quint32 m_list = 0;
 };
 
 // A layer of geometry elements (or bare shapes).

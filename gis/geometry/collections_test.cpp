@@ -118,6 +118,16 @@ TEST_F(Layers, WritingTheRecordListTakesTheRecordsOfASortedEntityOnly)
     EXPECT_EQ(layer.FindDeletedUUID("{old}"), nullptr);
     EXPECT_EQ(layer.FindDeletedUUID("{new}"), rip);
     EXPECT_EQ(other->Count(), 1);
+
+    // The list taken in elsewhere and freed there leaves none behind.
+    {
+        TOwnerEntity taker;
+        taker.AddElement(layer.DeletedUUIDs());
+    }
+    EXPECT_EQ(layer.DeletedUUIDs(), nullptr);
+    EXPECT_EQ(layer.FindDeletedUUID("{new}"), nullptr);
+    layer.AddDeletedUUID("{again}");
+    EXPECT_NE(layer.FindDeletedUUID("{again}"), nullptr);
 }
 
 // Sub-layers are made on demand; a child of another class that bears the

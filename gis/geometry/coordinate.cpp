@@ -140,15 +140,31 @@ TRectangle::~TRectangle()
     delete m_max;
 }
 
+void TRectangle::BindTo(TDoubleRect* values)
+{
+    *values = *m_v;
+    m_v = values;
+    if (m_min) m_min->Rebind(&m_v->MinX, &m_v->MinY);
+    if (m_max) m_max->Rebind(&m_v->MaxX, &m_v->MaxY);
+}
+
+void TRectangle::Unbind()
+{
+    m_own = *m_v;
+    m_v = &m_own;
+    if (m_min) m_min->Rebind(&m_v->MinX, &m_v->MinY);
+    if (m_max) m_max->Rebind(&m_v->MaxX, &m_v->MaxY);
+}
+
 TCoordinate* TRectangle::Min()
 {
-    if (!m_min) m_min = new TBoundCoordinate(&m_r.MinX);
+    if (!m_min) m_min = new TBoundCoordinate(&m_v->MinX, &m_v->MinY);
     return m_min;
 }
 
 TCoordinate* TRectangle::Max()
 {
-    if (!m_max) m_max = new TBoundCoordinate(&m_r.MaxX);
+    if (!m_max) m_max = new TBoundCoordinate(&m_v->MaxX, &m_v->MaxY);
     return m_max;
 }
 
@@ -166,13 +182,13 @@ TDoubleCoord TakeCorner(TCoordinate* corner, TCoordinate* own)
 
 void TRectangle::SetMin(TCoordinate* corner)
 {
-    m_r.SetMin(TakeCorner(corner, m_min));
+    m_v->SetMin(TakeCorner(corner, m_min));
     Sort();
 }
 
 void TRectangle::SetMax(TCoordinate* corner)
 {
-    m_r.SetMax(TakeCorner(corner, m_max));
+    m_v->SetMax(TakeCorner(corner, m_max));
     Sort();
 }
 
@@ -180,18 +196,18 @@ double TRectangle::Dimension() const { return std::max(Width(), Height()); }
 
 TDoubleCoord TRectangle::CenterCoord() const
 {
-    return {(m_r.MaxX - m_r.MinX) / 2 + m_r.MinX, (m_r.MaxY - m_r.MinY) / 2 + m_r.MinY};
+    return {(m_v->MaxX - m_v->MinX) / 2 + m_v->MinX, (m_v->MaxY - m_v->MinY) / 2 + m_v->MinY};
 }
 
 TDoubleRect TRectangle::AsDoubleRect() const
 {
-    return {m_r.MinX - 10, m_r.MinY - 10, m_r.MaxX + 10, m_r.MaxY + 10};
+    return {m_v->MinX - 10, m_v->MinY - 10, m_v->MaxX + 10, m_v->MaxY + 10};
 }
 
 void TRectangle::Sort()
 {
-    if (m_r.MaxX < m_r.MinX) std::swap(m_r.MinX, m_r.MaxX);
-    if (m_r.MaxY < m_r.MinY) std::swap(m_r.MinY, m_r.MaxY);
+    if (m_v->MaxX < m_v->MinX) std::swap(m_v->MinX, m_v->MaxX);
+    if (m_v->MaxY < m_v->MinY) std::swap(m_v->MinY, m_v->MaxY);
 }
 
 void TRectangle::UpdateByCoordinate(const TCoordinate* c)
@@ -202,8 +218,8 @@ void TRectangle::UpdateByCoordinate(const TCoordinate* c)
 void TRectangle::UpdateByRectangle(const TRectangle* r)
 {
     if (!r || !r->IsValid()) return;
-    UpdateByXY(r->m_r.MinX, r->m_r.MinY);
-    UpdateByXY(r->m_r.MaxX, r->m_r.MaxY);
+    UpdateByXY(r->m_v->MinX, r->m_v->MinY);
+    UpdateByXY(r->m_v->MaxX, r->m_v->MaxY);
 }
 
 void TRectangle::UpdateByDoubleRect(const TDoubleRect& r)
@@ -218,21 +234,21 @@ bool TRectangle::IsValid(const TDoubleRect& r)
         && std::abs(r.MaxX) < 1e30 && std::abs(r.MaxY) < 1e30;
 }
 
-bool TRectangle::IsValid() const { return IsValid(m_r); }
+bool TRectangle::IsValid() const { return IsValid(*m_v); }
 
 bool TRectangle::IsOverlap(const TRectangle* r) const
 {
     if (!r) return false;
-    return m_r.MinX <= r->m_r.MaxX && r->m_r.MinX <= m_r.MaxX && m_r.MinY <= r->m_r.MaxY
-        && r->m_r.MinY <= m_r.MaxY;
+    return m_v->MinX <= r->m_v->MaxX && r->m_v->MinX <= m_v->MaxX && m_v->MinY <= r->m_v->MaxY
+        && r->m_v->MinY <= m_v->MaxY;
 }
 
 void TRectangle::Move(double dx, double dy)
 {
-    m_r.MinX += dx;
-    m_r.MaxX += dx;
-    m_r.MinY += dy;
-    m_r.MaxY += dy;
+    m_v->MinX += dx;
+    m_v->MaxX += dx;
+    m_v->MinY += dy;
+    m_v->MaxY += dy;
 }
 
 void TRectangle::Grow(double dx, double dy)
@@ -255,13 +271,13 @@ void TRectangle::GrowbyKoef(double koef)
 TRectangle* TRectangle::CreateDuplicate() const
 {
     auto* r = static_cast<TRectangle*>(ClassType().create());
-    r->m_r = m_r;
+    *r->m_v = *m_v;
     return r;
 }
 
 void TRectangle::Assign(TElement* source)
 {
-    if (auto* r = dynamic_cast<TRectangle*>(source)) m_r = r->m_r;
+    if (auto* r = dynamic_cast<TRectangle*>(source)) *m_v = *r->m_v;
 }
 
 int TRectangle::GetSize() const
@@ -284,8 +300,8 @@ void TRectangle::Load(TValueReader& reader, TEntity* index)
 void TRectangle::Save(TValueWriter& writer)
 {
     TElement::Save(writer);
-    writer.WriteFloat(m_r.MinX);
-    writer.WriteFloat(m_r.MinY);
-    writer.WriteFloat(m_r.MaxX);
-    writer.WriteFloat(m_r.MaxY);
+    writer.WriteFloat(m_v->MinX);
+    writer.WriteFloat(m_v->MinY);
+    writer.WriteFloat(m_v->MaxX);
+    writer.WriteFloat(m_v->MaxY);
 }

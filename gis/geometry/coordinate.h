@@ -13,6 +13,16 @@ constexpr double kEmptyRectMin = 1e30;
 constexpr double kEmptyRectMax = -1e30;
 constexpr TDoubleRect kEmptyDoubleRect {kEmptyRectMin, kEmptyRectMin, kEmptyRectMax, kEmptyRectMax};
 
+// Grows a rectangle's values to include the point (the empty rectangle
+// becomes the point).
+inline void UpdateRectByXY(TDoubleRect& r, double x, double y)
+{
+    if (x < r.MinX) r.MinX = x;
+    if (x > r.MaxX) r.MaxX = x;
+    if (y < r.MinY) r.MinY = y;
+    if (y > r.MaxY) r.MaxY = y;
+}
+
 // An abstract coordinate: X, Y and Z read -1 and ignore writes here. CS is
 // a one-byte tag copied with the coordinate and not interpreted.
 class TCoordinate : public TElement {
@@ -91,22 +101,28 @@ class TBoundCoordinate : public T2DCoordinate {
     KAVRA_CLASS(TBoundCoordinate, T2DCoordinate)
 public:
     TBoundCoordinate() = default;
-    explicit TBoundCoordinate(double* xy) : m_xy(xy) { }
-    double GetX() const override { return m_xy ? m_xy[0] : 0; }
-    double GetY() const override { return m_xy ? m_xy[1] : 0; }
+    TBoundCoordinate(double* x, double* y) : m_px(x), m_py(y) { }
+    double GetX() const override { return m_px ? *m_px : 0; }
+    double GetY() const override { return m_py ? *m_py : 0; }
     void SetX(double x) override
     {
-        if (m_xy) m_xy[0] = x;
+        if (m_px) *m_px = x;
     }
     void SetY(double y) override
     {
-        if (m_xy) m_xy[1] = y;
+        if (m_py) *m_py = y;
     }
     TCoordinate* CreateDuplicate() const override;
     TElement* CreateEnvelope() override { return CreateDuplicate(); }
+    void Rebind(double* x, double* y)
+    {
+        m_px = x;
+        m_py = y;
+    }
 
 private:
-    double* m_xy = nullptr;
+    double* m_px = nullptr;
+    double* m_py = nullptr;
 };
 
 // An axis-aligned rectangle. The corners are kept as values; Min and Max
@@ -118,7 +134,7 @@ public:
     // Starts empty.
     TRectangle() = default;
     // Takes the four values as they are (no sorting, no check).
-    explicit TRectangle(const TDoubleRect& r) : m_r(r) { }
+    explicit TRectangle(const TDoubleRect& r) : m_own(r) { }
     ~TRectangle() override;
     static TRectangle* CreateDoubleRect(const TDoubleRect& r) { return new TRectangle(r); }
 
@@ -130,35 +146,29 @@ public:
     void SetMin(TCoordinate* corner);
     void SetMax(TCoordinate* corner);
 
-    double MinX() const { return m_r.MinX; }
-    double MinY() const { return m_r.MinY; }
-    double MaxX() const { return m_r.MaxX; }
-    double MaxY() const { return m_r.MaxY; }
-    void SetMinX(double v) { m_r.MinX = v; }
-    void SetMinY(double v) { m_r.MinY = v; }
-    void SetMaxX(double v) { m_r.MaxX = v; }
-    void SetMaxY(double v) { m_r.MaxY = v; }
-    double Width() const { return m_r.MaxX - m_r.MinX; }
-    double Height() const { return m_r.MaxY - m_r.MinY; }
+    double MinX() const { return m_v->MinX; }
+    double MinY() const { return m_v->MinY; }
+    double MaxX() const { return m_v->MaxX; }
+    double MaxY() const { return m_v->MaxY; }
+    void SetMinX(double v) { m_v->MinX = v; }
+    void SetMinY(double v) { m_v->MinY = v; }
+    void SetMaxX(double v) { m_v->MaxX = v; }
+    void SetMaxY(double v) { m_v->MaxY = v; }
+    double Width() const { return m_v->MaxX - m_v->MinX; }
+    double Height() const { return m_v->MaxY - m_v->MinY; }
     // Keep the lower-left corner.
-    void SetWidth(double w) { m_r.MaxX = m_r.MinX + w; }
-    void SetHeight(double h) { m_r.MaxY = m_r.MinY + h; }
+    void SetWidth(double w) { m_v->MaxX = m_v->MinX + w; }
+    void SetHeight(double h) { m_v->MaxY = m_v->MinY + h; }
     double Dimension() const;
     TDoubleCoord CenterCoord() const;
-    const TDoubleRect& DoubleRect() const { return m_r; }
-    void SetDoubleRect(const TDoubleRect& r) { m_r = r; }
+    const TDoubleRect& DoubleRect() const { return *m_v; }
+    void SetDoubleRect(const TDoubleRect& r) { *m_v = r; }
     // Grown by 10 model units on every side (areas to redraw).
     TDoubleRect AsDoubleRect() const;
 
-    void Reset() { m_r = kEmptyDoubleRect; }
+    void Reset() { *m_v = kEmptyDoubleRect; }
     void Sort();
-    void UpdateByXY(double x, double y)
-    {
-        if (x < m_r.MinX) m_r.MinX = x;
-        if (x > m_r.MaxX) m_r.MaxX = x;
-        if (y < m_r.MinY) m_r.MinY = y;
-        if (y > m_r.MaxY) m_r.MaxY = y;
-    }
+    void UpdateByXY(double x, double y) { UpdateRectByXY(*m_v, x, y); }
     void UpdateByCoordinate(const TCoordinate* c);
     // Only a valid rectangle widens this one.
     void UpdateByRectangle(const TRectangle* r);
@@ -176,6 +186,14 @@ public:
     // Scales both sides by the factor about the centre.
     void GrowbyKoef(double koef);
 
+    // A rectangle bound to values another element keeps (a rect entity's
+    // rectangle): it reads and writes them. Binding takes the rectangle's
+    // own values there first.
+    bool IsBound() const { return m_v != &m_own; }
+    void BindTo(TDoubleRect* values);
+    // Back to values of its own (a copy of the bound ones).
+    void Unbind();
+
     virtual TRectangle* CreateDuplicate() const;
     TElement* CreateEnvelope() override { return CreateDuplicate(); }
     // Copies the values of another rectangle; anything else is ignored.
@@ -186,7 +204,8 @@ public:
     void Save(TValueWriter& writer) override;
 
 private:
-    TDoubleRect m_r = kEmptyDoubleRect;
+    TDoubleRect m_own = kEmptyDoubleRect;
+    TDoubleRect* m_v = &m_own;  // the values: its own, or those of the holder it is bound to
     TBoundCoordinate* m_min = nullptr;
     TBoundCoordinate* m_max = nullptr;
 };

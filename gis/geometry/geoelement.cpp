@@ -118,14 +118,15 @@ void TGeometryElement::AddGeometry(TGeometry* value)
 {
     TGeometry* current = GetGeometry();
     TElementClass multiClass = MultiElementClass();
-    if (!current || !GetMultiElement() || !multiClass) {
+    // A class that is no shape cannot hold shapes: the element merges none.
+    if (!current || !GetMultiElement() || !multiClass
+        || !multiClass->InheritsFrom(&TGeometry::StaticClass())) {
         SetGeometry(value);
         return;
     }
-    auto* multi = dynamic_cast<TGeometry*>(current);
+    TGeometry* multi = current;
     if (!current->InheritsFrom(multiClass)) {
-        multi = dynamic_cast<TGeometry*>(multiClass->create());
-        if (!multi) return;
+        multi = static_cast<TGeometry*>(multiClass->create());
         multi->AddAndUpdateRect(current);
         multi->SetAbsRefX(current->AbsRefX());
         multi->SetAbsRefY(current->AbsRefY());

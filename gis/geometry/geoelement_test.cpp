@@ -147,7 +147,8 @@ class TTestMultiLineElement : public TGeometryElement {
     KAVRA_CLASS(TTestMultiLineElement, TGeometryElement)
 public:
     bool GetMultiElement() override { return true; }
-    TElementClass MultiElementClass() override { return &TMultiPolyLineElement::StaticClass(); }
+    TElementClass MultiElementClass() override { return multiClass; }
+    TElementClass multiClass = &TMultiPolyLineElement::StaticClass();
 };
 KAVRA_IMPLEMENT(TTestMultiLineElement, "GeometryTest")
 
@@ -177,6 +178,15 @@ TEST_F(MapObjects, AMultiElementMergesAddedShapesIntoItsMultiGeometry)
     EXPECT_EQ(multi->Count(), 3);
     EXPECT_EQ(multi->Get(2), third);
     EXPECT_EQ(e.MaxX(), 5);
+
+    // A multi-geometry class that is no shape: the added shape replaces.
+    TTestMultiLineElement odd;
+    odd.multiClass = &TStringEntity::StaticClass();
+    odd.AddGeometry(NewLine({{0, 0}, {1, 0}}));
+    TPolyLineElement* replacing = NewLine({{1, 0}, {1, 1}});
+    odd.AddGeometry(replacing);
+    EXPECT_EQ(odd.GetGeometry(), replacing);
+    EXPECT_EQ(odd.Count(), 1);
 }
 
 TEST_F(MapObjects, AttributesAnswerNamesTheElementDoesNotHaveOrLeavesEmpty)
@@ -293,6 +303,25 @@ TEST_F(MapObjects, ACloneNobodyTakesIsNotLeftBehindAndAFreedElementGetsNothing)
     EXPECT_EQ(piece->GetOwnersCount(), 1);
 }
 
+TEST_F(MapObjects, ALayerFindsBareShapesAndMapObjectsByTheirExactUUID)
+{
+    TPolyLineCollection layer;
+    TPolyLineElement* bare = NewLine({{0, 0}, {1, 1}});
+    bare->SetUUID("{AB}");
+    layer.AddElement(bare);
+    auto* e = new TGeometryElement();
+    e->SetUUID("{CD}");
+    TPolyLineElement* shape = NewLine({{2, 2}, {3, 3}});
+    shape->SetUUID("{EF}");  // the element's shape is no child of the layer
+    e->SetGeometry(shape);
+    layer.AddElement(e);
+    EXPECT_EQ(layer.FindElementByUUID("{AB}"), bare);
+    EXPECT_EQ(layer.FindElementByUUID("{CD}"), e);
+    EXPECT_EQ(layer.FindElementByUUID("{cd}"), nullptr);
+    EXPECT_EQ(layer.FindElementByUUID("{EF}"), nullptr);
+    EXPECT_EQ(layer.FindElementByUUID(QString()), nullptr);
+}
+
 struct FormatCase {
     const char* file;
     bool oldFormat;
@@ -357,6 +386,52 @@ TEST_P(MapObjectFiles, ElementsWithAndWithoutShapeSurviveSaveAndLoad)
         EXPECT_DOUBLE_EQ(wo->AbsRefX(), 2);
     }
     EXPECT_EQ(r->FindElementByUUID(with->UUID()), GetParam().oldFormat ? nullptr : w);
+}
+
+// The model-file writer checks every published property it writes (both
+// read and write, element-valued ones of an element class) and complains
+// in the protocol: none of the map's classes gives it cause.
+TEST_P(MapObjectFiles, TheWriterHasNothingToSayAboutTheMapsClasses)
+{
+    ASSERT_TRUE(dir.isValid());
+    QStringList protocol;
+    SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
+        auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+        if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+        handled = true;
+        delete w.lParam;
+    });
+    TComplicatedGECollection root;
+    root.AddDeletedUUID("{X}");
+    TComplicatedGECollection* sub = root.GetLayer("PLOCHY");
+    auto* layer = new TAreaCollection();
+    sub->AddElement(layer);
+    layer->AddDeletedUUID("{Y}");
+    auto* e = new TPropertyGeometryElement();
+    layer->AddElement(e);
+    e->SetProperties(Attributes({{"Porost", "1"}}));
+    auto* area = new TPolyLineAreaElement();
+    area->AddPolyLine(NewLine({{0, 0}, {1, 0}, {1, 1}, {0, 0}}), true);
+    auto* hole = new TAreaElement();
+    hole->SetCoords({{0.5, 0.2}, {0.6, 0.2}, {0.6, 0.3}});
+    area->AddHole(hole);
+    e->SetGeometry(area);
+    auto* multi = new TGeometryElement();
+    layer->AddElement(multi);
+    auto* parts = new TMultiAreaElement();
+    parts->AddAndUpdateRect(new TAreaElement());
+    multi->SetGeometry(parts);
+    auto* line = new TGeometryElement();
+    layer->AddElement(line);
+    auto* chain = new TMultiPolyLineElement();
+    chain->AddPolyLine(NewLine({{0, 0}, {2, 2}}), false);
+    line->SetGeometry(chain);
+    Save(&root, dir.filePath(GetParam().file));
+    std::unique_ptr<TElement> loaded(LoadElementFile(dir.filePath(GetParam().file)));
+    ASSERT_NE(loaded, nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(protocol.isEmpty()) << protocol.join('\n').toStdString();
+    world->Install();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, MapObjectFiles,

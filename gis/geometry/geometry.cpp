@@ -1,5 +1,6 @@
 #include "gis/geometry/geometry.h"
 
+#include "gis/geometry/planegeo.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QUuid>
@@ -10,58 +11,6 @@
 
 namespace {
 const char* const kUnit = "Geometry";
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// The direction of a vector in (0, 2π]: the positive X axis and the zero
-// vector give 2π.
-double DirectionOf(double dx, double dy)
-{
-    if (dx == 0) {
-        if (dy > 0) return std::numbers::pi / 2;
-        if (dy < 0) return 3 * std::numbers::pi / 2;
-        return kTwoPi;
-    }
-    double a = std::atan(dy / dx) + (dx < 0 ? std::numbers::pi : kTwoPi);
-    if (a > kTwoPi) a -= kTwoPi;
-    return a;
-}
-
-bool WithinTolerance(double x1, double y1, double x2, double y2, double tolerance)
-{
-    const double dx = std::abs(x1 - x2);
-    const double dy = std::abs(y1 - y2);
-    return dx <= tolerance && dy <= tolerance && std::hypot(dx, dy) <= tolerance;
-}
-
-// Inside the segment's box or closer than 1e-4 to it.
-bool InSegmentBox(double x, double y, double x1, double y1, double x2, double y2)
-{
-    constexpr double kBox = 1e-4;
-    return std::min(x1, x2) - kBox < x && x < std::max(x1, x2) + kBox && std::min(y1, y2) - kBox < y
-        && y < std::max(y1, y2) + kBox;
-}
-
-// The foot of the perpendicular from (x, y) to the segment's line, whether
-// it lies in the segment's box, and its distance from (x, y).
-bool FootOnSegment(double x, double y, TDoubleCoord a, TDoubleCoord b, double& distance)
-{
-    double fx = 0;
-    double fy = 0;
-    if (std::abs(b.X - a.X) < 1e-9) {
-        fx = a.X;
-        fy = y;
-    } else if (std::abs(b.Y - a.Y) < 1e-9) {
-        fx = x;
-        fy = a.Y;
-    } else {
-        const double k = (b.Y - a.Y) / (b.X - a.X);
-        const double m = -1 / k;
-        fx = (a.Y - y + m * x - k * a.X) / (m - k);
-        fy = (a.X - x - k * y + m * a.Y) / (m - k);
-    }
-    distance = std::hypot(fx - x, fy - y);
-    return InSegmentBox(fx, fy, a.X, a.Y, b.X, b.Y);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- TGeometry
@@ -80,9 +29,42 @@ void TGeometry::DescribeClass(TClassBuilder<TGeometry>& b)
     b.prop("GIndex", &TGeometry::GIndex, &TGeometry::SetGIndex);
 }
 
-void TGeometry::CreateUUID() { m_uuid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+TGeometry::TIdentity& TGeometry::Identity()
+{
+    if (!m_identity) m_identity = std::make_unique<TIdentity>();
+    return *m_identity;
+}
 
-QString TGeometry::TimeStampString() const { return DateTimeToText(m_timeStamp); }
+namespace {
+const QString& NoText()
+{
+    static const QString none;
+    return none;
+}
+}  // namespace
+
+void TGeometry::CreateUUID() { Identity().uuid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+const QString& TGeometry::UUID() const { return m_identity ? m_identity->uuid : NoText(); }
+
+void TGeometry::SetUUID(const QString& v)
+{
+    if (m_identity || !v.isEmpty()) Identity().uuid = v;
+}
+
+const QString& TGeometry::UID() const { return m_identity ? m_identity->uid : NoText(); }
+
+void TGeometry::SetUID(const QString& v)
+{
+    if (m_identity || !v.isEmpty()) Identity().uid = v;
+}
+
+void TGeometry::SetTimeStamp(double v)
+{
+    if (m_identity || v != 0) Identity().timeStamp = v;
+}
+
+QString TGeometry::TimeStampString() const { return DateTimeToText(TimeStamp()); }
 
 void TGeometry::on_tm_DivideGeometry(TKavraMessage*) { }
 
@@ -112,6 +94,8 @@ bool TGeometry::IsHit(TCoordinate* coordEl, double tolerance)
 {
     return coordEl && IsHitByXY(coordEl->GetX(), coordEl->GetY(), tolerance);
 }
+
+int TGeometry::GetSize() const { return TRectEntity::GetSize() + (m_identity ? int(sizeof(TIdentity)) : 0); }
 
 bool TGeometry::IsHitByXY(double x, double y, double tolerance)
 {
@@ -160,6 +144,17 @@ void TPolyElement::DescribeClass(TClassBuilder<TPolyElement>& b)
 
 // ---- the two forms
 
+namespace {
+// Frees the vertex elements taken out of a shape's list; a vertex listed
+// twice is freed once.
+void FreeVertexElements(std::vector<TElement*>& freed)
+{
+    std::sort(freed.begin(), freed.end());
+    freed.erase(std::unique(freed.begin(), freed.end()), freed.end());
+    for (TElement* e : freed) delete e;
+}
+}  // namespace
+
 void TPolyElement::ExpandVertices()
 {
     if (m_elementForm) return;
@@ -207,7 +202,7 @@ bool TPolyElement::CompactVertices()
         TSuperList& nl = list();
         for (TElement* e : others) nl.Add(e);
     }
-    for (TElement* e : freed) delete e;
+    FreeVertexElements(freed);
     m_coords = std::move(coords);
     m_elementForm = false;
     return true;
@@ -292,7 +287,7 @@ void TPolyElement::SetCoords(std::vector<TDoubleCoord> coords)
             TSuperList& nl = list();
             for (TElement* e : others) nl.Add(e);
         }
-        for (TElement* e : freed) delete e;
+        FreeVertexElements(freed);
         m_elementForm = false;
     }
     m_coords = std::move(coords);
@@ -313,9 +308,9 @@ TDoubleCoord TPolyElement::GetOrientedCoord(int i, bool aBegin)
 
 void TPolyElement::RecalculateRect()
 {
-    TRectangle* r = GetRect();
-    r->Reset();
-    for (const TDoubleCoord& c : CoordsView()) r->UpdateByXY(c.X, c.Y);
+    TDoubleRect r = kEmptyDoubleRect;
+    for (const TDoubleCoord& c : CoordsView()) UpdateRectByXY(r, c.X, c.Y);
+    RectValues() = r;
 }
 
 // ---- vertices as elements
@@ -381,7 +376,7 @@ double TPolyElement::GetSubAreaValue(bool fromBegin) { return TrapezoidSum(Coord
 void TPolyElement::GivePointPropsForLength(double length, double& x, double& y, double& angle)
 {
     x = y = angle = 0;
-    const std::vector<TDoubleCoord> v(CoordsView().begin(), CoordsView().end());
+    const std::span<const TDoubleCoord> v = CoordsView();
     if (v.empty()) return;
     double total = 0;
     for (size_t i = 1; i < v.size(); ++i) total += std::hypot(v[i].X - v[i - 1].X, v[i].Y - v[i - 1].Y);
@@ -396,15 +391,8 @@ void TPolyElement::GivePointPropsForLength(double length, double& x, double& y, 
         const TDoubleCoord b = v[i];
         const double d = std::hypot(b.X - a.X, b.Y - a.Y);
         if (length < sum + d) {
-            const double along = length - sum;
-            if (d > 0 && d > along) {
-                x = a.X + (b.X - a.X) * along / d;
-                y = a.Y + (b.Y - a.Y) * along / d;
-            } else {
-                x = b.X;
-                y = b.Y;
-            }
-            angle = DirectionOf(b.X - a.X, b.Y - a.Y) + std::numbers::pi / 2;
+            GivePointTowards(x, y, a.X, a.Y, b.X, b.Y, length - sum, 0);
+            angle = AngleOfVector(b.X - a.X, b.Y - a.Y) + std::numbers::pi / 2;
             return;
         }
         sum += d;
@@ -551,8 +539,8 @@ void TPolyElement::Update()
         return;
     }
     if (!m_coords.empty()) {
-        TRectangle* r = GetRect();
-        for (const TDoubleCoord& c : m_coords) r->UpdateByXY(c.X, c.Y);
+        TDoubleRect& r = RectValues();
+        for (const TDoubleCoord& c : m_coords) UpdateRectByXY(r, c.X, c.Y);
     }
     if (const TSuperList* l = List()) {
         const std::vector<TElement*> children(l->begin(), l->end());
@@ -560,10 +548,20 @@ void TPolyElement::Update()
     }
 }
 
-void TPolyElement::AfterLoad()
+void TPolyElement::AfterModelFile()
 {
-    TGeometry::AfterLoad();
+    TGeometry::AfterModelFile();
     CompactVertices();
+}
+
+bool TPolyElement::ChildrenLoaded()
+{
+    // Only when the vertices are the only children that are not entities
+    // can the reader be told that every such child is gone.
+    if (const TSuperList* l = List())
+        for (TElement* e : *l)
+            if (e && !dynamic_cast<TEntity*>(e) && !dynamic_cast<TCoordinate*>(e)) return false;
+    return CompactVertices();
 }
 
 // ---------------------------------------------------------------- TPolyLineElement
@@ -574,10 +572,14 @@ bool TPolyLineElement::IsHitByXY(double x, double y, double tolerance)
 {
     const std::span<const TDoubleCoord> v = CoordsView();
     for (const TDoubleCoord& c : v)
-        if (WithinTolerance(x, y, c.X, c.Y, tolerance)) return true;
+        if (PointsAreWithinTolerance(x, y, c.X, c.Y, tolerance)) return true;
     for (size_t i = 1; i < v.size(); ++i) {
+        bool onSegment = false;
+        double fx = 0;
+        double fy = 0;
         double distance = 0;
-        if (FootOnSegment(x, y, v[i - 1], v[i], distance) && distance < tolerance) return true;
+        GiveFootOfPerpendicular(onSegment, fx, fy, x, y, v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y, distance);
+        if (onSegment && distance < tolerance) return true;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include "core/model/messages.h"
 #include "gis/geometry/rectentity.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,14 +25,14 @@ public:
 
     // A new identity: a GUID in braces, upper-case hexadecimal.
     void CreateUUID();
-    const QString& UUID() const { return m_uuid; }
-    void SetUUID(const QString& v) { m_uuid = v; }
+    const QString& UUID() const;
+    void SetUUID(const QString& v);
     // Days since 30 December 1899, local time (NowAsDateTime).
-    double TimeStamp() const { return m_timeStamp; }
-    void SetTimeStamp(double v) { m_timeStamp = v; }
+    double TimeStamp() const { return m_identity ? m_identity->timeStamp : 0; }
+    void SetTimeStamp(double v);
     QString TimeStampString() const;
-    const QString& UID() const { return m_uid; }
-    void SetUID(const QString& v) { m_uid = v; }
+    const QString& UID() const;
+    void SetUID(const QString& v);
     // The processing mark kept in the ID: set while the ID is not -1.
     bool IsDone() const { return ID != -1; }
     void SetIsDone(bool v) { ID = v ? 0 : -1; }
@@ -54,6 +55,7 @@ public:
     // Within the tolerance of the absolute reference point.
     bool IsHit(TCoordinate* coordEl, double tolerance) override;
     bool IsHitByXY(double x, double y, double tolerance) override;
+    int GetSize() const override;
 
 private:
     void SetNewUUID(bool v)
@@ -61,9 +63,15 @@ private:
         if (v) CreateUUID();
     }
 
-    QString m_uuid;
-    QString m_uid;
-    double m_timeStamp = 0;
+    // The identity, made when a part of it is first written: the shapes of
+    // a large layer often have none.
+    struct TIdentity {
+        QString uuid;
+        QString uid;
+        double timeStamp = 0;
+    };
+    TIdentity& Identity();
+    std::unique_ptr<TIdentity> m_identity;
     double m_angle = 0;
     qint32 m_gindex = 0;
 };
@@ -119,7 +127,7 @@ public:
     // Counted from the first vertex (aBegin) or from the last.
     TDoubleCoord GetOrientedCoord(int i, bool aBegin);
     // Empties the rectangle and grows it by every vertex.
-    void RecalculateRect();
+    virtual void RecalculateRect();
 
     // ---- vertices as elements
     // The vertex as an element (the shape turns to element form); none
@@ -169,7 +177,8 @@ public:
     TElement* CreateEnvelope() override;
     int GetSize() const override;
     void Update() override;
-    void AfterLoad() override;
+    void AfterModelFile() override;
+    bool ChildrenLoaded() override;
 
 protected:
     // The vertices of a shape in element form as values.
@@ -179,9 +188,9 @@ protected:
     static double TrapezoidSum(std::span<const TDoubleCoord> v, bool forward, bool closed);
 
 private:
+    bool m_elementForm = false;
     // Compact form: the vertices; element form: a snapshot of them.
     mutable std::vector<TDoubleCoord> m_coords;
-    bool m_elementForm = false;
 };
 
 class TPolyLineElement : public TPolyElement {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -336,6 +337,75 @@ TEST(PolyElement, FreedInEitherFormLeavesNothing)
     EXPECT_EQ(line->Count(), 1);
 }
 
+TEST(PolyElement, AVertexListedTwiceIsFreedOnce)
+{
+    auto line = Line({{0, 0}});
+    auto* v = new T2DCoordinate(4, 4);
+    line->AddElement(v);
+    line->AddElement(v);
+    EXPECT_EQ(line->Count(), 3);
+    EXPECT_TRUE(line->CompactVertices());
+    EXPECT_EQ(Values(*line), (std::vector<TDoubleCoord> {{0, 0}, {4, 4}, {4, 4}}));
+    line->ExpandVertices();
+    auto* w = new T2DCoordinate(1, 1);
+    line->AddElement(w);
+    line->AddElement(w);
+    line->SetCoords({{9, 9}});
+    EXPECT_EQ(line->Count(), 1);
+}
+
+// Model files cut short anywhere load as nothing or as what they hold,
+// never past their end (the vertices' raw blocks of the older format too).
+TEST(PolyElement, TruncatedModelFilesFailCleanly)
+{
+    RegisterAll();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (bool older : {false, true}) {
+        const QString file = dir.filePath(QStringLiteral("whole.kvr"));
+        {
+            TPolyLineString string;
+            auto* line = new TPolyLineElement();
+            line->SetCoords({{-740000, -1050000}, {-740010, -1050020}, {-740100, -1050000}});
+            line->RecalculateRect();
+            string.AddAndUpdateRect(line);
+            if (older) {
+                TSaver saver;
+                saver.SetName(file);
+                saver.SetInput(&string);
+                saver.DoIt();
+            } else {
+                SaveElementFile(&string, file);
+            }
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        HeadlessUi ui;
+        ScopedUi scoped(ui);
+        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            const QString part = dir.filePath(QStringLiteral("part.kvr"));
+            QFile out(part);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(whole.left(cut));
+            out.close();
+            std::unique_ptr<TElement> back(LoadElementFile(part));
+            auto* string = dynamic_cast<TPolyLineString*>(back.get());
+            for (int i = 0; string && i < string->Count(); ++i) {
+                auto* line = dynamic_cast<TPolyLineElement*>(string->Get(i));
+                ASSERT_NE(line, nullptr);
+                EXPECT_LE(line->CoordsCount(), 3);
+            }
+        }
+        std::unique_ptr<TElement> back(LoadElementFile(file));
+        auto* string = dynamic_cast<TPolyLineString*>(back.get());
+        ASSERT_NE(string, nullptr);
+        ASSERT_EQ(string->Count(), 1);
+        EXPECT_EQ(Values(*static_cast<TPolyLineElement*>(string->Get(0))).size(), 3u);
+    }
+}
+
 TEST(PolyElement, AddPolyLineAppendsCopies)
 {
     auto a = Line({{0, 0}, {1, 0}});
@@ -377,6 +447,14 @@ TEST(GeometryString, TakesThePieceOfADividedLine)
         EXPECT_EQ(string.Get(2), piece);
         EXPECT_TRUE(piece->IsMyOwner(&string));
         EXPECT_EQ(string.DoubleRect(), (TDoubleRect {0, -3, 10, 20}));  // unchanged
+
+        // The string shares its lines with a bigger geometry only once
+        // one of them is listed there too.
+        TPolyLineString bigger;
+        EXPECT_TRUE(string.IsIsolatedFrom(&bigger));
+        bigger.AddElement(piece);
+        EXPECT_FALSE(string.IsIsolatedFrom(&bigger));
+        bigger.RemoveElement(piece);
 
         string.ResetAndUpdate();
         EXPECT_EQ(string.DoubleRect(), (TDoubleRect {0, -3, 10, 20}));
@@ -429,9 +507,12 @@ TEST(PolyElement, BothModelFormatsRoundTrip)
             } else {
                 SaveElementFile(&string, file);
             }
-            // The saver met every vertex as an element.
-            EXPECT_FALSE(line->IsCompact());
+            // The writer met every vertex as an element and then let the
+            // shapes have their array back.
+            EXPECT_TRUE(line->IsCompact());
+            EXPECT_EQ(line->List(), nullptr);
             EXPECT_EQ(Values(*line), coords);
+            EXPECT_FALSE(tall->IsCompact());
         }
         std::unique_ptr<TElement> back(LoadElementFile(file));
         auto* string = dynamic_cast<TPolyLineString*>(back.get());

@@ -125,6 +125,8 @@ double TMultiPolyLineElement::Length()
     return length;
 }
 
+void TMultiPolyLineElement::RecalculateRect() { ResetAndUpdate(); }
+
 void TMultiPolyLineElement::AddPolyLine(TPolyElement* aPoly, bool aBegin)
 {
     if (!aPoly) return;
@@ -136,6 +138,15 @@ bool TMultiPolyLineElement::IsHitByXY(double x, double y, double tolerance)
 {
     for (int i = 0; i < Count(); ++i)
         if (auto* part = dynamic_cast<TGeometry*>(Get(i)); part && part->IsHitByXY(x, y, tolerance))
+            return true;
+    return false;
+}
+
+bool TMultiPolyLineElement::IsOverRegionEx(double minX, double minY, double maxX, double maxY)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto* part = dynamic_cast<TGeometry*>(Get(i));
+            part && part->IsOverRegionEx(minX, minY, maxX, maxY))
             return true;
     return false;
 }
@@ -268,6 +279,8 @@ TAreaElement* TMultiAreaElement::GetAreaElement(int index)
 {
     return index >= 0 && index < Count() ? dynamic_cast<TAreaElement*>(Get(index)) : nullptr;
 }
+
+void TMultiAreaElement::RecalculateRect() { ResetAndUpdate(); }
 
 double TMultiAreaElement::Area()
 {

@@ -55,9 +55,14 @@ public:
     std::span<const TDoubleCoord> CoordsView() override;
     // The sum of the parts' lengths.
     double Length() override;
+    // Covers the parts.
+    void RecalculateRect() override;
     // Appends aPoly as the last part with the flag aBegin.
     void AddPolyLine(TPolyElement* aPoly, bool aBegin) override;
     bool IsHitByXY(double x, double y, double tolerance) override;
+    // Some part's segment meets the region (the vertex view along the
+    // chain leaves out the last part's end).
+    bool IsOverRegionEx(double minX, double minY, double maxX, double maxY) override;
     TGeometry* GetSimpleGeometryByXY(double x, double y, double tolerance) override;
     void on_tm_DivideGeometry(TKavraMessage* message) override;
     void RemoveElement(TElement* element) override;
@@ -106,6 +111,8 @@ class TMultiAreaElement : public TAreaElement {
     KAVRA_CLASS(TMultiAreaElement, TAreaElement)
 public:
     TAreaElement* GetAreaElement(int index);
+    // Covers the parts (a multi-area has no vertices of its own).
+    void RecalculateRect() override;
 
     // The sums of the parts.
     double Area() override;

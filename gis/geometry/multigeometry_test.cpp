@@ -199,6 +199,11 @@ TEST(MultiPolyLine, LengthHitsAndTheHitPart)
     EXPECT_EQ(multi.GetSimpleGeometryByXY(3, 7, 0.5), second);
     EXPECT_EQ(multi.GetSimpleGeometryByXY(20, 7, 0.5), nullptr);
     EXPECT_EQ(multi.DoubleRect(), (TDoubleRect {0, 0, 3, 10}));
+    multi.RecalculateRect();  // over the parts, the last one's end included
+    EXPECT_EQ(multi.DoubleRect(), (TDoubleRect {0, 0, 3, 10}));
+    // Only the second part's end reaches this box.
+    EXPECT_TRUE(multi.IsOverRegionEx(2, 9, 4, 11));
+    EXPECT_FALSE(multi.IsOverRegionEx(-5, 8, -1, 11));
     multi.SetLinesOriginesHex("02");
     EXPECT_FALSE(multi.GetOrigin(0));
     EXPECT_TRUE(multi.GetOrigin(1));
@@ -217,6 +222,8 @@ TEST(MultiArea, SumsOfThePartsAndTheHitPart)
     multi.AddAndUpdateRect(left);
     multi.AddAndUpdateRect(right);
     EXPECT_DOUBLE_EQ(multi.Area(), 125);
+    multi.RecalculateRect();
+    EXPECT_EQ(multi.DoubleRect(), (TDoubleRect {0, 0, 25, 10}));
     EXPECT_DOUBLE_EQ(multi.GetFixedArea(), 0.0125);
     EXPECT_EQ(multi.GetFixedAreaIndex(), 2);
     EXPECT_TRUE(multi.GetSameFAI());

@@ -72,16 +72,29 @@ TRectEntity::~TRectEntity()
 TRectangle* TRectEntity::GetRect()
 {
     TRectEntity* h = RectHolder();
-    if (!h->m_rect) h->m_rect = new TRectangle();
+    if (!h->m_rect) {
+        auto* r = new TRectangle(h->m_r);
+        r->BindTo(&h->m_r);
+        h->m_rect = r;
+    }
     return h->m_rect;
 }
 
 void TRectEntity::SetRect(TRectangle* aRect)
 {
     TRectEntity* h = RectHolder();
-    if (aRect == h->m_rect) return;
+    if (aRect && aRect == h->m_rect) return;
+    if (!aRect) {
+        h->m_r = kEmptyDoubleRect;
+        return;
+    }
+    if (aRect->IsBound()) {
+        h->m_r = aRect->DoubleRect();
+        return;
+    }
     delete h->m_rect;
     h->m_rect = aRect;
+    aRect->BindTo(&h->m_r);
 }
 
 void TRectEntity::SetByDoubleRect(const TDoubleRect& r)
@@ -92,10 +105,10 @@ void TRectEntity::SetByDoubleRect(const TDoubleRect& r)
     SetMaxY(r.MaxY);
 }
 
-void TRectEntity::SetMinX(double v) { GetRect()->SetMinX(v); }
-void TRectEntity::SetMinY(double v) { GetRect()->SetMinY(v); }
-void TRectEntity::SetMaxX(double v) { GetRect()->SetMaxX(v); }
-void TRectEntity::SetMaxY(double v) { GetRect()->SetMaxY(v); }
+void TRectEntity::SetMinX(double v) { RectValues().MinX = v; }
+void TRectEntity::SetMinY(double v) { RectValues().MinY = v; }
+void TRectEntity::SetMaxX(double v) { RectValues().MaxX = v; }
+void TRectEntity::SetMaxY(double v) { RectValues().MaxY = v; }
 
 double TRectEntity::Width() const
 {
@@ -117,14 +130,16 @@ double TRectEntity::Height() const
 void TRectEntity::SetWidth(double w)
 {
     const double ref = AbsRefX();
-    GetRect()->SetWidth(w == kNoSize ? 0 : w);
+    TDoubleRect& r = RectValues();
+    r.MaxX = r.MinX + (w == kNoSize ? 0 : w);
     SetAbsRefX(ref);
 }
 
 void TRectEntity::SetHeight(double h)
 {
     const double ref = AbsRefY();
-    GetRect()->SetHeight(h == kNoSize ? 0 : h);
+    TDoubleRect& r = RectValues();
+    r.MaxY = r.MinY + (h == kNoSize ? 0 : h);
     SetAbsRefY(ref);
 }
 
@@ -146,12 +161,19 @@ double TRectEntity::GetMaxLength() const
     return std::max(r.MaxX - r.MinX, r.MaxY - r.MinY);
 }
 
-void TRectEntity::Move(double dx, double dy) { GetRect()->Move(dx, dy); }
+void TRectEntity::Move(double dx, double dy)
+{
+    TDoubleRect& r = RectValues();
+    r.MinX += dx;
+    r.MaxX += dx;
+    r.MinY += dy;
+    r.MaxY += dy;
+}
 
 TCoordinate* TRectEntity::GetRefCoordinate()
 {
     TRectEntity* h = RectHolder();
-    if (!h->m_refCoord) h->m_refCoord = new TBoundCoordinate(h->m_relRef);
+    if (!h->m_refCoord) h->m_refCoord = new TBoundCoordinate(&h->m_relRef[0], &h->m_relRef[1]);
     return h->m_refCoord;
 }
 
@@ -293,10 +315,13 @@ void TRectEntity::UpdateRect(TElement* aElement)
 {
     if (!aElement) return;
     if (auto* c = dynamic_cast<TCoordinate*>(aElement)) {
-        GetRect()->UpdateByXY(c->GetX(), c->GetY());
+        UpdateRectByXY(RectValues(), c->GetX(), c->GetY());
     } else if (auto* r = dynamic_cast<TRectEntity*>(aElement)) {
         const TDoubleRect d = r->DoubleRect();
-        if (TRectangle::IsValid(d)) GetRect()->UpdateByDoubleRect(d);
+        if (TRectangle::IsValid(d)) {
+            UpdateRectByXY(RectValues(), d.MinX, d.MinY);
+            UpdateRectByXY(RectValues(), d.MaxX, d.MaxY);
+        }
     }
 }
 
@@ -314,7 +339,7 @@ void TRectEntity::Update()
 
 void TRectEntity::ResetAndUpdate()
 {
-    GetRect()->Reset();
+    RectValues() = kEmptyDoubleRect;
     Update();
 }
 
@@ -323,7 +348,7 @@ void TRectEntity::SetUpdateNoReset(bool v)
     if (v)
         Update();
     else
-        GetRect()->Reset();
+        RectValues() = kEmptyDoubleRect;
 }
 
 bool TRectEntity::PointIsInside(double x, double y) const
@@ -377,7 +402,7 @@ void TRectEntity::Assign(TElement* source)
     if (!s || s == this) return;
     m_index = s->m_index;
     const TRectEntity* sh = s->RectHolder();
-    SetRect(sh->m_rect ? sh->m_rect->CreateDuplicate() : nullptr);
+    RectHolder()->m_r = sh->m_r;
 }
 
 TElement* TRectEntity::CreateEnvelope()
@@ -385,7 +410,7 @@ TElement* TRectEntity::CreateEnvelope()
     TElement* env = TOwnerEntity::CreateEnvelope();
     if (auto* r = dynamic_cast<TRectEntity*>(env)) {
         const TRectEntity* h = RectHolder();
-        r->SetRect(h->m_rect ? h->m_rect->CreateDuplicate() : nullptr);
+        r->RectHolder()->m_r = h->m_r;
     }
     return env;
 }
@@ -468,7 +493,7 @@ void TPathRectInfoElement::DescribeClass(TClassBuilder<TPathRectInfoElement>& b)
 
 void TPathRectInfoElement::Reset()
 {
-    GetRect()->Reset();
+    RectValues() = kEmptyDoubleRect;
     A = L = P = T = R = false;
 }
 

@@ -22,15 +22,16 @@ public:
 
     // The rectangle as a value, without making anything: the empty values
     // while there is no rectangle yet.
-    TDoubleRect DoubleRect() const
-    {
-        const TRectEntity* h = RectHolder();
-        return h->m_rect ? h->m_rect->DoubleRect() : kEmptyDoubleRect;
-    }
-    // The rectangle element, made empty on first access.
+    const TDoubleRect& DoubleRect() const { return RectHolder()->m_r; }
+    // The same values, written in place (no element is made).
+    TDoubleRect& RectValues() { return RectHolder()->m_r; }
+    // The rectangle as an element, made when first asked for; it reads and
+    // writes the entity's values.
     TRectangle* Rect() { return GetRect(); }
     virtual TRectangle* GetRect();
-    // Frees the current rectangle and takes aRect (none: empty again).
+    // aRect becomes the entity's rectangle: its values are taken and it is
+    // bound to the entity (the previous rectangle element is freed). A
+    // rectangle of another entity only gives its values; none empties.
     virtual void SetRect(TRectangle* aRect);
     void SetByDoubleRect(const TDoubleRect& r);
 
@@ -122,7 +123,8 @@ public:
     void Save(TValueWriter& writer) override;
 
 private:
-    TRectangle* m_rect = nullptr;
+    TDoubleRect m_r = kEmptyDoubleRect;
+    TRectangle* m_rect = nullptr;  // the element bound to m_r, once asked for
     TBoundCoordinate* m_refCoord = nullptr;
     double m_relRef[2] = {0, 0};
     qint32 m_index = 0;

@@ -44,6 +44,42 @@ TEST(RectEntity, NewEntityHasNoRectangleUntilWritten)
     EXPECT_EQ(e.Width(), 0.00001);
 }
 
+TEST(RectEntity, RectangleElementShowsTheEntitysValues)
+{
+    TRectEntity e;
+    TRectangle* r = e.Rect();
+    EXPECT_EQ(e.Rect(), r);
+    r->UpdateByXY(1, 2);
+    EXPECT_EQ(e.DoubleRect(), (TDoubleRect {1, 2, 1, 2}));
+    e.Move(1, 1);
+    EXPECT_EQ(r->MinX(), 2);
+    r->Max()->SetY(10);  // a corner of the element writes the entity too
+    EXPECT_EQ(e.MaxY(), 10);
+
+    // A rectangle given to the entity becomes its rectangle.
+    auto* given = new TRectangle({5, 6, 7, 8});
+    e.SetRect(given);
+    EXPECT_EQ(e.DoubleRect(), (TDoubleRect {5, 6, 7, 8}));
+    EXPECT_EQ(e.Rect(), given);
+    given->Move(-5, 0);
+    EXPECT_EQ(e.MinX(), 0);
+    // Another entity's rectangle gives its values and stays with it.
+    TRectEntity other;
+    other.SetRect(e.Rect());
+    EXPECT_EQ(other.DoubleRect(), (TDoubleRect {0, 6, 2, 8}));
+    other.Move(100, 0);
+    EXPECT_EQ(e.MinX(), 0);
+    EXPECT_EQ(other.Rect()->MinX(), 100);
+    e.SetRect(nullptr);
+    EXPECT_FALSE(e.IsValid());
+    EXPECT_EQ(given->DoubleRect(), kEmptyDoubleRect);
+    // A duplicate is free of the entity.
+    std::unique_ptr<TRectangle> dup(other.Rect()->CreateDuplicate());
+    EXPECT_FALSE(dup->IsBound());
+    other.Move(1, 0);
+    EXPECT_EQ(dup->MinX(), 100);
+}
+
 TEST(RectEntity, AnchorsMoveTheBoxAroundTheReferencePoint)
 {
     std::unique_ptr<TRectEntity> e(Box(100, 200, 110, 204));

@@ -1,12 +1,17 @@
 // The line-end cells file each line under the cells of its two ends, cut a
 // full cell into four at its centre and never lose an end.
 #include "core/model/registry.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/index/registration.h"
 #include "gis/index/spacecell.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -126,6 +131,46 @@ TEST(SpaceLineBegEndCell, EndsThatNoDivisionSeparatesAreAllKept)
         EXPECT_LE(leaves, 4 * TSpaceLineBegEndCell::kMaxDepth);
         EXPECT_EQ(cell->MissingCount(), 0);
     }
+}
+
+// A divided index comes back from its model file with its cells, lists and
+// centres, and goes on filing ends where it left off.
+TEST(SpaceLineBegEndCell, AModelFileGivesBackTheCells)
+{
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("cells.kvr"));
+    {
+        auto cell = Cell(0, 0, 100, 100);
+        for (int i = 0; i < 200; ++i) {
+            TPolyLineElement* line = Line({{i * 0.4, 10}, {90, 20 + i * 0.3}});
+            cell->AddLine(line, true);
+            cell->AddLine(line, false);
+        }
+        ASSERT_FALSE(cell->Last());
+        SaveElementFile(cell.get(), file);
+    }
+    std::unique_ptr<TElement> back(LoadElementFile(file));
+    auto* cell = dynamic_cast<TSpaceLineBegEndCell*>(back.get());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->Last());
+    EXPECT_EQ(cell->HX, 50);
+    EXPECT_EQ(cell->HY, 50);
+    EXPECT_EQ(cell->GetCount(), 400);
+    ASSERT_NE(cell->LeftBottom(), nullptr);
+    ASSERT_NE(cell->RightBottom(), nullptr);
+    EXPECT_EQ(cell->LeftBottom()->GetCount() + cell->RightBottom()->GetCount()
+            + cell->RightUpper()->GetCount() + cell->LeftUpper()->GetCount(),
+        400);
+    // Begins at x = 0.4 i: 125 left, 75 right; ends at y = 20 + 0.3 i: 100
+    // below, 100 above.
+    ASSERT_NE(cell->RightBottom()->LineBegins(), nullptr);
+    EXPECT_EQ(cell->RightBottom()->LineBegins()->Count(), 75);
+    EXPECT_EQ(cell->RightBottom()->LineEnds()->Count(), 100);
+    cell->AddLine(Line({{99, 1}, {2, 3}}), true);
+    EXPECT_EQ(cell->RightBottom()->LineBegins()->Count(), 76);
 }
 
 }  // namespace

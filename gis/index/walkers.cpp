@@ -52,6 +52,25 @@ void TProchazecObjektu::DoIt()
     TRecursor::DoIt();
 }
 
+void TProchazecObjektu::GoInside(TElement* element)
+{
+    auto* shape = dynamic_cast<TPolyElement*>(element);
+    if (!shape) {
+        TRecursor::GoInside(element);
+        return;
+    }
+    if (NotInside) return;
+    const TSuperList* list = shape->List();
+    if (!list) return;
+    // The ordinary child list: the vertices of a compact shape are not in
+    // it, and hooks must not change it while it is walked.
+    const std::vector<TElement*> children(list->begin(), list->end());
+    ++Level;
+    for (TElement* child : children)
+        if (child) Visit(child);
+    --Level;
+}
+
 void TProchazecObjektu::GaugeMaxValue(int value)
 {
     m_gaugeMax = value;

@@ -18,6 +18,9 @@ public:
     static void DescribeClass(TClassBuilder<TProchazecObjektu>& b);
     // The walk, with the wait cursor shown until it ends (also by an error).
     void DoIt() override;
+    // A shape's vertices are no children to walk: only the other children
+    // of a shape are entered (its vertices stay in their compact store).
+    void GoInside(TElement* element) override;
 
     // Progress: the maximum and the position (pending messages are processed
     // while progress is shown); the modulo is only kept.

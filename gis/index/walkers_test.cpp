@@ -2,6 +2,7 @@
 // ways lead to it, search lines by rectangle and load the line-end index.
 #include "core/model/messages.h"
 #include "core/registration.h"
+#include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
@@ -86,6 +87,22 @@ TEST_F(Walkers, ALineSearchWithoutRectangleFindsEveryLineOnceWhateverLeadsToIt)
     EXPECT_EQ(found->DoubleRect(), (TDoubleRect {0, 0, 900, 900}));
     EXPECT_GT(search.PocetLinii(), 3);  // every way to a line counts
     EXPECT_EQ(progressStarts, 0);
+}
+
+TEST_F(Walkers, TheWalkFindsLinesInsideShapesWithoutMakingTheirVerticesElements)
+{
+    TOwnerEntity layer;
+    auto* shape = new TPolyElement();  // a shape that holds a line among its children
+    for (int i = 0; i < 1000; ++i) shape->AddXY(i, i % 7);
+    TPolyLineElement* inner = Line({{0, 0}, {5, 5}});
+    shape->TEntity::AddElement(inner);
+    layer.AddElement(shape);
+    ASSERT_TRUE(shape->IsCompact());
+    THledacLinii search;
+    search.SetInput(&layer);
+    search.DoIt();
+    EXPECT_EQ(Children(search.NalezeneLinie()), std::set<TElement*> {inner});
+    EXPECT_TRUE(shape->IsCompact());
 }
 
 TEST_F(Walkers, ALineTouchingTheSearchRectangleIsTakenIntoTheGivenOutput)
