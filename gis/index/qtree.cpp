@@ -239,6 +239,7 @@ std::uint32_t TQTree::SlotFor(TElement* element)
             if (en.element(k) == element) return en.slot(k);
     }
     top->m_marks.push_back(0);
+    assert(top->m_marks.size() <= TQTreeEntries::kSlotMask);
     return std::uint32_t(top->m_marks.size() - 1);
 }
 
@@ -321,10 +322,14 @@ void TQTreeEntries::clear()
 
 void TQTreeEntries::swap(TQTreeEntries& other)
 {
-    m_changed = other.m_changed = true;
     m_elements.swap(other.m_elements);
     m_boxes.swap(other.m_boxes);
     m_slots.swap(other.m_slots);
+    // The groups go along, so that a leaf that becomes a node keeps none.
+    m_alone.swap(other.m_alone);
+    m_shared.swap(other.m_shared);
+    m_apart.swap(other.m_apart);
+    std::swap(m_changed, other.m_changed);
 }
 
 void TQTree::Insert(TInsert& ins)
@@ -371,7 +376,7 @@ void TQTree::Split()
     TQTreeEntries entries;
     entries.swap(m_entries);
     std::vector<bool> landed(size_t(entries.size()), false);
-    int lost = 0;
+    std::vector<bool> failed(size_t(entries.size()), false);
     for (int i = 0; i < entries.size(); ++i) {
         SlotScope scope(entries.slot(i));
         const TDoubleRect& box = entries.box(i);
@@ -380,29 +385,40 @@ void TQTree::Split()
                 if (kid->IsOverRectangle(box) && kid->AddElementIfOver(entries.element(i), box))
                     landed[size_t(i)] = true;
             } catch (const std::exception&) {
-                ++lost;
+                failed[size_t(i)] = true;
             }
         }
-        if (!landed[size_t(i)]) ++lost;
     }
     // The leaf lets go of its elements. One that landed in no child goes as
     // FreeAll would let it go: freed when this leaf was its only owner.
     Clear();
+    TQTree* top = Top();
+    int lost = 0;
     std::vector<TElement*> released;
     for (int i = 0; i < entries.size(); ++i) {
         TElement* e = entries.element(i);
         if (landed[size_t(i)]) {
             e->RemoveOwner(this);
-        } else if (std::find(released.begin(), released.end(), e) == released.end()) {
-            released.push_back(e);
-            if (e->IsPossibleToFree())
-                delete e;
-            else
-                e->RemoveOwner(this);
+            lost += failed[size_t(i)];
+            continue;
         }
+        if (std::find(released.begin(), released.end(), e) != released.end()) continue;
+        released.push_back(e);
+        // Not over any child (a shape that shrank away from this leaf): the
+        // tree misses it unless other leaves hold it.
+        bool elsewhere = false;
+        for (int k = 0; k < e->GetOwnersCount() && !elsewhere; ++k) {
+            auto* leaf = dynamic_cast<TQTree*>(e->GetOwnerEntity(k));
+            elsewhere = leaf && leaf != this && leaf->Top() == top;
+        }
+        if (failed[size_t(i)] || !elsewhere) ++lost;
+        if (e->IsPossibleToFree())
+            delete e;
+        else
+            e->RemoveOwner(this);
     }
     for (TQTree* kid : kids) AttachKid(kid);
-    if (lost) Top()->m_missing += lost;
+    if (lost) top->m_missing += lost;
 }
 
 void TQTree::RefreshBoxes()
@@ -601,7 +617,7 @@ void TQTree::Collect(TQuery& q)
 void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
-    const TElement* const* elements = m_entries.elements();
+    TElement* const* elements = m_entries.elements();
     const TDoubleRect& w = q.w;
     // A box inside the open square touches no other leaf: no other leaf
     // holds the element, and it needs no mark. In a leaf that lies in the
@@ -620,22 +636,21 @@ void TQTree::CollectLeaf(TQuery& q)
             const std::uint32_t slot = m_entries.slot(i);
             if (q.marks[slot] == q.epoch) continue;
             q.marks[slot] = q.epoch;
-            q.out->push_back(const_cast<TElement*>(elements[i]));
+            q.out->push_back(elements[i]);
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
         const std::uint32_t bits = m_entries.slotBits(i);
         if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
-            if (within || BoxesTouch(m_entries.box(i), w))
-                q.out->push_back(const_cast<TElement*>(elements[i]));
+            if (within || BoxesTouch(m_entries.box(i), w)) q.out->push_back(elements[i]);
             continue;
         }
         if (!BoxesTouch(m_entries.box(i), w)) continue;
         const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
         if (q.marks[slot] == q.epoch) continue;
         q.marks[slot] = q.epoch;
-        q.out->push_back(const_cast<TElement*>(elements[i]));
+        q.out->push_back(elements[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 // ways lead to it, search lines by rectangle and load the line-end index.
 #include "core/model/messages.h"
 #include "core/registration.h"
+#include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/index/qtree.h"
@@ -185,6 +186,48 @@ TEST_F(Walkers, AnExtentWithoutRectangleBuildsNoIndex)
     loader.DoIt();
     EXPECT_EQ(loader.Output(), &before);
     EXPECT_EQ(loader.QTree(), nullptr);
+}
+
+TAreaElement* Square(double x, double y, double side)
+{
+    auto* area = new TAreaElement();
+    for (TDoubleCoord p : {TDoubleCoord {x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}})
+        area->AddXY(p.X, p.Y);
+    area->RecalculateRect();
+    return area;
+}
+
+TEST_F(Walkers, AnAreaSearchTakesHolesOnlyWhenAskedTo)
+{
+    TOwnerEntity layer;
+    TAreaElement* outer = Square(0, 0, 100);
+    TAreaElement* hole = Square(40, 40, 10);
+    outer->AddHole(hole);
+    TAreaElement* far = Square(500, 500, 10);
+    layer.AddElement(outer);
+    layer.AddElement(far);
+    for (bool includeHoles : {false, true}) {
+        SCOPED_TRACE(includeHoles);
+        THledacPloch search;
+        search.SetPropertyBooleanByName(QStringLiteral("IncludeHoles"), includeHoles);
+        search.SetInput(&layer);
+        search.SetRect(0, 0, 100, 100);
+        search.DoIt();
+        auto* found = dynamic_cast<TAreaString*>(search.Output());
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, search.AreaString());
+        const std::set<TElement*> expected
+            = includeHoles ? std::set<TElement*> {outer, hole} : std::set<TElement*> {outer};
+        EXPECT_EQ(Children(found), expected);
+        EXPECT_EQ(search.PocetPloch(), includeHoles ? 3 : 2);
+        EXPECT_TRUE(outer->IsCompact());
+    }
+    // Only an entity is searched.
+    TNameElement plain;
+    THledacPloch none;
+    none.SetInput(&plain);
+    none.DoIt();
+    EXPECT_EQ(none.Output(), nullptr);
 }
 
 }  // namespace
