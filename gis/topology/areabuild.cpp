@@ -196,43 +196,81 @@ std::vector<TPolyLineElement*> CollectLines(TElement* root)
     return found;
 }
 
+bool AttachHoleInQTree(TAreaElement* hole, TQTree* tree)
+{
+    if (!hole || !tree) return false;
+    const std::span<const TDoubleCoord> ring = hole->CoordsView();
+    if (ring.empty()) return false;
+    const TDoubleRect hr = hole->DoubleRect();
+    const double size = std::abs(hole->GetFixedArea());
+    std::vector<TElement*> found;
+    tree->QueryPoint(ring[0].X, ring[0].Y, 0, found);
+    TAreaElement* best = nullptr;
+    for (TElement* f : found) {
+        auto* a = dynamic_cast<TAreaElement*>(f);
+        if (!a || a == hole || a->IsHole()) continue;
+        const double area = std::abs(a->GetFixedArea());
+        if (area <= size || (best && area >= std::abs(best->GetFixedArea()))) continue;
+        const TDoubleRect r = a->DoubleRect();
+        if (hr.MinX < r.MinX || hr.MinY < r.MinY || hr.MaxX > r.MaxX || hr.MaxY > r.MaxY) continue;
+        if (!RingLiesInside(ring, a->CoordsView(), 1e-9)) continue;
+        best = a;
+    }
+    if (!best) return false;
+    best->AddHole(hole);
+    return true;
+}
+
 int AttachHolesInQTree(TQTree* tree)
 {
     if (!tree) return 0;
     std::vector<TElement*> all;
     const double far = 1e300;
     tree->QueryWindow({-far, -far, far, far}, all);
-    std::vector<TElement*> found;
     int attached = 0;
     int visited = 0;
     for (TElement* e : all) {
         auto* hole = dynamic_cast<TAreaElement*>(e);
         if (!hole || !hole->IsHole() || hole->IsDone()) continue;
-        const std::span<const TDoubleCoord> ring = hole->CoordsView();
         hole->SetIsDone(true);
-        if (ring.empty()) continue;
-        const TDoubleRect hr = hole->DoubleRect();
-        const double size = std::abs(hole->GetFixedArea());
-        found.clear();
-        tree->QueryPoint(ring[0].X, ring[0].Y, 0, found);
-        TAreaElement* best = nullptr;
-        for (TElement* f : found) {
-            auto* a = dynamic_cast<TAreaElement*>(f);
-            if (!a || a == hole || a->IsHole()) continue;
-            const double area = std::abs(a->GetFixedArea());
-            if (area <= size || (best && area >= std::abs(best->GetFixedArea()))) continue;
-            const TDoubleRect r = a->DoubleRect();
-            if (hr.MinX < r.MinX || hr.MinY < r.MinY || hr.MaxX > r.MaxX || hr.MaxY > r.MaxY) continue;
-            if (!RingLiesInside(ring, a->CoordsView(), 1e-9)) continue;
-            best = a;
-        }
-        if (best) {
-            best->AddHole(hole);
-            ++attached;
-        }
+        if (AttachHoleInQTree(hole, tree)) ++attached;
         if ((++visited & 255) == 0) ProcessPendingMessages();
     }
     return attached;
+}
+
+// ---------------------------------------------------------------- TSubAreaMakerInQTree
+
+KAVRA_IMPLEMENT(TSubAreaMakerInQTree, kUnit)
+
+void TSubAreaMakerInQTree::DescribeClass(TClassBuilder<TSubAreaMakerInQTree>& b)
+{
+    b.prop("AreaQTree", &TSubAreaMakerInQTree::AreaQTree, &TSubAreaMakerInQTree::SetAreaQTree);
+}
+
+TRectEntityQTree* TSubAreaMakerInQTree::AreaQTree() const
+{
+    return dynamic_cast<TRectEntityQTree*>(ElementFromHandle(m_qtree));
+}
+
+void TSubAreaMakerInQTree::SetAreaQTree(TRectEntityQTree* tree) { m_qtree = ElementHandle(tree); }
+
+void TSubAreaMakerInQTree::DoIt()
+{
+    auto* tree = dynamic_cast<TRectEntityQTree*>(Input());
+    if (!tree) return;
+    SetAreaQTree(tree);
+    m_pocetPloch = 0;
+    TProchazecPlochGauge::DoIt();
+}
+
+void TSubAreaMakerInQTree::ProcessArea(TAreaElement* area)
+{
+    ++m_pocetPloch;
+    GaugeSet(m_pocetPloch);
+    if (!area->IsHole() || area->IsDone()) return;
+    AttachHoleInQTree(area, AreaQTree());
+    area->SetIsDone(true);
 }
 
 // ---------------------------------------------------------------- TSortAreasByAbsWholeArea
@@ -467,6 +505,7 @@ TCreateAreasFromLinesTool::TCreateAreasFromLinesTool()
 void RegisterAreaBuildingClasses()
 {
     // TSubAreasLinear and TSortAreasByAbsWholeArea are made in code only.
+    RegisterKavraClass<TSubAreaMakerInQTree>();
     RegisterKavraClass<TCreateAreasFromLinesTool>();
     RegisterKavraClass<TClearLines>();
     RegisterKavraClass<TAreasFromClearLines>();

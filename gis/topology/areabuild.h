@@ -12,6 +12,7 @@
 #include "gis/geometry/doublecoord.h"
 #include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
+#include "gis/index/walkers.h"
 
 #include <span>
 #include <vector>
@@ -80,6 +81,25 @@ std::vector<TPolyLineElement*> CollectLines(TElement* root);
 // a hole may share boundary lines with it). The hole is marked done either
 // way. Returns the number attached.
 int AttachHolesInQTree(TQTree* tree);
+// The same for one hole (whatever its mark); true when it was attached.
+bool AttachHoleInQTree(TAreaElement* hole, TQTree* tree);
+
+// Attaches the holes of an area quadtree (its input) to the smallest area
+// around each (AttachHoleInQTree), in place.
+class TSubAreaMakerInQTree : public TProchazecPlochGauge {
+    KAVRA_CLASS(TSubAreaMakerInQTree, TProchazecPlochGauge)
+public:
+    static void DescribeClass(TClassBuilder<TSubAreaMakerInQTree>& b);
+    void DoIt() override;
+    TRectEntityQTree* AreaQTree() const;
+    void SetAreaQTree(TRectEntityQTree* tree);
+
+protected:
+    void ProcessArea(TAreaElement* area) override;
+
+private:
+    quint32 m_qtree = 0;
+};
 
 // Orders areas by the absolute value of their fixed area, smaller first.
 class TSortAreasByAbsWholeArea : public TSortElementsByFloat {

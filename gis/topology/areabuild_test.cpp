@@ -362,4 +362,37 @@ TEST(AttachHolesInQTree, HoleGoesToTheSmallestAreaAroundItAlsoWhenTheyShareALine
     keep.reset();
 }
 
+TEST(SubAreaMakerInQTree, AttachesTheHolesOfTheAreaQuadtreeInPlace)
+{
+    // A 10 × 10 area holding a 2 × 2 hole that touches its west side along
+    // a shared line, inside a larger area; an island far off in the larger.
+    TLines t;
+    auto* w1 = t.Line({{0, 0}, {0, 4}});
+    auto* w2 = t.Line({{0, 4}, {0, 6}});
+    auto* w3 = t.Line({{0, 6}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    auto* h1 = t.Line({{0, 6}, {2, 6}, {2, 4}, {0, 4}});
+    auto* b = t.Line({{-20, -20}, {-20, 30}, {30, 30}, {30, -20}, {-20, -20}});
+    std::unique_ptr<TAreaString> keep(new TAreaString());
+    TPolyLineAreaElement* outer = AreaOver({b}, false, 2500);
+    TPolyLineAreaElement* a = AreaOver({w1, w2, w3}, false, 100);
+    TPolyLineAreaElement* hole = AreaOver({w2, h1}, true, 4);
+    TPolyLineAreaElement* outline = AreaOver({w1, w2, w3}, true, 100);
+    std::unique_ptr<TRectEntityQTree> tree(new TRectEntityQTree());
+    for (auto* e : {outer, a, hole, outline}) {
+        keep->AddElement(e);
+        ASSERT_TRUE(tree->Extend(e));
+    }
+    hole->SetIsDone(true);  // marks from before are cleared first
+    std::unique_ptr<TSubAreaMakerInQTree> tool(new TSubAreaMakerInQTree());
+    tool->SetInput(tree.get());
+    tool->DoIt();
+    EXPECT_EQ(tool->AreaQTree(), tree.get());
+    ASSERT_EQ(HoleCount(a), 1);
+    EXPECT_EQ(a->Holes()->Get(0), hole);
+    ASSERT_EQ(HoleCount(outer), 1);
+    EXPECT_EQ(outer->Holes()->Get(0), outline);
+    tree.reset();
+    keep.reset();
+}
+
 }  // namespace
