@@ -2,6 +2,7 @@
 #include "gis/topology/areabuild.h"
 
 #include "core/model/messages.h"
+#include "core/tools/tool.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/geometry/multigeometry.h"
 
@@ -393,6 +394,60 @@ TEST(SubAreaMakerInQTree, AttachesTheHolesOfTheAreaQuadtreeInPlace)
     EXPECT_EQ(outer->Holes()->Get(0), outline);
     tree.reset();
     keep.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AreasFromClearLines, ShowsItsStepsFromTheHundredAndFirstChild)
+{
+    int starts = 0;
+    QStringList texts;
+    std::vector<int> positions;
+    SetApplicationMessageHook([&](TWinMsg& w, bool& handled) {
+        if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+        TKavraMessage* m = w.lParam;
+        if (m->Message == tm_StartProgress) ++starts;
+        if (auto* t = dynamic_cast<TKavraTextMessage*>(m); t && m->Message == tm_ProgressText)
+            texts << t->Text;
+        if (auto* p = dynamic_cast<TProgressMessage*>(m); p && m->Message == tm_Progress)
+            positions.push_back(p->Progress);
+        if (TElement* r = m->Receiver()) r->HandleMessage(m, handled);
+        delete m;
+    });
+    struct TUnhook {
+        ~TUnhook() { SetApplicationMessageHook(nullptr); }
+    } unhook;
+    for (int n : {100, 101}) {
+        SCOPED_TRACE(n);
+        starts = 0;
+        texts.clear();
+        positions.clear();
+        TLines t;
+        for (int k = 0; k < n; ++k) t.Box(20.0 * k, 0, 20.0 * k + 10, 10);
+        std::unique_ptr<TAreasFromClearLines> tool(new TAreasFromClearLines());
+        tool->SetInput(t.layer.get());
+        tool->DoIt();
+        DrainEngineMessages();
+        std::unique_ptr<TElement> out(tool->Output());
+        EXPECT_EQ(AreasOf(out.get()).size(), static_cast<size_t>(n));
+        EXPECT_FALSE(tool->InProgress());
+        if (n == 100) {
+            EXPECT_EQ(starts, 0);
+            EXPECT_TRUE(texts.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(texts,
+            QStringList({QString::fromUtf8("Načítání linií do QTREE"),
+                QString::fromUtf8("Vytváření uzlů v QTREE"), QString::fromUtf8("Zapojování uzlů v QTree"),
+                QString::fromUtf8("Rušení QTree vazeb na linie"), QString::fromUtf8("Tvorba ploch v QTree"),
+                QString::fromUtf8("Tvorba Enkláv v QTree"), QString::fromUtf8("Tvorba popisových bodů ploch"),
+                QString::fromUtf8("OK.")}));
+        EXPECT_EQ(positions, (std::vector<int> {1, 2, 3, 4, 5, 6, 7}));
+        out.reset();
+    }
 }
 
 }  // namespace
