@@ -268,14 +268,18 @@ void TNode::DescribeClass(TClassBuilder<TNode>& b)
 
 TNode::~TNode() { delete m_coord; }
 
+// A node read from a model file gets its place back through X and Y: the
+// first of them makes the coordinate.
 void TNode::SetNodeX(double v)
 {
-    if (m_coord) m_coord->SetX(v);
+    if (!m_coord) m_coord = new T2DCoordinate(0, 0);
+    m_coord->SetX(v);
 }
 
 void TNode::SetNodeY(double v)
 {
-    if (m_coord) m_coord->SetY(v);
+    if (!m_coord) m_coord = new T2DCoordinate(0, 0);
+    m_coord->SetY(v);
 }
 
 int TNode::BranchCount()

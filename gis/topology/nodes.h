@@ -116,6 +116,7 @@ public:
     TDoubleCoord Position() const { return m_coord ? m_coord->DoubleCoord() : TDoubleCoord {}; }
     double NodeX() const { return m_coord ? m_coord->GetX() : 0; }
     double NodeY() const { return m_coord ? m_coord->GetY() : 0; }
+    // Writing either makes the coordinate when there is none yet.
     void SetNodeX(double v);
     void SetNodeY(double v);
 

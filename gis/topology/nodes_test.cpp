@@ -2,10 +2,16 @@
 #include "gis/topology/nodes.h"
 
 #include "core/model/messages.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
+#include "gis/topology/registration.h"
 #include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 
 #include <algorithm>
@@ -251,7 +257,6 @@ TEST(Node, TakesItsPlaceFromTheFirstLineEnd)
     TNet t;
     TNode* n = t.Node();
     EXPECT_EQ(n->GetPropertyFloatByName("X"), 0);
-    n->SetPropertyFloatByName("X", 3);  // nothing without a coordinate
     EXPECT_EQ(n->Coord(), nullptr);
     auto* line = t.Line({{7, 8}, {9, 9}});
     TNodeBranch* b = n->AddLine(line, true);
@@ -259,6 +264,12 @@ TEST(Node, TakesItsPlaceFromTheFirstLineEnd)
     EXPECT_EQ(n->GetPropertyFloatByName("Y"), 8);
     n->SetPropertyFloatByName("Y", 1);
     EXPECT_EQ(n->NodeY(), 1);
+    // Written before any line (as a model file does), X makes the place.
+    TNode* m = t.Node();
+    m->SetPropertyFloatByName("X", 3);
+    ASSERT_NE(m->Coord(), nullptr);
+    EXPECT_EQ(m->NodeX(), 3);
+    EXPECT_EQ(m->NodeY(), 0);
     // One branch: it is its own neighbour on both sides.
     EXPECT_EQ(n->GetNextBranchLeft(b), b);
     EXPECT_EQ(n->GetNextBranchRight(b), b);
@@ -435,6 +446,69 @@ TEST(Singularity, FollowsItsVertexWhenTheLineIsDivided)
     s->SetLine(line);
     delete line;
     EXPECT_EQ(s->Line(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Node, AModelFileGivesBackNodesBranchesAndSingularities)
+{
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterTopologyClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("nodes.kvr"));
+    {
+        std::unique_ptr<TOwnerEntity> root(new TOwnerEntity());
+        auto* lines = new TOwnerEntity();
+        auto* nodes = new TOwnerEntity();
+        root->AddElement(lines);
+        root->AddElement(nodes);
+        auto line = [&](std::vector<TDoubleCoord> c) {
+            auto* l = new TPolyLineElement();
+            l->SetCoords(std::move(c));
+            l->RecalculateRect();
+            lines->AddElement(l);
+            return l;
+        };
+        auto* north = line({{-734000, -1123000}, {-734000, -1122990}});
+        auto* east = line({{-733990, -1123000}, {-734000, -1123000}});
+        auto* n = new TNode();
+        nodes->AddElement(n);
+        n->AddLine(north, true);
+        n->AddLine(east, false)->SetNotRegularArea(true);
+        auto* s = new TSingularity();
+        nodes->AddElement(s);
+        s->SetLine(east);
+        s->SetCoordIndex(1);
+        s->SetSAngle(0.5);
+        SaveElementFile(root.get(), file);
+        nodes->FreeAll();
+    }
+    std::unique_ptr<TElement> back(LoadElementFile(file));
+    auto* root = dynamic_cast<TOwnerEntity*>(back.get());
+    ASSERT_TRUE(root);
+    auto* lines = dynamic_cast<TEntity*>(root->Get(0));
+    auto* nodes = dynamic_cast<TEntity*>(root->Get(1));
+    ASSERT_TRUE(lines && nodes);
+    auto* n = dynamic_cast<TNode*>(nodes->Get(0));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->NodeX(), -734000);
+    EXPECT_EQ(n->NodeY(), -1123000);
+    ASSERT_EQ(n->BranchCount(), 2);
+    EXPECT_EQ(n->Branch(0)->Line(), lines->Get(1));  // east first
+    EXPECT_FALSE(n->Branch(0)->LineBegin());
+    EXPECT_TRUE(n->Branch(0)->NotRegularArea());
+    EXPECT_EQ(n->Branch(1)->Line(), lines->Get(0));
+    EXPECT_TRUE(n->Branch(1)->LineBegin());
+    auto* s = dynamic_cast<TSingularity*>(nodes->Get(1));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Line(), lines->Get(1));
+    EXPECT_EQ(s->CoordIndex(), 1);
+    EXPECT_EQ(s->SAngle(), 0.5);
+    nodes->FreeAll();
 }
 
 }  // namespace
