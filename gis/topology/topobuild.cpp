@@ -65,7 +65,9 @@ bool RectInside(const TDoubleRect& inner, const TDoubleRect& outer)
 
 int TLineNetwork::AddLine(std::span<const TDoubleCoord> coords)
 {
-    m_lines.push_back(coords);
+    const bool finite = std::all_of(coords.begin(), coords.end(),
+        [](const TDoubleCoord& c) { return std::isfinite(c.X) && std::isfinite(c.Y); });
+    m_lines.push_back(finite ? coords : std::span<const TDoubleCoord>());
     m_removed.push_back(0);
     return static_cast<int>(m_lines.size()) - 1;
 }
@@ -78,10 +80,12 @@ void TLineNetwork::BuildNodes(double tolerance)
     std::vector<int> nextInCell;
     std::unordered_map<TCellKey, int, TCellKeyHash> cells;
     cells.reserve(branches);
-    auto cellOf = [tolerance](TDoubleCoord c) {
-        return TCellKey {static_cast<std::int64_t>(std::floor(c.X / tolerance)),
-            static_cast<std::int64_t>(std::floor(c.Y / tolerance))};
+    // Cells far beyond any map share the outermost index instead of
+    // overflowing it.
+    auto index = [tolerance](double v) {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / tolerance), -4e18, 4e18));
     };
+    auto cellOf = [&index](TDoubleCoord c) { return TCellKey {index(c.X), index(c.Y)}; };
     for (int b = 0; b < branches; ++b) {
         const auto coords = m_lines[LineOf(b)];
         const TDoubleCoord dir = BranchDirection(coords, IsBegin(b));

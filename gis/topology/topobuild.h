@@ -45,7 +45,8 @@ public:
     static int BranchOf(int line, bool begin) { return 2 * line + (begin ? 0 : 1); }
 
     // Adds a line; the vertex array must outlive the network. Returns its
-    // index. A line without two distinct vertices gets no branches.
+    // index. A line without two distinct vertices, or with a coordinate
+    // that is not a finite number, gets no branches.
     int AddLine(std::span<const TDoubleCoord> coords);
     int LineCount() const { return static_cast<int>(m_lines.size()); }
     std::span<const TDoubleCoord> Line(int line) const { return m_lines[line]; }

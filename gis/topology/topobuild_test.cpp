@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -129,6 +130,28 @@ std::vector<TLine> Square(double x, double y, double s)
 {
     return {{{x, y}, {x, y + s}}, {{x + s, y + s}, {x, y + s}}, {{x + s, y + s}, {x + s, y}},
         {{x, y}, {x + s, y}}};
+}
+
+TEST(LineNetwork, KeepsLinesWithoutFiniteCoordinatesOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<TLine> lines = Square(0, 0, 10);
+    lines.push_back({{0, 0}, {nan, 5}, {3, 3}});
+    lines.push_back({{10, 10}, {inf, 0}});
+    lines.push_back({{1e300, -1e300}, {-1e300, 1e300}});  // finite, far off
+    lines.push_back({{1e300, -1e300}, {1e300, 1e300}});
+    TNet t(std::move(lines));
+    auto& n = t.net;
+    EXPECT_FALSE(n.HasBranch(B(4, true)));
+    EXPECT_FALSE(n.HasBranch(B(5, false)));
+    EXPECT_TRUE(n.HasBranch(B(6, true)));
+    EXPECT_EQ(n.NodeOf(B(6, true)), n.NodeOf(B(7, true)));
+    EXPECT_EQ(n.NodeBranchCount(n.NodeOf(B(0, true))), 2);
+    n.RemoveDanglingLines();
+    n.TraceFaces();
+    ASSERT_EQ(n.Faces().size(), 2u);
+    EXPECT_NEAR(n.Faces()[n.RightFace(B(0, true))].Area, 100, 1e-9);
 }
 
 TEST(LineNetwork, SquareGivesItsInsideAndItsOutside)
