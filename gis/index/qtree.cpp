@@ -24,6 +24,13 @@ bool EntityBox(const TRectEntity* e, TDoubleRect& box)
     return true;
 }
 
+// The element as a T when its class is one: the class description's parent
+// chain, cheaper than a dynamic_cast on every filing.
+template <class T> T* As(TElement* e)
+{
+    return e && e->ClassType().InheritsFrom(&T::StaticClass()) ? static_cast<T*>(e) : nullptr;
+}
+
 bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
 {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
@@ -184,7 +191,7 @@ int TQTree::LeavesCount() const
 TQTree* TQTree::GetPaterAndSelfIndex(int& index) const
 {
     for (int i = 0; i < GetOwnersCount(); ++i) {
-        auto* pater = dynamic_cast<TQTree*>(GetOwnerEntity(i));
+        auto* pater = As<TQTree>(GetOwnerEntity(i));
         if (!pater) continue;
         for (int k = 0; k < pater->m_kidCount; ++k)
             if (pater->m_kids[k] == this) {
@@ -223,7 +230,7 @@ bool TQTree::GetElementRect(TElement*, TDoubleRect&) { return false; }
 
 bool TQTree::ElementIsOverRectangle(TElement* element, const TDoubleRect& r)
 {
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     return e && e->IsOverRegion(r.MinX, r.MinY, r.MaxX, r.MaxY);
 }
 
@@ -232,13 +239,14 @@ std::uint32_t TQTree::SlotFor(TElement* element)
     TQTree* top = Top();
     // An element the tree already holds keeps its number.
     for (int i = 0; i < element->GetOwnersCount(); ++i) {
-        auto* leaf = dynamic_cast<TQTree*>(element->GetOwnerEntity(i));
+        auto* leaf = As<TQTree>(element->GetOwnerEntity(i));
         if (!leaf || leaf->Top() != top) continue;
         const TQTreeEntries& en = leaf->m_entries;
         for (int k = 0; k < en.size(); ++k)
             if (en.element(k) == element) return en.slot(k);
     }
     top->m_marks.push_back(0);
+    assert(top->m_marks.size() <= TQTreeEntries::kSlotMask);
     return std::uint32_t(top->m_marks.size() - 1);
 }
 
@@ -321,10 +329,14 @@ void TQTreeEntries::clear()
 
 void TQTreeEntries::swap(TQTreeEntries& other)
 {
-    m_changed = other.m_changed = true;
     m_elements.swap(other.m_elements);
     m_boxes.swap(other.m_boxes);
     m_slots.swap(other.m_slots);
+    // The groups go along, so that a leaf that becomes a node keeps none.
+    m_alone.swap(other.m_alone);
+    m_shared.swap(other.m_shared);
+    m_apart.swap(other.m_apart);
+    std::swap(m_changed, other.m_changed);
 }
 
 void TQTree::Insert(TInsert& ins)
@@ -371,7 +383,7 @@ void TQTree::Split()
     TQTreeEntries entries;
     entries.swap(m_entries);
     std::vector<bool> landed(size_t(entries.size()), false);
-    int lost = 0;
+    std::vector<bool> failed(size_t(entries.size()), false);
     for (int i = 0; i < entries.size(); ++i) {
         SlotScope scope(entries.slot(i));
         const TDoubleRect& box = entries.box(i);
@@ -380,29 +392,40 @@ void TQTree::Split()
                 if (kid->IsOverRectangle(box) && kid->AddElementIfOver(entries.element(i), box))
                     landed[size_t(i)] = true;
             } catch (const std::exception&) {
-                ++lost;
+                failed[size_t(i)] = true;
             }
         }
-        if (!landed[size_t(i)]) ++lost;
     }
     // The leaf lets go of its elements. One that landed in no child goes as
     // FreeAll would let it go: freed when this leaf was its only owner.
     Clear();
+    TQTree* top = Top();
+    int lost = 0;
     std::vector<TElement*> released;
     for (int i = 0; i < entries.size(); ++i) {
         TElement* e = entries.element(i);
         if (landed[size_t(i)]) {
             e->RemoveOwner(this);
-        } else if (std::find(released.begin(), released.end(), e) == released.end()) {
-            released.push_back(e);
-            if (e->IsPossibleToFree())
-                delete e;
-            else
-                e->RemoveOwner(this);
+            lost += failed[size_t(i)];
+            continue;
         }
+        if (std::find(released.begin(), released.end(), e) != released.end()) continue;
+        released.push_back(e);
+        // Not over any child (a shape that shrank away from this leaf): the
+        // tree misses it unless other leaves hold it.
+        bool elsewhere = false;
+        for (int k = 0; k < e->GetOwnersCount() && !elsewhere; ++k) {
+            auto* leaf = As<TQTree>(e->GetOwnerEntity(k));
+            elsewhere = leaf && leaf != this && leaf->Top() == top;
+        }
+        if (failed[size_t(i)] || !elsewhere) ++lost;
+        if (e->IsPossibleToFree())
+            delete e;
+        else
+            e->RemoveOwner(this);
     }
     for (TQTree* kid : kids) AttachKid(kid);
-    if (lost) Top()->m_missing += lost;
+    if (lost) top->m_missing += lost;
 }
 
 void TQTree::RefreshBoxes()
@@ -601,7 +624,7 @@ void TQTree::Collect(TQuery& q)
 void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
-    const TElement* const* elements = m_entries.elements();
+    TElement* const* elements = m_entries.elements();
     const TDoubleRect& w = q.w;
     // A box inside the open square touches no other leaf: no other leaf
     // holds the element, and it needs no mark. In a leaf that lies in the
@@ -620,22 +643,21 @@ void TQTree::CollectLeaf(TQuery& q)
             const std::uint32_t slot = m_entries.slot(i);
             if (q.marks[slot] == q.epoch) continue;
             q.marks[slot] = q.epoch;
-            q.out->push_back(const_cast<TElement*>(elements[i]));
+            q.out->push_back(elements[i]);
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
         const std::uint32_t bits = m_entries.slotBits(i);
         if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
-            if (within || BoxesTouch(m_entries.box(i), w))
-                q.out->push_back(const_cast<TElement*>(elements[i]));
+            if (within || BoxesTouch(m_entries.box(i), w)) q.out->push_back(elements[i]);
             continue;
         }
         if (!BoxesTouch(m_entries.box(i), w)) continue;
         const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
         if (q.marks[slot] == q.epoch) continue;
         q.marks[slot] = q.epoch;
-        q.out->push_back(const_cast<TElement*>(elements[i]));
+        q.out->push_back(elements[i]);
     }
 }
 
@@ -699,7 +721,7 @@ void TQTree::Reslot()
 void TQTree::AddElement(TElement* element)
 {
     if (!element) return;
-    if (auto* kid = dynamic_cast<TQTree*>(element)) {
+    if (auto* kid = As<TQTree>(element)) {
         AttachKid(kid);
         kid->Reslot();
         return;
@@ -713,9 +735,9 @@ void TQTree::AddElement(TElement* element)
 void TQTree::InsertElement(int index, TElement* element)
 {
     if (!element) return;
-    if (dynamic_cast<TQTree*>(element) || index < 0 || index > m_entries.size()) {
+    if (As<TQTree>(element) || index < 0 || index > m_entries.size()) {
         TRectEntity::InsertElement(index, element);
-        if (auto* kid = dynamic_cast<TQTree*>(element)) {
+        if (auto* kid = As<TQTree>(element)) {
             if (m_kidCount < 4) {
                 std::copy_backward(
                     m_kids + std::min(index, m_kidCount), m_kids + m_kidCount, m_kids + m_kidCount + 1);
@@ -736,7 +758,7 @@ void TQTree::InsertElement(int index, TElement* element)
 
 void TQTree::RemoveElement(TElement* element)
 {
-    if (auto* kid = dynamic_cast<TQTree*>(element))
+    if (auto* kid = As<TQTree>(element))
         DetachKid(kid);
     else
         DropEntry(element);
@@ -746,7 +768,7 @@ void TQTree::RemoveElement(TElement* element)
 void TQTree::RemoveElementIndex(int index)
 {
     if (TElement* e = Get(index)) {
-        if (auto* kid = dynamic_cast<TQTree*>(e))
+        if (auto* kid = As<TQTree>(e))
             DetachKid(kid);
         else if (index < m_entries.size())
             m_entries.erase(index);
@@ -756,7 +778,7 @@ void TQTree::RemoveElementIndex(int index)
 
 void TQTree::FreeElement(TElement* element)
 {
-    if (auto* kid = dynamic_cast<TQTree*>(element))
+    if (auto* kid = As<TQTree>(element))
         DetachKid(kid);
     else
         DropEntry(element);
@@ -766,7 +788,7 @@ void TQTree::FreeElement(TElement* element)
 void TQTree::FreeElementIndex(int index)
 {
     if (TElement* e = Get(index)) {
-        if (auto* kid = dynamic_cast<TQTree*>(e))
+        if (auto* kid = As<TQTree>(e))
             DetachKid(kid);
         else if (index < m_entries.size())
             m_entries.erase(index);
@@ -786,7 +808,7 @@ void TQTree::Put(int index, TElement* element)
 {
     // Only a leaf's element can be replaced in place; nodes keep their order.
     TElement* old = Get(index);
-    if (old && dynamic_cast<TQTree*>(old)) return;
+    if (old && As<TQTree>(old)) return;
     TRectEntity::Put(index, element);
     if (index >= 0 && index < m_entries.size() && element) {
         TDoubleRect box {1, 1, 0, 0};
@@ -841,7 +863,7 @@ int TRectEntityQTree::GetLeafCapacity() { return MaxLeafCount() > 0 ? MaxLeafCou
 bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& box)
 {
     if (!IsOverRectangle(box)) return false;
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     if (!e) return false;
     const TDoubleRect sq = Square();
     // A polyline tests the boxes of its segments.
@@ -852,7 +874,7 @@ bool TRectEntityQTree::AddElementIfOver(TElement* element, const TDoubleRect& bo
 
 bool TRectEntityQTree::GetElementRect(TElement* element, TDoubleRect& box)
 {
-    auto* e = dynamic_cast<TRectEntity*>(element);
+    auto* e = As<TRectEntity>(element);
     return e && EntityBox(e, box);
 }
 

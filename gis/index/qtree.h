@@ -39,7 +39,7 @@ public:
     const TDoubleRect& box(int i) const { return m_boxes[size_t(i)]; }
     std::uint32_t slot(int i) const { return m_slots[size_t(i)] & kSlotMask; }
     std::uint32_t slotBits(int i) const { return m_slots[size_t(i)]; }
-    const TElement* const* elements() const { return m_elements.data(); }
+    TElement* const* elements() const { return m_elements.data(); }
 
     // The elements whose box lies inside the square, those whose box
     // reaches its border, and the positions of those apart from it, made

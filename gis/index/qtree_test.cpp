@@ -7,6 +7,8 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/geometry/geometry.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
@@ -96,6 +98,17 @@ TEST(QTreeGrid, SquaresAndGrowthFollowThePowerOfTwoGrid)
     EXPECT_FALSE(qtreegrid::SquareForRect(0, 0, 1e12, 1, o, o, w));
     EXPECT_FALSE(qtreegrid::SquareForRect(0, 0, std::nan(""), 1, o, o, w));
     EXPECT_FALSE(qtreegrid::ExtendInterval(0, 8, -5e9, 1, o, w));
+}
+
+TEST(QTree, ASideWrittenOnANewTreeKeepsTheCornerAtZero)
+{
+    RegisterIndexClasses();
+    TRectEntityQTree tree;
+    tree.SetPropertyIntByName(QStringLiteral("QWidth"), 1024);
+    EXPECT_EQ(tree.QXMin(), 0);
+    EXPECT_EQ(tree.QYMin(), 0);
+    EXPECT_EQ(tree.DoubleRect(), (TDoubleRect {0, 0, 1024, 1024}));
+    EXPECT_TRUE(tree.Add(Box(10, 10, 20, 20)));
 }
 
 TEST(QTree, FirstExtendSetsTheSquareAndTheRootLeafTakesTheElement)
@@ -603,6 +616,66 @@ TEST_F(QTreeMessages, TheNewPieceOfADividedElementIsFiledWhereItLies)
     out.clear();
     tree.QueryWindow({0, 0, 1024, 1024}, out);
     EXPECT_EQ(out.size(), 4u);  // each once
+    EXPECT_TRUE(tree.IsComplete());
+
+    // The lower-left quarter splits: the cut shape, no longer over it, stays
+    // in the quarter it lies in and the index is still complete.
+    TQTree* lowerLeft = tree.Kid(0);
+    lowerLeft->SetMaxLeafCount(3);
+    tree.Add(Box(50, 400, 60, 410));
+    ASSERT_FALSE(lowerLeft->IsLeaf());
+    EXPECT_FALSE(cut->IsMyOwner(lowerLeft));
+    EXPECT_EQ(cut->GetOwnersCount(), 1);
+    EXPECT_TRUE(tree.IsComplete());
+    out.clear();
+    tree.QueryWindow({0, 0, 1024, 1024}, out);
+    EXPECT_EQ(out.size(), 5u);
+}
+
+// A map object's line is cut: the map object clones itself for the first
+// part, and every leaf that held it files the clone, once per query.
+TEST_F(QTreeMessages, TheCloneOfAMapObjectWhoseLineWasCutIsFiled)
+{
+    TPolyLineCollection layer;
+    auto* object = new TGeometryElement();
+    auto* line = new TPolyLineElement();
+    for (TDoubleCoord p : {TDoubleCoord {100, 100}, {500, 100}, {900, 100}}) line->AddXY(p.X, p.Y);
+    line->RecalculateRect();
+    object->SetGeometry(line);
+    layer.AddElement(object);
+    TRectEntityQTree tree;
+    tree.SetQWidth(1024);
+    tree.SetMaxLeafCount(1);
+    tree.Add(Box(10, 10, 20, 20));
+    tree.Add(Box(900, 900, 910, 910));
+    for (int i = 0; i < 4; ++i) tree.Kid(i)->SetMaxLeafCount(100);
+    ASSERT_TRUE(tree.Add(object));
+    ASSERT_EQ(object->GetOwnersCount(), 3);  // the layer and the two lower quarters
+
+    // The cutting tool keeps the second part in the line and hands the
+    // first one to the line's owners.
+    auto* piece = new TPolyLineElement();
+    piece->AddXY(100, 100);
+    piece->AddXY(300, 100);
+    piece->RecalculateRect();
+    line->SetCoords({{300, 100}, {900, 100}});
+    line->RecalculateRect();
+    line->PostMsgToOwners(tm_DivideGeometry, piece, false);
+    DrainEngineMessages();
+
+    ASSERT_EQ(layer.Count(), 2);
+    auto* clone = dynamic_cast<TGeometryElement*>(layer.Get(1));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetGeometry(), piece);
+    EXPECT_TRUE(clone->IsMyOwner(tree.Kid(0)));
+    EXPECT_FALSE(clone->IsMyOwner(tree.Kid(1)));  // the first part lies left
+    std::vector<TElement*> out;
+    tree.QueryWindow({100, 50, 250, 150}, out);
+    EXPECT_EQ(out, std::vector<TElement*> {clone});
+    out.clear();
+    tree.QueryWindow({0, 0, 1024, 1024}, out);
+    EXPECT_EQ(AsSet(out).size(), out.size());
+    EXPECT_EQ(out.size(), 4u);
     EXPECT_TRUE(tree.IsComplete());
 }
 

@@ -18,4 +18,5 @@ void RegisterIndexClasses()
     RegisterKavraClass<TOznacLinie>();
     RegisterKavraClass<THledacLinii>();
     RegisterKavraClass<TReadLinesIntoQTree>();
+    RegisterKavraClass<THledacPloch>();
 }

@@ -139,7 +139,7 @@ void TSpaceLineBegEndCell::AddElement(TElement* element)
     if (auto* list = dynamic_cast<TPolyLineString*>(element)) {
         if (list->GetName() == kBegins && !m_begins) m_begins = list;
         if (list->GetName() == kEnds && !m_ends) m_ends = list;
-    } else if (auto* cell = dynamic_cast<TSpaceRect*>(element)) {
+    } else if (auto* cell = dynamic_cast<TSpaceLineBegEndCell*>(element)) {
         const QString name = cell->GetName();
         TSpaceRect** slot = name == kLeftBottom ? &m_lb
             : name == kLeftUpper                ? &m_lu

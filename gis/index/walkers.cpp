@@ -1,6 +1,7 @@
 #include "gis/index/walkers.h"
 
 #include "core/model/registry.h"
+#include "gis/geometry/area.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/index/qtree.h"
 #include "gis/index/spacecell.h"
@@ -60,11 +61,14 @@ void TProchazecObjektu::GoInside(TElement* element)
         return;
     }
     if (NotInside) return;
-    const TSuperList* list = shape->List();
-    if (!list) return;
     // The ordinary child list: the vertices of a compact shape are not in
     // it, and hooks must not change it while it is walked.
-    const std::vector<TElement*> children(list->begin(), list->end());
+    std::vector<TElement*> children;
+    if (const TSuperList* list = shape->List()) children.assign(list->begin(), list->end());
+    // The holes of an area hang on a holder of their own: they are walked
+    // as the area's children.
+    if (auto* area = dynamic_cast<TAreaElement*>(shape))
+        if (THolesEntity* holes = area->Holes()) children.push_back(holes);
     ++Level;
     for (TElement* child : children)
         if (child) Visit(child);
@@ -203,4 +207,86 @@ void TReadLinesIntoQTree::ProcessLine(TPolyLineElement* line)
         line->SetIsDone(true);
     }
     GaugeSet(m_pocetLinii);
+}
+
+// ---------------------------------------------------------------- areas
+
+KAVRA_IMPLEMENT(TProchazecPloch, kUnit)
+
+bool TProchazecPloch::QGoInside(TElement* element)
+{
+    return dynamic_cast<TOwnerEntity*>(element) && !dynamic_cast<TPolyLineElement*>(element);
+}
+
+bool TProchazecPloch::QProcessBefore(TElement* element) { return dynamic_cast<TAreaElement*>(element); }
+
+void TProchazecPloch::Process(TElement* element)
+{
+    if (auto* area = dynamic_cast<TAreaElement*>(element)) ProcessArea(area);
+}
+
+void TProchazecPloch::ProcessArea(TAreaElement*) { ++m_pocetPloch; }
+
+KAVRA_IMPLEMENT(TOznacPlochy, kUnit)
+
+void TOznacPlochy::ProcessArea(TAreaElement* area)
+{
+    ++m_pocetPloch;
+    area->SetIsDone(false);
+}
+
+KAVRA_IMPLEMENT(TProchazecPlochGauge, kUnit)
+
+void TProchazecPlochGauge::DoIt()
+{
+    int count = 0;
+    {
+        // Every area of the input starts unmarked.
+        TOznacPlochy marker;
+        marker.SetInput(Input());
+        marker.DoIt();
+        count = marker.PocetPloch();
+    }
+    GaugeScope gauge(this);
+    if (count > 100) {
+        StartProgress(GetName(), 0, count);
+        GaugeMaxValue(count);
+        GaugeSetModulo(10);
+    }
+    TProchazecObjektu::DoIt();
+}
+
+KAVRA_IMPLEMENT(THledacPloch, kUnit)
+
+void THledacPloch::DescribeClass(TClassBuilder<THledacPloch>& b)
+{
+    b.prop("IncludeHoles", &THledacPloch::IncludeHoles, &THledacPloch::SetIncludeHoles);
+}
+
+void THledacPloch::DoIt()
+{
+    if (!dynamic_cast<TEntity*>(Input())) return;
+    m_found = dynamic_cast<TEntity*>(Output());
+    if (!m_found) {
+        auto* found = new TAreaString();
+        AddElement(found);
+        SetOutput(found);
+        m_found = found;
+    }
+    TProchazecPlochGauge::DoIt();
+}
+
+void THledacPloch::ProcessArea(TAreaElement* area)
+{
+    if (area->IsHole() && !m_includeHoles) return;
+    ++m_pocetPloch;
+    if (area->IsDone()) return;
+    const bool everything = m_rect.MinX == 0 && m_rect.MinY == 0 && m_rect.MaxX == 0 && m_rect.MaxY == 0;
+    if (everything || area->IsOverRegion(m_rect.MinX, m_rect.MinY, m_rect.MaxX, m_rect.MaxY)) {
+        if (auto* collection = dynamic_cast<TRectEntity*>(m_found))
+            collection->AddAndUpdateRect(area);
+        else
+            m_found->AddElement(area);
+    }
+    area->SetIsDone(true);
 }

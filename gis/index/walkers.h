@@ -9,6 +9,7 @@
 #include "core/tools/recursor.h"
 #include "gis/geometry/doublecoord.h"
 
+class TAreaElement;
 class TPolyLineElement;
 class TSpaceLineBegEndCell;
 
@@ -104,4 +105,57 @@ protected:
 
 private:
     TSpaceLineBegEndCell* m_qtree = nullptr;
+};
+
+class TProchazecPloch : public TProchazecObjektu {
+    KAVRA_CLASS(TProchazecPloch, TProchazecObjektu)
+public:
+    bool QGoInside(TElement* element) override;
+    bool QProcessBefore(TElement* element) override;
+    void Process(TElement* element) override;
+    // Areas visited since the walker was made.
+    int PocetPloch() const { return m_pocetPloch; }
+
+protected:
+    // The area step of each class.
+    virtual void ProcessArea(TAreaElement* area);
+    int m_pocetPloch = 0;
+};
+
+// Counts the areas and clears their IsDone marks.
+class TOznacPlochy : public TProchazecPloch {
+    KAVRA_CLASS(TOznacPlochy, TProchazecPloch)
+protected:
+    void ProcessArea(TAreaElement* area) override;
+};
+
+// A counting pre-walk that clears the marks, progress over more than 100
+// areas, then the walk.
+class TProchazecPlochGauge : public TProchazecPloch {
+    KAVRA_CLASS(TProchazecPlochGauge, TProchazecPloch)
+public:
+    void DoIt() override;
+};
+
+// The areas under an entity whose box meets the search rectangle (closed),
+// each once, into the output collection (a new area string, a child of the
+// searcher, when there is none); holes only with IncludeHoles. A rectangle
+// of four zeros takes every area.
+class THledacPloch : public TProchazecPlochGauge {
+    KAVRA_CLASS(THledacPloch, TProchazecPlochGauge)
+public:
+    static void DescribeClass(TClassBuilder<THledacPloch>& b);
+    void SetRect(double minX, double minY, double maxX, double maxY) { m_rect = {minX, minY, maxX, maxY}; }
+    void DoIt() override;
+    bool IncludeHoles() const { return m_includeHoles; }
+    void SetIncludeHoles(bool v) { m_includeHoles = v; }
+    TEntity* AreaString() const { return m_found; }
+
+protected:
+    void ProcessArea(TAreaElement* area) override;
+
+private:
+    bool m_includeHoles = false;
+    TDoubleRect m_rect;
+    TEntity* m_found = nullptr;
 };

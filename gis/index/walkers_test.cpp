@@ -2,12 +2,14 @@
 // ways lead to it, search lines by rectangle and load the line-end index.
 #include "core/model/messages.h"
 #include "core/registration.h"
+#include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/geomstrings.h"
 #include "gis/index/qtree.h"
 #include "gis/index/registration.h"
 #include "gis/index/spacecell.h"
 #include "gis/index/walkers.h"
+#include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,44 @@ TEST_F(Walkers, TheLineEndIndexHoldsBothEndsOfEveryLine)
     EXPECT_EQ(ring->GetOwnersCount(), 1);
 }
 
+// A line-end index whose cell lost a quarter (a damaged model file) cannot
+// file the ends that fall there: each failure is shown, and the loader says
+// that the index is incomplete instead of handing it on as if whole.
+TEST_F(Walkers, EndsThatCannotBeFiledAreShownAndTheIndexCalledIncomplete)
+{
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped(ui);
+    auto index = std::make_unique<TSpaceLineBegEndCell>();
+    index->SetByDoubleRect({0, 0, 100, 100});
+    auto* lowerLeft = new TSpaceLineBegEndCell();
+    lowerLeft->SetName(QStringLiteral("LEVY DOLNI"));
+    lowerLeft->SetByDoubleRect({0, 0, 50, 50});
+    index->AddElement(lowerLeft);  // the other three quarters are missing
+    TOwnerEntity layer;
+    TPolyLineElement* line = Line({{10, 10}, {90, 90}});
+    layer.AddElement(line);
+    EXPECT_TRUE(index->AddLine(line, true));
+    EXPECT_FALSE(index->AddLine(line, false));
+    EXPECT_EQ(index->MissingCount(), 1);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message),
+        QStringList {QStringLiteral("Error: TSpaceLineBegEndCell.AddLine")});
+
+    // The loader's own index is whole: it says nothing, and the wait cursor
+    // is off again.
+    ui.clear();
+    TReadLinesIntoQTree loader;
+    loader.SetInput(&layer);
+    auto* extent = new TRectEntity();
+    extent->SetByDoubleRect({0, 0, 100, 100});
+    loader.AddParameter(extent);
+    loader.DoIt();
+    std::unique_ptr<TSpaceLineBegEndCell> built(loader.QTree());
+    EXPECT_EQ(built->MissingCount(), 0);
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+    EXPECT_EQ(ui.waitCursorDepth(), 0);
+    index.reset();
+}
+
 TEST_F(Walkers, AnExtentWithoutRectangleBuildsNoIndex)
 {
     TOwnerEntity layer;
@@ -185,6 +225,48 @@ TEST_F(Walkers, AnExtentWithoutRectangleBuildsNoIndex)
     loader.DoIt();
     EXPECT_EQ(loader.Output(), &before);
     EXPECT_EQ(loader.QTree(), nullptr);
+}
+
+TAreaElement* Square(double x, double y, double side)
+{
+    auto* area = new TAreaElement();
+    for (TDoubleCoord p : {TDoubleCoord {x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}})
+        area->AddXY(p.X, p.Y);
+    area->RecalculateRect();
+    return area;
+}
+
+TEST_F(Walkers, AnAreaSearchTakesHolesOnlyWhenAskedTo)
+{
+    TOwnerEntity layer;
+    TAreaElement* outer = Square(0, 0, 100);
+    TAreaElement* hole = Square(40, 40, 10);
+    outer->AddHole(hole);
+    TAreaElement* far = Square(500, 500, 10);
+    layer.AddElement(outer);
+    layer.AddElement(far);
+    for (bool includeHoles : {false, true}) {
+        SCOPED_TRACE(includeHoles);
+        THledacPloch search;
+        search.SetPropertyBooleanByName(QStringLiteral("IncludeHoles"), includeHoles);
+        search.SetInput(&layer);
+        search.SetRect(0, 0, 100, 100);
+        search.DoIt();
+        auto* found = dynamic_cast<TAreaString*>(search.Output());
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, search.AreaString());
+        const std::set<TElement*> expected
+            = includeHoles ? std::set<TElement*> {outer, hole} : std::set<TElement*> {outer};
+        EXPECT_EQ(Children(found), expected);
+        EXPECT_EQ(search.PocetPloch(), includeHoles ? 3 : 2);
+        EXPECT_TRUE(outer->IsCompact());
+    }
+    // Only an entity is searched.
+    TNameElement plain;
+    THledacPloch none;
+    none.SetInput(&plain);
+    none.DoIt();
+    EXPECT_EQ(none.Output(), nullptr);
 }
 
 }  // namespace

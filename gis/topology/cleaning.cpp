@@ -85,8 +85,9 @@ TElement* FindInLeaves(TQTree* node, double x, double y, double tolerance)
 {
     if (!ClosedSquareHolds(node, x, y)) return nullptr;
     if (node->IsLeaf()) {
-        for (const TQTreeEntry& en : node->Entries()) {
-            auto* r = dynamic_cast<TRectEntity*>(en.element);
+        const TQTreeEntries& entries = node->Entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            auto* r = dynamic_cast<TRectEntity*>(entries.element(i));
             if (r && r->IsHitByXY(x, y, tolerance)) return r;
         }
         return nullptr;

@@ -2,8 +2,11 @@
 
 #include "core/model/registry.h"
 #include "gis/index/registration.h"
+#include "gis/topology/areabuild.h"
 #include "gis/topology/cleaning.h"
 #include "gis/topology/linejoin.h"
+#include "gis/topology/nodes.h"
+#include "gis/topology/topobuild.h"
 
 void RegisterTopologyClasses()
 {
@@ -11,6 +14,11 @@ void RegisterTopologyClasses()
     if (done) return;
     done = true;
     RegisterIndexClasses();
+
+    // Nodes and branches, topology building and area building.
+    RegisterNodeClasses();
+    RegisterTopologyBuildingClasses();
+    RegisterAreaBuildingClasses();
 
     // Line joining.
     RegisterKavraClass<TJoinLines>();
