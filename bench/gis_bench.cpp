@@ -39,6 +39,7 @@
 #include "gis/index/registration.h"
 #include "gis/mapcsv/mapmodel.h"
 #include "gis/mapcsv/wktcsv.h"
+#include "gis/topology/areabuild.h"
 #include "gis/topology/linejoin.h"
 #include "gis/topology/registration.h"
 
@@ -464,14 +465,28 @@ int Areas(int argc, char** argv)
     std::vector<GEOSGeometry*> geoms;
     for (const auto& l : lines) geoms.push_back(g.Line(l));
     std::printf("%zu lines\n", lines.size());
-    RunPair({"areas from the lines", {},
+    // Ours: the areas of the clean lines (TAreasFromClearLines, what GEOS
+    // polygonize is to noded lines), each round on a fresh layer.
+    RegisterEngine();
+    std::unique_ptr<TPolyLineCollection> layer;
+    RunPair({"areas from the lines",
+                [&] {
+                    TAreasFromClearLines tool;
+                    tool.SetInput(layer.get());
+                    tool.DoIt();
+                    ProcessPendingMessages();
+                    std::unique_ptr<TElement> areas(tool.Output());
+                    auto* string = dynamic_cast<TEntity*>(areas.get());
+                    return string ? double(string->Count()) : -1.0;
+                },
                 [&] {
                     GEOSGeometry* faces = GEOSPolygonize_r(g.h, geoms.data(), unsigned(geoms.size()));
                     if (!faces) Die("GEOSPolygonize failed");
                     const double n = GEOSGetNumGeometries_r(g.h, faces);
                     GEOSGeom_destroy_r(g.h, faces);
                     return n;
-                }},
+                },
+                true, [&] { layer = LineLayer(lines); }},
         rounds);
     for (GEOSGeometry* l : geoms) GEOSGeom_destroy_r(g.h, l);
     return 0;
