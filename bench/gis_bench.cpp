@@ -23,8 +23,7 @@
 //       written out by mapcsv)
 //
 // Every figure is taken in one run, CPU time, the median of the rounds'
-// ratios (bench/benchstats.h). A benchmark whose side of ours this build
-// does not have prints the peer's figures alone.
+// ratios (bench/benchstats.h).
 #include "bench/benchstats.h"
 #include "core/model/elementpool.h"
 #include "core/model/entity.h"
@@ -98,10 +97,9 @@ TDoubleRect BoundsOf(const std::vector<TDoubleCoord>& coords)
     return r;
 }
 
-// Times our side and the peer's each round, in turn which goes first; an
-// empty side of ours leaves the peer's times alone. Each side answers a
-// check value that must be the same every round (and, when both run, the
-// same for both where same says so).
+// Times our side and the peer's each round, in turn which goes first. Each
+// side answers a check value that must be the same every round, and the
+// same for both where sameCheck says so.
 struct Pair {
     const char* what;
     std::function<double()> ours;
@@ -115,44 +113,30 @@ void RunPair(const Pair& p, int rounds)
 {
     std::vector<double> ratios, oursMs, peerMs;
     std::optional<double> oursCheck, peerCheck;
+    auto run = [&](const std::function<double()>& side, std::optional<double>& kept, const char* whose) {
+        double check = 0;
+        const double ms = bench::TimeCpuMs([&] { check = side(); });
+        if (kept && *kept != check)
+            Die(std::string(p.what) + ": " + whose + " result changed between rounds");
+        kept = check;
+        return ms;
+    };
     for (int r = 0; r < rounds; ++r) {
         double o = 0, q = 0;
-        auto runOurs = [&] {
-            if (p.prepareOurs) p.prepareOurs();
-            double check = 0;
-            o = bench::TimeCpuMs([&] { check = p.ours(); });
-            if (oursCheck && *oursCheck != check)
-                Die(std::string(p.what) + ": our result changed between rounds");
-            oursCheck = check;
-        };
-        auto runPeer = [&] {
-            double check = 0;
-            q = bench::TimeCpuMs([&] { check = p.peer(); });
-            if (peerCheck && *peerCheck != check)
-                Die(std::string(p.what) + ": the peer's result changed between rounds");
-            peerCheck = check;
-        };
-        if (p.ours && r % 2 == 0) runOurs();
-        runPeer();
-        if (p.ours && r % 2 == 1) runOurs();
+        if (p.prepareOurs) p.prepareOurs();
+        if (r % 2 == 0) o = run(p.ours, oursCheck, "our");
+        q = run(p.peer, peerCheck, "the peer's");
+        if (r % 2 == 1) o = run(p.ours, oursCheck, "our");
+        oursMs.push_back(o);
         peerMs.push_back(q);
-        if (p.ours) {
-            oursMs.push_back(o);
-            ratios.push_back(o / q);
-        }
+        ratios.push_back(o / q);
     }
-    if (p.ours && p.sameCheck && *oursCheck != *peerCheck)
+    if (p.sameCheck && *oursCheck != *peerCheck)
         Die(std::string(p.what) + ": ours gives " + std::to_string(*oursCheck) + ", the peer "
             + std::to_string(*peerCheck));
-    if (p.ours) {
-        bench::PrintSpread((std::string(p.what) + ", ours / peer").c_str(), bench::SpreadOf(ratios));
-        std::printf("  ours %.1f ms, peer %.1f ms (medians); check %.0f\n", bench::SpreadOf(oursMs).median,
-            bench::SpreadOf(peerMs).median, *peerCheck);
-    } else {
-        const bench::Spread s = bench::SpreadOf(peerMs);
-        std::printf("%s: peer %.1f ms (%.1f to %.1f, %d rounds), check %.0f; no side of ours in this build\n",
-            p.what, s.median, s.low, s.high, s.rounds, *peerCheck);
-    }
+    bench::PrintSpread((std::string(p.what) + ", ours / peer").c_str(), bench::SpreadOf(ratios));
+    std::printf("  ours %.1f ms, peer %.1f ms (medians); check %.0f\n", bench::SpreadOf(oursMs).median,
+        bench::SpreadOf(peerMs).median, *peerCheck);
 }
 
 // ---------------------------------------------------------------- GEOS
