@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Writes a forest-like map in the national grid as CSV with a WKT column.
 
-The map is a Voronoi tessellation of stand groups clipped to an irregular
-boundary, grouped into stands, sub-compartments and compartments by nearest
-seeds of coarser tessellations. Its boundaries are written as shared lines,
+The map is a Voronoi tessellation of stand groups: the cells of the seeds
+drawn inside an irregular outline (seeds drawn around it at the same
+density bound them, so the map's edge runs along cell boundaries), grouped
+into stands, sub-compartments and compartments by nearest seeds of coarser
+tessellations; cell corners closer than a metre are made one. Its boundaries are written as shared lines,
 each boundary piece once and split at the nodes, with a few dangles (lines
 going from a node into a stand group and ending there), enclaves (a small
 stand group wholly inside another, its boundary a closed line) and, when
