@@ -25,7 +25,7 @@
 //       55    1  centre on the clip region
 //
 // TPageProjection: the TProjection record, then the page's element number
-// (int32 value, -1 for none). AddY, the angle and the rotation centre are
+// (a tagged integer value, -1 for none). AddY, the angle and the rotation centre are
 // not stored: loading recomputes the factors from the page.
 #include "core/model/entity.h"
 #include "gis/geometry/doublecoord.h"
