@@ -25,8 +25,8 @@
 //       55    1  centre on the clip region
 //
 // TPageProjection: the TProjection record, then the page's element number
-// (a tagged integer value, -1 for none). AddY, the angle and the rotation centre are
-// not stored: loading recomputes the factors from the page.
+// (a tagged integer value, -1 for none). AddY, the angle and the rotation
+// centre are not stored: loading recomputes the factors from the page.
 #include "core/model/entity.h"
 #include "gis/geometry/doublecoord.h"
 #include "gis/geometry/planegeo.h"
