@@ -8,6 +8,25 @@
 // Model X grows to the east and Y to the north; page Y grows downwards:
 //   ModelX = PageX * MultX + AddX,   ModelY = AddY - PageY * MultY,
 // and the centre of the page maps to the projection's centre point.
+//
+// The records of the older model-file format (after the name element's
+// record; every number little-endian, written as one raw block):
+//
+//   T_Page, 56 bytes                    TProjection, 64 bytes
+//   offset size  field                  offset size  field
+//        0    2  handler (unsigned)          0    8  centre X (double)
+//        2    4  background colour           8    8  centre Y
+//        6    8  horizontal resolution      16    8  scale denominator
+//       14    8  vertical resolution        24    8  virtual scale
+//       22   16  rectangle: left, top,      32    8  MultX
+//                right, bottom (int32)      40    8  MultY
+//       38   16  clip region, the same      48    8  UniMult
+//       54    1  clipping (0 or 1)          56    8  AddX
+//       55    1  centre on the clip region
+//
+// TPageProjection: the TProjection record, then the page's element number
+// (a tagged integer value, -1 for none). AddY, the angle and the rotation
+// centre are not stored: loading recomputes the factors from the page.
 #include "core/model/entity.h"
 #include "gis/geometry/doublecoord.h"
 #include "gis/geometry/planegeo.h"
