@@ -718,10 +718,20 @@ void TQTree::Reslot()
     }
 }
 
+bool TQTree::CanTakeNode(TQTree* kid)
+{
+    // A node is numbered in the visit-mark table of its own tree, so it
+    // hangs in one tree only: a node another tree holds (a model file may
+    // give a record two parents) or the top of this one stays where it is.
+    int index = 0;
+    return kid != Top() && !kid->GetPaterAndSelfIndex(index);
+}
+
 void TQTree::AddElement(TElement* element)
 {
     if (!element) return;
     if (auto* kid = As<TQTree>(element)) {
+        if (!CanTakeNode(kid)) return;
         AttachKid(kid);
         kid->Reslot();
         return;
@@ -735,6 +745,7 @@ void TQTree::AddElement(TElement* element)
 void TQTree::InsertElement(int index, TElement* element)
 {
     if (!element) return;
+    if (auto* kid = As<TQTree>(element); kid && !CanTakeNode(kid)) return;
     if (As<TQTree>(element) || index < 0 || index > m_entries.size()) {
         TRectEntity::InsertElement(index, element);
         if (auto* kid = As<TQTree>(element)) {

@@ -212,6 +212,8 @@ private:
     void Insert(TInsert& ins);
     void Split();
     void SetSquare(double x, double y, qint32 w);
+    // Whether kid may become a node of this one (see AddElement).
+    bool CanTakeNode(TQTree* kid);
     void AttachKid(TQTree* kid);
     void DetachKid(TQTree* kid);
     void DropEntry(TElement* element);

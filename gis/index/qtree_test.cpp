@@ -528,6 +528,43 @@ TEST(QTree, AModelFileGivesBackTheTreeAndItsQueries)
     }
 }
 
+// A node belongs to one tree: its elements are numbered in that tree's
+// table of visit marks. Another tree (a script, or a damaged model file that
+// gives the node a second parent) does not take it, nor does a node take
+// the top of its own tree; both trees answer their queries as before.
+TEST(QTree, ANodeOfOneTreeIsNotTakenByAnotherNorTheTopByItsOwnNode)
+{
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "InsertElement" : "AddElement");
+        auto a = Tree(0, 0, 64);
+        a->SetMaxLeafCount(2);
+        for (int i = 0; i < 6; ++i) a->Extend(Box(i * 10 + 1, i * 10 + 1, i * 10 + 2, i * 10 + 2));
+        ASSERT_FALSE(a->IsLeaf());
+        TQTree* node = a->Kid(0);
+        ASSERT_NE(node, nullptr);
+        auto b = Tree(0, 0, 64);
+        auto take = [&](TQTree* into, TElement* e) {
+            if (insert)
+                into->InsertElement(0, e);
+            else
+                into->AddElement(e);
+        };
+        take(b.get(), node);
+        take(node, a.get());
+        EXPECT_TRUE(b->IsLeaf());
+        EXPECT_EQ(b->Count(), 0);
+        EXPECT_EQ(node->GetOwnersCount(), 1);
+        EXPECT_EQ(a->GetOwnersCount(), 0);
+        EXPECT_EQ(a->Top(), a.get());
+        std::vector<TElement*> out;
+        b->QueryWindow(b->Square(), out);
+        b->QueryPoint(5, 5, 1, out);
+        EXPECT_TRUE(out.empty());
+        a->QueryWindow(a->Square(), out);
+        EXPECT_EQ(out.size(), 6u);
+    }
+}
+
 // A leaf class whose overlap test fails for one element in the right half:
 // the insertion goes on elsewhere, and says that the index misses a part.
 TElement* g_poison = nullptr;

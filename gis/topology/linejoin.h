@@ -138,7 +138,6 @@ private:
     std::vector<TJoinLine*> m_fixed;
     std::vector<TJoinLine*> m_near;  // scratch of the searches
     TLineGrid m_grid;
-    unsigned m_visit = 0;
 };
 
 // ---------------------------------------------------------------- the script tool

@@ -1,0 +1,219 @@
+// libFuzzer target: any bytes as a model file of the GIS engine's classes
+// (shapes, areas and their holes, multi-geometries, collections, pages and
+// coordinate systems, quadtrees and line-end cells, nodes and branches), in
+// either format. Loading must end in a root or a failed load, never in a
+// crash, a hang or a leak; what a loaded map is then used for must hold as
+// well: the vertices, lengths and areas of every shape, its rectangle
+// recomputed, the queries of every loaded quadtree, the nodes' branches, and
+// the tree saved again in both formats and read back. Everything loaded is
+// freed the way its users free it: the root with its tree, then each loaded
+// element nobody holds; a leak report is a fault.
+#include "cmake/fuzz/fuzzinput.h"
+#include "core/model/entity.h"
+#include "core/registration.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/geometry.h"
+#include "gis/index/qtree.h"
+#include "gis/topology/nodes.h"
+#include "gis/topology/registration.h"
+#include "platform/ui/headlessui.h"
+
+#include <QSet>
+#include <cstdint>
+
+namespace {
+QString g_folder;
+
+// Inputs beyond this are passed over: a map's worth of shapes is not
+// needed to reach any reader path, and long inputs only slow the search.
+constexpr size_t kMaxInput = 64 * 1024;
+
+volatile double g_sink = 0;
+
+// The elements the root's tree refers to through stored class-typed
+// properties (as the writer finds them) and does not list, by handle.
+std::vector<quint32> ReferredOutside(TElement* root)
+{
+    QSet<TElement*> tree;
+    std::vector<TElement*> stack {root};
+    while (!stack.empty()) {
+        TElement* x = stack.back();
+        stack.pop_back();
+        if (!x || tree.contains(x)) continue;
+        tree.insert(x);
+        if (auto* ent = dynamic_cast<TEntity*>(x); ent && ent->List())
+            for (TElement* c : *ent->List()) stack.push_back(c);
+    }
+    std::vector<quint32> outside;
+    QSet<TElement*> seen;
+    std::vector<TElement*> todo(tree.begin(), tree.end());
+    while (!todo.empty()) {
+        TElement* x = todo.back();
+        todo.pop_back();
+        for (const TPropInfo& p : x->ClassType().props) {
+            if (p.kind != tkClass || p.stored == TStoredRule::Never || !p.CanRead() || !p.CanWrite())
+                continue;
+            TElement* v = nullptr;
+            try {
+                v = PropValueElement(p.get(x));
+            } catch (...) {
+                continue;
+            }
+            if (!v || tree.contains(v) || seen.contains(v)) continue;
+            seen.insert(v);
+            outside.push_back(ElementHandle(v));
+            todo.push_back(v);
+            if (auto* ent = dynamic_cast<TEntity*>(v); ent && ent->List())
+                for (TElement* c : *ent->List()) todo.push_back(c);
+        }
+    }
+    return outside;
+}
+
+// Frees a root taken from LoadElementFile and what its tree refers to
+// outside itself, each element once (the referrer may have freed it).
+void FreeLoadedFile(TElement* root)
+{
+    if (!root) return;
+    const std::vector<quint32> referred = ReferredOutside(root);
+    delete root;
+    for (quint32 h : referred)
+        if (TElement* e = ElementFromHandle(h)) delete e;
+}
+
+void UseShape(TPolyElement* poly)
+{
+    double sum = 0;
+    for (const TDoubleCoord& c : poly->CoordsView()) sum += c.X + c.Y;
+    sum += poly->CoordsCount();
+    sum += poly->Length();
+    sum += poly->Area();
+    if (auto* area = dynamic_cast<TAreaElement*>(poly)) {
+        sum += area->RealArea();
+        sum += area->WholeArea();
+        sum += area->XYIsInside(0, 0);
+    }
+    poly->RecalculateRect();
+    const TDoubleRect r = poly->DoubleRect();
+    g_sink = sum + r.MinX + r.MaxY;
+}
+
+void UseQuadtree(TQTree* tree)
+{
+    const TDoubleRect square = tree->Square();
+    std::vector<TElement*> found;
+    tree->QueryWindow(square, found);
+    tree->QueryPoint((square.MinX + square.MaxX) / 2, (square.MinY + square.MaxY) / 2, 1, found);
+    tree->QueryPoint(square.MinX, square.MinY, 0, found);
+    g_sink = double(found.size()) + tree->HasElementOverRectangle(square) + tree->ElementsCount()
+        + tree->LeavesCount();
+    TQTreeWalker walker;
+    int steps = 0;
+    for (TElement* e
+         = walker.GetFirstElementForRectangle(tree, square.MinX, square.MinY, square.MaxX, square.MaxY, 0);
+         e && steps < 100000; e = walker.GetNextElement())
+        ++steps;
+    g_sink = steps;
+}
+
+void UseNode(TNode* node)
+{
+    const int n = node->BranchCount();
+    double sum = node->NodeX() + node->NodeY();
+    for (int k = 0; k < n; ++k) {
+        TNodeBranch* b = node->Branch(k);
+        if (!b) continue;
+        sum += b->Angle() + b->MAngle() + b->X2() + b->Y2();
+        sum += node->GetNextBranchLeft(b) != nullptr;
+        sum += node->GetNextBranchRight(b) != nullptr;
+    }
+    g_sink = sum;
+}
+
+void Use(const std::vector<quint32>& loaded)
+{
+    for (quint32 h : loaded) {
+        TElement* e = ElementFromHandle(h);
+        try {
+            if (auto* poly = dynamic_cast<TPolyElement*>(e)) UseShape(poly);
+            if (auto* tree = dynamic_cast<TQTree*>(e); tree && tree->Top() == tree) UseQuadtree(tree);
+            if (auto* node = dynamic_cast<TNode*>(e)) UseNode(node);
+        } catch (const Exception&) {
+        }
+    }
+}
+
+// Writes the tree below root in the format of Saver and reads it back.
+template <class Saver> void RoundTrip(TElement* root, const QString& path)
+{
+    try {
+        Saver saver;
+        saver.CreateAll(path);
+        saver.SetInput(root);
+        saver.DoIt();
+    } catch (const Exception&) {
+        return;
+    }
+    FreeLoadedFile(LoadElementFile(path));
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static dx::ui::HeadlessUi ui;
+    static dx::ui::ScopedUi scoped(ui);
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterTopologyClasses();
+    g_folder = dx::fuzz::InputFolder(QStringLiteral("gismodel_fuzz"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput) return 0;
+    const QString path = g_folder + QStringLiteral("/input.kvr");
+    dx::fuzz::WriteInput(path, data, size);
+    TQuickEntity all;  // lists every loaded element without owning it
+    TElement* root = nullptr;
+    {
+        TLoad load;
+        load.FileName = path;
+        load.SetContainerEntity(&all);
+        try {
+            load.DoIt();
+            root = load.Output();
+        } catch (...) {
+        }
+    }
+    // By handle: a shape that takes its vertex elements back into its array
+    // (as a save does) frees them.
+    std::vector<quint32> loaded;
+    if (all.List())
+        for (TElement* e : *all.List()) loaded.push_back(ElementHandle(e));
+    all.Clear();
+
+    Use(loaded);
+    if (root) {
+        RoundTrip<TSave>(root, g_folder + QStringLiteral("/again.kvr"));
+        RoundTrip<TSaver>(root, g_folder + QStringLiteral("/again.tpf"));
+    }
+
+    // The root goes with its tree; then every loaded element still alive
+    // that no living entity lists, in load order. An element that frees
+    // another it keeps by a field of its own (an area its holes) does so by
+    // handle, so each is freed once whichever comes first.
+    delete root;
+    QSet<TElement*> listed;
+    for (quint32 h : loaded)
+        if (auto* ent = dynamic_cast<TEntity*>(ElementFromHandle(h)); ent && ent->List())
+            for (TElement* c : *ent->List()) listed.insert(c);
+    std::vector<quint32> tops;
+    for (quint32 h : loaded)
+        if (TElement* e = ElementFromHandle(h); e && !listed.contains(e)) tops.push_back(h);
+    for (quint32 h : tops) delete ElementFromHandle(h);
+    return 0;
+}
