@@ -817,9 +817,12 @@ void TQTree::FreeAll()
 
 void TQTree::Put(int index, TElement* element)
 {
-    // Only a leaf's element can be replaced in place; nodes keep their order.
+    // Only a leaf's element can be replaced in place, and only by an element:
+    // nodes keep their order, and a node put among the entries would keep
+    // its elements' numbers in another tree's table of visit marks.
     TElement* old = Get(index);
     if (old && As<TQTree>(old)) return;
+    if (element && As<TQTree>(element)) return;
     TRectEntity::Put(index, element);
     if (index >= 0 && index < m_entries.size() && element) {
         TDoubleRect box {1, 1, 0, 0};

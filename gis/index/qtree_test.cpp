@@ -565,6 +565,29 @@ TEST(QTree, ANodeOfOneTreeIsNotTakenByAnotherNorTheTopByItsOwnNode)
     }
 }
 
+// Nor is a node put in place of a leaf's element: its elements' numbers
+// belong to the other tree's table of visit marks.
+TEST(QTree, ANodeIsNotPutInPlaceOfALeafsElement)
+{
+    auto a = Tree(0, 0, 64);
+    a->SetMaxLeafCount(2);
+    for (int i = 0; i < 6; ++i) a->Extend(Box(i * 10 + 1, i * 10 + 1, i * 10 + 2, i * 10 + 2));
+    ASSERT_FALSE(a->IsLeaf());
+    TQTree* node = a->Kid(0);
+    ASSERT_NE(node, nullptr);
+    auto b = Tree(0, 0, 64);
+    b->Extend(Box(1, 1, 2, 2));
+    ASSERT_TRUE(b->IsLeaf());
+    TElement* held = b->Get(0);
+    b->Put(0, node);
+    EXPECT_EQ(b->Get(0), held);
+    EXPECT_EQ(node->GetOwnersCount(), 1);
+    std::vector<TElement*> out;
+    b->QueryWindow(b->Square(), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], held);
+}
+
 // A leaf class whose overlap test fails for one element in the right half:
 // the insertion goes on elsewhere, and says that the index misses a part.
 TElement* g_poison = nullptr;
