@@ -125,6 +125,21 @@ void TQTree::SetSquare(double x, double y, qint32 w)
     m_w = w;
     SetByDoubleRect({x, y, x + w, y + w});
     RemarkShared();
+    SquareChanged();
+}
+
+void TQTree::SquareChanged()
+{
+    // The parent keeps a copy of this square.
+    for (int i = 0; i < GetOwnersCount(); ++i)
+        if (auto* pater = As<TQTree>(GetOwnerEntity(i))) pater->CopyKidSquares();
+}
+
+void TQTree::CopyKidSquares()
+{
+    for (int i = 0; i < 4; ++i)
+        m_kidSquares[i] = i < m_kidCount ? TKidSquare {m_kids[i]->m_x, m_kids[i]->m_y, double(m_kids[i]->m_w)}
+                                         : TKidSquare {};
 }
 
 void TQTree::RemarkShared()
@@ -153,6 +168,7 @@ void TQTree::SetMinX(double v)
     TRectEntity::SetMinX(v);
     m_x = v;
     RemarkShared();
+    SquareChanged();
 }
 
 void TQTree::SetMinY(double v)
@@ -160,6 +176,7 @@ void TQTree::SetMinY(double v)
     TRectEntity::SetMinY(v);
     m_y = v;
     RemarkShared();
+    SquareChanged();
 }
 
 void TQTree::Load(TValueReader& reader, TEntity* index)
@@ -170,6 +187,7 @@ void TQTree::Load(TValueReader& reader, TEntity* index)
         m_x = r.MinX;
         m_y = r.MinY;
     }
+    SquareChanged();
 }
 
 int TQTree::ElementsCount() const
@@ -348,6 +366,7 @@ void TQTree::Insert(TInsert& ins)
         return;
     }
     for (int i = 0; i < m_kidCount; ++i) {
+        if (!m_kidSquares[i].Touches(ins.box)) continue;
         try {
             m_kids[i]->Insert(ins);
         } catch (const std::exception&) {
@@ -446,6 +465,7 @@ void TQTree::AttachKid(TQTree* kid)
 {
     TRectEntity::AddElement(kid);
     if (m_kidCount < 4) m_kids[m_kidCount++] = kid;
+    CopyKidSquares();
 }
 
 void TQTree::DetachKid(TQTree* kid)
@@ -454,6 +474,7 @@ void TQTree::DetachKid(TQTree* kid)
         if (m_kids[i] == kid) {
             std::copy(m_kids + i + 1, m_kids + m_kidCount, m_kids + i);
             m_kids[--m_kidCount] = nullptr;
+            CopyKidSquares();
             return;
         }
 }
@@ -614,7 +635,7 @@ void TQTree::Collect(TQuery& q)
 {
     if (!IsLeaf()) {
         for (int i = 0; i < m_kidCount; ++i)
-            if (m_kids[i]->IsOverRectangle(q.w)) m_kids[i]->Collect(q);
+            if (m_kidSquares[i].Touches(q.w)) m_kids[i]->Collect(q);
         return;
     }
     RefreshBoxes();
@@ -624,41 +645,61 @@ void TQTree::Collect(TQuery& q)
 void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
+    if (n == 0) return;
     TElement* const* elements = m_entries.elements();
     const TDoubleRect& w = q.w;
+    std::vector<TElement*>& out = *q.out;
+    std::uint32_t* const marks = q.marks;
+    const std::uint32_t epoch = q.epoch;
     // A box inside the open square touches no other leaf: no other leaf
     // holds the element, and it needs no mark. In a leaf that lies in the
     // window such a box is in the window too.
     const bool within = w.MinX <= m_x && m_x + m_w <= w.MaxX && w.MinY <= m_y && m_y + m_w <= w.MaxY;
+    // The hits are written without branching on them (whether an element
+    // was seen before is a coin toss the processor cannot foresee): every
+    // candidate is written at the end and the end moves on only for a hit.
+    const size_t base = out.size();
     if (within && !q.ordered && !q.markAll) {
         const std::vector<TElement*>& alone = m_entries.alone();
-        q.out->insert(q.out->end(), alone.begin(), alone.end());
-        for (const TQTreeEntries::TShared& sh : m_entries.shared()) {
-            if (q.marks[sh.slot] == q.epoch) continue;
-            q.marks[sh.slot] = q.epoch;
-            q.out->push_back(sh.element);
+        const std::vector<TQTreeEntries::TShared>& shared = m_entries.shared();
+        const std::vector<int>& apart = m_entries.apart();
+        out.resize(base + alone.size() + shared.size() + apart.size());
+        TElement** dst = out.data() + base;
+        if (!alone.empty()) dst = std::copy(alone.begin(), alone.end(), dst);
+        for (const TQTreeEntries::TShared& sh : shared) {
+            std::uint32_t& mark = marks[sh.slot];
+            *dst = sh.element;
+            dst += mark != epoch;
+            mark = epoch;
         }
-        for (int i : m_entries.apart()) {
+        for (int i : apart) {
             if (!BoxesTouch(m_entries.box(i), w)) continue;
-            const std::uint32_t slot = m_entries.slot(i);
-            if (q.marks[slot] == q.epoch) continue;
-            q.marks[slot] = q.epoch;
-            q.out->push_back(elements[i]);
+            std::uint32_t& mark = marks[m_entries.slot(i)];
+            *dst = elements[i];
+            dst += mark != epoch;
+            mark = epoch;
         }
+        out.resize(size_t(dst - out.data()));
         return;
     }
+    const TDoubleRect* boxes = &m_entries.box(0);
+    const std::uint32_t* bitsOf = m_entries.slotBitsData();
+    const std::uint32_t sharedMask = q.markAll ? ~0u : TQTreeEntries::kShared;
+    out.resize(base + size_t(n));
+    TElement** dst = out.data() + base;
     for (int i = 0; i < n; ++i) {
-        const std::uint32_t bits = m_entries.slotBits(i);
-        if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
-            if (within || BoxesTouch(m_entries.box(i), w)) q.out->push_back(elements[i]);
-            continue;
-        }
-        if (!BoxesTouch(m_entries.box(i), w)) continue;
-        const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
-        if (q.marks[slot] == q.epoch) continue;
-        q.marks[slot] = q.epoch;
-        q.out->push_back(elements[i]);
+        const std::uint32_t bits = bitsOf[i];
+        const TDoubleRect& b = boxes[i];
+        const bool touch = b.MinX <= w.MaxX && w.MinX <= b.MaxX && b.MinY <= w.MaxY && w.MinY <= b.MaxY;
+        const bool marked = (bits & sharedMask) != 0;
+        std::uint32_t& mark = marks[bits & TQTreeEntries::kSlotMask];
+        const std::uint32_t seen = mark;
+        const bool fresh = !marked || seen != epoch;
+        mark = touch && marked ? epoch : seen;
+        *dst = elements[i];
+        dst += touch && fresh;
     }
+    out.resize(size_t(dst - out.data()));
 }
 
 void TQTree::QueryWindow(const TDoubleRect& window, std::vector<TElement*>& out)
@@ -743,6 +784,7 @@ void TQTree::InsertElement(int index, TElement* element)
                     m_kids + std::min(index, m_kidCount), m_kids + m_kidCount, m_kids + m_kidCount + 1);
                 m_kids[std::min(index, m_kidCount)] = kid;
                 ++m_kidCount;
+                CopyKidSquares();
             }
             kid->Reslot();
         }
@@ -801,6 +843,7 @@ void TQTree::FreeAll()
     m_entries.clear();
     std::fill(std::begin(m_kids), std::end(m_kids), nullptr);
     m_kidCount = 0;
+    CopyKidSquares();
     TRectEntity::FreeAll();
 }
 

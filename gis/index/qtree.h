@@ -40,6 +40,7 @@ public:
     std::uint32_t slot(int i) const { return m_slots[size_t(i)] & kSlotMask; }
     std::uint32_t slotBits(int i) const { return m_slots[size_t(i)]; }
     TElement* const* elements() const { return m_elements.data(); }
+    const std::uint32_t* slotBitsData() const { return m_slots.data(); }
 
     // The elements whose box lies inside the square, those whose box
     // reaches its border, and the positions of those apart from it, made
@@ -214,6 +215,8 @@ private:
     void SetSquare(double x, double y, qint32 w);
     void AttachKid(TQTree* kid);
     void DetachKid(TQTree* kid);
+    void CopyKidSquares();
+    void SquareChanged();
     void DropEntry(TElement* element);
     bool InsertTop(TElement* element, bool grow);
     std::uint32_t SlotFor(TElement* element);
@@ -233,6 +236,16 @@ private:
     double m_y = 0;
     TQTree* m_kids[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_kidCount = 0;
+    // The children's squares, kept here so that a descent reads only the
+    // children it enters.
+    struct TKidSquare {
+        double x = 0, y = 0, w = 0;
+        bool Touches(const TDoubleRect& r) const
+        {
+            return x <= r.MaxX && r.MinX <= x + w && y <= r.MaxY && r.MinY <= y + w;
+        }
+    };
+    TKidSquare m_kidSquares[4];
     // The marks kShared and kApart a box takes in this leaf.
     std::uint32_t SharedBit(const TDoubleRect& box);
     TQTreeEntries m_entries;
