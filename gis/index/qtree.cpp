@@ -291,33 +291,25 @@ std::uint32_t TQTree::SharedBit(const TDoubleRect& box)
 void TQTreeEntries::push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements.push_back(e);
-    m_boxes.push_back(box);
-    m_slots.push_back(slotBits);
+    m_entries.push_back({box, e, slotBits});
 }
 
 void TQTreeEntries::insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements.insert(m_elements.begin() + i, e);
-    m_boxes.insert(m_boxes.begin() + i, box);
-    m_slots.insert(m_slots.begin() + i, slotBits);
+    m_entries.insert(m_entries.begin() + i, TEntry {box, e, slotBits});
 }
 
 void TQTreeEntries::set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements[size_t(i)] = e;
-    m_boxes[size_t(i)] = box;
-    m_slots[size_t(i)] = slotBits;
+    m_entries[size_t(i)] = {box, e, slotBits};
 }
 
 void TQTreeEntries::erase(int i)
 {
     m_changed = true;
-    m_elements.erase(m_elements.begin() + i);
-    m_boxes.erase(m_boxes.begin() + i);
-    m_slots.erase(m_slots.begin() + i);
+    m_entries.erase(m_entries.begin() + i);
 }
 
 void TQTreeEntries::partition() const
@@ -326,13 +318,13 @@ void TQTreeEntries::partition() const
     m_shared.clear();
     m_apart.clear();
     for (int i = 0; i < size(); ++i) {
-        const std::uint32_t bits = m_slots[size_t(i)];
+        const std::uint32_t bits = m_entries[size_t(i)].bits;
         if (bits & kApart)
             m_apart.push_back(i);
         else if (bits & kShared)
-            m_shared.push_back({m_elements[size_t(i)], bits & kSlotMask});
+            m_shared.push_back({m_entries[size_t(i)].element, bits & kSlotMask});
         else
-            m_alone.push_back(m_elements[size_t(i)]);
+            m_alone.push_back(m_entries[size_t(i)].element);
     }
     m_changed = false;
 }
@@ -340,16 +332,12 @@ void TQTreeEntries::partition() const
 void TQTreeEntries::clear()
 {
     m_changed = true;
-    m_elements.clear();
-    m_boxes.clear();
-    m_slots.clear();
+    m_entries.clear();
 }
 
 void TQTreeEntries::swap(TQTreeEntries& other)
 {
-    m_elements.swap(other.m_elements);
-    m_boxes.swap(other.m_boxes);
-    m_slots.swap(other.m_slots);
+    m_entries.swap(other.m_entries);
     // The groups go along, so that a leaf that becomes a node keeps none.
     m_alone.swap(other.m_alone);
     m_shared.swap(other.m_shared);
@@ -401,19 +389,30 @@ void TQTree::Split()
     RefreshBoxes();
     TQTreeEntries entries;
     entries.swap(m_entries);
+    // Each child's array is made at its size at once.
+    for (TQTree* kid : kids) {
+        int count = 0;
+        for (int i = 0; i < entries.size(); ++i) count += kid->IsOverRectangle(entries.box(i));
+        kid->m_entries.reserve(count + 1);
+    }
     std::vector<bool> landed(size_t(entries.size()), false);
     std::vector<bool> failed(size_t(entries.size()), false);
     for (int i = 0; i < entries.size(); ++i) {
         SlotScope scope(entries.slot(i));
         const TDoubleRect& box = entries.box(i);
+        TElement* e = entries.element(i);
+        // The children take this leaf's place among the element's owners:
+        // it leaves first, so that the owner list does not grow on the way.
+        e->RemoveOwner(this);
         for (TQTree* kid : kids) {
             try {
-                if (kid->IsOverRectangle(box) && kid->AddElementIfOver(entries.element(i), box))
-                    landed[size_t(i)] = true;
+                if (kid->IsOverRectangle(box) && kid->AddElementIfOver(e, box)) landed[size_t(i)] = true;
             } catch (const std::exception&) {
                 failed[size_t(i)] = true;
             }
         }
+        // One that landed nowhere is let go below, as FreeAll would.
+        if (!landed[size_t(i)]) e->AddOwner(this);
     }
     // The leaf lets go of its elements. One that landed in no child goes as
     // FreeAll would let it go: freed when this leaf was its only owner.
@@ -424,7 +423,6 @@ void TQTree::Split()
     for (int i = 0; i < entries.size(); ++i) {
         TElement* e = entries.element(i);
         if (landed[size_t(i)]) {
-            e->RemoveOwner(this);
             lost += failed[size_t(i)];
             continue;
         }
@@ -646,7 +644,7 @@ void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
     if (n == 0) return;
-    TElement* const* elements = m_entries.elements();
+    const TQTreeEntries::TEntry* entries = m_entries.data();
     const TDoubleRect& w = q.w;
     std::vector<TElement*>& out = *q.out;
     std::uint32_t* const marks = q.marks;
@@ -675,28 +673,26 @@ void TQTree::CollectLeaf(TQuery& q)
         for (int i : apart) {
             if (!BoxesTouch(m_entries.box(i), w)) continue;
             std::uint32_t& mark = marks[m_entries.slot(i)];
-            *dst = elements[i];
+            *dst = entries[i].element;
             dst += mark != epoch;
             mark = epoch;
         }
         out.resize(size_t(dst - out.data()));
         return;
     }
-    const TDoubleRect* boxes = &m_entries.box(0);
-    const std::uint32_t* bitsOf = m_entries.slotBitsData();
     const std::uint32_t sharedMask = q.markAll ? ~0u : TQTreeEntries::kShared;
     out.resize(base + size_t(n));
     TElement** dst = out.data() + base;
     for (int i = 0; i < n; ++i) {
-        const std::uint32_t bits = bitsOf[i];
-        const TDoubleRect& b = boxes[i];
+        const std::uint32_t bits = entries[i].bits;
+        const TDoubleRect& b = entries[i].box;
         const bool touch = b.MinX <= w.MaxX && w.MinX <= b.MaxX && b.MinY <= w.MaxY && w.MinY <= b.MaxY;
         const bool marked = (bits & sharedMask) != 0;
         std::uint32_t& mark = marks[bits & TQTreeEntries::kSlotMask];
         const std::uint32_t seen = mark;
         const bool fresh = !marked || seen != epoch;
         mark = touch && marked ? epoch : seen;
-        *dst = elements[i];
+        *dst = entries[i].element;
         dst += touch && fresh;
     }
     out.resize(size_t(dst - out.data()));

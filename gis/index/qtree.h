@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-// The elements a leaf holds, column by column so that a query reads only
-// what it needs: the element, its box as it was filed, and its number in
+// The elements a leaf holds, each entry in one place (a filing touches one
+// array): the element, its box as it was filed, and its number in
 // the tree's table of visit marks (one number per element, whatever the
 // number of leaves that hold it) with the mark kShared when the box reaches
 // the leaf's border, where other leaves may hold the element too, and also
@@ -34,13 +34,19 @@ public:
         TElement* element;
         std::uint32_t slot;
     };
-    int size() const { return int(m_elements.size()); }
-    TElement* element(int i) const { return m_elements[size_t(i)]; }
-    const TDoubleRect& box(int i) const { return m_boxes[size_t(i)]; }
-    std::uint32_t slot(int i) const { return m_slots[size_t(i)] & kSlotMask; }
-    std::uint32_t slotBits(int i) const { return m_slots[size_t(i)]; }
-    TElement* const* elements() const { return m_elements.data(); }
-    const std::uint32_t* slotBitsData() const { return m_slots.data(); }
+    // One entry: the box as filed, the element and its number with marks.
+    struct TEntry {
+        TDoubleRect box;
+        TElement* element;
+        std::uint32_t bits;
+    };
+    int size() const { return int(m_entries.size()); }
+    TElement* element(int i) const { return m_entries[size_t(i)].element; }
+    const TDoubleRect& box(int i) const { return m_entries[size_t(i)].box; }
+    std::uint32_t slot(int i) const { return m_entries[size_t(i)].bits & kSlotMask; }
+    std::uint32_t slotBits(int i) const { return m_entries[size_t(i)].bits; }
+    const TEntry* data() const { return m_entries.data(); }
+    void reserve(int n) { m_entries.reserve(size_t(n)); }
 
     // The elements whose box lies inside the square, those whose box
     // reaches its border, and the positions of those apart from it, made
@@ -70,9 +76,7 @@ public:
     void swap(TQTreeEntries& other);
 
 private:
-    std::vector<TElement*> m_elements;
-    std::vector<TDoubleRect> m_boxes;
-    std::vector<std::uint32_t> m_slots;
+    std::vector<TEntry> m_entries;
     void partition() const;
     mutable std::vector<TElement*> m_alone;
     mutable std::vector<TShared> m_shared;
