@@ -31,6 +31,18 @@ template <class T> T* As(TElement* e)
     return e && e->ClassType().InheritsFrom(&T::StaticClass()) ? static_cast<T*>(e) : nullptr;
 }
 
+// Asks the memory for the elements of a leaf ahead of a pass that visits
+// each of them (their owner lists): the elements lie anywhere in memory,
+// and waiting for them one by one is most of such a pass.
+void PrefetchElements(const TQTreeEntries& entries)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const char* p = reinterpret_cast<const char*>(entries.element(i));
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
+}
+
 bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
 {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
@@ -329,6 +341,20 @@ void TQTreeEntries::partition() const
     m_changed = false;
 }
 
+void TQTreeEntries::Prefetch() const
+{
+    auto ask = [](const void* data, size_t bytes) {
+        const char* p = static_cast<const char*>(data);
+        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+    };
+    if (m_changed) {
+        ask(m_entries.data(), m_entries.size() * sizeof(TEntry));
+        return;
+    }
+    ask(m_alone.data(), m_alone.size() * sizeof(TElement*));
+    ask(m_shared.data(), m_shared.size() * sizeof(TShared));
+}
+
 void TQTreeEntries::clear()
 {
     m_changed = true;
@@ -389,6 +415,7 @@ void TQTree::Split()
     RefreshBoxes();
     TQTreeEntries entries;
     entries.swap(m_entries);
+    PrefetchElements(entries);
     // Each child's array is made at its size at once.
     for (TQTree* kid : kids) {
         int count = 0;
@@ -632,12 +659,27 @@ struct TQTree::TQuery {
 void TQTree::Collect(TQuery& q)
 {
     if (!IsLeaf()) {
+        // The children a window enters are asked for from memory together
+        // before the first of them is read.
+        bool enter[4] = {false, false, false, false};
         for (int i = 0; i < m_kidCount; ++i)
-            if (m_kidSquares[i].Touches(q.w)) m_kids[i]->Collect(q);
+            if ((enter[i] = m_kidSquares[i].Touches(q.w))) m_kids[i]->Prefetch();
+        for (int i = 0; i < m_kidCount; ++i)
+            if (enter[i] && m_kids[i]->IsLeaf()) m_kids[i]->m_entries.Prefetch();
+        for (int i = 0; i < m_kidCount; ++i)
+            if (enter[i]) m_kids[i]->Collect(q);
         return;
     }
     RefreshBoxes();
     CollectLeaf(q);
+}
+
+void TQTree::Prefetch() const
+{
+    // The fields a descent reads, from the level to the leaf's entries.
+    const char* first = reinterpret_cast<const char*>(&m_level);
+    const char* last = reinterpret_cast<const char*>(&m_stale);
+    for (const char* p = first; p <= last; p += 64) __builtin_prefetch(p);
 }
 
 void TQTree::CollectLeaf(TQuery& q)
@@ -683,12 +725,15 @@ void TQTree::CollectLeaf(TQuery& q)
     const std::uint32_t sharedMask = q.markAll ? ~0u : TQTreeEntries::kShared;
     out.resize(base + size_t(n));
     TElement** dst = out.data() + base;
+    // An element only this leaf holds reads and writes a mark of its own
+    // here rather than its place in the tree's table.
+    std::uint32_t spare = 0;
     for (int i = 0; i < n; ++i) {
         const std::uint32_t bits = entries[i].bits;
         const TDoubleRect& b = entries[i].box;
         const bool touch = b.MinX <= w.MaxX && w.MinX <= b.MaxX && b.MinY <= w.MaxY && w.MinY <= b.MaxY;
         const bool marked = (bits & sharedMask) != 0;
-        std::uint32_t& mark = marks[bits & TQTreeEntries::kSlotMask];
+        std::uint32_t& mark = marked ? marks[bits & TQTreeEntries::kSlotMask] : spare;
         const std::uint32_t seen = mark;
         const bool fresh = !marked || seen != epoch;
         mark = touch && marked ? epoch : seen;
@@ -836,6 +881,7 @@ void TQTree::FreeElementIndex(int index)
 
 void TQTree::FreeAll()
 {
+    PrefetchElements(m_entries);
     m_entries.clear();
     std::fill(std::begin(m_kids), std::end(m_kids), nullptr);
     m_kidCount = 0;

@@ -68,6 +68,8 @@ public:
         return m_apart;
     }
 
+    // Asks the memory for what a query of the leaf reads.
+    void Prefetch() const;
     void push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
@@ -230,6 +232,7 @@ private:
     struct TQuery;
     void Query(const TDoubleRect& window, bool ordered, std::vector<TElement*>& out);
     void CollectLeaf(TQuery& q);
+    void Prefetch() const;
     void Collect(TQuery& q);
 
     qint32 m_level = 0;
