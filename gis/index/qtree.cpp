@@ -341,13 +341,13 @@ void TQTreeEntries::partition() const
     m_changed = false;
 }
 
-void TQTreeEntries::Prefetch() const
+void TQTreeEntries::Prefetch(bool byGroups) const
 {
     auto ask = [](const void* data, size_t bytes) {
         const char* p = static_cast<const char*>(data);
         for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
     };
-    if (m_changed) {
+    if (m_changed || !byGroups) {
         ask(m_entries.data(), m_entries.size() * sizeof(TEntry));
         return;
     }
@@ -665,7 +665,12 @@ void TQTree::Collect(TQuery& q)
         for (int i = 0; i < m_kidCount; ++i)
             if ((enter[i] = m_kidSquares[i].Touches(q.w))) m_kids[i]->Prefetch();
         for (int i = 0; i < m_kidCount; ++i)
-            if (enter[i] && m_kids[i]->IsLeaf()) m_kids[i]->m_entries.Prefetch();
+            if (enter[i] && m_kids[i]->IsLeaf()) {
+                const TQTree* kid = m_kids[i];
+                const bool within = q.w.MinX <= kid->m_x && kid->m_x + kid->m_w <= q.w.MaxX
+                    && q.w.MinY <= kid->m_y && kid->m_y + kid->m_w <= q.w.MaxY;
+                kid->m_entries.Prefetch(within && !q.ordered && !q.markAll);
+            }
         for (int i = 0; i < m_kidCount; ++i)
             if (enter[i]) m_kids[i]->Collect(q);
         return;

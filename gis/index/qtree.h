@@ -68,8 +68,9 @@ public:
         return m_apart;
     }
 
-    // Asks the memory for what a query of the leaf reads.
-    void Prefetch() const;
+    // Asks the memory for what a query of the leaf reads: the groups (a
+    // leaf that lies in the window) or the entries.
+    void Prefetch(bool byGroups) const;
     void push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
