@@ -31,6 +31,18 @@ template <class T> T* As(TElement* e)
     return e && e->ClassType().InheritsFrom(&T::StaticClass()) ? static_cast<T*>(e) : nullptr;
 }
 
+// Asks the memory for the elements of a leaf ahead of a pass that visits
+// each of them (their owner lists): the elements lie anywhere in memory,
+// and waiting for them one by one is most of such a pass.
+void PrefetchElements(const TQTreeEntries& entries)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const char* p = reinterpret_cast<const char*>(entries.element(i));
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
+}
+
 bool BoxesTouch(const TDoubleRect& a, const TDoubleRect& b)
 {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY && b.MinY <= a.MaxY;
@@ -125,6 +137,21 @@ void TQTree::SetSquare(double x, double y, qint32 w)
     m_w = w;
     SetByDoubleRect({x, y, x + w, y + w});
     RemarkShared();
+    SquareChanged();
+}
+
+void TQTree::SquareChanged()
+{
+    // The parent keeps a copy of this square.
+    for (int i = 0; i < GetOwnersCount(); ++i)
+        if (auto* pater = As<TQTree>(GetOwnerEntity(i))) pater->CopyKidSquares();
+}
+
+void TQTree::CopyKidSquares()
+{
+    for (int i = 0; i < 4; ++i)
+        m_kidSquares[i] = i < m_kidCount ? TKidSquare {m_kids[i]->m_x, m_kids[i]->m_y, double(m_kids[i]->m_w)}
+                                         : TKidSquare {};
 }
 
 void TQTree::RemarkShared()
@@ -153,6 +180,7 @@ void TQTree::SetMinX(double v)
     TRectEntity::SetMinX(v);
     m_x = v;
     RemarkShared();
+    SquareChanged();
 }
 
 void TQTree::SetMinY(double v)
@@ -160,6 +188,7 @@ void TQTree::SetMinY(double v)
     TRectEntity::SetMinY(v);
     m_y = v;
     RemarkShared();
+    SquareChanged();
 }
 
 void TQTree::Load(TValueReader& reader, TEntity* index)
@@ -170,6 +199,7 @@ void TQTree::Load(TValueReader& reader, TEntity* index)
         m_x = r.MinX;
         m_y = r.MinY;
     }
+    SquareChanged();
 }
 
 int TQTree::ElementsCount() const
@@ -273,33 +303,25 @@ std::uint32_t TQTree::SharedBit(const TDoubleRect& box)
 void TQTreeEntries::push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements.push_back(e);
-    m_boxes.push_back(box);
-    m_slots.push_back(slotBits);
+    m_entries.push_back({box, e, slotBits});
 }
 
 void TQTreeEntries::insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements.insert(m_elements.begin() + i, e);
-    m_boxes.insert(m_boxes.begin() + i, box);
-    m_slots.insert(m_slots.begin() + i, slotBits);
+    m_entries.insert(m_entries.begin() + i, TEntry {box, e, slotBits});
 }
 
 void TQTreeEntries::set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits)
 {
     m_changed = true;
-    m_elements[size_t(i)] = e;
-    m_boxes[size_t(i)] = box;
-    m_slots[size_t(i)] = slotBits;
+    m_entries[size_t(i)] = {box, e, slotBits};
 }
 
 void TQTreeEntries::erase(int i)
 {
     m_changed = true;
-    m_elements.erase(m_elements.begin() + i);
-    m_boxes.erase(m_boxes.begin() + i);
-    m_slots.erase(m_slots.begin() + i);
+    m_entries.erase(m_entries.begin() + i);
 }
 
 void TQTreeEntries::partition() const
@@ -308,30 +330,40 @@ void TQTreeEntries::partition() const
     m_shared.clear();
     m_apart.clear();
     for (int i = 0; i < size(); ++i) {
-        const std::uint32_t bits = m_slots[size_t(i)];
+        const std::uint32_t bits = m_entries[size_t(i)].bits;
         if (bits & kApart)
             m_apart.push_back(i);
         else if (bits & kShared)
-            m_shared.push_back({m_elements[size_t(i)], bits & kSlotMask});
+            m_shared.push_back({m_entries[size_t(i)].element, bits & kSlotMask});
         else
-            m_alone.push_back(m_elements[size_t(i)]);
+            m_alone.push_back(m_entries[size_t(i)].element);
     }
     m_changed = false;
+}
+
+void TQTreeEntries::Prefetch(bool byGroups) const
+{
+    auto ask = [](const void* data, size_t bytes) {
+        const char* p = static_cast<const char*>(data);
+        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+    };
+    if (m_changed || !byGroups) {
+        ask(m_entries.data(), m_entries.size() * sizeof(TEntry));
+        return;
+    }
+    ask(m_alone.data(), m_alone.size() * sizeof(TElement*));
+    ask(m_shared.data(), m_shared.size() * sizeof(TShared));
 }
 
 void TQTreeEntries::clear()
 {
     m_changed = true;
-    m_elements.clear();
-    m_boxes.clear();
-    m_slots.clear();
+    m_entries.clear();
 }
 
 void TQTreeEntries::swap(TQTreeEntries& other)
 {
-    m_elements.swap(other.m_elements);
-    m_boxes.swap(other.m_boxes);
-    m_slots.swap(other.m_slots);
+    m_entries.swap(other.m_entries);
     // The groups go along, so that a leaf that becomes a node keeps none.
     m_alone.swap(other.m_alone);
     m_shared.swap(other.m_shared);
@@ -348,6 +380,7 @@ void TQTree::Insert(TInsert& ins)
         return;
     }
     for (int i = 0; i < m_kidCount; ++i) {
+        if (!m_kidSquares[i].Touches(ins.box)) continue;
         try {
             m_kids[i]->Insert(ins);
         } catch (const std::exception&) {
@@ -382,19 +415,31 @@ void TQTree::Split()
     RefreshBoxes();
     TQTreeEntries entries;
     entries.swap(m_entries);
+    PrefetchElements(entries);
+    // Each child's array is made at its size at once.
+    for (TQTree* kid : kids) {
+        int count = 0;
+        for (int i = 0; i < entries.size(); ++i) count += kid->IsOverRectangle(entries.box(i));
+        kid->m_entries.reserve(count + 1);
+    }
     std::vector<bool> landed(size_t(entries.size()), false);
     std::vector<bool> failed(size_t(entries.size()), false);
     for (int i = 0; i < entries.size(); ++i) {
         SlotScope scope(entries.slot(i));
         const TDoubleRect& box = entries.box(i);
+        TElement* e = entries.element(i);
+        // The children take this leaf's place among the element's owners:
+        // it leaves first, so that the owner list does not grow on the way.
+        e->RemoveOwner(this);
         for (TQTree* kid : kids) {
             try {
-                if (kid->IsOverRectangle(box) && kid->AddElementIfOver(entries.element(i), box))
-                    landed[size_t(i)] = true;
+                if (kid->IsOverRectangle(box) && kid->AddElementIfOver(e, box)) landed[size_t(i)] = true;
             } catch (const std::exception&) {
                 failed[size_t(i)] = true;
             }
         }
+        // One that landed nowhere is let go below, as FreeAll would.
+        if (!landed[size_t(i)]) e->AddOwner(this);
     }
     // The leaf lets go of its elements. One that landed in no child goes as
     // FreeAll would let it go: freed when this leaf was its only owner.
@@ -405,7 +450,6 @@ void TQTree::Split()
     for (int i = 0; i < entries.size(); ++i) {
         TElement* e = entries.element(i);
         if (landed[size_t(i)]) {
-            e->RemoveOwner(this);
             lost += failed[size_t(i)];
             continue;
         }
@@ -446,6 +490,7 @@ void TQTree::AttachKid(TQTree* kid)
 {
     TRectEntity::AddElement(kid);
     if (m_kidCount < 4) m_kids[m_kidCount++] = kid;
+    CopyKidSquares();
 }
 
 void TQTree::DetachKid(TQTree* kid)
@@ -454,6 +499,7 @@ void TQTree::DetachKid(TQTree* kid)
         if (m_kids[i] == kid) {
             std::copy(m_kids + i + 1, m_kids + m_kidCount, m_kids + i);
             m_kids[--m_kidCount] = nullptr;
+            CopyKidSquares();
             return;
         }
 }
@@ -613,52 +659,93 @@ struct TQTree::TQuery {
 void TQTree::Collect(TQuery& q)
 {
     if (!IsLeaf()) {
+        // The children a window enters are asked for from memory together
+        // before the first of them is read.
+        bool enter[4] = {false, false, false, false};
         for (int i = 0; i < m_kidCount; ++i)
-            if (m_kids[i]->IsOverRectangle(q.w)) m_kids[i]->Collect(q);
+            if ((enter[i] = m_kidSquares[i].Touches(q.w))) m_kids[i]->Prefetch();
+        for (int i = 0; i < m_kidCount; ++i)
+            if (enter[i] && m_kids[i]->IsLeaf()) {
+                const TQTree* kid = m_kids[i];
+                const bool within = q.w.MinX <= kid->m_x && kid->m_x + kid->m_w <= q.w.MaxX
+                    && q.w.MinY <= kid->m_y && kid->m_y + kid->m_w <= q.w.MaxY;
+                kid->m_entries.Prefetch(within && !q.ordered && !q.markAll);
+            }
+        for (int i = 0; i < m_kidCount; ++i)
+            if (enter[i]) m_kids[i]->Collect(q);
         return;
     }
     RefreshBoxes();
     CollectLeaf(q);
 }
 
+void TQTree::Prefetch() const
+{
+    // The fields a descent reads, from the level to the leaf's entries.
+    const char* first = reinterpret_cast<const char*>(&m_level);
+    const char* last = reinterpret_cast<const char*>(&m_stale);
+    for (const char* p = first; p <= last; p += 64) __builtin_prefetch(p);
+}
+
 void TQTree::CollectLeaf(TQuery& q)
 {
     const int n = m_entries.size();
-    TElement* const* elements = m_entries.elements();
+    if (n == 0) return;
+    const TQTreeEntries::TEntry* entries = m_entries.data();
     const TDoubleRect& w = q.w;
+    std::vector<TElement*>& out = *q.out;
+    std::uint32_t* const marks = q.marks;
+    const std::uint32_t epoch = q.epoch;
     // A box inside the open square touches no other leaf: no other leaf
     // holds the element, and it needs no mark. In a leaf that lies in the
     // window such a box is in the window too.
     const bool within = w.MinX <= m_x && m_x + m_w <= w.MaxX && w.MinY <= m_y && m_y + m_w <= w.MaxY;
+    // The hits are written without branching on them (whether an element
+    // was seen before is a coin toss the processor cannot foresee): every
+    // candidate is written at the end and the end moves on only for a hit.
+    const size_t base = out.size();
     if (within && !q.ordered && !q.markAll) {
         const std::vector<TElement*>& alone = m_entries.alone();
-        q.out->insert(q.out->end(), alone.begin(), alone.end());
-        for (const TQTreeEntries::TShared& sh : m_entries.shared()) {
-            if (q.marks[sh.slot] == q.epoch) continue;
-            q.marks[sh.slot] = q.epoch;
-            q.out->push_back(sh.element);
+        const std::vector<TQTreeEntries::TShared>& shared = m_entries.shared();
+        const std::vector<int>& apart = m_entries.apart();
+        out.resize(base + alone.size() + shared.size() + apart.size());
+        TElement** dst = out.data() + base;
+        if (!alone.empty()) dst = std::copy(alone.begin(), alone.end(), dst);
+        for (const TQTreeEntries::TShared& sh : shared) {
+            std::uint32_t& mark = marks[sh.slot];
+            *dst = sh.element;
+            dst += mark != epoch;
+            mark = epoch;
         }
-        for (int i : m_entries.apart()) {
+        for (int i : apart) {
             if (!BoxesTouch(m_entries.box(i), w)) continue;
-            const std::uint32_t slot = m_entries.slot(i);
-            if (q.marks[slot] == q.epoch) continue;
-            q.marks[slot] = q.epoch;
-            q.out->push_back(elements[i]);
+            std::uint32_t& mark = marks[m_entries.slot(i)];
+            *dst = entries[i].element;
+            dst += mark != epoch;
+            mark = epoch;
         }
+        out.resize(size_t(dst - out.data()));
         return;
     }
+    const std::uint32_t sharedMask = q.markAll ? ~0u : TQTreeEntries::kShared;
+    out.resize(base + size_t(n));
+    TElement** dst = out.data() + base;
+    // An element only this leaf holds reads and writes a mark of its own
+    // here rather than its place in the tree's table.
+    std::uint32_t spare = 0;
     for (int i = 0; i < n; ++i) {
-        const std::uint32_t bits = m_entries.slotBits(i);
-        if (!(bits & TQTreeEntries::kShared) && !q.markAll) {
-            if (within || BoxesTouch(m_entries.box(i), w)) q.out->push_back(elements[i]);
-            continue;
-        }
-        if (!BoxesTouch(m_entries.box(i), w)) continue;
-        const std::uint32_t slot = bits & TQTreeEntries::kSlotMask;
-        if (q.marks[slot] == q.epoch) continue;
-        q.marks[slot] = q.epoch;
-        q.out->push_back(elements[i]);
+        const std::uint32_t bits = entries[i].bits;
+        const TDoubleRect& b = entries[i].box;
+        const bool touch = b.MinX <= w.MaxX && w.MinX <= b.MaxX && b.MinY <= w.MaxY && w.MinY <= b.MaxY;
+        const bool marked = (bits & sharedMask) != 0;
+        std::uint32_t& mark = marked ? marks[bits & TQTreeEntries::kSlotMask] : spare;
+        const std::uint32_t seen = mark;
+        const bool fresh = !marked || seen != epoch;
+        mark = touch && marked ? epoch : seen;
+        *dst = entries[i].element;
+        dst += touch && fresh;
     }
+    out.resize(size_t(dst - out.data()));
 }
 
 void TQTree::QueryWindow(const TDoubleRect& window, std::vector<TElement*>& out)
@@ -754,6 +841,7 @@ void TQTree::InsertElement(int index, TElement* element)
                     m_kids + std::min(index, m_kidCount), m_kids + m_kidCount, m_kids + m_kidCount + 1);
                 m_kids[std::min(index, m_kidCount)] = kid;
                 ++m_kidCount;
+                CopyKidSquares();
             }
             kid->Reslot();
         }
@@ -809,9 +897,11 @@ void TQTree::FreeElementIndex(int index)
 
 void TQTree::FreeAll()
 {
+    PrefetchElements(m_entries);
     m_entries.clear();
     std::fill(std::begin(m_kids), std::end(m_kids), nullptr);
     m_kidCount = 0;
+    CopyKidSquares();
     TRectEntity::FreeAll();
 }
 

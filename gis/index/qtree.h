@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-// The elements a leaf holds, column by column so that a query reads only
-// what it needs: the element, its box as it was filed, and its number in
+// The elements a leaf holds, each entry in one place (a filing touches one
+// array): the element, its box as it was filed, and its number in
 // the tree's table of visit marks (one number per element, whatever the
 // number of leaves that hold it) with the mark kShared when the box reaches
 // the leaf's border, where other leaves may hold the element too, and also
@@ -34,12 +34,19 @@ public:
         TElement* element;
         std::uint32_t slot;
     };
-    int size() const { return int(m_elements.size()); }
-    TElement* element(int i) const { return m_elements[size_t(i)]; }
-    const TDoubleRect& box(int i) const { return m_boxes[size_t(i)]; }
-    std::uint32_t slot(int i) const { return m_slots[size_t(i)] & kSlotMask; }
-    std::uint32_t slotBits(int i) const { return m_slots[size_t(i)]; }
-    TElement* const* elements() const { return m_elements.data(); }
+    // One entry: the box as filed, the element and its number with marks.
+    struct TEntry {
+        TDoubleRect box;
+        TElement* element;
+        std::uint32_t bits;
+    };
+    int size() const { return int(m_entries.size()); }
+    TElement* element(int i) const { return m_entries[size_t(i)].element; }
+    const TDoubleRect& box(int i) const { return m_entries[size_t(i)].box; }
+    std::uint32_t slot(int i) const { return m_entries[size_t(i)].bits & kSlotMask; }
+    std::uint32_t slotBits(int i) const { return m_entries[size_t(i)].bits; }
+    const TEntry* data() const { return m_entries.data(); }
+    void reserve(int n) { m_entries.reserve(size_t(n)); }
 
     // The elements whose box lies inside the square, those whose box
     // reaches its border, and the positions of those apart from it, made
@@ -61,6 +68,9 @@ public:
         return m_apart;
     }
 
+    // Asks the memory for what a query of the leaf reads: the groups (a
+    // leaf that lies in the window) or the entries.
+    void Prefetch(bool byGroups) const;
     void push(TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void insert(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
     void set(int i, TElement* e, const TDoubleRect& box, std::uint32_t slotBits);
@@ -69,9 +79,7 @@ public:
     void swap(TQTreeEntries& other);
 
 private:
-    std::vector<TElement*> m_elements;
-    std::vector<TDoubleRect> m_boxes;
-    std::vector<std::uint32_t> m_slots;
+    std::vector<TEntry> m_entries;
     void partition() const;
     mutable std::vector<TElement*> m_alone;
     mutable std::vector<TShared> m_shared;
@@ -216,6 +224,8 @@ private:
     bool CanTakeNode(TQTree* kid);
     void AttachKid(TQTree* kid);
     void DetachKid(TQTree* kid);
+    void CopyKidSquares();
+    void SquareChanged();
     void DropEntry(TElement* element);
     bool InsertTop(TElement* element, bool grow);
     std::uint32_t SlotFor(TElement* element);
@@ -225,6 +235,7 @@ private:
     struct TQuery;
     void Query(const TDoubleRect& window, bool ordered, std::vector<TElement*>& out);
     void CollectLeaf(TQuery& q);
+    void Prefetch() const;
     void Collect(TQuery& q);
 
     qint32 m_level = 0;
@@ -235,6 +246,16 @@ private:
     double m_y = 0;
     TQTree* m_kids[4] = {nullptr, nullptr, nullptr, nullptr};
     int m_kidCount = 0;
+    // The children's squares, kept here so that a descent reads only the
+    // children it enters.
+    struct TKidSquare {
+        double x = 0, y = 0, w = 0;
+        bool Touches(const TDoubleRect& r) const
+        {
+            return x <= r.MaxX && r.MinX <= x + w && y <= r.MaxY && r.MinY <= y + w;
+        }
+    };
+    TKidSquare m_kidSquares[4];
     // The marks kShared and kApart a box takes in this leaf.
     std::uint32_t SharedBit(const TDoubleRect& box);
     TQTreeEntries m_entries;

@@ -161,6 +161,26 @@ TEST(QTree, AFullLeafSplitsOnceAndAnElementAcrossTheMiddleIsInEveryQuarterItTouc
     EXPECT_EQ(std::count(out.begin(), out.end(), middle), 1);
 }
 
+TEST(QTree, AChildMovedByAScriptIsEnteredWhereItIsNow)
+{
+    // The descent reads the children's squares from their parent: a child
+    // whose corner a script writes must be entered at its new place.
+    auto tree = Tree(0, 0, 1024);
+    for (int i = 0; i < 65; ++i) tree->Add(Box(600 + i, 10, 601 + i, 11));  // all in child 1
+    ASSERT_FALSE(tree->IsLeaf());
+    TQTree* moved = tree->Kid(3);
+    moved->SetPropertyFloatByName("QXMin", 400);
+    moved->SetPropertyFloatByName("QYMin", 400);
+    ASSERT_EQ(moved->QXMin(), 400);
+    TRectEntity* inOverlap = Box(450, 450, 460, 460);  // outside the child's old square
+    EXPECT_TRUE(tree->Add(inOverlap));
+    EXPECT_TRUE(inOverlap->IsMyOwner(moved));
+    EXPECT_TRUE(inOverlap->IsMyOwner(tree->Kid(0)));
+    EXPECT_EQ(inOverlap->GetOwnersCount(), 2);
+    const std::vector<TElement*> walked = Walk(tree.get(), {455, 455, 455, 455});
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), inOverlap), 2);
+}
+
 TEST(QTree, ALeafOfSideOneNeverSplits)
 {
     auto tree = Tree(0, 0, 1);
