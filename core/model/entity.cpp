@@ -29,17 +29,25 @@ void TNameElement::SetName(const QString& name) { m_name = name; }
 
 // ---------------------------------------------------------------- owner lists
 
+TOwnerList::Many* TOwnerList::NewMany(int capacity)
+{
+    auto* m = static_cast<Many*>(::operator new(sizeof(Many) + sizeof(TEntity*) * size_t(capacity)));
+    m->count = 0;
+    m->capacity = capacity;
+    return m;
+}
+
 void TOwnerList::spill()
 {
     if (isMany()) return;
-    auto* list = new Many();
-    if (TEntity* o = one()) list->push_back(o);
+    Many* list = NewMany(4);
+    if (TEntity* o = one()) list->items()[list->count++] = o;
     m_bits = reinterpret_cast<quintptr>(list) | 1u;
 }
 
 void TOwnerList::clear()
 {
-    if (isMany()) delete many();
+    if (isMany()) ::operator delete(many());
     m_bits = 0;
 }
 
@@ -49,16 +57,25 @@ void TOwnerList::add(TEntity* owner)
         m_bits = reinterpret_cast<quintptr>(owner);
         return;
     }
-    spill();
-    many()->push_back(owner);
+    insert(size(), owner);
 }
 
 void TOwnerList::insert(int index, TEntity* owner)
 {
     assert(index >= 0 && index <= size());
-    if (index == size()) return add(owner);
     spill();
-    many()->insert(many()->begin() + index, owner);
+    Many* list = many();
+    if (list->count == list->capacity) {
+        Many* bigger = NewMany(list->capacity * 2);
+        std::copy(list->items(), list->items() + list->count, bigger->items());
+        bigger->count = list->count;
+        ::operator delete(list);
+        list = bigger;
+        m_bits = reinterpret_cast<quintptr>(list) | 1u;
+    }
+    std::copy_backward(list->items() + index, list->items() + list->count, list->items() + list->count + 1);
+    list->items()[index] = owner;
+    ++list->count;
 }
 
 void TOwnerList::remove(const TEntity* owner)
@@ -67,14 +84,19 @@ void TOwnerList::remove(const TEntity* owner)
         if (one() == owner) m_bits = 0;
         return;
     }
-    auto it = std::find(many()->begin(), many()->end(), owner);
-    if (it != many()->end()) many()->erase(it);
+    Many* list = many();
+    TEntity** end = list->items() + list->count;
+    TEntity** it = std::find(list->items(), end, owner);
+    if (it == end) return;
+    std::copy(it + 1, end, it);
+    --list->count;
 }
 
 bool TOwnerList::has(const TEntity* owner) const
 {
     if (!isMany()) return owner && one() == owner;
-    return std::find(many()->begin(), many()->end(), owner) != many()->end();
+    const Many* list = many();
+    return std::find(list->items(), list->items() + list->count, owner) != list->items() + list->count;
 }
 
 namespace {

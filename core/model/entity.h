@@ -15,8 +15,8 @@ public:
     TOwnerList(const TOwnerList&) = delete;
     TOwnerList& operator=(const TOwnerList&) = delete;
 
-    int size() const { return isMany() ? int(many()->size()) : (m_bits ? 1 : 0); }
-    TEntity* operator[](int i) const { return isMany() ? (*many())[size_t(i)] : one(); }
+    int size() const { return isMany() ? many()->count : (m_bits ? 1 : 0); }
+    TEntity* operator[](int i) const { return isMany() ? many()->items()[i] : one(); }
     void add(TEntity* owner);
     // Inserts before position index (0 <= index <= size()).
     void insert(int index, TEntity* owner);
@@ -26,9 +26,20 @@ public:
     void clear();
 
 private:
-    using Many = std::vector<TEntity*>;
+    // Every owner in one heap block: its count, its room, the owners. An
+    // element filed in an index has two or three owners (its layer and the
+    // leaves): one block with room for four takes them all.
+    struct Many {
+        int count;
+        int capacity;
+        // The owners follow the header in the same block.
+        TEntity** items() { return reinterpret_cast<TEntity**>(this + 1); }
+        TEntity* const* items() const { return reinterpret_cast<TEntity* const*>(this + 1); }
+    };
+    static_assert(sizeof(Many) % alignof(TEntity*) == 0);
+    static Many* NewMany(int capacity);
     // One word: the only owner (none: 0), or, with the lowest bit set, the
-    // heap list of every owner once there are more (or a null one).
+    // heap block of every owner once there are more (or a null one).
     bool isMany() const { return m_bits & 1u; }
     Many* many() const { return reinterpret_cast<Many*>(m_bits & ~quintptr(1)); }
     TEntity* one() const { return reinterpret_cast<TEntity*>(m_bits); }
