@@ -64,7 +64,7 @@ TEST(LineOrigins, ReadingHexIgnoresAnOddDigitAndReadsABadPairAsZero)
 
 TEST(LineOrigins, InsertAndRemoveMoveTheLaterFlags)
 {
-    // Part 0 of (set, clear, set) taken out: (clear, set).
+    // The first of three parts (set, clear, set) taken out: (clear, set).
     TLineOrigins o = Flags({true, false, true});
     o.Remove(0);
     EXPECT_EQ(Read(o, 3), std::vector<bool>({false, true, false}));
