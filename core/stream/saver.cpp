@@ -454,6 +454,14 @@ void SaveElementFile(TElement* element, const QString& fileName)
     save.DoIt();
 }
 
+void SaveElementFileOlder(TElement* element, const QString& fileName)
+{
+    TSaver saver;
+    saver.SetName(fileName);
+    saver.SetInput(element);
+    saver.DoIt();
+}
+
 // ---------------------------------------------------------------- TSaver
 
 KAVRA_IMPLEMENT(TSaver, kUnit)

@@ -123,3 +123,5 @@ private:
 
 // Writes the tree below the element to the file (TSave); failures raise.
 void SaveElementFile(TElement* element, const QString& fileName);
+// The same in the older format (TSaver); failures raise.
+void SaveElementFileOlder(TElement* element, const QString& fileName);

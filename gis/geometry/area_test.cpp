@@ -7,6 +7,7 @@
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "gis/geometry/area.h"
+#include "gis/geometry/modelformat_test.h"
 
 #include <gtest/gtest.h>
 
@@ -163,24 +164,9 @@ TEST_F(Areas, AHolderTakenInElsewhereIsTheirs)
     EXPECT_EQ(holder->Count(), 1);
 }
 
-struct FormatCase {
-    const char* file;
-    bool oldFormat;
-};
-
 class AreaFiles : public Areas, public ::testing::WithParamInterface<FormatCase> {
 protected:
-    void Save(TElement* root, const QString& path)
-    {
-        if (GetParam().oldFormat) {
-            TSaver saver;
-            saver.CreateAll(path);
-            saver.SetInput(root);
-            saver.DoIt();
-        } else {
-            SaveElementFile(root, path);
-        }
-    }
+    void Save(TElement* root, const QString& path) { SaveInFormat(root, path, GetParam().oldFormat); }
     QTemporaryDir dir;
 };
 
@@ -238,9 +224,6 @@ TEST_P(AreaFiles, AreasWithHolesSurviveSaveLoadAndSaveAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, AreaFiles,
-    ::testing::Values(FormatCase {"areas.kvr", false}, FormatCase {"areas.tpf", true}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        return std::string(info.param.oldFormat ? "Older" : "Current");
-    });
+    ::testing::Values(FormatCase {"areas.kvr", false}, FormatCase {"areas.tpf", true}), FormatName);
 
 }  // namespace

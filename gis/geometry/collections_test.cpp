@@ -11,6 +11,7 @@
 #include "core/tools/sorting.h"
 #include "core/tools/world.h"
 #include "gis/geometry/collections.h"
+#include "gis/geometry/modelformat_test.h"
 
 #include <gtest/gtest.h>
 
@@ -186,24 +187,9 @@ TEST_F(Layers, MessageSixtyFourAddsItsDataAndOtherNumbersDoNot)
     EXPECT_EQ(layer.Count(), 1);
 }
 
-struct FormatCase {
-    const char* file;
-    bool oldFormat;
-};
-
 class LayerFiles : public Layers, public ::testing::WithParamInterface<FormatCase> {
 protected:
-    void Save(TElement* root, const QString& path)
-    {
-        if (GetParam().oldFormat) {
-            TSaver saver;
-            saver.CreateAll(path);
-            saver.SetInput(root);
-            saver.DoIt();
-        } else {
-            SaveElementFile(root, path);
-        }
-    }
+    void Save(TElement* root, const QString& path) { SaveInFormat(root, path, GetParam().oldFormat); }
 };
 
 // The records, their UUID, UID and time, come back; a loaded layer saved
@@ -270,9 +256,6 @@ TEST_P(LayerFiles, DeletedRecordsAndSettingsSurviveSaveLoadAndSaveAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, LayerFiles,
-    ::testing::Values(FormatCase {"layers.kvr", false}, FormatCase {"layers.tpf", true}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        return std::string(info.param.oldFormat ? "Older" : "Current");
-    });
+    ::testing::Values(FormatCase {"layers.kvr", false}, FormatCase {"layers.tpf", true}), FormatName);
 
 }  // namespace

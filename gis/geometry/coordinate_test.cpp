@@ -175,14 +175,10 @@ TEST(Coordinate, BothModelFormatsRoundTrip)
         const QString file = dir.filePath(older ? QStringLiteral("old.kvr") : QStringLiteral("new.kvr"));
         {
             std::unique_ptr<TOwnerEntity> root(build());
-            if (older) {
-                TSaver saver;
-                saver.SetName(file);
-                saver.SetInput(root.get());
-                saver.DoIt();
-            } else {
+            if (older)
+                SaveElementFileOlder(root.get(), file);
+            else
                 SaveElementFile(root.get(), file);
-            }
         }
         std::unique_ptr<TElement> back(LoadElementFile(file));
         auto* root = dynamic_cast<TOwnerEntity*>(back.get());

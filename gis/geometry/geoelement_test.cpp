@@ -13,6 +13,7 @@
 #include "core/values/values.h"
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
+#include "gis/geometry/modelformat_test.h"
 #include "gis/geometry/multigeometry.h"
 
 #include <gtest/gtest.h>
@@ -322,24 +323,9 @@ TEST_F(MapObjects, ALayerFindsBareShapesAndMapObjectsByTheirExactUUID)
     EXPECT_EQ(layer.FindElementByUUID(QString()), nullptr);
 }
 
-struct FormatCase {
-    const char* file;
-    bool oldFormat;
-};
-
 class MapObjectFiles : public MapObjects, public ::testing::WithParamInterface<FormatCase> {
 protected:
-    void Save(TElement* root, const QString& path)
-    {
-        if (GetParam().oldFormat) {
-            TSaver saver;
-            saver.CreateAll(path);
-            saver.SetInput(root);
-            saver.DoIt();
-        } else {
-            SaveElementFile(root, path);
-        }
-    }
+    void Save(TElement* root, const QString& path) { SaveInFormat(root, path, GetParam().oldFormat); }
     QTemporaryDir dir;
 };
 
@@ -435,9 +421,6 @@ TEST_P(MapObjectFiles, TheWriterHasNothingToSayAboutTheMapsClasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, MapObjectFiles,
-    ::testing::Values(FormatCase {"objects.kvr", false}, FormatCase {"objects.tpf", true}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        return std::string(info.param.oldFormat ? "Older" : "Current");
-    });
+    ::testing::Values(FormatCase {"objects.kvr", false}, FormatCase {"objects.tpf", true}), FormatName);
 
 }  // namespace

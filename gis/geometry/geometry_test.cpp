@@ -369,14 +369,10 @@ TEST(PolyElement, TruncatedModelFilesFailCleanly)
             line->SetCoords({{-740000, -1050000}, {-740010, -1050020}, {-740100, -1050000}});
             line->RecalculateRect();
             string.AddAndUpdateRect(line);
-            if (older) {
-                TSaver saver;
-                saver.SetName(file);
-                saver.SetInput(&string);
-                saver.DoIt();
-            } else {
+            if (older)
+                SaveElementFileOlder(&string, file);
+            else
                 SaveElementFile(&string, file);
-            }
         }
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -547,14 +543,10 @@ TEST(PolyElement, BothModelFormatsRoundTrip)
             point->SetMinX(-5);
             point->SetMinY(6);
             string.AddElement(point);
-            if (older) {
-                TSaver saver;
-                saver.SetName(file);
-                saver.SetInput(&string);
-                saver.DoIt();
-            } else {
+            if (older)
+                SaveElementFileOlder(&string, file);
+            else
                 SaveElementFile(&string, file);
-            }
             // The writer met every vertex as an element and then let the
             // shapes have their array back.
             EXPECT_TRUE(line->IsCompact());

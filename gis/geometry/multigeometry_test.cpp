@@ -9,6 +9,7 @@
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "core/tools/world.h"
+#include "gis/geometry/modelformat_test.h"
 #include "gis/geometry/multigeometry.h"
 
 #include <gtest/gtest.h>
@@ -241,11 +242,6 @@ TEST(MultiArea, SumsOfThePartsAndTheHitPart)
     EXPECT_EQ(empty.GetFixedAreaIndex(), 0);
 }
 
-struct FormatCase {
-    const char* file;
-    bool oldFormat;
-};
-
 class ChainFiles : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override
@@ -255,17 +251,7 @@ protected:
         RegisterGeometryClasses();
         ASSERT_TRUE(dir.isValid());
     }
-    void Save(TElement* root, const QString& path)
-    {
-        if (GetParam().oldFormat) {
-            TSaver saver;
-            saver.CreateAll(path);
-            saver.SetInput(root);
-            saver.DoIt();
-        } else {
-            SaveElementFile(root, path);
-        }
-    }
+    void Save(TElement* root, const QString& path) { SaveInFormat(root, path, GetParam().oldFormat); }
     QTemporaryDir dir;
 };
 
@@ -330,9 +316,6 @@ TEST_P(ChainFiles, ChainsAndMultiAreasSurviveSaveLoadAndSaveAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, ChainFiles,
-    ::testing::Values(FormatCase {"chains.kvr", false}, FormatCase {"chains.tpf", true}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        return std::string(info.param.oldFormat ? "Older" : "Current");
-    });
+    ::testing::Values(FormatCase {"chains.kvr", false}, FormatCase {"chains.tpf", true}), FormatName);
 
 }  // namespace

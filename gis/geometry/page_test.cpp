@@ -388,14 +388,10 @@ TEST(PageProjection, BothModelFormatsKeepPageAndProjection)
             p->SetVirtualScale(10000);
             root->AddElement(p);
             record = PageRecord(*page);
-            if (older) {
-                TSaver saver;
-                saver.SetName(file);
-                saver.SetInput(root.get());
-                saver.DoIt();
-            } else {
+            if (older)
+                SaveElementFileOlder(root.get(), file);
+            else
                 SaveElementFile(root.get(), file);
-            }
         }
         if (older) {
             QFile f(file);

@@ -302,14 +302,10 @@ TEST(RectEntity, BothModelFormatsRoundTrip)
             // Without width or height: the size read (0.00001) comes back as none.
             root->AddElement(Box(5, 0, 5, 10));
             root->AddElement(Box(7, 8, 7, 8));
-            if (older) {
-                TSaver saver;
-                saver.SetName(file);
-                saver.SetInput(root.get());
-                saver.DoIt();
-            } else {
+            if (older)
+                SaveElementFileOlder(root.get(), file);
+            else
                 SaveElementFile(root.get(), file);
-            }
         }
         std::unique_ptr<TElement> back(LoadElementFile(file));
         auto* root = dynamic_cast<TRectEntity*>(back.get());
