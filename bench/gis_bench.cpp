@@ -85,18 +85,6 @@ TWktTable Load(const char* path)
     return table;
 }
 
-TDoubleRect BoundsOf(const std::vector<TDoubleCoord>& coords)
-{
-    TDoubleRect r {coords[0].X, coords[0].Y, coords[0].X, coords[0].Y};
-    for (const TDoubleCoord& c : coords) {
-        r.MinX = std::min(r.MinX, c.X);
-        r.MinY = std::min(r.MinY, c.Y);
-        r.MaxX = std::max(r.MaxX, c.X);
-        r.MaxY = std::max(r.MaxY, c.Y);
-    }
-    return r;
-}
-
 // Times our side and the peer's each round, in turn which goes first. Each
 // side answers a check value that must be the same every round, and the
 // same for both where sameCheck says so.

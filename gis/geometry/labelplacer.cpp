@@ -14,19 +14,6 @@ TAreaLabelPlacer g_placer = nullptr;
 // Horizontal lines tried when the centre is outside the area.
 constexpr int kScanLines = 15;
 
-TDoubleRect RingRect(std::span<const TDoubleCoord> ring)
-{
-    if (ring.empty()) return {};
-    TDoubleRect r {ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
-    for (const TDoubleCoord& c : ring) {
-        r.MinX = std::min(r.MinX, c.X);
-        r.MinY = std::min(r.MinY, c.Y);
-        r.MaxX = std::max(r.MaxX, c.X);
-        r.MaxY = std::max(r.MaxY, c.Y);
-    }
-    return r;
-}
-
 TDoubleCoord Centre(const TDoubleRect& r) { return {(r.MinX + r.MaxX) / 2, (r.MinY + r.MaxY) / 2}; }
 
 bool OnRingEdge(std::span<const TDoubleCoord> ring, TDoubleCoord p)
@@ -80,7 +67,7 @@ void CollectCrossings(std::span<const TDoubleCoord> ring, double x, double y, st
 
 TDoubleCoord DefaultAreaLabelPoint(const TAreaRings& rings)
 {
-    const TDoubleRect rect = RingRect(rings.Outer);
+    const TDoubleRect rect = BoundsOf(rings.Outer);
     const TDoubleCoord centre = Centre(rect);
     if (rings.Outer.size() < 3 || InsideArea(rings, centre)) return centre;
     const double height = rect.MaxY - rect.MinY;
@@ -119,6 +106,6 @@ TDoubleCoord PlaceAreaLabel(const TAreaRings& rings)
     try {
         return AreaLabelPlacer()(rings);
     } catch (...) {
-        return Centre(RingRect(rings.Outer));
+        return Centre(BoundsOf(rings.Outer));
     }
 }

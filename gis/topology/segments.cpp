@@ -62,18 +62,7 @@ double TJoinLine::Length() const
     return s;
 }
 
-TDoubleRect TJoinLine::Box() const
-{
-    if (Coords.empty()) return {};
-    TDoubleRect r {Coords[0].X, Coords[0].Y, Coords[0].X, Coords[0].Y};
-    for (const TDoubleCoord& c : Coords) {
-        r.MinX = std::min(r.MinX, c.X);
-        r.MinY = std::min(r.MinY, c.Y);
-        r.MaxX = std::max(r.MaxX, c.X);
-        r.MaxY = std::max(r.MaxY, c.Y);
-    }
-    return r;
-}
+TDoubleRect TJoinLine::Box() const { return BoundsOf(Coords); }
 
 // ---------------------------------------------------------------- TAbsc
 

@@ -49,10 +49,7 @@ void Extend(TDoubleRect& r, TDoubleCoord c, bool& first)
         first = false;
         return;
     }
-    r.MinX = std::min(r.MinX, c.X);
-    r.MinY = std::min(r.MinY, c.Y);
-    r.MaxX = std::max(r.MaxX, c.X);
-    r.MaxY = std::max(r.MaxY, c.Y);
+    Include(r, c);
 }
 
 bool RectInside(const TDoubleRect& inner, const TDoubleRect& outer)
