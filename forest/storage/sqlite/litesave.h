@@ -52,6 +52,15 @@ public:
     // them; empty when no compartment row has that ID. Throws Exception when
     // a row cannot be read.
     QByteArray Of(qint64 compartmentId);
+    // Notes that the compartment's rows give that digest now (Of notes what
+    // it answers), for Unchanged.
+    void Note(qint64 compartmentId, const QByteArray& digest);
+    // True when the compartment's rows must still give that digest without
+    // reading them: it was noted for the compartment last, and since then
+    // no other connection committed to the database (PRAGMA data_version)
+    // and this connection changed no row (its count of changes). False
+    // when that cannot be told; the rows must be read then.
+    bool Unchanged(qint64 compartmentId, const QByteArray& digest);
 
     struct Impl;
 
