@@ -181,6 +181,7 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
         // integers (they are unless the row is damaged).
         dx::tables::TField* vazba = odd.FindField(QStringLiteral("VAZBA"));
         dx::tables::TField* oddNumber = odd.FindField(QStringLiteral("ODD"));
+        m_reader->SetReadPlan(ReadPlan());
         if (vazba && oddNumber && IsInteger(vazba->Value()) && IsInteger(oddNumber->Value()))
             c = m_reader->ReadCompartment(vazba->AsLargeInt(), oddNumber->AsLargeInt(), rowId, colours);
         else
@@ -189,7 +190,9 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
         throw unreadable(QString::fromUtf8(e.what()));
     }
     if (!c) throw unreadable(U("řádek s ID %1 v tabulce Oddeleni už není.").arg(rowId));
-    m_readDigests.insert(rowId, m_digest->Of(rowId));
+    // A compartment read by a partial plan is never written back: it needs
+    // no digest for the save's check.
+    if (!ReadPlan() || ReadPlan()->Everything()) m_readDigests.insert(rowId, m_digest->Of(rowId));
     return c;
 }
 
