@@ -2,7 +2,10 @@
 // GROUP BY, on the large sample unit (cmake --build build --target
 // sample_unit_large):
 //
-//   bench_stats <data root of the large unit, e.g. build/data-large> [rounds]
+//   bench_stats <data root of the large unit, e.g. build/data-large> [rounds] [whole]
+//
+// With "whole" the runs read every compartment whole instead of what the
+// statistics read (the figures of a run without read plans).
 //
 // Two figures, each the median of the rounds' ratios:
 //   - the statistic's own work: every compartment is read from the unit's
@@ -51,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -324,7 +328,7 @@ bool SetAgrees(TLesniCelek& unit, const TSetPeer::TResult& peer)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds] [whole]\n", argv[0]);
         return 2;
     }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
@@ -335,6 +339,14 @@ int main(int argc, char** argv)
     bench::TLargeUnitCopy copy;
     if (!copy.Open(QDir(QString::fromLocal8Bit(argv[1])).absolutePath())) return 2;
     TLesniCelek& unit = copy.unit;
+    // "whole": the runs read every compartment whole, as a run reads it
+    // without the statistics' plans.
+    const TPlanReadPlan everything;
+    std::optional<TLesniCelek::TReadPlanScope> whole;
+    if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("whole")) {
+        whole.emplace(unit, &everything);
+        std::printf("every compartment read whole\n");
+    }
     const QString& folder = copy.folder;
     TUnitSource* source = unit.Source();
     if (!source) {
