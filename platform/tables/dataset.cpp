@@ -477,8 +477,35 @@ public:
         // Rows often come in the order asked for already (a table read in
         // the order of its primary key, the same order asked for again):
         // one comparison a row tells, and spares the sort its many.
-        if (!std::is_sorted(order.begin(), order.end(), less))
+        if (std::is_sorted(order.begin(), order.end(), less)) return;
+        if (std::none_of(order.begin(), order.end(), [](const Row* r) { return r->isRecord(); })) {
             std::stable_sort(order.begin(), order.end(), less);
+            return;
+        }
+        // Rows held as records would decode their keys at every comparison:
+        // the keys are decoded once for the sort instead.
+        struct Keyed {
+            std::vector<QVariant> keys;
+            Row* row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(order.size());
+        for (Row* r : order) {
+            Keyed k {{}, r};
+            k.keys.reserve(keyFields.size());
+            for (const int f : keyFields) k.keys.push_back(r->value(f));
+            keyed.push_back(std::move(k));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+            for (size_t k = 0; k < keyFields.size(); ++k) {
+                const int f = keyFields[k];
+                int c = detail::compareValues(a.keys[k], b.keys[k], defs[f].DataType, keyCaseInsensitive);
+                if (keyDesc[k]) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return a.row->id < b.row->id;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].row;
     }
 
     // Compares a row with the leading n values of linkKey.

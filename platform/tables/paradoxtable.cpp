@@ -1152,7 +1152,10 @@ private:
                 if (type != pxfBCD && type != pxfTimestamp) continue;
                 for (const char* record : records->records) (void)records->value(record, i);
             }
-            if (m_file.shared) m_file.shared->records = records;
+            if (m_file.shared) {
+                std::lock_guard<std::mutex> lock(m_file.shared->recordsMutex);
+                m_file.shared->records = records;
+            }
             giveRows(*records, records, rows);
             return;
         }
@@ -1185,7 +1188,12 @@ private:
     std::shared_ptr<const ParadoxRecords> recordsOfSameFile() const
     {
         if (!m_file.shared) return nullptr;
-        const auto records = std::dynamic_pointer_cast<const ParadoxRecords>(m_file.shared->records.lock());
+        std::shared_ptr<const RecordStore> held;
+        {
+            std::lock_guard<std::mutex> lock(m_file.shared->recordsMutex);
+            held = m_file.shared->records.lock();
+        }
+        const auto records = std::dynamic_pointer_cast<const ParadoxRecords>(held);
         if (!records || records->generation != m_file.seenGeneration || !(records->stamp == m_file.seenStamp)
             || records->stamp.inode < 0)
             return nullptr;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct SharedTable {
     // The records an open last read from the file, for the next open of
     // the same contents (the format checks that they are).
     std::weak_ptr<const RecordStore> records;
+    std::mutex recordsMutex;  // guards records
 };
 
 // The entry of the file (any spelling of its path); made on first use,
