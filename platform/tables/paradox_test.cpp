@@ -631,6 +631,43 @@ TEST_F(ParadoxTable, AnOpenReadsTheFileAsItIsNowWhileOtherOpensHoldIt)
     EXPECT_EQ(rowsOf(*a), outside);
 }
 
+TEST_F(ParadoxTable, ARewriteKeepsTheBytesOfRowsItDidNotChange)
+{
+    // A byte the code page leaves undefined reads as U+FFFD, which no byte
+    // stands for: a row the user did not touch must keep it when a change
+    // of another row rewrites the file.
+    auto rows = ltRows();
+    rows[2][1] = QStringLiteral("Dub #");
+    fixtures::writeParadox(path("T.DB"), kLtColumns, rows, 1250, 1);
+    const auto fileBytes = [&] {
+        QFile f(path("T.DB"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray bytes = fileBytes();
+    const qsizetype at = bytes.indexOf("Dub #");
+    ASSERT_GE(at, 0);
+    bytes[at + 4] = char(0x98);  // undefined in CP1250
+    {
+        QFile f(path("T.DB"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    {
+        auto t = open(QStringLiteral("T.DB"));
+        ASSERT_TRUE(t->FindKey({"SM"}));
+        t->Edit();
+        t->FieldByName("CISLO").SetAsInteger(6);
+        t->Post();
+    }
+    const QByteArray after = fileBytes();
+    EXPECT_GE(after.indexOf(QByteArray("Dub \x98")), 0);
+    EXPECT_LT(after.indexOf(QByteArray("Dub ?")), 0);
+    const auto read = readWithPxlib(path("T.DB"));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2][0], QStringLiteral("SM"));
+    EXPECT_EQ(read[2][2], QStringLiteral("6"));
+}
+
 TEST_F(ParadoxTable, EncryptedTableNeedsItsPassword)
 {
     fixtures::writeParadox(path("HESLO.DB"), kLtColumns, ltRows(), 1250, 1, "81K7P04");

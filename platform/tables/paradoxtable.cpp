@@ -206,6 +206,12 @@ QString decode(const QByteArray& bytes, const QString& codepage) { return decode
 
 QByteArray encode(const QString& text, const QString& codepage) { return encodeText(text, codepage); }
 
+// Copies the record a row read from a table is held as, when the table's
+// fields and code page are these: the row is written as it was read.
+// False for other rows.
+bool copyReadRecord(const Row& row, const std::vector<char>& type, const std::vector<int>& len,
+    const std::vector<int>& fdc, const QString& codepage, char* record);
+
 // Writes whole Paradox files: a table with its primary index.
 struct ParadoxWriter {
     // Writes a complete table file with these fields and rows.
@@ -247,6 +253,9 @@ struct ParadoxWriter {
     static void encodeRecord(pxdoc_t* px, const Row& row, const std::vector<char>& type,
         const std::vector<int>& len, const std::vector<int>& fdc, const QString& codepage, char* record)
     {
+        // A row not changed since it was read keeps its bytes (a number
+        // or a text the values would not give back exactly among them).
+        if (row.isRecord() && copyReadRecord(row, type, len, fdc, codepage, record)) return;
         const int n = int(type.size());
         const dx::encoding::SingleByteTable* page = singleByteCodePage(codepage);
         int offset = 0;
@@ -990,6 +999,20 @@ private:
     // The readers of the values report through a document.
     std::unique_ptr<PxDoc> m_doc;
 };
+
+bool copyReadRecord(const Row& row, const std::vector<char>& type, const std::vector<int>& len,
+    const std::vector<int>& fdc, const QString& codepage, char* record)
+{
+    const auto* read = dynamic_cast<const ParadoxRecords*>(row.store.get());
+    if (!read) return false;
+    const ParadoxFields& from = read->layout;
+    if (from.type != type || from.len != len || from.codePage != codepage) return false;
+    // The decimals count only where the type has them.
+    for (size_t i = 0; i < type.size(); ++i)
+        if (type[i] == pxfBCD && from.fdc[i] != fdc[i]) return false;
+    std::memcpy(record, row.record, size_t(std::accumulate(len.begin(), len.end(), 0)));
+    return true;
+}
 
 // ---- The back end ---------------------------------------------------------
 
