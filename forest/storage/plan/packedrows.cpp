@@ -10,7 +10,8 @@
 #include <set>
 
 namespace {
-std::atomic<bool> g_packing {false};
+// Off unless the environment asks (DX_PACKED_RECORDS=1) or the program sets it.
+std::atomic<bool> g_packing {qEnvironmentVariableIntValue("DX_PACKED_RECORDS") != 0};
 std::atomic<qint64> g_unpacks {0};
 
 // Text ids: 0 is a null text, k > 0 the block's text k - 1, and this one
