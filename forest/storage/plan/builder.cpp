@@ -292,6 +292,19 @@ int TPlanBuilder::FormatPlace(const TPlanBinding& b, int entry) const
     return place;
 }
 
+const std::vector<char>* TPlanBuilder::Read(TPlanLevel level, const TPlanBinding& b) const
+{
+    const TPlanReadPlan* plan = Partial();
+    if (!plan || plan->ReadsWholeLevel(level)) return nullptr;
+    return &plan->Entries(level, b.Columns().cols, b.Count());
+}
+
+bool TPlanBuilder::Colours() const
+{
+    const TPlanReadPlan* plan = Partial();
+    return m_src.Colours() && (!plan || plan->ReadsColours());
+}
+
 bool TPlanBuilder::Routine(const TPlanColumn& c) const
 {
     return m_src.ReadsThroughWriteRoutine() || (c.flags & kPlanW);
@@ -368,6 +381,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
 {
     TPlanBinding& b = Bound(level, table);
     const bool layout2011 = m_src.Layout2011();
+    const std::vector<char>* read = Read(level, b);
     int i = 0, end = b.Count();
     if (from) i = b.EntryOf(from) < 0 ? end : b.EntryOf(from);
     if (to && b.EntryOf(to) >= 0) end = b.EntryOf(to);
@@ -378,6 +392,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
         // among those of the source's format.
         if (label) *label = QStringLiteral("a%1").arg(3 + FormatPlace(b, i));
         if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
+        if (read && !(*read)[size_t(i)]) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
         if (!b.On(i, layout2011)) continue;
@@ -400,7 +415,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
 
 void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart part)
 {
-    if (!m_src.Colours()) return;
+    if (!Colours()) return;
     TPlanBinding& b = Bound(level, table);
     if (!b.ReadsTwins()) return;
     const bool layout2011 = m_src.Layout2011();
@@ -453,7 +468,7 @@ void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart 
 
 void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 {
-    if (!m_src.Colours()) return;
+    if (!Colours()) return;
     auto* record = dynamic_cast<TObecnyLesniPrvek*>(&r);
     if (!record || !Bound(level, table).ReadsTwins() || MarksOf(record)) return;
     record->VlastnostiMNCreate();
@@ -499,6 +514,9 @@ QString TPlanBuilder::Key(TPlanLevel level)
 
 template <class F> void TPlanBuilder::EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f)
 {
+    // A level the plan does not read is not started: nothing below it is
+    // read either.
+    if (const TPlanReadPlan* plan = Partial(); plan && !plan->ReadsLevel(level)) return;
     if (!m_src.Start(level, parentId)) return;
     while (m_src.Step(level)) {
         if (!goesOn) {
@@ -675,10 +693,12 @@ void TPlanBuilder::ReadStoreyRow(TEtaz& e)
     e.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
     TPlanBinding& b = Bound(level, cols);
     const bool layout2011 = m_src.Layout2011();
+    const std::vector<char>* read = Read(level, b);
     for (int i = 0; i < b.Count(); ++i) {
         const TPlanColumn& c = b.Entry(i);
         const TPlanSlot& s = b.Slot(i);
         if (!c.column || !s.inCode || !b.On(i, layout2011)) continue;
+        if (read && !(*read)[size_t(i)]) continue;
         const bool present = s.column >= 0;
         if (!present && !(c.flags & kPlanIfPresent)) ReportMissing(level, c.column);
         if (!present) continue;
@@ -725,7 +745,7 @@ void TPlanBuilder::ReadAfforestationRow(TLesniPrvek& z, const QString& key)
         const TPlanTable cols = TPlanTable::Zalesneni;
         Columns(z, level, cols, TPart::All, nullptr, nullptr, &step);
         z.SetPuvodni_oznaceni(m_src.StoredDesignation(level, key));
-        if (m_src.Colours()) {
+        if (Colours()) {
             step = QStringLiteral("a8");
             MarkSet(z, level, cols);
             step = QStringLiteral("a9");

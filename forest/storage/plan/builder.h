@@ -56,6 +56,7 @@
 #include "forest/storage/plan/binding.h"
 #include "forest/storage/plan/columns.h"
 #include "forest/storage/plan/levels.h"
+#include "forest/storage/plan/readplan.h"
 #include "platform/errors/exception.h"
 
 #include <QString>
@@ -156,6 +157,12 @@ public:
     // Drops what the builder resolved against the source's columns.
     void ForgetColumns();
 
+    // ---- what is read ----
+    // The plan the builder reads the next compartments by (readplan.h);
+    // none: everything. Not owned; it must outlive the reads.
+    void SetReadPlan(const TPlanReadPlan* plan) { m_readPlan = plan; }
+    const TPlanReadPlan* ReadPlan() const { return m_readPlan; }
+
     // ---- naming ----
     // The level's table as messages name it.
     virtual QString TableName(TPlanLevel level) const = 0;
@@ -214,6 +221,7 @@ public:
 private:
     friend class TPlanBuilder;
     std::unique_ptr<TPlanReadPlans> m_plans;
+    const TPlanReadPlan* m_readPlan = nullptr;
 };
 
 namespace dx::plan {
@@ -226,7 +234,8 @@ public:
     explicit TPlanBuilder(TPlanRowSource& source) : m_src(source) { }
 
     // A new compartment (owned by the caller) built from the source's
-    // current compartment row and every row below it. Throws Exception
+    // current compartment row and every row below it that the source's read
+    // plan reads (ReadPlan; everything without one). Throws Exception
     // when the compartment, a sub-compartment, a stand or a storey row
     // cannot be read (see above).
     std::unique_ptr<TOddeleni> BuildCompartment();
@@ -282,6 +291,16 @@ private:
     bool Routine(const TPlanColumn& c) const;
     // The entry's place among the entries the source's format stores.
     int FormatPlace(const TPlanBinding& b, int entry) const;
+    // The source's partial read plan; none when it reads everything.
+    const TPlanReadPlan* Partial() const
+    {
+        return m_src.m_readPlan && !m_src.m_readPlan->Everything() ? m_src.m_readPlan : nullptr;
+    }
+    // Per entry of the binding, whether the read plan reads it; none: all.
+    const std::vector<char>* Read(TPlanLevel level, const TPlanBinding& b) const;
+    // Whether colour twins are read: the source reads colours and the plan
+    // asks for them.
+    bool Colours() const;
 
     void ReadCompartmentRow(TOddeleni& odd);
     void ReadDilecRow(TDilec& dil);
