@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using namespace dx::pg;
 
 namespace {
@@ -216,6 +218,24 @@ TEST(PgConnection, TheClientEncodingIsUtf8)
     r = db.Exec(QStringLiteral("SELECT chr(345) || chr(367)"));
     ASSERT_TRUE(r.Next());
     EXPECT_EQ(r.Text(0), QStringLiteral("řů"));
+}
+
+// The client library is not part of the program's start: it is loaded by
+// the first connection (each test runs as a process of its own).
+TEST(PgConnection, TheClientLibraryIsLoadedByTheFirstConnection)
+{
+    const auto loaded = [] {
+        void* handle = dlopen(DX_LIBPQ_SONAME, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(loaded()) << DX_LIBPQ_SONAME << " was loaded with the program";
+    TPgConnection db;
+    db.Open(TestSettings());
+    EXPECT_TRUE(loaded());
+    TPgResult r = db.Exec(QStringLiteral("SELECT 6 * 7"));
+    ASSERT_TRUE(r.Next());
+    EXPECT_EQ(r.Text(0), QStringLiteral("42"));
 }
 
 TEST(PgConnection, ARefusedConnectionRaisesWithTheReason)
