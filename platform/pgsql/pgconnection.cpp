@@ -157,9 +157,14 @@ const char* TPgResult::Value(int row, int column) const
     return PQgetvalue(m_result, row, column);
 }
 
-int TPgResult::Length(int row, int column) const
+int TPgResult::Length(int row, int column) const { return int(View(row, column).size()); }
+
+QByteArrayView TPgResult::View(int row, int column) const
 {
-    return Value(row, column) ? PQgetlength(m_result, row, column) : 0;
+    if (!m_result || row < 0 || row >= PQntuples(m_result) || column < 0 || column >= PQnfields(m_result)
+        || PQgetisnull(m_result, row, column))
+        return {};
+    return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
 }
 
 bool TPgResult::IsNull(int column) const { return Raw(column) == nullptr; }

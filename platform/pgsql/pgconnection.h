@@ -7,6 +7,7 @@
 #include "platform/errors/exception.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -128,6 +129,9 @@ public:
     const char* Value(int row, int column) const;
     // Its length in bytes (0 for NULL or a place outside the result).
     int Length(int row, int column) const;
+    // Both at once: the value's bytes, a null view for NULL or a place
+    // outside the result.
+    QByteArrayView View(int row, int column) const;
 
 private:
     int Column(const QString& name) const;

@@ -234,6 +234,13 @@ TEST_F(PgConnectionTest, StatementsRunTogetherGiveTheirResultsInOrder)
     EXPECT_EQ(results[3].Value(3, 0), nullptr);
     EXPECT_EQ(results[3].Value(0, 2), nullptr);
     EXPECT_EQ(results[3].Value(-1, 0), nullptr);
+    EXPECT_EQ(results[3].View(2, 1), QByteArrayView("tři"));
+    EXPECT_TRUE(results[3].View(1, 1).isNull());
+    TPgResult empty = m_db.Exec(QStringLiteral("SELECT ''::text, NULL::text"));
+    EXPECT_FALSE(empty.View(0, 0).isNull());
+    EXPECT_TRUE(empty.View(0, 0).isEmpty());
+    EXPECT_TRUE(empty.View(0, 1).isNull());
+    EXPECT_TRUE(empty.View(1, 0).isNull());
     EXPECT_FALSE(m_db.InTransaction());
     EXPECT_EQ(Psql(QStringLiteral("SELECT sum(num) FROM %1").arg(m_table)), QStringLiteral("21.5"));
     EXPECT_TRUE(m_db.ExecMany({}).empty());

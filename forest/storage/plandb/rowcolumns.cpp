@@ -79,13 +79,9 @@ int TQueryRows::KeyColumn(const char* name) const
     return place;
 }
 
-bool TQueryRows::IsNull(int row, int column) const { return m_result.Value(row, column) == nullptr; }
+bool TQueryRows::IsNull(int row, int column) const { return m_result.View(row, column).isNull(); }
 
-QByteArrayView TQueryRows::Bytes(int row, int column) const
-{
-    const char* value = m_result.Value(row, column);
-    return value ? QByteArrayView(value, m_result.Length(row, column)) : QByteArrayView();
-}
+QByteArrayView TQueryRows::Bytes(int row, int column) const { return m_result.View(row, column); }
 
 QString TQueryRows::Text(int row, int column) const { return QString::fromUtf8(Bytes(row, column)); }
 
