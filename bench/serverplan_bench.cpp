@@ -13,9 +13,10 @@
 //
 // Ours, two ways: a new connection, the unit's header, its compartment
 // list, and every compartment read into its records and freed, (1) each
-// compartment on its own (ReadOddeleniSQL: nine queries a compartment) and
-// (2) by a walk reading the rows of 100 compartments per query
-// (TServerCompartmentWalk, as the unit source walks a unit). The peer: one
+// compartment on its own (ReadOddeleniSQL: nine queries a compartment, sent
+// in one exchange with the server) and (2) by a walk reading the rows of
+// 100 compartments per query (TServerCompartmentWalk, as the unit source
+// walks a unit; the nine queries of a run in one exchange). The peer: one
 // psql process connecting and running, for each table the reader reads
 // (the header too), the ordered query of the unit's rows (COPY (SELECT *
 // ... ORDER BY the keys the reader walks) TO STDOUT \g FILE: what \copy

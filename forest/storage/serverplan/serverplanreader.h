@@ -12,10 +12,11 @@
 // of their keys (the tables' primary keys), and each level is one query
 // for the whole compartment (POROST, PREKRYV, BEZLESI, JINE_POZ,
 // POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY), or for a run of
-// compartments when a walk reads many (TServerCompartmentWalk): the
-// children of a record are the rows whose key columns repeat the parent
-// row's key values. Sub-compartments are the distinct DIL of the stand
-// rows.
+// compartments when a walk reads many (TServerCompartmentWalk); the nine
+// queries go to the server together and their results are read as they
+// come (one exchange instead of nine). The children of a record are the
+// rows whose key columns repeat the parent row's key values.
+// Sub-compartments are the distinct DIL of the stand rows.
 //
 // The record tree is built by the plan builder (forest/storage/plan/
 // builder.h) over the rows (rowcolumns.h), as every storage's: the columns
