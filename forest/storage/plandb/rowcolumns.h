@@ -4,7 +4,7 @@
 // server plan database and of the enterprise database.
 //
 // Each level's rows are the rows of one query (TQueryRows), held in memory
-// as texts (NULL apart) while the source lives. A child row finds its
+// as the server sent them while the source lives. A child row finds its
 // parent by key columns: the rows of a level are grouped by the texts of
 // the columns they share with their parent level's rows (DIL, POR, PSK
 // ...), and Start gives the group named by the parent level's current row.

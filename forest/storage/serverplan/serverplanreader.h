@@ -94,8 +94,8 @@ std::unique_ptr<TOddeleni> ReadOddeleniByNumberSQL(
 // so walking a whole unit takes nine queries per run instead of nine per
 // compartment. The compartments are taken in the order given; a run ends
 // where a key is not greater than the one before it (ServerPlanCompartments
-// gives them ascending). The rows of a run are held (as texts,
-// rowcolumns.h) until the walk leaves it, and they are as the
+// gives them ascending). The rows of a run are held (as the server sent
+// them, rowcolumns.h) until the walk leaves it, and they are as the
 // server had them when the run was read: a walk suits reading a unit
 // through, a compartment shown to the user is better read on its own.
 // The connection must outlive the walk.
