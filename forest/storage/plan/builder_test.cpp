@@ -72,13 +72,15 @@ public:
     std::map<TPlanLevel, QStringList> columns;
     QString key = QStringLiteral("memory");
     bool colours = false;
-    int columnLookups = 0;  // ColumnIndex calls
+    int columnLookups = 0;             // ColumnIndex calls
+    std::map<TPlanLevel, int> starts;  // Start calls by level
 
     // The compartment row the builder starts on.
     void StandOnCompartment(int index) { m_cursor[TPlanLevel::Oddeleni] = {{index}, 0}; }
 
     bool Start(TPlanLevel level, qint64 parentId) override
     {
+        ++starts[level];
         TCursor& c = m_cursor[level];
         c = {};
         c.pos = -1;
@@ -449,6 +451,171 @@ TEST_F(PlanBuilder, ColumnsArePlacedOncePerSourceUntilItForgetsThem)
     ASSERT_EQ(Names(e->DrevinaMN()), QStringList({"JD", "BK", "SM"}));
     EXPECT_EQ(Prop(e->DrevinaMN()->At(0), "ZAST"), QStringLiteral("30"));
     EXPECT_TRUE(Said().isEmpty()) << All();
+}
+
+// ---- reading by a plan --------------------------------------------------------------------
+
+// A compartment with rows on every level below the storey and on the
+// stand's land levels, colour twins included.
+class PlanBuilderReadPlan : public PlanBuilder {
+protected:
+    void SetUp() override
+    {
+        PlanBuilder::SetUp();
+        m_src.key = QStringLiteral("read plan");
+        m_src.colours = true;
+        m_src.rows[TPlanLevel::Etaz][0][QStringLiteral("ZAKM")] = 8;
+        m_src.rows[TPlanLevel::Skupina][0][QStringLiteral("PSK_P")] = 2.5;
+        Row(TPlanLevel::Drevina,
+            {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 30}, {"ZAST_br", 5}, {"VYSKA", 25}});
+        Row(TPlanLevel::Drevina,
+            {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 70}, {"VYSKA", 28}, {"PROC_SOUS", 100}});
+        Row(TPlanLevel::Drevina, {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 5}, {"VYSKA", 21}});
+        Row(TPlanLevel::Poskozeni, {{"VAZBA", 60}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 2}});
+        Row(TPlanLevel::Zalesneni, {{"ID", 70}, {"VAZBA", 50}, {"ZAL_DR", "DB"}, {"ZAL_DR_P", 30}});
+        Row(TPlanLevel::Zalesneni, {{"ID", 71}, {"VAZBA", 50}, {"ZAL_DR", "LP"}, {"ZAL_DR_P", 70}});
+        Row(TPlanLevel::Bezlesi, {{"ID", 90}, {"VAZBA", 30}, {"BZL", 5}});
+        Row(TPlanLevel::Prekryv, {{"ID", 80}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
+    }
+
+    std::unique_ptr<TOddeleni> BuildBy(const TPlanReadPlan* plan)
+    {
+        m_src.SetReadPlan(plan);
+        m_src.starts.clear();
+        auto odd = Build();
+        m_src.SetReadPlan(nullptr);
+        return odd;
+    }
+
+    static QStringList Species(TEtaz* e)
+    {
+        QStringList out;
+        for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
+            out << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)).trimmed() + QLatin1Char('=')
+                    + Prop(e->DrevinaMN()->At(i), "ZAST") + QLatin1Char('/')
+                    + Prop(e->DrevinaMN()->At(i), "VYSKA");
+        return out;
+    }
+};
+
+TEST_F(PlanBuilderReadPlan, EverythingReadsAsWithoutAPlan)
+{
+    const TPlanReadPlan everything;
+    EXPECT_TRUE(everything.Everything());
+    auto none = BuildBy(nullptr);
+    const std::map<TPlanLevel, int> started = m_src.starts;
+    auto all = BuildBy(&everything);
+    EXPECT_EQ(m_src.starts, started);
+    for (TOddeleni* o : {none.get(), all.get()}) {
+        TEtaz* e = Storey(o);
+        EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
+        EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("8"));
+        EXPECT_EQ(GetBarva(e->DrevinaMN()->At(1), QStringLiteral("ZAST")), clAqua);
+        EXPECT_EQ(e->ZalesneniMN()->Count(), 2);
+        EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 1);
+        EXPECT_EQ(Stand(o)->BezlesiMN()->Count(), 1);
+        EXPECT_EQ(Stand(o)->Kategorie1Mn()->Count(), 1);
+    }
+}
+
+TEST_F(PlanBuilderReadPlan, LevelsNotReadAreNotStartedNorAnythingBelowThem)
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+    EXPECT_TRUE(plan.ReadsLevel(TPlanLevel::Skupina));  // the way down to the storey
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Drevina));
+    auto odd = BuildBy(&plan);
+    ASSERT_TRUE(odd);
+    for (TPlanLevel level : {TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Skupina, TPlanLevel::Etaz})
+        EXPECT_EQ(m_src.starts[level], 1) << PlanLevel(level).name;
+    for (TPlanLevel level :
+        {TPlanLevel::Prekryv, TPlanLevel::ZvlSt, TPlanLevel::Bezlesi, TPlanLevel::JinyPozemek,
+            TPlanLevel::Ostatni, TPlanLevel::Zalesneni, TPlanLevel::Drevina, TPlanLevel::Poskozeni})
+        EXPECT_EQ(m_src.starts[level], 0) << PlanLevel(level).name;
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(e->RId(), 50);
+    EXPECT_EQ(e->Puvodni_oznaceni(), QStringLiteral("1"));
+    EXPECT_EQ(Prop(e, "VEK"), QStringLiteral("60"));
+    EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("0"));  // not asked for
+    EXPECT_NE(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(e->DrevinaMN()->Count(), 0);
+    EXPECT_EQ(e->ZalesneniMN()->Count(), 0);
+    EXPECT_EQ(Stand(odd.get())->BezlesiMN()->Count(), 0);
+    // No colours asked for: no mark set is made.
+    EXPECT_EQ(e->VlastnostiMN(), nullptr);
+    EXPECT_EQ(odd->VlastnostiMN(), nullptr);
+    TPlanReadPlan species = TPlanReadPlan::Nothing();
+    species.Level(TPlanLevel::Drevina);
+    auto plain = BuildBy(&species);
+    ASSERT_EQ(Storey(plain.get())->DrevinaMN()->Count(), 3);
+    EXPECT_EQ(Storey(plain.get())->DrevinaMN()->At(1)->VlastnostiMN(), nullptr);
+    EXPECT_TRUE(Said().isEmpty()) << All();
+}
+
+TEST_F(PlanBuilderReadPlan, ColumnsByStoredNameOrPropertyAndWhatTheBuilderWorksWith)
+{
+    // Species by a property they feed: the shares that order them and the
+    // snag share that keeps a snag row apart are read all the same.
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Drevina, QStringLiteral("vyska"));
+    plan.Column(TPlanLevel::Skupina, QStringLiteral("PSK_P"));
+    plan.Colours();
+    auto odd = BuildBy(&plan);
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
+    EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 0);
+    EXPECT_EQ(m_src.starts[TPlanLevel::Poskozeni], 0);
+    EXPECT_EQ(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(Prop(e, "VEK"), QStringLiteral("0"));
+    EXPECT_EQ(GetBarva(e->DrevinaMN()->At(1), QStringLiteral("ZAST")), clAqua);  // colours asked for
+
+    // Afforestation keeps its order by share.
+    TPlanReadPlan afforestation = TPlanReadPlan::Nothing();
+    afforestation.Level(TPlanLevel::Zalesneni);
+    auto again = BuildBy(&afforestation);
+    EXPECT_EQ(Names(Storey(again.get())->ZalesneniMN()), QStringList({"LP", "DB"}));
+    EXPECT_EQ(Storey(again.get())->DrevinaMN()->Count(), 0);
+}
+
+TEST_F(PlanBuilderReadPlan, ANameTheLevelDoesNotStoreReadsTheLevelAndAllBelowIt)
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("VekovyStupen"));
+    EXPECT_TRUE(plan.ReadsWholeLevel(TPlanLevel::Etaz));
+    EXPECT_TRUE(plan.ReadsWholeLevel(TPlanLevel::Poskozeni));
+    EXPECT_FALSE(plan.ReadsWholeLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Bezlesi));
+    auto odd = BuildBy(&plan);
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("8"));
+    EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
+    EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 1);
+    EXPECT_EQ(e->ZalesneniMN()->Count(), 2);
+
+    // Two plans together read what either reads.
+    TPlanReadPlan stand = TPlanReadPlan::Nothing();
+    stand.Column(TPlanLevel::Bezlesi, QStringLiteral("BZL"));
+    stand.Add(plan);
+    EXPECT_TRUE(stand.ReadsLevel(TPlanLevel::Bezlesi));
+    EXPECT_TRUE(stand.ReadsWholeLevel(TPlanLevel::Drevina));
+    EXPECT_FALSE(stand.Everything());
+    stand.Add(TPlanReadPlan());
+    EXPECT_TRUE(stand.Everything());
+}
+
+TEST_F(PlanBuilderReadPlan, OnlyTheColumnsReadCanFailARow)
+{
+    // A damaged value the plan does not read is never converted; one it
+    // reads fails the compartment as in a full read.
+    m_src.rows[TPlanLevel::Etaz][0][QStringLiteral("ZAKM")] = QStringLiteral("hodně");
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+    auto odd = BuildBy(&plan);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(Prop(Storey(odd.get()), "VEK"), QStringLiteral("60"));
+    EXPECT_TRUE(Said().isEmpty()) << All();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("ZAKM"));
+    EXPECT_THROW(BuildBy(&plan), Exception);
 }
 
 }  // namespace

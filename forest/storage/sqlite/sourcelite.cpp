@@ -189,7 +189,10 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
         throw unreadable(QString::fromUtf8(e.what()));
     }
     if (!c) throw unreadable(U("řádek s ID %1 v tabulce Oddeleni už není.").arg(rowId));
-    m_readDigests.insert(rowId, m_digest->Of(rowId));
+    // The digest from the rows just read; read again only when they do not
+    // settle it.
+    const std::optional<QByteArray> digest = m_reader->Digest(rowId);
+    m_readDigests.insert(rowId, digest ? *digest : m_digest->Of(rowId));
     return c;
 }
 
