@@ -147,13 +147,8 @@ struct TLiteCompartmentDigest::Impl {
     // it) cannot be read.
     std::array<std::optional<TSqlStatement>, size_t(TLiteTable::Count)> statements;
     QByteArray rowBytes;
-    // The database's state when a digest was last noted, and for which
-    // compartment and digest.
-    struct TState {
-        qint64 dataVersion = -1;
-        qint64 changes = -1;
-        bool operator==(const TState&) const = default;
-    };
+    // The database's state when a digest was last noted.
+    using TState = TLiteCompartmentDigest::TMark;
     TSqlStatement stateStatement;
     // The digests noted while the database was in notedState, by
     // compartment ID: once the state moves on, none of them can be trusted.
@@ -269,21 +264,25 @@ TLiteCompartmentDigest::~TLiteCompartmentDigest() = default;
 
 QByteArray TLiteCompartmentDigest::Of(qint64 compartmentId)
 {
+    const std::optional<TMark> before = MarkNow();
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (int t = 0; t < int(TLiteTable::Count); ++t)
         if (Impl::BelowCompartments(TLiteTable(t))) d->Add(hash, TLiteTable(t), compartmentId);
     // Nothing added: no compartment row has that ID.
     QByteArray digest = hash.result();
     if (digest == QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1)) digest.clear();
-    Note(compartmentId, digest);
+    Note(compartmentId, digest, before);
     return digest;
 }
 
-void TLiteCompartmentDigest::Note(qint64 compartmentId, const QByteArray& digest)
+std::optional<TLiteCompartmentDigest::TMark> TLiteCompartmentDigest::MarkNow() { return d->State(); }
+
+void TLiteCompartmentDigest::Note(
+    qint64 compartmentId, const QByteArray& digest, const std::optional<TMark>& before)
 {
     const std::optional<Impl::TState> state = d->State();
     if (!state || !(*state == d->notedState)) d->noted.clear();
-    if (!state) return;
+    if (!state || !before || !(*before == *state)) return;
     d->notedState = *state;
     d->noted.insert(compartmentId, digest);
 }

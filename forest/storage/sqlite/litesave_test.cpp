@@ -517,6 +517,38 @@ TEST_F(LiteSave, AChangeSinceReadingIsRefusedWhoeverMadeIt)
     }
 }
 
+// A digest made from rows read while another program committed settles
+// nothing (the commit may be in the rows read or not): the save reads the
+// rows again and refuses the change it finds.
+TEST_F(LiteSave, ADigestReadAcrossAnotherCommitIsReadAgain)
+{
+    {
+        auto m = OpenModule();
+        ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    }
+    auto m = OpenModule();
+    TLiteCompartmentDigest digest(m->PlanConnection());
+    const std::optional<TLiteCompartmentDigest::TMark> before = digest.MarkNow();
+    ASSERT_TRUE(before);
+    const QByteArray read = digest.Of(m_odd->RId());
+    ASSERT_FALSE(read.isEmpty());
+    // Another program's commit lands after the rows were read, before the
+    // reader notes their digest.
+    Sqlite3(PlanPath(), QStringLiteral("update etaz set ZAKM = 7"));
+    digest.Note(m_odd->RId(), read, before);
+    EXPECT_FALSE(digest.Unchanged(m_odd->RId(), read));
+
+    TLiteSaveGuard guard;
+    guard.digest = &digest;
+    guard.expected = read;
+    const QString stored = Q("select POR_TEXT from porost");
+    Set(m_por, "POR_TEXT", TPropValue(QStringLiteral("across a commit")));
+    m_por->SetBylEditovan(true);
+    EXPECT_FALSE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1, &guard));
+    EXPECT_EQ(Q("select POR_TEXT from porost"), stored);
+    m_por->SetBylEditovan(false);
+}
+
 TEST(LiteWriter, EveryColumnTableEntryNamesAPropertyOfItsClass)
 {
     RegisterForestRecordClasses();

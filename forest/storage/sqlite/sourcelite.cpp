@@ -176,6 +176,10 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
                 .arg(rowId)
                 .arg(sharing));
     std::unique_ptr<TOddeleni> c;
+    // The database's state before the rows are read: the digest made from
+    // them spares the save's check a second reading only when nothing
+    // changed while they were read.
+    const std::optional<TLiteCompartmentDigest::TMark> before = m_digest->MarkNow();
     try {
         // Through the compartment index when the row's VAZBA and ODD are
         // integers (they are unless the row is damaged).
@@ -195,6 +199,7 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
     // rows just read; they are read again only when they do not settle it.
     if (!ReadPlan() || ReadPlan()->Everything()) {
         const std::optional<QByteArray> digest = m_reader->Digest(rowId);
+        if (digest) m_digest->Note(rowId, *digest, before);
         m_readDigests.insert(rowId, digest ? *digest : m_digest->Of(rowId));
     }
     return c;
