@@ -1,5 +1,7 @@
 #include "forest/storage/plan/builder.h"
 
+#include "forest/storage/plan/packedrows.h"
+
 #include "forest/codes/derivations.h"
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
@@ -37,6 +39,7 @@ void PlanOrderAfforestation(TEtaz& storey)
 
 void PlanOrderCompartment(TOddeleni& compartment)
 {
+    // Packed species are put in order when they are made.
     TDilecMN* dilce = compartment.DilecMN();
     for (int i = 0; i < dilce->Count(); ++i) {
         TPorostMN* stands = dilce->At(i)->PorostMN();
@@ -45,7 +48,7 @@ void PlanOrderCompartment(TOddeleni& compartment)
             for (int k = 0; k < groups->Count(); ++k) {
                 TEtazMN* storeys = groups->At(k)->EtazMN();
                 for (int l = 0; l < storeys->Count(); ++l) {
-                    PlanOrderSpecies(*storeys->At(l));
+                    if (!storeys->At(l)->DrevinaMN()->IsPacked()) PlanOrderSpecies(*storeys->At(l));
                     PlanOrderAfforestation(*storeys->At(l));
                 }
             }
@@ -191,6 +194,10 @@ struct TPlanReadPlans {
         std::array<std::vector<TMarkPlace>, size_t(TPlanTable::Count)> marks;
     };
     std::array<TLevel, size_t(TPlanLevel::Count)> levels;
+    // What packed species sets are read again with (made at the first
+    // storey while packing is on; none when the source's rows cannot be).
+    std::shared_ptr<dx::plan::TPackContext> pack;
+    bool packTried = false;
 };
 
 TPlanRowSource::TPlanRowSource() = default;
@@ -1007,6 +1014,32 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
         }
         ReadAfforestationRow(*z, code);
     });
+    if (!PackSpecies(e)) ReadStoreySpecies(e);
+}
+
+bool TPlanBuilder::PackSpecies(TEtaz& e)
+{
+    if (!PlanPacking() || !m_src.RowsReplayable()) return false;
+    if (!m_src.m_plans) m_src.m_plans = std::make_unique<TPlanReadPlans>();
+    TPlanReadPlans& plans = *m_src.m_plans;
+    if (!plans.packTried) {
+        plans.packTried = true;
+        plans.pack = dx::plan::MakePackContext(m_src, *this);
+    }
+    if (!plans.pack) return false;
+    if (!m_block) m_block = std::make_shared<dx::plan::TPackBlock>();
+    dx::plan::TPackedRange range {plans.pack, m_block};
+    if (dx::plan::TakeDownSpecies(m_src, *this, *plans.pack, *m_block, e.RId(), range)) {
+        if (range.count > 0) e.DrevinaMN()->SetPackedChildren(std::make_unique<TPackedSpecies>(e, range));
+    } else {
+        dx::plan::BuildSpeciesFromRows(e, range);
+    }
+    return true;
+}
+
+void TPlanBuilder::ReadStoreySpecies(TEtaz& e)
+{
+    const qint64 storeyId = e.RId();
     EachRow(TPlanLevel::Drevina, storeyId, true, [&] {
         const TPlanLevel level = TPlanLevel::Drevina;
         const QString code = Key(level);
@@ -1058,6 +1091,8 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
 
 std::unique_ptr<TOddeleni> TPlanBuilder::BuildCompartment()
 {
+    // Each compartment's packed rows in a block of their own, freed with it.
+    m_block.reset();
     auto odd = std::make_unique<TOddeleni>();
     auto fail = [](const QString& what, TLesniPrvek& r, const Exception& e) {
         throw Exception(U("Chyba při načítání ") + what + QStringLiteral(" : ") + r.CeleOznaceni()

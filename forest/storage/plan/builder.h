@@ -199,6 +199,11 @@ public:
     virtual QString StandRowText(const QString& rowText) const { return rowText; }
     // How the message of a repeated overlap category names the category.
     virtual QString RepeatedCategory(const QString& key) const { return key; }
+    // Whether the species and damage rows may be taken down and read again
+    // later (packedrows.h): the source has no format steps at those levels,
+    // designations are stored as read, and what it answers for a row
+    // depends on that row alone. False by default.
+    virtual bool RowsReplayable() const { return false; }
 
     // ---- the format's own steps ----
     // Before the columns of a row are read into its record (a storey: the
@@ -218,6 +223,10 @@ private:
     std::unique_ptr<TPlanReadPlans> m_plans;
     const TPlanReadPlan* m_readPlan = nullptr;
 };
+
+namespace dx::plan {
+struct TPackBlock;
+}
 
 class TPlanBuilder {
 public:
@@ -254,6 +263,10 @@ public:
     // group, barren land, other land, other areas) from the current row of
     // its level, as the walk reads them.
     void ReadArea(TLesniPlosnyPrvek& r, TPlanLevel level);
+
+    // The species rows (with their damage) below the storey's row into its
+    // species set, as the walk reads them (not yet in the plan's order).
+    void ReadStoreySpecies(TEtaz& storey);
 
 private:
     enum class TPart : quint8 { All, Common, Protection };
@@ -308,7 +321,12 @@ private:
     void WalkStorey(TEtaz& storey);
     template <class F> void EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f);
 
+    // Packs the storey's species (packedrows.h); false when they were not.
+    bool PackSpecies(TEtaz& storey);
+
     TPlanRowSource& m_src;
     // The record of the row being read whose mark set the builder made.
     TObecnyLesniPrvek* m_madeMarks = nullptr;
+    // The rows of the compartment's packed sets.
+    std::shared_ptr<dx::plan::TPackBlock> m_block;
 };

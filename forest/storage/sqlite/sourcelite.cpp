@@ -191,8 +191,13 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
     }
     if (!c) throw unreadable(U("řádek s ID %1 v tabulce Oddeleni už není.").arg(rowId));
     // A compartment read by a partial plan is never written back: it needs
-    // no digest for the save's check.
-    if (!ReadPlan() || ReadPlan()->Everything()) m_readDigests.insert(rowId, m_digest->Of(rowId));
+    // no digest for the save's check (nor were all its rows read). Else the
+    // digest from the rows just read; read again only when they do not
+    // settle it.
+    if (!ReadPlan() || ReadPlan()->Everything()) {
+        const std::optional<QByteArray> digest = m_reader->Digest(rowId);
+        m_readDigests.insert(rowId, digest ? *digest : m_digest->Of(rowId));
+    }
     return c;
 }
 
