@@ -325,15 +325,36 @@ struct TLiteReader::Impl : TPlanRowSource {
         return type != it->constEnd() && IntegerAffinity(*type);
     }
 
-    // The IDs of the level's rows below the compartment (?1) as a subquery,
-    // the integer ones only.
+    // The IDs of the level's rows below the compartment (?1), the integer
+    // ones only, as one subquery: the tables up to the compartment joined
+    // on their links (integer columns all, so "VAZBA = ID" is the equality
+    // of the numbers, as in the per-parent statement). One list of IDs per
+    // run, not one per level: SQLite builds each such list as a table of
+    // its own and drops it again.
     static QString Parents(T t)
     {
-        const T parent = ParentOf(t);
-        return QStringLiteral("select \"ID\" from ") + Quote(QLatin1String(kDefs[size_t(t)].table))
-            + QStringLiteral(" where typeof(\"ID\") = 'integer' and \"VAZBA\" ")
-            + (parent == T::Odd ? QStringLiteral("= ?1")
-                                : QStringLiteral("in (") + Parents(parent) + QLatin1Char(')'));
+        QString from, where;
+        T level = t;
+        for (int n = 0;; ++n) {
+            const QString alias = QStringLiteral("p%1").arg(n);
+            const QString table = Quote(QLatin1String(kDefs[size_t(level)].table)) + QLatin1Char(' ') + alias;
+            if (n == 0)
+                from = table;
+            else
+                from += QStringLiteral(" join %1 on p%2.\"VAZBA\" = %3.\"ID\"")
+                            .arg(table)
+                            .arg(n - 1)
+                            .arg(alias);
+            if (n > 0) where += QStringLiteral(" and ");
+            where += QStringLiteral("typeof(%1.\"ID\") = 'integer'").arg(alias);
+            const T up = ParentOf(level);
+            if (up == T::Odd) {
+                where += QStringLiteral(" and %1.\"VAZBA\" = ?1").arg(alias);
+                break;
+            }
+            level = up;
+        }
+        return QStringLiteral("select p0.\"ID\" from ") + from + QStringLiteral(" where ") + where;
     }
 
     // The level's statement over the whole compartment, prepared once per
