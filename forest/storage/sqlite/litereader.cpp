@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -198,6 +199,8 @@ struct TLiteReader::Impl : TPlanRowSource {
     // The ID of the compartment being read; none when its row has no
     // integer ID (every level is then read per parent row).
     std::optional<qint64> compartmentId;
+    // The digest's bytes before they are hashed, kept between compartments.
+    std::vector<char> digestBytes;
     // Declared column types by table, upper-cased column names.
     QHash<QString, QHash<QString, QString>> declared;
 
@@ -773,7 +776,18 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     bool any = false;
     std::vector<int> order[size_t(T::Count)];
-    QByteArray row;
+    // The rows' bytes go to the hash in large pieces: the digest of the
+    // pieces is the digest of the rows one by one.
+    std::vector<char>& out = digestBytes;
+    size_t used = 0;
+    auto room = [&](size_t n) {
+        if (out.size() < used + n) out.resize(std::max(out.size() * 2, used + n + 4096));
+        return out.data() + used;
+    };
+    auto put = [&](const void* data, size_t n) {
+        std::memcpy(room(n), data, n);
+        used += n;
+    };
     for (const TPart& p : parts) {
         const TBatch& b = *store(p.t);
         std::vector<int>& seq = order[size_t(p.t)];
@@ -798,24 +812,28 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
         const QByteArrayView tableName(LiteTableInfo(p.table).tableName);
         for (int r : seq) {
             const TCell* cells = b.Row(r);
-            row.clear();
-            row.append('\x1e');
-            row.append(tableName);
+            *room(1) = '\x1e';
+            ++used;
+            put(tableName.data(), size_t(tableName.size()));
             for (int i = 0; i < b.columns; ++i) {
                 const TCell& c = cells[i];
                 const char tag[2] = {'\x1f', char('0' + int(c.type))};
-                row.append(tag, 2);
+                put(tag, 2);
                 if (c.type == TSqlType::Integer)
-                    row.append(reinterpret_cast<const char*>(&c.i), sizeof c.i);
+                    put(&c.i, sizeof c.i);
                 else if (c.type == TSqlType::Float)
-                    row.append(reinterpret_cast<const char*>(&c.d), sizeof c.d);
-                else if (c.type != TSqlType::Null)
-                    row.append(b.bytes.data() + c.off, qsizetype(c.len));
+                    put(&c.d, sizeof c.d);
+                else if (c.type != TSqlType::Null && c.len > 0)
+                    put(b.bytes.data() + c.off, c.len);
             }
-            hash.addData(row);
             any = true;
+            if (used >= 65536) {
+                hash.addData(QByteArrayView(out.data(), qsizetype(used)));
+                used = 0;
+            }
         }
     }
+    if (used > 0) hash.addData(QByteArrayView(out.data(), qsizetype(used)));
     // No row: no compartment row has that ID.
     if (!any) return QByteArray();
     return hash.result();
