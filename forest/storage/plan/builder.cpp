@@ -1019,7 +1019,8 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
 
 bool TPlanBuilder::PackSpecies(TEtaz& e)
 {
-    if (!PlanPacking() || !m_src.RowsReplayable()) return false;
+    // A partial read reads the species it needs as it always did.
+    if (!PlanPacking() || !m_src.RowsReplayable() || Partial()) return false;
     if (!m_src.m_plans) m_src.m_plans = std::make_unique<TPlanReadPlans>();
     TPlanReadPlans& plans = *m_src.m_plans;
     if (!plans.packTried) {

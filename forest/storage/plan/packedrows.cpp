@@ -3,14 +3,15 @@
 #include "forest/element/columns.h"
 #include "forest/records/records.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstring>
 #include <limits>
-#include <set>
 
 namespace {
-std::atomic<bool> g_packing {false};
+// Off unless the environment asks (DX_PACKED_RECORDS=1) or the program sets it.
+std::atomic<bool> g_packing {qEnvironmentVariableIntValue("DX_PACKED_RECORDS") != 0};
 std::atomic<qint64> g_unpacks {0};
 
 // Text ids: 0 is a null text, k > 0 the block's text k - 1, and this one
@@ -302,8 +303,11 @@ bool TakeRow(TPlanRowSource& src, const TPackLevel& l, TPackBlock& block, TPacke
     if (t.columns.size() != l.asks.size()) t.columns.resize(l.asks.size());
     const int row = t.rows;
     bool clean = true;
-    std::vector<qint64> ints(l.asks.size(), 0);
-    std::vector<bool> intOk(l.asks.size(), false);
+    // The integers of this row by slot (a text may be kept as one of them).
+    thread_local std::vector<qint64> ints;
+    thread_local std::vector<char> intOk;
+    ints.assign(l.asks.size(), 0);
+    intOk.assign(l.asks.size(), 0);
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < l.asks.size(); ++i) {
             const TPackLevel::TAskSlot& s = l.asks[i];
@@ -318,7 +322,7 @@ bool TakeRow(TPlanRowSource& src, const TPackLevel& l, TPackBlock& block, TPacke
                     break;
                 case TAsk::Integer:
                     ints[i] = src.Integer(l.level, f);
-                    intOk[i] = true;
+                    intOk[i] = 1;
                     c.AddInt(row, ints[i]);
                     break;
                 case TAsk::Number:
@@ -359,12 +363,28 @@ bool TakeRow(TPlanRowSource& src, const TPackLevel& l, TPackBlock& block, TPacke
     return clean;
 }
 
-// What a species key is as a name in its set, as far as telling two of
-// them apart goes: blanks and letter case aside.
-QString KeyShape(QString key)
+// Whether two species keys could name one record of a set: equal when
+// blanks and letter case are set aside.
+bool SameKeyShape(const QString& a, const QString& b)
 {
-    key.remove(QLatin1Char(' '));
-    return key.toCaseFolded();
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a.at(i) == QLatin1Char(' ')) ++i;
+        while (j < b.size() && b.at(j) == QLatin1Char(' ')) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a.at(i) != b.at(j) && a.at(i).toCaseFolded() != b.at(j).toCaseFolded()) {
+            // Letters that fold into more than one are compared whole.
+            if (a.at(i).unicode() >= 0x80 || b.at(j).unicode() >= 0x80) {
+                QString x = a, y = b;
+                x.remove(QLatin1Char(' '));
+                y.remove(QLatin1Char(' '));
+                return x.toCaseFolded() == y.toCaseFolded();
+            }
+            return false;
+        }
+        ++i;
+        ++j;
+    }
 }
 
 QString TextOf(const TPackBlock& block, const TPackedColumn& c, int row, qint64 integer)
@@ -516,7 +536,9 @@ bool TakeDownSpecies(TPlanRowSource& src, TPlanBuilder& builder, TPackContext& c
     range.count = 0;
     if (!src.Start(TPlanLevel::Drevina, storeyId)) return true;
     bool regular = true;
-    std::set<QString> keys;
+    // The keys of the storey so far (a handful).
+    thread_local std::vector<QString> keys;
+    keys.clear();
     auto told = [&](TPackLevel& l) {
         if (l.missingTold) return;
         l.missingTold = true;
@@ -531,7 +553,9 @@ bool TakeDownSpecies(TPlanRowSource& src, TPlanBuilder& builder, TPackContext& c
         const QString key = keySlot < 0 ? QString()
                                         : TextOf(block, st.columns[size_t(keySlot)], row,
                                             keyInt < 0 ? 0 : st.columns[size_t(keyInt)].Int(row));
-        if (!keys.insert(KeyShape(key)).second) regular = false;
+        for (const QString& k : keys)
+            if (SameKeyShape(k, key)) regular = false;
+        keys.push_back(key);
         // The damage rows below the species row, by the ID its record takes.
         const int idSlot = sl.Slot(TAsk::Integer, sl.idPlace);
         const qint32 id = idSlot < 0 ? 0 : qint32(st.columns[size_t(idSlot)].Int(row));
@@ -539,7 +563,7 @@ bool TakeDownSpecies(TPlanRowSource& src, TPlanBuilder& builder, TPackContext& c
         const bool started = src.Start(TPlanLevel::Poskozeni, id);
         st.childStarted.push_back(started);
         if (!started) regular = false;
-        std::set<qint64> kinds;
+        std::vector<qint64> kinds;
         int n = 0;
         while (started && src.Step(TPlanLevel::Poskozeni)) {
             told(dl);
@@ -550,7 +574,10 @@ bool TakeDownSpecies(TPlanRowSource& src, TPlanBuilder& builder, TPackContext& c
             const int d = dl.Slot(TAsk::Integer, dl.degreePlace);
             const qint64 kind = k < 0 ? 0 : dt.columns[size_t(k)].Int(drow);
             const qint64 degree = d < 0 ? 0 : dt.columns[size_t(d)].Int(drow);
-            if (!PlanNoDamage(kind, degree) && !kinds.insert(kind).second) regular = false;
+            if (!PlanNoDamage(kind, degree)) {
+                if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) regular = false;
+                kinds.push_back(kind);
+            }
         }
         st.childCount.push_back(n);
     }

@@ -19,8 +19,8 @@
 // level that cannot be started) is built at once from what was taken down,
 // so that every message comes where and when it always came.
 //
-// Packing is off unless switched on (SetPlanPacking); with it off the
-// builder reads as it always did.
+// Packing is off unless switched on (SetPlanPacking, or DX_PACKED_RECORDS=1
+// in the environment); with it off the builder reads as it always did.
 #include "forest/element/forestelement.h"
 #include "forest/storage/plan/builder.h"
 
@@ -32,7 +32,8 @@
 #include <mutex>
 #include <vector>
 
-// The switch, for the whole program (off at start).
+// The switch, for the whole program: off at start unless the environment
+// variable DX_PACKED_RECORDS is 1.
 bool PlanPacking();
 void SetPlanPacking(bool on);
 

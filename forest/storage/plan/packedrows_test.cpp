@@ -2,6 +2,7 @@
 
 #include "forest/records/records.h"
 #include "forest/storage/plan/memoryrows.h"
+#include "forest/storage/plan/readplan.h"
 #include "forest/storage/plan/recorddump_test.h"
 
 #include "platform/ui/headlessui.h"
@@ -236,11 +237,28 @@ TEST_F(PackedRows, RowsTheBuilderSpeaksOfAreBuiltAtOnceWithTheSameWords)
     }
 }
 
-TEST_F(PackedRows, OffTheBuilderPacksNothing)
+TEST_F(PackedRows, OffOrUnderAPartialReadTheBuilderPacksNothing)
 {
     auto odd = Build(false);
     EXPECT_FALSE(Storey(*odd, 0, 0)->DrevinaMN()->IsPacked());
     EXPECT_EQ(Storey(*odd, 0, 0)->DrevinaMN()->Count(), 3);
+
+    // A walk that reads some levels only: the species it reads are read
+    // as the plan says, those it does not are not read at all.
+    for (const bool species : {true, false}) {
+        TPlanReadPlan plan = TPlanReadPlan::Nothing();
+        plan.Level(TPlanLevel::Etaz).Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+        if (species) plan.Level(TPlanLevel::Drevina).Column(TPlanLevel::Drevina, QStringLiteral("ZAST"));
+        m_src.SetReadPlan(&plan);
+        auto partial = Build(true);
+        m_src.SetReadPlan(nullptr);
+        TDrevinaMN* set = Storey(*partial, 0, 0)->DrevinaMN();
+        EXPECT_FALSE(set->IsPacked());
+        ASSERT_EQ(set->Count(), species ? 3 : 0);
+        if (species) {
+            EXPECT_EQ(set->At(0)->m_c.FZAST, 50);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // edit flags, its colour marks and, for a set, its current element and the
 // old name it remembers: one line per element, children in list order. Two
 // trees that dump the same were built the same as far as any reader can tell.
+// storedOnly: the values a record stores, not those it computes (much
+// quicker over a whole unit).
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
 
@@ -10,7 +12,7 @@
 
 namespace dx::plantest {
 
-inline void DumpRecordTree(TElement* e, QString& out, int depth = 0)
+inline void DumpRecordTree(TElement* e, QString& out, bool storedOnly, int depth = 0)
 {
     if (!e) {
         out += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("<none>\n");
@@ -34,6 +36,7 @@ inline void DumpRecordTree(TElement* e, QString& out, int depth = 0)
     for (int i = 0; i < cls.PropCount(); ++i) {
         const TPropInfo* p = cls.PropAt(i);
         if (!p || !p->CanRead() || p->kind == tkClass) continue;
+        if (storedOnly && p->stored == TStoredRule::Never) continue;
         QString value;
         try {
             value = PropValueString(p->get(e));
@@ -50,13 +53,13 @@ inline void DumpRecordTree(TElement* e, QString& out, int depth = 0)
                     out += QString(depth * 2 + 2, QLatin1Char(' ')) + QStringLiteral("mark ") + m->GetName()
                         + QLatin1Char('=') + QString::number(qint64(m->barva)) + QLatin1Char('\n');
     if (auto* ent = dynamic_cast<TEntity*>(e))
-        for (int i = 0; i < ent->Count(); ++i) DumpRecordTree(ent->Get(i), out, depth + 1);
+        for (int i = 0; i < ent->Count(); ++i) DumpRecordTree(ent->Get(i), out, storedOnly, depth + 1);
 }
 
-inline QString DumpRecordTree(TElement* e)
+inline QString DumpRecordTree(TElement* e, bool storedOnly = false)
 {
     QString out;
-    DumpRecordTree(e, out);
+    DumpRecordTree(e, out, storedOnly);
     return out;
 }
 

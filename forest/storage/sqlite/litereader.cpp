@@ -687,6 +687,8 @@ struct TLiteReader::Impl : TPlanRowSource {
     bool Colours() const override { return colours == VcetneBarvy1; }
     bool ReadsThroughWriteRoutine() const override { return true; }
     QString StandRowText(const QString& rowText) const override { return QLatin1Char(' ') + rowText; }
+    // A value is read from the statement's current row alone.
+    bool RowsReplayable() const override { return true; }
 
     std::unique_ptr<TOddeleni> BuildCompartment(TTable* tab);
     std::optional<QByteArray> Digest(qint64 compartmentRowId);
@@ -845,6 +847,8 @@ TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSetting
 }
 
 TLiteReader::~TLiteReader() = default;
+
+void TLiteReader::SetReadPlan(const TPlanReadPlan* plan) { d->SetReadPlan(plan); }
 
 qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
 qint64 TLiteReader::FullScanSteps() const
