@@ -24,10 +24,12 @@
     X(PQconnectionNeedsPassword)                                                                             \
     X(PQerrorMessage)                                                                                        \
     X(PQescapeIdentifier)                                                                                    \
+    X(PQenterPipelineMode)                                                                                   \
     X(PQescapeLiteral)                                                                                       \
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
     X(PQexecPrepared)                                                                                        \
+    X(PQexitPipelineMode)                                                                                    \
     X(PQfformat)                                                                                             \
     X(PQfinish)                                                                                              \
     X(PQfname)                                                                                               \
@@ -42,6 +44,7 @@
     X(PQnfields)                                                                                             \
     X(PQntuples)                                                                                             \
     X(PQparameterStatus)                                                                                     \
+    X(PQpipelineSync)                                                                                        \
     X(PQprepare)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
@@ -150,6 +153,9 @@ void PQfreemem(void* ptr)
 }
 Oid PQftype(const PGresult* res, int field_num) { return Api().PQftype(res, field_num); }
 PGresult* PQgetResult(PGconn* conn) { return Api().PQgetResult(conn); }
+int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
+int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
+int PQpipelineSync(PGconn* conn) { return Api().PQpipelineSync(conn); }
 int PQgetisnull(const PGresult* res, int tup_num, int field_num)
 {
     return Api().PQgetisnull(res, tup_num, field_num);
