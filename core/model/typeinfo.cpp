@@ -120,7 +120,21 @@ int TClassInfo::PropIndexOf(const QString& name) const
         const char16_t u = in[i];
         out[i] = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
     }
-    return propIndex.value(key, -1);
+    return PropIndex().value(key, -1);
+}
+
+const QHash<QString, int>& TClassInfo::PropIndex() const
+{
+    // Made once, also when threads look names up at the same time; the
+    // first property of a name wins.
+    std::call_once(m_propIndexOnce, [this] {
+        m_propIndex.reserve(qsizetype(props.size()));
+        for (size_t i = 0; i < props.size(); ++i) {
+            const QString key = UpperAscii(props[i].name);
+            if (!m_propIndex.contains(key)) m_propIndex.insert(key, int(i));
+        }
+    });
+    return m_propIndex;
 }
 
 const TPropInfo* TClassInfo::Prop(const QString& name) const
@@ -140,13 +154,21 @@ void FailDuplicateProperty(const QString& className, const QString& property)
     throw Exception(QStringLiteral("Class %1 publishes the property %2 twice").arg(className, property));
 }
 
+quint32 FoldedNameKey(const QString& name)
+{
+    // The length and the case-folded code units. A surrogate adds a fixed
+    // value: its pair folds as one character, which no unit of it shows.
+    quint32 h = quint32(name.size()) * 0x9E3779B1u;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const char16_t f = QChar::isSurrogate(u) ? char16_t(0xD800) : QChar::toCaseFolded(u);
+        h = (h ^ f) * 0x01000193u;
+    }
+    return h;
+}
+
 void FinishClassInfo(TClassInfo& ci)
 {
-    ci.propIndex.clear();
-    for (size_t i = 0; i < ci.props.size(); ++i) {
-        ci.props[i].index = int(i);
-        const QString key = UpperAscii(ci.props[i].name);
-        if (!ci.propIndex.contains(key)) ci.propIndex.insert(key, int(i));
-    }
+    for (size_t i = 0; i < ci.props.size(); ++i) ci.props[i].index = int(i);
 }
 } // namespace dx::detail

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -120,7 +121,6 @@ struct TClassInfo {
     TElement* (*createZero)() = nullptr;   // an instance without constructor defaults
     int instanceSize = 0;
     std::vector<TPropInfo> props;          // position order, ancestors first
-    QHash<QString, int> propIndex;         // upper-cased ASCII name -> position
 
     bool InheritsFrom(TElementClass other) const;
     // Position of a published property, names compared ignoring the case of
@@ -129,6 +129,14 @@ struct TClassInfo {
     const TPropInfo* Prop(const QString& name) const;
     const TPropInfo* PropAt(int index) const;
     int PropCount() const { return int(props.size()); }
+
+private:
+    // Upper-cased ASCII name -> position, made on the first lookup by name:
+    // most classes of a run are never looked up so, and making every
+    // class's table at registration was most of a program's start.
+    const QHash<QString, int>& PropIndex() const;
+    mutable std::once_flag m_propIndexOnce;
+    mutable QHash<QString, int> m_propIndex;
 };
 
 // Upper-cases the ASCII letters a to z only (property names, value names).
@@ -138,6 +146,9 @@ namespace dx::detail {
 // Raises the registration error of a class that publishes one of its own
 // property names twice.
 [[noreturn]] void FailDuplicateProperty(const QString& className, const QString& property);
+// A key of a property name that names equal when letter case is ignored
+// (QString::compare with Qt::CaseInsensitive) share.
+quint32 FoldedNameKey(const QString& name);
 
 template <class T> struct is_element_ptr : std::false_type {};
 template <class T> struct is_element_ptr<T*> : std::is_base_of<TElement, T> {};
@@ -242,7 +253,11 @@ TPropInfo& TPropInfo::storedIf(R (T::*fn)())
 template <class T>
 class TClassBuilder {
 public:
-    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci), m_inherited(ci.props.size()) {}
+    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci), m_inherited(ci.props.size())
+    {
+        m_keys.reserve(ci.props.size());
+        for (const TPropInfo& p : ci.props) m_keys.push_back(dx::detail::FoldedNameKey(p.name));
+    }
 
     template <class G, class S>
     TPropInfo& prop(const QString& name, G getter, S setter)
@@ -286,7 +301,12 @@ private:
         // A class that publishes an inherited name again replaces the
         // ancestor's property at its position; publishing one of its own
         // names twice is a mistake in the class's description.
-        for (size_t i = 0; i < m_ci.props.size(); ++i) {
+        // Names are compared by their keys first (names equal but for case
+        // have equal keys): a class publishing hundreds of columns compares
+        // each new name with every earlier one.
+        const quint32 key = dx::detail::FoldedNameKey(name);
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] != key) continue;
             TPropInfo& existing = m_ci.props[i];
             if (existing.name.compare(name, Qt::CaseInsensitive) == 0) {
                 if (i >= m_inherited) dx::detail::FailDuplicateProperty(m_ci.name, name);
@@ -295,6 +315,7 @@ private:
             }
         }
         m_ci.props.push_back(std::move(p));
+        m_keys.push_back(key);
         return m_ci.props.back();
     }
     template <class G>
@@ -388,7 +409,8 @@ private:
         };
     }
     TClassInfo& m_ci;
-    size_t m_inherited;  // properties that came from the parent class
+    size_t m_inherited;            // properties that came from the parent class
+    std::vector<quint32> m_keys;   // FoldedNameKey of each property, by position
 };
 
 namespace dx::detail {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 enum class TTiShade { Light, Dark };
@@ -163,6 +167,74 @@ TEST(ClassInfo, OwnPropertyPublishedTwiceFailsTheRegistration)
         EXPECT_TRUE(e.Message().contains(QLatin1String("TTiTwice")));
         EXPECT_TRUE(e.Message().contains(QLatin1String("VOLUME")));
     }
+}
+
+// Own names equal only when case is ignored beyond ASCII: the Kelvin sign
+// folds to k, and Czech capitals to their small letters.
+class TTiKelvin : public TTiBase {
+    KAVRA_CLASS(TTiKelvin, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiKelvin>& b)
+    {
+        b.prop("Kelvin", [](TTiKelvin* o) { return o->v; }, [](TTiKelvin* o, int x) { o->v = x; });
+        b.readOnly(QString::fromUtf8("\u212Aelvin"), [](TTiKelvin* o) { return o->v; });
+    }
+    int v = 0;
+};
+KAVRA_IMPLEMENT(TTiKelvin, "TypeInfoTest")
+
+class TTiCislo : public TTiBase {
+    KAVRA_CLASS(TTiCislo, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiCislo>& b)
+    {
+        b.prop(QString::fromUtf8("Číslo"), [](TTiCislo* o) { return o->v; }, [](TTiCislo* o, int x) { o->v = x; });
+        // Same length, other letters: not the same name.
+        b.prop(QString::fromUtf8("Čísla"), [](TTiCislo* o) { return o->v; }, [](TTiCislo* o, int x) { o->v = x; });
+        b.readOnly(QString::fromUtf8("čÍSLO"), [](TTiCislo* o) { return o->v; });
+    }
+    int v = 0;
+};
+KAVRA_IMPLEMENT(TTiCislo, "TypeInfoTest")
+
+TEST(ClassInfo, OwnNamesEqualIgnoringCaseBeyondAsciiFailTheRegistration)
+{
+    EXPECT_THROW(TTiKelvin::StaticClass(), Exception);
+    try {
+        TTiCislo::StaticClass();
+        FAIL() << "a class publishing Číslo twice was described";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8("čÍSLO"))) << e.Message().toStdString();
+    }
+}
+
+// A class whose names nobody has looked up yet, looked up from many
+// threads at once: each finds every name at its position.
+class TTiThreads : public TTiBase {
+    KAVRA_CLASS(TTiThreads, TTiBase)
+public:
+    static void DescribeClass(TClassBuilder<TTiThreads>& b)
+    {
+        b.prop("Alpha", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
+        b.prop("Beta", [](TTiThreads* o) { return o->v; }, [](TTiThreads* o, int x) { o->v = x; });
+    }
+    int v = 0;
+};
+KAVRA_IMPLEMENT(TTiThreads, "TypeInfoTest")
+
+TEST(ClassInfo, NamesLookedUpFromManyThreadsAtOnceAreFound)
+{
+    const TClassInfo& ci = TTiThreads::StaticClass();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&ci, &wrong] {
+            for (int i = 0; i < ci.PropCount(); ++i)
+                if (ci.PropIndexOf(ci.props[size_t(i)].name.toLower()) != i) ++wrong;
+            if (ci.PropIndexOf("beta") != ci.PropCount() - 1 || ci.PropIndexOf("Gamma") != -1) ++wrong;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ClassInfo, PropertyNamesIgnoreOnlyAsciiCase)

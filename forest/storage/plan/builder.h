@@ -294,7 +294,9 @@ private:
     // The source's partial read plan; none when it reads everything.
     const TPlanReadPlan* Partial() const
     {
-        return m_src.m_readPlan && !m_src.m_readPlan->Everything() ? m_src.m_readPlan : nullptr;
+        if (!m_src.m_readPlan || m_src.m_readPlan->Everything()) return nullptr;
+        const TPlanFormat f = m_src.Format();
+        return f == TPlanFormat::Lite || f == TPlanFormat::P98 ? m_src.m_readPlan : nullptr;
     }
     // Per entry of the binding, whether the read plan reads it; none: all.
     const std::vector<char>* Read(TPlanLevel level, const TPlanBinding& b) const;

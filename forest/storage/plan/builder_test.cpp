@@ -577,30 +577,50 @@ TEST_F(PlanBuilderReadPlan, ColumnsByStoredNameOrPropertyAndWhatTheBuilderWorksW
     EXPECT_EQ(Storey(again.get())->DrevinaMN()->Count(), 0);
 }
 
-TEST_F(PlanBuilderReadPlan, ANameTheLevelDoesNotStoreReadsTheLevelAndAllBelowIt)
+TEST_F(PlanBuilderReadPlan, APropertyTheLevelDoesNotReadAsStoredReadsMore)
 {
-    TPlanReadPlan plan = TPlanReadPlan::Nothing();
-    plan.Column(TPlanLevel::Etaz, QStringLiteral("VekovyStupen"));
-    EXPECT_TRUE(plan.ReadsWholeLevel(TPlanLevel::Etaz));
-    EXPECT_TRUE(plan.ReadsWholeLevel(TPlanLevel::Poskozeni));
-    EXPECT_FALSE(plan.ReadsWholeLevel(TPlanLevel::Skupina));
-    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Bezlesi));
-    auto odd = BuildBy(&plan);
-    TEtaz* e = Storey(odd.get());
-    EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("8"));
-    EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
-    EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 1);
-    EXPECT_EQ(e->ZalesneniMN()->Count(), 2);
+    // Computed by the record (none of its entries), written from its read
+    // routine, or only written: everything.
+    for (const auto& [level, name] : {std::pair {TPlanLevel::Etaz, "VekovyStupen"},
+             {TPlanLevel::Drevina, "BON_R"}, {TPlanLevel::Etaz, "PROC_HS"}}) {
+        TPlanReadPlan plan = TPlanReadPlan::Nothing();
+        plan.Column(level, QString::fromLatin1(name));
+        EXPECT_TRUE(plan.Everything()) << name;
+    }
+    // A stored column is named by the property it feeds: the species'
+    // DR_CBP is computed, its stored column feeds ffDR_CBP.
+    TPlanReadPlan byColumn = TPlanReadPlan::Nothing();
+    byColumn.Column(TPlanLevel::Drevina, QStringLiteral("DR_CBP"));
+    EXPECT_TRUE(byColumn.Everything());
+    byColumn = TPlanReadPlan::Nothing();
+    byColumn.Column(TPlanLevel::Drevina, QStringLiteral("ffDR_CBP"));
+    EXPECT_FALSE(byColumn.Everything());
+    // The stand group's area reads as its stored column.
+    TPlanReadPlan area = TPlanReadPlan::Nothing();
+    area.Column(TPlanLevel::Skupina, QStringLiteral("PSK_P"));
+    EXPECT_TRUE(area.ReadsLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(area.ReadsWholeLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(area.ReadsWholeLevel(TPlanLevel::Porost));
+    EXPECT_FALSE(area.ReadsLevel(TPlanLevel::Etaz));
+    auto odd = BuildBy(&area);
+    EXPECT_EQ(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(Stand(odd.get())->PorostniSkupinaMN()->At(0)->EtazMN()->Count(), 0);
+    // A caller reading the stored value itself names just its entries.
+    TPlanReadPlan stored = TPlanReadPlan::Nothing();
+    stored.Stored(TPlanLevel::Drevina, QStringLiteral("DR_ZAS_CEL"));
+    EXPECT_FALSE(stored.ReadsWholeLevel(TPlanLevel::Drevina));
+    const TPlanColumn stock {"DR_ZAS_CELK", TPlanKind::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanR};
+    EXPECT_TRUE(stored.ReadsEntry(TPlanLevel::Drevina, stock));
 
     // Two plans together read what either reads.
-    TPlanReadPlan stand = TPlanReadPlan::Nothing();
-    stand.Column(TPlanLevel::Bezlesi, QStringLiteral("BZL"));
-    stand.Add(plan);
-    EXPECT_TRUE(stand.ReadsLevel(TPlanLevel::Bezlesi));
-    EXPECT_TRUE(stand.ReadsWholeLevel(TPlanLevel::Drevina));
-    EXPECT_FALSE(stand.Everything());
-    stand.Add(TPlanReadPlan());
-    EXPECT_TRUE(stand.Everything());
+    TPlanReadPlan land = TPlanReadPlan::Nothing();
+    land.Column(TPlanLevel::Bezlesi, QStringLiteral("BZL"));
+    land.Add(area);
+    EXPECT_TRUE(land.ReadsLevel(TPlanLevel::Bezlesi));
+    EXPECT_TRUE(land.ReadsLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(land.Everything());
+    land.Add(TPlanReadPlan());
+    EXPECT_TRUE(land.Everything());
 }
 
 TEST_F(PlanBuilderReadPlan, OnlyTheColumnsReadCanFailARow)

@@ -70,6 +70,15 @@ const char* const* AlwaysRead(TPlanLevel level)
     }
 }
 
+// Properties written from their read routine whose read routine gives, in
+// a record as read, the value their own stored column was read into.
+bool ReadsAsStored(const QByteArray& upper)
+{
+    // The area of a stand group: the stored area unless the record is told
+    // to use its measured area instead, which no stored column says.
+    return upper == "PSK_P";
+}
+
 bool Same(const char* a, const QByteArray& upper)
 {
     if (!a) return false;
@@ -80,11 +89,11 @@ bool Same(const char* a, const QByteArray& upper)
     return true;
 }
 
-// Whether the entry stores the name: its column, or one of its property's
-// alternatives ("A|B").
-bool Names(const TPlanColumn& c, const QByteArray& upper)
+// Whether the entry feeds the property of that name (one of its property's
+// alternatives, "A|B"), or, byColumn, is the stored column of that name.
+bool Names(const TPlanColumn& c, const QByteArray& upper, bool byColumn = false)
 {
-    if (Same(c.column, upper)) return true;
+    if (byColumn && Same(c.column, upper)) return true;
     if (!c.property) return false;
     const char* p = c.property;
     while (*p) {
@@ -94,14 +103,6 @@ bool Names(const TPlanColumn& c, const QByteArray& upper)
         if (!end) break;
         p = end + 1;
     }
-    return false;
-}
-
-// Whether the level lies below the other (at any depth).
-bool Below(TPlanLevel level, TPlanLevel above)
-{
-    for (TPlanLevel l = PlanLevel(level).parent; l != TPlanLevel::Count; l = PlanLevel(l).parent)
-        if (l == above) return true;
     return false;
 }
 
@@ -136,25 +137,37 @@ TPlanReadPlan& TPlanReadPlan::WholeLevel(TPlanLevel level)
     return *this;
 }
 
-TPlanReadPlan& TPlanReadPlan::WholeFrom(TPlanLevel level)
-{
-    WholeLevel(level);
-    for (size_t l = 0; l < kCount; ++l)
-        if (Below(TPlanLevel(l), level)) WholeLevel(TPlanLevel(l));
-    return *this;
-}
-
 TPlanReadPlan& TPlanReadPlan::Column(TPlanLevel level, const QString& name)
 {
     if (level == TPlanLevel::Count) return *this;
     Level(level);
     const QByteArray upper = name.trimmed().toUpper().toLatin1();
-    bool stored = false;
+    // The property is the value read when an entry of each writable format
+    // reads it as stored: not one the record works out from other columns
+    // (written from its read routine) nor one that is only written.
+    bool lite = false, p98 = false, computed = false;
     for (TPlanTable t : TablesOf(level)) {
         const TPlanTableInfo& info = PlanColumns(t);
-        for (int i = 0; i < info.count && !stored; ++i) stored = Names(info.cols[i], upper);
+        for (int i = 0; i < info.count; ++i) {
+            const TPlanColumn& c = info.cols[i];
+            if (!c.column || c.flags & kPlanNoRead || !Names(c, upper)) continue;
+            computed = computed || (c.flags & kPlanR);
+            lite = lite || PlanFormatHas(c, TPlanFormat::Lite);
+            p98 = p98 || PlanFormatHas(c, TPlanFormat::P98);
+        }
     }
-    if (!stored) return WholeFrom(level);
+    if (lite && p98 && (!computed || ReadsAsStored(upper))) return Stored(level, name);
+    // What a computed column reads is not known here (another level's
+    // records, the stand's categories, code lists): everything.
+    *this = TPlanReadPlan();
+    return *this;
+}
+
+TPlanReadPlan& TPlanReadPlan::Stored(TPlanLevel level, const QString& name)
+{
+    if (level == TPlanLevel::Count) return *this;
+    Level(level);
+    const QByteArray upper = name.trimmed().toUpper().toLatin1();
     std::vector<QByteArray>& names = m_names[size_t(level)];
     if (std::find(names.begin(), names.end(), upper) == names.end()) names.push_back(upper);
     Forget();
@@ -202,7 +215,7 @@ bool TPlanReadPlan::ReadsEntry(TPlanLevel level, const TPlanColumn& c) const
     if (!ReadsLevel(level)) return false;
     if (c.flags & kPlanKey) return true;
     for (const char* const* a = AlwaysRead(level); *a; ++a)
-        if (Names(c, QByteArray(*a))) return true;
+        if (Names(c, QByteArray(*a), true)) return true;
     for (const QByteArray& n : m_names[size_t(level)])
         if (Names(c, n)) return true;
     return false;

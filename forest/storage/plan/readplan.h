@@ -11,14 +11,22 @@
 // grows by what its walk asks for:
 // - a level asked for brings every level above it (the way down to it);
 //   those levels read only what is asked of them besides;
-// - a column is named by its stored name or by the record property it
-//   feeds (letter case ignored); a name that is neither at that level (a
-//   computed column, a routine) reads the whole level and everything below
-//   it, since what it reads is not known here;
+// - a column is named by the record property it feeds (letter case
+//   ignored); a property that the level does not read as stored (a
+//   computed column, one the record works out from other columns, one the
+//   storage only writes) makes the plan read everything, since what it
+//   reads (records of other levels, the stand's categories) is not known
+//   here, but for the few known to read as their stored column; a caller
+//   that knows it reads the stored value itself names it as stored
+//   (Stored);
 // - the identities, the designations and what the builder itself works with
 //   (the shares that order species and afforestation, the snag share of a
 //   species, the owner of a stand whose land records are read, the stand's
 //   special status) are always read with their level.
+//
+// The builder honours a plan for the two writable formats (the SQLite plan
+// tables and the 1998 table set), whose column tables the plan is checked
+// against; it reads everything for the others.
 //
 // A compartment read with a partial plan lacks values that are stored: it
 // is for reading only and must never be saved.
@@ -46,12 +54,12 @@ public:
     TPlanReadPlan& Level(TPlanLevel level);
     // The level is read with every column.
     TPlanReadPlan& WholeLevel(TPlanLevel level);
-    // The level and every level below it are read whole.
-    TPlanReadPlan& WholeFrom(TPlanLevel level);
-    // The column of the level (its stored name or the property it feeds);
-    // a name the level does not store reads the level and everything below
-    // it whole (see above).
+    // The property of the level's records; one the level does not read as
+    // stored reads everything (see above).
     TPlanReadPlan& Column(TPlanLevel level, const QString& name);
+    // The entries feeding the property are read, nothing more: for a caller
+    // that reads the stored value (the record's field) itself.
+    TPlanReadPlan& Stored(TPlanLevel level, const QString& name);
     // Colour twins are read (as the walk's colour setting says).
     TPlanReadPlan& Colours();
     // Everything the other plan reads is read too.

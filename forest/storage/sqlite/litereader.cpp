@@ -809,6 +809,8 @@ TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSetting
 
 TLiteReader::~TLiteReader() = default;
 
+void TLiteReader::SetReadPlan(const TPlanReadPlan* plan) { d->SetReadPlan(plan); }
+
 qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
 qint64 TLiteReader::FullScanSteps() const
 {

@@ -42,6 +42,8 @@ namespace dx::tables {
 class TSqlConnection;
 }
 
+class TPlanReadPlan;
+
 class TLiteReader {
 public:
     // plan: an open connection to the plan database (not owned; it must
@@ -65,6 +67,8 @@ public:
     // ID) that the schema and the data module both make.
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 rowId, TVcetneBarev colours);
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 vazba, qint64 odd, qint64 rowId, TVcetneBarev colours);
+    // The plan the compartments are read by (readplan.h); none: everything.
+    void SetReadPlan(const TPlanReadPlan* plan);
 
     // Rows the reader's statements gave so far, and the steps SQLite spent
     // in full table scans for them (0 when every lookup used an index).
