@@ -22,12 +22,14 @@
     X(PQcmdTuples)                                                                                           \
     X(PQconnectdbParams)                                                                                     \
     X(PQconnectionNeedsPassword)                                                                             \
+    X(PQenterPipelineMode)                                                                                   \
     X(PQerrorMessage)                                                                                        \
     X(PQescapeIdentifier)                                                                                    \
     X(PQescapeLiteral)                                                                                       \
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
     X(PQexecPrepared)                                                                                        \
+    X(PQexitPipelineMode)                                                                                    \
     X(PQfformat)                                                                                             \
     X(PQfinish)                                                                                              \
     X(PQfname)                                                                                               \
@@ -42,6 +44,7 @@
     X(PQnfields)                                                                                             \
     X(PQntuples)                                                                                             \
     X(PQparameterStatus)                                                                                     \
+    X(PQpipelineSync)                                                                                        \
     X(PQprepare)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
@@ -115,6 +118,7 @@ PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values
     return Api().PQconnectdbParams(keywords, values, expand_dbname);
 }
 int PQconnectionNeedsPassword(const PGconn* conn) { return Api().PQconnectionNeedsPassword(conn); }
+int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
 char* PQerrorMessage(const PGconn* conn) { return Api().PQerrorMessage(conn); }
 char* PQescapeIdentifier(PGconn* conn, const char* str, size_t len)
 {
@@ -137,6 +141,7 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
     return Api().PQexecPrepared(
         conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
+int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 int PQfformat(const PGresult* res, int field_num) { return Api().PQfformat(res, field_num); }
 void PQfinish(PGconn* conn)
 {
@@ -172,6 +177,7 @@ const char* PQparameterStatus(const PGconn* conn, const char* paramName)
 {
     return Api().PQparameterStatus(conn, paramName);
 }
+int PQpipelineSync(PGconn* conn) { return Api().PQpipelineSync(conn); }
 PGresult* PQprepare(PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes)
 {
     return Api().PQprepare(conn, stmtName, query, nParams, paramTypes);
