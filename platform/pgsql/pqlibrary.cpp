@@ -22,6 +22,7 @@
     X(PQcmdTuples)                                                                                           \
     X(PQconnectdbParams)                                                                                     \
     X(PQconnectionNeedsPassword)                                                                             \
+    X(PQenterPipelineMode)                                                                                   \
     X(PQerrorMessage)                                                                                        \
     X(PQescapeIdentifier)                                                                                    \
     X(PQenterPipelineMode)                                                                                   \
@@ -118,6 +119,7 @@ PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values
     return Api().PQconnectdbParams(keywords, values, expand_dbname);
 }
 int PQconnectionNeedsPassword(const PGconn* conn) { return Api().PQconnectionNeedsPassword(conn); }
+int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
 char* PQerrorMessage(const PGconn* conn) { return Api().PQerrorMessage(conn); }
 char* PQescapeIdentifier(PGconn* conn, const char* str, size_t len)
 {
@@ -140,6 +142,7 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
     return Api().PQexecPrepared(
         conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
+int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 int PQfformat(const PGresult* res, int field_num) { return Api().PQfformat(res, field_num); }
 void PQfinish(PGconn* conn)
 {
@@ -178,6 +181,7 @@ const char* PQparameterStatus(const PGconn* conn, const char* paramName)
 {
     return Api().PQparameterStatus(conn, paramName);
 }
+int PQpipelineSync(PGconn* conn) { return Api().PQpipelineSync(conn); }
 PGresult* PQprepare(PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes)
 {
     return Api().PQprepare(conn, stmtName, query, nParams, paramTypes);
