@@ -16,6 +16,12 @@
 // storey, stand group and stand with GROUP BY and reads every result row.
 // Both sides add their results into checksums that must agree (the integer
 // sums exactly), or the run fails.
+//
+// Scope: the first figure is the computation alone, the compartments held
+// in memory (their loading untimed); the second is what a user waits for:
+// every compartment loaded from the plan database (every level, as the
+// values read the whole tree below a compartment) and computed, one at a
+// time.
 #include "bench/benchfiles.h"
 #include "bench/benchplan.h"
 #include "bench/benchstats.h"
@@ -256,5 +262,50 @@ int main(int argc, char** argv)
     // A value asked again with no change in between.
     const double again = bench::TimeCpuMs([&] { sink = Ours(compartments); });
     std::printf("  again without a change: ours %.1f ms\n", again);
+
+    // The scope a user waits for: every compartment loaded (the values
+    // read the whole tree below the compartment: every level is read) and
+    // then computed, one compartment at a time.
+    const std::vector<qint64> ids = bench::CompartmentIds(m.PlanConnection());
+    compartments.clear();
+    auto loadAndCompute = [&] {
+        TChecksum total;
+        TLiteReader reader(m.PlanConnection(), m.Edition());
+        for (qint64 id : ids) {
+            std::vector<std::unique_ptr<TOddeleni>> one;
+            one.push_back(reader.ReadCompartment(id, BezBarvy1));
+            const TChecksum c = Ours(one);
+            total.stock += c.stock;
+            total.storeys += c.storeys;
+        }
+        return total;
+    };
+    if (const TChecksum loaded = loadAndCompute();
+        loaded.stock != expected.stock || loaded.storeys != expected.storeys) {
+        std::fprintf(stderr, "loading and computing disagrees with SQLite\n");
+        return 1;
+    }
+    ratios.clear();
+    ours.clear();
+    theirs.clear();
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0, b = 0;
+        const auto runOurs = [&] { a = bench::TimeCpuMs([&] { sink = loadAndCompute(); }); };
+        const auto runPeer = [&] { b = bench::TimeCpuMs([&] { peer.Run(); }); };
+        if (r % 2) {
+            runPeer();
+            runOurs();
+        } else {
+            runOurs();
+            runPeer();
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    bench::PrintSpread("the unit loaded and its values computed, as a user waits for them / SQLite GROUP BY",
+        bench::SpreadOf(ratios));
+    std::printf("  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(ours).median,
+        bench::SpreadOf(theirs).median);
     return sink.storeys == expected.storeys ? 0 : 1;
 }

@@ -55,9 +55,11 @@ namespace {
 // The job's lines, from the tables: per stand (in the order the engine
 // walks: compartments by ID, sub-compartments by DIL, stands by POR) its
 // designation, the sum of its stand groups' areas in hundredths of a
-// hectare (each rounded), the species covering the largest area (the first
-// of equal ones in the order groups, storeys and species are walked; "-"
-// for none) and the sum of its species' stock; then the totals (the
+// hectare (each rounded), the main species (the code whose rows, added
+// over the stand's groups and storeys, cover the largest area in
+// hundredths of a hectare, each row rounded; of equal areas the code that
+// sorts first: the least of the inverted area, zero-padded, followed by
+// the code; "-" for none) and the sum of its species' stock; then the totals (the
 // fellings are the species' regeneration and thinning volumes, the
 // non-forest land the sum of its records' areas, each rounded), and the
 // source the engine names.
@@ -65,11 +67,11 @@ const char* const kJobScript = R"SQL(
 create temp table radky as
 with sp as (
   select s.VAZBA pid, r.DR_ZKR zkr, coalesce(r.DR_ZAS_CELK, 0) zas,
-         cast(round(coalesce(r.PLOCHA_DREVINY, 0) * 100) as integer) pl,
-         row_number() over (partition by s.VAZBA order by s.PSK, s.ID, e.ETAZ, e.ID, r.ID) rn
+         cast(round(coalesce(r.PLOCHA_DREVINY, 0) * 100) as integer) pl
   from ps s join etaz e on e.VAZBA = s.ID join drevina r on r.VAZBA = e.ID),
-hlavni as (select pid, zkr from (select pid, zkr, row_number() over (partition by pid order by pl desc, rn) k
-                                 from sp) where k = 1),
+druhy as (select pid, trim(zkr) zkr, sum(pl) pl from sp group by pid, trim(zkr)),
+hlavni as (select pid, substr(min(printf('%020d', 4000000000000000000 - pl) || zkr), 21) zkr from druhy
+           group by pid),
 zasoba as (select pid, sum(zas) zas from sp group by pid),
 plocha as (select VAZBA pid, sum(cast(round(coalesce(PSK_P, 0) * 100) as integer)) a from ps group by VAZBA)
 select o.ID oid, d.DIL dil, d.ID did, p.POR por, p.ID ppid, o.ODD || d.DIL || p.POR ozn,

@@ -18,12 +18,23 @@
 // every stored column of every level (what a unit's tables hold for the
 // same rows) is reported beside it.
 //
+// The tree is built the way a storage reader builds it: the rows of each
+// compartment are handed to the plan builder (forest/storage/plan) through
+// rows held in memory, one compartment at a time; only the builder's work is
+// timed (putting the rows in memory is the peer's binding of values). The
+// species may be kept packed (packedrows.h): `bench_records [rounds] [off]`
+// builds every record at once, as before that store; the time and memory of
+// touching every species afterwards are printed beside the build.
+//
 // A columnar prototype (typed arrays per table, a column made only when a
 // row sets it, texts as numbers of distinct strings) is built from the same
 // rows in every round: what a store of that kind would cost against both.
 #include "bench/benchstats.h"
 #include "bench/recordtree_bench.h"
 #include "forest/records/records.h"
+#include "forest/storage/plan/memoryrows.h"
+#include "forest/storage/plan/packedrows.h"
+#include "platform/ui/headlessui.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -32,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -141,6 +153,97 @@ struct SqlBuilder {
         sqlite3_bind_text(sv, 2, bench::kCodes[s], -1, SQLITE_STATIC);
         sqlite3_bind_int(sv, 3, share);
         Step(sv);
+    }
+};
+
+// ---- the tree through the plan builder ----
+
+// The levels' rows of one compartment in memory, as a reader of a table set
+// hands them to the builder.
+class BenchRows : public TPlanMemoryRows {
+public:
+    QString TableName(TPlanLevel level) const override { return QString::fromLatin1(PlanLevel(level).name); }
+    QString SourceKey() const override { return QStringLiteral("bench"); }
+    TPlanFormat Format() const override { return TPlanFormat::Lite; }
+    quint32 Editions() const override { return 0; }
+    bool Colours() const override { return false; }
+    bool ReadsThroughWriteRoutine() const override { return true; }
+    bool RowsReplayable() const override { return true; }
+};
+
+// Puts each compartment's rows in memory and builds the compartment from
+// them, into the tree's compartment set; buildMs is the builder's CPU time.
+struct PlanTreeBuilder {
+    bench::Tree& t;
+    BenchRows rows;
+    double buildMs = 0;
+    qint64 id = 0, odd = 0, dil = 0, por = 0, psk = 0, etaz = 0;
+
+    explicit PlanTreeBuilder(bench::Tree& tree) : t(tree)
+    {
+        const QStringList idv {QStringLiteral("ID"), QStringLiteral("VAZBA")};
+        rows.SetColumns(TPlanLevel::Oddeleni, idv + QStringList {QStringLiteral("ODD")});
+        rows.SetColumns(TPlanLevel::Dilec, idv + QStringList {QStringLiteral("DIL")});
+        rows.SetColumns(TPlanLevel::Porost, idv + QStringList {QStringLiteral("POR")});
+        rows.SetColumns(TPlanLevel::Skupina, idv + QStringList {QStringLiteral("PSK")});
+        rows.SetColumns(TPlanLevel::Etaz, idv + QStringList {QStringLiteral("ETAZ"), QStringLiteral("VEK")});
+        rows.SetColumns(
+            TPlanLevel::Drevina, idv + QStringList {QStringLiteral("DR_ZKR"), QStringLiteral("ZAST")});
+        for (TPlanLevel l : {TPlanLevel::Prekryv, TPlanLevel::ZvlSt, TPlanLevel::Bezlesi,
+                 TPlanLevel::JinyPozemek, TPlanLevel::Ostatni, TPlanLevel::Zalesneni, TPlanLevel::Poskozeni})
+            rows.SetColumns(l, idv);
+    }
+    int Row(TPlanLevel level, qint64 parent, const char* key, const QVariant& value)
+    {
+        const int r = rows.AddRow(level);
+        rows.Set(level, r, "ID", ++id);
+        rows.Set(level, r, "VAZBA", parent);
+        rows.Set(level, r, key, value);
+        return r;
+    }
+    void Flush()
+    {
+        if (rows.RowCount(TPlanLevel::Oddeleni) == 0) return;
+        rows.StandOnCompartment(0);
+        std::unique_ptr<TOddeleni> c;
+        buildMs += bench::TimeCpuMs([&] {
+            c = TPlanBuilder(rows).BuildCompartment();
+            t.compartments->AddElement(c.release());
+        });
+        rows.ClearRows();
+    }
+    void Compartment(int o)
+    {
+        Flush();
+        Row(TPlanLevel::Oddeleni, 0, "ODD", o);
+        odd = id;
+    }
+    void SubCompartment(char d)
+    {
+        Row(TPlanLevel::Dilec, odd, "DIL", QString(QChar(char16_t(d))));
+        dil = id;
+    }
+    void Stand(int p)
+    {
+        Row(TPlanLevel::Porost, dil, "POR", QString::number(p));
+        por = id;
+    }
+    void Group()
+    {
+        Row(TPlanLevel::Skupina, por, "PSK", QStringLiteral("1"));
+        psk = id;
+    }
+    void Storey(int age)
+    {
+        const int r = Row(TPlanLevel::Etaz, psk, "ETAZ", QStringLiteral("1"));
+        rows.Set(TPlanLevel::Etaz, r, "VEK", age);
+        etaz = id;
+    }
+    void Species(int s, int share)
+    {
+        const int r = Row(TPlanLevel::Drevina, etaz, "DR_ZKR", QString::fromLatin1(bench::kCodes[s]));
+        rows.Set(TPlanLevel::Drevina, r, "ZAST", share);
+        ++t.species;
     }
 };
 
@@ -370,8 +473,8 @@ long FullDatabaseBytes(TOddeleniMN* compartments)
 }
 
 struct RoundResult {
-    double treeMs, treeFreeMs, sqlMs, sqlFreeMs, colMs;
-    long treeBytes, sqlBytes, colBytes, fullFileBytes;
+    double treeMs, treeTouchMs, treeFreeMs, sqlMs, sqlFreeMs, colMs;
+    long treeBytes, treeTouchedBytes, sqlBytes, colBytes, fullFileBytes;
     bench::TreeRows rows;
     bool agree;
 };
@@ -384,9 +487,17 @@ RoundResult RunRound(bool withFullFile)
     // The tree.
     const long heap0 = HeapBytes();
     auto tree = std::make_unique<bench::Tree>();
-    res.treeMs = bench::TimeCpuMs([&] { bench::BuildTree(*tree); });
+    {
+        PlanTreeBuilder builder(*tree);
+        bench::WalkTreeRows(builder);
+        builder.Flush();
+        res.treeMs = builder.buildMs;
+    }
     res.treeBytes = HeapBytes() - heap0;
-    const long treeSum = TreeSum(tree->compartments.get());
+    // The sum touches every species: packed ones are made into records.
+    long treeSum = 0;
+    res.treeTouchMs = bench::TimeCpuMs([&] { treeSum = TreeSum(tree->compartments.get()); });
+    res.treeTouchedBytes = HeapBytes() - heap0;
     if (withFullFile) res.fullFileBytes = FullDatabaseBytes(tree->compartments.get());
     res.treeFreeMs = bench::TimeCpuMs([&] { tree.reset(); });
 
@@ -428,10 +539,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     RegisterForestRecordClasses();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool packed = !(argc > 2 && std::strcmp(argv[2], "off") == 0);
+    SetPlanPacking(packed);
+    // What the builder tells (the columns the bench's tables lack) is not
+    // the bench's business.
+    dx::ui::HeadlessUi quiet;
+    const dx::ui::ScopedUi quietScope(quiet);
 
     // ---- building the tree, rounds ----
     std::vector<double> buildRatio, treeFreeAll, sqlFreeAll, colBuildRatio, treeMsAll, sqlMsAll, colMsAll;
     std::vector<double> treeBytesPerRow, sqlBytesPerRow, colBytesPerRow, memRatio;
+    std::vector<double> touchedBytesPerRow, touchMsAll, buildTouchRatio;
     bench::TreeRows rows;
     long fullFileBytes = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -469,6 +587,9 @@ int main(int argc, char** argv)
         sqlMsAll.push_back(res.sqlMs);
         colMsAll.push_back(res.colMs);
         treeBytesPerRow.push_back(double(res.treeBytes) / rows.species);
+        touchedBytesPerRow.push_back(double(res.treeTouchedBytes) / rows.species);
+        touchMsAll.push_back(res.treeTouchMs);
+        buildTouchRatio.push_back((res.treeMs + res.treeTouchMs) / res.sqlMs);
         sqlBytesPerRow.push_back(double(res.sqlBytes) / rows.species);
         colBytesPerRow.push_back(double(res.colBytes) / rows.species);
         memRatio.push_back(double(res.treeBytes) / double(res.sqlBytes));
@@ -567,7 +688,10 @@ int main(int argc, char** argv)
         "(%d in all)\n",
         rows.compartments, rows.subCompartments, rows.stands, rows.groups, rows.storeys, rows.species,
         rows.Rows());
+    std::printf("species %s\n", packed ? "kept packed until touched" : "made into records at once (off)");
     bench::PrintSpread("build tree / SQLite inserts of the same rows", bench::SpreadOf(buildRatio));
+    bench::PrintSpread(
+        "build tree and touch every species / SQLite inserts", bench::SpreadOf(buildTouchRatio));
     bench::PrintSpread("build columnar prototype / SQLite inserts", bench::SpreadOf(colBuildRatio));
     std::printf(
         "  CPU ms (median): tree %.1f, SQLite %.1f, columnar %.1f; freeing the tree %.1f, closing the "
@@ -575,6 +699,9 @@ int main(int argc, char** argv)
         bench::SpreadOf(treeMsAll).median, bench::SpreadOf(sqlMsAll).median, bench::SpreadOf(colMsAll).median,
         bench::SpreadOf(treeFreeAll).median, bench::SpreadOf(sqlFreeAll).median);
     bench::PrintSpread("whole tree, bytes per species row", bench::SpreadOf(treeBytesPerRow));
+    bench::PrintSpread(
+        "whole tree with every species touched, bytes per species row", bench::SpreadOf(touchedBytesPerRow));
+    std::printf("  touching every species: %.1f CPU ms (median)\n", bench::SpreadOf(touchMsAll).median);
     bench::PrintSpread(
         "whole in-memory database of the same rows, bytes per species row", bench::SpreadOf(sqlBytesPerRow));
     bench::PrintSpread("whole tree / whole in-memory database", bench::SpreadOf(memRatio));

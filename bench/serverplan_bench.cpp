@@ -13,9 +13,10 @@
 //
 // Ours, two ways: a new connection, the unit's header, its compartment
 // list, and every compartment read into its records and freed, (1) each
-// compartment on its own (ReadOddeleniSQL: nine queries a compartment) and
-// (2) by a walk reading the rows of 100 compartments per query
-// (TServerCompartmentWalk, as the unit source walks a unit). The peer: one
+// compartment on its own (ReadOddeleniSQL: nine queries a compartment, sent
+// in one exchange with the server) and (2) by a walk reading the rows of
+// 100 compartments per query (TServerCompartmentWalk, as the unit source
+// walks a unit; the nine queries of a run in one exchange). The peer: one
 // psql process connecting and running, for each table the reader reads
 // (the header too), the ordered query of the unit's rows (COPY (SELECT *
 // ... ORDER BY the keys the reader walks) TO STDOUT \g FILE: what \copy
@@ -30,7 +31,8 @@
 // process's, psql's its child rusage, and the server backend's CPU for our
 // connection is read from /proc. Each of the three goes first in every
 // third round; after every round the rows psql wrote must be as many,
-// table by table, as the records each of ours made.
+// table by table, as the records each of ours made. Our progress texts go
+// to a progress line that keeps the last one, as the window's does.
 #include "bench/benchpaths.h"
 #include "bench/benchstats.h"
 
@@ -344,6 +346,17 @@ int Run(int argc, char** argv)
     return 0;
 }
 
+// The progress line as the program's window shows it: each text replaces
+// the one before (the headless service would keep every one of the some
+// 100,000 texts a read shows, work the program does not do).
+class TProgressLineUi : public dx::ui::HeadlessUi {
+public:
+    void progressText(const QString& text) override { m_line = text; }
+
+private:
+    QString m_line;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -352,7 +365,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds]\n", argv[0]);
         return 2;
     }
-    dx::ui::HeadlessUi ui;
+    TProgressLineUi ui;
     dx::ui::ScopedUi scope(ui);
     RegisterForestRecordClasses();
     try {

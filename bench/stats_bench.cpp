@@ -2,7 +2,10 @@
 // GROUP BY, on the large sample unit (cmake --build build --target
 // sample_unit_large):
 //
-//   bench_stats <data root of the large unit, e.g. build/data-large> [rounds]
+//   bench_stats <data root of the large unit, e.g. build/data-large> [rounds] [whole]
+//
+// With "whole" the runs read every compartment whole instead of what the
+// statistics read (the figures of a run without read plans).
 //
 // Two figures, each the median of the rounds' ratios:
 //   - the statistic's own work: every compartment is read from the unit's
@@ -20,13 +23,21 @@
 // hectare and the spruce areas to the hundredths the species areas are
 // rounded to, or the run fails. Each side goes first in every other round.
 //
+// A third figure: the whole set of statistics (every set of forest/stats,
+// 12 sets writing 11 tables) as a user starts it, against SQLite statements
+// giving the same rows and sums (the sums of each table per key, the rows of
+// each list with their designations, every column read), checked to agree
+// before timing.
+//
 // The unit is copied first: opening it adds the module's link indexes.
-#include "bench/benchunit.h"
 #include "bench/benchstats.h"
+#include "bench/benchunit.h"
 
 #include "forest/records/records.h"
 #include "forest/stats/ageclasses.h"
 #include "forest/stats/registration.h"
+#include "forest/stats/seedstands.h"
+#include "forest/stats/storeylists.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
 #include "platform/paths/paths.h"
@@ -43,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,12 +157,178 @@ bool Agree(const TSums& ours, const TSums& peer, size_t spruceRows)
         && same(ours.spruceArea, peer.spruceArea, 0.01 * double(spruceRows) + 1e-6);
 }
 
+// The whole set of statistics against SQLite statements giving the same
+// rows: the sums of every statistic's table (storey areas per age class and
+// per pair of periods, stock and dry volume per species) and the rows of
+// every list (seed stands, storeys and species by age stage), each list a
+// statement joining the levels down to its rows with their designations.
+class TSetPeer {
+public:
+    static constexpr const char* kChain
+        = " from etaz e join ps s on e.VAZBA = s.ID join porost p on s.VAZBA = p.ID"
+          " join dilec d on p.VAZBA = d.ID join Oddeleni o on d.VAZBA = o.ID";
+    explicit TSetPeer(const QString& plan)
+    {
+        if (sqlite3_open_v2(plan.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return;
+        const QString chain = QString::fromLatin1(kChain);
+        const QString many
+            = QStringLiteral(" e.VAZBA in (select VAZBA from etaz group by VAZBA having count(*) > 1)");
+        const QString rows
+            = QStringLiteral("select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, s.PSK_P, e.ETAZ_PS, e.VEK") + chain;
+        const QStringList sql {
+            // Sums: the storey area of the age classes, the areas per pair of
+            // periods, the stock and the dry volume per species.
+            QStringLiteral("select sum(ETAZ_PP) from etaz where (VEK + 9) / 10 > 0"),
+            QStringLiteral(
+                "select coalesce(OBMYTI, 0), coalesce(OBN_DOBA, 0), sum(ETAZ_PP) from etaz group by 1, 2"),
+            QStringLiteral(
+                "select trim(r.DR_ZKR), sum(r.DR_ZAS_CELK) from drevina r join etaz e on r.VAZBA = e.ID "
+                "where (e.VEK + 9) / 10 > 0 group by 1"),
+            QStringLiteral("select trim(r.DR_ZKR), sum(case when trim(r.DR_ZKR) = 'SOJ' then r.DR_ZAS_CELK "
+                           "else round(r.DR_ZAS_CELK * r.PROC_SOUS / 100.0) end) from drevina r "
+                           "where (case when trim(r.DR_ZKR) = 'SOJ' then r.DR_ZAS_CELK "
+                           "else round(r.DR_ZAS_CELK * r.PROC_SOUS / 100.0) end) > 0 group by 1"),
+            // Lists: the seed stands, the storeys of the first age stage and
+            // their species, the storeys of multi-storey groups by stage.
+            QStringLiteral(
+                "select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, r.DR_ZKR, r.GEN_KLAS, e.VEK, r.BON_A, "
+                "e.ZAKM, r.ZAST, s.LVS, s.LT from drevina r join etaz e on r.VAZBA = e.ID "
+                "join ps s on e.VAZBA = s.ID join porost p on s.VAZBA = p.ID join dilec d on p.VAZBA = d.ID "
+                "join Oddeleni o on d.VAZBA = o.ID "
+                "where trim(r.GEN_KLAS) in ('A', 'B') or cast(r.VYB_STR as integer) > 0"),
+            rows + QStringLiteral(" where (e.VEK + 9) / 10 = 1"),
+            QStringLiteral(
+                "select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, e.ETAZ_PS, e.VEK, e.ZAKM, r.DR_ZKR, r.ZAST, "
+                "r.VYSKA from drevina r join etaz e on r.VAZBA = e.ID")
+                + chain.mid(chain.indexOf(QStringLiteral(" join ps")))
+                + QStringLiteral(" where (e.VEK + 9) / 10 = 1"),
+            rows + QStringLiteral(" where (e.VEK + 9) / 10 = 1 and") + many,
+            rows + QStringLiteral(" where (e.VEK + 9) / 10 = 2 and") + many,
+            rows + QStringLiteral(" where (e.VEK + 9) / 10 = 3 and") + many,
+            rows + QStringLiteral(" where (e.VEK + 9) / 10 = 4 and") + many,
+            QStringLiteral("select o.ODD, d.DIL, p.POR, s.PSK, e.ETAZ, s.PSK_P, e.ETAZ_PS, s.StareOzn")
+                + chain + QStringLiteral(" where") + many,
+        };
+        for (const QString& text : sql) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, text.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "cannot prepare: %s\n%s\n", sqlite3_errmsg(m_db), qPrintable(text));
+                return;
+            }
+            m_st.push_back(st);
+        }
+    }
+    ~TSetPeer()
+    {
+        for (sqlite3_stmt* st : m_st) sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    bool Ok() const { return m_st.size() == 12; }
+    // Per statement: its rows' count, and for the sums the value per key
+    // (the first columns joined by "/", the last column the value).
+    struct TResult {
+        std::vector<qint64> rows;
+        std::vector<std::map<QString, double>> sums;
+    };
+    TResult Run()
+    {
+        TResult r;
+        r.sums.resize(m_st.size());
+        for (size_t i = 0; i < m_st.size(); ++i) {
+            sqlite3_stmt* st = m_st[i];
+            qint64 n = 0;
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++n;
+                QString key;
+                for (int c = 0; c + 1 < columns; ++c)
+                    key += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
+                        + QLatin1Char('/');
+                // Every column of a list row is read, as the lists read them.
+                if (i >= 4)
+                    for (int c = 0; c < columns; ++c) (void)sqlite3_column_text(st, c);
+                else
+                    r.sums[i][key] += sqlite3_column_double(st, columns - 1);
+            }
+            sqlite3_reset(st);
+            r.rows.push_back(n);
+        }
+        return r;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_st;
+};
+
+// The statistics of the program, in the order of their tables.
+const char* const kAllStatistics[] = {"PlochyVEK_STMN", "PlochyObmytObnDobaMN", "KubikyVEK_STdrevMN",
+    "KubikySousiMN", "UznanePorostyMN", "LEtazStup1MN", "LEtazStup1DrevMN", "LViceEtazStup1aMN",
+    "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN"};
+
+// Whether the sets of a run over the unit hold what the peer's statements
+// give: the same sums (stock and dry volume to a unit per species row, as
+// each row's volume is rounded) and lists of the same length.
+bool SetAgrees(TLesniCelek& unit, const TSetPeer::TResult& peer)
+{
+    auto set = [&](const char* name) { return unit.StatistickaMnozinaKdyzJe(QLatin1String(name)); };
+    bool ok = true;
+    auto check = [&](bool same, const char* what) {
+        if (!same) std::fprintf(stderr, "the whole set: %s differ\n", what);
+        ok = ok && same;
+    };
+    double area = 0;
+    if (auto* vek = dynamic_cast<TPlochyVEK_STMN*>(set("PlochyVEK_STMN")))
+        for (int i = 0; i < vek->Count(); ++i)
+            if (auto* item = dynamic_cast<TPlochyVEK_ST*>(vek->Get(i))) area += item->nPlocha1;
+    check(std::fabs(area - peer.sums[0].begin()->second) < 1e-6, "the age-class areas");
+    double periods = 0, peerPeriods = 0;
+    if (auto* obmyti = set("PlochyObmytObnDobaMN")) {
+        for (int i = 0; i < obmyti->Count(); ++i)
+            periods += dynamic_cast<TPlochyObmytObnDoba*>(obmyti->Get(i))->nPlocha;
+        check(obmyti->Count() == int(peer.rows[1]), "the pairs of periods");
+    }
+    for (const auto& [key, v] : peer.sums[1]) peerPeriods += v;
+    check(std::fabs(periods - peerPeriods) < 1e-6, "the period areas");
+    auto volumes = [&](const char* name, size_t statement, auto item) {
+        std::map<QString, double> ours;
+        if (TLesniMnozina* s = set(name))
+            for (int i = 0; i < s->Count(); ++i) {
+                const auto [species, buckets] = item(s->Get(i));
+                double sum = 0;
+                for (qint32 v : buckets) sum += v;
+                ours[species + QLatin1Char('/')] = sum;
+            }
+        // Each row's volume is rounded on its own: half a unit per row.
+        bool same = ours.size() == peer.sums[statement].size();
+        for (const auto& [key, v] : peer.sums[statement]) {
+            const auto it = ours.find(key);
+            same = same && it != ours.end() && std::fabs(it->second - v) <= 0.5 + 1e-3 * std::fabs(v);
+        }
+        check(same, name);
+    };
+    volumes("KubikyVEK_STdrevMN", 2, [](TElement* e) {
+        auto* item = dynamic_cast<TKubikyVEK_STdrev*>(e);
+        return std::pair(item->nDrev.trimmed(), item->nVEK_ST_kubiky);
+    });
+    volumes("KubikySousiMN", 3, [](TElement* e) {
+        auto* item = dynamic_cast<TKubikySousi*>(e);
+        return std::pair(item->FdrevinaKub.trimmed(), item->Kub);
+    });
+    for (size_t i = 4; i < 12; ++i) {
+        TLesniMnozina* s = set(kAllStatistics[i]);
+        check(s && s->Count() == int(peer.rows[i]), kAllStatistics[i]);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data root of the large unit> [rounds] [whole]\n", argv[0]);
         return 2;
     }
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
@@ -161,6 +339,14 @@ int main(int argc, char** argv)
     bench::TLargeUnitCopy copy;
     if (!copy.Open(QDir(QString::fromLocal8Bit(argv[1])).absolutePath())) return 2;
     TLesniCelek& unit = copy.unit;
+    // "whole": the runs read every compartment whole, as a run reads it
+    // without the statistics' plans.
+    const TPlanReadPlan everything;
+    std::optional<TLesniCelek::TReadPlanScope> whole;
+    if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("whole")) {
+        whole.emplace(unit, &everything);
+        std::printf("every compartment read whole\n");
+    }
     const QString& folder = copy.folder;
     TUnitSource* source = unit.Source();
     if (!source) {
@@ -181,8 +367,7 @@ int main(int argc, char** argv)
                         spruceRows
                             += size_t(p->PorostniSkupinaMN()->At(s)->EtazMN()->At(e)->DrevinaMN()->Count());
             }
-    std::printf(
-        "large unit %s: %zu compartments in memory\n", qPrintable(copy.code), compartments.size());
+    std::printf("large unit %s: %zu compartments in memory\n", qPrintable(copy.code), compartments.size());
 
     TPeer peer(QDir(folder).filePath(unit.jmenoLite()));
     if (!peer.Ok()) {
@@ -230,6 +415,46 @@ int main(int argc, char** argv)
     });
     if (!written) {
         std::fprintf(stderr, "a run did not write its two tables\n");
+        return 1;
+    }
+
+    // The whole set of statistics as a user starts it, against statements
+    // giving the same sums and rows; both agree before anything is timed.
+    TSetPeer setPeer(QDir(folder).filePath(unit.jmenoLite()));
+    if (!setPeer.Ok()) return 1;
+    QStringList all;
+    for (const char* name : kAllStatistics) all << QLatin1String(name);
+    const qsizetype tables = ProvedStatistiky(unit, all).size();
+    if (tables != 11 || !SetAgrees(unit, setPeer.Run())) {
+        std::fprintf(
+            stderr, "the whole set of statistics disagrees with SQLite (%lld tables)\n", (long long)tables);
+        return 1;
+    }
+    std::vector<double> ratios, a, b;
+    for (int r = 0; r < rounds; ++r) {
+        double ta = 0, tb = 0;
+        const auto runOurs = [&] {
+            ta = bench::TimeCpuMs([&] { written = ProvedStatistiky(unit, all).size() == 11 && written; });
+        };
+        const auto runPeer = [&] { tb = bench::TimeCpuMs([&] { setPeer.Run(); }); };
+        if (r % 2) {
+            runPeer();
+            runOurs();
+        } else {
+            runOurs();
+            runPeer();
+        }
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(ta / tb);
+    }
+    bench::PrintSpread(
+        "the whole set of statistics as a user starts it (12 sets, 11 tables) / SQLite statements",
+        bench::SpreadOf(ratios));
+    std::printf(
+        "  ours %.1f ms, SQLite %.1f ms (medians)\n", bench::SpreadOf(a).median, bench::SpreadOf(b).median);
+    if (!written) {
+        std::fprintf(stderr, "a run did not write its tables\n");
         return 1;
     }
     return 0;

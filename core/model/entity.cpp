@@ -190,10 +190,48 @@ void TEntity::DescribeClass(TClassBuilder<TEntity>& b)
     b.readOnly("LastIndex", &TEntity::LastIndex).never();
 }
 
-TEntity::~TEntity() { FreeAll(); }
+TEntity::~TEntity()
+{
+    // Packed children were never made: nothing of them to free but the pack.
+    delete m_list.takePacked();
+    FreeAll();
+}
+
+TEntity::TChildSlot::~TChildSlot() { reset(); }
+
+TEntity::TChildSlot& TEntity::TChildSlot::operator=(std::unique_ptr<TSuperList> list)
+{
+    reset();
+    m_bits = reinterpret_cast<quintptr>(list.release());
+    return *this;
+}
+
+void TEntity::TChildSlot::reset()
+{
+    if (packed())
+        delete takePacked();
+    else
+        delete get();
+    m_bits = 0;
+}
+
+void TEntity::SetPackedChildren(std::unique_ptr<TPackedChildren> packed)
+{
+    assert(NoElements());
+    m_list.reset();
+    if (packed) m_list.setPacked(packed.release());
+}
+
+void TEntity::UnpackChildren()
+{
+    // Taken out first: what Unpack does to the entity finds no pack.
+    std::unique_ptr<TPackedChildren> packed(m_list.takePacked());
+    if (packed) packed->Unpack(*this);
+}
 
 TSuperList& TEntity::list()
 {
+    Touch();
     if (!m_list) m_list = std::make_unique<TSuperList>();
     return *m_list;
 }
@@ -202,6 +240,7 @@ int TEntity::Count() { return list().Count(); }
 
 TElement* TEntity::Get(int index)
 {
+    Touch();
     if (!m_list) return nullptr;
     return m_list->Get(index);
 }
@@ -216,7 +255,11 @@ void TEntity::Put(int index, TElement* element)
     l.Put(index, element);
 }
 
-int TEntity::IndexOf(const TElement* element) { return m_list ? m_list->IndexOf(element) : -1; }
+int TEntity::IndexOf(const TElement* element)
+{
+    Touch();
+    return m_list ? m_list->IndexOf(element) : -1;
+}
 
 void TEntity::FreeAll()
 {
@@ -286,11 +329,13 @@ void TEntity::HardFreeAll()
 
 void TEntity::FastFreeAll()
 {
+    Touch();
     if (m_list) m_list->FastFreeAll();
 }
 
 void TEntity::Clear()
 {
+    Touch();
     if (m_list) m_list->Clear();
 }
 
@@ -316,6 +361,7 @@ void TEntity::AddElement(TElement* element)
 void TEntity::InsertElement(int index, TElement* element)
 {
     if (!element) return;
+    Touch();
     if (m_list) {
         m_list->Insert(index, element);  // index errors go to the caller
     } else {
@@ -339,6 +385,7 @@ void TEntity::RemoveElement(TElement* element)
 
 void TEntity::RemoveElementIndex(int index)
 {
+    Touch();
     if (!m_list || index < 0 || index >= m_list->Count()) return;
     TElement* element = m_list->Get(index);
     if (element) {
@@ -367,6 +414,7 @@ void TEntity::FreeElement(TElement* element)
 
 void TEntity::FreeElementIndex(int index)
 {
+    Touch();
     if (!m_list || index < 0 || index >= m_list->Count()) return;
     try {
         TElement* element = m_list->Get(index);
@@ -383,6 +431,7 @@ void TEntity::FreeElementIndex(int index)
 
 TElement* TEntity::FindElementClass(TElementClass cls)
 {
+    Touch();
     if (!m_list || !cls) return nullptr;
     for (TElement* e : *m_list)
         if (e && e->InheritsFrom(cls)) return e;
@@ -391,6 +440,7 @@ TElement* TEntity::FindElementClass(TElementClass cls)
 
 TElement* TEntity::FindElementName(const QString& name)
 {
+    Touch();
     if (!m_list) return nullptr;
     for (TElement* e : *m_list)
         if (e && e->GetName().compare(name, Qt::CaseInsensitive) == 0) return e;
@@ -399,6 +449,7 @@ TElement* TEntity::FindElementName(const QString& name)
 
 TElement* TEntity::FindElementByProperty(const QString& propertyName, const QString& value)
 {
+    Touch();
     if (!m_list) return nullptr;
     for (TElement* e : *m_list)
         if (e && e->GetPropertyStringByName(propertyName).compare(value, Qt::CaseInsensitive) == 0) return e;
@@ -407,6 +458,7 @@ TElement* TEntity::FindElementByProperty(const QString& propertyName, const QStr
 
 int TEntity::GetClassCount(TElementClass cls)
 {
+    Touch();
     int n = 0;
     if (m_list)
         for (TElement* e : *m_list)
@@ -424,6 +476,7 @@ void TEntity::ExchangeElements(TElement* e1, TElement* e2) { list().Exchange(Ind
 
 void TEntity::ExchangeElementsIndex(int i1, int i2)
 {
+    Touch();
     if (m_list) m_list->Exchange(i1, i2);
 }
 
@@ -463,6 +516,7 @@ int TEntity::WholeCount() { return CountMarked(NewVisitMark()); }
 
 int TEntity::CountMarked(qint32 mark)
 {
+    Touch();
     ID = mark;
     int sum = 0;
     if (m_list) {
@@ -477,10 +531,15 @@ int TEntity::CountMarked(qint32 mark)
     return sum + (m_list ? m_list->Count() : 0);
 }
 
-bool TEntity::NoElements() const { return !m_list || m_list->Count() == 0; }
+bool TEntity::NoElements() const
+{
+    Touch();
+    return !m_list || m_list->Count() == 0;
+}
 
 TElement* TEntity::CreateEnvelope()
 {
+    Touch();
     TElement* env = TElement::CreateEnvelope();
     auto* ent = dynamic_cast<TEntity*>(env);
     if (ent && m_list) {
@@ -499,6 +558,7 @@ void TEntity::HandleMessage(TKavraMessage*&, bool&) { }
 
 void TEntity::OnTimer()
 {
+    Touch();
     if (!m_list) return;
     for (int i = 0; i < m_list->Count(); ++i)
         if (TElement* e = m_list->Get(i)) e->OnTimer();
@@ -506,6 +566,7 @@ void TEntity::OnTimer()
 
 int TEntity::CountWholeSize()
 {
+    Touch();
     const qint32 mark = CurrentVisitMark();
     ID = mark;
     int sum = GetSize();
@@ -517,6 +578,7 @@ int TEntity::CountWholeSize()
 
 void TEntity::ResetIDs()
 {
+    Touch();
     const qint32 mark = CurrentVisitMark();
     ID = mark;
     if (m_list)

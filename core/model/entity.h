@@ -4,6 +4,8 @@
 // several entities is detached rather than freed while others still hold it.
 #include "core/model/element.h"
 
+#include <memory>
+
 // The entities that list an element, in the order they took it. Nearly
 // every element has exactly one owner: that one is held in place, and a
 // heap list is made only when a second owner (or a null one) arrives, so a
@@ -93,6 +95,16 @@ private:
     quint32 m_target = 0;
 };
 
+// Children an entity keeps in another form (rows of a table, say) until
+// something first asks for them as elements. The entity hands the object
+// its (empty) self once and frees it; Unpack makes the children exactly as
+// they would have been made at once.
+class TPackedChildren {
+public:
+    virtual ~TPackedChildren() = default;
+    virtual void Unpack(TEntity& owner) = 0;
+};
+
 class TEntity : public TElement {
     KAVRA_CLASS(TEntity, TElement)
 public:
@@ -156,12 +168,30 @@ public:
     // Finds the first child of a C++ class.
     template <class T> T* FindChild() const
     {
+        Touch();
         if (!m_list) return nullptr;
         for (TElement* e : *m_list)
             if (auto* t = dynamic_cast<T*>(e)) return t;
         return nullptr;
     }
-    const TSuperList* List() const { return m_list.get(); }
+    const TSuperList* List() const
+    {
+        Touch();
+        return m_list.get();
+    }
+
+    // Packed children: the entity must have none; it owns the object from
+    // now on. Any access to the children as elements (counting, getting,
+    // finding, adding, freeing, walking) first unpacks them; freeing the
+    // entity while packed frees the object only.
+    void SetPackedChildren(std::unique_ptr<TPackedChildren> packed);
+    bool IsPacked() const { return m_list.packed(); }
+    TPackedChildren* PackedChildren() const { return m_list.packedObject(); }
+    // Makes packed children now (nothing when there are none packed).
+    void Touch() const
+    {
+        if (m_list.packed()) const_cast<TEntity*>(this)->UnpackChildren();
+    }
 
 protected:
     TSuperList& list();
@@ -177,7 +207,41 @@ private:
     void SetAddAllFrom(TElement* e);
     void SetAddAllFromRev(TElement* e);
 
-    std::unique_ptr<TSuperList> m_list;
+    void UnpackChildren();
+
+    // The child list, made on first use, or (the lowest bit set) the
+    // packed children while there are some: one word either way.
+    class TChildSlot {
+    public:
+        TChildSlot() = default;
+        ~TChildSlot();
+        TChildSlot(const TChildSlot&) = delete;
+        TChildSlot& operator=(const TChildSlot&) = delete;
+        TChildSlot& operator=(std::unique_ptr<TSuperList> list);
+        TSuperList* get() const { return packed() ? nullptr : reinterpret_cast<TSuperList*>(m_bits); }
+        TSuperList* operator->() const { return get(); }
+        TSuperList& operator*() const { return *get(); }
+        explicit operator bool() const { return get() != nullptr; }
+        void reset();
+        bool packed() const { return m_bits & 1u; }
+        TPackedChildren* packedObject() const
+        {
+            return packed() ? reinterpret_cast<TPackedChildren*>(m_bits & ~quintptr(1)) : nullptr;
+        }
+        void setPacked(TPackedChildren* p) { m_bits = reinterpret_cast<quintptr>(p) | 1u; }
+        // Takes the packed object out, leaving no list; none when the
+        // children are not packed (the list stays).
+        TPackedChildren* takePacked()
+        {
+            TPackedChildren* p = packedObject();
+            if (p) m_bits = 0;
+            return p;
+        }
+
+    private:
+        quintptr m_bits = 0;
+    };
+    TChildSlot m_list;
 };
 
 // Children are alias elements: named references to elements owned elsewhere.

@@ -563,7 +563,11 @@ private:
         m_p.vysledek += m_args.result;
         entry.zmeneno = OtisknoutOddeleni(o) != before;
         if (entry.zmeneno && m_p.ukladat) {
-            if (!m_op.marksOwnEdits) o.NastavBylEditovan();
+            // An operation that marks its own edits leaves the rest unwritten;
+            // a change it left unmarked (nothing edited, new or deleted
+            // below the compartment) writes the compartment whole.
+            if (!m_op.marksOwnEdits || (!o.BylEditovanNeboNoveVytvorenRekurz() && !o.MaSmazanyRekurz()))
+                o.NastavBylEditovan();
             if (!Zaznamenej(
                     entry, [&] { m_zaznam.Uklada(entry.cislo, before); }, true))
                 return false;

@@ -7,7 +7,9 @@
 //   3. a compartment that changed is written back when the run writes
 //      (UlozZnovuOddeleni: one transaction or write batch, all or nothing),
 //      marked edited throughout first unless the operation marks its own
-//      edits; a unit whose source cannot be written (a storage that refuses
+//      edits (then only what it marked is written; a changed compartment
+//      with nothing marked, new or deleted in it is still marked edited
+//      throughout); a unit whose source cannot be written (a storage that refuses
 //      saves, or a unit opened read-only) is never written;
 //   4. the next compartment is read, until KonecOddeleni.
 // Reading the next compartment frees the held one, so nothing of a

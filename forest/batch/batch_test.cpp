@@ -191,6 +191,55 @@ TEST_P(BatchRun, UnchangedCompartmentsAreNotWritten)
     EXPECT_EQ(TreeHashes(data), hashes);
 }
 
+// An operation that marks its own edits has those records written and no
+// other (on SQLite no other row is updated); a change it leaves unmarked is
+// not lost: the compartment is then written whole.
+TEST_P(BatchRun, OwnMarksAreWrittenAndAnUnmarkedChangeIsNotLost)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(data);
+    const QString plan = QDir(data).filePath(QStringLiteral(DX_SAMPLE_UNIT ".s3db"));
+    if (GetParam() == Storage::Lite) {
+        Sqlite3(plan, QStringLiteral("create table updated (tbl text)"));
+        for (const char* table :
+            {"Oddeleni", "dilec", "porost", "ps", "etaz", "drevina", "poskoz", "bezlesi"})
+            Sqlite3(plan,
+                QStringLiteral("create trigger log_%1 after update on %1 begin insert into updated values "
+                               "('%1'); end")
+                    .arg(QLatin1String(table)));
+    }
+    auto u = Open(data);
+    TDavkaVolby volby;
+    volby.oddeleni = FirstNumbers(*u, 2);
+    for (const bool marks : {true, false}) {
+        SCOPED_TRACE(marks ? "marked" : "unmarked");
+        TOperation op;
+        op.name = QStringLiteral("ZestarniEtazeSam");
+        op.caption = op.name;
+        op.params
+            = {{QStringLiteral("roky"), TParamKind::Int, op.name, QStringLiteral("1"), TParamRange {0, 50}}};
+        op.marksOwnEdits = true;
+        op.run = [marks](TOddeleni& o, TOperationArgs& a) {
+            ForEachStorey(o, [&](TEtaz& e) {
+                e.m_c.FVEK += a.Int(0);
+                if (marks) e.SetBylEditovan(true);
+            });
+        };
+        TOperationArgs years({qint32(marks ? 5 : 7)});
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, years, volby);
+        EXPECT_EQ(p.Ulozenych(), 2);
+        EXPECT_FALSE(p.selhalo) << p.chyba.toStdString();
+        if (marks && GetParam() == Storage::Lite) {
+            EXPECT_EQ(Sqlite3(plan, QStringLiteral("select distinct tbl from updated")),
+                QStringList {QStringLiteral("etaz")});
+        }
+    }
+    const auto after = StoredAges(data);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [n, ages] : before)
+        EXPECT_EQ(after.at(n), volby.oddeleni.contains(n) ? Aged(ages, 12) : ages) << n;
+}
+
 // The user stops the run after k compartments: those k are saved, the rest
 // are as stored before; an operation that throws in compartment k leaves
 // that one as stored, the ones before saved, and the unit holding k as

@@ -561,6 +561,10 @@ void TObecnyLesniPrvek::VypoctiVsechnyTabulkoveZasoby()
 
 void TObecnyLesniPrvek::nastavAktualniNaPrvni()
 {
+    if (auto* packed = dynamic_cast<TPackedRecords*>(PackedChildren())) {
+        packed->firstCurrent = true;
+        return;
+    }
     if (auto* set = dynamic_cast<TLesniMnozina*>(this))
         if (set->Count() > 0) set->SetAktualniPrvek(set->Get(0));
     for (TElement* c : ChildrenOf(this))
@@ -668,6 +672,7 @@ QString TLesniMnozina::KratkeJmeno(const TElement* element) const
 void TLesniMnozina::AddElement(TElement* element)
 {
     if (!element) return;
+    Touch();
     if (!FClass || !element->InheritsFrom(FClass)) {
         ShowInfo(QStringLiteral("Prvek ") + Quoted(element->GetName())
             + QStringLiteral(" neni typem pro mnozinu ") + Quoted(GetName()));
@@ -700,6 +705,7 @@ void TLesniMnozina::AddElement(TElement* element)
 
 void TLesniMnozina::SetAktualniPrvek(TElement* element)
 {
+    Touch();
     m_staryOrez = 0;
     try {
         TElement* cur = AktualniPrvek();
@@ -730,6 +736,7 @@ bool TellsItsSets(const TElement* e)
 
 void TLesniMnozina::SetAktualniDirect(TElement* element)
 {
+    Touch();
     m_aktualni = nullptr;
     FAktualniPrvek = 0;
     NoticeCurrentMoved(this);
@@ -778,6 +785,7 @@ TElement* TLesniMnozina::prvekDleJmena(const QString& value) { return FindElemen
 
 void TLesniMnozina::SetNovyPrvek(const QString& key)
 {
+    Touch();
     const QString name = JmenoProKlic(key);
     if (FindElementName(name)) {
         // Readers take the missing current element for a duplicate key.
@@ -800,6 +808,7 @@ void TLesniMnozina::SetNovyPrvek(const QString& key)
 
 void TLesniMnozina::SetNovyPrvekVzdy(const QString& name)
 {
+    Touch();
     TElement* e = CreateElementOfClass();
     if (!e) return;
     SetAktualniPrvek(e);

@@ -298,6 +298,14 @@ private:
 
 // ---- TLesniMnozina ------------------------------------------------------------------
 
+// The records of a set kept packed by a storage reader (TEntity's packed
+// children). What a walk asks of the set before its records are made (its
+// first element made current) is noted here and done once they are.
+class TPackedRecords : public TPackedChildren {
+public:
+    bool firstCurrent = false;
+};
+
 class TLesniMnozina : public TObecnyLesniPrvek {
     KAVRA_CLASS(TLesniMnozina, TObecnyLesniPrvek)
 public:
@@ -326,7 +334,11 @@ public:
     // elsewhere reads as none: a listed forest record (or set member) tells
     // the set when it leaves or goes, any other element is kept by reference
     // number.
-    TElement* AktualniPrvek() const { return m_aktualni ? m_aktualni : ElementFromHandle(FAktualniPrvek); }
+    TElement* AktualniPrvek() const
+    {
+        Touch();
+        return m_aktualni ? m_aktualni : ElementFromHandle(FAktualniPrvek);
+    }
     // Remembers the current short name in JmenoStarehoPrvku, then selects.
     void SetAktualniPrvek(TElement* element);
     QString JmenoAktualnihoPrvku();
@@ -338,10 +350,12 @@ public:
     virtual void SetJmenoAktualnihoPrvku(const QString& value);
     QString JmenoStarehoPrvku() const
     {
+        Touch();
         return m_staryOrez ? FJmenoStarehoPrvku.mid(m_staryOrez) : FJmenoStarehoPrvku;
     }
     void SetJmenoStarehoPrvku(const QString& v)
     {
+        Touch();
         FJmenoStarehoPrvku = v;
         m_staryOrez = 0;
     }

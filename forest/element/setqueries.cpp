@@ -216,6 +216,7 @@ bool TLesniMnozina::FindInShape(const QString& name, const QString* key, TElemen
 
 bool TLesniMnozina::PrvekDleKliceZPripravenych(const QString& key, TElement*& found)
 {
+    Touch();
     if (!m_shape) return false;
     const TPripravenaJmena& p = *m_shape;
     const int pos = p.byGivenKey.value(key, -1);
@@ -228,6 +229,7 @@ bool TLesniMnozina::PrvekDleKliceZPripravenych(const QString& key, TElement*& fo
 
 TElement* TLesniMnozina::FindElementName(const QString& name)
 {
+    Touch();
     TElement* found = nullptr;
     if (FindInShape(name, nullptr, found)) return found;
     if (Count() < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
@@ -252,6 +254,7 @@ TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& 
 
 void TLesniMnozina::InsertElement(int index, TElement* element)
 {
+    Touch();
     m_shape.reset();
     NoteForestChange();
     TObecnyLesniPrvek::InsertElement(index, element);
@@ -348,6 +351,7 @@ std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJme
 
 void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& names)
 {
+    Touch();
     const TPripravenaJmena& p = *names;
     if (p.prefix != FPredponaName || FNechavatJenJedenPrvek || !FClass) {
         for (const QString& k : p.keys) SetNovyPrvek(k);

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -486,6 +488,152 @@ TEST_F(QueryOverUnit, ScriptTool)
     bad.DoIt();
     EXPECT_EQ(bad.Error, 1);
     EXPECT_EQ(m_ui.interactions(dx::ui::Interaction::Kind::Message).back().text, bad.Result);
+}
+
+// ---- reading what a query uses --------------------------------------------------------------
+
+// Every match of a walk with the values its result row takes, keyed by the
+// match's position ("ODD/DIL/.../level").
+using TQueryRows = std::vector<std::pair<QString, std::vector<QVariant>>>;
+
+TQueryRows RowsOf(TLesniCelek& unit, TKolonkaDotazuMN& q, const TPlanReadPlan* outer)
+{
+    const std::vector<TQueryResultField> layout = QueryResultLayout(q);
+    TQueryRows rows;
+    const std::optional<TLesniCelek::TReadPlanScope> scope
+        = outer ? std::optional<TLesniCelek::TReadPlanScope>(std::in_place, unit, outer) : std::nullopt;
+    const QString error = WalkQuery(unit, q, [&](const TNastaveniODD& m, TElement* accessor) {
+        const QString key
+            = QStringList({QString::number(m.ODD), m.DIL, m.POR, m.PSK, m.ETAZ, m.VykPodvykDat, m.DR_ZKR,
+                              QString::number(m.POSKOZ_D), m.ZAL_DR, QString::number(m.JP),
+                              QString::number(m.OST), QString::number(m.BZL), m.KATEGORIE, m.ZVLST})
+                  .join(QLatin1Char('/'));
+        rows.emplace_back(key, ReadQueryResultRow(layout, accessor));
+    });
+    EXPECT_EQ(error, QString());
+    return rows;
+}
+
+int FieldOf(TKolonkaDotazuMN& q, const QString& name)
+{
+    const std::vector<TQueryResultField> layout = QueryResultLayout(q);
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+TEST_F(QueryOverUnit, AQueryReadsTheLevelsAndColumnsItUses)
+{
+    auto q = NewQuery(false);
+    Condition(*q, "PorostniSkupina", "PSK_P", ">1");
+    Condition(*q, "Etaz", "ZAKM", "(ZAKM>=7) and (VEK>80)");
+    const TPlanReadPlan plan = QueryReadPlan(*q);
+    ASSERT_FALSE(plan.Everything());
+    EXPECT_TRUE(plan.ReadsLevel(TPlanLevel::Etaz));
+    EXPECT_FALSE(plan.ReadsWholeLevel(TPlanLevel::Etaz));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Drevina));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Bezlesi));
+    EXPECT_FALSE(plan.ReadsColours());
+    // The names a condition's text gives, not only the column it stands at.
+    for (const char* column : {"VEK", "ZAKM"}) {
+        const TPlanColumn c {column, TPlanKind::Int, column, nullptr, nullptr};
+        EXPECT_TRUE(plan.ReadsEntry(TPlanLevel::Etaz, c)) << column;
+    }
+    const TPlanColumn other {"OBMYTI", TPlanKind::Int, "OBMYTI", nullptr, nullptr};
+    EXPECT_FALSE(plan.ReadsEntry(TPlanLevel::Etaz, other));
+    // A colour column reads colour marks; a name no flat column has adds
+    // nothing.
+    TPlanReadPlan colour = TPlanReadPlan::Nothing();
+    EXPECT_TRUE(AddFlatColumnToPlan(colour, QStringLiteral("hosp_zp_bar")));
+    EXPECT_TRUE(colour.ReadsColours());
+    EXPECT_TRUE(colour.ReadsLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(AddFlatColumnToPlan(colour, QStringLiteral("ZADNY_SLOUPEC")));
+}
+
+TEST_F(QueryOverUnit, QueriesReadByTheirPlanFindWhatAWholeReadFinds)
+{
+    // Conditions on every level, a condition naming other columns, computed
+    // columns, and exports of levels above the query's.
+    const struct {
+        const char* objekt;
+        const char* column;
+        const char* condition;
+        std::vector<const char*> exports;
+    } cases[] = {
+        {"Oddeleni", "ODD", "(ODD>10) and (ODD<30)", {}},
+        {"Dilec", "DIL", "(DIL<>'a')", {"POR_P"}},
+        {"Porost", "POR_P", ">5", {"MAJ_KOD", "MAJ_NAZ"}},
+        {"Porost", "MAJ_DRUH", ">0", {"HlavniKATEGORIE"}},
+        {"PorostniSkupina", "PSK_P", ">1", {"HOSP_ZP", "LT"}},
+        {"Etaz", "ZAKM", "(ZAKM>=7) and (VEK>80)", {"ETAZ_PP"}},
+        {"Etaz", "VEK", "<40", {"M_Z_ZASOBY"}},
+        {"Drevina", "ZAST", ">30", {"VYSKA", "BON_A"}},
+        {"Poskozeni", "POSKOZ_D", ">0", {"POSKOZ_R"}},
+        {"Zalesneni", "ZAL_DR_P", ">0", {"ZAL_DR"}},
+        {"Bezlesi", "BZL_P", ">0", {"BZL_DRUH", "KU_NAZ"}},
+        {"KATEGORIE", "KATEGORIE", "(KATEGORIE<>'')", {}},
+        {"ZVLASTNISTATUT", "ZVL_STAT", "(ZVL_STAT<>'')", {}},
+    };
+    const TPlanReadPlan everything;
+    QStringList partial;  // the cases read by a partial plan
+    for (const auto& c : cases) {
+        auto q = NewQuery(false);
+        Condition(*q, c.objekt, c.column, c.condition);
+        q->Najdi(QString::fromLatin1(c.column), QString::fromLatin1(c.objekt))
+            ->SetExportovat(QStringLiteral("ANO"));
+        for (const char* e : c.exports) {
+            TKolonkaDotazu* k = q->Najdi(QString::fromLatin1(e), QString::fromLatin1(c.objekt));
+            if (!k) k = q->Najdi(QString::fromLatin1(e));
+            ASSERT_NE(k, nullptr) << e;
+            k->SetExportovat(QStringLiteral("ANO"));
+        }
+        if (!QueryReadPlan(*q).Everything()) partial << QString::fromLatin1(c.objekt);
+        const TQueryRows whole = RowsOf(*unit, *q, &everything);
+        EXPECT_EQ(RowsOf(*unit, *q, nullptr), whole) << c.objekt << "." << c.column << " " << c.condition;
+        if (std::string(c.objekt) != "Poskozeni" && std::string(c.objekt) != "ZVLASTNISTATUT") {
+            EXPECT_FALSE(whole.empty()) << c.objekt << "." << c.column << " " << c.condition;
+        }
+    }
+    EXPECT_EQ(partial,
+        QStringList({"Oddeleni", "PorostniSkupina", "Etaz", "Etaz", "Drevina", "Poskozeni", "KATEGORIE"}));
+}
+
+TEST_F(QueryOverUnit, EveryColumnReadByItsPlanAsByAWholeRead)
+{
+    // Each column exported alone, so that no other column's plan reads
+    // what it needs for it, against the columns of its object read whole.
+    std::map<QString, std::vector<QString>> byObject;
+    for (const TKatalogovaKolonka& k : KatalogKolonekDotazu())
+        byObject[QString::fromLatin1(k.objekt)].push_back(QString::fromLatin1(k.kolonka));
+    const TPlanReadPlan everything;
+    for (const auto& [objekt, columns] : byObject) {
+        auto all = NewQuery(false);
+        for (const QString& column : columns)
+            all->Najdi(column, objekt)->SetExportovat(QStringLiteral("ANO"));
+        const TQueryRows whole = RowsOf(*unit, *all, &everything);
+        for (const QString& column : columns) {
+            auto q = NewQuery(false);
+            q->Najdi(column, objekt)->SetExportovat(QStringLiteral("ANO"));
+            // A column whose plan reads everything reads as the whole read.
+            if (QueryReadPlan(*q).Everything()) continue;
+            const int at = FieldOf(*q, column), wholeAt = FieldOf(*all, column);
+            ASSERT_GE(at, 0);
+            ASSERT_GE(wholeAt, 0);
+            const TQueryRows planned = RowsOf(*unit, *q, nullptr);
+            ASSERT_EQ(planned.size(), whole.size()) << objekt.toStdString() << "." << column.toStdString();
+            // The first difference of the column, if any.
+            for (size_t i = 0; i < planned.size(); ++i) {
+                ASSERT_EQ(planned[i].first, whole[i].first);
+                const QVariant& mine = planned[i].second[size_t(at)];
+                const QVariant& theirs = whole[i].second[size_t(wholeAt)];
+                if (mine == theirs) continue;
+                ADD_FAILURE() << objekt.toStdString() << "." << column.toStdString() << " at "
+                              << planned[i].first.toStdString() << ": " << mine.toString().toStdString()
+                              << " against " << theirs.toString().toStdString();
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace

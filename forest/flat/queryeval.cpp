@@ -536,6 +536,174 @@ bool ApplyNastaveniODD(TOddeleni* compartment, const TNastaveniODD& record)
     return true;
 }
 
+// ---- what a walk reads ----------------------------------------------------------------------
+
+namespace {
+
+// The plan level of a flat column's level; Count for the unit header (read
+// with the unit, not with a compartment) and for columns of no level.
+TPlanLevel PlanLevelOfFlat(TFlatLevel level)
+{
+    switch (level) {
+    case TFlatLevel::Compartment:
+        return TPlanLevel::Oddeleni;
+    case TFlatLevel::SubCompartment:
+        return TPlanLevel::Dilec;
+    case TFlatLevel::Stand:
+        return TPlanLevel::Porost;
+    case TFlatLevel::StandGroup:
+        return TPlanLevel::Skupina;
+    case TFlatLevel::Storey:
+    case TFlatLevel::EvidenceRow:  // the record book's rows of a storey
+        return TPlanLevel::Etaz;
+    case TFlatLevel::Species:
+        return TPlanLevel::Drevina;
+    case TFlatLevel::Damage:
+        return TPlanLevel::Poskozeni;
+    case TFlatLevel::Afforestation:
+        return TPlanLevel::Zalesneni;
+    case TFlatLevel::NonForest:
+        return TPlanLevel::Bezlesi;
+    case TFlatLevel::OtherLand:
+        return TPlanLevel::JinyPozemek;
+    case TFlatLevel::OtherArea:
+        return TPlanLevel::Ostatni;
+    case TFlatLevel::Category:
+        return TPlanLevel::Prekryv;
+    case TFlatLevel::SpecialStatus:
+        return TPlanLevel::ZvlSt;
+    case TFlatLevel::Unit:
+    case TFlatLevel::None:
+        break;
+    }
+    return TPlanLevel::Count;
+}
+
+// The plan level the query walk reaches at a level of the walk.
+TPlanLevel PlanLevelOfWalk(TUrovenPlneni level)
+{
+    switch (level) {
+    case poOddeleni:
+        return TPlanLevel::Oddeleni;
+    case poDilec:
+        return TPlanLevel::Dilec;
+    case poPorost:
+        return TPlanLevel::Porost;
+    case poSkupinu:
+        return TPlanLevel::Skupina;
+    case PoDrevinu:
+        return TPlanLevel::Drevina;
+    case PoPoskoz:
+        return TPlanLevel::Poskozeni;
+    case PoZalesneni:
+        return TPlanLevel::Zalesneni;
+    case PoJine:
+        return TPlanLevel::JinyPozemek;
+    case PoOstatni:
+        return TPlanLevel::Ostatni;
+    case PoBezlesi:
+        return TPlanLevel::Bezlesi;
+    case poKategorii1:
+        return TPlanLevel::Prekryv;
+    case PoZvlSt:
+        return TPlanLevel::ZvlSt;
+    default:
+        // Storeys, their proposals and their rows of the record book.
+        return TPlanLevel::Etaz;
+    }
+}
+
+const TFlatColumn* FindFlatColumn(const QString& name)
+{
+    const QByteArray wanted = name.trimmed().toLatin1();
+    for (const TFlatColumnTable& table : AllFlatColumnTables())
+        for (const TFlatColumn& c : table)
+            if (qstricmp(c.name, wanted.constData()) == 0) return &c;
+    return nullptr;
+}
+
+// The names of a condition's text outside its quoted texts that are not
+// keywords, numbers or functions (a name followed by "(").
+QStringList NamesInCondition(const QString& text)
+{
+    static const char* const kKeywords[]
+        = {"AND", "OR", "NOT", "NIL", "MOD", "DIV", "IS", "MATCH", "CONTAINSTEXT", "STARTSTEXT", "ENDSTEXT"};
+    QStringList names;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
+            i = close < 0 ? n : close + 1;
+            continue;
+        }
+        if (!IsNameChar(c)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && IsNameChar(text[end])) ++end;
+        const QString name = text.mid(i, end - i);
+        qsizetype after = end;
+        while (after < n && text[after].isSpace()) ++after;
+        const bool function = after < n && text[after] == QLatin1Char('(');
+        bool keyword = false;
+        for (const char* k : kKeywords)
+            keyword = keyword || name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+        if (!c.isDigit() && !function && !keyword) names << name;
+        i = end;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool AddFlatColumnToPlan(TPlanReadPlan& plan, const QString& name)
+{
+    const TFlatColumn* c = FindFlatColumn(name);
+    if (!c) return false;
+    if (c->level == TFlatLevel::Unit) return true;
+    const TPlanLevel level = PlanLevelOfFlat(c->level);
+    if (level == TPlanLevel::Count) {
+        plan.Add(TPlanReadPlan());
+        return true;
+    }
+    if (!c->read) {
+        plan.Column(level, QString::fromLatin1(c->field ? c->field : c->name));
+    } else if (c->read == FlatReadColourCode) {
+        plan.Column(level, QString::fromLatin1(c->field ? c->field : c->name));
+        plan.Colours();
+    } else {
+        // A routine of its own: what it reads is not known here.
+        plan.Add(TPlanReadPlan());
+    }
+    return true;
+}
+
+TPlanReadPlan QueryReadPlan(TKolonkaDotazuMN& query)
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    TLHCPrezCele accessor;
+    auto add = [&](const QString& name) {
+        if (AddFlatColumnToPlan(plan, name)) return;
+        // Another property of the accessor reads what it likes.
+        const TPropInfo* p = accessor.ClassType().Prop(name);
+        if (p && p->CanRead()) plan.Add(TPlanReadPlan());
+    };
+    for (int i = 0; i < query.Count(); ++i) {
+        TKolonkaDotazu* k = query.Kolonka(i);
+        if (!k) continue;
+        const QString condition = KolonkaConditionText(*k);
+        if (condition.isEmpty() && !k->Exportuje()) continue;
+        // The column's level is walked even when nothing of it is read.
+        if (TUrovenPlneni level; UrovenZNazvuObjektu(k->Objekt(), level)) plan.Level(PlanLevelOfWalk(level));
+        if (k->Exportuje()) add(k->Kolonka());
+        for (const QString& name : NamesInCondition(condition)) add(name);
+    }
+    return plan;
+}
+
 // ---- the walk -------------------------------------------------------------------------------
 
 std::unique_ptr<TElement> NewFlatAccessor(TLHC* lhc)
@@ -609,7 +777,14 @@ QString WalkQuery(TLesniCelek& unit, TKolonkaDotazuMN& query,
         if (!before) return;
         if (TOddeleni* o = unit.OddeleniDleCisla1(before->ODD)) ApplyNastaveniODD(o, *before);
     };
+    // The walk reads what the query reads; the compartment held before is
+    // read whole again at the end.
+    // A caller that reads more at its matches sets its own plan around the
+    // walk: the walk reads what either reads.
+    TPlanReadPlan readPlan = QueryReadPlan(query);
+    if (const TPlanReadPlan* outer = unit.ReadPlan()) readPlan.Add(*outer);
     try {
+        const TLesniCelek::TReadPlanScope planned(unit, &readPlan);
         unit.nactiPrvniOddeleniBezSeznamu();
         std::unique_ptr<TElement> acc = NewFlatAccessor(lhc);
         for (;;) {

@@ -31,6 +31,7 @@
 // every reference to the compartment number ODD in a condition (a name ODD
 // between operators or parentheses) is read through its alias ODDEL.
 #include "forest/records/totals.h"
+#include "forest/storage/plan/readplan.h"
 
 #include <QString>
 
@@ -179,11 +180,28 @@ QString CheckAllConditions(TKolonkaDotazuMN& query);
 // user-interaction service.
 std::optional<TNastaveniODD> HledejDalsi(TLesniCelek& unit, TKolonkaDotazuMN& query);
 
+// What a walk of the query reads of each compartment (readplan.h): the
+// levels and columns of the flat columns that its conditions name (every
+// name in a condition's text that is a flat column) and that it exports,
+// with the way down to them. A flat column read by a routine of its own,
+// or forwarding to a property that its record computes, reads everything
+// (TPlanReadPlan::Column), and so does a name the accessor publishes that
+// no flat column table lists.
+TPlanReadPlan QueryReadPlan(TKolonkaDotazuMN& query);
+// Adds what the flat column of that name (letter case ignored) reads to the
+// plan as above; false, nothing added, when no flat column has the name.
+bool AddFlatColumnToPlan(TPlanReadPlan& plan, const QString& name);
+
 // "Proveď dotaz" without the tables: checks and splits the query, walks
 // the whole unit from its first compartment and calls onMatch for every
 // match (the matched records current, the accessor positioned on them);
 // at the end the compartment held before is loaded again and its position
-// restored, also when onMatch raises. Returns the error text of the query
+// restored, also when onMatch raises. The compartments of the walk are read
+// by the query's read plan (QueryReadPlan): onMatch reads the columns the
+// query exports or names in its conditions, no others, and saves nothing;
+// a caller that reads more sets its own plan on the unit around the walk
+// (TLesniCelek::TReadPlanScope), and the walk reads what either plan reads.
+// Returns the error text of the query
 // (shown by the caller), or empty. A compartment held with unsaved changes
 // is refused (Exception), since walking the unit replaces it.
 QString WalkQuery(TLesniCelek& unit, TKolonkaDotazuMN& query,

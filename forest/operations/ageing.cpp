@@ -92,6 +92,23 @@ bool AgeSpecies(TDrevina& d, int age, double groupArea, const TAgeing& a)
     return true;
 }
 
+// Marks edited every record below the storey (its species with their
+// damage, its afforestation).
+void MarkBelow(TEtaz& e)
+{
+    TDrevinaMN* species = e.DrevinaMN();
+    for (int i = 0; i < species->Count(); ++i)
+        if (TDrevina* d = species->At(i)) {
+            d->SetBylEditovan(true);
+            TLesniMnozina* damage = d->PoskozeniMN();
+            for (int k = 0; k < damage->Count(); ++k)
+                if (auto* r = dynamic_cast<TLesniPrvek*>(damage->Get(k))) r->SetBylEditovan(true);
+        }
+    TLesniMnozina* afforestation = e.ZalesneniMN();
+    for (int i = 0; i < afforestation->Count(); ++i)
+        if (auto* r = dynamic_cast<TLesniPrvek*>(afforestation->Get(i))) r->SetBylEditovan(true);
+}
+
 void AgeStorey(TEtaz& e, double groupArea, const TAgeing& a)
 {
     const int age = e.m_c.FVEK;
@@ -100,18 +117,25 @@ void AgeStorey(TEtaz& e, double groupArea, const TAgeing& a)
     for (int i = 0; i < n; ++i) {
         TDrevina* d = species->At(i);
         if (!d) continue;
-        bool ok = false;
-        try {
-            ok = AgeSpecies(*d, age, groupArea, a);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) dx::ui::ui().message(QStringLiteral("  Chyba : ") + d->CeleOznaceni());
-        smazModrouBarvu(d);
+        OznacZmenu(*d, [&] {
+            bool ok = false;
+            try {
+                ok = AgeSpecies(*d, age, groupArea, a);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            if (!ok) dx::ui::ui().message(QStringLiteral("  Chyba : ") + d->CeleOznaceni());
+            smazModrouBarvu(d);
+        });
     }
-    e.m_c.FVEK = age + a.years;
-    if (a.rename) e.SetETAZ(EtazPodleVeku(&e));
-    smazModrouBarvu(&e);
+    const QString designation = e.ETAZ();
+    OznacZmenu(e, [&] {
+        e.m_c.FVEK = age + a.years;
+        if (a.rename) e.SetETAZ(EtazPodleVeku(&e));
+        smazModrouBarvu(&e);
+    });
+    // The rows below a storey repeat its designation.
+    if (e.ETAZ() != designation) MarkBelow(e);
 }
 
 void Age(TOddeleni& o, const TAgeing& a)
@@ -129,13 +153,24 @@ void Age(TOddeleni& o, const TAgeing& a)
             const int ne = storeys->Count();
             for (int j = 0; j < ne; ++j)
                 if (TEtaz* e = storeys->At(j)) AgeStorey(*e, area, a);
-            // Written into the field: a designation another group of the
-            // stand still holds is taken over, as that group is renamed
-            // later in the walk.
-            if (a.rename) g->Texts().Set(TPorostniSkupina_FPSK, PSKzEtazi3(g));
-            smazModrouBarvu(g);
+            const QString designation = g->PSK();
+            OznacZmenu(*g, [&] {
+                // Written into the field: a designation another group of
+                // the stand still holds is taken over, as that group is
+                // renamed later in the walk.
+                if (a.rename) g->Texts().Set(TPorostniSkupina_FPSK, PSKzEtazi3(g));
+                smazModrouBarvu(g);
+            });
+            // The rows below a stand group repeat its designation.
+            if (g->PSK() != designation) {
+                for (int j = 0; j < ne; ++j)
+                    if (TEtaz* e = storeys->At(j)) {
+                        e->SetBylEditovan(true);
+                        MarkBelow(*e);
+                    }
+            }
         }
-        smazModrouBarvu(&p);
+        OznacZmenu(p, [&] { smazModrouBarvu(&p); });
     });
 }
 
@@ -167,7 +202,7 @@ void AddAgeingOperations(TOperationTable& t)
     const TOperationParam years {QStringLiteral("OKolikPostarsitVEK"), TParamKind::Int,
         QStringLiteral("O kolik let postaršit"), QString(), TParamRange {-300, 300}};
     t.push_back({QStringLiteral("PostarsiDyn"), QStringLiteral("Postarši dynamicky"), family, {years},
-        TOperationKind::Edit, false, [](TOddeleni& o, TOperationArgs& a) { PostarsiDyn(o, a.Int(0)); }});
+        TOperationKind::Edit, true, [](TOddeleni& o, TOperationArgs& a) { PostarsiDyn(o, a.Int(0)); }});
     t.push_back(
         {QStringLiteral("PostarsiDynStat"), QStringLiteral("Postarši dynamicky (varianta Stat)"), family,
             {years,
@@ -175,6 +210,6 @@ void AddAgeingOperations(TOperationTable& t)
                     QStringLiteral("Měnit označení etáží a skupin podle věku"), QStringLiteral("NE")},
                 {QStringLiteral("pocitatZredPlochy"), TParamKind::Bool,
                     QStringLiteral("Zachovat redukované plochy dřevin"), QStringLiteral("NE")}},
-            TOperationKind::Edit, false,
+            TOperationKind::Edit, true,
             [](TOddeleni& o, TOperationArgs& a) { PostarsiDynStat(o, a.Int(0), a.Bool(1), a.Bool(2)); }});
 }

@@ -168,9 +168,11 @@ void SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny(TOddeleni& o)
 {
     TStockOverBarkScope overBark;
     ForEachSpecies(o, [](TDrevina& d) {
-        d.m_c.FDR_ZAS_HA2 = std::max(KontrolniDR_ZAS_HADleETAZ_PS(&d), 0);
-        d.m_c.FN_ObjemHaTV2 = std::max(KontrolniN_ObjemHaTV(&d), 0);
-        d.m_c.FDR_ZAS_CEL2 = std::max(KontrolniDR_ZAS_CEL(&d), 0);
+        OznacZmenu(d, [&] {
+            d.m_c.FDR_ZAS_HA2 = std::max(KontrolniDR_ZAS_HADleETAZ_PS(&d), 0);
+            d.m_c.FN_ObjemHaTV2 = std::max(KontrolniN_ObjemHaTV(&d), 0);
+            d.m_c.FDR_ZAS_CEL2 = std::max(KontrolniDR_ZAS_CEL(&d), 0);
+        });
         NoteForestChange();
     });
 }
@@ -244,6 +246,7 @@ void AddRecomputeOperations(TOperationTable& t)
     add("prepoctiETAZ_PPzPSK_PdleQVT", "Přepočti redukované plochy etáží", prepoctiETAZ_PPzPSK_PdleQVT);
     add("SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny", "Srovnej zásoby a objem výchovy dřevin podle způsobu zadání",
         SrovnejDR_ZAS_HAaN_ObjemHaTVDreviny);
+    t.back().marksOwnEdits = true;
     add("OpravBonity", "Oprav bonity dřevin v etážích starších 35 let", OpravBonity);
     add("OpravTVDreviny", "Oprav výchovu dřevin podle způsobu zadání", OpravTVDreviny);
     add("SrovnejDrevinyPodleZastoupeni", "Srovnej dřeviny a zalesnění podle zastoupení",

@@ -1,5 +1,98 @@
 #include "forest/operations/walk.h"
 
+#include "forest/element/columns.h"
+#include "forest/records/colourmarks.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A 64-bit hash fed word by word, with a final mix: it only has to tell a
+// changed record from the same record.
+class TRecordHash {
+public:
+    void Word(quint64 v)
+    {
+        m_h = (m_h ^ v) * 0x9e3779b97f4a7c15ull;
+        m_h ^= m_h >> 29;
+    }
+    void Bytes(const char* p, size_t n)
+    {
+        for (; n >= sizeof(quint64); p += sizeof(quint64), n -= sizeof(quint64)) {
+            quint64 v;
+            std::memcpy(&v, p, sizeof v);
+            Word(v);
+        }
+        quint64 v = 0;
+        std::memcpy(&v, p, n);
+        Word(v ^ (quint64(n) << 56));
+    }
+    void Text(const QString& s)
+    {
+        Word(quint64(s.size()));
+        Bytes(reinterpret_cast<const char*>(s.constData()), size_t(s.size()) * sizeof(QChar));
+    }
+    quint64 Result() const
+    {
+        quint64 h = m_h;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    quint64 m_h = 0xcbf29ce484222325ull;
+};
+
+struct TStoredColumn {
+    const TColumnTable* table;
+    const TColumnDef* def;
+};
+
+// The stored columns of a class (own and inherited, aliases and read-only
+// ones left out), worked out once per class.
+const std::vector<TStoredColumn>& StoredColumns(TElementClass cls)
+{
+    static std::unordered_map<TElementClass, std::vector<TStoredColumn>> cache;
+    auto it = cache.find(cls);
+    if (it != cache.end()) return it->second;
+    std::vector<TStoredColumn> cols;
+    for (const TColumnRef& ref : ColumnsOf(cls)) {
+        if (ref.def->flags & (kColAlias | kColReadOnly)) continue;
+        if (const TColumnTable* t = TableOfColumn(ref.def)) cols.push_back({t, ref.def});
+    }
+    return cache.emplace(cls, std::move(cols)).first->second;
+}
+
+}  // namespace
+
+quint64 OtiskZaznamu(TLesniPrvek& r)
+{
+    TRecordHash h;
+    for (const TStoredColumn& c : StoredColumns(&r.ClassType())) {
+        if (c.def->typ == TColTyp::Text) {
+            h.Text(ColumnText(&r, *c.table, *c.def));
+            continue;
+        }
+        const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
+            : c.def->typ == TColTyp::Int               ? sizeof(qint32)
+                                                       : sizeof(bool);
+        h.Bytes(c.table->block(&r) + c.def->pos, size);
+    }
+    auto* marks = dynamic_cast<TEntity*>(r.VlastnostiMN());
+    const int n = marks ? marks->Count() : -1;
+    h.Word(quint64(qint64(n)));
+    for (int i = 0; i < n; ++i)
+        if (auto* m = dynamic_cast<TVlastnosti*>(marks->Get(i))) {
+            h.Text(m->GetName());
+            h.Word(quint64(qint64(m->barva)));
+        }
+    return h.Result();
+}
+
 bool OdeberZaznam(TElement* record)
 {
     if (!record) return false;

@@ -81,3 +81,16 @@ template <class F> void ForEachAreaRecord(TOddeleni& o, bool withLand, F&& f)
 // organisational levels of a stand. False (and nothing done) when the record
 // sits in no set of such a parent.
 bool OdeberZaznam(TElement* record);
+
+// The record's own stored values and colour marks (not the records below
+// it) as one number, which changes when any of them changes.
+quint64 OtiskZaznamu(TLesniPrvek& record);
+
+// Runs the rule and marks the record edited when the rule changed its own
+// stored values or colour marks (a record already edited stays edited).
+template <class F> void OznacZmenu(TLesniPrvek& record, F&& rule)
+{
+    const quint64 before = OtiskZaznamu(record);
+    rule();
+    if (OtiskZaznamu(record) != before) record.SetBylEditovan(true);
+}

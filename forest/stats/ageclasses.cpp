@@ -395,6 +395,44 @@ TStatTabulka TKubikySousiMN::Tabulka()
     return t;
 }
 
+// ---- what they read -------------------------------------------------------------------------
+
+namespace {
+TPlanReadPlan Sloupce(std::initializer_list<std::pair<TPlanLevel, const char*>> columns)
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    // The items take the records' stored fields.
+    for (const auto& [level, column] : columns) plan.Stored(level, QLatin1String(column));
+    return plan;
+}
+}  // namespace
+
+// The age class is the storey's age; the species areas are its area by
+// their shares (VypocitejPlochyDrevin).
+TPlanReadPlan TPlochyVEK_STMN::PlanCteni() const
+{
+    return Sloupce({{TPlanLevel::Etaz, "VEK"}, {TPlanLevel::Etaz, "ETAZ_PP"}, {TPlanLevel::Drevina, "ZAST"},
+        {TPlanLevel::Drevina, "VYSKA"}, {TPlanLevel::Drevina, "BON_A"}});
+}
+
+TPlanReadPlan TPlochyObmytObnDobaMN::PlanCteni() const
+{
+    return Sloupce(
+        {{TPlanLevel::Etaz, "OBMYTI"}, {TPlanLevel::Etaz, "OBN_DOBA"}, {TPlanLevel::Etaz, "ETAZ_PP"}});
+}
+
+TPlanReadPlan TKubikyVEK_STdrevMN::PlanCteni() const
+{
+    return Sloupce({{TPlanLevel::Etaz, "VEK"}, {TPlanLevel::Drevina, "DR_ZAS_CEL"}});
+}
+
+// The dry volume is the snag share of the stock (OBJ_SOUS).
+TPlanReadPlan TKubikySousiMN::PlanCteni() const
+{
+    return Sloupce(
+        {{TPlanLevel::Etaz, "VEK"}, {TPlanLevel::Drevina, "DR_ZAS_CEL"}, {TPlanLevel::Drevina, "PROC_SOUS"}});
+}
+
 // ---- registration -----------------------------------------------------------------------------
 
 void RegisterAgeClassStatistics()

@@ -46,6 +46,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // One pair of rotation and regeneration period.
@@ -76,6 +77,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // The remaining percentage of a stand's area at the middle of each age
@@ -103,6 +105,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // Volume of dry trees of one species per age decade.
@@ -125,6 +128,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // The index of the volume arrays of an age class (KubVekDr) or of an age

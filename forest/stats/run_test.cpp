@@ -4,6 +4,8 @@
 // statistic sets and element counters.
 #include "forest/stats/statistics.h"
 
+#include "core/model/properties.h"
+
 #include "forest/stats/ageclasses.h"
 #include "forest/stats/registration.h"
 #include "forest/stats/seedstands.h"
@@ -341,6 +343,71 @@ TEST_F(StatisticsRun, UnitWithoutStandGroupsCountsNone)
     EXPECT_EQ(n.castParcelyVPsk, 0);
     EXPECT_EQ(n.drevinAHolin, 0);
     EXPECT_EQ(n.bezlesi, Count(QStringLiteral("bezlesi")));
+}
+
+// Every item of a statistic's set with every published value, one line each.
+QStringList ItemsOf(TLesniMnozina* set)
+{
+    QStringList out;
+    if (!set) return out;
+    for (int i = 0; i < set->Count(); ++i) {
+        TElement* e = set->Get(i);
+        QStringList values {e->GetName()};
+        const TClassInfo& cls = e->ClassType();
+        for (int p = 0; p < cls.PropCount(); ++p)
+            if (const TPropInfo* prop = cls.PropAt(p); prop && prop->CanRead())
+                values << prop->name + QLatin1Char('=') + PropValueToText(e, *prop);
+        out << values.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+TEST_F(StatisticsRun, EveryStatisticReadByItsPlanAsByAWholeRead)
+{
+    const char* const names[] = {"PlochyVEK_STMN", "PlochyObmytObnDobaMN", "KubikyVEK_STdrevMN",
+        "KubikySousiMN", "UznanePorostyMN", "LEtazStup1MN", "LEtazStup1DrevMN", "LViceEtazStup1aMN",
+        "LViceEtazStup2aMN", "LViceEtazStup3aMN", "LViceEtazStup4aMN", "LViceEtazStupVseMN"};
+    auto u = Open(LiteData());
+    ASSERT_TRUE(u->Source());
+    const TPlanReadPlan everything;
+    int filled = 0;  // runs whose set has items
+    for (const char* name : names) {
+        const QString property = QString::fromLatin1(name);
+        const std::vector<bool> selections = property == QLatin1String("UznanePorostyMN")
+            ? std::vector<bool> {true, false}
+            : std::vector<bool> {true};
+        for (bool tiskAB : selections) {
+            ProvedStatistiky(*u, {property}, {}, tiskAB);
+            const QStringList planned = ItemsOf(u->StatistickaMnozinaKdyzJe(property));
+            QStringList whole;
+            {
+                const TLesniCelek::TReadPlanScope scope(*u, &everything);
+                ProvedStatistiky(*u, {property}, {}, tiskAB);
+                whole = ItemsOf(u->StatistickaMnozinaKdyzJe(property));
+            }
+            filled += whole.isEmpty() ? 0 : 1;
+            EXPECT_EQ(planned, whole) << name << (tiskAB ? " AB" : " C");
+            EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        }
+    }
+    // Most of the sample's statistics have items to compare.
+    EXPECT_GE(filled, 10);
+    // The age classes read storeys and a few columns of their species.
+    auto* vek = dynamic_cast<TStatistikaMN*>(u->StatistickaMnozinaKdyzJe(QStringLiteral("PlochyVEK_STMN")));
+    ASSERT_NE(vek, nullptr);
+    const TPlanReadPlan plan = vek->PlanCteni();
+    EXPECT_FALSE(plan.Everything());
+    EXPECT_TRUE(plan.ReadsLevel(TPlanLevel::Drevina));
+    EXPECT_FALSE(plan.ReadsWholeLevel(TPlanLevel::Drevina));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Poskozeni));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Zalesneni));
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Bezlesi));
+    EXPECT_FALSE(plan.ReadsColours());
+    // The compartment held before the run is held again, read whole: it
+    // may be saved.
+    TOddeleni* held = u->LHC()->OddeleniKdyzJe();
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(u->CastecneNacteno(held));
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ QString TUznanePorostyMN::ZkrUznanychDrevin()
     return list.size() < 2 ? QString() : list.mid(1, list.size() - 2);
 }
 
+// The stand's region, the stand group's site and every column of the storey
+// and its species that the list shows.
+TPlanReadPlan TUznanePorostyMN::PlanCteni() const
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    for (TPlanLevel level :
+        {TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Skupina, TPlanLevel::Etaz, TPlanLevel::Drevina})
+        plan.WholeLevel(level);
+    return plan;
+}
+
 void TUznanePorostyMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit)
 {
     (void)infoEdit;

@@ -54,6 +54,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // Registers the classes and the unit's factory of this statistic.

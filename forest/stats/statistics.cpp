@@ -323,7 +323,13 @@ QStringList ProvedStatistiky(
         }
     } restore {unit, heldNumber};
 
+    // The compartments are read by what the statistics read; the one held
+    // before is read whole again afterwards (restore).
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    for (const TStatistikaMN* set : sets) plan.Add(set->PlanCteni());
+    if (const TPlanReadPlan* outer = unit.ReadPlan()) plan.Add(*outer);
     try {
+        const TLesniCelek::TReadPlanScope planned(unit, &plan);
         unit.nactiPrvniOddeleni();
         TOddeleni* previous = nullptr;
         for (;;) {

@@ -20,6 +20,7 @@
 #include "core/tools/tool.h"
 #include "forest/element/forestelement.h"
 #include "forest/records/records.h"
+#include "forest/storage/plan/readplan.h"
 #include "platform/tables/tables.h"
 
 #include <QStringList>
@@ -114,6 +115,10 @@ public:
     QString DoTabulky(const TCilTabulky* cil, const TStatusText& infoEdit = {});
     // The table of the items as they are (also while switched off).
     virtual TStatTabulka Tabulka() { return {}; }
+    // What the statistic reads of each compartment (readplan.h): the levels
+    // and the columns its items are computed from. A run over the unit
+    // reads no more than its statistics declare. Everything by default.
+    virtual TPlanReadPlan PlanCteni() const { return TPlanReadPlan(); }
 
 protected:
     // What PripoctiOddeleni does for a statistic that is on; nothing here.
@@ -189,7 +194,9 @@ QString StatTabulkaSady(const QString& property);
 // (their normal areas are made from them). Every compartment is loaded in
 // turn through the unit and handed to every set; then the normal areas are
 // completed and each set writes its table. The compartment the unit held
-// is loaded again afterwards. Returns the paths of the tables written, in
+// is loaded again afterwards. The compartments of the run are read by what
+// the statistics read (TStatistikaMN::PlanCteni), and by the plan a caller
+// set on the unit as well. Returns the paths of the tables written, in
 // the order of the names.
 //
 // Nothing is run, and the user is told why as an error, when a name is not

@@ -112,6 +112,24 @@ TViceEtazStupMN::TViceEtazStupMN()
     SetPredponaName(QStringLiteral("VicEtSt1"));
 }
 
+namespace {
+// The designations down to the storey, the stand group's area (from its own
+// columns) and old designation, the storey's and its species' fields the
+// lists take.
+TPlanReadPlan PlanSeznamu()
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.WholeLevel(TPlanLevel::Skupina);
+    for (const char* column : {"ETAZ_PS", "VEK", "ZAKM"})
+        plan.Stored(TPlanLevel::Etaz, QLatin1String(column));
+    for (const char* column : {"ZAST", "VYSKA"}) plan.Stored(TPlanLevel::Drevina, QLatin1String(column));
+    return plan;
+}
+}  // namespace
+
+TPlanReadPlan TViceEtazStupMN::PlanCteni() const { return PlanSeznamu(); }
+TPlanReadPlan TEtazStup1DrevMN::PlanCteni() const { return PlanSeznamu(); }
+
 void TViceEtazStupMN::Pripocti(TOddeleni& compartment, const TStatusText& infoEdit)
 {
     (void)infoEdit;

@@ -59,6 +59,7 @@ protected:
     }
     virtual bool SVekem() const { return false; }
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // Stage 1, any number of storeys in the group (the age is copied).
@@ -104,6 +105,7 @@ public:
 
 protected:
     void Pripocti(TOddeleni& compartment, const TStatusText& infoEdit) override;
+    TPlanReadPlan PlanCteni() const override;
 };
 
 // Registers the classes and the unit's factories of these statistics.

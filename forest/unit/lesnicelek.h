@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TCiselKavra;
 class TLHC;
@@ -318,8 +319,36 @@ public:
     // which was
     // reported and left the compartment held with its edits and the stored
     // data as before.
+    // A compartment read by a partial plan (see below) is refused by both:
+    // the user is told, nothing is written and the answer is false.
     bool UlozZnovuOddeleni(TOddeleni* vOdd);
     bool SmazODD_dleObjektu(TOddeleni* vOdd);
+
+    // ---- walks that read what they use (walk.cpp) ---------------------------------------
+    // While a plan is set, the compartments the walk reads (the first, the
+    // next, one by number) are read by it (forest/storage/plan/readplan.h);
+    // none: everything. A compartment read while a partial plan was set
+    // lacks stored values: it is for reading only, and saving or deleting
+    // it is refused. A walk sets its plan through TReadPlanScope.
+    void SetReadPlan(const TPlanReadPlan* plan) { m_readPlan = plan; }
+    const TPlanReadPlan* ReadPlan() const { return m_readPlan; }
+    // Whether the compartment was read by a partial plan.
+    bool CastecneNacteno(const TOddeleni* compartment) const;
+    // Sets the plan for its lifetime; the plan set before comes back after.
+    class TReadPlanScope {
+    public:
+        TReadPlanScope(TLesniCelek& unit, const TPlanReadPlan* plan) : m_unit(unit), m_before(unit.ReadPlan())
+        {
+            unit.SetReadPlan(plan);
+        }
+        ~TReadPlanScope() { m_unit.SetReadPlan(m_before); }
+        TReadPlanScope(const TReadPlanScope&) = delete;
+        TReadPlanScope& operator=(const TReadPlanScope&) = delete;
+
+    private:
+        TLesniCelek& m_unit;
+        const TPlanReadPlan* m_before;
+    };
 
     // ---- item lists of the exchange standard (itemlists.cpp) --------------------------
     // Each read once from its INI section into a list named like the
@@ -576,6 +605,9 @@ private:
     // hands it its owner transformations when asked and makes the first
     // element of each of its sets current.
     TOddeleni* Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform);
+    // Reads a compartment from the source by the unit's read plan; one read
+    // by a partial plan is remembered as such (CastecneNacteno).
+    template <class F> std::unique_ptr<TOddeleni> ReadPlanned(TUnitSource& source, F&& read);
     void ReadHeaderFromSource(TUnitSource& source);
     void ReadFirstFromSource(TUnitSource& source);
     QString AuxFile(const char* name) const;
@@ -599,6 +631,10 @@ private:
     quint32 m_lhc = 0;
 
     std::unique_ptr<TUnitSource> m_source;  // made by the driver of m_sourceKind
+    const TPlanReadPlan* m_readPlan = nullptr;
+    // The reference numbers of the compartments read by a partial plan that
+    // may still live.
+    std::vector<quint32> m_partlyRead;
     TTypDatLHP m_sourceKind = NeniLHP;
 
     std::optional<QStringList> m_seznamOddeleni;

@@ -4,6 +4,7 @@
 #include "forest/unit/sourceconformance_read_test.h"
 #include "forest/unit/sourceconformance_write_test.h"
 
+#include "forest/storage/plan/packedrows.h"
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/sourcelite.h"
 #include "platform/tables/detailquery.h"
@@ -178,4 +179,21 @@ namespace conformance {
 using LiteKinds = ::testing::Types<LiteKind>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceReadConformance, LiteKinds);
 INSTANTIATE_TYPED_TEST_SUITE_P(Lite, SourceWriteConformance, LiteKinds);
+// The same suites with the species kept packed until touched.
+INSTANTIATE_TYPED_TEST_SUITE_P(LitePacked, SourceReadConformance, LiteKinds);
+INSTANTIATE_TYPED_TEST_SUITE_P(LitePacked, SourceWriteConformance, LiteKinds);
 }  // namespace conformance
+
+namespace {
+class PackedSuites : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        SetPlanPacking(QByteArray(test.test_suite_name()).startsWith("LitePacked/"));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { SetPlanPacking(false); }
+};
+const bool g_packedSuites = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PackedSuites);
+    return true;
+}();
+}  // namespace

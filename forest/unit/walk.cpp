@@ -41,7 +41,9 @@ bool Advance(TLesniMnozina* set)
 // Reads from the source's position until a compartment can be read. Each
 // one that cannot is reported as an error and left out (the source has
 // moved past it); skipped tells whether any was. nullptr at the end.
-std::unique_ptr<TOddeleni> ReadNextReadable(TUnitSource& source, TVcetneBarev colours, bool& skipped)
+template <class Read>
+std::unique_ptr<TOddeleni> ReadNextReadable(
+    TUnitSource& source, TVcetneBarev colours, bool& skipped, Read&& read)
 {
     skipped = false;
     // A source that failed to move past a row would be read for ever: at
@@ -49,7 +51,7 @@ std::unique_ptr<TOddeleni> ReadNextReadable(TUnitSource& source, TVcetneBarev co
     qsizetype allowed = -1;
     for (;;) {
         try {
-            return source.ReadAndAdvance(colours);
+            return read([&] { return source.ReadAndAdvance(colours); });
         } catch (const TCompartmentUnreadable& e) {
             skipped = true;
             dx::ui::ui().message(
@@ -71,6 +73,34 @@ std::unique_ptr<TOddeleni> PlaceholderCompartment()
 }
 
 }  // namespace
+
+// ---- reading by a plan ------------------------------------------------------------------------
+
+template <class F> std::unique_ptr<TOddeleni> TLesniCelek::ReadPlanned(TUnitSource& source, F&& read)
+{
+    const bool partial = m_readPlan && !m_readPlan->Everything();
+    // The plan is the source's for this read only: the unit's other reads
+    // (owners, positions) read everything.
+    struct TSet {
+        TUnitSource& source;
+        ~TSet() { source.SetReadPlan(nullptr); }
+    } set {source};
+    source.SetReadPlan(partial ? m_readPlan : nullptr);
+    std::unique_ptr<TOddeleni> c = read();
+    if (c && partial) {
+        std::erase_if(m_partlyRead, [](quint32 h) { return ElementFromHandle(h) == nullptr; });
+        m_partlyRead.push_back(ElementHandle(c.get()));
+    }
+    return c;
+}
+
+bool TLesniCelek::CastecneNacteno(const TOddeleni* compartment) const
+{
+    if (!compartment) return false;
+    for (quint32 h : m_partlyRead)
+        if (ElementFromHandle(h) == compartment) return true;
+    return false;
+}
 
 TOddeleni* TLesniCelek::Prevezmi(std::unique_ptr<TOddeleni> compartment, bool transform)
 {
@@ -142,7 +172,8 @@ void TLesniCelek::ReadFirstFromSource(TUnitSource& source)
 {
     source.First();
     bool skipped = false;
-    std::unique_ptr<TOddeleni> read = ReadNextReadable(source, VcetneBarev, skipped);
+    std::unique_ptr<TOddeleni> read
+        = ReadNextReadable(source, VcetneBarev, skipped, [&](auto&& f) { return ReadPlanned(source, f); });
     const bool placeholder = !read && skipped;
     if (placeholder) read = PlaceholderCompartment();
     if (TOddeleni* c = Prevezmi(std::move(read), false); c && !placeholder)
@@ -169,7 +200,8 @@ void TLesniCelek::nactiOddeleni(bool /*gaugeVisible*/)
     TUnitSource* source = SourceOrReport(false);
     if (!source) return;
     bool skipped = false;
-    std::unique_ptr<TOddeleni> read = ReadNextReadable(*source, VcetneBarev, skipped);
+    std::unique_ptr<TOddeleni> read
+        = ReadNextReadable(*source, VcetneBarev, skipped, [&](auto&& f) { return ReadPlanned(*source, f); });
     // Only unreadable compartments were left: the one held before is not
     // shown again as if it were the next.
     const bool placeholder = !read && skipped;
@@ -237,7 +269,7 @@ std::unique_ptr<TOddeleni> TLesniCelek::OddeleniDleCislaBezTransformace(int iOdd
     TUnitSource* source = SourceOrReport(true);
     if (!source) return nullptr;
     try {
-        return source->ReadByNumber(QString::number(iOdd), VcetneBarev);
+        return ReadPlanned(*source, [&] { return source->ReadByNumber(QString::number(iOdd), VcetneBarev); });
     } catch (const TCompartmentUnreadable& e) {
         // Reported, and nothing is handed out in its place.
         dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
@@ -362,9 +394,24 @@ bool TLesniCelek::NastavDalsiOddeleniCel()
 
 // ---- writing -------------------------------------------------------------------------------------
 
+namespace {
+// A compartment read by a partial plan would lose the values not read.
+void RefusePartlyRead(TOddeleni& c)
+{
+    dx::ui::ui().message(QString::fromUtf8("Oddělení %1 bylo načteno jen zčásti (pro dotaz nebo statistiku); "
+                                           "změny v něm nelze uložit.")
+                             .arg(c.ODD()),
+        dx::ui::MessageKind::Error);
+}
+}  // namespace
+
 bool TLesniCelek::UlozZnovuOddeleni(TOddeleni* vOdd)
 {
     if (!vOdd) return false;
+    if (CastecneNacteno(vOdd)) {
+        RefusePartlyRead(*vOdd);
+        return false;
+    }
     try {
         // A failed save leaves the compartment where it is, with its edits:
         // the user can correct and save it again. The source reports why.
@@ -380,6 +427,10 @@ bool TLesniCelek::UlozZnovuOddeleni(TOddeleni* vOdd)
 bool TLesniCelek::SmazODD_dleObjektu(TOddeleni* vOdd)
 {
     if (!vOdd) return false;
+    if (CastecneNacteno(vOdd)) {
+        RefusePartlyRead(*vOdd);
+        return false;
+    }
     try {
         TUnitSource* source = Source();
         return source && source->Delete(*vOdd);

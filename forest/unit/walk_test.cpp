@@ -368,4 +368,57 @@ TEST_F(UnitWalk, DeleteCompartmentAndSaveHeader)
     EXPECT_EQ(Messages(), 0);
 }
 
+// A compartment read by a partial plan lacks stored values: saving or
+// deleting it is refused, told as an error, and the database keeps every
+// value; read whole again it saves.
+TEST_F(UnitWalk, ACompartmentReadByAPartialPlanIsNeverSaved)
+{
+    auto u = Open(LiteData());
+    const QByteArray before = FileHash(LitePlan());
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Stored(TPlanLevel::Porost, QStringLiteral("POR_TEXT"));
+    ASSERT_FALSE(plan.Everything());
+    TOddeleni* c = nullptr;
+    {
+        const TLesniCelek::TReadPlanScope scope(*u, &plan);
+        u->nactiPrvniOddeleniBezSeznamu();
+        c = u->LHC()->Oddeleni();
+    }
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(u->CastecneNacteno(c));
+    EXPECT_EQ(u->ReadPlan(), nullptr);
+    const int number = c->ODD();
+    TPorost* stand = FirstStand(c);
+    ASSERT_TRUE(stand);
+    const qint32 standId = stand->RId();
+    // Nothing below the stand was read.
+    EXPECT_EQ(stand->PorostniSkupinaMN()->Count(), 0);
+    ASSERT_GT(Sqlite3(LitePlan(), QStringLiteral("select count(*) from ps where VAZBA = %1").arg(standId))
+                  .value(0)
+                  .toInt(),
+        0);
+    stand->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("jen zcasti"));
+    stand->SetBylEditovan(true);
+    const int said = Messages();
+    EXPECT_FALSE(u->UlozZnovuOddeleni(c));
+    EXPECT_FALSE(u->SmazODD_dleObjektu(c));
+    EXPECT_EQ(FileHash(LitePlan()), before);
+    const auto messages = m_ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(int(messages.size()), said + 2);
+    EXPECT_EQ(messages.back().messageKind, dx::ui::MessageKind::Error);
+    EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8("načteno jen zčásti")))
+        << messages.back().text.toStdString();
+
+    // The same compartment read whole is saved.
+    TOddeleni* whole = u->OddeleniDleCisla1(number);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(u->CastecneNacteno(whole));
+    EXPECT_GT(FirstStand(whole)->PorostniSkupinaMN()->Count(), 0);
+    FirstStand(whole)->SetPropertyStringByName(QStringLiteral("POR_TEXT"), QStringLiteral("cely"));
+    FirstStand(whole)->SetBylEditovan(true);
+    ASSERT_TRUE(u->UlozZnovuOddeleni(whole));
+    EXPECT_EQ(Sqlite3(LitePlan(), QStringLiteral("select POR_TEXT from porost where ID = %1").arg(standId)),
+        QStringList {QStringLiteral("cely")});
+}
+
 }  // namespace

@@ -150,6 +150,23 @@ const char* TPgResult::Raw(int column) const
     return PQgetvalue(m_result, m_row, column);
 }
 
+const char* TPgResult::Value(int row, int column) const
+{
+    if (!m_result || row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return nullptr;
+    if (PQgetisnull(m_result, row, column)) return nullptr;
+    return PQgetvalue(m_result, row, column);
+}
+
+int TPgResult::Length(int row, int column) const { return int(View(row, column).size()); }
+
+QByteArrayView TPgResult::View(int row, int column) const
+{
+    if (!m_result || row < 0 || row >= PQntuples(m_result) || column < 0 || column >= PQnfields(m_result)
+        || PQgetisnull(m_result, row, column))
+        return {};
+    return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
 bool TPgResult::IsNull(int column) const { return Raw(column) == nullptr; }
 
 QString TPgResult::Text(int column) const
@@ -295,6 +312,71 @@ TPgResult TPgConnection::Exec(const QString& sql, const TPgParams& params)
     const auto values = Values(params);
     return Check(PQexecParams(
         conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+}
+
+std::vector<TPgResult> TPgConnection::ExecMany(const std::vector<TStatement>& statements)
+{
+    std::vector<TPgResult> results;
+    results.reserve(statements.size());
+    if (m_answers) {
+        for (const TStatement& s : statements) results.push_back(m_answers(s.sql, s.params));
+        return results;
+    }
+    if (statements.empty()) return results;
+    pg_conn* conn = Handle();
+    if (statements.size() == 1) {
+        results.push_back(Exec(statements.front().sql, statements.front().params));
+        return results;
+    }
+    if (!PQenterPipelineMode(conn)) throw EPgError(ErrorOf(conn));
+    // Whatever happens below, the connection leaves the pipeline with every
+    // result read, so that it serves the next statement.
+    size_t sent = 0;
+    bool synced = false;
+    for (const TStatement& s : statements) {
+        const QByteArray text = s.sql.toUtf8();
+        const auto values = Values(s.params);
+        if (!PQsendQueryParams(
+                conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+            break;
+        ++sent;
+    }
+    QString failure;
+    QString failureState;
+    if (sent == statements.size() && PQpipelineSync(conn)) synced = true;
+    if (sent < statements.size() || !synced) failure = ErrorOf(conn);
+    // Every result of a statement sent is followed by a null; the sync
+    // answers last. A statement after a failed one comes back aborted.
+    for (size_t i = 0; i < sent; ++i) {
+        pg_result* r = PQgetResult(conn);
+        if (!r) {
+            if (failure.isEmpty()) failure = ErrorOf(conn);
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            results.emplace_back(r);
+        } else {
+            if (failure.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
+                failure = Trimmed(PQresultErrorMessage(r));
+                if (failure.isEmpty()) failure = ErrorOf(conn);
+                failureState = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            }
+            PQclear(r);
+        }
+        while (pg_result* extra = PQgetResult(conn)) PQclear(extra);
+    }
+    if (synced) {
+        while (pg_result* r = PQgetResult(conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    if (!PQexitPipelineMode(conn) && failure.isEmpty()) failure = ErrorOf(conn);
+    if (!failure.isEmpty() || results.size() != statements.size())
+        throw EPgError(failure.isEmpty() ? ErrorOf(conn) : failure, failureState);
+    return results;
 }
 
 void TPgConnection::Prepare(const QString& name, const QString& sql)

@@ -7,6 +7,7 @@
 #include "platform/errors/exception.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -122,6 +123,16 @@ public:
     double Double(int column) const;
     double Double(const QString& column) const { return Double(Column(column)); }
 
+    // The value at a row and column as the server sent it (UTF-8 text,
+    // ended by a NUL), without moving the current row: nullptr for NULL or
+    // for a place outside the result. Valid while the result lives.
+    const char* Value(int row, int column) const;
+    // Its length in bytes (0 for NULL or a place outside the result).
+    int Length(int row, int column) const;
+    // Both at once: the value's bytes, a null view for NULL or a place
+    // outside the result.
+    QByteArrayView View(int row, int column) const;
+
 private:
     int Column(const QString& name) const;
     const char* Raw(int column) const;
@@ -173,6 +184,20 @@ public:
     // without a server (MakeTextResult).
     using TAnswers = std::function<TPgResult(const QString& sql, const TPgParams& params)>;
     void SetAnswers(TAnswers answers) { m_answers = std::move(answers); }
+    // Runs the statements one after the other in one exchange with the
+    // server (libpq's pipeline: all are sent, then all results read), so
+    // that a reader asking for several tables waits for the server once
+    // rather than once per statement; their results in order. The first
+    // statement that fails raises EPgError with the server's message and
+    // the later ones are not run; the connection stays usable (outside a
+    // transaction the statements run as one, inside one a failure aborts
+    // it as Exec's does). With SetAnswers each goes to the answering
+    // function in order.
+    struct TStatement {
+        QString sql;
+        TPgParams params;
+    };
+    std::vector<TPgResult> ExecMany(const std::vector<TStatement>& statements);
     // Prepares a named statement once for the connection's lifetime, and
     // runs it with its parameters.
     void Prepare(const QString& name, const QString& sql);

@@ -207,6 +207,83 @@ TEST_F(PgConnectionTest, CommittingATransactionThatAStatementBrokeRaises)
     EXPECT_EQ(Psql(QStringLiteral("SELECT count(*) FROM %1").arg(m_table)), QStringLiteral("0"));
 }
 
+// Several statements in one exchange come back in their order, each with
+// its own rows and parameters, and leave the connection as Exec leaves it.
+TEST_F(PgConnectionTest, StatementsRunTogetherGiveTheirResultsInOrder)
+{
+    m_db.Exec(Insert(), {1, "jedna", 1.5});
+    m_db.Exec(Insert(), {2, TPgParam::Null(), 2.5});
+    m_db.Exec(Insert(), {3, "tři", 3.5});
+    const QString select = QStringLiteral("SELECT id, txt FROM %1 WHERE id >= $1 ORDER BY id").arg(m_table);
+    std::vector<TPgResult> results = m_db.ExecMany({{select, {2}}, {select, {3}},
+        {QStringLiteral("UPDATE %1 SET num = $1 WHERE id < $2").arg(m_table), {9.0, 3}}, {select, {1}}});
+    ASSERT_EQ(results.size(), 4u);
+    auto rows = [](TPgResult& r) {
+        QStringList texts;
+        while (r.Next())
+            texts << r.Text(0) + QLatin1Char('=') + (r.IsNull(1) ? QStringLiteral("NULL") : r.Text(1));
+        return texts.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(rows(results[0]), QStringLiteral("2=NULL 3=tři"));
+    EXPECT_EQ(rows(results[1]), QStringLiteral("3=tři"));
+    EXPECT_EQ(results[2].AffectedRows(), 2);
+    EXPECT_EQ(rows(results[3]), QStringLiteral("1=jedna 2=NULL 3=tři"));
+    // A value read in place, without moving the current row.
+    EXPECT_STREQ(results[3].Value(2, 1), "tři");
+    EXPECT_EQ(results[3].Length(2, 1), 4);
+    EXPECT_EQ(results[3].Value(1, 1), nullptr);
+    EXPECT_EQ(results[3].Length(1, 1), 0);
+    EXPECT_EQ(results[3].Value(3, 0), nullptr);
+    EXPECT_EQ(results[3].Value(0, 2), nullptr);
+    EXPECT_EQ(results[3].Value(-1, 0), nullptr);
+    EXPECT_EQ(results[3].View(2, 1), QByteArrayView("tři"));
+    EXPECT_TRUE(results[3].View(1, 1).isNull());
+    TPgResult empty = m_db.Exec(QStringLiteral("SELECT ''::text, NULL::text"));
+    EXPECT_FALSE(empty.View(0, 0).isNull());
+    EXPECT_TRUE(empty.View(0, 0).isEmpty());
+    EXPECT_TRUE(empty.View(0, 1).isNull());
+    EXPECT_TRUE(empty.View(1, 0).isNull());
+    EXPECT_FALSE(m_db.InTransaction());
+    EXPECT_EQ(Psql(QStringLiteral("SELECT sum(num) FROM %1").arg(m_table)), QStringLiteral("21.5"));
+    EXPECT_TRUE(m_db.ExecMany({}).empty());
+    std::vector<TPgResult> one = m_db.ExecMany({{select, {3}}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(rows(one[0]), QStringLiteral("3=tři"));
+}
+
+// A failing statement among several raises the server's message and code;
+// outside a transaction the statements before it are undone with it and
+// the ones after it are not run; the connection serves the next statement.
+// Inside a transaction the failure breaks the transaction as Exec's does.
+TEST_F(PgConnectionTest, AFailureAmongStatementsRunTogetherRaisesAndTheConnectionGoesOn)
+{
+    m_db.Exec(Insert(), {1, "a", 0.0});
+    const QString select = QStringLiteral("SELECT count(*) FROM %1").arg(m_table);
+    try {
+        m_db.ExecMany({{Insert(), {2, "b", 0.0}}, {select, {}}, {Insert(), {1, "znovu", 0.0}},
+            {Insert(), {3, "c", 0.0}}, {select, {}}});
+        FAIL() << "a duplicate key was accepted";
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+        EXPECT_TRUE(e.Message().contains(m_table + QStringLiteral("_pkey"))) << e.Message().toStdString();
+    }
+    EXPECT_THROW(
+        m_db.ExecMany({{select, {}}, {QStringLiteral("SELECT nesmysl FROM %1").arg(m_table), {}}}), EPgError);
+    EXPECT_FALSE(m_db.InTransaction());
+    EXPECT_EQ(Psql(QStringLiteral("SELECT string_agg(txt, ',' ORDER BY id) FROM %1").arg(m_table)),
+        QStringLiteral("a"));
+    TPgResult r = m_db.Exec(select);
+    ASSERT_TRUE(r.Next());
+    EXPECT_EQ(r.Int(0), 1);
+
+    m_db.Begin();
+    EXPECT_THROW(m_db.ExecMany({{Insert(), {4, "d", 0.0}}, {QStringLiteral("SELECT 1/0"), {}}}), EPgError);
+    EXPECT_TRUE(m_db.InTransaction());
+    EXPECT_THROW(m_db.Commit(), EPgError);
+    EXPECT_FALSE(m_db.InTransaction());
+    EXPECT_EQ(Psql(select), QStringLiteral("1"));
+}
+
 TEST(PgConnection, TheClientEncodingIsUtf8)
 {
     TPgConnection db;
@@ -365,8 +442,15 @@ TEST(PgAnswers, ResultsMadeInTheClientReadLikeTheServers)
     }
     EXPECT_FALSE(rows.Next());
 
+    // Statements run together are answered one by one in their order.
+    asked.clear();
+    std::vector<TPgResult> many = db.ExecMany({{QStringLiteral("A $1"), {1}}, {QStringLiteral("B $1"), {2}}});
+    EXPECT_EQ(many.size(), 2u);
+    EXPECT_EQ(asked, (QStringList {QStringLiteral("A $1/1"), QStringLiteral("B $1/2")}));
+
     db.SetAnswers(nullptr);
     EXPECT_THROW(db.Exec(QStringLiteral("SELECT 1")), EPgError);  // back to the server, and none is open
+    EXPECT_THROW(db.ExecMany({{QStringLiteral("SELECT 1"), {}}, {QStringLiteral("SELECT 2"), {}}}), EPgError);
 }
 
 }  // namespace

@@ -152,13 +152,15 @@ public:
         const TDataSetPrivate* m = master->d.get();
         if (!m->active) return false;
         const std::vector<QVariant>* src = nullptr;
+        const Row* r = nullptr;
         if (m->state == TDataSetState::dsEdit || m->state == TDataSetState::dsInsert) {
             src = &m->editBuffer;
         } else {
-            const Row* r = m->currentRow();
+            r = m->currentRow();
             if (!r) return false;
-            src = &r->values;
+            if (!r->isRecord()) src = &r->values;
         }
+        QVariant scratch;
         // Every move of the master comes here for each detail: the field's
         // position found last time is checked by name before it is used.
         masterFieldPos.resize(size_t(masterFieldList.size()), -1);
@@ -171,7 +173,7 @@ public:
                 masterFieldPos[size_t(k)] = f;
             }
             if (f < 0) fail(QStringLiteral("Field '%1' not found in the master dataset").arg(name));
-            const QVariant& v = (*src)[f];
+            const QVariant& v = src ? (*src)[f] : r->valueRef(f, scratch);
             if (!v.isValid() || v.isNull()) return false;
             out.push_back(v);
         }
@@ -319,14 +321,17 @@ public:
         const bool oldEof = eof, oldBof = bof;
         if (!q->DoStableRowIds()) {
             // Unchanged rows keep their ids, so bookmarks stay valid.
+            // Rows held as records are compared by their values, decoded
+            // for the comparison only.
             std::unordered_multimap<size_t, const Row*> oldRows;
             oldRows.reserve(store.size());
-            for (const auto& r : store) oldRows.emplace(rowHash(r->values), r.get());
+            for (const auto& r : store) oldRows.emplace(rowHash(r->allValues()), r.get());
             for (Row& r : rows) {
-                r.values.resize(defs.size());
-                auto [from, to] = oldRows.equal_range(rowHash(r.values));
+                if (!r.isRecord()) r.values.resize(defs.size());
+                const std::vector<QVariant> values = r.allValues();
+                auto [from, to] = oldRows.equal_range(rowHash(values));
                 for (auto it = from; it != to; ++it) {
-                    if (sameValues(it->second->values, r.values)) {
+                    if (sameValues(it->second->allValues(), values)) {
                         r.id = it->second->id;
                         oldRows.erase(it);
                         break;
@@ -338,7 +343,7 @@ public:
         store.clear();
         store.reserve(rows.size());
         for (Row& r : rows) {
-            r.values.resize(defs.size());
+            if (!r.isRecord()) r.values.resize(defs.size());
             store.push_back(std::make_unique<Row>(std::move(r)));
         }
         sortOrder();
@@ -363,7 +368,7 @@ public:
         if (!q->DoSourceChanged(true)) return r;
         reload();
         r = findById(id);
-        return r && r->values == values ? r : nullptr;
+        return r && r->allValues() == values ? r : nullptr;
     }
 
     void checkActive() const
@@ -374,6 +379,30 @@ public:
     // Field names as asked for and where they were found: a writer asks
     // for every column of every row by name.
     mutable QHash<QString, int> fieldIndexCache;
+
+    // The values of the current row read while it is held as its record:
+    // decoded a field at a time as they are asked for, kept until another
+    // row is read this way or the rows change (as long as a field's
+    // reference is promised to stay valid).
+    mutable const Row* recordRow = nullptr;
+    mutable quint64 recordRowsVersion = 0;
+    mutable std::vector<QVariant> recordValues;
+    mutable std::vector<char> recordDecoded;
+
+    const QVariant& recordValue(const Row* r, int f) const
+    {
+        if (recordRow != r || recordRowsVersion != rowsVersion) {
+            recordRow = r;
+            recordRowsVersion = rowsVersion;
+            recordValues.assign(defs.size(), QVariant());
+            recordDecoded.assign(defs.size(), 0);
+        }
+        if (!recordDecoded[size_t(f)]) {
+            recordValues[size_t(f)] = r->store->value(r->record, f);
+            recordDecoded[size_t(f)] = 1;
+        }
+        return recordValues[size_t(f)];
+    }
 
     int fieldIndex(const QString& name) const
     {
@@ -398,7 +427,9 @@ public:
     {
         for (size_t k = 0; k < keyFields.size(); ++k) {
             const int f = keyFields[k];
-            int c = detail::compareValues(a->values[f], b->values[f], defs[f].DataType, keyCaseInsensitive);
+            QVariant sa, sb;
+            int c = detail::compareValues(
+                a->valueRef(f, sa), b->valueRef(f, sb), defs[f].DataType, keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -416,7 +447,9 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
-            int c = detail::compareValues(row->values[f], kb.values[f], defs[f].DataType, keyCaseInsensitive);
+            QVariant scratch;
+            int c = detail::compareValues(
+                row->valueRef(f, scratch), kb.values[f], defs[f].DataType, keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -444,8 +477,35 @@ public:
         // Rows often come in the order asked for already (a table read in
         // the order of its primary key, the same order asked for again):
         // one comparison a row tells, and spares the sort its many.
-        if (!std::is_sorted(order.begin(), order.end(), less))
+        if (std::is_sorted(order.begin(), order.end(), less)) return;
+        if (std::none_of(order.begin(), order.end(), [](const Row* r) { return r->isRecord(); })) {
             std::stable_sort(order.begin(), order.end(), less);
+            return;
+        }
+        // Rows held as records would decode their keys at every comparison:
+        // the keys are decoded once for the sort instead.
+        struct Keyed {
+            std::vector<QVariant> keys;
+            Row* row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(order.size());
+        for (Row* r : order) {
+            Keyed k {{}, r};
+            k.keys.reserve(keyFields.size());
+            for (const int f : keyFields) k.keys.push_back(r->value(f));
+            keyed.push_back(std::move(k));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+            for (size_t k = 0; k < keyFields.size(); ++k) {
+                const int f = keyFields[k];
+                int c = detail::compareValues(a.keys[k], b.keys[k], defs[f].DataType, keyCaseInsensitive);
+                if (keyDesc[k]) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return a.row->id < b.row->id;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].row;
     }
 
     // Compares a row with the leading n values of linkKey.
@@ -453,8 +513,9 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
+            QVariant scratch;
             int c = detail::compareValues(
-                row->values[f], linkKey[size_t(k)], defs[f].DataType, keyCaseInsensitive);
+                row->valueRef(f, scratch), linkKey[size_t(k)], defs[f].DataType, keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -570,7 +631,7 @@ public:
     {
         size_t h = size_t(rangeLo) * 31 + size_t(rangeHi);
         for (const Row* r : order)
-            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(r->values) * 0x9e3779b97f4a7c15ULL))
+            h = (h ^ (reinterpret_cast<size_t>(r) + rowHash(r->allValues()) * 0x9e3779b97f4a7c15ULL))
                 * 0x100000001b3ULL;
         return h;
     }
@@ -597,7 +658,8 @@ public:
         stored.reserve(store.size());
         ids.reserve(store.size());
         for (const auto& r : store) {
-            if (r->values.size() != defs.size()) return broken(2, "a row has not one value per field");
+            if ((r->isRecord() ? size_t(r->store->fieldCount()) : r->values.size()) != defs.size())
+                return broken(2, "a row has not one value per field");
             if (!ids.insert(r->id).second) return broken(2, "two rows have the same id");
             stored.insert(r.get());
         }
@@ -859,7 +921,8 @@ public:
         switch (state) {
         case TDataSetState::dsBrowse: {
             const Row* r = currentRow();
-            return r ? r->values[f] : NullValue();
+            if (!r) return NullValue();
+            return r->isRecord() ? recordValue(r, f) : r->values[f];
         }
         case TDataSetState::dsEdit:
         case TDataSetState::dsInsert:
@@ -956,12 +1019,14 @@ public:
         if (r && editRow == r) fail(QStringLiteral("The row being edited cannot be replaced"));
         if (r) {
             r->values = std::move(row.values);
+            r->record = row.record;
+            r->store = std::move(row.store);
             if (auto at = std::find(order.begin(), order.end(), r); at != order.end()) order.erase(at);
         } else {
             store.push_back(std::make_unique<Row>(std::move(row)));
             r = store.back().get();
         }
-        r->values.resize(defs.size());
+        if (!r->isRecord()) r->values.resize(defs.size());
         rowsVersion = NextRowsVersion();
         if (order.size() + 1 == store.size())
             order.insert(std::upper_bound(order.begin(), order.end(), r,
@@ -1151,7 +1216,7 @@ void TDataSet::Open()
     d->resetRows();
     d->store.reserve(rows.size());
     for (Row& r : rows) {
-        r.values.resize(defs.size());
+        if (!r.isRecord()) r.values.resize(defs.size());
         d->store.push_back(std::make_unique<Row>(std::move(r)));
     }
     d->primaryFields = primary;
@@ -1326,7 +1391,17 @@ quint64 TDataSet::RowsVersion() const { return d->rowsVersion; }
 const QVariant* TDataSet::RowValues(int position) const
 {
     if (!d->active || position < 0 || position >= d->visibleCount()) return nullptr;
-    return d->order[d->rangeLo + position]->values.data();
+    // A row held as its record is decoded for good: the values are kept
+    // by address.
+    return d->order[d->rangeLo + position]->decode().data();
+}
+
+QVariant TDataSet::RowValue(int position, int field) const
+{
+    if (!d->active || position < 0 || position >= d->visibleCount() || field < 0
+        || field >= int(d->defs.size()))
+        return QVariant();
+    return d->order[d->rangeLo + position]->value(field);
 }
 
 TDataSet::TBookmark TDataSet::GetBookmark() const
@@ -1374,7 +1449,8 @@ bool TDataSet::Locate(const QString& fields, const QVariantList& values, int opt
         const Row* r = d->order[p];
         bool match = true;
         for (size_t k = 0; k < idx.size() && match; ++k) {
-            const QVariant& v = r->values[idx[k]];
+            QVariant scratch;
+            const QVariant& v = r->valueRef(idx[k], scratch);
             if (detail::isTextType(d->defs[idx[k]].DataType)) {
                 const QString have = v.toString(), w = want[k].toString();
                 match = (options & loPartialKey) ? have.startsWith(w, cs) : have.compare(w, cs) == 0;
@@ -1577,7 +1653,7 @@ void TDataSet::Edit()
     }
     d->fire(TDataSetEvent::BeforeEdit);
     d->editRow = r;
-    d->editBuffer = r->values;
+    d->editBuffer = r->allValues();
     d->state = TDataSetState::dsEdit;
     d->fire(TDataSetEvent::AfterEdit);
 }
@@ -1644,7 +1720,7 @@ void TDataSet::Post()
     // there as it was read.
     if (d->state == TDataSetState::dsEdit) {
         const qint64 id = d->editRow->id;
-        const std::vector<QVariant> old = d->editRow->values;
+        const std::vector<QVariant> old = d->editRow->allValues();
         Row* again = d->refreshBeforeWrite(id, old);
         if (!again) {
             Cancel();
@@ -1663,7 +1739,9 @@ void TDataSet::Post()
         const auto comparePk = [&](const Row* r) {
             for (int f : pk) {
                 if (f < 0) continue;
-                const int c = detail::compareValues(r->values[f], probe[f], d->defs[f].DataType, false);
+                QVariant scratch;
+                const int c
+                    = detail::compareValues(r->valueRef(f, scratch), probe[f], d->defs[f].DataType, false);
                 if (c != 0) return c;
             }
             return 0;
@@ -1688,7 +1766,8 @@ void TDataSet::Post()
     const qint64 oldPos = d->pos;
     if (d->state == TDataSetState::dsEdit) {
         Row* r = d->editRow;
-        std::vector<QVariant> old = r->values;
+        // An edited row is held as its values from here on.
+        std::vector<QVariant> old = r->decode();
         r->values = d->editBuffer;
         try {
             DoPost(*r, false);
@@ -1732,7 +1811,7 @@ void TDataSet::Delete()
     d->fire(TDataSetEvent::BeforeDelete);
     Row* r = d->currentRow();
     if (!r) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    r = d->refreshBeforeWrite(r->id, std::vector<QVariant>(r->values));
+    r = d->refreshBeforeWrite(r->id, r->allValues());
     if (!r) fail(QStringLiteral("The record was changed or deleted by another user"));
     d->pos = d->positionOf(r);
     const qint64 p = d->pos;
@@ -1837,7 +1916,9 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     const auto before = [&](const Row* a, const Row* b) {
         for (int f : pk) {
             if (f < 0) continue;
-            const int c = detail::compareValues(a->values[f], b->values[f], d->defs[f].DataType, false);
+            QVariant sa, sb;
+            const int c
+                = detail::compareValues(a->valueRef(f, sa), b->valueRef(f, sb), d->defs[f].DataType, false);
             if (c != 0) return c < 0;
         }
         return a->id < b->id;

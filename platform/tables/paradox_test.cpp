@@ -3,6 +3,8 @@
 #include "platform/tables/tables.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -564,6 +566,106 @@ TEST_F(ParadoxTable, RowsFollowTheBlockChainAsPxlibReadsThem)
         for (t->First(); !t->Eof(); t->Next()) ours << t->FieldByName("CISLO").AsString();
         EXPECT_EQ(ours, pxlibOrder);
     }
+}
+
+TEST_F(ParadoxTable, AnOpenReadsTheFileAsItIsNowWhileOtherOpensHoldIt)
+{
+    // Opens of one file may share the rows read from it: an open made
+    // after a write, by another open or from outside, must read what was
+    // written, not what the opens still holding the file read before it.
+    fixtures::writeParadox(path("T.DB"), kLtColumns, ltRows(), 1250, 1);
+    const auto rowsOf = [](TTable& t) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName("KOD").AsString() + QLatin1Char('=') + t.FieldByName("CISLO").AsString()
+                    + QLatin1Char('/') + t.FieldByName("NAZEV").AsString();
+        return out;
+    };
+    auto a = open(QStringLiteral("T.DB"));
+    auto b = open(QStringLiteral("T.DB"));
+    const QStringList first
+        = {QStringLiteral("BK=20/") + kKun, QStringLiteral("DB=/Dub"), QStringLiteral("SM=5/") + kSmrk};
+    EXPECT_EQ(rowsOf(*a), first);
+    EXPECT_EQ(rowsOf(*b), first);
+
+    a->First();
+    a->Edit();
+    a->FieldByName("CISLO").SetAsInteger(21);
+    a->Post();
+    a->Append();
+    a->FieldByName("KOD").SetAsString(QStringLiteral("ZZ"));
+    a->FieldByName("CISLO").SetAsInteger(1);
+    a->Post();
+    const QStringList written = {QStringLiteral("BK=21/") + kKun, QStringLiteral("DB=/Dub"),
+        QStringLiteral("SM=5/") + kSmrk, QStringLiteral("ZZ=1/")};
+    auto c = open(QStringLiteral("T.DB"));
+    EXPECT_EQ(rowsOf(*c), written);
+    EXPECT_EQ(rowsOf(*b), written);
+    EXPECT_EQ(rowsOf(*a), written);
+
+    // Another program writes the file anew: as many rows, of other values.
+    auto rows = ltRows();
+    rows[0][2] = 6;
+    rows[1][1] = QStringLiteral("Buk");
+    rows.push_back({QStringLiteral("ZZ"), QString(), 2, QVariant(), QVariant(), QVariant()});
+    const QString file = path("T.DB");
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    fixtures::writeParadox(file, kLtColumns, rows, 1250, 1);
+    {
+        // Later on the clock than any write before, whatever its resolution.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.size(), before.size());
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    auto d = open(QStringLiteral("T.DB"));
+    const QStringList outside = {QStringLiteral("BK=20/Buk"), QStringLiteral("DB=/Dub"),
+        QStringLiteral("SM=6/") + kSmrk, QStringLiteral("ZZ=2/")};
+    EXPECT_EQ(rowsOf(*d), outside);
+    // An open notices another program's write when it refreshes.
+    a->Refresh();
+    EXPECT_EQ(rowsOf(*a), outside);
+}
+
+TEST_F(ParadoxTable, ARewriteKeepsTheBytesOfRowsItDidNotChange)
+{
+    // A byte the code page leaves undefined reads as U+FFFD, which no byte
+    // stands for: a row the user did not touch must keep it when a change
+    // of another row rewrites the file.
+    auto rows = ltRows();
+    rows[2][1] = QStringLiteral("Dub #");
+    fixtures::writeParadox(path("T.DB"), kLtColumns, rows, 1250, 1);
+    const auto fileBytes = [&] {
+        QFile f(path("T.DB"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray bytes = fileBytes();
+    const qsizetype at = bytes.indexOf("Dub #");
+    ASSERT_GE(at, 0);
+    bytes[at + 4] = char(0x98);  // undefined in CP1250
+    {
+        QFile f(path("T.DB"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    {
+        auto t = open(QStringLiteral("T.DB"));
+        ASSERT_TRUE(t->FindKey({"SM"}));
+        t->Edit();
+        t->FieldByName("CISLO").SetAsInteger(6);
+        t->Post();
+    }
+    const QByteArray after = fileBytes();
+    EXPECT_GE(after.indexOf(QByteArray("Dub \x98")), 0);
+    EXPECT_LT(after.indexOf(QByteArray("Dub ?")), 0);
+    const auto read = readWithPxlib(path("T.DB"));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2][0], QStringLiteral("SM"));
+    EXPECT_EQ(read[2][2], QStringLiteral("6"));
 }
 
 TEST_F(ParadoxTable, EncryptedTableNeedsItsPassword)

@@ -206,6 +206,12 @@ QString decode(const QByteArray& bytes, const QString& codepage) { return decode
 
 QByteArray encode(const QString& text, const QString& codepage) { return encodeText(text, codepage); }
 
+// Copies the record a row read from a table is held as, when the table's
+// fields and code page are these: the row is written as it was read.
+// False for other rows.
+bool copyReadRecord(const Row& row, const std::vector<char>& type, const std::vector<int>& len,
+    const std::vector<int>& fdc, const QString& codepage, char* record);
+
 // Writes whole Paradox files: a table with its primary index.
 struct ParadoxWriter {
     // Writes a complete table file with these fields and rows.
@@ -247,11 +253,15 @@ struct ParadoxWriter {
     static void encodeRecord(pxdoc_t* px, const Row& row, const std::vector<char>& type,
         const std::vector<int>& len, const std::vector<int>& fdc, const QString& codepage, char* record)
     {
+        // A row not changed since it was read keeps its bytes (a number
+        // or a text the values would not give back exactly among them).
+        if (row.isRecord() && copyReadRecord(row, type, len, fdc, codepage, record)) return;
         const int n = int(type.size());
         const dx::encoding::SingleByteTable* page = singleByteCodePage(codepage);
         int offset = 0;
         for (int i = 0; i < n; ++i) {
-            const QVariant& v = row.values[i];
+            QVariant scratch;
+            const QVariant& v = row.valueRef(i, scratch);
             char* p = record + offset;
             offset += len[i];
             if (!v.isValid() || v.isNull()) continue;  // all zero bytes: null
@@ -787,6 +797,223 @@ struct ParadoxWriter {
     }
 };
 
+// What reading a record's values takes: the fields' Paradox types,
+// lengths and decimals, their offsets in the record, the code page of the
+// texts, and the names the messages give.
+struct ParadoxFields {
+    std::vector<int> len, fdc, offset;
+    std::vector<char> type;
+    QString codePage;
+    // The table of a one-byte code page the texts are in; nullptr for others.
+    const dx::encoding::SingleByteTable* page = nullptr;
+    QString path;
+    std::vector<QString> names;
+};
+
+// Numbers are stored big-endian with the sign bit flipped (all the bytes
+// of a negative real complemented), so that their bytes sort as they do;
+// read here as pxlib reads them, from fields not all zero (null).
+quint64 bigEndian(const char* p, int n)
+{
+    quint64 v = 0;
+    for (int k = 0; k < n; ++k) v = (v << 8) | uchar(p[k]);
+    return v;
+}
+
+double realOf(const char* data)
+{
+    quint64 bits = bigEndian(data, 8);
+    bits = (bits & (quint64(1) << 63)) ? bits & ~(quint64(1) << 63) : ~bits;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The value of field i whose bytes start at data (which pxlib's readers
+// may change while they read: a copy). Throws EDatabaseError for a value
+// the field cannot hold.
+QVariant readParadoxValue(const ParadoxFields& t, pxdoc_t* px, char* data, int i)
+{
+    const int len = t.len[size_t(i)];
+    // A field of zero bytes is null, whatever its type.
+    if (std::all_of(data, data + len, [](char c) { return c == 0; })) return QVariant();
+    switch (t.type[size_t(i)]) {
+    case pxfAlpha: {
+        // As PX_get_data_alpha gives it: null when the first byte is
+        // zero, else the bytes up to the first zero byte; decoded from
+        // the record itself, without pxlib's copy.
+        if (data[0] == 0) return QVariant();
+        const void* end = std::memchr(data, 0, size_t(len));
+        const qsizetype n = end ? static_cast<const char*>(end) - data : len;
+        if (t.page) {
+            QString text(n, Qt::Uninitialized);
+            QChar* out = text.data();
+            for (qsizetype k = 0; k < n; ++k) out[k] = QChar(t.page->toUnicode[uchar(data[k])]);
+            return text;
+        }
+        return decode(QByteArray::fromRawData(data, n), t.codePage);
+    }
+    case pxfShort: {
+        if (len == 2) return int(qint16(quint16(bigEndian(data, 2) ^ 0x8000u)));
+        short v = 0;
+        return PX_get_data_short(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
+    }
+    case pxfLong:
+    case pxfAutoInc: {
+        if (len == 4) return int(qint32(quint32(bigEndian(data, 4) ^ 0x80000000u)));
+        long v = 0;
+        return PX_get_data_long(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
+    }
+    case pxfNumber:
+    case pxfCurrency: {
+        if (len == 8) return realOf(data);
+        double v = 0;
+        return PX_get_data_double(px, data, len, &v) > 0 ? QVariant(v) : QVariant();
+    }
+    case pxfLogical: {
+        // The byte with its top bit flipped: 0x80 is false.
+        if (len == 1) return uchar(data[0]) != 0x80;
+        char v = 0;
+        return PX_get_data_byte(px, data, len, &v) > 0 ? QVariant(v != 0) : QVariant();
+    }
+    case pxfDate: {
+        long v = 0;
+        if (len == 4)
+            v = qint32(quint32(bigEndian(data, 4) ^ 0x80000000u));
+        else if (PX_get_data_long(px, data, len, &v) <= 0)
+            return QVariant();
+        int y = 0, m = 0, d = 0;
+        PX_SdnToGregorian(v + kSdnOffset, &y, &m, &d);
+        return QDate(y, m, d);
+    }
+    case pxfTime: {
+        long v = 0;
+        if (len == 4)
+            v = qint32(quint32(bigEndian(data, 4) ^ 0x80000000u));
+        else if (PX_get_data_long(px, data, len, &v) <= 0)
+            return QVariant();
+        return QTime::fromMSecsSinceStartOfDay(int(v));
+    }
+    case pxfTimestamp: {
+        double v = 0;
+        if (PX_get_data_double(px, data, len, &v) <= 0) return QVariant();
+        // Milliseconds since year 0: a value past year 9999 (or not a
+        // number) is no timestamp, and its day count would not fit.
+        constexpr double kMaxDays = 3700000.0;
+        if (!std::isfinite(v) || std::fabs(v / kMsPerDay) > kMaxDays)
+            fail(QStringLiteral("Field '%1' of '%2' holds no valid timestamp")
+                     .arg(t.names[size_t(i)], t.path));
+        const long days = long(v / kMsPerDay);
+        int y = 0, m = 0, d = 0;
+        PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
+        const int ms = int(v - double(days) * kMsPerDay);
+        return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case pxfBCD: {
+        // Byte 0: sign (0x80 set: positive) and the count of decimals;
+        // then 32 digit nibbles, each complemented in a negative number.
+        // pxlib leaks its buffer on a count that differs from the
+        // field's and turns other nibbles into punctuation, so both are
+        // refused here.
+        const auto* bcd = reinterpret_cast<const unsigned char*>(data);
+        const bool negative = !(bcd[0] & 0x80);
+        bool valid = len == pxformat::kBcdLength && (bcd[0] & 0x3F) == t.fdc[size_t(i)];
+        for (int b = 1; valid && b < len; ++b)
+            for (const int nibble : {bcd[b] >> 4, bcd[b] & 0x0F})
+                if ((negative ? 0x0F - nibble : nibble) > 9) valid = false;
+        if (!valid)
+            fail(QStringLiteral("Field '%1' of '%2' holds no valid BCD number")
+                     .arg(t.names[size_t(i)], t.path));
+        PxBuffer value(px);
+        if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), t.fdc[size_t(i)], &value.p) > 0
+            && value.p)
+            return QByteArray(value.p).toDouble();
+        return QVariant();
+    }
+    case pxfBytes: {
+        PxBuffer value(px);
+        if (PX_get_data_bytes(px, data, len, &value.p) > 0 && value.p) return QByteArray(value.p, len);
+        return QVariant();
+    }
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfBLOb:
+    case pxfOLE:
+    case pxfGraphic: {
+        PxBuffer value(px);
+        int mod = 0, size = 0;
+        const int rc = t.type[size_t(i)] == pxfGraphic
+            ? PX_get_data_graphic(px, data, len, &mod, &size, &value.p)
+            : PX_get_data_blob(px, data, len, &mod, &size, &value.p);
+        if (rc > 0 && value.p) {
+            const QByteArray b(value.p, size);
+            if (t.type[size_t(i)] == pxfMemoBLOb || t.type[size_t(i)] == pxfFmtMemoBLOb)
+                return decode(b, t.codePage);
+            return b;
+        }
+        return QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// The records of a plain table (not encrypted, no memo or BLOB fields) as
+// its file holds them: the file's bytes as read, the records taken in the
+// order of the block chain, each value decoded when it is asked for. Every
+// open of the file that read the same contents shares one.
+class ParadoxRecords final : public RecordStore {
+public:
+    ParadoxRecords() : m_doc(std::make_unique<PxDoc>()) { }
+
+    int fieldCount() const override { return int(layout.type.size()); }
+
+    QVariant value(const char* record, int field) const override
+    {
+        const size_t f = size_t(field);
+        const char* data = record + layout.offset[f];
+        // The readers of numbers flip bits of what they read and put them
+        // back; the records are shared, so they read a copy.
+        // Texts are read as they stand.
+        if (layout.type[f] == pxfAlpha)
+            return readParadoxValue(layout, m_doc->px, const_cast<char*>(data), field);
+        char copy[256];
+        const size_t n = size_t(std::clamp(layout.len[f], 0, int(sizeof copy)));
+        std::memcpy(copy, data, n);
+        return readParadoxValue(layout, m_doc->px, copy, field);
+    }
+
+    ParadoxFields layout;
+    // What the open made of the header.
+    std::vector<TFieldDef> fields;
+    QString headerCodePage;  // the code page the file names ("" for none)
+    int primaryKeyCount = 0;
+    // The file as read, and where each record (in pxlib's order) is in it.
+    std::vector<char> bytes;
+    std::vector<const char*> records;
+    // The file these are of, as the open saw it.
+    FileStamp stamp;
+    quint64 generation = 0;
+
+private:
+    // The readers of the values report through a document.
+    std::unique_ptr<PxDoc> m_doc;
+};
+
+bool copyReadRecord(const Row& row, const std::vector<char>& type, const std::vector<int>& len,
+    const std::vector<int>& fdc, const QString& codepage, char* record)
+{
+    const auto* read = dynamic_cast<const ParadoxRecords*>(row.store.get());
+    if (!read) return false;
+    const ParadoxFields& from = read->layout;
+    if (from.type != type || from.len != len || from.codePage != codepage) return false;
+    // The decimals count only where the type has them.
+    for (size_t i = 0; i < type.size(); ++i)
+        if (type[i] == pxfBCD && from.fdc[i] != fdc[i]) return false;
+    std::memcpy(record, row.record, size_t(std::accumulate(len.begin(), len.end(), 0)));
+    return true;
+}
+
 // ---- The back end ---------------------------------------------------------
 
 class ParadoxTable final : public TableBackend {
@@ -824,7 +1051,7 @@ public:
             if (v.isValid() && !v.isNull()) continue;
             int maxValue = 0;
             for (const Row* r : rows.all())
-                if (r != &row) maxValue = std::max(maxValue, r->values[i].toInt());
+                if (r != &row) maxValue = std::max(maxValue, r->value(int(i)).toInt());
             row.values[i] = maxValue + 1;
         }
     }
@@ -844,6 +1071,13 @@ private:
     void openParadox(
         std::vector<TFieldDef>& defs, std::vector<Row>& rows, QString& primary, bool reload = false)
     {
+        if (!reload) m_nextId = 1;  // a re-read goes on counting: its ids are fresh ones
+        // Another open of the file read the same contents: its records
+        // serve this open too.
+        if (std::shared_ptr<const ParadoxRecords> same = recordsOfSameFile()) {
+            useRecords(same, defs, rows, primary);
+            return;
+        }
         // pxlib trusts the header and the block chain; a damaged file is
         // refused before it reads anything.
         checkParadoxFile(m_file.path);
@@ -868,28 +1102,30 @@ private:
             bool found = false;
             for (const QString& pw : Session::Passwords()) {
                 const QByteArray raw = pw.toLatin1();
-                if (static_cast<unsigned long>(px_passwd_checksum(raw.constData())) == head->px_encryption) {
+                // pxlib reads the header's checksum as a signed number: the
+                // low 32 bits are the checksum.
+                if (quint32(px_passwd_checksum(raw.constData())) == quint32(head->px_encryption)) {
                     m_password = pw;
                     found = true;
                     break;
                 }
             }
-            if (!found)
-                fail(QStringLiteral("Table '%1' is encrypted and no m_password fits").arg(m_file.path));
+            if (!found) fail(QStringLiteral("Table '%1' is encrypted and no password fits").arg(m_file.path));
         }
 
-        m_file.codePage = codePageName(head->px_doscodepage);
-        if (m_file.codePage.isEmpty()) m_file.codePage = m_file.defaultCodePage;
-        m_page = singleByteCodePage(m_file.codePage);
+        const QString headerCodePage = codePageName(head->px_doscodepage);
+        m_file.codePage = headerCodePage.isEmpty() ? m_file.defaultCodePage : headerCodePage;
         m_primaryKeyCount = head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
 
         const int n = PX_get_num_fields(doc.px);
         pxfield_t* pf = PX_get_fields(doc.px);
         m_file.fields.clear();
-        m_pxLen.clear();
-        m_pxFdc.clear();
-        m_pxType.clear();
+        ParadoxFields layout;
+        layout.codePage = m_file.codePage;
+        layout.page = singleByteCodePage(m_file.codePage);
+        layout.path = m_file.path;
         m_hasBlobFields = false;
+        int offset = 0;
         for (int i = 0; i < n; ++i) {
             TFieldDef def;
             def.Name = decode(QByteArray(pf[i].px_fname), m_file.codePage);
@@ -901,14 +1137,15 @@ private:
             if (def.DataType == TFieldType::ftMemo || def.DataType == TFieldType::ftBlob)
                 m_hasBlobFields = true;
             m_file.fields.push_back(def);
-            m_pxLen.push_back(pf[i].px_flen);
-            m_pxFdc.push_back(pf[i].px_fdc);
-            m_pxType.push_back(pf[i].px_ftype);
+            layout.len.push_back(pf[i].px_flen);
+            layout.fdc.push_back(pf[i].px_fdc);
+            layout.type.push_back(pf[i].px_ftype);
+            layout.offset.push_back(offset);
+            layout.names.push_back(def.Name);
+            offset += pf[i].px_flen;
         }
         defs = m_file.fields;
-        QStringList pk;
-        for (int i = 0; i < m_primaryKeyCount && i < n; ++i) pk << m_file.fields[i].Name;
-        primary = pk.join(QLatin1Char(';'));
+        primary = primaryFields();
 
         if (m_hasBlobFields) {
             const QString mb = m_file.siblingPath(QStringLiteral(".MB"));
@@ -916,40 +1153,111 @@ private:
         }
 
         const int count = PX_get_num_records(doc.px);
-        std::vector<char> buf(PX_get_recordsize(doc.px) + 1);
         rows.clear();
         rows.reserve(count);
-        if (!reload) m_nextId = 1;  // a re-read goes on counting: its ids are fresh ones
-        const auto addRow = [&](const char* record) {
-            // The value readers may change the bytes they read: they read a copy.
-            if (record != buf.data()) std::memcpy(buf.data(), record, buf.size() - 1);
-            Row row;
-            row.id = m_nextId++;
-            row.values.resize(n);
-            int offset = 0;
+        if (head->px_encryption == 0 && !m_hasBlobFields) {
+            // A plain table is held as its records, its values decoded as
+            // they are read.
+            auto records = std::make_shared<ParadoxRecords>();
+            records->fields = m_file.fields;
+            records->headerCodePage = headerCodePage;
+            records->primaryKeyCount = m_primaryKeyCount;
+            records->stamp = m_file.seenStamp;
+            records->generation = m_file.seenGeneration;
+            records->records.reserve(size_t(std::max(count, 0)));
+            readRecordsByBlocks(::fileno(doc.fp), head, count, records->bytes,
+                [&](const char* record) { records->records.push_back(record); });
+            records->layout = std::move(layout);
+            // A value that cannot be read refuses the table as it opens,
+            // not when the value is first read.
             for (int i = 0; i < n; ++i) {
-                row.values[i] = readParadoxValue(doc.px, buf.data() + offset, i);
-                offset += m_pxLen[i];
+                const char type = records->layout.type[size_t(i)];
+                if (type != pxfBCD && type != pxfTimestamp) continue;
+                for (const char* record : records->records) (void)records->value(record, i);
             }
-            rows.push_back(std::move(row));
-        };
-        if (head->px_encryption == 0) {
-            readRecordsByBlocks(::fileno(doc.fp), head, count, addRow);
+            if (m_file.shared) {
+                std::lock_guard<std::mutex> lock(m_file.shared->recordsMutex);
+                m_file.shared->records = records;
+            }
+            giveRows(*records, records, rows);
             return;
         }
-        // pxlib deciphers the blocks of an encrypted table as it reads them.
+        // pxlib reads an encrypted table (deciphering its blocks) and the
+        // memo and BLOB files; such a table is held as its values.
+        std::vector<char> buf(PX_get_recordsize(doc.px) + 1);
         for (int r = 0; r < count; ++r) {
             if (!PX_get_record(doc.px, r, buf.data()))
                 fail(QStringLiteral("Cannot read record %1 of '%2': %3").arg(r).arg(m_file.path, g_pxError));
-            addRow(buf.data());
+            Row row;
+            row.id = m_nextId++;
+            row.values.resize(n);
+            for (int i = 0; i < n; ++i)
+                row.values[i] = readParadoxValue(layout, doc.px, buf.data() + layout.offset[size_t(i)], i);
+            rows.push_back(std::move(row));
+        }
+    }
+
+    QString primaryFields() const
+    {
+        QStringList pk;
+        for (int i = 0; i < m_primaryKeyCount && i < int(m_file.fields.size()); ++i)
+            pk << m_file.fields[size_t(i)].Name;
+        return pk.join(QLatin1Char(';'));
+    }
+
+    // The records another open of the file read, when the file is still as
+    // it was then (the same stamp, no write by this process since) and
+    // they were read in the code page this open reads it in.
+    std::shared_ptr<const ParadoxRecords> recordsOfSameFile() const
+    {
+        if (!m_file.shared) return nullptr;
+        std::shared_ptr<const RecordStore> held;
+        {
+            std::lock_guard<std::mutex> lock(m_file.shared->recordsMutex);
+            held = m_file.shared->records.lock();
+        }
+        const auto records = std::dynamic_pointer_cast<const ParadoxRecords>(held);
+        if (!records || records->generation != m_file.seenGeneration || !(records->stamp == m_file.seenStamp)
+            || records->stamp.inode < 0)
+            return nullptr;
+        const QString codePage
+            = records->headerCodePage.isEmpty() ? m_file.defaultCodePage : records->headerCodePage;
+        if (codePage != records->layout.codePage) return nullptr;
+        return records;
+    }
+
+    void useRecords(const std::shared_ptr<const ParadoxRecords>& records, std::vector<TFieldDef>& defs,
+        std::vector<Row>& rows, QString& primary)
+    {
+        m_password.clear();
+        m_hasBlobFields = false;
+        m_file.codePage = records->layout.codePage;
+        m_file.fields = records->fields;
+        m_primaryKeyCount = records->primaryKeyCount;
+        defs = m_file.fields;
+        primary = primaryFields();
+        giveRows(*records, records, rows);
+    }
+
+    void giveRows(const ParadoxRecords& records, const std::shared_ptr<const RecordStore>& store,
+        std::vector<Row>& rows)
+    {
+        rows.clear();
+        rows.reserve(records.records.size());
+        for (const char* record : records.records) {
+            Row row;
+            row.id = m_nextId++;
+            row.record = record;
+            row.store = store;
+            rows.push_back(std::move(row));
         }
     }
 
     // Gives the first count records of a plain table to each, in the order
     // of the block chain (pxlib's record order). The file is read whole,
     // at once: pxlib would seek and read for every record.
-    void readRecordsByBlocks(
-        int fd, const pxhead_t* head, int count, const std::function<void(const char*)>& each) const
+    void readRecordsByBlocks(int fd, const pxhead_t* head, int count, std::vector<char>& file,
+        const std::function<void(const char*)>& each) const
     {
         const qint64 headerSize = head->px_headersize;
         const qint64 blockSize = qint64(head->px_maxtablesize) * 1024;
@@ -961,7 +1269,7 @@ private:
         };
         if (blockSize <= pxformat::kBlockHeadSize || recordSize <= 0 || blocks <= 0)
             damaged(QStringLiteral("no blocks for its records"));
-        std::vector<char> file(size_t(headerSize + blocks * blockSize));
+        file.assign(size_t(headerSize + blocks * blockSize), 0);
         for (size_t done = 0; done < file.size();) {
             const ssize_t got = ::pread(fd, file.data() + done, file.size() - done, off_t(done));
             if (got < 0 && errno == EINTR) continue;
@@ -990,121 +1298,6 @@ private:
         }
         if (given < count)
             damaged(QStringLiteral("the header counts %1 records, the blocks hold %2").arg(count).arg(given));
-    }
-
-    QVariant readParadoxValue(pxdoc_t* px, char* data, int i)
-    {
-        const int len = m_pxLen[i];
-        // A field of zero bytes is null, whatever its type.
-        if (std::all_of(data, data + len, [](char c) { return c == 0; })) return QVariant();
-        switch (m_pxType[i]) {
-        case pxfAlpha: {
-            // As PX_get_data_alpha gives it: null when the first byte is
-            // zero, else the bytes up to the first zero byte; decoded from
-            // the record itself, without pxlib's copy.
-            if (data[0] == 0) return QVariant();
-            const void* end = std::memchr(data, 0, size_t(len));
-            const qsizetype n = end ? static_cast<const char*>(end) - data : len;
-            if (m_page) {
-                QString text(n, Qt::Uninitialized);
-                QChar* out = text.data();
-                for (qsizetype k = 0; k < n; ++k) out[k] = QChar(m_page->toUnicode[uchar(data[k])]);
-                return text;
-            }
-            return decode(QByteArray::fromRawData(data, n), m_file.codePage);
-        }
-        case pxfShort: {
-            short v = 0;
-            return PX_get_data_short(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
-        }
-        case pxfLong:
-        case pxfAutoInc: {
-            long v = 0;
-            return PX_get_data_long(px, data, len, &v) > 0 ? QVariant(int(v)) : QVariant();
-        }
-        case pxfNumber:
-        case pxfCurrency: {
-            double v = 0;
-            return PX_get_data_double(px, data, len, &v) > 0 ? QVariant(v) : QVariant();
-        }
-        case pxfLogical: {
-            char v = 0;
-            return PX_get_data_byte(px, data, len, &v) > 0 ? QVariant(v != 0) : QVariant();
-        }
-        case pxfDate: {
-            long v = 0;
-            if (PX_get_data_long(px, data, len, &v) <= 0) return QVariant();
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(v + kSdnOffset, &y, &m, &d);
-            return QDate(y, m, d);
-        }
-        case pxfTime: {
-            long v = 0;
-            if (PX_get_data_long(px, data, len, &v) <= 0) return QVariant();
-            return QTime::fromMSecsSinceStartOfDay(int(v));
-        }
-        case pxfTimestamp: {
-            double v = 0;
-            if (PX_get_data_double(px, data, len, &v) <= 0) return QVariant();
-            // Milliseconds since year 0: a value past year 9999 (or not a
-            // number) is no timestamp, and its day count would not fit.
-            constexpr double kMaxDays = 3700000.0;
-            if (!std::isfinite(v) || std::fabs(v / kMsPerDay) > kMaxDays)
-                fail(QStringLiteral("Field '%1' of '%2' holds no valid timestamp")
-                         .arg(m_file.fields[i].Name, m_file.path));
-            const long days = long(v / kMsPerDay);
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(days + kSdnOffset, &y, &m, &d);
-            const int ms = int(v - double(days) * kMsPerDay);
-            return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(ms));
-        }
-        case pxfBCD: {
-            // Byte 0: sign (0x80 set: positive) and the count of decimals;
-            // then 32 digit nibbles, each complemented in a negative number.
-            // pxlib leaks its buffer on a count that differs from the
-            // field's and turns other nibbles into punctuation, so both are
-            // refused here.
-            const auto* bcd = reinterpret_cast<const unsigned char*>(data);
-            const bool negative = !(bcd[0] & 0x80);
-            bool valid = len == pxformat::kBcdLength && (bcd[0] & 0x3F) == m_pxFdc[i];
-            for (int b = 1; valid && b < len; ++b)
-                for (const int nibble : {bcd[b] >> 4, bcd[b] & 0x0F})
-                    if ((negative ? 0x0F - nibble : nibble) > 9) valid = false;
-            if (!valid)
-                fail(QStringLiteral("Field '%1' of '%2' holds no valid BCD number")
-                         .arg(m_file.fields[i].Name, m_file.path));
-            PxBuffer value(px);
-            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), m_pxFdc[i], &value.p) > 0
-                && value.p)
-                return QByteArray(value.p).toDouble();
-            return QVariant();
-        }
-        case pxfBytes: {
-            PxBuffer value(px);
-            if (PX_get_data_bytes(px, data, len, &value.p) > 0 && value.p) return QByteArray(value.p, len);
-            return QVariant();
-        }
-        case pxfMemoBLOb:
-        case pxfFmtMemoBLOb:
-        case pxfBLOb:
-        case pxfOLE:
-        case pxfGraphic: {
-            PxBuffer value(px);
-            int mod = 0, size = 0;
-            const int rc = m_pxType[i] == pxfGraphic
-                ? PX_get_data_graphic(px, data, len, &mod, &size, &value.p)
-                : PX_get_data_blob(px, data, len, &mod, &size, &value.p);
-            if (rc > 0 && value.p) {
-                const QByteArray b(value.p, size);
-                if (m_pxType[i] == pxfMemoBLOb || m_pxType[i] == pxfFmtMemoBLOb)
-                    return decode(b, m_file.codePage);
-                return b;
-            }
-            return QVariant();
-        }
-        default:
-            return QVariant();
-        }
     }
 
     // ---- Writing ----------------------------------------------------------
@@ -1150,14 +1343,10 @@ private:
     }
 
     // What a rewrite must keep.
-    std::vector<int> m_pxLen, m_pxFdc;
-    std::vector<char> m_pxType;
     int m_primaryKeyCount = 0;
     QString m_password;
     bool m_hasBlobFields = false;
     qint64 m_nextId = 1;
-    // The table of a one-byte code page the texts are in; nullptr for others.
-    const dx::encoding::SingleByteTable* m_page = nullptr;
 };
 
 // ---- Write batches ----------------------------------------------------------

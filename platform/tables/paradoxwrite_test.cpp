@@ -2,6 +2,7 @@
 // writing of the same tables: the same bytes, and pxlib reads them back.
 #include "platform/encoding/codepage.h"
 #include "platform/tables/fixtures_test.h"
+#include "platform/tables/paradoxformat.h"
 #include "platform/tables/tables.h"
 #include "platform/tables/tables_p.h"
 
@@ -11,6 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +229,252 @@ TEST(ParadoxBlockWriter, TheLayerReadsWhatItWrote)
         EXPECT_EQ(t.FieldByName(QStringLiteral("DATUM")).AsDateTime().date(), row[10].toDate());
         t.Next();
     }
+}
+
+// A field's value as pxlib reads it from a record (data: pxlib may change
+// the bytes while it reads), in the types the table layer gives: null for
+// an empty field.
+QVariant pxlibValue(pxdoc_t* px, const pxfield_t& f, char* data, const QString& codepage)
+{
+    QVariant out;
+    // A field of zero bytes is null, whatever its type (pxlib's readers of
+    // some types look past the field for that).
+    if (std::all_of(data, data + f.px_flen, [](char c) { return c == 0; })) return out;
+    switch (f.px_ftype) {
+    case pxfAlpha: {
+        char* text = nullptr;
+        if (PX_get_data_alpha(px, data, f.px_flen, &text) > 0 && text)
+            out = dx::encoding::fromCodePage(QByteArray(text), codepage.toLatin1().constData());
+        if (text) px->free(px, text);
+        break;
+    }
+    case pxfShort: {
+        short v = 0;
+        if (PX_get_data_short(px, data, f.px_flen, &v) > 0) out = int(v);
+        break;
+    }
+    case pxfLong:
+    case pxfAutoInc: {
+        long v = 0;
+        if (PX_get_data_long(px, data, f.px_flen, &v) > 0) out = int(v);
+        break;
+    }
+    case pxfNumber:
+    case pxfCurrency: {
+        double v = 0;
+        if (PX_get_data_double(px, data, f.px_flen, &v) > 0) out = v;
+        break;
+    }
+    case pxfLogical: {
+        char v = 0;
+        if (PX_get_data_byte(px, data, f.px_flen, &v) > 0) out = v != 0;
+        break;
+    }
+    case pxfDate: {
+        long v = 0;
+        int y = 0, m = 0, d = 0;
+        if (PX_get_data_long(px, data, f.px_flen, &v) > 0) {
+            PX_SdnToGregorian(v + pxformat::kSdnOffset, &y, &m, &d);
+            out = QDate(y, m, d);
+        }
+        break;
+    }
+    case pxfTime: {
+        long v = 0;
+        if (PX_get_data_long(px, data, f.px_flen, &v) > 0) out = QTime::fromMSecsSinceStartOfDay(int(v));
+        break;
+    }
+    case pxfTimestamp: {
+        double v = 0;
+        int y = 0, m = 0, d = 0;
+        if (PX_get_data_double(px, data, f.px_flen, &v) > 0) {
+            const long days = long(v / pxformat::kMsPerDay);
+            PX_SdnToGregorian(days + pxformat::kSdnOffset, &y, &m, &d);
+            out = QDateTime(
+                QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(int(v - double(days) * pxformat::kMsPerDay)));
+        }
+        break;
+    }
+    case pxfBCD: {
+        char* text = nullptr;
+        if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), f.px_fdc, &text) > 0 && text)
+            out = QByteArray(text).toDouble();
+        if (text) px->free(px, text);
+        break;
+    }
+    default:
+        ADD_FAILURE() << "no reading of type " << int(f.px_ftype);
+    }
+    return out;
+}
+
+TEST(ParadoxReading, EveryValueIsTheOnePxlibReads)
+{
+    // Every field of every row of each table above, read through an open
+    // table (by field as a walk reads it, and by row as RowValues gives
+    // it), against pxlib's reading of the same record: every type, nulls,
+    // two code pages, an encrypted table, several blocks.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const QString table = dir.filePath(QStringLiteral("TABULKA.DB"));
+        QFile::remove(table);
+        QFile::remove(dir.filePath(QStringLiteral("TABULKA.PX")));
+        detail::writeParadox(
+            table, c.fields, c.primaryKeys, c.codepage, c.password, QStringLiteral("TABULKA"), c.rows);
+
+        std::vector<std::vector<QVariant>> expected;
+        pxdoc_t* px = PX_new();
+        ASSERT_GE(PX_open_file(px, QFile::encodeName(table).constData()), 0);
+        if (!c.password.isEmpty()) PX_set_parameter(px, "password", c.password.toLatin1().constData());
+        const int n = PX_get_num_fields(px);
+        ASSERT_EQ(n, int(c.fields.size()));
+        std::vector<char> buf(size_t(PX_get_recordsize(px)));
+        for (int r = 0; r < PX_get_num_records(px); ++r) {
+            ASSERT_TRUE(PX_get_record(px, r, buf.data())) << r;
+            std::vector<QVariant> row;
+            char* data = buf.data();
+            for (int i = 0; i < n; ++i) {
+                const pxfield_t& f = PX_get_fields(px)[i];
+                row.push_back(pxlibValue(px, f, data, c.codepage));
+                data += f.px_flen;
+            }
+            expected.push_back(std::move(row));
+        }
+        PX_close(px);
+        PX_delete(px);
+
+        if (!c.password.isEmpty()) Session::AddPassword(c.password);
+        TTable t;
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(QStringLiteral("TABULKA.DB"));
+        t.Open();
+        if (!c.password.isEmpty()) Session::RemovePassword(c.password);
+        ASSERT_EQ(t.RecordCount(), int(expected.size()));
+        // An index that is not the file's order: the rows come back sorted
+        // here, so each is matched to pxlib's by the first field, unique.
+        const auto same = [](const QVariant& ours, const QVariant& theirs) {
+            if (theirs.isNull()) return ours.isNull();
+            return !ours.isNull() && ours.metaType() == theirs.metaType() && ours == theirs;
+        };
+        std::map<QString, size_t> byKey;
+        for (size_t r = 0; r < expected.size(); ++r) byKey[expected[r][0].toString()] = r;
+        ASSERT_EQ(byKey.size(), expected.size());
+        int position = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++position) {
+            const size_t r = byKey.at(t.Fields(0).Value().toString());
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(same(t.Fields(i).Value(), expected[r][size_t(i)]))
+                    << "row " << r << " field " << c.fields[size_t(i)].Name.toStdString() << ": "
+                    << t.Fields(i).Value().toString().toStdString() << " against "
+                    << expected[r][size_t(i)].toString().toStdString();
+            const QVariant* values = t.RowValues(position);
+            ASSERT_NE(values, nullptr);
+            for (int i = 0; i < n; ++i) ASSERT_TRUE(same(values[i], expected[r][size_t(i)])) << r << " " << i;
+        }
+    }
+}
+
+TEST(ParadoxReading, AnyBytesOfANumberReadAsPxlibReadsThem)
+{
+    // The numbers' bytes as another program may leave them: every record
+    // of a table of each kind of number filled with bytes of chosen and of
+    // random patterns, read by the table layer and by pxlib.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<TFieldDef> fields = {
+        {QStringLiteral("MALE"), TFieldType::ftSmallint},
+        {QStringLiteral("CISLO"), TFieldType::ftInteger},
+        {QStringLiteral("POCITADLO"), TFieldType::ftAutoInc},
+        {QStringLiteral("PLOCHA"), TFieldType::ftFloat},
+        {QStringLiteral("CENA"), TFieldType::ftCurrency},
+        {QStringLiteral("PLATNY"), TFieldType::ftBoolean},
+        {QStringLiteral("DATUM"), TFieldType::ftDate},
+        {QStringLiteral("CAS"), TFieldType::ftTime},
+    };
+    const int recordSize = 2 + 4 + 4 + 8 + 8 + 1 + 4 + 4;
+    std::vector<std::vector<QVariant>> rows(
+        2000, std::vector<QVariant> {1, 1, 1, 1.0, 1.0, true, QDate(2000, 1, 1), QTime(1, 0)});
+    const QString file = dir.filePath(QStringLiteral("CISLA.DB"));
+    detail::writeParadox(file, fields, 0, QStringLiteral("CP1250"), QString(), QStringLiteral("CISLA"), rows);
+
+    QByteArray bytes = readAll(file);
+    const auto u16 = [&](qint64 at) { return int(uchar(bytes[at])) | (int(uchar(bytes[at + 1])) << 8); };
+    const qint64 headerSize = u16(pxformat::kHeaderSize),
+                 blockSize = qint64(uchar(bytes[pxformat::kBlockKib])) * 1024;
+    ASSERT_EQ(u16(pxformat::kRecordSize), recordSize);
+    std::mt19937 random(46);
+    const unsigned char patterns[][8] = {
+        {0x80, 0, 0, 0, 0, 0, 0, 0},
+        {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0, 0, 0, 0, 0, 0, 0, 1},
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x80, 0, 0, 1, 0, 0, 0, 0},
+        {0x00, 0x80, 0, 0, 0, 0, 0, 0},
+        {0x7F, 0, 0, 0, 0, 0, 0, 0},
+        {0x01, 0, 0, 0, 0, 0, 0, 0},
+        {0xC0, 0x14, 0, 0, 0, 0, 0, 0},
+        {0x3F, 0xEB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    int record = 0;
+    for (qint64 block = headerSize; block + blockSize <= bytes.size(); block += blockSize) {
+        const int inBlock = u16(block + pxformat::kBlockLastRecord) / recordSize + 1;
+        for (int r = 0; r < inBlock; ++r, ++record) {
+            char* p = bytes.data() + block + pxformat::kBlockHeadSize + qint64(r) * recordSize;
+            for (int k = 0; k < recordSize; ++k) {
+                // Chosen patterns in the first records, each at the start of
+                // every field, then random bytes; a field now and then all
+                // zero (null).
+                p[k] = record < 10 ? char(patterns[record][k % 8]) : char(random() & 0xFF);
+            }
+            if (record >= 10 && record % 9 == 0) std::memset(p + (record % 4) * 4, 0, 4);
+        }
+    }
+    ASSERT_EQ(record, int(rows.size()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    pxdoc_t* px = PX_new();
+    ASSERT_GE(PX_open_file(px, QFile::encodeName(file).constData()), 0);
+    std::vector<std::vector<QVariant>> expected;
+    std::vector<char> buf(size_t(PX_get_recordsize(px)));
+    for (int r = 0; r < PX_get_num_records(px); ++r) {
+        ASSERT_TRUE(PX_get_record(px, r, buf.data())) << r;
+        std::vector<QVariant> row;
+        char* data = buf.data();
+        for (int i = 0; i < PX_get_num_fields(px); ++i) {
+            const pxfield_t& f = PX_get_fields(px)[i];
+            row.push_back(pxlibValue(px, f, data, QStringLiteral("CP1250")));
+            data += f.px_flen;
+        }
+        expected.push_back(std::move(row));
+    }
+    PX_close(px);
+    PX_delete(px);
+
+    TTable t;
+    t.SetDatabaseName(dir.path());
+    t.SetTableName(QStringLiteral("CISLA.DB"));
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), int(expected.size()));
+    int r = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++r)
+        for (int i = 0; i < int(fields.size()); ++i) {
+            const QVariant ours = t.Fields(i).Value(), theirs = expected[size_t(r)][size_t(i)];
+            const bool same = theirs.isNull() ? ours.isNull()
+                : theirs.typeId() == QMetaType::Double
+                ? ours.typeId() == QMetaType::Double
+                    && (ours.toDouble() == theirs.toDouble()
+                        || (std::isnan(ours.toDouble()) && std::isnan(theirs.toDouble())))
+                : (ours.metaType() == theirs.metaType() && ours == theirs);
+            ASSERT_TRUE(same) << "record " << r << " field " << fields[size_t(i)].Name.toStdString() << ": "
+                              << ours.toString().toStdString() << " against "
+                              << theirs.toString().toStdString();
+        }
 }
 
 TEST(TableCodePages, EveryCharacterConvertsAsIconvConvertsIt)

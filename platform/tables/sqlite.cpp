@@ -355,6 +355,14 @@ public:
     QString tableName;    // remembered name (SetTableName)
     QString updateTable;  // table written by Post/Delete; "" = read-only
     QString restOfSql;    // the statement after "from T"
+    // The statement as read with the rowid, worked out once per text of
+    // sql: for "select * from T ..." the table and the statement that reads
+    // the rowid with the row; empty when the text is of another form.
+    QString parsedSql;
+    QString rowidTable;
+    QString rowidSql;
+    // The columns' names and declared types the fields were last made from.
+    QByteArray fieldsMadeFrom;
     bool inMemory = false;
     std::vector<TFieldDef> fields;
     qint64 nextMemId = 1;
@@ -423,62 +431,92 @@ void TQuery::DoOpen(std::vector<TFieldDef>& fields, std::vector<Row>& rows, QStr
             "(\\s.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     q->updateTable.clear();
-    std::unique_ptr<Statement> st;
-    const auto m = simpleSelect.match(q->sql);
+    if (q->parsedSql != q->sql || q->parsedSql.isNull()) {
+        q->rowidTable.clear();
+        q->rowidSql.clear();
+        q->restOfSql.clear();
+        const auto m = simpleSelect.match(q->sql);
+        if (m.hasMatch()) {
+            QString table = m.captured(1);
+            if (table.startsWith(QLatin1Char('"')))
+                table = table.mid(1, table.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            else if (table.startsWith(QLatin1Char('[')))
+                table = table.mid(1, table.size() - 2);
+            q->restOfSql = m.captured(2);
+            q->rowidTable = table;
+            q->rowidSql = QStringLiteral("select rowid as \"__dx_rowid\", * from ") + quoteIdent(table)
+                + q->restOfSql;
+        }
+        q->parsedSql = q->sql.isNull() ? QStringLiteral("") : q->sql;
+    }
+    // The statements are the connection's, prepared once and kept: a
+    // detail query is opened again for every row of its master.
+    sqlite3_stmt* st = nullptr;
     bool withRowid = false;
-    if (m.hasMatch()) {
-        QString table = m.captured(1);
-        if (table.startsWith(QLatin1Char('"')))
-            table = table.mid(1, table.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-        else if (table.startsWith(QLatin1Char('[')))
-            table = table.mid(1, table.size() - 2);
-        const QString rest = m.captured(2);
-        q->restOfSql = rest;
+    if (!q->rowidSql.isEmpty()) {
         try {
-            st = std::make_unique<Statement>(
-                db, QStringLiteral("select rowid as \"__dx_rowid\", * from ") + quoteIdent(table) + rest);
+            st = static_cast<sqlite3_stmt*>(q->connection->CachedStatement(q->rowidSql));
             withRowid = true;
-            q->updateTable = table;
+            q->updateTable = q->rowidTable;
         } catch (const EDatabaseError&) {
-            st.reset();
+            st = nullptr;
         }
     }
-    if (!st) st = std::make_unique<Statement>(db, q->sql);
-    bindAll(st->st, q->params);
+    if (!st) st = static_cast<sqlite3_stmt*>(q->connection->CachedStatement(q->sql));
+    ResetAfterUse done {st};
+    bindAll(st, q->params);
 
+    // The first step first: a statement kept from before a change of the
+    // table's columns is prepared again by it, and only then names the
+    // columns as they are now.
+    int rc = sqlite3_step(st);
     const int first = withRowid ? 1 : 0;
-    const int cols = sqlite3_column_count(st->st);
-    fields.clear();
+    const int cols = sqlite3_column_count(st);
+    // The fields are made again only when the columns are not those they
+    // were made from (a query opened again for the next master row).
+    QByteArray madeFrom;
     for (int i = first; i < cols; ++i) {
-        const char* decl = sqlite3_column_decltype(st->st, i);
-        fields.push_back(fieldFromDecl(
-            QString::fromUtf8(sqlite3_column_name(st->st, i)), decl ? QString::fromUtf8(decl) : QString()));
+        const char* decl = sqlite3_column_decltype(st, i);
+        madeFrom.append(sqlite3_column_name(st, i))
+            .append('\x1f')
+            .append(decl ? decl : "\x1d")
+            .append('\x1e');
+    }
+    if (madeFrom != q->fieldsMadeFrom || q->fields.size() != size_t(cols - first)) {
+        fields.clear();
+        for (int i = first; i < cols; ++i) {
+            const char* decl = sqlite3_column_decltype(st, i);
+            fields.push_back(fieldFromDecl(
+                QString::fromUtf8(sqlite3_column_name(st, i)), decl ? QString::fromUtf8(decl) : QString()));
+        }
+    } else {
+        fields = q->fields;
     }
     rows.clear();
-    int rc;
     qint64 seq = 1;
     qint64 held = 0;  // estimated bytes of the rows read so far
-    while ((rc = sqlite3_step(st->st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         // The result is held whole; one without end (a recursive view) or
         // larger than the bounds fails here instead of filling memory.
         if (q->maxRows > 0 && qint64(rows.size()) >= q->maxRows)
             fail(QStringLiteral("The result of '%1' has more than %2 rows").arg(q->sql).arg(q->maxRows));
         held += qint64(sizeof(Row) + 3 * sizeof(void*)) + qint64(fields.size()) * qint64(sizeof(QVariant));
         for (int i = first; i < cols; ++i)
-            if (const int t = sqlite3_column_type(st->st, i); t == SQLITE_TEXT || t == SQLITE_BLOB)
-                held += sqlite3_column_bytes(st->st, i) * (t == SQLITE_TEXT ? 2 : 1);
+            if (const int t = sqlite3_column_type(st, i); t == SQLITE_TEXT || t == SQLITE_BLOB)
+                held += sqlite3_column_bytes(st, i) * (t == SQLITE_TEXT ? 2 : 1);
         if (q->maxBytes > 0 && held > q->maxBytes)
             fail(QStringLiteral("The result of '%1' is larger than %2 MiB")
                      .arg(q->sql)
                      .arg(q->maxBytes / (1024 * 1024)));
         Row row;
-        row.id = withRowid ? sqlite3_column_int64(st->st, 0) : seq++;
+        row.id = withRowid ? sqlite3_column_int64(st, 0) : seq++;
         row.values.resize(fields.size());
-        for (int i = first; i < cols; ++i) row.values[i - first] = columnValue(st->st, i, fields[i - first]);
+        for (int i = first; i < cols; ++i) row.values[i - first] = columnValue(st, i, fields[i - first]);
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) fail(QStringLiteral("SQL error: %1 (%2)").arg(sqliteMessage(db), q->sql));
     q->fields = fields;
+    q->fieldsMadeFrom = std::move(madeFrom);
 }
 
 bool TQuery::DoCanModify() const
@@ -585,6 +623,7 @@ void TQuery::CreateTable(const std::vector<TIndexDef>& indexDefs)
     if (defs.empty()) fail(QStringLiteral("No field definitions"));
     q->inMemory = true;
     q->fields = defs;
+    q->fieldsMadeFrom.clear();
     q->updateTable.clear();
     QString firstIndex;
     for (const TIndexDef& def : indexDefs) {

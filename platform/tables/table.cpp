@@ -209,6 +209,8 @@ void TableBatchFile::copyRows(TableBackend& backend, std::vector<DataRow>& out) 
     for (const DataRow* r : latest) {
         DataRow copy;
         copy.values = r->values;
+        copy.record = r->record;
+        copy.store = r->store;
         copy.id = backend.idOfCopy(*r);
         out.push_back(std::move(copy));
     }

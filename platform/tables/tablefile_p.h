@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct SharedTable {
     // generation: an open that has seen them need not read it again.
     quint64 writtenGeneration = 0;
     FileStamp writtenStamp;
+    // The records an open last read from the file, for the next open of
+    // the same contents (the format checks that they are).
+    std::weak_ptr<const RecordStore> records;
+    std::mutex recordsMutex;  // guards records
 };
 
 // The entry of the file (any spelling of its path); made on first use,

@@ -150,10 +150,57 @@ private:
 class TDataSetPrivate;
 
 namespace detail {
-// One row as a dataset holds it (for the back ends).
+// The records of a table file as the file holds them, shared by the rows
+// (of every open of the file) that still refer to them. A value is decoded
+// from its record when it is asked for.
+class RecordStore {
+public:
+    virtual ~RecordStore() = default;
+    virtual int fieldCount() const = 0;
+    // The value of a field of a record of this store.
+    virtual QVariant value(const char* record, int field) const = 0;
+};
+
+// One row as a dataset holds it (for the back ends). A row read from a
+// table file may be held as its record instead of its values (record set,
+// values empty): it reads its values from the record until it is decoded,
+// which it is when it is changed or its values are asked for by address.
 struct DataRow {
-    std::vector<QVariant> values;  // one per field
-    qint64 id = 0;                 // back-end row identity (record number, rowid)
+    mutable std::vector<QVariant> values;  // one per field, once decoded
+    qint64 id = 0;                         // back-end row identity (record number, rowid)
+    mutable const char* record = nullptr;  // in store, while the row is not decoded
+    mutable std::shared_ptr<const RecordStore> store;
+
+    bool isRecord() const { return record != nullptr; }
+    // The value of field f (decoded from the record when the row is one).
+    QVariant value(int f) const { return record ? store->value(record, f) : values[size_t(f)]; }
+    // The same by reference: the row's own value, or scratch filled from
+    // the record.
+    const QVariant& valueRef(int f, QVariant& scratch) const
+    {
+        if (!record) return values[size_t(f)];
+        scratch = store->value(record, f);
+        return scratch;
+    }
+    // Decodes a row held as its record into its values and lets the
+    // record go; gives the values.
+    std::vector<QVariant>& decode() const
+    {
+        if (record) {
+            values = allValues();
+            record = nullptr;
+            store.reset();
+        }
+        return values;
+    }
+    // Every value, decoded or not, without changing the row.
+    std::vector<QVariant> allValues() const
+    {
+        if (!record) return values;
+        std::vector<QVariant> out(size_t(store->fieldCount()));
+        for (size_t i = 0; i < out.size(); ++i) out[i] = store->value(record, int(i));
+        return out;
+    }
 };
 }  // namespace detail
 
@@ -241,6 +288,10 @@ public:
     // cursor does: a caller that derived an index of the rows may keep them
     // in it beside the number.
     const QVariant* RowValues(int position) const;
+    // The value of one field of the row at that position, by copy (null
+    // when no row is there): a table read from its file holds its rows as
+    // records, and RowValues decodes the whole row to keep it.
+    QVariant RowValue(int position, int field) const;
 
     // A bookmark names a row and survives re-ordering, ranges and edits of
     // other rows; 0 is no bookmark.

@@ -261,12 +261,8 @@ int RankOfSpeciesRow(TCtx& x, const QString& code, int* occurrences)
     const int codeField = x.Field(T98::DR, "DR_ZKR");
     const int current = dr.RecNo();
     int rank = 0, count = 0;
-    for (int i = 0;; ++i) {
-        const QVariant* row = dr.RowValues(i);
-        if (!row) break;
-        const QString* text = dr.Fields(codeField).TextRef(row);
-        const QString other = text ? *text : row[codeField].toString();
-        if (other.trimmed() != code.trimmed()) continue;
+    for (int i = 0, rows = dr.RecordCount(); i < rows; ++i) {
+        if (dr.RowValue(i, codeField).toString().trimmed() != code.trimmed()) continue;
         ++count;
         if (i + 1 == current) rank = count;
     }

@@ -1,5 +1,7 @@
 #include "forest/storage/plan/builder.h"
 
+#include "forest/storage/plan/packedrows.h"
+
 #include "forest/codes/derivations.h"
 #include "forest/codes/numbers.h"
 #include "forest/codes/text.h"
@@ -37,6 +39,7 @@ void PlanOrderAfforestation(TEtaz& storey)
 
 void PlanOrderCompartment(TOddeleni& compartment)
 {
+    // Packed species are put in order when they are made.
     TDilecMN* dilce = compartment.DilecMN();
     for (int i = 0; i < dilce->Count(); ++i) {
         TPorostMN* stands = dilce->At(i)->PorostMN();
@@ -45,7 +48,7 @@ void PlanOrderCompartment(TOddeleni& compartment)
             for (int k = 0; k < groups->Count(); ++k) {
                 TEtazMN* storeys = groups->At(k)->EtazMN();
                 for (int l = 0; l < storeys->Count(); ++l) {
-                    PlanOrderSpecies(*storeys->At(l));
+                    if (!storeys->At(l)->DrevinaMN()->IsPacked()) PlanOrderSpecies(*storeys->At(l));
                     PlanOrderAfforestation(*storeys->At(l));
                 }
             }
@@ -191,6 +194,10 @@ struct TPlanReadPlans {
         std::array<std::vector<TMarkPlace>, size_t(TPlanTable::Count)> marks;
     };
     std::array<TLevel, size_t(TPlanLevel::Count)> levels;
+    // What packed species sets are read again with (made at the first
+    // storey while packing is on; none when the source's rows cannot be).
+    std::shared_ptr<dx::plan::TPackContext> pack;
+    bool packTried = false;
 };
 
 TPlanRowSource::TPlanRowSource() = default;
@@ -285,6 +292,19 @@ int TPlanBuilder::FormatPlace(const TPlanBinding& b, int entry) const
     return place;
 }
 
+const std::vector<char>* TPlanBuilder::Read(TPlanLevel level, const TPlanBinding& b) const
+{
+    const TPlanReadPlan* plan = Partial();
+    if (!plan || plan->ReadsWholeLevel(level)) return nullptr;
+    return &plan->Entries(level, b.Columns().cols, b.Count());
+}
+
+bool TPlanBuilder::Colours() const
+{
+    const TPlanReadPlan* plan = Partial();
+    return m_src.Colours() && (!plan || plan->ReadsColours());
+}
+
 bool TPlanBuilder::Routine(const TPlanColumn& c) const
 {
     return m_src.ReadsThroughWriteRoutine() || (c.flags & kPlanW);
@@ -361,6 +381,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
 {
     TPlanBinding& b = Bound(level, table);
     const bool layout2011 = m_src.Layout2011();
+    const std::vector<char>* read = Read(level, b);
     int i = 0, end = b.Count();
     if (from) i = b.EntryOf(from) < 0 ? end : b.EntryOf(from);
     if (to && b.EntryOf(to) >= 0) end = b.EntryOf(to);
@@ -371,6 +392,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
         // among those of the source's format.
         if (label) *label = QStringLiteral("a%1").arg(3 + FormatPlace(b, i));
         if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
+        if (read && !(*read)[size_t(i)]) continue;
         const bool protection = c.flags & kPlanProtection;
         if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
         if (!b.On(i, layout2011)) continue;
@@ -393,7 +415,7 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
 
 void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart part)
 {
-    if (!m_src.Colours()) return;
+    if (!Colours()) return;
     TPlanBinding& b = Bound(level, table);
     if (!b.ReadsTwins()) return;
     const bool layout2011 = m_src.Layout2011();
@@ -446,7 +468,7 @@ void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart 
 
 void TPlanBuilder::MarkSet(TElement& r, TPlanLevel level, TPlanTable table)
 {
-    if (!m_src.Colours()) return;
+    if (!Colours()) return;
     auto* record = dynamic_cast<TObecnyLesniPrvek*>(&r);
     if (!record || !Bound(level, table).ReadsTwins() || MarksOf(record)) return;
     record->VlastnostiMNCreate();
@@ -492,6 +514,9 @@ QString TPlanBuilder::Key(TPlanLevel level)
 
 template <class F> void TPlanBuilder::EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f)
 {
+    // A level the plan does not read is not started: nothing below it is
+    // read either.
+    if (const TPlanReadPlan* plan = Partial(); plan && !plan->ReadsLevel(level)) return;
     if (!m_src.Start(level, parentId)) return;
     while (m_src.Step(level)) {
         if (!goesOn) {
@@ -668,10 +693,12 @@ void TPlanBuilder::ReadStoreyRow(TEtaz& e)
     e.SetPuvodni_oznaceni(m_src.StoredDesignation(level, Key(level)));
     TPlanBinding& b = Bound(level, cols);
     const bool layout2011 = m_src.Layout2011();
+    const std::vector<char>* read = Read(level, b);
     for (int i = 0; i < b.Count(); ++i) {
         const TPlanColumn& c = b.Entry(i);
         const TPlanSlot& s = b.Slot(i);
         if (!c.column || !s.inCode || !b.On(i, layout2011)) continue;
+        if (read && !(*read)[size_t(i)]) continue;
         const bool present = s.column >= 0;
         if (!present && !(c.flags & kPlanIfPresent)) ReportMissing(level, c.column);
         if (!present) continue;
@@ -718,7 +745,7 @@ void TPlanBuilder::ReadAfforestationRow(TLesniPrvek& z, const QString& key)
         const TPlanTable cols = TPlanTable::Zalesneni;
         Columns(z, level, cols, TPart::All, nullptr, nullptr, &step);
         z.SetPuvodni_oznaceni(m_src.StoredDesignation(level, key));
-        if (m_src.Colours()) {
+        if (Colours()) {
             step = QStringLiteral("a8");
             MarkSet(z, level, cols);
             step = QStringLiteral("a9");
@@ -987,6 +1014,33 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
         }
         ReadAfforestationRow(*z, code);
     });
+    if (!PackSpecies(e)) ReadStoreySpecies(e);
+}
+
+bool TPlanBuilder::PackSpecies(TEtaz& e)
+{
+    // A partial read reads the species it needs as it always did.
+    if (!PlanPacking() || !m_src.RowsReplayable() || Partial()) return false;
+    if (!m_src.m_plans) m_src.m_plans = std::make_unique<TPlanReadPlans>();
+    TPlanReadPlans& plans = *m_src.m_plans;
+    if (!plans.packTried) {
+        plans.packTried = true;
+        plans.pack = dx::plan::MakePackContext(m_src, *this);
+    }
+    if (!plans.pack) return false;
+    if (!m_block) m_block = std::make_shared<dx::plan::TPackBlock>();
+    dx::plan::TPackedRange range {plans.pack, m_block};
+    if (dx::plan::TakeDownSpecies(m_src, *this, *plans.pack, *m_block, e.RId(), range)) {
+        if (range.count > 0) e.DrevinaMN()->SetPackedChildren(std::make_unique<TPackedSpecies>(e, range));
+    } else {
+        dx::plan::BuildSpeciesFromRows(e, range);
+    }
+    return true;
+}
+
+void TPlanBuilder::ReadStoreySpecies(TEtaz& e)
+{
+    const qint64 storeyId = e.RId();
     EachRow(TPlanLevel::Drevina, storeyId, true, [&] {
         const TPlanLevel level = TPlanLevel::Drevina;
         const QString code = Key(level);
@@ -1038,6 +1092,8 @@ void TPlanBuilder::WalkStorey(TEtaz& e)
 
 std::unique_ptr<TOddeleni> TPlanBuilder::BuildCompartment()
 {
+    // Each compartment's packed rows in a block of their own, freed with it.
+    m_block.reset();
     auto odd = std::make_unique<TOddeleni>();
     auto fail = [](const QString& what, TLesniPrvek& r, const Exception& e) {
         throw Exception(U("Chyba při načítání ") + what + QStringLiteral(" : ") + r.CeleOznaceni()

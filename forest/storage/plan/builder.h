@@ -56,6 +56,7 @@
 #include "forest/storage/plan/binding.h"
 #include "forest/storage/plan/columns.h"
 #include "forest/storage/plan/levels.h"
+#include "forest/storage/plan/readplan.h"
 #include "platform/errors/exception.h"
 
 #include <QString>
@@ -156,6 +157,12 @@ public:
     // Drops what the builder resolved against the source's columns.
     void ForgetColumns();
 
+    // ---- what is read ----
+    // The plan the builder reads the next compartments by (readplan.h);
+    // none: everything. Not owned; it must outlive the reads.
+    void SetReadPlan(const TPlanReadPlan* plan) { m_readPlan = plan; }
+    const TPlanReadPlan* ReadPlan() const { return m_readPlan; }
+
     // ---- naming ----
     // The level's table as messages name it.
     virtual QString TableName(TPlanLevel level) const = 0;
@@ -192,6 +199,11 @@ public:
     virtual QString StandRowText(const QString& rowText) const { return rowText; }
     // How the message of a repeated overlap category names the category.
     virtual QString RepeatedCategory(const QString& key) const { return key; }
+    // Whether the species and damage rows may be taken down and read again
+    // later (packedrows.h): the source has no format steps at those levels,
+    // designations are stored as read, and what it answers for a row
+    // depends on that row alone. False by default.
+    virtual bool RowsReplayable() const { return false; }
 
     // ---- the format's own steps ----
     // Before the columns of a row are read into its record (a storey: the
@@ -209,7 +221,12 @@ public:
 private:
     friend class TPlanBuilder;
     std::unique_ptr<TPlanReadPlans> m_plans;
+    const TPlanReadPlan* m_readPlan = nullptr;
 };
+
+namespace dx::plan {
+struct TPackBlock;
+}
 
 class TPlanBuilder {
 public:
@@ -217,7 +234,8 @@ public:
     explicit TPlanBuilder(TPlanRowSource& source) : m_src(source) { }
 
     // A new compartment (owned by the caller) built from the source's
-    // current compartment row and every row below it. Throws Exception
+    // current compartment row and every row below it that the source's read
+    // plan reads (ReadPlan; everything without one). Throws Exception
     // when the compartment, a sub-compartment, a stand or a storey row
     // cannot be read (see above).
     std::unique_ptr<TOddeleni> BuildCompartment();
@@ -246,6 +264,10 @@ public:
     // its level, as the walk reads them.
     void ReadArea(TLesniPlosnyPrvek& r, TPlanLevel level);
 
+    // The species rows (with their damage) below the storey's row into its
+    // species set, as the walk reads them (not yet in the plan's order).
+    void ReadStoreySpecies(TEtaz& storey);
+
 private:
     enum class TPart : quint8 { All, Common, Protection };
 
@@ -269,6 +291,18 @@ private:
     bool Routine(const TPlanColumn& c) const;
     // The entry's place among the entries the source's format stores.
     int FormatPlace(const TPlanBinding& b, int entry) const;
+    // The source's partial read plan; none when it reads everything.
+    const TPlanReadPlan* Partial() const
+    {
+        if (!m_src.m_readPlan || m_src.m_readPlan->Everything()) return nullptr;
+        const TPlanFormat f = m_src.Format();
+        return f == TPlanFormat::Lite || f == TPlanFormat::P98 ? m_src.m_readPlan : nullptr;
+    }
+    // Per entry of the binding, whether the read plan reads it; none: all.
+    const std::vector<char>* Read(TPlanLevel level, const TPlanBinding& b) const;
+    // Whether colour twins are read: the source reads colours and the plan
+    // asks for them.
+    bool Colours() const;
 
     void ReadCompartmentRow(TOddeleni& odd);
     void ReadDilecRow(TDilec& dil);
@@ -287,7 +321,12 @@ private:
     void WalkStorey(TEtaz& storey);
     template <class F> void EachRow(TPlanLevel level, qint64 parentId, bool goesOn, F&& f);
 
+    // Packs the storey's species (packedrows.h); false when they were not.
+    bool PackSpecies(TEtaz& storey);
+
     TPlanRowSource& m_src;
     // The record of the row being read whose mark set the builder made.
     TObecnyLesniPrvek* m_madeMarks = nullptr;
+    // The rows of the compartment's packed sets.
+    std::shared_ptr<dx::plan::TPackBlock> m_block;
 };

@@ -72,13 +72,15 @@ public:
     std::map<TPlanLevel, QStringList> columns;
     QString key = QStringLiteral("memory");
     bool colours = false;
-    int columnLookups = 0;  // ColumnIndex calls
+    int columnLookups = 0;             // ColumnIndex calls
+    std::map<TPlanLevel, int> starts;  // Start calls by level
 
     // The compartment row the builder starts on.
     void StandOnCompartment(int index) { m_cursor[TPlanLevel::Oddeleni] = {{index}, 0}; }
 
     bool Start(TPlanLevel level, qint64 parentId) override
     {
+        ++starts[level];
         TCursor& c = m_cursor[level];
         c = {};
         c.pos = -1;
@@ -449,6 +451,191 @@ TEST_F(PlanBuilder, ColumnsArePlacedOncePerSourceUntilItForgetsThem)
     ASSERT_EQ(Names(e->DrevinaMN()), QStringList({"JD", "BK", "SM"}));
     EXPECT_EQ(Prop(e->DrevinaMN()->At(0), "ZAST"), QStringLiteral("30"));
     EXPECT_TRUE(Said().isEmpty()) << All();
+}
+
+// ---- reading by a plan --------------------------------------------------------------------
+
+// A compartment with rows on every level below the storey and on the
+// stand's land levels, colour twins included.
+class PlanBuilderReadPlan : public PlanBuilder {
+protected:
+    void SetUp() override
+    {
+        PlanBuilder::SetUp();
+        m_src.key = QStringLiteral("read plan");
+        m_src.colours = true;
+        m_src.rows[TPlanLevel::Etaz][0][QStringLiteral("ZAKM")] = 8;
+        m_src.rows[TPlanLevel::Skupina][0][QStringLiteral("PSK_P")] = 2.5;
+        Row(TPlanLevel::Drevina,
+            {{"ID", 60}, {"VAZBA", 50}, {"DR_ZKR", "SM"}, {"ZAST", 30}, {"ZAST_br", 5}, {"VYSKA", 25}});
+        Row(TPlanLevel::Drevina,
+            {{"ID", 61}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 70}, {"VYSKA", 28}, {"PROC_SOUS", 100}});
+        Row(TPlanLevel::Drevina, {{"ID", 62}, {"VAZBA", 50}, {"DR_ZKR", "BK"}, {"ZAST", 5}, {"VYSKA", 21}});
+        Row(TPlanLevel::Poskozeni, {{"VAZBA", 60}, {"Druh_poskozeni", 3}, {"Stupen_poskozeni", 2}});
+        Row(TPlanLevel::Zalesneni, {{"ID", 70}, {"VAZBA", 50}, {"ZAL_DR", "DB"}, {"ZAL_DR_P", 30}});
+        Row(TPlanLevel::Zalesneni, {{"ID", 71}, {"VAZBA", 50}, {"ZAL_DR", "LP"}, {"ZAL_DR_P", 70}});
+        Row(TPlanLevel::Bezlesi, {{"ID", 90}, {"VAZBA", 30}, {"BZL", 5}});
+        Row(TPlanLevel::Prekryv, {{"ID", 80}, {"VAZBA", 30}, {"KTG_STR", "21a"}});
+    }
+
+    std::unique_ptr<TOddeleni> BuildBy(const TPlanReadPlan* plan)
+    {
+        m_src.SetReadPlan(plan);
+        m_src.starts.clear();
+        auto odd = Build();
+        m_src.SetReadPlan(nullptr);
+        return odd;
+    }
+
+    static QStringList Species(TEtaz* e)
+    {
+        QStringList out;
+        for (int i = 0; i < e->DrevinaMN()->Count(); ++i)
+            out << e->DrevinaMN()->KratkeJmeno(e->DrevinaMN()->At(i)).trimmed() + QLatin1Char('=')
+                    + Prop(e->DrevinaMN()->At(i), "ZAST") + QLatin1Char('/')
+                    + Prop(e->DrevinaMN()->At(i), "VYSKA");
+        return out;
+    }
+};
+
+TEST_F(PlanBuilderReadPlan, EverythingReadsAsWithoutAPlan)
+{
+    const TPlanReadPlan everything;
+    EXPECT_TRUE(everything.Everything());
+    auto none = BuildBy(nullptr);
+    const std::map<TPlanLevel, int> started = m_src.starts;
+    auto all = BuildBy(&everything);
+    EXPECT_EQ(m_src.starts, started);
+    for (TOddeleni* o : {none.get(), all.get()}) {
+        TEtaz* e = Storey(o);
+        EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
+        EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("8"));
+        EXPECT_EQ(GetBarva(e->DrevinaMN()->At(1), QStringLiteral("ZAST")), clAqua);
+        EXPECT_EQ(e->ZalesneniMN()->Count(), 2);
+        EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 1);
+        EXPECT_EQ(Stand(o)->BezlesiMN()->Count(), 1);
+        EXPECT_EQ(Stand(o)->Kategorie1Mn()->Count(), 1);
+    }
+}
+
+TEST_F(PlanBuilderReadPlan, LevelsNotReadAreNotStartedNorAnythingBelowThem)
+{
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+    EXPECT_TRUE(plan.ReadsLevel(TPlanLevel::Skupina));  // the way down to the storey
+    EXPECT_FALSE(plan.ReadsLevel(TPlanLevel::Drevina));
+    auto odd = BuildBy(&plan);
+    ASSERT_TRUE(odd);
+    for (TPlanLevel level : {TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Skupina, TPlanLevel::Etaz})
+        EXPECT_EQ(m_src.starts[level], 1) << PlanLevel(level).name;
+    for (TPlanLevel level :
+        {TPlanLevel::Prekryv, TPlanLevel::ZvlSt, TPlanLevel::Bezlesi, TPlanLevel::JinyPozemek,
+            TPlanLevel::Ostatni, TPlanLevel::Zalesneni, TPlanLevel::Drevina, TPlanLevel::Poskozeni})
+        EXPECT_EQ(m_src.starts[level], 0) << PlanLevel(level).name;
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(e->RId(), 50);
+    EXPECT_EQ(e->Puvodni_oznaceni(), QStringLiteral("1"));
+    EXPECT_EQ(Prop(e, "VEK"), QStringLiteral("60"));
+    EXPECT_EQ(Prop(e, "ZAKM"), QStringLiteral("0"));  // not asked for
+    EXPECT_NE(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(e->DrevinaMN()->Count(), 0);
+    EXPECT_EQ(e->ZalesneniMN()->Count(), 0);
+    EXPECT_EQ(Stand(odd.get())->BezlesiMN()->Count(), 0);
+    // No colours asked for: no mark set is made.
+    EXPECT_EQ(e->VlastnostiMN(), nullptr);
+    EXPECT_EQ(odd->VlastnostiMN(), nullptr);
+    TPlanReadPlan species = TPlanReadPlan::Nothing();
+    species.Level(TPlanLevel::Drevina);
+    auto plain = BuildBy(&species);
+    ASSERT_EQ(Storey(plain.get())->DrevinaMN()->Count(), 3);
+    EXPECT_EQ(Storey(plain.get())->DrevinaMN()->At(1)->VlastnostiMN(), nullptr);
+    EXPECT_TRUE(Said().isEmpty()) << All();
+}
+
+TEST_F(PlanBuilderReadPlan, ColumnsByStoredNameOrPropertyAndWhatTheBuilderWorksWith)
+{
+    // Species by a property they feed: the shares that order them and the
+    // snag share that keeps a snag row apart are read all the same.
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Drevina, QStringLiteral("vyska"));
+    plan.Column(TPlanLevel::Skupina, QStringLiteral("PSK_P"));
+    plan.Colours();
+    auto odd = BuildBy(&plan);
+    TEtaz* e = Storey(odd.get());
+    EXPECT_EQ(Species(e), QStringList({"BK s DREV=70/28", "SM=30/25", "BK=5/21"}));
+    EXPECT_EQ(e->DrevinaMN()->At(1)->PoskozeniMN()->Count(), 0);
+    EXPECT_EQ(m_src.starts[TPlanLevel::Poskozeni], 0);
+    EXPECT_EQ(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(Prop(e, "VEK"), QStringLiteral("0"));
+    EXPECT_EQ(GetBarva(e->DrevinaMN()->At(1), QStringLiteral("ZAST")), clAqua);  // colours asked for
+
+    // Afforestation keeps its order by share.
+    TPlanReadPlan afforestation = TPlanReadPlan::Nothing();
+    afforestation.Level(TPlanLevel::Zalesneni);
+    auto again = BuildBy(&afforestation);
+    EXPECT_EQ(Names(Storey(again.get())->ZalesneniMN()), QStringList({"LP", "DB"}));
+    EXPECT_EQ(Storey(again.get())->DrevinaMN()->Count(), 0);
+}
+
+TEST_F(PlanBuilderReadPlan, APropertyTheLevelDoesNotReadAsStoredReadsMore)
+{
+    // Computed by the record (none of its entries), written from its read
+    // routine, or only written: everything.
+    for (const auto& [level, name] : {std::pair {TPlanLevel::Etaz, "VekovyStupen"},
+             {TPlanLevel::Drevina, "BON_R"}, {TPlanLevel::Etaz, "PROC_HS"}}) {
+        TPlanReadPlan plan = TPlanReadPlan::Nothing();
+        plan.Column(level, QString::fromLatin1(name));
+        EXPECT_TRUE(plan.Everything()) << name;
+    }
+    // A stored column is named by the property it feeds: the species'
+    // DR_CBP is computed, its stored column feeds ffDR_CBP.
+    TPlanReadPlan byColumn = TPlanReadPlan::Nothing();
+    byColumn.Column(TPlanLevel::Drevina, QStringLiteral("DR_CBP"));
+    EXPECT_TRUE(byColumn.Everything());
+    byColumn = TPlanReadPlan::Nothing();
+    byColumn.Column(TPlanLevel::Drevina, QStringLiteral("ffDR_CBP"));
+    EXPECT_FALSE(byColumn.Everything());
+    // The stand group's area reads as its stored column.
+    TPlanReadPlan area = TPlanReadPlan::Nothing();
+    area.Column(TPlanLevel::Skupina, QStringLiteral("PSK_P"));
+    EXPECT_TRUE(area.ReadsLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(area.ReadsWholeLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(area.ReadsWholeLevel(TPlanLevel::Porost));
+    EXPECT_FALSE(area.ReadsLevel(TPlanLevel::Etaz));
+    auto odd = BuildBy(&area);
+    EXPECT_EQ(Prop(Stand(odd.get())->PorostniSkupinaMN()->At(0), "PSK_P"), QStringLiteral("2.5"));
+    EXPECT_EQ(Stand(odd.get())->PorostniSkupinaMN()->At(0)->EtazMN()->Count(), 0);
+    // A caller reading the stored value itself names just its entries.
+    TPlanReadPlan stored = TPlanReadPlan::Nothing();
+    stored.Stored(TPlanLevel::Drevina, QStringLiteral("DR_ZAS_CEL"));
+    EXPECT_FALSE(stored.ReadsWholeLevel(TPlanLevel::Drevina));
+    const TPlanColumn stock {"DR_ZAS_CELK", TPlanKind::Int, "DR_ZAS_CEL", nullptr, nullptr, kPlanR};
+    EXPECT_TRUE(stored.ReadsEntry(TPlanLevel::Drevina, stock));
+
+    // Two plans together read what either reads.
+    TPlanReadPlan land = TPlanReadPlan::Nothing();
+    land.Column(TPlanLevel::Bezlesi, QStringLiteral("BZL"));
+    land.Add(area);
+    EXPECT_TRUE(land.ReadsLevel(TPlanLevel::Bezlesi));
+    EXPECT_TRUE(land.ReadsLevel(TPlanLevel::Skupina));
+    EXPECT_FALSE(land.Everything());
+    land.Add(TPlanReadPlan());
+    EXPECT_TRUE(land.Everything());
+}
+
+TEST_F(PlanBuilderReadPlan, OnlyTheColumnsReadCanFailARow)
+{
+    // A damaged value the plan does not read is never converted; one it
+    // reads fails the compartment as in a full read.
+    m_src.rows[TPlanLevel::Etaz][0][QStringLiteral("ZAKM")] = QStringLiteral("hodně");
+    TPlanReadPlan plan = TPlanReadPlan::Nothing();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+    auto odd = BuildBy(&plan);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(Prop(Storey(odd.get()), "VEK"), QStringLiteral("60"));
+    EXPECT_TRUE(Said().isEmpty()) << All();
+    plan.Column(TPlanLevel::Etaz, QStringLiteral("ZAKM"));
+    EXPECT_THROW(BuildBy(&plan), Exception);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "forest/records/records.h"
 #include "forest/storage/plan/levels.h"
 
+#include <QSet>
+
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,27 +18,50 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-const QChar kSeparator(0x1f);
+const char kSeparator = 0x1f;
+
+// A plain decimal of the server's form: an optional minus, digits, and for
+// a real an optional point with digits after it. Such a text reads the same
+// from its bytes as through Qt's parsers; anything else (blanks, a plus,
+// an exponent, more digits) goes through them.
+bool PlainInteger(QByteArrayView v)
+{
+    qsizetype i = v.startsWith('-') ? 1 : 0;
+    const qsizetype digits = v.size() - i;
+    if (digits < 1 || digits > 18) return false;
+    for (; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9') return false;
+    return true;
+}
+
+bool PlainReal(QByteArrayView v)
+{
+    qsizetype i = v.startsWith('-') ? 1 : 0;
+    if (v.size() - i < 1 || v.size() - i > 30) return false;
+    bool point = false;
+    bool digitBefore = false, digitAfter = false;
+    for (; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c >= '0' && c <= '9') {
+            (point ? digitAfter : digitBefore) = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore && (!point || digitAfter);
+}
 
 }  // namespace
 
 // ---- TQueryRows ---------------------------------------------------------------------------
 
-TQueryRows::TQueryRows(TPgResult rows)
+TQueryRows::TQueryRows(TPgResult rows) : m_result(std::move(rows))
 {
-    const int columns = rows.ColumnCount();
-    for (int c = 0; c < columns; ++c) m_names.push_back(rows.ColumnName(c).toUpper());
-    const int count = rows.RowCount();
-    m_values.reserve(size_t(count) * size_t(columns));
-    m_nulls.reserve(size_t(count) * size_t(columns));
-    while (rows.Next()) {
-        for (int c = 0; c < columns; ++c) {
-            const bool null = rows.IsNull(c);
-            m_nulls.push_back(null);
-            m_values.push_back(null ? QString() : rows.Text(c));
-        }
-        ++m_rowCount;
-    }
+    const int columns = m_result.ColumnCount();
+    for (int c = 0; c < columns; ++c) m_names.push_back(m_result.ColumnName(c).toUpper());
+    m_rowCount = m_result.RowCount();
 }
 
 int TQueryRows::ColumnIndex(const char* name) const
@@ -53,25 +79,19 @@ int TQueryRows::KeyColumn(const char* name) const
     return place;
 }
 
-bool TQueryRows::IsNull(int row, int column) const
-{
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= int(m_names.size())) return true;
-    return m_nulls[size_t(row) * m_names.size() + size_t(column)];
-}
+bool TQueryRows::IsNull(int row, int column) const { return m_result.View(row, column).isNull(); }
 
-QString TQueryRows::Text(int row, int column) const
-{
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= int(m_names.size())) return QString();
-    return m_values[size_t(row) * m_names.size() + size_t(column)];
-}
+QByteArrayView TQueryRows::Bytes(int row, int column) const { return m_result.View(row, column); }
+
+QString TQueryRows::Text(int row, int column) const { return QString::fromUtf8(Bytes(row, column)); }
 
 // ---- TQueryRowSource -----------------------------------------------------------------------
 
-QString TQueryRowSource::Key(const TQueryRows& rows, int row, const std::vector<int>& columns)
+QByteArray TQueryRowSource::Key(const TQueryRows& rows, int row, const std::vector<int>& columns)
 {
-    QString key;
+    QByteArray key;
     for (int c : columns) {
-        key += rows.Text(row, c);
+        key += rows.Bytes(row, c);
         key += kSeparator;
     }
     return key;
@@ -89,19 +109,20 @@ void TQueryRowSource::SetLevel(TPlanLevel level, std::shared_ptr<TQueryRows> row
     if (parent != TPlanLevel::Count && m_levels[size_t(parent)].rows)
         for (const char* c : group) l.parentGroup.push_back(m_levels[size_t(parent)].rows->KeyColumn(c));
     const int distinctColumn = distinct ? l.rows->KeyColumn(distinct) : -1;
-    QHash<QString, bool> seen;
+    QSet<QByteArray> seen;
     for (int r = 0; r < l.rows->RowCount(); ++r) {
-        const QString key = Key(*l.rows, r, l.group);
+        const QByteArray key = Key(*l.rows, r, l.group);
         if (distinctColumn >= 0) {
-            const QString own = key + l.rows->Text(r, distinctColumn);
+            QByteArray own = key;
+            own += l.rows->Bytes(r, distinctColumn);
             if (seen.contains(own)) continue;
-            seen.insert(own, true);
+            seen.insert(own);
         }
         l.groups[key].push_back(r);
     }
 }
 
-bool TQueryRowSource::Open(TLevel& l, const QString& key)
+bool TQueryRowSource::Open(TLevel& l, const QByteArray& key)
 {
     l.row = -1;
     l.next = 0;
@@ -114,9 +135,9 @@ bool TQueryRowSource::StartGroup(TPlanLevel level, const QStringList& key)
 {
     TLevel& l = m_levels[size_t(level)];
     if (!l.rows) return false;
-    QString joined;
+    QByteArray joined;
     for (const QString& part : key) {
-        joined += part;
+        joined += part.toUtf8();
         joined += kSeparator;
     }
     return Open(l, joined);
@@ -127,10 +148,10 @@ bool TQueryRowSource::Start(TPlanLevel level, qint64)
     TLevel& l = m_levels[size_t(level)];
     if (!l.rows) return false;
     const TPlanLevel parent = PlanLevel(level).parent;
-    if (parent == TPlanLevel::Count) return Open(l, QString());
+    if (parent == TPlanLevel::Count) return Open(l, QByteArray());
     const TLevel& p = m_levels[size_t(parent)];
     if (!p.rows || p.row < 0) {
-        Open(l, QString());
+        Open(l, QByteArray());
         l.current = nullptr;
         return false;
     }
@@ -189,6 +210,15 @@ void TQueryRowSource::Bad(TPlanLevel level, const char* column, const QString& w
 
 double TQueryRowSource::Number(TPlanLevel level, TPlanField column)
 {
+    const TLevel& l = m_levels[size_t(level)];
+    if (!l.rows) return 0;
+    const QByteArrayView bytes = l.rows->Bytes(l.row, column.index);
+    if (bytes.isEmpty()) return 0;
+    if (PlainReal(bytes)) {
+        double v = 0;
+        const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), v);
+        if (error == std::errc() && end == bytes.data() + bytes.size() && std::isfinite(v)) return v;
+    }
     const QString text = Text(level, column).trimmed();
     if (text.isEmpty()) return 0;
     bool ok = false;
@@ -200,6 +230,17 @@ double TQueryRowSource::Number(TPlanLevel level, TPlanField column)
 
 qint64 TQueryRowSource::Integer(TPlanLevel level, TPlanField column)
 {
+    const TLevel& l = m_levels[size_t(level)];
+    if (!l.rows) return 0;
+    const QByteArrayView bytes = l.rows->Bytes(l.row, column.index);
+    if (bytes.isEmpty()) return 0;
+    if (PlainInteger(bytes)) {
+        qint64 v = 0;
+        for (qsizetype i = bytes.startsWith('-') ? 1 : 0; i < bytes.size(); ++i)
+            v = v * 10 + (bytes[i] - '0');
+        if (bytes.startsWith('-')) v = -v;
+        if (v <= std::numeric_limits<qint32>::max() && v >= std::numeric_limits<qint32>::min()) return v;
+    }
     const QString text = Text(level, column).trimmed();
     if (text.isEmpty()) return 0;
     bool ok = false;

@@ -4,7 +4,7 @@
 // server plan database and of the enterprise database.
 //
 // Each level's rows are the rows of one query (TQueryRows), held in memory
-// as texts (NULL apart) while the source lives. A child row finds its
+// as the server sent them while the source lives. A child row finds its
 // parent by key columns: the rows of a level are grouped by the texts of
 // the columns they share with their parent level's rows (DIL, POR, PSK
 // ...), and Start gives the group named by the parent level's current row.
@@ -23,6 +23,8 @@
 #include "forest/storage/plan/builder.h"
 #include "platform/pgsql/pgconnection.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -33,7 +35,9 @@
 
 namespace dx::plandb {
 
-// The rows of one query as texts.
+// The rows of one query, kept as the server sent them (the result itself):
+// a value becomes a QString only when it is read as a text, and numbers
+// are read from its bytes.
 class TQueryRows {
 public:
     explicit TQueryRows(dx::pg::TPgResult rows);
@@ -46,11 +50,12 @@ public:
     int KeyColumn(const char* name) const;
     bool IsNull(int row, int column) const;
     QString Text(int row, int column) const;
+    // The value's UTF-8 bytes; empty for NULL or a place outside the rows.
+    QByteArrayView Bytes(int row, int column) const;
 
 private:
+    dx::pg::TPgResult m_result;
     std::vector<QString> m_names;  // upper-cased
-    std::vector<QString> m_values;
-    std::vector<bool> m_nulls;
     int m_rowCount = 0;
 };
 
@@ -104,15 +109,17 @@ private:
         QString table;
         std::vector<int> group;        // the key columns in the level's rows
         std::vector<int> parentGroup;  // the same columns in the parent level's rows
-        QHash<QString, std::vector<int>> groups;
+        QHash<QByteArray, std::vector<int>> groups;
         std::vector<std::pair<QByteArray, QByteArray>> aliases;
         const std::vector<int>* current = nullptr;
         size_t next = 0;
         int row = -1;
     };
-    static QString Key(const TQueryRows& rows, int row, const std::vector<int>& columns);
+    // The group key of a row: the bytes of its key columns, each ended by
+    // a separator.
+    static QByteArray Key(const TQueryRows& rows, int row, const std::vector<int>& columns);
     [[noreturn]] void Bad(TPlanLevel level, const char* column, const QString& why) const;
-    bool Open(TLevel& l, const QString& key);
+    bool Open(TLevel& l, const QByteArray& key);
 
     std::array<TLevel, size_t(TPlanLevel::Count)> m_levels;
 };

@@ -44,39 +44,47 @@ public:
         : m_key(QStringLiteral("LHP %1/%2 %3").arg(db.Settings().host, db.Settings().database).arg(unit.code))
     {
         using L = TPlanLevel;
-        auto rows = [&](const char* table, const char* order) {
+        // The levels' tables with the order of their rows after the stand
+        // keys, read in one exchange with the server.
+        const struct {
+            const char* table;
+            const char* order;
+        } tables[] = {{"POROST", ""}, {"PREKRYV", "KATEGORIE"}, {"BEZLESI", "BZL, BZL_ID"},
+            {"JINE_POZ", "JP, JP_ID, MAJ_KOD"}, {"POROST_SKUP", "PSK"}, {"ETAZ", "PSK, ETAZ"},
+            {"DREVINA", "PSK, ETAZ, DR_ZKR"}, {"DREV_ZALES", "PSK, ETAZ, ZAL_DR"},
+            {"SKODY", "PSK, ETAZ, DR_ZKR, POSKOZ_D"}};
+        const QString where = first == last
+            ? QStringLiteral("ODD = $3 AND ODD_ID = $4")
+            : QStringLiteral("(ODD, ODD_ID) >= ($3, $4) AND (ODD, ODD_ID) <= ($5, $6)");
+        TPgParams params {unit.code, unit.id, first.odd, first.oddId};
+        if (!(first == last)) {
+            params.emplace_back(last.odd);
+            params.emplace_back(last.oddId);
+        }
+        std::vector<TPgConnection::TStatement> statements;
+        for (const auto& t : tables) {
             QString sort = QStringLiteral("ODD, ODD_ID, DIL, POR");
-            if (*order) sort += QLatin1String(", ") + QLatin1String(order);
-            const QString where = first == last
-                ? QStringLiteral("ODD = $3 AND ODD_ID = $4")
-                : QStringLiteral("(ODD, ODD_ID) >= ($3, $4) AND (ODD, ODD_ID) <= ($5, $6)");
-            TPgParams params {unit.code, unit.id, first.odd, first.oddId};
-            if (!(first == last)) {
-                params.emplace_back(last.odd);
-                params.emplace_back(last.oddId);
-            }
-            return std::make_shared<TQueryRows>(db.Exec(
-                QStringLiteral("SELECT * FROM %1 WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2 AND %2 ORDER BY %3")
-                    .arg(QLatin1String(table), where, sort),
-                params));
-        };
+            if (*t.order) sort += QLatin1String(", ") + QLatin1String(t.order);
+            statements.push_back(
+                {QStringLiteral("SELECT * FROM %1 WHERE LHC_KOD = $1 AND LHC_KOD_ID = $2 AND %2 ORDER BY %3")
+                        .arg(QLatin1String(t.table), where, sort),
+                    params});
+        }
+        std::vector<TPgResult> results = db.ExecMany(statements);
+        auto rows = [&results](size_t i) { return std::make_shared<TQueryRows>(std::move(results[i])); };
         // Compartments and sub-compartments exist through their stands.
-        auto stands = rows("POROST", "");
+        auto stands = rows(0);
         SetLevel(L::Oddeleni, stands, "POROST", {"ODD", "ODD_ID"}, "ODD_ID");
         SetLevel(L::Dilec, stands, "POROST", {"ODD", "ODD_ID"}, "DIL");
         SetLevel(L::Porost, stands, "POROST", {"ODD", "ODD_ID", "DIL"});
-        SetLevel(L::Prekryv, rows("PREKRYV", "KATEGORIE"), "PREKRYV", {"ODD", "ODD_ID", "DIL", "POR"});
-        SetLevel(L::Bezlesi, rows("BEZLESI", "BZL, BZL_ID"), "BEZLESI", {"ODD", "ODD_ID", "DIL", "POR"});
-        SetLevel(L::JinyPozemek, rows("JINE_POZ", "JP, JP_ID, MAJ_KOD"), "JINE_POZ",
-            {"ODD", "ODD_ID", "DIL", "POR"});
-        SetLevel(L::Skupina, rows("POROST_SKUP", "PSK"), "POROST_SKUP", {"ODD", "ODD_ID", "DIL", "POR"});
-        SetLevel(L::Etaz, rows("ETAZ", "PSK, ETAZ"), "ETAZ", {"ODD", "ODD_ID", "DIL", "POR", "PSK"});
-        SetLevel(L::Drevina, rows("DREVINA", "PSK, ETAZ, DR_ZKR"), "DREVINA",
-            {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ"});
-        SetLevel(L::Zalesneni, rows("DREV_ZALES", "PSK, ETAZ, ZAL_DR"), "DREV_ZALES",
-            {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ"});
-        SetLevel(L::Poskozeni, rows("SKODY", "PSK, ETAZ, DR_ZKR, POSKOZ_D"), "SKODY",
-            {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR"});
+        SetLevel(L::Prekryv, rows(1), "PREKRYV", {"ODD", "ODD_ID", "DIL", "POR"});
+        SetLevel(L::Bezlesi, rows(2), "BEZLESI", {"ODD", "ODD_ID", "DIL", "POR"});
+        SetLevel(L::JinyPozemek, rows(3), "JINE_POZ", {"ODD", "ODD_ID", "DIL", "POR"});
+        SetLevel(L::Skupina, rows(4), "POROST_SKUP", {"ODD", "ODD_ID", "DIL", "POR"});
+        SetLevel(L::Etaz, rows(5), "ETAZ", {"ODD", "ODD_ID", "DIL", "POR", "PSK"});
+        SetLevel(L::Drevina, rows(6), "DREVINA", {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ"});
+        SetLevel(L::Zalesneni, rows(7), "DREV_ZALES", {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ"});
+        SetLevel(L::Poskozeni, rows(8), "SKODY", {"ODD", "ODD_ID", "DIL", "POR", "PSK", "ETAZ", "DR_ZKR"});
         // The degree of damage, which with its kind tells an empty row.
         Alias(L::Poskozeni, "Stupen_poskozeni", "POSKOZ_R");
     }

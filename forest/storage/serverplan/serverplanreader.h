@@ -12,10 +12,11 @@
 // of their keys (the tables' primary keys), and each level is one query
 // for the whole compartment (POROST, PREKRYV, BEZLESI, JINE_POZ,
 // POROST_SKUP, ETAZ, DREVINA, DREV_ZALES, SKODY), or for a run of
-// compartments when a walk reads many (TServerCompartmentWalk): the
-// children of a record are the rows whose key columns repeat the parent
-// row's key values. Sub-compartments are the distinct DIL of the stand
-// rows.
+// compartments when a walk reads many (TServerCompartmentWalk); the nine
+// queries go to the server together and their results are read as they
+// come (one exchange instead of nine). The children of a record are the
+// rows whose key columns repeat the parent row's key values.
+// Sub-compartments are the distinct DIL of the stand rows.
 //
 // The record tree is built by the plan builder (forest/storage/plan/
 // builder.h) over the rows (rowcolumns.h), as every storage's: the columns
@@ -93,8 +94,8 @@ std::unique_ptr<TOddeleni> ReadOddeleniByNumberSQL(
 // so walking a whole unit takes nine queries per run instead of nine per
 // compartment. The compartments are taken in the order given; a run ends
 // where a key is not greater than the one before it (ServerPlanCompartments
-// gives them ascending). The rows of a run are held (as texts,
-// rowcolumns.h) until the walk leaves it, and they are as the
+// gives them ascending). The rows of a run are held (as the server sent
+// them, rowcolumns.h) until the walk leaves it, and they are as the
 // server had them when the run was read: a walk suits reading a unit
 // through, a compartment shown to the user is better read on its own.
 // The connection must outlive the walk.

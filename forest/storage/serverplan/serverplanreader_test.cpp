@@ -346,6 +346,70 @@ TEST_F(ServerPlanReaderTest, ADamagedStandRowFailsItsCompartmentAsAServerError)
     EXPECT_EQ(P(next->DilecMN()->At(0)->PorostMN()->At(0), "HIST_LHC"), QStringLiteral("12"));
 }
 
+// Numbers are read from the server's texts in every form a text column or
+// a hand-made row may hold them, and rows group under parents whose keys
+// hold letters beyond ASCII.
+TEST_F(ServerPlanReaderTest, NumbersOfEveryFormAndKeysBeyondAsciiReadAsTheyStand)
+{
+    const char* const integers[][2] = {{"12", "12"}, {" 12 ", "12"}, {"+7", "7"}, {"-0", "0"}, {"007", "7"},
+        {"-42", "-42"}, {"2.0", "2"}, {"2.5", "2"}, {"3.5", "4"}, {"1e1", "10"}, {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"}, {"", "0"}};
+    const char* const reals[][2] = {{"0.5", "0.5"}, {" 0.25 ", "0.25"}, {"1e-1", "0.1"}, {"-0.75", "-0.75"},
+        {"5", "5"}, {"12.50", "12.5"}, {"", "0"}, {"-0", "0"}, {"+3.5", "3.5"}, {".5", "0.5"}};
+    std::vector<std::vector<std::optional<QByteArray>>> stands, barren;
+    for (size_t i = 0; i < std::size(integers); ++i)
+        stands.push_back({"7", "1", "5", "50", QByteArray("č"), QByteArray::number(qsizetype(i + 1)),
+            QByteArray(integers[i][0])});
+    stands.push_back({"7", "1", "5", "50", QByteArray("d"), "1", std::nullopt});
+    for (size_t i = 0; i < std::size(reals); ++i)
+        barren.push_back({"7", "1", "5", "50", QByteArray("č"), "1", QByteArray::number(qsizetype(i + 1)),
+            "1", QByteArray(reals[i][0])});
+    TPgConnection answering;
+    answering.SetAnswers([&](const QString& sql, const dx::pg::TPgParams& params) {
+        if (sql.contains(QStringLiteral("FROM POROST WHERE")))
+            return dx::pg::MakeTextResult(
+                {"LHC_KOD", "LHC_KOD_ID", "ODD", "ODD_ID", "DIL", "POR", "HIST_LHC"}, stands);
+        if (sql.contains(QStringLiteral("FROM BEZLESI WHERE")))
+            return dx::pg::MakeTextResult(
+                {"LHC_KOD", "LHC_KOD_ID", "ODD", "ODD_ID", "DIL", "POR", "BZL", "BZL_ID", "BZL_P"}, barren);
+        return m_db.Exec(sql, params);
+    });
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scope(ui);
+    auto odd = ReadOddeleniSQL(answering, {7, 1}, {5, 50});
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->RId(), 50);
+    ASSERT_EQ(odd->DilecMN()->Count(), 2);
+    TDilec* dil = odd->DilecMN()->At(0);
+    EXPECT_EQ(P(dil, "DIL"), QStringLiteral("č"));
+    ASSERT_EQ(dil->PorostMN()->Count(), int(std::size(integers)));
+    for (size_t i = 0; i < std::size(integers); ++i)
+        EXPECT_EQ(P(dil->PorostMN()->At(int(i)), "HIST_LHC"), QLatin1String(integers[i][1]))
+            << "\"" << integers[i][0] << '"';
+    TPorost* first = dil->PorostMN()->At(0);
+    ASSERT_EQ(first->BezlesiMN()->Count(), int(std::size(reals)));
+    for (size_t i = 0; i < std::size(reals); ++i)
+        EXPECT_EQ(P(first->BezlesiMN()->At(int(i)), "BZL_P"), QLatin1String(reals[i][1]))
+            << "\"" << reals[i][0] << '"';
+    EXPECT_EQ(dil->PorostMN()->At(1)->BezlesiMN()->Count(), 0);
+    ASSERT_EQ(odd->DilecMN()->At(1)->PorostMN()->Count(), 1);
+    EXPECT_EQ(P(odd->DilecMN()->At(1)->PorostMN()->At(0), "HIST_LHC"), QStringLiteral("0"));
+    EXPECT_EQ(odd->DilecMN()->At(1)->PorostMN()->At(0)->BezlesiMN()->Count(), 0);
+
+    // A number out of range, or no number at all, fails the compartment
+    // naming the column and the value.
+    for (const char* bad : {"2147483648", "-2147483649", "12x", "1,5", "99999999999999999999"}) {
+        stands = {{"7", "1", "5", "50", "a", "1", QByteArray(bad)}};
+        try {
+            ReadOddeleniSQL(answering, {7, 1}, {5, 50});
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const dx::pg::EPgError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("HIST_LHC"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(bad))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(ServerPlanReaderTest, LoadedRowsMatchTheSqliteCopy)
 {
     TSqlConnection lite(SamplePlan());

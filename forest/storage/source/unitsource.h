@@ -21,6 +21,7 @@
 // (forest/unit/unitsource.h). A driver's Identify reads what it needs of a
 // surveyed folder (TSourceFolder) itself; its Open makes the source.
 #include "forest/element/forestelement.h"
+#include "forest/storage/plan/readplan.h"
 #include "forest/storage/settings.h"
 #include "platform/errors/exception.h"
 
@@ -106,6 +107,15 @@ public:
     // (repeats included); the position is not moved.
     virtual QStringList CompartmentNumbers() = 0;
 
+    // The plan by which ReadAndAdvance and ReadByNumber read compartments
+    // (readplan.h): a walk that reads only some levels and columns sets it
+    // for its reads. None: everything. Not owned; the caller keeps it alive
+    // while it is set. A source whose storage cannot honour a plan reads
+    // everything all the same; one that can hands it to the tree builder.
+    // A compartment read by a partial plan must never be written back.
+    void SetReadPlan(const TPlanReadPlan* plan) { m_readPlan = plan; }
+    const TPlanReadPlan* ReadPlan() const { return m_readPlan; }
+
     // Writes an edited compartment back, deleted records first. True when it
     // was saved; false when it was not: then the stored data and the
     // records' row identities are as before and the user was told why. The
@@ -136,6 +146,9 @@ public:
         (void)jp;
         return false;
     }
+
+private:
+    const TPlanReadPlan* m_readPlan = nullptr;
 };
 
 // A compartment row that cannot be read whole; the message names the

@@ -11,11 +11,14 @@
 #include "platform/tables/tables.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using dx::tables::TSqlType;
 
@@ -78,12 +81,53 @@ QString Quote(const QString& identifier)
 
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
 
+// The table whose rows a table's rows hang under (VAZBA = its ID); Count
+// for the unit header and the compartments.
+T ParentOf(T t)
+{
+    switch (t) {
+    case T::DL:
+        return T::Odd;
+    case T::POROST:
+        return T::DL;
+    case T::Prekryv:
+    case T::ZvlSt:
+    case T::BZL:
+    case T::JINE:
+    case T::OST:
+    case T::SK:
+        return T::POROST;
+    case T::ETAZ:
+        return T::SK;
+    case T::DR:
+    case T::Zalesneni:
+        return T::ETAZ;
+    case T::Poskoz:
+        return T::DR;
+    default:
+        return T::Count;
+    }
+}
+
+// Whether a declared column type gives the column integer affinity.
+bool IntegerAffinity(const QString& declared)
+{
+    return declared.contains(QLatin1String("INT"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 // ---- the reader ------------------------------------------------------------------------
 
-// The reader is the builder's row source (plan/builder.h): each level is
-// read through its table's prepared statement.
+// The reader is the builder's row source (plan/builder.h). The compartment
+// row is read through its table's prepared statement; the rows of each level
+// below it come from one statement per level and compartment, every row of
+// the level under the compartment ordered by VAZBA and the level's key, read
+// once into a row store; the builder's Start(level, parent) then serves the
+// parent's run of rows from it. A level whose links cannot be trusted to be
+// plain integers (columns without integer affinity, a parent row read row by
+// row) is read per parent row by the table's own statement, as it always
+// was: either way a parent gets the rows "VAZBA = parent" selects.
 struct TLiteReader::Impl : TPlanRowSource {
     dx::tables::TSqlConnection& plan;
     TEditionSettings edition;
@@ -101,6 +145,77 @@ struct TLiteReader::Impl : TPlanRowSource {
     TTable tables[size_t(T::Count)];
     // The compartment table the compartment row was read through.
     T compartment = T::Odd;
+
+    // A value of a stored row: its type, the number, or where its bytes lie.
+    struct TCell {
+        union {
+            qint64 i;
+            double d;
+            quint64 off;
+        };
+        quint32 len;
+        TSqlType type;
+    };
+    // The rows of one level below the compartment read, in the statement's
+    // order, and the runs of one parent each.
+    struct TBatch {
+        // The statement: tried once per reader; usable when the level may be
+        // read this way.
+        bool tried = false;
+        bool usable = false;
+        dx::tables::TSqlStatement st;
+        QString sql;
+        int columns = 0;
+        // The rows of the current compartment: fetched at the first Start,
+        // ok when every row was read.
+        bool fetched = false;
+        bool ok = false;
+        std::vector<TCell> cells;  // columns per row, in the table's order
+        std::vector<qint64> rowids;
+        std::vector<char> bytes;
+        struct TRun {
+            qint64 key;
+            int begin, end;
+        };
+        std::vector<TRun> runs;    // by key
+        std::vector<qint64> keys;  // the parents whose rows all are here, sorted
+        // The cursor: serving a run of the store, or the table's statement.
+        bool serving = false;
+        int pos = 0, end = 0;
+
+        const TCell* Row(int r) const { return cells.data() + size_t(r) * size_t(columns); }
+        const TRun* RunOf(qint64 key) const
+        {
+            auto it = std::lower_bound(
+                runs.begin(), runs.end(), key, [](const TRun& r, qint64 k) { return r.key < k; });
+            return it != runs.end() && it->key == key ? &*it : nullptr;
+        }
+        bool Covers(qint64 key) const { return std::binary_search(keys.begin(), keys.end(), key); }
+    };
+    TBatch batches[size_t(T::Count)];
+    // The compartment rows with the compartment's ID, for its digest.
+    TBatch oddRows;
+    // The ID of the compartment being read; none when its row has no
+    // integer ID (every level is then read per parent row).
+    std::optional<qint64> compartmentId;
+    // Declared column types by table, upper-cased column names.
+    QHash<QString, QHash<QString, QString>> declared;
+
+    // The current row of a level: a row of the store, or the statement's.
+    struct TCur {
+        const TTable* tab;
+        const TCell* cells;  // nullptr: the statement's current row
+        const char* bytes;
+
+        TSqlType Type(int i) const { return cells ? cells[i].type : tab->st.ColumnType(i); }
+        qint64 Int(int i) const { return cells ? cells[i].i : tab->st.ColumnInt64(i); }
+        double Double(int i) const { return cells ? cells[i].d : tab->st.ColumnDouble(i); }
+        QString Text(int i) const
+        {
+            return cells ? QString::fromUtf8(bytes + cells[i].off, qsizetype(cells[i].len))
+                         : tab->st.ColumnText(i);
+        }
+    };
 
     qint64 rowsRead = 0;
     qint64 fullScanSteps = 0;
@@ -170,10 +285,7 @@ struct TLiteReader::Impl : TPlanRowSource {
                                .arg(QLatin1String(def.table)));
                 return nullptr;
             }
-            sql += QStringLiteral(" where \"VAZBA\" = ?1 order by \"VAZBA\"");
-            for (const QString& c :
-                QString::fromLatin1(def.order).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                if (cols.contains(c.toUpper())) sql += QStringLiteral(", ") + Quote(c);
+            sql += QStringLiteral(" where \"VAZBA\" = ?1 order by \"VAZBA\"") + OrderTail(t, cols);
         }
         if (!tab.st.Prepare(plan, sql)) {
             ReportOnce(U("Tabulku %1 nelze číst: %2").arg(QLatin1String(def.table), tab.st.ErrorText()));
@@ -183,6 +295,165 @@ struct TLiteReader::Impl : TPlanRowSource {
         tab.columns = cols;
         tab.usable = true;
         return &tab;
+    }
+
+    // The level's key columns after VAZBA in the order of its rows.
+    static QString OrderTail(T t, const QHash<QString, int>& cols)
+    {
+        QString tail;
+        for (const QString& c :
+            QString::fromLatin1(kDefs[size_t(t)].order).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (cols.contains(c.toUpper())) tail += QStringLiteral(", ") + Quote(c);
+        return tail;
+    }
+
+    // Whether the table's column is declared with integer affinity.
+    bool IntegerColumn(T t, const char* column)
+    {
+        const QString table = QLatin1String(kDefs[size_t(t)].table);
+        auto it = declared.find(table);
+        if (it == declared.end()) {
+            QHash<QString, QString> types;
+            dx::tables::TSqlStatement info;
+            if (info.Prepare(plan, QStringLiteral("pragma table_info(") + Quote(table) + QLatin1Char(')'))) {
+                while (info.Step() == dx::tables::TSqlStep::Row)
+                    types.insert(info.ColumnText(1).toUpper(), info.ColumnText(2));
+            }
+            it = declared.insert(table, types);
+        }
+        const auto type = it->constFind(QString::fromLatin1(column).toUpper());
+        return type != it->constEnd() && IntegerAffinity(*type);
+    }
+
+    // The IDs of the level's rows below the compartment (?1) as a subquery,
+    // the integer ones only.
+    static QString Parents(T t)
+    {
+        const T parent = ParentOf(t);
+        return QStringLiteral("select \"ID\" from ") + Quote(QLatin1String(kDefs[size_t(t)].table))
+            + QStringLiteral(" where typeof(\"ID\") = 'integer' and \"VAZBA\" ")
+            + (parent == T::Odd ? QStringLiteral("= ?1")
+                                : QStringLiteral("in (") + Parents(parent) + QLatin1Char(')'));
+    }
+
+    // The level's statement over the whole compartment, prepared once per
+    // reader; nullptr when the level is read per parent row.
+    TBatch* Batch(T t)
+    {
+        TBatch& b = batches[size_t(t)];
+        if (b.tried) return b.usable ? &b : nullptr;
+        b.tried = true;
+        const T parent = ParentOf(t);
+        TTable* tab = parent == T::Count ? nullptr : Table(t);
+        if (!tab || !IntegerColumn(t, "VAZBA")) return nullptr;
+        // Every table above up to the compartment: integer IDs and links
+        // read through a statement of their own.
+        if (parent != T::Odd) {
+            if (!Batch(parent) || !Table(parent)->columns.contains(QStringLiteral("ID"))
+                || !IntegerColumn(parent, "ID"))
+                return nullptr;
+        }
+        const QString sql = QStringLiteral("select rowid, * from ")
+            + Quote(QLatin1String(kDefs[size_t(t)].table)) + QStringLiteral(" where \"VAZBA\" ")
+            + (parent == T::Odd ? QStringLiteral("= ?1")
+                                : QStringLiteral("in (") + Parents(parent) + QLatin1Char(')'))
+            + QStringLiteral(" order by \"VAZBA\"") + OrderTail(t, tab->columns) + QStringLiteral(", rowid");
+        if (!b.st.Prepare(plan, sql) || b.st.ColumnCount() != int(tab->columns.size()) + 1) return nullptr;
+        b.sql = sql;
+        b.columns = int(tab->columns.size());
+        b.usable = true;
+        return &b;
+    }
+
+    // Reads the statement's rows into the store (the statement's column 0
+    // is the row ID); false when a row cannot be read or a link is not an
+    // integer.
+    bool Fill(TBatch& b, int linkColumn)
+    {
+        b.cells.clear();
+        b.rowids.clear();
+        b.bytes.clear();
+        b.runs.clear();
+        dx::tables::TSqlStatement& st = b.st;
+        dx::tables::TSqlStep rc;
+        bool ok = true;
+        while (ok && (rc = st.Step()) == dx::tables::TSqlStep::Row) {
+            ++rowsRead;
+            b.rowids.push_back(st.ColumnInt64(0));
+            for (int i = 0; i < b.columns; ++i) {
+                TCell c;
+                c.i = 0;
+                c.len = 0;
+                c.type = st.ColumnType(i + 1);
+                switch (c.type) {
+                case TSqlType::Integer:
+                    c.i = st.ColumnInt64(i + 1);
+                    break;
+                case TSqlType::Float:
+                    c.d = st.ColumnDouble(i + 1);
+                    break;
+                case TSqlType::Text:
+                case TSqlType::Blob: {
+                    const QByteArrayView v = st.ColumnBytes(i + 1);
+                    c.off = b.bytes.size();
+                    c.len = quint32(v.size());
+                    b.bytes.insert(b.bytes.end(), v.data(), v.data() + v.size());
+                    break;
+                }
+                case TSqlType::Null:
+                    break;
+                }
+                b.cells.push_back(c);
+            }
+            if (linkColumn >= 0) {
+                const TCell& link = b.cells[b.cells.size() - size_t(b.columns) + size_t(linkColumn)];
+                const int row = int(b.rowids.size()) - 1;
+                if (link.type != TSqlType::Integer) {
+                    ok = false;
+                } else if (!b.runs.empty() && b.runs.back().key == link.i) {
+                    b.runs.back().end = row + 1;
+                } else if (b.runs.empty() || b.runs.back().key < link.i) {
+                    b.runs.push_back({link.i, row, row + 1});
+                } else {
+                    ok = false;  // not in the order asked for
+                }
+            }
+        }
+        if (ok && rc != dx::tables::TSqlStep::Done) ok = false;
+        fullScanSteps += st.TakeFullScanSteps();
+        st.Reset();
+        return ok;
+    }
+
+    // The level's rows of the compartment, read at its first Start; nullptr
+    // when the level is read per parent row in this compartment.
+    TBatch* Rows(T t)
+    {
+        if (!compartmentId) return nullptr;
+        TBatch* b = Batch(t);
+        if (!b) return nullptr;
+        if (!b->fetched) {
+            b->fetched = true;
+            b->ok = false;
+            b->keys.clear();
+            const T parent = ParentOf(t);
+            if (parent == T::Odd) {
+                b->keys.push_back(*compartmentId);
+            } else {
+                const TBatch* p = Rows(parent);
+                if (!p) return nullptr;
+                const int id = tables[size_t(parent)].columns.value(QStringLiteral("ID"), -1);
+                for (size_t r = 0; r < p->rowids.size(); ++r)
+                    if (const TCell& c = p->Row(int(r))[id]; c.type == TSqlType::Integer)
+                        b->keys.push_back(c.i);
+                std::sort(b->keys.begin(), b->keys.end());
+                b->keys.erase(std::unique(b->keys.begin(), b->keys.end()), b->keys.end());
+            }
+            b->st.Reset();
+            b->st.BindInt64(1, *compartmentId);
+            b->ok = Fill(*b, tables[size_t(t)].columns.value(QStringLiteral("VAZBA"), -1));
+        }
+        return b->ok ? b : nullptr;
     }
 
     // Runs the table's statement for the key; the rows are visited by Step.
@@ -214,78 +485,77 @@ struct TLiteReader::Impl : TPlanRowSource {
     }
 
     // ---- values of the current row, by a column's place ----
-    QString Where(const TTable* tab, const char* column) const
+    QString Where(const TCur& row, const char* column) const
     {
         QString where = U("tabulka %1, sloupec %2")
-                            .arg(QLatin1String(kDefs[size_t(tab->t)].table), QLatin1String(column));
-        const int id = Col(tab, "ID");
-        if (id >= 0 && tab->st.ColumnType(id) == TSqlType::Integer)
-            where += U(", řádek ID %1").arg(tab->st.ColumnInt64(id));
+                            .arg(QLatin1String(kDefs[size_t(row.tab->t)].table), QLatin1String(column));
+        const int id = Col(row.tab, "ID");
+        if (id >= 0 && row.Type(id) == TSqlType::Integer) where += U(", řádek ID %1").arg(row.Int(id));
         return where;
     }
-    [[noreturn]] void Bad(const TTable* tab, const char* column, const QString& why) const
+    [[noreturn]] void Bad(const TCur& row, const char* column, const QString& why) const
     {
-        throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(Where(tab, column), why));
+        throw EPlanBadValue(U("Poškozená hodnota (%1): %2").arg(Where(row, column), why));
     }
-    QString Text(const TTable* tab, int i, const char* column) const
+    QString Text(const TCur& row, int i, const char* column) const
     {
         if (i < 0) return QString();
-        switch (tab->st.ColumnType(i)) {
+        switch (row.Type(i)) {
         case TSqlType::Null:
             return QString();
         case TSqlType::Integer:
-            return QString::number(tab->st.ColumnInt64(i));
+            return QString::number(row.Int(i));
         case TSqlType::Float:
-            return NumberText(tab->st.ColumnDouble(i));
+            return NumberText(row.Double(i));
         case TSqlType::Text:
-            return tab->st.ColumnText(i);
+            return row.Text(i);
         default:
-            Bad(tab, column, U("binární data místo textu"));
+            Bad(row, column, U("binární data místo textu"));
         }
     }
-    double Number(const TTable* tab, int i, const char* column) const
+    double Number(const TCur& row, int i, const char* column) const
     {
         if (i < 0) return 0;
         double v = 0;
-        switch (tab->st.ColumnType(i)) {
+        switch (row.Type(i)) {
         case TSqlType::Null:
             return 0;
         case TSqlType::Integer:
-            return double(tab->st.ColumnInt64(i));
+            return double(row.Int(i));
         case TSqlType::Float:
-            v = tab->st.ColumnDouble(i);
+            v = row.Double(i);
             break;
         case TSqlType::Text: {
-            QString s = tab->st.ColumnText(i).trimmed();
+            QString s = row.Text(i).trimmed();
             if (s.isEmpty()) return 0;
             bool ok = false;
             v = s.toDouble(&ok);
             if (!ok) v = s.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (!ok) Bad(tab, column, U("„%1“ není číslo").arg(tab->st.ColumnText(i)));
+            if (!ok) Bad(row, column, U("„%1“ není číslo").arg(row.Text(i)));
             break;
         }
         default:
-            Bad(tab, column, U("binární data místo čísla"));
+            Bad(row, column, U("binární data místo čísla"));
         }
-        if (!std::isfinite(v)) Bad(tab, column, U("číslo mimo rozsah"));
+        if (!std::isfinite(v)) Bad(row, column, U("číslo mimo rozsah"));
         return v;
     }
-    qint64 Integer(const TTable* tab, int i, const char* column) const
+    qint64 Integer(const TCur& row, int i, const char* column) const
     {
         if (i < 0) return 0;
         qint64 v = 0;
-        if (tab->st.ColumnType(i) == TSqlType::Integer) {
-            v = tab->st.ColumnInt64(i);
+        if (row.Type(i) == TSqlType::Integer) {
+            v = row.Int(i);
         } else {
             // A whole number written as text or as a real reads as that
             // number; a fraction goes to the nearest, halves to even.
-            const double d = Number(tab, i, column);
+            const double d = Number(row, i, column);
             if (std::fabs(d) > double(std::numeric_limits<qint32>::max()))
-                Bad(tab, column, U("číslo %1 je mimo rozsah").arg(NumberText(d)));
+                Bad(row, column, U("číslo %1 je mimo rozsah").arg(NumberText(d)));
             v = qint64(std::nearbyint(d));
         }
         if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
-            Bad(tab, column, U("číslo %1 je mimo rozsah").arg(v));
+            Bad(row, column, U("číslo %1 je mimo rozsah").arg(v));
         return v;
     }
 
@@ -326,23 +596,46 @@ struct TLiteReader::Impl : TPlanRowSource {
         }
         return T::Count;
     }
-    // The table of the level's current row (the compartment: the one it was
-    // read through).
-    const TTable* At(TPlanLevel level) const
+    // The level's current row (the compartment: the one it was read
+    // through).
+    TCur At(TPlanLevel level) const
     {
         const T t = level == TPlanLevel::Oddeleni ? compartment : TableOf(level);
-        return &tables[size_t(t)];
+        const TBatch& b = batches[size_t(t)];
+        if (b.serving) return {&tables[size_t(t)], b.Row(b.pos), b.bytes.data()};
+        return {&tables[size_t(t)], nullptr, nullptr};
     }
 
     bool Start(TPlanLevel level, qint64 parentId) override
     {
-        TTable* tab = Table(TableOf(level));
+        const T t = TableOf(level);
+        TBatch& b = batches[size_t(t)];
+        b.serving = false;
+        if (const TBatch* rows = Rows(t); rows && rows->Covers(parentId)) {
+            const TBatch::TRun* run = rows->RunOf(parentId);
+            b.serving = true;
+            b.pos = run ? run->begin - 1 : -1;
+            b.end = run ? run->end : 0;
+            return true;
+        }
+        TTable* tab = Table(t);
         if (!tab) return false;
         Start(tab, parentId);
         return true;
     }
-    bool Step(TPlanLevel level) override { return Step(&tables[size_t(TableOf(level))]); }
-    // Every statement of a table reads all its columns ("select *"), so a
+    bool Step(TPlanLevel level) override
+    {
+        const T t = TableOf(level);
+        TBatch& b = batches[size_t(t)];
+        if (b.serving) {
+            if (b.pos + 1 >= b.end) return false;
+            ++b.pos;
+            return true;
+        }
+        return Step(&tables[size_t(t)]);
+    }
+    // Every statement of a table reads all its columns ("select *"; the
+    // compartment's: its row ID before them, left out of the store), so a
     // column has one place for the life of the reader.
     int ColumnIndex(TPlanLevel level, const char* column) override
     {
@@ -351,7 +644,7 @@ struct TLiteReader::Impl : TPlanRowSource {
     }
     bool IsNull(TPlanLevel level, TPlanField f) override
     {
-        return f.index < 0 || At(level)->st.ColumnType(f.index) == TSqlType::Null;
+        return f.index < 0 || At(level).Type(f.index) == TSqlType::Null;
     }
     QString Text(TPlanLevel level, TPlanField f) override { return Text(At(level), f.index, f.name); }
     double Number(TPlanLevel level, TPlanField f) override { return Number(At(level), f.index, f.name); }
@@ -370,14 +663,25 @@ struct TLiteReader::Impl : TPlanRowSource {
     bool Colours() const override { return colours == VcetneBarvy1; }
     bool ReadsThroughWriteRoutine() const override { return true; }
     QString StandRowText(const QString& rowText) const override { return QLatin1Char(' ') + rowText; }
+    // A value is read from the statement's current row alone.
+    bool RowsReplayable() const override { return true; }
 
     std::unique_ptr<TOddeleni> BuildCompartment(TTable* tab);
+    std::optional<QByteArray> Digest(qint64 compartmentRowId);
 };
 
 std::unique_ptr<TOddeleni> TLiteReader::Impl::BuildCompartment(TTable* tab)
 {
+    for (TBatch& b : batches) {
+        b.fetched = false;
+        b.serving = false;
+    }
+    oddRows.fetched = false;
+    compartmentId.reset();
     if (!Step(tab)) return nullptr;
     compartment = tab->t;
+    if (const int id = Col(tab, "ID"); id >= 0 && tab->st.ColumnType(id) == TSqlType::Integer)
+        compartmentId = tab->st.ColumnInt64(id);
     std::unique_ptr<TOddeleni> odd;
     try {
         odd = TPlanBuilder(*this).BuildCompartment();
@@ -389,12 +693,123 @@ std::unique_ptr<TOddeleni> TLiteReader::Impl::BuildCompartment(TTable* tab)
     return odd;
 }
 
+// The digest of TLiteCompartmentDigest::Of made from the stores: every
+// table's rows below the compartment, each row once for every chain of
+// parent rows it hangs under, in the order of the parents' row IDs and then
+// its own, with all its columns.
+std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
+{
+    if (!compartmentId || *compartmentId != compartmentRowId) return std::nullopt;
+    // The compartment rows with that ID.
+    if (!oddRows.fetched) {
+        oddRows.fetched = true;
+        oddRows.ok = false;
+        const TTable* odd = Table(T::Odd);
+        if (!odd) return std::nullopt;
+        if (!oddRows.tried) {
+            oddRows.tried = true;
+            oddRows.usable = oddRows.st.Prepare(
+                plan, QStringLiteral("select rowid, * from \"Oddeleni\" where \"ID\" = ?1 order by rowid"));
+            oddRows.columns = int(odd->columns.size());
+            oddRows.usable = oddRows.usable && oddRows.st.ColumnCount() == oddRows.columns + 1;
+        }
+        if (!oddRows.usable) return std::nullopt;
+        oddRows.st.Reset();
+        oddRows.st.BindInt64(1, compartmentRowId);
+        oddRows.ok = Fill(oddRows, -1);
+    }
+    if (!oddRows.ok) return std::nullopt;
+
+    // The tables in the digest's order, each after its parent.
+    struct TPart {
+        T t;
+        TLiteTable table;
+    };
+    std::vector<TPart> parts;
+    for (int i = 0; i < int(TLiteTable::Count); ++i) {
+        const TLiteTable lt = TLiteTable(i);
+        const QLatin1String name(LiteTableInfo(lt).tableName);
+        for (T t : {T::Odd, T::DL, T::POROST, T::Prekryv, T::ZvlSt, T::BZL, T::JINE, T::OST, T::SK, T::ETAZ,
+                 T::DR, T::Zalesneni, T::Poskoz})
+            if (name.compare(QLatin1String(kDefs[size_t(t)].table), Qt::CaseInsensitive) == 0)
+                parts.push_back({t, lt});
+    }
+    // Every level read whole, and every parent's ID an integer or NULL (a
+    // join on any other value could match rows the stores left out).
+    auto store = [&](T t) -> const TBatch* { return t == T::Odd ? &oddRows : Rows(t); };
+    for (const TPart& p : parts) {
+        const TBatch* b = store(p.t);
+        if (!b) return std::nullopt;
+        if (p.t != T::Odd && p.t != T::DL && p.t != T::POROST && p.t != T::SK && p.t != T::ETAZ
+            && p.t != T::DR)
+            continue;
+        const int id = tables[size_t(p.t)].columns.value(QStringLiteral("ID"), -1);
+        if (id < 0) return std::nullopt;
+        for (size_t r = 0; r < b->rowids.size(); ++r) {
+            const TSqlType type = b->Row(int(r))[id].type;
+            if (type != TSqlType::Integer && type != TSqlType::Null) return std::nullopt;
+        }
+    }
+
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    bool any = false;
+    std::vector<int> order[size_t(T::Count)];
+    QByteArray row;
+    for (const TPart& p : parts) {
+        const TBatch& b = *store(p.t);
+        std::vector<int>& seq = order[size_t(p.t)];
+        seq.clear();
+        if (p.t == T::Odd) {
+            for (int r = 0; r < int(b.rowids.size()); ++r) seq.push_back(r);
+        } else {
+            const T parent = ParentOf(p.t);
+            const TBatch& pb = *store(parent);
+            const int id = tables[size_t(parent)].columns.value(QStringLiteral("ID"), -1);
+            for (int r : order[size_t(parent)]) {
+                const TCell& key = pb.Row(r)[id];
+                if (key.type != TSqlType::Integer) continue;
+                const TBatch::TRun* run = b.RunOf(key.i);
+                if (!run) continue;
+                const size_t from = seq.size();
+                for (int c = run->begin; c < run->end; ++c) seq.push_back(c);
+                std::sort(seq.begin() + qsizetype(from), seq.end(),
+                    [&](int x, int y) { return b.rowids[size_t(x)] < b.rowids[size_t(y)]; });
+            }
+        }
+        const QByteArrayView tableName(LiteTableInfo(p.table).tableName);
+        for (int r : seq) {
+            const TCell* cells = b.Row(r);
+            row.clear();
+            row.append('\x1e');
+            row.append(tableName);
+            for (int i = 0; i < b.columns; ++i) {
+                const TCell& c = cells[i];
+                const char tag[2] = {'\x1f', char('0' + int(c.type))};
+                row.append(tag, 2);
+                if (c.type == TSqlType::Integer)
+                    row.append(reinterpret_cast<const char*>(&c.i), sizeof c.i);
+                else if (c.type == TSqlType::Float)
+                    row.append(reinterpret_cast<const char*>(&c.d), sizeof c.d);
+                else if (c.type != TSqlType::Null)
+                    row.append(b.bytes.data() + c.off, qsizetype(c.len));
+            }
+            hash.addData(row);
+            any = true;
+        }
+    }
+    // No row: no compartment row has that ID.
+    if (!any) return QByteArray();
+    return hash.result();
+}
+
 TLiteReader::TLiteReader(dx::tables::TSqlConnection& plan, const TEditionSettings& edition)
     : d(std::make_unique<Impl>(plan, edition))
 {
 }
 
 TLiteReader::~TLiteReader() = default;
+
+void TLiteReader::SetReadPlan(const TPlanReadPlan* plan) { d->SetReadPlan(plan); }
 
 qint64 TLiteReader::RowsRead() const { return d->rowsRead; }
 qint64 TLiteReader::FullScanSteps() const
@@ -403,6 +818,8 @@ qint64 TLiteReader::FullScanSteps() const
     for (const Impl::TTable& t : d->tables) steps += t.st.FullScanSteps();
     return steps;
 }
+
+std::optional<QByteArray> TLiteReader::Digest(qint64 compartmentRowId) { return d->Digest(compartmentRowId); }
 
 QStringList TLiteReader::UnresolvedProperties() const { return UnresolvedPlanProperties(); }
 

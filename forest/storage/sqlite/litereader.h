@@ -11,8 +11,13 @@
 // read with one prepared statement bound to its parent's row ID ("select *
 // from T where VAZBA = ? order by VAZBA, key, ID"), kept for the life of the
 // reader, so that a compartment costs what its own rows cost (the VAZBA
-// indexes answer the lookups), never a pass over the unit. Every column is
-// read through its property's write routine (WriteColumnValue).
+// indexes answer the lookups), never a pass over the unit. Below the
+// compartment row each level is read by one statement per compartment (its
+// rows under all the compartment's parent rows, ordered by VAZBA and the
+// level's key) and each parent's rows are then taken from what it read;
+// a level whose links are not plain integers is read per parent row as
+// above. Either way a parent gets the same rows in the same order. Every
+// column is read through its property's write routine (WriteColumnValue).
 //
 // Damaged data does not stop the program: a table the database lacks reads
 // as having no rows and a column it lacks is left alone (both reported once
@@ -23,6 +28,7 @@
 #include "forest/element/forestelement.h"
 #include "forest/storage/settings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +41,8 @@ class TOddeleni;
 namespace dx::tables {
 class TSqlConnection;
 }
+
+class TPlanReadPlan;
 
 class TLiteReader {
 public:
@@ -59,6 +67,8 @@ public:
     // ID) that the schema and the data module both make.
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 rowId, TVcetneBarev colours);
     std::unique_ptr<TOddeleni> ReadCompartment(qint64 vazba, qint64 odd, qint64 rowId, TVcetneBarev colours);
+    // The plan the compartments are read by (readplan.h); none: everything.
+    void SetReadPlan(const TPlanReadPlan* plan);
 
     // Rows the reader's statements gave so far, and the steps SQLite spent
     // in full table scans for them (0 when every lookup used an index).
@@ -67,6 +77,12 @@ public:
     // The statement that reads the rows of one parent from the table
     // (parameter 1: the parent's ID); empty when the table cannot be read.
     QString ChildStatement(const QString& table);
+    // The digest TLiteCompartmentDigest::Of gives for the compartment read
+    // last (its row ID), made from the rows that reading took, with no
+    // statement run again; nullopt when those rows do not settle it (a
+    // level read per parent row, a link that is not an integer, another
+    // compartment read since): the caller asks TLiteCompartmentDigest.
+    std::optional<QByteArray> Digest(qint64 compartmentRowId);
     // Record properties named by the column lists that the record classes
     // do not publish (their columns are then not read).
     QStringList UnresolvedProperties() const;

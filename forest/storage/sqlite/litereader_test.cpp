@@ -6,8 +6,10 @@
 
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
+#include "forest/storage/plan/compartmentdump_test.h"
 #include "forest/storage/sqlite/litefixture_test.h"
 #include "forest/storage/sqlite/litemodule.h"
+#include "forest/storage/sqlite/litesave.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/tables.h"
 
@@ -495,6 +497,769 @@ TEST_F(LiteReaderTest, DamagedHeaderRaisesAndAMissingHeaderTableReadsNothing)
     TLiteReader reader(c, TEditionSettings());
     EXPECT_FALSE(reader.ReadHeader(unit));
     EXPECT_TRUE(SaidSomething(QStringLiteral("chybí tabulka lhc")));
+}
+
+// ---- rows of a level for several parents ---------------------------------------------
+
+namespace {
+
+// Two compartments whose rows interleave by ID, read one after the other by
+// one reader; the records and what the user was told.
+struct TOrderCase {
+    const char* name;
+    std::vector<const char*> rows;  // run on the schema fixture
+    const char* expected;           // the dumps of both compartments, then the messages
+};
+
+// ODD 5 (ID 10) as the fixture has it; ODD 6 (ID 11) with rows whose IDs
+// fall between the first compartment's.
+const char* const kSecondCompartment[] = {
+    "insert into Oddeleni (ID, VAZBA, ODD) values (11, 1, 6)",
+    "insert into dilec (ID, VAZBA, ODD, DIL) values (21, 11, 6, 'a'), (19, 10, 5, 'b')",
+    "insert into porost (ID, VAZBA, ODD, DIL, POR) values (31, 21, 6, 'a', '2'), (29, 21, 6, 'a', '1'), "
+    "(33, 19, 5, 'b', '1')",
+    "insert into ps (ID, VAZBA, PSK, PSK_P) values (41, 31, '2', 1), (39, 31, '1', 2), (43, 33, '1', 3), "
+    "(37, 29, '1', 4)",
+    "insert into etaz (ID, VAZBA, ETAZ, VEK) values (51, 41, '1', 10), (49, 39, '1', 20), (53, 43, '1', 30), "
+    "(47, 37, '1', 40)",
+    "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (61, 51, 'BK', 100, 0), "
+    "(59, 49, 'SM', 30, 0), (63, 49, 'JD', 70, 0), (65, 53, 'DB', 100, 0), (57, 47, 'LP', 100, 0)",
+    "insert into poskoz (VAZBA, Druh_poskozeni, Stupen_poskozeni) values (59, 3, 2), (63, 1, 1)",
+    "insert into zalesneni (ID, VAZBA, ZAL_DR, ZAL_DR_P) values (71, 51, 'DB', 60), (69, 49, 'BK', 10)",
+    "insert into bezlesi (ID, VAZBA, BZL, BZL_P) values (81, 31, 2, 0.25), (79, 29, 1, 0.5)",
+    "insert into jine_poz (ID, VAZBA, JP, JP_P) values (83, 31, 4, 0.125)",
+    "insert into prekryv (ID, VAZBA, Ktg_Str) values (85, 31, 'A'), (84, 29, 'B')",
+};
+
+// The row IDs of the records, level by level in the walk's order.
+QString RowIds(TOddeleni& odd)
+{
+    QString out = QStringLiteral("ids");
+    auto id = [&](const char* level, TLesniPrvek* r) {
+        out += QLatin1Char(' ') + QLatin1String(level) + QString::number(r->RId());
+    };
+    for (int i = 0; i < Count(odd.DilecMN()); ++i) {
+        TDilec* d = odd.DilecMN()->At(i);
+        id("d", d);
+        for (int j = 0; j < Count(d->PorostMN()); ++j) {
+            TPorost* p = d->PorostMN()->At(j);
+            id("p", p);
+            for (int k = 0; k < Count(p->Kategorie1Mn()); ++k) id("k", p->Kategorie1Mn()->At(k));
+            for (int k = 0; k < Count(p->BezlesiMN()); ++k) id("b", p->BezlesiMN()->At(k));
+            for (int k = 0; k < Count(p->PorostniSkupinaMN()); ++k) {
+                TPorostniSkupina* g = p->PorostniSkupinaMN()->At(k);
+                id("s", g);
+                for (int l = 0; l < Count(g->EtazMN()); ++l) {
+                    TEtaz* e = g->EtazMN()->At(l);
+                    id("e", e);
+                    for (int m = 0; m < Count(e->ZalesneniMN()); ++m) id("z", e->ZalesneniMN()->At(m));
+                    for (int m = 0; m < Count(e->DrevinaMN()); ++m) id("r", e->DrevinaMN()->At(m));
+                }
+            }
+        }
+    }
+    return out + QLatin1Char('\n');
+}
+
+QString DumpWithMessages(std::vector<std::unique_ptr<TOddeleni>>& read, const std::vector<QString>& said)
+{
+    QString out;
+    for (auto& odd : read)
+        out += odd ? dx::plantest::DumpCompartment(*odd) + RowIds(*odd) : QStringLiteral("nullptr\n");
+    for (const QString& m : said) out += QStringLiteral("> ") + m + QLatin1Char('\n');
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LiteReaderTest, EachParentGetsItsOwnRowsInTheirOrderWhateverTheIdsOfOthers)
+{
+    const std::vector<TOrderCase> cases = {
+        {"interleaved", {}, R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+)dump"},
+        {"a parent without children between two with them",
+            {"insert into ps (ID, VAZBA, PSK, PSK_P) values (44, 30, '2', 1), (45, 30, '3', 1)",
+                "insert into etaz (ID, VAZBA, ETAZ, VEK) values (55, 45, '1', 90), (56, 45, '2', 15)",
+                "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (66, 56, 'OL', 100, 0)",
+                "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (67, 55, 'BO', 100, 0)"},
+            R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+      PSK= 3  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=90 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=BO ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+        ETAZ= 2  VEK=15 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=OL ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 s44 s45 e55 r67 e56 r66 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+)dump"},
+        {"repeated keys",
+            {"insert into porost (ID, VAZBA, ODD, DIL, POR) values (34, 20, 5, 'a', '1')",
+                "insert into ps (ID, VAZBA, PSK) values (46, 34, '9'), (42, 30, '1')",
+                "insert into etaz (ID, VAZBA, ETAZ, VEK) values (58, 46, '1', 5), (54, 40, '1', 6)",
+                "drop index drevina_id",
+                "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (62, 50, 'SM', 10, 0), "
+                "(68, 50, 'KL', 5, 0), (68, 50, 'JS', 6, 0)",
+                "insert into poskoz (VAZBA, Druh_poskozeni, Stupen_poskozeni) values (60, 2, 3), (60, 4, 1)",
+                "insert into zalesneni (ID, VAZBA, ZAL_DR, ZAL_DR_P) values (72, 50, 'BK', 5)",
+                "insert into prekryv (ID, VAZBA, Ktg_Str) values (86, 31, 'A')"},
+            R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+            POSKOZ_D=4 POSKOZ_R=1 
+          DR_ZKR=JS ZAST=6 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          DR_ZKR=KL ZAST=5 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 r68 r68 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+> Porost: TOddelenia2A vyskytuje se duplicitní označení kategorie v překryvu.vazba=31  id=86
+> Porost: TOddelenia1 Skup:  1  Etáž:  1 BK vyskytuje se duplicitní drevina k zalesnění. vazba=50  id=72
+> Porost: TOddelenia1 Skup:  1  Etáž:  1  Drev: SM 2 vyskytuje se duplicitní označení poškození. vazba=60  id=
+> Porost: TOddelenia1 Skup:  1  Etáž:  1 SM vyskytuje se duplicitní drevina. vazba=50  id=62
+> Porost: TOddelenia1 Skup:  1 1 vyskytuje se duplicitní označení etáže.vazba=40  id=54
+> Porost: TOddelenia11 vyskytuje se duplicitní označení porostní skupiny.vazba=30  id=42
+> TOddelenia1 vyskytuje se duplicitní označení porostu. vazba=20  id=34
+> Porost: TOddelenia2A vyskytuje se duplicitní označení kategorie v překryvu.vazba=31  id=86
+)dump"},
+        {"two stand groups of one ID",
+            {"drop index ps_id", "insert into ps (ID, VAZBA, PSK, PSK_P) values (40, 30, '7', 1)",
+                "insert into etaz (ID, VAZBA, ETAZ, VEK) values (52, 40, '2', 11)"},
+            R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+        ETAZ= 2  VEK=11 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+      PSK= 7  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+        ETAZ= 2  VEK=11 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 e52 s40 e50 z70 r60 e52 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+)dump"},
+        {"damaged values on every level",
+            {"update ps set PSK_P = 'x' where ID = 39", "update drevina set ZAST = 'mnoho' where ID = 63",
+                "update poskoz set Druh_poskozeni = 'x' where VAZBA = 59",
+                "update zalesneni set ZAL_DR_P = 'x' where ID = 69",
+                "update bezlesi set BZL_P = 'x' where ID = 81",
+                "update jine_poz set JP_P = x'01' where ID = 83"},
+            R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          DR_ZKR=JD ZAST=0 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=0 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r59 r63 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          DR_ZKR=JD ZAST=0 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=0 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r59 r63 s41 e51 z71 r61
+> Chyba při načítání bezlesí : 6a2 Bezlesí: 2
+Poškozená hodnota (tabulka bezlesi, sloupec BZL_P, řádek ID 81): „x“ není číslo
+> Chyba při načítání jiného pozemku : 6a2 JinPoz: 4
+Poškozená hodnota (tabulka jine_poz, sloupec JP_P, řádek ID 83): binární data místo čísla
+> Nemohu nacist polozky skupiny Porost: TOddelenia2 "1" VAZBA=31 id=39
+Poškozená hodnota (tabulka ps, sloupec PSK_P, řádek ID 39): „x“ není číslo
+> Chyba při načítání zalesnění : a5
+Poškozená hodnota (tabulka zalesneni, sloupec ZAL_DR_P, řádek ID 69): „x“ není číslo
+> Chyba při načítání zalesnění : Porost: TOddelenia2 Skup:  1  Etáž:  1  Zales: BK 
+> Řádek tabulky poskoz nelze načíst a bude vynechán.
+Poškozená hodnota (tabulka poskoz, sloupec Druh_poskozeni): „x“ není číslo
+> Chyba při načítání dřeviny : Porost: TOddelenia2 Skup:  1  Etáž:  1  Drev: JD 
+Poškozená hodnota (tabulka drevina, sloupec ZAST, řádek ID 63): „mnoho“ není číslo
+> Chyba při načítání bezlesí : 6a2 Bezlesí: 2
+Poškozená hodnota (tabulka bezlesi, sloupec BZL_P, řádek ID 81): „x“ není číslo
+> Chyba při načítání jiného pozemku : 6a2 JinPoz: 4
+Poškozená hodnota (tabulka jine_poz, sloupec JP_P, řádek ID 83): binární data místo čísla
+> Nemohu nacist polozky skupiny Porost: TOddelenia2 "1" VAZBA=31 id=39
+Poškozená hodnota (tabulka ps, sloupec PSK_P, řádek ID 39): „x“ není číslo
+> Chyba při načítání zalesnění : a5
+Poškozená hodnota (tabulka zalesneni, sloupec ZAL_DR_P, řádek ID 69): „x“ není číslo
+> Chyba při načítání zalesnění : Porost: TOddelenia2 Skup:  1  Etáž:  1  Zales: BK 
+> Řádek tabulky poskoz nelze načíst a bude vynechán.
+Poškozená hodnota (tabulka poskoz, sloupec Druh_poskozeni): „x“ není číslo
+> Chyba při načítání dřeviny : Porost: TOddelenia2 Skup:  1  Etáž:  1  Drev: JD 
+Poškozená hodnota (tabulka drevina, sloupec ZAST, řádek ID 63): „mnoho“ není číslo
+)dump"},
+        {"links that are not integers",
+            {"insert into ps (ID, VAZBA, PSK, PSK_P) values ('abc', 30, '4', 1), (47.6, 30, '5', 1)",
+                "insert into etaz (ID, VAZBA, ETAZ, VEK) values (90, 'abc', '1', 1), (91, 48, '1', 2), "
+                "(92, null, '1', 3), (93, 47.6, '1', 4)",
+                "insert into drevina (ID, VAZBA, DR_ZKR, ZAST, PROC_SOUS) values (94, 91, 'TR', 100, 0), "
+                "(95, '50', 'VR', 1, 0), (96, 50.5, 'OS', 1, 0)"},
+            R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          DR_ZKR=VR ZAST=1 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+      PSK= 5  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=2 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=TR ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+      PSK= PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 r95 s-1 s48 e91 r94 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= 2  PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=10 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=BK ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+          ZAL_DR=DB ZAL_DR_P=60 ZAL_P=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s41 e51 z71 r61
+> Nemohu nacist polozky skupiny Porost: TOddelenia1 "4" VAZBA=30 id=abc
+Poškozená hodnota (tabulka ps, sloupec ID): „abc“ není číslo
+)dump"},
+        {"a damaged stand group ID", {"update ps set ID = 'x' where ID = 41"}, R"dump(ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s-1
+ODD 5
+  DIL=a 
+    POR=1 MAJ_KOD=7 LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      BZL=3 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=2.5 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=60 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=SM ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=2 POSKOZ_R=1 
+          ZAL_DR=BK ZAL_DR_P=40 ZAL_P=0 
+  DIL=b 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE 
+      PSK= 1  PSK_P=3 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=30 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=DB ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+ids d20 p30 b80 s40 e50 z70 r60 d19 p33 s43 e53 r65
+ODD 6
+  DIL=a 
+    POR=1 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE B
+      BZL=1 BZL_P=0.5 KU_KOD=0 BZL_DRUH= 
+      PSK= 1  PSK_P=4 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=40 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          DR_ZKR=LP ZAST=100 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+    POR=2 MAJ_KOD= LES_OBL= PAS_OHR= 
+      KATEGORIE A
+      BZL=2 BZL_P=0.25 KU_KOD=0 BZL_DRUH= 
+      JP=4 JP_P=0.13 KU_KOD=0 DRUH_POZ= 
+      PSK= 1  PSK_P=2 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+        ETAZ= 1  VEK=20 HS= ZAKM=0 ETAZ_PS=0 OBMYTI=0 TO_P=0 
+          ZAL_DRUH= 
+          DR_ZKR=JD ZAST=70 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=1 POSKOZ_R=1 
+          DR_ZKR=SM ZAST=30 VYSKA=0 BON_A=0 DR_ZAS_HA=0 DR_TO=0 PROC_SOUS=0 
+            POSKOZ_D=3 POSKOZ_R=2 
+          ZAL_DR=BK ZAL_DR_P=10 ZAL_P=0 
+      PSK= PSK_P=1 PSK_P0=0 SLT= LT= LES_URAD=0 PRIB_VZD=0 
+ids d21 p29 k84 b79 s37 e47 r57 p31 k85 b81 s39 e49 z69 r63 r59 s-1
+> Nemohu nacist polozky skupiny Porost: TOddelenia2 "2" VAZBA=31 id=x
+Poškozená hodnota (tabulka ps, sloupec ID): „x“ není číslo
+> Nemohu nacist polozky skupiny Porost: TOddelenia2 "2" VAZBA=31 id=x
+Poškozená hodnota (tabulka ps, sloupec ID): „x“ není číslo
+)dump"},
+    };
+    int n = 0;
+    for (const TOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        const QString plan = MakeSchemaPlan(QStringLiteral("order%1.s3db").arg(n++));
+        {
+            TSqlConnection db(plan);
+            db.Open();
+            for (const char* sql : kSecondCompartment) db.ExecSQL(QString::fromUtf8(sql));
+            for (const char* sql : c.rows) db.ExecSQL(QString::fromUtf8(sql));
+        }
+        TSqlConnection db(plan);
+        db.Open();
+        TLiteReader reader(db, TEditionSettings());
+        std::vector<std::unique_ptr<TOddeleni>> read;
+        read.push_back(reader.ReadCompartment(11, BezBarvy1));
+        read.push_back(reader.ReadCompartment(10, VcetneBarvy1));
+        read.push_back(reader.ReadCompartment(1, 6, 11, BezBarvy1));
+        EXPECT_EQ(DumpWithMessages(read, Messages()).toStdString(), std::string(c.expected));
+    }
+}
+
+// ---- the digest of what was read ------------------------------------------------------
+
+TEST_F(LiteReaderTest, TheDigestOfTheRowsReadIsTheOneTheSaveCompares)
+{
+    // Every compartment of the sample unit: made from the rows read, and no
+    // plan row below the compartment read again for it.
+    {
+        TSqlConnection c(SamplePlan());
+        c.SetReadOnly(true);
+        c.Open();
+        TLiteReader reader(c, TEditionSettings());
+        TLiteCompartmentDigest digest(c);
+        int compartments = 0;
+        for (const QString& id :
+            Sqlite3(SamplePlan(), QStringLiteral("select ID from Oddeleni order by ODD"))) {
+            SCOPED_TRACE(id.toStdString());
+            ASSERT_TRUE(reader.ReadCompartment(id.toLongLong(), VcetneBarvy1));
+            const qint64 rowsBefore = reader.RowsRead();
+            const std::optional<QByteArray> made = reader.Digest(id.toLongLong());
+            ASSERT_TRUE(made.has_value());
+            EXPECT_EQ(reader.RowsRead() - rowsBefore, 1);  // the compartment row alone
+            const QByteArray stored = digest.Of(id.toLongLong());
+            EXPECT_FALSE(stored.isEmpty());
+            EXPECT_EQ(made->toHex().toStdString(), stored.toHex().toStdString());
+            ++compartments;
+        }
+        EXPECT_GT(compartments, 1);
+    }
+
+    // Fixtures with rows of several compartments, repeated, damaged and
+    // shared keys: equal wherever the reader gives one; links that are not
+    // integers leave it to TLiteCompartmentDigest.
+    struct TCase {
+        const char* name;
+        std::vector<const char*> rows;
+        bool made;  // the reader gives the digest of both compartments
+    };
+    const std::vector<TCase> cases = {
+        {"interleaved", {}, true},
+        {"repeated keys and a repeated species ID",
+            {"insert into porost (ID, VAZBA, ODD, DIL, POR) values (34, 20, 5, 'a', '1')",
+                "insert into ps (ID, VAZBA, PSK) values (46, 34, '9'), (42, 30, '1')",
+                "insert into etaz (ID, VAZBA, ETAZ, VEK) values (58, 46, '1', 5)", "drop index drevina_id",
+                "insert into drevina (ID, VAZBA, DR_ZKR, ZAST) values (68, 50, 'KL', 5), (68, 50, 'JS', 6)",
+                "insert into poskoz (VAZBA, Druh_poskozeni, Stupen_poskozeni) values (68, 2, 3), (60, 2, 1)"},
+            true},
+        {"two stand groups of one ID",
+            {"drop index ps_id", "insert into ps (ID, VAZBA, PSK) values (40, 30, '7')",
+                "insert into etaz (ID, VAZBA, ETAZ) values (52, 40, '2')"},
+            true},
+        {"two compartment rows of one ID",
+            {"drop index Oddeleni_id", "insert into Oddeleni (ID, VAZBA, ODD) values (10, 1, 7)"}, true},
+        {"damaged values",
+            {"update ps set PSK_P = 'x' where ID = 39", "update drevina set ZAST = x'00' where ID = 63",
+                "update poskoz set Druh_poskozeni = 'x' where VAZBA = 59", "update dilec set DIL = 2.5"},
+            true},
+        {"rows that hang under no row", {"insert into etaz (ID, VAZBA, ETAZ) values (90, 9999, '1')"}, true},
+        {"links that are not integers",
+            {"insert into ps (ID, VAZBA, PSK) values ('abc', 30, '4'), (47.5, 31, '5')",
+                "insert into etaz (ID, VAZBA, ETAZ) values (91, 'abc', '1'), (92, 47.5, '1')"},
+            false},
+    };
+    int n = 0;
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString plan = MakeSchemaPlan(QStringLiteral("digest%1.s3db").arg(n++));
+        TSqlConnection c(plan);
+        c.Open();
+        for (const char* sql : kSecondCompartment) c.ExecSQL(QString::fromUtf8(sql));
+        for (const char* sql : k.rows) c.ExecSQL(QString::fromUtf8(sql));
+        TLiteReader reader(c, TEditionSettings());
+        TLiteCompartmentDigest digest(c);
+        for (qint64 id : {11, 10}) {
+            ASSERT_TRUE(reader.ReadCompartment(id, VcetneBarvy1));
+            const std::optional<QByteArray> made = reader.Digest(id);
+            EXPECT_EQ(made.has_value(), k.made) << id;
+            if (made) {
+                EXPECT_EQ(made->toHex().toStdString(), digest.Of(id).toHex().toStdString()) << id;
+            }
+        }
+        // Not for a compartment other than the one read last.
+        EXPECT_FALSE(reader.Digest(11).has_value());
+    }
 }
 
 // ---- cost ---------------------------------------------------------------------------

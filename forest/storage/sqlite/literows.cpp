@@ -512,7 +512,15 @@ bool TLiteRowSink::Locate(TLesniPrvek& r)
     }
 }
 
-void TLiteRowSink::Write(TLesniPrvek& r) { UlozPolozkyLite(r, m_m, m_barvy); }
+void TLiteRowSink::Write(TLesniPrvek& r)
+{
+    if (!m_schemaChecked) {
+        m_m.RowInserter().CheckSchema();
+        m_schemaChecked = true;
+    }
+    // The cells that differ from the row as read, one statement or none.
+    m_m.RowInserter().Update(r, m_barvy);
+}
 
 void TLiteRowSink::Expect(const TPlanNewRows& counts)
 {

@@ -123,7 +123,8 @@ bool SmazOddeleniDleObjektuVCL(TFOVR98VCL& m, TLesniPrvek& compartment);
 // Begin, Commit and Rollback are a transaction of the plan connection,
 // Locate the nastav...ObjVCL of the record's level, Append the
 // PridejRadek...VCL of its level (the identity: ID and VAZBA of the new row),
-// Write UlozPolozkyLite (litewriter.h) and Delete the Smaz...VCL of its level:
+// Write TLiteRowInserter::Update (litewriter.h: only the cells that differ
+// from the row, one UPDATE or none) and Delete the Smaz...VCL of its level:
 // a new record's row is written whole by Insert (TLiteRowInserter,
 // litewriter.h) under its parent's ID, none of the queries moved, its ID
 // from the block Expect took for the save's new rows of its level (one

@@ -11,6 +11,7 @@
 #include "platform/ui/userinteraction.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 
 #include <array>
 #include <optional>
@@ -66,7 +67,10 @@ public:
                 + U(": ID %1 má v tabulce Oddeleni %2 řádky; oddělení by se smíchalo s jiným.")
                       .arg(compartment.RId())
                       .arg(rows));
+        // Read again only when something may have changed since the rows
+        // were read: another connection committed, or this one wrote.
         if (m_guard && m_guard->digest && !m_guard->expected.isEmpty()
+            && !m_guard->digest->Unchanged(compartment.RId(), m_guard->expected)
             && m_guard->digest->Of(compartment.RId()) != m_guard->expected)
             throw Exception(QString::fromLatin1(kChangedByAnother)
                 + U(": oddělení %1 bylo od načtení změněno nebo smazáno jiným programem.")
@@ -76,7 +80,12 @@ public:
     void Commit() override
     {
         // What this save leaves stored, read inside its own transaction.
-        if (m_guard && m_guard->digest && m_compartment) m_saved = m_guard->digest->Of(m_compartment->RId());
+        // Nothing written since the rows were found as read: they still give
+        // the digest they were read with.
+        if (m_guard && m_guard->digest && m_compartment)
+            m_saved = m_guard->digest->Unchanged(m_compartment->RId(), m_guard->expected)
+                ? m_guard->expected
+                : m_guard->digest->Of(m_compartment->RId());
         TLiteRowSink::Commit();
         if (m_guard) m_guard->saved = m_saved;
     }
@@ -138,6 +147,29 @@ struct TLiteCompartmentDigest::Impl {
     // it) cannot be read.
     std::array<std::optional<TSqlStatement>, size_t(TLiteTable::Count)> statements;
     QByteArray rowBytes;
+    // The database's state when a digest was last noted.
+    using TState = TLiteCompartmentDigest::TMark;
+    TSqlStatement stateStatement;
+    // The digests noted while the database was in notedState, by
+    // compartment ID: once the state moves on, none of them can be trusted.
+    TState notedState;
+    QHash<qint64, QByteArray> noted;
+
+    // Another connection's commit moves data_version, a row this one
+    // changed moves total_changes(); both read in one statement.
+    std::optional<TState> State()
+    {
+        if (!stateStatement.Prepared()
+            && !stateStatement.Prepare(
+                plan, QStringLiteral("select data_version, total_changes() from pragma_data_version")))
+            return std::nullopt;
+        stateStatement.Reset();
+        std::optional<TState> state;
+        if (stateStatement.Step() == TSqlStep::Row)
+            state = TState {stateStatement.ColumnInt64(0), stateStatement.ColumnInt64(1)};
+        stateStatement.Reset();
+        return state;
+    }
 
     explicit Impl(dx::tables::TSqlConnection& c) : plan(c) { }
 
@@ -232,12 +264,36 @@ TLiteCompartmentDigest::~TLiteCompartmentDigest() = default;
 
 QByteArray TLiteCompartmentDigest::Of(qint64 compartmentId)
 {
+    const std::optional<TMark> before = MarkNow();
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (int t = 0; t < int(TLiteTable::Count); ++t)
         if (Impl::BelowCompartments(TLiteTable(t))) d->Add(hash, TLiteTable(t), compartmentId);
     // Nothing added: no compartment row has that ID.
-    if (hash.result() == QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1)) return {};
-    return hash.result();
+    QByteArray digest = hash.result();
+    if (digest == QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha1)) digest.clear();
+    Note(compartmentId, digest, before);
+    return digest;
+}
+
+std::optional<TLiteCompartmentDigest::TMark> TLiteCompartmentDigest::MarkNow() { return d->State(); }
+
+void TLiteCompartmentDigest::Note(
+    qint64 compartmentId, const QByteArray& digest, const std::optional<TMark>& before)
+{
+    const std::optional<Impl::TState> state = d->State();
+    if (!state || !(*state == d->notedState)) d->noted.clear();
+    if (!state || !before || !(*before == *state)) return;
+    d->notedState = *state;
+    d->noted.insert(compartmentId, digest);
+}
+
+bool TLiteCompartmentDigest::Unchanged(qint64 compartmentId, const QByteArray& digest)
+{
+    if (digest.isEmpty()) return false;
+    const auto it = d->noted.constFind(compartmentId);
+    if (it == d->noted.constEnd() || *it != digest) return false;
+    const std::optional<Impl::TState> state = d->State();
+    return state && *state == d->notedState;
 }
 
 // ---- Saving ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFOVR98VCL;
@@ -52,6 +53,27 @@ public:
     // them; empty when no compartment row has that ID. Throws Exception when
     // a row cannot be read.
     QByteArray Of(qint64 compartmentId);
+    // The database's change state: another connection's commits (PRAGMA
+    // data_version) and this connection's count of changed rows.
+    struct TMark {
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        bool operator==(const TMark&) const = default;
+    };
+    // The state now; nullopt when it cannot be told.
+    std::optional<TMark> MarkNow();
+    // Notes, for Unchanged, that the compartment's rows gave that digest
+    // when they were read after `before` was taken. Noted only when the
+    // state is still `before`: a commit that came between the reads may
+    // already be in the digest or not, so such a digest settles nothing.
+    // Of notes what it answers the same way.
+    void Note(qint64 compartmentId, const QByteArray& digest, const std::optional<TMark>& before);
+    // True when the compartment's rows must still give that digest without
+    // reading them: it was noted for the compartment last, and since then
+    // no other connection committed to the database (PRAGMA data_version)
+    // and this connection changed no row (its count of changes). False
+    // when that cannot be told; the rows must be read then.
+    bool Unchanged(qint64 compartmentId, const QByteArray& digest);
 
     struct Impl;
 

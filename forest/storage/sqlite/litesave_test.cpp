@@ -15,11 +15,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <map>
 #include <utility>
 
 #include <csignal>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -365,6 +368,185 @@ TEST_F(LiteSave, KillDuringSaveKeepsThePreviousSave)
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(Q("pragma integrity_check"), "ok");
     EXPECT_EQ(Dump(), before);
+}
+
+// The statements a connection runs, as their text (SQLite's trace).
+class TStatementTrace {
+public:
+    explicit TStatementTrace(dx::tables::TSqlConnection& c) : m_db(static_cast<sqlite3*>(c.Handle()))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &TStatementTrace::Seen, this);
+    }
+    ~TStatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    // The updates among them.
+    QStringList Updates() const
+    {
+        return m_statements.filter(
+            QRegularExpression(QStringLiteral("^\\s*update"), QRegularExpression::CaseInsensitiveOption));
+    }
+
+private:
+    static int Seen(unsigned, void* self, void*, void* text)
+    {
+        static_cast<TStatementTrace*>(self)->m_statements
+            << QString::fromUtf8(static_cast<const char*>(text));
+        return 0;
+    }
+    sqlite3* m_db;
+    QStringList m_statements;
+};
+
+// A save after an edit of one column updates that one row, naming that one
+// column; an edited record whose values are those of its row, and every
+// record not edited, costs no statement. Every other cell of the database
+// stays as it was (dumped by the sqlite3 tool, the one cell put back).
+TEST_F(LiteSave, AnEditWritesOnlyTheChangedCellsOfItsRow)
+{
+    auto m = OpenModule();
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    const QString before = Dump();
+    Exec(PlanPath(), QStringLiteral("create table updated (tbl text, id integer)"));
+    for (const char* table : {"Oddeleni", "dilec", "porost", "ps", "etaz", "drevina", "poskoz", "bezlesi"})
+        Exec(PlanPath(),
+            QStringLiteral("create trigger log_%1 after update on %1 begin insert into updated values "
+                           "('%1', old.rowid); end")
+                .arg(QLatin1String(table)));
+
+    Set(m_sm, "VYCETNI_ZAKLADNA", TPropValue(14.25));
+    m_sm->SetBylEditovan(true);
+    m_etaz->SetBylEditovan(true);  // edited, yet as stored
+    m_por->SetBylEditovan(true);
+    {
+        TStatementTrace trace(m->PlanConnection());
+        ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+        EXPECT_EQ(trace.Updates(),
+            QStringList {QStringLiteral("update \"drevina\" set \"VYCETNI_ZAKLADNA\"=? where rowid=?")});
+    }
+    EXPECT_EQ(Q("select tbl || ':' || id from updated"),
+        QStringLiteral("drevina:%1")
+            .arg(Q(QStringLiteral("select rowid from drevina where ID = %1").arg(m_sm->RId()))));
+    EXPECT_FALSE(m_sm->BylEditovan());
+    EXPECT_FALSE(m_etaz->BylEditovan());
+
+    // Put back by the sqlite3 tool, the one cell leaves the database as it was.
+    const QString copy = Path(QStringLiteral("copy.s3db"));
+    ASSERT_TRUE(QFile::copy(PlanPath(), copy));
+    EXPECT_EQ(Sqlite3(copy, QStringLiteral("select VYCETNI_ZAKLADNA from drevina")),
+        QStringList {QStringLiteral("14.25")});
+    for (const char* table : {"Oddeleni", "dilec", "porost", "ps", "etaz", "drevina", "poskoz", "bezlesi"})
+        Sqlite3(copy, QStringLiteral("drop trigger log_%1").arg(QLatin1String(table)));
+    Sqlite3(copy, QStringLiteral("drop table updated; update drevina set VYCETNI_ZAKLADNA = 12.5"));
+    const QStringList restored = Sqlite3(copy, QStringLiteral(".dump"));
+    const QStringList stored = before.split(QLatin1Char('\n'));
+    QStringList differing;
+    for (const QString& line : restored)
+        if (!stored.contains(line)) differing << QStringLiteral("now: ") + line;
+    for (const QString& line : stored)
+        if (!restored.contains(line)) differing << QStringLiteral("before: ") + line;
+    EXPECT_TRUE(differing.isEmpty()) << differing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(restored.size(), stored.size());
+
+    // The module's queries show the row as stored: saving the value back
+    // writes it back.
+    Set(m_sm, "VYCETNI_ZAKLADNA", TPropValue(12.5));
+    m_sm->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select VYCETNI_ZAKLADNA from drevina"), "12.5");
+    EXPECT_EQ(Q("select count(*) from updated"), "2");
+}
+
+// The check against other programs reads a compartment's rows again only
+// when something may have changed them since they were read: another
+// connection's commit, or a write of this connection. Either is refused
+// when it changed the compartment, however small the change.
+TEST_F(LiteSave, AChangeSinceReadingIsRefusedWhoeverMadeIt)
+{
+    {
+        auto m = OpenModule();
+        ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    }
+    const char* stand = "select POR_TEXT from porost";
+    struct Case {
+        const char* name;
+        std::function<void(TFOVR98VCL&)> meanwhile;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing", [](TFOVR98VCL&) {}, false},
+        {"another program, the compartment",
+            [&](TFOVR98VCL&) { Sqlite3(PlanPath(), QStringLiteral("update etaz set ZAKM = 7")); }, true},
+        {"another program, nothing of it",
+            [&](TFOVR98VCL&) { Sqlite3(PlanPath(), QStringLiteral("update lhc set LHC_KOD = 654321")); },
+            false},
+        {"this connection, the compartment",
+            [](TFOVR98VCL& m) {
+                m.PlanConnection().ExecSQL(QStringLiteral("update drevina set VYSKA = 31"));
+            },
+            true},
+        {"this connection, nothing of it",
+            [](TFOVR98VCL& m) {
+                m.PlanConnection().ExecSQL(QStringLiteral("update lhc set LHC_KOD = 123456"));
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = OpenModule();
+        TLiteCompartmentDigest digest(m->PlanConnection());
+        TLiteSaveGuard guard;
+        guard.digest = &digest;
+        guard.expected = digest.Of(m_odd->RId());
+        ASSERT_FALSE(guard.expected.isEmpty());
+        c.meanwhile(*m);
+        const QString stored = Q(stand);
+        Set(m_por, "POR_TEXT", TPropValue(QString::fromLatin1(c.name)));
+        m_por->SetBylEditovan(true);
+        m_ui.clear();
+        EXPECT_EQ(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1, &guard), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(Q(stand), stored);
+            const QStringList messages = m_ui.texts(dx::ui::Interaction::Kind::Message);
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_TRUE(messages.last().contains(QStringLiteral("changed or deleted by another user")));
+            m_por->SetBylEditovan(false);
+        } else {
+            EXPECT_EQ(Q(stand), QString::fromLatin1(c.name));
+            // What the save left is what the next save expects.
+            EXPECT_EQ(guard.saved, digest.Of(m_odd->RId()));
+        }
+    }
+}
+
+// A digest made from rows read while another program committed settles
+// nothing (the commit may be in the rows read or not): the save reads the
+// rows again and refuses the change it finds.
+TEST_F(LiteSave, ADigestReadAcrossAnotherCommitIsReadAgain)
+{
+    {
+        auto m = OpenModule();
+        ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    }
+    auto m = OpenModule();
+    TLiteCompartmentDigest digest(m->PlanConnection());
+    const std::optional<TLiteCompartmentDigest::TMark> before = digest.MarkNow();
+    ASSERT_TRUE(before);
+    const QByteArray read = digest.Of(m_odd->RId());
+    ASSERT_FALSE(read.isEmpty());
+    // Another program's commit lands after the rows were read, before the
+    // reader notes their digest.
+    Sqlite3(PlanPath(), QStringLiteral("update etaz set ZAKM = 7"));
+    digest.Note(m_odd->RId(), read, before);
+    EXPECT_FALSE(digest.Unchanged(m_odd->RId(), read));
+
+    TLiteSaveGuard guard;
+    guard.digest = &digest;
+    guard.expected = read;
+    const QString stored = Q("select POR_TEXT from porost");
+    Set(m_por, "POR_TEXT", TPropValue(QStringLiteral("across a commit")));
+    m_por->SetBylEditovan(true);
+    EXPECT_FALSE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1, &guard));
+    EXPECT_EQ(Q("select POR_TEXT from porost"), stored);
+    m_por->SetBylEditovan(false);
 }
 
 TEST(LiteWriter, EveryColumnTableEntryNamesAPropertyOfItsClass)

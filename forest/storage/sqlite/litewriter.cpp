@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -429,6 +430,12 @@ struct TInsertTable {
     QHash<QString, int> byName;                             // upper-cased name -> slot
     mutable std::unordered_map<const char*, int> literals;  // the writers' literals -> slot
     std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> statements;
+    // The update statements made so far, one per shape (the columns changed).
+    std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> updates;
+    // Where each field of the level's query is among the columns (-1: not
+    // a column), for the query it was worked out for.
+    const void* mappedQuery = nullptr;
+    std::vector<int> querySlots;
     // The column plans made so far, by record class, parts and switches.
     struct TPlanKey {
         TElementClass cls;
@@ -488,6 +495,12 @@ public:
         : m_table(table), m_path(path), m_values(table.fields.size()), m_set(table.fields.size(), '0')
     {
     }
+    // A stored row: the buffer starts with the row's values (values, one
+    // per column of the table), nothing set.
+    TInsertRow(TInsertTable& table, TPathCache& path, std::vector<QVariant> values)
+        : m_table(table), m_path(path), m_values(std::move(values)), m_set(table.fields.size(), '0')
+    {
+    }
     TPathCache& Path() { return m_path; }
     int Slot(const char* column) const { return m_table.Slot(column); }
     void Set(int slot, const QVariant& value)
@@ -542,6 +555,35 @@ const TColumnPlan& TInsertRow::Plan(
 
 }  // namespace
 
+// Whether a value a writer sets would store what the row holds: the same
+// kind and the same value (numbers bit for bit). Anything else counts as a
+// change and is written.
+bool SameStoredValue(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull) return aNull == bNull;
+    if (a.metaType() != b.metaType()) return false;
+    switch (a.metaType().id()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::Int:
+        return a.toInt() == b.toInt();
+    case QMetaType::LongLong:
+        return a.toLongLong() == b.toLongLong();
+    case QMetaType::QString:
+        return a.toString() == b.toString();
+    case QMetaType::Bool:
+        return a.toBool() == b.toBool();
+    case QMetaType::QByteArray:
+        return a.toByteArray() == b.toByteArray();
+    default:
+        return false;
+    }
+}
+
 struct TLiteRowInserter::Impl {
     TFOVR98VCL& m;
     qint64 schema = -1;
@@ -565,6 +607,32 @@ struct TLiteRowInserter::Impl {
             table = std::move(made);
         }
         return *table;
+    }
+
+    // "update T set c=?, ... where rowid=?" for the columns of the shape,
+    // prepared once per table and shape.
+    dx::tables::TSqlStatement& UpdateStatement(TInsertTable& table, const std::string& shape)
+    {
+        auto& st = table.updates[shape];
+        if (!st) {
+            QString sets;
+            for (size_t i = 0; i < shape.size(); ++i) {
+                if (shape[i] != '1') continue;
+                QString name = table.fields[i].Name;
+                name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('"') + name
+                    + QStringLiteral("\"=?");
+            }
+            auto made = std::make_unique<dx::tables::TSqlStatement>();
+            const QString sql = QStringLiteral("update \"%1\" set %2 where rowid=?").arg(table.name, sets);
+            if (!made->Prepare(m.PlanConnection(), sql)) {
+                const QString error = made->ErrorText();
+                table.updates.erase(shape);
+                throw Exception(QStringLiteral("SQL error: %1 (%2)").arg(error, sql));
+            }
+            st = std::move(made);
+        }
+        return *st;
     }
 
     dx::tables::TSqlStatement& Statement(TInsertTable& table, const std::string& shape)
@@ -651,6 +719,66 @@ qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 
             query.AnnounceEvent(TDataSet::TDataSetEvent::AfterPost);
         });
     return rowid;
+}
+
+bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
+{
+    const TLevel& level = LevelOrThrow(record);
+    dx::tables::TDetailQuery& query = d->m.RawQuery(level.table);
+    // A row being edited or inserted, or none: the query's own writing.
+    if (query.State() != TDataSetState::dsBrowse || !query.Active() || query.IsEmpty()) {
+        UlozPolozkyLite(record, d->m, barvy);
+        return true;
+    }
+    TInsertTable& table = d->Table(level.table);
+    // The row as the query holds it, column by column of the table; a
+    // column the query does not show counts as unknown (always written).
+    const int fieldCount = query.FieldCount();
+    if (table.mappedQuery != &query || int(table.querySlots.size()) != fieldCount) {
+        table.querySlots.assign(size_t(fieldCount), -1);
+        for (int i = 0; i < fieldCount; ++i)
+            table.querySlots[size_t(i)] = table.byName.value(query.Fields(i).FieldName().toUpper(), -1);
+        table.mappedQuery = &query;
+    }
+    std::vector<QVariant> held(table.fields.size());
+    std::vector<char> known(table.fields.size(), 0);
+    for (int i = 0; i < fieldCount; ++i) {
+        const int slot = table.querySlots[size_t(i)];
+        if (slot < 0) continue;
+        held[size_t(slot)] = query.Fields(i).Value();
+        known[size_t(slot)] = 1;
+    }
+    const qint64 rowid = query.GetBookmark();
+    TInsertRow row(table, d->path, held);
+    bool written = false;
+    WriteLevelRow(
+        record, level, row, EditionBits(d->m), barvy, [] {},
+        [&] {
+            std::string shape(table.fields.size(), '0');
+            bool any = false;
+            for (size_t i = 0; i < shape.size(); ++i)
+                if (row.Shape()[i] == '1' && (!known[i] || !SameStoredValue(row.Values()[i], held[i]))) {
+                    shape[i] = '1';
+                    any = true;
+                }
+            if (!any) return;
+            query.AnnounceEvent(TDataSet::TDataSetEvent::BeforePost);
+            dx::tables::TSqlStatement& st = d->UpdateStatement(table, shape);
+            st.Reset();
+            int parameter = 0;
+            for (size_t i = 0; i < shape.size(); ++i)
+                if (shape[i] == '1') st.BindValueInPlace(++parameter, row.Values()[i]);
+            st.BindInt64(++parameter, rowid);
+            const dx::tables::TSqlStep step = st.Step();
+            const QString error = step == dx::tables::TSqlStep::Error ? st.ErrorText() : QString();
+            st.Reset();
+            if (step == dx::tables::TSqlStep::Error) throw Exception(QStringLiteral("SQL error: ") + error);
+            // The query shows the row as it is now stored.
+            query.RefreshRow(rowid);
+            written = true;
+            query.AnnounceEvent(TDataSet::TDataSetEvent::AfterPost);
+        });
+    return written;
 }
 
 void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m)

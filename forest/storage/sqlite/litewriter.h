@@ -98,6 +98,15 @@ public:
     // VAZBA := vazba, then the record's columns; sets its Puvodni_oznaceni.
     // The rowid of the new row. Throws Exception on failure.
     qint64 Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 id, qint64 vazba);
+    // Rewrites the stored row on which the record's level query stands with
+    // what UlozPolozkyLite would write, but only the cells whose value
+    // differs from what the row holds as the query read it: one UPDATE
+    // naming those columns, none when nothing differs. Sets the record's
+    // Puvodni_oznaceni either way; the query then shows the row as stored.
+    // A query that is editing, inserting or shows no row is written by
+    // UlozPolozkyLite. True when a statement ran. Throws Exception on
+    // failure (with the writer's own message first, as UlozPolozkyLite).
+    bool Update(TLesniPrvek& record, TVcetneBarev barvy);
 
     struct Impl;
 

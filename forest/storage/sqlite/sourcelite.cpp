@@ -176,11 +176,16 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
                 .arg(rowId)
                 .arg(sharing));
     std::unique_ptr<TOddeleni> c;
+    // The database's state before the rows are read: the digest made from
+    // them spares the save's check a second reading only when nothing
+    // changed while they were read.
+    const std::optional<TLiteCompartmentDigest::TMark> before = m_digest->MarkNow();
     try {
         // Through the compartment index when the row's VAZBA and ODD are
         // integers (they are unless the row is damaged).
         dx::tables::TField* vazba = odd.FindField(QStringLiteral("VAZBA"));
         dx::tables::TField* oddNumber = odd.FindField(QStringLiteral("ODD"));
+        m_reader->SetReadPlan(ReadPlan());
         if (vazba && oddNumber && IsInteger(vazba->Value()) && IsInteger(oddNumber->Value()))
             c = m_reader->ReadCompartment(vazba->AsLargeInt(), oddNumber->AsLargeInt(), rowId, colours);
         else
@@ -189,7 +194,14 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
         throw unreadable(QString::fromUtf8(e.what()));
     }
     if (!c) throw unreadable(U("řádek s ID %1 v tabulce Oddeleni už není.").arg(rowId));
-    m_readDigests.insert(rowId, m_digest->Of(rowId));
+    // A compartment read by a partial plan is never written back: it needs
+    // no digest for the save's check. Otherwise the digest comes from the
+    // rows just read; they are read again only when they do not settle it.
+    if (!ReadPlan() || ReadPlan()->Everything()) {
+        const std::optional<QByteArray> digest = m_reader->Digest(rowId);
+        if (digest) m_digest->Note(rowId, *digest, before);
+        m_readDigests.insert(rowId, digest ? *digest : m_digest->Of(rowId));
+    }
     return c;
 }
 

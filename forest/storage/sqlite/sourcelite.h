@@ -8,9 +8,10 @@
 // row whose ID is missing, not a whole number or negative, or whose ID
 // another compartment row shares, raises TCompartmentUnreadable (its rows
 // below could not be told from another compartment's). Each compartment
-// read is remembered with the digest of its rows (litesave.h), read in the
-// same read transaction; its save is refused when the stored rows no
-// longer match it (another program saved them meanwhile).
+// read is remembered with the digest of its rows (litesave.h), made from
+// the rows the reader took in the same read transaction (read again only
+// when they do not settle it, litereader.h); its save is refused when the
+// stored rows no longer match it (another program saved them meanwhile).
 #include "forest/storage/source/unitsource.h"
 #include "forest/storage/sqlite/litemodule.h"
 
