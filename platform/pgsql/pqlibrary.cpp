@@ -37,9 +37,9 @@
     X(PQfnumber)                                                                                             \
     X(PQfreemem)                                                                                             \
     X(PQftype)                                                                                               \
-    X(PQgetResult)                                                                                           \
     X(PQgetisnull)                                                                                           \
     X(PQgetlength)                                                                                           \
+    X(PQgetResult)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQmakeEmptyPGresult)                                                                                   \
     X(PQnfields)                                                                                             \
@@ -129,7 +129,9 @@ char* PQescapeLiteral(PGconn* conn, const char* str, size_t len)
 {
     return Api().PQescapeLiteral(conn, str, len);
 }
+int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
 PGresult* PQexec(PGconn* conn, const char* query) { return Api().PQexec(conn, query); }
+int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
     const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat)
 {
