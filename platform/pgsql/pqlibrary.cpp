@@ -25,7 +25,6 @@
     X(PQenterPipelineMode)                                                                                   \
     X(PQerrorMessage)                                                                                        \
     X(PQescapeIdentifier)                                                                                    \
-    X(PQenterPipelineMode)                                                                                   \
     X(PQescapeLiteral)                                                                                       \
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
@@ -129,7 +128,6 @@ char* PQescapeLiteral(PGconn* conn, const char* str, size_t len)
 {
     return Api().PQescapeLiteral(conn, str, len);
 }
-int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
 PGresult* PQexec(PGconn* conn, const char* query) { return Api().PQexec(conn, query); }
 int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
@@ -144,7 +142,6 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
     return Api().PQexecPrepared(
         conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
-int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 int PQfformat(const PGresult* res, int field_num) { return Api().PQfformat(res, field_num); }
 void PQfinish(PGconn* conn)
 {
@@ -158,9 +155,6 @@ void PQfreemem(void* ptr)
 }
 Oid PQftype(const PGresult* res, int field_num) { return Api().PQftype(res, field_num); }
 PGresult* PQgetResult(PGconn* conn) { return Api().PQgetResult(conn); }
-int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
-int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
-int PQpipelineSync(PGconn* conn) { return Api().PQpipelineSync(conn); }
 int PQgetisnull(const PGresult* res, int tup_num, int field_num)
 {
     return Api().PQgetisnull(res, tup_num, field_num);
