@@ -275,9 +275,12 @@ int main(int argc, char** argv)
     auto peak = [&](const QString& dataRoot, const std::string& oil, qint64& stands) {
         const TChild c = Run({kavra, "--root", dataRoot.toStdString(), oil}, std::string(), oursOut);
         const QStringList lines = Lines(QString::fromStdString(oursOut));
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(": (\\d+) porost"))
-                                              .match(lines.size() > 1 ? lines[lines.size() - 2] : QString());
-        stands = m.hasMatch() ? m.captured(1).toLongLong() : -1;
+        // The unit's line of totals (the fellings and the source follow it).
+        stands = -1;
+        const QRegularExpression total(QStringLiteral("^LHC .*: (\\d+) porost"));
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = total.match(line); m.hasMatch())
+                stands = m.captured(1).toLongLong();
         return c.ok ? c.maxRssKb : -1L;
     };
     std::printf("peak resident set (KB) by compartments walked: the job; the walk alone\n");
@@ -292,7 +295,7 @@ int main(int argc, char** argv)
         qint64 stands = 0, walkStands = 0;
         const long job = peak(cutRoot, script, stands);
         const long walk = peak(cutRoot, walkOnly.toStdString(), walkStands);
-        if (job < 0 || walk < 0 || stands != walkStands) {
+        if (job < 0 || walk < 0 || stands < 0 || stands != walkStands) {
             std::fprintf(stderr, "kavra failed on %d compartments\n", n);
             return 1;
         }

@@ -1,9 +1,10 @@
 // Starting the console engine against starting Lua:
 //
-//   bench_startup [rounds] [runs per round] [kavra program]
+//   bench_startup [rounds] [runs per round] [kavra program] [data root]
 //
 // e.g. bench_startup 15 (the engine built with the benchmark unless another
-// program is named, e.g. an older build of it)
+// program is named, e.g. an older build of it; a data root is passed to it
+// as --root, so that two builds read the same volume tables)
 //
 // Both sides do the same work: start, run a one-line script that prints
 // one line, and exit. The engine runs as a user starts it (its data root
@@ -92,7 +93,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const std::string kavra = argc > 3 ? std::string(argv[3]) : std::string(kBenchKavra);
-    const std::vector<std::string> ours = {kavra, "-e", "'x'"};
+    std::vector<std::string> ours = {kavra, "-e", "'x'"};
+    if (argc > 4) ours.insert(ours.begin() + 1, {"--root", argv[4]});
     const std::vector<std::string> peer = {"lua5.4", "-e", "io.write(\"x\")"};
 
     auto check = [](const TChild& c, const char* who) {

@@ -141,3 +141,18 @@ endfunction()
 function(dx_test_program _var _target)
   set(${_var} "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${_target}>,${CMAKE_BINARY_DIR}>" PARENT_SCOPE)
 endfunction()
+
+# The soname of a shared library found by its link name (e.g. pq for
+# libpq.so), for a program that loads the library when it first needs it
+# instead of linking it:
+#
+#   dx_library_soname(VAR name [folders to look in first...])
+function(dx_library_soname var name)
+  find_library(_dx_soname_file_${name} NAMES ${name} HINTS ${ARGN} REQUIRED)
+  set(_file ${_dx_soname_file_${name}})
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_file} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0 OR NOT _dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "The soname of ${_file} was not found")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

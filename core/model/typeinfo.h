@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -131,6 +132,10 @@ struct TClassInfo {
     int PropCount() const { return int(props.size()); }
 
 private:
+    template <class T> friend class TClassBuilder;
+    // FoldedNameKey of each property's name, by position: a derived class's
+    // description starts from its parent's.
+    std::vector<quint32> m_nameKeys;
     // Upper-cased ASCII name -> position, made on the first lookup by name:
     // most classes of a run are never looked up so, and making every
     // class's table at registration was most of a program's start.
@@ -253,10 +258,31 @@ TPropInfo& TPropInfo::storedIf(R (T::*fn)())
 template <class T>
 class TClassBuilder {
 public:
-    explicit TClassBuilder(TClassInfo& ci) : m_ci(ci), m_inherited(ci.props.size())
+    // Describes ci, a class of the given parent (none for a root class).
+    TClassBuilder(TClassInfo& ci, TElementClass parent)
+        : m_ci(ci), m_parent(parent), m_inherited(parent ? parent->props.size() : 0)
     {
-        m_keys.reserve(ci.props.size());
-        for (const TPropInfo& p : ci.props) m_keys.push_back(dx::detail::FoldedNameKey(p.name));
+        if (parent) m_keys = parent->m_nameKeys;
+    }
+
+    // The class's properties: the parent's, those it published again in
+    // their place, and its own after them, made in one allocation (a
+    // derived class would otherwise copy its parent's and then grow).
+    void finish()
+    {
+        std::vector<TPropInfo>& props = m_ci.props;
+        props.clear();
+        props.reserve(m_inherited + m_added.size());
+        for (size_t i = 0; i < m_inherited; ++i) {
+            auto r = m_replaced.begin();
+            while (r != m_replaced.end() && r->first != i) ++r;
+            if (r != m_replaced.end()) props.push_back(std::move(r->second));
+            else props.push_back(m_parent->props[i]);
+        }
+        for (TPropInfo& p : m_added) props.push_back(std::move(p));
+        m_ci.m_nameKeys = std::move(m_keys);
+        m_replaced.clear();
+        m_added.clear();
     }
 
     template <class G, class S>
@@ -307,16 +333,25 @@ private:
         const quint32 key = dx::detail::FoldedNameKey(name);
         for (size_t i = 0; i < m_keys.size(); ++i) {
             if (m_keys[i] != key) continue;
-            TPropInfo& existing = m_ci.props[i];
-            if (existing.name.compare(name, Qt::CaseInsensitive) == 0) {
-                if (i >= m_inherited) dx::detail::FailDuplicateProperty(m_ci.name, name);
-                existing = std::move(p);
-                return existing;
+            if (i >= m_inherited) {
+                if (m_added[i - m_inherited].name.compare(name, Qt::CaseInsensitive) == 0)
+                    dx::detail::FailDuplicateProperty(m_ci.name, name);
+                continue;
             }
+            if (m_parent->props[i].name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            // An inherited name published again (again and again: the last
+            // description stands).
+            for (auto& r : m_replaced)
+                if (r.first == i) {
+                    r.second = std::move(p);
+                    return r.second;
+                }
+            m_replaced.emplace_back(i, std::move(p));
+            return m_replaced.back().second;
         }
-        m_ci.props.push_back(std::move(p));
+        m_added.push_back(std::move(p));
         m_keys.push_back(key);
-        return m_ci.props.back();
+        return m_added.back();
     }
     template <class G>
     static std::function<TPropValue(TElement*)> makeGetter(G getter)
@@ -409,8 +444,11 @@ private:
         };
     }
     TClassInfo& m_ci;
-    size_t m_inherited;            // properties that came from the parent class
-    std::vector<quint32> m_keys;   // FoldedNameKey of each property, by position
+    TElementClass m_parent;
+    size_t m_inherited;                                     // properties that came from the parent class
+    std::vector<quint32> m_keys;                            // FoldedNameKey of each property, by position
+    std::vector<std::pair<size_t, TPropInfo>> m_replaced;  // inherited positions published again
+    std::vector<TPropInfo> m_added;                         // the class's own, after the inherited
 };
 
 namespace dx::detail {
@@ -426,14 +464,12 @@ TClassInfo* BuildClassInfo(const char* name, TElementClass parent, const char* u
     ci->name = QString::fromLatin1(name);
     ci->parent = parent;
     ci->unitName = QString::fromLatin1(unit);
-    if (parent) ci->props = parent->props;
     ci->create = []() -> TElement* { return new T(); };
     ci->createZero = []() -> TElement* { T* e = new T(); e->InitZeroState(); return e; };
     ci->instanceSize = int(sizeof(T));
-    if constexpr (requires(TClassBuilder<T>& b) { T::DescribeClass(b); }) {
-        TClassBuilder<T> b(*ci);
-        T::DescribeClass(b);
-    }
+    TClassBuilder<T> b(*ci, parent);
+    if constexpr (requires(TClassBuilder<T>& b) { T::DescribeClass(b); }) T::DescribeClass(b);
+    b.finish();
     FinishClassInfo(*ci);
     return owned.release();
 }

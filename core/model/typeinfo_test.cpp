@@ -144,6 +144,56 @@ TEST(ClassInfo, DerivedClassAppendsAndReplacesInheritedNamesInPlace)
     EXPECT_FALSE(base.InheritsFrom(&derived));
 }
 
+// Describes nothing of its own: it has its parent's properties as they are.
+class TTiPlain : public TTiDerived {
+    KAVRA_CLASS(TTiPlain, TTiDerived)
+};
+KAVRA_IMPLEMENT(TTiPlain, "TypeInfoTest")
+
+// Publishes an inherited name twice (the last description stands) and adds
+// its own between and after.
+class TTiAgain : public TTiPlain {
+    KAVRA_CLASS(TTiAgain, TTiPlain)
+public:
+    static void DescribeClass(TClassBuilder<TTiAgain>& b)
+    {
+        b.readOnly("First", [](TTiAgain*) { return 1; });
+        b.readOnly("ratio", [](TTiAgain*) { return 1.5; });
+        b.readOnly("Second", [](TTiAgain*) { return 2; });
+        b.prop("RATIO", [](TTiAgain*) { return 2.5; }, [](TTiAgain*, double) {});
+    }
+};
+KAVRA_IMPLEMENT(TTiAgain, "TypeInfoTest")
+
+TEST(ClassInfo, DescriptionsBuildOnTheirParentsAsTheParentsStand)
+{
+    const TClassInfo& derived = TTiDerived::StaticClass();
+    const TClassInfo& plain = TTiPlain::StaticClass();
+    const TClassInfo& again = TTiAgain::StaticClass();
+    ASSERT_EQ(plain.PropCount(), derived.PropCount());
+    for (int i = 0; i < plain.PropCount(); ++i) {
+        EXPECT_EQ(plain.PropAt(i)->name, derived.PropAt(i)->name);
+        EXPECT_EQ(plain.PropAt(i)->index, i);
+    }
+    EXPECT_FALSE(plain.Prop("Label")->CanWrite());
+    EXPECT_EQ(plain.PropIndexOf("extra"), derived.PropCount() - 1);
+
+    // The inherited position keeps the last description; the own ones follow
+    // every inherited one, in the order published.
+    ASSERT_EQ(again.PropCount(), plain.PropCount() + 2);
+    const int ratio = plain.PropIndexOf("Ratio");
+    EXPECT_EQ(again.PropIndexOf("ratio"), ratio);
+    EXPECT_EQ(again.PropAt(ratio)->name, QStringLiteral("RATIO"));
+    EXPECT_TRUE(again.PropAt(ratio)->CanWrite());
+    TTiAgain o;
+    EXPECT_EQ(PropValueFloat(again.PropAt(ratio)->get(&o)), 2.5);
+    EXPECT_EQ(again.PropIndexOf("First"), plain.PropCount());
+    EXPECT_EQ(again.PropIndexOf("Second"), plain.PropCount() + 1);
+    for (int i = 0; i < again.PropCount(); ++i) EXPECT_EQ(again.PropAt(i)->index, i);
+    // The parent is as it was.
+    EXPECT_EQ(plain.PropAt(ratio)->name, QStringLiteral("Ratio"));
+}
+
 // Publishes one of its own names twice (in another case): a mistake that
 // must stop the class's registration, not silently drop a property.
 class TTiTwice : public TTiBase {

@@ -9,11 +9,12 @@
 #include "script/line/condcompiler.h"
 #include "script/line/operators.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 KAVRA_IMPLEMENT(TLHCPrezCele, "LHCPrezCele")
@@ -304,6 +305,26 @@ const QString& DirectText(const TPropInfo& pi, TElement* e, QString& store)
     return store;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+struct TAsciiNoCaseHash {
+    size_t operator()(std::string_view s) const
+    {
+        size_t h = 14695981039346656037ull;
+        for (const char c : s) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct TAsciiNoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+            return AsciiUpper(x) == AsciiUpper(y);
+        });
+    }
+};
+
 void PublishColumn(TClassBuilder<TLHCPrezCele>& b, const TFlatColumn* col, int position)
 {
     const QString name = QString::fromLatin1(col->name);
@@ -393,14 +414,15 @@ void TLHCPrezCele::DescribeClass(TClassBuilder<TLHCPrezCele>& b)
     b.prop("LHCpc", &TLHCPrezCele::LHCpc, &TLHCPrezCele::SetLHCpc).never();
     b.prop("UznanePorostyMNpc", &TLHCPrezCele::UznanePorostyMNpc, &TLHCPrezCele::SetUznanePorostyMNpc)
         .never();
-    QSet<QString> published {QStringLiteral("LHCPC"), QStringLiteral("UZNANEPOROSTYMNPC")};
+    // Names compared with the letters a to z folded, as UpperAscii folds
+    // them; the column names are static, so no text is made of them here.
+    std::unordered_set<std::string_view, TAsciiNoCaseHash, TAsciiNoCaseEqual> published {
+        "LHCpc", "UznanePorostyMNpc"};
     int position = 0;
     for (const TFlatColumnTable& table : AllFlatColumnTables()) {
         for (const TFlatColumn& col : table) {
             const int pos = position++;
-            const QString key = UpperAscii(QString::fromLatin1(col.name));
-            if (published.contains(key)) continue;  // the first entry of a name wins
-            published.insert(key);
+            if (!published.insert(col.name).second) continue;  // the first entry of a name wins
             PublishColumn(b, &col, pos);
         }
     }

@@ -361,6 +361,24 @@ TEST_F(QueryOverUnit, HeldCompartmentWithEditsIsNotReplaced)
     EXPECT_FALSE(QFileInfo::exists(Results()));
 }
 
+TEST_F(QueryOverUnit, WhatAQueryLeavesHeldIsReadWhole)
+{
+    // With no compartment held before, the walk's last compartment stays
+    // held: read whole, it may be edited and saved like any other.
+    TLHC* lhc = unit->LHC();
+    lhc->OddeleniMN()->FreeAll();
+    ASSERT_EQ(lhc->OddeleniKdyzJe(), nullptr);
+    auto q = NewQuery(false);
+    Condition(*q, "Etaz", "VEK", ">80");
+    ASSERT_FALSE(QueryReadPlan(*q).Everything());
+    const TQueryRunResult r = ProvedDotaz(*unit, *q, Results());
+    ASSERT_EQ(r.error, QString());
+    EXPECT_GT(r.matches, 0);
+    TOddeleni* held = lhc->OddeleniKdyzJe();
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(unit->CastecneNacteno(held));
+}
+
 TEST_F(QueryOverUnit, FindNextAndItsEndMessages)
 {
     auto q = NewQuery(false);

@@ -774,8 +774,15 @@ QString WalkQuery(TLesniCelek& unit, TKolonkaDotazuMN& query,
     const bool stored = held && !held->BylNoveVytvoren() && !held->Puvodni_oznaceni().isEmpty();
     const std::optional<TNastaveniODD> before = stored ? std::optional(CaptureDeepest(held)) : std::nullopt;
     auto restore = [&] {
-        if (!before) return;
-        if (TOddeleni* o = unit.OddeleniDleCisla1(before->ODD)) ApplyNastaveniODD(o, *before);
+        if (before) {
+            if (TOddeleni* o = unit.OddeleniDleCisla1(before->ODD)) ApplyNastaveniODD(o, *before);
+            return;
+        }
+        // Nothing read was held before: the compartment the walk ended on
+        // stays, read whole again, so that what the windows show of it can
+        // be edited and saved.
+        if (TOddeleni* now = lhc->OddeleniKdyzJe(); now && unit.CastecneNacteno(now))
+            unit.OddeleniDleCisla1(now->ODD());
     };
     // The walk reads what the query reads; the compartment held before is
     // read whole again at the end.

@@ -22,26 +22,29 @@
     X(PQcmdTuples)                                                                                           \
     X(PQconnectdbParams)                                                                                     \
     X(PQconnectionNeedsPassword)                                                                             \
+    X(PQenterPipelineMode)                                                                                   \
     X(PQerrorMessage)                                                                                        \
     X(PQescapeIdentifier)                                                                                    \
     X(PQescapeLiteral)                                                                                       \
     X(PQexec)                                                                                                \
     X(PQexecParams)                                                                                          \
     X(PQexecPrepared)                                                                                        \
+    X(PQexitPipelineMode)                                                                                    \
     X(PQfformat)                                                                                             \
     X(PQfinish)                                                                                              \
     X(PQfname)                                                                                               \
     X(PQfnumber)                                                                                             \
     X(PQfreemem)                                                                                             \
     X(PQftype)                                                                                               \
-    X(PQgetResult)                                                                                           \
     X(PQgetisnull)                                                                                           \
     X(PQgetlength)                                                                                           \
+    X(PQgetResult)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQmakeEmptyPGresult)                                                                                   \
     X(PQnfields)                                                                                             \
     X(PQntuples)                                                                                             \
     X(PQparameterStatus)                                                                                     \
+    X(PQpipelineSync)                                                                                        \
     X(PQprepare)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
@@ -115,6 +118,7 @@ PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values
     return Api().PQconnectdbParams(keywords, values, expand_dbname);
 }
 int PQconnectionNeedsPassword(const PGconn* conn) { return Api().PQconnectionNeedsPassword(conn); }
+int PQenterPipelineMode(PGconn* conn) { return Api().PQenterPipelineMode(conn); }
 char* PQerrorMessage(const PGconn* conn) { return Api().PQerrorMessage(conn); }
 char* PQescapeIdentifier(PGconn* conn, const char* str, size_t len)
 {
@@ -125,6 +129,7 @@ char* PQescapeLiteral(PGconn* conn, const char* str, size_t len)
     return Api().PQescapeLiteral(conn, str, len);
 }
 PGresult* PQexec(PGconn* conn, const char* query) { return Api().PQexec(conn, query); }
+int PQexitPipelineMode(PGconn* conn) { return Api().PQexitPipelineMode(conn); }
 PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
     const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat)
 {
@@ -172,6 +177,7 @@ const char* PQparameterStatus(const PGconn* conn, const char* paramName)
 {
     return Api().PQparameterStatus(conn, paramName);
 }
+int PQpipelineSync(PGconn* conn) { return Api().PQpipelineSync(conn); }
 PGresult* PQprepare(PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes)
 {
     return Api().PQprepare(conn, stmtName, query, nParams, paramTypes);

@@ -388,18 +388,28 @@ public:
     mutable quint64 recordRowsVersion = 0;
     mutable std::vector<QVariant> recordValues;
     mutable std::vector<char> recordDecoded;
+    mutable std::vector<int> recordDecodedList;  // the fields decoded
 
     const QVariant& recordValue(const Row* r, int f) const
     {
-        if (recordRow != r || recordRowsVersion != rowsVersion) {
+        if (recordRow != r || recordRowsVersion != rowsVersion || recordValues.size() != defs.size()) {
+            if (recordValues.size() != defs.size()) {
+                recordValues.assign(defs.size(), QVariant());
+                recordDecoded.assign(defs.size(), 0);
+            } else {
+                for (const int g : recordDecodedList) {
+                    recordValues[size_t(g)] = QVariant();
+                    recordDecoded[size_t(g)] = 0;
+                }
+            }
+            recordDecodedList.clear();
             recordRow = r;
             recordRowsVersion = rowsVersion;
-            recordValues.assign(defs.size(), QVariant());
-            recordDecoded.assign(defs.size(), 0);
         }
         if (!recordDecoded[size_t(f)]) {
             recordValues[size_t(f)] = r->store->value(r->record, f);
             recordDecoded[size_t(f)] = 1;
+            recordDecodedList.push_back(f);
         }
         return recordValues[size_t(f)];
     }
@@ -423,13 +433,71 @@ public:
 
     // ---- Ordering -----------------------------------------------------
 
+    // The QVariant type a number field's values have (QMetaType::Int or
+    // Double); 0 for other fields.
+    static int numberType(TFieldType type)
+    {
+        switch (type) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftAutoInc:
+            return QMetaType::Int;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return QMetaType::Double;
+        default:
+            return 0;
+        }
+    }
+
+    // A number field of a row held as its record, read from its bytes:
+    // false when the row is no record or its store reads no such field.
+    bool recordNumber(const Row* row, int f, double& v, bool& null) const
+    {
+        return row->isRecord() && numberType(defs[f].DataType) != 0
+            && row->store->numberValue(row->record, f, v, null);
+    }
+
+    static int compareNumbers(double a, bool an, double b, bool bn)
+    {
+        if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+
+    // compareValues of field f of a row with a value; rows held as their
+    // records compare numbers from their bytes (the ranges of a detail
+    // and the sorts compare very often).
+    int compareField(const Row* row, int f, const QVariant& other, bool caseInsensitive) const
+    {
+        double v = 0;
+        bool null = false;
+        const bool otherNull = !other.isValid() || other.isNull();
+        const int type = numberType(defs[f].DataType);
+        if (type != 0 && (otherNull || other.typeId() == type) && recordNumber(row, f, v, null)) {
+            const double o = otherNull   ? 0
+                : type == QMetaType::Int ? double(*static_cast<const int*>(other.constData()))
+                                         : *static_cast<const double*>(other.constData());
+            return compareNumbers(v, null, o, otherNull);
+        }
+        QVariant scratch;
+        return detail::compareValues(row->valueRef(f, scratch), other, defs[f].DataType, caseInsensitive);
+    }
+
+    int compareFields(const Row* a, const Row* b, int f, bool caseInsensitive) const
+    {
+        double va = 0, vb = 0;
+        bool na = false, nb = false;
+        if (recordNumber(a, f, va, na) && recordNumber(b, f, vb, nb)) return compareNumbers(va, na, vb, nb);
+        QVariant sa, sb;
+        return detail::compareValues(
+            a->valueRef(f, sa), b->valueRef(f, sb), defs[f].DataType, caseInsensitive);
+    }
+
     int compareRows(const Row* a, const Row* b) const
     {
         for (size_t k = 0; k < keyFields.size(); ++k) {
             const int f = keyFields[k];
-            QVariant sa, sb;
-            int c = detail::compareValues(
-                a->valueRef(f, sa), b->valueRef(f, sb), defs[f].DataType, keyCaseInsensitive);
+            int c = compareFields(a, b, f, keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -447,9 +515,7 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
-            QVariant scratch;
-            int c = detail::compareValues(
-                row->valueRef(f, scratch), kb.values[f], defs[f].DataType, keyCaseInsensitive);
+            int c = compareField(row, f, kb.values[f], keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -513,9 +579,7 @@ public:
     {
         for (int k = 0; k < n; ++k) {
             const int f = keyFields[k];
-            QVariant scratch;
-            int c = detail::compareValues(
-                row->valueRef(f, scratch), linkKey[size_t(k)], defs[f].DataType, keyCaseInsensitive);
+            int c = compareField(row, f, linkKey[size_t(k)], keyCaseInsensitive);
             if (keyDesc[k]) c = -c;
             if (c != 0) return c;
         }
@@ -1739,9 +1803,7 @@ void TDataSet::Post()
         const auto comparePk = [&](const Row* r) {
             for (int f : pk) {
                 if (f < 0) continue;
-                QVariant scratch;
-                const int c
-                    = detail::compareValues(r->valueRef(f, scratch), probe[f], d->defs[f].DataType, false);
+                const int c = d->compareField(r, f, probe[f], false);
                 if (c != 0) return c;
             }
             return 0;
@@ -1916,9 +1978,7 @@ std::vector<const TDataSet::Row*> TDataSet::AllRowsInPrimaryOrder() const
     const auto before = [&](const Row* a, const Row* b) {
         for (int f : pk) {
             if (f < 0) continue;
-            QVariant sa, sb;
-            const int c
-                = detail::compareValues(a->valueRef(f, sa), b->valueRef(f, sb), d->defs[f].DataType, false);
+            const int c = d->compareFields(a, b, f, false);
             if (c != 0) return c < 0;
         }
         return a->id < b->id;

@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -666,6 +668,63 @@ TEST_F(ParadoxTable, ARewriteKeepsTheBytesOfRowsItDidNotChange)
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[2][0], QStringLiteral("SM"));
     EXPECT_EQ(read[2][2], QStringLiteral("6"));
+}
+
+TEST_F(ParadoxTable, NumberKeysSortAndRangeByTheirValues)
+{
+    // Keys of integers and reals read from the records' bytes: negative
+    // ones, nulls (first), fractions and equal values order as the numbers
+    // do, ties by their place in the file.
+    const std::vector<Column> columns
+        = {{"CISLO", pxfLong, 4}, {"MALE", pxfShort, 2}, {"PLOCHA", pxfNumber, 8}, {"KOD", pxfAlpha, 6}};
+    fixtures::Rows rows;
+    const QVariant longs[] = {5, -3, QVariant(), 0, 70000, -70000, 5};
+    const QVariant shorts[] = {QVariant(), -2, 7, 0, -32000, 32000};
+    const QVariant reals[] = {0.5, -0.25, QVariant(), -1e9, 3.0, 1e-3, 0.0, -0.5};
+    for (int i = 0; i < 7 * 6 * 8; ++i)
+        rows.push_back({longs[i % 7], shorts[i % 6], reals[i % 8], QStringLiteral("R%1").arg(i)});
+    fixtures::writeParadox(path("CISLA.DB"), columns, rows, 1250);
+    const auto number = [](const QVariant& v) { return v.isNull() ? -1e300 : v.toDouble(); };
+    for (const char* index : {"CISLO;PLOCHA", "PLOCHA;MALE", "MALE;CISLO;PLOCHA"}) {
+        SCOPED_TRACE(index);
+        const QStringList fields = QString::fromLatin1(index).split(QLatin1Char(';'));
+        std::vector<int> expected(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) expected[i] = int(i);
+        const auto key = [&](int r) {
+            std::vector<double> k;
+            for (const QString& f : fields) {
+                const int c = f == QLatin1String("CISLO") ? 0 : f == QLatin1String("MALE") ? 1 : 2;
+                k.push_back(number(rows[size_t(r)][size_t(c)]));
+            }
+            return k;
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return key(a) < key(b); });
+        auto t = open(QStringLiteral("CISLA.DB"));
+        t->SetIndexFieldNames(QString::fromLatin1(index));
+        std::vector<int> ours;
+        for (t->First(); !t->Eof(); t->Next())
+            ours.push_back(t->FieldByName("KOD").AsString().mid(1).toInt());
+        EXPECT_EQ(ours, expected);
+    }
+    // A range on the first two keys of an index of numbers.
+    auto t = open(QStringLiteral("CISLA.DB"));
+    t->SetIndexFieldNames(QStringLiteral("CISLO;PLOCHA"));
+    t->SetRange({5, -0.25}, {5, 0.5});
+    int inRange = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][0] == QVariant(5) && !rows[i][2].isNull() && rows[i][2].toDouble() >= -0.25
+            && rows[i][2].toDouble() <= 0.5)
+            ++inRange;
+    EXPECT_EQ(t->RecordCount(), inRange);
+    for (t->First(); !t->Eof(); t->Next()) {
+        EXPECT_EQ(t->FieldByName("CISLO").AsInteger(), 5);
+        EXPECT_GE(t->FieldByName("PLOCHA").AsFloat(), -0.25);
+        EXPECT_LE(t->FieldByName("PLOCHA").AsFloat(), 0.5);
+    }
+    t->CancelRange();
+    ASSERT_TRUE(t->FindKey({-70000}));
+    EXPECT_EQ(t->FieldByName("CISLO").AsInteger(), -70000);
+    EXPECT_EQ(t->RecNo(), 1 + int(std::count(std::begin(longs), std::end(longs), QVariant())) * 48);
 }
 
 TEST_F(ParadoxTable, EncryptedTableNeedsItsPassword)

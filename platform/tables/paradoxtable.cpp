@@ -983,6 +983,26 @@ public:
         return readParadoxValue(layout, m_doc->px, copy, field);
     }
 
+    bool numberValue(const char* record, int field, double& out, bool& null) const override
+    {
+        const size_t f = size_t(field);
+        const char* data = record + layout.offset[f];
+        const int len = layout.len[f];
+        const char type = layout.type[f];
+        const bool real = (type == pxfNumber || type == pxfCurrency) && len == 8;
+        if (!real && !(type == pxfShort && len == 2)
+            && !((type == pxfLong || type == pxfAutoInc) && len == 4))
+            return false;
+        null = std::all_of(data, data + len, [](char c) { return c == 0; });
+        if (null) return true;
+        if (real)
+            out = realOf(data);
+        else
+            out = len == 2 ? double(qint16(quint16(bigEndian(data, 2) ^ 0x8000u)))
+                           : double(qint32(quint32(bigEndian(data, 4) ^ 0x80000000u)));
+        return true;
+    }
+
     ParadoxFields layout;
     // What the open made of the header.
     std::vector<TFieldDef> fields;

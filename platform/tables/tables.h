@@ -159,6 +159,14 @@ public:
     virtual int fieldCount() const = 0;
     // The value of a field of a record of this store.
     virtual QVariant value(const char* record, int field) const = 0;
+    // The value of a number field (integer: ftSmallint, ftInteger,
+    // ftAutoInc; real: ftFloat, ftCurrency) as value() gives it, without a
+    // QVariant: false when the store does not read the field this way.
+    virtual bool numberValue(const char* record, int field, double& out, bool& null) const
+    {
+        (void)record, (void)field, (void)out, (void)null;
+        return false;
+    }
 };
 
 // One row as a dataset holds it (for the back ends). A row read from a

@@ -1040,7 +1040,7 @@ bool TPlanBuilder::PackSpecies(TEtaz& e)
     if (!m_block) m_block = std::make_shared<dx::plan::TPackBlock>();
     dx::plan::TPackedRange range {plans.pack, m_block};
     if (dx::plan::TakeDownSpecies(m_src, *this, *plans.pack, *m_block, e.RId(), range)) {
-        if (range.count > 0) e.DrevinaMN()->SetPackedChildren(std::make_unique<TPackedSpecies>(e, range));
+        if (range.count > 0) e.DrevinaMN()->SetPackedChildren(std::make_unique<TPackedSpecies>(range));
     } else {
         dx::plan::BuildSpeciesFromRows(e, range);
     }

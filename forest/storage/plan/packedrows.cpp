@@ -621,10 +621,10 @@ void BuildSpeciesFromRows(TEtaz& storey, const TPackedRange& range)
 
 void TPackedSpecies::Unpack(TEntity& owner)
 {
-    assert(&owner == m_storey.DrevinaMN());
-    (void)owner;
+    auto* storey = dynamic_cast<TEtaz*>(owner.FindOwnerClass(&TEtaz::StaticClass()));
+    if (!storey || storey->IndexOf(&owner) < 0) return;
     ++g_unpacks;
-    dx::plan::Replay(m_storey, m_range);
-    PlanOrderSpecies(m_storey);
-    if (firstCurrent) m_storey.DrevinaMN()->nastavAktualniNaPrvni();
+    dx::plan::Replay(*storey, m_range);
+    PlanOrderSpecies(*storey);
+    if (firstCurrent) storey->DrevinaMN()->nastavAktualniNaPrvni();
 }

@@ -168,15 +168,13 @@ void BuildSpeciesFromRows(TEtaz& storey, const TPackedRange& range);
 }  // namespace dx::plan
 
 // The species set's packed records.
+// They are made in the storey that lists the set; a set that no storey
+// lists any more stays empty.
 class TPackedSpecies : public TPackedRecords {
 public:
-    // storey: the record holding the set (it holds it in place).
-    TPackedSpecies(TEtaz& storey, dx::plan::TPackedRange range) : m_storey(storey), m_range(std::move(range))
-    {
-    }
+    explicit TPackedSpecies(dx::plan::TPackedRange range) : m_range(std::move(range)) { }
     void Unpack(TEntity& owner) override;
 
 private:
-    TEtaz& m_storey;
     dx::plan::TPackedRange m_range;
 };

@@ -203,6 +203,24 @@ TEST_F(PackedRows, TouchingOneStoreysSpeciesMakesOnlyThem)
     EXPECT_EQ(PlanPackedUnpacks() - before, 2);
 }
 
+// A packed set taken out of its storey, which then goes: touched, it has
+// nothing to make its records in and stays empty.
+TEST_F(PackedRows, ASetThatOutlivesItsStoreyStaysEmpty)
+{
+    auto odd = Build(true);
+    TEtaz* storey = Storey(*odd, 1, 0);
+    TDrevinaMN* set = storey->DrevinaMN();
+    ASSERT_TRUE(set->IsPacked());
+    TOwnerEntity keeper;
+    keeper.AddElement(set);
+    storey->RemoveElement(set);
+    odd.reset();
+    const qint64 before = PlanPackedUnpacks();
+    EXPECT_EQ(set->Count(), 0);
+    EXPECT_FALSE(set->IsPacked());
+    EXPECT_EQ(PlanPackedUnpacks(), before);
+}
+
 TEST_F(PackedRows, RowsTheBuilderSpeaksOfAreBuiltAtOnceWithTheSameWords)
 {
     struct TCase {

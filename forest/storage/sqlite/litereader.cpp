@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -198,6 +199,8 @@ struct TLiteReader::Impl : TPlanRowSource {
     // The ID of the compartment being read; none when its row has no
     // integer ID (every level is then read per parent row).
     std::optional<qint64> compartmentId;
+    // The digest's bytes before they are hashed, kept between compartments.
+    std::vector<char> digestBytes;
     // Declared column types by table, upper-cased column names.
     QHash<QString, QHash<QString, QString>> declared;
 
@@ -325,15 +328,36 @@ struct TLiteReader::Impl : TPlanRowSource {
         return type != it->constEnd() && IntegerAffinity(*type);
     }
 
-    // The IDs of the level's rows below the compartment (?1) as a subquery,
-    // the integer ones only.
+    // The IDs of the level's rows below the compartment (?1), the integer
+    // ones only, as one subquery: the tables up to the compartment joined
+    // on their links (integer columns all, so "VAZBA = ID" is the equality
+    // of the numbers, as in the per-parent statement). One list of IDs per
+    // run, not one per level: SQLite builds each such list as a table of
+    // its own and drops it again.
     static QString Parents(T t)
     {
-        const T parent = ParentOf(t);
-        return QStringLiteral("select \"ID\" from ") + Quote(QLatin1String(kDefs[size_t(t)].table))
-            + QStringLiteral(" where typeof(\"ID\") = 'integer' and \"VAZBA\" ")
-            + (parent == T::Odd ? QStringLiteral("= ?1")
-                                : QStringLiteral("in (") + Parents(parent) + QLatin1Char(')'));
+        QString from, where;
+        T level = t;
+        for (int n = 0;; ++n) {
+            const QString alias = QStringLiteral("p%1").arg(n);
+            const QString table = Quote(QLatin1String(kDefs[size_t(level)].table)) + QLatin1Char(' ') + alias;
+            if (n == 0)
+                from = table;
+            else
+                from += QStringLiteral(" join %1 on p%2.\"VAZBA\" = %3.\"ID\"")
+                            .arg(table)
+                            .arg(n - 1)
+                            .arg(alias);
+            if (n > 0) where += QStringLiteral(" and ");
+            where += QStringLiteral("typeof(%1.\"ID\") = 'integer'").arg(alias);
+            const T up = ParentOf(level);
+            if (up == T::Odd) {
+                where += QStringLiteral(" and %1.\"VAZBA\" = ?1").arg(alias);
+                break;
+            }
+            level = up;
+        }
+        return QStringLiteral("select p0.\"ID\" from ") + from + QStringLiteral(" where ") + where;
     }
 
     // The level's statement over the whole compartment, prepared once per
@@ -754,7 +778,18 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     bool any = false;
     std::vector<int> order[size_t(T::Count)];
-    QByteArray row;
+    // The rows' bytes go to the hash in large pieces: the digest of the
+    // pieces is the digest of the rows one by one.
+    std::vector<char>& out = digestBytes;
+    size_t used = 0;
+    auto room = [&](size_t n) {
+        if (out.size() < used + n) out.resize(std::max(out.size() * 2, used + n + 4096));
+        return out.data() + used;
+    };
+    auto put = [&](const void* data, size_t n) {
+        std::memcpy(room(n), data, n);
+        used += n;
+    };
     for (const TPart& p : parts) {
         const TBatch& b = *store(p.t);
         std::vector<int>& seq = order[size_t(p.t)];
@@ -779,24 +814,28 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
         const QByteArrayView tableName(LiteTableInfo(p.table).tableName);
         for (int r : seq) {
             const TCell* cells = b.Row(r);
-            row.clear();
-            row.append('\x1e');
-            row.append(tableName);
+            *room(1) = '\x1e';
+            ++used;
+            put(tableName.data(), size_t(tableName.size()));
             for (int i = 0; i < b.columns; ++i) {
                 const TCell& c = cells[i];
                 const char tag[2] = {'\x1f', char('0' + int(c.type))};
-                row.append(tag, 2);
+                put(tag, 2);
                 if (c.type == TSqlType::Integer)
-                    row.append(reinterpret_cast<const char*>(&c.i), sizeof c.i);
+                    put(&c.i, sizeof c.i);
                 else if (c.type == TSqlType::Float)
-                    row.append(reinterpret_cast<const char*>(&c.d), sizeof c.d);
-                else if (c.type != TSqlType::Null)
-                    row.append(b.bytes.data() + c.off, qsizetype(c.len));
+                    put(&c.d, sizeof c.d);
+                else if (c.type != TSqlType::Null && c.len > 0)
+                    put(b.bytes.data() + c.off, c.len);
             }
-            hash.addData(row);
             any = true;
+            if (used >= 65536) {
+                hash.addData(QByteArrayView(out.data(), qsizetype(used)));
+                used = 0;
+            }
         }
     }
+    if (used > 0) hash.addData(QByteArrayView(out.data(), qsizetype(used)));
     // No row: no compartment row has that ID.
     if (!any) return QByteArray();
     return hash.result();

@@ -57,6 +57,12 @@ public:
         // The write lock now: what is checked below cannot change before
         // the save writes.
         c.ExecSQL(QStringLiteral("begin immediate"));
+        // The rows below the compartment are read again when first located:
+        // what the save writes is compared with the rows as they are now.
+        for (int t = 0; t < int(TLiteTable::Count); ++t) {
+            dx::tables::TDetailQuery& q = m_module.RawQuery(TLiteTable(t));
+            if (q.Master()) q.Invalidate();
+        }
         if (compartment.RId() == -1) return;
         const qint64 rows
             = c.ExecSQLScalar(QStringLiteral("select count(*) from \"Oddeleni\" where \"ID\" = ?"),

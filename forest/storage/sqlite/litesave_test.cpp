@@ -455,6 +455,25 @@ TEST_F(LiteSave, AnEditWritesOnlyTheChangedCellsOfItsRow)
     EXPECT_EQ(Q("select count(*) from updated"), "2");
 }
 
+// What a save compares with is the row as it is when the save starts: a
+// cell changed since the module's queries read it (here by a statement of
+// the same connection) is written back from the edited record.
+TEST_F(LiteSave, AnEditedRecordOverwritesACellChangedSinceItsRowWasRead)
+{
+    auto m = OpenModule();
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    Set(m_sm, "VYCETNI_ZAKLADNA", TPropValue(14.25));
+    m_sm->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    m->PlanConnection().ExecSQL(QStringLiteral("update drevina set ZAST = 55, VYCETNI_ZAKLADNA = 1"));
+    m->PlanConnection().ExecSQL(QStringLiteral("update Oddeleni set ODD = 8"));
+    m_sm->SetBylEditovan(true);
+    m_odd->SetBylEditovan(true);
+    ASSERT_TRUE(UlozOddeleniLite(*m_odd, *m, VcetneBarvy1));
+    EXPECT_EQ(Q("select ZAST, VYCETNI_ZAKLADNA from drevina"), "60|14.25");
+    EXPECT_EQ(Q("select ODD from Oddeleni"), "7");
+}
+
 // The check against other programs reads a compartment's rows again only
 // when something may have changed them since they were read: another
 // connection's commit, or a write of this connection. Either is refused

@@ -731,6 +731,14 @@ bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
         return true;
     }
     TInsertTable& table = d->Table(level.table);
+    const qint64 rowid = query.GetBookmark();
+    // The compartment query holds every compartment from when it was read:
+    // its row is read again first (gone: the query stands elsewhere).
+    if (!query.Master()) {
+        query.RefreshRow(rowid);
+        if (query.IsEmpty() || query.GetBookmark() != rowid)
+            throw Exception(U("Řádek záznamu %1 už v tabulce není.").arg(PlanRecordLabel(record)));
+    }
     // The row as the query holds it, column by column of the table; a
     // column the query does not show counts as unknown (always written).
     const int fieldCount = query.FieldCount();
@@ -748,7 +756,6 @@ bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
         held[size_t(slot)] = query.Fields(i).Value();
         known[size_t(slot)] = 1;
     }
-    const qint64 rowid = query.GetBookmark();
     TInsertRow row(table, d->path, held);
     bool written = false;
     WriteLevelRow(
