@@ -26,13 +26,27 @@ void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
 
 QString Quoted(const QString& text) { return kQuote + text + kQuote; }
 
+// The element as a forest record or a forest set; none when it is not one.
+// Answered from the class the element is registered as, which is what a
+// dynamic_cast would find (every record and set class is registered),
+// without its cost on the paths every record of a walk takes.
+TObecnyLesniPrvek* AsForestRecord(TElement* e)
+{
+    return e && e->InheritsFrom(&TObecnyLesniPrvek::StaticClass()) ? static_cast<TObecnyLesniPrvek*>(e)
+                                                                   : nullptr;
+}
+TLesniMnozina* AsForestSet(TElement* e)
+{
+    return e && e->InheritsFrom(&TLesniMnozina::StaticClass()) ? static_cast<TLesniMnozina*>(e) : nullptr;
+}
+
 // Every forest-record owner of the element, in owner order.
 std::vector<TObecnyLesniPrvek*> ForestOwners(const TElement* e)
 {
     std::vector<TObecnyLesniPrvek*> owners;
     const int n = e->GetOwnersCount();
     for (int i = 0; i < n; ++i)
-        if (auto* o = dynamic_cast<TObecnyLesniPrvek*>(e->GetOwnerEntity(i))) owners.push_back(o);
+        if (auto* o = AsForestRecord(e->GetOwnerEntity(i))) owners.push_back(o);
     return owners;
 }
 
@@ -565,10 +579,15 @@ void TObecnyLesniPrvek::nastavAktualniNaPrvni()
         packed->firstCurrent = true;
         return;
     }
-    if (auto* set = dynamic_cast<TLesniMnozina*>(this))
+    if (auto* set = AsForestSet(this))
         if (set->Count() > 0) set->SetAktualniPrvek(set->Get(0));
-    for (TElement* c : ChildrenOf(this))
-        if (auto* f = dynamic_cast<TObecnyLesniPrvek*>(c)) f->nastavAktualniNaPrvni();
+    // Making elements current adds and frees none: the children are taken
+    // in place, not copied first as the walks that change them do.
+    for (int i = 0;; ++i) {
+        const TSuperList* children = List();
+        if (!children || i >= children->Count()) break;
+        if (auto* f = AsForestRecord(children->Get(i))) f->nastavAktualniNaPrvni();
+    }
 }
 
 void TObecnyLesniPrvek::NactiProperty(TStringListElement* aElement, Tcestin cestin)
@@ -730,7 +749,7 @@ namespace {
 // The elements that tell the sets listing them when they leave or go.
 bool TellsItsSets(const TElement* e)
 {
-    return dynamic_cast<const TObecnyLesniPrvek*>(e) || dynamic_cast<const TSetMemberEntity*>(e);
+    return e->InheritsFrom(&TObecnyLesniPrvek::StaticClass()) || dynamic_cast<const TSetMemberEntity*>(e);
 }
 }  // namespace
 

@@ -17,6 +17,15 @@
 
 namespace {
 
+// The element as a forest set; none when it is not one. Answered from the
+// class the element is registered as, which is what a dynamic_cast would
+// find (every set class is registered), without its cost: every record a
+// walk makes or frees tells its sets.
+TLesniMnozina* AsForestSet(TElement* e)
+{
+    return e && e->InheritsFrom(&TLesniMnozina::StaticClass()) ? static_cast<TLesniMnozina*>(e) : nullptr;
+}
+
 const QChar kQuote = QLatin1Char('"');
 
 void ShowInfo(const QString& text) { dx::ui::ui().message(text); }
@@ -395,7 +404,7 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
 
 void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
 {
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) {
+    if (auto* set = AsForestSet(owner)) {
         set->IndexChildJoined(child);
         NoticeMembersChanged(set);
     }
@@ -403,7 +412,7 @@ void TLesniMnozina::ChildJoinedOwner(TElement* child, TEntity* owner)
 
 void TLesniMnozina::ChildLeavesOwner(TElement* child, TEntity* owner)
 {
-    if (auto* set = dynamic_cast<TLesniMnozina*>(owner)) {
+    if (auto* set = AsForestSet(owner)) {
         set->IndexChildLeft(child);
         set->CurrentLeaves(child, false);
         NoticeMembersChanged(set);
@@ -414,8 +423,7 @@ void TLesniMnozina::ChildRenamed(TElement* child, const QString& oldName)
 {
     const int n = child->GetOwnersCount();
     for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i)))
-            set->IndexChildRenamed(child, oldName);
+        if (auto* set = AsForestSet(child->GetOwnerEntity(i))) set->IndexChildRenamed(child, oldName);
     NoticeElementChanged(child);
 }
 
@@ -423,7 +431,7 @@ void TLesniMnozina::ChildGoes(TElement* child)
 {
     const int n = child->GetOwnersCount();
     for (int i = 0; i < n; ++i)
-        if (auto* set = dynamic_cast<TLesniMnozina*>(child->GetOwnerEntity(i))) {
+        if (auto* set = AsForestSet(child->GetOwnerEntity(i))) {
             set->IndexChildLeft(child);
             set->CurrentLeaves(child, true);
             NoticeMembersChanged(set);

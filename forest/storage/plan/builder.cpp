@@ -385,32 +385,41 @@ void TPlanBuilder::Columns(TElement& r, TPlanLevel level, TPlanTable table, TPar
     int i = 0, end = b.Count();
     if (from) i = b.EntryOf(from) < 0 ? end : b.EntryOf(from);
     if (to && b.EntryOf(to) >= 0) end = b.EntryOf(to);
-    for (; i < end; ++i) {
-        const TPlanColumn& c = b.Entry(i);
-        TPlanSlot& s = b.Slot(i);
-        // The step reported when the column fails: by the entry's place
-        // among those of the source's format.
-        if (label) *label = QStringLiteral("a%1").arg(3 + FormatPlace(b, i));
-        if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
-        if (read && !(*read)[size_t(i)]) continue;
-        const bool protection = c.flags & kPlanProtection;
-        if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
-        if (!b.On(i, layout2011)) continue;
-        if (s.column < 0) {
-            // Told once per source key, table and column anyway.
-            if (!(c.flags & kPlanIfPresent) && !s.told) {
-                ReportMissing(level, c.column);
-                s.told = true;
+    // The step reported when a column fails: by the entry's place among
+    // those of the source's format. Made only when it is shown (a column
+    // failed) or kept (the last entry's, once every column is read), not
+    // for every column of every record.
+    const auto stepOf = [&](int entry) { return QStringLiteral("a%1").arg(3 + FormatPlace(b, entry)); };
+    const int first = i;
+    try {
+        for (; i < end; ++i) {
+            const TPlanColumn& c = b.Entry(i);
+            TPlanSlot& s = b.Slot(i);
+            if (!c.column || !c.property || c.flags & kPlanNoRead || s.inCode) continue;
+            if (read && !(*read)[size_t(i)]) continue;
+            const bool protection = c.flags & kPlanProtection;
+            if ((part == TPart::Common && protection) || (part == TPart::Protection && !protection)) continue;
+            if (!b.On(i, layout2011)) continue;
+            if (s.column < 0) {
+                // Told once per source key, table and column anyway.
+                if (!(c.flags & kPlanIfPresent) && !s.told) {
+                    ReportMissing(level, c.column);
+                    s.told = true;
+                }
+                continue;
             }
-            continue;
+            const TPlanField field {s.column, c.column};
+            if (c.flags & kPlanIfValue && m_src.IsNull(level, field)) continue;
+            if (c.flags & kPlanOffice)
+                m_src.ReadOfficeColumn(r, level, c);
+            else
+                Put(r, level, b, i, field);
         }
-        const TPlanField field {s.column, c.column};
-        if (c.flags & kPlanIfValue && m_src.IsNull(level, field)) continue;
-        if (c.flags & kPlanOffice)
-            m_src.ReadOfficeColumn(r, level, c);
-        else
-            Put(r, level, b, i, field);
+    } catch (...) {
+        if (label) *label = stepOf(i);
+        throw;
     }
+    if (label && end > first) *label = stepOf(end - 1);
 }
 
 void TPlanBuilder::Twins(TElement& r, TPlanLevel level, TPlanTable table, TPart part)
