@@ -97,6 +97,16 @@ TPrenasecZeStandarduData::~TPrenasecZeStandarduData() = default;
 
 QString TPrenasecZeStandarduData::Decode(const QByteArray& bytes) const { return FromCp1250(bytes); }
 
+bool TPrenasecZeStandarduData::SameText(const QString& text, const QByteArray& bytes)
+{
+    if (text.size() != bytes.size()) return false;
+    const dx::encoding::SingleByteTable& t = Cp1250();
+    const QChar* in = text.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (in[i] != QChar(t.toUnicode[uchar(bytes[i])])) return false;
+    return true;
+}
+
 void TPrenasecZeStandarduData::nactiBuf()
 {
     m_bufStart = m_pos;
@@ -282,13 +292,25 @@ void TPrenasecZeStandarduData::NactiRadek()
     const qint64 rowStart = m_pos;
     for (int i = 0; i < n; ++i) {
         const bool last = i == n - 1;
-        m_value.clear();
+        // Emptied with its room kept.
+        m_value.resize(0);
         int c = 0;
         for (;;) {
-            c = Next();
-            if (c < 0 || c == '\r' || c == '\n') break;
-            if (c == uchar(m_sep)) break;
-            if (m_value.size() >= kMaxValue) {
+            if (Peek() < 0) {
+                c = Next();
+                break;
+            }
+            // The value's bytes in the buffer at once, up to its end.
+            const char* from = m_buf.constData() + m_bufIdx;
+            const char* end = m_buf.constData() + m_bufLen;
+            const char* at = from;
+            while (at < end && *at != m_sep && *at != '\r' && *at != '\n') ++at;
+            const qsizetype take = at - from;
+            const qsizetype room = kMaxValue - m_value.size();
+            if (take > room) {
+                // Read up to the byte beyond the longest value.
+                m_bufIdx += int(room + 1);
+                m_pos += room + 1;
                 Fault(rowStart,
                     U("hodnota %1. sloupce (%2) je delší než %3 znaků.")
                         .arg(i + 1)
@@ -296,7 +318,13 @@ void TPrenasecZeStandarduData::NactiRadek()
                         .arg(kMaxValue));
                 return;
             }
-            m_value.append(char(c));
+            m_value.append(from, take);
+            m_bufIdx += int(take);
+            m_pos += take;
+            if (at < end) {
+                c = Next();
+                break;
+            }
         }
         if (c == '\r' && Peek() == '\n') Next();
         const bool lineEnded = c < 0 || c == '\r' || c == '\n';
@@ -310,12 +338,15 @@ void TPrenasecZeStandarduData::NactiRadek()
                     .arg(n));
             return;
         }
-        CtenyStr = Decode(m_value);
+        // A value as the row before's (the names of the rows above, mostly)
+        // is kept as it is.
+        QString& text = m_texts[size_t(i)];
+        if (text.isNull() || !SameText(text, m_value)) text = Decode(m_value);
+        CtenyStr = text;
         CtenyChar = c < 0 ? ' ' : char(c);
-        m_values[size_t(i)]->SetAsString(CtenyStr);
-        m_texts[size_t(i)] = CtenyStr;
+        m_values[size_t(i)]->SetAsString(text);
         if (cistJenPoODD && i == m_oddIndex) {
-            if (!lineEnded) readLnZChar();
+            if (!lineEnded) RestOfLine(nullptr);
             return;
         }
     }
@@ -324,17 +355,38 @@ void TPrenasecZeStandarduData::NactiRadek()
 QString TPrenasecZeStandarduData::readLnZChar()
 {
     QByteArray rest;
+    RestOfLine(&rest);
+    return Decode(rest);
+}
+
+void TPrenasecZeStandarduData::RestOfLine(QByteArray* rest)
+{
+    constexpr qsizetype kKept = 1 << 20;
     for (;;) {
-        if (Konec() && m_pos >= m_size) break;
+        const bool atEnd = Konec();
+        if (atEnd && m_pos >= m_size) break;
+        // The bytes before the line's end in the buffer at once (at the
+        // end of the rows, none beyond the file's size).
+        qsizetype left = m_bufLen - m_bufIdx;
+        if (atEnd) left = qMin(left, m_size - m_pos);
+        const char* from = m_buf.constData() + m_bufIdx;
+        const char* at = from;
+        while (at < from + left && *at != '\n' && *at != '\r') ++at;
+        if (at > from) {
+            const qsizetype take = at - from;
+            if (rest && rest->size() < kKept) rest->append(from, qMin(take, kKept - rest->size()));
+            m_bufIdx += int(take);
+            m_pos += take;
+            continue;
+        }
         const int c = Next();
         if (c < 0 || c == '\n') break;
         if (c == '\r') {
             if (Peek() == '\n') Next();
             break;
         }
-        if (rest.size() < (1 << 20)) rest.append(char(c));
+        if (rest && rest->size() < kKept) rest->append(char(c));
     }
-    return Decode(rest);
 }
 
 int TPrenasecZeStandarduData::CisloOddeleni() const

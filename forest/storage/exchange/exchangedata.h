@@ -146,6 +146,11 @@ private:
     qint64 LineAt(qint64 offset);
     void ReadHeader();
     QString Decode(const QByteArray& bytes) const;
+    // The text is what the bytes decode to.
+    static bool SameText(const QString& text, const QByteArray& bytes);
+    // The rest of the current line (without its CR LF) into rest, or
+    // passed over (null).
+    void RestOfLine(QByteArray* rest);
 
     QString m_path;
     QFile m_file;

@@ -98,6 +98,29 @@ TEST_F(ExchangeData, ValuesOfTwoThousandCharactersAcrossTheBuffer)
     EXPECT_TRUE(r.Chyba().isEmpty());
 }
 
+TEST_F(ExchangeData, EachRowHoldsItsOwnValuesWhenTheyRepeatOrDifferInOneLetter)
+{
+    // Values repeated from the row before, differing only in an accented
+    // letter of the same length, emptied and given again.
+    const QStringList rows
+        = {QString::fromUtf8("1;Čáp;x"), QString::fromUtf8("1;Čap;x"), QString::fromUtf8("1;Čap;"),
+            QString::fromUtf8("1;Čáp;x"), QString::fromUtf8("1;čáp;x"), QString::fromUtf8("2;;y")};
+    const QString path = WriteFst(m_dir, QStringLiteral("PP.FST"),
+        FstHeader(
+            {QStringLiteral("ODD"), QStringLiteral("POR_TEXT"), QStringLiteral("DIL")}, int(rows.size()))
+            + rows);
+    TPrenasecZeStandarduData r(path);
+    for (const QString& row : rows) {
+        r.NactiRadek();
+        ASSERT_FALSE(r.Konec()) << row.toStdString();
+        EXPECT_EQ(Values(r), row.split(QLatin1Char(';'))) << row.toStdString();
+        EXPECT_EQ(r.Hodnota(1), row.split(QLatin1Char(';'))[1]) << row.toStdString();
+    }
+    r.NactiRadek();
+    EXPECT_TRUE(r.Konec());
+    EXPECT_TRUE(r.Chyba().isEmpty());
+}
+
 TEST_F(ExchangeData, EmptyFilesAndNoRows)
 {
     // R = 0: at the end after the first read.

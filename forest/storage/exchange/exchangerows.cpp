@@ -16,6 +16,14 @@
 #include <climits>
 #include <mutex>
 
+// Where a value of a level's table goes: the place it is stored at (the
+// first column of that name, letter case aside) and the place whose line
+// it remembers (the column of exactly that name); none: both -1.
+struct TExchangeSlot {
+    int set = -1;
+    int place = -1;
+};
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -189,11 +197,60 @@ template <class F> void EachRecord(TOddeleni& odd, F&& f)
     });
 }
 
+// A column of a file's header, bound once: what its values feed.
+struct TBound {
+    TPlanLevel level = TPlanLevel::Count;
+    TList list = lNone;
+    TRule rule = TRule::AsIs;
+    // The key of its level (it named the row already).
+    bool key = false;
+    // Of level, or of the list's own column (ZAL_DRUH: the storey's,
+    // ETAZ_TEXT: the stand group's PSK_TEXT).
+    TExchangeSlot slot;
+};
+
+// The header's places of the names of the rows a line fills; -1.
+struct TKeyPlaces {
+    int dil = -1, por = -1, psk = -1, etaz = -1, dr = -1, bzl = -1, jp = -1;
+};
+
+int FirstOf(const QStringList& columns, const QString& column)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+TExchangeSlot SlotOf(const QStringList& columns, const QString& column)
+{
+    TExchangeSlot s;
+    s.place = int(columns.indexOf(column));
+    if (s.place >= 0) s.set = FirstOf(columns, column);
+    return s;
+}
+
 }  // namespace
 
 struct TExchangeRows::TData {
     TTypDatLHP kind = IsKvo99a;
     QString sourceKey;
+    // Per file: its columns bound, and the places of the rows' names.
+    std::array<std::vector<TBound>, kFiles> bound;
+    std::array<TKeyPlaces, kFiles> keys;
+    // Per level: where its key goes; for each column where a value read by
+    // its name is found.
+    std::array<TExchangeSlot, kLevels> keySlot;
+    std::array<std::vector<int>, kLevels> readAt;
+    // The columns the list rows and the stand group's text are put to.
+    TExchangeSlot pskText, zalDrP, zalP, poskozR;
+    int pskTextAt = -1;
+    // The row last found by parent and key, per level.
+    struct TLast {
+        int parent = -2;
+        QString key;
+        int row = -1;
+    };
+    std::array<TLast, kLevels> last;
     // Per file: the header's names, and for each of them the level its
     // values go to (Count: none) or the list it feeds.
     std::array<QStringList, kFiles> names;
@@ -204,7 +261,7 @@ struct TExchangeRows::TData {
     std::array<QStringList, kLevels> columns;
     std::array<std::vector<int>, kLevels> parent;
     std::array<std::vector<std::vector<int>>, kLevels> places;
-    std::array<QHash<QString, int>, kLevels> found;
+    std::array<QHash<std::pair<int, QString>, int>, kLevels> found;
     // The rows started below a parent and the place among them.
     std::array<std::vector<int>, kLevels> started;
     std::array<int, kLevels> pos {};
@@ -322,6 +379,45 @@ void TExchangeRows::SetHeaders(const QStringList& pp, const QStringList& bzl, co
     for (size_t l = 0; l < kLevels; ++l) {
         d->columns[l] = columns[l];
         SetColumns(TPlanLevel(l), columns[l]);
+        d->readAt[l].resize(size_t(columns[l].size()));
+        for (int i = 0; i < columns[l].size(); ++i)
+            d->readAt[l][size_t(i)] = FirstOf(columns[l], columns[l][i]);
+        const char* key = KeyColumn(TPlanLevel(l));
+        d->keySlot[l] = key && TPlanLevel(l) != TPlanLevel::Oddeleni
+            ? SlotOf(columns[l], QString::fromLatin1(key))
+            : TExchangeSlot {};
+    }
+    auto slotOf
+        = [&](TPlanLevel level, const QString& column) { return SlotOf(columns[size_t(level)], column); };
+    d->pskText = slotOf(TPlanLevel::Skupina, QStringLiteral("PSK_TEXT"));
+    d->pskTextAt = FirstOf(columns[size_t(TPlanLevel::Skupina)], QStringLiteral("PSK_TEXT"));
+    d->zalDrP = slotOf(TPlanLevel::Zalesneni, QStringLiteral("ZAL_DR_P"));
+    d->zalP = slotOf(TPlanLevel::Zalesneni, QStringLiteral("ZAL_P"));
+    d->poskozR = slotOf(TPlanLevel::Poskozeni, QStringLiteral("POSKOZ_R"));
+    for (size_t f = 0; f < kFiles; ++f) {
+        const QStringList& names = d->names[f];
+        TKeyPlaces& k = d->keys[f];
+        k.dil = int(names.indexOf(QLatin1String("DIL")));
+        k.por = int(names.indexOf(QLatin1String("POR")));
+        k.psk = int(names.indexOf(QLatin1String("PSK")));
+        k.etaz = int(names.indexOf(QLatin1String("ETAZ")));
+        k.dr = int(names.indexOf(QLatin1String("DR_ZKR")));
+        k.bzl = int(names.indexOf(QLatin1String("BZL")));
+        k.jp = int(names.indexOf(QLatin1String("JP")));
+        std::vector<TBound>& bound = d->bound[f];
+        bound.assign(size_t(names.size()), TBound {});
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            TBound& b = bound[size_t(i)];
+            b.list = d->listOf[f][size_t(i)];
+            b.level = d->levelOf[f][size_t(i)];
+            if (b.list == lZalDruh) b.slot = slotOf(TPlanLevel::Etaz, name);
+            if (b.list == lEtazText) b.slot = d->pskText;
+            if (b.list != lNone || b.level == TPlanLevel::Count || b.level == TPlanLevel::Oddeleni) continue;
+            b.rule = RuleOf(name);
+            b.key = name == QLatin1String(KeyColumn(b.level));
+            b.slot = slotOf(b.level, name);
+        }
     }
     BeginCompartment(d->compartment);
 }
@@ -335,6 +431,7 @@ void TExchangeRows::BeginCompartment(int number)
         d->found[l].clear();
         d->started[l].clear();
         d->pos[l] = -1;
+        d->last[l] = {};
     }
     d->lines.clear();
     d->stands.clear();
@@ -348,31 +445,41 @@ void TExchangeRows::BeginCompartment(int number)
 int TExchangeRows::Row(TPlanLevel level, int parent, const QString& key, bool always, int place)
 {
     const size_t l = size_t(level);
-    const QString at = QString::number(parent) + QLatin1Char('\n') + key.trimmed();
-    if (!always)
-        if (const auto it = d->found[l].constFind(at); it != d->found[l].constEnd()) return it.value();
+    std::pair<int, QString> at;
+    if (!always) {
+        // The lines of one row mostly follow each other.
+        TData::TLast& last = d->last[l];
+        at = {parent, key.trimmed()};
+        if (last.parent == parent && last.key == at.second) return last.row;
+        if (const auto it = d->found[l].constFind(at); it != d->found[l].constEnd()) {
+            last = {parent, at.second, it.value()};
+            return it.value();
+        }
+    }
     const int row = AddRow(level);
-    // Made-up identities: the row's place, from 1; VAZBA the parent's.
-    Set(level, row, "ID", row + 1);
-    if (parent >= 0) Set(level, row, "VAZBA", parent + 1);
+    // Made-up identities: the row's place, from 1; VAZBA the parent's
+    // (every table's first two columns).
+    SetAt(level, row, 0, row + 1);
+    if (parent >= 0) SetAt(level, row, 1, parent + 1);
     d->parent[l].push_back(parent);
     d->places[l].emplace_back(size_t(d->columns[l].size()), -1);
-    if (!always) d->found[l].insert(at, row);
-    if (const char* column = KeyColumn(level); column && level != TPlanLevel::Oddeleni)
-        Put(level, row, QString::fromLatin1(column), key, place);
+    if (!always) {
+        d->last[l] = {parent, at.second, row};
+        d->found[l].insert(at, row);
+    }
+    Put(level, row, d->keySlot[l], key, place);
     if (level == TPlanLevel::Porost) d->stands.emplace_back();
     if (level == TPlanLevel::Etaz) d->storeys.emplace_back();
     if (level == TPlanLevel::Drevina) d->species.emplace_back();
     return row;
 }
 
-void TExchangeRows::Put(TPlanLevel level, int row, const QString& column, const QString& value, int place)
+void TExchangeRows::Put(
+    TPlanLevel level, int row, const TExchangeSlot& column, const QString& value, int place)
 {
-    const size_t l = size_t(level);
-    const int i = d->columns[l].indexOf(column);
-    if (i < 0) return;
-    Set(level, row, column.toLatin1().constData(), value);
-    d->places[l][size_t(row)][size_t(i)] = place;
+    if (column.place < 0) return;
+    SetAt(level, row, column.set, value);
+    d->places[size_t(level)][size_t(row)][size_t(column.place)] = place;
 }
 
 void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
@@ -384,15 +491,13 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
     if (names.size() != reader.PocetHodnotHlavicky) return;
     const int place = int(d->lines.size());
     d->lines.push_back({reader.Cesta(), reader.SeekRadku});
-    auto value = [&](const char* column, bool* has = nullptr) {
-        const int i = names.indexOf(QLatin1String(column));
-        if (has) *has = i >= 0;
-        return i >= 0 ? reader.Hodnota(i) : QString();
-    };
+    const TKeyPlaces& keys = d->keys[f];
+    static const QString none;
+    auto value = [&](int i) -> const QString& { return i >= 0 ? reader.Hodnota(i) : none; };
 
     // The rows the line names, from the top.
-    QString dil = value("DIL");
-    QString por = value("POR");
+    QString dil = value(keys.dil);
+    QString por = value(keys.por);
     if (file == TFile::JP) {
         if (dil.trimmed().isEmpty()) dil = QStringLiteral("-");
         if (por.trimmed().isEmpty()) por = QStringLiteral("-");
@@ -406,10 +511,10 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
     const int stand = row[size_t(TPlanLevel::Porost)];
     switch (file) {
     case TFile::PP: {
-        bool hasPsk = false, hasEtaz = false, hasDr = false;
-        const QString psk = Taken(TRule::PskMark, value("PSK", &hasPsk));
-        const QString etaz = value("ETAZ", &hasEtaz);
-        const QString dr = value("DR_ZKR", &hasDr);
+        const bool hasPsk = keys.psk >= 0, hasEtaz = keys.etaz >= 0, hasDr = keys.dr >= 0;
+        const QString psk = Taken(TRule::PskMark, value(keys.psk));
+        const QString& etaz = value(keys.etaz);
+        const QString& dr = value(keys.dr);
         if (hasPsk || hasEtaz || hasDr) {
             const int g = Row(TPlanLevel::Skupina, stand, psk, false, place);
             row[size_t(TPlanLevel::Skupina)] = g;
@@ -423,15 +528,14 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
         break;
     }
     case TFile::BZL: {
-        bool has = false;
-        const QString bzl = value("BZL", &has);
-        if (has) row[size_t(TPlanLevel::Bezlesi)] = Row(TPlanLevel::Bezlesi, stand, bzl, true, place);
+        if (keys.bzl >= 0)
+            row[size_t(TPlanLevel::Bezlesi)] = Row(TPlanLevel::Bezlesi, stand, value(keys.bzl), true, place);
         break;
     }
     case TFile::JP: {
-        bool has = false;
-        const QString jp = value("JP", &has);
-        if (has) row[size_t(TPlanLevel::JinyPozemek)] = Row(TPlanLevel::JinyPozemek, stand, jp, true, place);
+        if (keys.jp >= 0)
+            row[size_t(TPlanLevel::JinyPozemek)]
+                = Row(TPlanLevel::JinyPozemek, stand, value(keys.jp), true, place);
         break;
     }
     }
@@ -441,10 +545,11 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
     const int storey = row[size_t(TPlanLevel::Etaz)];
     const int species = row[size_t(TPlanLevel::Drevina)];
     const int group = row[size_t(TPlanLevel::Skupina)];
+    const std::vector<TBound>& bound = d->bound[f];
     for (int i = 0; i < names.size(); ++i) {
-        const QString& name = names[i];
+        const TBound& b = bound[size_t(i)];
         const QString& v = reader.Hodnota(i);
-        switch (d->listOf[f][size_t(i)]) {
+        switch (b.list) {
         case lNone:
             break;
         case lKategorie: {
@@ -463,12 +568,12 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
             if (storey < 0 || v.isEmpty()) continue;
             TData::TStorey& s = d->storeys[size_t(storey)];
             if (s.place < 0) s.place = place;
-            const TList list = d->listOf[f][size_t(i)];
+            const TList list = b.list;
             if (list == lZalDr) {
                 Merge(s.dr, v, separator);
             } else if (list == lZalDruh) {
                 // The storey's own while it has no afforestation.
-                if (s.dr.isEmpty()) Put(TPlanLevel::Etaz, storey, name, v, place);
+                if (s.dr.isEmpty()) Put(TPlanLevel::Etaz, storey, b.slot, v, place);
             } else if (list == lZalDrP) {
                 if (RemoveSpacesOrZero(v) == QLatin1String("0")) continue;
                 Merge(s.drP, RemoveSpacesOrZero(v), separator);
@@ -488,23 +593,22 @@ void TExchangeRows::AddLine(TFile file, TPrenasecZeStandarduData& reader)
             if (species < 0 || v.isEmpty()) continue;
             TData::TSpecies& s = d->species[size_t(species)];
             if (s.place < 0) s.place = place;
-            Merge(d->listOf[f][size_t(i)] == lPoskozD ? s.d : s.r, v, separator);
+            Merge(b.list == lPoskozD ? s.d : s.r, v, separator);
             continue;
         }
         case lEtazText:
             if (group >= 0) {
-                const QString text = Get(TPlanLevel::Skupina, group, "PSK_TEXT").toString();
-                Put(TPlanLevel::Skupina, group, QStringLiteral("PSK_TEXT"),
-                    text + U(" ETÁŽ: ") + ConvertCP852ToAnsi(v), place);
+                const QString text = GetAt(TPlanLevel::Skupina, group, d->pskTextAt).toString();
+                Put(TPlanLevel::Skupina, group, b.slot, text + U(" ETÁŽ: ") + ConvertCP852ToAnsi(v), place);
             }
             continue;
         }
-        const TPlanLevel level = d->levelOf[f][size_t(i)];
+        const TPlanLevel level = b.level;
         if (level == TPlanLevel::Count || level == TPlanLevel::Oddeleni) continue;
         const int r = row[size_t(level)];
         // The keys named the rows already.
-        if (r < 0 || name == QLatin1String(KeyColumn(level))) continue;
-        Put(level, r, name, Taken(RuleOf(name), v), place);
+        if (r < 0 || b.key) continue;
+        Put(level, r, b.slot, Taken(b.rule, v), place);
     }
 }
 
@@ -523,10 +627,8 @@ void TExchangeRows::MakeListRows()
         for (int i = 0; i < s.dr.size(); ++i) {
             if (s.dr[i].trimmed().isEmpty()) continue;
             const int r = Row(TPlanLevel::Zalesneni, int(e), s.dr[i], true, s.place);
-            if (i < s.drP.size())
-                Put(TPlanLevel::Zalesneni, r, QStringLiteral("ZAL_DR_P"), s.drP[i], s.place);
-            if (i < s.p.size())
-                Put(TPlanLevel::Zalesneni, r, QStringLiteral("ZAL_P"), RemoveSpacesOrZero(s.p[i]), s.place);
+            if (i < s.drP.size()) Put(TPlanLevel::Zalesneni, r, d->zalDrP, s.drP[i], s.place);
+            if (i < s.p.size()) Put(TPlanLevel::Zalesneni, r, d->zalP, RemoveSpacesOrZero(s.p[i]), s.place);
         }
     }
     // Damage of the species.
@@ -535,7 +637,7 @@ void TExchangeRows::MakeListRows()
         for (int i = 0; i < s.d.size(); ++i) {
             if (s.d[i].trimmed().isEmpty()) continue;
             const int r = Row(TPlanLevel::Poskozeni, int(k), s.d[i], true, s.place);
-            if (i < s.r.size()) Put(TPlanLevel::Poskozeni, r, QStringLiteral("POSKOZ_R"), s.r[i], s.place);
+            if (i < s.r.size()) Put(TPlanLevel::Poskozeni, r, d->poskozR, s.r[i], s.place);
         }
     }
 }
@@ -576,7 +678,7 @@ QVariant TExchangeRows::CurrentValue(TPlanLevel level, TPlanField column, int* p
     if (column.index < 0 || pos < 0 || pos >= int(d->started[l].size())) return {};
     const int row = d->started[l][size_t(pos)];
     *place = d->places[l][size_t(row)][size_t(column.index)];
-    return Get(level, row, d->columns[l][column.index].toLatin1().constData());
+    return GetAt(level, row, d->readAt[l][size_t(column.index)]);
 }
 
 void TExchangeRows::Bad(TPlanLevel level, TPlanField column, const QString& value, const char* what) const

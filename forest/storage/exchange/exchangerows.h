@@ -54,6 +54,7 @@
 #include <vector>
 
 class TPrenasecZeStandarduData;
+struct TExchangeSlot;
 
 class TExchangeRows : public TPlanMemoryRows {
 public:
@@ -101,7 +102,7 @@ private:
     std::unique_ptr<TData> d;
 
     int Row(TPlanLevel level, int parent, const QString& key, bool always, int place);
-    void Put(TPlanLevel level, int row, const QString& column, const QString& value, int place);
+    void Put(TPlanLevel level, int row, const TExchangeSlot& column, const QString& value, int place);
     QVariant CurrentValue(TPlanLevel level, TPlanField column, int* place) const;
     [[noreturn]] void Bad(TPlanLevel level, TPlanField column, const QString& value, const char* what) const;
     void MakeListRows();

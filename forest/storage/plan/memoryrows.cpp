@@ -49,6 +49,21 @@ QVariant TPlanMemoryRows::Get(TPlanLevel level, int row, const char* column) con
     return t.rows[size_t(row)][size_t(i)];
 }
 
+void TPlanMemoryRows::SetAt(TPlanLevel level, int row, int column, const QVariant& value)
+{
+    TTable& t = Of(level);
+    assert(column >= 0 && column < t.columns.size() && row >= 0 && row < int(t.rows.size()));
+    if (column < 0 || column >= t.columns.size() || row < 0 || row >= int(t.rows.size())) return;
+    t.rows[size_t(row)][size_t(column)] = value;
+}
+
+QVariant TPlanMemoryRows::GetAt(TPlanLevel level, int row, int column) const
+{
+    const TTable& t = Of(level);
+    if (column < 0 || column >= t.columns.size() || row < 0 || row >= int(t.rows.size())) return {};
+    return t.rows[size_t(row)][size_t(column)];
+}
+
 int TPlanMemoryRows::RowCount(TPlanLevel level) const { return int(Of(level).rows.size()); }
 
 void TPlanMemoryRows::ClearRows()

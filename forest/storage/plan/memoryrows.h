@@ -34,6 +34,10 @@ public:
     // a mistake of the caller (assert) and is ignored.
     void Set(TPlanLevel level, int row, const char* column, const QVariant& value);
     QVariant Get(TPlanLevel level, int row, const char* column) const;
+    // The same by the column's place in the level's table (SetColumns'
+    // order), for a reader that finds its columns once.
+    void SetAt(TPlanLevel level, int row, int column, const QVariant& value);
+    QVariant GetAt(TPlanLevel level, int row, int column) const;
     // The number of rows of the level.
     int RowCount(TPlanLevel level) const;
     // Every row of every level dropped; the columns stay.
