@@ -4,6 +4,7 @@
 #include "forest/batch/batch.h"
 
 #include "forest/element/columns.h"
+#include "forest/operations/walk.h"
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/levels.h"
@@ -70,25 +71,6 @@ private:
     quint64 m_h = 0xcbf29ce484222325ull;
 };
 
-// The stored columns of a class (own and inherited, aliases left out), with
-// their tables, worked out once per class.
-struct TFingerprintColumn {
-    const TColumnTable* table;
-    const TColumnDef* def;
-};
-const std::vector<TFingerprintColumn>& FingerprintColumns(TElementClass cls)
-{
-    static std::unordered_map<TElementClass, std::vector<TFingerprintColumn>> cache;
-    auto it = cache.find(cls);
-    if (it != cache.end()) return it->second;
-    std::vector<TFingerprintColumn> cols;
-    for (const TColumnRef& ref : ColumnsOf(cls)) {
-        if (ref.def->flags & (kColAlias | kColReadOnly)) continue;
-        if (const TColumnTable* t = TableOfColumn(ref.def)) cols.push_back({t, ref.def});
-    }
-    return cache.emplace(cls, std::move(cols)).first->second;
-}
-
 void HashMarks(THash& h, TObecnyLesniPrvek& r)
 {
     auto* marks = dynamic_cast<TEntity*>(r.VlastnostiMN());
@@ -122,18 +104,7 @@ void HashRecord(THash& h, TLesniPrvek& r)
     // By its name: a fingerprint kept in a run's record is compared in
     // another process.
     h.Text(cls->name);
-    // Numbers are taken as the bytes of their fields (a flag field may hold
-    // more than 0 and 1), texts as their characters.
-    for (const TFingerprintColumn& c : FingerprintColumns(cls)) {
-        if (c.def->typ == TColTyp::Text) {
-            h.Text(ColumnText(&r, *c.table, *c.def));
-            continue;
-        }
-        const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
-            : c.def->typ == TColTyp::Int               ? sizeof(qint32)
-                                                       : sizeof(bool);
-        h.Bytes(c.table->block(&r) + c.def->pos, size);
-    }
+    HashStoredValues(h, r);
     HashMarks(h, r);
     const bool deleted = r.MaSmazany();
     for (const TPlanLevel level : ChildLevels(PlanLevelOf(r))) {

@@ -47,13 +47,8 @@ private:
     quint64 m_h = 0xcbf29ce484222325ull;
 };
 
-struct TStoredColumn {
-    const TColumnTable* table;
-    const TColumnDef* def;
-};
+}  // namespace
 
-// The stored columns of a class (own and inherited, aliases and read-only
-// ones left out), worked out once per class.
 const std::vector<TStoredColumn>& StoredColumns(TElementClass cls)
 {
     static std::unordered_map<TElementClass, std::vector<TStoredColumn>> cache;
@@ -67,21 +62,10 @@ const std::vector<TStoredColumn>& StoredColumns(TElementClass cls)
     return cache.emplace(cls, std::move(cols)).first->second;
 }
 
-}  // namespace
-
 quint64 OtiskZaznamu(TLesniPrvek& r)
 {
     TRecordHash h;
-    for (const TStoredColumn& c : StoredColumns(&r.ClassType())) {
-        if (c.def->typ == TColTyp::Text) {
-            h.Text(ColumnText(&r, *c.table, *c.def));
-            continue;
-        }
-        const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
-            : c.def->typ == TColTyp::Int               ? sizeof(qint32)
-                                                       : sizeof(bool);
-        h.Bytes(c.table->block(&r) + c.def->pos, size);
-    }
+    HashStoredValues(h, r);
     auto* marks = dynamic_cast<TEntity*>(r.VlastnostiMN());
     const int n = marks ? marks->Count() : -1;
     h.Word(quint64(qint64(n)));

@@ -3,7 +3,10 @@
 // Every loop takes the count of its set when it starts and fetches the
 // element by index at each step, as the operations' rules are written for;
 // a rule that removes elements inside a loop walks the set itself.
+#include "forest/element/columns.h"
 #include "forest/records/records.h"
+
+#include <vector>
 
 // Sub-compartments, then stands, in set order.
 template <class F> void ForEachStand(TOddeleni& o, F&& f)
@@ -81,6 +84,31 @@ template <class F> void ForEachAreaRecord(TOddeleni& o, bool withLand, F&& f)
 // organisational levels of a stand. False (and nothing done) when the record
 // sits in no set of such a parent.
 bool OdeberZaznam(TElement* record);
+
+// A stored column of a record class and the column table it is in.
+struct TStoredColumn {
+    const TColumnTable* table;
+    const TColumnDef* def;
+};
+// The stored columns of a class (own and inherited, aliases and read-only
+// ones left out), worked out once per class; valid for the program's life.
+const std::vector<TStoredColumn>& StoredColumns(TElementClass cls);
+// Feeds the record's stored values to the hash: a text column as its text
+// (h.Text), a number or flag column as the bytes of its field (h.Bytes; a
+// flag field may hold more than 0 and 1).
+template <class H> void HashStoredValues(H& h, TLesniPrvek& r)
+{
+    for (const TStoredColumn& c : StoredColumns(&r.ClassType())) {
+        if (c.def->typ == TColTyp::Text) {
+            h.Text(ColumnText(&r, *c.table, *c.def));
+            continue;
+        }
+        const size_t size = c.def->typ == TColTyp::Dbl ? sizeof(double)
+            : c.def->typ == TColTyp::Int               ? sizeof(qint32)
+                                                       : sizeof(bool);
+        h.Bytes(c.table->block(&r) + c.def->pos, size);
+    }
+}
 
 // The record's own stored values and colour marks (not the records below
 // it) as one number, which changes when any of them changes.
