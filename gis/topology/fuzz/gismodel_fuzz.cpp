@@ -11,6 +11,7 @@
 #include "cmake/fuzz/fuzzinput.h"
 #include "core/model/entity.h"
 #include "core/registration.h"
+#include "core/stream/fuzz/referred.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -33,52 +34,12 @@ constexpr size_t kMaxInput = 64 * 1024;
 
 volatile double g_sink = 0;
 
-// The elements the root's tree refers to through stored class-typed
-// properties (as the writer finds them) and does not list, by handle.
-std::vector<quint32> ReferredOutside(TElement* root)
-{
-    QSet<TElement*> tree;
-    std::vector<TElement*> stack {root};
-    while (!stack.empty()) {
-        TElement* x = stack.back();
-        stack.pop_back();
-        if (!x || tree.contains(x)) continue;
-        tree.insert(x);
-        if (auto* ent = dynamic_cast<TEntity*>(x); ent && ent->List())
-            for (TElement* c : *ent->List()) stack.push_back(c);
-    }
-    std::vector<quint32> outside;
-    QSet<TElement*> seen;
-    std::vector<TElement*> todo(tree.begin(), tree.end());
-    while (!todo.empty()) {
-        TElement* x = todo.back();
-        todo.pop_back();
-        for (const TPropInfo& p : x->ClassType().props) {
-            if (p.kind != tkClass || p.stored == TStoredRule::Never || !p.CanRead() || !p.CanWrite())
-                continue;
-            TElement* v = nullptr;
-            try {
-                v = PropValueElement(p.get(x));
-            } catch (...) {
-                continue;
-            }
-            if (!v || tree.contains(v) || seen.contains(v)) continue;
-            seen.insert(v);
-            outside.push_back(ElementHandle(v));
-            todo.push_back(v);
-            if (auto* ent = dynamic_cast<TEntity*>(v); ent && ent->List())
-                for (TElement* c : *ent->List()) todo.push_back(c);
-        }
-    }
-    return outside;
-}
-
 // Frees a root taken from LoadElementFile and what its tree refers to
 // outside itself, each element once (the referrer may have freed it).
 void FreeLoadedFile(TElement* root)
 {
     if (!root) return;
-    const std::vector<quint32> referred = ReferredOutside(root);
+    const std::vector<quint32> referred = dx::fuzz::ReferredOutside(root);
     delete root;
     for (quint32 h : referred)
         if (TElement* e = ElementFromHandle(h)) delete e;
