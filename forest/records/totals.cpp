@@ -76,28 +76,36 @@ void AddTotals(TTotals& into, const TTotals& v)
 
 TTotals SubtreeTotals(TElement* e);
 
+// The element as a T, answered from the class it is registered as (every
+// record and set class is), without dynamic_cast's cost on every node of
+// every subtree summed.
+template <class T> T* As(TElement* e)
+{
+    return e && e->InheritsFrom(&T::StaticClass()) ? static_cast<T*>(e) : nullptr;
+}
+
 // The children of a record that are summed: every child but the record's
 // deleted-children sets.
 void AddChildren(TElement* e, TTotals& sum)
 {
     auto* ent = dynamic_cast<TEntity*>(e);
     if (!ent) return;
-    auto* rec = dynamic_cast<TLesniPrvek*>(e);
+    auto* rec = As<TLesniPrvek>(e);
     for (int i = 0, n = ent->Count(); i < n; ++i) {
         TElement* c = ent->Get(i);
         if (!c || (rec && rec->IsDeletedChildrenSet(c))) continue;
         // Only forest records and their sets hold storeys.
-        if (!dynamic_cast<TObecnyLesniPrvek*>(c)) continue;
+        if (!As<TObecnyLesniPrvek>(c)) continue;
         AddTotals(sum, SubtreeTotals(c));
     }
 }
 
 TTotals SubtreeTotals(TElement* e)
 {
-    if (auto* storey = dynamic_cast<TEtaz*>(e)) return StoreyTotals(storey);
+    if (auto* storey = As<TEtaz>(e)) return StoreyTotals(storey);
     // Below a storey there are no storeys; a species subtree adds nothing.
-    if (dynamic_cast<TDrevina*>(e) || dynamic_cast<TDrevinaMN*>(e)) return TTotals {};
-    auto* composite = dynamic_cast<TLesniSlozenyPrvek*>(e);
+    if (As<TDrevina>(e) || As<TDrevinaMN>(e)) return TTotals {};
+    auto* composite = As<TLesniSlozenyPrvek>(e);
     if (composite)
         if (const std::vector<double>* kept = composite->SubtreeSums().Get(TSubtreeSums::kTotals, Variant());
             kept && kept->size() == size_t(kTotals)) {

@@ -240,7 +240,10 @@ private:
     FlowMark markTop();
     TFlowInfo* stillTop(const FlowMark& mark);
     void closeTop();
-    void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex);
+    struct LineCache;
+    // lc: the FOR line's cache (its variable, direction and path are split
+    // once and the path compiled with a plan), or null.
+    void checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex, LineCache* lc = nullptr);
     void defineFunction(const QString& line, int pos);
     // The flow words (IF, FOR, END, ...) sit in a table from the word to
     // its handler (Flow, its entries FlowWord), as the commands do; a
@@ -333,6 +336,15 @@ private:
         SidePlan rightPlan;
         std::vector<TreeSlot> trees;
         int lastSlot[2] = {-1, -1};  // the slot last lent: expressions, conditions
+        // FOR variable IN|OUT path: the words after FOR, split once.
+        bool forReady = false;
+        QString forVar;
+        bool forIn = false;
+        QString forPath;
+        SidePlan forPlan;
+        // The loop variable found last time (as SidePlan's varStamp).
+        quint64 forVarStamp = 0;
+        quint32 forVarHandle = 0;
     };
     static SidePlan::Word classifyWord(const QString& token);
     // active: the active element when the caller knows it is the same as

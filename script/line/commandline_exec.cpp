@@ -482,7 +482,13 @@ struct TCommandLine::PathStep {
     SidePlan::Word word = SidePlan::swOther;  // psWord
     DotWord dot = dwOther;                    // psDot
     QString token;  // the word, the step's name, the call's name, the constant (psQuote)
-    QString type;   // psDeclaration: the type's text
+    // psDot as a first step: the variable its name found last time in the
+    // interpreter that looked, valid while that interpreter's variable cache
+    // is (as SidePlan's).
+    mutable const TCommandLine* varOwner = nullptr;
+    mutable quint64 varStamp = 0;
+    mutable quint32 varHandle = 0;
+    QString type;  // psDeclaration: the type's text
     // psCall.
     Commands::Handler command = nullptr;  // a built-in command, else a function or a tool
     QString upper;                        // the name upper-cased, for error texts
@@ -857,7 +863,19 @@ void TCommandLine::pathStep(const PathStep& step, bool firstStep, TPropertyInfo&
         default:
             break;
         }
-        if (TTypeElement* v = findVar(token)) {
+        TTypeElement* v = nullptr;
+        bool known = step.varOwner == this && step.varStamp == m_varStamp && m_varCacheScope == scope();
+        if (known && step.varHandle) {
+            v = static_cast<TTypeElement*>(ElementFromHandle(step.varHandle));
+            known = v != nullptr;
+        }
+        if (!known) {
+            v = findVar(token);
+            step.varOwner = this;
+            step.varStamp = m_varStamp;
+            step.varHandle = v ? ElementHandle(v) : 0;
+        }
+        if (v) {
             SetActualVar(v);
             info.SetElement(v->GetTyp() == _Pointer ? v->GetAsElement() : v);
             return;

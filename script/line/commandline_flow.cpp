@@ -166,6 +166,7 @@ struct TCommandLine::FlowCall {
     TFlowInfo* top;  // the innermost block, or null
     bool shadow;     // the innermost block records or passes over its lines
     int& index;      // the next line to run; a loop going round sets it back
+    LineCache* lc;   // what was worked out for the line (may be a passing one)
 
     // Opens a block of the type inside one that is passed over: the new
     // block is passed over too, and recorded when a function is defined.
@@ -273,7 +274,7 @@ void TCommandLine::Flow::forWord(FlowCall& c)
         c.openShadowed(fi_FOR);
         return;
     }
-    c.cl.checkFor(QString(c.line), c.pos, c.cl.pushFlow(fi_FOR), c.index);
+    c.cl.checkFor(QString(c.line), c.pos, c.cl.pushFlow(fi_FOR), c.index, c.lc);
 }
 
 // WHILE condition — runs the block while the condition holds.
@@ -466,7 +467,7 @@ bool TCommandLine::CheckFlow(int& index)
     if (lc->openQuote >= 0 && !shadow) throw Exception(unclosedQuoteText(FLine, lc->openQuote));
 
     if (lc->flow) {
-        FlowCall call {*this, FLine, lc->pos, lc->then, top, shadow, index};
+        FlowCall call {*this, FLine, lc->pos, lc->then, top, shadow, index, lc};
         lc->flow->handler(call);
         return false;
     }
@@ -477,25 +478,39 @@ bool TCommandLine::CheckFlow(int& index)
     return true;
 }
 
-void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex)
+void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nextIndex, LineCache* lc)
 {
-    int after = 0;
-    const QString varName = nextWord(line, pos, after);
-    if (varName.isEmpty()) {
-        stopFlow(QStringLiteral("Cyklus FOR, chybí proměnná"));
-        return;
+    if (!lc || !lc->forReady) {
+        int after = 0;
+        const QString varName = nextWord(line, pos, after);
+        if (varName.isEmpty()) {
+            stopFlow(QStringLiteral("Cyklus FOR, chybí proměnná"));
+            return;
+        }
+        const QString dir = nextWord(line, after, after).toUpper();
+        if (dir != QLatin1String("IN") && dir != QLatin1String("OUT")) {
+            stopFlow(QStringLiteral("Cyklus FOR, chybí IN|OUT"));
+            return;
+        }
+        LineCache local;
+        LineCache& f = lc ? *lc : local;
+        f.forVar = varName;
+        f.forIn = dir == QLatin1String("IN");
+        f.forPath = TrimBlanks(line.mid(after));
+        f.forPlan = SidePlan();
+        f.forReady = true;
+        if (!lc) {
+            checkFor(line, pos, fi, nextIndex, &local);
+            return;
+        }
     }
-    const QString dir = nextWord(line, after, after).toUpper();
-    if (dir != QLatin1String("IN") && dir != QLatin1String("OUT")) {
-        stopFlow(QStringLiteral("Cyklus FOR, chybí IN|OUT"));
-        return;
-    }
-    const bool in = dir == QLatin1String("IN");
-    const QString path = TrimBlanks(line.mid(after));
+    const QString varName = lc->forVar;
+    const bool in = lc->forIn;
+    const QString path = lc->forPath;
     const FlowMark mark = markTop();
 
     TPropertyInfo info;
-    CompileLine(path, info);
+    compileSide(path, info, &lc->forPlan);
     TElement* target = info.Element();
     // A path that ends in a name leads to the object whose reference number
     // the name's value is (a property holding one, or a child of that name).
@@ -515,7 +530,17 @@ void TCommandLine::checkFor(const QString& line, int pos, TFlowInfo* fi, int nex
             0);
     }
 
-    TTypeElement* var = findVar(varName);
+    TTypeElement* var = nullptr;
+    bool known = lc->forVarStamp == m_varStamp && m_varCacheScope == scope();
+    if (known && lc->forVarHandle) {
+        var = static_cast<TTypeElement*>(ElementFromHandle(lc->forVarHandle));
+        known = var != nullptr;
+    }
+    if (!known) {
+        var = findVar(varName);
+        lc->forVarStamp = m_varStamp;
+        lc->forVarHandle = var ? ElementHandle(var) : 0;
+    }
     if (var && var->GetTyp() != _Pointer) {
         ReportError(QStringLiteral("Cyklus FOR, redeklarace proměnné ") + QLatin1Char('"') + varName
                 + QLatin1Char('"') + QStringLiteral(" jiného typu [") + var->GetTypeAsString()

@@ -247,6 +247,17 @@ const ScriptCase kScripts[] = {
         "ACTIVEELEMENT = WORLD.ObjectModel.Box.A\nFOR O IN ACTIVEELEMENT\nEND\nFOR O OUT "
         "ACTIVEELEMENT\nR:STRING = {O.Name}\nEND\nR",
         {"Box"}},
+    // A FOR line run again (an inner loop, a function called twice) walks
+    // what its path names now, with the loop variable of its own scope.
+    {"InnerForFollowsTheOuterVariable",
+        "S:STRING = \"\"\nFOR E IN WORLD.ObjectModel.Box\nFOR O OUT E\nS = {S + E.Text + "
+        "O.Name}\nEND\nEND\nS",
+        {"t1Boxt2Boxt3Box"}},
+    {"ForInAFunctionCalledTwice",
+        "FUNCTION F(A:INTEGER)\nN:INTEGER = {0}\nFOR E IN WORLD.ObjectModel.Box\nN = {N + A * "
+        "E.Num}\nEND\nN\nEND\n"
+        "X:INTEGER = F({1})\nY:INTEGER = F({10})\n{X * 1000 + Y}",
+        {"6060"}},
     {"ExitStopsTheRun", "S:STRING = \"a\"\nEXIT\nS = \"b\"\nS", {"a"}},
     // comments
     {"TrailingNoteIsCut", "S:STRING = \"a\" // S = \"b\"\nS", {"a"}},
