@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 namespace {
 const char* const kUnit = "Devices";
@@ -395,15 +397,36 @@ bool TCanvasDevice::BufferPoints(TRectEntity* geometry, bool rotate, int minPoin
     return true;
 }
 
-void TCanvasDevice::ClipRing(const TDoubleRect& b, std::vector<QPoint>& points) const
+bool TCanvasDevice::ClipRing(const TDoubleRect& b, std::vector<QPoint>& points) const
 {
     const TPageProjection* projection = Projection();
     const TRect clip = ClipRect();
     const TDoubleRect m = projection->GetModelRect(clip.Left, clip.Top, clip.Right, clip.Bottom);
-    if (b.MinX >= m.MinX && b.MaxX <= m.MaxX && b.MinY >= m.MinY && b.MaxY <= m.MaxY) return;
-    TOrezavacPloch clipper(clip, std::move(points));
+    if (b.MinX >= m.MinX && b.MaxX <= m.MaxX && b.MinY >= m.MinY && b.MaxY <= m.MaxY) return false;
+    // Cut one unit outside the clip rectangle: the edges the cut adds along
+    // it are then never seen, neither at the page's border nor at the
+    // border of a tile, where they would draw a seam with the pen.
+    const auto grow = [](qint32 v, qint32 by) {
+        return qint32(std::clamp<qint64>(qint64(v) + by, INT32_MIN, INT32_MAX));
+    };
+    const TRect grown {grow(clip.Left, -1), grow(clip.Top, -1), grow(clip.Right, 1), grow(clip.Bottom, 1)};
+    TOrezavacPloch clipper(grown, std::move(points));
     clipper.Orezavej();
     points = clipper.TakeResult();
+    return true;
+}
+
+void TCanvasDevice::DrawClipped(bool clipped, const std::function<void()>& draw)
+{
+    if (!clipped) {
+        draw();
+        return;
+    }
+    const TRect c = ClipRect();
+    m_canvas->save();
+    m_canvas->setClipRect(DeviceRect(c.Left, c.Top, c.Right, c.Bottom), Qt::IntersectClip);
+    draw();
+    m_canvas->restore();
 }
 
 bool TCanvasDevice::FillBuffer(TElement* element, std::vector<QPoint>& points)
@@ -447,10 +470,10 @@ void TCanvasDevice::Polygon(TElement* element)
     TDoubleRect bounds;
     const bool rotate = Projection() && Projection()->Angle() != 0;
     if (!BufferPoints(geometry, rotate, 3, points, bounds)) return;
-    ClipRing(bounds, points);
+    const bool clipped = ClipRing(bounds, points);
     if (points.empty()) return;
     PreparePainter(true);
-    m_canvas->drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+    DrawClipped(clipped, [&] { m_canvas->drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill); });
 }
 
 bool TCanvasDevice::PrepareForPolyPolygon(TRectEntity* geometry, TPolyPolygonRings& rings)
@@ -503,7 +526,7 @@ void TCanvasDevice::PolyPolygon(TElement* element)
         at += size_t(count);
     }
     PreparePainter(true);
-    m_canvas->drawPath(path);
+    DrawClipped(true, [&] { m_canvas->drawPath(path); });
 }
 
 void TCanvasDevice::Rectangle(double x1, double y1, double x2, double y2)

@@ -24,6 +24,7 @@
 #include <QPen>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -217,8 +218,11 @@ protected:
     // points used. False when there are too many or fewer than minPoints.
     bool BufferPoints(TRectEntity* geometry, bool rotate, int minPoints, std::vector<QPoint>& points,
         TDoubleRect& modelBounds) const;
-    // A ring clipped to the page's clip rectangle unless it lies inside.
-    void ClipRing(const TDoubleRect& modelBounds, std::vector<QPoint>& points) const;
+    // A ring clipped just outside the page's clip rectangle unless it lies
+    // inside; true when it was clipped (draw it with DrawClipped).
+    bool ClipRing(const TDoubleRect& modelBounds, std::vector<QPoint>& points) const;
+    // Runs draw with the painter held to the clip rectangle when clipped.
+    void DrawClipped(bool clipped, const std::function<void()>& draw);
     // Applies pen, brush and mode to the painter before a primitive.
     void PreparePainter(bool withBrush);
     QPen EffectivePen() const;

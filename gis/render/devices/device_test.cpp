@@ -110,7 +110,7 @@ TEST(CanvasDevice, DrawsKnownShapes)
                 c.device->SetPen(QPen(Qt::NoPen));
                 c.device->Polygon(Box(0, 0, 100, 100).get());
             },
-            {{20, 20}, {50, 50}, {79, 80}}, {{19, 50}, {50, 19}, {81, 50}, {50, 82}}},
+            {{20, 20}, {50, 50}, {79, 79}}, {{19, 50}, {50, 19}, {80, 50}, {50, 80}}},
         {"a polygon wholly outside draws nothing",
             [](TestCanvas& c) { c.device->Polygon(Box(200, 200, 300, 300).get()); }, {},
             {{0, 0}, {99, 0}, {0, 99}, {99, 99}}},
@@ -138,7 +138,7 @@ TEST(CanvasDevice, DrawsKnownShapes)
                 area->AddHole(Box(60, 20, 80, 40).release());
                 c.device->PolyPolygon(area.get());
             },
-            {{10, 10}, {40, 40}, {49, 50}}, {{70, 70}, {55, 30}, {51, 30}}},
+            {{10, 10}, {40, 40}, {49, 49}}, {{70, 70}, {55, 30}, {50, 30}, {30, 50}}},
         {"a turned view turns polygons and lines but not polylines",
             [](TestCanvas& c) {
                 c.device->Projection()->SetRotateCenter_X(50);

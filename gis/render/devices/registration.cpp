@@ -4,6 +4,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/devices/devicetool.h"
+#include "gis/render/devices/tiledevice.h"
 
 void RegisterDeviceClasses()
 {
@@ -16,4 +17,7 @@ void RegisterDeviceClasses()
     RegisterKavraClass<TBitmapDevice>();
     RegisterKavraClass<TDevice_Device>();
     RegisterKavraClass<TDeviceTool>();
+    RegisterKavraClass<TMemoryElement>();
+    RegisterKavraClass<TTileDevice>();
+    RegisterKavraClass<TTransparentTileDevice>();
 }
