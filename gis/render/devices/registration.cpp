@@ -4,6 +4,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/devices/devicetool.h"
+#include "gis/render/devices/printdevice.h"
 #include "gis/render/devices/tiledevice.h"
 
 void RegisterDeviceClasses()
@@ -20,4 +21,5 @@ void RegisterDeviceClasses()
     RegisterKavraClass<TMemoryElement>();
     RegisterKavraClass<TTileDevice>();
     RegisterKavraClass<TTransparentTileDevice>();
+    RegisterKavraClass<TPrintDevice>();
 }

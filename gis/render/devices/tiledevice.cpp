@@ -4,6 +4,7 @@
 #include "core/tools/models.h"
 #include "core/tools/world.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/render/devices/printdevice.h"
 
 #include <QFile>
 #include <QPainter>
@@ -258,6 +259,11 @@ void TTileDevice::CopyToTarget()
     QImage* bitmap = Bitmap();
     if (!target || !bitmap) return;
     const QSize size = TileSize();
+    if (dynamic_cast<TPrintDevice*>(target)) {
+        target->StretchDrawDevice(
+            m_deviceX, m_deviceY, size.width(), size.height(), QRect(QPoint(0, 0), size), *bitmap);
+        return;
+    }
     if (size == bitmap->size())
         target->DrawDevice(m_deviceX, m_deviceY, *bitmap);
     else
@@ -266,7 +272,10 @@ void TTileDevice::CopyToTarget()
 
 void TTileDevice::Close() { CopyToTarget(); }
 
-void TTileDevice::ReFreshDevice() { CopyToTarget(); }
+void TTileDevice::ReFreshDevice()
+{
+    if (!dynamic_cast<TPrintDevice*>(Device())) CopyToTarget();
+}
 
 // ---------------------------------------------------------------- TTransparentTileDevice
 

@@ -86,9 +86,10 @@ public:
     void TransparencyEnd() override { }
     // The tile is filled with the page colour.
     void Reset() override { Clear(); }
-    // Copies the tile to the target.
+    // Copies the tile to the target (onto a printer: stretched to its own
+    // size).
     void Close() override;
-    // Shows the tile drawn so far on the target.
+    // Shows the tile drawn so far on the target (not on a printer).
     virtual void ReFreshDevice();
     virtual void NextTile();
 
