@@ -167,6 +167,40 @@ TEST(CanvasDevice, DrawsKnownShapes)
     }
 }
 
+TEST(Device, TurnsPointsAboutTheRotationCentre)
+{
+    RegisterDeviceClasses();
+    TDevice device;
+    TPageProjection* p = device.Projection();
+    p->SetRotateCenter_X(100);
+    p->SetRotateCenter_Y(200);
+    double x = 130, y = 240;
+    device.TransformIn(x, y);
+    EXPECT_EQ(x, 130) << "no turn at angle 0, whatever the centre";
+    EXPECT_EQ(y, 240);
+    const struct {
+        double angle;
+        TDoubleCoord in;
+        TDoubleCoord turned;
+    } cases[] = {
+        // A quarter clockwise: north of the centre becomes east of it.
+        {M_PI / 2, {100, 250}, {150, 200}},
+        {M_PI, {130, 240}, {70, 160}},
+        {-M_PI / 2, {100, 250}, {50, 200}},
+        {0.3, {100, 200}, {100, 200}},
+    };
+    for (const auto& tc : cases) {
+        p->SetAngle(tc.angle);
+        double tx = tc.in.X, ty = tc.in.Y;
+        device.TransformIn(tx, ty);
+        EXPECT_NEAR(tx, tc.turned.X, 1e-9) << tc.angle;
+        EXPECT_NEAR(ty, tc.turned.Y, 1e-9) << tc.angle;
+        device.TransformOut(tx, ty);
+        EXPECT_NEAR(tx, tc.in.X, 1e-9) << tc.angle;
+        EXPECT_NEAR(ty, tc.in.Y, 1e-9) << tc.angle;
+    }
+}
+
 TEST(CanvasDevice, XorDrawingTwiceRestoresThePicture)
 {
     TestCanvas c;

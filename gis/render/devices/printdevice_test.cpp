@@ -5,6 +5,7 @@
 #include "gis/render/devices/printdevice.h"
 
 #include "gis/render/devices/registration.h"
+#include "gis/render/devices/tiledevice.h"
 #include "gui/canvas/pdftools_test.h"
 #include "gui/canvas/printer.h"
 
@@ -47,6 +48,25 @@ TEST(PrintDevice, DrawsIntoAPdfJobAndEndsIt)
         EXPECT_NEAR(device.Page()->HRes(), printer.PixelsPerInch() * 1000 / 25.4, 1e-6);
         // One model metre is one device unit.
         device.Projection()->ChangeProjection({0, 0}, device.Page()->HRes(), device.Page());
+        // Strips drawn through a tile device arrive stretched to their own
+        // size (each covers its part of the page).
+        const TMemoryStatusSource previous = SetMemoryStatusSource([] {
+            TMemoryStatus s;
+            s.AvailVirtual = s.AvailPageFile = 5000000;  // strips of at most 5,000,000 bytes
+            return s;
+        });
+        TTileDevice tiles;
+        tiles.SetDevice(&device);
+        SetMemoryStatusSource(previous);
+        EXPECT_GE(tiles.TilesCount(), 2);
+        while (!tiles.LastTile()) {
+            tiles.Reset();
+            tiles.SetPen(QPen(Qt::NoPen));
+            tiles.SetBrush(QBrush(Qt::blue));
+            tiles.FillRect(-100, -400, 100, -300);
+            tiles.Close();
+            tiles.NextTile();
+        }
         device.SetRasterizeLinesByKavra(true);
         QPen pen(QColor(255, 0, 0));
         pen.setWidth(6);
@@ -85,6 +105,7 @@ TEST(PrintDevice, DrawsIntoAPdfJobAndEndsIt)
     const QRect red = box([](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; });
     const QRect black = box([](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; });
     const QRect greenBox = box([](QColor c) { return c.green() > 200 && c.red() < 80 && c.blue() < 80; });
+    const QRect blue = box([](QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; });
     ASSERT_FALSE(red.isEmpty());
     ASSERT_FALSE(black.isEmpty());
     EXPECT_NEAR(red.height(), 6, 1);
@@ -94,6 +115,10 @@ TEST(PrintDevice, DrawsIntoAPdfJobAndEndsIt)
     EXPECT_NEAR(black.top() - red.top(), 100, 1);
     EXPECT_NEAR(greenBox.width(), 100, 2);
     EXPECT_NEAR(greenBox.height(), 50, 2);
+    EXPECT_NEAR(blue.width(), 200, 2);
+    EXPECT_NEAR(blue.height(), 100, 2);
+    EXPECT_NEAR(blue.top() - red.top(), 600 + 3, 2);
+    EXPECT_NEAR(blue.top() - black.top(), 500 + 3, 2);
     canvastest::ResetGlobalPrinter();
 }
 

@@ -33,9 +33,10 @@ TMemoryStatus SystemMemoryStatus()
 {
     qint64 total = 0, avail = 0, swapTotal = 0, swapFree = 0;
     QFile file(QStringLiteral("/proc/meminfo"));
+    // A file of /proc tells no size: it is read whole, not up to its end.
     if (file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd()) {
-            const QList<QByteArray> parts = file.readLine().simplified().split(' ');
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
             if (parts.size() < 2) continue;
             const qint64 kb = parts[1].toLongLong() * 1024;
             if (parts[0] == "MemTotal:") total = kb;

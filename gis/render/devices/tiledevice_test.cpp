@@ -159,6 +159,22 @@ TEST(TileBudget, FollowsConfigurationAndMemory)
     }
 }
 
+TEST(MemoryElement, ReadsTheSystemsStatus)
+{
+    RegisterDeviceClasses();
+    const TMemoryStatus s = SystemMemoryStatus();
+    EXPECT_GT(s.TotalPhys, 0u);
+    EXPECT_GT(s.AvailPhys, 0u);
+    EXPECT_LE(s.AvailPhys, s.TotalPhys);
+    EXPECT_LE(s.AvailVirtual, s.TotalVirtual);
+    EXPECT_LE(s.MemoryLoad, 100u);
+    TMemoryElement memory;
+    EXPECT_EQ(memory.Name(), QStringLiteral("Memory status"));
+    EXPECT_EQ(memory.AvailMemory(), memory.Status().AvailVirtual);
+    EXPECT_EQ(memory.AlocatedMemory(), memory.Status().TotalVirtual - memory.Status().AvailVirtual);
+    EXPECT_EQ(memory.GetPropertyStringByName("AvailMemory").toUInt(), memory.AvailMemory());
+}
+
 TEST(TileDevice, HalvesStripsWithinTheDefaultBudget)
 {
     RegisterDeviceClasses();
