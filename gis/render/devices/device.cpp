@@ -448,7 +448,7 @@ void TCanvasDevice::Polyline(TElement* element)
 {
     auto* geometry = dynamic_cast<TRectEntity*>(element);
     if (!m_canvas || !geometry) return;
-    std::vector<QPoint> points;
+    std::vector<QPoint>& points = m_points;
     TDoubleRect bounds;
     if (!BufferPoints(geometry, false, 2, points, bounds)) return;
     const TRect clip = ClipRect();
@@ -466,7 +466,7 @@ void TCanvasDevice::Polygon(TElement* element)
 {
     auto* geometry = dynamic_cast<TRectEntity*>(element);
     if (!m_canvas || !geometry) return;
-    std::vector<QPoint> points;
+    std::vector<QPoint>& points = m_points;
     TDoubleRect bounds;
     const bool rotate = Projection() && Projection()->Angle() != 0;
     if (!BufferPoints(geometry, rotate, 3, points, bounds)) return;

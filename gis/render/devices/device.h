@@ -239,6 +239,9 @@ protected:
     QFont m_font;
     qint32 m_textColor = 0;
     bool m_xor = false;
+    // The device points of the shape being drawn, kept from one shape to
+    // the next so that drawing a layer does not allocate per shape.
+    std::vector<QPoint> m_points;
     // Where the painter's own pen stands (the device moves it with
     // MoveToDevice and LineToDevice without moving CurX, CurY).
     QPoint m_canvasPos;
