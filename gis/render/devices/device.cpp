@@ -56,9 +56,16 @@ void EnsureFontSubstitutions()
     dx::ui::InstallFontSubstitutions();
 }
 
+// Device coordinates of rectangles handed to the painter are held within
+// +-2^24: far beyond any page, and their extents still fit an int.
+constexpr qint32 kRectLimit = 1 << 24;
+qint32 Limit(qint32 v) { return std::clamp(v, -kRectLimit, kRectLimit); }
+
 QRect DeviceRect(qint32 left, qint32 top, qint32 right, qint32 bottom)
 {
-    return QRect(QPoint(left, top), QSize(qint32(qint64(right) - left), qint32(qint64(bottom) - top)));
+    left = Limit(left);
+    top = Limit(top);
+    return QRect(QPoint(left, top), QSize(Limit(right) - left, Limit(bottom) - top));
 }
 }  // namespace
 
@@ -289,7 +296,8 @@ void TCanvasDevice::FrameRect(double minX, double minY, double maxX, double maxY
 {
     TPageProjection* projection = Projection();
     if (!m_canvas || !projection) return;
-    const TRect r = projection->GetPageRect(minX, minY, maxX, maxY);
+    const TRect p = projection->GetPageRect(minX, minY, maxX, maxY);
+    const TRect r {Limit(p.Left), Limit(p.Top), Limit(p.Right), Limit(p.Bottom)};
     if (r.Right <= r.Left || r.Bottom <= r.Top) return;
     PreparePainter(true);
     const qint32 w = r.Right - r.Left, h = r.Bottom - r.Top;
@@ -533,8 +541,8 @@ void TCanvasDevice::Rectangle(double x1, double y1, double x2, double y2)
 {
     TPageProjection* projection = Projection();
     if (!m_canvas || !projection) return;
-    qint32 l = projection->GetPageX(x1), t = projection->GetPageY(y1);
-    qint32 r = projection->GetPageX(x2), b = projection->GetPageY(y2);
+    qint32 l = Limit(projection->GetPageX(x1)), t = Limit(projection->GetPageY(y1));
+    qint32 r = Limit(projection->GetPageX(x2)), b = Limit(projection->GetPageY(y2));
     OrderIntegers(l, r);
     OrderIntegers(t, b);
     if (r - l < 1 || b - t < 1) return;

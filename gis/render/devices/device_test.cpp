@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -362,6 +363,33 @@ TEST(CanvasDevice, BuffersAreLimitedAndClamped)
     c.device->Polyline(huge.get());
     EXPECT_FALSE(c.Ink(50, 50));
     EXPECT_FALSE(c.device->FillBuffer(huge.get(), points));
+}
+
+TEST(CanvasDevice, SurvivesCoordinatesBeyondThePage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (bool clipping : {false, true}) {
+        TestCanvas c;
+        if (clipping) c.Clip({10, 10, 90, 90});
+        const std::vector<TDoubleCoord> wild
+            = {{50, 50}, {1e300, 50}, {nan, 20}, {-inf, inf}, {30, -1e12}, {50, 50}};
+        auto area = std::make_unique<TAreaElement>();
+        area->SetCoords(wild);
+        area->RecalculateRect();
+        auto line = std::make_unique<TPolyLineElement>();
+        line->SetCoords(wild);
+        line->RecalculateRect();
+        c.device->Polygon(area.get());
+        c.device->PolyPolygon(area.get());
+        c.device->Polyline(line.get());
+        c.device->MoveTo(50, 50);
+        for (const TDoubleCoord& p : wild) c.device->LineTo(p.X, p.Y);
+        c.device->Rectangle(-1e300, 1e300, 1e300, -1e300);
+        c.device->FillRect(-inf, -inf, inf, inf);
+        c.device->TextOut(nan, nan, "x");
+        EXPECT_TRUE(c.Ink(50, 50)) << clipping;  // what lies on the page is drawn
+    }
 }
 
 TEST(ForwardingDevice, AnswersNoneWithoutATargetAndForwardsWithOne)

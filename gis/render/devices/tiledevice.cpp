@@ -323,6 +323,16 @@ void TTransparentTileDevice::SetDevice(TDevice* device)
         startY = targetProjection->GetPageY(m_frame.MaxY);
         width = targetProjection->GetPageLengthHoriz1(m_frame.MaxX - m_frame.MinX);
         height = targetProjection->GetPageLengthVert1(m_frame.MaxY - m_frame.MinY);
+        // What lies off the page is never seen: the frame is tiled as far as
+        // it lies on the page.
+        const TRect page = targetPage->Rect();
+        const qint64 left = std::max<qint64>(startX, page.Left), top = std::max<qint64>(startY, page.Top);
+        const qint64 right = std::min<qint64>(qint64(startX) + width, page.Right);
+        const qint64 bottom = std::min<qint64>(qint64(startY) + height, page.Bottom);
+        startX = qint32(left);
+        startY = qint32(top);
+        width = qint32(std::max<qint64>(0, right - left));
+        height = qint32(std::max<qint64>(0, bottom - top));
     }
     if (width <= 0 || height <= 0) return;
     int columns = 1, rows = 1;

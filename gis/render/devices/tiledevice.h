@@ -126,7 +126,8 @@ public:
     ~TTransparentTileDevice() override;
     static void DescribeClass(TClassBuilder<TTransparentTileDevice>& b);
 
-    // A rect entity: only its rectangle is tiled; anything else: the page.
+    // A rect entity: only its rectangle (as far as it lies on the page) is
+    // tiled; anything else: the page.
     void SetFrameELement(TElement* element);
     // Lays the grid out (scan lines of at most 32,767 bytes, bitmaps of at
     // most 2^31 - 1 bytes, two bitmaps within the memory budget) and

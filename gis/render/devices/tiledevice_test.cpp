@@ -283,6 +283,14 @@ TEST(TransparentTileDevice, TilesOnlyTheFrame)
     EXPECT_FALSE(red(60, 30));
     EXPECT_FALSE(red(30, 19));
     EXPECT_FALSE(red(30, 60));
+
+    // A frame far larger than the page is tiled as far as it lies on it.
+    TCopyTarget page(100, 80);
+    frame.SetByDoubleRect({-1e9, -1e9, 1e9, 50});
+    TTransparentTileDevice big;
+    big.SetFrameELement(&frame);
+    DrawTiled(big, &page, [](TDevice&) {});
+    EXPECT_EQ(page.copies, (std::vector<QRect> {{0, 0, 100, 80}}));
 }
 
 TEST(TransparentTileDevice, BlendsOnlyWhatTheLayerChanged)
