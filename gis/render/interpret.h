@@ -37,7 +37,9 @@ class TInterpret : public TRecursor {
 public:
     static void DescribeClass(TClassBuilder<TInterpret>& b);
 
-    // The device drawn on; a child of the renderer while attached.
+    // The device drawn on; a child of the renderer while attached, so a
+    // renderer freed with its device attached frees the device too unless
+    // another owner holds it (Close first to keep it).
     TDevice* Device() const;
     void SetDevice(TDevice* device);
     bool Printing() const { return m_printing; }

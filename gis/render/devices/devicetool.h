@@ -14,7 +14,8 @@ public:
     static void DescribeClass(TClassBuilder<TDeviceTool>& b);
 
     TDevice* Device() const;
-    // The previous device leaves the children, the new one joins them.
+    // The previous device leaves the children, the new one joins them (and
+    // is freed with the tool unless another owner holds it).
     void SetDevice(TDevice* device);
     // The scale of the device's projection; 0 without a device.
     double Scale() const;
