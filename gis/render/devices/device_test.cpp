@@ -202,6 +202,22 @@ TEST(Device, TurnsPointsAboutTheRotationCentre)
     }
 }
 
+TEST(CanvasDevice, AnAreaWithoutHolesDrawsAsAPolygon)
+{
+    for (bool clipping : {false, true}) {
+        TestCanvas byPolygon, byPolyPolygon;
+        for (TestCanvas* c : {&byPolygon, &byPolyPolygon}) {
+            if (clipping) c->Clip({5, 5, 70, 95});
+            c->device->SetBrush(QBrush(Qt::red));
+        }
+        auto area
+            = Shape<TAreaElement>({{-20.3, 10.7}, {60.2, -5.5}, {95.6, 70.1}, {30.4, 130.9}, {10.2, 60.3}});
+        byPolygon.device->Polygon(area.get());
+        byPolyPolygon.device->PolyPolygon(area.get());
+        EXPECT_EQ(byPolygon.image, byPolyPolygon.image) << clipping;
+    }
+}
+
 TEST(CanvasDevice, XorDrawingTwiceRestoresThePicture)
 {
     TestCanvas c;

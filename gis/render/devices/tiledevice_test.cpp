@@ -261,6 +261,35 @@ TEST(TransparentTileDevice, GridsWithinScanLinesAndCopiesEachTileWithItsSize)
     }
 }
 
+TEST(TransparentTileDevice, TilesCoverAPageExactly)
+{
+    RegisterDeviceClasses();
+    FixedMemory memory(4000000000u);
+    // 12,001 columns: two tiles of 6,001 and 6,000 columns, the second
+    // starting at an odd column. (Boxes only: where Qt cuts a slanted line
+    // at a tile's border it may step it a column aside.)
+    auto scene = [](TDevice& d) {
+        d.SetPen(QPen(Qt::black));
+        d.SetBrush(QBrush(QColor(200, 30, 30)));
+        d.Polygon(Ring({{-10.3, -20.3}, {20.7, -20.3}, {20.7, 10.2}, {-10.3, 10.2}}).get());
+        d.Polygon(Ring({{0.7, 15.2}, {1.3, 15.2}, {1.3, 25.6}, {0.7, 25.6}}).get());
+        d.SetBrush(QBrush(QColor(30, 30, 200)));
+        d.FillRect(-5.3, 12.2, 7.7, 14.4);
+    };
+    ImageTarget direct(12001, 61);
+    direct.device->Reset();
+    scene(*direct.device);
+    ImageTarget tiled(12001, 61);
+    TTransparentTileDevice tiles;
+    DrawTiled(tiles, tiled.device.get(), scene);
+    EXPECT_EQ(tiles.TilesCount(), 2);
+    int differing = 0;
+    for (int y = 0; y < 61; ++y)
+        for (int x = 5900; x < 6100; ++x)
+            if (direct.image.pixel(x, y) != tiled.image.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(TransparentTileDevice, TilesOnlyTheFrame)
 {
     RegisterDeviceClasses();
