@@ -25,8 +25,14 @@ quint32 Clamp32(qint64 bytes)
     return quint32(std::clamp<qint64>(bytes, 0, std::numeric_limits<quint32>::max()));
 }
 
-// Halves a length, rounding up.
-qint32 Half(qint32 n) { return n / 2 + n % 2; }
+// Halves a length, rounding up, to an even number above 1: pieces then
+// start at even rows and columns of the page, where a point halfway between
+// two device units is rounded (to the even one) as on the whole page.
+qint32 Half(qint32 n)
+{
+    const qint32 h = n / 2 + n % 2;
+    return h > 1 && h % 2 ? h + 1 : h;
+}
 }  // namespace
 
 TMemoryStatus SystemMemoryStatus()

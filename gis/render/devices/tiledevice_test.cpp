@@ -105,11 +105,10 @@ std::unique_ptr<TAreaElement> Ring(std::initializer_list<TDoubleCoord> points)
     return a;
 }
 
-// Boxes with fractional corners and lines crossing every strip boundary.
-// No coordinate lies halfway between two device units: such a point is
-// rounded to the even one, which a piece starting at an odd row sees as
-// odd. (Slanted polygon edges are left out too: where a polygon is cut at a
-// tile's border its new corner is rounded to a device point, which moves
+// Boxes with fractional corners (some halfway between two device units,
+// which are rounded to the even one) and lines crossing every strip
+// boundary. (Slanted polygon edges are left out: where a polygon is cut at
+// a tile's border its new corner is rounded to a device point, which moves
 // the cut edges by a fraction of a unit.)
 void DrawScene(TDevice& d, bool boxes)
 {
@@ -117,6 +116,10 @@ void DrawScene(TDevice& d, bool boxes)
     if (boxes) {
         d.SetBrush(QBrush(QColor(200, 30, 30)));
         d.Polygon(Ring({{-400.3, -700.25}, {300.7, -700.25}, {300.7, 900.75}, {-400.3, 900.75}}).get());
+        for (int i = 0; i < 8; ++i) {
+            const double y = -995.5 + i * 250;  // halfway between two rows
+            d.Polygon(Ring({{350.5, y}, {450.5, y}, {450.5, y + 11}, {350.5, y + 11}}).get());
+        }
         d.SetBrush(QBrush(QColor(30, 200, 30)));
         for (int i = 0; i < 12; ++i) {
             const double y = -990.3 + i * 166.65;
@@ -196,7 +199,7 @@ TEST(TileDevice, StripsCoverAPageExactly)
     RegisterDeviceClasses();
     for (double angle : {0.0, 0.3}) {
         // A budget of 2,000,000 bytes: 1000 x 2001 is cut into strips of
-        // 501 rows, the last one of 498.
+        // 502 rows (halved to an even height), the last one of 495.
         FixedMemory memory(1500000);
         ImageTarget direct(1000, 2001, angle);
         direct.device->Reset();
@@ -215,7 +218,7 @@ TEST(TileDevice, StripsCoverAPageExactly)
         }
         EXPECT_EQ(strips,
             (std::vector<QRect> {
-                {0, 0, 1000, 501}, {0, 501, 1000, 501}, {0, 1002, 1000, 501}, {0, 1503, 1000, 498}}));
+                {0, 0, 1000, 502}, {0, 502, 1000, 502}, {0, 1004, 1000, 502}, {0, 1506, 1000, 495}}));
         // Qt steps a line cut at a tile's border from the cut point, which
         // may move a line pixel by one column; anything else must agree.
         int differing = 0;
@@ -251,7 +254,7 @@ TEST(TransparentTileDevice, GridsWithinScanLinesAndCopiesEachTileWithItsSize)
     FixedMemory memory(4000000000u);
     for (const auto& [width, expected] : std::vector<std::pair<int, std::vector<QRect>>> {
              {12000, {{0, 0, 6000, 10}, {6000, 0, 6000, 10}}},
-             {12001, {{0, 0, 6001, 10}, {6001, 0, 6000, 10}}},
+             {12001, {{0, 0, 6002, 10}, {6002, 0, 5999, 10}}},
          }) {
         TCopyTarget target(width, 10);
         TTransparentTileDevice tiles;
@@ -265,29 +268,45 @@ TEST(TransparentTileDevice, TilesCoverAPageExactly)
 {
     RegisterDeviceClasses();
     FixedMemory memory(4000000000u);
-    // 12,001 columns: two tiles of 6,001 and 6,000 columns, the second
-    // starting at an odd column. (Boxes only: where Qt cuts a slanted line
-    // at a tile's border it may step it a column aside.)
-    auto scene = [](TDevice& d) {
+    // Boxes only: where Qt cuts a slanted line at a tile's border it may
+    // step it a column aside. A box halfway between device units only where
+    // the tiles start at even columns and rows: a frame at an odd column
+    // rounds such points as its own even ones.
+    auto scene = [](TDevice& d, bool halfway) {
         d.SetPen(QPen(Qt::black));
         d.SetBrush(QBrush(QColor(200, 30, 30)));
         d.Polygon(Ring({{-10.3, -20.3}, {20.7, -20.3}, {20.7, 10.2}, {-10.3, 10.2}}).get());
         d.Polygon(Ring({{0.7, 15.2}, {1.3, 15.2}, {1.3, 25.6}, {0.7, 25.6}}).get());
+        if (halfway) d.Polygon(Ring({{-2.5, 0.5}, {3.5, 0.5}, {3.5, 5.5}, {-2.5, 5.5}}).get());
         d.SetBrush(QBrush(QColor(30, 30, 200)));
         d.FillRect(-5.3, 12.2, 7.7, 14.4);
     };
-    ImageTarget direct(12001, 61);
-    direct.device->Reset();
-    scene(*direct.device);
-    ImageTarget tiled(12001, 61);
-    TTransparentTileDevice tiles;
-    DrawTiled(tiles, tiled.device.get(), scene);
-    EXPECT_EQ(tiles.TilesCount(), 2);
-    int differing = 0;
-    for (int y = 0; y < 61; ++y)
-        for (int x = 5900; x < 6100; ++x)
-            if (direct.image.pixel(x, y) != tiled.image.pixel(x, y)) ++differing;
-    EXPECT_EQ(differing, 0);
+    // The whole page: two tiles of 6,002 and 5,999 columns; a frame of an
+    // odd width and height: one tile of that size.
+    TRectEntity frame;
+    frame.SetByDoubleRect({-20.6, -25.4, 30.4, 20.6});
+    for (TElement* tiledFrame : {static_cast<TElement*>(nullptr), static_cast<TElement*>(&frame)}) {
+        const bool halfway = !tiledFrame;
+        ImageTarget direct(12001, 61);
+        direct.device->Reset();
+        scene(*direct.device, halfway);
+        ImageTarget tiled(12001, 61);
+        TTransparentTileDevice tiles;
+        tiles.SetFrameELement(tiledFrame);
+        DrawTiled(tiles, tiled.device.get(), [&](TDevice& d) { scene(d, halfway); });
+        ASSERT_EQ(tiles.Tiles().size(), tiledFrame ? 1u : 2u);
+        if (tiledFrame) {
+            EXPECT_EQ(tiles.Tiles()[0].TileX, 51);
+        }
+        const QRect area = tiledFrame ? QRect(QPoint(tiles.Tiles()[0].DeviceX, tiles.Tiles()[0].DeviceY),
+                               QSize(tiles.Tiles()[0].TileX, tiles.Tiles()[0].TileY))
+                                      : QRect(5900, 0, 200, 61);
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (direct.image.pixel(x, y) != tiled.image.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << (tiledFrame ? "frame" : "page");
+    }
 }
 
 TEST(TransparentTileDevice, TilesOnlyTheFrame)
