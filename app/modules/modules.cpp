@@ -19,6 +19,7 @@
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 #include "script/line/registration.h"
 
@@ -33,6 +34,7 @@ const TKavraModule kModules[] = {
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
     {"gis.app", RegisterMainToolClasses},
+    {"gis.render", RegisterRenderClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

@@ -85,9 +85,11 @@ public:
     // Ends the page and begins the next one on a paged device; false (and
     // nothing happens) on a canvas without pages.
     virtual bool NewPage();
+    // The painter drawn through: the map's print device draws on the page
+    // with its own primitives (each call sets the painter's pen and brush).
+    QPainter* Painter() const { return m_painter; }
 
 protected:
-    QPainter* Painter() const { return m_painter; }
     void ApplyFont();
     // The font of the current state at this canvas's resolution (kept
     // between calls while name, size and weight stay).
