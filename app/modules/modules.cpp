@@ -17,6 +17,7 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/engine/registration.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/topology/registration.h"
@@ -32,6 +33,7 @@ const TKavraModule kModules[] = {
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
+    {"gis.engine", RegisterEngineClasses},
     {"gis.app", RegisterMainToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
