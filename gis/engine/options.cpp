@@ -6,6 +6,7 @@
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/palette.h"
 #include "platform/paths/rootpaths.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -190,6 +191,23 @@ int FirstOptionIndex(TElement* options)
     return last < 0 ? -1 : last + 1;
 }
 
+// Whether the text is a value of the option's kind: an integer for the
+// numbers, a name or 0 or 1 for the Booleans; texts take any text.
+bool Assignable(TTypeKind kind, const QString& text)
+{
+    qint64 n = 0;
+    switch (kind) {
+    case tkInteger:
+        return ParseWholeInteger(text, n);
+    case tkEnumeration: {
+        int v = 0;
+        return ParseWholeInteger(text, n) ? n == 0 || n == 1 : BooleanEnumInfo().ValueOf(text.trimmed(), v);
+    }
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
 void LoadOptions(TElement* options, const QString& iniFileName)
@@ -203,6 +221,12 @@ void LoadOptions(TElement* options, const QString& iniFileName)
         const QString name = GetPublishedPropName(options, i);
         const QString current = GetPublishedPropTextByIndex(options, i);
         const QString text = ini.ReadString(OptionsSection(), name, current);
+        if (!Assignable(GetPublishedPropKind(options, i), text)) {
+            dx::ui::ui().message(
+                QStringLiteral("Error filling property ") + name + QStringLiteral(" by string ") + text,
+                dx::ui::MessageKind::Error);
+            continue;
+        }
         SetPublishedPropTextByIndex(options, i, text);
     }
 }

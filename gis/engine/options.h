@@ -122,8 +122,10 @@ QString ProgramIniFileName();
 // Reads the options after the entity base's properties (those after
 // "LastIndex") from section "Options" of the file, each with its current
 // value as the default. Nothing without options. A text the property does
-// not take is reported by the text conversion and leaves the property as it
-// was; reading goes on with the next key.
+// not take (no integer for a number, no Boolean) is reported through the
+// user-interaction service ("Error filling property <name> by string
+// <text>") and leaves the property as it was; reading goes on with the next
+// key.
 void LoadOptions(TElement* options, const QString& iniFileName);
 // Writes every option, empty ones too, into section "Options" of the file.
 // Raises dx::ini::EIniFileException when the file cannot be written.

@@ -134,8 +134,12 @@ TEST_F(OptionsTest, ReadingKeepsWhatTheFileDoesNotSay)
 
     Write(QStringLiteral("Kavra01.ini"),
         QStringLiteral("[Options]\r\nScriptDirectory=Skripty\r\nEditorOn=1\r\nNewEditor=true\r\n"
-                       "AutoSave=0\r\nAutoSaveInterval=15\r\nContinual=maybe\r\n"));
+                       "AutoSave=0\r\nAutoSaveInterval=15\r\nContinual=maybe\r\nActualKatastr=12a\r\n"
+                       "AllowContinual=2\r\n"));
     o.Continual = true;
+    o.ActualKatastr = 5;
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped(ui);
     LoadOptions(&o, Path(QStringLiteral("Kavra01.ini")));
     EXPECT_EQ(o.EndScript, QStringLiteral("konec.oil"));
     EXPECT_EQ(o.ScriptDirectory, QStringLiteral("Skripty"));
@@ -143,7 +147,15 @@ TEST_F(OptionsTest, ReadingKeepsWhatTheFileDoesNotSay)
     EXPECT_TRUE(o.NewEditor);
     EXPECT_FALSE(o.AutoSave);
     EXPECT_EQ(o.AutoSaveInterval, 15);
-    EXPECT_TRUE(o.Continual);  // a text it does not take leaves it
+    // A text an option does not take leaves it and is reported.
+    EXPECT_TRUE(o.Continual);
+    EXPECT_EQ(o.ActualKatastr, 5);
+    EXPECT_FALSE(o.AllowContinual);
+    const auto messages = ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Error filling property ActualKatastr by string 12a"));
+    EXPECT_EQ(messages[1].text, QStringLiteral("Error filling property AllowContinual by string 2"));
+    EXPECT_EQ(messages[2].text, QStringLiteral("Error filling property Continual by string maybe"));
 
     LoadOptions(nullptr, Path(QStringLiteral("Kavra01.ini")));  // nothing to read into
 }
