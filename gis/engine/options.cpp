@@ -125,7 +125,7 @@ void TOptions::SetPaletteFile(const QString& value)
     if (value.isEmpty())
         InitDefaultPalette();
     else
-        LoadPalette(value);
+        LoadPalette(ExpandRootPath(value));
 }
 
 bool TOptions::GetRASTER() const { return RasterSupport(); }

@@ -79,8 +79,8 @@ public:
     void SetStoreDirectory(const QString& value);
     // The process-wide palette file name. A value equal to it (letter case
     // counting) does nothing; otherwise it is kept and a non-empty one loads
-    // the palette from that file, an empty one restores the 16 default
-    // colours.
+    // the palette from that file (made absolute against the engine root), an
+    // empty one restores the 16 default colours.
     QString GetPaletteFile() const;
     void SetPaletteFile(const QString& value);
     // The process-wide raster switch.

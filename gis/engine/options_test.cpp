@@ -239,6 +239,12 @@ TEST_F(OptionsTest, PaletteFileLoadsThePalette)
     EXPECT_EQ(EnginePalette()->Count(), 16);
     EXPECT_EQ(o.GetPaletteFile(), QString());
 
+    // A relative name is the engine root's file.
+    o.SetPaletteFile(QStringLiteral("paleta.txt"));
+    EXPECT_EQ(EnginePalette()->Count(), 2);
+    EXPECT_EQ(o.GetPaletteFile(), QStringLiteral("paleta.txt"));
+    o.SetPaletteFile(QString());
+
     // A file that cannot be read leaves the palette and no file name.
     o.SetPaletteFile(Path(QStringLiteral("missing.txt")));
     EXPECT_EQ(EnginePalette()->Count(), 16);
