@@ -111,9 +111,9 @@ constexpr std::array<TColor, 16> kDefaultColors = {
 // One six-bit component of a palette file as a byte.
 int ComponentFromFile(int c)
 {
-    int v = 4 * c;
+    qint64 v = 4 * qint64(c);  // any integer of the file, without overflow
     if (v > 128) v += 3;
-    return v & 0xFF;
+    return int(v & 0xFF);
 }
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }

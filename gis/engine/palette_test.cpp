@@ -130,8 +130,9 @@ TEST_F(PaletteTest, PaletteTextLines)
         "1 x 2 bad\n"  // no number: no entry
         "\n"
         "0 0 0 black\n"
-        "64 -1 100 wraps");  // only the low 8 bits count; no line end
-    ASSERT_EQ(p.Count(), 5);
+        "64 -1 100 wraps\n"                        // only the low 8 bits count
+        "777773866 -2147483648 2147483647 huge");  // no line end
+    ASSERT_EQ(p.Count(), 6);
     const struct {
         Rgb color;
         const char* name;
@@ -141,8 +142,9 @@ TEST_F(PaletteTest, PaletteTextLines)
         {{135, 4, 8}, "spaced name"},
         {{0, 0, 0}, "black"},
         {{3, 252, 147}, "wraps"},
+        {{171, 0, 255}, "huge"},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(p.GetColor(i), Color(expected[i].color)) << i;
         EXPECT_EQ(p.Entry(i)->GetName(), QString::fromLatin1(expected[i].name));
     }

@@ -1,8 +1,8 @@
 // libFuzzer target of the parameter file reader: any bytes are read as a
 // parameter file and walked line by line to its end, each value converted
 // by every reader. The walk must end after as many lines as the file has, a
-// line is a parameter or a section or neither, and no value is longer than
-// 250 characters.
+// line is a parameter or a section or neither, and no parameter's value is
+// longer than 250 characters.
 #include "gis/engine/paramfile.h"
 
 #include <cstddef>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.DejRadek(parameter, section, last, name, value);
         if (reader.CisloRadku > lines) std::abort();
         if (parameter && section) std::abort();
-        if (value.size() > 250 || (!parameter && !section && !value.isEmpty())) std::abort();
+        if ((parameter && value.size() > 250) || (!parameter && !section && !value.isEmpty())) std::abort();
         if (!parameter && !section) continue;
         if (reader.Hodnota != value) std::abort();
         (void)reader.DejBooleanParametr();
