@@ -17,7 +17,7 @@ std::optional<QString>& ServiceDirectoryText()
 QString EngineServiceDirectory()
 {
     if (const std::optional<QString>& dir = ServiceDirectoryText()) return *dir;
-    QString dir = ExpandRootPath(QStringLiteral("TTRIZENI"));
+    QString dir = ExpandRootPath(QString());
     return ExcludeBackslash(dir);
 }
 

@@ -11,9 +11,9 @@
 
 // The symbol directory that the stroke-font, hatch, line-symbol and
 // point-symbol loaders read: set through the option ServiceDirectory (made
-// absolute, without a trailing separator). Before it is set: the folder
-// "TTRIZENI" of the engine root, where the installation keeps its symbol
-// files.
+// absolute, without a trailing separator; an empty option: the engine root).
+// Before it is set it is the engine root too, so that a symbol directory
+// not named anywhere is the same before and after the options were read.
 QString EngineServiceDirectory();
 void SetEngineServiceDirectory(const QString& directory);
 // Back to the state before the first setting (for tests).

@@ -37,9 +37,9 @@ TEST(EngineDirs, ServiceDirectoryFollowsTheRootUntilSet)
     const QString saved = GetRootDirectory();
     ResetEngineServiceDirectory();
     SetRootDirectory(QStringLiteral("/srv/kavra/"));
-    EXPECT_EQ(EngineServiceDirectory(), QStringLiteral("/srv/kavra/TTRIZENI"));
+    EXPECT_EQ(EngineServiceDirectory(), QStringLiteral("/srv/kavra"));
     SetRootDirectory(QStringLiteral("/data"));
-    EXPECT_EQ(EngineServiceDirectory(), QStringLiteral("/data/TTRIZENI"));
+    EXPECT_EQ(EngineServiceDirectory(), QStringLiteral("/data"));
     SetEngineServiceDirectory(QStringLiteral("/opt/znacky"));
     SetRootDirectory(QStringLiteral("/srv/kavra/"));
     EXPECT_EQ(EngineServiceDirectory(), QStringLiteral("/opt/znacky"));

@@ -191,7 +191,7 @@ TEST_F(OptionsTest, OptionTextsByName)
 TEST_F(OptionsTest, DirectoriesReachTheProcess)
 {
     const QString root = m_dir.path() + QLatin1Char('/');
-    EXPECT_EQ(EngineServiceDirectory(), root + QStringLiteral("TTRIZENI"));
+    EXPECT_EQ(EngineServiceDirectory(), m_dir.path());  // the root until set
     TOptions o;
     struct Case {
         const char* value;

@@ -198,7 +198,7 @@ TEST_F(PaletteTest, ALinkIsNotRead)
 
 TEST_F(PaletteTest, ShippedPaletteReadsAndWritesBackTheSameBytes)
 {
-    const QString path = QStringLiteral(DX_SHIPPED_DATA "/TTRIZENI/PALETA.TXT");
+    const QString path = QStringLiteral(DX_SHIPPED_DATA "/PALETA.TXT");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     const QByteArray bytes = f.readAll();
