@@ -4,7 +4,9 @@
 #include "core/text/textutils.h"
 #include "core/tools/tool.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
 #include "gis/engine/options.h"
+#include "gis/engine/params.h"
 #include "gis/engine/registration.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/errors/exception.h"
@@ -170,6 +172,7 @@ KAVRA_IMPLEMENT(TMainTool, "MainTool")
 namespace {
 
 constexpr int tm_SetOptions = 106;
+constexpr int tm_Param = 119;
 
 }  // namespace
 
@@ -177,6 +180,8 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
 {
     b.readOnly("Options", &TMainTool::Options).never();
     b.readOnly("IniFileName", [](TMainTool* t) { return t->IniFileName(); });
+    // The script parameters, the list "PARAMS" of the object model.
+    b.readOnly("Params", [](TMainTool*) { return ScriptParams(); }).never();
 }
 
 TBaseOptions* TMainTool::GetOptions()
@@ -205,6 +210,11 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
     if (!message) return;
     if (message->Message == tm_SetOptions) {
         handled = true;
+        return;
+    }
+    if (message->Message == tm_Param) {
+        handled = true;
+        if (auto* text = dynamic_cast<TKavraTextMessage*>(message)) SetParamFromText(text->Text);
         return;
     }
     if (message->Message == tm_QuitTask && MayQuit) {

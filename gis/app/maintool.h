@@ -94,8 +94,10 @@ class TMainTool : public TOldMainTool {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
     static void DescribeClass(TClassBuilder<TMainTool>& b);
-    // Options (message 106) is taken and does nothing else; on a request to
-    // quit (message 2) the options are written before the question.
+    // Options (message 106) is taken and does nothing else; a text "name =
+    // value" (message 119) sets that script parameter (params.h of
+    // gis/engine); on a request to quit (message 2) the options are written
+    // before the question.
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
     // The options: made as a child of the main tool on first use.
     TBaseOptions* GetOptions() override;

@@ -4,9 +4,11 @@
 #include "core/registration.h"
 #include "core/text/textutils.h"
 #include "core/tools/tool.h"
+#include "core/values/values.h"
 #include "gis/app/maintool.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/engine/params.h"
 #include "gis/geometry/wcsworld.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
@@ -243,4 +245,26 @@ TEST_F(MainToolOptions, QuitWritesTheOptionsEvenWhenTheUserStays)
     main->HandleMessage(m, handled);
     delete setOptions;
     EXPECT_TRUE(handled);
+}
+
+// Message 119 carries a script parameter as "name = value"; the main tool
+// publishes the parameter list.
+TEST_F(MainToolOptions, ParameterMessagesSetScriptParameters)
+{
+    for (const char* text : {"A = 1", "Split=true", "no equals sign"}) {
+        auto* m = new TKavraTextMessage();
+        m->CreateAll(119, nullptr, main, nullptr, false);
+        m->Text = QString::fromLatin1(text);
+        TKavraMessage* handedOver = m;
+        bool handled = false;
+        main->HandleMessage(handedOver, handled);
+        delete m;
+        EXPECT_TRUE(handled) << text;
+    }
+    EXPECT_EQ(GetParam(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_TRUE(GetParamAsBoolean(QStringLiteral("Split")));
+    auto* params = dynamic_cast<TStringListElement*>(GetPublishedObjectProp(main, QStringLiteral("Params")));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->Count(), 2);
+    EXPECT_EQ(params, ScriptParams());
 }
