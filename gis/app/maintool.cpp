@@ -180,6 +180,8 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
 {
     b.readOnly("Options", &TMainTool::Options).never();
     b.readOnly("IniFileName", [](TMainTool* t) { return t->IniFileName(); });
+    b.readOnly("ScriptDirectory", &TMainTool::ScriptDirectory);
+    b.readOnly("ExePath", [](TMainTool*) { return TMainTool::ExePath(); });
     // The script parameters, the list "PARAMS" of the object model.
     b.readOnly("Params", [](TMainTool*) { return ScriptParams(); }).never();
 }
@@ -203,6 +205,15 @@ void TMainTool::SetOptions(TBaseOptions* options)
 TOptions* TMainTool::Options() { return dynamic_cast<TOptions*>(GetOptions()); }
 
 QString TMainTool::IniFileName() const { return EngineIniFileName(); }
+
+QString TMainTool::ScriptDirectory()
+{
+    TOptions* options = Options();
+    QString dir = options ? options->ScriptDirectory : QString();
+    return IncludeBackslash(dir);
+}
+
+QString TMainTool::ExePath() { return GetExeDir(); }
 
 void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
 {

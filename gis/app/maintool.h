@@ -107,6 +107,12 @@ public:
     TOptions* Options();
     // "Kavra01.ini" in the engine root.
     QString IniFileName() const override;
+    // The options' script directory with a trailing separator (a lone
+    // separator when none is set); "$SCRIPT" in a script name stands for the
+    // directory as the options hold it (ExpandScriptName, enginedirs.h).
+    QString ScriptDirectory();
+    // The program's folder with a trailing separator.
+    static QString ExePath();
     // Whether the application may end when asked to quit (message 2).
     bool MayQuit = true;
     // The name of the user layer being edited: kept only in the program-wide

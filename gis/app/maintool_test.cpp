@@ -191,6 +191,12 @@ TEST_F(MainToolOptions, OptionsAreAChildMadeOnFirstUse)
     EXPECT_EQ(GetPublishedObjectProp(main, QStringLiteral("Options")), options);
     EXPECT_EQ(main->IniFileName(), dir.path() + QStringLiteral("/Kavra01.ini"));
     EXPECT_EQ(GetPublishedPropText(main, QStringLiteral("IniFileName")), main->IniFileName());
+    EXPECT_EQ(main->ScriptDirectory(), QStringLiteral("/"));
+    options->ScriptDirectory = QStringLiteral("Skripty");
+    EXPECT_EQ(GetPublishedPropText(main, QStringLiteral("ScriptDirectory")), QStringLiteral("Skripty/"));
+    options->ScriptDirectory = QStringLiteral("C:\\Kavra\\");
+    EXPECT_EQ(main->ScriptDirectory(), QStringLiteral("C:\\Kavra\\"));
+    EXPECT_TRUE(main->ExePath().endsWith(QLatin1Char('/')));
 
     // Options given from outside replace the child and stay the giver's.
     TOptions given;
