@@ -204,6 +204,42 @@ bool LoadPalette(const QString& fileName)
     return true;
 }
 
+// ---------------------------------------------------------------- the editor
+
+namespace {
+
+TPaletteEditor& InstalledEditor()
+{
+    static TPaletteEditor editor;
+    return editor;
+}
+
+}  // namespace
+
+TPaletteEditor SetPaletteEditor(TPaletteEditor editor)
+{
+    TPaletteEditor previous = std::move(InstalledEditor());
+    InstalledEditor() = std::move(editor);
+    return previous;
+}
+
+bool EditPalette()
+{
+    const TPaletteEditor& editor = InstalledEditor();
+    if (!editor) return false;
+    TColorPalette* palette = EnginePalette();
+    QList<TPaletteRow> rows;
+    for (int i = 0; i < palette->Count(); ++i)
+        if (TRGB_Color* e = palette->Entry(i))
+            rows.append({e->GetAsInteger(), e->StoreName() ? e->GetName() : QString()});
+    QString fileName = PaletteFileName();
+    if (!editor(rows, fileName)) return false;
+    palette->FreeAll();
+    for (const TPaletteRow& row : rows) palette->AddColorName(row.color, row.name);
+    SetPaletteFileName(fileName);
+    return true;
+}
+
 // ---------------------------------------------------------------- colour indexes
 
 namespace {

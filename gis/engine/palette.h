@@ -29,7 +29,10 @@
 #include "core/values/values.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 using TColor = qint32;
 // No colour at all: not drawn.
@@ -107,6 +110,22 @@ void ReadPaletteText(TColorPalette& palette, const QByteArray& bytes);
 // The palette as palette text (components divided by 4; an entry without
 // a name is written with its position, a blank and its blue component).
 QByteArray WritePaletteText(TColorPalette& palette);
+
+// The palette editor: it gets the palette's rows (colour and name, in
+// order) and the palette file name, lets the user change them and answers
+// true for OK. The windowed program installs it; none is installed at first.
+struct TPaletteRow {
+    TColor color = clBlack;
+    QString name;
+    bool operator==(const TPaletteRow&) const = default;
+};
+using TPaletteEditor = std::function<bool(QList<TPaletteRow>& rows, QString& fileName)>;
+// Installs the editor (an empty one: none); answers the one before.
+TPaletteEditor SetPaletteEditor(TPaletteEditor editor);
+// Runs the editor on the engine palette. On OK the palette is emptied and
+// rebuilt from the rows in order and the palette file name becomes the
+// editor's (answers true); otherwise, or without an editor, nothing changes.
+bool EditPalette();
 
 // The colour of a colour index: a direct colour with bit 15, else the engine
 // palette's entry; clNone when there is no such entry.

@@ -254,3 +254,38 @@ TEST_F(PaletteTest, NewWorldListsTheEnginePalette)
     EXPECT_EQ(world.ColorPalette(), EnginePalette());
     EXPECT_EQ(EnginePalette()->Count(), 16);
 }
+
+// The editor sees the rows and the file name; OK rebuilds the palette from
+// its rows, a cancel leaves everything.
+TEST_F(PaletteTest, EditorRebuildsThePaletteOnOk)
+{
+    EXPECT_FALSE(EditPalette());  // no editor installed
+    SetPaletteFileName(QStringLiteral("PALETA.TXT"));
+    QList<TPaletteRow> seen;
+    const TPaletteEditor previous = SetPaletteEditor([&](QList<TPaletteRow>& rows, QString& fileName) {
+        seen = rows;
+        EXPECT_EQ(fileName, QStringLiteral("PALETA.TXT"));
+        rows.removeFirst();
+        rows.append({RGBToColor(1, 2, 3), QStringLiteral("nová")});
+        fileName = QStringLiteral("jina.txt");
+        return true;
+    });
+    EXPECT_TRUE(EditPalette());
+    ASSERT_EQ(seen.size(), 16);
+    EXPECT_EQ(seen[13], (TPaletteRow {clBlack, QStringLiteral("Color 13")}));
+    ASSERT_EQ(EnginePalette()->Count(), 16);
+    EXPECT_EQ(ColorIndexToColor(12), clBlack);
+    EXPECT_EQ(ColorIndexToColor(15), RGBToColor(1, 2, 3));
+    EXPECT_EQ(EnginePalette()->Entry(15)->GetName(), QStringLiteral("nová"));
+    EXPECT_EQ(PaletteFileName(), QStringLiteral("jina.txt"));
+
+    SetPaletteEditor([](QList<TPaletteRow>& rows, QString& fileName) {
+        rows.clear();
+        fileName.clear();
+        return false;  // Storno
+    });
+    EXPECT_FALSE(EditPalette());
+    EXPECT_EQ(EnginePalette()->Count(), 16);
+    EXPECT_EQ(PaletteFileName(), QStringLiteral("jina.txt"));
+    SetPaletteEditor(previous);
+}
