@@ -155,9 +155,11 @@ void InitDefaultPalette()
     for (TColor c : kDefaultColors) palette->SetNextColor(c);
 }
 
-void ReadPaletteText(TColorPalette& palette, const QByteArray& bytes)
+namespace {
+
+// Each entry of the palette text: its colour and its name as written.
+template <class F> void ForEachPaletteLine(const QByteArray& bytes, F entry)
 {
-    palette.FreeAll();
     const QString text = dx::encoding::fromCodePage(bytes, "CP1250");
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -166,12 +168,44 @@ void ReadPaletteText(TColorPalette& palette, const QByteArray& bytes)
         if (!ReadInteger(line, pos, rgb[0]) || !ReadInteger(line, pos, rgb[1])
             || !ReadInteger(line, pos, rgb[2]))
             continue;
-        QString name = line.mid(pos).trimmed();
-        if (name.isEmpty()) name = QStringLiteral("Color ") + QString::number(palette.Count());
-        palette.AddColorName(
-            RGBToColor(ComponentFromFile(rgb[0]), ComponentFromFile(rgb[1]), ComponentFromFile(rgb[2])),
-            name);
+        entry(RGBToColor(ComponentFromFile(rgb[0]), ComponentFromFile(rgb[1]), ComponentFromFile(rgb[2])),
+            line.mid(pos).trimmed());
     }
+}
+
+}  // namespace
+
+void ReadPaletteText(TColorPalette& palette, const QByteArray& bytes)
+{
+    palette.FreeAll();
+    ForEachPaletteLine(bytes, [&](TColor color, QString name) {
+        if (name.isEmpty()) name = QStringLiteral("Color ") + QString::number(palette.Count());
+        palette.AddColorName(color, name);
+    });
+}
+
+QList<TPaletteRow> ReadPaletteRows(const QByteArray& bytes)
+{
+    QList<TPaletteRow> rows;
+    ForEachPaletteLine(bytes, [&](TColor color, const QString& name) {
+        rows.append({color, name.isEmpty() ? QString::number(color) : name});
+    });
+    return rows;
+}
+
+QByteArray WritePaletteRows(const QList<TPaletteRow>& rows)
+{
+    TColorPalette palette;
+    for (const TPaletteRow& row : rows) palette.AddColorName(row.color, row.name);
+    return WritePaletteText(palette);
+}
+
+QList<TPaletteRow> DefaultPaletteRows()
+{
+    QList<TPaletteRow> rows;
+    for (int i = 0; i < int(kDefaultColors.size()); ++i)
+        rows.append({kDefaultColors[i], QStringLiteral("Color ") + QString::number(i)});
+    return rows;
 }
 
 QByteArray WritePaletteText(TColorPalette& palette)

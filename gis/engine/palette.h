@@ -120,6 +120,13 @@ struct TPaletteRow {
     bool operator==(const TPaletteRow&) const = default;
 };
 using TPaletteEditor = std::function<bool(QList<TPaletteRow>& rows, QString& fileName)>;
+// The 16 default colours with their names.
+QList<TPaletteRow> DefaultPaletteRows();
+// The rows of palette text as the editor reads a file: as ReadPaletteText,
+// but an entry without a name is named by its colour value in decimal.
+QList<TPaletteRow> ReadPaletteRows(const QByteArray& bytes);
+// The rows as palette text (as WritePaletteText writes a palette).
+QByteArray WritePaletteRows(const QList<TPaletteRow>& rows);
 // Installs the editor (an empty one: none); answers the one before.
 TPaletteEditor SetPaletteEditor(TPaletteEditor editor);
 // Runs the editor on the engine palette. On OK the palette is emptied and

@@ -289,3 +289,22 @@ TEST_F(PaletteTest, EditorRebuildsThePaletteOnOk)
     EXPECT_EQ(PaletteFileName(), QStringLiteral("jina.txt"));
     SetPaletteEditor(previous);
 }
+
+// The editor's own reading names a nameless colour by its value; its rows
+// are written as a palette is.
+TEST_F(PaletteTest, EditorRowsReadAndWritten)
+{
+    const QList<TPaletteRow> rows = ReadPaletteRows("63 0 0 Red\n0 0 63\nbad line\n");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (TPaletteRow {RGBToColor(255, 0, 0), QStringLiteral("Red")}));
+    EXPECT_EQ(rows[1], (TPaletteRow {RGBToColor(0, 0, 255), QString::number(0xFF0000)}));
+    EXPECT_EQ(WritePaletteRows(
+                  {{RGBToColor(255, 0, 0), QStringLiteral("Red")}, {RGBToColor(0, 0, 200), QString()}}),
+        QByteArray(" 63   0   0 Red\r\n  0   0  50 1 200\r\n"));
+    const QList<TPaletteRow> defaults = DefaultPaletteRows();
+    ASSERT_EQ(defaults.size(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(defaults[i].color, EnginePalette()->GetColor(i));
+        EXPECT_EQ(defaults[i].name, EnginePalette()->Entry(i)->GetName());
+    }
+}
