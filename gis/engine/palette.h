@@ -37,7 +37,6 @@
 using TColor = qint32;
 // No colour at all: not drawn.
 inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clBlack = 0x000000;
 
 // Whether the colour is one (not clNone).
 inline bool IsColor(TColor c) { return c != clNone; }
@@ -115,7 +114,7 @@ QByteArray WritePaletteText(TColorPalette& palette);
 // order) and the palette file name, lets the user change them and answers
 // true for OK. The windowed program installs it; none is installed at first.
 struct TPaletteRow {
-    TColor color = clBlack;
+    TColor color = 0;
     QString name;
     bool operator==(const TPaletteRow&) const = default;
 };

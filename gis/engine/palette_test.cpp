@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr TColor kBlack = 0;
+
 class PaletteTest : public testing::Test {
 protected:
     void SetUp() override
@@ -68,10 +70,10 @@ TEST_F(PaletteTest, ColourIndexes)
         TColor color;
     };
     const Case cases[] = {
-        {0, Color({255, 255, 255})}, {11, Color({255, 0, 0})}, {13, clBlack},
+        {0, Color({255, 255, 255})}, {11, Color({255, 0, 0})}, {13, kBlack},
         {0xFFE1, Color({0, 0, 255})},  // -31: blue 31 -> 248 -> 255
         {0x8400, Color({255, 0, 0})},  // -(31 << 10)
-        {0x8000, clBlack},             // direct black
+        {0x8000, kBlack},              // direct black
         {0xFFFF, Color({0, 0, 8})},    // -1
         {-1, Color({0, 0, 8})},        // an Integer -1 has bit 15 too
         {0x10000 | 5, clNone},         // bit 15 clear, past the palette
@@ -85,11 +87,11 @@ TEST_F(PaletteTest, ColourIndexes)
 // (white in the default palette).
 TEST_F(PaletteTest, BlackPacksToADirectBlack)
 {
-    EXPECT_EQ(ColorToDirectIndex(clBlack), 0x8000);
-    EXPECT_EQ(ColorIndexToColor(ColorToDirectIndex(clBlack)), clBlack);
+    EXPECT_EQ(ColorToDirectIndex(kBlack), 0x8000);
+    EXPECT_EQ(ColorIndexToColor(ColorToDirectIndex(kBlack)), kBlack);
     const int black = ColorIndexToDirectColor(13);
     EXPECT_NE(black, 0);
-    EXPECT_EQ(ColorIndexToColor(black), clBlack);
+    EXPECT_EQ(ColorIndexToColor(black), kBlack);
     // Every colour of five bits a component survives the round trip.
     for (int r : {0, 8, 128, 240, 255})
         for (int g : {0, 16, 248})
@@ -107,7 +109,7 @@ TEST_F(PaletteTest, AnIndexPastThePaletteIsNoColour)
 {
     EXPECT_EQ(ColorIndexToColor(16), clNone);
     EXPECT_EQ(ColorIndexToColor(15), Color({192, 192, 192}));
-    EXPECT_NE(clNone, clBlack);
+    EXPECT_NE(clNone, kBlack);
     EXPECT_FALSE(IsColor(ColorIndexToColor(16)));
     EXPECT_TRUE(IsColor(ColorIndexToColor(13)));
     const TColor c = Color({1, 2, 3});
@@ -115,7 +117,7 @@ TEST_F(PaletteTest, AnIndexPastThePaletteIsNoColour)
     // Packing such an index keeps it no colour.
     EXPECT_EQ(ColorIndexToColor(ColorIndexToDirectColor(16)), clNone);
     EXPECT_EQ(EnginePalette()->GetColor(-1), clNone);
-    EnginePalette()->PutColor(99, clBlack);  // nothing to change
+    EnginePalette()->PutColor(99, kBlack);  // nothing to change
     EXPECT_EQ(EnginePalette()->Count(), 16);
 }
 
@@ -173,7 +175,7 @@ TEST_F(PaletteTest, LoadingAFileReplacesTheEnginePalette)
     EXPECT_TRUE(LoadPalette(path));
     ASSERT_EQ(EnginePalette()->Count(), 2);
     EXPECT_EQ(ColorIndexToColor(0), Color({255, 255, 0}));
-    EXPECT_EQ(ColorIndexToColor(1), clBlack);
+    EXPECT_EQ(ColorIndexToColor(1), kBlack);
     EXPECT_EQ(ColorIndexToColor(2), clNone);
     EXPECT_EQ(PaletteFileName(), path);
 
@@ -211,7 +213,7 @@ TEST_F(PaletteTest, ShippedPaletteReadsAndWritesBackTheSameBytes)
     for (int i = 0; i < 16; ++i)
         for (int shift : {0, 8, 16})
             EXPECT_NEAR((p->GetColor(i) >> shift) & 0xFF, (defaults[i] >> shift) & 0xFF, 3) << i;
-    EXPECT_EQ(p->GetColor(13), clBlack);
+    EXPECT_EQ(p->GetColor(13), kBlack);
     EXPECT_EQ(p->Entry(13)->GetName(), QStringLiteral("černá"));
     EXPECT_EQ(WritePaletteText(*p), bytes);
 }
@@ -272,9 +274,9 @@ TEST_F(PaletteTest, EditorRebuildsThePaletteOnOk)
     });
     EXPECT_TRUE(EditPalette());
     ASSERT_EQ(seen.size(), 16);
-    EXPECT_EQ(seen[13], (TPaletteRow {clBlack, QStringLiteral("Color 13")}));
+    EXPECT_EQ(seen[13], (TPaletteRow {kBlack, QStringLiteral("Color 13")}));
     ASSERT_EQ(EnginePalette()->Count(), 16);
-    EXPECT_EQ(ColorIndexToColor(12), clBlack);
+    EXPECT_EQ(ColorIndexToColor(12), kBlack);
     EXPECT_EQ(ColorIndexToColor(15), RGBToColor(1, 2, 3));
     EXPECT_EQ(EnginePalette()->Entry(15)->GetName(), QStringLiteral("nová"));
     EXPECT_EQ(PaletteFileName(), QStringLiteral("jina.txt"));
