@@ -17,6 +17,7 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/engine/registration.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/render/registration.h"
@@ -33,6 +34,7 @@ const TKavraModule kModules[] = {
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
+    {"gis.engine", RegisterEngineClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
     {"forest.element", RegisterForestElementClasses},
