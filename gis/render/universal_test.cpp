@@ -1,0 +1,357 @@
+// The universal renderer walks the map once per pass of its script and runs
+// on each element the renderer the script chooses; layers are drawn within
+// their scale range, switch and transparency, with their own renderer for
+// their own class and their own virtual scale; a break asked for while it
+// draws stops it after the current element; on a tile device every tile
+// gets every pass and the tiles cover the target.
+#include "gis/render/universal.h"
+
+#include "core/model/messages.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/geometry.h"
+#include "gis/geometry/page.h"
+#include "gis/render/devices/device.h"
+#include "gis/render/devices/tiledevice.h"
+#include "gis/render/interpretscript.h"
+#include "gis/render/registration.h"
+#include "gis/render/timers.h"
+#include "platform/ui/headlessui.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// 1 device unit = 1 model metre on a 100 x 100 page; remembers what the
+// walk asks of the device besides drawing.
+class TRecordingDevice : public TDevice {
+public:
+    TRecordingDevice()
+    {
+        Page()->SetRect(0, 0, 100, 100);
+        Page()->SetClipRegion({0, 0, 100, 100});
+        Page()->SetResolution(1, 1);
+        Projection()->ChangeProjection({50, 50}, 1, Page());
+    }
+    void TransparencyBegin(int percent) override { log << QStringLiteral("T%1").arg(percent); }
+    void TransparencyEnd() override { log << "T/"; }
+    QStringList log;
+};
+
+// Logs the elements it is run on as tag:name (and what the test asks to
+// see of the device then).
+class TRecordingInterpret : public TInterpret {
+public:
+    TRecordingInterpret(QStringList* log, QString tag) : m_log(log), m_tag(std::move(tag)) { }
+    void DoIt() override
+    {
+        QString entry = m_tag + ":" + Input()->GetName();
+        if (showVirtualScale && Device())
+            entry += QStringLiteral("@%1").arg(Device()->Projection()->VirtualScale());
+        *m_log << entry;
+        if (onDraw) onDraw(Input());
+    }
+    void ResetLayer(TElement* layer) override { *m_log << m_tag + " layer " + layer->GetName(); }
+    bool CanUniGoInside(TElement*) override { return goInside; }
+    bool showVirtualScale = false;
+    bool goInside = false;
+    std::function<void(TElement*)> onDraw;
+
+private:
+    QStringList* m_log;
+    QString m_tag;
+};
+
+template <class T> T* Add(TEntity* owner, const QString& name)
+{
+    auto* e = new T();
+    e->SetName(name);
+    owner->AddElement(e);
+    return e;
+}
+
+// map / (a1, l1, group / (a2), layer / (a3, l3), a4)
+struct Map {
+    std::unique_ptr<TOwnerEntity> map = std::make_unique<TOwnerEntity>();
+    TInterpretLayer* layer = nullptr;
+    Map()
+    {
+        map->SetName("map");
+        Add<TAreaElement>(map.get(), "a1");
+        Add<TPolyLineElement>(map.get(), "l1");
+        Add<TAreaElement>(Add<TOwnerEntity>(map.get(), "group"), "a2");
+        layer = Add<TInterpretLayer>(map.get(), "layer");
+        Add<TAreaElement>(layer, "a3");
+        Add<TPolyLineElement>(layer, "l3");
+        Add<TAreaElement>(map.get(), "a4");
+    }
+};
+
+// Counts the messages of a number posted to a receiver; can act on them.
+struct Messages {
+    std::map<int, int> counts;
+    std::function<void(int)> onMessage;
+    explicit Messages(TElement* receiver)
+    {
+        SetApplicationMessageHook([this, receiver](TWinMsg& w, bool& handled) {
+            if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
+            if (w.lParam->Receiver() == receiver) {
+                ++counts[w.lParam->Message];
+                if (onMessage) onMessage(w.lParam->Message);
+            }
+            handled = true;
+            delete w.lParam;
+        });
+    }
+    ~Messages() { SetApplicationMessageHook(nullptr); }
+    void Drain() { QCoreApplication::processEvents(); }
+};
+
+// A universal renderer inside a window (its owner), with a two-pass script:
+// areas first, then lines.
+struct Fixture {
+    QStringList log;
+    std::unique_ptr<TOwnerEntity> window = std::make_unique<TOwnerEntity>();
+    TUniversalInterpret* universal = Add<TUniversalInterpret>(window.get(), "universal");
+    TRecordingDevice* device = new TRecordingDevice();
+    TInterpretScript* script = new TInterpretScript();
+    TRecordingInterpret* areas = new TRecordingInterpret(&log, "area");
+    TRecordingInterpret* lines = new TRecordingInterpret(&log, "line");
+    Map map;
+
+    Fixture()
+    {
+        RegisterRenderClasses();
+        script->SetPassesCount(2);
+        script->SetPass(0);
+        script->CreateAndAddClass(&TAreaElement::StaticClass(), areas);
+        script->SetPass(1);
+        script->CreateAndAddClass(&TPolyLineElement::StaticClass(), lines);
+        universal->SetScript(script);
+        universal->SetInput(map.map.get());
+        universal->Reset(device);
+    }
+};
+
+TEST(UniversalInterpret, EachPassWalksTheMapWithItsOwnRules)
+{
+    Fixture f;
+    Messages messages(f.window.get());
+    f.universal->DoIt();
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2", "area:a3", "area:a4", "line:l1", "line:l3"}));
+    EXPECT_FALSE(f.universal->Busy());
+    EXPECT_EQ(f.areas->Device(), nullptr) << "closed after the pass";
+    messages.Drain();
+    EXPECT_EQ(messages.counts[tm_Done], 2) << "one per pass";
+
+    // The script's own renderer takes what no rule takes (maps, groups and
+    // layers too); a renderer that lets the walk in is followed inside.
+    f.log.clear();
+    auto* any = new TRecordingInterpret(&f.log, "any");
+    f.script->SetInterpret(any);
+    f.areas->goInside = true;
+    any->goInside = true;
+    f.script->SetPassesCount(1);
+    f.universal->DoIt();
+    EXPECT_EQ(f.log,
+        (QStringList {"any:map", "area:a1", "any:l1", "any:group", "area:a2", "any:layer", "area:a3",
+            "any:l3", "area:a4"}));
+
+    // Without a script or passes nothing is drawn.
+    f.log.clear();
+    f.script->SetPassesCount(0);
+    f.universal->DoIt();
+    EXPECT_TRUE(f.log.isEmpty());
+}
+
+TEST(UniversalInterpret, LayersAreDrawnWithinTheirRangeSwitchAndTransparency)
+{
+    const struct {
+        const char* name;
+        double scale;
+        double minScale, maxScale;
+        bool off;
+        int transparency;
+        bool drawn;
+    } cases[] = {
+        {"plain", 5000, 0, 0, false, 0, true},
+        {"in range", 5000, 1000, 10000, false, 0, true},
+        {"at the lower bound", 1000, 1000, 10000, false, 0, false},
+        {"at the upper bound", 10000, 1000, 10000, false, 0, false},
+        {"above", 20000, 1000, 10000, false, 0, false},
+        {"no upper bound", 20000, 1000, 0, false, 0, true},
+        {"switched off", 5000, 0, 0, true, 0, false},
+        {"transparent", 5000, 0, 0, false, 100, false},
+        {"half transparent", 5000, 0, 0, false, 50, true},
+    };
+    for (const auto& tc : cases) {
+        Fixture f;
+        f.device->Projection()->SetScale(tc.scale);
+        f.map.layer->SetMinScaleNumber(tc.minScale);
+        f.map.layer->SetMaxScaleNumber(tc.maxScale);
+        f.map.layer->SetSwitchedOff(tc.off);
+        f.map.layer->SetTransparency(tc.transparency);
+        f.script->SetPassesCount(1);
+        f.universal->DoIt();
+        EXPECT_EQ(f.log.contains("area:a3"), tc.drawn) << tc.name;
+        EXPECT_TRUE(f.log.contains("area:a4")) << tc.name;
+        const QStringList transparency
+            = tc.drawn ? QStringList {QStringLiteral("T%1").arg(tc.transparency), "T/"} : QStringList {"T/"};
+        EXPECT_EQ(f.device->log, transparency) << tc.name;
+    }
+}
+
+TEST(UniversalInterpret, ALayerWithItsOwnRendererDrawsItsClassWithIt)
+{
+    Fixture f;
+    auto* own = new TRecordingInterpret(&f.log, "own");
+    f.map.layer->SetInterpret(own);
+    f.map.layer->SetLayerClassName("TPolyLineElement");
+    EXPECT_EQ(f.map.layer->InterpretName(), "TInterpret");
+    f.script->SetPassesCount(1);
+    f.universal->DoIt();
+    // Inside the layer the script is not asked: a3 is no line and is left.
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2", "own layer layer", "own:l3", "area:a4"}));
+    EXPECT_EQ(own->Device(), nullptr) << "closed after the layer";
+    EXPECT_FALSE(f.universal->InterpretByLayer());
+
+    // Without a class the layer's renderer is not used.
+    f.log.clear();
+    f.map.layer->SetLayerClassName("TNoSuchClass");
+    EXPECT_EQ(f.map.layer->LayerClass(), nullptr);
+    f.universal->DoIt();
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2", "area:a3", "area:a4"}));
+}
+
+TEST(UniversalInterpret, ALayersVirtualScaleHoldsForItsChildrenOnly)
+{
+    Fixture f;
+    f.areas->showVirtualScale = true;
+    f.device->Projection()->SetVirtualScale(3000);
+    f.map.layer->SetVirtualScale(2000);
+    f.script->SetPassesCount(1);
+    f.universal->DoIt();
+    EXPECT_EQ(f.log, (QStringList {"area:a1@3000", "area:a2@3000", "area:a3@2000", "area:a4@3000"}));
+    EXPECT_EQ(f.map.layer->BackVirtualScale, 3000);
+}
+
+TEST(UniversalInterpret, ABreakAskedForWhileDrawingStopsAfterTheCurrentElement)
+{
+    static qint64 now = 0;
+    TTickSource previous = SetTickSource([] { return now += 250; });
+    Fixture f;
+    Messages messages(f.window.get());
+    // The clock moves 250 ms at every look: the screen is refreshed after
+    // every element. Once a2 is drawn the user asks to stop.
+    messages.onMessage = [&](int number) {
+        if (number == tm_Repaint && f.log.endsWith("area:a2")) f.universal->SetBreakWork(true);
+    };
+    f.universal->DoIt();
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2"})) << "neither the rest of the pass nor the next";
+    EXPECT_GE(messages.counts[tm_Repaint], 4);
+    EXPECT_EQ(messages.counts[tm_Done], 0);
+    EXPECT_FALSE(f.universal->Busy());
+    EXPECT_FALSE(f.universal->BreakWork());
+
+    // The next drawing is whole again.
+    f.log.clear();
+    messages.onMessage = nullptr;
+    f.universal->DoIt();
+    EXPECT_EQ(f.log.size(), 6);
+    SetTickSource(previous);
+}
+
+TEST(UniversalInterpret, EveryTileGetsEveryPassAndTheTilesCoverTheTarget)
+{
+    RegisterRenderClasses();
+    static TMemoryStatus status;
+    status = {};
+    status.TotalVirtual = status.AvailVirtual = 1500000;
+    status.TotalPageFile = status.AvailPageFile = 4000000000u;
+    TMemoryStatusSource previousMemory = SetMemoryStatusSource([] { return status; });
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scopedUi(ui);
+
+    QImage image(600, 700, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    auto* target = new TBitmapDevice();
+    target->SetBitmap(&image);
+    target->Page()->SetColor(0xFFFFFF);
+    target->Projection()->ChangeProjection({300, 350}, target->Page()->HRes(), target->Page());
+
+    QStringList log;
+    auto map = std::make_unique<TOwnerEntity>();
+    auto* area = Add<TAreaElement>(map.get(), "area");
+    for (TDoubleCoord c : {TDoubleCoord {100, 100}, {500, 100}, {500, 600}, {100, 600}})
+        area->AddXY(c.X, c.Y);
+    area->RecalculateRect();
+    auto* line = Add<TPolyLineElement>(map.get(), "line");
+    line->AddXY(0, 350);
+    line->AddXY(600, 350);
+    line->RecalculateRect();
+    auto* fill = new TRecordingInterpret(&log, "area");
+    fill->onDraw = [&](TElement* e) {
+        TDevice* device = fill->Device();
+        device->SetBrush(QBrush(Qt::red));
+        device->SetPen(QPen(Qt::red));
+        device->Polygon(e);
+    };
+    auto* stroke = new TRecordingInterpret(&log, "line");
+    stroke->onDraw = [&](TElement* e) {
+        TDevice* device = stroke->Device();
+        device->SetPen(QPen(Qt::blue));
+        device->Polyline(e);
+    };
+    auto* script = new TInterpretScript();
+    script->SetPassesCount(2);
+    script->CreateAndAddClass(&TAreaElement::StaticClass(), fill);
+    script->SetPass(1);
+    script->CreateAndAddClass(&TPolyLineElement::StaticClass(), stroke);
+
+    TUniversalInterpret universal;
+    universal.SetScript(script);
+    universal.SetInput(map.get());
+    universal.Reset(target);
+    universal.SetTile(true);
+    universal.DoIt();
+    const int tiles = universal.TileDevice()->TilesCount();
+    ASSERT_GT(tiles, 1);
+    QStringList want;
+    for (int i = 0; i < tiles; ++i)
+        want << "area:area"
+             << "line:line";
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(universal.Device(), target) << "the target is attached again";
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::ProgressText)
+                    .contains(QStringLiteral("Interpretace %1. dlaždice z %1").arg(tiles)));
+    EXPECT_FALSE(ui.progressActive());
+
+    // The picture is whole: page colour outside the area, red inside, the
+    // line across, no grey left from before.
+    target->ReleaseCanvas();
+    int grey = 0, red = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            grey += c == QColor(Qt::gray);
+            red += c == QColor(Qt::red);
+            blue += c == QColor(Qt::blue);
+        }
+    EXPECT_EQ(grey, 0);
+    EXPECT_NEAR(red, 400 * 500 - 400, 1500);
+    EXPECT_NEAR(blue, 600, 2);
+    EXPECT_EQ(image.pixelColor(300, 200), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::white));
+    universal.Close();
+    delete target;
+    SetMemoryStatusSource(previousMemory);
+}
+
+}  // namespace
