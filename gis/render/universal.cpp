@@ -390,6 +390,12 @@ void TUniversalInterpret::AfterDoIt()
 void TUniversalInterpret::On_tm_ReView(TKavraMessage* message, bool& handled)
 {
     ProcessPendingMessages();
+    // A drawing that runs keeps its device: clearing it now would lose what
+    // is drawn so far while the walk goes on.
+    if (Busy()) {
+        handled = true;
+        return;
+    }
     TDevice* device = Device();
     const bool whole = !message || !message->Data();
     if (whole && device) device->Reset();
@@ -401,6 +407,7 @@ void TUniversalInterpret::On_tm_ReViewByElement(TKavraMessage* message, bool& ha
 {
     ProcessPendingMessages();
     handled = true;
+    if (Busy()) return;
     auto* rect = message ? dynamic_cast<TRectEntity*>(message->Data()) : nullptr;
     TDevice* device = Device();
     TPageProjection* projection = device ? device->Projection() : nullptr;

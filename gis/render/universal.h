@@ -126,7 +126,11 @@ public:
     void Process(TElement* element) override;
     void BeforeDoIt() override;
     void AfterDoIt() override;
+    // Clears the device (unless the message names a subtree), draws and
+    // closes it; a drawing that runs is left alone.
     void On_tm_ReView(TKavraMessage* message, bool& handled) override;
+    // Draws again only where the element lies (its rectangle and 10 model
+    // units around it), the rest of the picture staying as it was.
     void On_tm_ReViewByElement(TKavraMessage* message, bool& handled) override;
     void TransparencyBegin(int percent);
     void TransparencyEnd();

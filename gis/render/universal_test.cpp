@@ -42,6 +42,8 @@ public:
     }
     void TransparencyBegin(int percent) override { log << QStringLiteral("T%1").arg(percent); }
     void TransparencyEnd() override { log << "T/"; }
+    void Reset() override { log << "reset"; }
+    void Close() override { log << "close"; }
     QStringList log;
 };
 
@@ -95,16 +97,20 @@ struct Map {
 };
 
 // Counts the messages of a number posted to a receiver; can act on them.
+// Those posted to a second receiver are counted apart.
 struct Messages {
     std::map<int, int> counts;
+    std::map<int, int> otherCounts;
     std::function<void(int)> onMessage;
-    explicit Messages(TElement* receiver)
+    explicit Messages(TElement* receiver, TElement* other = nullptr)
     {
-        SetApplicationMessageHook([this, receiver](TWinMsg& w, bool& handled) {
+        SetApplicationMessageHook([this, receiver, other](TWinMsg& w, bool& handled) {
             if (w.message != WM_KAVRAMESSAGE || w.wParam != KAVRAMESSAGE_WPARAM) return;
             if (w.lParam->Receiver() == receiver) {
                 ++counts[w.lParam->Message];
                 if (onMessage) onMessage(w.lParam->Message);
+            } else if (other && w.lParam->Receiver() == other) {
+                ++otherCounts[w.lParam->Message];
             }
             handled = true;
             delete w.lParam;
@@ -246,26 +252,190 @@ TEST(UniversalInterpret, ABreakAskedForWhileDrawingStopsAfterTheCurrentElement)
 {
     static qint64 now = 0;
     TTickSource previous = SetTickSource([] { return now += 250; });
+    for (bool redraw : {false, true}) {
+        Fixture f;
+        Messages messages(f.window.get(), f.universal);
+        // The clock moves 250 ms at every look: the screen is refreshed
+        // after every element. Once a2 is drawn the user asks to stop (and,
+        // the second time, to draw again).
+        messages.onMessage = [&](int number) {
+            if (number != tm_Repaint || !f.log.endsWith("area:a2")) return;
+            if (redraw)
+                f.universal->SetStatusBit(TTool::stBreakReview, true);
+            else
+                f.universal->SetBreakWork(true);
+        };
+        f.universal->DoIt();
+        EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2"})) << "neither the rest of the pass nor the next";
+        EXPECT_GE(messages.counts[tm_Repaint], 4);
+        messages.Drain();
+        EXPECT_EQ(messages.counts[tm_Done], redraw ? 1 : 0) << redraw;
+        EXPECT_EQ(messages.otherCounts[tm_ReView], redraw ? 1 : 0) << redraw;
+        EXPECT_FALSE(f.universal->Busy());
+        EXPECT_FALSE(f.universal->BreakWork());
+
+        // The next drawing is whole again.
+        f.log.clear();
+        messages.onMessage = nullptr;
+        f.universal->DoIt();
+        EXPECT_EQ(f.log.size(), 6);
+    }
+    SetTickSource(previous);
+}
+
+// A review asked for while a drawing runs is left to the drawing: what is
+// drawn so far stays on the device.
+TEST(UniversalInterpret, AReviewWhileDrawingKeepsWhatIsDrawn)
+{
     Fixture f;
-    Messages messages(f.window.get());
-    // The clock moves 250 ms at every look: the screen is refreshed after
-    // every element. Once a2 is drawn the user asks to stop.
-    messages.onMessage = [&](int number) {
-        if (number == tm_Repaint && f.log.endsWith("area:a2")) f.universal->SetBreakWork(true);
+    f.script->SetPassesCount(1);
+    TRectEntity where;
+    where.SetByDoubleRect({40, 40, 50, 50});
+    f.areas->onDraw = [&](TElement* e) {
+        const bool byElement = e->GetName() == "a3";
+        if (e->GetName() != "a2" && !byElement) return;
+        auto* m = new TKavraMessage();
+        m->CreateAll(byElement ? tm_ReViewByElement : tm_ReView, nullptr, f.universal,
+            byElement ? &where : nullptr, false);
+        bool handled = false;
+        f.universal->HandleMessage(m, handled);
+        delete m;
+        f.log << "reviewed";
     };
     f.universal->DoIt();
-    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2"})) << "neither the rest of the pass nor the next";
-    EXPECT_GE(messages.counts[tm_Repaint], 4);
-    EXPECT_EQ(messages.counts[tm_Done], 0);
-    EXPECT_FALSE(f.universal->Busy());
-    EXPECT_FALSE(f.universal->BreakWork());
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2", "reviewed", "area:a3", "reviewed", "area:a4"}));
+    EXPECT_FALSE(f.device->log.contains("reset")) << f.device->log.join(",").toStdString();
+    EXPECT_FALSE(f.device->log.contains("close"));
 
-    // The next drawing is whole again.
+    // When idle, a review clears the device, draws and closes it.
     f.log.clear();
-    messages.onMessage = nullptr;
-    f.universal->DoIt();
-    EXPECT_EQ(f.log.size(), 6);
-    SetTickSource(previous);
+    f.device->log.clear();
+    f.areas->onDraw = nullptr;
+    auto* m = new TKavraMessage();
+    m->CreateAll(tm_ReView, nullptr, f.universal, nullptr, false);
+    bool handled = false;
+    f.universal->HandleMessage(m, handled);
+    delete m;
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(f.log.size(), 4);
+    EXPECT_EQ(f.device->log.first(), "reset");
+    EXPECT_EQ(f.device->log.last(), "close");
+}
+
+// An image drawn with 1 device unit per model metre, model (0, 0) at the
+// bottom left.
+struct ImageMap {
+    QImage image {100, 100, QImage::Format_RGB32};
+    TBitmapDevice* device = new TBitmapDevice();
+    QStringList log;
+    std::unique_ptr<TOwnerEntity> map = std::make_unique<TOwnerEntity>();
+    TUniversalInterpret universal;
+    QColor color = Qt::red;
+    ImageMap()
+    {
+        RegisterRenderClasses();
+        image.fill(Qt::gray);
+        device->SetBitmap(&image);
+        device->Page()->SetColor(0xFFFFFF);
+        device->Projection()->ChangeProjection({50, 50}, device->Page()->HRes(), device->Page());
+        auto* area = Add<TAreaElement>(map.get(), "area");
+        for (TDoubleCoord c : {TDoubleCoord {0, 0}, {100, 0}, {100, 100}, {0, 100}}) area->AddXY(c.X, c.Y);
+        area->RecalculateRect();
+        auto* fill = new TRecordingInterpret(&log, "area");
+        fill->onDraw = [this, fill](TElement* e) {
+            fill->Device()->SetBrush(QBrush(color));
+            fill->Device()->SetPen(QPen(color));
+            fill->Device()->Polygon(e);
+        };
+        auto* script = new TInterpretScript();
+        script->CreateAndAddClass(&TAreaElement::StaticClass(), fill);
+        universal.SetScript(script);
+        universal.SetInput(map.get());
+        universal.Reset(device);
+    }
+    ~ImageMap()
+    {
+        universal.Close();
+        delete device;
+    }
+};
+
+TEST(UniversalInterpret, AReviewByElementRedrawsOnlyWhereTheElementLies)
+{
+    ImageMap m;
+    m.universal.DoIt();
+    m.device->ReleaseCanvas();
+    EXPECT_EQ(m.image.pixelColor(50, 50), QColor(Qt::red));
+    m.device->SetBitmap(&m.image);
+
+    m.color = Qt::blue;
+    TRectEntity where;
+    where.SetByDoubleRect({40, 40, 50, 50});
+    auto* message = new TKavraMessage();
+    message->CreateAll(tm_ReViewByElement, nullptr, &m.universal, &where, false);
+    bool handled = false;
+    m.universal.HandleMessage(message, handled);
+    delete message;
+    EXPECT_TRUE(handled);
+    m.device->ReleaseCanvas();
+    // Model 30..60 on both axes is device columns 30..60 and rows 40..70.
+    const struct {
+        int x, y;
+        QColor color;
+    } pixels[] = {
+        {45, 55, Qt::blue},
+        {31, 41, Qt::blue},
+        {58, 68, Qt::blue},
+        {25, 55, Qt::red},
+        {65, 55, Qt::red},
+        {45, 35, Qt::red},
+        {45, 75, Qt::red},
+        {5, 5, Qt::red},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(m.image.pixelColor(p.x, p.y), p.color) << p.x << "," << p.y;
+    EXPECT_FALSE(m.device->Page()->Clipping());
+    EXPECT_EQ(m.device->Page()->ClipRegion(), m.device->Page()->Rect());
+
+    // Data that is no rect entity: nothing.
+    m.log.clear();
+    TOwnerEntity nothing;
+    message = new TKavraMessage();
+    message->CreateAll(tm_ReViewByElement, nullptr, &m.universal, &nothing, false);
+    m.universal.HandleMessage(message, handled);
+    delete message;
+    EXPECT_TRUE(m.log.isEmpty());
+}
+
+TEST(InterpretLayer, TheLayerTellsItsRendererItsColourAndSymbol)
+{
+    RegisterRenderClasses();
+    TInterpretLayer layer;
+    layer.SetColor(255);
+    layer.SetSymbol(7);
+    layer.SetUseColor(true);
+    layer.SetInterpretName("TRectInterpret");
+    EXPECT_EQ(layer.InterpretName(), "TRectInterpret");
+    TInterpret* first = layer.Interpret();
+    layer.SetInterpretName("trectinterpret");
+    EXPECT_EQ(layer.Interpret(), first) << "the same class: the renderer stays";
+    layer.SetInterpretName("TNoSuchRenderer");
+    EXPECT_EQ(layer.Interpret(), nullptr);
+    EXPECT_TRUE(layer.InterpretName().isEmpty());
+    layer.SetInterpretName("TAreaElement");
+    EXPECT_EQ(layer.Interpret(), nullptr) << "not a renderer";
+    layer.SetLayerClassName("TAreaElement");
+    EXPECT_EQ(layer.LayerClassName(), "TAreaElement");
+
+    // A container grows by the layers put in it.
+    TInterpretContainer container;
+    auto* a = Add<TInterpretLayer>(&container, "a");
+    a->SetByDoubleRect({0, 0, 10, 10});
+    auto* b = new TInterpretLayer();
+    b->SetByDoubleRect({20, -5, 30, 5});
+    container.AddElement(b);
+    EXPECT_EQ(container.DoubleRect(), (TDoubleRect {20, -5, 30, 5})) << "a had no rectangle when added";
+    container.AddElement(new TInterpretLayer());
+    EXPECT_EQ(container.DoubleRect(), (TDoubleRect {20, -5, 30, 5}));
 }
 
 TEST(UniversalInterpret, EveryTileGetsEveryPassAndTheTilesCoverTheTarget)
