@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/render/interpret.h"
+#include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
 namespace {
@@ -184,7 +185,7 @@ void TISClass::Reset(TDevice* device)
         try {
             item->Reset(device);
         } catch (const std::exception& e) {
-            dx::ui::ui().message(QString::fromUtf8(e.what()), dx::ui::MessageKind::Error);
+            dx::ui::ui().message(ExceptionText(e), dx::ui::MessageKind::Error);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "gis/render/devices/device.h"
 #include "gis/render/interpret.h"
 #include "gis/render/registration.h"
+#include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,17 @@ KAVRA_IMPLEMENT(TForestArea, "InterpretScriptTest")
 
 namespace {
 
-// A renderer known by its tag.
+// A renderer known by its tag; one may refuse to be reset.
 class TTagged : public TInterpret {
 public:
-    explicit TTagged(QString tag) : tag(std::move(tag)) { }
+    explicit TTagged(QString tag, bool failReset = false) : tag(std::move(tag)), failReset(failReset) { }
+    void Reset(TDevice* device) override
+    {
+        if (failReset) throw Exception("Symbol nenalezen");
+        TInterpret::Reset(device);
+    }
     QString tag;
+    bool failReset;
 };
 
 QString TagOf(TInterpret* interpret)
@@ -330,6 +337,18 @@ TEST(InterpretScript, ResetAndCloseReachEveryRuleOfThePass)
     script.Close();
     EXPECT_EQ(script.Interpret()->Device(), nullptr);
     EXPECT_EQ(forest->Interpret()->Device(), nullptr);
+
+    // A rule that cannot be reset is reported; the others are still reset.
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scopedUi(ui);
+    script.SetPass(1);
+    script.CreateAndAddClass(&TPointElement::StaticClass(), new TTagged("point", true));
+    TISClass* text = script.CreateAndAddClass(&TTextElement::StaticClass(), new TTagged("text"));
+    script.Reset(&device);
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::Message), QStringList {"Symbol nenalezen"});
+    EXPECT_EQ(line->Interpret()->Device(), &device);
+    EXPECT_EQ(text->Interpret()->Device(), &device);
+    script.Close();
 }
 
 }  // namespace

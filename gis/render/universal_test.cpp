@@ -7,6 +7,7 @@
 #include "gis/render/universal.h"
 
 #include "core/model/messages.h"
+#include "core/model/registry.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/page.h"
@@ -26,6 +27,29 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+// A renderer with the colour and symbol settings a layer hands on.
+class TColouredInterpret : public TInterpret {
+    KAVRA_CLASS(TColouredInterpret, TInterpret)
+public:
+    static void DescribeClass(TClassBuilder<TColouredInterpret>& b)
+    {
+        using C = TColouredInterpret;
+        b.prop(
+            "Color", [](C* c) { return c->color; }, [](C* c, qint32 v) { c->color = v; });
+        b.prop(
+            "Symbol", [](C* c) { return c->symbol; }, [](C* c, qint32 v) { c->symbol = v; });
+        b.prop(
+            "UseColor", [](C* c) { return c->useColor; }, [](C* c, bool v) { c->useColor = v; });
+        b.prop(
+            "UseSymbol", [](C* c) { return c->useSymbol; }, [](C* c, bool v) { c->useSymbol = v; });
+    }
+    qint32 color = -1;
+    qint32 symbol = -1;
+    bool useColor = false;
+    bool useSymbol = false;
+};
+KAVRA_IMPLEMENT(TColouredInterpret, "UniversalTest")
 
 namespace {
 
@@ -425,6 +449,24 @@ TEST(InterpretLayer, TheLayerTellsItsRendererItsColourAndSymbol)
     EXPECT_EQ(layer.Interpret(), nullptr) << "not a renderer";
     layer.SetLayerClassName("TAreaElement");
     EXPECT_EQ(layer.LayerClassName(), "TAreaElement");
+
+    // A new renderer is told all four settings, later changes one by one.
+    RegisterKavraClass<TColouredInterpret>();
+    layer.SetInterpretName("TColouredInterpret");
+    auto* coloured = dynamic_cast<TColouredInterpret*>(layer.Interpret());
+    ASSERT_NE(coloured, nullptr);
+    EXPECT_EQ(coloured->color, 255);
+    EXPECT_EQ(coloured->symbol, 7);
+    EXPECT_TRUE(coloured->useColor);
+    EXPECT_FALSE(coloured->useSymbol);
+    layer.SetSymbol(9);
+    layer.SetUseSymbol(true);
+    layer.SetUseColor(false);
+    layer.SetColor(0);
+    EXPECT_EQ(coloured->symbol, 9);
+    EXPECT_TRUE(coloured->useSymbol);
+    EXPECT_FALSE(coloured->useColor);
+    EXPECT_EQ(coloured->color, 0);
 
     // A container grows by the layers put in it.
     TInterpretContainer container;
