@@ -39,8 +39,16 @@ void TISInstance::SetInterpret(TInterpret* interpret)
     TInterpret* old = Interpret();
     if (old == interpret) return;
     if (old) FreeElement(old);
-    if (interpret) AddElement(interpret);
-    SetCombineName();
+    if (interpret)
+        AddElement(interpret);
+    else
+        SetCombineName();
+}
+
+void TISInstance::AddElement(TElement* element)
+{
+    TOwnerEntity::AddElement(element);
+    if (dynamic_cast<TInterpret*>(element)) SetCombineName();
 }
 
 void TISInstance::SetElement(TElement* element)

@@ -39,6 +39,8 @@ public:
     virtual void Close();
     // "element(class):renderer", the parts that cannot be told left out.
     virtual void SetCombineName();
+    // A renderer taken as a child (also from a model file) renames the rule.
+    void AddElement(TElement* element) override;
 
 protected:
     // The renderer's name as rules and scripts show it: its class name.

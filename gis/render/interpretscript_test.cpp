@@ -193,6 +193,8 @@ TEST(InterpretScript, AScriptFromAFileKeepsItsAnswers)
     EXPECT_EQ(e.Lookup(*script),
         (QStringList {"TRectInterpret", "TRectInterpret", "TVirtualInterpret", "TRectInterpret",
             "TRectInterpret", "-"}));
+    script->SetFindClassName("TForestArea");
+    EXPECT_EQ(script->ActualItem()->GetName(), "(TForestArea):TRectInterpret");
     script->SetPass(0);
     EXPECT_EQ(TagOf(script->InterpretForElement(e.area.get())), "-");
 }

@@ -561,6 +561,23 @@ TEST(UniversalInterpret, EveryTileGetsEveryPassAndTheTilesCoverTheTarget)
     EXPECT_NEAR(blue, 600, 2);
     EXPECT_EQ(image.pixelColor(300, 200), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::white));
+
+    // With a frame element only its rectangle is drawn again.
+    image.fill(Qt::gray);
+    target->SetBitmap(&image);
+    TRectEntity frame;
+    frame.SetByDoubleRect({200, 200, 400, 400});
+    universal.SetFrameElement(&frame);
+    log.clear();
+    universal.DoIt();
+    EXPECT_FALSE(log.isEmpty());
+    target->ReleaseCanvas();
+    // Model 200..400 is columns 200..400 and rows 300..500.
+    EXPECT_EQ(image.pixelColor(300, 400), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(201, 301), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(150, 400), QColor(Qt::gray));
+    EXPECT_EQ(image.pixelColor(300, 250), QColor(Qt::gray));
+    EXPECT_EQ(image.pixelColor(450, 400), QColor(Qt::gray));
     universal.Close();
     delete target;
     SetMemoryStatusSource(previousMemory);
