@@ -235,6 +235,8 @@ void TUniversalInterpret::RunPasses()
         script->SetPass(pass);
         if (script->IsError()) break;
         TInterpret::DoIt();
+        // A walk broken off inside layers ends them here.
+        LeaveAllLayers();
     }
 }
 
@@ -291,7 +293,17 @@ bool TUniversalInterpret::QProcessBefore(TElement* element)
     auto* layer = dynamic_cast<TInterpretLayer*>(element);
     if (!layer) return true;
     if (!LayerVisible(layer)) return false;
-    TransparencyBegin(layer->Transparency());
+    // What the enclosing layer set is kept and given back when this one
+    // ends. Only the outermost transparent layer blends: the device keeps
+    // one copy of the picture.
+    TEnteredLayer entered {
+        ElementHandle(layer), m_interpretByLayer, m_layerClass, m_layerInterpret, false, false};
+    const bool blending = std::any_of(
+        m_layers.begin(), m_layers.end(), [](const TEnteredLayer& l) { return l.transparency; });
+    if (!blending && layer->Transparency() != 0) {
+        TransparencyBegin(layer->Transparency());
+        entered.transparency = true;
+    }
     TDevice* device = Device();
     TPageProjection* projection = device ? device->Projection() : nullptr;
     if (layer->VirtualScale() > 0 && projection) {
@@ -305,8 +317,31 @@ bool TUniversalInterpret::QProcessBefore(TElement* element)
         own->ResetLayer(layer);
         m_layerClass = layer->LayerClass();
         m_interpretByLayer = true;
+        entered.ownInterpret = true;
     }
+    m_layers.push_back(entered);
     return true;
+}
+
+void TUniversalInterpret::LeaveLayer()
+{
+    const TEnteredLayer entered = m_layers.back();
+    m_layers.pop_back();
+    if (entered.ownInterpret)
+        if (auto* own = dynamic_cast<TInterpret*>(ElementFromHandle(m_layerInterpret))) own->Close();
+    auto* layer = dynamic_cast<TInterpretLayer*>(ElementFromHandle(entered.layer));
+    TDevice* device = Device();
+    if (layer && layer->VirtualScale() > 0 && device && device->Projection())
+        device->Projection()->SetVirtualScale(layer->BackVirtualScale);
+    m_interpretByLayer = entered.interpretByLayer;
+    m_layerClass = entered.layerClass;
+    m_layerInterpret = entered.layerInterpret;
+    if (entered.transparency) TransparencyEnd();
+}
+
+void TUniversalInterpret::LeaveAllLayers()
+{
+    while (!m_layers.empty()) LeaveLayer();
 }
 
 bool TUniversalInterpret::QGoInside(TElement* element)
@@ -318,18 +353,8 @@ bool TUniversalInterpret::QGoInside(TElement* element)
 bool TUniversalInterpret::QProcessAfter(TElement* element)
 {
     auto* layer = dynamic_cast<TInterpretLayer*>(element);
-    if (!layer) return false;
-    if (LayerVisible(layer)) {
-        if (m_interpretByLayer)
-            if (auto* own = dynamic_cast<TInterpret*>(ElementFromHandle(m_layerInterpret))) own->Close();
-        TDevice* device = Device();
-        if (layer->VirtualScale() > 0 && device && device->Projection())
-            device->Projection()->SetVirtualScale(layer->BackVirtualScale);
-    }
-    m_interpretByLayer = false;
-    m_layerClass = nullptr;
-    m_layerInterpret = 0;
-    TransparencyEnd();
+    // A layer that was not entered (not visible) has nothing to end.
+    if (layer && !m_layers.empty() && m_layers.back().layer == ElementHandle(layer)) LeaveLayer();
     return false;
 }
 

@@ -13,6 +13,8 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/render/interpret.h"
 
+#include <vector>
+
 class TInterpretScript;
 class TTickElement;
 class TTileDevice;
@@ -138,6 +140,10 @@ public:
 private:
     bool LayerVisible(const TInterpretLayer* layer) const;
     void RunPasses();
+    // Ends the innermost layer entered: its renderer closed, the virtual
+    // scale, the layer mode and the blending of the layer around it back.
+    void LeaveLayer();
+    void LeaveAllLayers();
     void RunOn(TInterpret* interpret, TElement* element);
     void Refresh();
 
@@ -154,6 +160,17 @@ private:
     quint16 m_counter = 0;
     // A break ended the walk: the passes and tiles left are not drawn.
     bool m_broken = false;
+    // The layers the walk is inside, outermost first, with what each found
+    // set when it was entered.
+    struct TEnteredLayer {
+        quint32 layer;
+        bool interpretByLayer;
+        TElementClass layerClass;
+        quint32 layerInterpret;
+        bool ownInterpret;  // the layer drew with its own renderer
+        bool transparency;  // the layer began blending
+    };
+    std::vector<TEnteredLayer> m_layers;
 };
 
 // Registers the script, layer and universal renderer classes (once).

@@ -232,8 +232,10 @@ TEST(UniversalInterpret, LayersAreDrawnWithinTheirRangeSwitchAndTransparency)
         f.universal->DoIt();
         EXPECT_EQ(f.log.contains("area:a3"), tc.drawn) << tc.name;
         EXPECT_TRUE(f.log.contains("area:a4")) << tc.name;
-        const QStringList transparency
-            = tc.drawn ? QStringList {QStringLiteral("T%1").arg(tc.transparency), "T/"} : QStringList {"T/"};
+        // Only a layer that is drawn and not opaque blends.
+        const QStringList transparency = tc.drawn && tc.transparency != 0
+            ? QStringList {QStringLiteral("T%1").arg(tc.transparency), "T/"}
+            : QStringList {};
         EXPECT_EQ(f.device->log, transparency) << tc.name;
     }
 }
@@ -258,6 +260,59 @@ TEST(UniversalInterpret, ALayerWithItsOwnRendererDrawsItsClassWithIt)
     EXPECT_EQ(f.map.layer->LayerClass(), nullptr);
     f.universal->DoIt();
     EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2", "area:a3", "area:a4"}));
+}
+
+// Layers inside layers: an inner layer's renderer holds within it and the
+// outer one's comes back after it; a layer not drawn changes nothing; only
+// the outermost transparent layer blends; a walk broken off inside layers
+// ends them all.
+TEST(UniversalInterpret, LayersInsideLayersGiveBackWhatTheyChanged)
+{
+    Fixture f;
+    f.script->SetPassesCount(1);
+    f.map.layer->FreeAll();
+    TInterpretLayer* outer = f.map.layer;
+    outer->SetTransparency(50);
+    auto* outerOwn = new TRecordingInterpret(&f.log, "outer");
+    outer->SetInterpret(outerOwn);
+    outer->SetLayerClass(&TPolyLineElement::StaticClass());
+    Add<TPolyLineElement>(outer, "l1");
+    auto* off = Add<TInterpretLayer>(outer, "off");
+    off->SetSwitchedOff(true);
+    off->SetTransparency(20);
+    Add<TPolyLineElement>(off, "l2");
+    Add<TPolyLineElement>(outer, "l3");
+    auto* inner = Add<TInterpretLayer>(outer, "inner");
+    inner->SetTransparency(30);
+    inner->SetInterpret(new TRecordingInterpret(&f.log, "inner"));
+    inner->SetLayerClass(&TAreaElement::StaticClass());
+    Add<TAreaElement>(inner, "a5");
+    Add<TPolyLineElement>(inner, "l5");
+    Add<TPolyLineElement>(outer, "l6");
+    Add<TAreaElement>(outer, "a6");
+    f.universal->DoIt();
+    EXPECT_EQ(f.log,
+        (QStringList {"area:a1", "area:a2", "outer layer layer", "outer:l1", "outer:l3", "inner layer inner",
+            "inner:a5", "outer:l6", "area:a4"}));
+    EXPECT_EQ(f.device->log, (QStringList {"T50", "T/"}));
+    EXPECT_EQ(outerOwn->Device(), nullptr);
+
+    // Broken off inside the inner layer.
+    static qint64 now = 0;
+    TTickSource previous = SetTickSource([] { return now += 250; });
+    Messages messages(f.window.get());
+    messages.onMessage = [&](int number) {
+        if (number == tm_Repaint && f.log.endsWith("inner:a5")) f.universal->SetBreakWork(true);
+    };
+    f.log.clear();
+    f.device->log.clear();
+    f.universal->DoIt();
+    EXPECT_EQ(f.log.last(), "inner:a5");
+    EXPECT_EQ(f.device->log, (QStringList {"T50", "T/"})) << "the blending ended";
+    EXPECT_EQ(outerOwn->Device(), nullptr) << "the layer's renderer closed";
+    EXPECT_EQ(inner->Interpret()->Device(), nullptr);
+    EXPECT_FALSE(f.universal->InterpretByLayer());
+    SetTickSource(previous);
 }
 
 TEST(UniversalInterpret, ALayersVirtualScaleHoldsForItsChildrenOnly)
