@@ -234,7 +234,10 @@ void TUniversalInterpret::RunPasses()
     for (int pass = 0; pass < passes && !m_broken; ++pass) {
         script->SetPass(pass);
         if (script->IsError()) break;
+        m_passDone = false;
         TInterpret::DoIt();
+        // A walk that failed ends the drawing as a break does.
+        if (!m_passDone) m_broken = true;
         // A walk broken off inside layers ends them here.
         LeaveAllLayers();
     }
@@ -408,6 +411,7 @@ void TUniversalInterpret::BeforeDoIt()
 
 void TUniversalInterpret::AfterDoIt()
 {
+    m_passDone = true;
     if (TInterpretScript* script = Script()) script->Close();
     PostMsgToOwners(tm_Done, nullptr, false);
 }

@@ -160,6 +160,7 @@ private:
     quint16 m_counter = 0;
     // A break ended the walk: the passes and tiles left are not drawn.
     bool m_broken = false;
+    bool m_passDone = false;  // the walk of the pass came to its end
     // The layers the walk is inside, outermost first, with what each found
     // set when it was entered.
     struct TEnteredLayer {

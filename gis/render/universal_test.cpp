@@ -194,6 +194,21 @@ TEST(UniversalInterpret, EachPassWalksTheMapWithItsOwnRules)
         (QStringList {"any:map", "area:a1", "any:l1", "any:group", "area:a2", "any:layer", "area:a3",
             "any:l3", "area:a4"}));
 
+    // A walk that fails ends the drawing: the next pass is not walked.
+    f.log.clear();
+    f.script->SetPassesCount(2);
+    f.script->SetPass(1);
+    f.script->CreateAndAddClass(&TPolyLineElement::StaticClass(), new TRecordingInterpret(&f.log, "line"));
+    f.script->SetInterpret(nullptr);
+    f.areas->goInside = false;
+    f.areas->onDraw = [](TElement* e) {
+        if (e->GetName() == "a2") throw Exception("Chybná geometrie");
+    };
+    f.universal->DoIt();
+    EXPECT_EQ(f.log, (QStringList {"area:a1", "area:a2"}));
+    EXPECT_FALSE(f.universal->Busy());
+    f.areas->onDraw = nullptr;
+
     // Without a script or passes nothing is drawn.
     f.log.clear();
     f.script->SetPassesCount(0);
