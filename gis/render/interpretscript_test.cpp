@@ -199,6 +199,33 @@ TEST(InterpretScript, AScriptFromAFileKeepsItsAnswers)
     EXPECT_EQ(TagOf(script->InterpretForElement(e.area.get())), "-");
 }
 
+TEST(InterpretScript, RulesAtAnIndex)
+{
+    Register();
+    Elements e;
+    TISClass rule;
+    rule.SetElementClass(&TAreaElement::StaticClass());
+    EXPECT_TRUE(rule.NoInstance());
+    EXPECT_EQ(rule.GetInstance(0), nullptr);
+    TISInstance* first = rule.CreateAndAddInstance(e.area.get(), new TTagged("first"));
+    rule.CreateAndAddInstance(e.forest.get(), new TTagged("second"));
+    EXPECT_FALSE(rule.NoInstance());
+    EXPECT_EQ(rule.GetInstance(0), first);
+    EXPECT_EQ(rule.GetInstance(2), nullptr);
+    EXPECT_EQ(rule.GetInstance(-1), nullptr);
+    auto* replacement = new TISInstance();
+    replacement->SetElement(e.area.get());
+    replacement->SetInterpret(new TTagged("replacement"));
+    rule.PutInstance(0, replacement);  // the rule it replaces is freed
+    EXPECT_EQ(rule.GetInstance(0), replacement);
+    EXPECT_EQ(rule.Instances()->Count(), 2);
+    EXPECT_EQ(TagOf(rule.InterpretForElement(e.area.get())), "replacement");
+    EXPECT_EQ(TagOf(rule.InterpretForElement(e.forest.get())), "second");
+    EXPECT_EQ(TagOf(rule.InterpretForElement(e.line1.get())), "-");
+    rule.PutInstance(5, nullptr);
+    EXPECT_EQ(rule.Instances()->Count(), 2);
+}
+
 TEST(InterpretScript, PassesAreListsOfTheirOwn)
 {
     Register();
