@@ -653,4 +653,42 @@ TEST(UniversalInterpret, EveryTileGetsEveryPassAndTheTilesCoverTheTarget)
     SetMemoryStatusSource(previousMemory);
 }
 
+// A target with a page only, counting the tile copies it receives.
+class TCopyTarget : public TDevice {
+public:
+    TCopyTarget()
+    {
+        Page()->SetRect(0, 0, 100, 100);
+        Page()->SetClipRegion({0, 0, 100, 100});
+        Page()->SetResolution(1, 1);
+        Projection()->ChangeProjection({50, 50}, 1, Page());
+    }
+    void DrawDevice(qint32, qint32, const QImage&) override { ++copies; }
+    int copies = 0;
+};
+
+// With TilePart the tile drawn so far is shown at every refresh, else
+// only the finished tile is copied.
+TEST(UniversalInterpret, PartlyDrawnTilesAreShownOnlyWhenAsked)
+{
+    static qint64 now = 0;
+    TTickSource previous = SetTickSource([] { return now += 250; });
+    for (bool part : {false, true}) {
+        Fixture f;
+        Messages messages(f.window.get());
+        auto* target = new TCopyTarget();
+        f.universal->Reset(target);
+        f.universal->SetTile(true);
+        f.universal->SetTilePart(part);
+        f.universal->DoIt();
+        EXPECT_EQ(f.universal->TileDevice()->TilesCount(), 1);
+        EXPECT_EQ(f.log.size(), 6);
+        const int refreshes = messages.counts[tm_Repaint];
+        EXPECT_GE(refreshes, 6);
+        EXPECT_EQ(target->copies, part ? 1 + refreshes : 1) << part;
+        EXPECT_EQ(f.universal->Device(), target);
+    }
+    SetTickSource(previous);
+}
+
 }  // namespace
