@@ -125,19 +125,25 @@ bool IntegerAffinity(const QString& declared)
 // values whose stored form the affinity may change (a text in a numeric
 // column, a number in a text one, a number that is not finite or is -0, an
 // integer a REAL column cannot hold exactly) or that are bound otherwise.
-std::optional<QByteArray> StoredCellBytes(const QVariant& value, const QString& declared)
+// A column's affinity by its declared type (SQLite's rules, in their order).
+enum class TAffinity : quint8 { Integer, Text, Blob, Real, Numeric };
+TAffinity AffinityOf(const QString& declared)
 {
-    enum class A { Integer, Text, Blob, Real, Numeric };
     const QString d = declared.toUpper();
-    const A affinity = d.contains(QLatin1String("INT")) ? A::Integer
-        : d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
-            || d.contains(QLatin1String("TEXT"))
-        ? A::Text
-        : d.contains(QLatin1String("BLOB")) || d.isEmpty() ? A::Blob
-        : d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA"))
-            || d.contains(QLatin1String("DOUB"))
-        ? A::Real
-        : A::Numeric;
+    if (d.contains(QLatin1String("INT"))) return TAffinity::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
+        || d.contains(QLatin1String("TEXT")))
+        return TAffinity::Text;
+    if (d.contains(QLatin1String("BLOB")) || d.isEmpty()) return TAffinity::Blob;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA"))
+        || d.contains(QLatin1String("DOUB")))
+        return TAffinity::Real;
+    return TAffinity::Numeric;
+}
+
+std::optional<QByteArray> StoredCellBytes(const QVariant& value, TAffinity affinity)
+{
+    using A = TAffinity;
     auto cell = [](TSqlType type, const void* data, size_t n) {
         QByteArray out;
         out.reserve(qsizetype(n) + 2);
@@ -386,6 +392,24 @@ struct TLiteReader::Impl : TPlanRowSource {
             it = declared.insert(table, types);
         }
         return *it;
+    }
+
+    // The affinity of each column of the table as the reader's statements
+    // read them (TAffinity; -1: a column pragma table_info does not tell).
+    std::vector<int> affinities[size_t(T::Count)];
+    const std::vector<int>& Affinities(T t)
+    {
+        std::vector<int>& out = affinities[size_t(t)];
+        const QHash<QString, int>& columns = tables[size_t(t)].columns;
+        if (out.size() != size_t(columns.size())) {
+            out.assign(size_t(columns.size()), -1);
+            const QHash<QString, QString>& types = DeclaredTypes(t);
+            for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+                if (const auto type = types.constFind(it.key());
+                    type != types.constEnd() && it.value() >= 0 && size_t(it.value()) < out.size())
+                    out[size_t(it.value())] = int(AffinityOf(*type));
+        }
+        return out;
     }
 
     // Whether the table's column is declared with integer affinity.
@@ -858,9 +882,10 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId, con
             if (part == parts.end()) return std::nullopt;
             if (w.column == QLatin1String("ID") || w.column == QLatin1String("VAZBA")) return std::nullopt;
             const int column = tables[size_t(part->t)].columns.value(w.column, -1);
-            const auto type = DeclaredTypes(part->t).constFind(w.column);
-            if (column < 0 || type == DeclaredTypes(part->t).constEnd()) return std::nullopt;
-            std::optional<QByteArray> bytes = StoredCellBytes(w.value, *type);
+            const std::vector<int>& affinities = Affinities(part->t);
+            if (column < 0 || size_t(column) >= affinities.size() || affinities[size_t(column)] < 0)
+                return std::nullopt;
+            std::optional<QByteArray> bytes = StoredCellBytes(w.value, TAffinity(affinities[size_t(column)]));
             if (!bytes) return std::nullopt;
             TWrittenRow& row = writtenRows[size_t(part->t)][w.rowid];
             row.cells.resize(size_t(store(part->t)->columns));

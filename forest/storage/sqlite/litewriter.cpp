@@ -428,6 +428,7 @@ struct TInsertTable {
     QString name;
     std::vector<dx::tables::TFieldDef> fields;
     QHash<QString, int> byName;                             // upper-cased name -> slot
+    std::vector<QString> upperNames;                        // by slot
     mutable std::unordered_map<const char*, int> literals;  // the writers' literals -> slot
     std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> statements;
     // The update statements made so far, one per shape (the columns changed).
@@ -604,8 +605,10 @@ struct TLiteRowInserter::Impl {
             made->fields = dx::tables::SqlTableFields(m.PlanConnection(), made->name);
             if (made->fields.empty())
                 throw Exception(U("Tabulku %1 nelze zapsat: v databázi není.").arg(made->name));
-            for (size_t i = 0; i < made->fields.size(); ++i)
-                made->byName.insert(made->fields[i].Name.toUpper(), int(i));
+            for (size_t i = 0; i < made->fields.size(); ++i) {
+                made->upperNames.push_back(made->fields[i].Name.toUpper());
+                made->byName.insert(made->upperNames.back(), int(i));
+            }
             table = std::move(made);
         }
         return *table;
@@ -789,7 +792,7 @@ bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
                 for (size_t i = 0; i < shape.size(); ++i)
                     if (shape[i] == '1')
                         d->written->cells.push_back(
-                            {level.table, rowid, table.fields[i].Name.toUpper(), row.Values()[i]});
+                            {level.table, rowid, table.upperNames[i], row.Values()[i]});
             }
             // The query shows the row as it is now stored.
             query.RefreshRow(rowid);
