@@ -53,6 +53,9 @@ public:
     virtual ~TSymbolSink() = default;
 
     virtual TSymbolScale Scales() const = 0;
+    // The colour the page is cleared to; a symbol drawn in it (to erase)
+    // keeps that colour for all its parts.
+    virtual TSymbolColor PageColor() const { return TSymbolColor::Rgb(0xFFFFFF); }
 
     // ---- pen ----
     virtual void SetPenColor(TSymbolColor color) = 0;
