@@ -87,14 +87,54 @@ std::vector<Edge> EdgeTable(
     return edges;
 }
 
+// The part of the device a fill may touch, in scan (s) and cross (t)
+// coordinates; all of it without a clip.
+struct Clip {
+    qint64 sLo = std::numeric_limits<qint64>::min();
+    qint64 sHi = std::numeric_limits<qint64>::max();
+    qint64 tLo = std::numeric_limits<qint64>::min();
+    qint64 tHi = std::numeric_limits<qint64>::max();
+};
+
+Clip ClipOf(const TSymbolSink& sink, bool columns)
+{
+    Clip c;
+    TRect r;
+    if (!sink.DeviceClip(r)) return c;
+    const qint64 left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
+    const qint64 top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);
+    if (columns) {
+        c = {left, right, top, bottom};
+    } else {
+        c = {top, bottom, left, right};
+    }
+    return c;
+}
+
 // Walks the scan lines from the first edge's top down to the lowest one,
-// calling line(s, runs) with the runs of each line as pairs of crossings.
-template <typename LineFn> void Scan(std::vector<Edge>& edges, qint64 lowest, LineFn&& line)
+// calling line(s, runs) with the runs of each line as pairs of crossings,
+// cut to the clip. Lines beyond the clip are passed over at once: the
+// edges move on by as many lines and skip(k) hears how many.
+template <typename LineFn, typename SkipFn>
+void Scan(std::vector<Edge>& edges, qint64 lowest, const Clip& clip, LineFn&& line, SkipFn&& skip)
 {
     if (edges.empty()) return;
+    qint64 s = edges.front().top;
+    if (s > clip.sHi) {
+        const qint64 k = s - clip.sHi;
+        for (Edge& e : edges) {
+            if (e.top <= clip.sHi) continue;
+            const qint64 done = std::min(e.top - clip.sHi, e.rows);
+            e.rows -= done;
+            e.t -= e.step * done;
+        }
+        skip(k);
+        s = clip.sHi;
+    }
+    const qint64 end = std::max(lowest, clip.sLo);
     size_t wStart = 0, wEnd = 0;
     std::vector<std::pair<qint64, qint64>> runs;
-    for (qint64 s = edges.front().top; s >= lowest; --s) {
+    for (; s >= end; --s) {
         while (wEnd < edges.size() && edges[wEnd].top >= s) ++wEnd;
         while (wStart < wEnd && edges[wStart].rows == 0) ++wStart;
         for (size_t i = wStart + 1; i < wEnd; ++i)
@@ -109,7 +149,13 @@ template <typename LineFn> void Scan(std::vector<Edge>& edges, qint64 lowest, Li
                 pending = edges[i].t / 1000;
                 open = true;
             } else {
-                runs.emplace_back(pending, edges[i].t / 1000);
+                // A run that goes on past the clip keeps one more unit, so
+                // that a piece starting on the clip's last unit still draws;
+                // DrawRun cuts it off again.
+                const qint64 a = std::max(pending, clip.tLo);
+                const qint64 b = std::min(edges[i].t / 1000,
+                    clip.tHi == std::numeric_limits<qint64>::max() ? clip.tHi : clip.tHi + 1);
+                if (a <= b) runs.emplace_back(a, b);
                 open = false;
             }
         }
@@ -130,22 +176,25 @@ qint32 Clamp32(qint64 v)
         std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-void DrawRun(TSymbolSink& sink, bool vertical, qint64 s, qint64 a, qint64 b)
+void DrawRun(TSymbolSink& sink, bool vertical, qint64 s, qint64 a, qint64 b, const Clip& clip)
 {
+    b = std::min(b, clip.tHi);
+    if (a > b) return;
     sink.Run(vertical, Clamp32(s), Clamp32(a), Clamp32(b));
 }
 
 // The dashes of a straight run from a to b.
-void DashedRun(TSymbolSink& sink, bool vertical, qint64 s, qint64 a, qint64 b, const TSrafa& st, qint64 r)
+void DashedRun(TSymbolSink& sink, bool vertical, qint64 s, qint64 a, qint64 b, const TSrafa& st, qint64 r,
+    const Clip& clip)
 {
     if (!st.Vzor || st.DelkaVzoru <= 0) {
-        DrawRun(sink, vertical, s, a, b);
+        DrawRun(sink, vertical, s, a, b, clip);
         return;
     }
     const qint64 D1 = st.vzVzd1, L = st.VzDelka, D2 = st.vzVzd2, Q = st.DelkaVzoru;
     auto dash = [&](qint64 from, qint64 to) {
         if (!vertical && st.x > 0 && ((std::abs(from - r) / Q) % st.x) == 0) return;
-        DrawRun(sink, vertical, s, from, to);
+        DrawRun(sink, vertical, s, from, to, clip);
     };
     qint64 e = Q - Mod(std::abs(a - r), Q);
     qint64 start, end;
@@ -205,9 +254,9 @@ void StraightHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
     }
     qint64 left = e != 0 ? e : table[i].width;
     sink.SetPenColor(table[i].color);
-    Scan(edges, lowest, [&](qint64 s, const std::vector<std::pair<qint64, qint64>>& runs) {
-        if (!inGap)
-            for (const auto& [a, b] : runs) DashedRun(sink, vertical, s, a, b, *table[i].stripe, dashRef);
+    // One line on: the stripe or the gap ends after its lines, a stripe
+    // with a gap goes on to its gap, anything else to the next stripe.
+    auto advance = [&](bool draw) {
         if (--left > 0) return;
         if (!inGap && table[i].gap > 0) {
             inGap = true;
@@ -217,9 +266,28 @@ void StraightHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
         inGap = false;
         i = (i + 1) % n;
         left = table[i].width;
-        sink.SetPenColor(table[i].color);
+        if (draw) sink.SetPenColor(table[i].color);
         if (table[i].stripe->dx > 0) dashRef -= table[i].stripe->dx;
-    });
+    };
+    qint64 sumDx = 0;
+    for (const StripeRow& row : table) sumDx += std::max<qint64>(row.stripe->dx, 0);
+    const Clip clip = ClipOf(sink, vertical);
+    Scan(
+        edges, lowest, clip,
+        [&](qint64 s, const std::vector<std::pair<qint64, qint64>>& runs) {
+            if (!inGap)
+                for (const auto& [a, b] : runs)
+                    DashedRun(sink, vertical, s, a, b, *table[i].stripe, dashRef, clip);
+            advance(true);
+        },
+        [&](qint64 k) {
+            // Whole rounds of the stripes move only the dash reference.
+            const qint64 rounds = k / P;
+            dashRef = qint64(std::clamp<__int128>(__int128(dashRef) - __int128(rounds) * sumDx,
+                std::numeric_limits<qint64>::min() / 4, std::numeric_limits<qint64>::max() / 4));
+            for (qint64 j = 0; j < k % P; ++j) advance(false);
+            sink.SetPenColor(table[i].color);
+        });
 }
 
 void DiagonalHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge>& edges, qint64 lowest,
@@ -242,46 +310,50 @@ void DiagonalHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
         const qint64 v = Q - Mod(std::abs(y - refY), Q);
         return st.vzVzd1 <= v && v < qint64(st.vzVzd1) + st.VzDelka;
     };
+    const Clip clip = ClipOf(sink, false);
     auto piece = [&](size_t j, qint64 y, qint64 from, qint64 to) {
         if (!visibleOn(*table[j].stripe, y)) return;
         sink.SetPenColor(table[j].color);
-        DrawRun(sink, false, y, from, to);
+        DrawRun(sink, false, y, from, to, clip);
     };
-    Scan(edges, lowest, [&](qint64 y, const std::vector<std::pair<qint64, qint64>>& runs) {
-        for (const auto& [a, b] : runs) {
-            qint64 t = Mod(std::abs(o + a - refX), P);
-            size_t j = 0;
-            bool inGap = false;
-            for (size_t walked = 0; walked < n; ++walked, j = (j + 1) % n) {
-                const qint64 w = table[j].width, g = table[j].gap;
-                if (w >= t) {
-                    t = w - t;
-                    break;
+    Scan(
+        edges, lowest, clip,
+        [&](qint64 y, const std::vector<std::pair<qint64, qint64>>& runs) {
+            for (const auto& [a, b] : runs) {
+                qint64 t = Mod(std::abs(o + a - refX), P);
+                size_t j = 0;
+                bool inGap = false;
+                for (size_t walked = 0; walked < n; ++walked, j = (j + 1) % n) {
+                    const qint64 w = table[j].width, g = table[j].gap;
+                    if (w >= t) {
+                        t = w - t;
+                        break;
+                    }
+                    if (g >= t - w) {
+                        t = g + w - t;
+                        inGap = true;
+                        break;
+                    }
+                    t -= w + g;
                 }
-                if (g >= t - w) {
-                    t = g + w - t;
-                    inGap = true;
-                    break;
+                t += a;
+                qint64 start = a, end = t;
+                if (inGap) {
+                    j = (j + 1) % n;
+                    start = t;
+                    end = t + table[j].width;
                 }
-                t -= w + g;
+                while (end < b) {
+                    piece(j, y, start, end);
+                    start = end + table[j].gap;
+                    j = (j + 1) % n;
+                    end = start + table[j].width;
+                }
+                if (start < b) piece(j, y, start, b);
             }
-            t += a;
-            qint64 start = a, end = t;
-            if (inGap) {
-                j = (j + 1) % n;
-                start = t;
-                end = t + table[j].width;
-            }
-            while (end < b) {
-                piece(j, y, start, end);
-                start = end + table[j].gap;
-                j = (j + 1) % n;
-                end = start + table[j].width;
-            }
-            if (start < b) piece(j, y, start, b);
-        }
-        o += up ? 1 : -1;
-    });
+            o += up ? 1 : -1;
+        },
+        [&](qint64 k) { o += up ? k : -k; });
 }
 
 }  // namespace

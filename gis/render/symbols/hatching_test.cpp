@@ -60,10 +60,12 @@ struct Rings {
     }
 };
 
-TRecordingSink Fill(const TPlosnaZnacka& z, const Rings& r, qint32 refX, qint32 refY)
+TRecordingSink Fill(const TPlosnaZnacka& z, const Rings& r, qint32 refX, qint32 refY,
+    std::optional<TRect> clip = std::nullopt)
 {
     TRecordingSink sink;
     sink.Scale = UnitScale();
+    sink.Clip = clip;
     z.VyplnPlochu(sink, r.points, r.lengths, refX, refY);
     return sink;
 }
@@ -274,6 +276,73 @@ TEST(AreaSymbols, DashesRepeatAlongTheRowAndSkipEveryXth)
                 EXPECT_EQ(repetitions.count(k) == 0, c.skips && k % 3 == 0)
                     << c.uhel << " x=" << c.x << " rep " << k;
         }
+    }
+}
+
+TEST(AreaSymbols, AClippedFillDrawsWhatTheWholeFillDrawsInsideTheClip)
+{
+    // Each direction, with dashes, a dash shift and two stripes.
+    const QByteArray stripes = Stripe("SIRKA=3\nVZDALENOST=4\nBARVA=2\nD1=1\nDELKAVZORU=5\nD2=2\nDX=3\nX=2\n")
+        + Stripe("SIRKA=2\nVZDALENOST=5\nBARVA=6\n");
+    Rings r;
+    r.Add({{3, 1}, {180, 20}, {200, 170}, {90, 210}, {-10, 120}});
+    r.Add({{60, 60}, {100, 60}, {80, 100}});
+    const TRect clip {50, 70, 130, 160};
+    for (const char* uhel : {"0", "45", "90", "135"}) {
+        const auto z = Read(Symbol(1000, "-1", Layer(uhel, stripes.constData())), 1000);
+        ASSERT_TRUE(z) << uhel;
+        auto colored = [](const TRecordingSink& sink, const TRect* within) {
+            std::set<std::tuple<int, int, qint32>> px;
+            for (const auto& run : sink.Runs)
+                for (int t = run.T0; t <= run.T1; ++t) {
+                    const int x = run.Vertical ? run.S : t, y = run.Vertical ? t : run.S;
+                    if (within
+                        && (x < within->Left || x > within->Right || y < within->Top || y > within->Bottom))
+                        continue;
+                    px.insert({x, y, run.Color.Value});
+                }
+            return px;
+        };
+        const auto whole = colored(Fill(*z, r, -10, 1), &clip);
+        const TRecordingSink clippedSink = Fill(*z, r, -10, 1, clip);
+        const auto clipped = colored(clippedSink, nullptr);
+        ASSERT_GT(whole.size(), 500u) << uhel;
+        EXPECT_EQ(clipped.size(), whole.size()) << uhel;
+        std::vector<std::tuple<int, int, qint32>> onlyWhole, onlyClipped;
+        std::set_difference(
+            whole.begin(), whole.end(), clipped.begin(), clipped.end(), std::back_inserter(onlyWhole));
+        std::set_difference(
+            clipped.begin(), clipped.end(), whole.begin(), whole.end(), std::back_inserter(onlyClipped));
+        EXPECT_TRUE(onlyWhole.empty() && onlyClipped.empty())
+            << uhel << ": " << onlyWhole.size() << " only unclipped, first at "
+            << (onlyWhole.empty() ? -1 : std::get<0>(onlyWhole[0])) << ","
+            << (onlyWhole.empty() ? -1 : std::get<1>(onlyWhole[0])) << "; " << onlyClipped.size()
+            << " only clipped, first at " << (onlyClipped.empty() ? -1 : std::get<0>(onlyClipped[0])) << ","
+            << (onlyClipped.empty() ? -1 : std::get<1>(onlyClipped[0]));
+    }
+}
+
+TEST(AreaSymbols, AHugeAreaFillsOnlyTheClip)
+{
+    // An area far larger than any page: only the clip's rows are walked.
+    const auto z = Read(
+        Symbol(1000, "-1", Layer("0", Stripe("SIRKA=1\nVZDALENOST=1\nBARVA=3\nD1=1\nDELKAVZORU=1\nD2=1\n"))),
+        1000);
+    const auto d = Read(Symbol(1000, "-1", Layer("45", Stripe("SIRKA=1\nVZDALENOST=1\nBARVA=3\n"))), 1000);
+    ASSERT_TRUE(z && d);
+    const int big = 2000000000;
+    Rings r;
+    r.Add({{-big, -big}, {big, -big}, {big, big}, {-big, big}});
+    for (const TPlosnaZnacka* symbol : {z.get(), d.get()}) {
+        const TRecordingSink sink = Fill(*symbol, r, -big, -big, TRect {0, 0, 99, 49});
+        ASSERT_FALSE(sink.Runs.empty());
+        for (const auto& run : sink.Runs) {
+            EXPECT_GE(run.S, 0);
+            EXPECT_LE(run.S, 49);
+            EXPECT_GE(run.T0, 0);
+            EXPECT_LE(run.T1, 99);
+        }
+        EXPECT_LE(sink.Runs.size(), 50u * 50u);
     }
 }
 

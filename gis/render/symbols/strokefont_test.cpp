@@ -164,6 +164,30 @@ TEST(StrokeFont, WidthFactorSpacingAndAdvance)
         32 * w + 0.5, 1e-9);
 }
 
+TEST(StrokeFont, MeasuredWidthIsTheDrawnWidthInEveryHeightMode)
+{
+    // The width the outline and the underline use is the width drawn, also
+    // for millimetre heights without T30, which size the strokes by the
+    // scale and not by the height as metres per font unit.
+    struct Case {
+        quint8 mode;
+        double height;
+        quint8 attributes;
+    };
+    for (const Case& c : {Case {0, 12, 0}, Case {0, 12, T30}, Case {1, 0.5, 0}, Case {1, 7, T30},
+             Case {2, 3, T30}, Case {2, 3, 0}}) {
+        Fixture f;
+        f.Text("EE", c.mode, c.height, c.attributes);
+        f.font.TextInfo().KoefSirky = 1.5;
+        f.font.TextInfo().Rozestupy = 2;
+        f.font.PisTextFinal("EE");
+        // The second "E" ends 2 font units before its cell's advance.
+        const double w = f.font.VratKoefVysky() * 1.5;
+        const double drawn = f.sink.StrokeBounds().MaxX + 2 * w;
+        EXPECT_NEAR(f.font.SirkaTextu("EE"), drawn, 1e-9) << int(c.mode) << " T30 " << int(c.attributes);
+    }
+}
+
 TEST(StrokeFont, SlantDirectionAndUnderline)
 {
     {

@@ -57,6 +57,14 @@ public:
     // keeps that colour for all its parts.
     virtual TSymbolColor PageColor() const { return TSymbolColor::Rgb(0xFFFFFF); }
 
+    // The device rectangle drawing reaches (the clip region or the page),
+    // when the device has one: fills pass over what lies beyond it.
+    virtual bool DeviceClip(TRect& clip) const
+    {
+        (void)clip;
+        return false;
+    }
+
     // ---- pen ----
     virtual void SetPenColor(TSymbolColor color) = 0;
     // Width in device units; 0 and 1 both draw the thinnest line.

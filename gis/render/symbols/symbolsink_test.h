@@ -4,6 +4,7 @@
 // of each, for the tests to measure.
 #include "gis/render/symbols/symbolsink.h"
 
+#include <optional>
 #include <vector>
 
 class TRecordingSink : public TSymbolSink {
@@ -32,7 +33,14 @@ public:
     qint32 PenWidth = 0;
     int Moves = 0;
 
+    std::optional<TRect> Clip;  // the device clip, when set
+
     TSymbolScale Scales() const override { return Scale; }
+    bool DeviceClip(TRect& clip) const override
+    {
+        if (Clip) clip = *Clip;
+        return Clip.has_value();
+    }
     void SetPenColor(TSymbolColor color) override { Pen = color; }
     void SetPenWidth(qint32 width) override { PenWidth = width; }
     void MoveTo(TDoubleCoord p) override

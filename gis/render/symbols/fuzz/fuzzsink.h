@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 class TFuzzSink : public TSymbolSink {
 public:
@@ -13,7 +14,14 @@ public:
     long Points = 0;
     qint64 MinT = 0, MaxT = 0, MinS = 0, MaxS = 0;
 
+    std::optional<TRect> Clip;
+
     TSymbolScale Scales() const override { return Scale; }
+    bool DeviceClip(TRect& clip) const override
+    {
+        if (Clip) clip = *Clip;
+        return Clip.has_value();
+    }
     void SetPenColor(TSymbolColor) override { }
     void SetPenWidth(qint32) override { }
     void MoveTo(TDoubleCoord p) override { Check(p); }

@@ -1,7 +1,7 @@
 // libFuzzer target of the area symbol reader: any bytes are read as
 // Srafy.txt at two scales, and every symbol read fills a square with a
-// hole and a thin sliver. The hatch runs must stay on the rows or columns
-// of the area and within its extent.
+// hole and a thin sliver, whole and within a clip. The hatch runs must
+// stay on the rows or columns of the area, within its extent and the clip.
 #include "gis/render/symbols/fuzz/fuzzsink.h"
 #include "gis/render/symbols/hatching.h"
 
@@ -31,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sink.Scale = scale;
             z->VyplnPlochu(sink, points, lengths, 3, 7);
             if (sink.Runs > 0 && (sink.MinS < 0 || sink.MaxS > 47 || sink.MinT < 0 || sink.MaxT > 47))
+                std::abort();
+            TFuzzSink clipped;
+            clipped.Scale = scale;
+            clipped.Clip = TRect {12, 5, 33, 20};
+            z->VyplnPlochu(clipped, points, lengths, 3, 7);
+            if (clipped.Runs > sink.Runs) std::abort();
+            if (clipped.Runs > 0
+                && (clipped.MinS < 5 || clipped.MaxS > 33 || clipped.MinT < 5 || clipped.MaxT > 33))
                 std::abort();
         }
     }
