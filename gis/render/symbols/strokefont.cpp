@@ -315,18 +315,33 @@ void TBGIFont::NastavSklonTextu(double degrees)
     m_text.Sklon = NormalAngle(degrees * std::numbers::pi / 180);
 }
 
+double TBGIFont::BodyNaMetry(double body) const { return Scale() * body * DidotPoint; }
+
+double TBGIFont::MetryNaBody(double metres) const
+{
+    return Scale() == 0 ? 0 : metres / (Scale() * DidotPoint);
+}
+
+void TBGIFont::NastavVyskuTextu(double height)
+{
+    NovyFont(m_text.Font, m_text.CodePage);
+    m_text.Vyska = m_ok && m_data.VyskaZnaku() != 0 ? height : 1.0;
+}
+
 void TBGIFont::NastavVyskuTextuVMetrech(double metres)
 {
-    switch (m_text.RezimTextu) {
-    case 0:
-        m_text.Vyska = Scale() == 0 ? 0 : metres / (Scale() * DidotPoint);
-        break;
-    case 2:
-        m_text.Vyska = metres * 1000 / VirtualScale();
-        break;
-    default:
+    // The inverse of VyskaTextuVMetrech in each of its cases, so that the
+    // text is drawn as high as it was set.
+    const TBGIText& t = m_text;
+    if (t.Has(T30) && t.RezimTextu == 1) {
         m_text.Vyska = metres;
-        break;
+    } else if (t.Has(T30) && t.RezimTextu == 2) {
+        m_text.Vyska = metres * 1000 / VirtualScale();
+    } else if (!t.Has(T30) && t.RezimTextu == 1) {
+        NovyFont(t.Font, t.CodePage);
+        m_text.Vyska = m_data.VyskaZnaku() == 0 ? metres : metres / m_data.VyskaZnaku();
+    } else {
+        m_text.Vyska = MetryNaBody(metres);
     }
 }
 

@@ -127,9 +127,25 @@ public:
     void CalculateOpsanyObdelnik();
     static void UpravR(double PozX, double PozY, double& x, double& y, double Sm, double Skl);
 
+    // Points at the current scale and model metres, both ways.
+    double BodyNaMetry(double body) const;
+    double MetryNaBody(double metres) const;
+
     // ---- setters of the record ----
+    void NastavVychoziBod(TDoubleCoord p) { m_text.VychoziBod = p; }
+    void NastavText(const QByteArray& text) { m_text.Veta = text; }
+    void NastavRozestupy(double spacing) { m_text.Rozestupy = spacing; }
+    void NastavRezimTextu(quint8 mode) { m_text.RezimTextu = mode; }
+    void NastavBarvu(qint16 color) { m_text.Barva = color; }
+    void NastavDruhCary(qint16 kind) { m_text.Znacka = kind; }
+    // The height as given, or 1.0 when the record's font cannot be loaded
+    // or has no capital height.
+    void NastavVyskuTextu(double height);
     void NastavSmerTextu(double degrees);
     void NastavSklonTextu(double degrees);
+    // Metres in the record's height mode: metres, or metres per font unit
+    // in mode 1 without T30, millimetres at the virtual scale in mode 2 with
+    // T30, points at the scale otherwise (as the text is drawn).
     void NastavVyskuTextuVMetrech(double metres);
     // Applies the style of the text kind, when there is one.
     void NastavInfoPodleDruhu(int ADruh);

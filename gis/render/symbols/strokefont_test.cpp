@@ -144,6 +144,28 @@ TEST(StrokeFont, HeightModesGiveTheCapitalHeightInMetres)
     }
 }
 
+TEST(StrokeFont, HeightInMetresIsSetInTheRecordsMode)
+{
+    for (const quint8 attributes : {quint8(0), quint8(T30)})
+        for (const quint8 mode : {0, 1, 2}) {
+            Fixture f;
+            f.Text("E", mode, 1, attributes);
+            f.font.NastavVyskuTextuVMetrech(12.5);
+            EXPECT_NEAR(f.font.VyskaTextuVMetrech(), 12.5, 1e-9) << int(mode) << " " << int(attributes);
+        }
+    Fixture f;
+    EXPECT_NEAR(f.font.BodyNaMetry(12), 22.56, 1e-9);
+    EXPECT_NEAR(f.font.MetryNaBody(22.56), 12, 1e-9);
+    f.font.NastavVyskuTextu(7);
+    EXPECT_EQ(f.font.TextInfo().Vyska, 7);
+    // A font that does not load gives the height 1.
+    HeadlessUi ui;
+    ScopedUi scoped(ui);
+    TBGIFont none(QStringLiteral("no/such/folder"), QString());
+    none.NastavVyskuTextu(7);
+    EXPECT_EQ(none.TextInfo().Vyska, 1.0);
+}
+
 TEST(StrokeFont, WidthFactorSpacingAndAdvance)
 {
     Fixture f;
