@@ -4,6 +4,7 @@
 // the text's outline bounds, whatever its strokes say.
 #include "gis/render/symbols/fuzz/fuzzsink.h"
 #include "gis/render/symbols/strokefont.h"
+#include "platform/ui/headlessui.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A font without a capital height is told to the user each time it is
+    // sized; the messages of one input are dropped before the next.
+    static dx::ui::HeadlessUi ui;
+    static dx::ui::ScopedUi scoped(ui);
+    ui.clear();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     TStrokeFontData font;
     if (!font.Read(bytes, false)) {
