@@ -76,7 +76,7 @@ TEST(LineSymbols, ReaderKeysSidesAndFlags)
         = "[LINIOVAZNACKA]\nKOD=1000\nNAZEV=Velmi dlouhý název liniové značky přes třicet znaků\n"
           "[RETEZ]\nSTRANA=vlevo\n"
         + Clanek("VELIKOST=2\nVZDALENOST=1\nUHEL=-90\n")
-        + "[END]\n[RETEZ]\nSTRANA=Pravá\nVZDALENOST=1,5\nBARVA=4\nHARMONIKA=T\n"
+        + "[END]\n[RETEZ]\nSTRANA=Pravá\nVZDALENOST=1.5\nBARVA=4\nHARMONIKA=T\n"
         + Clanek("VELIKOST=0\nVZDALENOST=0\n") + Clanek("VELIKOST=1\nLAMATZNACKU=N\nKRESLITPOSLEDNI=A\n")
         + "[END]\n[RETEZ]\nSTRANA=x\n[END]\n[RETEZ]\n[END]\n[END]\n";
     const auto z = Read(file, 1000);
@@ -87,8 +87,8 @@ TEST(LineSymbols, ReaderKeysSidesAndFlags)
     EXPECT_TRUE(z->Znacky[0].Vlevo);   // no STRANA: the default
     EXPECT_FALSE(z->Znacky[1].Vlevo);  // no L, P or R
     const TRetezovaZnacka& right = z->Znacky[2];
-    EXPECT_FALSE(right.Vlevo);              // "Pravá": P before any L
-    EXPECT_DOUBLE_EQ(right.Vzdalenost, 1);  // decimal comma: the number ends there
+    EXPECT_FALSE(right.Vlevo);  // "Pravá": P before any L
+    EXPECT_DOUBLE_EQ(right.Vzdalenost, 1.5);
     EXPECT_EQ(right.Barva, 4);
     EXPECT_TRUE(right.Has(lsHarmonika));
     ASSERT_EQ(right.Znacky.size(), 1u);  // a link of no length and no gap is dropped
