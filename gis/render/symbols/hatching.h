@@ -116,11 +116,24 @@ public:
     // does not open or holds no such symbol.
     TPlosnaZnacka* PridejZnackuDleKodu(qint32 AKod);
     void PridejVsechnyZnacky();
+    // The offer mode (all symbols listed for a choice); switching it frees
+    // the symbols read so far.
+    bool Nabidka() const { return m_nabidka; }
+    void NastavNabidku() { SwitchOffer(true); }
+    void ZrusNabidku() { SwitchOffer(false); }
     QStringList VratListKodu() const;
     int Count() const { return int(m_symbols.size()); }
 
 private:
+    void SwitchOffer(bool on)
+    {
+        if (on == m_nabidka) return;
+        m_nabidka = on;
+        m_symbols.clear();
+    }
+
     QString m_file;
+    bool m_nabidka = false;
     TSymbolScale m_scale;
     std::function<void(const QString&)> m_hook;
     std::vector<std::unique_ptr<TPlosnaZnacka>> m_symbols;

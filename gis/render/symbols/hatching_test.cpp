@@ -393,6 +393,13 @@ TEST(AreaSymbols, LibraryReadsOnceAndFallsBackToAPlaceholder)
     EXPECT_EQ(missing->Podklad, 11);
     EXPECT_EQ(told, QStringList {QStringLiteral("ARE symbol 4321 Err")});
     EXPECT_EQ(lib.Count(), codes.size() + 1);
+    // Switching the offer mode frees what was read; switching to the mode
+    // in force keeps it.
+    lib.ZrusNabidku();
+    EXPECT_EQ(lib.Count(), codes.size() + 1);
+    lib.NastavNabidku();
+    EXPECT_TRUE(lib.Nabidka());
+    EXPECT_EQ(lib.Count(), 0);
 
     TPlosneZnacky none(QStringLiteral("no/such/Srafy.txt"));
     EXPECT_EQ(none.PridejZnackuDleKodu(1001), nullptr);

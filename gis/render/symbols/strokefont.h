@@ -74,6 +74,17 @@ struct TBGIText {
     TDoubleRect FRect;  // the outline's bounds, after CalculateOpsanyObdelnik
 
     bool Has(TTextAtribBit bit) const { return (Atributy & bit) != 0; }
+    // The outline's bounds (after CalculateOpsanyObdelnik): inside the
+    // rectangle, or overlapping it (touching counts).
+    const TDoubleRect& GetRegion() const { return FRect; }
+    bool IsInRegion(double MinX, double MinY, double MaxX, double MaxY) const
+    {
+        return FRect.MinX >= MinX && FRect.MinY >= MinY && FRect.MaxX <= MaxX && FRect.MaxY <= MaxY;
+    }
+    bool IsOverRegion(double MinX, double MinY, double MaxX, double MaxY) const
+    {
+        return FRect.MinX <= MaxX && FRect.MaxX >= MinX && FRect.MinY <= MaxY && FRect.MaxY >= MinY;
+    }
 };
 
 // The file base name of a font type (1..10; any other loads "Simp") and the

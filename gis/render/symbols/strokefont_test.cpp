@@ -276,6 +276,11 @@ TEST(StrokeFont, OutlineHoldsEveryStrokeOfATurnedSlantedText)
         }
     f.font.CalculateOpsanyObdelnik();
     const TDoubleRect r = f.font.TextInfo().FRect;
+    const TBGIText& t = f.font.TextInfo();
+    EXPECT_TRUE(t.IsInRegion(r.MinX, r.MinY, r.MaxX, r.MaxY));
+    EXPECT_FALSE(t.IsInRegion(r.MinX + 1, r.MinY, r.MaxX, r.MaxY));
+    EXPECT_TRUE(t.IsOverRegion(r.MaxX, r.MaxY, r.MaxX + 5, r.MaxY + 5));
+    EXPECT_FALSE(t.IsOverRegion(r.MaxX + 0.1, r.MinY, r.MaxX + 5, r.MaxY));
     const TDoubleRect b = f.sink.StrokeBounds();
     EXPECT_LE(r.MinX, b.MinX + 1e-9);
     EXPECT_LE(r.MinY, b.MinY + 1e-9);
