@@ -87,6 +87,11 @@ std::vector<Edge> EdgeTable(
     return edges;
 }
 
+// The device unit of a crossing kept times 1000: the unit it falls in
+// (rounded down), so that a pattern moved by whole units keeps its runs
+// also left of and above the page's origin.
+qint64 Crossing(qint64 t1000) { return t1000 >= 0 ? t1000 / 1000 : -((-t1000 + 999) / 1000); }
+
 // The part of the device a fill may touch, in scan (s) and cross (t)
 // coordinates; all of it without a clip.
 struct Clip {
@@ -146,14 +151,14 @@ void Scan(std::vector<Edge>& edges, qint64 lowest, const Clip& clip, LineFn&& li
         for (size_t i = wStart; i < wEnd; ++i) {
             if (edges[i].rows == 0) continue;
             if (!open) {
-                pending = edges[i].t / 1000;
+                pending = Crossing(edges[i].t);
                 open = true;
             } else {
                 // A run that goes on past the clip keeps one more unit, so
                 // that a piece starting on the clip's last unit still draws;
                 // DrawRun cuts it off again.
                 const qint64 a = std::max(pending, clip.tLo);
-                const qint64 b = std::min(edges[i].t / 1000,
+                const qint64 b = std::min(Crossing(edges[i].t),
                     clip.tHi == std::numeric_limits<qint64>::max() ? clip.tHi : clip.tHi + 1);
                 if (a <= b) runs.emplace_back(a, b);
                 open = false;

@@ -213,6 +213,34 @@ TEST(AreaSymbols, DiagonalStripesRunAt45Degrees)
     }
 }
 
+TEST(AreaSymbols, EveryDirectionStaysAnchoredToTheArea)
+{
+    // Moving the map by whole device units moves the area and its reference
+    // point alike: the pattern keeps its place on the area.
+    const QByteArray stripes = Stripe("SIRKA=2\nVZDALENOST=5\nBARVA=2\nD1=1\nDELKAVZORU=3\nD2=2\n")
+        + Stripe("SIRKA=1\nVZDALENOST=3\nBARVA=6\n");
+    for (const char* uhel : {"0", "45", "90", "135"}) {
+        const auto z = Read(Symbol(1000, "-1", Layer(uhel, stripes.constData())), 1000);
+        ASSERT_TRUE(z) << uhel;
+        std::set<std::tuple<int, int, qint32>> first;
+        for (const TPoint shift : {TPoint {0, 0}, TPoint {17, -9}, TPoint {-40, 33}}) {
+            Rings r;
+            r.Add({{shift.X, shift.Y}, {shift.X + 70, shift.Y + 5}, {shift.X + 50, shift.Y + 60}});
+            const TRecordingSink sink = Fill(*z, r, shift.X, shift.Y);
+            std::set<std::tuple<int, int, qint32>> px;
+            for (const auto& run : sink.Runs)
+                for (int t = run.T0; t <= run.T1; ++t)
+                    px.insert({(run.Vertical ? run.S : t) - shift.X, (run.Vertical ? t : run.S) - shift.Y,
+                        run.Color.Value});
+            ASSERT_GT(px.size(), 100u) << uhel;
+            if (first.empty())
+                first = px;
+            else
+                EXPECT_EQ(px, first) << uhel << " moved by " << shift.X << "," << shift.Y;
+        }
+    }
+}
+
 TEST(AreaSymbols, HolesStayEmptyAndAStraightThroughVertexCountsOnce)
 {
     const auto z = Read(Symbol(1000, "-1", Layer("0", Stripe("SIRKA=1\nVZDALENOST=0\nBARVA=3\n"))), 1000);
