@@ -163,9 +163,7 @@ void TRetezovaZnacka::ZobrazPodelLinie(TSymbolSink& sink, TSymbolColor puvodniBa
     std::vector<TDoubleCoord> parallel;
     std::span<const TDoubleCoord> control = line;
     if (Vzdalenost > 0) {
-        TParalel p;
-        p.Setup(Vzdalenost, !Vlevo, 0);
-        parallel = p.DoIt(line);
+        parallel = ParalelniLinie(line, Vzdalenost, !Vlevo, 0);
         control = parallel;
     }
     TSymbolColor color = puvodniBarva;

@@ -1,5 +1,8 @@
 #include "gis/render/symbols/paralel.h"
 
+#include "gis/geometry/coordinate.h"
+#include "gis/geometry/rectentity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -41,15 +44,16 @@ void TParalel::Setup(double InitRozestup, bool InitVpravo, double PresnostVProcR
     m_procRozs = PresnostVProcRozest;
 }
 
-std::vector<TDoubleCoord> TParalel::DoIt(std::span<const TDoubleCoord> vertices) const
+std::vector<TDoubleCoord> ParalelniLinie(
+    std::span<const TDoubleCoord> vertices, double rozestup, bool vpravo, double procRozs)
 {
     std::vector<TDoubleCoord> out;
     if (vertices.size() < 2) return out;
-    double p = m_procRozs;
+    double p = procRozs;
     if (!(p >= 0)) p = 0;
     if (!(p <= 99)) p = 99;
-    const double d = m_rozestup;
-    const double s = m_vpravo ? 1 : -1;
+    const double d = rozestup;
+    const double s = vpravo ? 1 : -1;
 
     out.push_back(At(vertices[0], d, Direction(vertices[0], vertices[1]) - s * Pi / 2));
     for (size_t i = 1; i + 1 < vertices.size(); ++i) {
@@ -60,7 +64,7 @@ std::vector<TDoubleCoord> TParalel::DoIt(std::span<const TDoubleCoord> vertices)
         const double side = Side(a, b, c);
         // The offset runs on the outside of the turn when c lies on the
         // side opposite to it.
-        const bool outside = m_vpravo ? side > 0 : side < 0;
+        const bool outside = vpravo ? side > 0 : side < 0;
         if (outside) {
             if (p == 0) {
                 if (gamma == 0)
@@ -82,4 +86,18 @@ std::vector<TDoubleCoord> TParalel::DoIt(std::span<const TDoubleCoord> vertices)
     const size_t n = vertices.size();
     out.push_back(At(vertices[n - 1], d, Direction(vertices[n - 2], vertices[n - 1]) - s * Pi / 2));
     return out;
+}
+
+KAVRA_IMPLEMENT(TParalel, "Symbols")
+
+void TParalel::DoIt()
+{
+    std::vector<TDoubleCoord> vertices;
+    if (auto* input = dynamic_cast<TEntity*>(Input()))
+        for (int i = 0; i < input->Count(); ++i)
+            if (auto* c = dynamic_cast<TCoordinate*>(input->Get(i)))
+                vertices.push_back({c->GetX(), c->GetY()});
+    auto* output = new TRectEntity;
+    for (const TDoubleCoord& p : DoIt(vertices)) output->AddElement(new T2DCoordinate(p.X, p.Y));
+    SetOutput(output);
 }

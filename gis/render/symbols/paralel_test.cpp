@@ -1,6 +1,12 @@
 #include "gis/render/symbols/paralel.h"
 
+#include "gis/geometry/coordinate.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/render/symbols/registration.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cmath>
 #include <numbers>
@@ -141,4 +147,38 @@ TEST(Paralel, ReversalAndRepeatedVertexStayFinite)
             }
         }
     }
+}
+
+TEST(Paralel, AsAToolItTurnsCoordinateChildrenIntoANewEntity)
+{
+    RegisterSymbolClasses();
+    TRectEntity input;
+    input.AddElement(new T2DCoordinate(0, 0));
+    input.AddElement(new TRectEntity);  // not a vertex: passed over
+    input.AddElement(new T2DCoordinate(10, 0));
+    input.AddElement(new T2DCoordinate(10, 10));
+    TParalel tool;
+    tool.Setup(2, true, 0);
+    tool.SetInput(&input);
+    tool.DoIt();
+    std::unique_ptr<TElement> owned(tool.Output());
+    auto* out = dynamic_cast<TRectEntity*>(owned.get());
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->Count(), 3);
+    auto* corner = dynamic_cast<T2DCoordinate*>(out->Get(1));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_NEAR(corner->GetX(), 12, 1e-9);
+    EXPECT_NEAR(corner->GetY(), -2, 1e-9);
+    tool.SetOutput(nullptr);
+
+    // Fewer than two vertices: an empty entity.
+    TRectEntity single;
+    single.AddElement(new T2DCoordinate(1, 1));
+    tool.SetInput(&single);
+    tool.DoIt();
+    std::unique_ptr<TElement> empty(tool.Output());
+    ASSERT_NE(dynamic_cast<TRectEntity*>(empty.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TRectEntity*>(empty.get())->Count(), 0);
+    tool.SetOutput(nullptr);
+    tool.SetInput(nullptr);
 }
