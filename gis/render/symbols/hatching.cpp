@@ -36,13 +36,15 @@ qint64 Round(double v) { return qint64(std::nearbyint(v)); }
 
 // The edge table of the rings for scan lines along rows (s = y, t = x) or
 // columns (s = x, t = y), sorted by top, descending; lowest receives the
-// lowest scan coordinate.
-std::vector<Edge> EdgeTable(
-    std::span<const TPoint> coords, std::span<const int> lengths, bool columns, qint64& lowest)
+// lowest scan coordinate, tMin and tMax the extent across the lines.
+std::vector<Edge> EdgeTable(std::span<const TPoint> coords, std::span<const int> lengths, bool columns,
+    qint64& lowest, qint64& tMin, qint64& tMax)
 {
     std::vector<Edge> edges;
     edges.reserve(coords.size());
     lowest = std::numeric_limits<qint64>::max();
+    tMin = std::numeric_limits<qint64>::max();
+    tMax = std::numeric_limits<qint64>::min();
     auto S = [&](const TPoint& p) { return qint64(columns ? p.X : p.Y); };
     auto T = [&](const TPoint& p) { return qint64(columns ? p.Y : p.X); };
     size_t base = 0;
@@ -53,6 +55,8 @@ std::vector<Edge> EdgeTable(
         const int n = len;
         for (int j = 0; j < n; ++j) {
             lowest = std::min(lowest, S(ring[j]));
+            tMin = std::min(tMin, T(ring[j]));
+            tMax = std::max(tMax, T(ring[j]));
             const TPoint& prev = ring[(j + n - 1) % n];
             const TPoint& cur = ring[j];
             qint64 s1 = S(prev), s2 = S(cur);
@@ -225,7 +229,7 @@ void DashedRun(TSymbolSink& sink, bool vertical, qint64 s, qint64 a, qint64 b, c
 }
 
 void StraightHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge>& edges, qint64 lowest,
-    qint64 refX, qint64 refY, qint32 external)
+    const Clip& clip, qint64 refX, qint64 refY, qint32 external)
 {
     const bool vertical = layer.Uhel == 2;
     std::vector<StripeRow> table;
@@ -276,7 +280,6 @@ void StraightHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
     };
     qint64 sumDx = 0;
     for (const StripeRow& row : table) sumDx += std::max<qint64>(row.stripe->dx, 0);
-    const Clip clip = ClipOf(sink, vertical);
     Scan(
         edges, lowest, clip,
         [&](qint64 s, const std::vector<std::pair<qint64, qint64>>& runs) {
@@ -296,7 +299,7 @@ void StraightHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
 }
 
 void DiagonalHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge>& edges, qint64 lowest,
-    qint64 refX, qint64 refY, qint32 external)
+    const Clip& clip, qint64 refX, qint64 refY, qint32 external)
 {
     std::vector<StripeRow> table;
     qint64 P = 0;
@@ -315,7 +318,6 @@ void DiagonalHatch(TSymbolSink& sink, const TVrstvaSraf& layer, std::vector<Edge
         const qint64 v = Q - Mod(std::abs(y - refY), Q);
         return st.vzVzd1 <= v && v < qint64(st.vzVzd1) + st.VzDelka;
     };
-    const Clip clip = ClipOf(sink, false);
     auto piece = [&](size_t j, qint64 y, qint64 from, qint64 to) {
         if (!visibleOn(*table[j].stripe, y)) return;
         sink.SetPenColor(table[j].color);
@@ -378,12 +380,18 @@ void TPlosnaZnacka::VyplnPlochu(TSymbolSink& sink, std::span<const TPoint> coord
     if (Status == BackgroundOnlyStatus) return;
     sink.SetPenWidth(1);
     for (const TVrstvaSraf& layer : Znacky) {
-        qint64 lowest = 0;
-        std::vector<Edge> edges = EdgeTable(coords, lengths, layer.Uhel == 2, lowest);
+        const bool columns = layer.Uhel == 2;
+        qint64 lowest = 0, tMin = 0, tMax = 0;
+        std::vector<Edge> edges = EdgeTable(coords, lengths, columns, lowest, tMin, tMax);
+        // Runs stay within the area's extent too: the stepped crossings may
+        // stray a unit beyond it at the end of a long edge.
+        Clip clip = ClipOf(sink, columns);
+        clip.tLo = std::max(clip.tLo, tMin);
+        clip.tHi = std::min(clip.tHi, tMax);
         if (layer.Uhel == 1 || layer.Uhel == 3)
-            DiagonalHatch(sink, layer, edges, lowest, refX, refY, ExternalColor);
+            DiagonalHatch(sink, layer, edges, lowest, clip, refX, refY, ExternalColor);
         else
-            StraightHatch(sink, layer, edges, lowest, refX, refY, ExternalColor);
+            StraightHatch(sink, layer, edges, lowest, clip, refX, refY, ExternalColor);
     }
 }
 
@@ -445,9 +453,11 @@ bool TCteniPlosnychZnacek::CtiSrafu(int aUhel, TSrafa& s)
         else if (k == u"X")
             s.x = m_reader.DejIntParametr();
     }
-    s.vzVzd1 = Prevod(d1, !across);
+    // Gaps around a dash are never negative: a negative one would put dashes
+    // outside their run, or walk the pattern backwards without end.
+    s.vzVzd1 = std::max(0, Prevod(d1, !across));
     s.VzDelka = Prevod(len, !across);
-    s.vzVzd2 = Prevod(d2, !across);
+    s.vzVzd2 = std::max(0, Prevod(d2, !across));
     if (s.Sirka < 1) return false;
     s.Vzor = s.VzDelka > 0 && !(s.vzVzd1 == 0 && s.vzVzd2 == 0);
     s.DelkaVzoru = qint32(std::clamp<qint64>(qint64(s.vzVzd1) + s.VzDelka + s.vzVzd2, 0, MaxSize));

@@ -374,6 +374,23 @@ TEST(AreaSymbols, AHugeAreaFillsOnlyTheClip)
     }
 }
 
+TEST(AreaSymbols, NegativeDashGapsCountAsNone)
+{
+    const auto z = Read(
+        Symbol(1000, "-1", Layer("0", Stripe("SIRKA=1\nBARVA=3\nD1=-50\nDELKAVZORU=4\nD2=-60\n"))), 1000);
+    ASSERT_TRUE(z);
+    const TSrafa& s = z->Znacky[0].Srafy[0];
+    EXPECT_EQ(s.vzVzd1, 0);
+    EXPECT_EQ(s.vzVzd2, 0);
+    EXPECT_FALSE(s.Vzor);
+    const TRecordingSink sink = Fill(*z, Square(10, 10, 30), 0, 0);
+    ASSERT_FALSE(sink.Runs.empty());
+    for (const auto& r : sink.Runs) {
+        EXPECT_GE(r.T0, 10);
+        EXPECT_LE(r.T1, 40);
+    }
+}
+
 TEST(AreaSymbols, BackgroundKinds)
 {
     Rings r = Square(0, 0, 10);
