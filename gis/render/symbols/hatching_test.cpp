@@ -374,6 +374,23 @@ TEST(AreaSymbols, AHugeAreaFillsOnlyTheClip)
     }
 }
 
+TEST(AreaSymbols, RunsStayWithinTheAreasExtent)
+{
+    // The left edge falls 2000 units over 3000 rows: its step of 0.667
+    // units a row, kept to a thousandth, runs a unit past the corner at
+    // (0, 0) by the last row.
+    const auto z = Read(Symbol(1000, "-1", Layer("0", Stripe("SIRKA=1\nVZDALENOST=0\nBARVA=3\n"))), 1000);
+    ASSERT_TRUE(z);
+    Rings r;
+    r.Add({{0, 0}, {2000, 3000}, {4000, 0}});
+    const TRecordingSink sink = Fill(*z, r, 0, 0);
+    ASSERT_EQ(sink.Runs.size(), 3001u);
+    for (const auto& run : sink.Runs) {
+        EXPECT_GE(run.T0, 0) << "row " << run.S;
+        EXPECT_LE(run.T1, 4000) << "row " << run.S;
+    }
+}
+
 TEST(AreaSymbols, NegativeDashGapsCountAsNone)
 {
     const auto z = Read(
