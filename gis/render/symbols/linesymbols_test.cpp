@@ -194,6 +194,18 @@ TEST(LineSymbols, ShortChainsDrawTheirBaseLineAndShowAllDrawsEverything)
     EXPECT_GT(Draw(*gaps, line).Strokes.size(), 40u);
 }
 
+TEST(LineSymbols, AChainTooFineToEverEndDrawsItsBaseLine)
+{
+    // Links of a micrometre shown in full along 10 km would be ten billion
+    // strokes: the line is drawn plain instead.
+    auto z = Read(OneChain("", Clanek("VELIKOST=0.0005\nVZDALENOST=0.0005\n")), 1000);
+    ASSERT_TRUE(z);
+    z->ShowAll = true;
+    const TRecordingSink sink = Draw(*z, {{0, 0}, {10000, 0}});
+    ASSERT_EQ(sink.Strokes.size(), 1u);
+    EXPECT_EQ(sink.Strokes[0].Points.size(), 2u);
+}
+
 TEST(LineSymbols, ClippingSkipsSegmentsOutsideUnlessShowAll)
 {
     const std::vector<TDoubleCoord> line {{0, 0}, {10, 0}, {10, 10}};
