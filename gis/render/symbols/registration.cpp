@@ -1,0 +1,14 @@
+#include "gis/render/symbols/registration.h"
+
+#include "core/model/registry.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/render/symbols/paralel.h"
+
+void RegisterSymbolClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterGeometryClasses();
+    RegisterKavraClass<TParalel>();
+}
