@@ -17,9 +17,11 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/topology/registration.h"
+#include "gis/units/userareas.h"
 #include "script/line/registration.h"
 
 namespace {
@@ -32,6 +34,8 @@ const TKavraModule kModules[] = {
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
+    {"gis.exchange", RegisterExchangeClasses},
+    {"gis.units", RegisterUnitClasses},
     {"gis.app", RegisterMainToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
