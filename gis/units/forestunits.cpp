@@ -691,6 +691,9 @@ double Tgis_Porost::GetPlocha()
 
 double Tgis_Porost::GetVymera()
 {
+    // Like Plocha: without a shape of its own the stand's stand groups
+    // carry the fixed areas, and the levels above sum the stands'.
+    if (NoGeometry()) return Tgis_ItemsForestUnit::GetVymera();
     TAreaElement* a = AreaOf(this);
     return a ? a->GetFixedArea() : 0.0;
 }

@@ -299,7 +299,8 @@ public:
     // Hectares: the shape's area when the stand has one, else the sum of
     // its stand groups'.
     double GetPlocha() override;
-    // The shape's fixed area (a multi-area sums its parts); 0 without.
+    // The fixed area of its area shape (a multi-area sums its parts), 0
+    // for another shape; without a shape the sum of its stand groups'.
     double GetVymera() override;
 
     // The main category: KATS up to its first comma.
