@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
+#include "gis/units/parcels.h"
 
 namespace {
 
@@ -604,6 +605,42 @@ template <class E> void DescribeStandLinks(TClassBuilder<E>& b)
     DescribeTaxator(b);
 }
 
+// What the stand and the stand group read of the parcel group under
+// them: 0, "0" or empty without one.
+template <class E> void DescribeCadastre(TClassBuilder<E>& b)
+{
+    b.prop(
+         "SkupinaParcel", [](E* e) { return e->GetSkupinaParcel(); },
+         [](E* e, Tgis_SkupinaParcel* v) { e->SetSkupinaParcel(v); })
+        .never();
+    b.readOnly("Majitel", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         return g ? g->GetMajitel() : nullptr;
+     }).never();
+    b.readOnly("OLH", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         return g ? g->GetOLH() : nullptr;
+     }).never();
+    b.readOnly("SK_PARC", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         return g ? g->Cislo : 0;
+     }).never();
+    b.readOnly("KU_KOD", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         Tgis_Katastr* k = g ? g->GetKatastr() : nullptr;
+         return k ? k->Cislo : 0;
+     }).never();
+    b.readOnly("VLASTNIK", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         Tgis_Majitel* m = g ? g->GetMajitel() : nullptr;
+         return m ? m->Cislo : QStringLiteral("0");
+     }).never();
+    b.readOnly("KATPAR_KOD", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         return quint8(g ? g->KATPAR_KOD : 0);
+     }).never();
+}
+
 }  // namespace
 
 void Tgis_Porost::DescribeClass(TClassBuilder<Tgis_Porost>& b)
@@ -640,6 +677,22 @@ void Tgis_Porost::DescribeClass(TClassBuilder<Tgis_Porost>& b)
         [](E* e, const QString& v) { e->KAT_Poznamka = v; });
     b.prop(
         "MultiKatastr", [](E* e) { return e->MultiKatastr; }, [](E* e, bool v) { e->MultiKatastr = v; });
+    DescribeCadastre(b);
+}
+
+Tgis_SkupinaParcel* Tgis_Porost::GetSkupinaParcel() const
+{
+    TEntity* c = FindOwnerClass(&TForest_ParcelConnectionEntity::StaticClass());
+    return c ? dynamic_cast<Tgis_SkupinaParcel*>(c->FindOwnerClass(&Tgis_SkupinaParcel::StaticClass()))
+             : nullptr;
+}
+
+void Tgis_Porost::SetSkupinaParcel(Tgis_SkupinaParcel* g)
+{
+    Tgis_SkupinaParcel* current = GetSkupinaParcel();
+    if (current == g) return;
+    if (current) current->RemovePorost(this);
+    if (g) g->AddPorost(this);
 }
 
 TElementClass Tgis_Porost::ItemCollectionClass() const
@@ -796,6 +849,83 @@ void Tgis_PorostniSkupina::DescribeClass(TClassBuilder<Tgis_PorostniSkupina>& b)
         .never();
     b.prop(
         "LVS", [](E* e) { return e->LVS; }, [](E* e, quint8 v) { e->LVS = v; });
+    DescribeCadastre(b);
+    auto text = [&b](const char* name, QString (*read)(Tgis_SkupinaParcel*)) {
+        b.readOnly(QString::fromLatin1(name), [read](E* e) {
+             Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+             return g ? read(g) : QString();
+         }).never();
+    };
+    auto number = [&b](const char* name, qint32 (*read)(Tgis_SkupinaParcel*)) {
+        b.readOnly(QString::fromLatin1(name), [read](E* e) {
+             Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+             return g ? read(g) : 0;
+         }).never();
+    };
+    number("KU_KOD_", [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->Cislo_ : 0; });
+    text("KU_Nazev",
+        [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->Nazev : QString(); });
+    number("ORP", [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->ORP : 0; });
+    text("ORP_Nazev",
+        [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->ORP_Nazev : QString(); });
+    text("Kraj", [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->Kraj : QString(); });
+    text("Kraj_Nazev",
+        [](Tgis_SkupinaParcel* g) { return g->GetKatastr() ? g->GetKatastr()->Kraj_Nazev : QString(); });
+    number(
+        "MAJ_DRUH", [](Tgis_SkupinaParcel* g) { return g->GetMajitel() ? g->GetMajitel()->MajDruh() : 0; });
+    b.readOnly("MAJ_KOD", [](E* e) {
+         Tgis_SkupinaParcel* g = e->GetSkupinaParcel();
+         Tgis_Majitel* m = g ? g->GetMajitel() : nullptr;
+         return m ? m->MajKod() : QStringLiteral("0");
+     }).never();
+    text("MAJ_Name",
+        [](Tgis_SkupinaParcel* g) { return g->GetMajitel() ? g->GetMajitel()->FullName() : QString(); });
+    text("MAJ_Adresa",
+        [](Tgis_SkupinaParcel* g) { return g->GetMajitel() ? g->GetMajitel()->Adresa : QString(); });
+    text("OLH_ID", [](Tgis_SkupinaParcel* g) { return g->GetOLH() ? g->GetOLH()->OLH_ID : QString(); });
+    text("OLH_PR_TIT",
+        [](Tgis_SkupinaParcel* g) { return g->GetOLH() ? g->GetOLH()->OLH_PR_TIT : QString(); });
+    text("OLH_Name", [](Tgis_SkupinaParcel* g) { return g->GetOLH() ? g->GetOLH()->FullName() : QString(); });
+    text("OLH_Adresa", [](Tgis_SkupinaParcel* g) { return g->GetOLH() ? g->GetOLH()->Adresa : QString(); });
+    number("LV", [](Tgis_SkupinaParcel* g) {
+        Tgis_ParcelaCast* c = g->GetFirstParCast();
+        return c ? c->LV : 0;
+    });
+    number("LVc", [](Tgis_SkupinaParcel* g) {
+        Tgis_ParcelaCast* c = g->GetFirstParCast();
+        return c ? c->LVC : 0;
+    });
+}
+
+Tgis_SkupinaParcel* Tgis_PorostniSkupina::GetSkupinaParcel() const
+{
+    TEntity* c = FindOwnerClass(&TForest_ParcelDetailConnectionEntity::StaticClass());
+    if (auto* own = c
+            ? dynamic_cast<Tgis_SkupinaParcel*>(c->FindOwnerClass(&Tgis_SkupinaParcel::StaticClass()))
+            : nullptr)
+        return own;
+    Tgis_Porost* p = GetPorost();
+    return p ? p->GetSkupinaParcel() : nullptr;
+}
+
+void Tgis_PorostniSkupina::SetSkupinaParcel(Tgis_SkupinaParcel* g)
+{
+    if (Tgis_Porost* p = GetPorost()) {
+        Tgis_SkupinaParcel* standGroup = p->GetSkupinaParcel();
+        if (!standGroup) {
+            p->SetSkupinaParcel(g);
+            p->MultiKatastr = false;
+            return;
+        }
+        if (standGroup == g) return;
+        p->MultiKatastr = true;
+    }
+    TEntity* c = FindOwnerClass(&TForest_ParcelDetailConnectionEntity::StaticClass());
+    auto* own = c ? dynamic_cast<Tgis_SkupinaParcel*>(c->FindOwnerClass(&Tgis_SkupinaParcel::StaticClass()))
+                  : nullptr;
+    if (own && own == g) return;
+    if (own) own->RemoveSkupina(this);
+    if (g) g->AddSkupina(this);
 }
 
 Tgis_Porost* Tgis_PorostniSkupina::GetPorost() const

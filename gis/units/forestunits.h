@@ -17,6 +17,7 @@ class Tgis_Porost;
 class Tgis_PorostniSkupina;
 class Tgis_Taxator;
 class Tgis_ForestUnit;
+class Tgis_SkupinaParcel;
 
 // A person with a first and a second name, read and written as one full
 // name; its element name is the full name.
@@ -311,6 +312,10 @@ public:
     void AddKAT(const QString& value);
     void AddZVL_STATUT(const QString& value);
     qint32 HOS_Number() const;
+    // The parcel group whose stands the stand is among; none.
+    Tgis_SkupinaParcel* GetSkupinaParcel() const;
+    // Leaves its group for the new one (none: no group).
+    void SetSkupinaParcel(Tgis_SkupinaParcel* g);
 
     QString HOS;
     quint8 KVAL_P = 0;
@@ -349,6 +354,12 @@ public:
     QString PureSkupina() const;
     quint8 KVAL_P() const;
     bool SameKVAL_P() const;
+    // Its own parcel group, else its stand's.
+    Tgis_SkupinaParcel* GetSkupinaParcel() const;
+    // A stand without a group carries the link for all its stand groups;
+    // a stand group lying elsewhere gets its own and marks its stand as
+    // lying in several.
+    void SetSkupinaParcel(Tgis_SkupinaParcel* g);
 
     // Names it does not answer itself are asked of its stand.
     QString GetPropertyStringByName(const QString& name) override;

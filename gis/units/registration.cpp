@@ -1,5 +1,6 @@
 #include "core/model/registry.h"
 #include "gis/units/forestmodel.h"
+#include "gis/units/parcels.h"
 #include "gis/units/userareas.h"
 
 void RegisterUnitClasses()
@@ -32,6 +33,24 @@ void RegisterUnitClasses()
     RegisterKavraClass<Tgis_PorostniSkupina>();
     RegisterKavraClass<Tgis_Etaz>();
     RegisterKavraClass<Tgis_ForestModel>();
+    RegisterKavraClass<Tgis_ParcelModel>();
+    RegisterKavraClass<Tgis_KatastralElement>();
+    RegisterKavraClass<Tgis_Katastr>();
+    RegisterKavraClass<Tgis_ParcelCollection>();
+    RegisterKavraClass<Tgis_SkupinyParcel>();
+    RegisterKavraClass<Tgis_Parcely>();
+    RegisterKavraClass<Tgis_KParcely>();
+    RegisterKavraClass<Tgis_ParCasti>();
+    RegisterKavraClass<Tgis_ParcelaElement>();
+    RegisterKavraClass<Tgis_SkupinaParcel>();
+    RegisterKavraClass<Tgis_Parcela>();
+    RegisterKavraClass<Tgis_ParcelaCast>();
+    RegisterKavraClass<Tgis_Majitel>();
+    RegisterKavraClass<Tgis_Majitele>();
+    RegisterKavraClass<TGis_OLH>();
+    RegisterKavraClass<TGis_OLHs>();
+    RegisterKavraClass<TForest_ParcelConnectionEntity>();
+    RegisterKavraClass<TForest_ParcelDetailConnectionEntity>();
     RegisterKavraClass<Tgis_UserAreaElement>();
     RegisterKavraClass<TTEZPlocha>();
     RegisterKavraClass<TTEZBod>();
