@@ -1,6 +1,7 @@
 #include "gis/units/forestmodel.h"
 
 #include "core/model/registry.h"
+#include "core/tools/sorting.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void Tgis_ForestModel::DescribeClass(TClassBuilder<Tgis_ForestModel>& b)
          [](E* e, const QString& v) { e->AutoCreate ? e->CreateSkupinaName(v) : e->GetSkupinaName(v); })
         .never();
     b.writeOnly("UpdateAll", [](E* e, bool) { e->UpdateAll(); }).never();
+    b.writeOnly("Sort", [](E* e, bool) { e->Sort(); }).never();
     b.prop(
          "AutoCreate", [](E* e) { return e->AutoCreate; }, [](E* e, bool v) { e->AutoCreate = v; })
         .never();
@@ -281,4 +283,50 @@ void Tgis_ForestModel::UpdateAll()
     for (int i = 0; i < Count(); ++i)
         if (auto* u = dynamic_cast<Tgis_ItemsForestUnit*>(Get(i))) u->UpdateAll();
     ResetAndUpdate();
+}
+
+namespace {
+
+void SortBy(TSortElements& tool, TEntity* entity, const char* property)
+{
+    if (!entity) return;
+    tool.PropertyName = QString::fromLatin1(property);
+    tool.SetInput(entity);
+    tool.DoIt();
+    tool.SetInput(nullptr);
+}
+
+}  // namespace
+
+void Tgis_ForestModel::Sort()
+{
+    TSortElementsByInteger byNumber;
+    TSortElementsByString byText;
+    SortBy(byNumber, this, "Name");
+    auto items = [](TElement* e) -> Tgis_ForestModelCollection* {
+        auto* u = dynamic_cast<Tgis_ItemsForestUnit*>(e);
+        return u && !u->NoItems() ? u->Items() : nullptr;
+    };
+    for (int i = 0; i < Count(); ++i) {
+        Tgis_ForestModelCollection* districts = items(Get(i));
+        if (!districts) continue;
+        SortBy(byNumber, districts, "Name");
+        for (int j = 0; j < districts->Count(); ++j) {
+            Tgis_ForestModelCollection* compartments = items(districts->Get(j));
+            if (!compartments) continue;
+            SortBy(byNumber, compartments, "Name");
+            for (int k = 0; k < compartments->Count(); ++k) {
+                Tgis_ForestModelCollection* subs = items(compartments->Get(k));
+                if (!subs) continue;
+                SortBy(byText, subs, "Name");
+                for (int l = 0; l < subs->Count(); ++l) {
+                    Tgis_ForestModelCollection* stands = items(subs->Get(l));
+                    if (!stands) continue;
+                    SortBy(byText, stands, "Name");
+                    for (int n = 0; n < stands->Count(); ++n)
+                        SortBy(byNumber, items(stands->Get(n)), "VEK_ST");
+                }
+            }
+        }
+    }
 }

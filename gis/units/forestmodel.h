@@ -52,6 +52,10 @@ public:
     // Every unit's rectangle from its items where it has no shape, then
     // the model's from its units.
     void UpdateAll();
+    // Orders the whole tree in place: units, districts and compartments by
+    // number, sub-compartments and stands by name ignoring case, stand
+    // groups by age class.
+    void Sort();
 
     bool AutoCreate = false;
 

@@ -146,6 +146,33 @@ TEST_F(ForestModel, UpdateAllGivesTheModelItsUnitsRectangle)
     EXPECT_EQ(m.DoubleRect(), (TDoubleRect {0, 0, 50, 70}));
 }
 
+TEST_F(ForestModel, SortOrdersNumbersAsNumbersAndNamesWithoutCase)
+{
+    Tgis_ForestModel m;
+    for (qint32 odd : {10, 9, 100}) m.CreateSkupina(1, 1, odd, "A", "a", "1");
+    for (const char* dil : {"b", "A", "c"}) m.CreateSkupina(1, 1, 9, dil, "a", "1");
+    const qint32 ages[] = {5, 2, 7};
+    for (int i = 0; i < 3; ++i) m.CreateSkupina(1, 1, 9, "A", "a", QString::number(i + 2))->VEK_ST = ages[i];
+    m.CreateLHCCislo(3);
+    m.SetPropertyStringByName("Sort", "True");
+    auto names = [](Tgis_ForestModelCollection* c) {
+        QStringList out;
+        for (int i = 0; i < c->Count(); ++i) out << c->Get(i)->GetName();
+        return out.join(',');
+    };
+    EXPECT_EQ(m.Get(0)->GetName(), "1");
+    EXPECT_EQ(m.Get(1)->GetName(), "3");
+    auto* lhc = dynamic_cast<Tgis_LHC*>(m.Get(0));
+    auto* ls = dynamic_cast<Tgis_LS*>(lhc->Items()->Get(0));
+    EXPECT_EQ(names(ls->Items()), "9,10,100");
+    auto* odd9 = dynamic_cast<Tgis_Oddeleni*>(ls->Items()->Get(0));
+    EXPECT_EQ(names(odd9->Items()), "A,b,c");
+    auto* dilA = dynamic_cast<Tgis_Dilec*>(odd9->Items()->Get(0));
+    auto* stand = dynamic_cast<Tgis_Porost*>(dilA->Items()->Get(0));
+    // Stand groups by age class: 1 has none (0).
+    EXPECT_EQ(names(stand->Items()), "1,3,2,4");
+}
+
 class ForestModelFiles : public UnitsTest, public ::testing::WithParamInterface<FormatCase> {
 protected:
     QTemporaryDir dir;

@@ -105,8 +105,27 @@ KAVRA_IMPLEMENT(Tgis_Taxator_Collection, "E_LHC")
 
 void Tgis_Taxator::AddElement(TElement* element)
 {
-    if (!dynamic_cast<Tgis_ForestUnit*>(element) || element->IsMyOwner(this)) return;
+    auto* unit = dynamic_cast<Tgis_ForestUnit*>(element);
+    if (!unit || element->IsMyOwner(this)) return;
     TPersonElement::AddElement(element);
+    Tgis_Taxator* effective = unit->GetTaxator();
+    if (effective && effective != this) effective->ResetFU(unit);
+}
+
+void Tgis_Taxator::ResetFU(Tgis_ForestUnit* unit)
+{
+    if (!unit) return;
+    const QString level = unit->TaxPro();
+    Tgis_ForestUnit* above = nullptr;
+    if (level == QLatin1String("ODD"))
+        above = unit->GetOddeleni();
+    else if (level == QLatin1String("DIL"))
+        above = unit->GetDilec();
+    else if (level == QLatin1String("POR"))
+        above = unit->GetPorost();
+    if (!above || &above->ClassType() == &unit->ClassType() || !above->IsMyOwner(this)) return;
+    RemoveElement(above);
+    above->SpreadTaxator(this, &unit->ClassType());
 }
 
 // ---------------------------------------------------------------- collections
@@ -180,6 +199,11 @@ void Tgis_ForestUnit::SetTaxator(Tgis_Taxator* taxator)
     if (own == taxator) return;
     if (own) own->RemoveElement(this);
     if (taxator) taxator->AddElement(this);
+}
+
+void Tgis_ForestUnit::SpreadTaxator(Tgis_Taxator* taxator, TElementClass unitClass)
+{
+    if (&ClassType() == unitClass && !GetTaxator()) SetTaxator(taxator);
 }
 
 QString Tgis_ForestUnit::TaxatorName() const
@@ -307,6 +331,17 @@ void Tgis_ItemsForestUnit::SetTaxator(Tgis_Taxator* taxator)
     if (Tgis_ForestModelCollection* c = Items())
         for (int i = 0; i < c->Count(); ++i)
             if (Tgis_ForestUnit* u = c->GetForestUnit(i)) u->SetTaxator(nullptr);
+}
+
+void Tgis_ItemsForestUnit::SpreadTaxator(Tgis_Taxator* taxator, TElementClass unitClass)
+{
+    if (&ClassType() == unitClass) {
+        Tgis_ForestUnit::SpreadTaxator(taxator, unitClass);
+        return;
+    }
+    if (Tgis_ForestModelCollection* c = Items())
+        for (int i = 0; i < c->Count(); ++i)
+            if (Tgis_ForestUnit* u = c->GetForestUnit(i)) u->SpreadTaxator(taxator, unitClass);
 }
 
 // ---------------------------------------------------------------- Tgis_CisloForestUnit

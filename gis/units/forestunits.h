@@ -61,7 +61,13 @@ class Tgis_Taxator : public TPersonElement {
     KAVRA_CLASS(Tgis_Taxator, TPersonElement)
 public:
     // Adds a forest unit it does not own yet (anything else is ignored).
+    // When a higher level of the unit is another surveyor's, that one's
+    // assignment is split (ResetFU).
     void AddElement(TElement* element) override;
+    // Releases the level above the unit at which this surveyor's competing
+    // assignment was made, and gives the siblings of the unit's class
+    // that have no surveyor to this surveyor instead.
+    void ResetFU(Tgis_ForestUnit* unit);
 };
 
 class Tgis_Taxator_Collection : public TPerson_Collection {
@@ -131,6 +137,8 @@ public:
     virtual void SetTaxator(Tgis_Taxator* taxator);
     // The level at which the effective surveyor was given: "?" here.
     virtual QString TaxPro() const { return QStringLiteral("?"); }
+    // A unit of exactly that class without a surveyor gets this one.
+    virtual void SpreadTaxator(Tgis_Taxator* taxator, TElementClass unitClass);
     // "-" without a surveyor, else the surveyor's full name.
     QString TaxatorName() const;
     qint32 TaxatorPIN() const;
@@ -175,6 +183,8 @@ public:
     double GetVymera() override;
     // Gives the unit to the surveyor and takes every item's own away.
     void SetTaxator(Tgis_Taxator* taxator) override;
+    // A unit of another class passes the call on to its items.
+    void SpreadTaxator(Tgis_Taxator* taxator, TElementClass unitClass) override;
 
 private:
     mutable quint32 m_items = 0;

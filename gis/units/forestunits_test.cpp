@@ -396,20 +396,69 @@ TEST_F(Units, TheHigherSurveyorGovernsTheSubtree)
     EXPECT_EQ(c.psk->GetPropertyStringByName("Taxator"), "Bára Lesní");
     EXPECT_EQ(c.psk->TaxPro(), "DIL");
     EXPECT_EQ(c.por->TaxPro(), "DIL");
-    c.psk->SetTaxator(a);  // its own, but the sub-compartment's governs
-    EXPECT_EQ(c.psk->GetTaxator(), b);
+    // A stand group of its own: the sub-compartment's assignment is split
+    // onto the stand groups of the sub-compartment.
+    auto* sibling = dynamic_cast<Tgis_PorostniSkupina*>(c.por->CreateItemName("4"));
+    c.psk->SetTaxator(a);
+    EXPECT_EQ(c.psk->GetTaxator(), a);
+    EXPECT_EQ(c.psk->TaxPro(), "PSK");
+    EXPECT_EQ(c.dil->GetTaxator(), nullptr);
+    EXPECT_EQ(sibling->GetTaxator(), b);
     // Giving the compartment takes the lower ones' own away.
     ASSERT_TRUE(SetPublishedObjectProp(c.odd, "_Taxator", a));
     EXPECT_EQ(c.psk->GetPropertyStringByName("TaxatorPIN"), "11");
     EXPECT_EQ(c.psk->TaxPro(), "ODD");
-    EXPECT_FALSE(c.dil->IsMyOwner(b));
+    EXPECT_FALSE(sibling->IsMyOwner(b));
     EXPECT_FALSE(c.psk->IsMyOwner(a));
     EXPECT_EQ(a->Count(), 1);
+    EXPECT_EQ(b->Count(), 0);
     // Only forest units are taken, once.
     a->AddElement(c.odd);
     TOwnerEntity stranger;
     a->AddElement(&stranger);
     EXPECT_EQ(a->Count(), 1);
+}
+
+// Compartment 1 is A's; giving sub-compartment 1b to B splits A's
+// assignment onto 1b's siblings, one by one.
+TEST_F(Units, ASubUnitGivenToAnotherSurveyorSplitsTheHigherAssignment)
+{
+    Tgis_LS ls;
+    auto* odd = dynamic_cast<Tgis_Oddeleni*>(ls.CreateItemCislo(1));
+    Tgis_ForestUnit* a1 = odd->CreateItemName("a");
+    Tgis_ForestUnit* b1 = odd->CreateItemName("b");
+    Tgis_ForestUnit* c1 = odd->CreateItemName("c");
+    auto* stand = dynamic_cast<Tgis_Porost*>(dynamic_cast<Tgis_Dilec*>(b1)->CreateItemName("x"));
+    Tgis_Taxator_Collection people;
+    auto* A = new Tgis_Taxator();
+    A->SetName("A");
+    people.AddElement(A);
+    auto* B = new Tgis_Taxator();
+    B->SetName("B");
+    people.AddElement(B);
+    odd->SetTaxator(A);
+    EXPECT_EQ(b1->TaxPro(), "ODD");
+    EXPECT_EQ(stand->GetTaxator(), A);
+
+    ASSERT_TRUE(SetPublishedObjectProp(b1, "_Taxator", B));
+    EXPECT_EQ(b1->GetTaxator(), B);
+    EXPECT_EQ(b1->TaxPro(), "DIL");
+    EXPECT_EQ(stand->GetTaxator(), B);
+    EXPECT_EQ(stand->TaxPro(), "DIL");
+    EXPECT_EQ(odd->GetTaxator(), nullptr);
+    EXPECT_FALSE(odd->IsMyOwner(A));
+    EXPECT_TRUE(a1->IsMyOwner(A));
+    EXPECT_TRUE(c1->IsMyOwner(A));
+    EXPECT_EQ(a1->TaxPro(), "DIL");
+    EXPECT_EQ(A->Count(), 2);
+    EXPECT_EQ(B->Count(), 1);
+
+    // Giving the compartment back to A takes the sub-compartments' own.
+    odd->SetTaxator(A);
+    EXPECT_EQ(A->Count(), 1);
+    EXPECT_EQ(B->Count(), 0);
+    EXPECT_EQ(b1->GetTaxator(), A);
+    EXPECT_EQ(stand->TaxPro(), "ODD");
 }
 
 }  // namespace

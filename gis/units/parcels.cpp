@@ -1,6 +1,7 @@
 #include "gis/units/parcels.h"
 
 #include "core/model/registry.h"
+#include "core/tools/sorting.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/multigeometry.h"
 
@@ -1222,6 +1223,7 @@ void Tgis_ParcelModel::DescribeClass(TClassBuilder<Tgis_ParcelModel>& b)
          "FullTest", [](E* e) { return e->FullTest; }, [](E* e, bool v) { e->FullTest = v; })
         .never();
     b.writeOnly("UpdateAll", [](E* e, bool) { e->UpdateAll(); }).never();
+    b.writeOnly("Sort", [](E* e, bool) { e->Sort(); }).never();
     b.writeOnly("Disconnect", [](E* e, bool v) {
          if (!v) return;
          for (int i = 0; i < e->Count(); ++i)
@@ -1395,6 +1397,34 @@ void Tgis_ParcelModel::UpdateAll()
             parcels->Update();
         }
         k->Update();
+    }
+}
+
+void Tgis_ParcelModel::Sort()
+{
+    TSortElementsByInteger byName;
+    byName.PropertyName = QStringLiteral("Name");
+    TSortElementsBy2Integers byNumbers;
+    byNumbers.PropertyName = QStringLiteral("Parcis");
+    byNumbers.PropertyName1 = QStringLiteral("Parpod");
+    auto sort = [](TSortElements& tool, TEntity* e) {
+        if (!e) return;
+        tool.SetInput(e);
+        tool.DoIt();
+        tool.SetInput(nullptr);
+    };
+    sort(byName, this);
+    for (int i = 0; i < Count(); ++i) {
+        auto* k = dynamic_cast<Tgis_Katastr*>(Get(i));
+        if (!k) continue;
+        sort(byNumbers, k->Parcely());
+        Tgis_SkupinyParcel* groups = k->SkupinyParcel();
+        sort(byName, groups);
+        for (int j = 0; groups && j < groups->Count(); ++j)
+            if (auto* g = dynamic_cast<Tgis_SkupinaParcel*>(groups->Get(j))) {
+                sort(byNumbers, g->Parcely());
+                sort(byNumbers, g->ParCasti());
+            }
     }
 }
 

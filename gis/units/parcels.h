@@ -381,6 +381,9 @@ public:
     static void ParseParcelText(const QString& text, qint32& parcis, qint32& parpod, qint32& katuzePuv);
     // Updates the rectangles of every area's groups and parcels.
     void UpdateAll();
+    // Orders areas and groups by number, parcels and parts by stem and
+    // subdivision number.
+    void Sort();
     void FreeAll() override;
 
     bool AutoCreate = false;

@@ -391,6 +391,33 @@ TEST_F(Parcels, FreeAllClearsTheCursors)
     EXPECT_EQ(m.CreateParCast(), nullptr);
 }
 
+TEST_F(Parcels, SortOrdersByNumbers)
+{
+    Tgis_ParcelModel m;
+    for (qint32 k : {10, 9, 100}) m.CreateKatastrCislo(k);
+    Tgis_Katastr* k = m.GetKatastrCislo(9);
+    for (qint32 g : {3, 1, 2}) m.CreateSkupinaParcelCislo(g);
+    m.SetActualSkupinaParcel(nullptr);
+    const std::pair<qint32, qint32> parcels[] = {{12, 3}, {-5, 0}, {12, 1}, {2, 0}};
+    for (const auto& [parcis, parpod] : parcels) m.CreateParcelaCislo(parcis, parpod, -1);
+    Tgis_SkupinaParcel* g1 = k->GetSkupinaParcelCislo(1);
+    for (qint32 n : {20, 7}) {
+        Tgis_Parcela* p = g1->CreateParcelaCislo(n, 0, 0);
+        p->CreateParCast()->SetPCSkupinaParcel(g1);
+    }
+    m.SetPropertyStringByName("Sort", "True");
+    auto names = [](TEntity* e) {
+        QStringList out;
+        for (int i = 0; i < e->Count(); ++i) out << e->Get(i)->GetName();
+        return out.join(',');
+    };
+    EXPECT_EQ(names(&m), "9,10,100");
+    EXPECT_EQ(names(k->SkupinyParcel()), "1,2,3");
+    EXPECT_EQ(names(k->Parcely()), "-5,2,12/1,12/3");
+    EXPECT_EQ(names(g1->Parcely()), "7,20");
+    EXPECT_EQ(names(g1->ParCasti()), "7,20");
+}
+
 class ParcelFiles : public UnitsTest, public ::testing::WithParamInterface<FormatCase> {
 protected:
     QTemporaryDir dir;
