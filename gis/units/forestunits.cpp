@@ -267,6 +267,14 @@ bool Tgis_ItemsForestUnit::NoItems() const
     return !c || c->Count() == 0;
 }
 
+Tgis_ForestUnit* Tgis_ItemsForestUnit::ItemAt(int index) const
+{
+    Tgis_ForestModelCollection* c = Items();
+    TElementClass cls = ItemClass();
+    Tgis_ForestUnit* u = c && cls ? c->GetForestUnit(index) : nullptr;
+    return u && u->InheritsFrom(cls) ? u : nullptr;
+}
+
 void Tgis_ItemsForestUnit::CheckItems()
 {
     if (Items()) return;
@@ -300,7 +308,8 @@ void Tgis_ItemsForestUnit::UpdateAll()
     if (!NoGeometry() || !c || c->Count() == 0) return;
     RectValues() = kEmptyDoubleRect;
     for (int i = 0; i < c->Count(); ++i) {
-        TElement* item = c->Get(i);
+        Tgis_ForestUnit* item = ItemAt(i);
+        if (!item) continue;
         if (auto* sub = dynamic_cast<Tgis_ItemsForestUnit*>(item)) sub->UpdateAll();
         UpdateRect(item);
     }
@@ -311,7 +320,7 @@ double Tgis_ItemsForestUnit::GetPlocha()
     double sum = 0;
     if (Tgis_ForestModelCollection* c = Items())
         for (int i = 0; i < c->Count(); ++i)
-            if (Tgis_ForestUnit* u = c->GetForestUnit(i)) sum += u->GetPlocha();
+            if (Tgis_ForestUnit* u = ItemAt(i)) sum += u->GetPlocha();
     return sum;
 }
 
@@ -320,7 +329,7 @@ double Tgis_ItemsForestUnit::GetVymera()
     double sum = 0;
     if (Tgis_ForestModelCollection* c = Items())
         for (int i = 0; i < c->Count(); ++i)
-            if (Tgis_ForestUnit* u = c->GetForestUnit(i)) sum += u->GetVymera();
+            if (Tgis_ForestUnit* u = ItemAt(i)) sum += u->GetVymera();
     return sum;
 }
 
@@ -330,7 +339,7 @@ void Tgis_ItemsForestUnit::SetTaxator(Tgis_Taxator* taxator)
     // The assignment at this level governs the whole subtree.
     if (Tgis_ForestModelCollection* c = Items())
         for (int i = 0; i < c->Count(); ++i)
-            if (Tgis_ForestUnit* u = c->GetForestUnit(i)) u->SetTaxator(nullptr);
+            if (Tgis_ForestUnit* u = ItemAt(i)) u->SetTaxator(nullptr);
 }
 
 void Tgis_ItemsForestUnit::SpreadTaxator(Tgis_Taxator* taxator, TElementClass unitClass)
@@ -341,7 +350,7 @@ void Tgis_ItemsForestUnit::SpreadTaxator(Tgis_Taxator* taxator, TElementClass un
     }
     if (Tgis_ForestModelCollection* c = Items())
         for (int i = 0; i < c->Count(); ++i)
-            if (Tgis_ForestUnit* u = c->GetForestUnit(i)) u->SpreadTaxator(taxator, unitClass);
+            if (Tgis_ForestUnit* u = ItemAt(i)) u->SpreadTaxator(taxator, unitClass);
 }
 
 // ---------------------------------------------------------------- Tgis_CisloForestUnit

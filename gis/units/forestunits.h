@@ -169,6 +169,10 @@ public:
     // Frees the collection child there was and takes value as a child.
     void SetItems(Tgis_ForestModelCollection* value);
     bool NoItems() const;
+    // The collection's element at that index when it is one of the level's
+    // items (of the item class); none for anything else a damaged model
+    // file put there, so that every walk down the items ends.
+    Tgis_ForestUnit* ItemAt(int index) const;
     // Makes the item collection when there is none.
     void CheckItems();
     // A new item of that name (no test for one that exists).

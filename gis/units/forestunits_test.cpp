@@ -419,6 +419,35 @@ TEST_F(Units, TheHigherSurveyorGovernsTheSubtree)
     EXPECT_EQ(a->Count(), 1);
 }
 
+// A model file may list an element as a child of several entities, so a
+// damaged or hostile one can put a unit into the collection of one of its
+// own items. The sums, rectangles and surveyor walks down the items still
+// end: a collection's elements of another class than the level's items
+// are not its items.
+TEST_F(Units, AUnitInItsOwnItemsDoesNotMakeTheWalksEndless)
+{
+    Chain c;
+    c.psk->SetGeometry(SquareArea(100));
+    c.por->Items()->AddElement(c.odd);  // the compartment among its stand's stand groups
+    c.dil->Items()->AddElement(c.dil);  // the sub-compartment among its own stands
+    c.odd->Items()->AddElement(&c.lhc);
+    EXPECT_NEAR(c.odd->GetPlocha(), 1.0, 1e-9);
+    EXPECT_NEAR(c.lhc.GetPlocha(), 1.0, 1e-9);
+    EXPECT_EQ(c.lhc.GetVymera(), 0.0);
+    c.lhc.UpdateAll();
+    EXPECT_EQ(c.odd->DoubleRect(), (TDoubleRect {0, 0, 100, 100}));
+    Tgis_Taxator_Collection people;
+    auto* t = new Tgis_Taxator();
+    people.AddElement(t);
+    c.odd->SetTaxator(t);
+    c.dil->SpreadTaxator(t, &Tgis_PorostniSkupina::StaticClass());
+    EXPECT_EQ(c.psk->GetTaxator(), t);
+    // Take the extra links away before the tree is freed.
+    c.por->Items()->RemoveElement(c.odd);
+    c.dil->Items()->RemoveElement(c.dil);
+    c.odd->Items()->RemoveElement(&c.lhc);
+}
+
 // Compartment 1 is A's; giving sub-compartment 1b to B splits A's
 // assignment onto 1b's siblings, one by one.
 TEST_F(Units, ASubUnitGivenToAnotherSurveyorSplitsTheHigherAssignment)

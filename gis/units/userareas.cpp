@@ -34,13 +34,21 @@ TElementClass Tgis_UserAreaElement::CollectionClass() const { return &Tgis_UserC
 
 Tgis_PorostniSkupina* Tgis_UserAreaElement::GetSkupinaUnit() const
 {
+    // A collection of user areas held by another user area (only a damaged
+    // model file says so) belongs to no stand group: the walks up from a
+    // user area through its stand group always end.
     TEntity* c = FindOwnerClass(CollectionClass());
-    return c ? dynamic_cast<Tgis_PorostniSkupina*>(c->FindOwnerClass(&Tgis_PorostniSkupina::StaticClass()))
-             : nullptr;
+    for (int i = 0; c && i < c->GetOwnersCount(); ++i) {
+        auto* g = dynamic_cast<Tgis_PorostniSkupina*>(c->GetOwnerEntity(i));
+        if (g && !dynamic_cast<Tgis_UserAreaElement*>(g)) return g;
+    }
+    return nullptr;
 }
 
 void Tgis_UserAreaElement::SetSkupinaUnit(Tgis_PorostniSkupina* g)
 {
+    // Another user area is no stand group: nothing happens.
+    if (dynamic_cast<Tgis_UserAreaElement*>(g)) return;
     TElementClass cls = CollectionClass();
     if (TEntity* c = FindOwnerClass(cls)) {
         if (g && c->IsMyOwner(g)) return;

@@ -32,7 +32,8 @@ public:
     // The stand group that owns the collection that holds the element.
     virtual Tgis_PorostniSkupina* GetSkupinaUnit() const;
     // Moves the element into the first collection of its kind of g (made
-    // when g has none); none takes it out of its collection.
+    // when g has none); none takes it out of its collection. Another user
+    // area is no stand group and is not taken.
     virtual void SetSkupinaUnit(Tgis_PorostniSkupina* g);
 
     // The stand of its stand group; none without one.

@@ -128,6 +128,34 @@ TEST_F(UserAreas, TheStandGroupOfAUserArea)
     delete user;
 }
 
+// Two user areas each in the other's user collection (a damaged model
+// file can say so): neither is the other's stand group.
+TEST_F(UserAreas, UserAreasInEachOthersCollectionsAreNoStandGroups)
+{
+    Stand s;
+    auto* a = new Tgis_UserAreaElement();
+    auto* b = new Tgis_UserAreaElement();
+    a->SetSkupinaUnit(s.psk);
+    b->SetSkupinaUnit(a);  // refused
+    EXPECT_TRUE(b->NoOwners());
+    EXPECT_EQ(a->FindElementClass(&Tgis_UserCollection::StaticClass()), nullptr);
+    auto* intoA = new Tgis_UserCollection();
+    a->AddElement(intoA);
+    intoA->AddElement(b);
+    auto* loop = new Tgis_UserCollection();
+    b->AddElement(loop);
+    loop->AddElement(a);
+    EXPECT_EQ(a->GetSkupinaUnit(), s.psk);
+    EXPECT_EQ(b->GetSkupinaUnit(), nullptr);
+    EXPECT_EQ(a->GetPorost(), s.psk->GetPorost());
+    EXPECT_EQ(b->GetPorost(), nullptr);
+    EXPECT_EQ(b->GetPropertyStringByName("LHC"), "0");
+    EXPECT_EQ(a->GetPropertyStringByName("Oddeleni"), "12");
+    loop->RemoveElement(a);
+    intoA->RemoveElement(b);
+    delete b;
+}
+
 TEST_F(UserAreas, FellingAreasLiveInTheirOwnCollection)
 {
     Stand s;
