@@ -1216,6 +1216,19 @@ void Tgis_ParcelModel::DescribeClass(TClassBuilder<Tgis_ParcelModel>& b)
          })
         .never();
     b.prop(
+         "ParCastPK_CisloPodlomeni",
+         [](E* e) {
+             Tgis_ParcelaCast* c = e->ActualParCast();
+             return c ? QStringLiteral("%1/%2").arg(c->PKCIS).arg(c->PKPOD) : QString();
+         },
+         [](E* e, const QString& v) {
+             qint32 pkcis = 0;
+             qint32 pkpod = 0;
+             ParseSlash(v, pkcis, pkpod);
+             e->GetParCastPKCislo(pkcis, pkpod, false, false);
+         })
+        .never();
+    b.prop(
         "AutoCreate", [](E* e) { return e->AutoCreate; }, [](E* e, bool v) { e->AutoCreate = v; });
     b.prop(
         "Version", [](E* e) { return e->Version; }, [](E* e, qint32 v) { e->Version = v; });
@@ -1349,6 +1362,15 @@ Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCast()
     Tgis_Parcela* p = ActualParcela();
     if (!p) return nullptr;
     Tgis_ParcelaCast* c = p->CreateParCast();
+    SetActualParCast(c);
+    return c;
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP)
+{
+    Tgis_Parcela* p = ActualParcela();
+    if (!p) return nullptr;
+    Tgis_ParcelaCast* c = p->GetParcastPKCislo(aPKCis, aPKPod, aGP, useGP);
     SetActualParCast(c);
     return c;
 }

@@ -376,6 +376,9 @@ public:
     Tgis_Parcela* GetParcelaCislo(qint32 aParcis, qint32 aParpod, qint32 aKATUZE_KOD_PUV);
     Tgis_Parcela* CreateParcelaCislo(qint32 aParcis, qint32 aParpod, qint32 aKATUZE_KOD_PUV);
     Tgis_ParcelaCast* CreateParCast();
+    // The cursor parcel's part of those PK numbers; none without a cursor
+    // parcel. The part cursor is set to the result.
+    Tgis_ParcelaCast* GetParCastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP);
     // "stem/subdivision\former area code" as written to
     // Parcela_CisloPodlomeni.
     static void ParseParcelText(const QString& text, qint32& parcis, qint32& parpod, qint32& katuzePuv);

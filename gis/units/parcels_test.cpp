@@ -376,6 +376,24 @@ TEST_F(Parcels, StandsAndStandGroupsOnParcelGroups)
     EXPECT_EQ(Q->Porosty()->Count(), 1);
 }
 
+TEST_F(Parcels, PartsAreFoundByTheirPkNumbersUnderTheCursorParcel)
+{
+    Tgis_ParcelModel m;
+    m.SetPropertyStringByName("ParCastPK_CisloPodlomeni", "8/1");  // no parcel: nothing
+    EXPECT_EQ(m.ActualParCast(), nullptr);
+    m.CreateKatastrCislo(1);
+    Tgis_Parcela* p = m.CreateParcelaCislo(4, 0, -1);
+    Tgis_ParcelaCast* c = p->CreateParcastPKCislo(8, 1);
+    p->CreateParcastPKCislo(8, 0);
+    m.SetPropertyStringByName("ParCastPK_CisloPodlomeni", " 8 / 1 ");
+    EXPECT_EQ(m.ActualParCast(), c);
+    EXPECT_EQ(m.GetPropertyStringByName("ParCastPK_CisloPodlomeni"), "8/1");
+    EXPECT_EQ(m.ActualParcela(), p);
+    m.SetPropertyStringByName("ParCastPK_CisloPodlomeni", "9");
+    EXPECT_EQ(m.ActualParCast(), nullptr);
+    EXPECT_EQ(m.GetPropertyStringByName("ParCastPK_CisloPodlomeni"), "");
+}
+
 TEST_F(Parcels, FreeAllClearsTheCursors)
 {
     Tgis_ParcelModel m;

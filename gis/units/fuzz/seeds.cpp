@@ -61,7 +61,8 @@ void ForestUnits()
     auto* t = new Tgis_Taxator();
     t->SetName(QStringLiteral("Adam Zelený"));
     people->AddElement(t);
-    Tgis_PorostniSkupina* g = m->CreateSkupina(411, 2, 12, QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("1"));
+    Tgis_PorostniSkupina* g
+        = m->CreateSkupina(411, 2, 12, QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("1"));
     g->SetGeometry(Square(100));
     g->AddGeometry(Square(10, 200));
     m->CreateSkupina(411, 2, 12, QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("2"));
@@ -106,7 +107,8 @@ void Parcels()
     b->SetSkupinaParcel(m->CreateSkupinaParcelCislo(2));
     auto* fm = new Tgis_ForestModel();
     data->AddElement(fm);
-    Tgis_PorostniSkupina* psk = fm->CreateSkupina(1, 1, 1, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("1"));
+    Tgis_PorostniSkupina* psk
+        = fm->CreateSkupina(1, 1, 1, QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("1"));
     psk->SetSkupinaParcel(g);
     fm->CreateSkupinaName(QStringLiteral("2"))->SetSkupinaParcel(m->CreateSkupinaParcelCislo(2));
     Write(QStringLiteral("parcels"), data.get());

@@ -43,8 +43,9 @@ bool OfTheseModules(TElement* e)
 {
     return dynamic_cast<Tgis_ForestUnit*>(e) || dynamic_cast<TRegisteredGeometryElement*>(e)
         || dynamic_cast<Tgis_KatastralElement*>(e) || dynamic_cast<Tgis_ForestModel*>(e)
-        || dynamic_cast<Tgis_ParcelModel*>(e) || dynamic_cast<TPersonElement*>(e) || dynamic_cast<Tgis_Majitel*>(e)
-        || dynamic_cast<TGis_OLH*>(e) || dynamic_cast<Tgis_ForestModelCollection*>(e);
+        || dynamic_cast<Tgis_ParcelModel*>(e) || dynamic_cast<TPersonElement*>(e)
+        || dynamic_cast<Tgis_Majitel*>(e) || dynamic_cast<TGis_OLH*>(e)
+        || dynamic_cast<Tgis_ForestModelCollection*>(e);
 }
 
 // Every readable published value, as a property editor or a label shows it.
