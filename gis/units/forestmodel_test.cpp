@@ -112,6 +112,25 @@ TEST_F(ForestModel, CompartmentsAreFoundInTheCurrentDistrictOnly)
     EXPECT_EQ(m.GetPropertyStringByName("Skupina_Name"), "");
 }
 
+// A unit freed behind the model's back leaves no dangling cursor: the
+// cursor reads none and the next lookup searches again.
+TEST_F(ForestModel, ACursorOnAFreedUnitReadsNone)
+{
+    Tgis_ForestModel m;
+    Tgis_PorostniSkupina* g = m.CreateSkupina(1, 1, 5, "A", "a", "1");
+    Tgis_Oddeleni* odd = g->GetOddeleni();
+    Tgis_LS* ls = odd->GetLS();
+    ls->Items()->FreeElement(odd);
+    EXPECT_EQ(m.ActualOddeleni(), nullptr);
+    EXPECT_EQ(m.ActualSkupina(), nullptr);
+    EXPECT_EQ(m.GetPropertyStringByName("Oddeleni_Cislo"), "-1");
+    EXPECT_EQ(m.GetPropertyStringByName("Skupina_Name"), "");
+    EXPECT_EQ(m.GetOddeleniCislo(5), nullptr);
+    m.FreeElement(m.ActualLHC());
+    EXPECT_EQ(m.GetPropertyStringByName("LHC_Cislo"), "-1");
+    EXPECT_EQ(m.GetOddCount(), 0);
+}
+
 TEST_F(ForestModel, CompartmentsOfTheCurrentUnit)
 {
     Tgis_ForestModel m;

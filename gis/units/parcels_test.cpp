@@ -394,6 +394,19 @@ TEST_F(Parcels, PartsAreFoundByTheirPkNumbersUnderTheCursorParcel)
     EXPECT_EQ(m.GetPropertyStringByName("ParCastPK_CisloPodlomeni"), "");
 }
 
+TEST_F(Parcels, ACursorOnAFreedParcelReadsNone)
+{
+    Tgis_ParcelModel m;
+    m.CreateKatastrCislo(1);
+    Tgis_Parcela* p = m.CreateParcelaCislo(4, 0, -1);
+    m.CreateParCast();
+    m.ActualKatastr()->Parcely()->FreeElement(p);
+    EXPECT_EQ(m.ActualParcela(), nullptr);
+    EXPECT_EQ(m.ActualParCast(), nullptr);
+    EXPECT_EQ(m.GetPropertyStringByName("Parcela_CisloPodlomeni"), "");
+    EXPECT_EQ(m.CreateParCast(), nullptr);
+}
+
 TEST_F(Parcels, FreeAllClearsTheCursors)
 {
     Tgis_ParcelModel m;
