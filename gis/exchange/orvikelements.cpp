@@ -1,5 +1,7 @@
 #include "gis/exchange/orvikelements.h"
 
+#include "gis/exchange/fielddefs.h"
+
 #include "core/model/registry.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/coordinate.h"
@@ -299,4 +301,5 @@ void RegisterExchangeClasses()
     RegisterKavraClass<TOrvikLineElement>();
     RegisterKavraClass<TOrvikAreaElement>();
     RegisterKavraClass<TOrvikExportAreaElement>();
+    RegisterKavraClass<TFieldDefElement>();
 }

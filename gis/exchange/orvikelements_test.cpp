@@ -9,6 +9,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/tools/world.h"
+#include "gis/exchange/fielddefs.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
@@ -226,6 +227,37 @@ TEST(OrvikAreaRecords, UsableOnlyWithoutFlagsAndAboveTheLeastArea)
             << int(c.attributes) << " " << c.vymera;
 }
 
+TEST_F(OrvikElements, FieldDefinitionsNameTheirStatementTypes)
+{
+    struct Case {
+        char type;
+        quint16 size, decimals;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {'C', 20, 0, "char(20)"},
+        {'D', 8, 0, "date"},
+        {'L', 1, 0, "boolean"},
+        {'N', 10, 2, "decimal(10,2)"},
+        {'N', 6, 0, "decimal(6,0)"},
+        {'M', 10, 0, ""},
+        {'c', 5, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TElement> e(CreateRegisteredElement("FieldDefElement"));
+        auto* f = dynamic_cast<TFieldDefElement*>(e.get());
+        ASSERT_NE(f, nullptr);
+        f->SetField("PLOCHA", QLatin1Char(c.type), c.size, c.decimals);
+        EXPECT_EQ(f->GetName(), "PLOCHA");
+        EXPECT_EQ(f->GetPropertyStringByName("SQLType"), c.sql) << c.type;
+    }
+    TFieldDefElement f;
+    f.SetPropertyStringByName("dbType", "N");
+    f.SetPropertyStringByName("dbSize", "12");
+    f.SetPropertyStringByName("dbDecimal", "3");
+    EXPECT_EQ(f.SQLType(), "decimal(12,3)");
+}
+
 class OrvikFiles : public OrvikElements, public ::testing::WithParamInterface<FormatCase> {
 protected:
     QTemporaryDir dir;
@@ -280,6 +312,13 @@ TEST_P(OrvikFiles, EveryValueComesBackAndTheWriterIsContent)
     root.AddElement(point);
     point->Symbol = 3065;
     point->SetExportProperties(area);
+    auto* defs = new TOwnerEntity();
+    defs->SetName("DEFINICE");
+    root.AddElement(defs);
+    auto* field = new TFieldDefElement();
+    field->SetField("VYMERA", QLatin1Char('N'), 10, 2);
+    field->Sel = true;
+    defs->AddElement(field);
 
     const QString path = dir.filePath(GetParam().file);
     SaveInFormat(&root, path, GetParam().oldFormat);
@@ -289,7 +328,11 @@ TEST_P(OrvikFiles, EveryValueComesBackAndTheWriterIsContent)
     world->Install();
     auto* r = dynamic_cast<TGeometryElementCollection*>(loaded.get());
     ASSERT_NE(r, nullptr);
-    ASSERT_EQ(r->Count(), 4);
+    ASSERT_EQ(r->Count(), 5);
+    auto* defs2 = dynamic_cast<TEntity*>(r->Get(4));
+    ASSERT_TRUE(defs2 && defs2->Count() == 1);
+    auto* field2 = dynamic_cast<TFieldDefElement*>(defs2->Get(0));
+    ASSERT_NE(field2, nullptr);
     auto* a = dynamic_cast<TOrvikAreaElement*>(r->Get(0));
     auto* l = dynamic_cast<TOrvikLineElement*>(r->Get(1));
     auto* t = dynamic_cast<TOrvikTextElement*>(r->Get(2));
@@ -324,6 +367,9 @@ TEST_P(OrvikFiles, EveryValueComesBackAndTheWriterIsContent)
     EXPECT_DOUBLE_EQ(t->Distance, 1.25);
     EXPECT_EQ(t->TextMode, 2);
     EXPECT_EQ(p->Symbol, 3065);
+    EXPECT_EQ(field2->GetName(), "VYMERA");
+    EXPECT_EQ(field2->SQLType(), "decimal(10,2)");
+    EXPECT_TRUE(field2->Sel);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, OrvikFiles,
