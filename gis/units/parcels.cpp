@@ -1,5 +1,6 @@
 #include "gis/units/parcels.h"
 
+#include "core/model/properties.h"
 #include "core/model/registry.h"
 #include "core/tools/sorting.h"
 #include "gis/geometry/area.h"
@@ -1157,6 +1158,163 @@ bool Tgis_SkupinaParcel::SameMajitel() const
 bool Tgis_SkupinaParcel::SameOLH() const
 {
     return MembersAgree<TGis_OLH>(this, &Tgis_KatastralElement::GetOLH, &Tgis_KatastralElement::SameOLH);
+}
+
+// ---------------------------------------------------------------- Tgis_ParcelaCast_Props
+
+KAVRA_IMPLEMENT(Tgis_ParcelaCast_Props, "E_Katastr")
+
+namespace {
+
+// A plain stored field of the record, published under its name.
+template <auto Member> void Field(TClassBuilder<Tgis_ParcelaCast_Props>& b, const char* name)
+{
+    using E = Tgis_ParcelaCast_Props;
+    using V = std::remove_cvref_t<decltype(std::declval<E&>().*Member)>;
+    b.prop(
+        QString::fromLatin1(name), [](E* e) { return e->*Member; }, [](E* e, V v) { e->*Member = v; });
+}
+
+// A value computed from the fields: writing it does nothing.
+template <class G> void Computed(TClassBuilder<Tgis_ParcelaCast_Props>& b, const char* name, G read)
+{
+    using E = Tgis_ParcelaCast_Props;
+    using R = decltype(read(static_cast<E*>(nullptr)));
+    b.prop(QString::fromLatin1(name), read, [](E*, R) {}).never();
+}
+
+}  // namespace
+
+void Tgis_ParcelaCast_Props::DescribeClass(TClassBuilder<Tgis_ParcelaCast_Props>& b)
+{
+    using E = Tgis_ParcelaCast_Props;
+    Field<&E::aID>(b, "aID");
+    Field<&E::Vymera>(b, "Vymera");
+    Field<&E::KU_KOD>(b, "KU_KOD");
+    Field<&E::KU_KOD_>(b, "KU_KOD_");
+    Field<&E::KU_Nazev>(b, "KU_Nazev");
+    Field<&E::ORP>(b, "ORP");
+    Field<&E::ORP_Nazev>(b, "ORP_Nazev");
+    Field<&E::Kraj>(b, "Kraj");
+    Field<&E::Kraj_Nazev>(b, "Kraj_Nazev");
+    Field<&E::KATPAR_KOD>(b, "KATPAR_KOD");
+    Field<&E::SKUPAR_CIS>(b, "SKUPAR_CIS");
+    Field<&E::SKUPAR_Comment>(b, "SKUPAR_Comment");
+    Field<&E::KVAL_P>(b, "KVAL_P");
+    Field<&E::TEL_ID>(b, "TEL_ID");
+    Field<&E::KATUZE_KOD_PUV>(b, "KATUZE_KOD_PUV");
+    Field<&E::PARCIS>(b, "PARCIS");
+    Field<&E::PARPOD>(b, "PARPOD");
+    Field<&E::LV>(b, "LV");
+    Field<&E::LVC>(b, "LVC");
+    Field<&E::PAR_Vymera>(b, "PAR_Vymera");
+    Field<&E::Kultura>(b, "Kultura");
+    Field<&E::ParZar>(b, "ParZar");
+    Field<&E::PUPFL>(b, "PUPFL");
+    Field<&E::PUPFLc>(b, "PUPFLc");
+    Field<&E::PKCIS>(b, "PKCIS");
+    Field<&E::PKPOD>(b, "PKPOD");
+    Field<&E::PK_Dil>(b, "PK_Dil");
+    Field<&E::SuperID>(b, "SuperID");
+    Field<&E::GP>(b, "GP");
+    Field<&E::NEP>(b, "NEP");
+    Field<&E::Zmena>(b, "Zmena");
+    Field<&E::Poznamka>(b, "Poznamka");
+    Field<&E::ATR_PUV>(b, "ATR_PUV");
+    Field<&E::Vlastnik>(b, "Vlastnik");
+    Field<&E::MAJ_DRUH>(b, "MAJ_DRUH");
+    Field<&E::MAJ_KOD>(b, "MAJ_KOD");
+    Field<&E::MAJ_Name>(b, "MAJ_Name");
+    Field<&E::MAJ_Adresa>(b, "MAJ_Adresa");
+    Computed(b, "PARCISAbs", [](E* e) { return qAbs(e->PARCIS); });
+    Computed(b, "PAR_SKU_KN", [](E* e) { return e->ParSkuKn(); });
+    Computed(b, "PK", [](E* e) { return e->PKCIS > 0; });
+    Computed(b, "PARCAST", [](E*) { return qint32(1); });
+    Computed(b, "ParName", [](E* e) { return NumberSlash(e->PARCIS, e->PARPOD); });
+    Computed(b, "ParNameAbs", [](E* e) { return NumberSlash(qAbs(e->PARCIS), e->PARPOD); });
+    Computed(b, "ParNameAbsDTTO", [](E* e) {
+        return e->PARPOD > 0 ? QStringLiteral("../%1").arg(e->PARPOD) : QString::number(qAbs(e->PARCIS));
+    });
+    Computed(b, "PKName", [](E* e) { return NumberSlash(e->PKCIS, e->PKPOD); });
+    Computed(b, "PKNameDtto", [](E* e) {
+        return e->PKPOD > 0 ? QStringLiteral("../%1").arg(e->PKPOD) : QString::number(e->PKCIS);
+    });
+    Computed(b, "PK_Text", [](E* e) { return AnoNe(e->PKCIS > 0); });
+    Computed(b, "GP_Text", [](E* e) { return AnoNe(e->GP); });
+    Computed(b, "NEP_TEXT", [](E* e) { return AnoNe(e->NEP); });
+    Computed(b, "ParZar_Text", [](E* e) { return AnoNe(e->ParZar); });
+    Computed(b, "PUPFL_Text", [](E* e) { return AnoNe(e->PUPFL); });
+    Computed(b, "PUPFLc_Text", [](E* e) { return AnoNe(e->PUPFLc); });
+    b.writeOnly("AssignBy", [](E* e, TElement* v) { e->AssignBy(v); }).never();
+}
+
+quint8 Tgis_ParcelaCast_Props::ParSkuKn() const
+{
+    if (NEP) return 3;
+    if (GP) return PARCIS < 0 ? 6 : 7;
+    if (PKCIS > 0) return PARCIS < 0 ? 4 : 5;
+    return PARCIS < 0 ? 1 : 2;
+}
+
+void Tgis_ParcelaCast_Props::AssignBy(TElement* source)
+{
+    if (auto* other = dynamic_cast<Tgis_ParcelaCast_Props*>(source)) {
+        if (other == this) return;
+        // Every field; the element's own identity (name, owners) stays.
+        const QString name = GetName();
+        const int n = GetPublishedPropCount(other);
+        for (int i = 0; i < n; ++i) {
+            const TPropInfo* prop = other->ClassType().PropAt(i);
+            if (prop && prop->CanRead() && prop->CanWrite() && prop->IsStoredFor(other))
+                prop->set(this, prop->get(other));
+        }
+        SetName(name);
+        return;
+    }
+    auto* c = dynamic_cast<Tgis_ParcelaCast*>(source);
+    if (!c) return;
+    Tgis_Katastr* k = c->GetKatastr();
+    Tgis_SkupinaParcel* g = c->GetSkupinaParcel();
+    Tgis_Parcela* p = c->GetParcela();
+    Tgis_Majitel* m = c->GetMajitel();
+    aID = c->aID;
+    Vymera = c->GetVymera();
+    KU_KOD = k ? k->Cislo : -1;
+    KU_KOD_ = k ? k->Cislo_ : -1;
+    KU_Nazev = k ? k->Nazev : QString();
+    ORP = k ? k->ORP : 0;
+    ORP_Nazev = k ? k->ORP_Nazev : QString();
+    Kraj = k ? k->Kraj : QString();
+    Kraj_Nazev = k ? k->Kraj_Nazev : QString();
+    KATPAR_KOD = c->KATPAR_KOD;
+    SKUPAR_CIS = g ? g->Cislo : -1;
+    SKUPAR_Comment = g ? g->Comment : QString();
+    KVAL_P = c->KVAL_P;
+    TEL_ID = c->TEL_ID;
+    KATUZE_KOD_PUV = p ? p->KATUZE_KOD_PUV : 0;
+    PARCIS = p ? p->Cislo : 0;
+    PARPOD = p ? p->PARPOD : 0;
+    LV = c->LV;
+    LVC = c->LVC;
+    PAR_Vymera = p ? p->GetVymera() : 0;
+    Kultura = p ? p->Kultura : 0;
+    ParZar = c->ParZar;
+    PUPFL = p && p->PUPFL;
+    PUPFLc = c->PUPFLc;
+    PKCIS = c->PKCIS;
+    PKPOD = c->PKPOD;
+    PK_Dil = c->PK_Dil;
+    SuperID = c->SuperID;
+    GP = c->GP;
+    NEP = c->NEP;
+    Zmena = c->Zmena;
+    Poznamka = c->Poznamka;
+    ATR_PUV = c->ATR_PUV;
+    Vlastnik = m ? m->Cislo : QStringLiteral("0");
+    MAJ_DRUH = m ? m->MajDruh() : 0;
+    MAJ_KOD = m ? m->MajKod() : QStringLiteral("0");
+    MAJ_Name = m ? m->FullName() : QString();
+    MAJ_Adresa = m ? m->Adresa : QString();
 }
 
 // ---------------------------------------------------------------- Tgis_ParcelModel

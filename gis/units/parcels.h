@@ -9,6 +9,8 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/geoelement.h"
 
+#include "core/values/dynprops.h"
+
 class Tgis_Katastr;
 class Tgis_Parcela;
 class Tgis_ParcelaCast;
@@ -349,6 +351,60 @@ public:
     bool SameOLH() const override;
 
     QString Comment;
+};
+
+// A detached record of a part's values, attached as the attributes of
+// another map object (the label point of a parcel number, say) so that it
+// answers the part's property names. Its computed texts follow from its
+// fields as the part's do; writing them does nothing.
+class Tgis_ParcelaCast_Props : public TProperties {
+    KAVRA_CLASS(Tgis_ParcelaCast_Props, TProperties)
+public:
+    static void DescribeClass(TClassBuilder<Tgis_ParcelaCast_Props>& b);
+    // Copies every field from a part (its area, group, parcel and owner
+    // values as they are now) or from another record; anything else
+    // changes nothing.
+    void AssignBy(TElement* source);
+    quint8 ParSkuKn() const;
+
+    QString aID;
+    double Vymera = 0;
+    qint32 KU_KOD = 0;
+    qint32 KU_KOD_ = 0;
+    QString KU_Nazev;
+    qint32 ORP = 0;
+    QString ORP_Nazev;
+    QString Kraj;
+    QString Kraj_Nazev;
+    qint32 KATPAR_KOD = 0;
+    qint32 SKUPAR_CIS = 0;
+    QString SKUPAR_Comment;
+    quint8 KVAL_P = 0;
+    QString TEL_ID;
+    qint32 KATUZE_KOD_PUV = 0;
+    qint32 PARCIS = 0;
+    qint32 PARPOD = 0;
+    qint32 LV = 0;
+    qint32 LVC = 0;
+    double PAR_Vymera = 0;
+    qint32 Kultura = 0;
+    bool ParZar = false;
+    bool PUPFL = false;
+    bool PUPFLc = false;
+    qint32 PKCIS = 0;
+    qint32 PKPOD = 0;
+    qint32 PK_Dil = 0;
+    qint32 SuperID = 0;
+    bool GP = false;
+    bool NEP = false;
+    QString Zmena;
+    QString Poznamka;
+    qint32 ATR_PUV = 0;
+    QString Vlastnik;
+    qint32 MAJ_DRUH = 0;
+    QString MAJ_KOD;
+    QString MAJ_Name;
+    QString MAJ_Adresa;
 };
 
 // The root of the parcel model with its cursors: writing a cursor clears

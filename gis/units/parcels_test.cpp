@@ -407,6 +407,66 @@ TEST_F(Parcels, ACursorOnAFreedParcelReadsNone)
     EXPECT_EQ(m.CreateParCast(), nullptr);
 }
 
+// The label point of a parcel number carries a copy of its part's values
+// and answers the part's names; the copy stays as it was taken.
+TEST_F(Parcels, ARecordOfAPartAnswersForItsLabel)
+{
+    Tgis_Majitele owners;
+    auto* owner = new Tgis_Majitel();
+    owner->Cislo = "2123";
+    owner->Jmeno = "Jan";
+    owner->Prijmeni = "Dub";
+    owners.AddElement(owner);
+    Tgis_Katastr k;
+    k.Cislo = 705;
+    k.Nazev = "Lhota";
+    Tgis_SkupinaParcel* g = k.CreateSkupinaParcelComment("Les");
+    Tgis_Parcela* p = k.CreateParcelaCislo(-123, 4, 9, g);
+    p->Vymera = 3.5;
+    Tgis_ParcelaCast* c = p->CreateParCast();
+    c->PKCIS = 17;
+    c->GP = true;
+    c->Poznamka = "mez";
+    c->Vymera = 1.25;
+    c->SetMajitel(owner);
+
+    TPropertyGeometryElement label;
+    auto* record = new Tgis_ParcelaCast_Props();
+    label.SetProperties(record);
+    ASSERT_TRUE(SetPublishedObjectProp(record, "AssignBy", c));
+    struct Read {
+        const char* name;
+        const char* value;
+    };
+    const Read reads[] = {{"ParName", "-123/4"}, {"ParNameAbs", "123/4"}, {"ParNameAbsDTTO", "../4"},
+        {"KU_KOD", "705"}, {"KU_Nazev", "Lhota"}, {"SKUPAR_CIS", "1"}, {"SKUPAR_Comment", "Les"},
+        {"KATUZE_KOD_PUV", "9"}, {"PAR_Vymera", "3.5"}, {"Vymera", "1.25"}, {"PK", "True"},
+        {"PK_Text", "ANO"}, {"GP_Text", "ANO"}, {"PAR_SKU_KN", "6"}, {"PARCAST", "1"}, {"Vlastnik", "2123"},
+        {"MAJ_KOD", "123"}, {"MAJ_Name", "Jan Dub"}, {"Poznamka", "mez"}};
+    for (const Read& r : reads) EXPECT_EQ(label.GetPropertyStringByName(r.name), r.value) << r.name;
+    record->SetPropertyStringByName("ParName", "9");  // computed: nothing
+    EXPECT_EQ(label.GetPropertyStringByName("ParName"), "-123/4");
+    // A copy: later changes of the part do not reach it.
+    c->Poznamka = "nová";
+    EXPECT_EQ(label.GetPropertyStringByName("Poznamka"), "mez");
+    // From another record every field; from anything else nothing.
+    Tgis_ParcelaCast_Props second;
+    second.SetName("druhý");
+    second.AssignBy(record);
+    EXPECT_EQ(second.GetName(), "druhý");
+    EXPECT_EQ(second.PARCIS, -123);
+    EXPECT_EQ(second.MAJ_Name, "Jan Dub");
+    second.AssignBy(&k);
+    EXPECT_EQ(second.PARCIS, -123);
+    // A part without parcel, area or owner gives the neutral values.
+    Tgis_ParcelaCast lone;
+    second.AssignBy(&lone);
+    EXPECT_EQ(second.KU_KOD, -1);
+    EXPECT_EQ(second.SKUPAR_CIS, -1);
+    EXPECT_EQ(second.Vlastnik, "0");
+    EXPECT_EQ(second.PARCIS, 0);
+}
+
 TEST_F(Parcels, FreeAllClearsTheCursors)
 {
     Tgis_ParcelModel m;
@@ -493,6 +553,13 @@ TEST_P(ParcelFiles, TheModelComesBackWithItsLinks)
     p->PUPFL = true;
     p->Vymera = 1.25;
     Tgis_ParcelaCast* c = m->CreateParCast();
+    auto* labels = new TGeometryElementCollection();
+    labels->SetName("POPISY");
+    data.AddElement(labels);
+    auto* label = new TPropertyGeometryElement();
+    labels->AddElement(label);
+    auto* record = new Tgis_ParcelaCast_Props();
+    label->SetProperties(record);
     c->SetGeometry(SquareArea(100));
     c->PKCIS = 8;
     c->GP = true;
@@ -500,6 +567,7 @@ TEST_P(ParcelFiles, TheModelComesBackWithItsLinks)
     c->LVC = 45;
     c->SetMajitel(owner);
     c->SetOLH(olh);
+    record->AssignBy(c);
     Tgis_ForestModel* fm = new Tgis_ForestModel();
     data.AddElement(fm);
     Tgis_PorostniSkupina* psk = fm->CreateSkupina(1, 1, 1, "A", "a", "1");
@@ -558,6 +626,13 @@ TEST_P(ParcelFiles, TheModelComesBackWithItsLinks)
     EXPECT_EQ(psk2->GetSkupinaParcel(), g2);
     EXPECT_EQ(psk2->GetPropertyStringByName("KU_KOD"), "705");
     EXPECT_EQ(psk2->GetPropertyStringByName("MAJ_DRUH"), "2");
+    auto* labels2 = dynamic_cast<TEntity*>(d->FindElementName("POPISY"));
+    ASSERT_TRUE(labels2 && labels2->Count() == 1);
+    TElement* label2 = labels2->Get(0);
+    for (const char* name :
+        {"ParName", "KU_KOD", "PKCIS", "GP", "Poznamka", "Vlastnik", "SKUPAR_Comment", "PAR_SKU_KN"})
+        EXPECT_EQ(label2->GetPropertyStringByName(name), label->GetPropertyStringByName(name)) << name;
+    EXPECT_EQ(label2->GetPropertyStringByName("ParName"), "-12/3");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, ParcelFiles,

@@ -45,6 +45,7 @@ void RegisterUnitClasses()
     RegisterKavraClass<Tgis_SkupinaParcel>();
     RegisterKavraClass<Tgis_Parcela>();
     RegisterKavraClass<Tgis_ParcelaCast>();
+    RegisterKavraClass<Tgis_ParcelaCast_Props>();
     RegisterKavraClass<Tgis_Majitel>();
     RegisterKavraClass<Tgis_Majitele>();
     RegisterKavraClass<TGis_OLH>();

@@ -45,7 +45,7 @@ bool OfTheseModules(TElement* e)
         || dynamic_cast<Tgis_KatastralElement*>(e) || dynamic_cast<Tgis_ForestModel*>(e)
         || dynamic_cast<Tgis_ParcelModel*>(e) || dynamic_cast<TPersonElement*>(e)
         || dynamic_cast<Tgis_Majitel*>(e) || dynamic_cast<TGis_OLH*>(e)
-        || dynamic_cast<Tgis_ForestModelCollection*>(e);
+        || dynamic_cast<Tgis_ForestModelCollection*>(e) || dynamic_cast<Tgis_ParcelaCast_Props*>(e);
 }
 
 // Every readable published value, as a property editor or a label shows it.
