@@ -604,6 +604,16 @@ Tgis_ParcelaCast* Tgis_Parcela::GetParcastPKCislo(qint32 aPKCis, qint32 aPKPod, 
     return nullptr;
 }
 
+Tgis_ParcelaCast* Tgis_Parcela::GetParcastPKCisloDil(
+    qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP) const
+{
+    for (int i = 0; i < PartCount(); ++i)
+        if (Tgis_ParcelaCast* c = Part(i);
+            c->PKCIS == aPKCis && c->PKPOD == aPKPod && c->PK_Dil == aPKDil && (!useGP || c->GP == aGP))
+            return c;
+    return nullptr;
+}
+
 Tgis_ParcelaCast* Tgis_Parcela::GetParcastDil(qint32 aPKDil, bool aGP, bool useGP) const
 {
     for (int i = 0; i < PartCount(); ++i)
@@ -631,6 +641,16 @@ Tgis_ParcelaCast* Tgis_Parcela::CreateParcastPKCislo(qint32 aPKCis, qint32 aPKPo
     Tgis_ParcelaCast* c = CreateParCast();
     c->PKCIS = aPKCis;
     c->PKPOD = aPKPod;
+    return c;
+}
+
+Tgis_ParcelaCast* Tgis_Parcela::CreateParcastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil)
+{
+    if (Tgis_ParcelaCast* c = GetParcastPKCisloDil(aPKCis, aPKPod, aPKDil, false, false)) return c;
+    Tgis_ParcelaCast* c = CreateParCast();
+    c->PKCIS = aPKCis;
+    c->PKPOD = aPKPod;
+    c->PK_Dil = aPKDil;
     return c;
 }
 
@@ -1524,13 +1544,56 @@ Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCast()
     return c;
 }
 
-Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP)
+template <class F> Tgis_ParcelaCast* Tgis_ParcelModel::OnCursorParcel(F lookup)
 {
     Tgis_Parcela* p = ActualParcela();
     if (!p) return nullptr;
-    Tgis_ParcelaCast* c = p->GetParcastPKCislo(aPKCis, aPKPod, aGP, useGP);
+    Tgis_ParcelaCast* c = lookup(p);
     SetActualParCast(c);
     return c;
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->GetParcastPKCislo(aPKCis, aPKPod, aGP, useGP); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastPKCisloDil(
+    qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP)
+{
+    return OnCursorParcel(
+        [&](Tgis_Parcela* p) { return p->GetParcastPKCisloDil(aPKCis, aPKPod, aPKDil, aGP, useGP); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastDil(qint32 aPKDil, bool aGP, bool useGP)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->GetParcastDil(aPKDil, aGP, useGP); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::GetParCastID(const QString& aID)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->GetParcastID(aID); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCastPKCislo(qint32 aPKCis, qint32 aPKPod)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->CreateParcastPKCislo(aPKCis, aPKPod); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil)
+{
+    return OnCursorParcel(
+        [&](Tgis_Parcela* p) { return p->CreateParcastPKCisloDil(aPKCis, aPKPod, aPKDil); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCastDil(qint32 aPKDil)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->CreateParcastDil(aPKDil); });
+}
+
+Tgis_ParcelaCast* Tgis_ParcelModel::CreateParCastID(const QString& aID)
+{
+    return OnCursorParcel([&](Tgis_Parcela* p) { return p->CreateParcastID(aID); });
 }
 
 void Tgis_ParcelModel::ParseParcelText(const QString& text, qint32& parcis, qint32& parpod, qint32& katuzePuv)

@@ -238,10 +238,13 @@ public:
 
     // Part lookups: with useGP the part's GP must equal aGP.
     Tgis_ParcelaCast* GetParcastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP) const;
+    Tgis_ParcelaCast* GetParcastPKCisloDil(
+        qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP) const;
     Tgis_ParcelaCast* GetParcastDil(qint32 aPKDil, bool aGP, bool useGP) const;
     Tgis_ParcelaCast* GetParcastID(const QString& aID) const;
     Tgis_ParcelaCast* CreateParCast();
     Tgis_ParcelaCast* CreateParcastPKCislo(qint32 aPKCis, qint32 aPKPod);
+    Tgis_ParcelaCast* CreateParcastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil);
     Tgis_ParcelaCast* CreateParcastDil(qint32 aPKDil);
     Tgis_ParcelaCast* CreateParcastID(const QString& aID);
 
@@ -435,6 +438,16 @@ public:
     // The cursor parcel's part of those PK numbers; none without a cursor
     // parcel. The part cursor is set to the result.
     Tgis_ParcelaCast* GetParCastPKCislo(qint32 aPKCis, qint32 aPKPod, bool aGP, bool useGP);
+    // The same for the cursor parcel's other lookups and get-or-create
+    // operations: none without a cursor parcel; the part cursor is set to
+    // the result.
+    Tgis_ParcelaCast* GetParCastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil, bool aGP, bool useGP);
+    Tgis_ParcelaCast* GetParCastDil(qint32 aPKDil, bool aGP, bool useGP);
+    Tgis_ParcelaCast* GetParCastID(const QString& aID);
+    Tgis_ParcelaCast* CreateParCastPKCislo(qint32 aPKCis, qint32 aPKPod);
+    Tgis_ParcelaCast* CreateParCastPKCisloDil(qint32 aPKCis, qint32 aPKPod, qint32 aPKDil);
+    Tgis_ParcelaCast* CreateParCastDil(qint32 aPKDil);
+    Tgis_ParcelaCast* CreateParCastID(const QString& aID);
     // "stem/subdivision\former area code" as written to
     // Parcela_CisloPodlomeni.
     static void ParseParcelText(const QString& text, qint32& parcis, qint32& parpod, qint32& katuzePuv);
@@ -451,5 +464,8 @@ public:
 
 private:
     void SetCursor(int level, TElement* e);
+    // Runs a lookup of the cursor parcel and sets the part cursor to its
+    // result; none without a cursor parcel.
+    template <class F> Tgis_ParcelaCast* OnCursorParcel(F lookup);
     quint32 m_cursor[4] = {};
 };

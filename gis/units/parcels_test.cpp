@@ -392,6 +392,22 @@ TEST_F(Parcels, PartsAreFoundByTheirPkNumbersUnderTheCursorParcel)
     m.SetPropertyStringByName("ParCastPK_CisloPodlomeni", "9");
     EXPECT_EQ(m.ActualParCast(), nullptr);
     EXPECT_EQ(m.GetPropertyStringByName("ParCastPK_CisloPodlomeni"), "");
+    // The other lookups and get-or-create operations of the cursor parcel.
+    Tgis_ParcelaCast* dil = m.CreateParCastPKCisloDil(8, 1, 2);
+    EXPECT_NE(dil, c);
+    EXPECT_EQ(m.ActualParCast(), dil);
+    EXPECT_EQ(m.GetParCastPKCisloDil(8, 1, 2, false, false), dil);
+    EXPECT_EQ(m.CreateParCastPKCislo(8, 1), c);
+    EXPECT_EQ(m.CreateParCastDil(2), dil);
+    Tgis_ParcelaCast* byId = m.CreateParCastID("P-1");
+    EXPECT_EQ(m.GetParCastID("P-1"), byId);
+    EXPECT_EQ(m.ActualParCast(), byId);
+    EXPECT_EQ(m.GetParCastDil(5, false, false), nullptr);
+    EXPECT_EQ(m.ActualParCast(), nullptr);
+    EXPECT_EQ(p->PartCount(), 4);
+    m.SetActualParcela(nullptr);
+    EXPECT_EQ(m.CreateParCastID("P-2"), nullptr);
+    EXPECT_EQ(p->PartCount(), 4);
 }
 
 TEST_F(Parcels, ACursorOnAFreedParcelReadsNone)
