@@ -21,7 +21,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/topology/registration.h"
-#include "gis/units/userareas.h"
+#include "gis/units/registration.h"
 #include "script/line/registration.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "gis/units/registration.h"
+
 #include "core/model/registry.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"

@@ -7,6 +7,7 @@
 #include "core/tools/world.h"
 #include "gis/geometry/area.h"
 #include "gis/units/forestmodel.h"
+#include "gis/units/registration.h"
 #include "gis/units/userareas.h"
 
 #include <gtest/gtest.h>

@@ -167,7 +167,3 @@ private:
     quint32 m_bigFrame = 0;
     quint32 m_frame = 0;
 };
-
-// Registers the forest-unit classes and those of planning after the
-// geometry and exchange classes.
-void RegisterUnitClasses();

@@ -13,6 +13,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"
+#include "gis/units/registration.h"
 #include "gis/units/userareas.h"
 #include "platform/ui/headlessui.h"
 

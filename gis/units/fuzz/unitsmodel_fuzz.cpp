@@ -17,6 +17,7 @@
 #include "core/stream/saver.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"
+#include "gis/units/registration.h"
 #include "gis/units/userareas.h"
 #include "platform/ui/headlessui.h"
 
