@@ -1,11 +1,14 @@
 #include "gis/exchange/orvikelements.h"
 
 #include "gis/exchange/fielddefs.h"
+#include "gis/exchange/registers.h"
 
 #include "core/model/registry.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/topology/exchangehooks.h"
+#include "gis/topology/registration.h"
 
 // ---------------------------------------------------------------- TRegisteredGeometryElement
 
@@ -15,10 +18,46 @@ void TRegisteredGeometryElement::DescribeClass(TClassBuilder<TRegisteredGeometry
 {
     using E = TRegisteredGeometryElement;
     b.readOnly("OrigNo", [](E* e) { return e->GetOrigNo(); }).never();
+    b.readOnly("ObjectRegister", [](E* e) { return e->ObjectRegister(); }).never();
+    b.readOnly("BlockRegister", [](E* e) { return e->BlockRegister(); }).never();
     b.prop(
          "IsDone", [](E* e) { return e->IsDone(); }, [](E* e, bool v) { e->SetIsDone(v); })
         .never();
     b.readOnly("BlockName", [](E* e) { return e->GetBlockName(); }).never();
+}
+
+TObjectRegister* TRegisteredGeometryElement::ObjectRegister() const
+{
+    TEntity* slot = FindOwnerClass(&TObjectOwner::StaticClass());
+    return slot ? static_cast<TObjectRegister*>(slot->FindOwnerClass(&TObjectRegister::StaticClass()))
+                : nullptr;
+}
+
+TBlockRegister* TRegisteredGeometryElement::BlockRegister() const
+{
+    TObjectRegister* r = ObjectRegister();
+    return r ? static_cast<TBlockRegister*>(r->FindOwnerClass(&TBlockRegister::StaticClass())) : nullptr;
+}
+
+TRegisteredGeometryElement* TRegisteredGeometryElement::FirstRegisteredObject() const
+{
+    TEntity* slot = FindOwnerClass(&TObjectOwner::StaticClass());
+    if (!slot) return nullptr;
+    if (slot->Count() == 1) return const_cast<TRegisteredGeometryElement*>(this);
+    return slot->Count() > 0 ? dynamic_cast<TRegisteredGeometryElement*>(slot->Get(0)) : nullptr;
+}
+
+qint32 TRegisteredGeometryElement::GetOrigNo() const
+{
+    TEntity* slot = FindOwnerClass(&TObjectOwner::StaticClass());
+    TEntity* r = slot ? slot->FindOwnerClass(&TObjectRegister::StaticClass()) : nullptr;
+    return r ? r->IndexOf(slot) : -1;
+}
+
+QString TRegisteredGeometryElement::GetBlockName() const
+{
+    TObjectRegister* r = ObjectRegister();
+    return r ? r->BlockName() : QString();
 }
 
 // ---------------------------------------------------------------- TOrvikElement
@@ -60,8 +99,11 @@ void TOrvikElement::DescribeClass(TClassBuilder<TOrvikElement>& b)
 
 QString TOrvikElement::DBFName() const
 {
-    // Without a block there is no table: the registers name it.
-    return QString();
+    auto* first = dynamic_cast<TOrvikElement*>(FirstRegisteredObject());
+    if (!first) return QString();
+    const QString block = GetBlockName();
+    if (block.isEmpty()) return QString();
+    return OrvikDbfFileName(block, ObjectType(), first->Druh);
 }
 
 // ---------------------------------------------------------------- points
@@ -282,6 +324,24 @@ QString TOrvikExportAreaElement::GetPropertyStringByName(const QString& name)
     return v;
 }
 
+namespace {
+
+// What line joining and cleaning below ask of the block objects: a shape's
+// object register is that of the first registered map object holding it.
+class TBlockServices : public TExchangeServices {
+public:
+    const TElement* ObjectRegister(const TElement* shape) const override
+    {
+        if (!shape) return nullptr;
+        for (int i = 0; i < shape->GetOwnersCount(); ++i)
+            if (auto* e = dynamic_cast<TRegisteredGeometryElement*>(shape->GetOwnerEntity(i)))
+                return e->ObjectRegister();
+        return nullptr;
+    }
+};
+
+}  // namespace
+
 bool IsUsableAreaRecord(quint8 attributes, double vymera)
 {
     return (attributes & 0x07) == 0 && vymera > 0.001;
@@ -292,7 +352,9 @@ void RegisterExchangeClasses()
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterGeometryClasses();
+    RegisterTopologyClasses();
+    static TBlockServices services;
+    SetExchangeServices(&services);
     RegisterKavraClass<TRegisteredGeometryElement>();
     RegisterKavraClass<TOrvikElement>();
     RegisterKavraClass<TOrvikPointElement>();
@@ -302,4 +364,11 @@ void RegisterExchangeClasses()
     RegisterKavraClass<TOrvikAreaElement>();
     RegisterKavraClass<TOrvikExportAreaElement>();
     RegisterKavraClass<TFieldDefElement>();
+    RegisterKavraClass<TRegister>();
+    RegisterKavraClass<TBlockRegister>();
+    RegisterKavraClass<TObjectRegister>();
+    RegisterKavraClass<TObjectOwner>();
+    RegisterKavraClass<TOrvikBlockRegister>();
+    RegisterKavraClass<TOrvikObjectRegister>();
+    RegisterKavraClass<TOrvikObjectOwner>();
 }

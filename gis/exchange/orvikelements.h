@@ -11,6 +11,8 @@
 #include <QChar>
 
 class TCoordinate;
+class TBlockRegister;
+class TObjectRegister;
 
 // A map object that may stand in a slot of an object register.
 class TRegisteredGeometryElement : public TPropertyGeometryElement {
@@ -18,11 +20,18 @@ class TRegisteredGeometryElement : public TPropertyGeometryElement {
 public:
     static void DescribeClass(TClassBuilder<TRegisteredGeometryElement>& b);
 
-    // The number under which the element is registered; -1 when it stands
-    // in no register.
-    virtual qint32 GetOrigNo() const { return -1; }
+    // Its slot's object register; none when it stands in no slot.
+    virtual TObjectRegister* ObjectRegister() const;
+    virtual TBlockRegister* BlockRegister() const;
+    // The element that stands for its slot: itself when alone there, else
+    // the slot's first object when that is a registered one; none without
+    // a slot.
+    virtual TRegisteredGeometryElement* FirstRegisteredObject() const;
+    // The number under which the element is registered (its slot's
+    // position); -1 when it stands in no register.
+    virtual qint32 GetOrigNo() const;
     // The name of the block of its register; empty when not registered.
-    virtual QString GetBlockName() const { return QString(); }
+    virtual QString GetBlockName() const;
     bool IsDone() const { return m_isDone; }
     void SetIsDone(bool v) { m_isDone = v; }
 
@@ -47,7 +56,9 @@ public:
     QChar PhysicalObjectType() const { return OrvikTypeLetter(GetGeometry()); }
     // The element whose attributes stand for this one: itself.
     virtual TOrvikElement* SourceOrvikElement() { return this; }
-    // The path of its attribute table: empty while not registered.
+    // The path of its attribute table (OrvikDbfFileName of its block, its
+    // class letter and the kind of its slot's first registered object);
+    // empty while not registered.
     virtual QString DBFName() const;
 
     qint32 GetSpaceID() override { return Cislo; }
@@ -177,5 +188,7 @@ private:
 // deleted) set, and an area above 0.001.
 bool IsUsableAreaRecord(quint8 attributes, double vymera);
 
-// Registers the block object classes after the geometry classes.
+// Registers the block object classes after the geometry and topology
+// classes, and installs the block objects' answers to line joining and
+// cleaning (the object register of a shape).
 void RegisterExchangeClasses();
