@@ -3,12 +3,13 @@
 // afresh and writes every seed in both formats (NAME.kvr, NAME.tpf): a
 // forest-unit model with surveyors and planning areas, a parcel model
 // with owners, managers and stands on its groups, a layer of block
-// objects, and one element of every class these modules register, as it
+// objects and their registers, and one element of every class these modules register, as it
 // is made.
 #include "core/model/registry.h"
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "gis/exchange/registers.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
 #include "gis/units/forestmodel.h"
@@ -138,7 +139,19 @@ void Blocks()
     auto* lt = new Tgis_LT();
     lt->FPLT = QStringLiteral("12-a");
     layer.AddElement(lt);
+    auto* registers = new TRegister();
+    TBlockRegister* block = registers->GetAndCreateBlockRegister(
+        QStringLiteral("C:\\B01"), QStringLiteral("TOrvikBlockRegister"));
+    block->RegisterObject(area);
+    line->Cislo = 2;
+    block->RegisterObject(line);
+    TOwnerEntity root;
+    root.AddElement(registers);
+    auto* held = new TGeometryElementCollection();
+    root.AddElement(held);
+    held->AddElement(area);
     Write(QStringLiteral("blocks"), &layer);
+    Write(QStringLiteral("registers"), &root);
 }
 
 }  // namespace

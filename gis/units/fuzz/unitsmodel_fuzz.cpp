@@ -15,6 +15,7 @@
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
+#include "gis/exchange/registers.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/parcels.h"
 #include "gis/units/registration.h"
@@ -46,7 +47,9 @@ bool OfTheseModules(TElement* e)
         || dynamic_cast<Tgis_KatastralElement*>(e) || dynamic_cast<Tgis_ForestModel*>(e)
         || dynamic_cast<Tgis_ParcelModel*>(e) || dynamic_cast<TPersonElement*>(e)
         || dynamic_cast<Tgis_Majitel*>(e) || dynamic_cast<TGis_OLH*>(e)
-        || dynamic_cast<Tgis_ForestModelCollection*>(e) || dynamic_cast<Tgis_ParcelaCast_Props*>(e);
+        || dynamic_cast<Tgis_ForestModelCollection*>(e) || dynamic_cast<Tgis_ParcelaCast_Props*>(e)
+        || dynamic_cast<TRegister*>(e) || dynamic_cast<TBlockRegister*>(e)
+        || dynamic_cast<TObjectRegister*>(e) || dynamic_cast<TObjectOwner*>(e);
 }
 
 // Every readable published value, as a property editor or a label shows it.
