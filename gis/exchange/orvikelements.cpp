@@ -371,4 +371,5 @@ void RegisterExchangeClasses()
     RegisterKavraClass<TOrvikBlockRegister>();
     RegisterKavraClass<TOrvikObjectRegister>();
     RegisterKavraClass<TOrvikObjectOwner>();
+    RegisterKavraClass<TRegisterObjectSelector>();
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/messages.h"
 #include "core/model/registry.h"
+#include "core/tools/world.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/geoelement.h"
@@ -206,3 +207,30 @@ TObjectOwner* TOrvikObjectRegister::CreateObjectOwner() { return new TOrvikObjec
 
 KAVRA_IMPLEMENT(TOrvikBlockRegister, "E_OvkReg")
 TObjectRegister* TOrvikBlockRegister::NewObjectRegister() { return new TOrvikObjectRegister(); }
+
+// ---------------------------------------------------------------- TRegisterObjectSelector
+
+KAVRA_IMPLEMENT(TRegisterObjectSelector, "E_Reg")
+
+void TRegisterObjectSelector::DescribeClass(TClassBuilder<TRegisterObjectSelector>& b)
+{
+    using E = TRegisterObjectSelector;
+    b.prop(
+        "BlockName", [](E* e) { return e->BlockName; }, [](E* e, const QString& v) { e->BlockName = v; });
+    b.prop(
+        "ObjectNo", [](E* e) { return e->ObjectNo; }, [](E* e, qint32 v) { e->ObjectNo = v; });
+    b.prop(
+        "ObjectType", [](E* e) { return e->ObjectType; }, [](E* e, const QString& v) { e->ObjectType = v; });
+}
+
+void TRegisterObjectSelector::DoIt()
+{
+    TWorld* world = World();
+    TObjectModel* model = world ? world->ObjectModel() : nullptr;
+    auto* reg
+        = model ? dynamic_cast<TRegister*>(model->FindElementClass(&TRegister::StaticClass())) : nullptr;
+    if (!reg) return;
+    TBlockRegister* block = reg->GetBlockRegister(BlockName);
+    if (!block || ObjectType.isEmpty()) return;
+    SetOutput(block->GetObject(ObjectType[0], ObjectNo));
+}

@@ -5,6 +5,7 @@
 // letter, and in each of those one slot per number: child k is the slot of
 // number k. A registered map object has its slot among its owners beside
 // the layer it lives in; the pieces of a divided object join its slot.
+#include "core/tools/tool.h"
 #include "gis/geometry/rectentity.h"
 
 #include <QChar>
@@ -103,6 +104,21 @@ class TOrvikBlockRegister : public TBlockRegister {
     KAVRA_CLASS(TOrvikBlockRegister, TBlockRegister)
 protected:
     TObjectRegister* NewObjectRegister() override;
+};
+
+// Selects a registered object of the world's register by block, type
+// letter (the first character of ObjectType) and number: Output is the
+// object, none when the number has none; without a register, a block
+// register of that name or a type, Output stays as it was.
+class TRegisterObjectSelector : public TTool {
+    KAVRA_CLASS(TRegisterObjectSelector, TTool)
+public:
+    static void DescribeClass(TClassBuilder<TRegisterObjectSelector>& b);
+    void DoIt() override;
+
+    QString BlockName;
+    qint32 ObjectNo = 0;
+    QString ObjectType;
 };
 
 // The attribute table of an Orvik object: blockDir + "\" + type letter +

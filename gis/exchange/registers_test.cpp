@@ -215,6 +215,39 @@ TEST_F(Registers, LineToolsFindTheObjectRegisterOfAShape)
     EXPECT_EQ(ExchangeServices().ObjectRegister(&bare), nullptr);
 }
 
+TEST_F(Registers, TheSelectorFindsAnObjectByBlockTypeAndNumber)
+{
+    TRegisterObjectSelector selector;
+    TOwnerEntity marker;
+    selector.SetOutput(&marker);
+    selector.BlockName = "C:\\B";
+    selector.ObjectType = "P";
+    selector.ObjectNo = 3;
+    selector.DoIt();  // no register in the object model
+    EXPECT_EQ(selector.Output(), &marker);
+    auto* reg = new TRegister();
+    world->ObjectModel()->AddElement(reg);
+    TBlockRegister* b = reg->GetAndCreateBlockRegister("C:\\B", "TOrvikBlockRegister");
+    TAreaCollection layer;
+    TOrvikAreaElement* three = Area(3, 1);
+    layer.AddElement(three);
+    b->RegisterObject(three);
+    selector.BlockName = "C:\\X";
+    selector.DoIt();  // no such block
+    EXPECT_EQ(selector.Output(), &marker);
+    selector.BlockName = "c:\\b";
+    selector.ObjectType = "";
+    selector.DoIt();  // no type
+    EXPECT_EQ(selector.Output(), &marker);
+    selector.ObjectType = "Plocha";
+    selector.DoIt();
+    EXPECT_EQ(selector.Output(), three);
+    selector.ObjectNo = 4;
+    selector.DoIt();
+    EXPECT_EQ(selector.Output(), nullptr);
+    world->ObjectModel()->FreeElement(reg);
+}
+
 TEST_F(Registers, TypeLettersOfRegisteringAndLogicRegistering)
 {
     struct Case {
