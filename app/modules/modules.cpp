@@ -18,10 +18,12 @@
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
 #include "gis/engine/registration.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
+#include "gis/units/registration.h"
 #include "script/line/registration.h"
 
 namespace {
@@ -35,6 +37,8 @@ const TKavraModule kModules[] = {
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
     {"gis.engine", RegisterEngineClasses},
+    {"gis.exchange", RegisterExchangeClasses},
+    {"gis.units", RegisterUnitClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
     {"forest.element", RegisterForestElementClasses},

@@ -6,6 +6,8 @@
 #include "core/tools/world.h"
 #include "gis/geometry/geoelement.h"
 
+#include <memory>
+
 namespace {
 
 QString WorldUID()
@@ -123,11 +125,12 @@ void TDeletedRecords::Load(TValueReader& reader)
     if (reader.NextValue() != vaList) return;
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
-        auto* rip = new TGeometryElementRIP();
+        // Held until listed: a file that ends within a record frees it.
+        auto rip = std::make_unique<TGeometryElementRIP>();
         rip->SetName(reader.ReadString());
         rip->UID = reader.ReadString();
         rip->TimeStamp = reader.ReadFloat();
-        Made()->AddElement(rip);  // sorted by its name
+        Made()->AddElement(rip.release());  // sorted by its name
     }
     reader.ReadListEnd();
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -253,6 +254,36 @@ TEST_P(LayerFiles, DeletedRecordsAndSettingsSurviveSaveLoadAndSaveAgain)
     std::unique_ptr<TElement> again(LoadElementFile(second));
     ASSERT_NE(again, nullptr);
     check(again.get());
+}
+
+// A file that ends anywhere within a layer's records (a damaged or
+// hostile one) fails to load or loads what it holds, and leaves no record
+// behind unfreed (the leak check of the test build).
+TEST_P(LayerFiles, AFileCutShortWithinTheRecordsLeavesNothingBehind)
+{
+    TAreaCollection layer;
+    layer.AddDeletedUUID("{A0000000-0000-0000-0000-000000000001}");
+    layer.AddDeletedUUID("{B0000000-0000-0000-0000-000000000002}");
+    const QString whole = Path(GetParam().file);
+    Save(&layer, whole);
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    ASSERT_GT(bytes.size(), 60);
+    const QString cut = Path(QStringLiteral("cut_") + GetParam().file);
+    int loadedWhole = 0;
+    for (qsizetype size = bytes.size() - 1; size > bytes.size() - 120 && size > 0; --size) {
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes.left(size)), size);
+        out.close();
+        try {
+            std::unique_ptr<TElement> loaded(LoadElementFile(cut));
+            if (auto* l = dynamic_cast<TAreaCollection*>(loaded.get()); l && l->DeletedUUIDs()) ++loadedWhole;
+        } catch (const Exception&) {
+        }
+    }
+    EXPECT_LT(loadedWhole, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, LayerFiles,

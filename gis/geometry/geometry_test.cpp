@@ -63,6 +63,14 @@ TEST(Geometry, IdentityAndProcessingMark)
     EXPECT_NE(p.UUID(), first);
     p.SetTimeStamp(45000.25);
     EXPECT_EQ(p.TimeStampString(), QStringLiteral("15.3.2023 6:00:00"));
+    // Time stamps a damaged model file may bring have no text.
+    for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+             std::numeric_limits<double>::quiet_NaN(), 1e300, -1e19}) {
+        p.SetTimeStamp(bad);
+        EXPECT_EQ(p.TimeStampString(), QString()) << bad;
+    }
+    p.SetTimeStamp(2);
+    EXPECT_EQ(p.TimeStampString(), QStringLiteral("1.1.1900"));
 
     EXPECT_FALSE(p.IsDone());  // a new element's ID is -1
     p.SetIsDone(true);

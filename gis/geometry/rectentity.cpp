@@ -15,6 +15,10 @@ constexpr double kTinyDivisor = 1e-20;
 
 QString DateTimeToText(double days)
 {
+    // A time stamp a model file brought that is no number, or lies beyond
+    // any calendar, has no text.
+    constexpr double kLastDay = 1e8;
+    if (!std::isfinite(days) || std::fabs(days) > kLastDay) return QString();
     const double whole = std::floor(days);
     const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
     const qint64 ms = qint64(std::llround((days - whole) * 86400000.0));

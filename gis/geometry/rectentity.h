@@ -203,7 +203,8 @@ public:
 };
 
 // A date-time (days since 30 December 1899) as the default text of the
-// platform: "d.M.yyyy H:mm:ss", the date alone at midnight.
+// platform: "d.M.yyyy H:mm:ss", the date alone at midnight; empty for a
+// value that is no number or lies more than 1e8 days away.
 QString DateTimeToText(double days);
 
 // Registers the geometry classes in their module order.
