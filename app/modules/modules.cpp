@@ -19,6 +19,7 @@
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 #include "script/line/registration.h"
@@ -35,6 +36,7 @@ const TKavraModule kModules[] = {
     {"gis.topology", RegisterTopologyClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.render.layers", RegisterLayerRendererClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
