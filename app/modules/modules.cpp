@@ -20,6 +20,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/devices/textdevices.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 #include "script/line/registration.h"
@@ -36,6 +37,7 @@ const TKavraModule kModules[] = {
     {"gis.topology", RegisterTopologyClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
