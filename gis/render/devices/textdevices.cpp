@@ -43,10 +43,14 @@ void TTextWindow::FinishClose()
     ProcessMessages();
     Closed = true;
     TMemoFormDevice* device = Device();
+    DetachDevice();
+    if (device) TSuperList::FreeItem(device);
+}
+
+void TTextWindow::DetachDevice()
+{
+    if (TMemoFormDevice* device = Device(); device && device->m_form == this) device->m_form = nullptr;
     m_device = 0;
-    if (!device) return;
-    device->m_form = nullptr;
-    TSuperList::FreeItem(device);
 }
 
 void RegisterTextDeviceClasses()

@@ -77,6 +77,9 @@ public:
     // The window is closing: it becomes a normal window, is marked closed
     // and frees its device (as far as the device's owners let it).
     void FinishClose();
+    // The window and its device let go of each other (a window freed
+    // without closing); the device stays.
+    void DetachDevice();
 
 private:
     quint32 m_device = 0;  // reference number: a device freed elsewhere is none
