@@ -18,6 +18,7 @@
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/serverplan/sourceserver.h"
 #include "forest/storage/settings.h"
+#include "gis/render/textwindow/stdtxtform.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         // Files and directories are asked for in the chooser window.
         InstallSourceChooserForm();
+        // The engine's protocols go to their windows.
+        InstallTextWindows();
         // Print jobs go where the system's print dialog sends them (a PDF
         // file on a machine without a printer); a driven run prints
         // without a dialog.
