@@ -32,14 +32,15 @@ TEST(ProtocolRtf, OtherProgramsReadTheText)
     const QString path = dir.filePath(QStringLiteral("p.rtf"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(WriteProtocolRtf({{QStringLiteral("Smrk ztepilý"), 0}, {QStringLiteral("Buk"), 255}}));
+    f.write(WriteProtocolRtf({{QStringLiteral("Smrk ztepilý ž"), 0}, {QStringLiteral("Buk"), 0x0000FF}}));
     f.close();
     QProcess p;
-    p.start(unrtf, {QStringLiteral("--text"), path});
+    p.start(unrtf, {QStringLiteral("--html"), path});
     ASSERT_TRUE(p.waitForFinished(10000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QStringLiteral("Smrk ztepil"))) << qPrintable(out);
-    EXPECT_TRUE(out.contains(QStringLiteral("Buk"))) << qPrintable(out);
+    // The letters of code page 1250 and the colours as the file says them.
+    EXPECT_TRUE(out.contains(QStringLiteral("Smrk ztepil&yacute; &#382;"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("<font color=\"#ff0000\">Buk"))) << qPrintable(out);
 }
 
 TEST(ProtocolRtf, DamagedInputReadsWithoutFailing)

@@ -262,3 +262,36 @@ TEST(StdtxtForm, CodePageToolDetectsAndTranslates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StdtxtForm, WrapLinesAndTheFindActionAreTheUsers)
+{
+    HeadlessUi ui;
+    ScopedUi scoped(ui);
+    TStdtxtForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.AddLine(QStringLiteral("Jedle bělokorá"), 0);
+    form.Modified = false;
+    EXPECT_EQ(form.RichEdit()->lineWrapMode(), QTextEdit::NoWrap);
+    form.WrapLines()->setChecked(true);
+    EXPECT_EQ(form.RichEdit()->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_TRUE(form.Modified);
+    form.WrapLines()->setChecked(false);
+    EXPECT_EQ(form.RichEdit()->lineWrapMode(), QTextEdit::NoWrap);
+
+    // The find action asks for the text and selects what it finds.
+    form.RichEdit()->moveCursor(QTextCursor::Start);
+    ui.queueInput(QStringLiteral("BĚLO"));
+    form.Action(QStringLiteral("FindText"))->trigger();
+    EXPECT_EQ(form.RichEdit()->textCursor().selectedText(), QStringLiteral("bělo"));
+    ui.queueInput(std::nullopt);  // cancelled: nothing is searched
+    form.Action(QStringLiteral("FindText"))->trigger();
+    EXPECT_TRUE(ui.texts(Interaction::Kind::Message).isEmpty());
+    for (const char* name : {"Open", "Save", "FindText", "SetFont", "Abort", "CloseForm"})
+        EXPECT_NE(form.Action(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(form.Action(QStringLiteral("Abort"))->text(), QStringLiteral("Přerušit"));
+    form.Modified = false;
+}
+
+}  // namespace
