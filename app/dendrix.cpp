@@ -19,6 +19,7 @@
 #include "forest/storage/serverplan/sourceserver.h"
 #include "forest/storage/settings.h"
 #include "gis/render/textwindow/stdtxtform.h"
+#include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
 #include "gui/plandb/unitlistform.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
         InstallSourceChooserForm();
         // The engine's protocols go to their windows.
         InstallTextWindows();
+        // The GIS engine's palette is edited in its editor window.
+        InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF
         // file on a machine without a printer); a driven run prints
         // without a dialog.

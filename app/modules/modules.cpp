@@ -17,10 +17,11 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/engine/registration.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
-#include "gis/render/layers/registration.h"
 #include "gis/render/devices/textdevices.h"
+#include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 #include "script/line/registration.h"
@@ -35,6 +36,7 @@ const TKavraModule kModules[] = {
     {"gis.geometry", RegisterGeometryClasses},
     {"gis.index", RegisterIndexClasses},
     {"gis.topology", RegisterTopologyClasses},
+    {"gis.engine", RegisterEngineClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},

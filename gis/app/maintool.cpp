@@ -4,10 +4,18 @@
 #include "core/text/textutils.h"
 #include "core/tools/tool.h"
 #include "core/tools/world.h"
+#include "core/values/values.h"
+#include "gis/engine/options.h"
+#include "gis/engine/params.h"
+#include "gis/engine/registration.h"
 #include "gis/geometry/wcsworld.h"
+#include "platform/errors/exception.h"
+#include "platform/paths/paths.h"
+#include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 // ---------------------------------------------------------------- TProgressMonitor
 
@@ -119,15 +127,114 @@ void TOldMainTool::on_tm_AddToProtocol(TKavraMessage*& message, bool&)
     if (m_sink) m_sink(tm->Text);
 }
 
+QString TOldMainTool::WorkingDirectory() const
+{
+    QString dir = GetRootDirectory();
+    if (dir.isEmpty()) dir = GetExeDir();
+    return IncludeBackslash(dir);
+}
+
+namespace {
+
+QString ProgramFile()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+}  // namespace
+
+QString TOldMainTool::IniFileName() const
+{
+    if (QCoreApplication::instance()) {
+        const QStringList args = QCoreApplication::arguments().mid(1);
+        for (const QString& arg : args) {
+            if (QFileInfo(arg).suffix().toUpper() != QLatin1String("INI")) continue;
+            if (dx::paths::exists(arg)) return arg;
+            break;
+        }
+    }
+    return WorkingDirectory() + QFileInfo(ProgramFile()).completeBaseName() + QStringLiteral(".INI");
+}
+
+void TOldMainTool::LoadOptions() { ::LoadOptions(GetOptions(), IniFileName()); }
+
+void TOldMainTool::StoreOptions() { ::StoreOptions(GetOptions(), IniFileName()); }
+
+QString TOldMainTool::OptionPropString(const QString& name) { return ::OptionPropString(GetOptions(), name); }
+
+bool TOldMainTool::OptionBooleanProp(const QString& name) { return ::OptionBooleanProp(GetOptions(), name); }
+
 // ---------------------------------------------------------------- TMainTool
 
 KAVRA_IMPLEMENT(TMainTool, "MainTool")
+
+namespace {
+
+constexpr int tm_SetOptions = 106;
+constexpr int tm_Param = 119;
+
+}  // namespace
+
+void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
+{
+    b.readOnly("Options", &TMainTool::Options).never();
+    b.readOnly("IniFileName", [](TMainTool* t) { return t->IniFileName(); });
+    b.readOnly("ScriptDirectory", &TMainTool::ScriptDirectory);
+    b.readOnly("ExePath", [](TMainTool*) { return TMainTool::ExePath(); });
+    // The script parameters, the list "PARAMS" of the object model.
+    b.readOnly("Params", [](TMainTool*) { return ScriptParams(); }).never();
+}
+
+TBaseOptions* TMainTool::GetOptions()
+{
+    if (auto* options = dynamic_cast<TBaseOptions*>(ElementFromHandle(m_options))) return options;
+    auto* options = new TOptions();
+    AddElement(options);
+    m_options = ElementHandle(options);
+    return options;
+}
+
+void TMainTool::SetOptions(TBaseOptions* options)
+{
+    TElement* old = ElementFromHandle(m_options);
+    if (old && old != options && IndexOf(old) >= 0) FreeElement(old);
+    m_options = ElementHandle(options);
+}
+
+TOptions* TMainTool::Options() { return dynamic_cast<TOptions*>(GetOptions()); }
+
+QString TMainTool::IniFileName() const { return EngineIniFileName(); }
+
+QString TMainTool::ScriptDirectory()
+{
+    TOptions* options = Options();
+    QString dir = options ? options->ScriptDirectory : QString();
+    return IncludeBackslash(dir);
+}
+
+QString TMainTool::ExePath() { return GetExeDir(); }
 
 void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
 {
     TOldMainTool::HandleMessage(message, handled);
     if (!message) return;
+    if (message->Message == tm_SetOptions) {
+        handled = true;
+        return;
+    }
+    if (message->Message == tm_Param) {
+        handled = true;
+        if (auto* text = dynamic_cast<TKavraTextMessage*>(message)) SetParamFromText(text->Text);
+        return;
+    }
     if (message->Message == tm_QuitTask && MayQuit) {
+        // Written before the question, so also when the user stays.
+        try {
+            StoreOptions();
+        } catch (const Exception& e) {
+            dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        }
         if (dx::ui::ui().askYesNo(QStringLiteral("Opravdu ukončit aplikaci ?"))) {
             if (QCoreApplication::instance()) QCoreApplication::instance()->exit(0);
         }
@@ -144,6 +251,7 @@ void RegisterMainToolClasses()
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterEngineClasses();
     RegisterKavraClass<TOldMainTool>();
     RegisterKavraClass<TMainTool>();
 }

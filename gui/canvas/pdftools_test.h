@@ -73,6 +73,7 @@ inline void ResetGlobalPrinter()
     if (printer.Printing()) printer.Abort();
     printer.FileName.clear();
     printer.Orientation = TPrinterOrientation::Portrait;
+    printer.PaperSize = QPageSize(QPageSize::A4);
 }
 
 }  // namespace canvastest

@@ -26,10 +26,20 @@ QPageLayout::Orientation QtOrientation(TPrinterOrientation o)
     return o == TPrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-QPageLayout PdfLayout(TPrinterOrientation o)
+QPageLayout PdfLayout(const QPageSize& paper, TPrinterOrientation o)
 {
-    return QPageLayout(
-        QPageSize(QPageSize::A4), QtOrientation(o), QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+    return QPageLayout(paper, QtOrientation(o), QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+}
+
+// The system printer that jobs without a file go to: the chosen one while
+// it is there, else the system's default (null without one).
+QPrinterInfo JobPrinterInfo(const QString& chosen)
+{
+    if (!chosen.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(chosen);
+        if (!info.isNull()) return info;
+    }
+    return QPrinterInfo::defaultPrinter();
 }
 
 QString NotPrintingText() { return QStringLiteral("Printer is not currently printing"); }
@@ -100,34 +110,38 @@ struct TPageGeometry {
     int dpi = kPdfDpi;
 };
 
-TPageGeometry NextJobGeometry(const QString& fileName, TPrinterOrientation orientation)
+TPageGeometry NextJobGeometry(
+    const QString& fileName, TPrinterOrientation orientation, const QPageSize& paper, const QString& chosen)
 {
     if (fileName.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = JobPrinterInfo(chosen);
         if (!info.isNull()) {
             QPrinter printer(info, QPrinter::HighResolution);
+            printer.setPageSize(paper);
             printer.setPageOrientation(QtOrientation(orientation));
             return {QSize(printer.width(), printer.height()), printer.resolution()};
         }
     }
-    return {PdfLayout(orientation).paintRectPixels(kPdfDpi).size(), kPdfDpi};
+    return {PdfLayout(paper, orientation).paintRectPixels(kPdfDpi).size(), kPdfDpi};
 }
 
 }  // namespace
 
 int TPrinter::PageWidth() const
 {
-    return m_job ? m_job->device->width() : NextJobGeometry(FileName, Orientation).size.width();
+    return m_job ? m_job->device->width()
+                 : NextJobGeometry(FileName, Orientation, PaperSize, m_printerName).size.width();
 }
 
 int TPrinter::PageHeight() const
 {
-    return m_job ? m_job->device->height() : NextJobGeometry(FileName, Orientation).size.height();
+    return m_job ? m_job->device->height()
+                 : NextJobGeometry(FileName, Orientation, PaperSize, m_printerName).size.height();
 }
 
 int TPrinter::PixelsPerInch() const
 {
-    return m_job ? m_job->dpi : NextJobGeometry(FileName, Orientation).dpi;
+    return m_job ? m_job->dpi : NextJobGeometry(FileName, Orientation, PaperSize, m_printerName).dpi;
 }
 
 void TPrinter::BeginPdf(Job& job, const QString& target, const QPageLayout& layout)
@@ -152,14 +166,15 @@ void TPrinter::BeginDoc()
     if (m_job) throw Exception(QStringLiteral("Printing in progress"));
     auto job = std::make_unique<Job>();
     if (!FileName.isEmpty()) {
-        BeginPdf(*job, FileName, PdfLayout(Orientation));
+        BeginPdf(*job, FileName, PdfLayout(PaperSize, Orientation));
     } else if (const TPrintDialog& dialog = InstalledPrintDialog()) {
         // The user chooses where the job goes; without a printer of the
         // system the dialog offers a PDF file.
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = JobPrinterInfo(m_printerName);
         auto printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                      : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         if (info.isNull()) printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageSize(PaperSize);
         printer->setPageOrientation(QtOrientation(Orientation));
         printer->setDocName(Title);
         printer->setCreator(QString::fromLatin1(kCreator));
@@ -178,9 +193,10 @@ void TPrinter::BeginDoc()
             job->dpi = job->printer->resolution();
         }
     } else {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = JobPrinterInfo(m_printerName);
         if (info.isNull()) throw Exception(QStringLiteral("Není k dispozici žádná tiskárna."));
         job->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        job->printer->setPageSize(PaperSize);
         job->printer->setPageOrientation(QtOrientation(Orientation));
         job->printer->setDocName(Title);
         job->printer->setCreator(QString::fromLatin1(kCreator));
@@ -194,6 +210,8 @@ void TPrinter::BeginDoc()
     }
     job->canvas = std::make_unique<TPrinterCanvas>(&job->painter, job->dpi, *this);
     m_job = std::move(job);
+    m_aborted = false;
+    m_pageNumber = 1;
 }
 
 void TPrinter::NewPage()
@@ -201,6 +219,7 @@ void TPrinter::NewPage()
     if (!m_job) throw Exception(NotPrintingText());
     if (!m_job->device->newPage())
         throw Exception(QStringLiteral("Další stránku tisku se nepodařilo založit."));
+    ++m_pageNumber;
 }
 
 void TPrinter::EndDoc()
@@ -208,6 +227,7 @@ void TPrinter::EndDoc()
     if (!m_job) throw Exception(NotPrintingText());
     // No job is open after this, whether the output completes or not.
     const std::unique_ptr<Job> job = std::move(m_job);
+    m_pageNumber = 0;
     job->canvas.reset();
     const bool ended = job->painter.end();
     if (job->printer) {
@@ -227,7 +247,39 @@ void TPrinter::EndDoc()
             QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(job->target, job->file->errorString()));
 }
 
-void TPrinter::Abort() { m_job.reset(); }
+void TPrinter::Abort()
+{
+    if (!m_job) return;
+    m_job.reset();
+    m_aborted = true;
+    m_pageNumber = 0;
+}
+
+QStringList TPrinter::Printers() const { return QPrinterInfo::availablePrinterNames(); }
+
+int TPrinter::PrinterIndex()
+{
+    const QStringList printers = Printers();
+    const int chosen = m_printerName.isEmpty() ? -1 : int(printers.indexOf(m_printerName));
+    if (chosen >= 0) return chosen;
+    SetPrinterIndex(-1);
+    return int(printers.indexOf(m_printerName));
+}
+
+void TPrinter::SetPrinterIndex(int index)
+{
+    if (m_job) throw Exception(QStringLiteral("Printing in progress"));
+    const QStringList printers = Printers();
+    if (index < -1 || index >= printers.size()) throw Exception(QStringLiteral("Printer index out of range"));
+    if (index >= 0) {
+        m_printerName = printers[index];
+        return;
+    }
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty() || !printers.contains(name))
+        throw Exception(QStringLiteral("There is no default printer currently selected"));
+    m_printerName = name;
+}
 
 TCanvas& TPrinter::Canvas()
 {

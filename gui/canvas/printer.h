@@ -13,13 +13,16 @@
 // The object keeps its state (orientation, file name) from one job to the
 // next until somebody changes it, as the documents of a series rely on.
 //
-// A PDF job has A4 pages with margins of 12 points (a printer's usual
-// unprintable edge) at 300 device units per inch; the canvas's origin is
-// the top-left corner of the printable area.
+// A PDF job has pages of the paper size (A4 unless set otherwise) with
+// margins of 12 points (a printer's usual unprintable edge) at 300 device
+// units per inch; the canvas's origin is the top-left corner of the
+// printable area.
 #include "platform/errors/exception.h"
 
 #include <QByteArray>
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,9 +45,29 @@ public:
     QString FileName;
     // The document's name: the PDF's title, the system printer's job name.
     QString Title;
+    // The paper of the jobs begun afterwards (a PDF file's page size; the
+    // system printer is asked for it).
+    QPageSize PaperSize {QPageSize::A4};
+
+    // The printers of the system by name, in the system's order.
+    QStringList Printers() const;
+    // The position in Printers of the printer that jobs without a file go
+    // to. Reading before one is chosen chooses the system's default printer;
+    // throws Exception "There is no default printer currently selected"
+    // when there is none.
+    int PrinterIndex();
+    // Chooses the printer (-1: the system's default, as above). Throws
+    // Exception "Printing in progress" while a job is open and "Printer
+    // index out of range" for a position Printers does not have.
+    void SetPrinterIndex(int index);
 
     // Whether a job is open.
     bool Printing() const;
+    // The page of the open job being drawn: 1 after BeginDoc, one more with
+    // every page fed; 0 while no job is open.
+    int PageNumber() const { return m_pageNumber; }
+    // Whether the last job was aborted (until the next BeginDoc).
+    bool Aborted() const { return m_aborted; }
     // Printable size of a page of the current orientation in device units
     // (before a job: of the job the current settings would begin).
     int PageWidth() const;
@@ -65,8 +88,8 @@ public:
     // be completed (the former file stays then); either way no job is open
     // afterwards.
     void EndDoc();
-    // Drops the open job (nothing without one); a PDF job leaves no file
-    // behind and the former file as it was.
+    // Drops the open job (nothing without one) and leaves Aborted set; a
+    // PDF job leaves no file behind and the former file as it was.
     void Abort();
 
     // The canvas of the open job (its NewPage feeds a page); owned by the
@@ -76,6 +99,9 @@ public:
 private:
     struct Job;
     std::unique_ptr<Job> m_job;
+    int m_pageNumber = 0;
+    bool m_aborted = false;
+    QString m_printerName;  // the chosen printer; empty: none chosen yet
 
     // The PDF job of the file in the page layout.
     void BeginPdf(Job& job, const QString& target, const QPageLayout& layout);

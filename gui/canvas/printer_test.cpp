@@ -244,6 +244,101 @@ TEST(Printer, CallsOutOfTurnAreRefused)
     EXPECT_TRUE(ReadAll(printer.FileName).startsWith("%PDF-"));
 }
 
+// The page being drawn is counted from 1 and the job's end or abort is
+// known until the next job begins.
+TEST(Printer, PagesAreCountedAndAnAbortIsKnown)
+{
+    QTemporaryDir dir;
+    TPrinter printer;
+    printer.FileName = dir.filePath(QStringLiteral("mapa.pdf"));
+    EXPECT_EQ(printer.PageNumber(), 0);
+    printer.BeginDoc();
+    EXPECT_EQ(printer.PageNumber(), 1);
+    printer.NewPage();
+    EXPECT_EQ(printer.PageNumber(), 2);
+    printer.Canvas().NewPage();
+    EXPECT_EQ(printer.PageNumber(), 3);
+    printer.EndDoc();
+    EXPECT_EQ(printer.PageNumber(), 0);
+    EXPECT_FALSE(printer.Aborted());
+
+    printer.BeginDoc();
+    printer.NewPage();
+    printer.Abort();
+    EXPECT_TRUE(printer.Aborted());
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_EQ(printer.PageNumber(), 0);
+    EXPECT_THROW(printer.EndDoc(), Exception);  // the job is gone
+    EXPECT_TRUE(printer.Aborted());
+    printer.BeginDoc();
+    EXPECT_FALSE(printer.Aborted());
+    printer.EndDoc();
+    EXPECT_TRUE(ReadAll(printer.FileName).startsWith("%PDF-"));
+}
+
+// A map sheet's paper: the PDF's pages have the size set, the printable
+// area in device units follows it.
+TEST(Printer, PaperSizeOfTheJob)
+{
+    SKIP_WITHOUT_POPPLER();
+    QTemporaryDir dir;
+    TPrinter printer;
+    printer.FileName = dir.filePath(QStringLiteral("a1.pdf"));
+    printer.PaperSize = QPageSize(QPageSize::A1);
+    // A1 at 300 dpi less 12 points (50 units) on every side.
+    EXPECT_NEAR(printer.PageWidth(), 594 / 25.4 * 300 - 100, 2);
+    EXPECT_NEAR(printer.PageHeight(), 841 / 25.4 * 300 - 100, 2);
+    printer.BeginDoc();
+    DrawSamplePage(printer.Canvas(), 1);
+    printer.EndDoc();
+    const QString size = PdfInfoField(printer.FileName, QStringLiteral("Page size"));
+    EXPECT_TRUE(size.startsWith(QStringLiteral("1684 x 2384"))
+        || size.startsWith(QStringLiteral("1683.78 x 2383.94")))
+        << size.toStdString();
+    // The setting stays for the next job.
+    printer.Orientation = TPrinterOrientation::Landscape;
+    printer.BeginDoc();
+    printer.EndDoc();
+    const QString landscape = PdfInfoField(printer.FileName, QStringLiteral("Page size"));
+    EXPECT_TRUE(landscape.startsWith(QStringLiteral("2384 x 1684"))
+        || landscape.startsWith(QStringLiteral("2383.94 x 1683.78")))
+        << landscape.toStdString();
+}
+
+TEST(Printer, ChoosingAPrinter)
+{
+    TPrinter printer;
+    const QStringList printers = printer.Printers();
+    const auto refused = [](const std::function<void()>& call, const QString& message) {
+        try {
+            call();
+            ADD_FAILURE() << "not refused: " << message.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    };
+    const QString outOfRange = QStringLiteral("Printer index out of range");
+    refused([&] { printer.SetPrinterIndex(int(printers.size())); }, outOfRange);
+    refused([&] { printer.SetPrinterIndex(-2); }, outOfRange);
+    if (QPrinterInfo::defaultPrinterName().isEmpty()) {
+        const QString noDefault = QStringLiteral("There is no default printer currently selected");
+        refused([&] { printer.PrinterIndex(); }, noDefault);
+        refused([&] { printer.SetPrinterIndex(-1); }, noDefault);
+    } else {
+        EXPECT_EQ(printers.value(printer.PrinterIndex()), QPrinterInfo::defaultPrinterName());
+    }
+    for (int i = 0; i < printers.size(); ++i) {
+        printer.SetPrinterIndex(i);
+        EXPECT_EQ(printer.PrinterIndex(), i);
+    }
+    // Not while a job is open.
+    QTemporaryDir dir;
+    printer.FileName = dir.filePath(QStringLiteral("mapa.pdf"));
+    printer.BeginDoc();
+    refused([&] { printer.SetPrinterIndex(-1); }, QStringLiteral("Printing in progress"));
+    printer.Abort();
+}
+
 TEST(Printer, WithoutASystemPrinterNoJobOpens)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
