@@ -8,6 +8,7 @@
 #include "forest/records/colourmarks.h"
 #include "forest/records/records.h"
 #include "forest/storage/plan/levels.h"
+#include "forest/storage/plan/readplan.h"
 #include "forest/storage/plan/saver.h"
 #include "forest/unit/lesnicelek.h"
 #include "forest/unit/unitsource.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -335,6 +337,24 @@ bool WritesBack(const TOperation& op, const TDavkaVolby& volby)
     return op.kind == TOperationKind::Edit;
 }
 
+// A run that read by a partial plan leaves the compartment it ended on read
+// whole again (when its own plan is left), so that what is held of it can
+// be edited and saved.
+struct TWholeAgain {
+    TLesniCelek& unit;
+    bool planned;
+    ~TWholeAgain()
+    {
+        if (!planned) return;
+        try {
+            if (TOddeleni* held = unit.LHC()->OddeleniKdyzJe(); held && unit.CastecneNacteno(held))
+                unit.OddeleniDleCisla1(held->ODD());
+        } catch (const std::exception&) {
+            // Reported by the unit; what it holds is refused when saved.
+        }
+    }
+};
+
 class TRunner {
 public:
     TRunner(TLesniCelek& celek, const TOperation& op, TOperationArgs& args, const TDavkaVolby& volby)
@@ -358,10 +378,23 @@ public:
                 Fail(U("Lesní celek nemá otevřená data, operaci %1 nelze spustit.").arg(m_op.caption));
                 return m_p;
             }
-            if (m_volby.oddeleni.isEmpty())
-                RunAll();
-            else
-                RunChosen();
+            // A run that writes nothing back reads by the operation's plan,
+            // and by a plan the caller set around the run (the union); the
+            // compartment it ends on is held read whole again.
+            std::optional<TPlanReadPlan> plan;
+            if (!m_p.ukladat && m_op.plan) {
+                plan = m_op.plan();
+                if (const TPlanReadPlan* outer = m_celek.ReadPlan()) plan->Add(*outer);
+            }
+            const TWholeAgain wholeAgain {m_celek, plan.has_value()};
+            {
+                std::optional<TLesniCelek::TReadPlanScope> planned;
+                if (plan) planned.emplace(m_celek, &*plan);
+                if (m_volby.oddeleni.isEmpty())
+                    RunAll();
+                else
+                    RunChosen();
+            }
             // Ended whole: nothing is left to continue.
             if (!m_p.preruseno && !m_p.selhalo && m_pokryva) m_zaznam.Odstran();
         } catch (const std::exception& e) {

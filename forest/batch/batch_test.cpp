@@ -3,6 +3,8 @@
 // throws, a save that fails, and a process killed in the middle of a run.
 #include "forest/batch/batch_test.h"
 
+#include "forest/rules/codeitems.h"
+#include "forest/rules/parkrules.h"
 #include "forest/storage/paradox98/writer98.h"
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/sourcelite.h"
@@ -721,6 +723,148 @@ TEST_P(BatchRun, KilledRunLeavesEachCompartmentBeforeOrAfter)
     }
     // The kills fell into different compartments' saves.
     EXPECT_GE(doneCounts.size(), 2u);
+}
+
+// An operation that declares what it reads (its read plan) gives, run by
+// the plan over the unit, what it gives run over compartments read whole:
+// the protocol, the summed result, the values it hands back, the owners'
+// areas it sums, the pairs it adds to the unit's code list and the
+// messages it shows. Only operations that never write back declare one;
+// the compartments are then read by the plan and the one the run ends on
+// is held read whole again.
+TEST_P(BatchRun, AnOperationReadByItsPlanGivesWhatAWholeReadGives)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    // The sample's stand groups of a stand share their protection codes and
+    // its barren land has none, so that the count of protection lines would
+    // be 0 everywhere: some differ here.
+    if (GetParam() == Storage::Lite)
+        Sqlite3(QDir(data).filePath(QStringLiteral(DX_SAMPLE_UNIT ".s3db")),
+            QStringLiteral("update ps set PP_KOD = 1, SCHU_KOD = 2 where ID % 3 = 0; "
+                           "update bezlesi set PO_KOD = 1, PR_KOD = 3 where ID % 2 = 0"));
+    struct TOutcome {
+        QStringList lines, values, messages;
+        bool readPartly = false;
+        bool heldWhole = false;
+    };
+    auto run = [&](const TOperation& op, const QStringList& texts, bool whole) {
+        TOutcome out;
+        auto u = Open(data);
+        TKodPlochaMN owners;
+        TOtevreneTabulky tables;
+        TOperationArgs args;
+        const bool element = !op.params.empty() && op.params[0].kind == TParamKind::Element;
+        if (element)
+            args = TOperationArgs({static_cast<TElement*>(&owners)});
+        else
+            args = HodnotyParametru(op, texts, tables);
+        TOperation watched = op;
+        watched.run = [&](TOddeleni& o, TOperationArgs& a) {
+            out.readPartly = out.readPartly || u->CastecneNacteno(&o);
+            op.run(o, a);
+        };
+        m_ui.clear();
+        TDavkaProtokol p;
+        if (whole) {
+            const TPlanReadPlan everything;
+            const TLesniCelek::TReadPlanScope scope(*u, &everything);
+            p = SpustOperaciNadCelkem(*u, watched, args);
+        } else {
+            p = SpustOperaciNadCelkem(*u, watched, args);
+        }
+        EXPECT_FALSE(p.selhalo) << p.chyba.toStdString();
+        EXPECT_FALSE(p.ukladat);
+        out.lines = p.Radky();
+        out.messages = m_ui.texts(K::Message);
+        for (int i = 0; i < args.Count() && i < int(op.params.size()); ++i)
+            if (op.params[size_t(i)].kind == TParamKind::Int) out.values << QString::number(args.Int(i));
+        for (int i = 0; i < owners.Count(); ++i)
+            if (auto* a = dynamic_cast<TKodPlocha*>(owners.Get(i)))
+                out.values << a->m_texts.Get(TKodPlocha::kKod) + QLatin1Char('=')
+                        + QString::number(a->m_c.FPlocha, 'g', 17);
+        TOddeleni* held = u->LHC()->OddeleniKdyzJe();
+        out.heldWhole = held && !u->CastecneNacteno(held);
+        if (auto* kavra = held ? dynamic_cast<TCiselKavra*>(held->ciselKavraOwnEnt()) : nullptr)
+            for (int i = 0; i < kavra->MZDHospSoubMN()->Count(); ++i)
+                if (auto* pair = dynamic_cast<TMZDHospSoub*>(kavra->MZDHospSoubMN()->Get(i)))
+                    out.values << pair->CISLOHS_LTSLT();
+        return out;
+    };
+    int planned = 0, withResults = 0;
+    for (const TOperation& op : Operations()) {
+        if (!op.plan) continue;
+        ++planned;
+        // A compartment read by a partial plan is never saved: no operation
+        // that may be written back declares one.
+        EXPECT_EQ(op.kind, TOperationKind::Count) << op.name.toStdString();
+        EXPECT_FALSE(op.plan().Everything()) << op.name.toStdString();
+        std::vector<QStringList> calls = {{}};
+        if (!op.params.empty() && op.params[0].kind == TParamKind::Bool)
+            calls = {{QStringLiteral("ANO")}, {QStringLiteral("NE")}};
+        for (const QStringList& texts : calls) {
+            SCOPED_TRACE(op.name.toStdString() + " " + texts.join(QLatin1Char(' ')).toStdString());
+            const TOutcome whole = run(op, texts, true);
+            const TOutcome byPlan = run(op, texts, false);
+            EXPECT_FALSE(whole.readPartly);
+            EXPECT_TRUE(byPlan.readPartly);
+            EXPECT_TRUE(whole.heldWhole);
+            EXPECT_TRUE(byPlan.heldWhole);
+            const auto text = [](const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); };
+            EXPECT_EQ(text(byPlan.lines), text(whole.lines));
+            EXPECT_EQ(text(byPlan.values), text(whole.values));
+            EXPECT_EQ(text(byPlan.messages), text(whole.messages));
+            const bool results = !whole.lines.contains(QStringLiteral("výsledek 0"))
+                || std::any_of(whole.values.begin(), whole.values.end(),
+                    [](const QString& v) { return v != QLatin1String("0"); });
+            withResults += results ? 1 : 0;
+        }
+    }
+    EXPECT_GE(planned, 6);
+    // Most runs have something to compare besides a zero.
+    EXPECT_GE(withResults, 4);
+}
+
+// A run that writes back reads the compartments whole whatever plan its
+// operation declares (one read by a partial plan would be refused when
+// saved); the same operation run without writing reads by the plan.
+TEST_P(BatchRun, ARunThatWritesBackReadsWholeWhateverTheOperationsPlan)
+{
+    const QString data = Copy(QStringLiteral("A"));
+    const auto before = StoredAges(data);
+    auto u = Open(data);
+    const QList<qint32> chosen = FirstNumbers(*u, 2);
+    TOperation op = AgeingOperation();
+    op.plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        p.Column(TPlanLevel::Etaz, QStringLiteral("VEK"));
+        return p;
+    };
+    bool readPartly = false;
+    op.run = [inner = op.run, &u, &readPartly](TOddeleni& o, TOperationArgs& a) {
+        readPartly = readPartly || u->CastecneNacteno(&o);
+        inner(o, a);
+    };
+    struct Case {
+        bool write;
+        bool partly;
+    };
+    for (const Case c : {Case {true, false}, Case {false, true}}) {
+        SCOPED_TRACE(c.write ? "writes back" : "writes nothing");
+        readPartly = false;
+        m_ui.clear();
+        TOperationArgs args({qint32(3)});
+        TDavkaVolby volby;
+        volby.oddeleni = chosen;
+        volby.ukladat = c.write;
+        const TDavkaProtokol p = SpustOperaciNadCelkem(*u, op, args, volby);
+        EXPECT_FALSE(p.selhalo) << p.chyba.toStdString();
+        EXPECT_EQ(p.Ulozena(), c.write ? chosen : QList<qint32>());
+        EXPECT_EQ(readPartly, c.partly);
+        EXPECT_EQ(Messages(), 0) << m_ui.texts(K::Message).join(QLatin1Char('\n')).toStdString();
+    }
+    const auto after = StoredAges(data);
+    for (const auto& [n, ages] : before)
+        EXPECT_EQ(after.at(n), chosen.contains(n) ? Aged(ages, 3) : ages) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, BatchRun, ::testing::Values(Storage::Lite, Storage::P98),

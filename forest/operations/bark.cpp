@@ -176,6 +176,17 @@ void AddBarkOperations(TOperationTable& t)
             for (int i = 0; i < 10; ++i) a.Set(i, qint32((i < a.Count() ? a.Int(i) : 0) + v[i]));
             a.result = qint64(v[0]) + v[1];
         }});
+    // The stocks and their controls from the yield tables: every column of
+    // the species and of the levels above them, which the controls read
+    // (height, diameter, share, the storey's area, stocking and age); not
+    // the damage, afforestation and land below or beside them.
+    t.back().plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        for (TPlanLevel l : {TPlanLevel::Oddeleni, TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Skupina,
+                 TPlanLevel::Etaz, TPlanLevel::Drevina})
+            p.WholeLevel(l);
+        return p;
+    };
     auto add = [&](const char* name, const char* caption, void (*f)(TOddeleni&)) {
         AddPlainOperation(t, family, name, caption, f);
     };
@@ -184,6 +195,8 @@ void AddBarkOperations(TOperationTable& t)
     t.push_back({QStringLiteral("OdkorniPokudJePrikornnene"), QStringLiteral("Odkorni, pokud je přikorněné"),
         family, {}, TOperationKind::Count, false,
         [](TOddeleni& o, TOperationArgs&) { OdkorniPokudJePrikornnene(o); }});
+    // It reads nothing.
+    t.back().plan = [] { return TPlanReadPlan::Nothing(); };
     add("UberZasobyvZone2AB", "Uber zásoby v zóně 2A, 2B", &UberZasobyvZone2AB);
     add("UberZasobyvZone2C", "Uber zásoby v zóně 2C", &UberZasobyvZone2C);
     add("SnizZakmNad80Let", "Sniž zakmenění nad 80 let", &SnizZakmNad80Let);

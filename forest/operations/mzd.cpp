@@ -253,4 +253,11 @@ void AddMzdOperations(TOperationTable& t)
                 VyberMzdHsLTADoplndoMZDHospSoubMN(o);
                 a.result = kavra ? kavra->MZDHospSoubMN()->Count() - before : 0;
             }});
+    // The management set of each storey and the forest type of its stand
+    // group, both as stored.
+    t.back().plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        p.Stored(TPlanLevel::Etaz, QStringLiteral("HS")).Stored(TPlanLevel::Skupina, QStringLiteral("LT"));
+        return p;
+    };
 }

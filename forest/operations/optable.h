@@ -7,6 +7,8 @@
 // the runner use), its caption, its parameters, what it does to stored data
 // and the function. The families add their entries in the order of
 // Operations(); nothing else lists operations.
+#include "forest/storage/plan/readplan.h"
+
 #include <QString>
 
 #include <functional>
@@ -97,6 +99,16 @@ struct TOperation {
     // before writing it back.
     bool marksOwnEdits = false;
     std::function<void(TOddeleni&, TOperationArgs&)> run;
+    // What the operation reads of a compartment: the levels and columns of
+    // a read plan (forest/storage/plan/readplan.h); none: everything. A run
+    // over a unit reads the compartments by it only when it writes nothing
+    // back, since a compartment read by a partial plan lacks stored values
+    // and is never saved: an operation that changes what is stored (every
+    // Edit, every Filter, which may be written back when asked) reads
+    // everything and declares none. Whatever the operation reads, values
+    // or sets, must be in its plan; a run by the plan gives what a run over
+    // everything gives.
+    TPlanReadPlan (*plan)() = nullptr;
 };
 
 using TOperationTable = std::vector<TOperation>;

@@ -77,4 +77,15 @@ void AddOwnerParcelOperations(TOperationTable& t)
         {{QStringLiteral("KodPlochaMN"), TParamKind::Element, QStringLiteral("Množina ploch majitelů"), {}}},
         TOperationKind::Count, false,
         [](TOddeleni& o, TOperationArgs& a) { DoplnPlochyMajitelu(o, KodPlochaMNParametr(a, 0)); }});
+    // A stand's owner and its area of forest land, summed from its stand
+    // groups, barren land, other land and other areas (whose areas may
+    // follow their storeys): those levels whole, not the species below.
+    t.back().plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        for (TPlanLevel l : {TPlanLevel::Oddeleni, TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Prekryv,
+                 TPlanLevel::ZvlSt, TPlanLevel::Bezlesi, TPlanLevel::JinyPozemek, TPlanLevel::Ostatni,
+                 TPlanLevel::Skupina, TPlanLevel::Etaz})
+            p.WholeLevel(l);
+        return p;
+    };
 }

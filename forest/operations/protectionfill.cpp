@@ -283,4 +283,15 @@ void AddProtectionOperations(TOperationTable& t)
             QStringLiteral("Jen v porostních skupinách?"), QString()}},
         TOperationKind::Count, false,
         [](TOddeleni& o, TOperationArgs& a) { a.result = maxOCHR_PRIR_pocet_RadkuProTisk(o, a.Bool(0)); }});
+    // The protection columns and code lists of the stands' area records
+    // and what the derived zones read (special statuses, categories): every
+    // level of the stands but the storeys and what lies below them.
+    t.back().plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        for (TPlanLevel l : {TPlanLevel::Oddeleni, TPlanLevel::Dilec, TPlanLevel::Porost, TPlanLevel::Prekryv,
+                 TPlanLevel::ZvlSt, TPlanLevel::Bezlesi, TPlanLevel::JinyPozemek, TPlanLevel::Ostatni,
+                 TPlanLevel::Skupina})
+            p.WholeLevel(l);
+        return p;
+    };
 }

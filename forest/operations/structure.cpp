@@ -218,4 +218,10 @@ void AddStructureOperations(TOperationTable& t)
     t.push_back({QStringLiteral("pocetBeslesiaJP"), QStringLiteral("Počet bezlesí a jiných pozemků"), family,
         {}, TOperationKind::Count, false,
         [](TOddeleni& o, TOperationArgs& a) { a.result = pocetBeslesiaJP(o); }});
+    // It counts the records of two levels and reads none of their values.
+    t.back().plan = [] {
+        TPlanReadPlan p = TPlanReadPlan::Nothing();
+        p.Level(TPlanLevel::Bezlesi).Level(TPlanLevel::JinyPozemek);
+        return p;
+    };
 }

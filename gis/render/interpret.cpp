@@ -40,6 +40,8 @@ void TInterpret::SetDevice(TDevice* device)
     if (device) AddElement(device);
 }
 
+void TInterpret::SwapDevice(TDevice* device) { m_device = ElementHandle(device); }
+
 void TInterpret::AddSubInterpret(TInterpret* sub)
 {
     if (sub) AddTool(sub);

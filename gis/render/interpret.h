@@ -84,6 +84,11 @@ public:
     virtual void On_tm_ReViewByElement(TKavraMessage*, bool&) { }
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
 
+protected:
+    // Draws on another device for a while without taking it as a child or
+    // letting go of the one attached (the caller puts that one back).
+    void SwapDevice(TDevice* device);
+
 private:
     quint32 m_device = 0;  // reference number: a device freed elsewhere is none
     bool m_printing = false;

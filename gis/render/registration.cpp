@@ -4,6 +4,7 @@
 #include "gis/render/devices/registration.h"
 #include "gis/render/interpret.h"
 #include "gis/render/timers.h"
+#include "gis/render/universal.h"
 
 void RegisterRenderClasses()
 {
@@ -16,4 +17,5 @@ void RegisterRenderClasses()
     RegisterKavraClass<TVirtualInterpret>();
     RegisterKavraClass<TTickElement>();
     RegisterKavraClass<TTimeElement>();
+    RegisterUniversalInterpretClasses();
 }

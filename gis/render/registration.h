@@ -1,3 +1,4 @@
 #pragma once
-// Registers the renderer base classes and the timers (after the devices).
+// Registers the renderer base classes, the timers, the interpret scripts,
+// layers and the universal renderer (after the devices).
 void RegisterRenderClasses();

@@ -6,6 +6,7 @@
 #include "forest/storage/plan/columns.h"
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/literows.h"
+#include "forest/storage/sqlite/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/sqlstatement.h"
 #include "platform/tables/tables.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 using dx::tables::TSqlType;
@@ -114,6 +117,70 @@ T ParentOf(T t)
 bool IntegerAffinity(const QString& declared)
 {
     return declared.contains(QLatin1String("INT"), Qt::CaseInsensitive);
+}
+
+// How SQLite stores a value bound to a column of that declared type (its
+// column affinity), as the digest's bytes of the cell: its type and then
+// the integer's or the number's bytes, or the text's UTF-8. nullopt for the
+// values whose stored form the affinity may change (a text in a numeric
+// column, a number in a text one, a number that is not finite or is -0, an
+// integer a REAL column cannot hold exactly) or that are bound otherwise.
+// A column's affinity by its declared type (SQLite's rules, in their order).
+enum class TAffinity : quint8 { Integer, Text, Blob, Real, Numeric };
+TAffinity AffinityOf(const QString& declared)
+{
+    const QString d = declared.toUpper();
+    if (d.contains(QLatin1String("INT"))) return TAffinity::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB"))
+        || d.contains(QLatin1String("TEXT")))
+        return TAffinity::Text;
+    if (d.contains(QLatin1String("BLOB")) || d.isEmpty()) return TAffinity::Blob;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA"))
+        || d.contains(QLatin1String("DOUB")))
+        return TAffinity::Real;
+    return TAffinity::Numeric;
+}
+
+std::optional<QByteArray> StoredCellBytes(const QVariant& value, TAffinity affinity)
+{
+    using A = TAffinity;
+    auto cell = [](TSqlType type, const void* data, size_t n) {
+        QByteArray out;
+        out.reserve(qsizetype(n) + 2);
+        out.append('\x1f');
+        out.append(char('0' + int(type)));
+        out.append(static_cast<const char*>(data), qsizetype(n));
+        return out;
+    };
+    if (value.isNull()) return cell(TSqlType::Null, nullptr, 0);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qint64 i = value.toLongLong();
+        if (affinity == A::Integer || affinity == A::Numeric || affinity == A::Blob)
+            return cell(TSqlType::Integer, &i, sizeof i);
+        if (affinity == A::Real && std::abs(i) <= (qint64(1) << 53)) {
+            const double r = double(i);
+            return cell(TSqlType::Float, &r, sizeof r);
+        }
+        return std::nullopt;
+    }
+    case QMetaType::Double: {
+        const double r = value.toDouble();
+        if (!std::isfinite(r) || (r == 0 && std::signbit(r))) return std::nullopt;
+        if (affinity == A::Real || affinity == A::Blob) return cell(TSqlType::Float, &r, sizeof r);
+        return std::nullopt;
+    }
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if ((affinity != A::Text && affinity != A::Blob) || !QStringView(text).isValidUtf16())
+            return std::nullopt;
+        const QByteArray bytes = text.toUtf8();
+        return cell(TSqlType::Text, bytes.constData(), size_t(bytes.size()));
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -310,8 +377,8 @@ struct TLiteReader::Impl : TPlanRowSource {
         return tail;
     }
 
-    // Whether the table's column is declared with integer affinity.
-    bool IntegerColumn(T t, const char* column)
+    // The declared types of the table's columns, by upper-cased name.
+    const QHash<QString, QString>& DeclaredTypes(T t)
     {
         const QString table = QLatin1String(kDefs[size_t(t)].table);
         auto it = declared.find(table);
@@ -324,8 +391,33 @@ struct TLiteReader::Impl : TPlanRowSource {
             }
             it = declared.insert(table, types);
         }
-        const auto type = it->constFind(QString::fromLatin1(column).toUpper());
-        return type != it->constEnd() && IntegerAffinity(*type);
+        return *it;
+    }
+
+    // The affinity of each column of the table as the reader's statements
+    // read them (TAffinity; -1: a column pragma table_info does not tell).
+    std::vector<int> affinities[size_t(T::Count)];
+    const std::vector<int>& Affinities(T t)
+    {
+        std::vector<int>& out = affinities[size_t(t)];
+        const QHash<QString, int>& columns = tables[size_t(t)].columns;
+        if (out.size() != size_t(columns.size())) {
+            out.assign(size_t(columns.size()), -1);
+            const QHash<QString, QString>& types = DeclaredTypes(t);
+            for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+                if (const auto type = types.constFind(it.key());
+                    type != types.constEnd() && it.value() >= 0 && size_t(it.value()) < out.size())
+                    out[size_t(it.value())] = int(AffinityOf(*type));
+        }
+        return out;
+    }
+
+    // Whether the table's column is declared with integer affinity.
+    bool IntegerColumn(T t, const char* column)
+    {
+        const QHash<QString, QString>& types = DeclaredTypes(t);
+        const auto type = types.constFind(QString::fromLatin1(column).toUpper());
+        return type != types.constEnd() && IntegerAffinity(*type);
     }
 
     // The IDs of the level's rows below the compartment (?1), the integer
@@ -691,7 +783,7 @@ struct TLiteReader::Impl : TPlanRowSource {
     bool RowsReplayable() const override { return true; }
 
     std::unique_ptr<TOddeleni> BuildCompartment(TTable* tab);
-    std::optional<QByteArray> Digest(qint64 compartmentRowId);
+    std::optional<QByteArray> Digest(qint64 compartmentRowId, const TLiteWrittenCells* written);
 };
 
 std::unique_ptr<TOddeleni> TLiteReader::Impl::BuildCompartment(TTable* tab)
@@ -721,8 +813,9 @@ std::unique_ptr<TOddeleni> TLiteReader::Impl::BuildCompartment(TTable* tab)
 // table's rows below the compartment, each row once for every chain of
 // parent rows it hangs under, in the order of the parents' row IDs and then
 // its own, with all its columns.
-std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
+std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId, const TLiteWrittenCells* written)
 {
+    if (written && !written->listed) return std::nullopt;
     if (!compartmentId || *compartmentId != compartmentRowId) return std::nullopt;
     // The compartment rows with that ID.
     if (!oddRows.fetched) {
@@ -775,6 +868,32 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
         }
     }
 
+    // The written rows, by level and rowid: each column's cell as stored,
+    // or empty where the row keeps what was read.
+    struct TWrittenRow {
+        std::vector<QByteArray> cells;
+        bool seen = false;
+    };
+    std::unordered_map<qint64, TWrittenRow> writtenRows[size_t(T::Count)];
+    if (written) {
+        for (const TLiteWrittenCells::TCell& w : written->cells) {
+            const auto part = std::find_if(
+                parts.begin(), parts.end(), [&](const TPart& p) { return p.table == w.table; });
+            if (part == parts.end()) return std::nullopt;
+            if (w.column == QLatin1String("ID") || w.column == QLatin1String("VAZBA")) return std::nullopt;
+            const int column = tables[size_t(part->t)].columns.value(w.column, -1);
+            const std::vector<int>& affinities = Affinities(part->t);
+            if (column < 0 || size_t(column) >= affinities.size() || affinities[size_t(column)] < 0)
+                return std::nullopt;
+            std::optional<QByteArray> bytes = StoredCellBytes(w.value, TAffinity(affinities[size_t(column)]));
+            if (!bytes) return std::nullopt;
+            TWrittenRow& row = writtenRows[size_t(part->t)][w.rowid];
+            row.cells.resize(size_t(store(part->t)->columns));
+            if (size_t(column) >= row.cells.size()) return std::nullopt;
+            row.cells[size_t(column)] = std::move(*bytes);
+        }
+    }
+
     QCryptographicHash hash(QCryptographicHash::Sha1);
     bool any = false;
     std::vector<int> order[size_t(T::Count)];
@@ -812,12 +931,23 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
             }
         }
         const QByteArrayView tableName(LiteTableInfo(p.table).tableName);
+        auto& writtenHere = writtenRows[size_t(p.t)];
         for (int r : seq) {
             const TCell* cells = b.Row(r);
             *room(1) = '\x1e';
             ++used;
             put(tableName.data(), size_t(tableName.size()));
+            TWrittenRow* w = nullptr;
+            if (!writtenHere.empty())
+                if (const auto it = writtenHere.find(b.rowids[size_t(r)]); it != writtenHere.end()) {
+                    w = &it->second;
+                    w->seen = true;
+                }
             for (int i = 0; i < b.columns; ++i) {
+                if (w && !w->cells[size_t(i)].isEmpty()) {
+                    put(w->cells[size_t(i)].constData(), size_t(w->cells[size_t(i)].size()));
+                    continue;
+                }
                 const TCell& c = cells[i];
                 const char tag[2] = {'\x1f', char('0' + int(c.type))};
                 put(tag, 2);
@@ -836,6 +966,11 @@ std::optional<QByteArray> TLiteReader::Impl::Digest(qint64 compartmentRowId)
         }
     }
     if (used > 0) hash.addData(QByteArrayView(out.data(), qsizetype(used)));
+    // A written row that was not among the rows read: what it holds now is
+    // not known here.
+    for (const auto& rows : writtenRows)
+        for (const auto& [rowid, row] : rows)
+            if (!row.seen) return std::nullopt;
     // No row: no compartment row has that ID.
     if (!any) return QByteArray();
     return hash.result();
@@ -858,7 +993,10 @@ qint64 TLiteReader::FullScanSteps() const
     return steps;
 }
 
-std::optional<QByteArray> TLiteReader::Digest(qint64 compartmentRowId) { return d->Digest(compartmentRowId); }
+std::optional<QByteArray> TLiteReader::Digest(qint64 compartmentRowId, const TLiteWrittenCells* written)
+{
+    return d->Digest(compartmentRowId, written);
+}
 
 QStringList TLiteReader::UnresolvedProperties() const { return UnresolvedPlanProperties(); }
 

@@ -44,6 +44,8 @@ class TSqlConnection;
 
 class TPlanReadPlan;
 
+struct TLiteWrittenCells;
+
 class TLiteReader {
 public:
     // plan: an open connection to the plan database (not owned; it must
@@ -82,7 +84,12 @@ public:
     // statement run again; nullopt when those rows do not settle it (a
     // level read per parent row, a link that is not an integer, another
     // compartment read since): the caller asks TLiteCompartmentDigest.
-    std::optional<QByteArray> Digest(qint64 compartmentRowId);
+    // With `written`, the digest of those rows as a save that set the listed
+    // cells (and wrote nothing else) leaves them: nullopt as well when the
+    // cells are not all listed, one lies in a row that was not read, sets
+    // a row's ID or link, or holds a value whose stored form SQLite's
+    // column affinity could change.
+    std::optional<QByteArray> Digest(qint64 compartmentRowId, const TLiteWrittenCells* written = nullptr);
     // Record properties named by the column lists that the record classes
     // do not publish (their columns are then not read).
     QStringList UnresolvedProperties() const;

@@ -572,6 +572,7 @@ TPlanRowIdentity TLiteRowSink::Insert(TLesniPrvek& r, TLesniPrvek* parent)
 TPlanRowIdentity TLiteRowSink::Append(TLesniPrvek& r)
 {
     const TLiteTable table = TableOfLevel(PlanLevelOf(r));
+    m_m.RowInserter().WroteUnlisted();
     ::Append(m_m, table);
     TDataSet& q = m_m.RawQuery(table);
     return {IntegerOrMinus1(q, QStringLiteral("ID")), IntegerOrMinus1(q, QStringLiteral("VAZBA"))};
@@ -579,6 +580,7 @@ TPlanRowIdentity TLiteRowSink::Append(TLesniPrvek& r)
 
 void TLiteRowSink::Delete(TLesniPrvek& r)
 {
+    m_m.RowInserter().WroteUnlisted();
     const TPlanLevel level = PlanLevelOf(r);
     switch (level) {
     case TPlanLevel::Oddeleni:

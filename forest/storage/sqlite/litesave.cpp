@@ -4,6 +4,7 @@
 #include "forest/storage/plan/saver.h"
 #include "forest/storage/sqlite/litemodule.h"
 #include "forest/storage/sqlite/literows.h"
+#include "forest/storage/sqlite/litewriter.h"
 #include "platform/errors/exception.h"
 #include "platform/tables/detailquery.h"
 #include "platform/tables/sqlstatement.h"
@@ -81,19 +82,42 @@ public:
             throw Exception(QString::fromLatin1(kChangedByAnother)
                 + U(": oddělení %1 bylo od načtení změněno nebo smazáno jiným programem.")
                       .arg(compartment.ODD()));
+        // The rows are those read (they gave the expected digest): the cells
+        // the save sets are listed, so that the digest of what it leaves can
+        // be made from them.
+        if (m_guard && m_guard->digest && m_guard->carry && !m_guard->expected.isEmpty()) {
+            m_listedFrom = m_guard->digest->MarkNow();
+            if (m_listedFrom) m_module.RowInserter().StartListing();
+        }
     }
 
     void Commit() override
     {
-        // What this save leaves stored, read inside its own transaction.
-        // Nothing written since the rows were found as read: they still give
-        // the digest they were read with.
-        if (m_guard && m_guard->digest && m_compartment)
-            m_saved = m_guard->digest->Unchanged(m_compartment->RId(), m_guard->expected)
-                ? m_guard->expected
-                : m_guard->digest->Of(m_compartment->RId());
+        // What this save leaves stored. Nothing written since the rows were
+        // found as read: they still give the digest they were read with.
+        // Only listed cells written: the rows read with those cells. Else the
+        // rows are read inside the save's own transaction.
+        if (m_guard && m_guard->digest && m_compartment) {
+            const TLiteWrittenCells written = TakeWritten();
+            TLiteCompartmentDigest& digest = *m_guard->digest;
+            const qint64 id = m_compartment->RId();
+            if (digest.Unchanged(id, m_guard->expected)) {
+                m_saved = m_guard->expected;
+            } else if (const std::optional<QByteArray> carried = Carried(written)) {
+                m_saved = *carried;
+                digest.Note(id, m_saved, digest.MarkNow());
+            } else {
+                m_saved = digest.Of(id);
+            }
+        }
         TLiteRowSink::Commit();
         if (m_guard) m_guard->saved = m_saved;
+    }
+
+    void Rollback() noexcept override
+    {
+        TakeWritten();
+        TLiteRowSink::Rollback();
     }
 
     void Mark(TPlanSaveMark mark, TLesniPrvek& r) override
@@ -133,8 +157,42 @@ public:
 private:
     static void Progress(const QString& text) { dx::ui::ui().progressText(text); }
 
+    TLiteWrittenCells TakeWritten() noexcept
+    {
+        TLiteWrittenCells written;
+        written.listed = false;
+        if (m_listedFrom) {
+            written = m_module.RowInserter().TakeWritten();
+            m_listed = m_listedFrom;
+            m_listedFrom.reset();
+        }
+        return written;
+    }
+
+    // The digest of what the save leaves, from the rows read and the cells
+    // it wrote; nullopt unless every row the save changed is one of the
+    // listed updates (no other connection committed, and this one changed
+    // exactly as many rows as those updates did).
+    std::optional<QByteArray> Carried(const TLiteWrittenCells& written)
+    {
+        if (!m_listed || !written.listed) return std::nullopt;
+        const std::optional<TLiteCompartmentDigest::TMark> now = m_guard->digest->MarkNow();
+        if (!now || now->dataVersion != m_listed->dataVersion
+            || now->changes - m_listed->changes != written.changes)
+            return std::nullopt;
+        try {
+            return m_guard->carry(written);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     TFOVR98VCL& m_module;
     TLiteSaveGuard* m_guard;
+    // The database's state when the save's cells began to be listed, while
+    // they are listed and after.
+    std::optional<TLiteCompartmentDigest::TMark> m_listedFrom;
+    std::optional<TLiteCompartmentDigest::TMark> m_listed;
     TOddeleni* m_compartment = nullptr;
     QByteArray m_saved;
     bool m_wholeSave = false;

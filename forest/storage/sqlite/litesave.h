@@ -24,11 +24,13 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class TFOVR98VCL;
+struct TLiteWrittenCells;
 class TOddeleni;
 class TLesniMnozina;
 namespace dx::tables {
@@ -91,6 +93,12 @@ struct TLiteSaveGuard {
     QByteArray expected;
     // Set by a save that was committed: the digest of what it left stored.
     QByteArray saved;
+    // The digest of the rows as they were read (they gave `expected`) with
+    // the cells a save set; nullopt when they do not settle it. With it, a
+    // save that only updated cells hands back the digest of what it left
+    // without reading the rows again; without it, or when it answers
+    // nullopt, they are read inside the save's transaction.
+    std::function<std::optional<QByteArray>(const TLiteWrittenCells&)> carry;
 };
 
 // The whole save in one transaction (see above). True when the compartment

@@ -11,6 +11,7 @@
 #include "platform/tables/detailquery.h"
 
 #include "forest/storage/sqlite/litereader.h"
+#include "forest/storage/sqlite/sourcelite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -383,6 +384,12 @@ public:
     {
         return m_statements.filter(
             QRegularExpression(QStringLiteral("^\\s*update"), QRegularExpression::CaseInsensitiveOption));
+    }
+    // Those that read the rows of a compartment for its digest.
+    QStringList DigestReads() const
+    {
+        return m_statements.filter(QRegularExpression(
+            QStringLiteral("^\\s*select t0\\.\\* from"), QRegularExpression::CaseInsensitiveOption));
     }
 
 private:
@@ -767,6 +774,132 @@ TEST_F(LiteSampleSave, RoundTripKeepsExactlyTheEdits)
     // Read by something other than our reader.
     EXPECT_EQ(Q(QStringLiteral("select VEK from etaz where ID = %1").arg(e2->RId())), QStringLiteral("123"));
     EXPECT_EQ(Q(QStringLiteral("select ZAST from drevina where ID = %1").arg(keptId)), QStringLiteral("55"));
+}
+
+// The first storey of the compartment with a species, and the stand it
+// lies in.
+struct TStoreyInStand {
+    TPorost* stand = nullptr;
+    TEtaz* storey = nullptr;
+};
+TStoreyInStand FirstStoreyWithSpecies(TOddeleni& o)
+{
+    for (int i = 0; i < o.DilecMN()->Count(); ++i)
+        for (int j = 0; j < o.DilecMN()->At(i)->PorostMN()->Count(); ++j) {
+            TPorost* p = o.DilecMN()->At(i)->PorostMN()->At(j);
+            for (int k = 0; k < p->PorostniSkupinaMN()->Count(); ++k)
+                for (int l = 0; l < p->PorostniSkupinaMN()->At(k)->EtazMN()->Count(); ++l) {
+                    TEtaz* e = p->PorostniSkupinaMN()->At(k)->EtazMN()->At(l);
+                    if (e->DrevinaMN()->Count() > 0) return {p, e};
+                }
+        }
+    return {};
+}
+
+// A save through the unit's source hands on the digest of what it left,
+// made from the rows it read and the cells it wrote, without reading the
+// rows again. The next save checks the stored rows against it: after a
+// commit of another program elsewhere the rows are read and must give that
+// digest (the save goes through); after one that changed the compartment
+// the save is refused and the other program's change stays.
+TEST_F(LiteSampleSave, ASaveHandsOnTheDigestOfWhatItLeftAndTheNextSaveChecksAgainstIt)
+{
+    TLiteModuleOptions options;
+    options.codeListDatabase = Path(QStringLiteral("CiselLITE2/ciselniky.s3db"));
+    struct Case {
+        const char* name;
+        // An edit of the storey (or its stand, or its first species) that
+        // differs from what is stored; n tells the first edit from the
+        // second.
+        std::function<void(TStoreyInStand&, int n)> edit;
+    };
+    const Case cases[] = {
+        {"an integer",
+            [](TStoreyInStand& s, int n) {
+                TDrevina* d = s.storey->DrevinaMN()->At(0);
+                Set(d, "VYSKA", TPropValue(qint64(41 + n)));
+                d->SetBylEditovan(true);
+            }},
+        {"a number",
+            [](TStoreyInStand& s, int n) {
+                TDrevina* d = s.storey->DrevinaMN()->At(0);
+                Set(d, "VYCETNI_ZAKLADNA", TPropValue(17.375 + n));
+                s.storey->DrevinaMN()->At(0)->SetBylEditovan(true);
+            }},
+        {"a number in a column that holds decimals",
+            [](TStoreyInStand& s, int n) {
+                Set(s.storey, "ETAZ_PS", TPropValue(0.25 * (n + 1)));
+                s.storey->SetBylEditovan(true);
+            }},
+        {"a text",
+            [](TStoreyInStand& s, int n) {
+                Set(s.stand, "POR_TEXT", TPropValue(QStringLiteral("Přeneseno %1").arg(n)));
+                s.stand->SetBylEditovan(true);
+            }},
+        {"a text emptied, then set",
+            [](TStoreyInStand& s, int n) {
+                Set(s.stand, "POR_TEXT", TPropValue(n == 0 ? QString() : QStringLiteral("znovu")));
+                s.stand->SetBylEditovan(true);
+            }},
+        {"cells of several rows and levels",
+            [](TStoreyInStand& s, int n) {
+                for (int i = 0; i < s.storey->DrevinaMN()->Count(); ++i) {
+                    TDrevina* d = s.storey->DrevinaMN()->At(i);
+                    Set(d, "VYSKA", TPropValue(qint64(20 + i + n)));
+                    Set(d, "VYCETNI_ZAKLADNA", TPropValue(3.5 + i + n));
+                    d->SetBylEditovan(true);
+                }
+                Set(s.storey, "VEK", TPropValue(qint64(97 + n)));
+                s.storey->SetBylEditovan(true);
+            }},
+    };
+    m_m.reset();
+    TLiteUnitSource source(Plan(), options);
+    source.First();
+    std::unique_ptr<TOddeleni> first = source.ReadAndAdvance(VcetneBarvy1);
+    ASSERT_TRUE(first);
+    const QString number = QString::number(first->ODD());
+    first.reset();
+    int otherProgram = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TOddeleni> o = source.ReadByNumber(number, VcetneBarvy1);
+        ASSERT_TRUE(o);
+        TStoreyInStand s = FirstStoreyWithSpecies(*o);
+        ASSERT_TRUE(s.storey);
+        c.edit(s, 0);
+        {
+            TStatementTrace trace(source.Module().PlanConnection());
+            ASSERT_TRUE(source.Resave(*o, VcetneBarvy1));
+            EXPECT_FALSE(trace.Updates().isEmpty());
+            EXPECT_TRUE(trace.DigestReads().isEmpty()) << trace.DigestReads().join('\n').toStdString();
+        }
+        // Another program commits outside the compartment: the next save
+        // reads the rows, which must give the digest handed on.
+        Sqlite3(Plan(), QStringLiteral("update lhc set LHC_KOD = LHC_KOD + 1"));
+        c.edit(s, 1);
+        {
+            TStatementTrace trace(source.Module().PlanConnection());
+            m_ui.clear();
+            EXPECT_TRUE(source.Resave(*o, VcetneBarvy1))
+                << m_ui.texts(dx::ui::Interaction::Kind::Message).join('\n').toStdString();
+            EXPECT_FALSE(trace.DigestReads().isEmpty());
+        }
+        // Another program changes the compartment after that save: the
+        // next one is refused, and the change stays.
+        const qint64 storeyId = s.storey->RId();
+        ++otherProgram;
+        Sqlite3(Plan(),
+            QStringLiteral("update etaz set ZAKM = %1 where ID = %2").arg(otherProgram).arg(storeyId));
+        c.edit(s, 2);
+        m_ui.clear();
+        EXPECT_FALSE(source.Resave(*o, VcetneBarvy1));
+        const QStringList messages = m_ui.texts(dx::ui::Interaction::Kind::Message);
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("changed or deleted by another user")));
+        EXPECT_EQ(Q(QStringLiteral("select ZAKM from etaz where ID = %1").arg(storeyId)),
+            QString::number(otherProgram));
+    }
 }
 
 }  // namespace

@@ -428,6 +428,7 @@ struct TInsertTable {
     QString name;
     std::vector<dx::tables::TFieldDef> fields;
     QHash<QString, int> byName;                             // upper-cased name -> slot
+    std::vector<QString> upperNames;                        // by slot
     mutable std::unordered_map<const char*, int> literals;  // the writers' literals -> slot
     std::unordered_map<std::string, std::unique_ptr<dx::tables::TSqlStatement>> statements;
     // The update statements made so far, one per shape (the columns changed).
@@ -590,6 +591,8 @@ struct TLiteRowInserter::Impl {
     std::array<std::unique_ptr<TInsertTable>, size_t(TLiteTable::Count)> tables;
     dx::tables::TSqlStatement schemaVersion;
     TPathCache path;
+    // The cells of the save that is listing them; none: not listing.
+    std::optional<TLiteWrittenCells> written;
 
     explicit Impl(TFOVR98VCL& module) : m(module) { }
 
@@ -602,8 +605,10 @@ struct TLiteRowInserter::Impl {
             made->fields = dx::tables::SqlTableFields(m.PlanConnection(), made->name);
             if (made->fields.empty())
                 throw Exception(U("Tabulku %1 nelze zapsat: v databázi není.").arg(made->name));
-            for (size_t i = 0; i < made->fields.size(); ++i)
-                made->byName.insert(made->fields[i].Name.toUpper(), int(i));
+            for (size_t i = 0; i < made->fields.size(); ++i) {
+                made->upperNames.push_back(made->fields[i].Name.toUpper());
+                made->byName.insert(made->upperNames.back(), int(i));
+            }
             table = std::move(made);
         }
         return *table;
@@ -693,6 +698,7 @@ qint64 TLiteRowInserter::Insert(TLesniPrvek& record, TVcetneBarev barvy, qint64 
     SetField(row, "VAZBA", QVariant(vazba));
     qint64 rowid = -1;
     dx::tables::TDetailQuery& query = d->m.RawQuery(level.table);
+    WroteUnlisted();
     WriteLevelRow(
         record, level, row, EditionBits(d->m), barvy, [] {},
         [&] {
@@ -727,6 +733,7 @@ bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
     dx::tables::TDetailQuery& query = d->m.RawQuery(level.table);
     // A row being edited or inserted, or none: the query's own writing.
     if (query.State() != TDataSetState::dsBrowse || !query.Active() || query.IsEmpty()) {
+        WroteUnlisted();
         UlozPolozkyLite(record, d->m, barvy);
         return true;
     }
@@ -780,12 +787,39 @@ bool TLiteRowInserter::Update(TLesniPrvek& record, TVcetneBarev barvy)
             const QString error = step == dx::tables::TSqlStep::Error ? st.ErrorText() : QString();
             st.Reset();
             if (step == dx::tables::TSqlStep::Error) throw Exception(QStringLiteral("SQL error: ") + error);
+            if (d->written && d->written->listed) {
+                d->written->changes += st.Changes();
+                for (size_t i = 0; i < shape.size(); ++i)
+                    if (shape[i] == '1')
+                        d->written->cells.push_back(
+                            {level.table, rowid, table.upperNames[i], row.Values()[i]});
+            }
             // The query shows the row as it is now stored.
             query.RefreshRow(rowid);
             written = true;
             query.AnnounceEvent(TDataSet::TDataSetEvent::AfterPost);
         });
     return written;
+}
+
+void TLiteRowInserter::StartListing() { d->written.emplace(); }
+
+TLiteWrittenCells TLiteRowInserter::TakeWritten()
+{
+    TLiteWrittenCells out;
+    if (d->written)
+        out = std::move(*d->written);
+    else
+        out.listed = false;
+    d->written.reset();
+    return out;
+}
+
+void TLiteRowInserter::WroteUnlisted()
+{
+    if (!d->written) return;
+    d->written->listed = false;
+    d->written->cells.clear();
 }
 
 void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m)

@@ -48,8 +48,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class TLHC;
 class TLesniPrvek;
@@ -67,6 +69,26 @@ void WriteLHCHeaderDB98VCL(TLHC& unit, TFOVR98VCL& m);
 // A species is written with the stock-unit switch off (stored values,
 // never the under-bark ones); the switch is restored afterwards.
 void UlozPolozkyLite(TLesniPrvek& record, TFOVR98VCL& m, TVcetneBarev barvy);
+
+// What the writes of one save set, cell by cell, as far as they can be
+// told without reading the rows again: a cell an UPDATE set names its
+// table, the row's rowid, the column (upper-cased) and the value as it was
+// bound. `listed` turns false at any write whose cells are not listed (a
+// row inserted, a row deleted, a row written through its query): then only
+// reading the rows tells what they hold. `changes` counts the rows the
+// listed updates changed, for a caller that checks that nothing else was
+// written.
+struct TLiteWrittenCells {
+    struct TCell {
+        TLiteTable table;
+        qint64 rowid;
+        QString column;
+        QVariant value;
+    };
+    bool listed = true;
+    qint64 changes = 0;
+    std::vector<TCell> cells;
+};
 
 // New rows written whole, one insert each, for the saver's row sink: per
 // plan table the table's columns and where each column the writers name
@@ -107,6 +129,13 @@ public:
     // UlozPolozkyLite. True when a statement ran. Throws Exception on
     // failure (with the writer's own message first, as UlozPolozkyLite).
     bool Update(TLesniPrvek& record, TVcetneBarev barvy);
+
+    // The cells written from now on are listed (TLiteWrittenCells), until
+    // TakeWritten hands them over and stops listing.
+    void StartListing();
+    TLiteWrittenCells TakeWritten();
+    // A write whose cells are not listed: what was listed settles nothing.
+    void WroteUnlisted();
 
     struct Impl;
 

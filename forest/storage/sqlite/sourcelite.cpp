@@ -197,9 +197,13 @@ std::unique_ptr<TOddeleni> TLiteUnitSource::ReadCurrent(TVcetneBarev colours)
     // A compartment read by a partial plan is never written back: it needs
     // no digest for the save's check. Otherwise the digest comes from the
     // rows just read; they are read again only when they do not settle it.
+    m_digestFromReader.reset();
     if (!ReadPlan() || ReadPlan()->Everything()) {
         const std::optional<QByteArray> digest = m_reader->Digest(rowId);
-        if (digest) m_digest->Note(rowId, *digest, before);
+        if (digest) {
+            m_digest->Note(rowId, *digest, before);
+            m_digestFromReader = rowId;
+        }
         m_readDigests.insert(rowId, digest ? *digest : m_digest->Of(rowId));
     }
     return c;
@@ -273,6 +277,14 @@ bool TLiteUnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
     TLiteSaveGuard guard;
     guard.digest = m_digest.get();
     if (compartment.RId() != -1) guard.expected = m_readDigests.value(compartment.RId());
+    // The reader still holds the rows the expected digest was made from.
+    if (m_digestFromReader && *m_digestFromReader == compartment.RId() && !guard.expected.isEmpty()) {
+        const qint64 id = compartment.RId();
+        guard.carry = [this, id](const TLiteWrittenCells& written) { return m_reader->Digest(id, &written); };
+    }
+    // Whatever the save does, the rows the reader holds are no longer
+    // known to be the stored ones.
+    m_digestFromReader.reset();
     const bool saved = UlozOddeleniLite(compartment, *m_module, colours, &guard);
     if (saved && compartment.RId() != -1) m_readDigests.insert(compartment.RId(), guard.saved);
     Restore(standingOn, atEnd);
@@ -281,6 +293,7 @@ bool TLiteUnitSource::Resave(TOddeleni& compartment, TVcetneBarev colours)
 
 bool TLiteUnitSource::Delete(TOddeleni& compartment)
 {
+    m_digestFromReader.reset();
     dx::tables::TQuery& odd = m_module->Query(TLiteTable::Odd);
     QVariant standingOn = CurrentId(odd);
     const bool atEnd = odd.Eof();

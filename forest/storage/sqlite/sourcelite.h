@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 class TLiteReader;
 class TLiteCompartmentDigest;
@@ -62,6 +63,10 @@ private:
     std::unique_ptr<TLiteCompartmentDigest> m_digest;
     // The digest of each compartment's rows as last read or saved, by row ID.
     QHash<qint64, QByteArray> m_readDigests;
+    // The compartment whose digest the reader made from the rows it holds
+    // (read whole, not saved since): its save's digest is made from them
+    // and the cells the save wrote.
+    std::optional<qint64> m_digestFromReader;
 };
 
 // Whether the folder holds a SQLite plan database: the first "*.s3db" file
