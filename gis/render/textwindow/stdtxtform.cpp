@@ -1,8 +1,8 @@
 #include "gis/render/textwindow/stdtxtform.h"
 
-#include "core/model/registry.h"
 #include "gis/render/interpret.h"
 #include "gis/render/textwindow/rtf.h"
+#include "gis/render/universal.h"
 #include "platform/encoding/codepage.h"
 #include "platform/encoding/czechletters.h"
 #include "platform/ui/userinteraction.h"
@@ -379,9 +379,9 @@ void TStdtxtForm::Abort()
     TMemoFormDevice* device = Device();
     if (!device) return;
     try {
-        if (TElementClass universal = GetKavraClass(QStringLiteral("TUniversalInterpret")))
-            if (auto* u = dynamic_cast<TInterpret*>(device->FindClassInOwners(universal)))
-                u->SetBreakWork(true);
+        if (auto* u
+            = dynamic_cast<TInterpret*>(device->FindClassInOwners(&TUniversalInterpret::StaticClass())))
+            u->SetBreakWork(true);
         if (auto* r = dynamic_cast<TInterpret*>(device->FindClassInOwners(&TInterpret::StaticClass()))) {
             r->SetBreakWork(true);
             AddLine(QStringLiteral("***** Přerušeno uživatelem !!!!!! *****"), TextColor);

@@ -7,6 +7,7 @@
 
 #include "gis/render/interpret.h"
 #include "gis/render/registration.h"
+#include "gis/render/universal.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ui/headlessui.h"
 
@@ -208,6 +209,17 @@ TEST(StdtxtForm, AbortStopsTheRendererThatWrites)
     EXPECT_EQ(Lines(*form).mid(Lines(*form).size() - 2),
         (QStringList {"***** Přerušeno uživatelem !!!!!! *****", "  "}));
     inner->Close();
+    inner->SetBreakWork(false);
+
+    // Under a universal renderer both stop, the universal one first.
+    TUniversalInterpret universal;
+    auto* layer = new TRectInterpret();
+    universal.AddSubInterpret(layer);
+    layer->SetDevice(device);
+    form->Abort();
+    EXPECT_TRUE(universal.BreakWork());
+    EXPECT_TRUE(layer->BreakWork());
+    layer->Close();
     // Without a renderer nothing is added.
     const int lines = form->LineCount();
     form->Abort();
