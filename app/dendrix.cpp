@@ -18,6 +18,7 @@
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/serverplan/sourceserver.h"
 #include "forest/storage/settings.h"
+#include "gis/render/textwindow/stdtxtform.h"
 #include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
         dx::plandb::ScopedPlanDbDialogs scopedPlanDb(planDbDialogs);
         // Files and directories are asked for in the chooser window.
         InstallSourceChooserForm();
+        // The engine's protocols go to their windows.
+        InstallTextWindows();
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF

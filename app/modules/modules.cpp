@@ -21,6 +21,8 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/render/devices/textdevices.h"
+#include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
@@ -41,6 +43,8 @@ const TKavraModule kModules[] = {
     {"gis.units", RegisterUnitClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.render.textdevices", RegisterTextDeviceClasses},
+    {"gis.render.layers", RegisterLayerRendererClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
