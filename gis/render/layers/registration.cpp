@@ -1,7 +1,9 @@
 #include "gis/render/layers/registration.h"
 
 #include "core/model/registry.h"
+#include "gis/exchange/orvikelements.h"
 #include "gis/render/layers/lineinterprets.h"
+#include "gis/render/layers/orvikinterprets.h"
 #include "gis/render/registration.h"
 #include "gis/topology/registration.h"
 
@@ -16,4 +18,9 @@ void RegisterLayerRendererClasses()
     RegisterKavraClass<TNodeInterpret>();
     RegisterKavraClass<TNodeInterpretEx>();
     RegisterKavraClass<TSelectedGeometryInterpret>();
+    RegisterExchangeClasses();
+    RegisterKavraClass<TInterpretOrvObject>();
+    RegisterKavraClass<TInterpretOrvBodu>();
+    RegisterKavraClass<TInterpretOrvLinii>();
+    RegisterKavraClass<TInterpretOrvPloch>();
 }

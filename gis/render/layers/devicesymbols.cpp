@@ -1,0 +1,160 @@
+#include "gis/render/layers/devicesymbols.h"
+
+#include "gis/engine/enginedirs.h"
+#include "gis/engine/palette.h"
+#include "gis/geometry/area.h"
+#include "gis/render/devices/device.h"
+#include "gis/render/symbols/hatching.h"
+#include "gis/render/symbols/linesymbols.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr qint32 kBlack = 0x000000;
+
+QPen SolidPen(qint32 color, int width)
+{
+    QPen pen(ColorToQColor(color));
+    pen.setWidth(width);
+    return pen;
+}
+
+// A symbol file of the symbol directory; empty when it is not there.
+QString SymbolFile(const QString& name)
+{
+    const QString path = EngineServiceDirectory() + QLatin1Char('/') + name;
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+// The symbols draw on the renderer's device: strokes in model coordinates
+// through the device, fills and hatch runs in device units on its painter.
+class TDeviceSymbolSink : public TSymbolSink {
+public:
+    explicit TDeviceSymbolSink(TDevice* device) : m_device(device) { }
+
+    TSymbolScale Scales() const override { return TSymbolScale::Of(*m_device->Projection()); }
+    TSymbolColor PageColor() const override
+    {
+        return TSymbolColor::Rgb(m_device->Page() ? m_device->Page()->Color() : 0xFFFFFF);
+    }
+    void SetPenColor(TSymbolColor color) override
+    {
+        m_color = Resolve(color);
+        Apply();
+    }
+    void SetPenWidth(qint32 width) override
+    {
+        m_width = std::max(1, width);
+        Apply();
+    }
+    void MoveTo(TDoubleCoord p) override { m_device->MoveTo(p.X, p.Y); }
+    void LineTo(TDoubleCoord p) override { m_device->LineTo(p.X, p.Y); }
+    void FillPolygons(
+        std::span<const TPoint> points, std::span<const int> lengths, TSymbolColor color) override
+    {
+        QPainter* painter = m_device->Handle();
+        const qint32 c = Resolve(color);
+        if (!painter || !IsColor(c)) return;
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        size_t at = 0;
+        for (const int n : lengths) {
+            if (n <= 0 || at + size_t(n) > points.size()) break;
+            QPolygon ring;
+            for (int i = 0; i < n; ++i) ring << QPoint(points[at + i].X, points[at + i].Y);
+            path.addPolygon(ring);
+            path.closeSubpath();
+            at += size_t(n);
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ColorToQColor(c));
+        painter->drawPath(path);
+        painter->restore();
+    }
+    void Run(bool vertical, qint32 s, qint32 t0, qint32 t1) override
+    {
+        // A thin line leaves out its end pixel: one beyond t1.
+        if (vertical) {
+            m_device->MoveToDevice(s, t0);
+            m_device->LineToDevice(s, t1 + 1);
+        } else {
+            m_device->MoveToDevice(t0, s);
+            m_device->LineToDevice(t1 + 1, s);
+        }
+    }
+
+private:
+    static qint32 Resolve(TSymbolColor color)
+    {
+        return color.Direct ? color.Value : ColorIndexToColor(color.Value);
+    }
+    void Apply()
+    {
+        if (IsColor(m_color)) m_device->SetPen(SolidPen(m_color, m_width));
+    }
+
+    TDevice* m_device;
+    qint32 m_color = kBlack;
+    qint32 m_width = 1;
+};
+}  // namespace
+
+void TSymbolLibraryDeleter::operator()(TLinioveZnacky* library) const { delete library; }
+void TSymbolLibraryDeleter::operator()(TPlosneZnacky* library) const { delete library; }
+
+TLineSymbolLibrary OpenLineSymbols(TDevice* device, TSymbolMessageHook hook)
+{
+    TPageProjection* projection = device ? device->Projection() : nullptr;
+    const QString file = SymbolFile(QStringLiteral("linzn.txt"));
+    if (!projection || file.isEmpty()) return nullptr;
+    TLineSymbolLibrary library(new TLinioveZnacky(file, EngineServiceDirectory()));
+    library->SetScale(TSymbolScale::Of(*projection));
+    library->SetMessageHook(std::move(hook));
+    return library;
+}
+
+TAreaSymbolLibrary OpenAreaSymbols(TDevice* device, TSymbolMessageHook hook)
+{
+    TPageProjection* projection = device ? device->Projection() : nullptr;
+    const QString file = SymbolFile(QStringLiteral("Srafy.txt"));
+    if (!projection || file.isEmpty()) return nullptr;
+    TAreaSymbolLibrary library(new TPlosneZnacky(file));
+    library->SetScale(TSymbolScale::Of(*projection));
+    library->SetMessageHook(std::move(hook));
+    return library;
+}
+
+void DrawLineSymbol(TLinioveZnacky& library, TDevice* device, qint32 code, qint32 color,
+    std::span<const TDoubleCoord> line, bool clip, const TDoubleRect& rect)
+{
+    TLiniovaZnacka* symbol = library.VratZnackuDleKodu(code);
+    if (!symbol || !device) return;
+    TDeviceSymbolSink sink(device);
+    symbol->ShowAll = !clip;
+    symbol->ZobrazLinii(sink, TSymbolColor::Rgb(color), line, clip, rect);
+}
+
+bool FillAreaSymbol(TPlosneZnacky& library, TDevice* device, qint32 code, qint32 color, TAreaElement* area)
+{
+    TPlosnaZnacka* symbol = library.VratZnackuDleKodu(code);
+    if (!symbol || !device || !area || !device->Projection()) return false;
+    symbol->ExternalColor = color;
+    TPolyPolygonRings rings;
+    if (!device->PrepareForPolyPolygon(area, rings)) return false;
+    std::vector<TPoint> points;
+    points.reserve(rings.points.size());
+    for (const QPoint& p : rings.points) points.push_back({p.x(), p.y()});
+    const TDoubleRect& r = area->DoubleRect();
+    const TPoint ref = device->Projection()->GetPagePoint(r.MinX, r.MaxY);
+    TDeviceSymbolSink sink(device);
+    symbol->VyplnPlochu(sink, points, rings.counts, ref.X, ref.Y);
+    return true;
+}

@@ -1,0 +1,436 @@
+// The renderers of the exchange blocks' objects draw into a 100 x 100 image
+// on which one model metre is one pixel (model (x, y) is device (x, 100 - y))
+// with the engine's default palette (index 8 blue, 9 green, 11 red, 13
+// black, 0 white). Symbol files of our own are written into a temporary
+// symbol directory; missing symbols are told to the protocol.
+#include "gis/render/layers/orvikinterprets.h"
+
+#include "core/model/messages.h"
+#include "gis/engine/enginedirs.h"
+#include "gis/engine/palette.h"
+#include "gis/exchange/orvikelements.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/geometry/geometry.h"
+#include "gis/render/devices/device.h"
+#include "gis/render/layers/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kSize = 100;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kCyan = 0xFF00FFFF;  // red, green and blue of red inverted
+
+// Our own small symbol files: one area symbol filled in the area's colour
+// with black stripes across, one line symbol of dashes in the line colour.
+const char* const kSrafy = "[PLOSNAZNACKA]\nKOD=1500\nNAZEV=Test\nPODKLAD=-2\n"
+                           "[VRSTVASRAF]\nUHEL=0\n[SRAFA]\nSIRKA=0.2\nVZDALENOST=2\nBARVA=13\n"
+                           "[END]\n[END]\n[END]\n";
+const char* const kLinzn = "[LINIOVAZNACKA]\nKOD=1500\nNAZEV=Test\n[RETEZ]\nBARVA=-1\nSILA=0.2\n"
+                           "[CLANEK]\nVELIKOST=2\nVZDALENOST=1\n[END]\n[END]\n[END]\n";
+
+class OrvikRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterLayerRendererClasses();
+        InitDefaultPalette();
+        ASSERT_TRUE(dir.isValid());
+        SetEngineServiceDirectory(dir.path());
+        image.fill(Qt::white);
+        device = new TBitmapDevice();
+        device->SetBitmap(&image);
+        device->Page()->SetColor(0xFFFFFF);
+        SetScale(device->Page()->HRes());
+        SetApplicationMessageHook([this](TWinMsg& w, bool& handled) {
+            auto* t = dynamic_cast<TKavraTextMessage*>(w.lParam);
+            if (t && t->Message == tm_AddToProtocol) protocol << t->Text;
+            handled = true;
+            delete w.lParam;
+        });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        SetApplicationMessageHook(nullptr);
+        ResetEngineServiceDirectory();
+        device->SetBitmap(nullptr);
+        delete device;
+    }
+    // At the page's resolution a metre is a pixel; other scales keep the
+    // centre.
+    void SetScale(double scale) { device->Projection()->ChangeProjection({50, 50}, scale, device->Page()); }
+    void WriteSymbols()
+    {
+        for (auto [name, text] : {std::pair {"Srafy.txt", kSrafy}, std::pair {"linzn.txt", kLinzn}}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+    }
+    // As a walk does it: reset, asked, processed, closed.
+    bool Render(TInterpret& renderer, TElement* element)
+    {
+        renderer.Reset(device);
+        const bool processed = renderer.IsItsClass(element) && renderer.QProcessBefore(element);
+        if (processed) renderer.Process(element);
+        renderer.Close();
+        return processed;
+    }
+    QRgb At(int x, int y) const { return image.pixel(x, y) | 0xFF000000; }
+    int Count(QRgb color, QRect region = QRect(0, 0, kSize, kSize)) const
+    {
+        int n = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) n += At(x, y) == color;
+        return n;
+    }
+    int Painted() const { return kSize * kSize - Count(kWhite); }
+    QStringList Protocol()
+    {
+        QCoreApplication::processEvents();
+        return protocol;
+    }
+
+    QTemporaryDir dir;
+    QImage image {kSize, kSize, QImage::Format_RGB32};
+    TBitmapDevice* device = nullptr;
+    QStringList protocol;
+};
+
+template <class E> std::unique_ptr<E> Object(TGeometry* shape, qint16 colour, qint16 symbol)
+{
+    auto e = std::make_unique<E>();
+    e->SetGeometry(shape);
+    e->Barva = colour;
+    e->Znacka = symbol;
+    return e;
+}
+
+TPointElement* PointAt(double x, double y)
+{
+    auto* p = new TPointElement();
+    p->SetMinX(x);
+    p->SetMinY(y);
+    return p;
+}
+
+TPolyElement* Points(TPolyElement* shape, std::initializer_list<TDoubleCoord> points)
+{
+    for (const TDoubleCoord& p : points) shape->AddXY(p.X, p.Y);
+    shape->RecalculateRect();
+    return shape;
+}
+
+TAreaElement* Box(double x0, double y0, double x1, double y1)
+{
+    return static_cast<TAreaElement*>(
+        Points(new TAreaElement(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
+}
+
+// ---------------------------------------------------------------- points
+
+TEST_F(OrvikRender, APointIsAnElevenUnitCrossInItsColour)
+{
+    TInterpretOrvBodu r;
+    for (const qint16 symbol : {0, -3, 5, 1200}) {
+        image.fill(Qt::white);
+        auto p = Object<TOrvikPointElement>(PointAt(50, 50), 11, symbol);
+        ASSERT_TRUE(Render(r, p.get())) << symbol;
+        EXPECT_EQ(Count(kRed, QRect(45, 50, 11, 1)), 11) << symbol;
+        EXPECT_EQ(Count(kRed, QRect(50, 45, 1, 11)), 11) << symbol;
+        EXPECT_EQ(Painted(), 21) << symbol;
+    }
+}
+
+TEST_F(OrvikRender, APointLayerForcesItsColourOnThePointsAfterIt)
+{
+    TInterpretOrvBodu r;
+    TPointCollection layer;
+    layer.UseColor = true;
+    layer.Color = 0x00FF00;
+    EXPECT_TRUE(r.IsItsClass(&layer));
+    EXPECT_TRUE(r.QGoInside(&layer));
+    EXPECT_FALSE(r.QProcessBefore(&layer)) << "the layer itself is not drawn";
+    auto p = Object<TOrvikPointElement>(PointAt(50, 50), 11, 0);
+    ASSERT_TRUE(Render(r, p.get()));
+    EXPECT_EQ(Count(kGreen), 21);
+    EXPECT_EQ(Count(kRed), 0);
+}
+
+TEST_F(OrvikRender, APointOutsideTheViewOrWithoutShapeIsNotDrawn)
+{
+    TInterpretOrvBodu r;
+    auto outside = Object<TOrvikPointElement>(PointAt(500, 50), 11, 0);
+    auto none = std::make_unique<TOrvikPointElement>();
+    Render(r, outside.get());
+    Render(r, none.get());
+    EXPECT_EQ(Painted(), 0);
+}
+
+// ---------------------------------------------------------------- lines
+
+TEST_F(OrvikRender, LineColourAndSymbolDecideWhatIsDrawn)
+{
+    struct Case {
+        const char* what;
+        qint16 colour;
+        qint16 symbol;
+        bool fillBackground;
+        QRgb expected;  // kWhite: nothing drawn
+        int width;
+    };
+    const Case cases[] = {
+        {"thin for symbols up to 3", 11, 3, false, kRed, 1},
+        {"symbol 0 is a thin line", 8, 0, false, kBlue, 1},
+        {"negative symbols draw nothing", 11, -1, false, kWhite, 0},
+        {"colour 0 is not drawn", 0, 1, false, kWhite, 0},
+        {"colour 0 with the background drawn", 0, 1, true, kWhite, 1},
+        // 0.7 mm at 1:5000 is 3.5 m: four units here.
+        {"without linzn.txt a line symbol is a plain thick line", 9, 1500, false, kGreen, 4},
+    };
+    for (const Case& c : cases) {
+        image.fill(Qt::black);
+        TInterpretOrvLinii r;
+        r.SetFillBackGround(c.fillBackground);
+        auto line = Object<TOrvikLineElement>(
+            Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), c.colour, c.symbol);
+        Render(r, line.get());
+        if (c.width == 0) {
+            EXPECT_EQ(Count(kBlack), kSize * kSize) << c.what;
+            continue;
+        }
+        EXPECT_EQ(At(50, 50), c.expected) << c.what;
+        int rows = 0;
+        for (int y = 40; y < 60; ++y) rows += At(50, y) != kBlack;
+        EXPECT_EQ(rows, c.width) << c.what;
+    }
+}
+
+TEST_F(OrvikRender, ThickLinesForSymbolsAboveThree)
+{
+    TInterpretOrvLinii r;
+    auto line = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 11, 4);
+    Render(r, line.get());
+    EXPECT_GT(r.ThickLine(), 1);
+    EXPECT_LE(r.ThickLine(), 4);
+    int rows = 0;
+    for (int y = 40; y < 60; ++y) rows += At(50, y) == kRed;
+    EXPECT_EQ(rows, r.ThickLine());
+    r.SetSimpleLines(true);
+    image.fill(Qt::white);
+    Render(r, line.get());
+    rows = 0;
+    for (int y = 40; y < 60; ++y) rows += At(50, y) == kRed;
+    EXPECT_EQ(rows, 1) << "simple lines are one unit wide";
+}
+
+TEST_F(OrvikRender, ALineLayerForcesColourAndSymbolUntilTheNextLayer)
+{
+    TInterpretOrvLinii r;
+    TPolyLineCollection blue;
+    blue.UseColor = true;
+    blue.Color = 0xFF0000;
+    blue.UseSymbol = true;
+    blue.Symbol = 0x10000 | 2;  // the low 16 bits count
+    TPolyLineCollection plain;
+    auto line = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 0, -1);
+    EXPECT_FALSE(r.QProcessBefore(&blue));
+    EXPECT_EQ(r.Symbol(), 2);
+    Render(r, line.get());
+    EXPECT_EQ(At(50, 50), kBlue) << "colour 0 and symbol -1 overridden by the layer";
+    image.fill(Qt::white);
+    EXPECT_FALSE(r.QProcessBefore(&plain));
+    // Neither the colour nor the symbol sticks to the next layer: colour 0
+    // stays invisible, a negative symbol draws nothing.
+    auto background = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 0, 1);
+    auto noSymbol = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 11, -1);
+    Render(r, background.get());
+    Render(r, noSymbol.get());
+    EXPECT_EQ(Painted(), 0);
+}
+
+TEST_F(OrvikRender, AreasAreNotDrawnByTheLineRenderer)
+{
+    TInterpretOrvLinii r;
+    auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), 11, 1);
+    EXPECT_FALSE(r.IsItsClass(area.get()) && r.QProcessBefore(area.get()));
+}
+
+TEST_F(OrvikRender, VertexMarksDependOnScaleAndColours)
+{
+    struct Case {
+        const char* what;
+        double scaleFactor;  // of the page's resolution
+        bool useLayerColour;
+        bool simple;
+        bool useMarkColour;
+        QRgb markColour;
+        bool bigEnds;
+    };
+    // At the page's resolution the scale is about 3780.
+    const Case cases[] = {
+        {"red by default", 1, false, false, false, kRed, false},
+        {"the layer colour inverted", 1, true, false, false, kCyan, false},
+        {"the layer colour with simple lines", 1, true, true, false, kRed, false},
+        {"their own colour", 1, true, false, true, kGreen, false},
+        {"bigger marks at the ends below 1:3000", 0.66, false, false, false, kRed, true},
+        {"no marks from 1:10000", 3.2, false, false, false, kWhite, false},
+    };
+    for (const Case& c : cases) {
+        SetScale(device->Page()->HRes() * c.scaleFactor);
+        image.fill(Qt::white);
+        TInterpretOrvLinii r;
+        r.SetLinePoints(true);
+        r.SetSimpleLines(c.simple);
+        if (c.useLayerColour) {
+            r.SetUseColor(true);
+            r.SetColor(0x0000FF);
+        }
+        if (c.useMarkColour) {
+            r.SetUseLinePointsColor(true);
+            r.SetLinePointsColor(0x00FF00);
+        }
+        auto line = Object<TOrvikLineElement>(
+            Points(new TPolyLineElement(), {{30, 50}, {50, 50}, {70, 50}}), 8, -1);
+        Render(r, line.get());
+        const TPoint mid = device->Projection()->GetPagePoint(50, 50);
+        const TPoint end = device->Projection()->GetPagePoint(70, 50);
+        if (c.markColour == kWhite) {
+            EXPECT_EQ(Painted(), 0) << c.what;
+            continue;
+        }
+        // The line runs across the marks' middle: their sides above it.
+        EXPECT_EQ(At(mid.X - 3, mid.Y - 2), c.markColour) << c.what;
+        EXPECT_EQ(At(mid.X, mid.Y - 3), c.markColour) << c.what;
+        EXPECT_EQ(At(mid.X, mid.Y - 5), kWhite) << c.what;
+        EXPECT_EQ(At(end.X, end.Y - 5) == c.markColour, c.bigEnds) << c.what;
+    }
+}
+
+TEST_F(OrvikRender, ALineSymbolDrawsDashesAndAnUnknownOneIsTold)
+{
+    WriteSymbols();
+    TInterpretOrvLinii r;
+    auto dashed = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 11, 1500);
+    Render(r, dashed.get());
+    const int red = Count(kRed, QRect(10, 48, 80, 5));
+    EXPECT_GT(red, 20);
+    EXPECT_LT(Count(kRed, QRect(10, 50, 80, 1)), 79) << "the symbol leaves gaps";
+    EXPECT_TRUE(Protocol().isEmpty());
+
+    image.fill(Qt::white);
+    auto unknown = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 11, 1777);
+    Render(r, unknown.get());
+    EXPECT_EQ(Protocol(), QStringList {QStringLiteral("LIN symbol 1777 Err")});
+    EXPECT_GT(Count(kRed), 0) << "a placeholder is drawn";
+}
+
+// ---------------------------------------------------------------- areas
+
+TEST_F(OrvikRender, AreaSymbolsAndColours)
+{
+    struct Case {
+        const char* what;
+        qint16 colour;
+        qint16 symbol;
+        QRgb inside;
+        QRgb edge;
+    };
+    const Case cases[] = {
+        {"symbol 1 fills with a black outline", 9, 1, kGreen, kBlack},
+        {"symbol 999 too", 8, 999, kBlue, kBlack},
+        {"symbol 0 draws nothing", 9, 0, kWhite, kWhite},
+        {"negative symbols draw nothing", 9, -5, kWhite, kWhite},
+        {"black is a colour", 13, 2, kBlack, kBlack},
+        {"without Srafy.txt an area symbol fills solid", 11, 1500, kRed, kBlack},
+    };
+    for (const Case& c : cases) {
+        image.fill(Qt::white);
+        TInterpretOrvPloch r;
+        auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), c.colour, c.symbol);
+        ASSERT_TRUE(Render(r, area.get())) << c.what;
+        EXPECT_EQ(At(50, 50), c.inside) << c.what;
+        EXPECT_EQ(At(20, 50), c.edge) << c.what;
+        EXPECT_EQ(At(10, 50), kWhite) << c.what;
+    }
+}
+
+TEST_F(OrvikRender, AnAreaSymbolFillsWithTheAreaColourAndItsStripes)
+{
+    WriteSymbols();
+    TInterpretOrvPloch r;
+    auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), 9, 1500);
+    ASSERT_TRUE(Render(r, area.get()));
+    EXPECT_TRUE(Protocol().isEmpty());
+    const QRect inner(22, 22, 57, 57);
+    EXPECT_GT(Count(kGreen, inner), 1000) << "the background in the area's colour";
+    EXPECT_GT(Count(kBlack, inner), 50) << "black stripes";
+    EXPECT_EQ(Count(kGreen, QRect(0, 0, 100, 15)) + Count(kBlack, QRect(0, 0, 100, 15)), 0)
+        << "nothing outside";
+    // Stripes run across: a row is all one colour.
+    for (int y = 25; y < 75; ++y) EXPECT_EQ(At(30, y), At(70, y)) << y;
+}
+
+TEST_F(OrvikRender, AnUnknownAreaSymbolIsToldAndDrawsItsPlaceholder)
+{
+    WriteSymbols();
+    TInterpretOrvPloch r;
+    auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), 9, 4321);
+    Render(r, area.get());
+    EXPECT_EQ(Protocol(), QStringList {QStringLiteral("ARE symbol 4321 Err")});
+    EXPECT_GT(Count(kRed, QRect(25, 25, 50, 50)), 1000) << "the placeholder fills in palette colour 11";
+}
+
+TEST_F(OrvikRender, ALayerColourFillsWithoutOutlineAndTheBorderCanBeSet)
+{
+    {
+        TInterpretOrvPloch r;
+        TAreaCollection layer;
+        layer.UseColor = true;
+        layer.Color = 0xFF0000;
+        EXPECT_FALSE(r.QProcessBefore(&layer));
+        auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), 9, 0);
+        Render(r, area.get());
+        EXPECT_EQ(At(50, 50), kBlue);
+        EXPECT_EQ(At(21, 50), kBlue) << "no outline";
+    }
+    image.fill(Qt::white);
+    TInterpretOrvPloch r;
+    r.SetDrawBorder(true);
+    r.SetBorderColor(0x0000FF);
+    r.SetBorderSymbol(2);
+    auto area = Object<TOrvikAreaElement>(Box(20, 20, 80, 80), 9, 1);
+    Render(r, area.get());
+    EXPECT_EQ(At(20, 50), kRed);
+    EXPECT_EQ(At(21, 50), kRed) << "three units wide";
+    EXPECT_EQ(At(50, 50), kGreen);
+}
+
+TEST_F(OrvikRender, AnAreaBelowThreeUnitsIsNotDrawn)
+{
+    TInterpretOrvPloch r;
+    auto tiny = Object<TOrvikAreaElement>(Box(50, 50, 52, 52), 9, 1);
+    auto small = Object<TOrvikAreaElement>(Box(50, 50, 53, 53), 9, 1);
+    EXPECT_FALSE(Render(r, tiny.get()));
+    EXPECT_EQ(Painted(), 0);
+    EXPECT_TRUE(Render(r, small.get()));
+    EXPECT_GT(Painted(), 0);
+}
+
+}  // namespace
