@@ -6,6 +6,8 @@
 #include "gis/render/devices/device.h"
 #include "gis/render/symbols/hatching.h"
 #include "gis/render/symbols/linesymbols.h"
+#include "gis/render/symbols/strokefont.h"
+#include "platform/encoding/czechletters.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -110,6 +112,20 @@ private:
 void TSymbolLibraryDeleter::operator()(TLinioveZnacky* library) const { delete library; }
 void TSymbolLibraryDeleter::operator()(TPlosneZnacky* library) const { delete library; }
 
+class TTextFont {
+public:
+    explicit TTextFont(TDevice* device)
+        : Font(EngineServiceDirectory(), EngineServiceDirectory()), Sink(device)
+    {
+        Font.SetSink(&Sink);
+    }
+    TBGIFont Font;
+    TDeviceSymbolSink Sink;
+    bool Failed = false;
+};
+
+void TSymbolLibraryDeleter::operator()(TTextFont* font) const { delete font; }
+
 TLineSymbolLibrary OpenLineSymbols(TDevice* device, TSymbolMessageHook hook)
 {
     TPageProjection* projection = device ? device->Projection() : nullptr;
@@ -157,4 +173,46 @@ bool FillAreaSymbol(TPlosneZnacky& library, TDevice* device, qint32 code, qint32
     TDeviceSymbolSink sink(device);
     symbol->VyplnPlochu(sink, points, rings.counts, ref.X, ref.Y);
     return true;
+}
+
+TTextFontHandle OpenTextFont(TDevice* device)
+{
+    if (!device || !device->Projection()) return nullptr;
+    return TTextFontHandle(new TTextFont(device));
+}
+
+bool TextFontFailed(const TTextFont& font) { return font.Failed; }
+
+bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& text, qint32 color,
+    bool noRect, const TDoubleRect& rect)
+{
+    if (!device || !IsColor(color)) return false;
+    TBGIText t;
+    t.VychoziBod = text.Start;
+    t.Cislo = text.Cislo;
+    t.Druh = text.Druh;
+    t.Barva = text.Barva;
+    t.Znacka = text.Znacka;
+    t.Font = quint8(text.Font);
+    t.CodePage = TCodePage(std::clamp(text.CodePage, 0, 3));
+    t.Veta = text.Text;
+    if (t.CodePage == TCodePage::cpWindows) {
+        t.Veta = dx::encoding::WinToCP852(text.Text);
+        t.CodePage = TCodePage::cpLatin2;
+    }
+    t.Vyska = text.Height;
+    t.KoefSirky = text.WidthCoef;
+    t.Smer = text.Direction;
+    t.Sklon = text.Slope;
+    t.Rozestupy = text.Distance;
+    t.Atributy = text.Atributy;
+    t.RezimTextu = text.Mode;
+    font.Font.NastavInfo(t);
+    font.Font.CalculateOpsanyObdelnik();
+    const TBGIText& placed = font.Font.TextInfo();
+    if (!noRect && !placed.IsOverRegion(rect.MinX, rect.MinY, rect.MaxX, rect.MaxY)) return false;
+    font.Sink.SetPenColor(TSymbolColor::Rgb(color));
+    font.Font.ZobrazText();
+    if (!font.Font.OuKej()) font.Failed = true;
+    return !font.Failed;
 }

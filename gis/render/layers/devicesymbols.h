@@ -6,6 +6,7 @@
 // library's placeholder.
 #include "gis/geometry/doublecoord.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,13 +18,16 @@ class TAreaElement;
 class TDevice;
 class TLinioveZnacky;
 class TPlosneZnacky;
+class TTextFont;
 
 struct TSymbolLibraryDeleter {
     void operator()(TLinioveZnacky* library) const;
     void operator()(TPlosneZnacky* library) const;
+    void operator()(TTextFont* font) const;
 };
 using TLineSymbolLibrary = std::unique_ptr<TLinioveZnacky, TSymbolLibraryDeleter>;
 using TAreaSymbolLibrary = std::unique_ptr<TPlosneZnacky, TSymbolLibraryDeleter>;
+using TTextFontHandle = std::unique_ptr<TTextFont, TSymbolLibraryDeleter>;
 using TSymbolMessageHook = std::function<void(const QString&)>;
 
 // The library over the file of the symbol directory at the device's
@@ -39,3 +43,34 @@ void DrawLineSymbol(TLinioveZnacky& library, TDevice* device, qint32 code, qint3
 // symbol's own colour being the colour given, anchored at the top left of
 // the area's bounds. False when nothing of the area is left to fill.
 bool FillAreaSymbol(TPlosneZnacky& library, TDevice* device, qint32 code, qint32 color, TAreaElement* area);
+
+// The settings of one stroke text as plain values: code page 0 IBM, 1
+// Latin 2, 2 Kamenický, 3 Windows (8-bit text in that code page; Windows
+// text is drawn converted to Latin 2), direction and slant in radians.
+struct TStrokeTextValues {
+    TDoubleCoord Start;
+    qint32 Cislo = 0;
+    qint16 Druh = 0;
+    qint16 Barva = 0;
+    qint16 Znacka = 0;
+    int Font = 8;
+    int CodePage = 0;
+    QByteArray Text;
+    double Height = 1;
+    double WidthCoef = 1;
+    double Direction = 0;
+    double Slope = 0;
+    double Distance = 0;
+    quint8 Atributy = 0;
+    quint8 Mode = 0;
+};
+
+// The stroke fonts of the symbol directory with the text styles of its
+// Styly.txt, drawing on the device.
+TTextFontHandle OpenTextFont(TDevice* device);
+// Whether a font file of the font object has failed to open.
+bool TextFontFailed(const TTextFont& font);
+// Draws the text in the colour (0x00BBGGRR) when its outline meets rect
+// (always with noRect); false when it was not drawn.
+bool DrawStrokeText(TTextFont& font, TDevice* device, const TStrokeTextValues& text, qint32 color,
+    bool noRect, const TDoubleRect& rect);

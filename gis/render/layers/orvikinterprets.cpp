@@ -6,6 +6,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
+#include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/layers/devicesymbols.h"
@@ -60,6 +61,89 @@ void TInterpretOrvObject::CopyCollection(TGeometryElementCollection* collection)
 }
 
 void TInterpretOrvObject::Protocol(const QString& text) { PostTextMsg(tm_AddToProtocol, text); }
+
+// ---------------------------------------------------------------- TInterpretOrvTextu
+
+KAVRA_IMPLEMENT(TInterpretOrvTextu, kUnit)
+
+TInterpretOrvTextu::TInterpretOrvTextu() = default;
+TInterpretOrvTextu::~TInterpretOrvTextu() = default;
+
+bool TInterpretOrvTextu::IsItsClass(TElement* element)
+{
+    return dynamic_cast<TOrvikTextElement*>(element) != nullptr;
+}
+
+bool TInterpretOrvTextu::QProcessBefore(TElement* element)
+{
+    if (auto* layer = dynamic_cast<TTextCollection*>(element)) {
+        CopyCollection(layer);
+        return false;
+    }
+    return element && &element->ClassType() == &TOrvikTextElement::StaticClass();
+}
+
+void TInterpretOrvTextu::Reset(TDevice* device)
+{
+    TInterpretOrvObject::Reset(device);
+    if (!m_font) m_font = OpenTextFont(device);
+}
+
+void TInterpretOrvTextu::Close()
+{
+    m_font.reset();
+    TInterpretOrvObject::Close();
+}
+
+void TInterpretOrvTextu::Process(TElement* element)
+{
+    auto* text = dynamic_cast<TOrvikTextElement*>(element);
+    if (!text) {
+        TInterpretOrvObject::Process(element);
+        return;
+    }
+    if (!m_font) return;
+    if (TextFontFailed(*m_font)) {
+        Protocol(QStringLiteral("Orvik Text interpret - FontError !"));
+        return;
+    }
+    try {
+        // The text keeps the 8-bit characters of its code page.
+        TStrokeTextValues v;
+        if (TCoordinate* start = text->StartPoint()) v.Start = {start->GetX(), start->GetY()};
+        v.Cislo = text->Cislo;
+        v.Druh = text->Druh;
+        v.Barva = text->Barva;
+        v.Znacka = text->Znacka;
+        v.Font = text->OrvikFont;
+        v.CodePage = int(text->CodePage);
+        v.Text = text->Text().toLatin1();
+        v.Height = text->Height;
+        v.WidthCoef = text->WidthCoef;
+        v.Direction = text->Direction;
+        v.Slope = text->Slope;
+        v.Distance = text->Distance;
+        v.Atributy = text->TextAtrib;
+        v.Mode = text->TextMode;
+        qint32 color = ColorIndexToColor(text->Barva);
+        if (UseColor()) {
+            color = Color();
+            v.Atributy &= quint8(~txtZmena);
+        }
+        DrawStrokeText(*m_font, Device(), v, color, NoRect(), Rect());
+    } catch (const std::exception&) {
+        // One text that cannot be drawn does not stop the drawing.
+    }
+}
+
+void TInterpretOrvTextu::On_tm_ReView(TKavraMessage* message, bool& handled)
+{
+    TDevice* device = Device();
+    if (device && device->Page()) device->Page()->SetColor(0xFFFFFF);
+    if (device) device->Reset();
+    TInterpretOrvObject::On_tm_ReView(message, handled);
+    if (Device()) Device()->Close();
+}
 
 // ---------------------------------------------------------------- TInterpretOrvBodu
 

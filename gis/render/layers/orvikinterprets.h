@@ -1,6 +1,6 @@
 #pragma once
-// Renderers of the exchange blocks' map objects: points as crosses, lines
-// plain or with the line symbols of linzn.txt, areas filled in their colour
+// Renderers of the exchange blocks' map objects: texts in stroke fonts,
+// points as crosses, lines plain or with the line symbols of linzn.txt, areas filled in their colour
 // or with the area symbols of Srafy.txt. Each object's colour index goes
 // through the engine palette; a layer of the renderer's kind can force the
 // colour and the symbol of the objects that follow it.
@@ -41,6 +41,28 @@ private:
     qint16 m_symbol = 0;
     bool m_useSymbol = false;
     bool m_fillBackGround = false;
+};
+
+// Texts in the stroke fonts of the symbol directory, in the object's colour
+// or the layer's; a font file that failed to open is told once per text
+// and nothing more is drawn.
+class TInterpretOrvTextu : public TInterpretOrvObject {
+    KAVRA_CLASS(TInterpretOrvTextu, TInterpretOrvObject)
+public:
+    TInterpretOrvTextu();
+    ~TInterpretOrvTextu() override;
+
+    bool IsItsClass(TElement* element) override;
+    bool QProcessBefore(TElement* element) override;
+    // The font object on the device, when missing.
+    void Reset(TDevice* device) override;
+    void Close() override;
+    void Process(TElement* element) override;
+    // The page white, the device reset, the walk, the device closed.
+    void On_tm_ReView(TKavraMessage* message, bool& handled) override;
+
+private:
+    TTextFontHandle m_font;
 };
 
 // Points: an 11-unit cross in the object's colour.

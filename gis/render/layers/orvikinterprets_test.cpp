@@ -11,6 +11,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/collections.h"
+#include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/layers/registration.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -75,6 +77,12 @@ protected:
     // At the page's resolution a metre is a pixel; other scales keep the
     // centre.
     void SetScale(double scale) { device->Projection()->ChangeProjection({50, 50}, scale, device->Page()); }
+    // Our stroke font, as the build writes it, in the symbol directory.
+    void CopyFont()
+    {
+        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.CHR")),
+            dir.filePath(QStringLiteral("Simp.CHR"))));
+    }
     void WriteSymbols()
     {
         for (auto [name, text] : {std::pair {"Srafy.txt", kSrafy}, std::pair {"linzn.txt", kLinzn}}) {
@@ -141,6 +149,82 @@ TAreaElement* Box(double x0, double y0, double x1, double y1)
 {
     return static_cast<TAreaElement*>(
         Points(new TAreaElement(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
+}
+
+// A text 20 m high (metres: the T30 flag in mode 1) at the start point.
+std::unique_ptr<TOrvikTextElement> Text(const char* text, qint16 colour, double x, double y)
+{
+    auto t = std::make_unique<TOrvikTextElement>();
+    auto* shape = new TTextElement();
+    shape->SetText(QString::fromLatin1(text));
+    t->SetGeometry(shape);
+    t->SetStartPoint(new T2DCoordinate(x, y));
+    t->Barva = colour;
+    t->OrvikFont = 8;
+    t->Height = 20;
+    t->WidthCoef = 1;
+    t->TextAtrib = T30;
+    t->TextMode = 1;
+    return t;
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST_F(OrvikRender, ATextIsDrawnInItsColourAboveItsStartPoint)
+{
+    CopyFont();
+    TInterpretOrvTextu r;
+    auto t = Text("HA", 11, 20, 40);
+    ASSERT_TRUE(Render(r, t.get()));
+    EXPECT_GT(Count(kRed, QRect(20, 40, 50, 21)), 20) << "the strokes stand on the start point";
+    EXPECT_EQ(Count(kRed), Count(kRed, QRect(18, 38, 60, 25))) << "nothing beyond the text's box";
+    EXPECT_EQ(Painted(), Count(kRed));
+    EXPECT_TRUE(Protocol().isEmpty());
+}
+
+TEST_F(OrvikRender, ATextLayerDrawsAllItsTextsInItsColour)
+{
+    CopyFont();
+    TInterpretOrvTextu r;
+    TTextCollection layer;
+    layer.UseColor = true;
+    layer.Color = 0x00FF00;
+    EXPECT_FALSE(r.QProcessBefore(&layer));
+    auto a = Text("H", 11, 10, 20);
+    auto b = Text("A", 8, 50, 60);
+    Render(r, a.get());
+    Render(r, b.get());
+    EXPECT_GT(Count(kGreen, QRect(10, 60, 20, 21)), 10);
+    EXPECT_GT(Count(kGreen, QRect(50, 20, 20, 21)), 10);
+    EXPECT_EQ(Painted(), Count(kGreen));
+}
+
+TEST_F(OrvikRender, OnlyPlainTextObjectsAndTextsInViewAreDrawn)
+{
+    CopyFont();
+    TInterpretOrvTextu r;
+    TOrvikExportPointElement point;
+    EXPECT_FALSE(r.IsItsClass(&point));
+    auto far = Text("H", 11, 500, 500);
+    EXPECT_TRUE(Render(r, far.get()));
+    EXPECT_EQ(Painted(), 0) << "its outline lies outside the view";
+    r.SetNoRect(true);
+    auto half = Text("HH", 11, 90, 40);
+    Render(r, half.get());
+    EXPECT_GT(Painted(), 0);
+}
+
+TEST_F(OrvikRender, AMissingFontIsToldForEveryTextAfterIt)
+{
+    TInterpretOrvTextu r;
+    auto a = Text("H", 11, 20, 40);
+    auto b = Text("A", 11, 50, 40);
+    r.Reset(device);
+    for (TElement* e : {static_cast<TElement*>(a.get()), static_cast<TElement*>(b.get())})
+        if (r.QProcessBefore(e)) r.Process(e);
+    r.Close();
+    EXPECT_EQ(Painted(), 0);
+    EXPECT_EQ(Protocol(), QStringList {QStringLiteral("Orvik Text interpret - FontError !")});
 }
 
 // ---------------------------------------------------------------- points

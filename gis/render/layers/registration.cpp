@@ -20,6 +20,7 @@ void RegisterLayerRendererClasses()
     RegisterKavraClass<TSelectedGeometryInterpret>();
     RegisterExchangeClasses();
     RegisterKavraClass<TInterpretOrvObject>();
+    RegisterKavraClass<TInterpretOrvTextu>();
     RegisterKavraClass<TInterpretOrvBodu>();
     RegisterKavraClass<TInterpretOrvLinii>();
     RegisterKavraClass<TInterpretOrvPloch>();
