@@ -8,6 +8,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/layers/devicesymbols.h"
 
@@ -15,7 +16,7 @@
 #include <QPen>
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 
 namespace {
 const char* const kUnit = "OrvikInterprets";
@@ -272,11 +273,15 @@ void TInterpretOrvLinii::Process(TElement* element)
         const std::span<const TDoubleCoord> v = geometry->CoordsView();
         if (symbol >= 1000 && m_library) {
             DrawLineSymbol(*m_library, device, symbol, color, v, !NoRect(), Rect());
-        } else if (symbol >= 0 && v.size() >= 2 && IsColor(color)) {
-            const int width = m_simpleLines ? 1 : symbol > 3 ? m_thickLine : m_thinLine;
-            device->SetPen(SolidPen(color, width));
-            device->MoveTo(v[0].X, v[0].Y);
-            for (size_t i = 1; i < v.size(); ++i) device->LineTo(v[i].X, v[i].Y);
+        } else if (symbol >= 0 && v.size() >= 2) {
+            // A layer colour below 0 leaves the line its own.
+            if (color < 0) color = ColorIndexToColor(line->Barva);
+            if (IsColor(color)) {
+                const int width = m_simpleLines ? 1 : symbol > 3 ? m_thickLine : m_thinLine;
+                device->SetPen(SolidPen(color, width));
+                device->MoveTo(v[0].X, v[0].Y);
+                for (size_t i = 1; i < v.size(); ++i) device->LineTo(v[i].X, v[i].Y);
+            }
         }
         if (m_linePoints && device->Projection()->Scale() < 10000) DrawLinePoints(v);
     } catch (const std::exception&) {
@@ -374,6 +379,15 @@ void TInterpretOrvPloch::Process(TElement* element)
     try {
         auto* area = dynamic_cast<TAreaElement*>(object->GetGeometry());
         if (!area || !device || !device->Projection()) return;
+        // An area bounded by shared polylines is drawn as a plain polygon
+        // area made for the moment.
+        std::unique_ptr<TAreaElement> temporary;
+        auto* chain = dynamic_cast<TPolyLineAreaElement*>(area);
+        if (chain) {
+            temporary.reset(chain->CreateAreaElement());
+            if (!temporary) return;
+            area = temporary.get();
+        }
         const qint32 symbol = UseSymbol() ? Symbol() : object->Znacka;
         const int borderWidth = m_borderSymbol > 1 ? 3 : 1;
         if (UseColor()) {
@@ -396,6 +410,8 @@ void TInterpretOrvPloch::Process(TElement* element)
             device->SetBrush(QBrush(ColorToQColor(fill)));
             if (m_drawBorder && IsColor(m_borderColor))
                 device->SetPen(SolidPen(m_borderColor, borderWidth));
+            else if (chain)
+                device->SetPen(QPen(Qt::NoPen));
             else
                 device->SetPen(SolidPen(kBlack, 1));
             device->PolyPolygon(area);

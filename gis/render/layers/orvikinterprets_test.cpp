@@ -13,6 +13,7 @@
 #include "gis/geometry/collections.h"
 #include "gis/geometry/coordinate.h"
 #include "gis/geometry/geometry.h"
+#include "gis/geometry/multigeometry.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/layers/registration.h"
 
@@ -504,6 +505,37 @@ TEST_F(OrvikRender, ALayerColourFillsWithoutOutlineAndTheBorderCanBeSet)
     EXPECT_EQ(At(20, 50), kRed);
     EXPECT_EQ(At(21, 50), kRed) << "three units wide";
     EXPECT_EQ(At(50, 50), kGreen);
+}
+
+TEST_F(OrvikRender, AnAreaBoundedByPolylinesFillsWithoutOutline)
+{
+    auto lines = std::make_unique<TOwnerEntity>();
+    auto* a = static_cast<TPolyLineElement*>(Points(new TPolyLineElement(), {{20, 20}, {80, 20}, {80, 80}}));
+    auto* b = static_cast<TPolyLineElement*>(Points(new TPolyLineElement(), {{20, 20}, {20, 80}, {80, 80}}));
+    lines->AddElement(a);
+    lines->AddElement(b);
+    auto* chain = new TPolyLineAreaElement();
+    chain->AddPolyLine(a, true);
+    chain->AddPolyLine(b, false);
+    chain->RecalculateRect();
+    auto area = Object<TOrvikAreaElement>(chain, 9, 1);
+    TInterpretOrvPloch r;
+    ASSERT_TRUE(Render(r, area.get()));
+    EXPECT_EQ(At(50, 50), kGreen);
+    EXPECT_EQ(At(20, 50), kGreen) << "no black outline";
+    EXPECT_EQ(Count(kBlack), 0);
+    EXPECT_EQ(At(10, 50), kWhite);
+    area.reset();
+}
+
+TEST_F(OrvikRender, ALayerColourBelowZeroLeavesTheLineItsOwn)
+{
+    TInterpretOrvLinii r;
+    r.SetUseColor(true);
+    r.SetColor(-1);
+    auto line = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 50}, {90, 50}}), 11, 1);
+    Render(r, line.get());
+    EXPECT_EQ(At(50, 50), kRed);
 }
 
 TEST_F(OrvikRender, AnAreaBelowThreeUnitsIsNotDrawn)
