@@ -434,7 +434,9 @@ bool TCteniPlosnychZnacek::CtiSrafu(int aUhel, TSrafa& s)
         if (k == u"SIRKA")
             s.Sirka = Prevod(m_reader.DejRealParametr(), across);
         else if (k == u"VZDALENOST")
-            s.Vzdalenost = Prevod(m_reader.DejRealParametr(), across);
+            // No gap is a gap of 0: a negative one would walk a diagonal
+            // stripe backwards out of its run.
+            s.Vzdalenost = std::max(0, Prevod(m_reader.DejRealParametr(), across));
         else if (k == u"BARVA") {
             s.Barva = m_reader.DejIntParametr();
             if (s.Barva != m_background) m_backgroundOnly = false;

@@ -393,10 +393,13 @@ TEST(AreaSymbols, RunsStayWithinTheAreasExtent)
 
 TEST(AreaSymbols, NegativeDashGapsCountAsNone)
 {
-    const auto z = Read(
-        Symbol(1000, "-1", Layer("0", Stripe("SIRKA=1\nBARVA=3\nD1=-50\nDELKAVZORU=4\nD2=-60\n"))), 1000);
+    const auto z
+        = Read(Symbol(1000, "-1",
+                   Layer("0", Stripe("SIRKA=1\nVZDALENOST=-5\nBARVA=3\nD1=-50\nDELKAVZORU=4\nD2=-60\n"))),
+            1000);
     ASSERT_TRUE(z);
     const TSrafa& s = z->Znacky[0].Srafy[0];
+    EXPECT_EQ(s.Vzdalenost, 0);
     EXPECT_EQ(s.vzVzd1, 0);
     EXPECT_EQ(s.vzVzd2, 0);
     EXPECT_FALSE(s.Vzor);
@@ -405,6 +408,43 @@ TEST(AreaSymbols, NegativeDashGapsCountAsNone)
     for (const auto& r : sink.Runs) {
         EXPECT_GE(r.T0, 10);
         EXPECT_LE(r.T1, 40);
+    }
+}
+
+TEST(AreaSymbols, ADiagonalLayerWithANegativeGapStaysInItsRuns)
+{
+    // The stripes come before the direction: they are read as straight
+    // ones, the negative gap among them as none.
+    const auto z = Read(Symbol(1000, "-1",
+                            QByteArray("[VRSTVASRAF]\n") + Stripe("SIRKA=2\nVZDALENOST=-3\nBARVA=1\n")
+                                + Stripe("SIRKA=1\nVZDALENOST=1\nBARVA=2\n") + "UHEL=135\n[END]\n"),
+        1000);
+    ASSERT_TRUE(z);
+    ASSERT_EQ(z->Znacky[0].Uhel, 3);
+    EXPECT_EQ(z->Znacky[0].Srafy[1].Vzdalenost, 0);
+    // A diagonal layer holding such stripes: the pieces never walk back
+    // out of their run.
+    TPlosnaZnacka mixed;
+    TVrstvaSraf layer;
+    layer.Uhel = 3;
+    for (const auto& [w, g] : {std::pair {2, 2}, {95, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}}) {
+        TSrafa stripe;
+        stripe.Sirka = w;
+        stripe.Vzdalenost = g;
+        layer.Srafy.push_back(stripe);
+    }
+    mixed.Znacky.push_back(layer);
+    Rings r;
+    r.Add({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    r.Add({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    r.Add({{5, 45}, {35, 46}, {5, 47}});
+    for (const TRecordingSink& sink : {Fill(*z, Square(0, 0, 40), 0, 0), Fill(mixed, r, 0, 0)}) {
+        ASSERT_FALSE(sink.Runs.empty());
+        for (const auto& run : sink.Runs) {
+            EXPECT_GE(run.T0, 0) << "row " << run.S;
+            EXPECT_LE(run.T0, run.T1);
+            EXPECT_LE(run.T1, 40);
+        }
     }
 }
 
