@@ -15,7 +15,9 @@
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/render/devices/device.h"
+#include "gis/render/interpretscript.h"
 #include "gis/render/layers/registration.h"
+#include "gis/render/universal.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +549,55 @@ TEST_F(OrvikRender, AnAreaBelowThreeUnitsIsNotDrawn)
     EXPECT_EQ(Painted(), 0);
     EXPECT_TRUE(Render(r, small.get()));
     EXPECT_GT(Painted(), 0);
+}
+
+// ---------------------------------------------------------------- a map
+
+// A map of two area layers and a line layer drawn by the universal renderer
+// in two passes (areas, then lines): the first area layer forces its colour,
+// the second one does not, so its area keeps its own.
+TEST_F(OrvikRender, AMapIsDrawnPassByPassWithTheLayersOverrides)
+{
+    auto window = std::make_unique<TOwnerEntity>();
+    auto* universal = new TUniversalInterpret();
+    window->AddElement(universal);
+    auto* map = new TOwnerEntity();
+    window->AddElement(map);
+    auto* forced = new TAreaCollection();
+    forced->UseColor = true;
+    forced->Color = 0xFF0000;
+    forced->AddElement(Object<TOrvikAreaElement>(Box(10, 10, 40, 40), 11, 1).release());
+    auto* own = new TAreaCollection();
+    own->AddElement(Object<TOrvikAreaElement>(Box(60, 60, 90, 90), 11, 1).release());
+    auto* lines = new TPolyLineCollection();
+    lines->AddElement(
+        Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{5, 50}, {95, 50}}), 9, 1).release());
+    for (TRectEntity* layer : {static_cast<TRectEntity*>(forced), static_cast<TRectEntity*>(own),
+             static_cast<TRectEntity*>(lines)}) {
+        layer->SetByDoubleRect({0, 0, 100, 100});
+        map->AddElement(layer);
+    }
+    auto* script = new TInterpretScript();
+    auto* areas = new TInterpretOrvPloch();
+    auto* strokes = new TInterpretOrvLinii();
+    script->SetPassesCount(2);
+    script->SetPass(0);
+    script->CreateAndAddClass(&TAreaCollection::StaticClass(), areas);
+    script->CreateAndAddClass(&TOrvikAreaElement::StaticClass(), areas);
+    script->SetPass(1);
+    script->CreateAndAddClass(&TPolyLineCollection::StaticClass(), strokes);
+    script->CreateAndAddClass(&TOrvikLineElement::StaticClass(), strokes);
+    universal->SetScript(script);
+    universal->SetInput(map);
+    universal->Reset(device);
+    universal->DoIt();
+    universal->Close();
+    EXPECT_EQ(At(25, 25 + 50), kBlue) << "the first layer's colour";
+    EXPECT_EQ(At(75, 25), kRed) << "the second layer's area in its own colour";
+    EXPECT_EQ(At(75, 40), kBlack) << "with its outline";
+    EXPECT_EQ(At(50, 50), kGreen) << "lines over the areas";
+    EXPECT_EQ(At(75, 50), kGreen);
+    EXPECT_EQ(At(50, 25), kWhite);
 }
 
 }  // namespace
