@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -183,6 +184,23 @@ TEST_F(OrvikRender, ATextIsDrawnInItsColourAboveItsStartPoint)
     EXPECT_EQ(Count(kRed), Count(kRed, QRect(18, 38, 60, 25))) << "nothing beyond the text's box";
     EXPECT_EQ(Painted(), Count(kRed));
     EXPECT_TRUE(Protocol().isEmpty());
+}
+
+TEST_F(OrvikRender, ATextTurnsByItsDirectionInRadians)
+{
+    CopyFont();
+    TInterpretOrvTextu r;
+    auto t = Text("HHH", 11, 60, 20);
+    t->Direction = M_PI / 2;
+    Render(r, t.get());
+    QRect box;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (At(x, y) == kRed) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_GT(box.height(), 2 * box.width()) << "the line of text runs upwards";
+    EXPECT_LE(box.right(), 61) << "the letters stand to the left of the start";
+    EXPECT_GE(box.bottom(), 78) << "from the start point up";
 }
 
 TEST_F(OrvikRender, ATextLayerDrawsAllItsTextsInItsColour)
