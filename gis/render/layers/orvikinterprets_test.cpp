@@ -82,10 +82,9 @@ protected:
     // centre.
     void SetScale(double scale) { device->Projection()->ChangeProjection({50, 50}, scale, device->Page()); }
     // Our stroke font, as the build writes it, in the symbol directory.
-    void CopyFont()
+    void CopyFont(const QString& file = QStringLiteral("Simp.CHR"))
     {
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(QStringLiteral("Simp.CHR")),
-            dir.filePath(QStringLiteral("Simp.CHR"))));
+        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(DX_STROKE_FONTS)).filePath(file), dir.filePath(file)));
     }
     void WriteSymbols()
     {
@@ -201,6 +200,30 @@ TEST_F(OrvikRender, ATextTurnsByItsDirectionInRadians)
     EXPECT_GT(box.height(), 2 * box.width()) << "the line of text runs upwards";
     EXPECT_LE(box.right(), 61) << "the letters stand to the left of the start";
     EXPECT_GE(box.bottom(), 78) << "from the start point up";
+}
+
+TEST_F(OrvikRender, WindowsTextIsDrawnInTheLatin2Font)
+{
+    // Only the Latin 2 font is there: Windows text finds it, text in the
+    // Kamenický code page does not.
+    CopyFont(QStringLiteral("Simp.LVF"));
+    TInterpretOrvTextu r;
+    auto windows = Text("H", 11, 20, 40);
+    windows->CodePage = cpWindows;
+    ASSERT_TRUE(Render(r, windows.get()));
+    EXPECT_GT(Count(kRed), 10);
+    EXPECT_TRUE(Protocol().isEmpty());
+    image.fill(Qt::white);
+    auto kamenicky = Text("H", 11, 20, 40);
+    kamenicky->CodePage = cpKamenickych;
+    auto next = Text("H", 11, 20, 40);
+    next->CodePage = cpKamenickych;
+    r.Reset(device);
+    for (TElement* e : {static_cast<TElement*>(kamenicky.get()), static_cast<TElement*>(next.get())})
+        if (r.QProcessBefore(e)) r.Process(e);
+    r.Close();
+    EXPECT_EQ(Painted(), 0);
+    EXPECT_EQ(Protocol(), QStringList {QStringLiteral("Orvik Text interpret - FontError !")});
 }
 
 TEST_F(OrvikRender, ATextLayerDrawsAllItsTextsInItsColour)
