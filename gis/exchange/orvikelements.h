@@ -7,6 +7,7 @@
 // in a register it answers as an unregistered one (no number, no block,
 // no attribute fields).
 #include "gis/geometry/geoelement.h"
+#include "gis/geometry/textcodes.h"
 
 #include <QChar>
 
@@ -95,13 +96,11 @@ private:
     quint32 m_export = 0;
 };
 
-// The code page of a stored text.
-enum TCodePage : quint8 { cpIBM, cpLatin2, cpKamenickych, cpWindows };
+// The code page of a stored text (textcodes.h).
 template <> struct TEnumTraits<TCodePage> {
     static const TEnumInfo& info();
 };
-// The bits of a text's flags.
-enum TTextAtribBit : quint8 { ZrusenT = 1, OkT = 2, txtZmena = 4, T30 = 8, Podtrzeni = 16 };
+// The bits of a text's flags (TTextAtribBit, textcodes.h).
 const TEnumInfo& TextAtribInfo();
 
 class TOrvikTextElement : public TOrvikElement {

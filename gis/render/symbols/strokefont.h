@@ -4,6 +4,7 @@
 // slant, width factor, spacing and underline, and the text's outline. A
 // text's settings travel in a TBGIText record; text kinds map to the named
 // styles of Styly.txt (textstyles.h).
+#include "gis/geometry/textcodes.h"
 #include "gis/render/symbols/symbolsink.h"
 #include "gis/render/symbols/textstyles.h"
 
@@ -46,11 +47,6 @@ private:
     std::vector<int> m_widths;
     std::vector<std::vector<Point>> m_strokes;
 };
-
-enum class TCodePage { cpIBM = 0, cpLatin2 = 1, cpKamenickych = 2, cpWindows = 3 };
-
-// The attribute bits of a text.
-enum TTextAtribBit : quint8 { ZrusenT = 1, OkT = 2, txtZmena = 4, T30 = 8, Podtrzeni = 16 };
 
 // The settings of one text (angles in radians, heights and spacing in the
 // unit of the height mode).
