@@ -660,8 +660,10 @@ TLesniMnozina::~TLesniMnozina()
 {
     // Its members go with it (they can no longer name it as it goes).
     NoticeMembersChanged(this);
-    delete fPrazdny;
-    fPrazdny = nullptr;
+    if (m_file) {
+        delete m_file->prazdny;
+        m_file->prazdny = nullptr;
+    }
 }
 
 TElement* TLesniMnozina::CreateElementOfClass() const
@@ -735,8 +737,12 @@ void TLesniMnozina::SetAktualniPrvek(TElement* element)
             FJmenoStarehoPrvku = cur->GetName();
             const qsizetype n = FPredponaName.size();
             if (FJmenoStarehoPrvku.size() > n && FJmenoStarehoPrvku.at(n) == QLatin1Char(' ')
-                && FJmenoStarehoPrvku.startsWith(FPredponaName))
-                m_staryOrez = qint32(n + 1);
+                && FJmenoStarehoPrvku.startsWith(FPredponaName)) {
+                if (n + 1 <= 0xFFFF)
+                    m_staryOrez = quint16(n + 1);
+                else
+                    FJmenoStarehoPrvku = FJmenoStarehoPrvku.mid(n + 1);
+            }
         }
     } catch (const std::exception&) {
         FJmenoStarehoPrvku = QStringLiteral("PrvekNeni");
@@ -931,8 +937,9 @@ int TLesniMnozina::SelektPocet()
 
 TElement* TLesniMnozina::GetPrazdny()
 {
-    if (!fPrazdny) fPrazdny = CreateElementOfClass();
-    return fPrazdny;
+    TSideFileState& f = File();
+    if (!f.prazdny) f.prazdny = CreateElementOfClass();
+    return f.prazdny;
 }
 
 void TLesniMnozina::SmazVsechnyPrvkyVMnozine()
