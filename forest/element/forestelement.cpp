@@ -4,6 +4,7 @@
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "core/values/values.h"
+#include "forest/element/columns.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 
@@ -676,7 +677,8 @@ QString TLesniMnozina::JmenoProKlic(const QString& key) const
     QString name;  // one block per key: this runs for every record a reader makes
     name.reserve(FPredponaName.size() + 1 + key.size());
     name.append(FPredponaName).append(QLatin1Char(' ')).append(key);
-    return name;
+    // The names of the records of many sets repeat ("PSK  1 " in every stand).
+    return SharedShortText(name);
 }
 
 QString TLesniMnozina::KratkeJmeno(const TElement* element) const
