@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // ---------------------------------------------------------------- TTextCells
@@ -26,6 +27,25 @@ TTextCells& TTextCells::operator=(const TTextCells& other)
     return *this;
 }
 
+QString SharedShortText(const QString& text)
+{
+    // Short enough for a key or a record's name. The texts met last are kept
+    // in a small table by a hash of their characters (a newer text takes
+    // the place of an older one): bounded, and cheaper than a copy.
+    constexpr qsizetype kLongest = 12;
+    constexpr quint32 kPlaces = 1024;
+    const qsizetype n = text.size();
+    if (n == 0 || n > kLongest) return text;
+    const QChar* c = text.constData();
+    quint32 h = quint32(n);
+    for (qsizetype i = 0; i < n; ++i) h = h * 31 + c[i].unicode();
+    thread_local std::array<QString, kPlaces> kept;
+    QString& place = kept[(h ^ (h >> 11)) % kPlaces];
+    if (place.size() == n && std::memcmp(place.constData(), c, size_t(n) * sizeof(QChar)) == 0) return place;
+    place = text;
+    return text;
+}
+
 const QString& TTextCells::Get(quint16 cell) const
 {
     static const QString empty;
@@ -36,9 +56,10 @@ const QString& TTextCells::Get(quint16 cell) const
     return empty;
 }
 
-void TTextCells::Set(quint16 cell, const QString& text)
+void TTextCells::Set(quint16 cell, const QString& given)
 {
     NoteForestChange();
+    const QString text = SharedShortText(given);
     if (m_firstCell == cell) {
         if (!text.isEmpty()) {
             m_first = text;

@@ -41,6 +41,13 @@ struct TColumnDef {
     TColWrite write;
 };
 
+// The same text as given, sharing its characters with an equal short text
+// met before on this thread: the keys and names of a unit's records (a
+// stand group "1", a storey "ETAZ  1 ") repeat in every stand, and each
+// record then holds a reference instead of a copy of its own. Longer texts,
+// and new ones once enough are kept, are answered as given.
+QString SharedShortText(const QString& text);
+
 // The non-empty texts of a record, by cell number. Reading a missing cell
 // gives the empty text; storing an empty text drops the cell.
 class TTextCells {

@@ -4,6 +4,7 @@
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
 #include "core/values/values.h"
+#include "forest/element/columns.h"
 #include "platform/encoding/codepage.h"
 #include "platform/ui/userinteraction.h"
 
@@ -660,8 +661,10 @@ TLesniMnozina::~TLesniMnozina()
 {
     // Its members go with it (they can no longer name it as it goes).
     NoticeMembersChanged(this);
-    delete fPrazdny;
-    fPrazdny = nullptr;
+    if (m_file) {
+        delete m_file->prazdny;
+        m_file->prazdny = nullptr;
+    }
 }
 
 TElement* TLesniMnozina::CreateElementOfClass() const
@@ -674,7 +677,8 @@ QString TLesniMnozina::JmenoProKlic(const QString& key) const
     QString name;  // one block per key: this runs for every record a reader makes
     name.reserve(FPredponaName.size() + 1 + key.size());
     name.append(FPredponaName).append(QLatin1Char(' ')).append(key);
-    return name;
+    // The names of the records of many sets repeat ("PSK  1 " in every stand).
+    return SharedShortText(name);
 }
 
 QString TLesniMnozina::KratkeJmeno(const TElement* element) const
@@ -735,8 +739,12 @@ void TLesniMnozina::SetAktualniPrvek(TElement* element)
             FJmenoStarehoPrvku = cur->GetName();
             const qsizetype n = FPredponaName.size();
             if (FJmenoStarehoPrvku.size() > n && FJmenoStarehoPrvku.at(n) == QLatin1Char(' ')
-                && FJmenoStarehoPrvku.startsWith(FPredponaName))
-                m_staryOrez = qint32(n + 1);
+                && FJmenoStarehoPrvku.startsWith(FPredponaName)) {
+                if (n + 1 <= 0xFFFF)
+                    m_staryOrez = quint16(n + 1);
+                else
+                    FJmenoStarehoPrvku = FJmenoStarehoPrvku.mid(n + 1);
+            }
         }
     } catch (const std::exception&) {
         FJmenoStarehoPrvku = QStringLiteral("PrvekNeni");
@@ -931,8 +939,9 @@ int TLesniMnozina::SelektPocet()
 
 TElement* TLesniMnozina::GetPrazdny()
 {
-    if (!fPrazdny) fPrazdny = CreateElementOfClass();
-    return fPrazdny;
+    TSideFileState& f = File();
+    if (!f.prazdny) f.prazdny = CreateElementOfClass();
+    return f.prazdny;
 }
 
 void TLesniMnozina::SmazVsechnyPrvkyVMnozine()

@@ -412,11 +412,17 @@ public:
 
     bool NechavatJenJedenPrvek() const { return FNechavatJenJedenPrvek; }
     void SetNechavatJenJedenPrvek(bool v) { FNechavatJenJedenPrvek = v; }
-    QString AdresaKavru() const { return FAdresaKavru; }
-    void SetAdresaKavru(const QString& v) { FAdresaKavru = v; }
-    bool KontrolovatSdileni() const { return FKontrolovatSdileni; }
-    void SetKontrolovatSdileni(bool v) { FKontrolovatSdileni = v; }
-    bool PouzeCteni() const { return FPouzeCteni; }
+    QString AdresaKavru() const { return m_file ? m_file->adresa : QString(); }
+    void SetAdresaKavru(const QString& v)
+    {
+        if (m_file || !v.isEmpty()) File().adresa = v;
+    }
+    bool KontrolovatSdileni() const { return m_file && m_file->kontrolovat; }
+    void SetKontrolovatSdileni(bool v)
+    {
+        if (m_file || v) File().kontrolovat = v;
+    }
+    bool PouzeCteni() const { return m_file && m_file->pouzeCteni; }
     // The share-lock protocol of the set's side file (sidefiles.h), when
     // KontrolovatSdileni is set and the set has a file. True gives the lock
     // back (OdhlasSeZeZapisu) and makes the set read-only. False takes the
@@ -466,15 +472,31 @@ protected:
     quint32 FAktualniPrvek = 0;  // otherwise the current element's reference number
     // JmenoStarehoPrvku is FJmenoStarehoPrvku without its first m_staryOrez
     // characters: the old element's full name is kept (shared, not copied)
-    // and its prefix cut off when asked for.
-    qint32 m_staryOrez = 0;
-    QString FAdresaKavru;
-    bool FKontrolovatSdileni = false;
-    bool FPouzeCteni = false;
-    TElement* fPrazdny = nullptr;
+    // and its prefix cut off when asked for (a prefix too long for the
+    // count is cut off at once).
+    quint16 m_staryOrez = 0;
+    bool FNechavatJenJedenPrvek = false;
     QString FPredponaName;
     QString FJmenoStarehoPrvku;
-    bool FNechavatJenJedenPrvek = false;
+    // What only a set kept in a side file of its own, or asked for its
+    // blank element, has: made with the first of it, so that the many sets
+    // of a unit's records carry one word for it.
+    struct TSideFileState {
+        QString adresa;  // AdresaKavru
+        bool kontrolovat = false;
+        bool pouzeCteni = false;
+        TElement* prazdny = nullptr;  // the blank element (GetPrazdny)
+    };
+    void SetPouzeCteniFlag(bool v)
+    {
+        if (m_file || v) File().pouzeCteni = v;
+    }
+    TSideFileState& File()
+    {
+        if (!m_file) m_file = std::make_unique<TSideFileState>();
+        return *m_file;
+    }
+    std::unique_ptr<TSideFileState> m_file;
 
     // A new element of FClass through its virtual constructor (none without a class).
     TElement* CreateElementOfClass() const;
@@ -569,18 +591,23 @@ private:
     void RebuildNameIndex();
     // FindElementName with the index key of the name already made.
     TElement* FindElementNameKey(const QString& name, const QString& key);
-    std::unique_ptr<QHash<QString, TElement*>> m_nameIndex;
-    const QString* m_joiningKey = nullptr;  // the index key of the child joining now, when known
-    const TElement* m_joining = nullptr;
+    // The index with what keeps it current; only a set that was searched
+    // by name while it had many children has one.
+    struct TNameIndex {
+        QHash<QString, TElement*> byKey;
+        const QString* joiningKey = nullptr;  // the index key of the child joining now, when known
+        const TElement* joining = nullptr;
+        int count = 0;       // children the index covers
+        bool dirty = false;  // to be made again before use
+        bool dup = false;    // some name is listed more than once
+    };
+    std::unique_ptr<TNameIndex> m_nameIndex;
     // Filled from nothing by SetNovePrvky and not changed since: names are
     // found through the prepared names, and the set needs no index of its
     // own. Any change of the children drops it.
     std::shared_ptr<const TPripravenaJmena> m_shape;
     // Sets `found` from the shape; false when there is none or it no longer holds.
     bool FindInShape(const QString& name, const QString* key, TElement*& found);
-    int m_nameIndexCount = 0;  // children the index covers
-    bool m_nameIndexDirty = false;
-    bool m_nameIndexDup = false;  // some name is listed more than once
 };
 
 // The normalised order of texts: Czech and Slovak letters without their

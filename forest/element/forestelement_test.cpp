@@ -322,6 +322,46 @@ TEST_F(ForestBase, TheOldCurrentNameIsTheShortNameAtTheTimeOfTheChange)
     EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("POR 7"));
 }
 
+TEST_F(ForestBase, TheOldCurrentNameDropsAPrefixOfAnyLength)
+{
+    // Prefixes around the longest one whose length is kept as a count,
+    // and one longer still.
+    for (const int length : {1, 65534, 65535, 70000}) {
+        const QString prefix(length, QLatin1Char('P'));
+        auto set = RecSet(prefix);
+        Rec(*set, QStringLiteral("a"));
+        Rec(*set, QStringLiteral("b"));
+        set->SetAktualniPrvek(set->Get(0));
+        EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("b")) << length;
+        set->SetAktualniPrvek(set->Get(1));
+        EXPECT_EQ(set->JmenoStarehoPrvku(), QStringLiteral("a")) << length;
+    }
+}
+
+TEST_F(ForestBase, ASetWithoutASideFileHasItsDefaultsAndTakesValuesBack)
+{
+    auto set = RecSet(QStringLiteral("POR"));
+    EXPECT_EQ(set->AdresaKavru(), QString());
+    EXPECT_FALSE(set->KontrolovatSdileni());
+    EXPECT_FALSE(set->PouzeCteni());
+    // Through the published properties as a script or a model file sets them.
+    set->SetPropertyStringByName(QStringLiteral("AdresaKavru"), QStringLiteral("/tmp/mnozina.kav"));
+    set->SetPropertyBooleanByName(QStringLiteral("KontrolovatSdileni"), true);
+    EXPECT_EQ(
+        set->GetPropertyStringByName(QStringLiteral("AdresaKavru")), QStringLiteral("/tmp/mnozina.kav"));
+    EXPECT_TRUE(set->GetPropertyBooleanByName(QStringLiteral("KontrolovatSdileni")));
+    set->SetAdresaKavru(QString());
+    set->SetKontrolovatSdileni(false);
+    EXPECT_EQ(set->AdresaKavru(), QString());
+    EXPECT_FALSE(set->KontrolovatSdileni());
+    // A set without a file has no lock: made writable, it stays writable.
+    set->SetPouzeCteni(true);
+    EXPECT_TRUE(set->PouzeCteni());
+    set->SetPouzeCteni(false);
+    EXPECT_FALSE(set->PouzeCteni());
+    EXPECT_TRUE(Messages(ui).isEmpty());
+}
+
 TEST_F(ForestBase, StepThroughTheSet)
 {
     auto set = RecSet(QStringLiteral("POR"));

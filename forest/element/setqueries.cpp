@@ -178,23 +178,23 @@ QString NormalisedSortText(const QString& text)
 
 void TLesniMnozina::RebuildNameIndex()
 {
-    if (!m_nameIndex) m_nameIndex = std::make_unique<QHash<QString, TElement*>>();
-    m_nameIndex->clear();
-    m_nameIndexDup = false;
-    m_nameIndexCount = 0;
+    if (!m_nameIndex) m_nameIndex = std::make_unique<TNameIndex>();
+    m_nameIndex->byKey.clear();
+    m_nameIndex->dup = false;
+    m_nameIndex->count = 0;
     if (const TSuperList* l = List()) {
-        m_nameIndex->reserve(l->Count());
+        m_nameIndex->byKey.reserve(l->Count());
         for (TElement* e : *l) {
-            ++m_nameIndexCount;
+            ++m_nameIndex->count;
             if (!e) continue;
             const QString key = IndexKey(e->GetName());
-            if (m_nameIndex->contains(key))
-                m_nameIndexDup = true;
+            if (m_nameIndex->byKey.contains(key))
+                m_nameIndex->dup = true;
             else
-                m_nameIndex->insert(key, e);
+                m_nameIndex->byKey.insert(key, e);
         }
     }
-    m_nameIndexDirty = false;
+    m_nameIndex->dirty = false;
 }
 
 bool TLesniMnozina::FindInShape(const QString& name, const QString* key, TElement*& found)
@@ -251,9 +251,9 @@ TElement* TLesniMnozina::FindElementNameKey(const QString& name, const QString& 
     if (FindInShape(name, &key, found)) return found;
     const int n = Count();
     if (n < kIndexFrom) return TObecnyLesniPrvek::FindElementName(name);
-    if (!m_nameIndex || m_nameIndexDirty || m_nameIndexCount != n) RebuildNameIndex();
+    if (!m_nameIndex || m_nameIndex->dirty || m_nameIndex->count != n) RebuildNameIndex();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        TElement* e = m_nameIndex->value(key, nullptr);
+        TElement* e = m_nameIndex->byKey.value(key, nullptr);
         if (!e) return nullptr;
         if (FoldsTo(e->GetName(), key) && e->IsMyOwner(this)) return e;
         RebuildNameIndex();  // a stale entry: somebody renamed behind our back
@@ -268,55 +268,56 @@ void TLesniMnozina::InsertElement(int index, TElement* element)
     NoteForestChange();
     TObecnyLesniPrvek::InsertElement(index, element);
     // An element put before others may now be the first of its name.
-    if (m_nameIndex) m_nameIndexDirty = true;
+    if (m_nameIndex) m_nameIndex->dirty = true;
 }
 
 void TLesniMnozina::IndexChildJoined(TElement* e)
 {
     m_shape.reset();
-    if (!m_nameIndex || m_nameIndexDirty) return;
+    if (!m_nameIndex || m_nameIndex->dirty) return;
     // Joining appends (AddOwner comes with AddElement); an insertion in the
     // middle marks the index dirty in InsertElement.
-    const QString key = e == m_joining && m_joiningKey ? *m_joiningKey : IndexKey(e->GetName());
-    if (m_nameIndex->contains(key))
-        m_nameIndexDup = true;
+    const QString key = e == m_nameIndex->joining && m_nameIndex->joiningKey ? *m_nameIndex->joiningKey
+                                                                             : IndexKey(e->GetName());
+    if (m_nameIndex->byKey.contains(key))
+        m_nameIndex->dup = true;
     else
-        m_nameIndex->insert(key, e);
-    ++m_nameIndexCount;
+        m_nameIndex->byKey.insert(key, e);
+    ++m_nameIndex->count;
 }
 
 void TLesniMnozina::IndexChildLeft(TElement* e)
 {
     m_shape.reset();
-    if (!m_nameIndex || m_nameIndexDirty) return;
+    if (!m_nameIndex || m_nameIndex->dirty) return;
     const QString key = IndexKey(e->GetName());
-    auto it = m_nameIndex->find(key);
-    if (it != m_nameIndex->end() && it.value() == e) {
-        m_nameIndex->erase(it);
-        if (m_nameIndexDup) m_nameIndexDirty = true;  // another of that name may follow
+    auto it = m_nameIndex->byKey.find(key);
+    if (it != m_nameIndex->byKey.end() && it.value() == e) {
+        m_nameIndex->byKey.erase(it);
+        if (m_nameIndex->dup) m_nameIndex->dirty = true;  // another of that name may follow
     }
-    --m_nameIndexCount;
+    --m_nameIndex->count;
 }
 
 void TLesniMnozina::IndexChildRenamed(TElement* e, const QString& oldName)
 {
     m_shape.reset();
-    if (!m_nameIndex || m_nameIndexDirty) return;
+    if (!m_nameIndex || m_nameIndex->dirty) return;
     const QString oldKey = IndexKey(oldName);
     const QString newKey = IndexKey(e->GetName());
     if (oldKey == newKey) return;
-    auto it = m_nameIndex->find(oldKey);
-    if (it != m_nameIndex->end() && it.value() == e) {
-        m_nameIndex->erase(it);
-        if (m_nameIndexDup) {
-            m_nameIndexDirty = true;
+    auto it = m_nameIndex->byKey.find(oldKey);
+    if (it != m_nameIndex->byKey.end() && it.value() == e) {
+        m_nameIndex->byKey.erase(it);
+        if (m_nameIndex->dup) {
+            m_nameIndex->dirty = true;
             return;
         }
     }
-    if (m_nameIndex->contains(newKey))
-        m_nameIndexDirty = true;  // which of the two comes first decides
+    if (m_nameIndex->byKey.contains(newKey))
+        m_nameIndex->dirty = true;  // which of the two comes first decides
     else
-        m_nameIndex->insert(newKey, e);
+        m_nameIndex->byKey.insert(newKey, e);
 }
 
 std::shared_ptr<const TLesniMnozina::TPripravenaJmena> TLesniMnozina::PripravJmena(
@@ -383,11 +384,15 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
         if (!e) continue;
         assert(e->InheritsFrom(FClass));
         e->SetName(p.names[i]);
-        m_joining = e;
-        m_joiningKey = &p.indexKeys[i];
+        if (m_nameIndex) {
+            m_nameIndex->joining = e;
+            m_nameIndex->joiningKey = &p.indexKeys[i];
+        }
         TObecnyLesniPrvek::AddElement(e);
-        m_joining = nullptr;
-        m_joiningKey = nullptr;
+        if (m_nameIndex) {
+            m_nameIndex->joining = nullptr;
+            m_nameIndex->joiningKey = nullptr;
+        }
         added.push_back(e);
         lastAdded = i;
         lastTaken = true;
@@ -398,7 +403,7 @@ void TLesniMnozina::SetNovePrvky(const std::shared_ptr<const TPripravenaJmena>& 
     // until its children change; an index of its own is made only then.
     if (fresh && int(added.size()) == p.count && Count() == p.count) {
         m_shape = names;
-        if (m_nameIndex) m_nameIndexDirty = true;
+        if (m_nameIndex) m_nameIndex->dirty = true;
     }
 }
 
@@ -444,7 +449,7 @@ void TLesniMnozina::PreradPrvky(const std::vector<TElement*>& order)
     assert(int(order.size()) == l.Count());
     m_shape.reset();
     for (int i = 0; i < int(order.size()); ++i) l.Put(i, order[size_t(i)]);
-    if (m_nameIndex && m_nameIndexDup) m_nameIndexDirty = true;
+    if (m_nameIndex && m_nameIndex->dup) m_nameIndex->dirty = true;
     NoticeMembersChanged(this);
 }
 

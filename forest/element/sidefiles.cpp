@@ -552,7 +552,7 @@ void TLesniMnozina::SetPouzeCteni(bool value)
 {
     // A set being loaded takes its stored value; the lock is the loader's business.
     if (g_loadingSideFile > 0) {
-        FPouzeCteni = value;
+        SetPouzeCteniFlag(value);
         return;
     }
     int mark = 0;
@@ -560,46 +560,46 @@ void TLesniMnozina::SetPouzeCteni(bool value)
         mark = 1;
         if (value) {
             mark = 2;
-            if (!FPouzeCteni && FKontrolovatSdileni && !FAdresaKavru.isEmpty()) ReleaseLock(FAdresaKavru);
+            if (!PouzeCteni() && KontrolovatSdileni() && !AdresaKavru().isEmpty()) ReleaseLock(AdresaKavru());
             mark = 3;
-            FPouzeCteni = true;
+            SetPouzeCteniFlag(true);
             return;
         }
         mark = 4;
-        if (!FKontrolovatSdileni || FAdresaKavru.isEmpty()) {  // a set without a file has no lock
-            FPouzeCteni = false;
+        if (!KontrolovatSdileni() || AdresaKavru().isEmpty()) {  // a set without a file has no lock
+            SetPouzeCteniFlag(false);
             return;
         }
         mark = 5;
-        const TShareLock seen = TakeLockIfAllowed(FAdresaKavru);
+        const TShareLock seen = TakeLockIfAllowed(AdresaKavru());
         mark = 6;
         if (MayTakeShareLock(seen.state)) {
-            FPouzeCteni = false;
+            SetPouzeCteniFlag(false);
             return;
         }
         mark = 7;
-        if (AskToOverwrite(FAdresaKavru, seen.holder)) {
+        if (AskToOverwrite(AdresaKavru(), seen.holder)) {
             mark = 8;
-            TakeLock(FAdresaKavru);
+            TakeLock(AdresaKavru());
             mark = 9;
-            FPouzeCteni = false;
+            SetPouzeCteniFlag(false);
         } else {
             mark = 10;
-            FPouzeCteni = true;
+            SetPouzeCteniFlag(true);
         }
     } catch (...) {
         Show(QStringLiteral(" chyba v TLesniMnozina.SetPouzeCteni chy=") + QString::number(mark),
             dx::ui::MessageKind::Error);
-        Show(QStringLiteral("AO=") + FAdresaKavru, dx::ui::MessageKind::Error);
+        Show(QStringLiteral("AO=") + AdresaKavru(), dx::ui::MessageKind::Error);
         Show(QStringLiteral("historie=") + historie, dx::ui::MessageKind::Error);
     }
 }
 
 void TLesniMnozina::OdhlasSeZeZapisu()
 {
-    if (FPouzeCteni || !FKontrolovatSdileni || FAdresaKavru.isEmpty()) return;
+    if (PouzeCteni() || !KontrolovatSdileni() || AdresaKavru().isEmpty()) return;
     try {
-        ReleaseLock(FAdresaKavru);
+        ReleaseLock(AdresaKavru());
     } catch (const std::exception& e) {
         Show(ExceptionText(e), dx::ui::MessageKind::Error);
     }
@@ -607,25 +607,25 @@ void TLesniMnozina::OdhlasSeZeZapisu()
 
 bool TLesniMnozina::UlozDoKavruPodleAdresy(int backups)
 {
-    if (FPouzeCteni) return false;
-    if (FKontrolovatSdileni && !FAdresaKavru.isEmpty()) {
+    if (PouzeCteni()) return false;
+    if (KontrolovatSdileni() && !AdresaKavru().isEmpty()) {
         TShareLock seen;
         try {
-            seen = TakeLockIfAllowed(FAdresaKavru);
+            seen = TakeLockIfAllowed(AdresaKavru());
         } catch (const std::exception& e) {
             Show(ExceptionText(e), dx::ui::MessageKind::Error);
             return false;
         }
         if (!MayTakeShareLock(seen.state)) {
-            if (!AskToOverwrite(FAdresaKavru, seen.holder)) return false;
-            const bool saved = SaveEntityFileWithBackups(this, FAdresaKavru, backups);
+            if (!AskToOverwrite(AdresaKavru(), seen.holder)) return false;
+            const bool saved = SaveEntityFileWithBackups(this, AdresaKavru(), backups);
             try {
-                TakeLock(FAdresaKavru);
+                TakeLock(AdresaKavru());
             } catch (const std::exception& e) {
                 Show(ExceptionText(e), dx::ui::MessageKind::Error);
             }
             return saved;
         }
     }
-    return SaveEntityFileWithBackups(this, FAdresaKavru, backups);
+    return SaveEntityFileWithBackups(this, AdresaKavru(), backups);
 }

@@ -705,11 +705,16 @@ void TPlanBuilder::ReadStoreyRow(TEtaz& e)
     const std::vector<char>* read = Read(level, b);
     for (int i = 0; i < b.Count(); ++i) {
         const TPlanColumn& c = b.Entry(i);
-        const TPlanSlot& s = b.Slot(i);
+        TPlanSlot& s = b.Slot(i);
         if (!c.column || !s.inCode || !b.On(i, layout2011)) continue;
         if (read && !(*read)[size_t(i)]) continue;
         const bool present = s.column >= 0;
-        if (!present && !(c.flags & kPlanIfPresent)) ReportMissing(level, c.column);
+        // Told once per source key, table and column anyway: the binding
+        // asks once, not at every storey.
+        if (!present && !(c.flags & kPlanIfPresent) && !s.told) {
+            ReportMissing(level, c.column);
+            s.told = true;
+        }
         if (!present) continue;
         const TPlanField field {s.column, c.column};
         if (c.flags & kPlanStockYear) {
