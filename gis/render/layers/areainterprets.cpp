@@ -35,7 +35,11 @@ QPen MakePen(qint32 color, int width, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-QBrush SolidBrush(qint32 color) { return QBrush(ColorToQColor(color), Qt::SolidPattern); }
+// A colour index that names no palette entry (clNone) fills nothing.
+QBrush SolidBrush(qint32 color)
+{
+    return IsColor(color) ? QBrush(ColorToQColor(color), Qt::SolidPattern) : QBrush(Qt::NoBrush);
+}
 
 bool Meets(const TDoubleRect& r, const TDoubleRect& v)
 {

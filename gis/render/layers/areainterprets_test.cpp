@@ -112,6 +112,14 @@ TAreaElement* NewBox(double x0, double y0, double x1, double y1)
     return a;
 }
 
+TPolyLineElement* NewLine(std::initializer_list<TDoubleCoord> points)
+{
+    auto* line = new TPolyLineElement();
+    for (const TDoubleCoord& p : points) line->AddXY(p.X, p.Y);
+    line->RecalculateRect();
+    return line;
+}
+
 template <class T = TGeometryElement> T* NewObject(TGeometry* shape)
 {
     auto* o = new T();
@@ -166,6 +174,15 @@ TEST_F(AreaRenderers, PlainFillsOutlinesHolesAndTinyAreas)
                 return a;
             },
             11, 1, none, {{{20, 20}, kRed}, {{50, 50}, kWhite}, {{40, 50}, kBlack}}},
+        {"an area of border lines is filled without an outline",
+            [] {
+                auto* a = new TPolyLineAreaElement();
+                a->AddPolyLine(NewLine({{20, 20}, {60, 20}, {60, 60}}), true);
+                a->AddPolyLine(NewLine({{20, 20}, {20, 60}, {60, 60}}), false);
+                a->RecalculateRect();
+                return a;
+            },
+            11, 1, none, {{{40, 40}, kRed}, {{20, 40}, kRed}, {{40, 21}, kRed}, {{61, 40}, kWhite}}},
         {"a multi-area part by part",
             [] {
                 auto* m = new TMultiAreaElement();
@@ -221,6 +238,17 @@ TEST_F(AreaRenderers, PlainFillsOutlinesHolesAndTinyAreas)
             EXPECT_EQ(CountOf(kWhite), kSize * kSize);
         }
     }
+}
+
+TEST_F(AreaRenderers, AColourIndexThePaletteLacksFillsNothing)
+{
+    // What lies beneath stays; the outline is still drawn.
+    image.fill(QColor(0, 0, 255));
+    std::unique_ptr<Tgis_LS> unit(NewUnit(NewBox(20, 20, 60, 60), 99, 1));
+    Tgis_LSInterpret renderer;
+    Walk(renderer, unit.get());
+    EXPECT_EQ(At(40, 40), kBlue);
+    EXPECT_EQ(At(20, 40), kBlack);
 }
 
 TEST_F(AreaRenderers, EachRendererDrawsExactlyItsClassWithItsColours)
@@ -356,17 +384,21 @@ TEST_F(AreaRenderers, HatchOutlinesAndSymbolsTheLibraryLacks)
         QRgb edge;  // at the left edge (20, 40)
         QRgb stripeColor;
         bool hatched;
+        bool hole = false;
     };
     const Case cases[] = {
         {"stripes in the area's own colour", 1501, false, kWhite, kDarkGreen, true},
         {"a hatch outlined", 1501, true, kBlue, kDarkGreen, true},
         {"a code the library lacks draws nothing, not even the outline", 1999, true, kWhite, kDarkGreen,
             false},
+        {"an area marked as a hole is not hatched", 1501, true, kWhite, kDarkGreen, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         image.fill(Qt::white);
-        std::unique_ptr<Tgis_LS> unit(NewUnit(NewBox(20, 20, 60, 60), 2, c.symbol));
+        TAreaElement* shape = NewBox(20, 20, 60, 60);
+        shape->SetIsHole(c.hole);
+        std::unique_ptr<Tgis_LS> unit(NewUnit(shape, 2, c.symbol));
         Tgis_LSInterpret renderer;
         renderer.SetDrawBorder(c.border);
         renderer.SetBorderColor(kEngineBlue);
@@ -385,6 +417,19 @@ TEST_F(AreaRenderers, HatchOutlinesAndSymbolsTheLibraryLacks)
         EXPECT_LT(stripes, 38);
         EXPECT_EQ(At(70, 40), kWhite);
     }
+}
+
+TEST_F(AreaRenderers, TheLibraryIsReadAtResetAndFreedAtClose)
+{
+    Tgis_LSInterpret renderer;
+    EXPECT_EQ(renderer.Symbols(), nullptr);
+    renderer.Reset(device);
+    ASSERT_NE(renderer.Symbols(), nullptr);
+    EXPECT_EQ(renderer.Symbols()->Count(), 0);
+    renderer.ReadAllSymbols();
+    EXPECT_EQ(renderer.Symbols()->Count(), 2);
+    renderer.Close();
+    EXPECT_EQ(renderer.Symbols(), nullptr);
 }
 
 TEST_F(AreaRenderers, BareAreasFilledWithACrossOrOutlined)
