@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -249,6 +250,42 @@ TEST_F(AreaRenderers, AColourIndexThePaletteLacksFillsNothing)
     Walk(renderer, unit.get());
     EXPECT_EQ(At(40, 40), kBlue);
     EXPECT_EQ(At(20, 40), kBlack);
+}
+
+TEST_F(AreaRenderers, BrokenShapesDoNotStopTheNextArea)
+{
+    // Each broken shape is drawn plainly and hatched; the good unit after
+    // them is drawn all the same.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (qint32 symbol : {1, 1500}) {
+        SCOPED_TRACE(symbol);
+        image.fill(Qt::white);
+        std::unique_ptr<TEntity> root(new TOwnerEntity());
+        auto* withNan = new TAreaElement();
+        withNan->SetCoords({{10, 10}, {nan, 10}, {30, 30}, {10, 10}});
+        withNan->SetByDoubleRect({10, 10, 30, 30});
+        root->AddElement(NewUnit(withNan, 11, symbol));
+        auto* huge = new TAreaElement();
+        huge->SetCoords(
+            {{-1e300, -1e300}, {1e300, -1e300}, {1e300, 1e300}, {-1e300, 1e300}, {-1e300, -1e300}});
+        huge->RecalculateRect();
+        root->AddElement(NewUnit(huge, 9, symbol));
+        auto* infinite = new TAreaElement();
+        infinite->SetCoords({{10, 60}, {inf, 60}, {30, 90}, {10, 60}});
+        infinite->SetByDoubleRect({10, 60, 30, 90});
+        root->AddElement(NewUnit(infinite, 11, symbol));
+        auto* empty = new TAreaElement();
+        empty->SetByDoubleRect({40, 40, 50, 50});
+        root->AddElement(NewUnit(empty, 11, symbol));
+        root->AddElement(NewUnit(NewBox(60, 60, 90, 90), 11, symbol));
+        Tgis_LSInterpret renderer;
+        Walk(renderer, root.get());
+        int red = 0;
+        for (int y = 61; y < 90; ++y)
+            for (int x = 61; x < 90; ++x) red += At(x, y) == kRed;
+        EXPECT_GT(red, 29 * 29 / 5);
+    }
 }
 
 TEST_F(AreaRenderers, EachRendererDrawsExactlyItsClassWithItsColours)
