@@ -8,6 +8,7 @@
 #include "platform/fonts/substitutions.h"
 #include "platform/ui/userinteraction.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -644,6 +645,8 @@ KAVRA_IMPLEMENT(TBitmapDevice, kUnit)
 void TBitmapDevice::DescribeClass(TClassBuilder<TBitmapDevice>& b)
 {
     b.prop("KillBitmap", &TBitmapDevice::KillBitmap, &TBitmapDevice::SetKillBitmap);
+    b.writeOnly("NewBitmap", &TBitmapDevice::NewBitmap).never();
+    b.writeOnly("SaveToFile", &TBitmapDevice::SaveToFile).never();
 }
 
 TBitmapDevice::~TBitmapDevice() { SetBitmap(nullptr); }
@@ -657,11 +660,50 @@ void TBitmapDevice::ReleaseCanvas()
 void TBitmapDevice::SetBitmap(QImage* bitmap)
 {
     ReleaseCanvas();
-    if (m_bitmap && m_killBitmap && m_bitmap != bitmap) delete m_bitmap;
+    if (m_bitmap && m_bitmap != bitmap) {
+        if (m_bitmap == m_ownBitmap.get())
+            m_ownBitmap.reset();
+        else if (m_killBitmap)
+            delete m_bitmap;
+    }
     m_bitmap = bitmap;
     if (!bitmap || bitmap->isNull()) return;
     m_painter = std::make_unique<QPainter>(bitmap);
     SetCanvas(m_painter.get());
+}
+
+void TBitmapDevice::NewBitmap(const QString& size)
+{
+    const QStringList parts = size.split(QLatin1Char(','));
+    bool okW = false, okH = false;
+    const int w = parts.size() == 2 ? parts[0].trimmed().toInt(&okW) : 0;
+    const int h = parts.size() == 2 ? parts[1].trimmed().toInt(&okH) : 0;
+    constexpr int kMaxSide = 16384;
+    if (!okW || !okH || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        throw Exception(QStringLiteral("Chybná velikost obrázku: ") + size);
+    auto image = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    if (image->isNull()) throw Exception(QStringLiteral("Obrázek nelze vytvořit: ") + size);
+    const T_Page* page = Page();
+    image->fill(ColorToQColor(page ? page->Color() : 0xFFFFFF));
+    QImage* made = image.get();
+    SetBitmap(made);
+    m_ownBitmap = std::move(image);
+}
+
+void TBitmapDevice::SaveToFile(const QString& fileName)
+{
+    if (!m_bitmap || m_bitmap->isNull()) throw Exception(QStringLiteral("Zařízení nemá obrázek k uložení"));
+    QImage* bitmap = m_bitmap;
+    // The painter ends so that everything drawn is in the image.
+    ReleaseCanvas();
+    const QByteArray format = QFileInfo(fileName).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
+    const bool saved = bitmap->save(fileName, format.isEmpty() ? nullptr : format.constData());
+    m_painter = std::make_unique<QPainter>(bitmap);
+    const bool noSetup = m_noPageSetup;
+    m_noPageSetup = true;  // the page stays as it was
+    SetCanvas(m_painter.get());
+    m_noPageSetup = noSetup;
+    if (!saved) throw Exception(QStringLiteral("Obrázek nelze uložit do souboru ") + fileName);
 }
 
 // ---------------------------------------------------------------- TDevice_Device

@@ -262,10 +262,20 @@ public:
     // Ends painting so that the image can be read whole; the next drawing
     // call needs SetBitmap again.
     void ReleaseCanvas();
+    // "width,height": paints from now on a new image of its own of that
+    // many pixels, cleared to the page colour (freed with the device or
+    // when another image comes). A size that is not two numbers from 1 to
+    // 16384 raises Exception and changes nothing.
+    void NewBitmap(const QString& size);
+    // Writes the image (the format by the name's suffix, PNG by default);
+    // painting goes on afterwards. No image or a file that cannot be
+    // written raises Exception.
+    void SaveToFile(const QString& fileName);
 
 private:
     QImage* m_bitmap = nullptr;
     bool m_killBitmap = false;
+    std::unique_ptr<QImage> m_ownBitmap;
     std::unique_ptr<QPainter> m_painter;
 };
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -432,6 +433,63 @@ TEST(ForwardingDevice, AnswersNoneWithoutATargetAndForwardsWithOne)
     EXPECT_TRUE(c.Ink(15, 85));
     forward.SetVisible(false);
     EXPECT_FALSE(c.device->Visible());
+}
+
+// A bitmap device given its own image by size, as a script does, and the
+// image written to a file while drawing goes on.
+TEST(BitmapDevice, MakesItsOwnImageAndSavesIt)
+{
+    RegisterDeviceClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto count = [](const QImage& image, QRgb color) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000) == color;
+        return n;
+    };
+
+    TBitmapDevice device;
+    EXPECT_THROW(device.SaveToFile(dir.filePath("none.png")), Exception);
+    device.Page()->SetColor(0x00FFFF);  // yellow
+    device.NewBitmap(" 40, 30");
+    ASSERT_NE(device.Bitmap(), nullptr);
+    EXPECT_EQ(device.Bitmap()->size(), QSize(40, 30));
+    EXPECT_EQ(device.Page()->Width(), 40);
+    device.Projection()->ChangeProjection({20, 15}, device.Page()->HRes(), device.Page());
+    device.SetPixel(5, 5, 0x0000FF);
+    const QString first = dir.filePath("mapa.png");
+    device.SaveToFile(first);
+    device.SetPixel(10, 10, 0x00FF00);             // after the save: still drawn
+    const QString second = dir.filePath("mapa2");  // no suffix: PNG
+    device.SaveToFile(second);
+
+    QImage a(first), b(second, "PNG");
+    ASSERT_EQ(a.size(), QSize(40, 30));
+    ASSERT_EQ(b.size(), QSize(40, 30));
+    EXPECT_EQ(count(a, 0xFFFF0000), 1);
+    EXPECT_EQ(count(a, 0xFF00FF00), 0);
+    EXPECT_EQ(count(b, 0xFFFF0000), 1);
+    EXPECT_EQ(count(b, 0xFF00FF00), 1);
+    EXPECT_EQ(count(b, 0xFFFFFF00), 40 * 30 - 2);
+
+    // A size that is not two sensible numbers changes nothing.
+    for (const char* bad : {"", "40", "40,30,2", "0,10", "10,-1", "a,b", "20000,10", "10;10"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(device.NewBitmap(QString::fromLatin1(bad)), Exception);
+        EXPECT_EQ(device.Bitmap()->size(), QSize(40, 30));
+    }
+    EXPECT_THROW(device.SaveToFile(dir.filePath("no/such/folder/x.png")), Exception);
+
+    // The device's own image goes when another comes, also with KillBitmap
+    // (which concerns images given to the device).
+    device.SetKillBitmap(true);
+    device.NewBitmap("8,8");
+    QImage other(5, 5, QImage::Format_RGB32);
+    device.SetKillBitmap(false);
+    device.SetBitmap(&other);
+    EXPECT_EQ(device.Bitmap(), &other);
+    device.SetBitmap(nullptr);
 }
 
 }  // namespace
