@@ -209,11 +209,9 @@ void TAnalArea::UvodniZpracovaniPolyHranice(const TPolygonList& list, int& Pocet
             e.t = s1 == e.top ? qint64(prev.X) * 1000 : qint64(std::nearbyint(double(t2) * 1000));
             e.step = qint64(std::nearbyint(double(k) * 1000));
             m_edges.push_back(e);
+            m_top = m_edges.size() == 1 ? e.top : std::max(m_top, e.top);
         }
     }
-    // By top, descending; entries of one top stay in ring order.
-    std::stable_sort(
-        m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.top > b.top; });
     PocetHran = int(m_edges.size());
     NejnizsiY
         = int(std::clamp<qint64>(lowest, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -224,12 +222,12 @@ TPoint TAnalArea::FindCentroid(const TPolygonList& list)
     int count = 0, lowest = 0;
     UvodniZpracovaniPolyHranice(list, count, lowest);
     if (count == 0) return {0, 0};
-    const qint64 m = (m_edges.front().top - lowest) / 2 + lowest;
+    const qint64 m = (m_top - lowest) / 2 + lowest;
     // The edges live on row m, each at its x there: the top's x less a step
     // for every row scanned down to m.
     m_crossings.clear();
     for (const Edge& e : m_edges) {
-        if (e.top < m) break;
+        if (e.top < m) continue;
         const qint64 down = e.top - m;
         if (down >= e.rows) continue;
         m_crossings.push_back(e.t - e.step * down);
@@ -334,8 +332,10 @@ TLabelPoint TAreaLabelSearch::Place(const TAreaRings& rings, TElement* sender)
 
 TDoubleCoord AreaLabelSearchPoint(const TAreaRings& rings)
 {
-    TAreaLabelSearch search;
-    return search.Place(rings).Point;
+    // One search per thread, its pages and buffers kept from area to area.
+    thread_local std::unique_ptr<TAreaLabelSearch> search;
+    if (!search) search = std::make_unique<TAreaLabelSearch>();
+    return search->Place(rings).Point;
 }
 
 // ---------------------------------------------------------------- TAreaPointPlacer

@@ -86,7 +86,7 @@ private:
 // run on the middle row.
 class TAnalArea {
 public:
-    // The edge table of the rings (rows top down); PocetHran gets the
+    // The edge table of the rings; PocetHran gets the
     // number of entries, NejnizsiY the smallest device y of all points (at
     // most 10000).
     void UvodniZpracovaniPolyHranice(const TPolygonList& list, int& PocetHran, int& NejnizsiY);
@@ -103,7 +103,10 @@ private:
         qint64 t = 0;     // x at the top row, times 1000
         qint64 step = 0;  // x less per row, times 1000
     };
+    // The entries in ring order, and the largest top among them: the row
+    // the scan starts from.
     std::vector<Edge> m_edges;
+    qint64 m_top = 0;
     std::vector<qint64> m_crossings;
 };
 
