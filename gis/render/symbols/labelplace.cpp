@@ -22,10 +22,16 @@ constexpr int kStretchBands = 16;
 // Halves first: the centre of a rectangle wider than the largest number.
 TDoubleCoord Centre(const TDoubleRect& r) { return {r.MinX / 2 + r.MaxX / 2, r.MinY / 2 + r.MaxY / 2}; }
 
-bool Finite(std::span<const TDoubleCoord> ring)
+// The largest coordinate searched: beyond it the products of the ring
+// tests overflow and their answers stop agreeing with each other.
+constexpr double kLargestCoordinate = 1e150;
+
+bool Searchable(std::span<const TDoubleCoord> ring)
 {
-    return std::all_of(ring.begin(), ring.end(),
-        [](const TDoubleCoord& c) { return std::isfinite(c.X) && std::isfinite(c.Y); });
+    // Written so that NaN fails too.
+    return std::all_of(ring.begin(), ring.end(), [](const TDoubleCoord& c) {
+        return std::abs(c.X) <= kLargestCoordinate && std::abs(c.Y) <= kLargestCoordinate;
+    });
 }
 
 bool OnRingEdge(std::span<const TDoubleCoord> ring, TDoubleCoord p)
@@ -51,11 +57,48 @@ void LineCrossings(std::span<const TDoubleCoord> ring, double y, std::vector<dou
     }
 }
 
+// The heights where two edges of the rings cross: rings that cross each
+// other (a hole over the outer ring's edge, a ring through itself) change
+// the order of their edges there. Only for rings of at most
+// kMaxCrossingEdges edges together, every pair being tried.
+constexpr size_t kMaxCrossingEdges = 4096;
+
+void AddCrossingHeights(const TAreaRings& rings, std::vector<double>& ys)
+{
+    struct Edge {
+        TDoubleCoord a, b;
+    };
+    std::vector<Edge> edges;
+    auto addEdges = [&](std::span<const TDoubleCoord> ring) {
+        if (ring.size() < 3) return;
+        for (size_t i = 0; i < ring.size(); ++i) edges.push_back({ring[i], ring[(i + 1) % ring.size()]});
+    };
+    addEdges(rings.Outer);
+    for (std::span<const TDoubleCoord> hole : rings.Holes) addEdges(hole);
+    if (edges.size() > kMaxCrossingEdges) return;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        const double eLo = std::min(e.a.Y, e.b.Y), eHi = std::max(e.a.Y, e.b.Y);
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const Edge& f = edges[j];
+            if (std::max(f.a.Y, f.b.Y) < eLo || std::min(f.a.Y, f.b.Y) > eHi) continue;
+            const double dx1 = e.b.X - e.a.X, dy1 = e.b.Y - e.a.Y;
+            const double dx2 = f.b.X - f.a.X, dy2 = f.b.Y - f.a.Y;
+            const double den = dx1 * dy2 - dy1 * dx2;
+            if (den == 0) continue;
+            const double t = ((f.a.X - e.a.X) * dy2 - (f.a.Y - e.a.Y) * dx2) / den;
+            const double u = ((f.a.X - e.a.X) * dy1 - (f.a.Y - e.a.Y) * dx1) / den;
+            if (t > 0 && t < 1 && u > 0 && u < 1) ys.push_back(e.a.Y + t * dy1);
+        }
+    }
+}
+
 // The middle of the widest inside stretch on the lines halfway between
-// neighbouring vertex heights, the tallest bands first: such a line meets
-// edges only, never a vertex, and every part of the inside lies in some
-// band.
-bool WidestStretch(const TAreaRings& rings, TDoubleCoord& point)
+// neighbouring heights of vertices (and of edge crossings when asked), the
+// tallest bands first: such a line meets edges only, never a vertex, and
+// within a band the edges keep their order, so that every part of the
+// inside reaches the band's middle line.
+bool WidestStretch(const TAreaRings& rings, bool withCrossings, TDoubleCoord& point)
 {
     std::vector<double> ys;
     auto addYs = [&](std::span<const TDoubleCoord> ring) {
@@ -64,6 +107,7 @@ bool WidestStretch(const TAreaRings& rings, TDoubleCoord& point)
     };
     addYs(rings.Outer);
     for (std::span<const TDoubleCoord> hole : rings.Holes) addYs(hole);
+    if (withCrossings) AddCrossingHeights(rings, ys);
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     struct Band {
@@ -263,13 +307,13 @@ bool LabelPointIsInside(const TAreaRings& rings, TDoubleCoord p)
 TLabelPoint TAreaLabelSearch::Place(const TAreaRings& rings, TElement* sender)
 {
     TLabelPoint result;
-    bool damaged = !Finite(rings.Outer);
-    for (std::span<const TDoubleCoord> hole : rings.Holes) damaged = damaged || !Finite(hole);
+    bool damaged = !Searchable(rings.Outer);
+    for (std::span<const TDoubleCoord> hole : rings.Holes) damaged = damaged || !Searchable(hole);
     const TDoubleRect rect = BoundsOf(rings.Outer);
     const double width = rect.MaxX - rect.MinX, height = rect.MaxY - rect.MinY;
     if (damaged || !std::isfinite(width) || !std::isfinite(height)) {
-        // No search on coordinates that are not numbers: the centre of what
-        // is left.
+        // No search on coordinates that are not numbers or too large for
+        // the ring tests: the centre of the vertices that are numbers.
         TDoubleRect finite;
         bool any = false;
         for (const TDoubleCoord& c : rings.Outer) {
@@ -325,7 +369,9 @@ TLabelPoint TAreaLabelSearch::Place(const TAreaRings& rings, TElement* sender)
     }
     // The line missed the inside (a hole, a sliver, a line through a
     // vertex): the widest stretch anywhere.
-    if (TDoubleCoord stretch; WidestStretch(rings, stretch)) return {stretch, TLabelMethod::Stretch, 0};
+    for (bool withCrossings : {false, true})
+        if (TDoubleCoord stretch; WidestStretch(rings, withCrossings, stretch))
+            return {stretch, TLabelMethod::Stretch, 0};
     if (crossed) Report(sender, p);
     return {p, TLabelMethod::Outside, 0};
 }

@@ -11,7 +11,8 @@
 // when that point is outside too, the middle of the widest inside stretch
 // between any two neighbouring vertex heights. An area with an inside thus
 // always gets a point in it; only an area without one (no width, fewer than
-// 3 vertices, a coordinate that is not a number) keeps a point outside.
+// 3 vertices) keeps a point outside, and an area with a coordinate that is
+// not a number, or beyond 1e150 in size, is not searched.
 //
 // Registering the symbols installs this search as geometry's label placer
 // (labelplacer.h), so area building and every other caller use it.
@@ -116,7 +117,7 @@ enum class TLabelMethod {
     Crossings,  // the two crossings of a horizontal line nearest to the left edge
     Stretch,    // the widest inside stretch between two vertex heights
     Outside,    // no inside point: the area has none
-    Damaged,    // a coordinate that is not a finite number
+    Damaged,    // a coordinate that is not a number or beyond 1e150 in size
 };
 
 struct TLabelPoint {

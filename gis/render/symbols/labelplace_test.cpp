@@ -159,6 +159,11 @@ TEST_F(LabelPlace, AnAreaWithAnInsideGetsAPointInIt)
         // middle row and the line both pass through the vertex.
         {"two parts on one ring", {{{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {4, 8}, {4, 4}, {0, 4}}}, n, n, 0,
             TLabelMethod::Stretch},
+        // A hole over the outer ring's edges leaves a corner x + y > 15,
+        // which no line halfway between two vertex heights reaches; the
+        // heights where the rings cross bound the corner.
+        {"hole across the edges", {Rect(0, 0, 10, 10), {{{-5, -5}, {20, -5}, {-5, 20}}}}, n, n, 0,
+            TLabelMethod::Stretch},
         // Empty holes and holes without an inside are passed over.
         {"empty holes", {Rect(0, 0, 10, 4), {Ring {}, Ring {{5, 2}, {6, 2}}}}, 5, 2, 1e-9,
             TLabelMethod::Raster},
@@ -219,6 +224,8 @@ TEST_F(LabelPlace, AreasWithoutAnInsideGetAFinitePoint)
             true},
         {"infinite vertex", {{{0, 0}, {kInf, 0}, {0, 10}}}, {0, 5}, TLabelMethod::Damaged, true},
         {"extent beyond numbers", {{{-1e308, 0}, {1e308, 0}, {0, 10}}}, {0, 5}, TLabelMethod::Damaged, true},
+        // Beyond the size the ring tests can work with.
+        {"vertex of 1e200", {{{0, 0}, {1e200, 0}, {0, 10}}}, {5e199, 5}, TLabelMethod::Damaged, true},
         {"all NaN", {{{n, n}, {n, n}, {n, n}}}, {0, 0}, TLabelMethod::Damaged, true},
     };
     TAreaLabelSearch search;
