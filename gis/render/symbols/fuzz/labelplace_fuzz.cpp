@@ -3,10 +3,13 @@
 // integers at four scales or values that are no plain numbers (NaN, the
 // infinities, the largest and smallest magnitudes). The point must be
 // finite; a point said to be inside must be inside by the ring tests; and
-// an area said to have no inside must have none at any point of a grid over
-// its rectangle nor beside the middle of any edge.
+// an area of map-sized coordinates said to have no inside must have none:
+// no point of a grid over its rectangle nor beside the middle of any edge
+// is inside with the points around it (an edge running back on itself
+// gives a seam that the ring tests see inside or outside by rounding).
 #include "gis/render/symbols/labelplace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -49,16 +52,35 @@ std::vector<TDoubleCoord> Ring(Bytes& in)
 
 bool Finite(TDoubleCoord c) { return std::isfinite(c.X) && std::isfinite(c.Y); }
 
+bool MapSized(const TAreaRings& rings)
+{
+    auto sized = [](std::span<const TDoubleCoord> ring) {
+        return std::all_of(ring.begin(), ring.end(),
+            [](const TDoubleCoord& c) { return std::abs(c.X) <= 1e8 && std::abs(c.Y) <= 1e8; });
+    };
+    if (!sized(rings.Outer)) return false;
+    for (std::span<const TDoubleCoord> hole : rings.Holes)
+        if (!sized(hole)) return false;
+    return true;
+}
+
 // Some point of the area inside it, looked for on a grid and beside the
 // middle of every edge of the outer ring.
 bool AnyInside(const TAreaRings& rings)
 {
     if (rings.Outer.size() < 3) return false;
     const TDoubleRect r = BoundsOf(rings.Outer);
+    const double e = std::max(r.MaxX - r.MinX, r.MaxY - r.MinY) * 1e-6;
+    // Inside, and so are the points around it.
+    const auto solid = [&](TDoubleCoord p) {
+        for (const TDoubleCoord q : {p, TDoubleCoord {p.X + e, p.Y}, TDoubleCoord {p.X - e, p.Y},
+                 TDoubleCoord {p.X, p.Y + e}, TDoubleCoord {p.X, p.Y - e}})
+            if (!LabelPointIsInside(rings, q)) return false;
+        return true;
+    };
     for (int i = 1; i < 32; ++i)
         for (int j = 1; j < 32; ++j)
-            if (LabelPointIsInside(
-                    rings, {r.MinX + (r.MaxX - r.MinX) * i / 32, r.MinY + (r.MaxY - r.MinY) * j / 32}))
+            if (solid({r.MinX + (r.MaxX - r.MinX) * i / 32, r.MinY + (r.MaxY - r.MinY) * j / 32}))
                 return true;
     const size_t n = rings.Outer.size();
     for (size_t k = 0; k < n; ++k) {
@@ -67,7 +89,7 @@ bool AnyInside(const TAreaRings& rings)
         const double d = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y)) * 1e-3;
         for (const TDoubleCoord off :
             {TDoubleCoord {d, 0}, TDoubleCoord {-d, 0}, TDoubleCoord {0, d}, TDoubleCoord {0, -d}})
-            if (LabelPointIsInside(rings, {mid.X + off.X, mid.Y + off.Y})) return true;
+            if (solid({mid.X + off.X, mid.Y + off.Y})) return true;
     }
     return false;
 }
@@ -88,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TLabelPoint got = search.Place(rings);
     if (!Finite(got.Point)) std::abort();
     if (got.Inside() && !LabelPointIsInside(rings, got.Point)) std::abort();
-    if (got.Method == TLabelMethod::Outside && AnyInside(rings)) std::abort();
+    // Only at the sizes of maps: with coordinates of 1e15 a sliver a
+    // nanometre wide is below the rounding of the ring tests themselves,
+    // which then answer inside and outside by chance.
+    if (got.Method == TLabelMethod::Outside && MapSized(rings) && AnyInside(rings)) std::abort();
     // The installed placer's answer is the search's.
     const TDoubleCoord placed = AreaLabelSearchPoint(rings);
     if (!(placed == got.Point)) std::abort();
