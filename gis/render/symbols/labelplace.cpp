@@ -405,12 +405,26 @@ void TAreaPointPlacer::DoIt()
     auto* area = dynamic_cast<TAreaElement*>(Input());
     if (!area) return;
     try {
+        // A multi-area has no ring of its own: its point goes into its
+        // largest part.
+        TAreaElement* rings = area;
+        if (auto* multi = dynamic_cast<TMultiAreaElement*>(area)) {
+            double largest = -1;
+            for (int i = 0; i < multi->Count(); ++i) {
+                TAreaElement* part = multi->GetAreaElement(i);
+                if (!part || dynamic_cast<TMultiAreaElement*>(part)) continue;
+                if (const double size = part->Area(); size > largest) {
+                    largest = size;
+                    rings = part;
+                }
+            }
+        }
         std::vector<std::span<const TDoubleCoord>> holes;
-        if (THolesEntity* holder = area->Holes())
+        if (THolesEntity* holder = rings->Holes())
             for (int i = 0; i < holder->Count(); ++i)
                 if (auto* hole = dynamic_cast<TPolyElement*>(holder->Get(i)))
                     holes.push_back(hole->CoordsView());
-        m_last = Search().Place(TAreaRings {area->CoordsView(), holes}, this);
+        m_last = Search().Place(TAreaRings {rings->CoordsView(), holes}, this);
         area->SetAbsRefX(m_last.Point.X);
         area->SetAbsRefY(m_last.Point.Y);
     } catch (const std::exception&) {

@@ -150,8 +150,9 @@ bool LabelPointIsInside(const TAreaRings& rings, TDoubleCoord p);
 TDoubleCoord AreaLabelSearchPoint(const TAreaRings& rings);
 
 // Places an area's reference point. Input: a TAreaElement (or any area
-// kind, a polyline-area through its own ring); Output := Input. An error on
-// the way puts the point at the centre of the area's rectangle.
+// kind: a polyline-area through its own ring, a multi-area in its largest
+// part); Output := Input. An error on the way puts the point at the centre
+// of the area's rectangle.
 class TAreaPointPlacer : public TTool {
     KAVRA_CLASS(TAreaPointPlacer, TTool)
 public:

@@ -347,6 +347,15 @@ TEST_F(LabelPlace, ThePlacerSetsTheReferencePointOnly)
     EXPECT_TRUE(
         std::equal(before.begin(), before.end(), area->CoordsView().begin(), area->CoordsView().end()));
 
+    // A multi-area: in its larger part.
+    TMultiAreaElement multi;
+    multi.AddAndUpdateRect(NewArea(Rect(0, 0, 1, 1)));
+    multi.AddAndUpdateRect(NewArea({{3, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 2}, {6, 2}, {6, 10}, {3, 10}}));
+    placer.SetInput(&multi);
+    placer.DoIt();
+    EXPECT_TRUE(multi.GetAreaElement(1)->XYIsInside(multi.AbsRefX(), multi.AbsRefY()))
+        << multi.AbsRefX() << " ; " << multi.AbsRefY();
+
     // Anything but an area passes through untouched.
     TOwnerEntity other;
     placer.SetInput(&other);
