@@ -2,6 +2,7 @@
 
 #include "core/model/registry.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/render/symbols/labelplace.h"
 #include "gis/render/symbols/paralel.h"
 
 void RegisterSymbolClasses()
@@ -11,4 +12,5 @@ void RegisterSymbolClasses()
     done = true;
     RegisterGeometryClasses();
     RegisterKavraClass<TParalel>();
+    RegisterLabelPlacement();
 }
