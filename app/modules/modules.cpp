@@ -24,6 +24,7 @@
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
+#include "gis/render/symbols/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
 #include "script/line/registration.h"
@@ -42,6 +43,7 @@ const TKavraModule kModules[] = {
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.app", RegisterMainToolClasses},
+    {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.render.layers", RegisterLayerRendererClasses},

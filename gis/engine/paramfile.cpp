@@ -5,6 +5,7 @@
 #include "platform/paths/paths.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -56,12 +57,20 @@ TCteniParametru::TCteniParametru(const QByteArray& bytes, bool& OKej)
     Open(bytes, OKej);
 }
 
+QString TCteniParametru::DecodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return dx::encoding::fromCodePage(bytes, "CP1250");
+}
+
 void TCteniParametru::Open(const QByteArray& bytes, bool& OKej)
 {
     OKej = !bytes.isEmpty();
     SouborOK = OKej;
     if (!OKej) return;
-    const QString text = dx::encoding::fromCodePage(bytes, "CP1250");
+    const QString text = DecodeText(bytes);
     m_lines = text.split(QLatin1Char('\n'));
     for (QString& line : m_lines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -105,6 +114,22 @@ void TCteniParametru::DejRadek(bool& JeToParametr, bool& JeToInfo, bool& Posledn
     HodnotaParametru = line.mid(eq + 1, kMaxValueLength).trimmed();
     JeToParametr = true;
     Hodnota = HodnotaParametru;
+}
+
+TCteniParametru::Radek TCteniParametru::DejRadek()
+{
+    Radek r;
+    DejRadek(r.JeToParametr, r.JeToInfo, r.PosledniRadek, r.NazevParametru, r.HodnotaParametru);
+    return r;
+}
+
+void TCteniParametru::VratRadek()
+{
+    if (CisloRadku == 0) return;
+    // Past the last line no line was taken: the step back undoes only the
+    // count.
+    if (CisloRadku <= m_lines.size()) --m_next;
+    --CisloRadku;
 }
 
 bool TCteniParametru::DejBooleanParametr() const

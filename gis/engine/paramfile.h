@@ -1,5 +1,6 @@
 #pragma once
-// The reader of parameter files: sectioned text files (code page 1250) of
+// The reader of parameter files: sectioned text files (code page 1250, or
+// UTF-8 when the bytes are valid UTF-8: DecodeText) of
 //
 //   [SECTION]          a section; the name trimmed and upper-cased
 //   NAME = value       a parameter; the name trimmed and upper-cased, the
@@ -14,8 +15,8 @@
 //
 // Readers walk a file with DejRadek until the section that ends their block
 // or the last line, compare names upper-cased and convert values with the
-// Dej...Parametr functions. The symbol libraries derive their readers from
-// this class.
+// Dej...Parametr functions; the symbol libraries read theirs with the line
+// as a value (DejRadek()), Konec and one step back (VratRadek) to look ahead.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,12 +31,32 @@ public:
     TCteniParametru(const QByteArray& bytes, bool& OKej);
     virtual ~TCteniParametru() = default;
 
+    // The text of the bytes: UTF-8 when they are valid UTF-8, otherwise
+    // code page 1250 (the files of older installations).
+    static QString DecodeText(const QByteArray& bytes);
+
     // Hands out the next line, classified: JeToParametr for a parameter line
     // (NazevParametru, HodnotaParametru), JeToInfo for a section
     // (HodnotaParametru the section's name); PosledniRadek when no line
     // follows. Past the last line it hands out empty lines with PosledniRadek.
     void DejRadek(bool& JeToParametr, bool& JeToInfo, bool& PosledniRadek, QString& NazevParametru,
         QString& HodnotaParametru);
+
+    struct Radek {
+        bool JeToParametr = false;
+        bool JeToInfo = false;  // a section line
+        bool PosledniRadek = false;
+        QString NazevParametru;
+        QString HodnotaParametru;
+    };
+    // The same line as a value.
+    Radek DejRadek();
+    // True once every line has been handed out.
+    bool Konec() const { return m_next >= m_lines.size(); }
+    // Steps back so that the line last handed out comes again (once per
+    // line handed out; before the first line it does nothing). Hodnota keeps
+    // the value of the line last read until that line is read again.
+    void VratRadek();
 
     // The current value (Hodnota) converted. Booleans: true when its first
     // character, upper-cased, is 1, A, J, T or Y. Numbers: characters other

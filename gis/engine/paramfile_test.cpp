@@ -58,6 +58,9 @@ TEST(ParameterFile, LineClasses)
         {QString::fromUtf8("\0\0 \t", 4), false, false, QString(), QString()},
         {QString::fromUtf8("\0kod=7\0", 7), true, false, QStringLiteral("KOD"), QStringLiteral("7")},
         {QStringLiteral("jen název"), true, false, QStringLiteral("JEN NÁZEV"), QString()},
+        {QStringLiteral("BEZ ROVNITKA"), true, false, QStringLiteral("BEZ ROVNITKA"), QString()},
+        {QStringLiteral("[A[B]C]"), false, true, QString(), QStringLiteral("A[B]C")},
+        {QString::fromUtf8("\t\0KOD=12\0", 9), true, false, QStringLiteral("KOD"), QStringLiteral("12")},
         {QStringLiteral("X=") + longValue, true, false, QStringLiteral("X"), longValue.left(250)},
         // The "=" at the 253rd character still counts, beyond it no more.
         {longName.left(252) + QStringLiteral("=1"), true, false, longName.left(252), QStringLiteral("1")},
@@ -82,9 +85,17 @@ TEST(ParameterFile, ValuesConverted)
         bool error;  // of the real
     };
     const Case cases[] = {
-        {"2.5mm", 2.5, 2, false}, {"0,5", 0.5, 0, false},  // a decimal comma between digits
-        {"  -3 ", -3, -3, false}, {"x 12.25", 12.25, 12, false}, {"1.2.3", 0, 1, true}, {"abc", 0, 0, true},
-        {"", 0, 0, true}, {"1,234.5", 1, 1, false},  // a point of its own: the comma ends the number
+        {"2.5mm", 2.5, 2, false},
+        {"0,5", 0.5, 0, false},  // a decimal comma between digits
+        {"  -3 ", -3, -3, false},
+        {"x 12.25", 12.25, 12, false},
+        {"1.2.3", 0, 1, true},
+        {"abc", 0, 0, true},
+        {"", 0, 0, true},
+        {"1,234.5", 1, 1, false},  // a point of its own: the comma ends the number
+        {"Ano", 0, 0, true},
+        {"ne", 0, 0, true},
+        {"x 1", 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -124,6 +135,7 @@ TEST(ParameterFile, Booleans)
         {"1", true, true},
         {"0", false, false},
         {"xx t", false, true},
+        {"x 1", false, true},
         {"", false, false},
     };
     for (const Case& c : cases) {
@@ -187,6 +199,9 @@ TEST(ParameterFile, FilesThatGiveNothing)
     f.close();
     TCteniParametru emptyReader(empty, ok);
     EXPECT_FALSE(ok);
+    TCteniParametru noBytes(QByteArray(), ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(noBytes.SouborOK);
 
     const QString link = dir.path() + QStringLiteral("/link.txt");
     const QString target = dir.path() + QStringLiteral("/target.txt");
@@ -197,4 +212,73 @@ TEST(ParameterFile, FilesThatGiveNothing)
     ASSERT_TRUE(QFile::link(target, link));
     TCteniParametru linked(link, ok);
     EXPECT_FALSE(ok);
+}
+
+TEST(ParameterFile, LinesAsValuesAndOneStepBack)
+{
+    bool ok = false;
+    TCteniParametru reader(QByteArray("[PLOSNAZNACKA]\nKOD=12\n; konec\n[PLOSNAZNACKA]\n"), ok);
+    ASSERT_TRUE(ok);
+    reader.VratRadek();  // nothing handed out yet: nothing to go back to
+    EXPECT_EQ(reader.CisloRadku, 0);
+    struct Want {
+        bool parameter;
+        bool section;
+        const char* name;
+        const char* value;
+    };
+    const Want want[] = {{false, true, "", "PLOSNAZNACKA"}, {true, false, "KOD", "12"},
+        {false, false, "", ""}, {false, true, "", "PLOSNAZNACKA"}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(reader.Konec());
+        const TCteniParametru::Radek r = reader.DejRadek();
+        EXPECT_EQ(r.JeToParametr, want[i].parameter);
+        EXPECT_EQ(r.JeToInfo, want[i].section);
+        EXPECT_EQ(r.NazevParametru, QString::fromUtf8(want[i].name));
+        EXPECT_EQ(r.HodnotaParametru, QString::fromUtf8(want[i].value));
+        EXPECT_EQ(r.PosledniRadek, i + 1 == std::size(want));
+        EXPECT_EQ(reader.CisloRadku, int(i) + 1);
+        if (i == 1) {
+            // A step back hands the same line out again.
+            reader.VratRadek();
+            EXPECT_EQ(reader.CisloRadku, 1);
+            EXPECT_EQ(reader.DejRadek().NazevParametru, QStringLiteral("KOD"));
+            EXPECT_EQ(reader.DejLongIntParametr(), 12);
+        }
+    }
+    EXPECT_TRUE(reader.Konec());
+    // Looking ahead past the last line and stepping back does not bring
+    // the last line again: a search for the line after a section ends.
+    const TCteniParametru::Radek past = reader.DejRadek();
+    EXPECT_TRUE(past.PosledniRadek);
+    EXPECT_FALSE(past.JeToInfo || past.JeToParametr);
+    reader.VratRadek();
+    EXPECT_TRUE(reader.Konec());
+    EXPECT_EQ(reader.CisloRadku, 4);
+    int sections = 0;
+    while (!reader.Konec() && sections < 10) sections += reader.DejRadek().JeToInfo;
+    EXPECT_EQ(sections, 0);
+}
+
+TEST(ParameterFile, Utf8OrCodePage1250)
+{
+    const QString text = QStringLiteral("[ŽLUŤOUČKÝ]\nNAZEV=Smrk ztepilý\n");
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"1250", dx::encoding::toCodePage(text, "CP1250")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool ok = false;
+        TCteniParametru reader(c.bytes, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(reader.DejRadek().HodnotaParametru, QStringLiteral("ŽLUŤOUČKÝ"));
+        EXPECT_EQ(reader.DejRadek().HodnotaParametru, QStringLiteral("Smrk ztepilý"));
+        EXPECT_EQ(TCteniParametru::DecodeText(c.bytes), text);
+    }
 }

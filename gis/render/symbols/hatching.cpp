@@ -397,7 +397,7 @@ void TPlosnaZnacka::VyplnPlochu(TSymbolSink& sink, std::span<const TPoint> coord
 
 // ---- reading ----
 
-TCteniPlosnychZnacek::TCteniPlosnychZnacek(TCteniParametruSymbolu& reader, const TSymbolScale& scale)
+TCteniPlosnychZnacek::TCteniPlosnychZnacek(TCteniParametru& reader, const TSymbolScale& scale)
     : m_reader(reader), m_scale(scale)
 {
 }
@@ -588,8 +588,9 @@ TPlosneZnacky::TPlosneZnacky(const QString& ASoubor) : m_file(ASoubor) { }
 
 TPlosnaZnacka* TPlosneZnacky::PridejZnackuDleKodu(qint32 AKod)
 {
-    TCteniParametruSymbolu reader = TCteniParametruSymbolu::FromFile(m_file);
-    if (!reader.SouborOK()) return nullptr;
+    bool ok = false;
+    TCteniParametru reader(m_file, ok);
+    if (!ok) return nullptr;
     TCteniPlosnychZnacek cteni(reader, m_scale);
     auto z = cteni.CtiPlosnouZnacku(AKod);
     if (!z) return nullptr;
@@ -613,16 +614,18 @@ TPlosnaZnacka* TPlosneZnacky::VratZnackuDleKodu(qint32 AKod)
 
 void TPlosneZnacky::PridejVsechnyZnacky()
 {
-    TCteniParametruSymbolu reader = TCteniParametruSymbolu::FromFile(m_file);
-    if (!reader.SouborOK()) return;
+    bool ok = false;
+    TCteniParametru reader(m_file, ok);
+    if (!ok) return;
     TCteniPlosnychZnacek cteni(reader, m_scale);
     for (auto& z : cteni.CtiVsechnyZnacky()) m_symbols.push_back(std::move(z));
 }
 
 QStringList TPlosneZnacky::VratListKodu() const
 {
-    TCteniParametruSymbolu reader = TCteniParametruSymbolu::FromFile(m_file);
-    if (!reader.SouborOK()) return {};
+    bool ok = false;
+    TCteniParametru reader(m_file, ok);
+    if (!ok) return {};
     TCteniPlosnychZnacek cteni(reader, m_scale);
     return cteni.VratListKodu();
 }

@@ -5,7 +5,7 @@
 // A fill works in device units, scan line by scan line, with the pattern
 // anchored at a reference point so that it stays on the area when the map
 // moves.
-#include "gis/render/symbols/paramfile.h"
+#include "gis/engine/paramfile.h"
 #include "gis/render/symbols/symbolsink.h"
 
 #include <QString>
@@ -72,7 +72,7 @@ public:
 // millimetres to device units with the scales of the moment.
 class TCteniPlosnychZnacek {
 public:
-    TCteniPlosnychZnacek(TCteniParametruSymbolu& reader, const TSymbolScale& scale);
+    TCteniPlosnychZnacek(TCteniParametru& reader, const TSymbolScale& scale);
 
     // The symbol with the number (for 1000 and above searched from the
     // current line on, else the block at the current line); nullptr when
@@ -93,7 +93,7 @@ private:
     bool CtiSrafu(int aUhel, TSrafa& stripe);
     qint32 Prevod(double mm, bool horizontal) const;
 
-    TCteniParametruSymbolu& m_reader;
+    TCteniParametru& m_reader;
     TSymbolScale m_scale;
     qint32 m_background = -1;
     bool m_backgroundOnly = true;

@@ -23,7 +23,8 @@ TSymbolScale UnitScale()
 
 std::unique_ptr<TPlosnaZnacka> Read(const QByteArray& text, qint32 kod, TSymbolScale scale = UnitScale())
 {
-    TCteniParametruSymbolu reader(text);
+    bool readerOk = false;
+    TCteniParametru reader(text, readerOk);
     TCteniPlosnychZnacek cteni(reader, scale);
     return cteni.CtiPlosnouZnacku(kod);
 }
@@ -136,12 +137,30 @@ TEST(AreaSymbols, ReaderFindsSymbolsByNumberAndDropsTheEmptyOnes)
     EXPECT_EQ(mixed->Znacky[0].PocetSraf(), 1);
     EXPECT_TRUE(Read(file, 1005));
 
-    TCteniParametruSymbolu reader(file);
+    bool readerOk = false;
+    TCteniParametru reader(file, readerOk);
     TCteniPlosnychZnacek cteni(reader, UnitScale());
     EXPECT_EQ(cteni.VratListKodu(), (QStringList {"1001", "1002", "1003", "1004", "1005"}));
-    TCteniParametruSymbolu reader2(file);
+    bool reader2Ok = false;
+    TCteniParametru reader2(file, reader2Ok);
     TCteniPlosnychZnacek cteni2(reader2, UnitScale());
     EXPECT_EQ(cteni2.CtiVsechnyZnacky().size(), 4u);
+}
+
+TEST(AreaSymbols, ASearchEndsAtASymbolHeadOnTheLastLine)
+{
+    // The head of a symbol on the last line, with no code after it: the
+    // search for a number looks one line ahead, finds the end and stops.
+    const QByteArray files[] = {
+        "[PLOSNAZNACKA]",
+        "[PLOSNAZNACKA]\n",
+        Symbol(1001, "-1", Layer("0", Stripe("SIRKA=1\nBARVA=1\n"))) + "[PLOSNAZNACKA]\r\n",
+    };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(Read(file, 1200));
+    }
+    EXPECT_TRUE(Read(files[2], 1001));
 }
 
 TEST(AreaSymbols, HorizontalStripesKeepWidthGapAndAnchor)

@@ -302,7 +302,7 @@ void TLiniovaZnacka::ZobrazLinii(TSymbolSink& sink, TSymbolColor puvodniBarva,
 // ---- reading ----
 
 TCteniLiniovychZnacek::TCteniLiniovychZnacek(
-    TCteniParametruSymbolu& reader, const TSymbolScale& scale, const QString& symbolDirectory)
+    TCteniParametru& reader, const TSymbolScale& scale, const QString& symbolDirectory)
     : m_reader(reader), m_scale(scale), m_symbolDirectory(symbolDirectory)
 {
 }
@@ -459,8 +459,9 @@ TLinioveZnacky::TLinioveZnacky(const QString& ASoubor, const QString& symbolDire
 
 TLiniovaZnacka* TLinioveZnacky::PridejZnackuDleKodu(qint32 AKod)
 {
-    TCteniParametruSymbolu reader = TCteniParametruSymbolu::FromFile(m_file);
-    if (!reader.SouborOK()) return nullptr;
+    bool ok = false;
+    TCteniParametru reader(m_file, ok);
+    if (!ok) return nullptr;
     TCteniLiniovychZnacek cteni(reader, m_scale, m_symbolDirectory);
     auto z = cteni.CtiLiniovouZnacku(AKod);
     if (!z) return nullptr;

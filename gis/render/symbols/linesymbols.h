@@ -3,7 +3,7 @@
 // ticks, characters of a stroke font), each chain along the line or along
 // a parallel beside it, read from linzn.txt. Lengths are model metres,
 // converted from the file's millimetres at the virtual scale when read.
-#include "gis/render/symbols/paramfile.h"
+#include "gis/engine/paramfile.h"
 #include "gis/render/symbols/strokefont.h"
 #include "gis/render/symbols/symbolsink.h"
 
@@ -114,8 +114,7 @@ public:
 // symbolDirectory.
 class TCteniLiniovychZnacek {
 public:
-    TCteniLiniovychZnacek(
-        TCteniParametruSymbolu& reader, const TSymbolScale& scale, const QString& symbolDirectory);
+    TCteniLiniovychZnacek(TCteniParametru& reader, const TSymbolScale& scale, const QString& symbolDirectory);
 
     // The symbol with the number (0: the block at the current line);
     // nullptr when the end comes first or the symbol is not valid.
@@ -127,7 +126,7 @@ private:
     bool CtiClanek(TLinZnacka& link, bool font);
     void NastavStatus(quint16& status, quint16 bit);
 
-    TCteniParametruSymbolu& m_reader;
+    TCteniParametru& m_reader;
     TSymbolScale m_scale;
     QString m_symbolDirectory;
     QString m_fontFile;  // the font last loaded

@@ -26,7 +26,8 @@ const QString BuildSymbols = QStringLiteral(DX_SYMBOLS_BUILD);
 
 std::unique_ptr<TLiniovaZnacka> Read(const QByteArray& text, qint32 kod)
 {
-    TCteniParametruSymbolu reader(text);
+    bool readerOk = false;
+    TCteniParametru reader(text, readerOk);
     TCteniLiniovychZnacek cteni(reader, MetreScale(), BuildSymbols);
     return cteni.CtiLiniovouZnacku(kod);
 }
@@ -106,6 +107,22 @@ TEST(LineSymbols, ReaderKeysSidesAndFlags)
 
     EXPECT_FALSE(Read(file, 1001));
     EXPECT_FALSE(Read("[LINIOVAZNACKA]\nKOD=1000\n[END]\n", 1000));  // no chain
+}
+
+TEST(LineSymbols, ASearchEndsAtASymbolHeadOnTheLastLine)
+{
+    // The head of a symbol on the last line, with no code after it: the
+    // search for a number looks one line ahead, finds the end and stops.
+    const QByteArray files[] = {
+        "[LINIOVAZNACKA]",
+        "[LINIOVAZNACKA]\n",
+        OneChain("", Clanek("VELIKOST=2\nVZDALENOST=1\n")) + "[LINIOVAZNACKA]\r\n",
+    };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(Read(file, 1200));
+    }
+    EXPECT_TRUE(Read(files[2], 1000));
 }
 
 TEST(LineSymbols, DashesRepeatAlongTheLineAndCarryOverVertices)

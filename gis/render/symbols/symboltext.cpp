@@ -1,13 +1,5 @@
 #include "gis/render/symbols/symboltext.h"
 
-#include "platform/encoding/codepage.h"
+#include "gis/engine/paramfile.h"
 
-#include <QStringDecoder>
-
-QString DecodeSymbolText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
-    return dx::encoding::fromCodePage(bytes, "CP1250");
-}
+QString DecodeSymbolText(const QByteArray& bytes) { return TCteniParametru::DecodeText(bytes); }

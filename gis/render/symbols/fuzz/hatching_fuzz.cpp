@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scale.VirtualScale = 1000;
         scale.MultX = scale.MultY = mult;
         scale.HRes = scale.VRes = 1000;
-        TCteniParametruSymbolu reader(bytes);
+        bool readerOk = false;
+        TCteniParametru reader(bytes, readerOk);
         TCteniPlosnychZnacek cteni(reader, scale);
         for (const auto& z : cteni.CtiVsechnyZnacky()) {
             if (z->Kod < 0) std::abort();

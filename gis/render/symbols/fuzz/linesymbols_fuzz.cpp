@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scale.Scale = 1000;
     scale.VirtualScale = 1000;
     scale.MultX = scale.MultY = 0.1;
-    TCteniParametruSymbolu reader(bytes);
+    bool readerOk = false;
+    TCteniParametru reader(bytes, readerOk);
     TCteniLiniovychZnacek cteni(reader, scale, QString());
     while (!reader.Konec()) {
         const auto r = reader.DejRadek();
