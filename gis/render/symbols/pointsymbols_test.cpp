@@ -413,3 +413,35 @@ TEST(PointSymbols, AFontListNamingADeviceOrAFolderIsToldNotRead)
     f.symbols.PaintSymbol(0, 0, 0, TSymbolColor::Index(1), 3066);
     EXPECT_EQ(f.sink.Strokes.size(), 1u);
 }
+
+TEST(PointSymbols, EachHeightModeSizesTheSymbol)
+{
+    // The square of 'B' at scale 1:2000 and virtual scale 5000.
+    struct Case {
+        const char* line;
+        double side;
+    };
+    const Case cases[] = {
+        {"1 Znacky.CHR S 8 0", 2000 * 8 * 0.000376},  // Didot points at the scale
+        {"1 Znacky.CHR D 7.5 0", 7.5},                // metres
+        {"1 Znacky.CHR M 2 0", 5000 * 2 / 1000.0},    // millimetres at the virtual scale
+        {"1 Znacky.CHR Q 8 0", 2000 * 8 * 0.000376},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray list(c.line);
+        Fixture f(&list);
+        f.sink.Scale.Scale = 2000;
+        f.symbols.PaintSymbol(0, 0, 0, TSymbolColor::Index(1), 1066);
+        const TDoubleRect r = f.sink.StrokeBounds();
+        EXPECT_NEAR(r.MaxX - r.MinX, c.side, 1e-9);
+        EXPECT_NEAR(r.MaxY - r.MinY, c.side, 1e-9);
+        EXPECT_EQ(f.sink.Strokes.at(0).Width, 0);
+        TPointElement p;
+        p.SetX(0);
+        p.SetY(0);
+        TDoubleRect outline;
+        ASSERT_TRUE(f.symbols.OpsanyObdelnik(p, 1066, outline));
+        EXPECT_NEAR(outline.MaxY - outline.MinY, c.side, 1e-9);
+    }
+}
