@@ -55,6 +55,16 @@ TBGIFontFile ReadFontLine(const QString& line)
     return f;
 }
 
+// A device or a pipe named as a font file would be read without end (or
+// block), and a name with a zero character would open the file named by its
+// part before the zero: such names are taken as files that do not open.
+bool PlainFileOrMissing(const QString& name)
+{
+    if (name.contains(QChar(0))) return false;
+    const QFileInfo info(name);
+    return !info.exists() || info.isFile() || info.isDir();
+}
+
 }  // namespace
 
 std::vector<TBGIFontFile> ReadFontList(const QByteArray& bytes)
@@ -77,10 +87,7 @@ bool TBGISymbol::NewFontByNumber(qint32 aNumber, const QString& aFile)
     if (m_loads > 0 && (m_number == aNumber || m_fileName == aFile)) return m_usable;
     ++m_loads;
     m_fileName = aFile;
-    const QFileInfo info(aFile);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or a pipe named as a font file would be read without
-        // end (or block): it is told as a file that does not open.
+    if (!PlainFileOrMissing(aFile)) {
         m_usable = false;
         if (!m_told) {
             m_told = true;

@@ -407,6 +407,13 @@ TEST(PointSymbols, AFontListNamingADeviceOrAFolderIsToldNotRead)
     f.symbols.PaintSymbol(0, 0, 0, TSymbolColor::Index(1), 1066);
     f.symbols.PaintSymbol(0, 0, 0, TSymbolColor::Index(1), 2066);
     EXPECT_TRUE(f.sink.Strokes.empty());
+    // A name with a zero character in it, whose part before the zero is
+    // a device.
+    const QByteArray zero("4 /dev/zero\0x D 1 0\n", 20);
+    Fixture g(&zero, dir.path());
+    g.symbols.PaintSymbol(0, 0, 0, TSymbolColor::Index(1), 4066);
+    EXPECT_TRUE(g.sink.Strokes.empty());
+    EXPECT_EQ(g.Messages().size(), 1);
     ASSERT_FALSE(f.Messages().isEmpty());
     EXPECT_TRUE(f.Messages()[0].contains(QStringLiteral("/dev/zero")));
     // A good font after them still draws.
