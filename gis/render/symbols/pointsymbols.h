@@ -26,7 +26,8 @@ struct TBGIFontFile {
 // Reads the lines of Fonty.txt: number, file name, mode letter ("D" mode 1,
 // "M" mode 2, anything else mode 0), height and pen width, separated by
 // blanks. Empty lines, lines whose number is not above 0 and lines whose
-// height is below 0.0001 are left out.
+// height is below 0.0001 or no finite number are left out; a pen width that
+// is no finite number is 0.
 std::vector<TBGIFontFile> ReadFontList(const QByteArray& bytes);
 
 // The symbol font: a stroke font that holds one symbol font file at a time.
@@ -35,7 +36,8 @@ public:
     TBGISymbol();
     // Loads the file as font aNumber unless that number or that file is
     // loaded already. A file that does not open is told once (the font's
-    // error); one without the signature leaves the font unusable quietly.
+    // error), and so is a name of a device, a pipe or with a zero character
+    // in it; one without the signature leaves the font unusable quietly.
     // Answers whether the font can draw.
     bool NewFontByNumber(qint32 aNumber, const QString& aFile);
     qint32 FNumber() const { return m_number; }
