@@ -160,6 +160,9 @@ bool TOrvikSymbols::Prepare(double X, double Y, double Uhel, qint32 Znacka)
     t.RezimTextu = entry->FMode;
     t.Veta = QByteArray(1, char(code));
     m_bgis->NastavInfo(t);
+    // A height that overflows at this scale (or a position that is no
+    // number) would draw points that are none: such a symbol is left out.
+    if (!std::isfinite(std::abs(X) + std::abs(Y) + 1024 * m_bgis->VyskaTextuVMetrech())) return false;
     m_entry = entry;
     return true;
 }

@@ -452,3 +452,33 @@ TEST(PointSymbols, EachHeightModeSizesTheSymbol)
         EXPECT_NEAR(outline.MaxY - outline.MinY, c.side, 1e-9);
     }
 }
+
+TEST(PointSymbols, AHeightOrPositionBeyondNumbersDrawsNothing)
+{
+    // 1e305 Didot points at 1:5000 overflow; so does a position of 1e308
+    // once the symbol is added to it, and a position that is no number.
+    struct Case {
+        const char* line;
+        double x;
+    };
+    const Case cases[] = {
+        {"1 Znacky.CHR S 1e305 0", 0},
+        {"1 Znacky.CHR M 1e306 0", 0},
+        {"1 Znacky.CHR D 1e307 0", 1.7e308},
+        {"1 Znacky.CHR D 1 0", std::nan("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray list(c.line);
+        Fixture f(&list);
+        f.symbols.PaintSymbol(c.x, 0, 0.5, TSymbolColor::Index(1), 1066);
+        EXPECT_TRUE(f.sink.Strokes.empty());
+        TDoubleCoord a, b, d, e;
+        EXPECT_FALSE(f.symbols.Kosodelnik(c.x, 0, 0.5, 1066, a, b, d, e));
+    }
+    // The same list at a sane height still draws.
+    const QByteArray list("1 Znacky.CHR S 1e5 0");
+    Fixture f(&list);
+    f.symbols.PaintSymbol(0, 0, 0.5, TSymbolColor::Index(1), 1066);
+    EXPECT_FALSE(f.sink.Strokes.empty());
+}
