@@ -1,6 +1,7 @@
 #include "gis/render/symbols/linesymbols.h"
 
 #include "gis/render/symbols/paralel.h"
+#include "gis/render/symbols/symboltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,8 +369,8 @@ bool TCteniLiniovychZnacek::CtiClanek(TLinZnacka& l, bool font)
     const QString path = QDir(m_symbolDirectory).filePath(l.Soubor);
     if (path != m_fontFile) {
         m_fontFile = path;
-        QFile f(path);
-        m_fontOk = f.open(QIODevice::ReadOnly) && m_font.Read(f.readAll(), true);
+        QByteArray bytes;
+        m_fontOk = ReadSymbolFileBytes(path, bytes) && m_font.Read(bytes, true);
     }
     if (!m_fontOk || !m_font.HasChar(l.Kod) || m_font.Width(l.Kod) == 0) return true;
     const double f = l.Velikost / m_font.Width(l.Kod);

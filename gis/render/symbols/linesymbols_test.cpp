@@ -279,6 +279,14 @@ TEST(LineSymbols, FontLinksDrawTheirCharacterAtItsLength)
     auto nofont = Read(OneChain("", "[PETRKLIC]\nSOUBOR=none.chr\nKOD=72\nVELIKOST=4\n[END]\n"), 1000);
     ASSERT_TRUE(nofont);
     EXPECT_TRUE(Draw(*nofont, {{0, 0}, {0, 10}}).Strokes.empty());
+    // A font name leading to a device, a folder or a pipe is a font that
+    // does not open, never a read without end.
+    for (const char* name : {"/dev/zero", "/dev/urandom", "/", "/proc/self/fd/0"}) {
+        auto odd = Read(
+            OneChain("", QByteArray("[PETRKLIC]\nSOUBOR=") + name + "\nKOD=72\nVELIKOST=4\n[END]\n"), 1000);
+        ASSERT_TRUE(odd) << name;
+        EXPECT_TRUE(Draw(*odd, {{0, 0}, {0, 10}}).Strokes.empty()) << name;
+    }
 }
 
 TEST(LineSymbols, ACharacterSplitAtAVertexMeetsAlongItsBisector)

@@ -1,5 +1,7 @@
 #include "gis/render/symbols/strokefont.h"
 
+#include "gis/render/symbols/symboltext.h"
+
 #include "platform/ui/userinteraction.h"
 
 #include <QDir>
@@ -142,14 +144,14 @@ bool TBGIFont::NovyFontSoubor(const QString& path, bool requireSignature)
 {
     m_ok = false;
     m_file = path;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!ReadSymbolFileBytes(path, bytes)) {
         m_data = TStrokeFontData();
         Chyba(2, path);
         return false;
     }
     QString why;
-    if (!m_data.Read(f.readAll(), requireSignature, &why)) {
+    if (!m_data.Read(bytes, requireSignature, &why)) {
         // A file that is not a stroke font draws nothing; a symbol font
         // without its signature is left unusable without a message.
         if (!requireSignature) Chyba(4, why);

@@ -6,3 +6,9 @@
 #include <QString>
 
 QString DecodeSymbolText(const QByteArray& bytes);
+
+// The bytes of a file a symbol file names (a font, say): only a regular file
+// of at most 64 MB is read, so that a name that leads to a device, a pipe or
+// a folder, or holds a zero character, is a file that does not open rather
+// than a read without end.
+bool ReadSymbolFileBytes(const QString& path, QByteArray& bytes);
