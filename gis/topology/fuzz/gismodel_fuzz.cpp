@@ -11,7 +11,7 @@
 #include "cmake/fuzz/fuzzinput.h"
 #include "core/model/entity.h"
 #include "core/registration.h"
-#include "core/stream/fuzz/referred.h"
+#include "core/stream/fuzz/modelinput.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -22,7 +22,6 @@
 #include "gis/topology/registration.h"
 #include "platform/ui/headlessui.h"
 
-#include <QSet>
 #include <cstdint>
 
 namespace {
@@ -33,17 +32,6 @@ QString g_folder;
 constexpr size_t kMaxInput = 64 * 1024;
 
 volatile double g_sink = 0;
-
-// Frees a root taken from LoadElementFile and what its tree refers to
-// outside itself, each element once (the referrer may have freed it).
-void FreeLoadedFile(TElement* root)
-{
-    if (!root) return;
-    const std::vector<quint32> referred = dx::fuzz::ReferredOutside(root);
-    delete root;
-    for (quint32 h : referred)
-        if (TElement* e = ElementFromHandle(h)) delete e;
-}
 
 void UseShape(TPolyElement* poly)
 {
@@ -107,19 +95,6 @@ void Use(const std::vector<quint32>& loaded)
     }
 }
 
-// Writes the tree below root in the format of Saver and reads it back.
-template <class Saver> void RoundTrip(TElement* root, const QString& path)
-{
-    try {
-        Saver saver;
-        saver.CreateAll(path);
-        saver.SetInput(root);
-        saver.DoIt();
-    } catch (const Exception&) {
-        return;
-    }
-    FreeLoadedFile(LoadElementFile(path));
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -138,43 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kMaxInput) return 0;
     const QString path = g_folder + QStringLiteral("/input.kvr");
     dx::fuzz::WriteInput(path, data, size);
-    TQuickEntity all;  // lists every loaded element without owning it
-    TElement* root = nullptr;
-    {
-        TLoad load;
-        load.FileName = path;
-        load.SetContainerEntity(&all);
-        try {
-            load.DoIt();
-            root = load.Output();
-        } catch (...) {
-        }
-    }
-    // By handle: a shape that takes its vertex elements back into its array
-    // (as a save does) frees them.
-    std::vector<quint32> loaded;
-    if (all.List())
-        for (TElement* e : *all.List()) loaded.push_back(ElementHandle(e));
-    all.Clear();
-
-    Use(loaded);
-    if (root) {
-        RoundTrip<TSave>(root, g_folder + QStringLiteral("/again.kvr"));
-        RoundTrip<TSaver>(root, g_folder + QStringLiteral("/again.tpf"));
-    }
-
-    // The root goes with its tree; then every loaded element still alive
-    // that no living entity lists, in load order. An element that frees
-    // another it keeps by a field of its own (an area its holes) does so by
-    // handle, so each is freed once whichever comes first.
-    delete root;
-    QSet<TElement*> listed;
-    for (quint32 h : loaded)
-        if (auto* ent = dynamic_cast<TEntity*>(ElementFromHandle(h)); ent && ent->List())
-            for (TElement* c : *ent->List()) listed.insert(c);
-    std::vector<quint32> tops;
-    for (quint32 h : loaded)
-        if (TElement* e = ElementFromHandle(h); e && !listed.contains(e)) tops.push_back(h);
-    for (quint32 h : tops) delete ElementFromHandle(h);
+    dx::fuzz::RunModelInput(path, g_folder, Use);
     return 0;
 }

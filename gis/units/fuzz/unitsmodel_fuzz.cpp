@@ -11,7 +11,7 @@
 #include "core/model/entity.h"
 #include "core/model/properties.h"
 #include "core/registration.h"
-#include "core/stream/fuzz/referred.h"
+#include "core/stream/fuzz/modelinput.h"
 #include "core/stream/loader.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -22,7 +22,6 @@
 #include "gis/units/userareas.h"
 #include "platform/ui/headlessui.h"
 
-#include <QSet>
 #include <cstdint>
 
 namespace {
@@ -31,15 +30,6 @@ QString g_folder;
 constexpr size_t kMaxInput = 64 * 1024;
 
 volatile size_t g_sink = 0;
-
-void FreeLoadedFile(TElement* root)
-{
-    if (!root) return;
-    const std::vector<quint32> referred = dx::fuzz::ReferredOutside(root);
-    delete root;
-    for (quint32 h : referred)
-        if (TElement* e = ElementFromHandle(h)) delete e;
-}
 
 bool OfTheseModules(TElement* e)
 {
@@ -84,18 +74,6 @@ void Use(const std::vector<quint32>& loaded)
     }
 }
 
-template <class Saver> void RoundTrip(TElement* root, const QString& path)
-{
-    try {
-        Saver saver;
-        saver.CreateAll(path);
-        saver.SetInput(root);
-        saver.DoIt();
-    } catch (const Exception&) {
-        return;
-    }
-    FreeLoadedFile(LoadElementFile(path));
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -114,37 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kMaxInput) return 0;
     const QString path = g_folder + QStringLiteral("/input.kvr");
     dx::fuzz::WriteInput(path, data, size);
-    TQuickEntity all;  // lists every loaded element without owning it
-    TElement* root = nullptr;
-    {
-        TLoad load;
-        load.FileName = path;
-        load.SetContainerEntity(&all);
-        try {
-            load.DoIt();
-            root = load.Output();
-        } catch (...) {
-        }
-    }
-    std::vector<quint32> loaded;
-    if (all.List())
-        for (TElement* e : *all.List()) loaded.push_back(ElementHandle(e));
-    all.Clear();
-
-    Use(loaded);
-    if (root) {
-        RoundTrip<TSave>(root, g_folder + QStringLiteral("/again.kvr"));
-        RoundTrip<TSaver>(root, g_folder + QStringLiteral("/again.tpf"));
-    }
-
-    delete root;
-    QSet<TElement*> listed;
-    for (quint32 h : loaded)
-        if (auto* ent = dynamic_cast<TEntity*>(ElementFromHandle(h)); ent && ent->List())
-            for (TElement* c : *ent->List()) listed.insert(c);
-    std::vector<quint32> tops;
-    for (quint32 h : loaded)
-        if (TElement* e = ElementFromHandle(h); e && !listed.contains(e)) tops.push_back(h);
-    for (quint32 h : tops) delete ElementFromHandle(h);
+    dx::fuzz::RunModelInput(path, g_folder, Use);
     return 0;
 }
