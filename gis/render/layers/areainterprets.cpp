@@ -8,6 +8,7 @@
 #include "gis/geometry/geoelement.h"
 #include "gis/geometry/multigeometry.h"
 #include "gis/render/devices/device.h"
+#include "gis/render/layers/devicesymbols.h"
 #include "gis/render/symbols/hatching.h"
 #include "gis/units/forestunits.h"
 #include "gis/units/parcels.h"
@@ -83,60 +84,6 @@ std::vector<TAreaElement*> PartsOf(TAreaElement* area)
     return parts;
 }
 
-// A hatch drawn on a canvas device: fills and runs straight on its painter
-// (device units), colours through the engine palette.
-class TDeviceHatchSink : public TSymbolSink {
-public:
-    TDeviceHatchSink(TDevice& device, QPainter& painter) : m_device(device), m_painter(painter) { }
-
-    TSymbolScale Scales() const override { return TSymbolScale::Of(*m_device.Projection()); }
-    bool DeviceClip(TRect& clip) const override
-    {
-        T_Page* page = m_device.Page();
-        if (!page) return false;
-        clip = page->ClipRegion();
-        return true;
-    }
-    void SetPenColor(TSymbolColor color) override { m_pen = Resolve(color); }
-    void SetPenWidth(qint32) override { }
-    void MoveTo(TDoubleCoord p) override { m_device.MoveTo(p.X, p.Y); }
-    void LineTo(TDoubleCoord p) override { m_device.LineTo(p.X, p.Y); }
-    void FillPolygons(
-        std::span<const TPoint> points, std::span<const int> lengths, TSymbolColor color) override
-    {
-        const qint32 c = Resolve(color);
-        if (!IsColor(c)) return;
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        size_t at = 0;
-        for (int n : lengths) {
-            if (n <= 0 || at + size_t(n) > points.size()) break;
-            QPolygon ring(n);
-            for (int i = 0; i < n; ++i) ring[i] = QPoint(points[at + size_t(i)].X, points[at + size_t(i)].Y);
-            path.addPolygon(ring);
-            path.closeSubpath();
-            at += size_t(n);
-        }
-        m_painter.fillPath(path, ColorToQColor(c));
-    }
-    void Run(bool vertical, qint32 s, qint32 t0, qint32 t1) override
-    {
-        if (!IsColor(m_pen)) return;
-        if (t1 < t0) std::swap(t0, t1);
-        const QRect r = vertical ? QRect(s, t0, 1, t1 - t0 + 1) : QRect(t0, s, t1 - t0 + 1, 1);
-        m_painter.fillRect(r, ColorToQColor(m_pen));
-    }
-
-private:
-    static qint32 Resolve(TSymbolColor color)
-    {
-        return color.Direct ? color.Value : ColorIndexToColor(color.Value);
-    }
-
-    TDevice& m_device;
-    QPainter& m_painter;
-    qint32 m_pen = kBlack;
-};
 }  // namespace
 
 // ---------------------------------------------------------------- TGeometryAreaElementInterpret
@@ -296,9 +243,9 @@ void TGeometryAreaElementInterpret::DrawArea(
             hatch->ExternalColor = ColorIndexToColor(colorIndex);
             const TDoubleRect& r = area->DoubleRect();
             TPageProjection* projection = device->Projection();
-            TDeviceHatchSink sink(*device, *painter);
+            const std::unique_ptr<TSymbolSink> sink = DeviceSymbolSink(device);
             hatch->VyplnPlochu(
-                sink, points, rings.counts, projection->GetPageX(r.MinX), projection->GetPageY(r.MaxY));
+                *sink, points, rings.counts, projection->GetPageX(r.MinX), projection->GetPageY(r.MaxY));
             if (m_drawBorder && dynamic_cast<TCanvasDevice*>(device)) {
                 painter->save();
                 painter->setRenderHint(QPainter::Antialiasing, false);

@@ -41,6 +41,14 @@ public:
     explicit TDeviceSymbolSink(TDevice* device) : m_device(device) { }
 
     TSymbolScale Scales() const override { return TSymbolScale::Of(*m_device->Projection()); }
+    // Fills and hatches pass over what lies beyond the page at once.
+    bool DeviceClip(TRect& clip) const override
+    {
+        T_Page* page = m_device->Page();
+        if (!page) return false;
+        clip = page->ClipRegion();
+        return true;
+    }
     TSymbolColor PageColor() const override
     {
         return TSymbolColor::Rgb(m_device->Page() ? m_device->Page()->Color() : 0xFFFFFF);
@@ -108,6 +116,11 @@ private:
     qint32 m_width = 1;
 };
 }  // namespace
+
+std::unique_ptr<TSymbolSink> DeviceSymbolSink(TDevice* device)
+{
+    return std::make_unique<TDeviceSymbolSink>(device);
+}
 
 void TSymbolLibraryDeleter::operator()(TLinioveZnacky* library) const { delete library; }
 void TSymbolLibraryDeleter::operator()(TPlosneZnacky* library) const { delete library; }

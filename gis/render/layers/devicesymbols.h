@@ -18,6 +18,7 @@ class TAreaElement;
 class TDevice;
 class TLinioveZnacky;
 class TPlosneZnacky;
+class TSymbolSink;
 class TTextFont;
 
 struct TSymbolLibraryDeleter {
@@ -29,6 +30,11 @@ using TLineSymbolLibrary = std::unique_ptr<TLinioveZnacky, TSymbolLibraryDeleter
 using TAreaSymbolLibrary = std::unique_ptr<TPlosneZnacky, TSymbolLibraryDeleter>;
 using TTextFontHandle = std::unique_ptr<TTextFont, TSymbolLibraryDeleter>;
 using TSymbolMessageHook = std::function<void(const QString&)>;
+
+// The surface the symbols draw on, over the device: strokes through it in
+// model coordinates, fills and hatch runs on its painter in device units,
+// colour indexes through the engine palette, nothing beyond the page.
+std::unique_ptr<TSymbolSink> DeviceSymbolSink(TDevice* device);
 
 // The library over the file of the symbol directory at the device's
 // scales; none when the file is not there or the device has no projection.
