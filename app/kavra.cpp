@@ -5,6 +5,12 @@
 // functions carry over, and prints the result lines of each run. Exits 1
 // when a script line failed or an error was shown to the user, 2 on wrong
 // arguments, else 0.
+//
+// A data root that holds the engine's settings file Kavra01.ini is started
+// as the engine starts: its options are read and the start scripts run
+// (the option StartScript, then SysReg.Oil and Model.Oil of the script
+// directory), before the script of the command line. A root without that
+// file is a plain data folder: nothing runs before the script.
 #include "app/modules/modules.h"
 #include "core/model/messages.h"
 #include "core/text/textutils.h"
@@ -88,6 +94,15 @@ int main(int argc, char** argv)
     mainTool->SetName(QStringLiteral("Main tool"));
     TWCSWorld* world = mainTool->CreateWorld();
     mainTool->SetProtocolSink([](const QString& line) { Out(stderr, line); });
+    // The script of the command line is not a start script: it runs after
+    // the start, with its results printed.
+    mainTool->SetArguments({});
+    if (dx::paths::exists(mainTool->IniFileName())) {
+        mainTool->ReadIniFile();
+        mainTool->DoIt();
+        ProcessPendingMessages();
+        DrainEngineMessages();
+    }
 
     // The volume tables of the data root; missing ones are reported in the
     // protocol and left out, never an obstacle to starting.

@@ -2,81 +2,143 @@
 
 #include "core/model/registry.h"
 #include "core/text/textutils.h"
+#include "core/tools/models.h"
 #include "core/tools/tool.h"
 #include "core/tools/world.h"
 #include "core/values/values.h"
+#include "gis/app/progressmonitor.h"
+#include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/engine/palette.h"
 #include "gis/engine/params.h"
 #include "gis/engine/registration.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/render/devices/textdevices.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/userinteraction.h"
+#include "script/line/commandline.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSysInfo>
 
-// ---------------------------------------------------------------- TProgressMonitor
+#include <memory>
 
-void TProgressMonitor::Handle(TKavraMessage* message)
+namespace {
+
+constexpr int tm_Help = 31;
+constexpr int tm_About = 32;
+constexpr int tm_EndOfDDEScript = 21;
+constexpr int tm_ShowText = 47;
+constexpr int tm_FileBeforeLoad = 83;
+constexpr int tm_FileAfterSave = 84;
+constexpr int tm_FileExists = 85;
+constexpr int tm_FileDelete = 86;
+constexpr int tm_SetOptions = 106;
+constexpr int tm_Run = 112;
+constexpr int tm_Intro = 113;
+constexpr int tm_Param = 119;
+constexpr int tm_SetPalette = 122;
+constexpr int tm_Explore = 39;
+constexpr int tm_ExploreMapSheets = 153;
+
+const QString kQuitQuestion = QStringLiteral("Opravdu ukončit aplikaci ?");
+
+TUrlDownloader& Downloader()
 {
-    if (!message) return;
-    const quint32 key = ElementHandle(message->Sender());
-    auto* pm = dynamic_cast<TProgressMessage*>(message);
-    dx::ui::UserInteraction& ui = dx::ui::ui();
-    switch (message->Message) {
-    case tm_StartProgress: {
-        Line line;
-        if (pm) {
-            line.name = pm->ProcessName;
-            line.min = pm->MinProgress;
-            line.max = pm->MaxProgress;
-        }
-        m_lines.insert(key, line);
-        ui.progressStart(line.name, line.min, line.max);
-        m_shown = true;
-        return;
-    }
-    default:
-        break;
-    }
-    auto it = m_lines.find(key);
-    if (it == m_lines.end()) return;  // a sender without a line is ignored
-    switch (message->Message) {
-    case tm_Progress:
-        if (pm) it->value = pm->Progress;
-        ui.progressPosition(it->value);
-        break;
-    case tm_MaxProgress:
-        if (pm) it->max = std::max(0, pm->MaxProgress);
-        ui.progressMaximum(it->max);
-        break;
-    case tm_ProgressText:
-        if (auto* tm = dynamic_cast<TKavraTextMessage*>(message)) it->text = tm->Text;
-        ui.progressText(it->text);
-        break;
-    case tm_EndProgress:
-        m_lines.erase(it);
-        if (m_lines.isEmpty()) {
-            ui.progressEnd();
-            m_shown = false;
-        }
-        break;
-    default:
-        break;
-    }
+    static TUrlDownloader downloader;
+    return downloader;
+}
+
+TCursorLoader& CursorLoader()
+{
+    static TCursorLoader loader;
+    return loader;
+}
+
+struct TPictureFormat {
+    QString description;
+    QByteArray format;
+};
+
+QHash<QString, TPictureFormat>& PictureFormats()
+{
+    static QHash<QString, TPictureFormat> formats;
+    return formats;
+}
+
+QString ProgramFile()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// A name read from the system into a buffer of 254 characters.
+QString SystemName(const QString& value)
+{
+    if (value.isEmpty()) return QStringLiteral("?");
+    return value.left(253);
+}
+
+}  // namespace
+
+TUrlDownloader SetUrlDownloader(TUrlDownloader downloader)
+{
+    TUrlDownloader previous = std::move(Downloader());
+    Downloader() = std::move(downloader);
+    return previous;
+}
+
+TCursorLoader SetCursorLoader(TCursorLoader loader)
+{
+    TCursorLoader previous = std::move(CursorLoader());
+    CursorLoader() = std::move(loader);
+    return previous;
+}
+
+void RegisterPictureFormat(const QString& extension, const QString& description, const QByteArray& format)
+{
+    PictureFormats().insert(extension.toLower(), {description, format});
+}
+
+QByteArray PictureFormatOf(const QString& fileName)
+{
+    const auto it = PictureFormats().constFind(QFileInfo(fileName).suffix().toLower());
+    return it == PictureFormats().constEnd() ? QByteArray() : it->format;
+}
+
+QString PictureFormatDescription(const QString& extension)
+{
+    const auto it = PictureFormats().constFind(extension.toLower());
+    return it == PictureFormats().constEnd() ? QString() : it->description;
 }
 
 // ---------------------------------------------------------------- TOldMainTool
 
 KAVRA_IMPLEMENT(TOldMainTool, "MainTool")
 
+bool TOldMainTool::DoSolveWMSError = false;
+
 void TOldMainTool::DescribeClass(TClassBuilder<TOldMainTool>& b)
 {
+    b.readOnly("Protocol", &TOldMainTool::Protocol).never();
     b.prop(
-        "ProtocolOff", [](TOldMainTool* t) { return t->ProtocolOff; },
-        [](TOldMainTool* t, bool v) { t->ProtocolOff = v; });
+        "NoProtocol", [](TOldMainTool* t) { return t->NoProtocol; },
+        [](TOldMainTool* t, bool v) { t->NoProtocol = v; });
+    b.readOnly("ProjectDataDirectoryEx", [](TOldMainTool* t) {
+         return t->GetProjectDataDirectoryEx();
+     }).never();
+    b.prop(
+         "DoSolveWMSError", [](TOldMainTool*) { return TOldMainTool::DoSolveWMSError; },
+         [](TOldMainTool*, bool v) { TOldMainTool::DoSolveWMSError = v; })
+        .never();
 }
 
 TOldMainTool::TOldMainTool() = default;
@@ -91,40 +153,161 @@ TWCSWorld* TOldMainTool::CreateWorld()
     return world;
 }
 
+void TOldMainTool::DoIt()
+{
+    TTechnology::DoIt();
+    BeforeStart();
+    AddWorkTools();
+    RunStartScripts();
+    LoadplugIns();
+    LoadCursors();
+    RegisterImageFormats();
+}
+
 void TOldMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
 {
     handled = false;
     TTechnology::HandleMessage(message, handled);
     if (handled || !message) return;
     const int n = message->Message;
-    if (n == tm_AddToProtocol) {
+    if (n == tm_Done) {
+        on_tm_Done(message, handled);
+    } else if (n == tm_AddToProtocol) {
         on_tm_AddToProtocol(message, handled);
     } else if (n >= tm_StartProgress && n <= tm_ProgressText) {
-        if (m_progress) {
-            auto* pm = dynamic_cast<TProgressMessage*>(message);
-            auto* tm = dynamic_cast<TKavraTextMessage*>(message);
-            int a = 0, b = 0;
-            if (pm) {
-                a = n == tm_StartProgress ? pm->MinProgress
-                    : n == tm_Progress    ? pm->Progress
-                                          : pm->MaxProgress;
-                b = pm->MaxProgress;
-            }
-            m_progress(message->Sender(), n, a, b, tm ? tm->Text : pm ? pm->ProcessName : QString());
-            handled = true;
-        } else {
-            m_monitor.Handle(message);
-        }
+        RouteProgress(message, handled);
+    } else if (n == tm_Help) {
+        on_tm_Help();
+    } else if (n == tm_About) {
+        On_tm_About();
     }
+}
+
+void TOldMainTool::RouteProgress(TKavraMessage* message, bool& handled)
+{
+    const int n = message->Message;
+    if (!On_Progress_Event) {
+        TProgressMonitor* monitor = GetOrCreateProgressMonitor();
+        TKavraMessage* m = message;
+        monitor->HandleMessage(m, handled);
+        return;
+    }
+    handled = true;
+    const qint64 id = ElementHandle(message->Sender());
+    auto* pm = dynamic_cast<TProgressMessage*>(message);
+    if (n == tm_EndProgress) {
+        On_Progress_Event(id, n, QString(), QString(), 0, 0, 0);
+    } else if (n == tm_ProgressText) {
+        auto* tm = dynamic_cast<TKavraTextMessage*>(message);
+        On_Progress_Event(id, n, QString(), tm ? tm->Text : QString(), 0, 0, 0);
+    } else if (pm) {
+        On_Progress_Event(id, n, pm->ProcessName, QString(), pm->MinProgress, pm->MaxProgress, pm->Progress);
+    } else {
+        On_Progress_Event(id, n, QString(), QString(), 0, 0, 0);
+    }
+}
+
+TProgressMonitor* TOldMainTool::ProgressMonitor() const
+{
+    return dynamic_cast<TProgressMonitor*>(ElementFromHandle(m_monitor));
+}
+
+TProgressMonitor* TOldMainTool::GetOrCreateProgressMonitor()
+{
+    if (TProgressMonitor* monitor = ProgressMonitor()) return monitor;
+    auto* monitor = new TProgressMonitor();
+    AddTool(monitor);
+    m_monitor = ElementHandle(monitor);
+    return monitor;
+}
+
+TMemoFormDevice* TOldMainTool::Protocol() const
+{
+    return dynamic_cast<TMemoFormDevice*>(ElementFromHandle(m_protocol));
 }
 
 void TOldMainTool::on_tm_AddToProtocol(TKavraMessage*& message, bool&)
 {
-    if (ProtocolOff) return;
+    if (NoProtocol) return;
+    TMemoFormDevice* device = Protocol();
+    if (!device) {
+        device = new TMemoFormDevice();
+        AddElement(device);
+        m_protocol = ElementHandle(device);
+    }
     auto* tm = dynamic_cast<TKavraTextMessage*>(message);
     if (!tm || tm->Text.isEmpty()) return;
-    m_protocol.append(tm->Text);
+    device->WriteLnText(tm->Text);
+    m_protocolLines.append(tm->Text);
     if (m_sink) m_sink(tm->Text);
+}
+
+void TOldMainTool::on_tm_Done(TKavraMessage*& message, bool& handled)
+{
+    if (!message) return;
+    const quint32 sender = ElementHandle(message->Sender());
+    if (sender != 0 && sender == m_protocol) {
+        m_protocol = 0;
+        handled = true;
+    } else if (sender != 0 && sender == m_monitor) {
+        m_monitor = 0;
+        handled = true;
+    }
+}
+
+void TOldMainTool::on_tm_QuitTask(TKavraMessage*&, bool& handled)
+{
+    handled = true;
+    if (dx::ui::ui().askYesNo(kQuitQuestion) && QCoreApplication::instance())
+        QCoreApplication::instance()->exit(0);
+}
+
+void TOldMainTool::LoadCursors()
+{
+    TWorld* world = World();
+    if (!world) return;
+    TStringListElement* list = world->SystemRegister()->Cursors();
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) {
+        const QString name = ExpandRootPath(list->GetString(i));
+        if (!dx::paths::exists(name)) {
+            PostTextMsg(
+                tm_AddToProtocol, QStringLiteral("Cursor file: ") + name + QStringLiteral(" not found"));
+            continue;
+        }
+        if (CursorLoader() && !CursorLoader()(i + 1, name)) continue;
+        m_cursors.insert(i + 1, name);
+    }
+}
+
+void TOldMainTool::RegisterImageFormats()
+{
+    RegisterPictureFormat(QStringLiteral("j"), QStringLiteral("JPEG image "), "jpeg");
+    RegisterPictureFormat(QStringLiteral("p"), QStringLiteral("Portable Network Graphics"), "png");
+}
+
+QString TOldMainTool::CompanionProgram()
+{
+    QString dir = GetExeDir();
+    return IncludeBackslash(dir) + QStringLiteral("KAVRAPanel");
+}
+
+void TOldMainTool::On_tm_About() { StartDetached(CompanionProgram(), {ProgramFile(), QStringLiteral("1")}); }
+
+bool TOldMainTool::StartDetached(const QString& program, const QStringList& arguments)
+{
+    // The program runs in its own folder; the engine's current directory
+    // stays, since relative data names are read against it.
+    return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+}
+
+QString TOldMainTool::ComputerName() { return SystemName(QSysInfo::machineHostName()); }
+
+QString TOldMainTool::UserName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty()) name = qEnvironmentVariable("LOGNAME");
+    return SystemName(name);
 }
 
 QString TOldMainTool::WorkingDirectory() const
@@ -133,16 +316,6 @@ QString TOldMainTool::WorkingDirectory() const
     if (dir.isEmpty()) dir = GetExeDir();
     return IncludeBackslash(dir);
 }
-
-namespace {
-
-QString ProgramFile()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
-
-}  // namespace
 
 QString TOldMainTool::IniFileName() const
 {
@@ -169,12 +342,7 @@ bool TOldMainTool::OptionBooleanProp(const QString& name) { return ::OptionBoole
 
 KAVRA_IMPLEMENT(TMainTool, "MainTool")
 
-namespace {
-
-constexpr int tm_SetOptions = 106;
-constexpr int tm_Param = 119;
-
-}  // namespace
+bool TMainTool::No_BDE = false;
 
 void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
 {
@@ -184,6 +352,45 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
     b.readOnly("ExePath", [](TMainTool*) { return TMainTool::ExePath(); });
     // The script parameters, the list "PARAMS" of the object model.
     b.readOnly("Params", [](TMainTool*) { return ScriptParams(); }).never();
+    b.writeOnly("ExecuteScript", [](TMainTool* t, const QString& v) { t->ExecuteScript(v); }).never();
+    b.prop("ScriptSender", &TMainTool::ScriptSender, &TMainTool::SetScriptSender).never();
+    b.writeOnly("GeneralEvent", [](TMainTool* t, const QString& v) { t->SetGeneralEvent(v); }).never();
+    b.prop(
+         "No_BDE", [](TMainTool*) { return TMainTool::No_BDE; },
+         [](TMainTool*, bool v) { TMainTool::No_BDE = v; })
+        .never();
+    b.prop(
+         "No_FileEvents", [](TMainTool* t) { return t->No_FileEvents; },
+         [](TMainTool* t, bool v) { t->No_FileEvents = v; })
+        .never();
+    b.prop("ActualAction", &TMainTool::ActualAction, &TMainTool::SetActualAction).never();
+    // What the embedding component's tool bar once showed: read as nothing,
+    // written to no effect.
+    for (const char* name : {"Text", "ActualActionCaption", "ActualActionScript", "ActualActionHint"})
+        b.prop(
+             QString::fromLatin1(name), [](TMainTool*) { return QString(); },
+             [](TMainTool*, const QString&) {})
+            .never();
+    for (const char* name :
+        {"MinProgress", "MaxProgress", "Progress", "ActualActionImageIndex", "ImageHeight", "ImageWidth"})
+        b.prop(
+             QString::fromLatin1(name), [](TMainTool*) { return 0; }, [](TMainTool*, int) {})
+            .never();
+    for (const char* name : {"ProgressVisible", "ActualActionVisible", "ShowActionCaptions"})
+        b.prop(
+             QString::fromLatin1(name), [](TMainTool*) { return false; }, [](TMainTool*, bool) {})
+            .never();
+    b.writeOnly("NewImage", [](TMainTool*, const QString&) {}).never();
+}
+
+TMainTool::TMainTool()
+{
+    if (!EngineServices()) SetEngineServices(this);
+}
+
+TMainTool::~TMainTool()
+{
+    if (EngineServices() == static_cast<TEngineServices*>(this)) SetEngineServices(nullptr);
 }
 
 TBaseOptions* TMainTool::GetOptions()
@@ -215,36 +422,220 @@ QString TMainTool::ScriptDirectory()
 
 QString TMainTool::ExePath() { return GetExeDir(); }
 
+QStringList TMainTool::Arguments() const
+{
+    if (m_arguments) return *m_arguments;
+    return QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
+}
+
+void TMainTool::DoIt()
+{
+    if (TOptions* options = Options()) options->DataDirectory = QDir::currentPath();
+    TOldMainTool::DoIt();
+    ProcessPendingMessages();
+    PostMsg(tm_Intro, this, nullptr, false);
+}
+
+void TMainTool::ExecuteScript(const QString& fileName)
+{
+    if (fileName.isEmpty()) return;
+    TOptions* options = Options();
+    const QString name = ExpandScriptName(fileName, options ? options->ScriptDirectory : QString());
+    auto interpreter = std::make_unique<TCommandLine>();
+    interpreter->SetFileName(name);
+    interpreter->DoIt();
+    interpreter.reset();
+    ProcessPendingMessages();
+}
+
+void TMainTool::RunStartScripts()
+{
+    QString startScript;
+    for (const QString& arg : Arguments()) {
+        if (QFileInfo(arg).suffix().toUpper() != QLatin1String("OIL")) continue;
+        if (dx::paths::exists(arg)) startScript = arg;
+        break;
+    }
+    TOptions* options = Options();
+    if (startScript.isEmpty() && options && !options->StartScript.isEmpty()) {
+        // A start script named in the options that is not there is one
+        // protocol line, as the other start scripts are.
+        const QString file = ExpandScriptName(options->StartScript, options->ScriptDirectory);
+        if (dx::paths::exists(file))
+            startScript = file;
+        else
+            PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
+    }
+    ExecuteScript(startScript);
+
+    // An empty script directory is the engine root itself.
+    QString dir = options ? options->ScriptDirectory : QString();
+    if (!dir.isEmpty()) IncludeBackslash(dir);
+    for (const QString& script : {QStringLiteral("SysReg.Oil"), QStringLiteral("Model.Oil")}) {
+        const QString file = ExpandRootPath(dir + script);
+        if (!dx::paths::exists(file)) {
+            PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
+            continue;
+        }
+        ExecuteScript(file);
+        if (script == QLatin1String("Model.Oil") && OnNewModelEvent) OnNewModelEvent();
+    }
+}
+
+void TMainTool::on_tm_QuitTask(TKavraMessage*&, bool& handled)
+{
+    handled = true;
+    if (!MayQuit || !IsPossibleToQuit()) return;
+    // Written before the question, so also when the user stays.
+    try {
+        StoreOptions();
+    } catch (const Exception& e) {
+        dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+    }
+    if (dx::ui::ui().askYesNo(kQuitQuestion) && QCoreApplication::instance())
+        QCoreApplication::instance()->exit(0);
+}
+
+void TMainTool::FileEvent(TKavraMessage* message)
+{
+    if (No_FileEvents) return;
+    auto* tm = dynamic_cast<TKavraTextMessage*>(message);
+    if (!tm) return;
+    const std::function<void(const QString&)>* handler = nullptr;
+    switch (message->Message) {
+    case tm_FileBeforeLoad:
+        handler = &On_FileBeforeLoadEvent;
+        break;
+    case tm_FileAfterSave:
+        handler = &On_FileAfterSaveEvent;
+        break;
+    case tm_FileExists:
+        handler = &On_FileExistsEvent;
+        break;
+    case tm_FileDelete:
+        handler = &On_FileDeleteEvent;
+        break;
+    default:
+        return;
+    }
+    if (*handler) (*handler)(tm->Text);
+}
+
 void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
 {
     TOldMainTool::HandleMessage(message, handled);
-    if (!message) return;
-    if (message->Message == tm_SetOptions) {
+    if (handled || !message) return;
+    switch (message->Message) {
+    case tm_EndOfDDEScript:
+        ScriptReading = false;
+        break;
+    case tm_ShowText:
         handled = true;
-        return;
-    }
-    if (message->Message == tm_Param) {
+        break;
+    case tm_FileBeforeLoad:
+    case tm_FileAfterSave:
+    case tm_FileExists:
+    case tm_FileDelete:
+        FileEvent(message);
+        break;
+    case tm_SetOptions:
+        handled = true;
+        break;
+    case tm_Run:
+        handled = true;
+        if (auto* text = dynamic_cast<TKavraTextMessage*>(message)) {
+            // The message is the dispatch's: the script may post and pump.
+            const QString script = text->Text;
+            RunScript(script, message->Sender());
+        }
+        break;
+    case tm_Param:
         handled = true;
         if (auto* text = dynamic_cast<TKavraTextMessage*>(message)) SetParamFromText(text->Text);
-        return;
-    }
-    if (message->Message == tm_QuitTask && MayQuit) {
-        // Written before the question, so also when the user stays.
-        try {
-            StoreOptions();
-        } catch (const Exception& e) {
-            dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        break;
+    case tm_SetPalette:
+        EditPalette();
+        break;
+    case tm_ExploreMapSheets: {
+        TElement* sheets = nullptr;
+        TElementClass cls = FindKavraClass(QStringLiteral("TMapSheets"));
+        if (TWorld* world = World(); world && cls) {
+            TObjectModel* model = world->ObjectModel();
+            for (int i = 0; i < model->Count() && !sheets; ++i)
+                if (TElement* e = model->Get(i); e && e->InheritsFrom(cls)) sheets = e;
         }
-        if (dx::ui::ui().askYesNo(QStringLiteral("Opravdu ukončit aplikaci ?"))) {
-            if (QCoreApplication::instance()) QCoreApplication::instance()->exit(0);
-        }
-        handled = true;
+        PostMsg(tm_Explore, this, sheets, false);
+        break;
     }
+    default:
+        break;
+    }
+}
+
+QString TMainTool::GetParam(const QString& name) const { return ::GetParam(name); }
+
+void TMainTool::SetParam(const QString& name, const QString& value) { ::SetParam(name, value); }
+
+bool TMainTool::GetParamAsBoolean(const QString& name) const { return ::GetParamAsBoolean(name); }
+
+void TMainTool::SetGeneralEvent(const QString& text)
+{
+    const int amp = text.indexOf(QLatin1Char('&'));
+    const QString id = (amp < 0 ? text : text.left(amp)).trimmed();
+    const QString value = amp < 0 ? QString() : text.mid(amp + 1).trimmed();
+    if (!id.isEmpty() && OnGeneralEvent) OnGeneralEvent(id, value);
 }
 
 QString TMainTool::ActualEditLayer() const { return GetActualEditLayer(); }
 
 void TMainTool::SetActualEditLayer(const QString& name) { ::SetActualEditLayer(name); }
+
+void TMainTool::RunScript(const QString& fileName, TElement* sender)
+{
+    SetScriptSender(sender);
+    struct Reset {
+        quint32& sender;
+        ~Reset() { sender = 0; }
+    } reset {m_scriptSender};
+    ExecuteScript(fileName);
+}
+
+bool TMainTool::Download(const QString& url, const QString& fileName, QString* error)
+{
+    if (On_DownloadURL_Event) {
+        QSaveFile file(fileName);
+        QString status;
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error) *error = file.errorString();
+            return false;
+        }
+        if (!On_DownloadURL_Event(url, file, status)) {
+            file.cancelWriting();
+            if (error) *error = status.isEmpty() ? QStringLiteral("Stahování selhalo: ") + url : status;
+            return false;
+        }
+        if (!file.commit()) {
+            if (error) *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+    if (Downloader()) return Downloader()(url, fileName, error);
+    if (error) *error = QStringLiteral("Stahování není k dispozici.");
+    return false;
+}
+
+TConfirmResult TMainTool::Confirm(const QString& caption, const QString& question)
+{
+    return dx::ui::ui().askYesNo(question, caption) ? TConfirmResult::Yes : TConfirmResult::No;
+}
+
+void TMainTool::PostToMainTool(TKavraMessage* message)
+{
+    if (!message) return;
+    message->SetReceiver(this);
+    message->Post();
+}
 
 void RegisterMainToolClasses()
 {
@@ -252,6 +643,8 @@ void RegisterMainToolClasses()
     if (done) return;
     done = true;
     RegisterEngineClasses();
+    RegisterTextDeviceClasses();
+    RegisterProgressMonitorClasses();
     RegisterKavraClass<TOldMainTool>();
     RegisterKavraClass<TMainTool>();
 }

@@ -1,36 +1,56 @@
 #pragma once
-// The engine's main tool, as far as a headless engine needs it: it creates
-// the world, receives every engine message that names no receiver, keeps the
-// protocol and routes progress to a callback or to the progress display.
+// The engine's main tool: it creates the world, receives every engine
+// message that names no receiver, keeps the protocol, routes progress to
+// the embedding application or to the progress monitor, starts the engine
+// with its options and start scripts, runs script files on request and
+// gives the engine's parts their services (services.h of gis/engine).
 #include "core/tools/technology.h"
+#include "gis/engine/services.h"
 
-#include <QHash>
+#include <QMap>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+class QIODevice;
 class TBaseOptions;
+class TMemoFormDevice;
 class TOptions;
+class TProgressMonitor;
 class TWCSWorld;
 
-// One progress line per sending tool, shown through the user-interaction
-// service's progress display.
-class TProgressMonitor {
-public:
-    void Handle(TKavraMessage* message);
-    int LineCount() const { return int(m_lines.size()); }
-    bool IsShown() const { return m_shown; }
+// The embedding application's progress display: the sending element's
+// reference number, the message number (10 to 14), the process name, the
+// text and the minimum, maximum and position.
+using TOnProgressEvent = std::function<void(qint64 id, int event, const QString& name, const QString& text,
+    int minValue, int maxValue, int progress)>;
+// The embedding application's directory and file choosers: true when the
+// user chose; the choice in the last argument.
+using TOnSelectDirectoryEvent
+    = std::function<bool(const QString& caption, const QString& root, QString& directory)>;
+using TOnSelectFileEvent = std::function<bool(
+    const QString& caption, const QString& directory, const QString& filter, QString& fileName)>;
+// The embedding application's downloader: writes the URL's content into
+// the stream; true on success, a reason in statusText otherwise.
+using TOnDownloadURLEvent = std::function<bool(const QString& url, QIODevice& content, QString& statusText)>;
 
-private:
-    struct Line {
-        QString name;
-        int min = 0;
-        int max = 0;
-        int value = 0;
-        QString text;
-    };
-    QHash<quint32, Line> m_lines;  // keyed by the sender's reference number
-    bool m_shown = false;
-};
+// The engine's own downloader, which the network module installs: the URL
+// into the file (replacing it only when complete); false, with the reason,
+// when it could not. Answers the one it replaces.
+using TUrlDownloader = std::function<bool(const QString& url, const QString& fileName, QString* error)>;
+TUrlDownloader SetUrlDownloader(TUrlDownloader downloader);
+
+// Loads a cursor file as the application's cursor of the number; the
+// windowed program installs it. Answers the one it replaces.
+using TCursorLoader = std::function<bool(int number, const QString& fileName)>;
+TCursorLoader SetCursorLoader(TCursorLoader loader);
+
+// The picture file formats registered by extension (without the dot, any
+// case): the image format name ("jpeg", "png") and the description.
+void RegisterPictureFormat(const QString& extension, const QString& description, const QByteArray& format);
+// The format of a file by its extension; empty when none is registered.
+QByteArray PictureFormatOf(const QString& fileName);
+QString PictureFormatDescription(const QString& extension);
 
 class TOldMainTool : public TTechnology {
     KAVRA_CLASS(TOldMainTool, TTechnology)
@@ -43,8 +63,34 @@ public:
     // world as the application's message hook and exception handler.
     TWCSWorld* CreateWorld();
 
+    // Starts the tool: BeforeStart, AddWorkTools, RunStartScripts,
+    // LoadplugIns, LoadCursors, RegisterImageFormats.
+    void DoIt() override;
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
+
+    virtual void BeforeStart() { }
+    virtual void AddWorkTools() { }
+    virtual void RunStartScripts() { }
+    // The running engine loads no plug-ins and reads no plug-in list.
+    virtual void LoadplugIns() { }
+    // The cursor files listed in the system register's "CURSORS", made
+    // absolute against the engine root: entry i becomes cursor i + 1; a
+    // missing file is one protocol line and the next entry follows.
+    virtual void LoadCursors();
+    // The extension "j" for JPEG and "p" for PNG pictures.
+    void RegisterImageFormats();
+    // Starts the companion panel program of the program's folder with the
+    // program's own file name and 1 as its arguments, without waiting.
+    virtual void On_tm_About();
     virtual void on_tm_AddToProtocol(TKavraMessage*& message, bool& handled);
+    // The protocol's device or the progress monitor said it is done: the
+    // tool forgets it, and the next line or start makes a new one.
+    void on_tm_Done(TKavraMessage*& message, bool& handled) override;
+    virtual void on_tm_Help() { }
+    // Asks "Opravdu ukončit aplikaci ?" and ends the application on Yes.
+    void on_tm_QuitTask(TKavraMessage*& message, bool& handled) override;
+    // Empty here; the project's data directory once projects are open.
+    virtual QString GetProjectDataDirectoryEx() const { return QString(); }
 
     // ---- options ----
     // The options element; none in the base.
@@ -70,35 +116,134 @@ public:
     // True when that text begins with "T" ("True"); never raises.
     bool OptionBooleanProp(const QString& name);
 
-    // The protocol: every line that reached it, and an optional sink that
-    // sees each line as it arrives (the console writes it to stderr).
-    const QStringList& Protocol() const { return m_protocol; }
+    // ---- protocol ----
+    // The protocol window's device: made by the first log line, none before
+    // and after it said it is done.
+    TMemoFormDevice* Protocol() const;
+    // Every line that reached the protocol, and an optional sink that sees
+    // each line as it arrives (the console writes it to stderr).
+    const QStringList& ProtocolLines() const { return m_protocolLines; }
     void SetProtocolSink(std::function<void(const QString&)> sink) { m_sink = std::move(sink); }
-    bool ProtocolOff = false;
+    // Log lines (message 8) are dropped.
+    bool NoProtocol = false;
 
-    // Progress callback: sender, message number, values and text. When set,
-    // progress messages go to it instead of the progress display.
-    using ProgressCallback
-        = std::function<void(TElement* sender, int number, int a, int b, const QString& text)>;
-    void SetProgressCallback(ProgressCallback cb) { m_progress = std::move(cb); }
-    TProgressMonitor& ProgressMonitor() { return m_monitor; }
+    // ---- progress ----
+    // The monitor, made on first use as one of the tool's tools; none until
+    // a progress start reached it and after its last operation ended.
+    TProgressMonitor* ProgressMonitor() const;
+
+    // ---- the embedding application's events ----
+    TOnProgressEvent On_Progress_Event;
+    TOnSelectDirectoryEvent On_SelectDirectory_Event;
+    TOnSelectFileEvent On_SelectFile_Event;
+    TOnDownloadURLEvent On_DownloadURL_Event;
+
+    // A failed WMS image request hands the layer's name and image kind to
+    // scripts (process-wide).
+    static bool DoSolveWMSError;
+
+    // The computer's and the user's names; "?" when they cannot be read.
+    static QString ComputerName();
+    static QString UserName();
+
+    // The cursor files installed, by cursor number.
+    const QMap<int, QString>& InstalledCursors() const { return m_cursors; }
+
+    // The companion panel program, in the program's folder.
+    static QString CompanionProgram();
+
+protected:
+    // Starts a program without waiting, in its own folder; virtual so that
+    // tests see what would be started.
+    virtual bool StartDetached(const QString& program, const QStringList& arguments);
 
 private:
-    QStringList m_protocol;
+    void RouteProgress(TKavraMessage* message, bool& handled);
+    TProgressMonitor* GetOrCreateProgressMonitor();
+
+    QStringList m_protocolLines;
     std::function<void(const QString&)> m_sink;
-    ProgressCallback m_progress;
-    TProgressMonitor m_monitor;
+    quint32 m_protocol = 0;  // reference numbers: freed elsewhere reads as none
+    quint32 m_monitor = 0;
+    QMap<int, QString> m_cursors;
 };
 
-class TMainTool : public TOldMainTool {
+class TMainTool : public TOldMainTool, public TEngineServices {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
+    // Gives the engine's parts their services (while no other main tool
+    // has taken them over).
+    TMainTool();
+    ~TMainTool() override;
     static void DescribeClass(TClassBuilder<TMainTool>& b);
-    // Options (message 106) is taken and does nothing else; a text "name =
-    // value" (message 119) sets that script parameter (params.h of
-    // gis/engine); on a request to quit (message 2) the options are written
-    // before the question.
+
+    // Starts the engine: the data directory := the current directory, the
+    // start of the base (with the start scripts), pending messages, then
+    // message 113 to itself.
+    void DoIt() override;
+    // The start script (the first argument ending in ".OIL" that names an
+    // existing file, else the option StartScript), then "SysReg.Oil" and
+    // "Model.Oil" of the script directory (the engine root when none is
+    // set); a missing StartScript, SysReg.Oil or Model.Oil is one protocol
+    // line and the start goes on.
+    void RunStartScripts() override;
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
+    // Writes the options, then asks "Opravdu ukončit aplikaci ?"; only Yes
+    // ends the application. Nothing when a tool refuses to quit.
+    void on_tm_QuitTask(TKavraMessage*& message, bool& handled) override;
+
+    // Runs the script file to its end: "$SCRIPT" (any case) stands for the
+    // options' script directory as stored, the name is made absolute
+    // against the engine root; then pending messages are processed. An
+    // empty name does nothing.
+    void ExecuteScript(const QString& fileName);
+    // The sender of the script that message 112 runs, else none.
+    TElement* ScriptSender() const { return ElementFromHandle(m_scriptSender); }
+    void SetScriptSender(TElement* sender) { m_scriptSender = ElementHandle(sender); }
+
+    // The command-line arguments the start looks at; the process's own
+    // (without the program) until set.
+    QStringList Arguments() const;
+    void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
+
+    // The script parameters (params.h of gis/engine).
+    QString GetParam(const QString& name) const;
+    void SetParam(const QString& name, const QString& value);
+    bool GetParamAsBoolean(const QString& name) const;
+
+    // Splits the text at the first "&" into an identifier and a value (both
+    // trimmed) and calls OnGeneralEvent with them when the identifier is not
+    // empty.
+    void SetGeneralEvent(const QString& text);
+
+    // Stored; values above 4 are stored as 4.
+    int ActualAction() const { return m_actualAction; }
+    void SetActualAction(int value) { m_actualAction = value > 4 ? 4 : value; }
+
+    // The attribute tables of the map layers use the dBase table component
+    // (process-wide).
+    static bool No_BDE;
+    // Messages 83 to 86 call no handler.
+    bool No_FileEvents = false;
+    // Cleared by message 21.
+    bool ScriptReading = false;
+
+    // ---- events ----
+    std::function<void(const QString& id, const QString& value)> OnGeneralEvent;
+    std::function<void()> OnNewModelEvent;
+    std::function<void()> OnNewDATAEvent;
+    std::function<void()> OnRastersChangeEvent;
+    std::function<void()> OnMapsCHangeEvent;
+    std::function<void()> OnVrsChangeEvent;
+    std::function<void()> OnTypChangeEvent;
+    std::function<void(bool& toSave)> OnSaveUserdataEvent;
+    std::function<void(bool continual)> OnContinualChangeEvent;
+    std::function<void(const QString& file)> On_FileBeforeLoadEvent;
+    std::function<void(const QString& file)> On_FileAfterSaveEvent;
+    std::function<void(const QString& file)> On_FileExistsEvent;
+    std::function<void(const QString& file)> On_FileDeleteEvent;
+
+    // ---- options ----
     // The options: made as a child of the main tool on first use.
     TBaseOptions* GetOptions() override;
     // Frees the options child, if any, and keeps the element by reference
@@ -113,15 +258,32 @@ public:
     QString ScriptDirectory();
     // The program's folder with a trailing separator.
     static QString ExePath();
-    // Whether the application may end when asked to quit (message 2).
+    // Whether the application may end when asked to quit (message 2): the
+    // console front end never lets the question end it.
     bool MayQuit = true;
     // The name of the user layer being edited: kept only in the program-wide
     // edit-layer text, which level expressions read for "$USR".
     QString ActualEditLayer() const;
     void SetActualEditLayer(const QString& name);
 
+    // ---- services of the engine's parts ----
+    // The script runs with the sender as ScriptSender.
+    void RunScript(const QString& fileName, TElement* sender) override;
+    // Through the embedding application's downloader when it set one, else
+    // through the installed one; the file is replaced only by a complete
+    // download.
+    bool Download(const QString& url, const QString& fileName, QString* error) override;
+    // The yes/no question of the user-interaction service: Yes or No.
+    TConfirmResult Confirm(const QString& caption, const QString& question) override;
+    void PostToMainTool(TKavraMessage* message) override;
+
 private:
+    void FileEvent(TKavraMessage* message);
+
     quint32 m_options = 0;  // reference number: options freed elsewhere read as none
+    quint32 m_scriptSender = 0;
+    int m_actualAction = 0;
+    std::optional<QStringList> m_arguments;
 };
 
 void RegisterMainToolClasses();

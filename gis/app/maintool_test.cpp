@@ -3,17 +3,25 @@
 #include "core/model/properties.h"
 #include "core/registration.h"
 #include "core/text/textutils.h"
+#include "core/tools/models.h"
 #include "core/tools/tool.h"
+#include "core/tools/world.h"
 #include "core/values/values.h"
 #include "gis/app/maintool.h"
+#include "gis/app/progressmonitor.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/engine/palette.h"
 #include "gis/engine/params.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/render/devices/textdevices.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
+#include "script/line/registration.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,12 +72,12 @@ TEST_F(MainToolTest, ProtocolCollectsNonEmptyLinesUnlessSwitchedOff)
     tool.PostTextMsg(tm_AddToProtocol, "");
     tool.PostTextMsg(tm_AddToProtocol, "druhý");
     ProcessPendingMessages();
-    EXPECT_EQ(main->Protocol(), QStringList({"první", "druhý"}));
-    EXPECT_EQ(seen, main->Protocol());
-    main->ProtocolOff = true;
+    EXPECT_EQ(main->ProtocolLines(), QStringList({"první", "druhý"}));
+    EXPECT_EQ(seen, main->ProtocolLines());
+    main->NoProtocol = true;
     tool.PostTextMsg(tm_AddToProtocol, "třetí");
     ProcessPendingMessages();
-    EXPECT_EQ(main->Protocol().size(), 2);
+    EXPECT_EQ(main->ProtocolLines().size(), 2);
 }
 
 TEST_F(MainToolTest, ProgressGoesToCallbackOrMonitor)
@@ -83,18 +91,19 @@ TEST_F(MainToolTest, ProgressGoesToCallbackOrMonitor)
     auto maxima = ui.interactions(dx::ui::Interaction::Kind::ProgressMaximum);
     ASSERT_EQ(maxima.size(), 1u);
     EXPECT_EQ(maxima[0].second, 0);
-    EXPECT_TRUE(main->ProgressMonitor().IsShown());
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 1);
+    ASSERT_NE(main->ProgressMonitor(), nullptr);
+    EXPECT_TRUE(main->ProgressMonitor()->Visible);
+    EXPECT_EQ(main->ProgressMonitor()->PanelCount(), 1);
     tool->EndProgress();
     ProcessPendingMessages();
-    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+    EXPECT_EQ(main->ProgressMonitor(), nullptr);
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::ProgressStart).size(), 1u);
 
     std::vector<int> numbers;
-    main->SetProgressCallback([&](TElement* sender, int n, int, int, const QString&) {
-        EXPECT_EQ(sender, tool);
+    main->On_Progress_Event = [&](qint64 id, int n, const QString&, const QString&, int, int, int) {
+        EXPECT_EQ(id, qint64(ElementHandle(tool)));
         numbers.push_back(n);
-    });
+    };
     tool->StartProgress("x", 0, 1);
     tool->SetProgress(1);
     tool->EndProgress();
@@ -124,21 +133,26 @@ TEST_F(MainToolTest, ProgressLinesAreKeptPerSender)
     a->StartProgress("a", 0, 5);
     b->StartProgress("b", 0, 0);
     ProcessPendingMessages();
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 2);
+    TProgressMonitor* monitor = main->ProgressMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->PanelCount(), 2);
+    EXPECT_EQ(monitor->ClientHeight, 210);
 
-    // End and value messages of a sender without a line change nothing.
+    // End and value messages of a sender without a panel change nothing.
     for (int n : {tm_Progress, tm_EndProgress}) stranger->PostMsg(n, nullptr, nullptr, false);
     ProcessPendingMessages();
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 2);
+    EXPECT_EQ(monitor->PanelCount(), 2);
 
     a->EndProgress();
     ProcessPendingMessages();
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 1);
-    EXPECT_TRUE(main->ProgressMonitor().IsShown());  // b still has its line
+    EXPECT_EQ(monitor->PanelCount(), 1);
+    EXPECT_EQ(monitor->ClientHeight, 105);
+    EXPECT_TRUE(monitor->Visible);  // b still has its panel
     b->EndProgress();
-    ProcessPendingMessages();
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 0);
-    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+    DrainEngineMessages();
+    // The monitor ended its task: forgotten and freed.
+    EXPECT_EQ(main->ProgressMonitor(), nullptr);
+    EXPECT_EQ(main->ToolCount(), 3);
 }
 
 TEST_F(MainToolTest, ToolFreedWhileInProgressEndsItsLine)
@@ -147,11 +161,11 @@ TEST_F(MainToolTest, ToolFreedWhileInProgressEndsItsLine)
     main->AddTool(tool);
     tool->StartProgress("Načítám", 0, 10);
     ProcessPendingMessages();
-    ASSERT_EQ(main->ProgressMonitor().LineCount(), 1);
-    main->FreeTool(tool);  // ends the progress; the end arrives after the tool is gone
+    ASSERT_NE(main->ProgressMonitor(), nullptr);
+    ASSERT_EQ(main->ProgressMonitor()->PanelCount(), 1);
+    main->FreeTool(tool);  // ends the progress while the tool is being freed
     ProcessPendingMessages();
-    EXPECT_EQ(main->ProgressMonitor().LineCount(), 0);
-    EXPECT_FALSE(main->ProgressMonitor().IsShown());
+    EXPECT_EQ(main->ProgressMonitor(), nullptr);
     EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::ProgressEnd).size(), 1u);
 }
 
@@ -273,4 +287,444 @@ TEST_F(MainToolOptions, ParameterMessagesSetScriptParameters)
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->Count(), 2);
     EXPECT_EQ(params, ScriptParams());
+}
+
+namespace {
+
+// A protocol window of the test: it keeps the lines it gets.
+class RecordingWindow : public TTextWindow {
+public:
+    int LineCount() const override { return int(lines.size()); }
+    void SetLastLine(const QString& text) override
+    {
+        if (lines.isEmpty())
+            lines << text;
+        else
+            lines.last() = text;
+    }
+    void AddLine(const QString& text, qint32) override { lines << text; }
+    QString TakeLastLine() override { return lines.isEmpty() ? QString() : lines.takeLast(); }
+    void ClearLines() override { lines.clear(); }
+    void ScrollToEnd() override { }
+    void SetStayOnTop(bool) override { }
+    QRect WindowGeometry() const override { return {}; }
+    void SetWindowGeometry(const QRect&) override { }
+    QString Caption() const override { return {}; }
+    void SetCaption(const QString&) override { }
+    QStringList lines;
+};
+
+}  // namespace
+
+// The protocol is the memo device of the protocol window: made by the first
+// log line, forgotten when the window closed, made again by the next line.
+TEST_F(MainToolOptions, ProtocolWindowComesAndGoes)
+{
+    std::vector<std::unique_ptr<RecordingWindow>> windows;
+    TTextWindowFactory previous = SetTextWindowFactory([&](TMemoFormDevice*) {
+        windows.push_back(std::make_unique<RecordingWindow>());
+        return windows.back().get();
+    });
+    TTool tool;
+    main->NoProtocol = true;
+    tool.PostTextMsg(tm_AddToProtocol, "potichu");
+    ProcessPendingMessages();
+    EXPECT_EQ(main->Protocol(), nullptr);
+    EXPECT_TRUE(windows.empty());
+
+    main->NoProtocol = false;
+    EXPECT_EQ(main->Protocol(), nullptr);
+    tool.PostTextMsg(tm_AddToProtocol, "první řádek");
+    ProcessPendingMessages();
+    TMemoFormDevice* first = main->Protocol();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetPublishedObjectProp(main, QStringLiteral("Protocol")), first);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0]->lines.join(QLatin1Char('|')).contains("první řádek"));
+
+    windows[0]->FinishClose();  // the user closed the window: its device goes
+    ProcessPendingMessages();
+    EXPECT_EQ(main->Protocol(), nullptr);
+    tool.PostTextMsg(tm_AddToProtocol, "druhý řádek");
+    ProcessPendingMessages();
+    ASSERT_NE(main->Protocol(), nullptr);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_TRUE(windows[1]->lines.join(QLatin1Char('|')).contains("druhý řádek"));
+    EXPECT_FALSE(windows[1]->lines.join(QLatin1Char('|')).contains("první"));
+    EXPECT_EQ(main->ProtocolLines(), QStringList({"první řádek", "druhý řádek"}));
+    windows[1]->FinishClose();
+    ProcessPendingMessages();
+    SetTextWindowFactory(std::move(previous));
+}
+
+namespace {
+
+// The start of the engine over a data root of the test's own: the scripts
+// it writes append their names to the script parameters, so their order
+// shows.
+class MainToolStart : public MainToolTest {
+protected:
+    void SetUp() override
+    {
+        MainToolTest::SetUp();
+        RegisterScriptLineClasses();
+        RegisterMainToolClasses();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Skripty/Tools")));
+        main->SetArguments({});
+    }
+    // A script that records its name, in the root or below it.
+    QString Script(const QString& relative, const QString& extra = QString())
+    {
+        const QString path = dir.path() + QLatin1Char('/') + relative;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("WORLD.MainTool.Params.NextValue = \"" + QFileInfo(relative).fileName() + "\"\n" + extra)
+                    .toUtf8());
+        return path;
+    }
+    QStringList Ran()
+    {
+        QStringList ran;
+        TStringListElement* params = ScriptParams();
+        for (int i = 0; params && i < params->Count(); ++i) ran << params->GetString(i);
+        return ran;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainToolStart, StartScriptThenSysRegAndModel)
+{
+    struct Case {
+        const char* label;
+        QStringList arguments;  // relative names are made absolute below
+        QString startScript;
+        QStringList expected;
+    };
+    const QString a = Script(QStringLiteral("a.oil"));
+    Script(QStringLiteral("b.OIL"));
+    Script(QStringLiteral("s.oil"));
+    Script(QStringLiteral("Skripty/SysReg.Oil"));
+    Script(QStringLiteral("Skripty/Model.Oil"));
+    const QString root = dir.path() + QLatin1Char('/');
+    const std::vector<Case> cases = {
+        {"first .OIL argument only", {root + "x.txt", a, root + "b.OIL"}, "s.oil",
+            {"a.oil", "SysReg.Oil", "Model.Oil"}},
+        {"missing argument falls back to StartScript", {root + "nic.oil", a}, "s.oil",
+            {"s.oil", "SysReg.Oil", "Model.Oil"}},
+        {"no argument, no StartScript", {}, "", {"SysReg.Oil", "Model.Oil"}},
+        {"StartScript with $SCRIPT", {}, "$script/../s.oil", {"s.oil", "SysReg.Oil", "Model.Oil"}},
+    };
+    for (const Case& c : cases) {
+        ScriptParams()->FreeAll();
+        main->SetArguments(c.arguments);
+        main->Options()->StartScript = c.startScript;
+        main->Options()->ScriptDirectory = root + "Skripty";
+        int newModel = 0;
+        main->OnNewModelEvent = [&] { ++newModel; };
+        main->DoIt();
+        EXPECT_EQ(Ran(), c.expected) << c.label;
+        EXPECT_EQ(newModel, 1) << c.label;
+        EXPECT_TRUE(main->ProtocolLines().isEmpty())
+            << c.label << main->ProtocolLines().join('|').toStdString();
+        // The data directory is the current directory.
+        EXPECT_EQ(main->Options()->DataDirectory, QDir::currentPath()) << c.label;
+    }
+}
+
+// A missing SysReg.Oil or Model.Oil is one protocol line each and the start
+// goes on; without a script directory the root holds them.
+TEST_F(MainToolStart, MissingStartScriptsAreProtocolLines)
+{
+    int newModel = 0;
+    main->OnNewModelEvent = [&] { ++newModel; };
+    Script(QStringLiteral("Model.Oil"));
+    main->DoIt();
+    ProcessPendingMessages();
+    const QString sysReg = QFileInfo(dir.path() + QStringLiteral("/SysReg.Oil")).absoluteFilePath();
+    EXPECT_EQ(main->ProtocolLines(), QStringList({"Nelze nalézt soubor " + sysReg}));
+    EXPECT_EQ(Ran(), QStringList({"Model.Oil"}));
+    EXPECT_EQ(newModel, 1);
+
+    // Model.Oil and the StartScript of the options missing too: no
+    // new-model event, nothing asked of the user.
+    QFile::remove(dir.path() + QStringLiteral("/Model.Oil"));
+    main->Options()->StartScript = QStringLiteral("start.oil");
+    main->DoIt();
+    ProcessPendingMessages();
+    const QString root = QFileInfo(dir.path()).absoluteFilePath() + QLatin1Char('/');
+    EXPECT_EQ(main->ProtocolLines().mid(1),
+        QStringList({"Nelze nalézt soubor " + root + "start.oil",
+            "Nelze nalézt soubor " + root + "SysReg.Oil", "Nelze nalézt soubor " + root + "Model.Oil"}));
+    EXPECT_EQ(newModel, 1);
+    EXPECT_TRUE(ui.interactions().empty());
+}
+
+TEST_F(MainToolStart, ScriptsRunOnRequestWithTheirSender)
+{
+    main->Options()->ScriptDirectory = dir.path() + QStringLiteral("/Skripty");
+    Script(QStringLiteral("Skripty/Tools/X.oil"),
+        QStringLiteral("WORLD.MainTool.ScriptSender.Name = \"viden\"\n"));
+    SetPublishedPropText(main, QStringLiteral("ExecuteScript"), QStringLiteral("$Script/Tools/X.oil"));
+    EXPECT_EQ(Ran(), QStringList({"X.oil"}));
+    SetPublishedPropText(main, QStringLiteral("ExecuteScript"), QString());  // nothing
+    EXPECT_EQ(Ran().size(), 1);
+
+    // Message 112 runs the text as a script with the poster as its sender.
+    TTool poster;
+    poster.SetName(QStringLiteral("tlačítko"));
+    poster.PostTextMsg(112, QStringLiteral("$SCRIPT/Tools/X.oil"));
+    poster.PostMsg(112, nullptr, nullptr, false);  // no text: ignored
+    ProcessPendingMessages();
+    EXPECT_EQ(Ran(), QStringList({"X.oil", "X.oil"}));
+    EXPECT_EQ(poster.GetName(), QStringLiteral("viden"));
+    EXPECT_EQ(main->ScriptSender(), nullptr);
+
+    // The same through the services the engine's parts use.
+    ASSERT_EQ(EngineServices(), static_cast<TEngineServices*>(main));
+    TTool other;
+    EXPECT_TRUE(RunEngineScript(QStringLiteral("$SCRIPT/Tools/X.oil"), &other));
+    EXPECT_EQ(other.GetName(), QStringLiteral("viden"));
+    EXPECT_EQ(main->ScriptSender(), nullptr);
+}
+
+namespace {
+
+void Deliver(TMainTool* main, TKavraMessage* m, bool* handledOut = nullptr)
+{
+    TKavraMessage* handedOver = m;
+    bool handled = false;
+    main->HandleMessage(handedOver, handled);
+    delete m;
+    if (handledOut) *handledOut = handled;
+}
+
+TKavraMessage* Text(int number, const QString& text)
+{
+    auto* m = new TKavraTextMessage();
+    m->CreateAll(number, nullptr, nullptr, nullptr, false);
+    m->Text = text;
+    return m;
+}
+
+}  // namespace
+
+TEST_F(MainToolStart, FileEventsReachTheirHandlersUnlessSwitchedOff)
+{
+    QStringList seen;
+    main->On_FileBeforeLoadEvent = [&](const QString& f) { seen << "83 " + f; };
+    main->On_FileAfterSaveEvent = [&](const QString& f) { seen << "84 " + f; };
+    main->On_FileExistsEvent = [&](const QString& f) { seen << "85 " + f; };
+    main->On_FileDeleteEvent = [&](const QString& f) { seen << "86 " + f; };
+    for (int n : {83, 84, 85, 86}) Deliver(main, Text(n, "/d/" + QString::number(n) + ".kvr"));
+    auto* bare = new TKavraMessage();  // no text: ignored
+    bare->CreateAll(85, nullptr, nullptr, nullptr, false);
+    Deliver(main, bare);
+    EXPECT_EQ(seen, QStringList({"83 /d/83.kvr", "84 /d/84.kvr", "85 /d/85.kvr", "86 /d/86.kvr"}));
+    SetPublishedPropText(main, QStringLiteral("No_FileEvents"), QStringLiteral("True"));
+    for (int n : {83, 84, 85, 86}) Deliver(main, Text(n, QStringLiteral("/d/x")));
+    EXPECT_EQ(seen.size(), 4);
+}
+
+TEST_F(MainToolStart, PropertiesAndMessagesWithoutEffect)
+{
+    // ActualAction keeps at most 4.
+    for (auto [written, read] : {std::pair {7, 4}, {4, 4}, {-2, -2}, {0, 0}}) {
+        SetPublishedPropText(main, QStringLiteral("ActualAction"), QString::number(written));
+        EXPECT_EQ(GetPublishedPropText(main, QStringLiteral("ActualAction")), QString::number(read))
+            << written;
+    }
+    // GeneralEvent splits at the first "&".
+    QStringList events;
+    main->OnGeneralEvent = [&](const QString& id, const QString& value) { events << id + "|" + value; };
+    for (const char* text : {" Mapa & a&b ", "Jen", " & bez jména", ""})
+        SetPublishedPropText(main, QStringLiteral("GeneralEvent"), QString::fromUtf8(text));
+    EXPECT_EQ(events, QStringList({"Mapa|a&b", "Jen|"}));
+    // The tool-bar properties of the embedding component read as nothing.
+    SetPublishedPropText(main, QStringLiteral("ActualActionCaption"), QStringLiteral("x"));
+    EXPECT_EQ(GetPublishedPropText(main, QStringLiteral("ActualActionCaption")), QString());
+    SetPublishedPropText(main, QStringLiteral("Progress"), QStringLiteral("5"));
+    EXPECT_EQ(GetPublishedPropText(main, QStringLiteral("Progress")), QStringLiteral("0"));
+
+    // 30 and 113 change nothing; 47 and 106 are taken; 21 ends script reading.
+    main->ScriptReading = true;
+    for (auto [number, taken] : {std::pair {30, false}, {113, false}, {47, true}, {106, true}, {21, false}}) {
+        bool handled = true;
+        Deliver(main, Text(number, QStringLiteral("A=2")), &handled);
+        EXPECT_EQ(handled, taken) << number;
+    }
+    EXPECT_FALSE(main->ScriptReading);
+    EXPECT_EQ(GetParam(QStringLiteral("A")), QString());
+    EXPECT_TRUE(main->ProtocolLines().isEmpty());
+    EXPECT_TRUE(ui.interactions().empty());
+
+    // The parameter methods of the main tool.
+    main->SetParam(QStringLiteral("Split"), QStringLiteral("true"));
+    main->SetParam(QStringLiteral("Jedna"), QStringLiteral("1"));
+    EXPECT_TRUE(main->GetParamAsBoolean(QStringLiteral("split")));
+    EXPECT_FALSE(main->GetParamAsBoolean(QStringLiteral("Jedna")));
+    EXPECT_EQ(main->GetParam(QStringLiteral("Jedna")), QStringLiteral("1"));
+}
+
+TEST_F(MainToolStart, PaletteMessageRunsTheInstalledEditor)
+{
+    int opened = 0;
+    TPaletteEditor previous = SetPaletteEditor([&](QList<TPaletteRow>&, QString&) {
+        ++opened;
+        return false;
+    });
+    TTool tool;
+    tool.PostMsg(122, nullptr, nullptr, false);
+    ProcessPendingMessages();
+    SetPaletteEditor(std::move(previous));
+    EXPECT_EQ(opened, 1);
+}
+
+// The cursor files of the system register: entry i becomes cursor i + 1; a
+// missing file is one protocol line. The picture formats are registered by
+// the same start.
+TEST_F(MainToolStart, CursorsAndPictureFormats)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Kurzory"));
+    for (const char* name : {"Kurzory/a.cur", "Kurzory/c.cur"}) {
+        QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TStringListElement* list = world->SystemRegister()->Cursors();
+    for (const char* name : {"Kurzory/a.cur", "Kurzory/b.cur", "Kurzory/c.cur"})
+        list->AddString(QLatin1String(name));
+    std::vector<std::pair<int, QString>> loaded;
+    TCursorLoader previous = SetCursorLoader([&](int n, const QString& file) {
+        loaded.emplace_back(n, QFileInfo(file).fileName());
+        return true;
+    });
+    main->DoIt();
+    ProcessPendingMessages();
+    SetCursorLoader(std::move(previous));
+    EXPECT_EQ(loaded, (std::vector<std::pair<int, QString>> {{1, "a.cur"}, {3, "c.cur"}}));
+    EXPECT_EQ(main->InstalledCursors().keys(), (QList<int> {1, 3}));
+    const QStringList notFound = main->ProtocolLines().filter(QStringLiteral("Cursor file: "));
+    ASSERT_EQ(notFound.size(), 1);
+    EXPECT_EQ(notFound[0], "Cursor file: " + dir.path() + "/Kurzory/b.cur not found");
+
+    EXPECT_EQ(PictureFormatOf(QStringLiteral("mapa.J")), QByteArray("jpeg"));
+    EXPECT_EQ(PictureFormatOf(QStringLiteral("/a/b/legenda.p")), QByteArray("png"));
+    EXPECT_EQ(PictureFormatOf(QStringLiteral("mapa.jpg")), QByteArray());
+    EXPECT_EQ(PictureFormatDescription(QStringLiteral("j")), QStringLiteral("JPEG image "));
+    EXPECT_EQ(PictureFormatDescription(QStringLiteral("P")), QStringLiteral("Portable Network Graphics"));
+}
+
+TEST_F(MainToolStart, DownloadsGoThroughTheEmbeddingApplicationOrTheInstalledDownloader)
+{
+    const QString target = dir.path() + QStringLiteral("/stažený.txt");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("původní");
+    }
+    auto content = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+    };
+    QString error;
+    // Nothing to download with.
+    EXPECT_FALSE(EngineDownload(QStringLiteral("http://a/x"), target, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // The installed downloader.
+    QStringList asked;
+    TUrlDownloader previous = SetUrlDownloader([&](const QString& url, const QString&, QString*) {
+        asked << url;
+        return false;
+    });
+    EXPECT_FALSE(EngineDownload(QStringLiteral("http://a/y"), target, &error));
+    EXPECT_EQ(asked, QStringList({"http://a/y"}));
+
+    // The embedding application's event wins; a failed one leaves the file
+    // as it was, a complete one replaces it.
+    main->On_DownloadURL_Event = [&](const QString& url, QIODevice& out, QString& status) {
+        out.write("část");
+        if (url.endsWith(QLatin1String("bad"))) {
+            status = QStringLiteral("404");
+            return false;
+        }
+        out.write(" a zbytek");
+        return true;
+    };
+    EXPECT_FALSE(EngineDownload(QStringLiteral("http://a/bad"), target, &error));
+    EXPECT_EQ(error, QStringLiteral("404"));
+    EXPECT_EQ(QString::fromUtf8(content()), QStringLiteral("původní"));
+    EXPECT_TRUE(EngineDownload(QStringLiteral("http://a/good"), target, &error));
+    EXPECT_EQ(QString::fromUtf8(content()), QStringLiteral("část a zbytek"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
+    SetUrlDownloader(std::move(previous));
+}
+
+TEST_F(MainToolStart, QuestionsAndPostsGoThroughTheServices)
+{
+    ui.queueYesNo(true);
+    ui.queueYesNo(false);
+    EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::Yes);
+    EXPECT_EQ(EngineConfirm(QStringLiteral("Projekt"), QStringLiteral("Uložit?")), TConfirmResult::No);
+    EXPECT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).size(), 2u);
+
+    ::PostToMainTool(Text(119, QStringLiteral("Poslano = ano")));
+    ProcessPendingMessages();
+    EXPECT_EQ(GetParam(QStringLiteral("Poslano")), QStringLiteral("ano"));
+}
+
+namespace {
+
+class RefusingTool : public TTool {
+public:
+    bool IsPossibleToQuit() override { return false; }
+};
+
+class AboutMainTool : public TMainTool {
+public:
+    QString program;
+    QStringList arguments;
+
+protected:
+    bool StartDetached(const QString& p, const QStringList& a) override
+    {
+        program = p;
+        arguments = a;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainToolStart, QuitIsRefusedWhileAToolCannotQuit)
+{
+    main->Options()->ProjectFile = QStringLiteral("nové.opr");
+    auto* busy = new RefusingTool();
+    main->AddTool(busy);
+    ui.queueYesNo(true);
+    bool handled = false;
+    Deliver(main, Text(tm_QuitTask, QString()), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Kavra01.ini")));
+    main->FreeTool(busy);
+    ui.queueYesNo(false);
+    Deliver(main, Text(tm_QuitTask, QString()));
+    ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNo).size(), 1u);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Kavra01.ini")));
+}
+
+TEST_F(MainToolStart, AboutStartsTheCompanionProgramAndNamesAreRead)
+{
+    AboutMainTool about;
+    auto* m = new TKavraMessage();
+    m->CreateAll(32, nullptr, nullptr, nullptr, false);
+    Deliver(&about, m);
+    EXPECT_EQ(about.program, TMainTool::ExePath() + QStringLiteral("KAVRAPanel"));
+    ASSERT_EQ(about.arguments.size(), 2);
+    EXPECT_TRUE(QFileInfo(about.arguments[0]).isAbsolute());
+    EXPECT_EQ(about.arguments[1], QStringLiteral("1"));
+    EXPECT_FALSE(TOldMainTool::ComputerName().isEmpty());
+    EXPECT_FALSE(TOldMainTool::UserName().isEmpty());
 }
