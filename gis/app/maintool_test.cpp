@@ -465,10 +465,12 @@ TEST_F(MainToolStart, ScriptsRunOnRequestWithTheirSender)
     main->Options()->ScriptDirectory = dir.path() + QStringLiteral("/Skripty");
     Script(QStringLiteral("Skripty/Tools/X.oil"),
         QStringLiteral("WORLD.MainTool.ScriptSender.Name = \"viden\"\n"));
-    SetPublishedPropText(main, QStringLiteral("ExecuteScript"), QStringLiteral("$Script/Tools/X.oil"));
-    EXPECT_EQ(Ran(), QStringList({"X.oil"}));
+    // "$SCRIPT" in any case, either separator.
+    for (const char* name : {"$Script/Tools/X.oil", "$script\\Tools\\X.oil"})
+        SetPublishedPropText(main, QStringLiteral("ExecuteScript"), QString::fromLatin1(name));
+    EXPECT_EQ(Ran(), QStringList({"X.oil", "X.oil"}));
     SetPublishedPropText(main, QStringLiteral("ExecuteScript"), QString());  // nothing
-    EXPECT_EQ(Ran().size(), 1);
+    EXPECT_EQ(Ran().size(), 2);
 
     // Message 112 runs the text as a script with the poster as its sender.
     TTool poster;
@@ -476,7 +478,7 @@ TEST_F(MainToolStart, ScriptsRunOnRequestWithTheirSender)
     poster.PostTextMsg(112, QStringLiteral("$SCRIPT/Tools/X.oil"));
     poster.PostMsg(112, nullptr, nullptr, false);  // no text: ignored
     ProcessPendingMessages();
-    EXPECT_EQ(Ran(), QStringList({"X.oil", "X.oil"}));
+    EXPECT_EQ(Ran(), QStringList({"X.oil", "X.oil", "X.oil"}));
     EXPECT_EQ(poster.GetName(), QStringLiteral("viden"));
     EXPECT_EQ(main->ScriptSender(), nullptr);
 
