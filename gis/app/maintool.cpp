@@ -80,6 +80,13 @@ QString ProgramFile()
                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
+// A script file to run: a file (not a folder) of that name in any letter
+// case.
+bool ScriptFileExists(const QString& name)
+{
+    return !name.isEmpty() && QFileInfo(dx::paths::resolve(name)).isFile();
+}
+
 // A name read from the system into a buffer of 254 characters.
 QString SystemName(const QString& value)
 {
@@ -453,7 +460,7 @@ void TMainTool::RunStartScripts()
     QString startScript;
     for (const QString& arg : Arguments()) {
         if (QFileInfo(arg).suffix().toUpper() != QLatin1String("OIL")) continue;
-        if (dx::paths::exists(arg)) startScript = arg;
+        if (ScriptFileExists(arg)) startScript = arg;
         break;
     }
     TOptions* options = Options();
@@ -473,7 +480,7 @@ void TMainTool::RunStartScripts()
     if (!dir.isEmpty()) IncludeBackslash(dir);
     for (const QString& script : {QStringLiteral("SysReg.Oil"), QStringLiteral("Model.Oil")}) {
         const QString file = ExpandRootPath(dir + script);
-        if (!dx::paths::exists(file)) {
+        if (!ScriptFileExists(file)) {
             PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
             continue;
         }

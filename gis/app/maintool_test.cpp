@@ -458,6 +458,18 @@ TEST_F(MainToolStart, MissingStartScriptsAreProtocolLines)
             "Nelze nalézt soubor " + root + "SysReg.Oil", "Nelze nalézt soubor " + root + "Model.Oil"}));
     EXPECT_EQ(newModel, 1);
     EXPECT_TRUE(ui.interactions().empty());
+
+    // A folder of the name is no script; a file differing in letter case is.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("SysReg.Oil")));
+    Script(QStringLiteral("MODEL.OIL"));
+    main->Options()->StartScript.clear();
+    ScriptParams()->FreeAll();
+    main->DoIt();
+    ProcessPendingMessages();
+    EXPECT_EQ(main->ProtocolLines().last(), "Nelze nalézt soubor " + root + "SysReg.Oil");
+    EXPECT_EQ(Ran(), QStringList({"MODEL.OIL"}));
+    EXPECT_EQ(newModel, 2);
+    EXPECT_TRUE(ui.interactions().empty());
 }
 
 TEST_F(MainToolStart, ScriptsRunOnRequestWithTheirSender)
