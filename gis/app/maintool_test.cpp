@@ -732,9 +732,13 @@ TEST_F(MainToolStart, QuitIsRefusedWhileAToolCannotQuit)
 TEST_F(MainToolStart, AboutStartsTheCompanionProgramAndNamesAreRead)
 {
     AboutMainTool about;
+    const QString current = QDir::currentPath();
     auto* m = new TKavraMessage();
     m->CreateAll(32, nullptr, nullptr, nullptr, false);
     Deliver(&about, m);
+    // The engine's current directory stays: the data directory is read
+    // against it.
+    EXPECT_EQ(QDir::currentPath(), current);
     EXPECT_EQ(about.program, TMainTool::ExePath() + QStringLiteral("KAVRAPanel"));
     ASSERT_EQ(about.arguments.size(), 2);
     EXPECT_TRUE(QFileInfo(about.arguments[0]).isAbsolute());
