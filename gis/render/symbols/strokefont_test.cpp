@@ -1,5 +1,8 @@
 #include "gis/render/symbols/strokefont.h"
 
+#include "core/model/properties.h"
+#include "core/model/registry.h"
+#include "gis/render/symbols/registration.h"
 #include "gis/render/symbols/symbolsink_test.h"
 #include "platform/ui/headlessui.h"
 
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 using dx::ui::HeadlessUi;
@@ -442,4 +446,85 @@ TEST(StrokeFont, StyleOfTheTextKindSizesTheText)
     const TDoubleRect r2 = sink2.StrokeBounds();
     EXPECT_NEAR(r2.MaxY - r2.MinY, 4, 1e-9);
     EXPECT_TRUE(ui.texts(Interaction::Kind::Message).isEmpty());
+}
+
+TEST(StrokeFont, TextRecordAndFontAreMadeByNameAndPublishTheirValues)
+{
+    RegisterSymbolClasses();
+    std::unique_ptr<TElement> made(CreateRegisteredElement(QStringLiteral("TBGIText")));
+    auto* text = dynamic_cast<TBGIText*>(made.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->InheritsFrom(&TRectBGIElement::StaticClass()));
+    EXPECT_TRUE(text->InheritsFrom(&T2DCoordinate::StaticClass()));
+    struct Prop {
+        const char* name;
+        const char* value;
+    };
+    for (const Prop& p : {Prop {"Cislo", "70000"}, Prop {"Druh", "3"}, Prop {"Barva", "13"},
+             Prop {"Znacka", "2"}, Prop {"Presnost", "4"}, Prop {"X", "12.5"}, Prop {"Y", "-3"}}) {
+        ASSERT_TRUE(SetPublishedPropText(text, QLatin1String(p.name), QLatin1String(p.value))) << p.name;
+        EXPECT_EQ(GetPublishedPropText(text, QLatin1String(p.name)), QLatin1String(p.value)) << p.name;
+    }
+    EXPECT_EQ(text->Cislo, 70000);
+    EXPECT_EQ(text->Druh, 3);
+    EXPECT_EQ(text->Barva, 13);
+    EXPECT_EQ(text->Znacka, 2);
+    EXPECT_EQ(text->Presnost, 4);
+    text->Veta = "Lom";
+    text->RezimTextu = 2;
+
+    std::unique_ptr<TElement> font(CreateRegisteredElement(QStringLiteral("TBGIFont")));
+    auto* f = dynamic_cast<TBGIFont*>(font.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(GetPublishedObjectProp(f, QStringLiteral("TextInfo")), &f->TextInfo());
+    // A record written there is copied: the font keeps drawing its own
+    // record after the script's one is gone.
+    ASSERT_TRUE(SetPublishedObjectProp(f, QStringLiteral("TextInfo"), text));
+    made.reset();
+    EXPECT_EQ(GetPublishedObjectProp(f, QStringLiteral("TextInfo")), &f->TextInfo());
+    EXPECT_EQ(f->TextInfo().Druh, 3);
+    EXPECT_EQ(f->TextInfo().Veta, QByteArray("Lom"));
+    EXPECT_EQ(f->TextInfo().RezimTextu, 2);
+    EXPECT_EQ(f->TextInfo().GetX(), 12.5);
+    // Anything else written there leaves the record as it is.
+    T2DCoordinate point(1, 2);
+    SetPublishedObjectProp(f, QStringLiteral("TextInfo"), &point);
+    EXPECT_EQ(f->TextInfo().Druh, 3);
+    EXPECT_EQ(f->TextInfo().GetX(), 12.5);
+}
+
+TEST(StrokeFont, PointsAndMillimetresAtTheScalesInMetres)
+{
+    HeadlessUi ui;
+    ScopedUi scoped {ui};
+    TRecordingSink sink;
+    TBGIFont font {FontDir, QString()};
+    font.SetSink(&sink);
+    struct Case {
+        double scale, virtualScale;
+        double points, metresOfPoints;
+        double mm, metresOfMm;
+    };
+    const Case cases[] = {
+        {5000, 5000, 12, 22.56, 3, 15},
+        {10000, 2000, 1, 3.76, 2.5, 5},
+        // Without a scale the way back gives 0, not a division by it.
+        {0, 0, 12, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        sink.Scale.Scale = c.scale;
+        sink.Scale.VirtualScale = c.virtualScale;
+        EXPECT_NEAR(font.BodyNaMetry(c.points), c.metresOfPoints, 1e-9);
+        EXPECT_NEAR(font.MeritkoNaMetry(c.mm), c.metresOfMm, 1e-9);
+        EXPECT_NEAR(font.MetryNaBody(c.metresOfPoints), c.scale == 0 ? 0 : c.points, 1e-9);
+        EXPECT_NEAR(font.MetryNaMeritko(c.metresOfMm), c.virtualScale == 0 ? 0 : c.mm, 1e-9);
+        // A height set in metres in mode 2 is finite at any virtual scale.
+        TBGIText& t = font.TextInfo();
+        t.Atributy = T30;
+        t.RezimTextu = 2;
+        font.NastavVyskuTextuVMetrech(15);
+        EXPECT_TRUE(std::isfinite(t.Vyska));
+        EXPECT_NEAR(t.Vyska, c.virtualScale == 0 ? 0 : 15000 / c.virtualScale, 1e-9);
+    }
 }
