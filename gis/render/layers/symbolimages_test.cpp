@@ -119,10 +119,11 @@ QImage TextImage(const QString& text)
 // Whether the image equals the golden; on a mismatch the image is written
 // into the build folder and the message tells where and how many pixels
 // differ.
-::testing::AssertionResult MatchesGolden(const QImage& image, const QString& name)
+::testing::AssertionResult MatchesGolden(
+    const QImage& image, const QString& name, const QString& goldenDir = GoldenDir)
 {
     const QString goldenPath
-        = QDir(GoldenDir).filePath(QStringLiteral("symbolimages_") + name + QStringLiteral(".txt"));
+        = QDir(goldenDir).filePath(QStringLiteral("symbolimages_") + name + QStringLiteral(".txt"));
     if (qEnvironmentVariableIsSet("DX_WRITE_GOLDENS")) {
         QFile out(goldenPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -305,6 +306,41 @@ TEST(SymbolImageText, ImagesGoToTextAndBack)
     for (const char* damaged : {"", "size 5 3\n", "size 5 3\n# 000000\npixels\n#....\n",
              "size 2 1\npixels\n#.\n", "size 0 0\npixels\n"})
         EXPECT_TRUE(TextImage(QString::fromLatin1(damaged)).isNull()) << damaged;
+}
+
+TEST(SymbolImageText, AMismatchLeavesTheImageDrawnInTheBuildFolder)
+{
+    if (qEnvironmentVariableIsSet("DX_WRITE_GOLDENS")) GTEST_SKIP() << "goldens are being written";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFile golden(dir.filePath(QStringLiteral("symbolimages_probe.txt")));
+    ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+    golden.write(ImageText(image).toUtf8());
+    golden.close();
+    EXPECT_TRUE(MatchesGolden(image, QStringLiteral("probe"), dir.path()));
+
+    image.setPixel(1, 1, 0xFF000000);
+    image.setPixel(2, 1, 0xFF000000);
+    const QString drawn = QDir::current().absoluteFilePath(QStringLiteral("symbolimage_probe"));
+    QFile::remove(drawn + QStringLiteral(".png"));
+    const ::testing::AssertionResult result = MatchesGolden(image, QStringLiteral("probe"), dir.path());
+    EXPECT_FALSE(result);
+    const QString message = QString::fromStdString(result.message());
+    EXPECT_TRUE(message.contains(QStringLiteral("2 pixels differ"))) << result.message();
+    EXPECT_TRUE(message.contains(drawn + QStringLiteral(".png"))) << result.message();
+    EXPECT_EQ(QImage(drawn + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32), image);
+    QFile in(drawn + QStringLiteral(".txt"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(TextImage(QString::fromUtf8(in.readAll())), image);
+    QFile::remove(drawn + QStringLiteral(".png"));
+    QFile::remove(drawn + QStringLiteral(".txt"));
+
+    // A golden that is missing says so.
+    EXPECT_FALSE(MatchesGolden(image, QStringLiteral("none"), dir.path()));
+    QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("symbolimage_none.png")));
+    QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("symbolimage_none.txt")));
 }
 
 TEST_F(SymbolImages, Hatches)
