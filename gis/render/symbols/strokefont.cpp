@@ -134,6 +134,7 @@ void TBGIText::Assign(const TBGIText& other)
     FRect = other.FRect;
     SetX(other.GetX());
     SetY(other.GetY());
+    SetCS(other.CS());
 }
 
 void TBGIFont::DescribeClass(TClassBuilder<TBGIFont>& b)

@@ -107,7 +107,8 @@ public:
     TBGIText() = default;
     explicit TBGIText(const TBGITextFields& fields) : TBGITextFields(fields) { }
 
-    // Takes the values, the point and the bounds of another record.
+    // Takes the values, the point (with its CS) and the bounds of another
+    // record.
     void Assign(const TBGIText& other);
 };
 

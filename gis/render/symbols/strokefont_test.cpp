@@ -460,8 +460,9 @@ TEST(StrokeFont, TextRecordAndFontAreMadeByNameAndPublishTheirValues)
         const char* name;
         const char* value;
     };
-    for (const Prop& p : {Prop {"Cislo", "70000"}, Prop {"Druh", "3"}, Prop {"Barva", "13"},
-             Prop {"Znacka", "2"}, Prop {"Presnost", "4"}, Prop {"X", "12.5"}, Prop {"Y", "-3"}}) {
+    for (const Prop& p :
+        {Prop {"Cislo", "70000"}, Prop {"Druh", "3"}, Prop {"Barva", "13"}, Prop {"Znacka", "2"},
+            Prop {"Presnost", "4"}, Prop {"X", "12.5"}, Prop {"Y", "-3"}, Prop {"CS", "2"}}) {
         ASSERT_TRUE(SetPublishedPropText(text, QLatin1String(p.name), QLatin1String(p.value))) << p.name;
         EXPECT_EQ(GetPublishedPropText(text, QLatin1String(p.name)), QLatin1String(p.value)) << p.name;
     }
@@ -486,6 +487,8 @@ TEST(StrokeFont, TextRecordAndFontAreMadeByNameAndPublishTheirValues)
     EXPECT_EQ(f->TextInfo().Veta, QByteArray("Lom"));
     EXPECT_EQ(f->TextInfo().RezimTextu, 2);
     EXPECT_EQ(f->TextInfo().GetX(), 12.5);
+    EXPECT_EQ(f->TextInfo().GetY(), -3);
+    EXPECT_EQ(f->TextInfo().CS(), 2);
     // Anything else written there leaves the record as it is.
     T2DCoordinate point(1, 2);
     SetPublishedObjectProp(f, QStringLiteral("TextInfo"), &point);
