@@ -490,24 +490,32 @@ TEST_F(SymbolImages, StrokeTextInEachHeightMode)
 
 TEST_F(SymbolImages, StrokeGlyphExtentsInEachHeightMode)
 {
-    // "H" is 12 font units wide and 18 high (the capital height): its ink
-    // spans the text height and 12/18 of it across, give or take the pen
-    // (a tenth of the height). Heights per mode as in StrokeTextInEachHeightMode, scaled to 36 pixels.
+    // "H" is 12 font units wide and 18 high (the capital height), drawn 36
+    // pixels high in each height mode: from the base line at device row 60
+    // up, from 2 units of bearing right of x 20. A text with T30 takes its
+    // pen from the style list (none for its kind: one pixel); the others a
+    // pen a tenth of their height (4 pixels), which widens the ink by
+    // itself. Within a pixel either way.
+    struct Ink {
+        int height, width, left, bottom;
+    };
+    const Ink thin {36, 25, 24, 59};
+    const Ink thick {40, 28, 22, 61};
     struct Case {
         const char* what;
         quint8 mode;
         quint8 attributes;
         double height;
-        double pixels;
+        Ink ink;
     };
     const double points = 36 / (device->Projection()->Scale() * 0.000376);
     const Case cases[] = {
-        {"points at the scale", 0, 0, points, 36},
-        {"points at the scale, T30", 0, T30, points, 36},
-        {"metres", 1, T30, 36, 36},
-        {"metres a font unit", 1, 0, 2, 36},
-        {"millimetres at the virtual scale", 2, T30, 7.2, 36},
-        {"mode 2 without T30 is points", 2, 0, points, 36},
+        {"points at the scale", 0, 0, points, thick},
+        {"points at the scale, T30", 0, T30, points, thin},
+        {"metres", 1, T30, 36, thin},
+        {"metres a font unit", 1, 0, 2, thick},
+        {"millimetres at the virtual scale", 2, T30, 7.2, thin},
+        {"mode 2 without T30 is points", 2, 0, points, thick},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -522,12 +530,10 @@ TEST_F(SymbolImages, StrokeGlyphExtentsInEachHeightMode)
         ASSERT_TRUE(Text(*font, t));
         Drawn();
         const QRect ink = InkBounds();
-        const int pen = int(std::lround(c.pixels / 10));
-        // The start point is device (20 + 2 units of bearing, 60).
-        EXPECT_NEAR(ink.bottom(), 60, pen);
-        EXPECT_NEAR(ink.height(), c.pixels, pen + 1);
-        EXPECT_NEAR(ink.width(), c.pixels * 12 / 18, pen + 1);
-        EXPECT_NEAR(ink.left(), 20 + 2 * c.pixels / 18, pen);
+        EXPECT_NEAR(ink.height(), c.ink.height, 1);
+        EXPECT_NEAR(ink.width(), c.ink.width, 1);
+        EXPECT_NEAR(ink.left(), c.ink.left, 1);
+        EXPECT_NEAR(ink.bottom(), c.ink.bottom, 1);
     }
 }
 
