@@ -80,6 +80,8 @@ std::vector<TBGIFontFile> ReadFontList(const QByteArray& bytes)
     return files;
 }
 
+KAVRA_IMPLEMENT(TBGISymbol, "Symbols")
+
 TBGISymbol::TBGISymbol() : TBGIFont(QString(), QString()) { }
 
 bool TBGISymbol::NewFontByNumber(qint32 aNumber, const QString& aFile)
@@ -124,7 +126,7 @@ void TOrvikSymbols::CreateFromBytes(const QByteArray& bytes, const QString& symb
     m_files = ReadFontList(bytes);
     m_bgis = std::make_unique<TBGISymbol>();
     m_bgis->SetSink(m_device);
-    m_topText = TBGIText();
+    m_topText.Assign(TBGIText());
 }
 
 void TOrvikSymbols::SetDevice(TSymbolSink* device)

@@ -32,6 +32,7 @@ std::vector<TBGIFontFile> ReadFontList(const QByteArray& bytes);
 
 // The symbol font: a stroke font that holds one symbol font file at a time.
 class TBGISymbol : public TBGIFont {
+    KAVRA_CLASS(TBGISymbol, TBGIFont)
 public:
     TBGISymbol();
     // Loads the file as font aNumber unless that number or that file is

@@ -4,6 +4,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/render/symbols/labelplace.h"
 #include "gis/render/symbols/paralel.h"
+#include "gis/render/symbols/strokefont.h"
 
 void RegisterSymbolClasses()
 {
@@ -12,5 +13,7 @@ void RegisterSymbolClasses()
     done = true;
     RegisterGeometryClasses();
     RegisterKavraClass<TParalel>();
+    RegisterKavraClass<TBGIText>();
+    RegisterKavraClass<TBGIFont>();
     RegisterLabelPlacement();
 }

@@ -1,5 +1,7 @@
 #include "gis/render/symbols/strokefont.h"
 
+#include "core/model/typeinfo.h"
+#include "gis/engine/enginedirs.h"
 #include "gis/render/symbols/symboltext.h"
 
 #include "platform/ui/userinteraction.h"
@@ -105,6 +107,50 @@ int FontSouborNaTyp(const QString& name)
     return 8;
 }
 
+KAVRA_IMPLEMENT(TBGIBaseElement, "Symbols")
+KAVRA_IMPLEMENT(TRectBGIElement, "Symbols")
+KAVRA_IMPLEMENT(TBGIText, "Symbols")
+KAVRA_IMPLEMENT(TBGIFont, "Symbols")
+
+void TBGIText::DescribeClass(TClassBuilder<TBGIText>& b)
+{
+    using E = TBGIText;
+    b.prop(
+        "Cislo", [](E* e) { return e->Cislo; }, [](E* e, qint32 v) { e->Cislo = v; });
+    b.prop(
+        "Druh", [](E* e) { return e->Druh; }, [](E* e, qint16 v) { e->Druh = v; });
+    b.prop(
+        "Barva", [](E* e) { return e->Barva; }, [](E* e, qint16 v) { e->Barva = v; });
+    b.prop(
+        "Znacka", [](E* e) { return e->Znacka; }, [](E* e, qint16 v) { e->Znacka = v; });
+    b.prop(
+        "Presnost", [](E* e) { return e->Presnost; }, [](E* e, quint8 v) { e->Presnost = v; });
+}
+
+void TBGIText::Assign(const TBGIText& other)
+{
+    if (&other == this) return;
+    static_cast<TBGITextFields&>(*this) = other;
+    FRect = other.FRect;
+    SetX(other.GetX());
+    SetY(other.GetY());
+    SetCS(other.CS());
+}
+
+void TBGIFont::DescribeClass(TClassBuilder<TBGIFont>& b)
+{
+    // The font's own record; a record written here is copied into it, so
+    // that the font never draws with one freed elsewhere.
+    b.prop(
+         "TextInfo", [](TBGIFont* f) { return static_cast<TElement*>(&f->m_text); },
+         [](TBGIFont* f, TElement* v) {
+             if (auto* t = dynamic_cast<TBGIText*>(v)) f->NastavInfo(*t);
+         })
+        .never();
+}
+
+TBGIFont::TBGIFont() : TBGIFont(EngineServiceDirectory(), EngineServiceDirectory()) { }
+
 TBGIFont::TBGIFont(const QString& fontDirectory, const QString& symbolDirectory)
     : m_fontDirectory(fontDirectory)
 {
@@ -197,7 +243,7 @@ double TBGIFont::VyskaTextuVMetrech() const
 {
     const TBGIText& t = m_text;
     if (t.Has(T30) && t.RezimTextu == 1) return t.Vyska;
-    if (t.Has(T30) && t.RezimTextu == 2) return VirtualScale() * t.Vyska / 1000;
+    if (t.Has(T30) && t.RezimTextu == 2) return MeritkoNaMetry(t.Vyska);
     if (!t.Has(T30) && t.RezimTextu == 1) return t.Vyska * m_data.VyskaZnaku();
     return Scale() * t.Vyska * DidotPoint;
 }
@@ -319,6 +365,13 @@ void TBGIFont::NastavSklonTextu(double degrees)
 
 double TBGIFont::BodyNaMetry(double body) const { return Scale() * body * DidotPoint; }
 
+double TBGIFont::MeritkoNaMetry(double mm) const { return VirtualScale() * mm / 1000; }
+
+double TBGIFont::MetryNaMeritko(double metres) const
+{
+    return VirtualScale() == 0 ? 0 : metres * 1000 / VirtualScale();
+}
+
 double TBGIFont::MetryNaBody(double metres) const
 {
     return Scale() == 0 ? 0 : metres / (Scale() * DidotPoint);
@@ -338,7 +391,7 @@ void TBGIFont::NastavVyskuTextuVMetrech(double metres)
     if (t.Has(T30) && t.RezimTextu == 1) {
         m_text.Vyska = metres;
     } else if (t.Has(T30) && t.RezimTextu == 2) {
-        m_text.Vyska = metres * 1000 / VirtualScale();
+        m_text.Vyska = MetryNaMeritko(metres);
     } else if (!t.Has(T30) && t.RezimTextu == 1) {
         NovyFont(t.Font, t.CodePage);
         m_text.Vyska = m_data.VyskaZnaku() == 0 ? metres : metres / m_data.VyskaZnaku();

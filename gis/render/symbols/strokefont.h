@@ -4,6 +4,8 @@
 // slant, width factor, spacing and underline, and the text's outline. A
 // text's settings travel in a TBGIText record; text kinds map to the named
 // styles of Styly.txt (textstyles.h).
+#include "core/model/entity.h"
+#include "gis/geometry/coordinate.h"
 #include "gis/geometry/textcodes.h"
 #include "gis/render/symbols/symbolsink.h"
 #include "gis/render/symbols/textstyles.h"
@@ -48,9 +50,9 @@ private:
     std::vector<std::vector<Point>> m_strokes;
 };
 
-// The settings of one text (angles in radians, heights and spacing in the
+// The values of one text (angles in radians, heights and spacing in the
 // unit of the height mode).
-struct TBGIText {
+struct TBGITextFields {
     TDoubleCoord VychoziBod;
     qint32 Cislo = 0;
     qint16 Druh = 0;
@@ -67,11 +69,23 @@ struct TBGIText {
     double Rozestupy = 0;
     quint8 Atributy = 0;
     quint8 RezimTextu = 0;
-    TDoubleRect FRect;  // the outline's bounds, after CalculateOpsanyObdelnik
 
     bool Has(TTextAtribBit bit) const { return (Atributy & bit) != 0; }
-    // The outline's bounds (after CalculateOpsanyObdelnik): inside the
-    // rectangle, or overlapping it (touching counts).
+};
+
+// A point of a stroke-font drawing, as an element.
+class TBGIBaseElement : public T2DCoordinate {
+    KAVRA_CLASS(TBGIBaseElement, T2DCoordinate)
+};
+
+// The same with the bounds of what it draws.
+class TRectBGIElement : public TBGIBaseElement {
+    KAVRA_CLASS(TRectBGIElement, TBGIBaseElement)
+public:
+    TDoubleRect FRect;
+
+    // The bounds: inside the rectangle, or overlapping it (touching
+    // counts).
     const TDoubleRect& GetRegion() const { return FRect; }
     bool IsInRegion(double MinX, double MinY, double MaxX, double MaxY) const
     {
@@ -83,6 +97,21 @@ struct TBGIText {
     }
 };
 
+// The settings of one text as an element: scripts make it by name and set
+// its object number, kind, colour, line kind and accuracy; FRect holds the
+// outline's bounds after CalculateOpsanyObdelnik.
+class TBGIText : public TRectBGIElement, public TBGITextFields {
+    KAVRA_CLASS(TBGIText, TRectBGIElement)
+public:
+    static void DescribeClass(TClassBuilder<TBGIText>& b);
+    TBGIText() = default;
+    explicit TBGIText(const TBGITextFields& fields) : TBGITextFields(fields) { }
+
+    // Takes the values, the point (with its CS) and the bounds of another
+    // record.
+    void Assign(const TBGIText& other);
+};
+
 // The file base name of a font type (1..10; any other loads "Simp") and the
 // extension of a code page.
 QString FontBaseName(int fontType);
@@ -91,8 +120,16 @@ QString FontExtension(TCodePage codePage);
 // names, 99 for a name beginning with "FONT", 8 otherwise.
 int FontSouborNaTyp(const QString& name);
 
-class TBGIFont {
+// A stroke font with the text record it draws, as an element: scripts make
+// it by name; its TextInfo is its own record, and a record written there is
+// copied into it.
+class TBGIFont : public TOwnerElement {
+    KAVRA_CLASS(TBGIFont, TOwnerElement)
 public:
+    static void DescribeClass(TClassBuilder<TBGIFont>& b);
+    // Over the engine's symbol directory, which holds the font files and
+    // Styly.txt.
+    TBGIFont();
     // fontDirectory holds the font files; the text styles come from
     // Styly.txt in symbolDirectory (none when it is empty or the file is
     // missing).
@@ -100,7 +137,7 @@ public:
 
     void SetSink(TSymbolSink* sink) { m_sink = sink; }
     TBGIText& TextInfo() { return m_text; }
-    void NastavInfo(const TBGIText& t) { m_text = t; }
+    void NastavInfo(const TBGIText& t) { m_text.Assign(t); }
     const TTextStyles& TextStyles() const { return m_styles; }
 
     // Loads the font file of the type and code page unless that pair is
@@ -134,9 +171,14 @@ public:
     void CalculateOpsanyObdelnik();
     static void UpravR(double PozX, double PozY, double& x, double& y, double Sm, double Skl);
 
-    // Points at the current scale and model metres, both ways.
+    // Points at the current scale and model metres, both ways (0 while
+    // the scale is 0).
     double BodyNaMetry(double body) const;
     double MetryNaBody(double metres) const;
+    // Millimetres at the virtual scale and model metres, both ways (0
+    // while the virtual scale is 0).
+    double MeritkoNaMetry(double mm) const;
+    double MetryNaMeritko(double metres) const;
 
     // ---- setters of the record ----
     void NastavVychoziBod(TDoubleCoord p) { m_text.VychoziBod = p; }

@@ -1,5 +1,8 @@
 #include "gis/render/symbols/strokefont.h"
 
+#include "core/model/properties.h"
+#include "core/model/registry.h"
+#include "gis/render/symbols/registration.h"
 #include "gis/render/symbols/symbolsink_test.h"
 #include "platform/ui/headlessui.h"
 
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 using dx::ui::HeadlessUi;
@@ -20,9 +24,9 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 const QString FontDir = QStringLiteral(DX_SYMBOLS_BUILD);
 
-QByteArray FontBytes()
+QByteArray FontBytes(const char* name = "Simp.CHR")
 {
-    QFile f(QDir(FontDir).filePath(QStringLiteral("Simp.CHR")));
+    QFile f(QDir(FontDir).filePath(QLatin1String(name)));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     return f.readAll();
 }
@@ -55,24 +59,97 @@ struct Fixture {
 
 }  // namespace
 
-TEST(StrokeFont, BuiltFontReadsWithItsHeader)
+TEST(StrokeFont, BuiltFontsReadWithTheirHeaders)
 {
-    TStrokeFontData data;
-    QString why;
-    ASSERT_TRUE(data.Read(FontBytes(), true, &why)) << why.toStdString();
-    EXPECT_EQ(data.PrvniZnak(), 0x20);
-    EXPECT_EQ(data.PocetZnaku(), 0x7E - 0x20 + 1);
-    EXPECT_EQ(data.VyskaZnaku(), 18);
-    EXPECT_EQ(data.Width('E'), 16);
-    EXPECT_FALSE(data.HasChar(0x1F));
-    EXPECT_FALSE(data.HasChar(0x7F));
-    // Each character ends with a move to its advance on the base line.
-    for (int c = 0x20; c <= 0x7E; ++c) {
-        ASSERT_FALSE(data.Strokes(c).empty()) << c;
-        const auto& last = data.Strokes(c).back();
-        EXPECT_EQ(last.X, data.Width(c)) << c;
-        EXPECT_EQ(last.Y, 0) << c;
-        EXPECT_FALSE(last.Draw) << c;
+    // The three files of Simp hold the ASCII characters and, above them, the
+    // letters of their code page up to the last one the font can make.
+    struct Case {
+        const char* file;
+        int last;
+    };
+    for (const Case& c : {Case {"Simp.CHR", 0xA3}, Case {"Simp.LVF", 0xFD}, Case {"Simp.KVF", 0xAB}}) {
+        SCOPED_TRACE(c.file);
+        TStrokeFontData data;
+        QString why;
+        ASSERT_TRUE(data.Read(FontBytes(c.file), true, &why)) << why.toStdString();
+        EXPECT_EQ(data.PrvniZnak(), 0x20);
+        EXPECT_EQ(data.PocetZnaku(), c.last - 0x20 + 1);
+        EXPECT_EQ(data.VyskaZnaku(), 18);
+        EXPECT_EQ(data.Width('E'), 16);
+        EXPECT_FALSE(data.HasChar(0x1F));
+        EXPECT_FALSE(data.HasChar(c.last + 1));
+        // Each character ends with a move to its advance on the base line.
+        for (int code = 0x20; code <= c.last; ++code) {
+            ASSERT_FALSE(data.Strokes(code).empty()) << code;
+            const auto& last = data.Strokes(code).back();
+            EXPECT_EQ(last.X, data.Width(code)) << code;
+            EXPECT_EQ(last.Y, 0) << code;
+            EXPECT_FALSE(last.Draw) << code;
+        }
+    }
+}
+
+TEST(StrokeFont, CzechLettersAreTheirBaseLetterWithTheAccentAbove)
+{
+    // Each accented letter at its code in each code page: the strokes of
+    // its base letter, as wide, then the accent's strokes wholly above the
+    // base letter's top (capitals 18 font units high, small letters 12).
+    struct Case {
+        const char* file;
+        int code;
+        char base;
+        int accentPoints;  // the accent: čárka 2, háček 3, kroužek 9
+    };
+    const Case cases[] = {
+        {"Simp.LVF", 0xAC, 'C', 3},  // Č in code page 852
+        {"Simp.LVF", 0x9F, 'c', 3},  // č
+        {"Simp.LVF", 0xFC, 'R', 3},  // Ř
+        {"Simp.LVF", 0xD4, 'd', 3},  // ď
+        {"Simp.LVF", 0x9C, 't', 3},  // ť
+        {"Simp.LVF", 0x85, 'u', 9},  // ů
+        {"Simp.LVF", 0xDE, 'U', 9},  // Ů
+        {"Simp.LVF", 0xA0, 'a', 2},  // á
+        {"Simp.LVF", 0xB7, 'E', 3},  // Ě
+        {"Simp.LVF", 0xEC, 'y', 2},  // ý
+        {"Simp.KVF", 0x80, 'C', 3},  // Č in the Kamenický code page
+        {"Simp.KVF", 0x87, 'c', 3},  // č
+        {"Simp.KVF", 0x9E, 'R', 3},  // Ř
+        {"Simp.KVF", 0x83, 'd', 3},  // ď
+        {"Simp.KVF", 0x96, 'u', 9},  // ů
+        {"Simp.KVF", 0xA6, 'U', 9},  // Ů
+        {"Simp.KVF", 0x92, 'Z', 3},  // Ž
+        {"Simp.KVF", 0x8F, 'A', 2},  // Á
+        {"Simp.KVF", 0xA4, 'n', 3},  // ň
+        {"Simp.CHR", 0x82, 'e', 2},  // é in code page 437
+        {"Simp.CHR", 0xA0, 'a', 2},  // á
+        {"Simp.CHR", 0x90, 'E', 2},  // É
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.code) + " " + c.base);
+        TStrokeFontData data;
+        ASSERT_TRUE(data.Read(FontBytes(c.file), true));
+        ASSERT_TRUE(data.HasChar(c.code));
+        const auto& base = data.Strokes(c.base);
+        const auto& letter = data.Strokes(c.code);
+        EXPECT_EQ(data.Width(c.code), data.Width(c.base));
+        // The base letter without its closing move, then the accent, then
+        // the same closing move.
+        ASSERT_EQ(letter.size(), base.size() + size_t(c.accentPoints));
+        int top = 0;
+        for (size_t i = 0; i + 1 < base.size(); ++i) {
+            EXPECT_EQ(letter[i].X, base[i].X) << i;
+            EXPECT_EQ(letter[i].Y, base[i].Y) << i;
+            EXPECT_EQ(letter[i].Draw, base[i].Draw) << i;
+            top = std::max<int>(top, base[i].Y);
+        }
+        EXPECT_EQ(top, c.base >= 'a' ? 12 : 18);
+        for (size_t i = base.size() - 1; i + 1 < letter.size(); ++i) {
+            EXPECT_GT(letter[i].Y, top) << i;
+            EXPECT_GT(letter[i].X, 0) << i;
+            EXPECT_LT(letter[i].X, data.Width(c.code)) << i;
+        }
+        EXPECT_FALSE(letter[base.size() - 1].Draw) << "the accent begins with a move";
+        EXPECT_EQ(letter.back().X, base.back().X);
     }
 }
 
@@ -369,4 +446,88 @@ TEST(StrokeFont, StyleOfTheTextKindSizesTheText)
     const TDoubleRect r2 = sink2.StrokeBounds();
     EXPECT_NEAR(r2.MaxY - r2.MinY, 4, 1e-9);
     EXPECT_TRUE(ui.texts(Interaction::Kind::Message).isEmpty());
+}
+
+TEST(StrokeFont, TextRecordAndFontAreMadeByNameAndPublishTheirValues)
+{
+    RegisterSymbolClasses();
+    std::unique_ptr<TElement> made(CreateRegisteredElement(QStringLiteral("TBGIText")));
+    auto* text = dynamic_cast<TBGIText*>(made.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->InheritsFrom(&TRectBGIElement::StaticClass()));
+    EXPECT_TRUE(text->InheritsFrom(&T2DCoordinate::StaticClass()));
+    struct Prop {
+        const char* name;
+        const char* value;
+    };
+    for (const Prop& p :
+        {Prop {"Cislo", "70000"}, Prop {"Druh", "3"}, Prop {"Barva", "13"}, Prop {"Znacka", "2"},
+            Prop {"Presnost", "4"}, Prop {"X", "12.5"}, Prop {"Y", "-3"}, Prop {"CS", "2"}}) {
+        ASSERT_TRUE(SetPublishedPropText(text, QLatin1String(p.name), QLatin1String(p.value))) << p.name;
+        EXPECT_EQ(GetPublishedPropText(text, QLatin1String(p.name)), QLatin1String(p.value)) << p.name;
+    }
+    EXPECT_EQ(text->Cislo, 70000);
+    EXPECT_EQ(text->Druh, 3);
+    EXPECT_EQ(text->Barva, 13);
+    EXPECT_EQ(text->Znacka, 2);
+    EXPECT_EQ(text->Presnost, 4);
+    text->Veta = "Lom";
+    text->RezimTextu = 2;
+
+    std::unique_ptr<TElement> font(CreateRegisteredElement(QStringLiteral("TBGIFont")));
+    auto* f = dynamic_cast<TBGIFont*>(font.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(GetPublishedObjectProp(f, QStringLiteral("TextInfo")), &f->TextInfo());
+    // A record written there is copied: the font keeps drawing its own
+    // record after the script's one is gone.
+    ASSERT_TRUE(SetPublishedObjectProp(f, QStringLiteral("TextInfo"), text));
+    made.reset();
+    EXPECT_EQ(GetPublishedObjectProp(f, QStringLiteral("TextInfo")), &f->TextInfo());
+    EXPECT_EQ(f->TextInfo().Druh, 3);
+    EXPECT_EQ(f->TextInfo().Veta, QByteArray("Lom"));
+    EXPECT_EQ(f->TextInfo().RezimTextu, 2);
+    EXPECT_EQ(f->TextInfo().GetX(), 12.5);
+    EXPECT_EQ(f->TextInfo().GetY(), -3);
+    EXPECT_EQ(f->TextInfo().CS(), 2);
+    // Anything else written there leaves the record as it is.
+    T2DCoordinate point(1, 2);
+    SetPublishedObjectProp(f, QStringLiteral("TextInfo"), &point);
+    EXPECT_EQ(f->TextInfo().Druh, 3);
+    EXPECT_EQ(f->TextInfo().GetX(), 12.5);
+}
+
+TEST(StrokeFont, PointsAndMillimetresAtTheScalesInMetres)
+{
+    HeadlessUi ui;
+    ScopedUi scoped {ui};
+    TRecordingSink sink;
+    TBGIFont font {FontDir, QString()};
+    font.SetSink(&sink);
+    struct Case {
+        double scale, virtualScale;
+        double points, metresOfPoints;
+        double mm, metresOfMm;
+    };
+    const Case cases[] = {
+        {5000, 5000, 12, 22.56, 3, 15},
+        {10000, 2000, 1, 3.76, 2.5, 5},
+        // Without a scale the way back gives 0, not a division by it.
+        {0, 0, 12, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        sink.Scale.Scale = c.scale;
+        sink.Scale.VirtualScale = c.virtualScale;
+        EXPECT_NEAR(font.BodyNaMetry(c.points), c.metresOfPoints, 1e-9);
+        EXPECT_NEAR(font.MeritkoNaMetry(c.mm), c.metresOfMm, 1e-9);
+        EXPECT_NEAR(font.MetryNaBody(c.metresOfPoints), c.scale == 0 ? 0 : c.points, 1e-9);
+        EXPECT_NEAR(font.MetryNaMeritko(c.metresOfMm), c.virtualScale == 0 ? 0 : c.mm, 1e-9);
+        // A height set in metres in mode 2 is finite at any virtual scale.
+        TBGIText& t = font.TextInfo();
+        t.Atributy = T30;
+        t.RezimTextu = 2;
+        font.NastavVyskuTextuVMetrech(15);
+        EXPECT_TRUE(std::isfinite(t.Vyska));
+        EXPECT_NEAR(t.Vyska, c.virtualScale == 0 ? 0 : 15000 / c.virtualScale, 1e-9);
+    }
 }
