@@ -6,6 +6,9 @@
 #include "gis/render/layers/orvikinterprets.h"
 
 #include "core/model/messages.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/palette.h"
 #include "gis/exchange/orvikelements.h"
@@ -811,6 +814,76 @@ TEST_F(OrvikRender, AMapIsDrawnPassByPassWithTheLayersOverrides)
     EXPECT_EQ(At(50, 50), kGreen) << "lines over the areas";
     EXPECT_EQ(At(75, 50), kGreen);
     EXPECT_EQ(At(50, 25), kWhite);
+}
+
+// A map saved with its renderer and script in one model file draws the same
+// after loading: the rule for one line keeps that line (the loaded one), and
+// the renderer keeps the script item last worked on.
+TEST_F(OrvikRender, AScriptSavedWithItsMapKeepsItsRuleForOneLine)
+{
+    RegisterStreamClasses();
+    auto root = std::make_unique<TOwnerEntity>();
+    auto* map = new TOwnerEntity();
+    root->AddElement(map);
+    auto* lines = new TPolyLineCollection();
+    lines->SetByDoubleRect({0, 0, 100, 100});
+    map->AddElement(lines);
+    auto* plain
+        = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 30}, {90, 30}}), 11, 1).release();
+    auto* marked
+        = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 70}, {90, 70}}), 11, 1).release();
+    plain->SetName(QStringLiteral("plain"));
+    marked->SetName(QStringLiteral("marked"));
+    lines->AddElement(plain);
+    lines->AddElement(marked);
+    auto* universal = new TUniversalInterpret();
+    root->AddElement(universal);
+    auto* script = new TInterpretScript();
+    universal->SetScript(script);
+    script->CreateAndAddClass(&TOrvikLineElement::StaticClass(), new TInterpretOrvLinii());
+    auto* marks = new TInterpretOrvLinii();
+    marks->SetLinePoints(true);
+    marks->SetUseLinePointsColor(true);
+    marks->SetLinePointsColor(0x00FF00);
+    TISInstance* rule = script->CreateAndAddInstance(marked, marks);
+    universal->SetLastScript(rule);
+
+    // Only the marked line (device row 30) gets green squares around its
+    // ends; both lines are red.
+    auto draw = [this](TUniversalInterpret* u, TElement* input) {
+        image.fill(Qt::white);
+        u->SetInput(input);
+        u->Reset(device);
+        u->DoIt();
+        u->Close();
+        return QList<QRgb> {At(50, 30), At(50, 70), At(7, 30), At(90, 27), At(7, 70), At(90, 67)};
+    };
+    const QList<QRgb> expected {kRed, kRed, kGreen, kGreen, kWhite, kWhite};
+    ASSERT_EQ(draw(universal, map), expected);
+
+    const QString file = dir.filePath(QStringLiteral("mapa.kvr"));
+    SaveElementFile(root.get(), file);
+    std::unique_ptr<TElement> loaded(LoadElementFile(file));
+    auto* loadedRoot = dynamic_cast<TOwnerEntity*>(loaded.get());
+    ASSERT_NE(loadedRoot, nullptr);
+    ASSERT_EQ(loadedRoot->Count(), 2);
+    auto* loadedMap = dynamic_cast<TOwnerEntity*>(loadedRoot->Get(0));
+    auto* loadedUniversal = dynamic_cast<TUniversalInterpret*>(loadedRoot->Get(1));
+    ASSERT_TRUE(loadedMap && loadedUniversal);
+    ASSERT_NE(loadedUniversal->Script(), nullptr) << "the script child is the renderer's script";
+    auto* loadedLines = dynamic_cast<TEntity*>(loadedMap->Get(0));
+    ASSERT_TRUE(loadedLines && loadedLines->Count() == 2);
+    TElement* loadedMarked = loadedLines->Get(1);
+    EXPECT_EQ(loadedMarked->GetName(), QStringLiteral("marked"));
+    TInterpretScript* loadedScript = loadedUniversal->Script();
+    loadedScript->SetFindElement(loadedMarked);
+    EXPECT_FALSE(loadedScript->IsError()) << "the rule for the line is found by the loaded line";
+    auto* loadedRule = dynamic_cast<TISInstance*>(loadedUniversal->LastScript());
+    ASSERT_NE(loadedRule, nullptr);
+    EXPECT_EQ(loadedRule, loadedScript->ActualItem());
+    EXPECT_EQ(loadedRule->Element(), loadedMarked);
+    EXPECT_EQ(draw(loadedUniversal, loadedMap), expected);
+    EXPECT_EQ(draw(universal, map), expected) << "the saved model is left as it was";
 }
 
 }  // namespace
