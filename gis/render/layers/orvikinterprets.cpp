@@ -263,6 +263,7 @@ void TInterpretOrvLinii::Reset(TDevice* device)
     m_thinLine = 1;
     m_thickLine = 1;
     m_library.reset();
+    m_symbols.reset();
     TPageProjection* projection = device ? device->Projection() : nullptr;
     if (!projection) return;
     m_thickLine = std::clamp(projection->GetPageLengthVert1(projection->VirtualScale() * 0.0007), 1, 4);
