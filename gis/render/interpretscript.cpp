@@ -29,7 +29,10 @@ KAVRA_IMPLEMENT(TISInstance, kUnit)
 void TISInstance::DescribeClass(TClassBuilder<TISInstance>& b)
 {
     b.prop("Interpret", &TISInstance::Interpret, &TISInstance::SetInterpret).never();
-    b.prop("Element", &TISInstance::Element, &TISInstance::SetElement).never();
+    // A reference: written as the element's number when the element comes
+    // earlier in the same file (the map saved with its script), so that a
+    // loaded rule answers for the loaded element.
+    b.prop("Element", &TISInstance::Element, &TISInstance::SetElement);
 }
 
 TInterpret* TISInstance::Interpret() const { return FindChild<TInterpret>(); }

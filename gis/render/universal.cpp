@@ -156,6 +156,7 @@ void TUniversalInterpret::DescribeClass(TClassBuilder<TUniversalInterpret>& b)
     b.prop("TilePart", &U::TilePart, &U::SetTilePart);
     b.prop("TileDevice", &U::TileDevice, &U::SetTileDevice).never();
     b.writeOnly("FrameElement", &U::SetFrameElement).never();
+    b.prop("LastScript", &U::LastScript, &U::SetLastScript);
     b.readOnly("Timer", &U::Timer).never();
     b.prop("CanGoInside", &U::CanGoInside, &U::SetCanGoInside).def(0);
     b.readOnly("InterpretByLayer", &U::InterpretByLayer).never();
@@ -175,6 +176,19 @@ void TUniversalInterpret::SetScript(TInterpretScript* script)
     m_script = ElementHandle(script);
     if (old) FreeElement(old);
     if (script) AddElement(script);
+}
+
+void TUniversalInterpret::AddElement(TElement* element)
+{
+    TInterpret::AddElement(element);
+    if (auto* script = dynamic_cast<TInterpretScript*>(element)) {
+        if (!Script()) m_script = ElementHandle(script);
+    } else if (auto* device = dynamic_cast<TTileDevice*>(element)) {
+        if (!dynamic_cast<TTileDevice*>(ElementFromHandle(m_tileDevice)))
+            m_tileDevice = ElementHandle(device);
+    } else if (auto* timer = dynamic_cast<TTickElement*>(element)) {
+        if (!dynamic_cast<TTickElement*>(ElementFromHandle(m_timer))) m_timer = ElementHandle(timer);
+    }
 }
 
 TTileDevice* TUniversalInterpret::TileDevice()

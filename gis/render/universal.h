@@ -118,7 +118,14 @@ public:
     // The element renderer running now.
     TInterpret* CurrentInterpret() const;
     quint16 Counter() const { return m_counter; }
+    // The item of a script last worked on, kept for the editors and with
+    // the renderer in its model file; the drawing does not use it.
+    TElement* LastScript() const { return ElementFromHandle(m_lastScript); }
+    void SetLastScript(TElement* item) { m_lastScript = ElementHandle(item); }
 
+    // A script, tile device or timer taken as a child while the renderer
+    // has none (as a model file gives them back) becomes its own.
+    void AddElement(TElement* element) override;
     void SetBreakWork(bool v) override;
     // Every pass (on a tile device: every pass on every tile).
     void DoIt() override;
@@ -155,6 +162,7 @@ private:
     quint32 m_tileDevice = 0;
     quint32 m_timer = 0;
     quint32 m_script = 0;
+    quint32 m_lastScript = 0;  // not owned: a reference number
     bool m_canGoInside = false;
     quint32 m_current = 0;
     quint16 m_counter = 0;

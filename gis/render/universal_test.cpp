@@ -8,6 +8,9 @@
 
 #include "core/model/messages.h"
 #include "core/model/registry.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
 #include "gis/geometry/area.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/page.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -169,6 +173,47 @@ struct Fixture {
         universal->Reset(device);
     }
 };
+
+// A renderer read from a model file has the script, tile device and timer it
+// was saved with (no second ones made beside them), and the script item last
+// worked on.
+TEST(UniversalInterpret, ARendererFromAFileKeepsItsScriptTilesTimerAndLastItem)
+{
+    RegisterRenderClasses();
+    RegisterStreamClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("kresba.kvr"));
+    {
+        TUniversalInterpret universal;
+        auto* script = new TInterpretScript();
+        universal.SetScript(script);
+        script->SetPassesCount(2);
+        script->SetPass(1);
+        TISClass* rule = script->CreateAndAddClass(&TPolyLineElement::StaticClass(), new TRectInterpret());
+        universal.SetLastScript(rule);
+        universal.TileDevice()->SetName(QStringLiteral("dlazdice"));
+        universal.Timer()->SetName(QStringLiteral("casovac"));
+        SaveElementFile(&universal, file);
+    }
+    std::unique_ptr<TElement> loaded(LoadElementFile(file));
+    auto* universal = dynamic_cast<TUniversalInterpret*>(loaded.get());
+    ASSERT_NE(universal, nullptr);
+    const int children = universal->Count();
+    EXPECT_EQ(children, 3);
+    TInterpretScript* script = universal->Script();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->PassesCount(), 2);
+    EXPECT_EQ(universal->TileDevice()->GetName(), QStringLiteral("dlazdice"));
+    EXPECT_EQ(universal->Timer()->GetName(), QStringLiteral("casovac"));
+    EXPECT_EQ(universal->Count(), children) << "no second tile device or timer";
+    script->SetPass(1);
+    script->SetFindClassName(QStringLiteral("TPolyLineElement"));
+    ASSERT_FALSE(script->IsError());
+    EXPECT_EQ(universal->LastScript(), script->ActualItem());
+    TPolyLineElement line;
+    EXPECT_EQ(script->InterpretForElement(&line)->ClassType().name, QStringLiteral("TRectInterpret"));
+}
 
 TEST(UniversalInterpret, EachPassWalksTheMapWithItsOwnRules)
 {

@@ -66,11 +66,12 @@ inline QImage PdfPageImage(const QString& pdf, int page, int dpi, const QString&
 }
 
 // Leaves the process's printer object as a test found it: no job open, no
-// file name, portrait (the object lives on for the next test).
+// file name, portrait, one copy (the object lives on for the next test).
 inline void ResetGlobalPrinter()
 {
     TPrinter& printer = GetGlobalPrinter();
     if (printer.Printing()) printer.Abort();
+    printer.SetCopies(1);
     printer.FileName.clear();
     printer.Orientation = TPrinterOrientation::Portrait;
     printer.PaperSize = QPageSize(QPageSize::A4);

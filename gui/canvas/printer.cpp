@@ -2,9 +2,11 @@
 
 #include "gui/canvas/canvas.h"
 #include "platform/errors/exception.h"
+#include "platform/fonts/substitutions.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,13 +14,16 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr int kPdfDpi = 300;
+constexpr int kMaxCopies = 32767;
 constexpr const char* kCreator = "Dendrix24";
 
 QPageLayout::Orientation QtOrientation(TPrinterOrientation o)
@@ -80,6 +85,7 @@ struct TPrinter::Job {
     std::unique_ptr<QPrinter> printer;
     QPagedPaintDevice* device = nullptr;  // pdf or printer
     int dpi = kPdfDpi;
+    int copies = 1;  // of a PDF file: written into it at EndDoc
     QPainter painter;
     std::unique_ptr<TPrinterCanvas> canvas;
 
@@ -159,6 +165,7 @@ void TPrinter::BeginPdf(Job& job, const QString& target, const QPageLayout& layo
     job.pdf->setTitle(Title);
     job.device = job.pdf.get();
     job.dpi = kPdfDpi;
+    job.copies = m_copies;
 }
 
 void TPrinter::BeginDoc()
@@ -178,6 +185,7 @@ void TPrinter::BeginDoc()
         printer->setPageOrientation(QtOrientation(Orientation));
         printer->setDocName(Title);
         printer->setCreator(QString::fromLatin1(kCreator));
+        printer->setCopyCount(m_copies);
         if (!dialog(*printer)) throw EPrintCancelled();
         if (printer->outputFormat() == QPrinter::PdfFormat) {
             const QString target = printer->outputFileName().trimmed();
@@ -187,6 +195,8 @@ void TPrinter::BeginDoc()
             BeginPdf(*job, target,
                 QPageLayout(
                     chosen.pageSize(), chosen.orientation(), QMarginsF(12, 12, 12, 12), QPageLayout::Point));
+            // The copies the user chose in the dialog.
+            job->copies = std::clamp(printer->copyCount(), 1, kMaxCopies);
         } else {
             job->printer = std::move(printer);
             job->device = job->printer.get();
@@ -200,6 +210,7 @@ void TPrinter::BeginDoc()
         job->printer->setPageOrientation(QtOrientation(Orientation));
         job->printer->setDocName(Title);
         job->printer->setCreator(QString::fromLatin1(kCreator));
+        job->printer->setCopyCount(m_copies);
         job->device = job->printer.get();
         job->dpi = job->printer->resolution();
     }
@@ -242,6 +253,8 @@ void TPrinter::EndDoc()
     const bool deterministic = MakePdfDeterministic(bytes);
     assert(deterministic);  // what the PDF writer makes is always a PDF file
     (void)deterministic;
+    if (!RepeatPdfPages(bytes, job->copies))
+        throw Exception(QStringLiteral("Kopie tisku nelze do souboru \"%1\" zapsat.").arg(job->target));
     if (job->file->write(bytes) != bytes.size() || !job->file->commit())
         throw Exception(
             QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(job->target, job->file->errorString()));
@@ -254,6 +267,31 @@ void TPrinter::Abort()
     m_aborted = true;
     m_pageNumber = 0;
 }
+
+void TPrinter::SetCopies(int copies)
+{
+    if (m_job) throw Exception(QStringLiteral("Printing in progress"));
+    m_copies = std::clamp(copies, 1, kMaxCopies);
+}
+
+const QStringList& TPrinter::Fonts()
+{
+    if (!m_fonts) {
+        QStringList names = QFontDatabase::families();
+        const QStringList installed = names;
+        for (const dx::ui::FontSubstitution& s : dx::ui::FontSubstitutions())
+            if (std::any_of(s.replacements.begin(), s.replacements.end(),
+                    [&](const QString& r) { return installed.contains(r, Qt::CaseInsensitive); }))
+                names << s.family;
+        names.removeDuplicates();
+        std::sort(names.begin(), names.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        m_fonts = std::make_unique<QStringList>(std::move(names));
+    }
+    return *m_fonts;
+}
+
+void TPrinter::Refresh() { m_fonts.reset(); }
 
 QStringList TPrinter::Printers() const { return QPrinterInfo::availablePrinterNames(); }
 
@@ -431,5 +469,162 @@ bool MakePdfDeterministic(QByteArray& pdf)
         for (qsizetype i = s.from; i < s.to; ++i)
             if (IsHexDigit(pdf[i])) pdf[i] = hash[k++ % hash.size()];
     }
+    return true;
+}
+
+// ---- copies in a PDF file ----------------------------------------------------------
+
+namespace {
+
+// The most pages a file of copies may hold: beyond it the copies of a long
+// document would swell the file past use.
+constexpr qint64 kMaxCopiedPages = 100000;
+
+// The number after the key (blanks between), or none.
+std::optional<qint64> NumberAfter(const QByteArray& text, const char* key, qsizetype from = 0)
+{
+    const qsizetype at = text.indexOf(key, from);
+    if (at < 0) return std::nullopt;
+    qsizetype i = SkipSpace(text, at + qsizetype(std::strlen(key)));
+    const qsizetype first = i;
+    while (i < text.size() && IsDigit(text[i]) && i - first < 12) ++i;
+    if (i == first || (i < text.size() && IsDigit(text[i]))) return std::nullopt;
+    return text.mid(first, i - first).toLongLong();
+}
+
+// The objects a classic cross-reference table at offset gives (number,
+// offset of "n 0 obj"), and the file's previous table when it names one
+// in its trailer; false when there is no such table.
+bool ReadXref(const QByteArray& pdf, qsizetype offset, std::vector<std::pair<qint64, qsizetype>>& objects)
+{
+    if (offset < 0 || offset >= pdf.size() || !pdf.mid(offset).startsWith("xref")) return false;
+    qsizetype i = SkipSpace(pdf, offset + 4);
+    while (i < pdf.size() && IsDigit(pdf[i])) {
+        const std::optional<qint64> first = NumberAfter(pdf, "", i);
+        const qsizetype space = pdf.indexOf(' ', i);
+        if (!first || space < 0) return false;
+        const std::optional<qint64> count = NumberAfter(pdf, " ", space);
+        if (!count || *count < 0 || *count > pdf.size() / 20) return false;
+        i = pdf.indexOf('\n', space);
+        if (i < 0) return false;
+        ++i;
+        for (qint64 k = 0; k < *count; ++k, i += 20) {
+            if (i + 20 > pdf.size()) return false;
+            const QByteArray entry = pdf.mid(i, 20);
+            if (entry[17] == 'n') objects.emplace_back(*first + k, qsizetype(entry.left(10).toLongLong()));
+        }
+        i = SkipSpace(pdf, i);
+    }
+    return true;
+}
+
+// The text of an object between "n 0 obj" and "endobj".
+std::optional<QByteArray> ObjectBody(
+    const QByteArray& pdf, const std::vector<std::pair<qint64, qsizetype>>& objects, qint64 number)
+{
+    for (const auto& [n, at] : objects) {
+        if (n != number) continue;
+        const QByteArray head = QByteArray::number(n) + " 0 obj";
+        if (at < 0 || at >= pdf.size() || pdf.mid(at, head.size()) != head) return std::nullopt;
+        const qsizetype end = pdf.indexOf("endobj", at);
+        if (end < 0) return std::nullopt;
+        return pdf.mid(at + head.size(), end - at - head.size());
+    }
+    return std::nullopt;
+}
+
+QByteArray XrefEntry(qsizetype offset)
+{
+    return QByteArray::number(qint64(offset)).rightJustified(10, '0') + " 00000 n \n";
+}
+
+}  // namespace
+
+bool RepeatPdfPages(QByteArray& pdf, int copies)
+{
+    if (copies <= 1) return true;
+    if (!pdf.startsWith("%PDF-")) return false;
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    if (startxref < 0 || trailerAt < 0 || trailerAt > startxref) return false;
+    const QByteArray trailer = pdf.mid(trailerAt, startxref - trailerAt);
+    const std::optional<qint64> xref = NumberAfter(pdf, "startxref", startxref);
+    const std::optional<qint64> size = NumberAfter(trailer, "/Size");
+    const std::optional<qint64> root = NumberAfter(trailer, "/Root");
+    const std::optional<qint64> info = NumberAfter(trailer, "/Info");
+    // One table, no earlier updates: the file as the writer made it.
+    if (!xref || !size || !root || trailer.contains("/Prev")) return false;
+    std::vector<std::pair<qint64, qsizetype>> objects;
+    if (!ReadXref(pdf, qsizetype(*xref), objects)) return false;
+
+    const std::optional<QByteArray> catalog = ObjectBody(pdf, objects, *root);
+    if (!catalog) return false;
+    const std::optional<qint64> pagesNumber = NumberAfter(*catalog, "/Pages");
+    if (!pagesNumber) return false;
+    const std::optional<QByteArray> pages = ObjectBody(pdf, objects, *pagesNumber);
+    if (!pages || !pages->contains("/Type /Pages")) return false;
+    const qsizetype kidsAt = pages->indexOf("/Kids");
+    const qsizetype open = kidsAt < 0 ? -1 : SkipSpace(*pages, kidsAt + 5);
+    if (open < 0 || open >= pages->size() || (*pages)[open] != '[') return false;
+    const qsizetype close = pages->indexOf(']', open);
+    if (close < 0) return false;
+    // The kids: "n 0 R" each, every one a page.
+    const QList<QByteArray> words = pages->mid(open + 1, close - open - 1).simplified().split(' ');
+    if (words.size() % 3 != 0 || words.isEmpty()) return false;
+    std::vector<qint64> kids;
+    std::vector<QByteArray> bodies;
+    for (qsizetype w = 0; w < words.size(); w += 3) {
+        bool ok = false;
+        const qint64 kid = words[w].toLongLong(&ok);
+        if (!ok || words[w + 1] != "0" || words[w + 2] != "R") return false;
+        const std::optional<QByteArray> body = ObjectBody(pdf, objects, kid);
+        if (!body || !body->contains("/Type /Page") || body->contains("/Type /Pages")) return false;
+        kids.push_back(kid);
+        bodies.push_back(*body);
+    }
+    const std::optional<qint64> count = NumberAfter(*pages, "/Count");
+    if (!count || *count != qint64(kids.size())) return false;
+    const qint64 total = qint64(kids.size()) * copies;
+    if (total > kMaxCopiedPages) return false;
+
+    // The update: the pages of the copies after the first, the page tree
+    // listing every copy, their table and a trailer naming the former one.
+    QByteArray update;
+    if (!pdf.endsWith('\n')) update += '\n';
+    qint64 next = *size;
+    std::vector<qsizetype> offsets;
+    QByteArray list;
+    for (const qint64 kid : kids) list += QByteArray::number(kid) + " 0 R\n";
+    for (int c = 1; c < copies; ++c)
+        for (const QByteArray& body : bodies) {
+            offsets.push_back(pdf.size() + update.size());
+            list += QByteArray::number(next) + " 0 R\n";
+            update += QByteArray::number(next++) + " 0 obj" + body + "endobj\n";
+        }
+    QByteArray tree = pages->left(open + 1) + '\n' + list + pages->mid(close);
+    const qsizetype countAt = tree.indexOf("/Count");
+    const qsizetype countEnd = SkipSpace(tree, countAt + 6);
+    qsizetype digits = countEnd;
+    while (digits < tree.size() && IsDigit(tree[digits])) ++digits;
+    tree.replace(countEnd, digits - countEnd, QByteArray::number(total));
+    const qsizetype treeAt = pdf.size() + update.size();
+    update += QByteArray::number(*pagesNumber) + " 0 obj" + tree + "endobj\n";
+
+    const qsizetype xrefAt = pdf.size() + update.size();
+    update += "xref\n" + QByteArray::number(*pagesNumber) + " 1\n" + XrefEntry(treeAt);
+    update += QByteArray::number(*size) + ' ' + QByteArray::number(qint64(offsets.size())) + '\n';
+    for (const qsizetype at : offsets) update += XrefEntry(at);
+    update += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + QByteArray::number(*root)
+        + " 0 R\n";
+    if (info) update += "/Info " + QByteArray::number(*info) + " 0 R\n";
+    const qsizetype idAt = trailer.indexOf("/ID");
+    if (idAt >= 0) {
+        const qsizetype idEnd = trailer.indexOf(']', idAt);
+        if (idEnd < 0) return false;
+        update += trailer.mid(idAt, idEnd + 1 - idAt) + '\n';
+    }
+    update += "/Prev " + QByteArray::number(*xref) + "\n>>\nstartxref\n" + QByteArray::number(qint64(xrefAt))
+        + "\n%%EOF\n";
+    pdf += update;
     return true;
 }

@@ -10,8 +10,13 @@
 // failed or aborted job leaves the former file; the same pages give the
 // same bytes (fixed creation date, producer and document identity).
 //
-// The object keeps its state (orientation, file name) from one job to the
-// next until somebody changes it, as the documents of a series rely on.
+// The object keeps its state (orientation, file name, copies) from one job
+// to the next until somebody changes it, as the documents of a series rely
+// on.
+//
+// A job of several copies asks the system printer for them; a PDF file
+// holds the document as many times, one whole copy after another, the
+// copies' pages sharing what is drawn on them.
 //
 // A PDF job has pages of the paper size (A4 unless set otherwise) with
 // margins of 12 points (a printer's usual unprintable edge) at 300 device
@@ -48,6 +53,20 @@ public:
     // The paper of the jobs begun afterwards (a PDF file's page size; the
     // system printer is asked for it).
     QPageSize PaperSize {QPageSize::A4};
+
+    // The copies of the jobs begun afterwards: 1 unless set otherwise; a
+    // value below 1 is 1, one above 32767 (the most a printer's settings
+    // hold) is 32767. Throws Exception "Printing in progress" while a job
+    // is open.
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies);
+
+    // The font families the printed pages can use, sorted, each once: the
+    // families installed and the design names of the program's documents
+    // (platform/fonts) that an installed family stands in for. Made on the
+    // first call; Refresh drops it, so that the next call asks again.
+    const QStringList& Fonts();
+    void Refresh();
 
     // The printers of the system by name, in the system's order.
     QStringList Printers() const;
@@ -102,6 +121,8 @@ private:
     int m_pageNumber = 0;
     bool m_aborted = false;
     QString m_printerName;  // the chosen printer; empty: none chosen yet
+    int m_copies = 1;
+    std::unique_ptr<QStringList> m_fonts;
 
     // The PDF job of the file in the page layout.
     void BeginPdf(Job& job, const QString& target, const QPageLayout& layout);
@@ -139,3 +160,10 @@ TPrintDialog SetPrintDialog(TPrintDialog dialog);
 // from a hash of the rest of the file. Answers false, and changes nothing,
 // when the bytes are no PDF file.
 bool MakePdfDeterministic(QByteArray& pdf);
+
+// Appends to a PDF file of one flat page tree, as the printer writes it, an
+// update that makes the document's pages follow copies times, one whole
+// copy after another; the repeated pages share their contents and resources
+// with the first copy. Nothing is added for copies of 1 or less. Answers
+// false, and changes nothing, when the bytes are no such PDF file.
+bool RepeatPdfPages(QByteArray& pdf, int copies);

@@ -4,6 +4,7 @@
 #include "gui/canvas/pdftools_test.h"
 #include "platform/errors/exception.h"
 #include "platform/fonts/installedfonts_test.h"
+#include "platform/fonts/substitutions.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -443,6 +444,151 @@ TEST(Printer, PrintDialogCalledOffOpensNoJob)
     }
     EXPECT_FALSE(printer.Printing());
     EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
+}
+
+// Copies of a job into a PDF file follow one another, each the whole
+// document; the file reads as one document of that many pages in poppler.
+TEST(Printer, CopiesOfAPdfJobFollowOneAnother)
+{
+    SKIP_WITHOUT_POPPLER();
+    QTemporaryDir dir;
+    TPrinter printer;
+    EXPECT_EQ(printer.Copies(), 1);
+    printer.FileName = dir.filePath(QStringLiteral("jedna.pdf"));
+    PrintSample(printer, 2);
+    const QByteArray single = ReadAll(printer.FileName);
+
+    printer.SetCopies(3);
+    printer.FileName = dir.filePath(QStringLiteral("kopie.pdf"));
+    PrintSample(printer, 2);
+    EXPECT_EQ(printer.Copies(), 3) << "the copies stay for the next job";
+    EXPECT_EQ(PdfInfoField(printer.FileName, QStringLiteral("Pages")), QStringLiteral("6"));
+    // Read without a complaint.
+    for (const ToolRun& run : {RunTool(DX_PDFINFO, {printer.FileName}),
+             RunTool(DX_PDFTOTEXT, {printer.FileName, QStringLiteral("-")})}) {
+        EXPECT_TRUE(run.ran);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    for (int page = 1; page <= 6; ++page) {
+        const QString text = PdfText(printer.FileName, page, page);
+        const int of = (page - 1) % 2 + 1;
+        EXPECT_TRUE(text.contains(QStringLiteral("Strana: %1").arg(of))) << page << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Strana: %1").arg(3 - of))) << page << text.toStdString();
+    }
+    const QImage first = PdfPageImage(printer.FileName, 1, 36, dir.filePath(QStringLiteral("s1")));
+    const QImage fifth = PdfPageImage(printer.FileName, 5, 36, dir.filePath(QStringLiteral("s5")));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first, fifth) << "the third copy's first page is the first page";
+    const QByteArray copies = ReadAll(printer.FileName);
+    EXPECT_TRUE(copies.startsWith(single)) << "the copies are added to the document as it was written";
+    PrintSample(printer, 2);
+    EXPECT_EQ(ReadAll(printer.FileName), copies) << "the same job gives the same bytes";
+
+    // One copy again: the document alone.
+    printer.SetCopies(1);
+    printer.FileName = dir.filePath(QStringLiteral("znovu.pdf"));
+    PrintSample(printer, 2);
+    EXPECT_EQ(ReadAll(printer.FileName), single);
+}
+
+TEST(Printer, CopiesAreSetBetweenJobsWithinWhatAPrinterHolds)
+{
+    QTemporaryDir dir;
+    TPrinter printer;
+    for (const auto& [asked, taken] : {std::pair {2, 2}, std::pair {0, 1}, std::pair {-4, 1},
+             std::pair {32767, 32767}, std::pair {40000, 32767}}) {
+        printer.SetCopies(asked);
+        EXPECT_EQ(printer.Copies(), taken) << asked;
+    }
+    printer.SetCopies(2);
+    printer.FileName = dir.filePath(QStringLiteral("a.pdf"));
+    printer.BeginDoc();
+    try {
+        printer.SetCopies(5);
+        ADD_FAILURE() << "copies changed during a job";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Printing in progress"));
+    }
+    EXPECT_EQ(printer.Copies(), 2);
+    printer.Abort();
+}
+
+// The print dialog is offered the copies and the copies chosen in it make
+// the file.
+TEST(Printer, PrintDialogOffersTheCopiesAndKeepsTheChoice)
+{
+    SKIP_WITHOUT_POPPLER();
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("dialog.pdf"));
+    int offered = 0;
+    const ScopedPrintDialog dialog([&](QPrinter& p) {
+        offered = p.copyCount();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(chosen);
+        p.setCopyCount(4);
+        return true;
+    });
+    TPrinter printer;
+    printer.SetCopies(2);
+    PrintSample(printer, 1);
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(PdfInfoField(chosen, QStringLiteral("Pages")), QStringLiteral("4"));
+}
+
+// The fonts of the printed pages: the installed families and the design
+// names an installed family stands in for, sorted, each once.
+TEST(Printer, FontsNameTheInstalledFamiliesAndTheDesignNamesTheyServe)
+{
+    if (!dx::ui::test::FontInstalled(QStringLiteral("Liberation Sans")))
+        GTEST_SKIP() << "Liberation Sans is not installed (fonts-liberation2)";
+    TPrinter printer;
+    const QStringList fonts = printer.Fonts();
+    for (const dx::ui::FontSubstitution& s : dx::ui::FontSubstitutions())
+        EXPECT_TRUE(fonts.contains(s.family)) << s.family.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation Sans")));
+    QStringList once = fonts;
+    once.removeDuplicates();
+    EXPECT_EQ(once, fonts);
+    EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
+    printer.Refresh();
+    EXPECT_EQ(printer.Fonts(), fonts);
+}
+
+// Bytes that are no PDF file of one flat page tree, as the writer makes it,
+// get no copies and stay as they are.
+TEST(PdfCopies, OnlyTheWritersOwnFilesGetCopies)
+{
+    QTemporaryDir dir;
+    TPrinter printer;
+    printer.FileName = dir.filePath(QStringLiteral("vzor.pdf"));
+    PrintSample(printer, 2);
+    const QByteArray good = ReadAll(printer.FileName);
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray same = good;
+    EXPECT_TRUE(RepeatPdfPages(same, 1));
+    EXPECT_EQ(same, good) << "one copy adds nothing";
+
+    auto replaced = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        const qsizetype at = b.lastIndexOf(from);
+        if (at >= 0) b.replace(at, qsizetype(std::strlen(from)), to);
+        return b;
+    };
+    QByteArray updated = good;
+    ASSERT_TRUE(RepeatPdfPages(updated, 2));
+    const QByteArray cases[] = {
+        QByteArray("no PDF at all"),
+        good.left(good.lastIndexOf("trailer")),  // cut before its trailer
+        replaced("startxref", "startxrex"), replaced("/Root", "/Rooo"), replaced("/Count 2", "/Count 3"),
+        replaced("/Type /Pages", "/Type /Pagex"), replaced("/Kids", "/Kidz"),
+        updated,  // copies once already
+    };
+    for (const QByteArray& bad : cases) {
+        QByteArray b = bad;
+        EXPECT_FALSE(RepeatPdfPages(b, 2)) << bad.right(80).toStdString();
+        EXPECT_EQ(b, bad);
+    }
 }
 
 TEST(Printer, GlobalPrinterIsOne) { EXPECT_EQ(&GetGlobalPrinter(), &GetGlobalPrinter()); }

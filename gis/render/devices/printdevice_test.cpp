@@ -122,4 +122,49 @@ TEST(PrintDevice, DrawsIntoAPdfJobAndEndsIt)
     canvastest::ResetGlobalPrinter();
 }
 
+// The printer's copies hold for a map page too: the file holds the page
+// twice, strips and lines alike.
+TEST(PrintDevice, AMapPageInTwoCopies)
+{
+    SKIP_WITHOUT_POPPLER();
+    RegisterDeviceClasses();
+    canvastest::ResetGlobalPrinter();
+    QTemporaryDir dir;
+    TPrinter& printer = GetGlobalPrinter();
+    printer.FileName = dir.filePath(QStringLiteral("kopie.pdf"));
+    printer.SetCopies(2);
+    {
+        TPrintDevice device(QStringLiteral("Mapa"));
+        device.Projection()->ChangeProjection({0, 0}, device.Page()->HRes(), device.Page());
+        TTileDevice tiles;
+        tiles.SetDevice(&device);
+        while (!tiles.LastTile()) {
+            tiles.Reset();
+            tiles.SetPen(QPen(Qt::NoPen));
+            tiles.SetBrush(QBrush(Qt::blue));
+            tiles.FillRect(-100, -400, 100, -300);
+            tiles.Close();
+            tiles.NextTile();
+        }
+        QPen pen(QColor(255, 0, 0));
+        pen.setWidth(6);
+        device.SetPen(pen);
+        device.MoveTo(-200, 300);
+        device.LineTo(200, 300);
+    }
+    EXPECT_EQ(canvastest::PdfInfoField(printer.FileName, QStringLiteral("Pages")), QStringLiteral("2"));
+    const QImage first = canvastest::PdfPageImage(printer.FileName, 1, 50, dir.filePath("p1"));
+    const QImage second = canvastest::PdfPageImage(printer.FileName, 2, 50, dir.filePath("p2"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first, second);
+    int blue = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor c(first.pixel(x, y));
+            blue += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(blue, 20) << "the strips' fill is on the page";
+    canvastest::ResetGlobalPrinter();
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/palette.h"
 #include "gis/geometry/area.h"
+#include "gis/geometry/geometry.h"
 #include "gis/render/devices/device.h"
 #include "gis/render/symbols/hatching.h"
 #include "gis/render/symbols/linesymbols.h"
+#include "gis/render/symbols/pointsymbols.h"
 #include "gis/render/symbols/strokefont.h"
 #include "platform/encoding/czechletters.h"
 
@@ -138,6 +140,39 @@ public:
 };
 
 void TSymbolLibraryDeleter::operator()(TTextFont* font) const { delete font; }
+
+class TPointSymbolSet {
+public:
+    explicit TPointSymbolSet(TDevice* device) : Sink(device) { }
+    TOrvikSymbols Symbols;
+    TDeviceSymbolSink Sink;
+};
+
+void TSymbolLibraryDeleter::operator()(TPointSymbolSet* set) const { delete set; }
+
+TPointSymbolHandle OpenPointSymbols(TDevice* device)
+{
+    const QString file = SymbolFile(QStringLiteral("Fonty.txt"));
+    if (!device || !device->Projection() || file.isEmpty()) return nullptr;
+    TPointSymbolHandle set(new TPointSymbolSet(device));
+    set->Symbols.CreateAll(file, EngineServiceDirectory());
+    if (!set->Symbols.HasFont()) return nullptr;
+    set->Symbols.SetDevice(&set->Sink);
+    return set;
+}
+
+void DrawPointSymbol(TPointSymbolSet& set, TGeometry& at, qint32 code, qint32 color)
+{
+    if (!IsColor(color)) return;
+    set.Sink.SetPenColor(TSymbolColor::Rgb(color));
+    set.Symbols.InterpretSymbol(at, code);
+}
+
+void PaintPointSymbol(TPointSymbolSet& set, double x, double y, double angle, qint32 code, qint32 color)
+{
+    if (!IsColor(color)) return;
+    set.Symbols.PaintSymbol(x, y, angle, TSymbolColor::Rgb(color), code);
+}
 
 TLineSymbolLibrary OpenLineSymbols(TDevice* device, TSymbolMessageHook hook)
 {

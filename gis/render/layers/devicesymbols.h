@@ -1,6 +1,6 @@
 #pragma once
-// The line and area symbol libraries of the symbol directory (linzn.txt,
-// Srafy.txt) drawn on an output device: strokes through the device in model
+// The line, area and point symbol libraries of the symbol directory
+// (linzn.txt, Srafy.txt, Fonty.txt) drawn on an output device: strokes through the device in model
 // coordinates, fills and hatch runs on its painter in device units. A
 // symbol the file does not hold is told through the hook and drawn as the
 // library's placeholder.
@@ -16,8 +16,10 @@
 
 class TAreaElement;
 class TDevice;
+class TGeometry;
 class TLinioveZnacky;
 class TPlosneZnacky;
+class TPointSymbolSet;
 class TSymbolSink;
 class TTextFont;
 
@@ -25,10 +27,12 @@ struct TSymbolLibraryDeleter {
     void operator()(TLinioveZnacky* library) const;
     void operator()(TPlosneZnacky* library) const;
     void operator()(TTextFont* font) const;
+    void operator()(TPointSymbolSet* set) const;
 };
 using TLineSymbolLibrary = std::unique_ptr<TLinioveZnacky, TSymbolLibraryDeleter>;
 using TAreaSymbolLibrary = std::unique_ptr<TPlosneZnacky, TSymbolLibraryDeleter>;
 using TTextFontHandle = std::unique_ptr<TTextFont, TSymbolLibraryDeleter>;
+using TPointSymbolHandle = std::unique_ptr<TPointSymbolSet, TSymbolLibraryDeleter>;
 using TSymbolMessageHook = std::function<void(const QString&)>;
 
 // The surface the symbols draw on, over the device: strokes through it in
@@ -40,6 +44,18 @@ std::unique_ptr<TSymbolSink> DeviceSymbolSink(TDevice* device);
 // scales; none when the file is not there or the device has no projection.
 TLineSymbolLibrary OpenLineSymbols(TDevice* device, TSymbolMessageHook hook);
 TAreaSymbolLibrary OpenAreaSymbols(TDevice* device, TSymbolMessageHook hook);
+
+// The vector point symbols of the fonts Fonty.txt lists, drawing on the
+// device; none when the list is not there or the device has no projection.
+// A font file that does not open is told once per set.
+TPointSymbolHandle OpenPointSymbols(TDevice* device);
+// Draws point symbol code at the shape's reference point, turned by the
+// shape's angle, in the colour (0x00BBGGRR).
+void DrawPointSymbol(TPointSymbolSet& set, TGeometry& at, qint32 code, qint32 color);
+// Draws point symbol code at (x, y) turned by angle (radians) in the colour.
+// A number below 1000, one whose font the list lacks or whose character the
+// font lacks, draws nothing.
+void PaintPointSymbol(TPointSymbolSet& set, double x, double y, double angle, qint32 code, qint32 color);
 
 // Draws line symbol code along the line in the colour (0x00BBGGRR); with
 // clip only the segments that meet rect.

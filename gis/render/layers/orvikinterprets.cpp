@@ -16,6 +16,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -150,6 +151,9 @@ void TInterpretOrvTextu::On_tm_ReView(TKavraMessage* message, bool& handled)
 
 KAVRA_IMPLEMENT(TInterpretOrvBodu, kUnit)
 
+TInterpretOrvBodu::TInterpretOrvBodu() = default;
+TInterpretOrvBodu::~TInterpretOrvBodu() = default;
+
 bool TInterpretOrvBodu::IsItsClass(TElement* element)
 {
     return dynamic_cast<TOrvikPointElement*>(element) || dynamic_cast<TPointCollection*>(element);
@@ -169,6 +173,18 @@ bool TInterpretOrvBodu::QProcessBefore(TElement* element)
     return dynamic_cast<TOrvikPointElement*>(element) != nullptr;
 }
 
+void TInterpretOrvBodu::Reset(TDevice* device)
+{
+    TInterpretOrvObject::Reset(device);
+    m_symbols = OpenPointSymbols(device);
+}
+
+void TInterpretOrvBodu::Close()
+{
+    m_symbols.reset();
+    TInterpretOrvObject::Close();
+}
+
 void TInterpretOrvBodu::Process(TElement* element)
 {
     auto* point = dynamic_cast<TOrvikPointElement*>(element);
@@ -186,9 +202,15 @@ void TInterpretOrvBodu::Process(TElement* element)
             return;
         const qint32 color = UseColor() ? Color() : ColorIndexToColor(point->Barva);
         if (!IsColor(color)) return;
+        const qint32 symbol = UseSymbol() ? Symbol() : point->Znacka;
+        if (m_symbols && symbol >= 1000) {
+            // A symbol whose font or character is missing leaves the point
+            // out, as it leaves out a symbol its font list lacks.
+            DrawPointSymbol(*m_symbols, *geometry, symbol, color);
+            return;
+        }
         device->SetPen(SolidPen(color, 1));
-        // The point symbols of a symbol set are not drawn here: every point
-        // is the cross, 11 units each way.
+        // Without a symbol the point is a cross, 11 units each way.
         const TPoint p = device->Projection()->GetPagePoint(r.MinX, r.MinY);
         device->MoveToDevice(p.X - 5, p.Y);
         device->LineToDevice(p.X + 6, p.Y);
@@ -241,15 +263,18 @@ void TInterpretOrvLinii::Reset(TDevice* device)
     m_thinLine = 1;
     m_thickLine = 1;
     m_library.reset();
+    m_symbols.reset();
     TPageProjection* projection = device ? device->Projection() : nullptr;
     if (!projection) return;
     m_thickLine = std::clamp(projection->GetPageLengthVert1(projection->VirtualScale() * 0.0007), 1, 4);
     m_library = OpenLineSymbols(device, [this](const QString& text) { Protocol(text); });
+    m_symbols = OpenPointSymbols(device);
 }
 
 void TInterpretOrvLinii::Close()
 {
     m_library.reset();
+    m_symbols.reset();
     TInterpretOrvObject::Close();
 }
 
@@ -284,6 +309,13 @@ void TInterpretOrvLinii::Process(TElement* element)
             }
         }
         if (m_linePoints && device->Projection()->Scale() < 10000) DrawLinePoints(v);
+        if (line->Symbol > 999 && m_symbols) {
+            // The object's point symbol stands across the line at its
+            // reference point, in the line's colour.
+            if (color < 0) color = ColorIndexToColor(line->Barva);
+            PaintPointSymbol(
+                *m_symbols, geometry->X(), geometry->Y(), geometry->Angle() + M_PI / 2, line->Symbol, color);
+        }
     } catch (const std::exception&) {
         // One line that cannot be drawn does not stop the drawing.
     }

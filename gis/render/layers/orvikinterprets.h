@@ -1,7 +1,8 @@
 #pragma once
 // Renderers of the exchange blocks' map objects: texts in stroke fonts,
-// points as crosses, lines plain or with the line symbols of linzn.txt, areas filled in their colour
-// or with the area symbols of Srafy.txt. Each object's colour index goes
+// points as the point symbols of Fonty.txt or as crosses, lines plain or
+// with the line symbols of linzn.txt (and a point symbol on them), areas
+// filled in their colour or with the area symbols of Srafy.txt. Each object's colour index goes
 // through the engine palette; a layer of the renderer's kind can force the
 // colour and the symbol of the objects that follow it.
 #include "gis/render/interpret.h"
@@ -65,18 +66,33 @@ private:
     TTextFontHandle m_font;
 };
 
-// Points: an 11-unit cross in the object's colour.
+// Points in the object's colour: with a symbol of 1000 or more and the
+// point symbols of Fonty.txt that symbol at the point, turned by the
+// shape's angle; else an 11-unit cross.
 class TInterpretOrvBodu : public TInterpretOrvObject {
     KAVRA_CLASS(TInterpretOrvBodu, TInterpretOrvObject)
 public:
+    TInterpretOrvBodu();
+    ~TInterpretOrvBodu() override;
+
+    TPointSymbolSet* Symbols() const { return m_symbols.get(); }
+
     bool IsItsClass(TElement* element) override;
     bool QGoInside(TElement* element) override;
     bool QProcessBefore(TElement* element) override;
+    // The point symbols of the symbol directory when Fonty.txt is there.
+    void Reset(TDevice* device) override;
+    void Close() override;
     void Process(TElement* element) override;
+
+private:
+    TPointSymbolHandle m_symbols;
 };
 
 // Lines: with a symbol of 1000 or more the line symbol of linzn.txt, else a
-// plain polyline (thick for symbols above 3), optionally with vertex marks.
+// plain polyline (thick for symbols above 3), optionally with vertex marks;
+// an object's point symbol (Symbol above 999) at the shape's reference
+// point, across the line's direction.
 class TInterpretOrvLinii : public TInterpretOrvObject {
     KAVRA_CLASS(TInterpretOrvLinii, TInterpretOrvObject)
 public:
@@ -95,13 +111,14 @@ public:
     qint32 ThinLine() const { return m_thinLine; }
     qint32 ThickLine() const { return m_thickLine; }
     TLinioveZnacky* LinioveZnacky() const { return m_library.get(); }
+    TPointSymbolSet* Symbols() const { return m_symbols.get(); }
 
     bool IsItsClass(TElement* element) override;
     bool QGoInside(TElement*) override { return false; }
     bool QProcessBefore(TElement* element) override;
     bool CanUniGoInside(TElement* element) override;
-    // Pen widths from the device; the library over linzn.txt of the symbol
-    // directory when the file is there.
+    // Pen widths from the device; the library over linzn.txt and the point
+    // symbols of Fonty.txt of the symbol directory when the files are there.
     void Reset(TDevice* device) override;
     void Close() override;
     void Process(TElement* element) override;
@@ -110,6 +127,7 @@ private:
     void DrawLinePoints(std::span<const TDoubleCoord> vertices);
 
     TLineSymbolLibrary m_library;
+    TPointSymbolHandle m_symbols;
     bool m_simpleLines = false;
     bool m_linePoints = false;
     qint32 m_linePointsColor = 0;

@@ -6,6 +6,9 @@
 #include "gis/render/layers/orvikinterprets.h"
 
 #include "core/model/messages.h"
+#include "core/stream/loader.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/palette.h"
 #include "gis/exchange/orvikelements.h"
@@ -18,6 +21,7 @@
 #include "gis/render/interpretscript.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/universal.h"
+#include "platform/ui/headlessui.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,25 @@ protected:
         return n;
     }
     int Painted() const { return kSize * kSize - Count(kWhite); }
+    // The smallest rectangle holding every pixel of the colour.
+    QRect Extent(QRgb color, QRect region = QRect(0, 0, kSize, kSize)) const
+    {
+        QRect box;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x)
+                if (At(x, y) == color) box |= QRect(x, y, 1, 1);
+        return box;
+    }
+    // A font list of our own over the symbol font the build writes: font 1
+    // is 4 mm high at the virtual scale of 1:5000 (20 pixels here), its pen
+    // 0.2 mm (one pixel).
+    void WritePointSymbols(const char* list = "1 Znacky.CHR M 4.0 0.2\n")
+    {
+        CopyFont(QStringLiteral("Znacky.CHR"));
+        QFile f(dir.filePath(QStringLiteral("Fonty.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(list);
+    }
     QStringList Protocol()
     {
         QCoreApplication::processEvents();
@@ -311,6 +334,110 @@ TEST_F(OrvikRender, APointOutsideTheViewOrWithoutShapeIsNotDrawn)
     EXPECT_EQ(Painted(), 0);
 }
 
+// Symbols of our font: "B" (66) a square filling the symbol's box above and
+// right of its point, "E" (69) an arrow along the direction from the point,
+// half the height above it.
+TEST_F(OrvikRender, APointSymbolStandsAtItsPointInItsSizeAndColour)
+{
+    WritePointSymbols();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TInterpretOrvBodu r;
+    auto p = Object<TOrvikPointElement>(PointAt(30, 40), 11, 1066);
+    ASSERT_TRUE(Render(r, p.get()));
+    const QRect box = Extent(kRed);
+    EXPECT_NEAR(box.left(), 30, 1);
+    EXPECT_NEAR(box.right(), 50, 1);
+    EXPECT_NEAR(box.top(), 40, 1) << "20 m above the point at y 40";
+    EXPECT_NEAR(box.bottom(), 60, 1);
+    EXPECT_EQ(At(40, 50), kWhite) << "the square is an outline";
+    EXPECT_GE(Count(kRed, QRect(31, 59, 19, 3)), 18) << "its lower side runs along the point's row";
+    EXPECT_EQ(Painted(), Count(kRed));
+    EXPECT_LT(Painted(), 100) << "a thin outline, not a cross or a fill";
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
+}
+
+TEST_F(OrvikRender, APointSymbolTurnsByTheShapesAngle)
+{
+    WritePointSymbols();
+    TInterpretOrvBodu r;
+    struct Case {
+        double angle;
+        QRect expected;  // where the arrow lies (device units)
+    };
+    // The arrow from (50, 50) runs 20 m along the direction, 10 m to its
+    // left.
+    for (const Case& c : {Case {0, QRect(50, 33, 21, 15)}, Case {M_PI / 2, QRect(33, 30, 15, 21)},
+             Case {M_PI, QRect(30, 53, 21, 15)}}) {
+        image.fill(Qt::white);
+        auto p = Object<TOrvikPointElement>(PointAt(50, 50), 8, 1069);
+        p->GetGeometry()->SetAngle(c.angle);
+        ASSERT_TRUE(Render(r, p.get()));
+        const QRect box = Extent(kBlue);
+        ASSERT_FALSE(box.isEmpty()) << c.angle;
+        EXPECT_TRUE(c.expected.adjusted(-1, -1, 1, 1).contains(box)) << c.angle;
+        const bool across = c.expected.width() > c.expected.height();
+        EXPECT_EQ(box.width() > box.height(), across) << c.angle;
+        EXPECT_GE(std::max(box.width(), box.height()), 19) << c.angle;
+    }
+}
+
+TEST_F(OrvikRender, APointLayerForcesItsSymbolAndColour)
+{
+    WritePointSymbols();
+    TInterpretOrvBodu r;
+    TPointCollection layer;
+    layer.UseColor = true;
+    layer.Color = 0x00FF00;
+    layer.UseSymbol = true;
+    layer.Symbol = 0x10000 + 1066;  // only the low 16 bits count
+    r.Reset(device);
+    EXPECT_FALSE(r.QProcessBefore(&layer));
+    auto p = Object<TOrvikPointElement>(PointAt(30, 40), 11, 0);
+    ASSERT_TRUE(r.QProcessBefore(p.get()));
+    r.Process(p.get());
+    r.Close();
+    const QRect box = Extent(kGreen);
+    EXPECT_NEAR(box.width(), 21, 1) << "the square, not the cross of symbol 0";
+    EXPECT_EQ(Painted(), Count(kGreen));
+}
+
+TEST_F(OrvikRender, APointSymbolThatCannotBeDrawnIsLeftOut)
+{
+    // Font 2 names a file that is not there: told once for the set, however
+    // many points ask for it.
+    WritePointSymbols("1 Znacky.CHR M 4.0 0.2\n2 Chybi.CHR M 4.0 0.2\n");
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TInterpretOrvBodu r;
+    struct Case {
+        const char* what;
+        qint16 symbol;
+        int painted;
+    };
+    for (const Case& c : {Case {"no font 3 in the list", 3066, 0}, Case {"no character Z in font 1", 1090, 0},
+             Case {"no character beyond a byte", 1300, 0}, Case {"a font file that is missing", 2066, 0},
+             Case {"the same again", 2066, 0}, Case {"below 1000: the cross", 999, 21}}) {
+        image.fill(Qt::white);
+        auto p = Object<TOrvikPointElement>(PointAt(50, 50), 11, c.symbol);
+        ASSERT_TRUE(Render(r, p.get())) << c.what;
+        EXPECT_EQ(Painted(), c.painted) << c.what;
+    }
+    // A set of one drawing: the missing file is told in each drawing.
+    const QStringList told = ui.texts(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Chybi.CHR"))) << told[0].toStdString();
+    // The set draws on after a symbol it could not draw.
+    r.Reset(device);
+    image.fill(Qt::white);
+    auto missing = Object<TOrvikPointElement>(PointAt(50, 50), 11, 2066);
+    auto square = Object<TOrvikPointElement>(PointAt(30, 40), 11, 1066);
+    for (TElement* e : {static_cast<TElement*>(missing.get()), static_cast<TElement*>(square.get())})
+        if (r.QProcessBefore(e)) r.Process(e);
+    r.Close();
+    EXPECT_NEAR(Extent(kRed).width(), 21, 1);
+}
+
 // ---------------------------------------------------------------- lines
 
 TEST_F(OrvikRender, LineColourAndSymbolDecideWhatIsDrawn)
@@ -467,6 +594,54 @@ TEST_F(OrvikRender, ALineSymbolDrawsDashesAndAnUnknownOneIsTold)
     Render(r, unknown.get());
     EXPECT_EQ(Protocol(), QStringList {QStringLiteral("LIN symbol 1777 Err")});
     EXPECT_GT(Count(kRed), 0) << "a placeholder is drawn";
+}
+
+TEST_F(OrvikRender, ALinesPointSymbolStandsAcrossItAtItsReferencePoint)
+{
+    WritePointSymbols();
+    dx::ui::HeadlessUi ui;
+    dx::ui::ScopedUi scoped {ui};
+    TInterpretOrvLinii r;
+    struct Case {
+        const char* what;
+        qint16 symbol;
+        bool useColor;
+        QRgb colour;
+        bool drawn;
+    };
+    // A line along y = 20 (device row 80), its reference point in the middle,
+    // its angle 0: the arrow points up from (50, 20), left of the point.
+    for (const Case& c : {Case {"in the line's colour", 1069, false, kBlue, true},
+             Case {"in the layer's colour", 1069, true, kGreen, true},
+             Case {"999 is no point symbol", 999, false, kBlue, false},
+             Case {"a symbol the font lacks", 1090, false, kBlue, false}}) {
+        image.fill(Qt::white);
+        auto line = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 20}, {90, 20}}), 8, 0);
+        line->GetGeometry()->SetAbsRefX(50);
+        line->GetGeometry()->SetAbsRefY(20);
+        line->Symbol = c.symbol;
+        TPolyLineCollection layer;
+        layer.UseColor = c.useColor;
+        layer.Color = 0x00FF00;
+        r.Reset(device);
+        r.QProcessBefore(&layer);
+        ASSERT_TRUE(r.QProcessBefore(line.get())) << c.what;
+        r.Process(line.get());
+        r.Close();
+        EXPECT_GE(Count(c.colour, QRect(10, 79, 81, 3)), 79) << c.what << ": the line itself";
+        const QRect above(0, 0, kSize, 78);
+        if (c.drawn) {
+            EXPECT_EQ(Count(c.colour, above), kSize * 78 - Count(kWhite, above)) << c.what;
+            const QRect box = Extent(c.colour, above);
+            EXPECT_TRUE(QRect(32, 59, 17, 19).contains(box))
+                << c.what << " " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()
+                << " ";
+            EXPECT_GE(box.height(), 17) << c.what;
+        } else {
+            EXPECT_EQ(Count(kWhite, above), kSize * 78) << c.what;
+        }
+    }
+    EXPECT_TRUE(ui.texts(dx::ui::Interaction::Kind::Message).isEmpty());
 }
 
 // ---------------------------------------------------------------- areas
@@ -639,6 +814,76 @@ TEST_F(OrvikRender, AMapIsDrawnPassByPassWithTheLayersOverrides)
     EXPECT_EQ(At(50, 50), kGreen) << "lines over the areas";
     EXPECT_EQ(At(75, 50), kGreen);
     EXPECT_EQ(At(50, 25), kWhite);
+}
+
+// A map saved with its renderer and script in one model file draws the same
+// after loading: the rule for one line keeps that line (the loaded one), and
+// the renderer keeps the script item last worked on.
+TEST_F(OrvikRender, AScriptSavedWithItsMapKeepsItsRuleForOneLine)
+{
+    RegisterStreamClasses();
+    auto root = std::make_unique<TOwnerEntity>();
+    auto* map = new TOwnerEntity();
+    root->AddElement(map);
+    auto* lines = new TPolyLineCollection();
+    lines->SetByDoubleRect({0, 0, 100, 100});
+    map->AddElement(lines);
+    auto* plain
+        = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 30}, {90, 30}}), 11, 1).release();
+    auto* marked
+        = Object<TOrvikLineElement>(Points(new TPolyLineElement(), {{10, 70}, {90, 70}}), 11, 1).release();
+    plain->SetName(QStringLiteral("plain"));
+    marked->SetName(QStringLiteral("marked"));
+    lines->AddElement(plain);
+    lines->AddElement(marked);
+    auto* universal = new TUniversalInterpret();
+    root->AddElement(universal);
+    auto* script = new TInterpretScript();
+    universal->SetScript(script);
+    script->CreateAndAddClass(&TOrvikLineElement::StaticClass(), new TInterpretOrvLinii());
+    auto* marks = new TInterpretOrvLinii();
+    marks->SetLinePoints(true);
+    marks->SetUseLinePointsColor(true);
+    marks->SetLinePointsColor(0x00FF00);
+    TISInstance* rule = script->CreateAndAddInstance(marked, marks);
+    universal->SetLastScript(rule);
+
+    // Only the marked line (device row 30) gets green squares around its
+    // ends; both lines are red.
+    auto draw = [this](TUniversalInterpret* u, TElement* input) {
+        image.fill(Qt::white);
+        u->SetInput(input);
+        u->Reset(device);
+        u->DoIt();
+        u->Close();
+        return QList<QRgb> {At(50, 30), At(50, 70), At(7, 30), At(90, 27), At(7, 70), At(90, 67)};
+    };
+    const QList<QRgb> expected {kRed, kRed, kGreen, kGreen, kWhite, kWhite};
+    ASSERT_EQ(draw(universal, map), expected);
+
+    const QString file = dir.filePath(QStringLiteral("mapa.kvr"));
+    SaveElementFile(root.get(), file);
+    std::unique_ptr<TElement> loaded(LoadElementFile(file));
+    auto* loadedRoot = dynamic_cast<TOwnerEntity*>(loaded.get());
+    ASSERT_NE(loadedRoot, nullptr);
+    ASSERT_EQ(loadedRoot->Count(), 2);
+    auto* loadedMap = dynamic_cast<TOwnerEntity*>(loadedRoot->Get(0));
+    auto* loadedUniversal = dynamic_cast<TUniversalInterpret*>(loadedRoot->Get(1));
+    ASSERT_TRUE(loadedMap && loadedUniversal);
+    ASSERT_NE(loadedUniversal->Script(), nullptr) << "the script child is the renderer's script";
+    auto* loadedLines = dynamic_cast<TEntity*>(loadedMap->Get(0));
+    ASSERT_TRUE(loadedLines && loadedLines->Count() == 2);
+    TElement* loadedMarked = loadedLines->Get(1);
+    EXPECT_EQ(loadedMarked->GetName(), QStringLiteral("marked"));
+    TInterpretScript* loadedScript = loadedUniversal->Script();
+    loadedScript->SetFindElement(loadedMarked);
+    EXPECT_FALSE(loadedScript->IsError()) << "the rule for the line is found by the loaded line";
+    auto* loadedRule = dynamic_cast<TISInstance*>(loadedUniversal->LastScript());
+    ASSERT_NE(loadedRule, nullptr);
+    EXPECT_EQ(loadedRule, loadedScript->ActualItem());
+    EXPECT_EQ(loadedRule->Element(), loadedMarked);
+    EXPECT_EQ(draw(loadedUniversal, loadedMap), expected);
+    EXPECT_EQ(draw(universal, map), expected) << "the saved model is left as it was";
 }
 
 }  // namespace
