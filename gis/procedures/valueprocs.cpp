@@ -124,6 +124,9 @@ double RoundToDigit(int digit, double value)
     // factor (0.01); multiplying by the positive one does not.
     if (d < 0) {
         const double f = std::pow(10.0, -d);
+        // A value with no digits left below the place is whole there
+        // already (and scaling it could overflow).
+        if (magnitude * f >= 4503599627370496.0) return value;
         r = std::floor(magnitude * f + 0.500000001) / f;
     } else {
         const double f = std::pow(10.0, d);

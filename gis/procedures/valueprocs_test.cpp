@@ -76,6 +76,9 @@ TEST(ValueComputations, RoundToDigit)
         {254, 2.345, 2.35},  // 254 as a signed byte is -2
         {-3, 1.0005, 1.001},
         {3, -123456, -123000},
+        {-10, 1e300, 1e300},  // nothing left to round, and no overflow on the way
+        {-128, 3.5, 3.5},
+        {127, 3.5, 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundToDigit(c.digit, c.value), c.expected) << c.digit << " " << c.value;
