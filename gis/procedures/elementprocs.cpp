@@ -173,7 +173,7 @@ void TFree::DoIt()
     // Freeing a running script, or what holds one, would pull the ground
     // from under it.
     if (HoldsRunningScript(in, true)) refuseFree();
-    if (in == this || !in->IsPossibleToFree()) return;
+    if (in == this) return;
     SetInput(nullptr);
     SetOutput(nullptr);
     // The input may hold this procedure: nothing of it is touched after.

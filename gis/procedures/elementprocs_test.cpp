@@ -260,6 +260,14 @@ TEST_F(ElementProcedures, AddingFreeingAndWhatMayNotBeFreed)
 
     call("TFree", child("c"));
     EXPECT_EQ(order(), QStringLiteral("abdef"));
+    // An element that two entities hold leaves both.
+    auto* other = new TOwnerEntity();
+    world->ObjectModel()->AddElement(other);
+    other->AddElement(child("d"));
+    ASSERT_EQ(child("d")->GetOwnersCount(), 2);
+    call("TFree", child("d"));
+    EXPECT_EQ(order(), QStringLiteral("abef"));
+    EXPECT_EQ(other->Count(), 0);
 
     // A procedure whose input holds the procedure itself frees it and
     // touches nothing of itself afterwards.
@@ -271,7 +279,7 @@ TEST_F(ElementProcedures, AddingFreeingAndWhatMayNotBeFreed)
     const quint32 freeHandle = ElementHandle(free);
     free->DoIt();
     EXPECT_EQ(ElementFromHandle(freeHandle), nullptr);
-    EXPECT_EQ(box->Count(), 5);
+    EXPECT_EQ(box->Count(), 4);
     auto* inner = new TOwnerEntity();
     box->AddElement(inner);
     auto* freeAll = new TFreeAll();
@@ -279,6 +287,7 @@ TEST_F(ElementProcedures, AddingFreeingAndWhatMayNotBeFreed)
     freeAll->SetInput(inner);
     freeAll->DoIt();
     EXPECT_EQ(inner->Count(), 0);
+    EXPECT_EQ(box->Count(), 5);
 
     // Nor the world, which a running script stands in.
     EXPECT_THROW(call("TFree", world), Exception);
