@@ -21,6 +21,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/procedures/registration.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
@@ -42,6 +43,7 @@ const TKavraModule kModules[] = {
     {"gis.engine", RegisterEngineClasses},
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
+    {"gis.procedures", RegisterProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},

@@ -465,5 +465,11 @@ qint64 EvalCommandLineValue(const QString& text);
 // The object that the line names when it is a live entity, else nothing.
 TEntity* EvalCommandLineEntity(const QString& text);
 
+// Whether freeing the element (includeSelf) or only its children would pull
+// the ground from under a running script: the world, the class registry, a
+// running interpreter or an entity that holds one. Procedures that free
+// elements ask it as FREE and FREEALL do.
+bool HoldsRunningScript(TElement* element, bool includeSelf);
+
 // Registers the interpreter's classes with the script class registry (once).
 void RegisterCommandLineClasses();

@@ -127,6 +127,11 @@ bool holdsRunningScript(TElement* e, bool includeSelf)
 
 }  // namespace
 
+bool HoldsRunningScript(TElement* element, bool includeSelf)
+{
+    return holdsRunningScript(element, includeSelf);
+}
+
 // A property set runs whatever its setter does; what was compiled before
 // is dropped only when that changed the variables.
 struct TCommandLine::CompiledCheck {
