@@ -26,7 +26,9 @@ must be no more of them than the boundary pixels themselves.
 styled: the full drawing, two passes (the areas, then the lines, points
 and texts), checked at what it must show: the hatch's stripes and
 background in the hatched stand groups, the dashes of the compartment
-boundaries, a cross at each corner point and ink at each label.
+boundaries, a cross at each corner point and ink at each label; and the
+same drawn tile by tile, which must match the drawing in one piece but for
+edges a pixel aside near the seam.
 
 Prints "OK: ..." and exits 0, or "FAIL: ..." and exits 1. Needs Debian's
 python3 with numpy, scipy and shapely, ImageMagick, and for mapserver
@@ -276,27 +278,38 @@ def model_script(m):
     return out
 
 
-def draw(m, kavra, data_root, work, drawing, png):
-    """Runs the drawing script over the map into png."""
+def draw(m, kavra, data_root, work, drawing, png, tiled=False, asks=()):
+    """Runs the drawing script over the map into png (tile by tile when
+    tiled) and answers the result lines of the kavra lines asked after it."""
     with open(os.path.join(HERE, drawing), encoding="utf-8") as f:
         script = f.read()
     for key, value in (("@SIZE@", "%d,%d" % (SIZE, SIZE)), ("@CX@", num(m.centre[0])),
-                       ("@CY@", num(m.centre[1])), ("@MPP@", repr(MPP)), ("@PNG@", png)):
+                       ("@CY@", num(m.centre[1])), ("@MPP@", repr(MPP)), ("@PNG@", png),
+                       ("@TILED@", "True" if tiled else "False")):
         script = script.replace(key, value)
-    oil = os.path.join(work, drawing)
+    oil = os.path.join(work, ("tiled_" if tiled else "") + drawing)
     with open(oil, "w", encoding="utf-8") as f:
         f.write("\n".join(model_script(m)) + "\n" + script)
     if os.path.exists(png):
         os.remove(png)
-    log = os.path.join(work, drawing + ".log")
+    log = oil + ".log"
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    run([kavra, "--root", data_root, oil], log, env)
-    with open(log, encoding="utf-8", errors="replace") as f:
-        errors = [l for l in f if l.startswith("ERROR ")]
+    args = [kavra, "--root", data_root, oil]
+    for a in asks:
+        args += ["-e", a]
+    out = oil + ".out"
+    with open(out, "w") as f, open(log, "w") as err:
+        r = subprocess.run(args, stdout=f, stderr=err, env=env)
+    if r.returncode != 0:
+        fail("kavra ended with %d (see %s and %s)" % (r.returncode, out, log))
+    with open(out, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    errors = [l for l in lines if l.startswith("ERROR ")]
     if errors:
         fail("the script failed: " + errors[0].strip())
     if not os.path.isfile(png):
         fail("the script wrote no image")
+    return lines[len(lines) - len(asks):] if asks else []
 
 
 def pixels(png):
@@ -509,10 +522,37 @@ def styled(kavra, data_root, work, keep):
     if stray:
         fail("%d pixels of the text colour lie away from every label" % stray)
 
+    # The same drawn tile by tile: the tiles meet without a seam or an
+    # overlap. A shape cut at a tile's edge is filled from the point where
+    # it leaves the tile, rounded to a pixel, so its edges may run a pixel
+    # aside near the seam (and uncover a pixel of the outline a neighbour's
+    # fill covered): a differing pixel must lie within two pixels of an
+    # edge of the drawing in one piece, and only few may differ (a tile
+    # placed a row off moves every edge of half the map, a row left out
+    # crosses the fills).
+    tiled_png = os.path.join(work, "samplemap_tiled.png")
+    tiles = draw(m, kavra, data_root, work, "samplemap.oil", tiled_png, tiled=True,
+                 asks=["K.TileDevice.TilesCount"])
+    if not tiles or int(tiles[0]) < 2:
+        fail("the tiled drawing took %s tiles" % tiles)
+    in_tiles = pixels(tiled_png)
+    differ = np.any(in_tiles != img, axis=2)
+    edges = np.zeros(differ.shape, dtype=bool)
+    edges[:, 1:] |= np.any(img[:, 1:] != img[:, :-1], axis=2)
+    edges[1:, :] |= np.any(img[1:] != img[:-1], axis=2)
+    away = differ & ~ndimage.binary_dilation(edges, iterations=2)
+    if away.any():
+        ys, xs = np.nonzero(away)
+        fail("%d pixels of the tiled drawing differ away from every edge, the first at %d,%d"
+             % (len(xs), xs[0], ys[0]))
+    if differ.sum() > SIZE * SIZE // 2000:
+        fail("%d pixels of the tiled drawing differ" % differ.sum())
+
     if keep:
         shutil.copyfile(png, keep)
     return ("OK: %d hatched stand groups, compartment boundaries dashed (%.2f drawn), %d of %d crosses, "
-            "%d of %d labels" % (hatched, share, crosses, len(m.points), inked, len(m.groups)))
+            "%d of %d labels; in %s tiles %d pixels a pixel aside" % (
+                hatched, share, crosses, len(m.points), inked, len(m.groups), tiles[0], int(differ.sum())))
 
 
 def main():
