@@ -3,6 +3,7 @@
 
     samplemap.py mapserver KAVRA DATA_ROOT WORK_DIR
     samplemap.py styled KAVRA DATA_ROOT WORK_DIR [--keep IMAGE.png]
+    samplemap.py model WORK_DIR
 
 Both modes generate the forest-like map of gis/mapcsv (genforestmap.py,
 a fixed seed, CELLS stand groups) and write a kavra script that builds it
@@ -29,6 +30,12 @@ background in the hatched stand groups, the dashes of the compartment
 boundaries, a cross at each corner point and ink at each label; and the
 same drawn tile by tile, which must match the drawing in one piece but for
 edges a pixel aside near the seam.
+
+model: writes the script that builds the map (model.oil, the map in the
+variable M) and what a printed page of it must show (checks.txt: the map's
+centre "X Y" on the first line, then "X Y R G B" for a point inside each
+stand group filled plainly, away from its edges and its label, and the
+colour there), for the print test of app/modules.
 
 Prints "OK: ..." and exits 0, or "FAIL: ..." and exits 1. Needs Debian's
 python3 with numpy, scipy and shapely, ImageMagick, and for mapserver
@@ -555,7 +562,33 @@ def styled(kavra, data_root, work, keep):
                 hatched, share, crosses, len(m.points), inked, len(m.groups), tiles[0], int(differ.sum())))
 
 
+def model(work):
+    m = Map(work)
+    with open(os.path.join(work, "model.oil"), "w", encoding="utf-8") as f:
+        f.write("\n".join(model_script(m)) + "\n")
+    lines = ["%s %s" % (num(m.centre[0]), num(m.centre[1]))]
+    for g in m.groups:
+        if g["symbol"] != 1:
+            continue
+        core = g["shape"].buffer(-10)
+        if core.is_empty or core.geom_type != "Polygon":
+            continue
+        x, y = m.text_start(g)
+        label = Point(x, y).buffer(TEXT_HEIGHT * len(g["code"]))
+        far = max(core.exterior.coords, key=lambda c: label.distance(Point(c)))
+        if label.distance(Point(far)) < 5:
+            continue
+        lines.append("%s %s %d %d %d" % ((num(far[0]), num(far[1])) + rgb(g["colour"])))
+    with open(os.path.join(work, "checks.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return "OK: the map's script and %d points to check" % (len(lines) - 1)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "model":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        print(model(sys.argv[2]))
+        return
     if len(sys.argv) < 5 or sys.argv[1] not in ("mapserver", "styled"):
         print(__doc__)
         sys.exit(2)
