@@ -5,10 +5,12 @@
     samplemap.py styled KAVRA DATA_ROOT WORK_DIR [--keep IMAGE.png]
     samplemap.py model WORK_DIR
 
-Both modes generate the forest-like map of gis/mapcsv (genforestmap.py,
-a fixed seed, CELLS stand groups) and write a kavra script that builds it
+Every mode generates the forest-like map of gis/mapcsv (genforestmap.py,
+a fixed seed, CELLS stand groups) and writes a kavra script that builds it
 as a map of four layers: the stand groups as forest units
-(Tgis_PorostniSkupina) with a colour index of the palette and a symbol
+(Tgis_PorostniSkupina) with a colour index (a direct colour: a run of
+kavra loads no palette file, so only the palette's first 16 colours are
+there) and a symbol
 (a plain fill, a few of them hatched), the boundary lines as exchange lines
 with line symbols (compartment boundaries apart from stand-group
 boundaries), the corner points of compartments as exchange points and the
@@ -16,13 +18,13 @@ stand-group codes as exchange texts in the stroke font at their label
 points. Then the drawing script beside this file (samplemap.oil or
 samplemap_plain.oil) draws the map into a PNG of SIZE pixels.
 
-mapserver: the plain drawing (fills in the palette's colours, black
+mapserver: the plain drawing (fills in the stand groups' colours, black
 outlines, one pass) against MapServer's map2img drawing the same polygons
 from a shapefile that ogr2ogr made from the same CSV, with the same extent,
 size and colours. ImageMagick's compare counts the pixels that differ; a
 differing pixel must lie within EDGE pixels of a boundary (MapServer
-smooths its edges, and the two round a vertex to a pixel apart), and there
-must be no more of them than the boundary pixels themselves.
+smooths its edges, and the two round a vertex to a pixel apart), and at
+most 2.5 of them per pixel of the boundaries' length.
 
 styled: the full drawing, two passes (the areas, then the lines, points
 and texts), checked at what it must show: the hatch's stripes and
