@@ -4,6 +4,9 @@ set -e
 PKGS="cmake python3 ninja-build g++ ccache pkg-config clang-format qt6-base-dev libgl-dev libgtest-dev libgmock-dev libpcre2-dev libsqlite3-dev sqlite3 lua5.4 pxlib-dev libshp-dev gdal-bin fontconfig fonts-dejavu-core fonts-liberation2 xvfb xauth qt6-translations-l10n poppler-utils postgresql libpq-dev python3-numpy python3-scipy python3-shapely libgeos-dev libboost-dev proj-bin"
 # The protocol window's tests read its rich text files with unrtf.
 PKGS="$PKGS unrtf"
+# The sample map's tests draw it again with MapServer's map2img (no server
+# needed) and compare the images with ImageMagick.
+PKGS="$PKGS mapserver-bin imagemagick"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
