@@ -53,7 +53,8 @@ ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 TABLE_LAYER = "platform/tables"
 PG_LAYER = "platform/pgsql"
 THIRD_PARTY = {"sqlite3.h": ("SQLite", TABLE_LAYER), "paradox.h": ("pxlib", TABLE_LAYER),
-               "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER)}
+               "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER),
+               "zip.h": ("libzip", "platform/archive")}
 # Folders whose files may include them too.
 THIRD_PARTY_FOLDERS = ("bench",)
 # Files outside the table layer that include them, with the reason.

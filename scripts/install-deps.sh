@@ -4,6 +4,8 @@ set -e
 PKGS="cmake python3 ninja-build g++ ccache pkg-config clang-format qt6-base-dev libgl-dev libgtest-dev libgmock-dev libpcre2-dev libsqlite3-dev sqlite3 lua5.4 pxlib-dev libshp-dev gdal-bin fontconfig fonts-dejavu-core fonts-liberation2 xvfb xauth qt6-translations-l10n poppler-utils postgresql libpq-dev python3-numpy python3-scipy python3-shapely libgeos-dev libboost-dev proj-bin"
 # The protocol window's tests read its rich text files with unrtf.
 PKGS="$PKGS unrtf"
+# Zip archives (platform/archive) are packed and unpacked through libzip.
+PKGS="$PKGS libzip-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
