@@ -62,7 +62,10 @@ TExchange Exchange(
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkRequest r(url);
-    if (!request.contentType.isEmpty()) r.setRawHeader("Content-Type", request.contentType);
+    if (!request.contentType.isEmpty())
+        r.setRawHeader("Content-Type", request.contentType);
+    else if (postBody)
+        r.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     if (!request.accept.isEmpty()) r.setRawHeader("Accept", request.accept);
     for (const THttpHeader& h : request.headers)
         if (!h.name.isEmpty()) r.setRawHeader(h.name, h.value);

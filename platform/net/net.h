@@ -33,8 +33,8 @@ struct THttpHeader {
 };
 
 struct THttpRequest {
-    QString url;  // http, https or file
-    QByteArray contentType;
+    QString url;             // http, https or file
+    QByteArray contentType;  // a POST without one is form data (application/x-www-form-urlencoded)
     QByteArray accept;
     QList<THttpHeader> headers;
     int timeoutMs = kDefaultTimeoutMs;
