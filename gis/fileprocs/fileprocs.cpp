@@ -39,6 +39,10 @@ KAVRA_IMPLEMENT(THTTP_POST, "t_OilPro1")
 
 namespace {
 
+// The main tool's event before a file is read or tested (84, tm_FileSaved,
+// follows a file written); both carry the file's full name.
+constexpr int kFileToRead = 85;
+
 TProgramStarter g_starter;
 TDownloadUrlHandler g_downloadHandler;
 int g_timeoutMs = dx::net::kDefaultTimeoutMs;
@@ -172,7 +176,7 @@ void TCopyFile::DoIt()
 {
     Error = 0;
     Result.clear();
-    if (!(MuteFileEvents & 1)) PostFileEvent(this, tm_FileToRead, FileName);
+    if (!(MuteFileEvents & 1)) PostFileEvent(this, kFileToRead, FileName);
     const auto fail = [this](int code) {
         Error = code;
         Result = QString::number(code);
@@ -219,7 +223,7 @@ void TCopyFile::DoIt()
         out.cancelWriting();
         return fail(code);
     }
-    if (!(MuteFileEvents & 2)) PostFileEvent(this, tm_FileWritten, FileName1);
+    if (!(MuteFileEvents & 2)) PostFileEvent(this, tm_FileSaved, FileName1);
 }
 
 void TRenameFile::DoIt()
@@ -242,7 +246,7 @@ void TRenameFile::DoIt()
 
 void TFileExists::DoIt()
 {
-    PostFileEvent(this, tm_FileToRead, FileName);
+    PostFileEvent(this, kFileToRead, FileName);
     Result = QFileInfo(Full(FileName)).isFile() ? QStringLiteral("true") : QStringLiteral("false");
 }
 

@@ -23,13 +23,6 @@
 
 class TStringListElement;
 
-// The file events posted to the main tool as text messages carrying the
-// full name of the file.
-enum : int {
-    tm_FileWritten = 84,  // a file was just written
-    tm_FileToRead = 85,   // a file is about to be read or tested
-};
-
 // ---- files -------------------------------------------------------------
 
 class TDeleteFile : public TResultTool {
