@@ -441,10 +441,14 @@ QString TRunProcess::NumberToPropertyName(int number)
 void TRunProcess::DoIt()
 {
     // Params is handed over as one argument, as if quoted on a command line.
-    if (!FileName.isEmpty())
-        StartProgram(FileName, Params.isEmpty() ? QStringList() : QStringList {Params});
-    else if (!Params.isEmpty())
-        OpenDocument(Params);
+    // A start that failed leaves a protocol line.
+    if (!FileName.isEmpty()) {
+        if (!StartProgram(FileName, Params.isEmpty() ? QStringList() : QStringList {Params}))
+            PostText(this, tm_AddToProtocol, QStringLiteral("Program %1 nelze spustit.").arg(FileName));
+    } else if (!Params.isEmpty()) {
+        if (!OpenDocument(Params))
+            PostText(this, tm_AddToProtocol, QStringLiteral("Soubor %1 nelze otevřít.").arg(Params));
+    }
 }
 
 void THTMLHelp::DescribeClass(TClassBuilder<THTMLHelp>& b)
@@ -458,7 +462,8 @@ QString THTMLHelp::NumberToPropertyName(int) { return QStringLiteral("FileName")
 
 void THTMLHelp::DoIt()
 {
-    if (!FileName.isEmpty()) OpenDocument(FileName);
+    if (!FileName.isEmpty() && !OpenDocument(FileName))
+        PostText(this, tm_AddToProtocol, QStringLiteral("Nápovědu %1 nelze otevřít.").arg(FileName));
 }
 
 // ---------------------------------------------------------------- archives

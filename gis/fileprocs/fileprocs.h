@@ -137,8 +137,8 @@ public:
 
 // How programs and documents are started: a program with its arguments,
 // without waiting for it; a document (a help file too) with the program the
-// desktop opens it with. Both answer whether the start succeeded. Tests
-// install their own.
+// desktop opens it with. Both answer whether the start succeeded (a start
+// that failed leaves a protocol line). Tests install their own.
 struct TProgramStarter {
     std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
     std::function<bool(const QString& document)> openDocument;

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <zip.h>
 
@@ -529,7 +530,24 @@ TEST_F(FileProcs, ProgramsAndDocumentsStartThroughTheStarter)
     run("RunProcess(\"editor\", \"my file.txt\")\nRunProcess(\"editor\")\nRunProcess(\"\", \"plan.pdf\")\n"
         "RunProcess()\nHTMLHelp(\"help.chm\")\nHTMLHelp()");
     EXPECT_EQ(started, (QStringList {"editor(my file.txt)", "editor()", "open plan.pdf", "open help.chm"}));
+    // The programs started; the documents did not, which the protocol tells.
+    EXPECT_EQ(messages().filter(QRegularExpression("^8 ")),
+        (QStringList {QString::fromUtf8("8 Soubor plan.pdf nelze otevřít."),
+            QString::fromUtf8("8 Nápovědu help.chm nelze otevřít.")}));
     SetProgramStarter(previous);
+}
+
+// Without a starter of the test's own the program really starts, and one
+// that cannot start is told in the protocol.
+TEST_F(FileProcs, RunProcessStartsAProgramWithoutWaiting)
+{
+    const QString made = at("started by touch");
+    run(QStringLiteral("RunProcess(\"/usr/bin/touch\", \"%1\")\nRunProcess(\"%T/no such program\")")
+            .arg(made));
+    for (int i = 0; i < 100 && !QFile::exists(made); ++i) QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_EQ(messages().filter(QRegularExpression("^8 ")),
+        QStringList {QStringLiteral("8 Program %1 nelze spustit.").arg(at("no such program"))});
 }
 
 }  // namespace
