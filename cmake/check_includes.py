@@ -14,7 +14,8 @@ Two rules, both checked on every run:
 2. The headers of the storage libraries are included only by the layer
    that owns them: SQLite's sqlite3.h, pxlib's paradox.h and shapelib's
    shapefil.h by the table layer (platform/tables), libpq's libpq-fe.h by
-   the PostgreSQL layer (platform/pgsql), whichever way they are written
+   the PostgreSQL layer (platform/pgsql), libzip's zip.h by the archive
+   layer (platform/archive), whichever way they are written
    (<...> or "..."), in every source file of the repository (build trees
    and hidden folders aside). Also allowed: test files (*_test.cpp, *_test.h), which check
    written tables with those libraries as readers independent of ours; the
