@@ -149,6 +149,11 @@ void UnpackFile(zip_t* za, const TUnpackItem& item, const QString& zipFile, cons
                 QStringLiteral("Položku „%1“ archivu %2 nelze přečíst: %3")
                     .arg(item.name, zipFile, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
         if (n == 0) break;
+        // No entry brings more than its recorded size.
+        if (done + n > item.size)
+            throw EArchiveError(QStringLiteral("Položka „%1“ archivu %2 je poškozená: je delší než %3 bajtů.")
+                                    .arg(item.name, zipFile)
+                                    .arg(item.size));
         if (out.write(buffer, n) != n)
             throw EArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(target, out.errorString()));
         done += n;

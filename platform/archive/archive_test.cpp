@@ -274,10 +274,18 @@ TEST_F(Archive, DamagedArchivesAreErrorsAndKeepFormerFiles)
         crc[14 + i] = char(crc[14 + i] ^ 0x5A);
         crc[central + 16 + i] = char(crc[central + 16 + i] ^ 0x5A);
     }
+    // The recorded sizes (local header offset 22, central record offset 24)
+    // set smaller than what the data holds.
+    QByteArray shorter = good;
+    for (const qsizetype at : {qsizetype(22), central + 24}) {
+        shorter[at] = char(0x10);
+        shorter[at + 1] = 0;
+    }
     const QByteArray damaged[] = {
         QByteArray("this is no archive"),
         good.left(good.size() / 2),
         crc,
+        shorter,
     };
     QDir().mkpath(at("dst"));
     for (const QByteArray& bytes : damaged) {
