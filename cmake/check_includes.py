@@ -14,7 +14,8 @@ Two rules, both checked on every run:
 2. The headers of the storage libraries are included only by the layer
    that owns them: SQLite's sqlite3.h, pxlib's paradox.h and shapelib's
    shapefil.h by the table layer (platform/tables), libpq's libpq-fe.h by
-   the PostgreSQL layer (platform/pgsql), whichever way they are written
+   the PostgreSQL layer (platform/pgsql), libzip's zip.h by the archive
+   layer (platform/archive), whichever way they are written
    (<...> or "..."), in every source file of the repository (build trees
    and hidden folders aside). Also allowed: test files (*_test.cpp, *_test.h), which check
    written tables with those libraries as readers independent of ours; the
@@ -53,7 +54,8 @@ ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 TABLE_LAYER = "platform/tables"
 PG_LAYER = "platform/pgsql"
 THIRD_PARTY = {"sqlite3.h": ("SQLite", TABLE_LAYER), "paradox.h": ("pxlib", TABLE_LAYER),
-               "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER)}
+               "shapefil.h": ("shapelib", TABLE_LAYER), "libpq-fe.h": ("libpq", PG_LAYER),
+               "zip.h": ("libzip", "platform/archive")}
 # Folders whose files may include them too.
 THIRD_PARTY_FOLDERS = ("bench",)
 # Files outside the table layer that include them, with the reason.

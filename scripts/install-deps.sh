@@ -7,6 +7,8 @@ PKGS="$PKGS unrtf"
 # The sample map's tests draw it again with MapServer's map2img (no server
 # needed) and compare the images with ImageMagick.
 PKGS="$PKGS mapserver-bin imagemagick"
+# Zip archives (platform/archive) are packed and unpacked through libzip.
+PKGS="$PKGS libzip-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -19,6 +19,7 @@
 #include "gis/app/maintool.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvikelements.h"
+#include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
 #include "gis/procedures/registration.h"
@@ -44,6 +45,7 @@ const TKavraModule kModules[] = {
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
     {"gis.procedures", RegisterProcedureClasses},
+    {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},

@@ -1,0 +1,77 @@
+#pragma once
+// HTTP requests and downloads through Qt Network, made synchronously: each
+// call runs a local event loop until the answer is complete, so the
+// program's pending events (engine messages, windows) go on meanwhile. A
+// call gives up when nothing arrives for its timeout. Needs a running
+// QCoreApplication (without one every call fails).
+//
+// A download is written to a temporary file beside its place and renamed
+// to the file's name only when it is complete: a failed download leaves a
+// former file as it was.
+#include "platform/errors/exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace dx::net {
+
+// The time without a byte arriving after which a call gives up.
+constexpr int kDefaultTimeoutMs = 30000;
+
+// A failure of a request, for callers that raise it.
+class ENetError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct THttpHeader {
+    QByteArray name;
+    QByteArray value;
+};
+
+struct THttpRequest {
+    QString url;             // http, https or file
+    QByteArray contentType;  // a POST without one is form data (application/x-www-form-urlencoded)
+    QByteArray accept;
+    QList<THttpHeader> headers;
+    int timeoutMs = kDefaultTimeoutMs;
+};
+
+struct THttpReply {
+    int status = -1;  // the HTTP status; -1 when no answer came
+    QString statusText;
+    QByteArray contentType;
+    QByteArray body;
+    // Empty when the request got a complete answer of success (a status
+    // 2xx); otherwise why not, in Czech, naming the address.
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// GET and POST of the body; the reply says what came and why it failed.
+THttpReply Get(const THttpRequest& request);
+THttpReply Post(const THttpRequest& request, const QByteArray& body);
+
+// Told while a download goes on: the bytes received and the size the server
+// announced (-1 when it announced none). The first notice comes when data
+// begins to arrive.
+using TDownloadNotice = std::function<void(qint64 received, qint64 total)>;
+
+// Downloads the URL into the file (replacing it when complete). False, with
+// the reason in error when given, when the answer was not a success, was
+// cut short, timed out or could not be written; the file is then as
+// before. An exception the notice raises ends the download and passes on.
+bool Download(const QString& url, const QString& fileName, QString* error = nullptr,
+    const TDownloadNotice& notice = {}, int timeoutMs = kDefaultTimeoutMs);
+
+// The charset a Content-Type value declares ("text/plain; charset=utf-8"),
+// in lower case; empty when it declares none or one that is no charset name.
+QByteArray CharsetOf(const QByteArray& contentType);
+// The body as text in the declared charset; UTF-8 when none is declared or
+// the charset is unknown.
+QString DecodeBody(const QByteArray& contentType, const QByteArray& body);
+
+}  // namespace dx::net
