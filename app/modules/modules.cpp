@@ -29,9 +29,18 @@
 #include "gis/render/symbols/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
+#include "platform/net/net.h"
 #include "script/line/registration.h"
 
 namespace {
+
+// The engine downloads what its scripts and parts ask for over HTTP.
+void InstallEngineDownloader()
+{
+    SetUrlDownloader([](const QString& url, const QString& fileName, QString* error) {
+        return dx::net::Download(url, fileName, error);
+    });
+}
 
 // Each module after the modules whose classes its classes derive from.
 const TKavraModule kModules[] = {
@@ -50,6 +59,7 @@ const TKavraModule kModules[] = {
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.app", RegisterMainToolClasses},
+    {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
