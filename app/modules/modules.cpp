@@ -21,6 +21,8 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/mapmodel/registration.h"
+#include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
@@ -42,11 +44,13 @@ const TKavraModule kModules[] = {
     {"gis.engine", RegisterEngineClasses},
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
+    {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
