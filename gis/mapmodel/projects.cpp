@@ -35,6 +35,16 @@ TElement* InData(const QString& name)
     return data ? data->FindElementName(name) : nullptr;
 }
 
+// A cadastre's data file lies in the project directory: a name read from
+// the registry file that holds a separator or a drive could reach beyond it
+// and is never deleted.
+bool PlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1Char(':'));
+}
+
 QString WithSeparator(QString dir)
 {
     if (!dir.isEmpty()) IncludeBackslash(dir);
@@ -271,7 +281,7 @@ int TKavra01Projects::AddKatastr(
         TKavra01KatastrInfo* info = GetKatastrInfo(katastr->Cislo);
         if (!info) {
             info = NewKatastrInfo();
-        } else if (!info->ProjectName.isEmpty()
+        } else if (PlainFileName(info->ProjectName)
             && info->ProjectName.compare(KVRFile, Qt::CaseInsensitive) != 0) {
             const QString old
                 = dx::paths::resolve(ExpandRootPath(WithSeparator(ProjectDirectory) + info->ProjectName));

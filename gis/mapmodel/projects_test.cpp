@@ -178,7 +178,7 @@ TEST_F(Registry, CadastresAreEnteredAndTheirFormerDataFileGoes)
     auto* parcels = new Tgis_ParcelModel();
     parcels->SetName(QStringLiteral("PARCELY"));
     data->AddElement(parcels);
-    for (qint32 n : {705, 706, 707}) parcels->CreateKatastrCislo(n);
+    for (qint32 n : {705, 706, 707, 708, 709}) parcels->CreateKatastrCislo(n);
 
     TKavra01Projects r;
     TKavra01KatastrInfo* k705 = r.NewKatastrInfo();
@@ -187,15 +187,26 @@ TEST_F(Registry, CadastresAreEnteredAndTheirFormerDataFileGoes)
     TKavra01KatastrInfo* k706 = r.NewKatastrInfo();
     k706->SetKatastrNumber(706);
     k706->ProjectName = QStringLiteral("katastr_706.kvr");  // the same file but for case
+    // Names from a registry file that reach out of the project directory:
+    // those files stay.
+    r.NewKatastrInfo()->SetKatastrNumber(708);
+    r.GetKatastrInfo(708)->ProjectName = QStringLiteral("../outside.kvr");
+    r.NewKatastrInfo()->SetKatastrNumber(709);
+    r.GetKatastrInfo(709)->ProjectName = QStringLiteral("..\\outside.kvr");
+    {
+        QFile f(dir.path() + QStringLiteral("/outside.kvr"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
-    EXPECT_EQ(r.AddKatastr(QStringLiteral("C:\\SHP"), QStringLiteral("KATASTR_706.KVR"), projects), 3);
+    EXPECT_EQ(r.AddKatastr(QStringLiteral("C:\\SHP"), QStringLiteral("KATASTR_706.KVR"), projects), 5);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/outside.kvr")));
     EXPECT_FALSE(QFile::exists(projects + QStringLiteral("/KATASTR_OLD.kvr")));
     EXPECT_TRUE(QFile::exists(projects + QStringLiteral("/KATASTR_706.KVR")));
     EXPECT_TRUE(QFile::exists(projects + QStringLiteral("/keep.kvr")));
-    ASSERT_EQ(r.Katastrs()->Count(), 3);
+    ASSERT_EQ(r.Katastrs()->Count(), 5);
     EXPECT_EQ(r.GetKatastrInfo(705), k705);
     EXPECT_EQ(r.GetKatastrInfo(706), k706);
-    for (qint32 n : {705, 706, 707}) {
+    for (qint32 n : {705, 706, 707, 708, 709}) {
         TKavra01KatastrInfo* k = r.GetKatastrInfo(n);
         ASSERT_NE(k, nullptr) << n;
         EXPECT_EQ(k->SourceTyp, "SHP");
