@@ -171,6 +171,24 @@ TEST_F(Tree, SubdirectoriesComeAfterTheFilesOfTheirParent)
     EXPECT_TRUE(FindFilesDeep(d + QStringLiteral("/none"), QStringLiteral("*"), kFaAnyFile).isEmpty());
 }
 
+// A walker of its own filters the names through its hook.
+class TSkippingSurfer : public TDirSurfer {
+public:
+    TSkippingSurfer(const QString& dir) : TDirSurfer(dir, QStringLiteral("*.ARE"), kFaAnyFile, true)
+    {
+        Walk();
+    }
+
+protected:
+    bool OKFilter(const QString& aPath) override { return !aPath.contains(QLatin1String("/sub/")); }
+};
+
+TEST_F(Tree, AWalkerOfItsOwnFiltersTheNames)
+{
+    const QStringList names = TSkippingSurfer(d + QStringLiteral("/DATA")).Paths;
+    EXPECT_EQ(names, (QStringList {d + "/DATA/a.are", d + "/DATA/b.ARE"}));
+}
+
 TEST_F(Tree, ExpandingAgainReplacesThePaths)
 {
     TModelScript script;
