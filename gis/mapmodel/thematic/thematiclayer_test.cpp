@@ -11,6 +11,10 @@
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "core/tools/world.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/page.h"
+#include "gis/render/devices/device.h"
+#include "gis/render/interpretscript.h"
 
 #include <QTemporaryDir>
 
@@ -192,6 +196,60 @@ TEST_F(ThematicLayer, SettingsGoThroughAModelFile)
     for (const char* name : {"LayerName", "LayerType", "LinePointsColor", "BorderSymbol", "ItemsString",
              "SetupScript", "TextSize", "AsText"})
         EXPECT_EQ(layer2->GetPropertyStringByName(name), layer->GetPropertyStringByName(name)) << name;
+}
+
+// Logs the names of the elements it is run on.
+class TNamingInterpret : public TInterpret {
+public:
+    explicit TNamingInterpret(QStringList* log) : m_log(log) { }
+    void DoIt() override { *m_log << Input()->GetName(); }
+
+private:
+    QStringList* m_log;
+};
+
+// A map shows what its layers link: the universal renderer enters each
+// thematic layer as a map layer (a switched-off one not at all) and draws
+// the data layer below it.
+TEST_F(ThematicLayer, AMapDrawsTheDataItsLayersLink)
+{
+    auto* data = new TOwnerEntity();
+    data->SetName(QStringLiteral("DATA"));
+    world->ObjectModel()->AddElement(data);
+    for (const char* name : {"Porosty", "Linie"}) {
+        auto* layer = new TOwnerEntity();
+        layer->SetName(QString::fromLatin1(name));
+        auto* area = new TAreaElement();
+        area->SetName(QString::fromLatin1(name) + QStringLiteral("-plocha"));
+        layer->AddElement(area);
+        data->AddElement(layer);
+    }
+    TThematicMaps set;
+    set.LayersPath = QStringLiteral("WORLD.ObjectModel.DATA");
+    TThematicMap* map = set.NewMap(QStringLiteral("A"));
+    map->NewLayer(QStringLiteral("Porosty"));
+    dynamic_cast<TThematicLayer*>(map->NewLayer(QStringLiteral("Linie")))->SetSwitchedOff(true);
+    set.SetReset(true);
+
+    QStringList log;
+    TOwnerEntity window;
+    auto* universal = new TUniversalInterpret();
+    window.AddElement(universal);
+    auto* script = new TInterpretScript();
+    script->SetPassesCount(1);
+    script->SetPass(0);
+    script->CreateAndAddClass(&TAreaElement::StaticClass(), new TNamingInterpret(&log));
+    universal->SetScript(script);
+    universal->SetInput(map);
+    auto* device = new TDevice();
+    device->Page()->SetRect(0, 0, 100, 100);
+    device->Page()->SetClipRegion({0, 0, 100, 100});
+    device->Page()->SetResolution(1, 1);
+    device->Projection()->ChangeProjection({50, 50}, 1, device->Page());
+    universal->Reset(device);
+    universal->DoIt();
+    EXPECT_EQ(log, QStringList {"Porosty-plocha"});
+    DrainEngineMessages();
 }
 
 }  // namespace
