@@ -22,6 +22,8 @@
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/mapmodel/registration.h"
+#include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/procedures/registration.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
@@ -53,6 +55,7 @@ const TKavraModule kModules[] = {
     {"gis.engine", RegisterEngineClasses},
     {"gis.exchange", RegisterExchangeClasses},
     {"gis.units", RegisterUnitClasses},
+    {"gis.mapmodel", RegisterMapModelClasses},
     {"gis.procedures", RegisterProcedureClasses},
     {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
@@ -61,6 +64,7 @@ const TKavraModule kModules[] = {
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
