@@ -1,10 +1,12 @@
 #include "gis/render/interpret.h"
 
 #include "core/model/messages.h"
+#include "gis/geometry/geometry.h"
 #include "gis/geometry/page.h"
 #include "gis/render/devices/device.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const char* const kUnit = "Interpret";
@@ -79,6 +81,23 @@ void TInterpret::DoIt()
 }
 
 bool TInterpret::QGoInside(TElement* element) { return dynamic_cast<TEntity*>(element) != nullptr; }
+
+void TInterpret::GoInside(TElement* element)
+{
+    auto* shape = dynamic_cast<TPolyElement*>(element);
+    if (!shape || !shape->IsCompact()) {
+        TRecursor::GoInside(element);
+        return;
+    }
+    if (NotInside) return;
+    const TSuperList* others = shape->List();
+    if (!others || others->Count() == 0) return;
+    // Hooks must not change this child list.
+    const std::vector<TElement*> children(others->begin(), others->end());
+    ++Level;
+    for (TElement* child : children) Visit(child);
+    --Level;
+}
 
 bool TInterpret::QProcessBefore(TElement*) { return true; }
 

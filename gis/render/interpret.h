@@ -60,6 +60,11 @@ public:
     // Busy and both break bits are cleared at the end.
     void DoIt() override;
     bool QGoInside(TElement* element) override;
+    // The vertices of a shape kept as plain values are no elements: the walk
+    // passes over them (asking for them as elements would turn every vertex
+    // of the map into an element of its own for good) and walks the shape's
+    // other children only.
+    void GoInside(TElement* element) override;
     bool QProcessBefore(TElement* element) override;
     // Runs every sub-renderer whose IsItsClass accepts the element.
     void Process(TElement* element) override;
