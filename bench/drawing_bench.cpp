@@ -594,15 +594,16 @@ int main(int argc, char** argv)
         printer.FileName = ours;
         const int width = printer.PageWidth(), height = printer.PageHeight();
         // The peer's page: the same paper in points (its cairo PDF output
-        // has 72 units an inch), the same model rectangle on it.
+        // has 72 units an inch), the model rectangle of our printable part
+        // (the paper less 12 points a side) on the same part of it.
         const double points = 72.0 / printer.PixelsPerInch();
-        const int peerWidth = int(std::lround(width * points)),
-                  peerHeight = int(std::lround(height * points));
-        const double perPixel = std::max(
-            (t.extent.MaxX - t.extent.MinX) / peerWidth, (t.extent.MaxY - t.extent.MinY) / peerHeight);
+        const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
+        const int peerWidth = int(std::lround(paper.width())), peerHeight = int(std::lround(paper.height()));
+        const double perPoint = std::max((t.extent.MaxX - t.extent.MinX) / (width * points),
+            (t.extent.MaxY - t.extent.MinY) / (height * points));
         const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
-        const TDoubleRect peerView {cx - perPixel * peerWidth / 2, cy - perPixel * peerHeight / 2,
-            cx + perPixel * peerWidth / 2, cy + perPixel * peerHeight / 2};
+        const TDoubleRect peerView {cx - perPoint * peerWidth / 2, cy - perPoint * peerHeight / 2,
+            cx + perPoint * peerWidth / 2, cy + perPoint * peerHeight / 2};
         WriteMapfile(dir + "/areas-pdf.map", shapes, peerView, peerWidth, peerHeight, "pdf");
         const std::vector<std::string> peer
             = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};

@@ -33,7 +33,7 @@ void TInterpret::DescribeClass(TClassBuilder<TInterpret>& b)
     b.writeOnly("NextSubInterpret", &TInterpret::AddSubInterpret).never();
 }
 
-TDevice* TInterpret::Device() const { return dynamic_cast<TDevice*>(ElementFromHandle(m_device)); }
+TDevice* TInterpret::Device() const { return ElementAs<TDevice>(ElementFromHandle(m_device)); }
 
 void TInterpret::SetDevice(TDevice* device)
 {
@@ -80,11 +80,11 @@ void TInterpret::DoIt()
     SetBreakWork(false);
 }
 
-bool TInterpret::QGoInside(TElement* element) { return dynamic_cast<TEntity*>(element) != nullptr; }
+bool TInterpret::QGoInside(TElement* element) { return ElementAs<TEntity>(element) != nullptr; }
 
 void TInterpret::GoInside(TElement* element)
 {
-    auto* shape = dynamic_cast<TPolyElement*>(element);
+    auto* shape = ElementAs<TPolyElement>(element);
     if (!shape || !shape->IsCompact()) {
         TRecursor::GoInside(element);
         return;

@@ -32,6 +32,14 @@ public:
     }
 };
 
+// The element as T when its class is T or one below it (none otherwise):
+// what dynamic_cast answers, by the class descriptions, which the walk asks
+// of every element it passes.
+template <class T> T* ElementAs(TElement* element)
+{
+    return element && element->InheritsFrom(&T::StaticClass()) ? static_cast<T*>(element) : nullptr;
+}
+
 class TInterpret : public TRecursor {
     KAVRA_CLASS(TInterpret, TRecursor)
 public:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <cmath>
 #include <memory>
@@ -175,6 +176,26 @@ TEST(Interpret, TheVerticesOfAShapeKeptAsValuesAreNotWalkedAsElements)
     EXPECT_TRUE(noted->IsCompact());
     EXPECT_EQ(compact->CoordsCount(), 4);
     EXPECT_EQ(noted->Count(), 5);
+}
+
+TEST(Interpret, ElementAsAnswersWhatDynamicCastAnswers)
+{
+    // Classes of the model, one below another, and a class of this test
+    // without a description of its own.
+    RegisterRenderClasses();
+    TAreaElement area;
+    TOwnerEntity entity;
+    TRecordingDevice recording;
+    TBitmapDevice bitmap;
+    TElement* const elements[] = {&area, &entity, &recording, &bitmap, nullptr};
+    for (TElement* e : elements) {
+        SCOPED_TRACE(e ? e->ClassName().toStdString() : "none");
+        EXPECT_EQ(ElementAs<TEntity>(e), dynamic_cast<TEntity*>(e));
+        EXPECT_EQ(ElementAs<TPolyElement>(e), dynamic_cast<TPolyElement*>(e));
+        EXPECT_EQ(ElementAs<TAreaElement>(e), dynamic_cast<TAreaElement*>(e));
+        EXPECT_EQ(ElementAs<TDevice>(e), dynamic_cast<TDevice*>(e));
+        EXPECT_EQ(ElementAs<TCanvasDevice>(e), dynamic_cast<TCanvasDevice*>(e));
+    }
 }
 
 TEST(Interpret, SubRenderersRunInOrderOnWhatTheyAccept)
