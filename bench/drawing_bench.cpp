@@ -72,6 +72,20 @@ extern char** environ;
 
 // ---------------------------------------------------------------- the heap meter
 
+// Under the address sanitizer the sanitizer's allocator stays in place and
+// nothing is counted.
+#if defined(__SANITIZE_ADDRESS__)
+#define DX_BENCH_HEAP_METER 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DX_BENCH_HEAP_METER 0
+#endif
+#endif
+#ifndef DX_BENCH_HEAP_METER
+#define DX_BENCH_HEAP_METER 1
+#endif
+
+#if DX_BENCH_HEAP_METER
 extern "C" {
 void* __libc_malloc(size_t);
 void __libc_free(void*);
@@ -79,6 +93,7 @@ void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 }
+#endif
 
 namespace {
 // While on, every block allocated adds its usable size and every block freed
@@ -88,7 +103,7 @@ std::atomic<bool> g_metering {false};
 std::atomic<int64_t> g_live {0};
 std::atomic<int64_t> g_peak {0};
 
-inline void Count(void* p, int64_t sign)
+[[maybe_unused]] inline void Count(void* p, int64_t sign)
 {
     if (!p || !g_metering.load(std::memory_order_relaxed)) return;
     const int64_t now = g_live.fetch_add(sign * int64_t(malloc_usable_size(p)), std::memory_order_relaxed)
@@ -107,6 +122,7 @@ void MeterOn()
 void MeterOff() { g_metering = false; }
 }  // namespace
 
+#if DX_BENCH_HEAP_METER
 extern "C" {
 void* malloc(size_t n)
 {
@@ -148,6 +164,7 @@ int posix_memalign(void** out, size_t alignment, size_t n)
 }
 void* valloc(size_t n) { return memalign(size_t(sysconf(_SC_PAGESIZE)), n); }
 }
+#endif
 
 namespace {
 
@@ -502,6 +519,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_drawing png|fill|pdf|heap <areas> [rounds] [view]\n");
         return 2;
     }
+    if (!DX_BENCH_HEAP_METER) std::printf("(a sanitizer build: the heap is not counted)\n");
     const std::string mode = argv[1];
     const int count = std::atoi(argv[2]);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
