@@ -1,10 +1,12 @@
 #include "gis/render/interpret.h"
 
 #include "core/model/messages.h"
+#include "gis/geometry/geometry.h"
 #include "gis/geometry/page.h"
 #include "gis/render/devices/device.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const char* const kUnit = "Interpret";
@@ -31,7 +33,7 @@ void TInterpret::DescribeClass(TClassBuilder<TInterpret>& b)
     b.writeOnly("NextSubInterpret", &TInterpret::AddSubInterpret).never();
 }
 
-TDevice* TInterpret::Device() const { return dynamic_cast<TDevice*>(ElementFromHandle(m_device)); }
+TDevice* TInterpret::Device() const { return ElementAs<TDevice>(ElementFromHandle(m_device)); }
 
 void TInterpret::SetDevice(TDevice* device)
 {
@@ -78,7 +80,24 @@ void TInterpret::DoIt()
     SetBreakWork(false);
 }
 
-bool TInterpret::QGoInside(TElement* element) { return dynamic_cast<TEntity*>(element) != nullptr; }
+bool TInterpret::QGoInside(TElement* element) { return ElementAs<TEntity>(element) != nullptr; }
+
+void TInterpret::GoInside(TElement* element)
+{
+    auto* shape = ElementAs<TPolyElement>(element);
+    if (!shape || !shape->IsCompact()) {
+        TRecursor::GoInside(element);
+        return;
+    }
+    if (NotInside) return;
+    const TSuperList* others = shape->List();
+    if (!others || others->Count() == 0) return;
+    // Hooks must not change this child list.
+    const std::vector<TElement*> children(others->begin(), others->end());
+    ++Level;
+    for (TElement* child : children) Visit(child);
+    --Level;
+}
 
 bool TInterpret::QProcessBefore(TElement*) { return true; }
 

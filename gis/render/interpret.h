@@ -32,6 +32,14 @@ public:
     }
 };
 
+// The element as T when its class is T or one below it (none otherwise):
+// what dynamic_cast answers, by the class descriptions, which the walk asks
+// of every element it passes.
+template <class T> T* ElementAs(TElement* element)
+{
+    return element && element->InheritsFrom(&T::StaticClass()) ? static_cast<T*>(element) : nullptr;
+}
+
 class TInterpret : public TRecursor {
     KAVRA_CLASS(TInterpret, TRecursor)
 public:
@@ -60,6 +68,11 @@ public:
     // Busy and both break bits are cleared at the end.
     void DoIt() override;
     bool QGoInside(TElement* element) override;
+    // The vertices of a shape kept as plain values are no elements: the walk
+    // passes over them (asking for them as elements would turn every vertex
+    // of the map into an element of its own for good) and walks the shape's
+    // other children only.
+    void GoInside(TElement* element) override;
     bool QProcessBefore(TElement* element) override;
     // Runs every sub-renderer whose IsItsClass accepts the element.
     void Process(TElement* element) override;

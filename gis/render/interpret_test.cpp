@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <cmath>
 #include <memory>
@@ -145,6 +146,56 @@ TEST(Interpret, WalksEveryElementParentsFirst)
     EXPECT_EQ(walker.visited, (QStringList {"map", "layer1", "a", "b", "layer2", "c"}));
     EXPECT_EQ(walker.afterDoIt, 1);
     EXPECT_FALSE(walker.Busy());
+}
+
+TEST(Interpret, TheVerticesOfAShapeKeptAsValuesAreNotWalkedAsElements)
+{
+    // A walker that enters every entity, shapes too, and logs the class of
+    // what has no name. The vertices of a shape in element form are walked;
+    // a compact shape stays compact, only its other children are walked.
+    class TDeepWalker : public TInterpret {
+    public:
+        void Process(TElement* e) override { visited << (e->Name().isEmpty() ? e->ClassName() : e->Name()); }
+        QStringList visited;
+    };
+    RegisterRenderClasses();
+    std::unique_ptr<TOwnerEntity> map {Node(nullptr, "map")};
+    TAreaElement* compact = AreaIn(map.get(), "compact", 0, 0, 10, 10);
+    TAreaElement* expanded = AreaIn(map.get(), "expanded", 20, 0, 30, 10);
+    expanded->ExpandVertices();
+    TAreaElement* noted = AreaIn(map.get(), "noted", 40, 0, 50, 10);
+    Node(noted, "note");
+    ASSERT_TRUE(noted->IsCompact());
+    TDeepWalker walker;
+    walker.SetInput(map.get());
+    walker.DoIt();
+    EXPECT_EQ(walker.visited,
+        (QStringList {"map", "compact", "expanded", "T2DCoordinate", "T2DCoordinate", "T2DCoordinate",
+            "T2DCoordinate", "noted", "note"}));
+    EXPECT_TRUE(compact->IsCompact());
+    EXPECT_TRUE(noted->IsCompact());
+    EXPECT_EQ(compact->CoordsCount(), 4);
+    EXPECT_EQ(noted->Count(), 5);
+}
+
+TEST(Interpret, ElementAsAnswersWhatDynamicCastAnswers)
+{
+    // Classes of the model, one below another, and a class of this test
+    // without a description of its own.
+    RegisterRenderClasses();
+    TAreaElement area;
+    TOwnerEntity entity;
+    TRecordingDevice recording;
+    TBitmapDevice bitmap;
+    TElement* const elements[] = {&area, &entity, &recording, &bitmap, nullptr};
+    for (TElement* e : elements) {
+        SCOPED_TRACE(e ? e->ClassName().toStdString() : "none");
+        EXPECT_EQ(ElementAs<TEntity>(e), dynamic_cast<TEntity*>(e));
+        EXPECT_EQ(ElementAs<TPolyElement>(e), dynamic_cast<TPolyElement*>(e));
+        EXPECT_EQ(ElementAs<TAreaElement>(e), dynamic_cast<TAreaElement*>(e));
+        EXPECT_EQ(ElementAs<TDevice>(e), dynamic_cast<TDevice*>(e));
+        EXPECT_EQ(ElementAs<TCanvasDevice>(e), dynamic_cast<TCanvasDevice*>(e));
+    }
 }
 
 TEST(Interpret, SubRenderersRunInOrderOnWhatTheyAccept)

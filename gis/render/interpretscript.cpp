@@ -101,7 +101,7 @@ void TISInstance::SetCombineName()
 
 KAVRA_IMPLEMENT(TISInstances, kUnit)
 
-TISInstance* TISInstances::Item(int index) { return dynamic_cast<TISInstance*>(Get(index)); }
+TISInstance* TISInstances::Item(int index) { return ElementAs<TISInstance>(Get(index)); }
 
 // ---------------------------------------------------------------- TISClass
 
@@ -156,13 +156,13 @@ bool TISClass::NestedInterpret(TElement* element, TInterpret*& result)
     // when it is no renderer.
     for (int i = n - 1; i >= 0; --i) {
         TISInstance* item = list->Item(i);
-        if (item && !dynamic_cast<TISClass*>(item) && item->ItsMyElement(element)) {
+        if (item && !ElementAs<TISClass>(item) && item->ItsMyElement(element)) {
             result = item->Interpret();
             return true;
         }
     }
     for (int i = n - 1; i >= 0; --i) {
-        auto* c = dynamic_cast<TISClass*>(list->Item(i));
+        auto* c = ElementAs<TISClass>(list->Item(i));
         if (c && !Superseded(this, c) && c->ItsMyElement(element)) {
             result = c->InterpretForElement(element);
             return true;
@@ -170,7 +170,7 @@ bool TISClass::NestedInterpret(TElement* element, TInterpret*& result)
     }
     // The rules nested in overridden rules of this class still count.
     for (int i = n - 1; i >= 0; --i) {
-        auto* c = dynamic_cast<TISClass*>(list->Item(i));
+        auto* c = ElementAs<TISClass>(list->Item(i));
         if (c && Superseded(this, c) && c->NestedInterpret(element, result)) return true;
     }
     return false;

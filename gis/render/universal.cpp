@@ -217,7 +217,7 @@ void TUniversalInterpret::SetFrameElement(TElement* element)
 
 TTickElement* TUniversalInterpret::Timer()
 {
-    if (auto* timer = dynamic_cast<TTickElement*>(ElementFromHandle(m_timer))) return timer;
+    if (auto* timer = ElementAs<TTickElement>(ElementFromHandle(m_timer))) return timer;
     auto* timer = new TTickElement();
     timer->SetInterval(kRefreshInterval);
     m_timer = ElementHandle(timer);
@@ -307,7 +307,7 @@ bool TUniversalInterpret::LayerVisible(const TInterpretLayer* layer) const
 
 bool TUniversalInterpret::QProcessBefore(TElement* element)
 {
-    auto* layer = dynamic_cast<TInterpretLayer*>(element);
+    auto* layer = ElementAs<TInterpretLayer>(element);
     if (!layer) return true;
     if (!LayerVisible(layer)) return false;
     // What the enclosing layer set is kept and given back when this one
@@ -363,13 +363,13 @@ void TUniversalInterpret::LeaveAllLayers()
 
 bool TUniversalInterpret::QGoInside(TElement* element)
 {
-    if (auto* layer = dynamic_cast<TInterpretLayer*>(element)) return LayerVisible(layer);
-    return m_canGoInside && dynamic_cast<TEntity*>(element);
+    if (auto* layer = ElementAs<TInterpretLayer>(element)) return LayerVisible(layer);
+    return m_canGoInside && ElementAs<TEntity>(element);
 }
 
 bool TUniversalInterpret::QProcessAfter(TElement* element)
 {
-    auto* layer = dynamic_cast<TInterpretLayer*>(element);
+    auto* layer = ElementAs<TInterpretLayer>(element);
     // A layer that was not entered (not visible) has nothing to end.
     if (layer && !m_layers.empty() && m_layers.back().layer == ElementHandle(layer)) LeaveLayer();
     return false;

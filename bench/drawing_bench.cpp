@@ -1,0 +1,690 @@
+// The engine's drawing against MapServer and GDAL on the same polygons.
+//
+//   bench_drawing png  <areas> [rounds] [view]   outlined areas into a 2000 x 2000 PNG / map2img
+//   bench_drawing fill <areas> [rounds]          filled areas, no outline / gdal_rasterize
+//   bench_drawing pdf  <areas> [rounds]          an A1 page at 300 dpi into PDF / map2img's cairo PDF
+//   bench_drawing heap <areas>                   the heap a drawing adds over the loaded map
+//
+// The polygons are a tessellation of jittered grid cells whose shared edges
+// are bent by a few vertices each (10 to 30 vertices an area, 18 on
+// average), with a colour index of the engine's palette each. Our side holds
+// them as forest units (Tgis_LS, an area each) in an area layer of a layer
+// container, drawn by the universal renderer with the units' renderer
+// through a bitmap device (and through the strip device onto the printer
+// for the PDF); the peers read the same polygons from a shapefile this
+// program writes (with its .qix quadtree made by shptree, as a MapServer
+// user would make it), the colours as a "#rrggbb" attribute.
+//
+// "view" (png only) is the part of the map's side the image shows, 1 by
+// default: 0.316 shows a tenth of the map, so that a map of 1e6 areas is seen
+// at the density of one of 1e5.
+//
+// Every round times both sides one after the other, alternating which goes
+// first: ours by the process's CPU time, the peer by the user and system time
+// wait4 reports of the child (bench/benchstats.h). The heap is counted by
+// this program's own malloc, which passes every call to the C library's.
+#include "bench/benchpaths.h"
+#include "bench/benchstats.h"
+#include "gis/engine/enginedirs.h"
+#include "gis/engine/palette.h"
+#include "gis/engine/registration.h"
+#include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
+#include "gis/render/devices/device.h"
+#include "gis/render/devices/printdevice.h"
+#include "gis/render/devices/registration.h"
+#include "gis/render/devices/tiledevice.h"
+#include "gis/render/interpretscript.h"
+#include "gis/render/layers/areainterprets.h"
+#include "gis/render/layers/registration.h"
+#include "gis/render/registration.h"
+#include "gis/render/universal.h"
+#include "gis/units/forestunits.h"
+#include "gui/canvas/printer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// ---------------------------------------------------------------- the heap meter
+
+// Under the address sanitizer the sanitizer's allocator stays in place and
+// nothing is counted.
+#if defined(__SANITIZE_ADDRESS__)
+#define DX_BENCH_HEAP_METER 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DX_BENCH_HEAP_METER 0
+#endif
+#endif
+#ifndef DX_BENCH_HEAP_METER
+#define DX_BENCH_HEAP_METER 1
+#endif
+
+#if DX_BENCH_HEAP_METER
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+}
+#endif
+
+namespace {
+// While on, every block allocated adds its usable size and every block freed
+// takes its size away (also blocks allocated before): the change of the
+// heap since the meter was switched on, and its highest value.
+std::atomic<bool> g_metering {false};
+std::atomic<int64_t> g_live {0};
+std::atomic<int64_t> g_peak {0};
+
+[[maybe_unused]] inline void Count(void* p, int64_t sign)
+{
+    if (!p || !g_metering.load(std::memory_order_relaxed)) return;
+    const int64_t now = g_live.fetch_add(sign * int64_t(malloc_usable_size(p)), std::memory_order_relaxed)
+        + sign * int64_t(malloc_usable_size(p));
+    int64_t peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
+}
+
+void MeterOn()
+{
+    g_live = 0;
+    g_peak = 0;
+    g_metering = true;
+}
+
+void MeterOff() { g_metering = false; }
+}  // namespace
+
+#if DX_BENCH_HEAP_METER
+extern "C" {
+void* malloc(size_t n)
+{
+    void* p = __libc_malloc(n);
+    Count(p, 1);
+    return p;
+}
+void free(void* p)
+{
+    Count(p, -1);
+    __libc_free(p);
+}
+void* calloc(size_t n, size_t size)
+{
+    void* p = __libc_calloc(n, size);
+    Count(p, 1);
+    return p;
+}
+void* realloc(void* old, size_t n)
+{
+    Count(old, -1);
+    void* p = __libc_realloc(old, n);
+    Count(p ? p : (n ? old : nullptr), 1);
+    return p;
+}
+void* memalign(size_t alignment, size_t n)
+{
+    void* p = __libc_memalign(alignment, n);
+    Count(p, 1);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, size_t alignment, size_t n)
+{
+    void* p = memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(size_t n) { return memalign(size_t(sysconf(_SC_PAGESIZE)), n); }
+}
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------- the polygons
+
+constexpr double kCell = 100;  // metres
+constexpr double kOriginX = 500000;
+constexpr double kOriginY = 1000000;
+
+uint64_t Mix(uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb3f93d1c8d53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+double Unit(uint64_t key) { return double(Mix(key) >> 11) / double(1ULL << 53); }
+
+struct Polygon {
+    std::vector<TDoubleCoord> ring;  // clockwise, not closed
+    int colorIndex = 1;
+};
+
+struct Tessellation {
+    int columns = 0;
+    int rows = 0;
+    std::vector<Polygon> polygons;
+    TDoubleRect extent;
+    size_t vertices = 0;
+};
+
+// The jittered grid corner (i, j).
+TDoubleCoord Corner(int i, int j, int columns, int rows)
+{
+    const uint64_t key = uint64_t(j) * 1000003ULL + uint64_t(i);
+    const bool border = i == 0 || j == 0 || i == columns || j == rows;
+    const double jx = border ? 0 : (Unit(key * 2 + 1) - 0.5) * 0.5 * kCell;
+    const double jy = border ? 0 : (Unit(key * 2 + 2) - 0.5) * 0.5 * kCell;
+    return {kOriginX + i * kCell + jx, kOriginY + j * kCell + jy};
+}
+
+// The bends of the edge from a to b (without its ends): 1 to 6 vertices off
+// the straight line by up to a tenth of a cell, the same for both cells
+// sharing the edge.
+void Bends(uint64_t edge, TDoubleCoord a, TDoubleCoord b, bool reverse, std::vector<TDoubleCoord>& out)
+{
+    const int n = 1 + int(Mix(edge) % 6);
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    const double nx = -dy / length, ny = dx / length;
+    for (int k = 0; k < n; ++k) {
+        const int at = reverse ? n - 1 - k : k;
+        const double t = double(at + 1) / (n + 1);
+        const double off = (Unit(edge * 7 + uint64_t(at)) - 0.5) * 0.2 * kCell * std::sin(3.14159265 * t);
+        out.push_back({a.X + dx * t + nx * off, a.Y + dy * t + ny * off});
+    }
+}
+
+Tessellation Generate(int count)
+{
+    Tessellation t;
+    t.columns = int(std::ceil(std::sqrt(double(count))));
+    t.rows = (count + t.columns - 1) / t.columns;
+    t.polygons.resize(size_t(count));
+    const auto hEdge = [&](int i, int j) { return (uint64_t(j) * 1000003ULL + uint64_t(i)) * 2; };
+    const auto vEdge = [&](int i, int j) { return (uint64_t(j) * 1000003ULL + uint64_t(i)) * 2 + 1; };
+    for (int c = 0; c < count; ++c) {
+        const int i = c % t.columns, j = c / t.columns;
+        Polygon& p = t.polygons[size_t(c)];
+        const TDoubleCoord ll = Corner(i, j, t.columns, t.rows), ul = Corner(i, j + 1, t.columns, t.rows),
+                           ur = Corner(i + 1, j + 1, t.columns, t.rows),
+                           lr = Corner(i + 1, j, t.columns, t.rows);
+        // Clockwise with Y up: up the left edge, along the top, down the
+        // right edge, back along the bottom. Each edge is bent as it runs
+        // from its lower or left end.
+        p.ring.push_back(ll);
+        Bends(vEdge(i, j), ll, ul, false, p.ring);
+        p.ring.push_back(ul);
+        Bends(hEdge(i, j + 1), ul, ur, false, p.ring);
+        p.ring.push_back(ur);
+        Bends(vEdge(i + 1, j), lr, ur, true, p.ring);
+        p.ring.push_back(lr);
+        Bends(hEdge(i, j), ll, lr, true, p.ring);
+        p.colorIndex = 1 + int(Mix(uint64_t(c) + 17) % 15);
+        t.vertices += p.ring.size();
+    }
+    t.extent = {kOriginX, kOriginY, kOriginX + t.columns * kCell, kOriginY + t.rows * kCell};
+    return t;
+}
+
+// ---------------------------------------------------------------- the shapefile
+
+void PutBE32(std::string& s, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    const char b[4] = {char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+    s.append(b, 4);
+}
+template <class T> void PutLE(std::string& s, T v)
+{
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));  // the machine is little-endian
+    s.append(b, sizeof(T));
+}
+
+std::string ShapeHeader(int32_t words, const TDoubleRect& box)
+{
+    std::string h;
+    PutBE32(h, 9994);
+    for (int k = 0; k < 5; ++k) PutBE32(h, 0);
+    PutBE32(h, words);
+    PutLE<int32_t>(h, 1000);
+    PutLE<int32_t>(h, 5);  // polygons
+    PutLE(h, box.MinX);
+    PutLE(h, box.MinY);
+    PutLE(h, box.MaxX);
+    PutLE(h, box.MaxY);
+    for (int k = 0; k < 4; ++k) PutLE(h, 0.0);
+    return h;
+}
+
+// base.shp, .shx and .dbf (fields BARVA, the colour index, and RGB,
+// "#rrggbb" of the palette's colour).
+void WriteShapefile(const Tessellation& t, const std::string& base)
+{
+    std::string shp, shx;
+    int64_t offsetWords = 50;
+    for (size_t r = 0; r < t.polygons.size(); ++r) {
+        const std::vector<TDoubleCoord>& ring = t.polygons[r].ring;
+        const int points = int(ring.size()) + 1;  // closed
+        const int32_t contentWords = (4 + 32 + 4 + 4 + 4 + 16 * points) / 2;
+        PutBE32(shx, int32_t(offsetWords));
+        PutBE32(shx, contentWords);
+        PutBE32(shp, int32_t(r + 1));
+        PutBE32(shp, contentWords);
+        PutLE<int32_t>(shp, 5);
+        TDoubleRect box {ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+        for (const TDoubleCoord& c : ring) {
+            box.MinX = std::min(box.MinX, c.X);
+            box.MinY = std::min(box.MinY, c.Y);
+            box.MaxX = std::max(box.MaxX, c.X);
+            box.MaxY = std::max(box.MaxY, c.Y);
+        }
+        PutLE(shp, box.MinX);
+        PutLE(shp, box.MinY);
+        PutLE(shp, box.MaxX);
+        PutLE(shp, box.MaxY);
+        PutLE<int32_t>(shp, 1);
+        PutLE<int32_t>(shp, points);
+        PutLE<int32_t>(shp, 0);
+        for (int k = 0; k < points; ++k) {
+            PutLE(shp, ring[size_t(k) % ring.size()].X);
+            PutLE(shp, ring[size_t(k) % ring.size()].Y);
+        }
+        offsetWords += 4 + contentWords;
+    }
+    std::ofstream(base + ".shp", std::ios::binary) << ShapeHeader(int32_t(offsetWords), t.extent) << shp;
+    std::ofstream(base + ".shx", std::ios::binary)
+        << ShapeHeader(int32_t(50 + 4 * t.polygons.size()), t.extent) << shx;
+
+    std::string dbf;
+    dbf += char(3);
+    dbf += char(126);
+    dbf += char(12);
+    dbf += char(14);
+    PutLE<uint32_t>(dbf, uint32_t(t.polygons.size()));
+    PutLE<uint16_t>(dbf, uint16_t(32 + 2 * 32 + 1));
+    PutLE<uint16_t>(dbf, uint16_t(1 + 3 + 7));
+    dbf.append(20, '\0');
+    const auto field = [&](const char* name, char type, int length) {
+        char d[32] = {};
+        std::strncpy(d, name, 10);
+        d[11] = type;
+        d[16] = char(length);
+        dbf.append(d, 32);
+    };
+    field("BARVA", 'N', 3);
+    field("RGB", 'C', 7);
+    dbf += char(0x0D);
+    for (const Polygon& p : t.polygons) {
+        const QColor c = ColorToQColor(ColorIndexToColor(p.colorIndex));
+        char row[16];
+        std::snprintf(row, sizeof row, " %3d#%02x%02x%02x", p.colorIndex, c.red(), c.green(), c.blue());
+        dbf.append(row, 11);
+    }
+    dbf += char(0x1A);
+    std::ofstream(base + ".dbf", std::ios::binary) << dbf;
+}
+
+// ---------------------------------------------------------------- our map
+
+struct Map {
+    std::unique_ptr<TInterpretContainer> root;
+    TAreaCollection* layer = nullptr;
+};
+
+Map Load(const Tessellation& t)
+{
+    Map m;
+    m.root = std::make_unique<TInterpretContainer>();
+    m.layer = new TAreaCollection();
+    for (const Polygon& p : t.polygons) {
+        auto* area = new TAreaElement();
+        area->SetCoords(p.ring);
+        area->RecalculateRect();
+        auto* unit = new Tgis_LS();
+        unit->SetGeometry(area);
+        unit->Barva = p.colorIndex;
+        unit->Znacka = 1;
+        m.layer->AddElement(unit);
+    }
+    m.layer->SetByDoubleRect(t.extent);
+    m.root->AddElement(m.layer);
+    return m;
+}
+
+// The universal renderer of one pass: area layers by the units' renderer,
+// which fills each in its colour (or in green, forced, without outline).
+std::unique_ptr<TUniversalInterpret> Renderer(TElement* input, bool fillOnly)
+{
+    auto* areas = new Tgis_LSInterpret();
+    if (fillOnly) {
+        areas->SetUseColor(true);
+        areas->SetColor(0x008000);
+    }
+    auto* script = new TInterpretScript();
+    script->SetPassesCount(1);
+    script->SetPass(0);
+    script->CreateAndAddClass(&TAreaCollection::StaticClass(), areas);
+    auto universal = std::make_unique<TUniversalInterpret>();
+    universal->SetScript(script);
+    universal->SetInput(input);
+    return universal;
+}
+
+// Draws the map into a new bitmap of size x size showing the rectangle and,
+// unless the file name is empty, writes it.
+void DrawBitmap(TElement* input, const TDoubleRect& view, int size, bool fillOnly, const QString& file)
+{
+    auto* device = new TBitmapDevice();
+    device->Page()->SetColor(0xFFFFFF);
+    device->NewBitmap(QStringLiteral("%1,%1").arg(size));
+    device->Projection()->ChangeProjectionByRect(view, device->Page());
+    std::unique_ptr<TUniversalInterpret> universal = Renderer(input, fillOnly);
+    universal->AddElement(device);  // the renderer owns it
+    universal->Reset(device);
+    universal->DoIt();
+    universal->Close();
+    if (!file.isEmpty()) device->SaveToFile(file);
+}
+
+// ---------------------------------------------------------------- the peers
+
+// Runs the program, its output to /dev/null; the CPU time of the child
+// (user and system) in milliseconds, or -1 when it failed.
+double RunPeer(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void WriteMapfile(const std::string& path, const std::string& shapes, const TDoubleRect& view, int width,
+    int height, const char* format)
+{
+    std::ofstream f(path);
+    f << "MAP\n  SIZE " << width << " " << height << "\n";
+    f.precision(17);
+    f << "  EXTENT " << view.MinX << " " << view.MinY << " " << view.MaxX << " " << view.MaxY << "\n";
+    f << "  IMAGECOLOR 255 255 255\n  IMAGETYPE " << format << "\n"
+      << "  OUTPUTFORMAT\n    NAME \"png24\"\n    DRIVER \"AGG/PNG\"\n    MIMETYPE \"image/png\"\n"
+      << "    IMAGEMODE RGB\n    EXTENSION \"png\"\n  END\n"
+      << "  OUTPUTFORMAT\n    NAME \"pdf\"\n    DRIVER \"CAIRO/PDF\"\n    MIMETYPE \"application/x-pdf\"\n"
+      << "    IMAGEMODE RGB\n    EXTENSION \"pdf\"\n  END\n"
+      << "  LAYER\n    NAME \"areas\"\n    TYPE POLYGON\n    STATUS DEFAULT\n    DATA \"" << shapes << "\"\n"
+      << "    CLASS\n      STYLE\n        COLOR [RGB]\n        OUTLINECOLOR 0 0 0\n        WIDTH 1\n"
+      << "      END\n    END\n  END\nEND\n";
+}
+
+std::string Number(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+long RssKb()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+
+long MaxRssKb()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Rounds {
+    std::vector<double> ratios, ours, peer;
+    void Add(double o, double p)
+    {
+        ours.push_back(o);
+        peer.push_back(p);
+        ratios.push_back(o / p);
+    }
+    void Print(const char* peerName) const
+    {
+        bench::PrintSpread("ratio", bench::SpreadOf(ratios));
+        bench::PrintSpread("ours ms", bench::SpreadOf(ours));
+        bench::PrintSpread((std::string(peerName) + " ms").c_str(), bench::SpreadOf(peer));
+    }
+};
+
+// Times ours and the peer once each, alternating which goes first.
+template <class Ours> void Round(Rounds& rounds, int r, Ours ours, const std::vector<std::string>& peer)
+{
+    double o = 0, p = 0;
+    if (r % 2 == 0) o = bench::TimeCpuMs(ours);
+    p = RunPeer(peer);
+    if (r % 2 == 1) o = bench::TimeCpuMs(ours);
+    if (p < 0) {
+        std::fprintf(stderr, "%s failed\n", peer[0].c_str());
+        std::exit(1);
+    }
+    rounds.Add(o, p);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "bench_drawing png|fill|pdf|heap <areas> [rounds] [view]\n");
+        return 2;
+    }
+    if (!DX_BENCH_HEAP_METER) std::printf("(a sanitizer build: the heap is not counted)\n");
+    const std::string mode = argv[1];
+    const int count = std::atoi(argv[2]);
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    const double viewPart = argc > 4 ? std::atof(argv[4]) : 1.0;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    RegisterEngineClasses();
+    RegisterDeviceClasses();
+    RegisterRenderClasses();
+    RegisterLayerRendererClasses();
+    InitDefaultPalette();
+    SetEngineServiceDirectory(QString::fromUtf8(kBenchBuildDir) + QStringLiteral("/data"));
+
+    const std::string dir = std::string(kBenchBuildDir) + "/bench/drawing";
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string shapes = dir + "/areas" + std::to_string(count);
+
+    double ms = bench::CpuMs();
+    const Tessellation t = Generate(count);
+    std::printf("%d areas, %zu vertices (%.1f an area), generated in %.0f ms\n", count, t.vertices,
+        double(t.vertices) / count, bench::CpuMs() - ms);
+    if (mode != "heap" && !QFile::exists(QString::fromStdString(shapes + ".qix"))) {
+        ms = bench::CpuMs();
+        WriteShapefile(t, shapes);
+        const double shptree = RunPeer({"shptree", shapes + ".shp"});
+        std::printf("shapefile written in %.0f ms, its quadtree by shptree in %.0f ms\n", bench::CpuMs() - ms,
+            shptree);
+    }
+
+    const long rssBefore = RssKb();
+    ms = bench::CpuMs();
+    MeterOn();
+    Map map = Load(t);
+    MeterOff();
+    const int64_t mapBytes = g_live;
+    std::printf("loaded in %.0f ms: %.1f MB of heap (%.0f bytes a vertex, %.0f an area), RSS +%.0f MB\n",
+        bench::CpuMs() - ms, mapBytes / 1e6, double(mapBytes) / double(t.vertices), double(mapBytes) / count,
+        (RssKb() - rssBefore) / 1024.0);
+
+    if (mode == "png" || mode == "fill") {
+        const bool fill = mode == "fill";
+        const int size = 2000;
+        const double side = std::max(t.extent.MaxX - t.extent.MinX, t.extent.MaxY - t.extent.MinY) * viewPart;
+        const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
+        const TDoubleRect view {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
+        const QString ours = QString::fromStdString(dir + (fill ? "/ours-fill.bmp" : "/ours.png"));
+        std::vector<std::string> peer;
+        if (!fill) {
+            WriteMapfile(dir + "/areas.map", shapes, view, size, size, "png24");
+            peer = {"map2img", "-m", dir + "/areas.map", "-o", dir + "/mapserver.png"};
+        } else {
+            peer = {"gdal_rasterize", "-q", "-burn", "0", "-burn", "128", "-burn", "0", "-init", "255", "-ot",
+                "Byte", "-ts", std::to_string(size), std::to_string(size), "-te", Number(view.MinX),
+                Number(view.MinY), Number(view.MaxX), Number(view.MaxY), "-of", "GTiff", shapes + ".shp",
+                dir + "/gdal-fill.tif"};
+        }
+        std::printf("%s, view %.0f m square (%.2f of the side), %d x %d\n",
+            fill ? "fill only into BMP / gdal_rasterize into an uncompressed GTiff"
+                 : "outlined areas into PNG / map2img AGG PNG (RGB)",
+            side, viewPart, size, size);
+        Rounds all;
+        for (int r = 0; r < rounds; ++r)
+            Round(
+                all, r, [&] { DrawBitmap(map.root.get(), view, size, fill, ours); }, peer);
+        all.Print(fill ? "gdal_rasterize" : "map2img");
+        if (fill) {
+            // The same without writing a file: ours drawing alone against the
+            // peer into a raster in memory.
+            std::vector<std::string> mem = peer;
+            mem[mem.size() - 3] = "MEM";
+            mem.back() = "mem";
+            Rounds draw;
+            for (int r = 0; r < rounds; ++r)
+                Round(
+                    draw, r, [&] { DrawBitmap(map.root.get(), view, size, fill, QString()); }, mem);
+            std::printf("drawing alone / gdal_rasterize into MEM\n");
+            draw.Print("gdal_rasterize MEM");
+        }
+        // What was drawn: the pixels that are not white.
+        const QImage image(ours);
+        long drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) drawn += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        std::printf("ours: %ld of %d pixels not white\n", drawn, size * size);
+    } else if (mode == "pdf") {
+        // A1 portrait at 300 dpi, the whole map fitted onto the page.
+        TPrinter& printer = GetGlobalPrinter();
+        printer.PaperSize = QPageSize(QPageSize::A1);
+        const QString ours = QString::fromStdString(dir + "/ours.pdf");
+        printer.FileName = ours;
+        const int width = printer.PageWidth(), height = printer.PageHeight();
+        // The peer's page: the same paper in points (its cairo PDF output
+        // has 72 units an inch), the model rectangle of our printable part
+        // (the paper less 12 points a side) on the same part of it.
+        const double points = 72.0 / printer.PixelsPerInch();
+        const QSizeF paper = printer.PaperSize.size(QPageSize::Point);
+        const int peerWidth = int(std::lround(paper.width())), peerHeight = int(std::lround(paper.height()));
+        const double perPoint = std::max((t.extent.MaxX - t.extent.MinX) / (width * points),
+            (t.extent.MaxY - t.extent.MinY) / (height * points));
+        const double cx = (t.extent.MinX + t.extent.MaxX) / 2, cy = (t.extent.MinY + t.extent.MaxY) / 2;
+        const TDoubleRect peerView {cx - perPoint * peerWidth / 2, cy - perPoint * peerHeight / 2,
+            cx + perPoint * peerWidth / 2, cy + perPoint * peerHeight / 2};
+        WriteMapfile(dir + "/areas-pdf.map", shapes, peerView, peerWidth, peerHeight, "pdf");
+        const std::vector<std::string> peer
+            = {"map2img", "-m", dir + "/areas-pdf.map", "-o", dir + "/mapserver.pdf"};
+        std::printf("A1 at %d dpi: our page %d x %d device units, the peer's %d x %d points\n",
+            printer.PixelsPerInch(), width, height, peerWidth, peerHeight);
+        int64_t peakHeap = 0;
+        int strips = 0;
+        const long rssDrawing = RssKb();
+        const auto print = [&] {
+            MeterOn();
+            {
+                TPrintDevice device(QStringLiteral("Mapa"));
+                device.Projection()->ChangeProjectionByRect(t.extent, device.Page());
+                std::unique_ptr<TUniversalInterpret> universal = Renderer(map.root.get(), false);
+                universal->Reset(&device);
+                universal->SetTileDevice(new TTileDevice());
+                universal->SetTile(true);
+                universal->DoIt();
+                strips = universal->TileDevice()->TilesCount();
+                universal->Close();
+                universal->SetDevice(nullptr);
+            }
+            MeterOff();
+            peakHeap = std::max(peakHeap, int64_t(g_peak));
+        };
+        Rounds all;
+        for (int r = 0; r < rounds; ++r) Round(all, r, print, peer);
+        all.Print("map2img cairo PDF");
+        const qint64 pdfBytes = QFile(ours).size();
+        bool critical = false;
+        const qint64 budget = TileMemoryBudget(0, SystemMemoryStatus(), critical);
+        std::printf("%d strips, strip budget %.1f MB; the page whole would be %.1f MB of pixels\n", strips,
+            budget / 1e6, double(width) * height * 4 / 1e6);
+        std::printf(
+            "printing: heap peak +%.1f MB over the loaded map (the PDF file %.1f MB, held whole by the "
+            "printer until the job ends); RSS peak %.1f MB, %.1f MB above the loaded map\n",
+            peakHeap / 1e6, pdfBytes / 1e6, MaxRssKb() / 1024.0, (MaxRssKb() - rssDrawing) / 1024.0);
+    } else if (mode == "heap") {
+        const int size = 2000;
+        const TDoubleRect& view = t.extent;
+        // The device and its image are made before the meter runs: what
+        // is measured is the drawing itself.
+        auto* device = new TBitmapDevice();
+        device->Page()->SetColor(0xFFFFFF);
+        device->NewBitmap(QStringLiteral("%1,%1").arg(size));
+        device->Projection()->ChangeProjectionByRect(view, device->Page());
+        std::unique_ptr<TUniversalInterpret> universal = Renderer(map.root.get(), false);
+        universal->AddElement(device);
+        for (const double part : {1.0, 0.316}) {
+            const double side = (view.MaxX - view.MinX) * part;
+            const double cx = (view.MinX + view.MaxX) / 2, cy = (view.MinY + view.MaxY) / 2;
+            device->Projection()->ChangeProjectionByRect(
+                {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2}, device->Page());
+            MeterOn();
+            universal->Reset(device);
+            universal->DoIt();
+            universal->Close();
+            MeterOff();
+            const int64_t peak = g_peak, left = g_live;
+            std::printf("view %.3f of the side: drawing peak +%lld bytes (%.3f a vertex of the map), %lld "
+                        "left after it\n",
+                part, (long long)peak, double(peak) / double(t.vertices), (long long)left);
+        }
+    }
+    return 0;
+}
