@@ -25,6 +25,7 @@
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
+#include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
 #include "script/line/registration.h"
@@ -47,6 +48,7 @@ const TKavraModule kModules[] = {
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.render.layers", RegisterLayerRendererClasses},
+    {"gis.tools", RegisterToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
