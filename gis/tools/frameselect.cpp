@@ -11,6 +11,16 @@ const char* const kUnit = "t_FrameSelect";
 bool InRect(Tgis_ForestUnit* unit, double x, double y) { return unit && unit->PointIsInside(x, y); }
 
 bool IsOfClass(TElement* e, TElementClass cls) { return e && cls && e->InheritsFrom(cls); }
+
+// The registered class of that name (any case); none for another name.
+TElementClass RegisteredClass(const QString& name)
+{
+    try {
+        return FindKavraClass(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- TFrameSelector
@@ -81,13 +91,13 @@ void TForestModelSelector::SetForestModel(Tgis_ForestModel* model) { m_model = E
 void TForestModelSelector::SetFrameClassName(const QString& name)
 {
     m_frameClassName = name;
-    m_frameClass = FindKavraClass(name);
+    m_frameClass = RegisteredClass(name);
 }
 
 void TForestModelSelector::SetReferenceFrameClassName(const QString& name)
 {
     m_referenceClassName = name;
-    m_referenceClass = FindKavraClass(name);
+    m_referenceClass = RegisteredClass(name);
 }
 
 Tgis_ForestUnit* TForestModelSelector::ActualFrame() const
