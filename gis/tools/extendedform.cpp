@@ -127,7 +127,8 @@ void TExtendedToolGroup::DescribeClass(TClassBuilder<TExtendedToolGroup>& b)
     b.prop("Empty", &TExtendedToolGroup::Empty, [](TExtendedToolGroup* g, bool) { g->MakeEmpty(); }).never();
 }
 
-TExtendedToolGroup::TExtendedToolGroup() = default;
+// No tool of a new group is active.
+TExtendedToolGroup::TExtendedToolGroup() { SetActiveToolIndex(-1); }
 
 TExtendedToolGroup::~TExtendedToolGroup()
 {
@@ -373,6 +374,9 @@ void TExtendedFormTool::DescribeClass(TClassBuilder<TExtendedFormTool>& b)
     b.prop("AutoDock", &TExtendedFormTool::AutoDock, &TExtendedFormTool::SetAutoDock);
 }
 
+// No group of a new window is active.
+TExtendedFormTool::TExtendedFormTool() { TFormTool::SetActiveToolIndex(-1); }
+
 std::unique_ptr<TToolForm> TExtendedFormTool::CreateForm()
 {
     TToolWindowFactory* factory = ToolWindowFactory();
@@ -526,6 +530,9 @@ void TExtendedFormTool::SetToolToSelect(TTool* tool)
 {
     PostMsg(tm_ToolSelected, this, tool, false);
     ProcessPendingMessages();
+    // A task's selection is posted in turn (message 5): it too is done when
+    // the write returns.
+    DrainEngineMessages();
 }
 
 void TExtendedFormTool::SetNewGroupName(const QString& name)

@@ -107,6 +107,7 @@ public:
 class TExtendedFormTool : public TFormTool {
     KAVRA_CLASS(TExtendedFormTool, TFormTool)
 public:
+    TExtendedFormTool();
     static void DescribeClass(TClassBuilder<TExtendedFormTool>& b);
 
     std::unique_ptr<TToolForm> CreateForm() override;
@@ -128,7 +129,8 @@ public:
     TTool* ActiveTask();
     TTool* ActiveFrameSelector();
 
-    // Posts message 4 with the tool to the window tool and handles it.
+    // Posts message 4 with the tool to the window tool and handles it and
+    // what it brings about (a task's selection) before returning.
     void SetToolToSelect(TTool* tool);
     // A new group of that name, unless a tool has that name (reported).
     void SetNewGroupName(const QString& name);

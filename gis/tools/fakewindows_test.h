@@ -105,6 +105,14 @@ public:
         popups.push_back(nullptr);
     }
     int ButtonCount() const override { return int(buttons.size()); }
+    // The buttons: their actions' names now, "." and "|" for the gaps.
+    QStringList Names() const
+    {
+        QStringList names;
+        for (size_t i = 0; i < actions.size(); ++i)
+            names << (actions[i] ? actions[i]->Name : buttons[int(i)]);
+        return names;
+    }
     void ClearButtons() override
     {
         buttons.clear();

@@ -359,6 +359,15 @@ TEST_F(InterfaceToolTest, AFreedToolLeavesItsFlashPartnerUnlinked)
     flash->SetFlashTool(suspended.get());
     suspended.reset();
     EXPECT_EQ(flash->FlashTool(), nullptr);
+
+    // The flash tool freed first reads as none to the suspended tool.
+    auto kept = std::make_unique<TInterfaceTool>();
+    auto gone = std::make_unique<TInterfaceTool>();
+    kept->AllowFlash = true;
+    kept->SetFlashTool(gone.get());
+    gone->SetFlashTool(kept.get());
+    gone.reset();
+    EXPECT_EQ(kept->FlashTool(), nullptr);
 }
 
 // A tool that may not be left.
