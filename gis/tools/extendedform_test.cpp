@@ -9,6 +9,8 @@
 #include "gis/tools/frameselect.h"
 #include "gis/tools/tooltest_test.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -479,6 +481,77 @@ TEST(ShortCutText, TextsAndCodes)
     EXPECT_EQ(key, 65);
     EXPECT_EQ(shift, ssCtrl | ssShift);
     EXPECT_EQ(ShortCut(key, shift), scCtrl | scShift | 65);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtendedFormTest, ActionsRunTheirToolOrScriptAndShowTheirHint)
+{
+    auto* run = Add<RunTool>("Tisk", "Tisk mapy");
+    TToolAction* action = group->FindActionByTool(run);
+    action->DirectExecute = true;
+    action->SetCLient(true);
+    EXPECT_TRUE(run->Client);
+    action->Execute();
+    EXPECT_EQ(run->runs, 1);  // once directly; the selection runs it again
+    DrainEngineMessages();
+    EXPECT_EQ(run->runs, 2);
+
+    form->toolBars[0]->popups[0]();
+    auto shown = ui.interactions(dx::ui::Interaction::Kind::Message);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Hint: Tisk mapy");
+
+    // A script action runs its file at once and selects nothing.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath("akce.oil");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("WORLD.ObjectModel.CREATEELEMENT(StringEntity, akce)\n");
+    file.close();
+    TScriptAction* scripted = group->NewScriptAction();
+    group->SetPropertyStringByName("ActualScript", script);
+    EXPECT_EQ(scripted->Script, script);
+    scripted->Execute();
+    EXPECT_NE(world->ObjectModel()->FindElementName("akce"), nullptr);
+    DrainEngineMessages();
+    EXPECT_EQ(window->GetActiveTool(), nullptr);
+}
+
+TEST_F(ExtendedFormTest, ImagesTakeTheListsSizeAndTheirTopLeftColour)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(32, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    picture.setPixel(0, 0, qRgb(255, 0, 255));
+    const QString file = dir.filePath("lupa.bmp");
+    ASSERT_TRUE(picture.save(file));
+    QImage exact(16, 16, QImage::Format_RGB32);
+    exact.fill(QColor(10, 20, 30));
+    const QString exactFile = dir.filePath("posun.png");
+    ASSERT_TRUE(exact.save(exactFile));
+
+    group->SetPropertyStringByName("NewImage", file);
+    group->SetPropertyStringByName("NewImage", exactFile);
+    group->SetPropertyStringByName("NewImage", dir.filePath("neni.bmp"));
+    ASSERT_EQ(group->ImageCount(), 3);
+    EXPECT_EQ(group->Image(0).size(), QSize(16, 16));
+    EXPECT_EQ(group->ImageTransparentColor(0), 255 | (255 << 16));  // magenta, red in the low byte
+    EXPECT_EQ(group->Image(1).pixel(5, 5), exact.pixel(5, 5));
+    EXPECT_EQ(group->ImageTransparentColor(1), 10 | (20 << 8) | (30 << 16));
+    EXPECT_EQ(group->Image(2).size(), QSize(16, 16));
+    EXPECT_EQ(group->ImageTransparentColor(2), 8421504);
+
+    // The group's bar docks on the side it is aligned to.
+    group->SetPropertyStringByName("Align", "alLeft");
+    group->SetPropertyStringByName("Align", "alLeft");
+    ASSERT_EQ(form->docked.size(), 1u);
+    EXPECT_EQ(form->docked[0].second, TAlign::alLeft);
+    EXPECT_EQ(form->toolBars[0]->align, TAlign::alLeft);
 }
 
 }  // namespace
