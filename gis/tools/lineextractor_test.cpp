@@ -105,6 +105,19 @@ TEST_F(LineExtractorTest, CopiesAreNewLinesWithTheSameVertices)
     EXPECT_EQ(Names(copies).join(' '), "L1 L2 L5 L3 L4");
 }
 
+TEST_F(LineExtractorTest, APlainAreaKeepsItsVerticesCompact)
+{
+    auto* area = new TAreaElement();
+    area->SetCoords({{0, 0}, {0, 5}, {5, 5}, {0, 0}});
+    root->AddElement(area);
+    TLineExtractor tool;
+    tool.SetInput(root.get());
+    tool.NoDuplicates = true;
+    tool.DoIt();
+    EXPECT_TRUE(area->IsCompact());
+    EXPECT_EQ(dynamic_cast<TEntity*>(tool.Output())->Count(), 5);
+}
+
 TEST_F(LineExtractorTest, AnOutputThatIsNoEntityIsReported)
 {
     TLineExtractor tool;
