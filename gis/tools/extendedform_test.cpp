@@ -408,8 +408,6 @@ TEST_F(ExtendedFormTest, ToolModelsMakeButtonsSeparatorsAndDividers)
 TEST_F(ExtendedFormTest, MistakesAreReportedToTheProtocol)
 {
     window->SetPropertyStringByName("NewGroupName", "Nastroje");
-    TMainTool* loose = nullptr;
-    (void)loose;
     auto stray = std::make_unique<MapTool>();
     stray->SetName("Bludny");
     window->SetToolToSelect(stray.get());

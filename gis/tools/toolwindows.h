@@ -42,7 +42,8 @@ public:
     virtual TWindowPart* Parent() const = 0;
     virtual void SetParent(TWindowPart* parent) = 0;
     // The part that frees it with itself; none: whoever made it frees it.
-    // A new owner takes it from the previous one.
+    // A new owner takes it from the previous one, and a part deleted first
+    // leaves its owner.
     virtual TWindowPart* Owner() const = 0;
     virtual void SetOwner(TWindowPart* owner) = 0;
     // The platform object's own published properties, by name, as text:
