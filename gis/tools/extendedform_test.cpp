@@ -326,9 +326,14 @@ TEST_F(ExtendedFormTest, TasksFillTheMenusAndASelectedTaskBringsItsTools)
     window->SetNewGroupName("TaskTools");
     ASSERT_NE(window->Tasks(), nullptr);
     ASSERT_NE(window->TaskTools(), nullptr);
+    ASSERT_EQ(form->toolBars.size(), 3u);
+    FakeToolBar* taskBar = form->toolBars[1];
+    taskBar->floating = true;  // its floating window fits the buttons
     std::unique_ptr<TTechnology> tasks(Tasks({"A", "B", "C"}));
     window->PostMsg(tm_ExternalTaskSelected, window.get(), tasks.get(), false);
     DrainEngineMessages();
+    EXPECT_EQ(taskBar->floatWidth, 23 + 2 * 2 + 15);
+    EXPECT_EQ(taskBar->floatHeight, 3 * (22 + 2 + 2) + 40);
     QStringList menu;
     for (TKavraAction* a : form->tasksMenu) menu << a->Caption;
     EXPECT_EQ(menu, (QStringList {"Úloha C", "Úloha B", "Úloha A"}));
