@@ -29,6 +29,7 @@
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
 #include "gis/render/symbols/registration.h"
+#include "gis/tools/registration.h"
 #include "gis/topology/registration.h"
 #include "gis/units/registration.h"
 #include "platform/net/net.h"
@@ -65,6 +66,7 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.tools", RegisterToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
