@@ -289,62 +289,86 @@ TEST_F(ModelFiles, SharedElementsAreWrittenOnceAndOutsideOnesInPlace)
 }
 
 // An element outside the saved tree may still hold a number in its ID: one
-// it got in an earlier file, as a child of an element written in place
-// there, from a sorted list, or a walk's mark. That is no number in this
-// file: the current format writes the element in place, the older one
-// writes no element, and the reference never names another record.
+// it got in an earlier file (written or read), as a child of an element
+// written in place there, from a sorted list, or a walk's mark. That is no
+// number in this file: the current format writes the element in place, the
+// older one writes no element, and the reference never names another
+// record.
 TEST_F(ModelFiles, AnOutsideElementIsNeverReferredToByANumberItKeptFromElsewhere)
 {
     const struct {
         const char* what;
-        // Leaves a number in x's ID; holder keeps what x needs alive.
-        std::function<void(TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder)> before;
+        // Makes x, leaving a number in its ID; holder keeps x alive.
+        std::function<TRefProbe*(std::unique_ptr<TElement>& holder)> make;
     } cases[] = {
         {"saved in another tree",
-            [&](TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder) {
-                holder = std::make_unique<TOwnerEntity>();
-                holder->AddElement(new TNameElement());
-                holder->AddElement(x);
-                SaveElementFile(holder.get(), Path("other.kvr"));
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* other = new TOwnerEntity();
+                holder.reset(other);
+                other->AddElement(new TNameElement());
+                auto* x = new TRefProbe();
+                other->AddElement(x);
+                SaveElementFile(other, Path("other.kvr"));
+                return x;
             }},
         {"saved as a root",
-            [&](TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder) {
-                holder = std::make_unique<TOwnerEntity>();
-                holder->AddElement(x);
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* x = new TRefProbe();
+                holder.reset(x);
                 SaveElementFileOlder(x, Path("x.tpf"));
+                return x;
+            }},
+        {"loaded from a file of the older format",
+            [&](std::unique_ptr<TElement>& holder) {
+                TOwnerEntity saved;
+                saved.AddElement(new TNameElement());
+                saved.AddElement(new TRefProbe());
+                SaveElementFileOlder(&saved, Path("loaded.tpf"));
+                holder.reset(LoadElementFile(Path("loaded.tpf")));
+                auto* e = dynamic_cast<TEntity*>(holder.get());
+                return e && e->Count() == 2 ? dynamic_cast<TRefProbe*>(e->Get(1)) : nullptr;
             }},
         {"written in place as a child",
-            [&](TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder) {
-                holder = std::make_unique<TOwnerEntity>();  // outside the tree saved below
-                holder->AddElement(x);
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* outside = new TOwnerEntity();  // outside the tree saved here
+                holder.reset(outside);
+                auto* x = new TRefProbe();
+                outside->AddElement(x);
                 TOwnerEntity tree;
                 tree.AddElement(new TNameElement());
                 auto* user = new TRefProbe();
-                user->Other = holder.get();
+                user->Other = outside;
                 tree.AddElement(user);
                 SaveElementFile(&tree, Path("inplace.kvr"));
+                return x;
             }},
         {"kept in a sorted list",
-            [&](TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder) {
-                holder = std::make_unique<TSortedEntity>();
-                holder->AddElement(new TNameElement());
-                holder->AddElement(x);
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* sorted = new TSortedEntity();
+                holder.reset(sorted);
+                sorted->AddElement(new TNameElement());
+                auto* x = new TRefProbe();
+                sorted->AddElement(x);
+                return x;
             }},
         {"counted by a walk",
-            [&](TRefProbe* x, std::unique_ptr<TOwnerEntity>& holder) {
-                holder = std::make_unique<TOwnerEntity>();
-                holder->AddElement(x);
-                holder->WholeCount();
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* counted = new TOwnerEntity();
+                holder.reset(counted);
+                auto* x = new TRefProbe();
+                counted->AddElement(x);
+                counted->WholeCount();
+                return x;
             }},
     };
     for (const auto& c : cases)
         for (bool older : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (older ? ", older format" : ", current format"));
-            auto* x = new TRefProbe();
-            x->SetName(QStringLiteral("X"));
-            std::unique_ptr<TOwnerEntity> holder;
-            c.before(x, holder);
+            std::unique_ptr<TElement> holder;
+            TRefProbe* x = c.make(holder);
+            ASSERT_NE(x, nullptr);
             ASSERT_NE(x->ID, -1);
+            x->SetName(QStringLiteral("X"));
 
             TOwnerEntity tree;
             for (const char* n : {"a0", "a1", "a2"}) {
