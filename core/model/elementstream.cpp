@@ -14,7 +14,7 @@ void TElement::Load(TValueReader& reader, TEntity*) { ID = reader.ReadInteger();
 
 void TElement::SaveElement(TElement* element, TValueWriter& writer)
 {
-    writer.WriteInteger(element ? element->ID : -1);
+    writer.WriteInteger(element ? writer.ReferenceNumber(element) : -1);
 }
 
 TElement* TElement::LoadElement(TValueReader& reader, TEntity* index)

@@ -44,6 +44,11 @@ public:
     virtual void WriteChar(QChar c) = 0;
     // Bytes as they are, without a tag (records that store raw fields).
     virtual void WriteBuffer(const void* data, int size) = 0;
+    // The number a reference to the element is written as: the element's
+    // number in the file being written, or -1 (none) when the file holds no
+    // record of it. An element's ID may still hold a number from another
+    // file or a walk, which is no number of this one.
+    virtual qint32 ReferenceNumber(const TElement* element) const = 0;
 };
 
 class TValueReader {

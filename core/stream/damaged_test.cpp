@@ -327,6 +327,33 @@ TEST_F(DamagedFiles, DamagedRecordsAreSkippedAndReadingGoesOn)
     EXPECT_TRUE(Reported(QStringLiteral("property index 99 without class property")));
 }
 
+// A number that names no complete record (past the records read, the
+// record itself, a walk's mark) leaves the property unset and is reported;
+// the rest of the file loads.
+TEST_F(DamagedFiles, AReferenceToNoRecordLeavesThePropertyUnset)
+{
+    for (int n : {2, 1000, 1, -3, -31999}) {
+        SCOPED_TRACE(n);
+        FileBuilder f;
+        f.Class(Probe(), 0);
+        f.Record(0, 0, Named("leaf"));
+        f.Record(0, 1,
+            [n](TTaggedWriter& w) {
+                Named("root")(w);
+                w.WriteInteger(PropIndex("Other")), w.WriteInteger(n);
+            },
+            {0});
+        auto root = Load(f.Done());
+        auto* r = dynamic_cast<TLiveProbe*>(root.get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetName(), QStringLiteral("root"));
+        EXPECT_EQ(r->Other, nullptr);
+        ASSERT_EQ(r->Count(), 1);
+        EXPECT_EQ(r->Get(0)->GetName(), QStringLiteral("leaf"));
+        EXPECT_TRUE(Reported(QStringLiteral("Loader Error: TLiveProbe ClassProperty Other")));
+    }
+}
+
 TEST_F(DamagedFiles, NoElementOwnsItselfOrIsFreedTwice)
 {
     FileBuilder f;

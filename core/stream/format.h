@@ -114,6 +114,9 @@
 //                    element. Nested records take element numbers from the
 //                    same count. Each later reference writes it in place
 //                    again, so a reader makes one copy per reference.
+// Element numbers are given anew for each file: whatever number an element
+// outside the tree kept from an earlier file (or a sorted list, or a walk's
+// mark in its ID), a reference to it is written in place, never as a number.
 //
 // 3. The older format, "TPF0"
 //
@@ -132,7 +135,11 @@
 //   TNameElement then text name
 //   TNameEntity  the TEntity fields, then text name
 // The root is the last record; there is no end marker. A child number that
-// is not the number of an earlier record is damage.
+// is not the number of an earlier record is damage. A reference that a hook
+// writes (TElement::SaveElement) is the element number of a record written
+// earlier in the same file, or -1 (none): the format cannot hold an element
+// outside the tree, nor one written later; a reader answers none for a
+// negative number and takes a number past the records read as damage.
 //
 // 4. The 80-bit float (vaExtended)
 //

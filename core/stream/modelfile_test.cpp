@@ -10,6 +10,7 @@
 #include "core/stream/saver.h"
 #include "core/stream/streamfixtures_test.h"
 #include "core/stream/valuestream.h"
+#include "core/tools/sorting.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -72,6 +73,30 @@ public:
 };
 KAVRA_IMPLEMENT(TStreamProbe, "StreamTests")
 
+// Refers to another element in both formats: through a published property
+// in the current one, through its own record hooks in the older one.
+class TRefProbe : public TOwnerEntity {
+    KAVRA_CLASS(TRefProbe, TOwnerEntity)
+public:
+    static void DescribeClass(TClassBuilder<TRefProbe>& b)
+    {
+        b.prop(
+            "Other", [](TRefProbe* p) { return p->Other; }, [](TRefProbe* p, TElement* v) { p->Other = v; });
+    }
+    void Save(TValueWriter& writer) override
+    {
+        TOwnerEntity::Save(writer);
+        SaveElement(Other, writer);
+    }
+    void Load(TValueReader& reader, TEntity* index) override
+    {
+        TOwnerEntity::Load(reader, index);
+        Other = LoadElement(reader, index);
+    }
+    TElement* Other = nullptr;
+};
+KAVRA_IMPLEMENT(TRefProbe, "StreamTests")
+
 namespace {
 
 class ModelFiles : public StreamTest {
@@ -80,6 +105,7 @@ protected:
     {
         StreamTest::SetUp();
         if (!GetKavraClass(QStringLiteral("TStreamProbe"))) RegisterKavraClass<TStreamProbe>();
+        if (!GetKavraClass(QStringLiteral("TRefProbe"))) RegisterKavraClass<TRefProbe>();
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QByteArray Bytes(const QString& path) const
@@ -260,6 +286,168 @@ TEST_F(ModelFiles, SharedElementsAreWrittenOnceAndOutsideOnesInPlace)
     EXPECT_EQ(dynamic_cast<TStreamProbe*>(rb->Ref)->Text, QStringLiteral("o"));
     delete ra->Ref;  // elements reached only through references belong to no one
     delete rb->Ref;
+}
+
+// An element outside the saved tree may still hold a number in its ID: one
+// it got in an earlier file (written or read), as a child of an element
+// written in place there, from a sorted list, or a walk's mark. That is no
+// number in this file: the current format writes the element in place, the
+// older one writes no element, and the reference never names another
+// record.
+TEST_F(ModelFiles, AnOutsideElementIsNeverReferredToByANumberItKeptFromElsewhere)
+{
+    const struct {
+        const char* what;
+        // Makes x, leaving a number in its ID; holder keeps x alive.
+        std::function<TRefProbe*(std::unique_ptr<TElement>& holder)> make;
+    } cases[] = {
+        {"saved in another tree",
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* other = new TOwnerEntity();
+                holder.reset(other);
+                other->AddElement(new TNameElement());
+                auto* x = new TRefProbe();
+                other->AddElement(x);
+                SaveElementFile(other, Path("other.kvr"));
+                return x;
+            }},
+        {"saved as a root",
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* x = new TRefProbe();
+                holder.reset(x);
+                SaveElementFileOlder(x, Path("x.tpf"));
+                return x;
+            }},
+        {"loaded from a file of the older format",
+            [&](std::unique_ptr<TElement>& holder) {
+                TOwnerEntity saved;
+                saved.AddElement(new TNameElement());
+                saved.AddElement(new TRefProbe());
+                SaveElementFileOlder(&saved, Path("loaded.tpf"));
+                holder.reset(LoadElementFile(Path("loaded.tpf")));
+                auto* e = dynamic_cast<TEntity*>(holder.get());
+                return e && e->Count() == 2 ? dynamic_cast<TRefProbe*>(e->Get(1)) : nullptr;
+            }},
+        {"written in place as a child",
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* outside = new TOwnerEntity();  // outside the tree saved here
+                holder.reset(outside);
+                auto* x = new TRefProbe();
+                outside->AddElement(x);
+                TOwnerEntity tree;
+                tree.AddElement(new TNameElement());
+                auto* user = new TRefProbe();
+                user->Other = outside;
+                tree.AddElement(user);
+                SaveElementFile(&tree, Path("inplace.kvr"));
+                return x;
+            }},
+        {"kept in a sorted list",
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* sorted = new TSortedEntity();
+                holder.reset(sorted);
+                sorted->AddElement(new TNameElement());
+                auto* x = new TRefProbe();
+                sorted->AddElement(x);
+                return x;
+            }},
+        {"counted by a walk",
+            [&](std::unique_ptr<TElement>& holder) {
+                auto* counted = new TOwnerEntity();
+                holder.reset(counted);
+                auto* x = new TRefProbe();
+                counted->AddElement(x);
+                counted->WholeCount();
+                return x;
+            }},
+    };
+    for (const auto& c : cases)
+        for (bool older : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (older ? ", older format" : ", current format"));
+            std::unique_ptr<TElement> holder;
+            TRefProbe* x = c.make(holder);
+            ASSERT_NE(x, nullptr);
+            ASSERT_NE(x->ID, -1);
+            x->SetName(QStringLiteral("X"));
+
+            TOwnerEntity tree;
+            for (const char* n : {"a0", "a1", "a2"}) {
+                auto* e = new TNameElement();
+                e->SetName(QString::fromLatin1(n));
+                tree.AddElement(e);
+            }
+            auto* user = new TRefProbe();
+            user->SetName(QStringLiteral("user"));
+            user->Other = x;
+            tree.AddElement(user);
+            const QString path = Path(older ? "tree.tpf" : "tree.kvr");
+            if (older)
+                SaveElementFileOlder(&tree, path);
+            else
+                SaveElementFile(&tree, path);
+
+            std::unique_ptr<TElement> loaded(LoadElementFile(path));
+            auto* root = dynamic_cast<TOwnerEntity*>(loaded.get());
+            ASSERT_NE(root, nullptr);
+            ASSERT_EQ(root->Count(), 4);
+            auto* u = dynamic_cast<TRefProbe*>(root->Get(3));
+            ASSERT_NE(u, nullptr);
+            bool inTree = u->Other == root;
+            for (int i = 0; i < root->Count(); ++i) inTree = inTree || u->Other == root->Get(i);
+            EXPECT_FALSE(inTree) << u->Other->GetName().toStdString();
+            if (older) {
+                EXPECT_EQ(u->Other, nullptr);
+            } else {
+                ASSERT_NE(u->Other, nullptr);
+                EXPECT_EQ(u->Other->GetName().toStdString(), "X");
+                EXPECT_NE(u->Other, x);
+                if (!inTree) delete u->Other;  // a copy that belongs to no one
+            }
+        }
+}
+
+// Whatever IDs the tree's elements hold before a save, even one equal to
+// the mark the save's walk picks, every element is written and each entity
+// lists its own children. The marks of the entities below cover every mark
+// a walk can pick, so one of them always meets it.
+TEST_F(ModelFiles, EveryChildIsWrittenWhateverItsIdHeldBefore)
+{
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older format" : "current format");
+        constexpr int kMarks = 32000;
+        TOwnerEntity tree;
+        tree.SetName(QStringLiteral("root"));
+        for (int m = 3; m <= kMarks; ++m) {
+            auto* e = new TNameEntity();
+            e->SetName(QString::number(m));
+            auto* leaf = new TNameElement();
+            leaf->SetName(QString::number(m));
+            e->AddElement(leaf);
+            tree.AddElement(e);
+            e->ID = -m;
+            leaf->ID = 0;  // as if the first record of an earlier file
+        }
+        const QString path = Path(older ? "marks.tpf" : "marks.kvr");
+        if (older)
+            SaveElementFileOlder(&tree, path);
+        else
+            SaveElementFile(&tree, path);
+
+        std::unique_ptr<TElement> loaded(LoadElementFile(path));
+        auto* root = dynamic_cast<TOwnerEntity*>(loaded.get());
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->Count(), kMarks - 2);
+        int wrong = 0;
+        for (int i = 0; i < root->Count(); ++i) {
+            auto* e = dynamic_cast<TEntity*>(root->Get(i));
+            ASSERT_NE(e, nullptr);
+            if (e->Count() != 1 || e->Get(0)->GetName() != e->GetName()) {
+                ADD_FAILURE() << "entity " << e->GetName().toStdString() << " has " << e->Count()
+                              << " children";
+                if (++wrong > 5) break;
+            }
+        }
+    }
 }
 
 TEST_F(ModelFiles, TheEndMarkerIsWrittenAndDroppedOnLoading)

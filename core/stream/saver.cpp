@@ -159,7 +159,12 @@ void TKavraSaver::WriteModel()
     } endGauge {this};
 
     Prepare();
-    m_counter = 0;
+    // Numbers are given afresh for this file and forgotten with it.
+    m_numbers.Clear();
+    struct ForgetNumbers {
+        TElementNumbering& n;
+        ~ForgetNumbers() { n.Clear(); }
+    } forgetNumbers {m_numbers};
     m_written.clear();
     m_referenced.clear();
     SaveInfo();
@@ -201,12 +206,11 @@ void TKavraSaver::GoInside(TElement* element)
 
 void TKavraSaver::Process(TElement* element)
 {
-    if (element->ID > m_mark) return;  // written already
-    element->ID = m_counter++;
-    if (m_counter % 500 == 0) {
-        SetProgress(m_counter);
-        SetProgressText(
-            QStringLiteral("Uloženo ") + QString::number(m_counter) + QStringLiteral(" elementů"));
+    if (m_numbers.Has(element)) return;  // written already
+    const qint32 done = m_numbers.Give(element) + 1;
+    if (done % 500 == 0) {
+        SetProgress(done);
+        SetProgressText(QStringLiteral("Uloženo ") + QString::number(done) + QStringLiteral(" elementů"));
         ProcessPendingMessages();
     }
     NewElement(element);
@@ -333,10 +337,17 @@ void TKavraSaver::SaveProperties(TElement* element)
 
 void TKavraSaver::SaveElement(TElement* value)
 {
-    if (value->ID != -1 && value->ID != -2) {
+    if (m_numbers.Has(value)) {
         SaveInteger(value->ID);
         return;
     }
+    // An element of the tree not written yet (an ancestor) holds the walk's
+    // mark, which names no record.
+    if (value->ID == m_mark) {
+        SaveInteger(m_mark);
+        return;
+    }
+    // Outside the tree, whatever number its ID kept from elsewhere.
     WriteInPlace(value);
 }
 
@@ -349,8 +360,8 @@ void TKavraSaver::WriteInPlace(TElement* value)
     const int outerIndex = ActualPropertyIndex;
     const int outerLevel = Level;
     const qint32 oldId = value->ID;
-    // The element and (for one outside the tree) its subtree are written
-    // here; afterwards it gets its old ID back, so every later reference
+    // The element and its subtree are written here; afterwards its number
+    // is forgotten and it gets its old ID back, so every later reference
     // writes it in place again.
     struct Restore {
         TKavraSaver* s;
@@ -360,6 +371,7 @@ void TKavraSaver::WriteInPlace(TElement* value)
         int index, level;
         ~Restore()
         {
+            s->m_numbers.Forget(value);
             value->ID = id;
             --s->m_nesting;
             s->Level = level;
@@ -371,12 +383,10 @@ void TKavraSaver::WriteInPlace(TElement* value)
     ++m_nesting;
     SaveInteger(kRefInPlace);
     SaveListBegin();
-    if (oldId == -1) {
-        value->ResetIDs();
-        value->ID = m_mark;
-    } else {
-        value->ID = m_mark;
-    }
+    // The walk meets its subtree marked as the tree is (the holder of an
+    // area's holes, -2, was marked with its area).
+    if (oldId != -2) value->ResetIDs();
+    value->ID = m_mark;
     Level = 1;
     Visit(value);
     SaveListEnd();
@@ -393,10 +403,11 @@ void TKavraSaver::SaveElements(TElement* element)
     SaveListBegin();
     for (TElement* child : *entity->List()) {
         if (!child) continue;
-        if (child->ID < 0)
+        const qint32 n = m_numbers.NumberOf(child);
+        if (n < 0)
             PostTextMsg(tm_AddToProtocol,
                 child->GetName() + QStringLiteral(": ") + QString::number(child->ID) + QStringLiteral("\r"));
-        SaveInteger(child->ID);
+        SaveInteger(n);
     }
     SaveListEnd();
 }
@@ -482,8 +493,14 @@ void TSaver::DoIt()
 
     TElement* input = Input();
     if (input) input->ResetID();
-    m_mark = CurrentVisitMark();
-    m_counter = 0;
+    // Numbers are given afresh for this file and forgotten with it; the
+    // records' own hooks write references by them.
+    m_numbers.Clear();
+    struct ForgetNumbers {
+        TElementNumbering& n;
+        ~ForgetNumbers() { n.Clear(); }
+    } forgetNumbers {m_numbers};
+    writer.SetNumbering(&m_numbers);
     writer.WriteSignature(kTpfSignature);
     writer.WriteListBegin();
     m_written.clear();
@@ -509,8 +526,8 @@ void TSaver::GoInside(TElement* element)
 
 void TSaver::Process(TElement* element)
 {
-    if (element->ID > m_mark) return;
-    element->ID = m_counter++;
+    if (m_numbers.Has(element)) return;  // written already
+    m_numbers.Give(element);
     element->Save(*m_writer);
     if (auto* entity = dynamic_cast<TEntity*>(element)) m_written.push_back(entity);
 }

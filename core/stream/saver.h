@@ -2,6 +2,7 @@
 // Writers of model files (the formats: format.h). TSave writes the current
 // format, TSaver the older one through the elements' own record hooks. Both
 // replace the target file only once the whole file is written.
+#include "core/stream/valuestream.h"
 #include "core/tools/recursor.h"
 
 #include <QSet>
@@ -10,7 +11,6 @@ class QIODevice;
 class TKavraClass;
 class TKavraClasses;
 class TKavraInstance;
-class TTaggedWriter;
 
 class TKavraSaver : public TRecursor {
     KAVRA_CLASS(TKavraSaver, TRecursor)
@@ -63,8 +63,11 @@ protected:
     // opened the output and writes the final list end.
     void WriteModel();
 
+    // The walk's mark: the elements of the tree not written yet hold it.
     qint32 m_mark = 0;
-    qint32 m_counter = 0;
+    // The numbers given in the file being written; only these are written
+    // as references and child numbers.
+    TElementNumbering m_numbers;
     // The entities written, told when the file is done (AfterModelFile),
     // and the elements the written properties refer to.
     std::vector<TEntity*> m_written;
@@ -116,8 +119,7 @@ public:
 
 private:
     TTaggedWriter* m_writer = nullptr;
-    qint32 m_mark = 0;
-    qint32 m_counter = 0;
+    TElementNumbering m_numbers;
     std::vector<TEntity*> m_written;
 };
 

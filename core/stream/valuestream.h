@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
@@ -17,6 +18,44 @@ class QIODevice;
 void EncodeExtended(double value, unsigned char out[kExtendedSize]);
 // Rounded to the nearest double (ties to even); too large gives infinity.
 double DecodeExtended(const unsigned char in[kExtendedSize]);
+
+// The element numbers of the model file being written: the n-th element
+// record written gets n, kept in the element's ID. A number is good only
+// within the file that gave it: an element's ID may hold a number from an
+// earlier file, from a sorted list or a walk's mark, and that names no
+// record here (or another one).
+class TElementNumbering {
+public:
+    // The next number, now the element's ID.
+    qint32 Give(TElement* element)
+    {
+        element->ID = qint32(m_order.size());
+        m_order.push_back(element);
+        return element->ID;
+    }
+    // Whether this file gave the element the number its ID holds.
+    bool Has(const TElement* element) const
+    {
+        return element->ID >= 0 && size_t(element->ID) < m_order.size()
+            && m_order[size_t(element->ID)] == element;
+    }
+    // The element's number in this file, -1 when it has none.
+    qint32 NumberOf(const TElement* element) const { return Has(element) ? element->ID : -1; }
+    // From now on the element's number names nothing (the element was
+    // written as a copy, and a later reference writes it again).
+    void Forget(const TElement* element)
+    {
+        if (Has(element)) m_order[size_t(element->ID)] = nullptr;
+    }
+    qint32 Count() const { return qint32(m_order.size()); }
+    // Forgets every number (the elements keep their IDs).
+    void Clear() { std::vector<const TElement*>().swap(m_order); }
+
+private:
+    // By number: the element given it (none once forgotten). Only compared,
+    // never followed.
+    std::vector<const TElement*> m_order;
+};
 
 class TTaggedWriter final : public TValueWriter {
 public:
@@ -32,6 +71,13 @@ public:
     void WriteString(const QString& text) override;
     void WriteChar(QChar c) override;
     void WriteBuffer(const void* data, int size) override { Raw(data, size); }
+    // By the numbering set (SetNumbering); without one every reference is
+    // none.
+    qint32 ReferenceNumber(const TElement* element) const override
+    {
+        return m_numbering ? m_numbering->NumberOf(element) : -1;
+    }
+    void SetNumbering(const TElementNumbering* numbering) { m_numbering = numbering; }
     // Writes the buffer out; a failing device raises Exception.
     void Flush();
     qint64 BytesWritten() const { return m_written + m_buffer.size(); }
@@ -48,6 +94,7 @@ private:
     qsizetype m_capacity;
     QByteArray m_buffer;
     qint64 m_written = 0;
+    const TElementNumbering* m_numbering = nullptr;
 };
 
 class TTaggedReader final : public TValueReader {

@@ -427,4 +427,54 @@ TEST(PageProjection, BothModelFormatsKeepPageAndProjection)
     }
 }
 
+// A projection whose page lies outside the saved tree and was saved before
+// in a file of its own: the page's old number is no reference into the new
+// file, where it would name the other page.
+TEST(PageProjection, APageOutsideTheTreeIsNeverTakenForAnotherPage)
+{
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterGeometryClasses();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older format" : "current format");
+        auto page = MakePage({0, 0, 800, 600}, kScreenRes);
+        page->SetName(QStringLiteral("page"));
+        SaveElementFile(page.get(), dir.filePath(QStringLiteral("page.kvr")));
+        ASSERT_EQ(page->ID, 0);
+
+        TOwnerEntity root;
+        auto* other = new T_Page();
+        other->SetName(QStringLiteral("other page"));
+        root.AddElement(other);
+        auto* p = new TPageProjection();
+        p->ChangeProjection({100, 200}, 5000, page.get());
+        root.AddElement(p);
+        const QString file = dir.filePath(older ? QStringLiteral("tree.tpf") : QStringLiteral("tree.kvr"));
+        if (older)
+            SaveElementFileOlder(&root, file);
+        else
+            SaveElementFile(&root, file);
+
+        std::unique_ptr<TElement> back(LoadElementFile(file));
+        auto* r = dynamic_cast<TOwnerEntity*>(back.get());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->Count(), 2);
+        auto* loaded = dynamic_cast<TPageProjection*>(r->Get(1));
+        ASSERT_NE(loaded, nullptr);
+        T_Page* got = loaded->Page();
+        EXPECT_NE(got, r->Get(0));
+        if (older) {
+            EXPECT_EQ(got, nullptr);  // the format holds no element outside the tree
+        } else if (got && got != r->Get(0)) {
+            // A copy written in place (the current format keeps no
+            // resolution, so the projection may refuse it); it belongs to
+            // no one.
+            EXPECT_EQ(got->Name().toStdString(), "page");
+            delete got;
+        }
+    }
+}
+
 }  // namespace
