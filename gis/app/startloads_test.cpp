@@ -307,3 +307,34 @@ TEST_F(StartLoads, MapsOfAnotherRootNameAreLoadedOnce)
     }
     EXPECT_TRUE(Ran().isEmpty());
 }
+
+// The user's own maps, kept outside the set, join the maps at every load:
+// once each, and they outlive the set they were joined to when it is freed
+// by the next load.
+TEST_F(StartLoads, TheUsersMapsJoinEachLoadOnce)
+{
+    const TTestRoot testRoot = WriteTestRoot(root, 1, 3);
+    {
+        std::unique_ptr<TElement> maps(LoadElementFile(testRoot.mapsFile));
+        auto* set = dynamic_cast<TThematicMaps*>(maps.get());
+        ASSERT_NE(set, nullptr);
+        set->UserMapsPath = QStringLiteral("WORLD.ObjectModel.USERMAPS");
+        SaveElementFile(set, testRoot.mapsFile);
+    }
+    auto* userMaps = new TThematicMaps();
+    userMaps->SetName(QStringLiteral("USERMAPS"));
+    userMaps->NewMap(QStringLiteral("Moje mapa"));
+    userMaps->NewMap(QStringLiteral("Pracovní mapa"));
+    world->ObjectModel()->AddElement(userMaps);
+    for (int i = 0; i < 3; ++i) {
+        main->LoadMaps();
+        ProcessPendingMessages();
+        auto* set = dynamic_cast<TThematicMaps*>(Model("MAPS"));
+        ASSERT_NE(set, nullptr) << i;
+        QStringList names;
+        for (int m = 0; m < set->Count(); ++m) names << set->Get(m)->GetName();
+        EXPECT_EQ(Joined(names), "Mapa 1 | Mapa 2 | Mapa 3 | Moje mapa | Pracovní mapa") << i;
+        ASSERT_EQ(Model("USERMAPS"), userMaps) << i;
+        EXPECT_EQ(userMaps->Count(), 2) << i;
+    }
+}
