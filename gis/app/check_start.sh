@@ -3,9 +3,12 @@
 #  - a root with Kavra01.ini runs its StartScript, then SysReg.Oil and
 #    Model.Oil of its script directory (named relative to the root), before
 #    the lines of the command line: the shipped Model.Oil leaves "DATA" with
-#    the forest-unit model "LHC" and the parcel model "PARCELY";
-#  - a start script, SysReg.Oil or Model.Oil that is missing is one protocol
-#    line each, and the start goes on to the command line's lines;
+#    the forest-unit model "LHC" and the parcel model "PARCELY", and the
+#    shipped loading scripts the maps, the registry and the other stored
+#    models after it;
+#  - a start script, SysReg.Oil, Model.Oil or a loading script that is
+#    missing is one protocol line each, and the start goes on to the command
+#    line's lines;
 #  - a root without Kavra01.ini starts nothing.
 #
 #   check_start.sh KAVRA SHIPPED_SCRIPTS WORK_DIR
@@ -27,7 +30,7 @@ printf 'WORLD.ObjectModel.CREATEELEMENT(StringEntity, START)\n' >"$r/start.oil"
   -e 'WORLD.ObjectModel.FINDELEMENTBYNAME(DATA).FINDELEMENTBYNAME(PARCELY)._ClassName' \
   -e 'WORLD.ObjectModel.FINDELEMENTBYNAME(DATA).Count' >"$work/full.txt" 2>"$work/full.err" \
   || fail "the full root: kavra ended with $? (see $work/full.err)"
-expected=$'START\nDATA\n2\nTgis_ForestModel\nTgis_ParcelModel\n2'
+expected=$'START\nDATA\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\n11\nTgis_ForestModel\nTgis_ParcelModel\n2'
 [ "$(tr -d '\r' <"$work/full.txt")" = "$expected" ] || fail "the full root printed: $(cat "$work/full.txt")"
 grep -q 'Nelze nalézt' "$work/full.err" && fail "the full root reported a missing script: $(cat "$work/full.err")"
 
@@ -38,11 +41,17 @@ printf '[Options]\nScriptDirectory=Prazdne\nStartScript=nic.oil\n' >"$m/Kavra01.
 "$kavra" --root "$m" -e 'WORLD.ObjectModel.Count' >"$work/missing.txt" 2>"$work/missing.err" \
   || fail "the root without scripts: kavra ended with $? (see $work/missing.err)"
 [ "$(tr -d '\r' <"$work/missing.txt")" = "0" ] || fail "the root without scripts printed: $(cat "$work/missing.txt")"
-for f in "$m/nic.oil" "$m/Prazdne/SysReg.Oil" "$m/Prazdne/Model.Oil"; do
+loading="Maps.OIL Projects.OIL Rasters_Load.OIL Katastrs_Load.OIL CodeBooks_Load.OIL UserLayers_LoadShared.OIL
+  UserLayers_Load.OIL MapsInfo_Load.OIL SymbolZ_Load.OIL"
+missing="$m/nic.oil $m/Prazdne/SysReg.Oil $m/Prazdne/Model.Oil"
+for f in $loading; do missing="$missing $m/Prazdne/$f"; done
+for f in $missing; do
   n=$(grep -cxF "Nelze nalézt soubor $f" "$work/missing.err")
   [ "$n" = 1 ] || fail "\"$f\" was reported $n times: $(cat "$work/missing.err")"
 done
-[ "$(grep -c 'Nelze nalézt' "$work/missing.err")" = 3 ] || fail "more than three missing scripts: $(cat "$work/missing.err")"
+# The protocol names them in the order they were looked for.
+[ "$(grep 'Nelze nalézt' "$work/missing.err" | sed 's/^Nelze nalézt soubor //' | tr '\n' ' ')" = "$missing " ] \
+  || fail "missing scripts other than those, or in another order: $(cat "$work/missing.err")"
 
 # A plain data folder: nothing runs before the command line.
 p="$work/plain"

@@ -388,6 +388,9 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
              QString::fromLatin1(name), [](TMainTool*) { return false; }, [](TMainTool*, bool) {})
             .never();
     b.writeOnly("NewImage", [](TMainTool*, const QString&) {}).never();
+    b.writeOnly("DoLoadMaps", [](TMainTool* t, bool v) {
+         if (v) t->LoadMaps();
+     }).never();
 }
 
 TMainTool::TMainTool()
@@ -441,6 +444,7 @@ void TMainTool::DoIt()
     TOldMainTool::DoIt();
     ProcessPendingMessages();
     PostMsg(tm_Intro, this, nullptr, false);
+    LoadStoredModels();
 }
 
 void TMainTool::ExecuteScript(const QString& fileName)
@@ -475,18 +479,24 @@ void TMainTool::RunStartScripts()
     }
     ExecuteScript(startScript);
 
+    RunEngineScript(QStringLiteral("SysReg.Oil"));
+    if (RunEngineScript(QStringLiteral("Model.Oil")) && OnNewModelEvent) OnNewModelEvent();
+    LoadMaps();
+}
+
+bool TMainTool::RunEngineScript(const QString& script)
+{
     // An empty script directory is the engine root itself.
+    TOptions* options = Options();
     QString dir = options ? options->ScriptDirectory : QString();
     if (!dir.isEmpty()) IncludeBackslash(dir);
-    for (const QString& script : {QStringLiteral("SysReg.Oil"), QStringLiteral("Model.Oil")}) {
-        const QString file = ExpandRootPath(dir + script);
-        if (!ScriptFileExists(file)) {
-            PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
-            continue;
-        }
-        ExecuteScript(file);
-        if (script == QLatin1String("Model.Oil") && OnNewModelEvent) OnNewModelEvent();
+    const QString file = ExpandRootPath(dir + script);
+    if (!ScriptFileExists(file)) {
+        PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
+        return false;
     }
+    ExecuteScript(file);
+    return true;
 }
 
 void TMainTool::on_tm_QuitTask(TKavraMessage*&, bool& handled)

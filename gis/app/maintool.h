@@ -178,15 +178,50 @@ public:
     static void DescribeClass(TClassBuilder<TMainTool>& b);
 
     // Starts the engine: the data directory := the current directory, the
-    // start of the base (with the start scripts), pending messages, then
-    // message 113 to itself.
+    // start of the base (with the start scripts), pending messages, message
+    // 113 to itself, then the stored models (LoadStoredModels).
     void DoIt() override;
+    // Starts the engine again over a world that lived on: a new object model
+    // (CreateNewModel), pending messages, then the stored models.
+    void DoItReActivate();
     // The start script (the first argument ending in ".OIL" that names an
     // existing file, else the option StartScript), then "SysReg.Oil" and
     // "Model.Oil" of the script directory (the engine root when none is
-    // set); a missing StartScript, SysReg.Oil or Model.Oil is one protocol
-    // line and the start goes on.
+    // set), then the maps (LoadMaps); a missing StartScript, SysReg.Oil or
+    // Model.Oil is one protocol line and the start goes on.
     void RunStartScripts() override;
+
+    // ---- the stored models ----
+    // A model file of the store directory: its name made absolute against
+    // the engine root.
+    QString StoreFileName(const QString& name) const;
+    // The registry "PROJECTS" from the store's PROJECTS.kvr, else built by
+    // "Projects.OIL"; the thematic maps "MAPS" from the store's Maps.kvr,
+    // else built by "Maps.OIL", and then reset when they are a map set. Each
+    // frees the elements of its name first, so a second load leaves one;
+    // message 85 names the file before it is looked for. A file that is
+    // there but does not load is one protocol line and leaves the element
+    // out: its script does not run, so nothing built in its place is saved
+    // over the file.
+    void LoadProjects();
+    void LoadMaps();
+    // Each runs its loading script of the script directory only when the
+    // object model has no element of its name ("RASTERS", "KATASTRS",
+    // "CISELNIKY", "USERLAYERS_SHARED" then "USERLAYERS", "MapsInfo",
+    // "SymbolZ"). A missing loading script is one protocol line.
+    void LoadRasters();
+    void LoadKatastrs();
+    void LoadCodeBooks();
+    void LoadUserLayers();
+    void LoadMapsInfo();
+    void LoadSymbolZ();
+    // The loads of the start after the start scripts, in this order:
+    // projects, rasters, cadastres, code books, user layers, map
+    // information, point symbols.
+    void LoadStoredModels();
+    // Frees the whole object model, runs "Model.Oil" for a new one, loads
+    // the maps and the stored models again and calls OnNewModelEvent.
+    void CreateNewModel();
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
     // Writes the options, then asks "Opravdu ukončit aplikaci ?"; only Yes
     // ends the application. Nothing when a tool refuses to quit.
@@ -279,6 +314,12 @@ public:
 
 private:
     void FileEvent(TKavraMessage* message);
+    // The script of the script directory (the engine root when none is
+    // set), made absolute; when it is not there, one protocol line and
+    // false.
+    bool RunEngineScript(const QString& script);
+    void LoadModelFile(const QString& element, const QString& fileName, const QString& script);
+    void LoadIfMissing(const QString& element, const QString& script);
 
     quint32 m_options = 0;  // reference number: options freed elsewhere read as none
     quint32 m_scriptSender = 0;

@@ -382,6 +382,20 @@ protected:
                     .toUtf8());
         return path;
     }
+    // The loading scripts of the stored models, in the order the start
+    // runs them when their elements are missing.
+    static QStringList LoadingScripts()
+    {
+        return {"Maps.OIL", "Projects.OIL", "Rasters_Load.OIL", "Katastrs_Load.OIL", "CodeBooks_Load.OIL",
+            "UserLayers_LoadShared.OIL", "UserLayers_Load.OIL", "MapsInfo_Load.OIL", "SymbolZ_Load.OIL"};
+    }
+    // Their protocol lines when the folder (with its trailing '/') has none.
+    static QStringList MissingLoadingScripts(const QString& folder)
+    {
+        QStringList lines;
+        for (const QString& script : LoadingScripts()) lines << "Nelze nalézt soubor " + folder + script;
+        return lines;
+    }
     QStringList Ran()
     {
         QStringList ran;
@@ -406,6 +420,9 @@ TEST_F(MainToolStart, StartScriptThenSysRegAndModel)
     Script(QStringLiteral("s.oil"));
     Script(QStringLiteral("Skripty/SysReg.Oil"));
     Script(QStringLiteral("Skripty/Model.Oil"));
+    // Recording loading scripts build nothing, so each runs at every start,
+    // after the maps of the start scripts.
+    for (const QString& script : LoadingScripts()) Script("Skripty/" + script);
     const QString root = dir.path() + QLatin1Char('/');
     const std::vector<Case> cases = {
         {"first .OIL argument only", {root + "x.txt", a, root + "b.OIL"}, "s.oil",
@@ -423,7 +440,7 @@ TEST_F(MainToolStart, StartScriptThenSysRegAndModel)
         int newModel = 0;
         main->OnNewModelEvent = [&] { ++newModel; };
         main->DoIt();
-        EXPECT_EQ(Ran(), c.expected) << c.label;
+        EXPECT_EQ(Ran(), c.expected + LoadingScripts()) << c.label;
         EXPECT_EQ(newModel, 1) << c.label;
         EXPECT_TRUE(main->ProtocolLines().isEmpty())
             << c.label << main->ProtocolLines().join('|').toStdString();
@@ -442,7 +459,9 @@ TEST_F(MainToolStart, MissingStartScriptsAreProtocolLines)
     main->DoIt();
     ProcessPendingMessages();
     const QString sysReg = QFileInfo(dir.path() + QStringLiteral("/SysReg.Oil")).absoluteFilePath();
-    EXPECT_EQ(main->ProtocolLines(), QStringList({"Nelze nalézt soubor " + sysReg}));
+    const QString root = QFileInfo(dir.path()).absoluteFilePath() + QLatin1Char('/');
+    EXPECT_EQ(
+        main->ProtocolLines(), QStringList({"Nelze nalézt soubor " + sysReg}) + MissingLoadingScripts(root));
     EXPECT_EQ(Ran(), QStringList({"Model.Oil"}));
     EXPECT_EQ(newModel, 1);
 
@@ -452,10 +471,11 @@ TEST_F(MainToolStart, MissingStartScriptsAreProtocolLines)
     main->Options()->StartScript = QStringLiteral("start.oil");
     main->DoIt();
     ProcessPendingMessages();
-    const QString root = QFileInfo(dir.path()).absoluteFilePath() + QLatin1Char('/');
-    EXPECT_EQ(main->ProtocolLines().mid(1),
+    const qsizetype firstStart = 1 + LoadingScripts().size();
+    EXPECT_EQ(main->ProtocolLines().mid(firstStart),
         QStringList({"Nelze nalézt soubor " + root + "start.oil",
-            "Nelze nalézt soubor " + root + "SysReg.Oil", "Nelze nalézt soubor " + root + "Model.Oil"}));
+            "Nelze nalézt soubor " + root + "SysReg.Oil", "Nelze nalézt soubor " + root + "Model.Oil"})
+            + MissingLoadingScripts(root));
     EXPECT_EQ(newModel, 1);
     EXPECT_TRUE(ui.interactions().empty());
 
@@ -466,7 +486,8 @@ TEST_F(MainToolStart, MissingStartScriptsAreProtocolLines)
     ScriptParams()->FreeAll();
     main->DoIt();
     ProcessPendingMessages();
-    EXPECT_EQ(main->ProtocolLines().last(), "Nelze nalézt soubor " + root + "SysReg.Oil");
+    EXPECT_EQ(main->ProtocolLines().mid(firstStart + 3 + LoadingScripts().size()),
+        QStringList({"Nelze nalézt soubor " + root + "SysReg.Oil"}) + MissingLoadingScripts(root));
     EXPECT_EQ(Ran(), QStringList({"MODEL.OIL"}));
     EXPECT_EQ(newModel, 2);
     EXPECT_TRUE(ui.interactions().empty());
