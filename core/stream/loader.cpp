@@ -344,7 +344,8 @@ void TKavraLoader::AddClassProperty(const QString& name, TTypeKind d)
     p.storedKind = d;
     p.trueIndex = fc.cls->PropIndexOf(name);
     const TPropInfo* info = fc.cls->PropAt(p.trueIndex);
-    const QString head = fc.name + QStringLiteral(" property \"") + name + QStringLiteral("\"");
+    // The protocol's lines are rare: their head is made only for one.
+    const auto head = [&] { return fc.name + QStringLiteral(" property \"") + name + QStringLiteral("\""); };
     if (!info) {
         p.lost = true;
         p.trueIndex = -1;
@@ -363,17 +364,17 @@ void TKavraLoader::AddClassProperty(const QString& name, TTypeKind d)
         }
         if (p.mishmash)
             PostTextMsg(tm_AddToProtocol,
-                head + QStringLiteral(" type conv.: ") + TypeKindName(d) + QStringLiteral(" to ")
+                head() + QStringLiteral(" type conv.: ") + TypeKindName(d) + QStringLiteral(" to ")
                     + TypeKindName(TTypeKind(c)));
         if (!usable) {
             p.trueIndex = -1;
-            PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" type error: ") + QString::number(int(d)));
+            PostTextMsg(tm_AddToProtocol, head() + QStringLiteral(" type error: ") + QString::number(int(d)));
         } else if (info->stored != TStoredRule::Never) {
             if (d == tkClass
                 && (!info->DeclaredClass() || !info->DeclaredClass()->InheritsFrom(&TElement::StaticClass())))
-                PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is not Element!"));
+                PostTextMsg(tm_AddToProtocol, head() + QStringLiteral(" is not Element!"));
             if (!info->CanRead() || !info->CanWrite())
-                PostTextMsg(tm_AddToProtocol, head + QStringLiteral(" is Read or Write Only!"));
+                PostTextMsg(tm_AddToProtocol, head() + QStringLiteral(" is Read or Write Only!"));
         }
     }
     auto* cp = new TKavraClassProperty();
