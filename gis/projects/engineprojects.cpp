@@ -98,7 +98,7 @@ void RunScriptOfScriptDirectory(TMainTool& tool, const QString& name, bool missi
         if (missingIsNoted) tool.PostTextMsg(tm_AddToProtocol, QStringLiteral("Nelze nalézt soubor ") + file);
         return;
     }
-    tool.ExecuteScript(file);
+    tool.ExecuteScript(QFileInfo(file).absoluteFilePath());
 }
 
 void SetEditorData(TMainTool& tool) { tool.ExecuteScript(tool.Options()->EditorDataScript); }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,19 @@ void RenameChecked(const QString& from, const QString& to)
     SyncDirectory(to);
 }
 
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t FileMode(const QString& file)
+{
+    struct stat st { };
+    return ::stat(Native(file).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+}
+
 // A free name beside the file for a temporary copy of it, created empty so
 // that no other writer takes it.
 QString TemporaryBeside(const QString& file)
@@ -79,6 +93,10 @@ QString TemporaryBeside(const QString& file)
         + QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open()) Fail(QStringLiteral("Dočasný soubor vedle"), file, temp.errorString());
+    // The file keeps the permissions it had; a new one gets those of any
+    // new file, not the private ones of a temporary file.
+    if (::fchmod(temp.handle(), QFileInfo::exists(file) ? FileMode(file) : NewFileMode()) != 0)
+        Fail(QStringLiteral("Dočasný soubor vedle"), file, SystemError());
     return temp.fileName();
 }
 

@@ -87,10 +87,20 @@ TEST_F(ProjectFilesTest, SavingKeepsTheFormerDataAsBackupAndLeavesNoTemporaryFil
     SaveModelFileWithBackup(DataOf("v1").get(), data);
     EXPECT_EQ(VersionIn(data), "v1");
     EXPECT_EQ(Entries(), QStringList {"LHP_601000_2016.kvr"});
+    // A new file gets the permissions of any new file; a saved one keeps
+    // its own.
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    WriteBytes(plain, "x");
+    EXPECT_EQ(QFile::permissions(data), QFile::permissions(plain));
+    QFile::remove(plain);
+    const auto own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(data, own));
+    const QFileDevice::Permissions kept = QFile::permissions(data);
     const QByteArray first = Bytes(data);
     SaveModelFileWithBackup(DataOf("v2").get(), data);
     EXPECT_EQ(VersionIn(data), "v2");
     EXPECT_EQ(Bytes(backup), first);
+    EXPECT_EQ(QFile::permissions(data), kept);
     SaveModelFileWithBackup(DataOf("v3").get(), data);
     EXPECT_EQ(VersionIn(data), "v3");
     EXPECT_EQ(VersionIn(backup), "v2");
