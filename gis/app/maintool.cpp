@@ -436,6 +436,13 @@ TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects)
 
 TMainToolProjects* MainToolProjects() { return InstalledProjects(); }
 
+QString TMainTool::GetProjectDataDirectoryEx() const
+{
+    // The projects read the object model only; the tool stays as it is.
+    return MainToolProjects() ? MainToolProjects()->ProjectDataDirectoryEx(const_cast<TMainTool&>(*this))
+                              : QString();
+}
+
 void TMainTool::SetProject(TElement* project)
 {
     TElement* old = Project();

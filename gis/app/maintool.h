@@ -184,6 +184,9 @@ public:
     // The open project's Modified; false without a project.
     virtual bool ProjectChanged(TMainTool& tool) = 0;
     virtual void SetProjectChanged(TMainTool& tool, bool changed) = 0;
+    // The folder of the open project's extra data; empty when the data
+    // name no unit.
+    virtual QString ProjectDataDirectoryEx(TMainTool& tool) = 0;
 };
 // Process-wide; answers the one it replaces.
 TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects);
@@ -299,6 +302,7 @@ public:
     void PostToMainTool(TKavraMessage* message) override;
 
     // ---- projects (TMainToolProjects does the work) ----
+    QString GetProjectDataDirectoryEx() const override;
     // The open project, held as a child; none when no project is open.
     // Setting frees the former one.
     TElement* Project() const { return ElementFromHandle(m_project); }

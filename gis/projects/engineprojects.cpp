@@ -5,9 +5,12 @@
 #include "core/tools/tool.h"
 #include "core/tools/world.h"
 #include "gis/engine/options.h"
+#include "gis/engine/params.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/forestunits.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
@@ -179,6 +182,62 @@ void TEngineProjects::SetProjectChanged(TMainTool& tool, bool changed)
     if (TKAVRALHCProject* project = OpenProject(tool)) project->SetModified(changed);
 }
 
+QString TEngineProjects::ProjectDataDirectoryEx(TMainTool& tool)
+{
+    auto* data = dynamic_cast<TEntity*>(ModelElement(kData));
+    auto* model
+        = data ? dynamic_cast<Tgis_ForestModel*>(data->FindElementName(QStringLiteral("LHC"))) : nullptr;
+    Tgis_LHC* unit = model ? model->FindChild<Tgis_LHC>() : nullptr;
+    if (!unit || unit->Cislo == 0 || unit->ROK == 0) return QString();
+    return ProjectPath(tool, QStringLiteral("DATAEX/%1_%2").arg(unit->Cislo).arg(unit->ROK), QString());
+}
+
+namespace {
+struct TYearCheck {
+    qint32 unit = 0;
+    qint32 year = 0;
+    bool armed = false;
+};
+TYearCheck& YearCheck()
+{
+    static TYearCheck check;
+    return check;
+}
+}  // namespace
+
+void TEngineProjects::CheckLHCYear(qint32 unit, qint32 year, bool setup)
+{
+    TYearCheck& check = YearCheck();
+    if (setup) {
+        check = {unit, year, true};
+        return;
+    }
+    if (!check.armed || check.year == 0) return;
+    auto* data = dynamic_cast<TEntity*>(ModelElement(kData));
+    auto* model
+        = data ? dynamic_cast<Tgis_ForestModel*>(data->FindElementName(QStringLiteral("LHC"))) : nullptr;
+    if (!model) return;
+    // A model just read has no current unit yet: its first one then.
+    Tgis_LHC* current = model->ActualLHC();
+    if (!current) current = model->FindChild<Tgis_LHC>();
+    if (current && current->ROK != check.year) current->ROK = check.year;
+    check.armed = false;
+}
+
+int TEngineProjects::LoadProjectDataFormKVR(TMainTool& tool, const QString& fileName, const QString& dataType)
+{
+    tool.SetParam(QStringLiteral("DataFromKVR"), QStringLiteral("true"));
+    tool.SetParam(QStringLiteral("FileName"), fileName);
+    tool.SetParam(QStringLiteral("DataType"), dataType);
+    RunScriptOfScriptDirectory(tool, QStringLiteral("LoadProjectDataFromKVR.oil"), true);
+    bool ok = false;
+    int result = tool.GetParam(QStringLiteral("Result")).trimmed().toInt(&ok);
+    if (!ok) result = 0;
+    if (dataType == QLatin1String("DATA") && result == 1) LoadProjects(tool);
+    SetEditorData(tool);
+    return result;
+}
+
 QString TEngineProjects::ProjectPath(TMainTool& tool, const QString& name, const QString& extension)
 {
     return ExpandRootPath(WithSeparator(tool.Options()->ProjectDirectory) + name + extension);
@@ -215,6 +274,7 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
             == TConfirmResult::Yes;
 
     RunScriptOfScriptDirectory(tool, QStringLiteral("DataCheck.oil"), false);
+    CheckLHCYear(0, 0, false);
     LoadProjects(tool);
     SetEditorData(tool);
     tool.EndProgress();

@@ -17,6 +17,22 @@ public:
     void SaveProjects(TMainTool& tool) override;
     bool ProjectChanged(TMainTool& tool) override;
     void SetProjectChanged(TMainTool& tool, bool changed) override;
+    // The project directory + "DATAEX/" + unit number + "_" + year of the
+    // first forest unit of "DATA"'s forest-unit model "LHC", made absolute;
+    // empty without that unit or with a number or year of 0.
+    QString ProjectDataDirectoryEx(TMainTool& tool) override;
+
+    // Hands a model file to the script "LoadProjectDataFromKVR.oil" of the
+    // script directory through the script parameters "DataFromKVR" (left
+    // "true"), "FileName" and "DataType"; the script's "Result" as a number
+    // (0 when it is none). For "DATA" with the result 1 the registry is
+    // read again.
+    static int LoadProjectDataFormKVR(TMainTool& tool, const QString& fileName, const QString& dataType);
+    // With setup: remembers the unit number and year to be checked. Without
+    // it, once armed with a year and when "DATA" has its forest-unit model:
+    // the model's current unit (its first one when none is current) takes
+    // that year; the check is then disarmed.
+    static void CheckLHCYear(qint32 unit, qint32 year, bool setup);
 
     // The registry "PROJECTS" from StoreDirectory/PROJECTS.kvr, or built by
     // the script "Projects.OIL" when that file is missing; a file that

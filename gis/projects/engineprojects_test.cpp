@@ -17,6 +17,8 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/forestunits.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
@@ -367,6 +369,61 @@ TEST_F(EngineProjectsTest, AScriptByNameRunsTheOptionOfThatName)
         EXPECT_NE(model->FindElementName("spusteno"), nullptr);
         EXPECT_FALSE(main->NoAutoSave);
     }
+}
+
+// A data file whose forest-unit model holds the unit of that year.
+void WriteUnitData(const QString& file, qint32 unit, qint32 year)
+{
+    TOwnerEntity data;
+    data.SetName(QStringLiteral("DATA"));
+    auto* model = new Tgis_ForestModel();
+    model->SetName(QStringLiteral("LHC"));
+    data.AddElement(model);
+    model->CreateLHCCislo(unit)->ROK = year;
+    SaveElementFile(&data, file);
+}
+
+TEST_F(EngineProjectsTest, TheExtraDataFolderAndTheYearCheckFollowTheUnitOfTheData)
+{
+    EXPECT_EQ(main->GetPropertyStringByName("ProjectDataDirectoryEx"), "");
+    const QString file = AddProject("LHP_601000_2021", QString());
+    WriteUnitData(projects + "LHP_601000_2021.kvr", 601000, 2021);
+    // Armed with another year: the unit opened takes it, once.
+    TEngineProjects::CheckLHCYear(601000, 2022, true);
+    main->SetPropertyStringByName("ProjectFromFile", file);
+    auto lhc = [&] {
+        auto* model = dynamic_cast<Tgis_ForestModel*>(Data()->FindElementName("LHC"));
+        return model ? model->FindChild<Tgis_LHC>() : nullptr;
+    };
+    ASSERT_NE(lhc(), nullptr);
+    EXPECT_EQ(lhc()->ROK, 2022);
+    EXPECT_EQ(main->GetPropertyStringByName("ProjectDataDirectoryEx"), projects + "DATAEX/601000_2022");
+    main->SetProject(nullptr);
+    main->SetPropertyStringByName("ProjectFromFile", file);
+    EXPECT_EQ(lhc()->ROK, 2021);
+    EXPECT_EQ(main->GetPropertyStringByName("ProjectDataDirectoryEx"), projects + "DATAEX/601000_2021");
+    // Data without the model leave the check armed for the next project.
+    TEngineProjects::CheckLHCYear(601000, 2023, true);
+    const QString plain = AddProject("LHP", "bez modelu");
+    main->SetPropertyStringByName("ProjectFromFile", plain);
+    EXPECT_EQ(main->GetPropertyStringByName("ProjectDataDirectoryEx"), "");
+    main->SetPropertyStringByName("ProjectFromFile", file);
+    EXPECT_EQ(lhc()->ROK, 2023);
+}
+
+TEST_F(EngineProjectsTest, AModelFileGoesToTheLoadingScriptThroughTheParameters)
+{
+    // Without the script: one protocol line, the result 0.
+    EXPECT_EQ(TEngineProjects::LoadProjectDataFormKVR(*main, "a.kvr", "VRS"), 0);
+    ProcessPendingMessages();
+    ASSERT_FALSE(main->ProtocolLines().isEmpty());
+    EXPECT_TRUE(main->ProtocolLines().last().endsWith("LoadProjectDataFromKVR.oil"));
+    WriteScript(root + "Skripty/LoadProjectDataFromKVR.oil",
+        "WORLD.MainTool.Params.NextNameIsValue = \"Result=1\"\n");
+    EXPECT_EQ(TEngineProjects::LoadProjectDataFormKVR(*main, "b.kvr", "DATA"), 1);
+    EXPECT_EQ(GetParam("DataFromKVR"), "true");
+    EXPECT_EQ(GetParam("FileName"), "b.kvr");
+    EXPECT_EQ(GetParam("DataType"), "DATA");
 }
 
 // The source directory's projects move here under the names of their unit
