@@ -50,6 +50,9 @@ constexpr int tm_SetPalette = 122;
 constexpr int tm_Explore = 39;
 constexpr int tm_ExploreMapSheets = 153;
 constexpr int tm_NewProject = 98;
+constexpr int tm_SaveProject = 100;
+constexpr int tm_Import = 114;
+constexpr int tm_Export = 115;
 
 TMainToolProjects*& InstalledProjects()
 {
@@ -629,9 +632,9 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
         EditPalette();
         break;
     case tm_NewProject:
-    case 100:
-    case 114:
-    case 115:
+    case tm_SaveProject:
+    case tm_Import:
+    case tm_Export:
         if (MainToolProjects()) MainToolProjects()->HandleMessage(*this, message, handled);
         break;
     case tm_ExploreMapSheets: {
