@@ -58,7 +58,7 @@ QString DataVersion()
 }
 
 // The project "P" with its data file, and its backup, a good data file.
-void OpenWithDataFile(const uint8_t* input, size_t size)
+void OpenWithDataFile(dx::ui::HeadlessUi& ui, const uint8_t* input, size_t size)
 {
     const QString data = g_folder + QStringLiteral("/P.kvr");
     const QString backup = g_folder + QStringLiteral("/P.KV_");
@@ -69,10 +69,11 @@ void OpenWithDataFile(const uint8_t* input, size_t size)
     g_main->SetProject(nullptr);
     g_main->SetPropertyStringByName(QStringLiteral("ProjectFromFile"), g_folder + QStringLiteral("/P.opr"));
     Check(g_main->Project() != nullptr, "the project did not open");
-    if (DataVersion() == QLatin1String("zaloha")) {
-        // Restored, unless the input itself is a copy of the backup.
+    if (!ui.interactions(dx::ui::Interaction::Kind::AskYesNo).empty()) {
+        // The input did not read: the backup took its place.
+        Check(DataVersion() == QLatin1String("zaloha"), "the backup was not read");
         Check(Bytes(data) == g_backup, "restored data is not the backup");
-        Check(Bytes(backup) == bytes || bytes == g_backup, "the input is not kept as the backup");
+        Check(Bytes(backup) == bytes, "the input is not kept as the backup");
     } else {
         Check(Bytes(data) == bytes, "the data file changed");
         Check(Bytes(backup) == g_backup, "the backup changed");
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
     for (int i = 0; i < 2; ++i) ui.queueYesNo(true);
-    OpenWithDataFile(data, size);
+    OpenWithDataFile(ui, data, size);
     OpenAsProjectFile(data, size);
     LoadAsRegistry(data, size);
     ProcessPendingMessages();
