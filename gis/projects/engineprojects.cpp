@@ -344,6 +344,22 @@ void TEngineProjects::SaveProject(TMainTool& tool)
     }
 }
 
+void TEngineProjects::SaveData(TElement* data, const QString& fileName)
+{
+    SaveModelFileInPlace(data, fileName);
+}
+
+void TEngineProjects::ImportData(TMainTool& tool)
+{
+    Progress(tool, QStringLiteral("Probíhá import externích dat ..."));
+    tool.ExecuteScript(tool.Options()->ImportScript);
+    if (TKAVRALHCProject* project = OpenProject(tool)) {
+        // Marking it changed marks its changes as not exported: this first.
+        project->SetModified(true);
+        project->LastChangesExported = true;
+    }
+}
+
 void TEngineProjects::CreateNewDATA(TMainTool& tool)
 {
     Progress(tool, QStringLiteral("Rušení stávajících dat..."));

@@ -45,6 +45,12 @@ public:
     static bool LoadProjectData(TMainTool& tool);
     // The registry "PROJECTS", when there is one, to its file.
     static void SaveRegistry(TMainTool& tool);
+    // The tree below data to the model file, through a temporary file
+    // beside it; no backup is kept. Raises when it cannot be written.
+    static void SaveData(TElement* data, const QString& fileName);
+    // Runs the options' ImportScript with its progress text; the open
+    // project is then changed and its last changes exported.
+    static void ImportData(TMainTool& tool);
     // The project element to the options' ProjectFile.
     static void SaveProject(TMainTool& tool);
     // Frees the children of "DATA", clears the thematic maps and rebuilds

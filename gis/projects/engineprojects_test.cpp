@@ -356,6 +356,19 @@ TEST_F(EngineProjectsTest, NewProjectsByPathAndFreeNames)
     EXPECT_EQ(TEngineProjects::FindProjectName(*main), "LHP2");
 }
 
+TEST_F(EngineProjectsTest, ImportingDataLeavesTheProjectChangedAndItsChangesExported)
+{
+    main->Options()->ImportScript = root + "Skripty/Import.oil";
+    WriteScript(main->Options()->ImportScript,
+        "WORLD.ObjectModel.FINDELEMENTBYNAME(DATA).CREATEELEMENT(StringListElement, importovano)\n");
+    main->SetPropertyStringByName("ProjectFromFile", AddProject("LHP", "v1"));
+    ASSERT_FALSE(Project()->Modified());
+    TEngineProjects::ImportData(*main);
+    EXPECT_EQ(Data()->Count(), 2);
+    EXPECT_TRUE(Project()->Modified());
+    EXPECT_TRUE(Project()->LastChangesExported);
+}
+
 TEST_F(EngineProjectsTest, AScriptByNameRunsTheOptionOfThatName)
 {
     main->Options()->ExportDETScript = root + "Skripty/ExportDET.oil";
