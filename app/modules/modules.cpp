@@ -25,6 +25,7 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/procedures/registration.h"
+#include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
 #include "gis/render/registration.h"
@@ -66,6 +67,7 @@ const TKavraModule kModules[] = {
     {"gis.app.download", InstallEngineDownloader},
     {"gis.render.layers", RegisterLayerRendererClasses},
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
+    {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},

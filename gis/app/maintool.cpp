@@ -30,6 +30,7 @@
 #include <QSysInfo>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,16 @@ constexpr int tm_Param = 119;
 constexpr int tm_SetPalette = 122;
 constexpr int tm_Explore = 39;
 constexpr int tm_ExploreMapSheets = 153;
+constexpr int tm_NewProject = 98;
+constexpr int tm_SaveProject = 100;
+constexpr int tm_Import = 114;
+constexpr int tm_Export = 115;
+
+TMainToolProjects*& InstalledProjects()
+{
+    static TMainToolProjects* projects = nullptr;
+    return projects;
+}
 
 const QString kQuitQuestion = QStringLiteral("Opravdu ukončit aplikaci ?");
 
@@ -391,6 +402,63 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
     b.writeOnly("DoLoadMaps", [](TMainTool* t, bool v) {
          if (v) t->LoadMaps();
      }).never();
+
+    b.prop("Project", &TMainTool::Project, &TMainTool::SetProject).never();
+    b.prop(
+         "ProjectChanged",
+         [](TMainTool* t) { return MainToolProjects() && MainToolProjects()->ProjectChanged(*t); },
+         [](TMainTool* t, bool v) {
+             if (MainToolProjects()) MainToolProjects()->SetProjectChanged(*t, v);
+         })
+        .never();
+    b.writeOnly("ProjectFromFile", [](TMainTool* t, const QString& v) {
+         if (MainToolProjects()) MainToolProjects()->LoadProjectFromFile(*t, v);
+     }).never();
+    // The new project is built before the write returns.
+    b.writeOnly("NewProjectFromPath", [](TMainTool* t, const QString& v) {
+         t->PostTextMsg(tm_NewProject, v, t);
+         ProcessPendingMessages();
+     }).never();
+    b.writeOnly("DoSaveProjectData", [](TMainTool* t, bool) {
+         if (MainToolProjects()) MainToolProjects()->SaveProjectData(*t);
+     }).never();
+    b.writeOnly("DoSaveProjects", [](TMainTool* t, bool) {
+         if (MainToolProjects()) MainToolProjects()->SaveProjects(*t);
+     }).never();
+    b.prop(
+         "DataProfileName", [](TMainTool* t) { return t->DataProfileName; },
+         [](TMainTool* t, const QString& v) { t->DataProfileName = v; })
+        .never();
+    b.prop(
+         "NoAutoSave", [](TMainTool* t) { return t->NoAutoSave; },
+         [](TMainTool* t, bool v) { t->NoAutoSave = v; })
+        .never();
+}
+
+TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects)
+{
+    return std::exchange(InstalledProjects(), projects);
+}
+
+TMainToolProjects* MainToolProjects() { return InstalledProjects(); }
+
+QString TMainTool::GetProjectDataDirectoryEx() const
+{
+    // The projects read the object model only; the tool stays as it is.
+    return MainToolProjects() ? MainToolProjects()->ProjectDataDirectoryEx(const_cast<TMainTool&>(*this))
+                              : QString();
+}
+
+void TMainTool::SetProject(TElement* project)
+{
+    TElement* old = Project();
+    if (old == project) return;
+    m_project = 0;
+    if (old && IndexOf(old) >= 0) FreeElement(old);
+    if (project) {
+        if (IndexOf(project) < 0) AddElement(project);
+        m_project = ElementHandle(project);
+    }
 }
 
 TMainTool::TMainTool()
@@ -572,6 +640,12 @@ void TMainTool::HandleMessage(TKavraMessage*& message, bool& handled)
         break;
     case tm_SetPalette:
         EditPalette();
+        break;
+    case tm_NewProject:
+    case tm_SaveProject:
+    case tm_Import:
+    case tm_Export:
+        if (MainToolProjects()) MainToolProjects()->HandleMessage(*this, message, handled);
         break;
     case tm_ExploreMapSheets: {
         TElement* sheets = nullptr;

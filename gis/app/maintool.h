@@ -168,6 +168,30 @@ private:
     QMap<int, QString> m_cursors;
 };
 
+class TMainTool;
+
+// The projects of the main tool: the project messages (98 new project, 100
+// save the project data, 114 import, 115 a script by name) and the project
+// commands scripts write, answered by the project folder above this one,
+// which installs itself at registration. Without it these do nothing.
+class TMainToolProjects {
+public:
+    virtual ~TMainToolProjects() = default;
+    virtual void HandleMessage(TMainTool& tool, TKavraMessage*& message, bool& handled) = 0;
+    virtual void LoadProjectFromFile(TMainTool& tool, const QString& fileName) = 0;
+    virtual void SaveProjectData(TMainTool& tool) = 0;
+    virtual void SaveProjects(TMainTool& tool) = 0;
+    // The open project's Modified; false without a project.
+    virtual bool ProjectChanged(TMainTool& tool) = 0;
+    virtual void SetProjectChanged(TMainTool& tool, bool changed) = 0;
+    // The folder of the open project's extra data; empty when the data
+    // name no unit.
+    virtual QString ProjectDataDirectoryEx(TMainTool& tool) = 0;
+};
+// Process-wide; answers the one it replaces.
+TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects);
+TMainToolProjects* MainToolProjects();
+
 class TMainTool : public TOldMainTool, public TEngineServices {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
@@ -312,6 +336,17 @@ public:
     TConfirmResult Confirm(const QString& caption, const QString& question) override;
     void PostToMainTool(TKavraMessage* message) override;
 
+    // ---- projects (TMainToolProjects does the work) ----
+    QString GetProjectDataDirectoryEx() const override;
+    // The open project, held as a child; none when no project is open.
+    // Setting frees the former one.
+    TElement* Project() const { return ElementFromHandle(m_project); }
+    void SetProject(TElement* project);
+    // Passed to the registry when a project is imported.
+    QString DataProfileName;
+    // Set while an import or an export runs.
+    bool NoAutoSave = false;
+
 private:
     void FileEvent(TKavraMessage* message);
     // The script of the script directory (the engine root when none is
@@ -323,6 +358,7 @@ private:
 
     quint32 m_options = 0;  // reference number: options freed elsewhere read as none
     quint32 m_scriptSender = 0;
+    quint32 m_project = 0;
     int m_actualAction = 0;
     std::optional<QStringList> m_arguments;
 };

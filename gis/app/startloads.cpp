@@ -41,6 +41,11 @@ void TMainTool::LoadModelFile(const QString& element, const QString& fileName, c
         RunEngineScript(script);
         return;
     }
+    // No data file is read through a symbolic link.
+    if (dx::paths::isLink(fileName)) {
+        PostTextMsg(tm_AddToProtocol, QStringLiteral("Soubor nelze načíst přes odkaz: ") + fileName);
+        return;
+    }
     PostTextMsg(tm_FileBeforeLoad, fileName);
     std::unique_ptr<TElement> root(LoadElementFile(dx::paths::resolve(fileName)));
     // The loader has put the reason into the protocol.

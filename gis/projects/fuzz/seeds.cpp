@@ -1,0 +1,67 @@
+// project_fuzz_seeds DIR: model files of a project, of its data and of a
+// registry with an entry, whole and cut short, as the seeds of project_fuzz.
+#include "core/registration.h"
+#include "core/stream/registration.h"
+#include "core/stream/saver.h"
+#include "core/values/values.h"
+#include "gis/mapmodel/projects.h"
+#include "gis/mapmodel/registration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: project_fuzz_seeds DIR\n");
+        return 2;
+    }
+    RegisterCoreClasses();
+    RegisterStreamClasses();
+    RegisterMapModelClasses();
+    const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    QDir().mkpath(dir);
+
+    TKAVRALHCProject project;
+    project.SetName(QStringLiteral("LHP_601000_2021"));
+    project.Author = QStringLiteral("KAVRA01");
+    project.Comment = QStringLiteral("BLK");
+    project.Year = 2021;
+    project.DataDirectory = QStringLiteral("PROJEKTY\\");
+    SaveElementFile(&project, dir + QStringLiteral("project.opr"));
+
+    TOwnerEntity data;
+    data.SetName(QStringLiteral("DATA"));
+    auto* layers = new TOwnerEntity();
+    layers->SetName(QStringLiteral("LAYERS"));
+    data.AddElement(layers);
+    auto* values = new TStringListElement();
+    values->SetName(QStringLiteral("Porosty"));
+    values->SetStringByName(QStringLiteral("psk"), QStringLiteral("1a1"));
+    layers->AddElement(values);
+    SaveElementFile(&data, dir + QStringLiteral("data.kvr"));
+    SaveElementFileOlder(&data, dir + QStringLiteral("data_older.kvr"));
+
+    TKavra01Projects registry;
+    registry.SetName(QStringLiteral("PROJECTS"));
+    TKavra01LHCInfo* info = registry.NewLHCInfo();
+    info->SetLHCNumber(601000);
+    info->SetLHCYear(2021);
+    info->ProjectName = project.GetName();
+    SaveElementFile(&registry, dir + QStringLiteral("registry.kvr"));
+
+    // Each file cut in half: a data file that fails to read.
+    for (const char* name : {"project.opr", "data.kvr", "registry.kvr"}) {
+        QFile whole(dir + QString::fromLatin1(name));
+        if (!whole.open(QIODevice::ReadOnly)) return 1;
+        const QByteArray bytes = whole.readAll();
+        QFile cut(dir + QStringLiteral("cut_") + QString::fromLatin1(name));
+        if (!cut.open(QIODevice::WriteOnly) || cut.write(bytes.left(bytes.size() / 2)) != bytes.size() / 2)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,133 @@
+// mkproject: the project of a forest management unit from map layers in CSV
+// with a WKT column, as an import makes it, written into a data root.
+//
+//   mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv
+//
+// The data ("DATA") holds the forest-unit model "LHC" with the unit of that
+// number and year, the parcel model "PARCELY" and the layers "Porosty" (the
+// stand groups of POLYGONS.csv) and "Linie" (the boundaries of LINES.csv)
+// under "LAYERS". The project LHP_UNIT_YEAR is entered in the registry of
+// ROOT/STORE/PROJECTS.kvr (replacing an entry of the same unit and year) and
+// written as ROOT/PROJEKTY/LHP_UNIT_YEAR.opr with its data file
+// LHP_UNIT_YEAR.kvr beside it. Faults are said on stderr; the exit status
+// is then 1, 2 on wrong arguments, else 0.
+#include "app/modules/modules.h"
+#include "core/stream/loader.h"
+#include "core/tools/world.h"
+#include "gis/app/maintool.h"
+#include "gis/geometry/rectentity.h"
+#include "gis/geometry/wcsworld.h"
+#include "gis/mapcsv/mapmodel.h"
+#include "gis/mapmodel/projects.h"
+#include "gis/projects/projectfiles.h"
+#include "gis/units/forestmodel.h"
+#include "gis/units/forestunits.h"
+#include "gis/units/parcels.h"
+#include "platform/errors/exception.h"
+#include "platform/ui/headlessui.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+
+TRectEntity* Layer(const QString& csv, const QString& name)
+{
+    TWktTable table;
+    QString error;
+    if (!ReadWktCsvFile(csv, table, &error)) throw Exception(csv + QStringLiteral(": ") + error);
+    return TableToLayer(table, name);
+}
+
+int Write(const QString& root, qint32 unitNumber, qint32 year, const QString& polygons, const QString& lines)
+{
+    TObjectModel* model = World()->ObjectModel();
+    auto* data = new TOwnerEntity();
+    data->SetName(QStringLiteral("DATA"));
+    model->AddElement(data);
+    auto* forest = new Tgis_ForestModel();
+    forest->SetName(QStringLiteral("LHC"));
+    data->AddElement(forest);
+    Tgis_LHC* unit = forest->CreateLHCCislo(unitNumber);
+    unit->SetName(QString::number(unitNumber));
+    unit->ROK = year;
+    auto* parcels = new Tgis_ParcelModel();
+    parcels->SetName(QStringLiteral("PARCELY"));
+    data->AddElement(parcels);
+    auto* layers = new TOwnerEntity();
+    layers->SetName(QStringLiteral("LAYERS"));
+    data->AddElement(layers);
+    layers->AddElement(Layer(polygons, QStringLiteral("Porosty")));
+    layers->AddElement(Layer(lines, QStringLiteral("Linie")));
+
+    const QString registryFile = root + QStringLiteral("STORE/PROJECTS.kvr");
+    std::unique_ptr<TElement> loaded;
+    if (QFileInfo(registryFile).isFile()) loaded.reset(LoadElementFile(registryFile));
+    auto* registry = dynamic_cast<TKavra01Projects*>(loaded.get());
+    if (!registry) {
+        if (QFileInfo::exists(registryFile))
+            throw Exception(
+                QStringLiteral("Soubor ") + registryFile + QStringLiteral(" není registr projektů."));
+        loaded = std::make_unique<TKavra01Projects>();
+        registry = static_cast<TKavra01Projects*>(loaded.get());
+        registry->SetName(QStringLiteral("PROJECTS"));
+    }
+    // The registry finds the unit in the object model's "DATA".
+    model->AddElement(loaded.release());
+
+    auto project = std::make_unique<TKAVRALHCProject>();
+    project->SetName(QStringLiteral("LHPtmp"));
+    project->Author = QStringLiteral("KAVRA01");
+    project->Comment = QStringLiteral("BLK");
+    project->DataDirectory = QStringLiteral("PROJEKTY\\");
+    QString oldName;
+    if (!registry->AddProject(project.get(), oldName, false, QString()))
+        throw Exception(QStringLiteral("Data neobsahují lesní hospodářský celek."));
+    const QString projects = root + QStringLiteral("PROJEKTY/");
+    QDir().mkpath(projects);
+    QDir().mkpath(root + QStringLiteral("STORE"));
+    SaveModelFileInPlace(data, projects + project->GetName() + QStringLiteral(".kvr"));
+    SaveModelFileInPlace(project.get(), projects + project->GetName() + QStringLiteral(".opr"));
+    SaveModelFileInPlace(registry, registryFile);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    bool unitOk = false;
+    bool yearOk = false;
+    const qint32 unit = args.size() == 6 ? args[2].toInt(&unitOk) : 0;
+    const qint32 year = args.size() == 6 ? args[3].toInt(&yearOk) : 0;
+    if (!unitOk || !yearOk) {
+        Err(QStringLiteral("usage: mkproject ROOT UNIT YEAR POLYGONS.csv LINES.csv"));
+        return 2;
+    }
+    dx::ui::HeadlessUi ui;
+    ui.setEcho(true);
+    dx::ui::ScopedUi scoped(ui);
+    RegisterProgramModules();
+    auto* mainTool = new TMainTool();
+    mainTool->MayQuit = false;
+    TWCSWorld* world = mainTool->CreateWorld();
+    mainTool->SetProtocolSink([](const QString& line) { Err(line); });
+    int status = 0;
+    try {
+        status = Write(QDir(args[1]).absolutePath() + QLatin1Char('/'), unit, year, args[4], args[5]);
+    } catch (const Exception& e) {
+        Err(e.Message());
+        status = 1;
+    }
+    ProcessPendingMessages();
+    delete world;
+    return status;
+}
