@@ -481,6 +481,36 @@ void TKavra_StringGrid::BindEvents(TScriptControl& c)
     };
 }
 
+QStringList MemoLinesFromBytes(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        text = d.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        text = d.decode(bytes.mid(2));
+    } else {
+        text = dx::encoding::fromCodePage(bytes, "CP1250");
+    }
+    if (text.isEmpty()) return {};
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The break after the last line ends it and starts none.
+    if (lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QByteArray MemoBytesFromLines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines) text += line + QLatin1String("\r\n");
+    return dx::encoding::toCodePage(text, "CP1250");
+}
+
 KAVRA_IMPLEMENT(TKavra_Memo, "t_KavraControlElements")
 
 void TKavra_Memo::DescribeClass(TClassBuilder<TKavra_Memo>& b)
@@ -535,34 +565,14 @@ void TKavra_Memo::LoadFromFile(const QString& path)
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Nelze otevřít soubor \"%1\". %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringConverter::Utf16LE);
-        text = d.decode(bytes.mid(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringConverter::Utf16BE);
-        text = d.decode(bytes.mid(2));
-    } else {
-        text = dx::encoding::fromCodePage(bytes, "CP1250");
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The break after the last line ends it and starts none.
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    c->SetLines(lines);
+    c->SetLines(MemoLinesFromBytes(f.readAll()));
 }
 
 void TKavra_Memo::SaveToFile(const QString& path)
 {
     TScriptControl* c = Script();
     if (!c) return;
-    QString text;
-    for (const QString& line : c->Lines()) text += line + QLatin1String("\r\n");
-    const QByteArray bytes = dx::encoding::toCodePage(text, "CP1250");
+    const QByteArray bytes = MemoBytesFromLines(c->Lines());
     const QString resolved = dx::paths::resolve(path);
     // Written under a temporary name and renamed when complete: a failed
     // save leaves the former file as it was.

@@ -257,6 +257,13 @@ protected:
     void BindEvents(TScriptControl& c) override;
 };
 
+// The lines of a memo's text file: byte-order marks select UTF-8 or UTF-16,
+// else the bytes are code page 1250; lines end with CR LF, LF or CR, and
+// the break after the last line starts none.
+QStringList MemoLinesFromBytes(const QByteArray& bytes);
+// The lines as a memo writes them: code page 1250, each ended by CR LF.
+QByteArray MemoBytesFromLines(const QStringList& lines);
+
 class TKavra_Memo : public TKavraControlTool {
     KAVRA_CLASS(TKavra_Memo, TKavraControlTool)
 public:

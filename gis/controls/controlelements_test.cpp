@@ -435,6 +435,27 @@ TEST_F(ControlsTest, AMemoAppendsReplacesAndKeepsItsLinesInAFile)
         dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST(MemoFile, LinesEndWithEveryKindOfBreakInEveryCode)
+{
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"a\rb\nc\r\n\r\nd", {"a", "b", "c", "", "d"}},
+        {"\xEF\xBB\xBF\xC5\xBEula\n", {"žula"}},
+        {QByteArray("\xFF\xFEk\0\x6F\x01\r\0\n\0", 10), {"ků"}},
+        {QByteArray("\xFE\xFF\0x\0\n\0y", 8), {"x", "y"}},
+        {"k\xF9\xF2", {"kůň"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(MemoLinesFromBytes(c.bytes), c.lines);
+    }
+    EXPECT_EQ(MemoBytesFromLines({"kůň", ""}), QByteArray("k\xF9\xF2\r\n\r\n"));
+}
+
 TEST_F(ControlsTest, ControlsNestInPanelsAndTheAtSignReachesTheControl)
 {
     FakeScriptFormFactory factory;
