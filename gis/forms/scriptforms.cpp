@@ -1,9 +1,14 @@
 #include "gis/forms/scriptforms.h"
 
+#include "core/tools/tool.h"
+#include "gis/tools/interaction.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaProperty>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -384,6 +390,20 @@ protected:
         Layout();
         if (OnResize) OnResize();
     }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (acceptDrops() && e->mimeData()->hasUrls()) e->acceptProposedAction();
+    }
+    // Each dropped file goes to the tool as message 77 with its full name,
+    // in the order given; one more with an empty text ends the batch.
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!m_tool || !e->mimeData()->hasUrls()) return;
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile()) m_tool->PostTextMsg(tm_DropFile, url.toLocalFile(), m_tool);
+        m_tool->PostTextMsg(tm_DropFile, QString(), m_tool);
+        e->acceptProposedAction();
+    }
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
@@ -472,6 +492,8 @@ public:
     {
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Raised);
+        // Its own colour, not its parent's background.
+        setAutoFillBackground(true);
         resize(185, 41);
     }
     QString Caption() const override { return m_caption; }

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -331,6 +332,42 @@ TEST_F(FormsTest, ControlsNestAndAlignInTheirHosts)
         d.reject();
     });
     EXPECT_EQ(dialog->Result, 2);
+    world->WorkPlace()->FreeElement(dialog);
+}
+
+// Notes the dropped file names.
+class DropNotingDialog : public TKavraDialog {
+public:
+    void on_tm_DropFile(TKavraMessage*& message, bool& handled) override
+    {
+        if (auto* t = dynamic_cast<TKavraTextMessage*>(message)) files << t->Text;
+        handled = true;
+    }
+    QStringList files;
+};
+
+TEST_F(FormsTest, FilesDroppedOnTheDialogReachItsTool)
+{
+    auto* dialog = Make<DropNotingDialog>("Soubory");
+    auto* form = dynamic_cast<QDialog*>(dialog->DialogForm());
+    ASSERT_NE(form, nullptr);
+    auto drop = [form] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile("/data/a.kvr"), QUrl::fromLocalFile("/data/b c.txt"),
+            QUrl::fromLocalFile("/data/č.oil")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &event);
+        return true;
+    };
+    // Not accepting drops: refused.
+    EXPECT_FALSE(drop());
+    dialog->SetPropertyStringByName("AcceptDropFiles", "True");
+    EXPECT_TRUE(drop());
+    DrainEngineMessages();
+    EXPECT_EQ(dialog->files, (QStringList {"/data/a.kvr", "/data/b c.txt", "/data/č.oil", ""}));
     world->WorkPlace()->FreeElement(dialog);
 }
 
