@@ -170,6 +170,37 @@ void AlignChildren(QWidget* parent)
     }
 }
 
+// Moves and stretches the anchored controls of a parent that changed its
+// size: anchored on both sides a control stretches with it, on the far side
+// only it moves with it.
+void AnchorChildren(QWidget* parent, const QSize& oldSize)
+{
+    if (!parent || !oldSize.isValid()) return;
+    const int dw = parent->width() - oldSize.width();
+    const int dh = parent->height() - oldSize.height();
+    if (dw == 0 && dh == 0) return;
+    for (QObject* o : parent->children()) {
+        auto* part = dynamic_cast<TWindowPart*>(o);
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!part || !w || part->Align() != TAlign::alNone) continue;
+        const quint8 a = part->Anchors();
+        QRect g = w->geometry();
+        if (a & akRight) {
+            if (a & akLeft)
+                g.setWidth(std::max(0, g.width() + dw));
+            else
+                g.moveLeft(g.left() + dw);
+        }
+        if (a & akBottom) {
+            if (a & akTop)
+                g.setHeight(std::max(0, g.height() + dh));
+            else
+                g.moveTop(g.top() + dh);
+        }
+        w->setGeometry(g);
+    }
+}
+
 // What every widget of a window part shares: its place, size, visibility
 // and alignment in its parent, its owner and its font. A part not yet in a
 // parent keeps its visibility until it gets one (a widget without parent
@@ -264,6 +295,7 @@ protected:
     {
         W::resizeEvent(e);
         if (QWidget* client = ClientWidgetOf(this); client && client != this) return;
+        AnchorChildren(this, e->oldSize());
         AlignChildren(this);
     }
     bool m_visible = true;
@@ -310,6 +342,7 @@ public:
         m_ok = Button("b_OK", QStringLiteral("&OK"), 6, 1);
         m_storno = Button("b_Storno", QStringLiteral("&Storno"), 104, 2);
         resize(187, 204);
+        Layout();
     }
     QWidget* ClientWidget() override { return m_client; }
 
@@ -338,6 +371,18 @@ public:
     }
 
     bool Visible() const override { return isVisible(); }
+    // A hidden window gets its resize event only when shown: its parts are
+    // laid out at once.
+    void SetWidth(int v) override
+    {
+        TQtPart::SetWidth(v);
+        Layout();
+    }
+    void SetHeight(int v) override
+    {
+        TQtPart::SetHeight(v);
+        Layout();
+    }
     // A window is its own top level: it shows without a parent.
     void SetVisible(bool v) override
     {
@@ -427,7 +472,10 @@ private:
     {
         const int panel = m_panel->isHidden() ? 0 : m_panel->height();
         m_panel->setGeometry(0, height() - panel, width(), panel);
+        const QSize old = m_client->size();
         m_client->setGeometry(0, 0, width(), height() - panel);
+        if (m_laidOut) AnchorChildren(m_client, old);
+        m_laidOut = true;
         AlignChildren(m_client);
     }
 
@@ -435,6 +483,7 @@ private:
     QFrame* m_panel = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_storno = nullptr;
+    bool m_laidOut = false;
     int m_result = 0;
     bool m_autoSize = false, m_alphaBlend = false, m_transparent = false;
     int m_alpha = 255;

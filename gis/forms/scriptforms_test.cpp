@@ -178,6 +178,7 @@ TEST_F(FormsTest, ThePropertiesOfEachControlReachItsWidget)
         {new TKavra_CheckBox(), "Allignment", "taLeftJustify"},
         {new TKavra_RadioButton(), "Caption", "Porosty"},
         {new TKavra_RadioGroup(), "Columns", "2"},
+        {new TKavra_RadioGroup(), "Enabled", "False"},
         {new TKavra_Memo(), "WordWrap", "False"},
         {new TKavra_Memo(), "Scrollbars", "ssVertical"},
         {new TKavra_Gauge(), "MaxValue", "250"},
@@ -254,6 +255,17 @@ TEST_F(FormsTest, AGridAddressesTheCellTheUserSelectsAndAMemoKeepsItsLines)
     dialog->AddTool(memo);
     memo->SetPropertyStringByName("Top", "130");
     grid->SetPropertyStringByName("AValue", "Dřevina");
+    // A radio group chooses among the items it was given.
+    auto* group = new TKavra_RadioGroup();
+    dialog->AddTool(group);
+    group->SetPropertyStringByName("ItemIndex", "0");
+    EXPECT_EQ(group->GetPropertyStringByName("ItemIndex"), "-1");
+    for (const char* item : {"1:5000", "1:10000", "1:25000"})
+        group->SetPropertyStringByName("NextItem", item);
+    group->SetPropertyStringByName("ItemIndex", "2");
+    EXPECT_EQ(group->GetPropertyStringByName("ItemIndex"), "2");
+    group->SetPropertyStringByName("ItemIndex", "-1");
+    EXPECT_EQ(group->GetPropertyStringByName("ItemIndex"), "-1");
     auto* table = dynamic_cast<QTableWidget*>(grid->Control());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columnCount(), 2);
@@ -318,8 +330,31 @@ TEST_F(FormsTest, ControlsNestAndAlignInTheirHosts)
     EXPECT_EQ(edit->GetPropertyStringByName("@maxLength"), "32767");
     EXPECT_EQ(edit->GetPropertyStringByName("@NoSuchProperty"), "");
 
+    // A button anchored right and bottom moves with the dialog's corner, a
+    // memo anchored on all sides stretches.
+    auto* button = new TKavra_Button();
+    dialog->AddTool(button);
+    button->SetPropertyStringByName("Left", "100");
+    button->SetPropertyStringByName("Top", "100");
+    button->SetPropertyStringByName("AnchorLeft", "False");
+    button->SetPropertyStringByName("AnchorTop", "False");
+    button->SetPropertyStringByName("AnchorRight", "True");
+    button->SetPropertyStringByName("AnchorBottom", "True");
+    auto* memo = new TKavra_Memo();
+    dialog->AddTool(memo);
+    memo->SetPropertyStringByName("Width", "50");
+    memo->SetPropertyStringByName("Height", "40");
+    memo->SetPropertyStringByName("AnchorRight", "True");
+    memo->SetPropertyStringByName("AnchorBottom", "True");
+    const QSize before(dialog->Width(), dialog->Height());
     dialog->SetPropertyStringByName("Width", "300");
     dialog->SetPropertyStringByName("Height", "250");
+    const int dw = 300 - before.width(), dh = 250 - before.height();
+    EXPECT_EQ(button->GetPropertyStringByName("Left"), QString::number(100 + dw));
+    EXPECT_EQ(button->GetPropertyStringByName("Top"), QString::number(100 + dh));
+    EXPECT_EQ(memo->GetPropertyStringByName("Width"), QString::number(50 + dw));
+    EXPECT_EQ(memo->GetPropertyStringByName("Height"), QString::number(40 + dh));
+    EXPECT_EQ(memo->GetPropertyStringByName("Left"), "0");
     Run(dialog, [&](QDialog& d) {
         QApplication::processEvents();
         // The panel across the top, the edit filling it, the box the rest
