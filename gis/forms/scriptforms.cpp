@@ -208,10 +208,6 @@ void AnchorChildren(QWidget* parent, const QSize& oldSize)
 template <class W, class Part> class TQtPart : public W, public Part {
 public:
     template <class... A> explicit TQtPart(A&&... a) : W(std::forward<A>(a)...) { W::hide(); }
-    ~TQtPart() override
-    {
-        // Gone before its owner: the owner forgets it (Qt's parent does).
-    }
     QWidget* Self() { return this; }
     int Left() const override { return W::x(); }
     void SetLeft(int v) override { W::move(v, W::y()); }
@@ -581,6 +577,7 @@ public:
         m_contents->resize(185, 41);
         setWidget(m_contents);
         setWidgetResizable(false);
+        m_contents->installEventFilter(this);
         resize(185, 41);
         Policies();
     }
@@ -607,11 +604,23 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override
+    // The contents grow to hold every control placed in them.
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        // The contents grow to hold every control placed in them.
-        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ChildAdded) FitContents();
-        return QScrollArea::event(e);
+        if (o == m_contents && (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved))
+            QMetaObject::invokeMethod(
+                this, [this] { FitContents(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(o, e);
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        QScrollArea::showEvent(e);
+        FitContents();
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        TQtControl::resizeEvent(e);
+        FitContents();
     }
 
 private:

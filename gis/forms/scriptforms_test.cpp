@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -364,6 +365,10 @@ TEST_F(FormsTest, ControlsNestAndAlignInTheirHosts)
         EXPECT_EQ(box->GetPropertyStringByName("Top"), "60");
         EXPECT_EQ(box->GetPropertyStringByName("Height"), QString::number(250 - 60 - 43));
         EXPECT_GT(edit->Control()->Width(), 250);
+        // The box scrolls down to its label.
+        auto* area = dynamic_cast<QAbstractScrollArea*>(box->Control());
+        ASSERT_NE(area, nullptr);
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 300);
         d.reject();
     });
     EXPECT_EQ(dialog->Result, 2);
