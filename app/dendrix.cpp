@@ -18,6 +18,7 @@
 #include "forest/mensuration/volumetables.h"
 #include "forest/storage/serverplan/sourceserver.h"
 #include "forest/storage/settings.h"
+#include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
 #include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv)
         InstallSourceChooserForm();
         // The engine's protocols go to their windows.
         InstallTextWindows();
+        // Dialogs and controls that scripts build show as windows.
+        InstallScriptForms();
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF

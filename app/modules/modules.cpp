@@ -17,6 +17,7 @@
 #include "forest/storage/sourcechooser.h"
 #include "forest/unit/lesnicelek.h"
 #include "gis/app/maintool.h"
+#include "gis/controls/registration.h"
 #include "gis/engine/registration.h"
 #include "gis/exchange/orvikelements.h"
 #include "gis/fileprocs/fileprocs.h"
@@ -69,6 +70,7 @@ const TKavraModule kModules[] = {
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
+    {"gis.controls", RegisterControlClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

@@ -1,0 +1,24 @@
+#pragma once
+// The Qt widgets of the dialogs and controls that scripts build: the dialog
+// window with its bottom panel of the OK and cancel buttons, and one widget
+// per standard control. Each is a QWidget and the window part its tool
+// knows, so a control placed into any window part that is a QWidget (or
+// that names its client widget through TQtClientArea) shows inside it.
+#include "gis/controls/scriptcontrols.h"
+
+class QWidget;
+
+// A window part whose controls go into a widget of its own rather than into
+// itself (the dialog's area above its buttons, a scroll box's contents).
+class TQtClientArea {
+public:
+    virtual ~TQtClientArea() = default;
+    virtual QWidget* ClientWidget() = 0;
+};
+
+// The widget controls of a window part go into; none when it has none.
+QWidget* ClientWidgetOf(TWindowPart* part);
+
+// Makes dialog tools and control tools get these windows and controls
+// (the windowed program calls it once at start).
+void InstallScriptForms();
