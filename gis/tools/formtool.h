@@ -97,6 +97,8 @@ protected:
     void BindFormEvents(TToolForm& form);
     // The window, or raises Exception.
     TToolForm& RequiredForm();
+    // Frees the window; the tool has none from then on.
+    void FreeWindow();
 
 private:
     std::unique_ptr<TToolForm> m_form;
