@@ -99,6 +99,8 @@ protected:
     TToolForm& RequiredForm();
     // Frees the window; the tool has none from then on.
     void FreeWindow();
+    // The window when it has been made, without making it.
+    TToolForm* FormIfMade() const { return m_form.get(); }
 
 private:
     std::unique_ptr<TToolForm> m_form;

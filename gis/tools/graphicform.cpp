@@ -82,8 +82,11 @@ TGraphicForm::TGraphicForm()
 
 TGraphicForm::~TGraphicForm()
 {
-    // The device lets go of the window's bitmap before the window goes.
-    if (TImageCanvasDevice* device = ImageDevice()) device->SetBitmap(nullptr);
+    // The device lets go of the window's bitmap and the window goes while
+    // this tool is whole.
+    if (TGraphicToolForm* form = dynamic_cast<TGraphicToolForm*>(FormIfMade()))
+        form->OnImageResizing = nullptr;
+    CloseWindow();
     FreeEnvelope();
 }
 
