@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -158,6 +159,12 @@ TGraphic_Form::TGraphic_Form()
     m_sizeMove.setSingleShot(true);
     m_sizeMove.setInterval(kSizeMoveEndMs);
     QObject::connect(&m_sizeMove, &QTimer::timeout, [this] { ResizeImage(); });
+    // The image has its bitmap from the start, so that a tool can set its
+    // view before the window is first shown.
+    ensurePolished();
+    if (layout()) layout()->activate();
+    m_bitmap = QImage(m_image->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_bitmap.fill(Qt::white);
 }
 
 TGraphic_Form::~TGraphic_Form()
