@@ -3,7 +3,9 @@
 #include "core/tools/tool.h"
 #include "gis/render/devices/devicetool.h"
 #include "gis/tools/actions.h"
+#include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gui/canvas/printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +14,13 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,7 +30,7 @@
 // The image: shows the bitmap and hands its input to the window.
 class TGraphicImage : public QWidget {
 public:
-    explicit TGraphicImage(TGraphic_Form* form) : QWidget(form), m_form(form)
+    TGraphicImage(QWidget* parent, TImageHost* host) : QWidget(parent), m_form(host)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
@@ -34,14 +41,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, *m_form->ImageBitmap());
+        p.drawImage(0, 0, *m_form->HostBitmap());
     }
     void resizeEvent(QResizeEvent*) override
     {
         // A resize may be one step of the user dragging the border: the
         // tool hears of it once the steps end.
-        m_form->SizeMoveStep();
-        m_form->ResizeImage();
+        m_form->ImageResized();
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -59,7 +65,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override { m_form->ImageWheel(e); }
 
 private:
-    TGraphic_Form* m_form;
+    TImageHost* m_form;
 };
 
 namespace {
@@ -142,13 +148,78 @@ constexpr int kSizeMoveEndMs = 150;
 
 }  // namespace
 
+// ---- image input
+
+// The engine's key code of a key: Esc 27, F1 to F12 112 to 123, the arrows
+// 37 to 40, letters and digits their upper-case character; 0 for others.
+int VirtualKey(const QKeyEvent* event)
+{
+    const int k = event->key();
+    if (k == Qt::Key_Escape) return 27;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_Left && k <= Qt::Key_Down) return 37 + (k - Qt::Key_Left);
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) return 13;
+    if (k == Qt::Key_Space || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')) return k;
+    return 0;
+}
+
+void TImageInput::Mouse(
+    TDeviceTool* tool, int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
+{
+    if (!tool) return;
+    if (msg == tm_MouseDown) {
+        m_dragShift = shift;
+        m_dragStart = pos;
+    }
+    if (m_dragging && msg == tm_MouseMove) {
+        // While the image is dragged a move is a drag over it.
+        m_realyDraged = true;
+        tool->PostMouseEvent(tm_DragOver, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), IsActive);
+        return;
+    }
+    if (m_dragging && msg == tm_MouseUp) {
+        EndDrag(tool, pos);
+        return;
+    }
+    if (msg == tm_MouseUp && m_lockMouseUp) return;
+    tool->PostMouseEvent(msg, tool, button, shift, pos.x(), pos.y(), IsActive);
+    if (msg == tm_MouseUp) IsActive = true;
+    if (msg == tm_MouseMove && button == Qt::LeftButton && pos != m_dragStart) {
+        // A drag of the image begins.
+        m_lockMouseUp = true;
+        m_dragging = true;
+        m_realyDraged = false;
+        tool->PostMouseEvent(tm_StartDrag, tool, Qt::LeftButton, m_dragShift, 0, 0, IsActive);
+    }
+}
+
+void TImageInput::EndDrag(TDeviceTool* tool, QPoint pos)
+{
+    m_dragging = false;
+    tool->PostMouseEvent(tm_DragDrop, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), IsActive);
+    tool->PostMouseEvent(tm_DragEnd, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), IsActive);
+    if (!m_realyDraged)
+        tool->PostMouseEvent(tm_MouseUp, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), IsActive);
+    m_realyDraged = false;
+    m_lockMouseUp = false;
+}
+
+void TImageInput::Wheel(TDeviceTool* tool, QWidget* image, QWheelEvent* event)
+{
+    event->accept();
+    if (!tool || event->angleDelta().y() == 0) return;
+    const QPoint pos = image->mapFromGlobal(event->globalPosition().toPoint());
+    const int msg = event->angleDelta().y() > 0 ? tm_MouseWheelUp : tm_MouseWheelDown;
+    tool->PostMouseEvent(msg, tool, Qt::MiddleButton, event->modifiers(), pos.x(), pos.y(), IsActive);
+}
+
 // ---- the map window
 
 TGraphic_Form::TGraphic_Form()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(727, 500);
-    m_image = new TGraphicImage(this);
+    m_image = new TGraphicImage(this, this);
     setCentralWidget(m_image);
     for (int i = 0; i < 3; ++i) {
         m_status[i] = new QLabel(this);
@@ -238,7 +309,11 @@ QPoint TGraphic_Form::CursorImagePos() const { return m_image->mapFromGlobal(QCu
 
 QWidget* TGraphic_Form::ImageWidget() const { return m_image; }
 
-void TGraphic_Form::SizeMoveStep() { m_sizeMove.start(); }
+void TGraphic_Form::ImageResized()
+{
+    m_sizeMove.start();
+    ResizeImage();
+}
 
 void TGraphic_Form::ResizeImage()
 {
@@ -268,71 +343,26 @@ void TGraphic_Form::PostToTool(int msg)
 
 void TGraphic_Form::ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
 {
-    auto* tool = dynamic_cast<TDeviceTool*>(Tool());
-    if (!tool) return;
-    if (msg == tm_MouseDown) {
-        m_dragShift = shift;
-        m_dragStart = pos;
-    }
-    if (msg == tm_MouseMove && button == Qt::LeftButton && !m_dragging && pos != m_dragStart) {
-        // A drag of the image begins.
-        m_lockMouseUp = true;
-        m_dragging = true;
-        m_realyDraged = false;
-        tool->PostMouseEvent(tm_StartDrag, tool, Qt::LeftButton, m_dragShift, 0, 0, m_isActive);
-    }
-    if (m_dragging && msg == tm_MouseMove) {
-        m_realyDraged = true;
-        tool->PostMouseEvent(tm_DragOver, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), m_isActive);
-    }
-    if (m_dragging && msg == tm_MouseUp) {
-        ImageDragged(pos, shift, true);
-        return;
-    }
-    if (msg == tm_MouseUp && m_lockMouseUp) return;
-    tool->PostMouseEvent(msg, tool, button, shift, pos.x(), pos.y(), m_isActive);
-    if (msg == tm_MouseUp) m_isActive = true;
-}
-
-void TGraphic_Form::ImageDragged(QPoint pos, Qt::KeyboardModifiers, bool)
-{
-    auto* tool = dynamic_cast<TDeviceTool*>(Tool());
-    m_dragging = false;
-    if (tool) {
-        tool->PostMouseEvent(tm_DragDrop, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), m_isActive);
-        tool->PostMouseEvent(tm_DragEnd, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), m_isActive);
-        if (!m_realyDraged)
-            tool->PostMouseEvent(tm_MouseUp, tool, Qt::LeftButton, m_dragShift, pos.x(), pos.y(), m_isActive);
-    }
-    m_realyDraged = false;
-    m_lockMouseUp = false;
+    m_input.Mouse(dynamic_cast<TDeviceTool*>(Tool()), msg, button, shift, pos);
 }
 
 void TGraphic_Form::ImageWheel(QWheelEvent* event)
 {
-    event->accept();
-    auto* tool = dynamic_cast<TDeviceTool*>(Tool());
-    if (!tool || event->angleDelta().y() == 0) return;
-    const QPoint pos = m_image->mapFromGlobal(event->globalPosition().toPoint());
-    const int msg = event->angleDelta().y() > 0 ? tm_MouseWheelUp : tm_MouseWheelDown;
-    tool->PostMouseEvent(msg, tool, Qt::MiddleButton, event->modifiers(), pos.x(), pos.y(), m_isActive);
+    m_input.Wheel(dynamic_cast<TDeviceTool*>(Tool()), m_image, event);
 }
 
 void TGraphic_Form::keyPressEvent(QKeyEvent* event)
 {
     auto* tool = dynamic_cast<TDeviceTool*>(Tool());
     if (!tool) return QMainWindow::keyPressEvent(event);
-    int key = 0;
-    if (event->key() == Qt::Key_Escape)
-        key = 27;
-    else if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12)
-        key = 112 + (event->key() - Qt::Key_F1);
-    else if (event->key() >= Qt::Key_Left && event->key() <= Qt::Key_Down)
-        key = 37 + (event->key() - Qt::Key_Left);
-    else if (event->key() < 128)
-        key = QChar(event->key()).toUpper().unicode();
-    if (key) tool->PostKeyEvent(tm_KeyDown, tool, key, event->modifiers());
+    if (const int key = VirtualKey(event)) tool->PostKeyEvent(tm_KeyDown, tool, key, event->modifiers());
     event->accept();
+}
+
+void TGraphic_Form::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) m_input.IsActive = false;
+    QMainWindow::changeEvent(event);
 }
 
 void TGraphic_Form::closeEvent(QCloseEvent* event)
@@ -358,6 +388,256 @@ void TGraphic_Form::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (OnShow) OnShow();
+}
+
+// ---- the plain map window
+
+namespace {
+
+enum : int { tm_Explore = 39, tm_QuickView = 53 };
+
+}  // namespace
+
+std::function<bool(QWidget*)> TStandardImageForm::RunPrinterSetup = [](QWidget* parent) {
+    // The engine's printer takes the printer, paper and orientation chosen.
+    TPrinter& engine = GetGlobalPrinter();
+    QPrinter printer;
+    const QStringList names = engine.Printers();
+    try {
+        const int index = engine.PrinterIndex();
+        if (index >= 0 && index < names.size()) printer.setPrinterName(names[index]);
+    } catch (const std::exception&) {
+    }
+    printer.setPageOrientation(engine.Orientation == TPrinterOrientation::Landscape ? QPageLayout::Landscape
+                                                                                    : QPageLayout::Portrait);
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const int chosen = names.indexOf(printer.printerName());
+    try {
+        if (chosen >= 0) engine.SetPrinterIndex(chosen);
+    } catch (const std::exception&) {
+    }
+    engine.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+        ? TPrinterOrientation::Landscape
+        : TPrinterOrientation::Portrait;
+    engine.PaperSize = printer.pageLayout().pageSize();
+    return true;
+};
+
+TStandardImageForm::TStandardImageForm()
+{
+    setWindowTitle(QStringLiteral("Zobrazovač"));
+    resize(640, 480);
+    m_image = new TGraphicImage(this, this);
+    m_image->setObjectName(QStringLiteral("Image"));
+    setCentralWidget(m_image);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Soubor"));
+    file->setObjectName(QStringLiteral("Soubor1"));
+    AddItem(file, QStringLiteral("Otevt1"), QStringLiteral("&Otevřít"), [this] { Post(tm_Open); });
+    AddItem(file, QStringLiteral("Uloitpodnzvem1"), QStringLiteral("&Uložit pod názvem"),
+        [this] { Post(tm_SaveAs); });
+    QMenu* print = menuBar()->addMenu(QStringLiteral("&Tisk"));
+    print->setObjectName(QStringLiteral("Print"));
+    AddItem(print, QStringLiteral("Tiskni"), QStringLiteral("&Tiskni"), [this] { Post(tm_Print); });
+    AddItem(print, QStringLiteral("Nastaveni"), QStringLiteral("&Nastavení"), [this] { PrinterSetup(); });
+    AddItem(print, QStringLiteral("Tile"), QStringLiteral("Tisknout jako bitmapu"), nullptr)
+        ->setCheckable(true);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Zobrazení"));
+    view->setObjectName(QStringLiteral("View"));
+    AddItem(
+        view, QStringLiteral("Prezobraz"), QStringLiteral("&Přezobraz"), [this] { BreakThen(tm_ReView); });
+    AddItem(view, QStringLiteral("Mtko1"), QStringLiteral("&Měřítko"), [this] { BreakThen(tm_NewScale); });
+    AddItem(view, QStringLiteral("Vevevezu1"), QStringLiteral("&Vše ve výřezu"),
+        [this] { BreakThen(tm_ShowAll); });
+    AddItem(view, QStringLiteral("Zvten1"), QStringLiteral("Zvětšení      F5"), [this] { PostKey(116); });
+    AddItem(view, QStringLiteral("ZmenenF61"), QStringLiteral("Zmenšení    F6"), [this] { PostKey(117); });
+    AddItem(view, QStringLiteral("Struktura1"), QStringLiteral("&Struktura"), [this] {
+        if (TDeviceTool* tool = Tool()) tool->PostMsg(tm_Explore, nullptr, tool, false);
+    });
+    QAction* explorer
+        = AddItem(view, QStringLiteral("ObjektyzExploreru"), QStringLiteral("Objekty z Exploreru"), nullptr);
+    explorer->setCheckable(true);
+    QObject::connect(explorer, &QAction::toggled, [this](bool on) { m_image->setAcceptDrops(on); });
+    AddItem(nullptr, QStringLiteral("Model1"), QStringLiteral("&Model"), [this] {
+        if (TDeviceTool* tool = Tool()) tool->PostMsg(tm_Explore, nullptr, tool->Input(), false);
+    });
+    AddItem(nullptr, QStringLiteral("Storno2"), QStringLiteral("&Storno"), [this] { PostKey(27); });
+
+    m_popup1 = new QMenu(this);
+    m_popup1->setObjectName(QStringLiteral("PopupMenu1"));
+    AddItem(
+        m_popup1, QStringLiteral("Pezobraz1"), QStringLiteral("Přezobraz"), [this] { BreakThen(tm_ReView); });
+    AddItem(
+        m_popup1, QStringLiteral("meritko"), QStringLiteral("Měřítko"), [this] { BreakThen(tm_NewScale); });
+    AddItem(
+        m_popup1, QStringLiteral("All"), QStringLiteral("Vše ve výřezu"), [this] { BreakThen(tm_ShowAll); });
+    QObject::connect(m_popup1, &QMenu::aboutToShow, [this] {
+        Post(tm_BreakInterpret);
+        ProcessPendingMessages();
+    });
+    m_image->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_image, &QWidget::customContextMenuRequested,
+        [this](QPoint at) { m_popup1->popup(m_image->mapToGlobal(at)); });
+    m_popup2 = new QMenu(this);
+    m_popup2->setObjectName(QStringLiteral("PopupMenu2"));
+    for (const char* caption :
+        {"Nahoře", "Dole", "Vlevo", "Vpravo", "Plovoucí", "Nastavení", "-", "Storno"}) {
+        if (QString::fromUtf8(caption) == QLatin1String("-"))
+            m_popup2->addSeparator();
+        else
+            m_popup2->addAction(QString::fromUtf8(caption));
+    }
+
+    m_toolBar = new QToolBar(QStringLiteral("ToolBar"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    addToolBar(Qt::RightToolBarArea, m_toolBar);
+    QAction* quick = m_toolBar->addAction(QStringLiteral("b_QuickView"));
+    quick->setObjectName(QStringLiteral("b_QuickView"));
+    quick->setToolTip(QStringLiteral("Rychlé, informativní zobrazení"));
+    QObject::connect(quick, &QAction::triggered, [this] { Post(tm_QuickView); });
+    QAction* link = m_toolBar->addAction(QStringLiteral("Link"));
+    link->setObjectName(QStringLiteral("btn_Link"));
+    link->setVisible(false);
+    m_toolBar->setVisible(false);
+
+    m_lx = new QLabel(QStringLiteral("x:"), this);
+    m_lx->setObjectName(QStringLiteral("l_x"));
+    m_ly = new QLabel(QStringLiteral("y:"), this);
+    m_ly->setObjectName(QStringLiteral("l_y"));
+    m_lm = new QLabel(QStringLiteral("M 1 :"), this);
+    m_lm->setObjectName(QStringLiteral("l_M"));
+    statusBar()->addWidget(m_lx, 1);
+    statusBar()->addWidget(m_ly, 1);
+    statusBar()->addWidget(m_lm, 1);
+
+    m_sizeMove.setSingleShot(true);
+    m_sizeMove.setInterval(kSizeMoveEndMs);
+    QObject::connect(&m_sizeMove, &QTimer::timeout, [this] { ResizeImage(); });
+    ensurePolished();
+    if (layout()) layout()->activate();
+    m_bitmap = QImage(m_image->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_bitmap.fill(Qt::white);
+}
+
+TStandardImageForm::~TStandardImageForm()
+{
+    if (OnImageResizing) OnImageResizing();
+}
+
+QAction* TStandardImageForm::AddItem(
+    QMenu* menu, const QString& name, const QString& caption, std::function<void()> run)
+{
+    QAction* action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(name);
+    if (run) QObject::connect(action, &QAction::triggered, [run = std::move(run)] { run(); });
+    return action;
+}
+
+QAction* TStandardImageForm::Item(const QString& name) const { return findChild<QAction*>(name); }
+
+bool TStandardImageForm::PrintAsBitmap() const
+{
+    QAction* tile = Item(QStringLiteral("Tile"));
+    return tile && tile->isChecked();
+}
+
+TDeviceTool* TStandardImageForm::Tool() const
+{
+    return dynamic_cast<TDeviceTool*>(ElementFromHandle(m_tool));
+}
+
+void TStandardImageForm::SetTool(TDeviceTool* tool) { m_tool = ElementHandle(tool); }
+
+QWidget* TStandardImageForm::ImageWidget() const { return m_image; }
+
+void TStandardImageForm::Post(int msg, TElement* data)
+{
+    if (TDeviceTool* tool = Tool()) tool->PostMsg(msg, tool, data, false);
+}
+
+void TStandardImageForm::PostKey(int key)
+{
+    if (TDeviceTool* tool = Tool()) tool->PostKeyEvent(tm_KeyDown, tool, key, Qt::NoModifier);
+}
+
+void TStandardImageForm::BreakThen(int msg)
+{
+    Post(tm_BreakInterpret);
+    ProcessPendingMessages();
+    Post(msg);
+}
+
+void TStandardImageForm::PrinterSetup()
+{
+    if (!RunPrinterSetup || !RunPrinterSetup(this)) return;
+    if (TDeviceTool* tool = Tool()) {
+        try {
+            tool->SetPropertyStringByName(QStringLiteral("PrinterChanged"), QStringLiteral("True"));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TStandardImageForm::ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)
+{
+    m_input.Mouse(Tool(), msg, button, shift, pos);
+}
+
+void TStandardImageForm::ImageWheel(QWheelEvent* event) { m_input.Wheel(Tool(), m_image, event); }
+
+void TStandardImageForm::ImageResized()
+{
+    m_sizeMove.start();
+    ResizeImage();
+}
+
+void TStandardImageForm::ResizeImage()
+{
+    if (!isVisible()) return;
+    try {
+        const QSize size = m_image->size();
+        if (size.isEmpty()) return;
+        if (m_bitmap.size() != size) {
+            if (OnImageResizing) OnImageResizing();
+            m_bitmap = QImage(size, QImage::Format_RGB32);
+            m_bitmap.fill(Qt::white);
+        }
+        if (m_sizeMove.isActive() || !Tool()) return;
+        if (size.width() == m_imageW && size.height() == m_imageH) return;
+        Post(tm_Resize);
+        ProcessPendingMessages();
+        m_imageW = size.width();
+        m_imageH = size.height();
+    } catch (const std::exception&) {
+    }
+}
+
+void TStandardImageForm::keyPressEvent(QKeyEvent* event)
+{
+    TDeviceTool* tool = Tool();
+    const int key = VirtualKey(event);
+    if (tool && key) tool->PostKeyEvent(tm_KeyDown, tool, key, event->modifiers());
+    event->accept();
+}
+
+void TStandardImageForm::closeEvent(QCloseEvent* event)
+{
+    // The first request goes to the tool, which finishes its work and
+    // closes the window again.
+    if (!m_possibleToClose && Tool()) {
+        m_possibleToClose = true;
+        event->ignore();
+        Post(tm_QuitTask);
+        return;
+    }
+    event->accept();
+}
+
+void TStandardImageForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) m_input.IsActive = false;
+    QMainWindow::changeEvent(event);
 }
 
 // ---- the scale dialog

@@ -11,12 +11,48 @@
 #include <QTimer>
 
 class QComboBox;
+class QMenu;
+class TElement;
 class QLabel;
 class QToolBar;
+class QKeyEvent;
+class TDeviceTool;
 class TGraphicImage;
 
+// What the image of a map window asks of its window.
+class TImageHost {
+public:
+    virtual ~TImageHost() = default;
+    virtual QImage* HostBitmap() = 0;
+    virtual void ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) = 0;
+    virtual void ImageWheel(QWheelEvent* event) = 0;
+    // The image was resized: a step of a size-move, perhaps.
+    virtual void ImageResized() = 0;
+};
+
+// Mouse, drag and wheel input of an image as the messages of its tool,
+// with the window's active flag: false after deactivation until the next
+// mouse-up. A left button moved while down begins a drag of the image
+// (72, then 73 per move), whose release ends it (74, 75) instead of a
+// mouse-up; a drag that never went over the image reports the mouse-up at
+// its end.
+class TImageInput {
+public:
+    void Mouse(TDeviceTool* tool, int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // Up or down by the angle; the position in the image's pixels.
+    void Wheel(TDeviceTool* tool, QWidget* image, QWheelEvent* event);
+    bool Dragging() const { return m_dragging; }
+    bool IsActive = true;
+
+private:
+    void EndDrag(TDeviceTool* tool, QPoint pos);
+    bool m_dragging = false, m_lockMouseUp = false, m_realyDraged = false;
+    Qt::KeyboardModifiers m_dragShift;
+    QPoint m_dragStart;
+};
+
 // The map window.
-class TGraphic_Form : public QMainWindow, public TGraphicToolForm {
+class TGraphic_Form : public QMainWindow, public TGraphicToolForm, public TImageHost {
 public:
     TGraphic_Form();
     ~TGraphic_Form() override;
@@ -90,7 +126,7 @@ public:
     void SetStatusText(int panel, const QString& text) override;
     qint32 ImageCursor() const override { return m_cursor; }
     void SetImageCursor(qint32 cursor) override;
-    bool Dragging() const override { return m_dragging; }
+    bool Dragging() const override { return m_input.Dragging(); }
     void SetDragCursor(qint32 cursor) override { m_dragCursor = cursor; }
     QPoint CursorImagePos() const override;
 
@@ -98,18 +134,19 @@ public:
     // The resize step of the image: the bitmap takes the image's size and,
     // when the tool is not idle, it gets 50 and the size is remembered.
     void ResizeImage();
-    // A step of a size-move: the resize step waits for its end.
-    void SizeMoveStep();
 
-    // Window input, from the image.
-    void ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
-    void ImageWheel(QWheelEvent* event);
-    void ImageDragged(QPoint pos, Qt::KeyboardModifiers shift, bool released);
+    // ---- TImageHost ----
+    QImage* HostBitmap() override { return &m_bitmap; }
+    void ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) override;
+    void ImageWheel(QWheelEvent* event) override;
+    // The resize step waits for the end of the size-move.
+    void ImageResized() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void PostToTool(int msg);
@@ -127,10 +164,72 @@ private:
     int m_alphaValue = 255;
     bool m_popup = false, m_alphaBlend = false;
     bool m_possibleToClose = true;
-    bool m_isActive = true;
-    bool m_dragging = false, m_lockMouseUp = false, m_realyDraged = false;
-    Qt::KeyboardModifiers m_dragShift;
-    QPoint m_dragStart;
+    TImageInput m_input;
+};
+
+// "Zobrazovač": the plain map window of a device tool. The image is the
+// drawing surface of the tool's image canvas device; every mouse, wheel,
+// drag, key, resize and menu event becomes a message to the tool, which
+// fills the labels of the coordinates and the scale.
+class TStandardImageForm : public QMainWindow, public TImageHost {
+public:
+    TStandardImageForm();
+    ~TStandardImageForm() override;
+
+    TDeviceTool* Tool() const;
+    void SetTool(TDeviceTool* tool);
+    QImage* ImageBitmap() { return &m_bitmap; }
+    QWidget* ImageWidget() const;
+    // The labels "x:", "y:" and "M 1 :" the tool fills.
+    QLabel* LabelX() const { return m_lx; }
+    QLabel* LabelY() const { return m_ly; }
+    QLabel* LabelM() const { return m_lm; }
+    // A menu item or button by its object name ("Prezobraz", "b_QuickView").
+    QAction* Item(const QString& name) const;
+    QMenu* PopupMenu1() const { return m_popup1; }
+    QMenu* PopupMenu2() const { return m_popup2; }
+    bool IsPossibleToClose() const { return m_possibleToClose; }
+    // Bitmap printing chosen ("Tisknout jako bitmapu").
+    bool PrintAsBitmap() const;
+    // Runs the printer set-up dialog; true when the user chose. Tests
+    // replace it.
+    static std::function<bool(QWidget*)> RunPrinterSetup;
+    // Called before the bitmap is replaced, so that a device painting it
+    // lets go of it.
+    std::function<void()> OnImageResizing;
+
+    // The resize step of the image, as in the map window.
+    void ResizeImage();
+
+    // ---- TImageHost ----
+    QImage* HostBitmap() override { return &m_bitmap; }
+    void ImageMouse(int msg, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) override;
+    void ImageWheel(QWheelEvent* event) override;
+    void ImageResized() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run);
+    void Post(int msg, TElement* data = nullptr);
+    void PostKey(int key);
+    // 9, the messages pumped, then the message.
+    void BreakThen(int msg);
+    void PrinterSetup();
+
+    TGraphicImage* m_image = nullptr;
+    QImage m_bitmap;
+    QLabel *m_lx = nullptr, *m_ly = nullptr, *m_lm = nullptr;
+    QMenu *m_popup1 = nullptr, *m_popup2 = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QTimer m_sizeMove;
+    TImageInput m_input;
+    quint32 m_tool = 0;
+    int m_imageW = -1, m_imageH = -1;
+    bool m_possibleToClose = false;
 };
 
 // "Nastavení měřítka": the user picks a scale or "Zobraz vše".
@@ -147,6 +246,11 @@ protected:
 private:
     QComboBox* m_combo;
 };
+
+// The engine's key code of a key (Esc 27, F1 to F12 112 to 123, the arrows
+// 37 to 40, Enter 13, space, digits and letters as upper case); 0 for
+// others.
+int VirtualKey(const QKeyEvent* event);
 
 // Makes the map windows of the map window tools from now on; any other kind
 // of window comes from the factory installed before, if any.

@@ -1,7 +1,7 @@
-// The map window on the offscreen platform: its input reaches the map
-// window tool as the tool's messages (the wheel at its image position, keys,
-// resizes once at the end of a run of them), the first close request goes
-// to the tool, and the scale dialog offers its scales.
+// The map windows on the offscreen platform: their input reaches their
+// tools as the tools' messages (the wheel at its image position, keys, the
+// menu items, drags, resizes once at the end of a run of them), the first
+// close request goes to the tool, and the scale dialog offers its scales.
 #include "gis/window/graphicwindow.h"
 
 #include "core/registration.h"
@@ -12,11 +12,14 @@
 #include "gis/geometry/wcsworld.h"
 #include "gis/render/registration.h"
 #include "gis/tools/graphicform.h"
+#include "gis/tools/interaction.h"
 #include "gis/tools/registration.h"
 #include "platform/ui/headlessui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
@@ -140,6 +143,139 @@ TEST_F(GraphicWindowTest, TheFirstCloseAsksTheToolWhichClosesTheWindow)
     DrainEngineMessages();
     EXPECT_EQ(tool->Form(), nullptr);
     EXPECT_FALSE(alive);
+}
+
+// A device tool that notes what its window posts to it.
+class RecordingDeviceTool : public TInterfaceTool {
+public:
+    void HandleMessage(TKavraMessage*& message, bool& handled) override
+    {
+        handled = true;
+        if (!message) return;
+        seen.push_back(message->Message);
+        if (auto* key = dynamic_cast<TKavraKeyEvent*>(message)) keys.push_back(key->FKey);
+        if (auto* mouse = dynamic_cast<TKavraMouseEvent*>(message))
+            positions.push_back({mouse->FX, mouse->FY});
+    }
+    std::vector<int> seen, keys;
+    std::vector<QPoint> positions;
+};
+
+TEST_F(GraphicWindowTest, ThePlainMapWindowPostsItsMenusAndInputToItsTool)
+{
+    auto* device = new RecordingDeviceTool();
+    world->WorkPlace()->AddElement(device);
+    TStandardImageForm form;
+    form.SetTool(device);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(250);
+    DrainEngineMessages();
+
+    struct Case {
+        const char* item;
+        std::vector<int> messages;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"Otevt1", {24}, {}},
+        {"Uloitpodnzvem1", {25}, {}},
+        {"Tiskni", {43}, {}},
+        {"Prezobraz", {9, 34}, {}},
+        {"Mtko1", {9, 48}, {}},
+        {"Vevevezu1", {9, 49}, {}},
+        {"Pezobraz1", {9, 34}, {}},
+        {"meritko", {9, 48}, {}},
+        {"All", {9, 49}, {}},
+        {"Zvten1", {66}, {116}},
+        {"ZmenenF61", {66}, {117}},
+        {"Storno2", {66}, {27}},
+        {"b_QuickView", {53}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        device->seen.clear();
+        device->keys.clear();
+        QAction* item = form.Item(c.item);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        DrainEngineMessages();
+        EXPECT_EQ(device->seen, c.messages);
+        EXPECT_EQ(device->keys, c.keys);
+    }
+    EXPECT_EQ(form.Item("Zvten1")->text(), QStringLiteral("Zvětšení      F5"));
+
+    // The F5 key and the menu item reach the tool as the same key event.
+    device->seen.clear();
+    device->keys.clear();
+    QTest::keyClick(&form, Qt::Key_F5);
+    DrainEngineMessages();
+    EXPECT_EQ(device->seen, std::vector<int> {66});
+    EXPECT_EQ(device->keys, std::vector<int> {116});
+
+    // Printing as a bitmap is a check mark; the printer set-up marks the tool.
+    EXPECT_FALSE(form.PrintAsBitmap());
+    form.Item("Tile")->trigger();
+    EXPECT_TRUE(form.PrintAsBitmap());
+    int setups = 0;
+    auto saved = TStandardImageForm::RunPrinterSetup;
+    TStandardImageForm::RunPrinterSetup = [&](QWidget*) { return ++setups > 0; };
+    form.Item("Nastaveni")->trigger();
+    TStandardImageForm::RunPrinterSetup = saved;
+    EXPECT_EQ(setups, 1);
+
+    // The wheel reaches the tool at the image position, as button middle.
+    device->seen.clear();
+    device->positions.clear();
+    QWidget* image = form.ImageWidget();
+    const QPoint at(30, 40);
+    QWheelEvent wheel(QPointF(at), QPointF(image->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(image, &wheel);
+    DrainEngineMessages();
+    EXPECT_EQ(device->seen, std::vector<int> {tm_MouseWheelDown});
+    EXPECT_EQ(device->positions, std::vector<QPoint> {at});
+
+    // A click: down and up; a drag: down, start, over, drop, end, and no up.
+    device->seen.clear();
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    DrainEngineMessages();
+    EXPECT_EQ(device->seen, (std::vector<int> {tm_MouseDown, tm_MouseUp}));
+    // A drag: down, the move that begins it, and at its end drop and end;
+    // a drag seen over the image reports no mouse-up, one never seen over
+    // it reports the mouse-up at its end position.
+    struct Drag {
+        int moves;
+        std::vector<int> messages;
+    };
+    const Drag drags[] = {
+        {1, {tm_MouseDown, tm_MouseMove, tm_StartDrag, tm_DragDrop, tm_DragEnd, tm_MouseUp}},
+        {3, {tm_MouseDown, tm_MouseMove, tm_StartDrag, tm_DragOver, tm_DragOver, tm_DragDrop, tm_DragEnd}},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.moves);
+        device->seen.clear();
+        device->positions.clear();
+        QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        for (int i = 1; i <= d.moves; ++i) {
+            const QPointF p(10 + 5 * i, 10 + 2 * i);
+            QMouseEvent move(
+                QEvent::MouseMove, p, image->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+        }
+        QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        DrainEngineMessages();
+        EXPECT_EQ(device->seen, d.messages);
+        EXPECT_EQ(device->positions.back(), QPoint(40, 30));
+    }
+
+    // The first close is refused and asks the tool to quit; the second is
+    // allowed.
+    device->seen.clear();
+    EXPECT_FALSE(form.close());
+    DrainEngineMessages();
+    EXPECT_EQ(device->seen, std::vector<int> {tm_QuitTask});
+    EXPECT_TRUE(form.close());
 }
 
 TEST(ScaleDialog, OffersTheScalesAndShowAll)
