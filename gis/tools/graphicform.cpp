@@ -638,10 +638,11 @@ QString TGraphicForm::ActiveToolName()
 
 void TGraphicForm::SetActiveToolName(const QString& name)
 {
-    for (int i = 0; i < Count(); ++i) {
-        auto* tool = dynamic_cast<TTool*>(Get(i));
+    for (int i = 0; i < ToolCount(); ++i) {
+        TTool* tool = Tool(i);
         if (tool && tool->GetName().compare(name, Qt::CaseInsensitive) == 0) {
-            tool->PostMsgToOwners(tm_ToolSelected, tool, false);
+            // The window holds its tools: it hears of the selection.
+            PostMsg(tm_ToolSelected, this, tool, false);
             return;
         }
     }
@@ -657,10 +658,10 @@ void TGraphicForm::SetActiveToolClassName(const QString& name)
 {
     TElementClass cls = FindKavraClass(name);
     if (!cls) return;
-    for (int i = 0; i < Count(); ++i) {
-        auto* tool = dynamic_cast<TTool*>(Get(i));
+    for (int i = 0; i < ToolCount(); ++i) {
+        TTool* tool = Tool(i);
         if (tool && tool->InheritsFrom(cls)) {
-            tool->PostMsgToOwners(tm_ToolSelected, tool, false);
+            PostMsg(tm_ToolSelected, this, tool, false);
             return;
         }
     }

@@ -354,6 +354,29 @@ TEST_F(GraphicFormTest, StatusTextsCursorAndActiveTool)
     EXPECT_EQ(form->cursor, 7);
     EXPECT_EQ(form->dragCursor, 9);
 
+    // A tool of the window is chosen by its name in any case, or by its
+    // class: the window hears of it as a tool selection (4).
+    auto* lupa = new TInterfaceTool();
+    lupa->SetName("Lupa");
+    window->AddTool(lupa);
+    const struct {
+        const char* property;
+        const char* value;
+        int selections;
+    } choices[] = {
+        {"ActiveToolName", "lupa", 1},
+        {"ActiveToolName", "nikdo", 0},
+        {"ActiveToolClassName", "TInterfaceTool", 1},
+        {"ActiveToolClassName", "TNoSuchTool", 0},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.value);
+        monitor->seen.clear();
+        window->SetPropertyStringByName(c.property, c.value);
+        DrainEngineMessages();
+        EXPECT_EQ(monitor->CountOf(tm_ToolSelected), c.selections);
+    }
+
     window->SetPageColor(0x123456);
     EXPECT_EQ(window->GetPropertyStringByName("PageColor"), QString::number(0x123456));
 }
