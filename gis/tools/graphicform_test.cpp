@@ -408,17 +408,22 @@ TEST_F(GraphicFormTest, ADrawingShowsOnTheImageAndRepaintsIt)
 TEST_F(GraphicFormTest, ABreakStopsASlowDrawingWithinAQuarterOfASecond)
 {
     SlowInterpret* slow = MakeSlowMap(2000);  // about 4 s to draw whole
-    QElapsedTimer sinceBreak;
-    QTimer::singleShot(300, [&] {
-        sinceBreak.start();
+    // Esc comes as the window posts it, due 300 ms after the start; like
+    // any input it is seen when the drawing next looks at the queue. The
+    // time counts from when it was due.
+    constexpr int kDueMs = 300;
+    bool posted = false;
+    QTimer::singleShot(kDueMs, [&] {
+        posted = true;
         window->PostKey(tm_KeyDown, window, 27, 0);
     });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     window->DoIt();
-    QElapsedTimer whole;
-    whole.start();
     DrainEngineMessages();
-    ASSERT_TRUE(sinceBreak.isValid());
-    EXPECT_LT(sinceBreak.elapsed(), 250);
+    const qint64 stopped = sinceStart.elapsed();
+    ASSERT_TRUE(posted);
+    EXPECT_LT(stopped - kDueMs, 250);
     EXPECT_LT(slow->drawn, 2000);
     EXPECT_FALSE(window->Interpret()->Busy());
 }
@@ -447,9 +452,11 @@ TEST_F(GraphicFormTest, QuittingWhileDrawingFreesTheWindowOnlyAfterTheDrawingSto
     MakeSlowMap(2000);
     bool formWhileBusy = false;
     QTimer::singleShot(100, [&] {
+        // The quit is handled while the drawing runs: it waits for it.
         window->PostMsg(tm_QuitTask, window, nullptr, false);
-        QTimer::singleShot(
-            0, [&] { formWhileBusy = window->Interpret()->Busy() && window->Form() != nullptr; });
+        DrainEngineMessages();
+        formWhileBusy = window->Interpret()->Busy() && window->Form() != nullptr
+            && window->StatusBit(TGraphicForm::st_DIE);
     });
     window->DoIt();
     DrainEngineMessages();
