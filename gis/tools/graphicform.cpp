@@ -168,6 +168,9 @@ void TGraphicForm::ChangeProjectionTo(TElement* element)
     TPageProjection* projection = Projection();
     TDoubleRect r;
     if (!device || !projection || !device->Page() || !ElementRect(element, r)) return;
+    // An element without a rectangle yet (an empty layer) shows nothing:
+    // the view stays rather than fitting a rectangle that is none.
+    if (!TRectangle::IsValid(r)) return;
     try {
         projection->ChangeProjectionByRect(r, device->Page());
     } catch (const std::exception&) {

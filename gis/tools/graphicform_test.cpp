@@ -165,6 +165,13 @@ TEST_F(GraphicFormTest, TheInputIsWrappedAndShownWhole)
     other->SetByDoubleRect({0, 0, 10, 10});
     world->WorkPlace()->AddElement(other);
     window->SetInput(other);
+    // An element without a rectangle leaves the view as it was.
+    const double scale = window->Scale();
+    auto* empty = new TRectEntity();
+    world->WorkPlace()->AddElement(empty);
+    window->SetInput(empty);
+    EXPECT_EQ(window->Scale(), scale);
+    EXPECT_NEAR(P()->CenterPoint().X, 5, 1e-6);
     window->SetInput(nullptr);
     EXPECT_EQ(window->Input(), nullptr);
     EXPECT_EQ(map->GetName(), "map");
