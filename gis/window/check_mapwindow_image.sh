@@ -1,9 +1,11 @@
 #!/bin/bash
 # kavra --window on the offscreen platform shows the sample map in a map
 # window, writes the window's image, zooms in by F5 about the view's centre
-# and writes it again; then the window is freed and kavra ends. Both images
-# must be of the window's image size and hold more than the page colour,
-# and the zoomed one must differ from the first. With DX_PICTURES_DIR set
+# and writes it again, shows the whole map again and highlights one stand
+# group; then the window is freed and kavra ends. The images must be of the
+# window's image size and hold more than the page colour, the zoomed one
+# must differ from the first, and the highlight must change a small part of
+# the whole view only. With DX_PICTURES_DIR set
 # the images are copied there.
 #   check_mapwindow_image.sh KAVRA DATA_ROOT MODEL_OIL WINDOW_OIL WORK_DIR
 set -u
@@ -18,11 +20,13 @@ cat "$model" "$window" >"$work/run.oil"
   -e "K.PostIt = {66}" \
   -e "G.Scale" \
   -e "G.Device.SaveToFile = \"$work/mapwindow_zoom.png\"" \
+  -e "G.ViewAll = \"True\"" -e "G.ElementForPattern = U" \
+  -e "G.Device.SaveToFile = \"$work/mapwindow_pattern.png\"" \
   -e "G.FreeForm = \"True\"" >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 [ $status = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "kavra ended with $status"; }
 grep -q ERROR "$work/out.txt" && { cat "$work/out.txt"; fail "a script line failed"; }
-python3 - "$work/mapwindow.png" "$work/mapwindow_zoom.png" "$work/out.txt" <<'PY' || fail "the images"
+python3 - "$work/mapwindow.png" "$work/mapwindow_zoom.png" "$work/out.txt" "$work/mapwindow_pattern.png" <<'PY' || fail "the images"
 import struct, sys, zlib
 def pixels(path):
     data = open(path, "rb").read()
@@ -62,6 +66,12 @@ assert w1 > 500 and h1 > 400 and (w1, h1) == (w2, h2), "image size"
 assert len(c1) > 8 and len(c2) > 8, "the map is not in the image"
 assert r1 != r2, "zooming changed nothing"
 assert len(scales) == 2 and abs(scales[1] - scales[0] / 2) < 1e-6 * scales[0], "F5 halves the scale"
+# The highlight of one stand group over the whole view again: the picture
+# changes there only, not redrawn as a whole.
+w3, h3, c3, r3 = pixels(sys.argv[4])
+changed = sum(a != b for ra, rb in zip(r1, r3) for a, b in zip(ra, rb))
+print("the highlight changed %d bytes of the whole view" % changed)
+assert 0 < changed < len(r1) * len(r1[0]) // 20, "the highlight"
 PY
-if [ -n "${DX_PICTURES_DIR:-}" ]; then cp "$work/mapwindow.png" "$work/mapwindow_zoom.png" "$DX_PICTURES_DIR/"; fi
+if [ -n "${DX_PICTURES_DIR:-}" ]; then cp "$work"/mapwindow*.png "$DX_PICTURES_DIR/"; fi
 echo "OK: the map window's images"
