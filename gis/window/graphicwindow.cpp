@@ -135,6 +135,7 @@ public:
         m_buttons = 0;
     }
     bool ResizeFloatingWindow(int, int) override { return false; }
+    QToolBar* Bar() const { return m_bar; }
 
 private:
     QToolBar* m_bar;
@@ -227,6 +228,10 @@ TGraphic_Form::TGraphic_Form()
         statusBar()->addWidget(m_status[i]);
     }
     m_menuBar = std::make_unique<TQtToolBar>(addToolBar(QStringLiteral("MenuBar1")));
+    m_tasksMenu = menuBar()->addMenu(QStringLiteral("Úlohy"));
+    m_tasksMenu->menuAction()->setVisible(false);
+    m_taskToolsMenu = menuBar()->addMenu(QStringLiteral("-"));
+    m_taskToolsMenu->menuAction()->setVisible(false);
     m_sizeMove.setSingleShot(true);
     m_sizeMove.setInterval(kSizeMoveEndMs);
     QObject::connect(&m_sizeMove, &QTimer::timeout, [this] { ResizeImage(); });
@@ -285,7 +290,49 @@ TToolBarControl* TGraphic_Form::CreateToolBar(const QString& name)
 
 TToolBarControl* TGraphic_Form::MenuBar() { return m_menuBar.get(); }
 
-void TGraphic_Form::MoveToBar(TToolBarControl*, TAlign) { }
+void TGraphic_Form::MoveToBar(TToolBarControl* bar, TAlign side)
+{
+    auto* qtBar = dynamic_cast<TQtToolBar*>(bar);
+    if (!qtBar) return;
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    if (side == TAlign::alBottom) area = Qt::BottomToolBarArea;
+    if (side == TAlign::alLeft) area = Qt::LeftToolBarArea;
+    if (side == TAlign::alRight) area = Qt::RightToolBarArea;
+    addToolBar(area, qtBar->Bar());
+}
+
+void TGraphic_Form::FillMenu(QMenu* menu, const QList<TKavraAction*>& items, bool tasks)
+{
+    menu->clear();
+    for (TKavraAction* item : items) {
+        if (!item) continue;
+        QAction* a = menu->addAction(item->Caption);
+        a->setCheckable(true);
+        a->setChecked(item->Checked);
+        a->setEnabled(item->Enabled);
+        // The action may be gone by the time the item is chosen: it runs
+        // only while the tool still lists it.
+        QObject::connect(a, &QAction::triggered, [this, item, tasks] {
+            auto* tool = dynamic_cast<TExtendedFormTool*>(Tool());
+            if (!tool) return;
+            const QList<TKavraAction*>& now = tasks ? tool->TasksMenu() : tool->TaskToolsMenu();
+            if (now.contains(item)) item->Execute();
+        });
+    }
+}
+
+void TGraphic_Form::SetTasksMenu(const QList<TKavraAction*>& items, bool visible)
+{
+    FillMenu(m_tasksMenu, items, true);
+    m_tasksMenu->menuAction()->setVisible(visible);
+}
+
+void TGraphic_Form::SetTaskToolsMenu(const QString& caption, const QList<TKavraAction*>& items, bool visible)
+{
+    FillMenu(m_taskToolsMenu, items, false);
+    m_taskToolsMenu->setTitle(caption);
+    m_taskToolsMenu->menuAction()->setVisible(visible);
+}
 
 void TGraphic_Form::RefreshImage() { m_image->repaint(); }
 

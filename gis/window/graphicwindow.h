@@ -113,8 +113,11 @@ public:
     void SetTopBarAlignDisabled(bool) override { }
     bool AutoDock() const override { return false; }
     void SetAutoDock(bool) override { }
-    void SetTasksMenu(const QList<TKavraAction*>&, bool) override { }
-    void SetTaskToolsMenu(const QString&, const QList<TKavraAction*>&, bool) override { }
+    // Menus whose items run the actions while the tool still lists them.
+    void SetTasksMenu(const QList<TKavraAction*>& items, bool visible) override;
+    void SetTaskToolsMenu(const QString& caption, const QList<TKavraAction*>& items, bool visible) override;
+    QMenu* TasksMenu() const { return m_tasksMenu; }
+    QMenu* TaskToolsMenu() const { return m_taskToolsMenu; }
     void RebuildMenuBar() override { }
 
     // ---- TGraphicToolForm ----
@@ -151,8 +154,12 @@ protected:
 private:
     void PostToTool(int msg);
 
+    void FillMenu(QMenu* menu, const QList<TKavraAction*>& items, bool tasks);
+
     TGraphicImage* m_image = nullptr;
     QImage m_bitmap;
+    QMenu* m_tasksMenu = nullptr;
+    QMenu* m_taskToolsMenu = nullptr;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     std::vector<std::unique_ptr<TToolBarControl>> m_bars;
     std::unique_ptr<TToolBarControl> m_menuBar;

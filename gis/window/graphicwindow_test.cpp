@@ -5,6 +5,7 @@
 #include "gis/window/graphicwindow.h"
 
 #include "core/registration.h"
+#include "core/tools/models.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
 #include "gis/geometry/page.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -143,6 +145,45 @@ TEST_F(GraphicWindowTest, TheFirstCloseAsksTheToolWhichClosesTheWindow)
     DrainEngineMessages();
     EXPECT_EQ(tool->Form(), nullptr);
     EXPECT_FALSE(alive);
+}
+
+TEST_F(GraphicWindowTest, TheTasksOfTheWindowToolFillItsMenus)
+{
+    tool->SetNewGroupName("Tasks");
+    tool->SetNewGroupName("TaskTools");
+    auto* tasks = new TTechnology();
+    tasks->SetSelfModel(new TToolModel());
+    for (const char* name : {"A", "B"}) {
+        auto* task = new TTechnology();
+        task->SetName(name);
+        auto* model = new TToolModel();
+        model->Alias = QStringLiteral("Úloha ") + QString::fromLatin1(name);
+        task->SetSelfModel(model);
+        auto* sub = new TInterfaceTool();
+        sub->SetName(QStringLiteral("n") + QString::fromLatin1(name));
+        auto* subModel = new TToolModel();
+        subModel->Alias = QStringLiteral("Nástroj ") + QString::fromLatin1(name);
+        sub->SetSelfModel(subModel);
+        task->AddTool(sub);
+        tasks->AddTool(task);
+    }
+    world->WorkPlace()->AddElement(tasks);
+    tool->PostMsg(tm_ExternalTaskSelected, tool, tasks, false);
+    DrainEngineMessages();
+    QStringList items;
+    for (QAction* a : window->TasksMenu()->actions()) items << a->text();
+    items.sort();
+    EXPECT_EQ(items, (QStringList {"Úloha A", "Úloha B"}));
+    EXPECT_TRUE(window->TasksMenu()->menuAction()->isVisible());
+
+    // Choosing a task shows its tools in the second menu.
+    for (QAction* a : window->TasksMenu()->actions())
+        if (a->text() == QStringLiteral("Úloha B")) a->trigger();
+    DrainEngineMessages();
+    QStringList tools;
+    for (QAction* a : window->TaskToolsMenu()->actions()) tools << a->text();
+    EXPECT_EQ(tools, QStringList {"Nástroj B"});
+    EXPECT_TRUE(window->TaskToolsMenu()->menuAction()->isVisible());
 }
 
 // A device tool that notes what its window posts to it.
