@@ -454,6 +454,33 @@ TEST_F(GraphicFormTest, ARedrawAskedForWhileDrawingRestartsIt)
     EXPECT_FALSE(window->StatusBit(TGraphicForm::st_BREAK_AND_DOIT));
 }
 
+TEST_F(GraphicFormTest, F5WhileDrawingStopsItAndDrawsTheNewViewWhole)
+{
+    SlowInterpret* slow = MakeSlowMap(400);
+    const double scale = window->Scale();
+    int drawnAtKey = -1;
+    QTimer::singleShot(150, [&] {
+        drawnAtKey = slow->drawn;
+        window->PostKey(tm_KeyDown, window, 116, 0);
+    });
+    window->DoIt();
+    DrainEngineMessages();
+    for (int i = 0; i < 50 && (window->Interpret()->Busy() || EngineMessagesPending()); ++i) {
+        ProcessPendingMessages();
+        DrainEngineMessages();
+    }
+    EXPECT_NEAR(window->Scale(), scale / 2, 1e-9 * scale);
+    EXPECT_EQ(monitor->CountOf(tm_BreakAndReView), 1);
+    ASSERT_GT(drawnAtKey, 0);
+    ASSERT_LT(drawnAtKey, 400);
+    // The first drawing stopped soon after the key (at the next look at
+    // the queue, 200 ms of elements of 2 ms at most); the second one, at
+    // the new scale, drew the whole map again.
+    EXPECT_GE(slow->drawn, drawnAtKey + 400);
+    EXPECT_LE(slow->drawn, drawnAtKey + 400 + 110);
+    EXPECT_FALSE(window->Interpret()->Busy());
+}
+
 TEST_F(GraphicFormTest, QuittingWhileDrawingFreesTheWindowOnlyAfterTheDrawingStopped)
 {
     MakeSlowMap(2000);
