@@ -6,6 +6,11 @@
 // when a script line failed or an error was shown to the user, 2 on wrong
 // arguments, else 0.
 //
+// With --window the engine runs as the desktop engine does: its tools get
+// windows of their own (a map window tool its map window), and after the
+// script and the lines kavra goes on while one of its windows is shown.
+// Without it no window can be made.
+//
 // A data root that holds the engine's settings file Kavra01.ini is started
 // as the engine starts: its options are read and the start scripts run
 // (the option StartScript, then SysReg.Oil and Model.Oil of the script
@@ -20,6 +25,7 @@
 #include "gis/app/maintool.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/window/graphicwindow.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/rootpaths.h"
 #include "platform/ui/headlessui.h"
@@ -27,8 +33,10 @@
 
 #include <QFileInfo>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -42,7 +50,7 @@ void Out(FILE* f, const QString& s)
 
 int Usage()
 {
-    Out(stderr, QStringLiteral("usage: kavra [--root DIR] [SCRIPT.oil] [-e LINE]..."));
+    Out(stderr, QStringLiteral("usage: kavra [--root DIR] [--window] [SCRIPT.oil] [-e LINE]..."));
     return 2;
 }
 
@@ -50,7 +58,14 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    bool windowed = false;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--window") windowed = true;
+    std::unique_ptr<QCoreApplication> app;
+    if (windowed)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavra"));
 
     QString root;
@@ -62,6 +77,8 @@ int main(int argc, char** argv)
         if (a == QLatin1String("--root") || a == QLatin1String("-e")) {
             if (i + 1 >= args.size()) return Usage();
             (a == QLatin1String("--root") ? root : lines.emplaceBack()) = args[++i];
+        } else if (a == QLatin1String("--window")) {
+            continue;
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             Usage();
             return 0;
@@ -88,6 +105,7 @@ int main(int argc, char** argv)
     if (!root.isEmpty()) SetRootDirectory(IncludeBackslash(root));
 
     RegisterProgramModules();
+    if (windowed) InstallGraphicWindows();
 
     auto* mainTool = new TMainTool();
     mainTool->MayQuit = false;
@@ -136,6 +154,14 @@ int main(int argc, char** argv)
         run();
     }
 
+    ProcessPendingMessages();
+    // The windows the script left shown stay until they are closed.
+    auto anyShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) return true;
+        return false;
+    };
+    while (windowed && anyShown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     ProcessPendingMessages();
     delete world;
     // An error shown to the user (a unit that cannot be opened, a table

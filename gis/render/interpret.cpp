@@ -84,12 +84,23 @@ bool TInterpret::QGoInside(TElement* element) { return ElementAs<TEntity>(elemen
 
 void TInterpret::GoInside(TElement* element)
 {
+    if (NotInside) return;
+    auto* watcher = m_watcher ? dynamic_cast<TInterpret*>(ElementFromHandle(m_watcher)) : nullptr;
     auto* shape = ElementAs<TPolyElement>(element);
     if (!shape || !shape->IsCompact()) {
-        TRecursor::GoInside(element);
+        auto* entity = dynamic_cast<TEntity*>(element);
+        if (!entity) return;
+        ++Level;
+        // Hooks must not change this child list; its length is read once.
+        const int n = entity->Count();
+        for (int i = 0; i < n; ++i)
+            if (TElement* child = entity->Get(i)) {
+                Visit(child);
+                if (watcher) watcher->WatchWalk();
+            }
+        --Level;
         return;
     }
-    if (NotInside) return;
     const TSuperList* others = shape->List();
     if (!others || others->Count() == 0) return;
     // Hooks must not change this child list.

@@ -93,6 +93,14 @@ public:
     virtual void AfterDoIt() { }
     // Whether a renderer above may go into an element this one has drawn.
     virtual bool CanUniGoInside(TElement*) { return false; }
+    // The renderer that runs this one on an element (the universal
+    // renderer) watches this one's walk: after each element it visits, the
+    // watcher's WatchWalk runs, which may stop the walk by raising
+    // EBreakInterpret. None: nobody watches.
+    void SetWalkWatcher(TInterpret* watcher) { m_watcher = ElementHandle(watcher); }
+    // After each element of the walk of a renderer this one watches;
+    // nothing here.
+    virtual void WatchWalk() { }
     virtual void On_tm_ReView(TKavraMessage* message, bool& handled);
     virtual void On_tm_ReViewByElement(TKavraMessage*, bool&) { }
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
@@ -104,6 +112,7 @@ protected:
 
 private:
     quint32 m_device = 0;  // reference number: a device freed elsewhere is none
+    quint32 m_watcher = 0;
     bool m_printing = false;
     bool m_noRect = false;
     bool m_noResetReviewByElement = false;

@@ -380,9 +380,19 @@ void TUniversalInterpret::RunOn(TInterpret* interpret, TElement* element)
     m_current = ElementHandle(interpret);
     interpret->SetInput(element);
     interpret->SetPrinting(Printing());
+    // A renderer that walks a whole layer itself looks at the queue as this
+    // one does, so that a break stops it within the layer.
+    interpret->SetWalkWatcher(this);
     interpret->DoIt();
+    interpret->SetWalkWatcher(nullptr);
     m_canGoInside = interpret->CanUniGoInside(element);
     m_current = 0;
+}
+
+void TUniversalInterpret::WatchWalk()
+{
+    Refresh();
+    if (BreakWork()) throw EBreakInterpret();
 }
 
 void TUniversalInterpret::Process(TElement* element)
@@ -413,6 +423,9 @@ void TUniversalInterpret::Refresh()
     if (m_tile && m_tilePart) TileDevice()->ReFreshDevice();
     PostMsgToOwners(tm_Repaint, nullptr, false);
     ProcessPendingMessages();
+    // What the window's input posted meanwhile (a break asked for by a key)
+    // is handled now, not a tick later.
+    DrainEngineMessages();
     timer->Reset();
 }
 

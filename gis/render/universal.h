@@ -141,6 +141,10 @@ public:
     // Draws again only where the element lies (its rectangle and 10 model
     // units around it), the rest of the picture staying as it was.
     void On_tm_ReViewByElement(TKavraMessage* message, bool& handled) override;
+    // Within the walk of an element's renderer: what is drawn so far is
+    // shown and waiting messages handled as between elements, and a break
+    // asked for stops that walk.
+    void WatchWalk() override;
     void TransparencyBegin(int percent);
     void TransparencyEnd();
 

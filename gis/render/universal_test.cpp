@@ -12,6 +12,7 @@
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "gis/geometry/area.h"
+#include "gis/geometry/collections.h"
 #include "gis/geometry/geometry.h"
 #include "gis/geometry/page.h"
 #include "gis/render/devices/device.h"
@@ -385,6 +386,53 @@ TEST(UniversalInterpret, ALayersVirtualScaleHoldsForItsChildrenOnly)
     f.universal->DoIt();
     EXPECT_EQ(f.log, (QStringList {"area:a1@3000", "area:a2@3000", "area:a3@2000", "area:a4@3000"}));
     EXPECT_EQ(f.map.layer->BackVirtualScale, 3000);
+}
+
+// Draws a layer in a walk of its own: every element below the one it is
+// run on.
+class TLayerWalkingInterpret : public TInterpret {
+public:
+    explicit TLayerWalkingInterpret(QStringList* log) : m_log(log) { }
+    bool QProcessBefore(TElement* element) override { return element != Input(); }
+    void Process(TElement* element) override { *m_log << element->GetName(); }
+
+private:
+    QStringList* m_log;
+};
+
+// A renderer that walks a whole layer itself is stopped inside the layer:
+// the universal renderer looks at the queue after each element of that
+// walk too, so a break asked for meanwhile ends it there.
+TEST(UniversalInterpret, ABreakStopsARendererWalkingAWholeLayerWithinIt)
+{
+    static qint64 now = 0;
+    TTickSource previous = SetTickSource([] { return now += 250; });
+    RegisterRenderClasses();
+    QStringList log;
+    auto window = std::make_unique<TOwnerEntity>();
+    auto* universal = Add<TUniversalInterpret>(window.get(), "universal");
+    auto* script = new TInterpretScript();
+    script->SetPassesCount(1);
+    script->SetPass(0);
+    script->CreateAndAddClass(&TAreaCollection::StaticClass(), new TLayerWalkingInterpret(&log));
+    universal->SetScript(script);
+    auto map = std::make_unique<TOwnerEntity>();
+    auto* layer = Add<TAreaCollection>(map.get(), "layer");
+    for (int i = 1; i <= 6; ++i) Add<TAreaElement>(layer, QStringLiteral("p%1").arg(i));
+    universal->SetInput(map.get());
+    auto* device = new TRecordingDevice();
+    universal->Reset(device);
+    Messages messages(window.get());
+    messages.onMessage = [&](int number) {
+        if (number == tm_Repaint && log.endsWith("p2")) universal->SetBreakWork(true);
+    };
+    universal->DoIt();
+    EXPECT_EQ(log, (QStringList {"p1", "p2"}));
+    EXPECT_FALSE(universal->Busy());
+    messages.Drain();
+    universal->Close();
+    delete device;
+    SetTickSource(previous);
 }
 
 TEST(UniversalInterpret, ABreakAskedForWhileDrawingStopsAfterTheCurrentElement)

@@ -134,7 +134,8 @@ public:
     std::vector<std::function<void()>> popups;
 };
 
-class FakeForm : public FakePart<TExtendedToolForm> {
+// The window as a tool sees it; Base may be a richer window interface.
+template <class Base = TExtendedToolForm> class FakeFormOf : public FakePart<Base> {
 public:
     QString Caption() const override { return caption; }
     void SetCaption(const QString& v) override { caption = v; }
@@ -203,6 +204,7 @@ public:
 private:
     TTool* m_tool = nullptr;
 };
+using FakeForm = FakeFormOf<>;
 
 class FakeFactory : public TToolWindowFactory {
 public:

@@ -94,6 +94,12 @@ void TFormTool::BindFormEvents(TToolForm& form)
     form.OnShow = [this] { OnFormShow(); };
 }
 
+void TFormTool::FreeWindow()
+{
+    m_formMade = true;
+    m_form.reset();
+}
+
 TToolForm& TFormTool::RequiredForm()
 {
     TToolForm* form = Form();

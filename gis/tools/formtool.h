@@ -97,6 +97,10 @@ protected:
     void BindFormEvents(TToolForm& form);
     // The window, or raises Exception.
     TToolForm& RequiredForm();
+    // Frees the window; the tool has none from then on.
+    void FreeWindow();
+    // The window when it has been made, without making it.
+    TToolForm* FormIfMade() const { return m_form.get(); }
 
 private:
     std::unique_ptr<TToolForm> m_form;

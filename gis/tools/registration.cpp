@@ -3,6 +3,7 @@
 #include "core/model/registry.h"
 #include "gis/tools/extendedform.h"
 #include "gis/tools/frameselect.h"
+#include "gis/tools/graphicform.h"
 #include "gis/tools/lineextractor.h"
 
 void RegisterToolClasses()
@@ -29,4 +30,6 @@ void RegisterToolClasses()
     RegisterKavraClass<TExtendedFormTool>();
     RegisterKavraClass<TKavraShortCutScript>();
     RegisterKavraClass<TKavraShortCutScripts>();
+    RegisterKavraClass<TImageCanvasDevice>();
+    RegisterKavraClass<TGraphicForm>();
 }

@@ -4,7 +4,9 @@
 // implements these interfaces over Qt widgets and installs its factory;
 // without a factory a tool has no window, and its window properties read
 // 0, false or empty and ignore writes. Tests install a fake.
+#include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -187,4 +189,32 @@ public:
 private:
     T* m_part = nullptr;
     std::weak_ptr<int> m_token;
+};
+
+// The window of a map window tool: the extended window with the map image
+// the tool's device draws into and a status bar of three panels. The window
+// posts its mouse, wheel, drag, key and resize input to its tool.
+class TGraphicToolForm : public TExtendedToolForm {
+public:
+    // The image's bitmap, as large as the image; the window keeps it and
+    // makes a new one when the image is resized (OnImageResizing first, so
+    // that whoever paints the old one lets go of it).
+    virtual QImage* ImageBitmap() = 0;
+    virtual int ImageWidth() const = 0;
+    virtual int ImageHeight() const = 0;
+    // Shows what has been drawn into the bitmap so far.
+    virtual void RefreshImage() = 0;
+    // The status bar's panels 0 to 2.
+    virtual QString StatusText(int panel) const = 0;
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    // The cursor of the image (the cursor register's number; 0 the
+    // default one) and, while the image is dragged, its drag cursor.
+    virtual qint32 ImageCursor() const = 0;
+    virtual void SetImageCursor(qint32 cursor) = 0;
+    virtual bool Dragging() const = 0;
+    virtual void SetDragCursor(qint32 cursor) = 0;
+    // Where the mouse is, in pixels of the image.
+    virtual QPoint CursorImagePos() const = 0;
+
+    std::function<void()> OnImageResizing;
 };
