@@ -402,6 +402,37 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
     b.writeOnly("DoLoadMaps", [](TMainTool* t, bool v) {
          if (v) t->LoadMaps();
      }).never();
+    // A write that failed is said in the protocol; the former file stays.
+    b.writeOnly("DoSaveMaps", [](TMainTool* t, bool v) {
+         if (!v || !MainToolMaps()) return;
+         try {
+             MainToolMaps()->SaveMaps(*t);
+         } catch (const std::exception& e) {
+             t->PostTextMsg(tm_AddToProtocol, QStringLiteral("Mapy nelze uložit: ") + ExceptionText(e));
+         }
+     }).never();
+    // Scripts announce that they changed the rasters, maps, VRS or TYP
+    // settings; the embedding application hears it.
+    b.writeOnly("RastersChange", [](TMainTool* t, bool v) {
+         if (v && t->OnRastersChangeEvent) t->OnRastersChangeEvent();
+     }).never();
+    b.writeOnly("MapsChange", [](TMainTool* t, bool v) {
+         if (v && t->OnMapsCHangeEvent) t->OnMapsCHangeEvent();
+     }).never();
+    b.writeOnly("VrsChange", [](TMainTool* t, bool v) {
+         if (v && t->OnVrsChangeEvent) t->OnVrsChangeEvent();
+     }).never();
+    b.writeOnly("TypChange", [](TMainTool* t, bool v) {
+         if (v && t->OnTypChangeEvent) t->OnTypChangeEvent();
+     }).never();
+    b.prop("Continual", &TMainTool::Continual, &TMainTool::SetContinual).never();
+    b.prop(
+         "ContinualYear", [](TMainTool* t) { return t->ContinualYear; },
+         [](TMainTool* t, qint32 v) { t->ContinualYear = v; })
+        .never();
+    b.prop("Editor", &TMainTool::Editor, &TMainTool::SetEditor).never();
+    b.writeOnly("TimeToAutoSave", [](TMainTool*, bool) {}).never();
+    b.writeOnly("AutoSaveNeeded", [](TMainTool* t, bool v) { t->AutoSaveNeeded = v; }).never();
 
     b.prop("Project", &TMainTool::Project, &TMainTool::SetProject).never();
     b.prop(

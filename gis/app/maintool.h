@@ -17,6 +17,7 @@ class TBaseOptions;
 class TMemoFormDevice;
 class TOptions;
 class TProgressMonitor;
+class TTool;
 class TWCSWorld;
 
 // The embedding application's progress display: the sending element's
@@ -192,6 +193,22 @@ public:
 TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects);
 TMainToolProjects* MainToolProjects();
 
+// The maps, cadastres and continual mode of the main tool that need the
+// projects: saving the thematic maps and the data switched with continual
+// mode, answered by the project folder above this one (mapsandcodes.h),
+// which installs itself at registration. Without it these do nothing.
+class TMainToolMaps {
+public:
+    virtual ~TMainToolMaps() = default;
+    virtual void SaveMaps(TMainTool& tool) = 0;
+    // The data of the switch: on, the open project is closed and the
+    // continual set built; off, the data is new and the set freed.
+    virtual void SwitchContinualData(TMainTool& tool, bool continual) = 0;
+};
+// Process-wide; answers the one it replaces.
+TMainToolMaps* SetMainToolMaps(TMainToolMaps* maps);
+TMainToolMaps* MainToolMaps();
+
 class TMainTool : public TOldMainTool, public TEngineServices {
     KAVRA_CLASS(TMainTool, TOldMainTool)
 public:
@@ -347,6 +364,40 @@ public:
     // Set while an import or an export runs.
     bool NoAutoSave = false;
 
+    // ---- maps and continual mode (mapcommands.cpp) ----
+    // Continual mode: no single project is open and the units load piece by
+    // piece. Writing the current value does nothing; otherwise the flag is
+    // kept and, with the tool at zero activity, the data switched
+    // (TMainToolMaps); then the raster, VRS and TYP check scripts run and
+    // OnContinualChangeEvent hears the new value.
+    bool Continual() const { return m_continual; }
+    void SetContinual(bool continual);
+    qint32 ContinualYear = 0;
+    bool AutoSaveNeeded = false;
+    // The sub-tool "EDITOR", looked up on first read and remembered;
+    // setting replaces the remembered tool.
+    TTool* Editor();
+    void SetEditor(TTool* editor);
+    // The scripts of the script directory that check, save and edit the
+    // project's rasters, VRS and TYP settings, cadastres and user layers.
+    void SaveRasters();
+    void CHeckProjectRasters();
+    void SaveProjectRasters();
+    void SetupProjectRasters();
+    void SaveKatastrs();
+    void CheckProjectVRS();
+    void SaveProjectVRS();
+    void SetupProjectVRS();
+    void CheckProjectTYP();
+    void SaveProjectTYP();
+    void SetupProjectTYP();
+    void SaveUserLayers();
+    // The options' CreateContinualProjectsScript and SaveContinualScript.
+    void CreateContinualProjects();
+    void SaveProjectAsContinual();
+    // The three check scripts, as after every project open.
+    void CheckProjectSettings();
+
 private:
     void FileEvent(TKavraMessage* message);
     // The script of the script directory (the engine root when none is
@@ -361,6 +412,8 @@ private:
     quint32 m_project = 0;
     int m_actualAction = 0;
     std::optional<QStringList> m_arguments;
+    bool m_continual = false;
+    quint32 m_editor = 0;
 };
 
 void RegisterMainToolClasses();

@@ -1,4 +1,5 @@
 #include "gis/projects/engineprojects.h"
+#include "gis/projects/mapsandcodes.h"
 
 #include "core/model/messages.h"
 #include "core/stream/loader.h"
@@ -562,4 +563,5 @@ void RegisterProjectClasses()
 {
     static TEngineProjects projects;
     SetMainToolProjects(&projects);
+    InstallEngineMaps();
 }
