@@ -226,7 +226,12 @@ int TEngineProjects::LoadProjectDataFormKVR(TMainTool& tool, const QString& file
     bool ok = false;
     int result = tool.GetParam(QStringLiteral("Result")).trimmed().toInt(&ok);
     if (!ok) result = 0;
-    if (dataType == QLatin1String("DATA") && result == 1) LoadProjects(tool);
+    if (dataType == QLatin1String("DATA") && result == 1) {
+        LoadProjects(tool);
+        tool.CheckProjectSettings();
+    }
+    if (dataType == QLatin1String("VRS")) tool.CheckProjectVRS();
+    if (dataType == QLatin1String("TYP")) tool.CheckProjectTYP();
     SetEditorData(tool);
     return result;
 }
@@ -269,6 +274,7 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
     RunScriptOfScriptDirectory(tool, QStringLiteral("DataCheck.oil"), false);
     CheckLHCYear(0, 0, false);
     LoadProjects(tool);
+    tool.CheckProjectSettings();
     SetEditorData(tool);
     tool.EndProgress();
     if (import) tool.PostMsg(tm_Import, &tool, nullptr, false);
@@ -499,6 +505,7 @@ void TEngineProjects::HandleMessage(TMainTool& tool, TKavraMessage*& message, bo
             tool.Error = 1;
             break;
         }
+        tool.SetContinual(false);
         tool.StartProgress(QStringLiteral("Tvorba nového projektu: ") + project->GetName(), 0, 0);
         CreateNewDATA(tool);
         tool.SetProject(project);
@@ -536,6 +543,7 @@ void TEngineProjects::HandleMessage(TMainTool& tool, TKavraMessage*& message, bo
         SaveProject(tool);
         SaveProjectData(tool);
         SaveProjects(tool);
+        tool.CheckProjectSettings();
         RunScriptOfScriptDirectory(tool, QStringLiteral("DataProfileCheck.oil"), false);
         tool.NoAutoSave = false;
         break;

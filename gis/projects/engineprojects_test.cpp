@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -429,8 +430,10 @@ TEST_F(EngineProjectsTest, AModelFileGoesToTheLoadingScriptThroughTheParameters)
     // Without the script: one protocol line, the result 0.
     EXPECT_EQ(TEngineProjects::LoadProjectDataFormKVR(*main, "a.kvr", "VRS"), 0);
     ProcessPendingMessages();
-    ASSERT_FALSE(main->ProtocolLines().isEmpty());
-    EXPECT_TRUE(main->ProtocolLines().last().endsWith("LoadProjectDataFromKVR.oil"));
+    const QStringList lines = main->ProtocolLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.endsWith("LoadProjectDataFromKVR.oil");
+    })) << lines.join(" | ").toStdString();
     WriteScript(root + "Skripty/LoadProjectDataFromKVR.oil",
         "WORLD.MainTool.Params.NextNameIsValue = \"Result=1\"\n");
     EXPECT_EQ(TEngineProjects::LoadProjectDataFormKVR(*main, "b.kvr", "DATA"), 1);

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -451,4 +452,55 @@ TEST_F(MapsAndCodesTest, TheEditorModelFileTheEditorToolAndTheMapPrint)
     EXPECT_EQ(info->Count(), 1);
     EXPECT_EQ(info->GetStringByName("MSD"), ExpandRootPath("MAP.MSD"));
     EXPECT_EQ(Ran(), QStringList({"MAP.OIL", "MAP.OIL"}));
+}
+
+// The raster, VRS and TYP checks follow every change of the open data: a
+// project opened, its import, a model file handed to the loading script
+// (only the check of its kind for VRS and TYP); a new project leaves
+// continual mode first.
+TEST_F(MapsAndCodesTest, TheProjectChecksFollowEveryChangeOfTheOpenData)
+{
+    const QStringList checks
+        = {"Rasters_Project_Check.OIL", "VRS_Project_Check.OIL", "TYP_Project_Check.OIL"};
+    auto checksRun = [&] {
+        QStringList ran = Ran();
+        ran.erase(
+            std::remove_if(ran.begin(), ran.end(), [&](const QString& s) { return !checks.contains(s); }),
+            ran.end());
+        return ran;
+    };
+    TKAVRALHCProject project;
+    project.SetName(QStringLiteral("LHP_601000_2016"));
+    SaveElementFile(&project, projects + "LHP_601000_2016.opr");
+    TOwnerEntity data;
+    data.SetName(QStringLiteral("DATA"));
+    SaveElementFile(&data, projects + "LHP_601000_2016.kvr");
+    main->SetPropertyStringByName("ProjectFromFile", projects + "LHP_601000_2016.opr");
+    ASSERT_NE(main->Project(), nullptr);
+    EXPECT_EQ(checksRun(), checks) << Joined(Ran());
+
+    ClearRan();
+    main->PostMsg(114, main, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_EQ(checksRun(), checks) << Joined(Ran());
+
+    RecordingScript("LoadProjectDataFromKVR.oil", "WORLD.MainTool.Params.NextNameIsValue = \"Result=1\"\n");
+    struct Case {
+        const char* type;
+        QStringList ran;
+    };
+    const Case cases[] = {{"DATA", checks}, {"VRS", {"VRS_Project_Check.OIL"}},
+        {"TYP", {"TYP_Project_Check.OIL"}}, {"LHC", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ClearRan();
+        EXPECT_EQ(TEngineProjects::LoadProjectDataFormKVR(*main, "a.kvr", QString::fromLatin1(c.type)), 1);
+        EXPECT_EQ(checksRun(), c.ran) << Joined(Ran());
+    }
+
+    main->SetContinual(true);
+    ASSERT_TRUE(main->Continual());
+    QDir().mkpath(root + "LHP/601000");
+    main->SetPropertyStringByName("NewProjectFromPath", root + "LHP/601000");
+    EXPECT_FALSE(main->Continual());
 }
