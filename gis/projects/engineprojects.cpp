@@ -177,6 +177,14 @@ void TEngineProjects::SetProjectChanged(TMainTool& tool, bool changed)
 
 QString TEngineProjects::ProjectDataDirectoryEx(TMainTool& tool)
 {
+    // In continual mode no project is open: the unit active in the
+    // continual set names the folder.
+    if (tool.Continual()) {
+        TKavra01LHCInfo* entry = ActiveContinualEntry();
+        if (!entry || entry->LHCNumber() == 0 || entry->LHCYear() == 0) return QString();
+        return ProjectPath(
+            tool, QStringLiteral("DATAEX/%1_%2").arg(entry->LHCNumber()).arg(entry->LHCYear()), QString());
+    }
     auto* data = dynamic_cast<TEntity*>(ModelElement(kData));
     auto* model
         = data ? dynamic_cast<Tgis_ForestModel*>(data->FindElementName(QStringLiteral("LHC"))) : nullptr;

@@ -20,6 +20,8 @@ public:
     // The project directory + "DATAEX/" + unit number + "_" + year of the
     // first forest unit of "DATA"'s forest-unit model "LHC", made absolute;
     // empty without that unit or with a number or year of 0.
+    // In continual mode the unit and year are those of the active continual
+    // entry (ActiveContinualEntry, mapsandcodes.h).
     QString ProjectDataDirectoryEx(TMainTool& tool) override;
 
     // Hands a model file to the script "LoadProjectDataFromKVR.oil" of the

@@ -241,6 +241,15 @@ void TEngineMaps::PrintMap(TMainTool& tool)
     tool.ExecuteScript(ExpandRootPath(QStringLiteral("MAP.OIL")));
 }
 
+TKavra01LHCInfo* ActiveContinualEntry()
+{
+    auto* cont = dynamic_cast<TEntity*>(ModelElement(QStringLiteral("CONT")));
+    TElement* active = cont ? cont->FindElementName(QStringLiteral("ActiveLHC")) : nullptr;
+    if (auto* entry = dynamic_cast<TKavra01LHCInfo*>(active)) return entry;
+    auto* holder = dynamic_cast<TEntity*>(active);
+    return holder ? holder->FindChild<TKavra01LHCInfo>() : nullptr;
+}
+
 void InstallEngineMaps()
 {
     static TEngineMaps maps;

@@ -52,5 +52,12 @@ public:
     static void PrintMap(TMainTool& tool);
 };
 
+class TKavra01LHCInfo;
+
+// The registry entry of the unit active in continual mode: the element
+// "ActiveLHC" of the continual set "CONT" (or the first entry inside it);
+// none without them.
+TKavra01LHCInfo* ActiveContinualEntry();
+
 // Installs the main tool's maps (once per process).
 void InstallEngineMaps();

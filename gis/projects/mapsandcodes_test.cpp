@@ -504,3 +504,26 @@ TEST_F(MapsAndCodesTest, TheProjectChecksFollowEveryChangeOfTheOpenData)
     main->SetPropertyStringByName("NewProjectFromPath", root + "LHP/601000");
     EXPECT_FALSE(main->Continual());
 }
+
+// In continual mode the extra data folder follows the unit active in the
+// continual set, not the data of a project.
+TEST_F(MapsAndCodesTest, TheExtraDataFolderFollowsTheActiveContinualUnit)
+{
+    main->SetContinual(true);
+    auto* cont = dynamic_cast<TEntity*>(Model("CONT"));
+    ASSERT_NE(cont, nullptr);
+    EXPECT_EQ(main->GetProjectDataDirectoryEx(), "");
+    auto* holder = new TOwnerEntity();
+    holder->SetName(QStringLiteral("ActiveLHC"));
+    cont->AddElement(holder);
+    auto* entry = new TKavra01LHCInfo();
+    holder->AddElement(entry);
+    entry->SetLHCNumber(601000);
+    EXPECT_EQ(main->GetProjectDataDirectoryEx(), "");
+    entry->SetLHCYear(2016);
+    EXPECT_EQ(main->GetProjectDataDirectoryEx(), projects + "DATAEX/601000_2016");
+    EXPECT_EQ(ActiveContinualEntry(), entry);
+    main->SetContinual(false);
+    EXPECT_EQ(ActiveContinualEntry(), nullptr);
+    EXPECT_EQ(main->GetProjectDataDirectoryEx(), "");
+}
