@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -526,4 +527,53 @@ TEST_F(MapsAndCodesTest, TheExtraDataFolderFollowsTheActiveContinualUnit)
     main->SetContinual(false);
     EXPECT_EQ(ActiveContinualEntry(), nullptr);
     EXPECT_EQ(main->GetProjectDataDirectoryEx(), "");
+}
+
+// Each command of the settings runs its own script of the script
+// directory, by that name, every time it is called.
+TEST_F(MapsAndCodesTest, EachSettingsCommandRunsItsScript)
+{
+    struct Case {
+        std::function<void(TMainTool&)> command;
+        const char* script;
+    };
+    const Case cases[] = {
+        {[](TMainTool& t) { t.SaveRasters(); }, "Rasters_Save.OIL"},
+        {[](TMainTool& t) { t.CHeckProjectRasters(); }, "Rasters_Project_Check.OIL"},
+        {[](TMainTool& t) { t.SaveProjectRasters(); }, "Rasters_Project_Save.OIL"},
+        {[](TMainTool& t) { t.SetupProjectRasters(); }, "Rasters_Project_Dialog.OIL"},
+        {[](TMainTool& t) { t.SaveKatastrs(); }, "Katastrs_Save.OIL"},
+        {[](TMainTool& t) { t.CheckProjectVRS(); }, "VRS_Project_Check.OIL"},
+        {[](TMainTool& t) { t.SaveProjectVRS(); }, "VRS_Project_Save.OIL"},
+        {[](TMainTool& t) { t.SetupProjectVRS(); }, "VRS_Project_Dialog.OIL"},
+        {[](TMainTool& t) { t.CheckProjectTYP(); }, "TYP_Project_Check.OIL"},
+        {[](TMainTool& t) { t.SaveProjectTYP(); }, "TYP_Project_Save.OIL"},
+        {[](TMainTool& t) { t.SetupProjectTYP(); }, "TYP_Project_Dialog.OIL"},
+        {[](TMainTool& t) { t.SaveUserLayers(); }, "UserLayers_Save.OIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString name = QString::fromLatin1(c.script);
+        // Missing: one protocol line naming it, and nothing runs.
+        QFile::remove(root + "Skripty/" + name);
+        ClearRan();
+        c.command(*main);
+        EXPECT_TRUE(Ran().isEmpty());
+        ASSERT_FALSE(Protocol().isEmpty());
+        EXPECT_EQ(Protocol().last(), "Nelze nalézt soubor " + root + "Skripty/" + name);
+        RecordingScript(name);
+        c.command(*main);
+        c.command(*main);
+        EXPECT_EQ(Ran(), QStringList({name, name}));
+    }
+    // The continual scripts are the options' own; none set runs nothing.
+    RecordingScript("SaveContinual.OIL");
+    ClearRan();
+    main->SaveProjectAsContinual();
+    main->Options()->CreateContinualProjectsScript.clear();
+    main->CreateContinualProjects();
+    EXPECT_TRUE(Ran().isEmpty());
+    main->Options()->SaveContinualScript = QStringLiteral("Skripty/SaveContinual.OIL");
+    main->SaveProjectAsContinual();
+    EXPECT_EQ(Ran(), QStringList {"SaveContinual.OIL"});
 }
