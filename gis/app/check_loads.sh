@@ -16,6 +16,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$shipped/Projects.OIL" ] && [ -f "$shipped/Maps.OIL" ] || fail "the loading scripts are not in $shipped"
 om='WORLD.ObjectModel'
 elements=$'DATA\nMAPS\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ'
+# Loading the maps again frees "MAPS" and adds the one read at the end.
+reloaded=$'DATA\nPROJECTS\nRASTERS\nKATASTRS\nCISELNIKY\nUSERLAYERS_SHARED\nUSERLAYERS\nMapsInfo\nSymbolZ\nMAPS'
 
 # Twenty projects and ten maps in the store.
 r="$work/root"
@@ -31,7 +33,7 @@ cp -r "$shipped" "$r/Skripty" || fail "cannot copy the scripts"
   -e "$om.FINDELEMENTBYNAME(MAPS).Count" \
   -e "$om.FINDELEMENTBYNAME(MAPS).ELEMENT.Name" \
   -e "$om.FINDELEMENTBYNAME(MAPS).MapName" \
-  -e 'WORLD.MainTool.DoLoadMaps = {True}' -e 'WORLD.MainTool.DoLoadMaps = {True}' \
+  -e 'WORLD.MainTool.DoLoadMaps = "True"' -e 'WORLD.MainTool.DoLoadMaps = "True"' \
   -e "$om.ELEMENT.Name" -e "$om.FINDELEMENTBYNAME(MAPS).Count" \
   >"$work/full.txt" 2>"$work/full.err" || fail "the root of the store: kavra ended with $? (see $work/full.err)"
 units=$(for i in $(seq 0 19); do
@@ -49,9 +51,9 @@ TThematicMaps
 10
 $maps
 Mapa 1
-
-
-$elements
+True
+True
+$reloaded
 10"
 [ "$(tr -d '\r' <"$work/full.txt")" = "$expected" ] \
   || fail "the root of the store printed: $(diff <(echo "$expected") <(tr -d '\r' <"$work/full.txt"))"
