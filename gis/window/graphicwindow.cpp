@@ -5,6 +5,7 @@
 #include "gis/tools/actions.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gis/window/toolforms.h"
 #include "gui/canvas/printer.h"
 
 #include <QApplication>
@@ -754,6 +755,8 @@ void InstallGraphicWindows()
 {
     static TGraphicWindowFactory* installed = nullptr;
     if (installed && ToolWindowFactory() == installed) return;
+    // The engine's other windows come from the factory below this one.
+    InstallToolWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();
