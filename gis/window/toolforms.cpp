@@ -410,7 +410,11 @@ void TKavraToolBar::UpdateButton(const TButton& b)
     if (!b.qt || !b.action) return;
     TKavraAction* a = b.action;
     if (b.qt->text() != a->Caption) b.qt->setText(a->Caption);
-    if (b.qt->toolTip() != a->Hint) b.qt->setToolTip(a->Hint);
+    if (b.qt->toolTip() != a->Hint) {
+        // The status bar shows the hint of the button under the mouse.
+        b.qt->setToolTip(a->Hint);
+        b.qt->setStatusTip(a->Hint);
+    }
     b.qt->setVisible(a->Visible);
     b.qt->setEnabled(a->Enabled);
     if (b.checkStyle) b.qt->setChecked(a->Checked);

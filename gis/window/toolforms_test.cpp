@@ -10,6 +10,8 @@
 #include "core/tools/models.h"
 #include "core/tools/world.h"
 #include "gis/app/maintool.h"
+#include "gis/controls/controlelements.h"
+#include "gis/controls/registration.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/render/registration.h"
@@ -79,6 +81,7 @@ protected:
         RegisterGeometryClasses();
         RegisterRenderClasses();
         RegisterToolClasses();
+        RegisterControlClasses();
         InstallGraphicWindows();
         main = new TMainTool();
         world = main->CreateWorld();
@@ -248,6 +251,46 @@ TEST_F(ToolFormsTest, TheControlGroupsWindowQuitsOnKonecAndHostsTheControls)
     EXPECT_EQ(qtFrame->parentWidget(), window->ClientWidget());
     EXPECT_EQ(qtFrame->Parent(), window);
     EXPECT_EQ(qtFrame->Owner(), window);
+}
+
+TEST_F(ToolFormsTest, ControlsGoOnThePlainWindowAndFollowItsSize)
+{
+    InstallScriptForms();
+    auto* tool = Add(new TFormTool());
+    auto* window = dynamic_cast<TKAVRAForm*>(tool->Form());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(367, 227));
+    auto* button = new TKavra_Button();
+    tool->AddTool(button);
+    auto* widget = dynamic_cast<QWidget*>(button->Control());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), window);
+    button->SetLeft(10);
+    button->SetTop(10);
+    button->SetWidth(100);
+    button->SetAnchor(akRight, true);
+    tool->SetVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(widget->isVisible());
+    // Anchored on both sides, the button stretches with the window.
+    tool->SetWidth(467);
+    EXPECT_EQ(widget->width(), 200);
+
+    // A size the tool refuses is undone; the limits it leaves stay.
+    bool refuse = true;
+    int asked = 0;
+    window->OnCanResize = [&](int&, int&, bool& resize) {
+        ++asked;
+        resize = !refuse;
+    };
+    const QSize before = window->size();
+    tool->SetHeight(300);
+    EXPECT_EQ(window->size(), before);
+    EXPECT_GE(asked, 1);
+    refuse = false;
+    tool->SetHeight(300);
+    EXPECT_EQ(window->height(), 300);
+    tool->SetVisible(false);
 }
 
 TEST_F(ToolFormsTest, AnAlignedFrameFillsItsSideOfTheWindow)
