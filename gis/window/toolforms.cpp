@@ -398,14 +398,7 @@ bool TKavraToolBar::ResizeFloatingWindow(int w, int h)
     return true;
 }
 
-QIcon TKavraToolBar::IconOf(TKavraAction* action) const
-{
-    if (!m_window || !action) return QIcon();
-    const QImage image = m_window->ActionImage(action);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-void TKavraToolBar::UpdateButton(const TButton& b)
+void TKavraToolBar::UpdateButton(TButton& b)
 {
     if (!b.qt || !b.action) return;
     TKavraAction* a = b.action;
@@ -418,18 +411,21 @@ void TKavraToolBar::UpdateButton(const TButton& b)
     b.qt->setVisible(a->Visible);
     b.qt->setEnabled(a->Enabled);
     if (b.checkStyle) b.qt->setChecked(a->Checked);
-    const QIcon icon = IconOf(a);
-    if (icon.isNull() != b.qt->icon().isNull() || icon.cacheKey() != b.qt->icon().cacheKey()) {
-        if (!(icon.isNull() && b.qt->icon().isNull())) b.qt->setIcon(icon);
+    // The icon is made again only when the image changed.
+    const qint64 key = m_window ? m_window->ActionImageKey(a) : 0;
+    if (key != b.imageKey) {
+        b.imageKey = key;
+        const QImage image = key ? m_window->ActionImage(a) : QImage();
+        b.qt->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     }
     // Without an image the button shows its caption.
     if (QToolButton* button = qobject_cast<QToolButton*>(widgetForAction(b.qt)))
-        button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : toolButtonStyle());
+        button->setToolButtonStyle(b.imageKey == 0 ? Qt::ToolButtonTextOnly : toolButtonStyle());
 }
 
 void TKavraToolBar::UpdateButtons()
 {
-    for (const TButton& b : m_buttons) UpdateButton(b);
+    for (TButton& b : m_buttons) UpdateButton(b);
 }
 
 // ---- the extended window
@@ -447,7 +443,9 @@ TExtendedKAVRA_Form::TExtendedKAVRA_Form() : m_helper(this)
     // The menu group's bar, hidden until it has buttons.
     m_menuBar = new TKavraToolBar(QStringLiteral("MenuBar"), this);
     m_menuBar->SetShowCaptions(true);
-    m_menuBar->setFont(QFont(QStringLiteral("Arial"), -1));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    m_menuBar->setFont(font);
     m_menuBar->setVisible(false);
     addToolBar(Qt::TopToolBarArea, m_menuBar);
 
@@ -559,28 +557,45 @@ TAlign TExtendedKAVRA_Form::SideOf(TKavraToolBar* bar) const
 
 void TExtendedKAVRA_Form::SetTopBarAlignDisabled(bool v) { setUpdatesEnabled(!v); }
 
-QImage TExtendedKAVRA_Form::ActionImage(TKavraAction* action) const
+bool TExtendedKAVRA_Form::FindImage(TKavraAction* action, const QImage*& image, qint32& transparent) const
 {
     auto* tool = dynamic_cast<TTechnology*>(Tool());
-    if (!tool || !action || action->ImageIndex < 0) return QImage();
+    if (!tool || !action || action->ImageIndex < 0) return false;
     for (int i = 0; i < tool->ToolCount(); ++i) {
         auto* group = dynamic_cast<TExtendedToolGroup*>(tool->Tool(i));
         if (!group) continue;
         for (const auto& a : group->Actions()) {
             if (a.get() != action) continue;
-            if (action->ImageIndex >= group->ImageCount()) return QImage();
-            QImage image = group->Image(action->ImageIndex).convertToFormat(QImage::Format_ARGB32);
-            // The image's transparent colour shows the bar through it.
-            const QRgb clear = ToQColor(group->ImageTransparentColor(action->ImageIndex)).rgb();
-            for (int y = 0; y < image.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < image.width(); ++x)
-                    if ((line[x] & 0xFFFFFF) == (clear & 0xFFFFFF)) line[x] = 0;
-            }
-            return image;
+            if (action->ImageIndex >= group->ImageCount()) return false;
+            image = &group->Image(action->ImageIndex);
+            transparent = group->ImageTransparentColor(action->ImageIndex);
+            return !image->isNull();
         }
     }
-    return QImage();
+    return false;
+}
+
+qint64 TExtendedKAVRA_Form::ActionImageKey(TKavraAction* action) const
+{
+    const QImage* image = nullptr;
+    qint32 transparent = 0;
+    return FindImage(action, image, transparent) ? image->cacheKey() : 0;
+}
+
+QImage TExtendedKAVRA_Form::ActionImage(TKavraAction* action) const
+{
+    const QImage* found = nullptr;
+    qint32 transparent = 0;
+    if (!FindImage(action, found, transparent)) return QImage();
+    QImage image = found->convertToFormat(QImage::Format_ARGB32);
+    // The image's transparent colour shows the bar through it.
+    const QRgb clear = ToQColor(transparent).rgb() & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == clear) line[x] = 0;
+    }
+    return image;
 }
 
 void TExtendedKAVRA_Form::UpdateActions()

@@ -218,9 +218,10 @@ private:
         QAction* qt = nullptr;
         TKavraAction* action = nullptr;
         bool checkStyle = false;
+        // The image the icon was made of (0: none).
+        qint64 imageKey = 0;
     };
-    QIcon IconOf(TKavraAction* action) const;
-    void UpdateButton(const TButton& b);
+    void UpdateButton(TButton& b);
     void ApplyButtonSize();
 
     TExtendedKAVRA_Form* m_window;
@@ -256,6 +257,8 @@ public:
     // The image of the action: the image list of the tool group that lists
     // it, at the action's image index.
     QImage ActionImage(TKavraAction* action) const;
+    // What identifies that image while it stays the same; 0 for none.
+    qint64 ActionImageKey(TKavraAction* action) const;
 
     // ---- TWindowPart ----
     int Left() const override { return x(); }
@@ -329,6 +332,9 @@ protected:
 private:
     friend class TKavraToolBar;
     void FillMenu(QMenu* menu, const QList<TKavraAction*>& items, bool tasks);
+    // The group's image of the action and its transparent colour; false
+    // when it has none.
+    bool FindImage(TKavraAction* action, const QImage*& image, qint32& transparent) const;
     void ForgetBar(TKavraToolBar* bar);
 
     TFormHelper m_helper;

@@ -506,6 +506,15 @@ TEST_F(ExtendedWindowTest, AButtonShowsItsActionsImageWithItsTransparentColour)
     EXPECT_TRUE(bar->ButtonAction(1)->icon().isNull());
     EXPECT_EQ(Button(bar, 1)->toolButtonStyle(), Qt::ToolButtonTextOnly);
     EXPECT_EQ(Button(bar, 1)->text(), QStringLiteral("Bez obrázku"));
+
+    // A script changing the image index changes the buttons.
+    group->Actions()[0]->ImageIndex = -1;
+    group->Actions()[1]->ImageIndex = 0;
+    window->UpdateActions();
+    EXPECT_TRUE(bar->ButtonAction(0)->icon().isNull());
+    EXPECT_EQ(Button(bar, 0)->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    EXPECT_FALSE(bar->ButtonAction(1)->icon().isNull());
+    EXPECT_EQ(Button(bar, 1)->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
 TEST_F(ExtendedWindowTest, AContextClickOnAToolsButtonShowsItsHint)
