@@ -319,7 +319,7 @@ void TGraphic_Form::FillMenu(QMenu* menu, const QList<TKavraAction*>& items, boo
             auto* tool = dynamic_cast<TExtendedFormTool*>(Tool());
             if (!tool) return;
             const QList<TKavraAction*>& now = tasks ? tool->TasksMenu() : tool->TaskToolsMenu();
-            if (now.contains(item)) item->Execute();
+            if (now.contains(item) && GroupHasAction(tool, item)) item->Execute();
         });
     }
 }

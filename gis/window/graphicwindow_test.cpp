@@ -203,6 +203,31 @@ TEST_F(GraphicWindowTest, AGroupFreedBeforeItsWindowLeavesTheBarToTheWindow)
     EXPECT_NE(other->ToolBar(), nullptr);
 }
 
+TEST_F(GraphicWindowTest, AMenuItemOfAFreedTaskGroupDoesNothing)
+{
+    tool->SetNewGroupName("Tasks");
+    auto* group = tool->Tasks();
+    ASSERT_NE(group, nullptr);
+    auto* tasks = new TTechnology();
+    tasks->SetSelfModel(new TToolModel());
+    auto* task = new TTechnology();
+    task->SetName("A");
+    auto* model = new TToolModel();
+    model->Alias = QStringLiteral("Úloha A");
+    task->SetSelfModel(model);
+    tasks->AddTool(task);
+    world->WorkPlace()->AddElement(tasks);
+    tool->PostMsg(tm_ExternalTaskSelected, tool, tasks, false);
+    DrainEngineMessages();
+    ASSERT_EQ(window->TasksMenu()->actions().size(), 1);
+    tool->FreeTool(group);
+    DrainEngineMessages();
+    monitor->seen.clear();
+    window->TasksMenu()->actions()[0]->trigger();
+    DrainEngineMessages();
+    EXPECT_EQ(monitor->CountOf(tm_ToolSelected), 0);
+}
+
 // A device tool that notes what its window posts to it.
 class RecordingDeviceTool : public TInterfaceTool {
 public:

@@ -598,20 +598,39 @@ QImage TExtendedKAVRA_Form::ActionImage(TKavraAction* action) const
     return image;
 }
 
+namespace {
+
+TKavraAction* ItemAction(const QAction* item)
+{
+    return reinterpret_cast<TKavraAction*>(item->data().value<quintptr>());
+}
+
+}  // namespace
+
+bool TExtendedKAVRA_Form::Listed(TKavraAction* action) const { return GroupHasAction(Tool(), action); }
+
+bool GroupHasAction(TTool* windowTool, TKavraAction* action)
+{
+    auto* tool = dynamic_cast<TTechnology*>(windowTool);
+    if (!tool || !action) return false;
+    for (int i = 0; i < tool->ToolCount(); ++i)
+        if (auto* group = dynamic_cast<TExtendedToolGroup*>(tool->Tool(i)))
+            for (const auto& a : group->Actions())
+                if (a.get() == action) return true;
+    return false;
+}
+
 void TExtendedKAVRA_Form::UpdateActions()
 {
     m_menuBar->UpdateButtons();
     for (TKavraToolBar* bar : m_bars) bar->UpdateButtons();
-    auto* tool = dynamic_cast<TExtendedFormTool*>(Tool());
-    if (!tool) return;
-    for (auto [menu, items] :
-        {std::pair {m_tasksMenu, &tool->TasksMenu()}, std::pair {m_taskToolsMenu, &tool->TaskToolsMenu()}}) {
-        const QList<QAction*> shown = menu->actions();
-        for (int i = 0; i < shown.size() && i < items->size(); ++i) {
-            TKavraAction* a = (*items)[i];
-            shown[i]->setChecked(a->Checked);
-            shown[i]->setEnabled(a->Enabled);
-            shown[i]->setVisible(a->Visible);
+    for (QMenu* menu : {m_tasksMenu, m_taskToolsMenu}) {
+        for (QAction* item : menu->actions()) {
+            TKavraAction* a = ItemAction(item);
+            if (!Listed(a)) continue;
+            item->setChecked(a->Checked);
+            item->setEnabled(a->Enabled);
+            item->setVisible(a->Visible);
         }
     }
 }
@@ -622,17 +641,22 @@ void TExtendedKAVRA_Form::FillMenu(QMenu* menu, const QList<TKavraAction*>& item
     for (TKavraAction* item : items) {
         if (!item) continue;
         QAction* a = menu->addAction(item->Caption);
+        a->setData(QVariant::fromValue(reinterpret_cast<quintptr>(item)));
         a->setCheckable(true);
         a->setChecked(item->Checked);
         a->setEnabled(item->Enabled);
         a->setToolTip(item->Hint);
         // The action may be gone by the time the item is chosen: it runs
-        // only while the tool still lists it.
+        // only while the tool still lists it and a group of the window
+        // still has it.
         QObject::connect(a, &QAction::triggered, [this, a, item, tasks] {
             auto* tool = dynamic_cast<TExtendedFormTool*>(Tool());
             if (!tool) return;
             const QList<TKavraAction*>& now = tasks ? tool->TasksMenu() : tool->TaskToolsMenu();
-            if (!now.contains(item)) return;
+            if (!now.contains(item) || !Listed(item)) {
+                a->setChecked(false);
+                return;
+            }
             a->setChecked(item->Checked);
             item->Execute();
         });

@@ -26,6 +26,10 @@ class QStatusBar;
 // tool (none: the main tool gets them).
 void PostDroppedFiles(TTool* tool, const QStringList& files);
 
+// Whether a tool group of the window tool still has the action: a menu
+// item may outlive the group whose action it runs.
+bool GroupHasAction(TTool* windowTool, TKavraAction* action);
+
 // What every engine window does for its tool: keeps the back link, posts
 // dropped files, and raises its size-move flag while the user moves or
 // sizes it (one run of moves and resizes, ended once none came for a
@@ -332,6 +336,8 @@ protected:
 private:
     friend class TKavraToolBar;
     void FillMenu(QMenu* menu, const QList<TKavraAction*>& items, bool tasks);
+    // Whether a tool group of the window still has the action.
+    bool Listed(TKavraAction* action) const;
     // The group's image of the action and its transparent colour; false
     // when it has none.
     bool FindImage(TKavraAction* action, const QImage*& image, qint32& transparent) const;

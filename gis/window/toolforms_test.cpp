@@ -618,4 +618,34 @@ TEST_F(ExtendedWindowTest, ChoosingATaskShowsItsToolsAndItsCheckMark)
     }
 }
 
+TEST_F(ExtendedWindowTest, AMenuItemOfAFreedTaskGroupDoesNothing)
+{
+    tool->SetNewGroupName("Tasks");
+    auto* group = tool->Tasks();
+    ASSERT_NE(group, nullptr);
+    auto* tasks = new TTechnology();
+    tasks->SetSelfModel(new TToolModel());
+    auto* task = new TTechnology();
+    task->SetName("A");
+    auto* model = new TToolModel();
+    model->Alias = QStringLiteral("Úloha A");
+    task->SetSelfModel(model);
+    tasks->AddTool(task);
+    Add(tasks);
+    Show();
+    tool->PostMsg(tm_ExternalTaskSelected, tool, tasks, false);
+    DrainEngineMessages();
+    ASSERT_EQ(window->TasksMenu()->actions().size(), 1);
+    // The window tool frees the group whose actions its menu shows.
+    tool->FreeTool(group);
+    DrainEngineMessages();
+    window->UpdateActions();
+    QTest::qWait(250);
+    monitor->seen.clear();
+    window->TasksMenu()->actions()[0]->trigger();
+    DrainEngineMessages();
+    EXPECT_FALSE(window->TasksMenu()->actions()[0]->isChecked());
+    EXPECT_EQ(std::count(monitor->seen.begin(), monitor->seen.end(), tm_ToolSelected), 0);
+}
+
 }  // namespace
