@@ -127,6 +127,28 @@ void TFormHelper::Moved()
     m_end.start(SizeMoveEndMs);
 }
 
+bool TFormHelper::Resized(TToolForm& form, QResizeEvent* event)
+{
+    if (m_undoing) return false;
+    Moved();
+    // The tool may refuse the new size: the window goes back to the old one.
+    int w = event->size().width(), h = event->size().height();
+    bool allow = true;
+    if (form.OnCanResize) form.OnCanResize(w, h, allow);
+    if (!allow && event->oldSize().isValid()) {
+        m_undoing = true;
+        m_window->resize(event->oldSize());
+        m_undoing = false;
+        return false;
+    }
+    if (form.OnConstrainedResize) {
+        int minW = m_window->minimumWidth(), minH = m_window->minimumHeight();
+        int maxW = m_window->maximumWidth(), maxH = m_window->maximumHeight();
+        form.OnConstrainedResize(minW, minH, maxW, maxH);
+    }
+    return true;
+}
+
 void TFormHelper::DragEnter(QDragEnterEvent* event, bool accept)
 {
     if (accept && event->mimeData()->hasUrls())
@@ -225,23 +247,7 @@ void TKAVRAForm::showEvent(QShowEvent* event)
 void TKAVRAForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_resizing) return;
-    m_helper.Moved();
-    // The tool may refuse the new size: the window goes back to the old one.
-    QSize size = event->size();
-    int w = size.width(), h = size.height();
-    bool allow = true;
-    if (OnCanResize) OnCanResize(w, h, allow);
-    if (!allow && event->oldSize().isValid()) {
-        m_resizing = true;
-        resize(event->oldSize());
-        m_resizing = false;
-        return;
-    }
-    if (OnConstrainedResize) {
-        int minW = minimumWidth(), minH = minimumHeight(), maxW = maximumWidth(), maxH = maximumHeight();
-        OnConstrainedResize(minW, minH, maxW, maxH);
-    }
+    if (!m_helper.Resized(*this, event)) return;
     LayOutChildren(this, event->oldSize());
     if (OnResize) OnResize();
 }
@@ -387,8 +393,10 @@ void TKavraToolBar::InsertSeparator(bool divider)
 void TKavraToolBar::ClearButtons()
 {
     // The actions go after their buttons: nothing may refer to them then.
-    m_buttons.clear();
+    std::vector<TButton> buttons;
+    buttons.swap(m_buttons);
     clear();
+    for (const TButton& b : buttons) delete b.qt;
 }
 
 bool TKavraToolBar::ResizeFloatingWindow(int w, int h)
@@ -710,8 +718,7 @@ void TExtendedKAVRA_Form::hideEvent(QHideEvent* event)
 void TExtendedKAVRA_Form::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    m_helper.Moved();
-    if (OnResize) OnResize();
+    if (m_helper.Resized(*this, event) && OnResize) OnResize();
 }
 
 void TExtendedKAVRA_Form::moveEvent(QMoveEvent* event)

@@ -44,6 +44,9 @@ public:
     void EndSizeMove();
     // A move or resize of the shown window: a step of a size-move.
     void Moved();
+    // A resize of the window: the tool may refuse it (the window goes back
+    // to its old size and false is answered) and hears of its limits.
+    bool Resized(TToolForm& form, QResizeEvent* event);
     // The drop events of the window (only while it accepts dropped files).
     void DragEnter(QDragEnterEvent* event, bool accept);
     void Drop(QDropEvent* event, bool accept);
@@ -57,7 +60,7 @@ private:
     QWidget* m_window;
     QTimer m_end;
     quint32 m_tool = 0;
-    bool m_sizeMove = false;
+    bool m_sizeMove = false, m_undoing = false;
 };
 
 // The base window "KAVRAForm": controls are placed on the window itself.
@@ -137,7 +140,7 @@ private:
     int m_alphaValue = 255;
     qint32 m_transparentValue = 0;
     bool m_autoSize = false, m_alphaBlend = false, m_transparent = false;
-    bool m_possibleToClose = true, m_resizing = false;
+    bool m_possibleToClose = true;
 };
 
 // "ControlGroupForm": the control group's window, a menu of "Okna" (empty)

@@ -276,21 +276,37 @@ TEST_F(ToolFormsTest, ControlsGoOnThePlainWindowAndFollowItsSize)
     tool->SetWidth(467);
     EXPECT_EQ(widget->width(), 200);
 
-    // A size the tool refuses is undone; the limits it leaves stay.
-    bool refuse = true;
-    int asked = 0;
-    window->OnCanResize = [&](int&, int&, bool& resize) {
-        ++asked;
-        resize = !refuse;
-    };
-    const QSize before = window->size();
-    tool->SetHeight(300);
-    EXPECT_EQ(window->size(), before);
-    EXPECT_GE(asked, 1);
-    refuse = false;
-    tool->SetHeight(300);
-    EXPECT_EQ(window->height(), 300);
     tool->SetVisible(false);
+}
+
+TEST_F(ToolFormsTest, ASizeTheToolRefusesIsUndone)
+{
+    for (bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "plain");
+        TFormTool* tool = extended ? Add(new TExtendedFormTool()) : Add(new TFormTool());
+        TToolForm* window = tool->Form();
+        ASSERT_NE(window, nullptr);
+        // A hidden window hears of its size only once shown.
+        tool->SetVisible(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dynamic_cast<QWidget*>(window)));
+        bool refuse = true;
+        int asked = 0, resized = 0;
+        window->OnCanResize = [&](int&, int&, bool& resize) {
+            ++asked;
+            resize = !refuse;
+        };
+        window->OnResize = [&] { ++resized; };
+        const int before = window->Height();
+        tool->SetHeight(before + 50);
+        EXPECT_EQ(window->Height(), before);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(resized, 0);
+        refuse = false;
+        tool->SetHeight(before + 50);
+        EXPECT_EQ(window->Height(), before + 50);
+        EXPECT_EQ(resized, 1);
+        tool->SetVisible(false);
+    }
 }
 
 TEST_F(ToolFormsTest, AnAlignedFrameFillsItsSideOfTheWindow)
