@@ -530,7 +530,23 @@ TToolBarControl* TExtendedKAVRA_Form::CreateToolBar(const QString& name)
     auto* bar = new TKavraToolBar(name, this);
     addToolBar(Qt::TopToolBarArea, bar);
     m_bars.push_back(bar);
+    ApplyDocking(bar);
     return bar;
+}
+
+void TExtendedKAVRA_Form::SetAutoDock(bool v)
+{
+    m_autoDock = v;
+    for (TKavraToolBar* bar : m_bars) ApplyDocking(bar);
+}
+
+void TExtendedKAVRA_Form::ApplyDocking(TKavraToolBar* bar)
+{
+    Qt::ToolBarAreas areas = Qt::LeftToolBarArea | Qt::RightToolBarArea;
+    if (m_autoDock) areas |= Qt::TopToolBarArea | Qt::BottomToolBarArea;
+    const Qt::ToolBarArea here = toolBarArea(bar);
+    if (here != Qt::NoToolBarArea) areas |= here;
+    bar->setAllowedAreas(areas);
 }
 
 void TExtendedKAVRA_Form::ForgetBar(TKavraToolBar* bar) { std::erase(m_bars, bar); }
@@ -545,6 +561,7 @@ void TExtendedKAVRA_Form::MoveToBar(TToolBarControl* bar, TAlign side)
     if (side == TAlign::alRight) area = Qt::RightToolBarArea;
     addToolBar(area, qtBar);
     qtBar->setVisible(true);
+    ApplyDocking(qtBar);
 }
 
 TAlign TExtendedKAVRA_Form::SideOf(TKavraToolBar* bar) const

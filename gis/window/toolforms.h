@@ -321,8 +321,10 @@ public:
     TToolBarControl* MenuBar() override { return m_menuBar; }
     void MoveToBar(TToolBarControl* bar, TAlign side) override;
     void SetTopBarAlignDisabled(bool v) override;
+    // Whether bars dragged over the top and bottom dock there; the left and
+    // right ones always take them, and a bar may stay where it is.
     bool AutoDock() const override { return m_autoDock; }
-    void SetAutoDock(bool v) override { m_autoDock = v; }
+    void SetAutoDock(bool v) override;
     void SetTasksMenu(const QList<TKavraAction*>& items, bool visible) override;
     void SetTaskToolsMenu(const QString& caption, const QList<TKavraAction*>& items, bool visible) override;
     void RebuildMenuBar() override;
@@ -341,6 +343,7 @@ private:
     void FillMenu(QMenu* menu, const QList<TKavraAction*>& items, bool tasks);
     // Whether a tool group of the window still has the action.
     bool Listed(TKavraAction* action) const;
+    void ApplyDocking(TKavraToolBar* bar);
     // The group's image of the action and its transparent colour; false
     // when it has none.
     bool FindImage(TKavraAction* action, const QImage*& image, qint32& transparent) const;
@@ -357,7 +360,7 @@ private:
     qint32 m_color = 0;
     int m_alphaValue = 255;
     qint32 m_transparentValue = 0;
-    bool m_alphaBlend = false, m_transparent = false, m_autoDock = false;
+    bool m_alphaBlend = false, m_transparent = false, m_autoDock = true;
     bool m_possibleToClose = true;
 };
 

@@ -567,6 +567,35 @@ TEST_F(ExtendedWindowTest, AGroupMovesToTheBarOfItsSide)
     }
 }
 
+TEST_F(ExtendedWindowTest, WithoutAutoDockBarsDockOnlyAtTheSidesOrWhereTheyAre)
+{
+    TExtendedToolGroup* top = Group("Horni", {"Bod"});
+    TExtendedToolGroup* left = Group("Levy", {"Linie"});
+    ASSERT_TRUE(top && left);
+    left->SetAlign(TAlign::alLeft);
+    auto* topBar = dynamic_cast<TKavraToolBar*>(top->ToolBar());
+    auto* leftBar = dynamic_cast<TKavraToolBar*>(left->ToolBar());
+    ASSERT_TRUE(topBar && leftBar);
+    const Qt::ToolBarAreas sides = Qt::LeftToolBarArea | Qt::RightToolBarArea;
+    struct Case {
+        bool autoDock;
+        Qt::ToolBarAreas top, left;
+    };
+    const std::vector<Case> cases = {
+        {true, Qt::AllToolBarAreas, Qt::AllToolBarAreas},
+        {false, sides | Qt::TopToolBarArea, sides},
+        {true, Qt::AllToolBarAreas, Qt::AllToolBarAreas},
+    };
+    EXPECT_TRUE(tool->AutoDock());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoDock);
+        tool->SetAutoDock(c.autoDock);
+        EXPECT_EQ(tool->AutoDock(), c.autoDock);
+        EXPECT_EQ(topBar->allowedAreas(), c.top);
+        EXPECT_EQ(leftBar->allowedAreas(), c.left);
+    }
+}
+
 TEST_F(ExtendedWindowTest, ChoosingATaskShowsItsToolsAndItsCheckMark)
 {
     tool->SetNewGroupName("Tasks");
