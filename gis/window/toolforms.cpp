@@ -374,7 +374,7 @@ void TKavraToolBar::InsertButton(TKavraAction* action, bool checkStyle, std::fun
     // The group names the action and gives its image after adding it.
     QMetaObject::invokeMethod(
         this, [this] { UpdateButtons(); }, Qt::QueuedConnection);
-    if (!isVisible() && this == m_window->MenuToolBar()) setVisible(true);
+    if (m_window && this == m_window->MenuToolBar()) setVisible(true);
 }
 
 void TKavraToolBar::InsertSeparator(bool divider)
