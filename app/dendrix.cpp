@@ -20,6 +20,7 @@
 #include "forest/storage/settings.h"
 #include "gis/forms/scriptforms.h"
 #include "gis/render/textwindow/stdtxtform.h"
+#include "gis/window/graphicwindow.h"
 #include "gui/dialogs/paletteeditor.h"
 #include "gui/dialogs/sourcechooser.h"
 #include "gui/plandb/plandbdialogs_qt.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv)
         InstallTextWindows();
         // Dialogs and controls that scripts build show as windows.
         InstallScriptForms();
+        // So do the engine's map windows and its form, control group and
+        // extended form windows.
+        InstallGraphicWindows();
         // The GIS engine's palette is edited in its editor window.
         InstallPaletteEditor();
         // Print jobs go where the system's print dialog sends them (a PDF

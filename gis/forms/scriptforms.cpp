@@ -1056,6 +1056,12 @@ QWidget* ClientWidgetOf(TWindowPart* part)
     return dynamic_cast<QWidget*>(part);
 }
 
+void LayOutChildren(QWidget* parent, const QSize& oldSize)
+{
+    AnchorChildren(parent, oldSize);
+    AlignChildren(parent);
+}
+
 void InstallScriptForms()
 {
     static TQtScriptFormFactory factory;

@@ -6,6 +6,8 @@
 // that names its client widget through TQtClientArea) shows inside it.
 #include "gis/controls/scriptcontrols.h"
 
+#include <QSize>
+
 class QWidget;
 
 // A window part whose controls go into a widget of its own rather than into
@@ -18,6 +20,11 @@ public:
 
 // The widget controls of a window part go into; none when it has none.
 QWidget* ClientWidgetOf(TWindowPart* part);
+
+// Moves the anchored window parts among the children of a widget resized
+// from the old size, then lays out the aligned ones again (an invalid old
+// size: only the aligned ones).
+void LayOutChildren(QWidget* parent, const QSize& oldSize);
 
 // Makes dialog tools and control tools get these windows and controls
 // (the windowed program calls it once at start).

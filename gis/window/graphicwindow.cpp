@@ -5,6 +5,7 @@
 #include "gis/tools/actions.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gis/window/toolforms.h"
 #include "gui/canvas/printer.h"
 
 #include <QApplication>
@@ -73,7 +74,8 @@ namespace {
 // A tool bar of buttons bound to actions.
 class TQtToolBar : public TToolBarControl {
 public:
-    explicit TQtToolBar(QToolBar* bar) : m_bar(bar) { }
+    // The window frees the bar with itself.
+    TQtToolBar(QToolBar* bar, TWindowPart* window) : m_bar(bar), m_window(window) { }
     int Left() const override { return m_bar->x(); }
     void SetLeft(int) override { }
     int Top() const override { return m_bar->y(); }
@@ -92,7 +94,7 @@ public:
     void SetAnchors(quint8) override { }
     TWindowPart* Parent() const override { return nullptr; }
     void SetParent(TWindowPart*) override { }
-    TWindowPart* Owner() const override { return nullptr; }
+    TWindowPart* Owner() const override { return m_window; }
     void SetOwner(TWindowPart*) override { }
     bool GetPlatformProperty(const QString&, QString&) const override { return false; }
     bool SetPlatformProperty(const QString&, const QString&) override { return false; }
@@ -139,6 +141,7 @@ public:
 
 private:
     QToolBar* m_bar;
+    TWindowPart* m_window;
     bool m_flat = true, m_wrapable = false, m_showCaptions = false;
     int m_buttonHeight = 22, m_buttonWidth = 23, m_buttons = 0;
 };
@@ -227,7 +230,7 @@ TGraphic_Form::TGraphic_Form()
         m_status[i]->setMinimumWidth(300);
         statusBar()->addWidget(m_status[i]);
     }
-    m_menuBar = std::make_unique<TQtToolBar>(addToolBar(QStringLiteral("MenuBar1")));
+    m_menuBar = std::make_unique<TQtToolBar>(addToolBar(QStringLiteral("MenuBar1")), this);
     m_tasksMenu = menuBar()->addMenu(QStringLiteral("Úlohy"));
     m_tasksMenu->menuAction()->setVisible(false);
     m_taskToolsMenu = menuBar()->addMenu(QStringLiteral("-"));
@@ -284,7 +287,7 @@ TTool* TGraphic_Form::Tool() const { return dynamic_cast<TTool*>(ElementFromHand
 
 TToolBarControl* TGraphic_Form::CreateToolBar(const QString& name)
 {
-    m_bars.push_back(std::make_unique<TQtToolBar>(addToolBar(name)));
+    m_bars.push_back(std::make_unique<TQtToolBar>(addToolBar(name), this));
     return m_bars.back().get();
 }
 
@@ -316,7 +319,7 @@ void TGraphic_Form::FillMenu(QMenu* menu, const QList<TKavraAction*>& items, boo
             auto* tool = dynamic_cast<TExtendedFormTool*>(Tool());
             if (!tool) return;
             const QList<TKavraAction*>& now = tasks ? tool->TasksMenu() : tool->TaskToolsMenu();
-            if (now.contains(item)) item->Execute();
+            if (now.contains(item) && GroupHasAction(tool, item)) item->Execute();
         });
     }
 }
@@ -754,6 +757,8 @@ void InstallGraphicWindows()
 {
     static TGraphicWindowFactory* installed = nullptr;
     if (installed && ToolWindowFactory() == installed) return;
+    // The engine's other windows come from the factory below this one.
+    InstallToolWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();

@@ -12,6 +12,7 @@
 #include "gis/geometry/rectentity.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/render/registration.h"
+#include "gis/tools/extendedform.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
 #include "gis/tools/registration.h"
@@ -184,6 +185,47 @@ TEST_F(GraphicWindowTest, TheTasksOfTheWindowToolFillItsMenus)
     for (QAction* a : window->TaskToolsMenu()->actions()) tools << a->text();
     EXPECT_EQ(tools, QStringList {"Nástroj B"});
     EXPECT_TRUE(window->TaskToolsMenu()->menuAction()->isVisible());
+}
+
+TEST_F(GraphicWindowTest, AGroupFreedBeforeItsWindowLeavesTheBarToTheWindow)
+{
+    // The window frees the bars of its groups; a group freed first must not.
+    for (const char* name : {"Kresleni", "Mereni"}) tool->SetNewGroupName(name);
+    auto* group = dynamic_cast<TExtendedToolGroup*>(tool->GetToolByName("Kresleni"));
+    ASSERT_NE(group, nullptr);
+    TToolBarControl* bar = group->ToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->Owner(), nullptr);
+    tool->FreeTool(group);
+    DrainEngineMessages();
+    auto* other = dynamic_cast<TExtendedToolGroup*>(tool->GetToolByName("Mereni"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->ToolBar(), nullptr);
+}
+
+TEST_F(GraphicWindowTest, AMenuItemOfAFreedTaskGroupDoesNothing)
+{
+    tool->SetNewGroupName("Tasks");
+    auto* group = tool->Tasks();
+    ASSERT_NE(group, nullptr);
+    auto* tasks = new TTechnology();
+    tasks->SetSelfModel(new TToolModel());
+    auto* task = new TTechnology();
+    task->SetName("A");
+    auto* model = new TToolModel();
+    model->Alias = QStringLiteral("Úloha A");
+    task->SetSelfModel(model);
+    tasks->AddTool(task);
+    world->WorkPlace()->AddElement(tasks);
+    tool->PostMsg(tm_ExternalTaskSelected, tool, tasks, false);
+    DrainEngineMessages();
+    ASSERT_EQ(window->TasksMenu()->actions().size(), 1);
+    tool->FreeTool(group);
+    DrainEngineMessages();
+    monitor->seen.clear();
+    window->TasksMenu()->actions()[0]->trigger();
+    DrainEngineMessages();
+    EXPECT_EQ(monitor->CountOf(tm_ToolSelected), 0);
 }
 
 // A device tool that notes what its window posts to it.
