@@ -783,8 +783,22 @@ void TExtendedFormTool::ShowMenus()
 {
     TExtendedToolForm* form = ExtendedForm();
     if (!form) return;
-    form->SetTasksMenu(m_tasksMenu, m_tasksMenuVisible);
-    form->SetTaskToolsMenu(m_taskToolsCaption, m_taskToolsMenu, m_taskToolsMenuVisible);
+    form->SetTasksMenu(TasksMenu(), m_tasksMenuVisible);
+    form->SetTaskToolsMenu(m_taskToolsCaption, TaskToolsMenu(), m_taskToolsMenuVisible);
+}
+
+QList<TKavraAction*> TExtendedFormTool::HeldBy(
+    const TExtendedToolGroup* group, const QList<TKavraAction*>& menu)
+{
+    QList<TKavraAction*> held;
+    if (!group) return held;
+    for (TKavraAction* action : menu)
+        for (const auto& own : group->Actions())
+            if (own.get() == action) {
+                held.append(action);
+                break;
+            }
+    return held;
 }
 
 void TExtendedFormTool::RebuildMenuBar()

@@ -162,9 +162,11 @@ public:
 
     // The menus the window shows: the tasks' items and the current task's
     // tools' items, each bound to an action.
-    const QList<TKavraAction*>& TasksMenu() const { return m_tasksMenu; }
+    // The menus list only the actions their group still holds: a group
+    // freed or emptied elsewhere leaves nothing of its own to be run.
+    QList<TKavraAction*> TasksMenu() const { return HeldBy(Tasks(), m_tasksMenu); }
     bool TasksMenuVisible() const { return m_tasksMenuVisible; }
-    const QList<TKavraAction*>& TaskToolsMenu() const { return m_taskToolsMenu; }
+    QList<TKavraAction*> TaskToolsMenu() const { return HeldBy(TaskTools(), m_taskToolsMenu); }
     QString TaskToolsCaption() const { return m_taskToolsCaption; }
     bool TaskToolsMenuVisible() const { return m_taskToolsMenuVisible; }
 
@@ -179,6 +181,7 @@ private:
     quint32 m_taskTools = 0;
     quint32 m_monitors = 0;
     quint32 m_frameSelectors = 0;
+    static QList<TKavraAction*> HeldBy(const TExtendedToolGroup* group, const QList<TKavraAction*>& menu);
     QList<TKavraAction*> m_tasksMenu;
     QList<TKavraAction*> m_taskToolsMenu;
     QString m_taskToolsCaption = QStringLiteral("-");

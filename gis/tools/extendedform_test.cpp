@@ -378,6 +378,27 @@ TEST_F(ExtendedFormTest, TasksFillTheMenusAndASelectedTaskBringsItsTools)
     tool->stubborn = false;
 }
 
+TEST_F(ExtendedFormTest, TheTaskMenusNeverListAnActionOfAGroupFreedOrEmptiedElsewhere)
+{
+    window->SetNewGroupName("Tasks");
+    window->SetNewGroupName("TaskTools");
+    std::unique_ptr<TTechnology> tasks(Tasks({"A", "B"}));
+    window->PostMsg(tm_ExternalTaskSelected, window.get(), tasks.get(), false);
+    DrainEngineMessages();
+    window->SetToolToSelect(tasks->Tool(0));
+    DrainEngineMessages();
+    ASSERT_EQ(window->TasksMenu().size(), 2);
+    ASSERT_EQ(window->TaskToolsMenu().size(), 1);
+    // The task tools emptied by someone else, then the tasks' group freed:
+    // the menus lose their actions with them.
+    window->TaskTools()->MakeEmpty();
+    EXPECT_TRUE(window->TaskToolsMenu().isEmpty());
+    EXPECT_EQ(window->TasksMenu().size(), 2);
+    window->FreeElement(window->Tasks());
+    EXPECT_EQ(window->Tasks(), nullptr);
+    EXPECT_TRUE(window->TasksMenu().isEmpty());
+}
+
 TEST_F(ExtendedFormTest, ToolModelsMakeButtonsSeparatorsAndDividers)
 {
     auto* model = new TToolModel();
