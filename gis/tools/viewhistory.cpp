@@ -1,8 +1,11 @@
 #include "gis/tools/viewhistory.h"
 
+#include "core/stream/loader.h"
+#include "core/stream/saver.h"
 #include "gis/geometry/page.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "platform/errors/exception.h"
 #include "platform/ui/userinteraction.h"
 
 namespace {
@@ -110,10 +113,23 @@ void TProjectionInfoModel::DescribeClass(TClassBuilder<TProjectionInfoModel>& b)
     b.readOnly("NamedProjections", &TProjectionInfoModel::NamedProjections).never();
 }
 
+namespace {
+// The first child of that name and class; a child of the name but of
+// another class (a damaged file) is passed over, so that the model does not
+// make a new one at every read.
+template <class T> T* NamedChildOf(TEntity& owner, const QString& name)
+{
+    for (int i = 0; i < owner.Count(); ++i) {
+        auto* child = dynamic_cast<T*>(owner.Get(i));
+        if (child && child->GetName().compare(name, Qt::CaseInsensitive) == 0) return child;
+    }
+    return nullptr;
+}
+}  // namespace
+
 TProjectionInfoEntity* TProjectionInfoModel::Projections()
 {
-    TElement* found = FindElementName(kHistoryName);
-    if (auto* history = dynamic_cast<TProjectionInfoEntity*>(found)) return history;
+    if (auto* history = NamedChildOf<TProjectionInfoEntity>(*this, kHistoryName)) return history;
     auto* history = new TProjectionInfoEntity();
     history->SetName(kHistoryName);
     AddElement(history);
@@ -122,12 +138,25 @@ TProjectionInfoEntity* TProjectionInfoModel::Projections()
 
 TOwnerEntity* TProjectionInfoModel::NamedProjections()
 {
-    TElement* found = FindElementName(kNamedName);
-    if (auto* named = dynamic_cast<TOwnerEntity*>(found)) return named;
+    if (auto* named = NamedChildOf<TOwnerEntity>(*this, kNamedName)) return named;
     auto* named = new TOwnerEntity();
     named->SetName(kNamedName);
     AddElement(named);
     return named;
+}
+
+TProjectionInfoModel* LoadProjectionInfoModel(const QString& fileName)
+{
+    TElement* root = LoadElementFile(fileName);
+    if (auto* model = dynamic_cast<TProjectionInfoModel*>(root)) return model;
+    delete root;
+    return nullptr;
+}
+
+void SaveProjectionInfoModel(TProjectionInfoModel* model, const QString& fileName)
+{
+    if (!model) throw Exception(QStringLiteral("Není co uložit: ") + fileName);
+    SaveElementFile(model, fileName);
 }
 
 // ---------------------------------------------------------------- TProjectionsFrame

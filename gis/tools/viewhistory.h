@@ -70,6 +70,13 @@ public:
     TOwnerEntity* NamedProjections();
 };
 
+// The views of a project's file (".OPP"); none when the file cannot be read
+// or holds something else. The caller owns the model.
+TProjectionInfoModel* LoadProjectionInfoModel(const QString& fileName);
+// Writes the model to the file under a temporary name and renames it over
+// the file only when complete; failures raise Exception.
+void SaveProjectionInfoModel(TProjectionInfoModel* model, const QString& fileName);
+
 // The map window's toolbar tool for the history and the named views. It
 // keeps what its buttons and its named-views window show: whether back and
 // forward can be pressed, whether the window is open and its list of names.

@@ -3,11 +3,17 @@
 // that takes the keys and view changes the window posts (no Qt window).
 #include "gis/tools/viewhistory.h"
 
+#include "core/stream/saver.h"
 #include "gis/geometry/page.h"
 #include "gis/tools/fakewindows_test.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/tooltest_test.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -335,6 +341,114 @@ TEST_F(ProjectionsFrameTest, NamedViewsAreAddedShownAndDeleted)
     EXPECT_FALSE(frame->UserProjectionsDown());
     EXPECT_TRUE(frame->NamedViewsList().isEmpty());
     EXPECT_EQ(model->NamedProjections()->Count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ProjectionsFileTest : public ToolsTest {
+protected:
+    QTemporaryDir dir;
+    QString Path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(ProjectionsFileTest, TheViewsOfAProjectSurviveTheirFile)
+{
+    TProjectionInfoModel model;
+    TProjectionInfoEntity* history = model.Projections();
+    history->ProjectionChange(1000.5, 2000.25, 5000, 5000);
+    history->ProjectionChange(1100, 2100, 2500, 10000);
+    history->ProjectionChange(1200, 2200, 1250, 5000);
+    history->Previous();
+    auto* named = new TProjectionInfo();
+    named->SetName("Sever");
+    named->SetView(1300, 2300, 800, 4000);
+    model.NamedProjections()->AddElement(named);
+
+    const QString file = Path("601000.OPP");
+    SaveProjectionInfoModel(&model, file);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"601000.OPP"});
+    std::unique_ptr<TProjectionInfoModel> back(LoadProjectionInfoModel(file));
+    ASSERT_NE(back, nullptr);
+    TProjectionInfoEntity* h = back->Projections();
+    EXPECT_EQ(Xs(h), (std::vector<double> {1200, 1100, 1000.5}));
+    EXPECT_EQ(h->ActualInfoIndex(), 1);
+    ASSERT_NE(h->ActualProjectionInfo(), nullptr);
+    EXPECT_EQ(h->ActualProjectionInfo()->Scale, 2500);
+    EXPECT_EQ(h->ActualProjectionInfo()->VirtualScale, 10000);
+    EXPECT_EQ(dynamic_cast<TProjectionInfo*>(h->Get(2))->Y, 2000.25);
+    ASSERT_EQ(back->NamedProjections()->Count(), 1);
+    auto* view = dynamic_cast<TProjectionInfo*>(back->NamedProjections()->Get(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetName(), QStringLiteral("Sever"));
+    EXPECT_EQ(view->X, 1300);
+    EXPECT_EQ(view->Y, 2300);
+    EXPECT_EQ(view->Scale, 800);
+    EXPECT_EQ(view->VirtualScale, 4000);
+    EXPECT_EQ(back->Count(), 2);
+
+    // A save that cannot be written leaves the former file whole.
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_THROW(SaveProjectionInfoModel(nullptr, file), Exception);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(ProjectionsFileTest, AFileOfSomethingElseOrNoneGivesNoModel)
+{
+    TOwnerEntity other;
+    other.SetName("Projections");
+    SaveElementFile(&other, Path("other.OPP"));
+    QFile junk(Path("junk.OPP"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a model file at all");
+    junk.close();
+    QFile cut(Path("cut.OPP"));
+    TProjectionInfoModel model;
+    model.Projections()->ProjectionChange(1, 2, 3, 4);
+    SaveElementFile(&model, Path("whole.OPP"));
+    QFile whole(Path("whole.OPP"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    for (const char* name : {"other.OPP", "junk.OPP", "cut.OPP", "missing.OPP"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TProjectionInfoModel> loaded(LoadProjectionInfoModel(Path(name)));
+        EXPECT_EQ(loaded, nullptr);
+    }
+}
+
+TEST_F(ProjectionsFileTest, ChildrenOfTheWrongClassAreNotTakenForTheHistory)
+{
+    // A model whose "Projections" is a plain entity, as a damaged or
+    // foreign file may hold: reading the history makes one proper history
+    // once, not one more at every read.
+    TProjectionInfoModel model;
+    auto* plain = new TOwnerEntity();
+    plain->SetName("Projections");
+    model.AddElement(plain);
+    auto* stray = new TOwnerElement();
+    stray->SetName("Named Projections");
+    model.AddElement(stray);
+    TProjectionInfoEntity* history = model.Projections();
+    TOwnerEntity* named = model.NamedProjections();
+    EXPECT_NE(static_cast<TElement*>(history), plain);
+    EXPECT_EQ(model.Projections(), history);
+    EXPECT_EQ(model.NamedProjections(), named);
+    EXPECT_EQ(model.Count(), 4);
+    // A history child that is not a view reads as no current view.
+    history->AddElement(new TOwnerElement());
+    EXPECT_EQ(history->ActualProjectionInfo(), nullptr);
+    history->ProjectionChange(5, 6, 7, 8);
+    ASSERT_NE(history->ActualProjectionInfo(), nullptr);
+    EXPECT_EQ(history->ActualProjectionInfo()->X, 5);
 }
 
 }  // namespace
