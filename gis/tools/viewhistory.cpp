@@ -85,8 +85,10 @@ void TProjectionInfoEntity::SetNewProjection(TProjection* projection)
 
 void TProjectionInfoEntity::Push(double x, double y, double scale, double virtualScale)
 {
-    // The views ahead of the current one are forgotten.
-    for (int i = std::min<int>(m_actual, Count()) - 1; i >= 0; --i) FreeElementIndex(i);
+    // The views ahead of the current one are forgotten; an index outside
+    // the history (a damaged file) has none ahead and loses no view.
+    const int ahead = (m_actual > 0 && m_actual <= LastIndex()) ? m_actual : 0;
+    for (int i = ahead - 1; i >= 0; --i) FreeElementIndex(i);
     auto* info = new TProjectionInfo();
     info->SetView(x, y, scale, virtualScale);
     InsertElement(0, info);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -96,11 +97,11 @@ TEST(ProjectionHistory, StepsChangesAndPushes)
     }
 }
 
-TEST(ProjectionHistory, ACurrentIndexOutsideTheHistoryRecordsTheChange)
+TEST(ProjectionHistory, ACurrentIndexOutsideTheHistoryRecordsTheChangeAndLosesNoView)
 {
     RegisterCoreClasses();
     RegisterToolClasses();
-    for (int index : {-1, 5}) {
+    for (int index : {-1, 5, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(index);
         TProjectionInfoEntity history;
         history.ProjectionChange(10, 10, 100, 5000);
@@ -110,7 +111,8 @@ TEST(ProjectionHistory, ACurrentIndexOutsideTheHistoryRecordsTheChange)
         EXPECT_EQ(history.ActualInfoIndex(), 0);
         ASSERT_NE(history.ActualProjectionInfo(), nullptr);
         EXPECT_EQ(history.ActualProjectionInfo()->X, 20);
-        EXPECT_GE(history.Count(), 1);
+        // The view recorded before is kept.
+        EXPECT_EQ(Xs(&history), (std::vector<double> {20, 10}));
     }
 }
 
