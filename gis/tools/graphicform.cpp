@@ -248,7 +248,7 @@ void TGraphicForm::HandleMessage(TKavraMessage*& message, bool& handled)
             } catch (const std::exception&) {
             }
         } else {
-            PostMsg(tm_ProjectionChanged, nullptr, projection, false);
+            PostMsg(tm_ProjectionChanged, this, projection, false);
         }
         break;
     }
@@ -357,7 +357,7 @@ void TGraphicForm::On_tm_RePaint(TKavraMessage*&, bool& handled)
 void TGraphicForm::ViewChanged()
 {
     PostMsg(tm_BreakAndReView, this, nullptr, false);
-    PostMsg(tm_ProjectionChanged, nullptr, Projection(), false);
+    PostMsg(tm_ProjectionChanged, this, Projection(), false);
 }
 
 void TGraphicForm::ShowAll()

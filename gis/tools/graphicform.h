@@ -6,8 +6,9 @@
 // map tool answer each message first and does the view work itself for what
 // they leave: redraw, break, zoom, wheel zoom, pan, show all, redraw after a
 // resize, the cursor and the status texts. Every change of the view ends in
-// a break-and-redraw (36) to itself and a projection-changed message (56)
-// with the view's projection.
+// a break-and-redraw (36) and a projection-changed message (56) with the
+// view's projection, both to itself, so that its monitors and its active
+// tool follow the view.
 #include "gis/render/devices/device.h"
 #include "gis/tools/extendedform.h"
 
@@ -139,7 +140,7 @@ public:
     void SetMinScale(double v) { m_minScale = v; }
 
 private:
-    // Any view change: 36 to itself, 56 with the projection.
+    // Any view change: 36 and 56 with the projection, both to itself.
     void ViewChanged();
     void ChangeProjectionTo(TElement* element);
     void WheelZoom(TKavraMessage* message, bool& handled, double factor);

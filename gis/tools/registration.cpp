@@ -5,6 +5,7 @@
 #include "gis/tools/frameselect.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/lineextractor.h"
+#include "gis/tools/viewhistory.h"
 
 void RegisterToolClasses()
 {
@@ -32,4 +33,8 @@ void RegisterToolClasses()
     RegisterKavraClass<TKavraShortCutScripts>();
     RegisterKavraClass<TImageCanvasDevice>();
     RegisterKavraClass<TGraphicForm>();
+    RegisterKavraClass<TProjectionInfo>();
+    RegisterKavraClass<TProjectionInfoEntity>();
+    RegisterKavraClass<TProjectionInfoModel>();
+    RegisterKavraClass<TProjectionsFrame>();
 }
