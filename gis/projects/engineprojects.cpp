@@ -9,6 +9,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/projects/userdata.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "platform/errors/exception.h"
@@ -221,11 +222,15 @@ int TEngineProjects::LoadProjectDataFormKVR(TMainTool& tool, const QString& file
     tool.SetParam(QStringLiteral("DataFromKVR"), QStringLiteral("true"));
     tool.SetParam(QStringLiteral("FileName"), fileName);
     tool.SetParam(QStringLiteral("DataType"), dataType);
+    if (dataType == QLatin1String("DATA")) TUserData::CheckUserDataForSave(tool);
     RunScriptOfScriptDirectory(tool, QStringLiteral("LoadProjectDataFromKVR.oil"), true);
     bool ok = false;
     int result = tool.GetParam(QStringLiteral("Result")).trimmed().toInt(&ok);
     if (!ok) result = 0;
-    if (dataType == QLatin1String("DATA") && result == 1) LoadProjects(tool);
+    if (dataType == QLatin1String("DATA") && result == 1) {
+        LoadProjects(tool);
+        TUserData::LoadUserDataCheckSplit(tool);
+    }
     SetEditorData(tool);
     return result;
 }
@@ -253,7 +258,9 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
         return;
     }
     Progress(tool, QStringLiteral("Kontrola uložení původního projektu ..."));
+    TUserData::CheckUserDataForSave(tool);
     tool.SetProject(project);
+    TUserData::UserDataSplitted = TUserData::NextUserDataSplitted;
     options->ProjectFile = fileName;
     CreateNewDATA(tool);
     project->DataDirectory = DirectoryPart(fileName);
@@ -268,6 +275,8 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
     RunScriptOfScriptDirectory(tool, QStringLiteral("DataCheck.oil"), false);
     CheckLHCYear(0, 0, false);
     LoadProjects(tool);
+    TUserData::SolveNewOrDeleteFiles_Start(tool);
+    TUserData::LoadUserDataCheckSplit(tool);
     SetEditorData(tool);
     tool.EndProgress();
     if (import) tool.PostMsg(tm_Import, &tool, nullptr, false);
