@@ -7,6 +7,7 @@
 #include "core/values/values.h"
 #include "gis/app/maintool.h"
 #include "gis/engine/options.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/projects/projectfiles.h"
@@ -465,6 +466,93 @@ bool TUserData::SplitUserData(TMainTool& tool, qint32 unit, qint32 year)
     }
     tool.SetParam(QStringLiteral("Split"), QStringLiteral("false"));
     return split;
+}
+
+// ---------------------------------------------------------------- identifiers
+
+namespace {
+// One element without an identifier: 1 once stamped, else 0.
+template <class T> int Stamp(T& element, double now, const QString& userId, bool setUserId)
+{
+    if (!element.UUID().isEmpty()) return 0;
+    element.CreateUUID();
+    element.SetTimeStamp(now);
+    if (setUserId) element.SetUID(userId);
+    return 1;
+}
+
+// Stamps the geometry elements of the root's layer collections that have
+// no identifier; answers how many.
+int StampLayers(TEntity* root, const QString& userId, bool setUserId)
+{
+    int stamped = 0;
+    const double now = NowAsDateTime();
+    for (int i = 0; i < root->Count(); ++i) {
+        auto* layer = dynamic_cast<TEntity*>(root->Get(i));
+        if (!layer) continue;
+        const QString name = layer->GetName();
+        if (name.startsWith(QLatin1String("WMS_"), Qt::CaseInsensitive)
+            || name.startsWith(QLatin1String("TILE_"), Qt::CaseInsensitive))
+            continue;
+        for (int j = 0; j < layer->Count(); ++j) {
+            // Map objects, or shapes kept directly in the layer.
+            TElement* child = layer->Get(j);
+            if (auto* element = dynamic_cast<TGeometryElement*>(child))
+                stamped += Stamp(*element, now, userId, setUserId);
+            else if (auto* shape = dynamic_cast<TGeometry*>(child))
+                stamped += Stamp(*shape, now, userId, setUserId);
+            else
+                break;
+        }
+    }
+    return stamped;
+}
+}  // namespace
+
+bool TUserData::SetUserDataUUID(
+    TMainTool& tool, qint32 unit, qint32 year, const QString& userId, bool setUserId)
+{
+    TKavra01Projects* registry = Registry();
+    TKavra01LHCInfo* entry = registry ? registry->GetLHCInfo(unit, year, true) : nullptr;
+    if (!entry) return false;
+    auto* work = dynamic_cast<TEntity*>(ModelElement(QStringLiteral("WORK")));
+    EmptyEntity(work);
+    QStringList files;
+    if (entry->UserDataSplitted) {
+        const QString unitYear = QStringLiteral("%1_%2").arg(unit).arg(year);
+        if (auto* layers = dynamic_cast<TEntity*>(ModelElement(QStringLiteral("USERLAYERS"))))
+            for (int i = 0; i < layers->Count(); ++i)
+                files << LayerFileName(tool, unitYear, layers->Get(i)->GetName());
+    } else {
+        const QString file = UnitFileName(tool, unit, year);
+        if (!QFileInfo(file).isFile() || !dynamic_cast<TEntity*>(LoadTree(file).get())) return false;
+        files << file;
+    }
+    for (const QString& file : files) {
+        if (!Exists(tool, file)) continue;
+        std::unique_ptr<TElement> loaded = LoadTree(file);
+        auto* root = dynamic_cast<TEntity*>(loaded.get());
+        if (!root) {
+            dx::ui::ui().message(kLoadError, dx::ui::MessageKind::Error);
+            continue;
+        }
+        if (work) {
+            // The loaded data as "WORK"'s "USERDATA", replacing an earlier one.
+            if (TElement* old = work->FindElementName(kUserData)) work->FreeElement(old);
+            root->SetName(kUserData);
+            work->AddElement(loaded.release());
+        }
+        if (StampLayers(root, userId, setUserId) == 0) continue;
+        try {
+            SaveModelFileWithBackup(root, file);
+        } catch (const Exception& e) {
+            dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+        }
+    }
+    entry->UserDataUUIDExists = true;
+    TEngineProjects::SaveRegistry(tool);
+    EmptyEntity(work);
+    return true;
 }
 
 // ---------------------------------------------------------------- layers

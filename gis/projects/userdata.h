@@ -66,6 +66,15 @@ public:
     // layer file of this split left behind. True when the data are split.
     static bool SplitUserData(TMainTool& tool, qint32 unit, qint32 year);
 
+    // Gives every geometry element of the unit's user data (its layer files
+    // when the registry entry says split) that has none an identifier, the
+    // time now and, with setUserId, the user identifier; a file that got
+    // any is saved with its former content as the backup. The registry
+    // entry is marked and saved. False without the registry, its entry, or
+    // a whole data file that loads.
+    static bool SetUserDataUUID(
+        TMainTool& tool, qint32 unit, qint32 year, const QString& userId, bool setUserId);
+
     // The children of the layer's collections ("ARE_", "LIN_", "LIN_K_",
     // "PNT_", "TXT_", "NOT_" + layer); -1 for a missing one. False when the
     // file is missing or does not load.

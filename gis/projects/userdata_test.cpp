@@ -14,6 +14,7 @@
 #include "gis/app/maintool.h"
 #include "gis/engine/enginedirs.h"
 #include "gis/engine/options.h"
+#include "gis/geometry/geoelement.h"
 #include "gis/geometry/wcsworld.h"
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/registration.h"
@@ -343,6 +344,70 @@ TEST_F(UserDataTest, ALayerIsCountedAndDeletedInWholeAndSplitData)
     EXPECT_EQ(counts.LIN, -1);
     EXPECT_FALSE(TUserData::DeleteUserLayer(*main, 7, 2020, "A", true));
     EXPECT_FALSE(QFile::exists(layer));
+}
+
+TEST_F(UserDataTest, GeometryElementsWithoutAnIdentifierAreStamped)
+{
+    auto* registry = new TKavra01Projects();
+    registry->SetName("PROJECTS");
+    Model()->AddElement(registry);
+    const QString file = projects + "USERDATA_5_2019.kvr";
+    EXPECT_FALSE(TUserData::SetUserDataUUID(*main, 5, 2019, "lesnik", true));  // no entry
+    TKavra01LHCInfo* info = registry->NewLHCInfo();
+    info->SetLHCNumber(5);
+    info->SetLHCYear(2019);
+    EXPECT_FALSE(TUserData::SetUserDataUUID(*main, 5, 2019, "lesnik", true));  // no file
+    EXPECT_FALSE(info->UserDataUUIDExists);
+
+    // A layer: new, already identified, a non-geometry child that ends the
+    // walk, and one after it; a map service layer is passed over.
+    {
+        TOwnerEntity root;
+        root.SetName("USERDATA");
+        auto* layer = new TOwnerEntity();
+        layer->SetName("ARE_A");
+        root.AddElement(layer);
+        auto* known = new TGeometryElement();
+        known->SetUUID("{ZNAMY}");
+        for (TElement* e : {static_cast<TElement*>(new TGeometryElement()), static_cast<TElement*>(known),
+                 static_cast<TElement*>(new TStringListElement()),
+                 static_cast<TElement*>(new TGeometryElement())})
+            layer->AddElement(e);
+        auto* wms = new TOwnerEntity();
+        wms->SetName("wms_A");
+        root.AddElement(wms);
+        wms->AddElement(new TGeometryElement());
+        SaveElementFile(&root, file);
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(TUserData::SetUserDataUUID(*main, 5, 2019, "lesnik", true));
+    EXPECT_TRUE(info->UserDataUUIDExists);
+    std::unique_ptr<TElement> read(LoadElementFile(file));
+    auto* root = dynamic_cast<TEntity*>(read.get());
+    ASSERT_NE(root, nullptr);
+    auto uuid = [&](int layer, int i) {
+        auto* e = dynamic_cast<TGeometryElement*>(dynamic_cast<TEntity*>(root->Get(layer))->Get(i));
+        return e ? e->UUID() : QString("<none>");
+    };
+    auto* stamped = dynamic_cast<TGeometryElement*>(dynamic_cast<TEntity*>(root->Get(0))->Get(0));
+    ASSERT_NE(stamped, nullptr);
+    EXPECT_TRUE(stamped->UUID().startsWith('{')) << stamped->UUID().toStdString();
+    EXPECT_EQ(stamped->UID(), "lesnik");
+    EXPECT_GT(stamped->TimeStamp(), 0);
+    EXPECT_EQ(uuid(0, 1), "{ZNAMY}");
+    EXPECT_EQ(uuid(0, 3), "");
+    EXPECT_EQ(uuid(1, 0), "");
+    QFile backup(projects + "USERDATA_5_2019.KV_");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), before);
+
+    // Nothing left to stamp: the file is not written again.
+    QFile::remove(projects + "USERDATA_5_2019.KV_");
+    EXPECT_TRUE(TUserData::SetUserDataUUID(*main, 5, 2019, "jiny", true));
+    EXPECT_FALSE(QFile::exists(projects + "USERDATA_5_2019.KV_"));
 }
 
 // A unit's user data of three layers with a registry entry; the loading

@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes as a unit's user data, read as the main tool
 // reads them: as an older user data file renamed to the unit's name and
-// loaded, as the file whose layers are counted and deleted, and as the
-// combined file that a split divides into layer files. Nothing may crash,
-// hang or leak, and no user data may be lost: the renamed file keeps its
-// bytes, and a split that does not end complete leaves the combined file
-// as it was and no layer file behind.
+// loaded, as the file whose layers are counted and deleted, as the file
+// whose geometry elements are given identifiers, and as the combined file
+// that a split divides into layer files. Nothing may crash, hang or leak,
+// and no user data may be lost: the renamed file keeps its bytes, a
+// stamped file keeps its former bytes as the backup, and a split that does
+// not end complete leaves the combined file as it was and no layer file.
 #include "cmake/fuzz/fuzzinput.h"
 #include "core/registration.h"
 #include "core/stream/loader.h"
@@ -95,6 +96,20 @@ void QueryAndDeleteLayers(const uint8_t* input, size_t size)
     }
 }
 
+void Stamp(const QByteArray& bytes, const uint8_t* input, size_t size)
+{
+    const QString file = Input(QStringLiteral("USERDATA_5_2019.kvr"));
+    const QString backup = Input(QStringLiteral("USERDATA_5_2019.KV_"));
+    QFile::remove(backup);
+    dx::fuzz::WriteInput(file, input, size);
+    TUserData::SetUserDataUUID(*g_main, 5, 2019, QStringLiteral("fuzz"), true);
+    if (Bytes(file) == bytes) return;
+    // Stamped: the former bytes are the backup and the new file reads.
+    Check(Bytes(backup) == bytes, "a stamped file without its former content as backup");
+    std::unique_ptr<TElement> back(LoadElementFile(file));
+    Check(back != nullptr, "a stamped file that does not read");
+}
+
 void Split(const QByteArray& bytes, const uint8_t* input, size_t size)
 {
     const QString combined = Input(QStringLiteral("USERDATA_5_2019.kvr"));
@@ -177,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (TElement* old = Model()->FindElementName(QStringLiteral("USERDATA"))) Model()->FreeElement(old);
     LoadAsOlderFile(bytes, data, size);
     QueryAndDeleteLayers(data, size);
+    Stamp(bytes, data, size);
     Split(bytes, data, size);
     ProcessPendingMessages();
     return 0;
