@@ -10,6 +10,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/projects/userdata.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
 #include "platform/errors/exception.h"
@@ -230,6 +231,7 @@ int TEngineProjects::LoadProjectDataFormKVR(TMainTool& tool, const QString& file
     tool.SetParam(QStringLiteral("DataFromKVR"), QStringLiteral("true"));
     tool.SetParam(QStringLiteral("FileName"), fileName);
     tool.SetParam(QStringLiteral("DataType"), dataType);
+    if (dataType == QLatin1String("DATA")) TUserData::CheckUserDataForSave(tool);
     RunScriptOfScriptDirectory(tool, QStringLiteral("LoadProjectDataFromKVR.oil"), true);
     bool ok = false;
     int result = tool.GetParam(QStringLiteral("Result")).trimmed().toInt(&ok);
@@ -237,6 +239,7 @@ int TEngineProjects::LoadProjectDataFormKVR(TMainTool& tool, const QString& file
     if (dataType == QLatin1String("DATA") && result == 1) {
         LoadProjects(tool);
         tool.CheckProjectSettings();
+        TUserData::LoadUserDataCheckSplit(tool);
     }
     if (dataType == QLatin1String("VRS")) tool.CheckProjectVRS();
     if (dataType == QLatin1String("TYP")) tool.CheckProjectTYP();
@@ -267,7 +270,9 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
         return;
     }
     Progress(tool, QStringLiteral("Kontrola uložení původního projektu ..."));
+    TUserData::CheckUserDataForSave(tool);
     tool.SetProject(project);
+    TUserData::UserDataSplitted = TUserData::NextUserDataSplitted;
     options->ProjectFile = fileName;
     CreateNewDATA(tool);
     project->DataDirectory = DirectoryPart(fileName);
@@ -283,6 +288,8 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
     CheckLHCYear(0, 0, false);
     LoadProjects(tool);
     tool.CheckProjectSettings();
+    TUserData::SolveNewOrDeleteFiles_Start(tool);
+    TUserData::LoadUserDataCheckSplit(tool);
     SetEditorData(tool);
     tool.EndProgress();
     if (import) tool.PostMsg(tm_Import, &tool, nullptr, false);

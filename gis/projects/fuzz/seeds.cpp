@@ -1,5 +1,6 @@
-// project_fuzz_seeds DIR: model files of a project, of its data and of a
-// registry with an entry, whole and cut short, as the seeds of project_fuzz.
+// project_fuzz_seeds DIR: model files of a project, of its data, of a
+// registry with an entry and of a unit's user data, whole and cut short, as
+// the seeds of project_fuzz and userdata_fuzz.
 #include "core/registration.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
@@ -54,8 +55,21 @@ int main(int argc, char** argv)
     info->ProjectName = project.GetName();
     SaveElementFile(&registry, dir + QStringLiteral("registry.kvr"));
 
+    // A unit's user data: the collections of two layers.
+    TOwnerEntity userData;
+    userData.SetName(QStringLiteral("USERDATA"));
+    for (const char* name : {"ARE_A", "LIN_A", "PNT_A", "TXT_B", "ARE_AB"}) {
+        auto* collection = new TOwnerEntity();
+        collection->SetName(QString::fromLatin1(name));
+        userData.AddElement(collection);
+        auto* item = new TStringListElement();
+        item->SetName(QStringLiteral("o1"));
+        collection->AddElement(item);
+    }
+    SaveElementFile(&userData, dir + QStringLiteral("userdata.kvr"));
+
     // Each file cut in half: a data file that fails to read.
-    for (const char* name : {"project.opr", "data.kvr", "registry.kvr"}) {
+    for (const char* name : {"project.opr", "data.kvr", "registry.kvr", "userdata.kvr"}) {
         QFile whole(dir + QString::fromLatin1(name));
         if (!whole.open(QIODevice::ReadOnly)) return 1;
         const QByteArray bytes = whole.readAll();
