@@ -176,6 +176,27 @@ void TEngineProjects::SetProjectChanged(TMainTool& tool, bool changed)
     if (TKAVRALHCProject* project = OpenProject(tool)) project->SetModified(changed);
 }
 
+namespace {
+bool& UserDataFlagOf(TMainToolProjects::UserDataFlag flag)
+{
+    switch (flag) {
+    case TMainToolProjects::UserDataFlag::Splitted:
+        return TUserData::UserDataSplitted;
+    case TMainToolProjects::UserDataFlag::NextSplitted:
+        return TUserData::NextUserDataSplitted;
+    case TMainToolProjects::UserDataFlag::NewSplitted:
+        break;
+    }
+    return TUserData::NewUserDataSplitted;
+}
+}  // namespace
+
+bool TEngineProjects::GetUserDataFlag(UserDataFlag flag) { return UserDataFlagOf(flag); }
+
+void TEngineProjects::SetUserDataFlag(UserDataFlag flag, bool value) { UserDataFlagOf(flag) = value; }
+
+void TEngineProjects::CheckUserDataForSave(TMainTool& tool) { TUserData::CheckUserDataForSave(tool); }
+
 QString TEngineProjects::ProjectDataDirectoryEx(TMainTool& tool)
 {
     // In continual mode no project is open: the unit active in the
@@ -551,7 +572,7 @@ void TEngineProjects::HandleMessage(TMainTool& tool, TKavraMessage*& message, bo
         ProcessPendingMessages();
         if (auto* registry = dynamic_cast<TKavra01Projects*>(ModelElement(kProjects))) {
             QString oldName;
-            registry->AddProject(project, oldName, false, tool.DataProfileName);
+            registry->AddProject(project, oldName, TUserData::NewUserDataSplitted, tool.DataProfileName);
         }
         const QString file = ProjectPath(tool, project->GetName(), QStringLiteral(".OPR"));
         options->ProjectFile = file;
