@@ -10,6 +10,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/projects/projectviews.h"
 #include "gis/projects/userdata.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
@@ -311,6 +312,7 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
     tool.CheckProjectSettings();
     TUserData::SolveNewOrDeleteFiles_Start(tool);
     TUserData::LoadUserDataCheckSplit(tool);
+    LoadProjectionInfo(tool);
     SetEditorData(tool);
     tool.EndProgress();
     if (import) tool.PostMsg(tm_Import, &tool, nullptr, false);
@@ -374,6 +376,7 @@ void TEngineProjects::SaveProject(TMainTool& tool)
     if (!project || file.isEmpty()) return;
     try {
         SaveModelFileInPlace(project, ExpandRootPath(file));
+        SaveProjectionInfo(tool);
     } catch (const Exception& e) {
         ShowMessage(e.Message(), dx::ui::MessageKind::Error);
     }
