@@ -13,6 +13,7 @@
 #include "gis/engine/params.h"
 #include "gis/engine/registration.h"
 #include "gis/geometry/wcsworld.h"
+#include "gis/mapmodel/projects.h"
 #include "gis/render/devices/textdevices.h"
 #include "platform/errors/exception.h"
 #include "platform/paths/paths.h"
@@ -464,6 +465,28 @@ void TMainTool::DescribeClass(TClassBuilder<TMainTool>& b)
          "NoAutoSave", [](TMainTool* t) { return t->NoAutoSave; },
          [](TMainTool* t, bool v) { t->NoAutoSave = v; })
         .never();
+
+    // The user data: the split flags kept by the projects, the layer being
+    // edited and the user layers.
+    using Flag = TMainToolProjects::UserDataFlag;
+    const std::pair<const char*, Flag> flags[] = {{"UserDataSplitted", Flag::Splitted},
+        {"NextUserDataSplitted", Flag::NextSplitted}, {"NewUserDataSplitted", Flag::NewSplitted}};
+    for (const auto& [name, flag] : flags)
+        b.prop(
+             QString::fromLatin1(name),
+             [flag](TMainTool*) { return MainToolProjects() && MainToolProjects()->GetUserDataFlag(flag); },
+             [flag](TMainTool*, bool v) {
+                 if (MainToolProjects()) MainToolProjects()->SetUserDataFlag(flag, v);
+             })
+            .never();
+    b.prop(
+         "ActualEditLayer", [](TMainTool* t) { return t->ActualEditLayer(); },
+         [](TMainTool* t, const QString& v) { t->SetActualEditLayer(v); })
+        .never();
+    b.prop(
+         "ActualEditLayerChanged", &TMainTool::ActualEditLayerChanged, &TMainTool::SetActualEditLayerChanged)
+        .never();
+    b.readOnly("EditLayers", &TMainTool::EditLayers).never();
 }
 
 TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects)
@@ -602,11 +625,21 @@ void TMainTool::on_tm_QuitTask(TKavraMessage*&, bool& handled)
 {
     handled = true;
     if (!MayQuit || !IsPossibleToQuit()) return;
-    // Written before the question, so also when the user stays.
+    // Written before the question, so also when the user stays; changed
+    // user data are saved (or dropped, as the user says) before it too.
     try {
         StoreOptions();
     } catch (const Exception& e) {
         dx::ui::ui().message(e.Message(), dx::ui::MessageKind::Error);
+    }
+    if (MainToolProjects()) {
+        try {
+            MainToolProjects()->CheckUserDataForSave(*this);
+        } catch (const std::exception& e) {
+            dx::ui::ui().message(QStringLiteral("Uživatelská data nelze uložit: ") + ExceptionText(e),
+                dx::ui::MessageKind::Error);
+            return;
+        }
     }
     if (dx::ui::ui().askYesNo(kQuitQuestion) && QCoreApplication::instance())
         QCoreApplication::instance()->exit(0);
@@ -711,6 +744,33 @@ void TMainTool::SetGeneralEvent(const QString& text)
 QString TMainTool::ActualEditLayer() const { return GetActualEditLayer(); }
 
 void TMainTool::SetActualEditLayer(const QString& name) { ::SetActualEditLayer(name); }
+
+TEntity* TMainTool::EditLayers() const
+{
+    TWorld* world = World();
+    return world ? dynamic_cast<TEntity*>(world->ObjectModel()->FindElementName(QStringLiteral("UserLayers")))
+                 : nullptr;
+}
+
+namespace {
+TKavra01UserLayerInfo* EditLayerRecord(const TMainTool& tool)
+{
+    TEntity* layers = tool.EditLayers();
+    return layers ? dynamic_cast<TKavra01UserLayerInfo*>(layers->FindElementName(tool.ActualEditLayer()))
+                  : nullptr;
+}
+}  // namespace
+
+bool TMainTool::ActualEditLayerChanged() const
+{
+    TKavra01UserLayerInfo* record = EditLayerRecord(*this);
+    return record && record->Modified;
+}
+
+void TMainTool::SetActualEditLayerChanged(bool changed)
+{
+    if (TKavra01UserLayerInfo* record = EditLayerRecord(*this)) record->Modified = changed;
+}
 
 void TMainTool::RunScript(const QString& fileName, TElement* sender)
 {

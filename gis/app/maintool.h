@@ -188,6 +188,14 @@ public:
     // The folder of the open project's extra data; empty when the data
     // name no unit.
     virtual QString ProjectDataDirectoryEx(TMainTool& tool) = 0;
+    // The user data of the projects: whether the open project's are split
+    // into layer files, what the next project opened takes, what the next
+    // imported project is entered with; and the save check of changed user
+    // data. Without the projects false, unwritable and nothing.
+    enum class UserDataFlag { Splitted, NextSplitted, NewSplitted };
+    virtual bool GetUserDataFlag(UserDataFlag) { return false; }
+    virtual void SetUserDataFlag(UserDataFlag, bool) { }
+    virtual void CheckUserDataForSave(TMainTool&) { }
 };
 // Process-wide; answers the one it replaces.
 TMainToolProjects* SetMainToolProjects(TMainToolProjects* projects);
@@ -341,6 +349,13 @@ public:
     // edit-layer text, which level expressions read for "$USR".
     QString ActualEditLayer() const;
     void SetActualEditLayer(const QString& name);
+    // The object model's user layers "UserLayers"; none when it has none.
+    TEntity* EditLayers() const;
+    // The Modified flag of the user layer being edited: false when
+    // EditLayers has no record of that name; writing sets the flag only
+    // when the record is there.
+    bool ActualEditLayerChanged() const;
+    void SetActualEditLayerChanged(bool changed);
 
     // ---- services of the engine's parts ----
     // The script runs with the sender as ScriptSender.

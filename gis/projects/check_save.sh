@@ -24,7 +24,8 @@ grep -q '^ERROR' "$work/save.out" && fail "the save failed (see $work/save.out)"
 [ -f "$work/PROJEKTY/$name.KV_" ] || fail "no backup after the save"
 [ "$(sha256sum < "$work/PROJEKTY/$name.KV_")" = "$before" ] || fail "the backup is not the former data file"
 left=$(ls -A "$work/PROJEKTY" | sort | tr '\n' ' ')
-[ "$left" = "$name.KV_ $name.kvr $name.opr " ] || fail "files beside the project: $left"
+# The views file of the project is written beside it with the project.
+[ "$left" = "$name.KV_ $name.OPP $name.kvr $name.opr " ] || fail "files beside the project: $left"
 again=$(count)
 [ "$again" = "$first" ] || fail "the saved data holds $again stand groups, not $first"
 echo "OK: $name saved with its former data kept as $name.KV_; $again stand groups read again"

@@ -10,6 +10,7 @@
 #include "gis/mapmodel/projects.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/projects/projectfiles.h"
+#include "gis/projects/projectviews.h"
 #include "gis/projects/userdata.h"
 #include "gis/units/forestmodel.h"
 #include "gis/units/forestunits.h"
@@ -176,6 +177,27 @@ void TEngineProjects::SetProjectChanged(TMainTool& tool, bool changed)
     if (TKAVRALHCProject* project = OpenProject(tool)) project->SetModified(changed);
 }
 
+namespace {
+bool& UserDataFlagOf(TMainToolProjects::UserDataFlag flag)
+{
+    switch (flag) {
+    case TMainToolProjects::UserDataFlag::Splitted:
+        return TUserData::UserDataSplitted;
+    case TMainToolProjects::UserDataFlag::NextSplitted:
+        return TUserData::NextUserDataSplitted;
+    case TMainToolProjects::UserDataFlag::NewSplitted:
+        break;
+    }
+    return TUserData::NewUserDataSplitted;
+}
+}  // namespace
+
+bool TEngineProjects::GetUserDataFlag(UserDataFlag flag) { return UserDataFlagOf(flag); }
+
+void TEngineProjects::SetUserDataFlag(UserDataFlag flag, bool value) { UserDataFlagOf(flag) = value; }
+
+void TEngineProjects::CheckUserDataForSave(TMainTool& tool) { TUserData::CheckUserDataForSave(tool); }
+
 QString TEngineProjects::ProjectDataDirectoryEx(TMainTool& tool)
 {
     // In continual mode no project is open: the unit active in the
@@ -290,6 +312,7 @@ void TEngineProjects::LoadProjectFromFile(TMainTool& tool, const QString& fileNa
     tool.CheckProjectSettings();
     TUserData::SolveNewOrDeleteFiles_Start(tool);
     TUserData::LoadUserDataCheckSplit(tool);
+    LoadProjectionInfo(tool);
     SetEditorData(tool);
     tool.EndProgress();
     if (import) tool.PostMsg(tm_Import, &tool, nullptr, false);
@@ -353,6 +376,7 @@ void TEngineProjects::SaveProject(TMainTool& tool)
     if (!project || file.isEmpty()) return;
     try {
         SaveModelFileInPlace(project, ExpandRootPath(file));
+        SaveProjectionInfo(tool);
     } catch (const Exception& e) {
         ShowMessage(e.Message(), dx::ui::MessageKind::Error);
     }
@@ -551,7 +575,7 @@ void TEngineProjects::HandleMessage(TMainTool& tool, TKavraMessage*& message, bo
         ProcessPendingMessages();
         if (auto* registry = dynamic_cast<TKavra01Projects*>(ModelElement(kProjects))) {
             QString oldName;
-            registry->AddProject(project, oldName, false, tool.DataProfileName);
+            registry->AddProject(project, oldName, TUserData::NewUserDataSplitted, tool.DataProfileName);
         }
         const QString file = ProjectPath(tool, project->GetName(), QStringLiteral(".OPR"));
         options->ProjectFile = file;

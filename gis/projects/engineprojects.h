@@ -23,6 +23,10 @@ public:
     // In continual mode the unit and year are those of the active continual
     // entry (ActiveContinualEntry, mapsandcodes.h).
     QString ProjectDataDirectoryEx(TMainTool& tool) override;
+    // The flags and the save check of TUserData (userdata.h).
+    bool GetUserDataFlag(UserDataFlag flag) override;
+    void SetUserDataFlag(UserDataFlag flag, bool value) override;
+    void CheckUserDataForSave(TMainTool& tool) override;
 
     // Hands a model file to the script "LoadProjectDataFromKVR.oil" of the
     // script directory through the script parameters "DataFromKVR" (left

@@ -27,6 +27,7 @@
 
 bool TUserData::UserDataSplitted = false;
 bool TUserData::NextUserDataSplitted = false;
+bool TUserData::NewUserDataSplitted = false;
 
 namespace {
 

@@ -19,6 +19,8 @@ public:
     // project opened takes NextUserDataSplitted.
     static bool UserDataSplitted;
     static bool NextUserDataSplitted;
+    // The next imported project is entered in the registry with it.
+    static bool NewUserDataSplitted;
 
     // The names of the current data's unit and year ("CONT"'s active entry
     // in continual mode, else the first forest unit of "DATA"); empty when

@@ -117,6 +117,7 @@ protected:
         main->On_FileDeleteEvent = [this](const QString& f) { events << "86 " + f.mid(projects.size()); };
         TUserData::UserDataSplitted = false;
         TUserData::NextUserDataSplitted = false;
+        TUserData::NewUserDataSplitted = false;
     }
     void TearDown() override
     {
@@ -314,6 +315,121 @@ TEST_F(UserDataTest, TheSaveCheckAsksAndSettlesTheFilesMadeWhileWorking)
     EXPECT_FALSE(QFile::exists(kept));
     EXPECT_EQ(made->Count(), 0);
     EXPECT_EQ(removed->Count(), 0);
+}
+
+// Scripts reach the user data's flags, the edited layer's change and the
+// user layers through the main tool's properties.
+TEST_F(UserDataTest, TheMainToolsPropertiesReachTheUserData)
+{
+    struct Case {
+        const char* property;
+        bool* flag;
+    };
+    const Case cases[] = {{"UserDataSplitted", &TUserData::UserDataSplitted},
+        {"NextUserDataSplitted", &TUserData::NextUserDataSplitted},
+        {"NewUserDataSplitted", &TUserData::NewUserDataSplitted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        main->SetPropertyStringByName(QString::fromLatin1(c.property), "true");
+        EXPECT_TRUE(*c.flag);
+        EXPECT_EQ(main->GetPropertyStringByName(QString::fromLatin1(c.property)), "True");
+        *c.flag = false;
+        EXPECT_EQ(main->GetPropertyStringByName(QString::fromLatin1(c.property)), "False");
+    }
+    // Only the flag written changes.
+    main->SetPropertyStringByName("NextUserDataSplitted", "true");
+    EXPECT_FALSE(TUserData::UserDataSplitted);
+    EXPECT_FALSE(TUserData::NewUserDataSplitted);
+
+    const QString before = main->ActualEditLayer();
+    struct Restore {
+        TMainTool* main;
+        QString layer;
+        ~Restore() { main->SetActualEditLayer(layer); }
+    } restore {main, before};
+    EXPECT_EQ(main->EditLayers(), nullptr);
+    main->SetPropertyStringByName("ActualEditLayer", "ARE1");
+    main->SetPropertyStringByName("ActualEditLayerChanged", "true");  // no layers: no effect, no harm
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "False");
+
+    auto* layers = new TOwnerEntity();
+    layers->SetName("USERLAYERS");
+    Model()->AddElement(layers);
+    auto* are = new TKavra01UserLayerInfo();
+    are->SetName("ARE1");
+    layers->AddElement(are);
+    auto* lin = new TKavra01UserLayerInfo();
+    lin->SetName("LIN1");
+    layers->AddElement(lin);
+    EXPECT_EQ(main->EditLayers(), layers);
+    EXPECT_EQ(main->ActualEditLayer(), "ARE1");
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "False");
+    main->SetPropertyStringByName("ActualEditLayerChanged", "true");
+    EXPECT_TRUE(are->Modified);
+    EXPECT_FALSE(lin->Modified);
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "True");
+    // Names are compared without regard to case.
+    main->SetPropertyStringByName("ActualEditLayer", "lin1");
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "False");
+    lin->Modified = true;
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "True");
+    main->SetPropertyStringByName("ActualEditLayerChanged", "false");
+    EXPECT_FALSE(lin->Modified);
+    EXPECT_TRUE(are->Modified);
+    main->SetPropertyStringByName("ActualEditLayer", "ZADNA");
+    EXPECT_EQ(main->GetPropertyStringByName("ActualEditLayerChanged"), "False");
+}
+
+// The imported project's registry entry takes NewUserDataSplitted.
+TEST_F(UserDataTest, AnImportedProjectIsEnteredWithTheNewSplitFlag)
+{
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        Model()->FreeElement(Model()->FindElementName("PROJECTS"));
+        Model()->FreeElement(Model()->FindElementName("DATA"));
+        SetUnit(7, 2020);
+        auto* registry = new TKavra01Projects();
+        registry->SetName("PROJECTS");
+        Model()->AddElement(registry);
+        auto* project = new TKAVRALHCProject();
+        project->SetName("LHP");
+        main->SetProject(project);
+        main->SetPropertyStringByName("NewUserDataSplitted", split ? "true" : "false");
+        main->PostMsg(114, main, nullptr, false);
+        ProcessPendingMessages();
+        TKavra01LHCInfo* entry = registry->GetLHCInfo(7, 2020);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->UserDataSplitted, split);
+    }
+}
+
+// Quitting saves the changed user data before the question, so also when
+// the user stays.
+TEST_F(UserDataTest, QuittingSavesTheChangedUserDataFirst)
+{
+    SetUnit(7, 2020);
+    auto* project = new TKAVRALHCProject();
+    project->SetName("LHP_7_2020");
+    main->SetProject(project);
+    main->Options()->BeforeSaveUserDataScript = Script("before.oil",
+        "WORLD.ObjectModel.CREATEELEMENT(OwnerEntity, USERDATA)\n"
+        "WORLD.ObjectModel.USERDATA.CREATEELEMENT(OwnerEntity, ARE_USR)\n");
+    project->SetModified(true);
+    const QString file = projects + "USERDATA_7_2020.kvr";
+    ui.queueYesNo(false);
+    main->PostMsg(2, main, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_EQ(ChildrenIn(file), "ARE_USR");
+    EXPECT_FALSE(project->Modified());
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNo).size(), 1);
+
+    // Unchanged: nothing is written again.
+    QFile::remove(file);
+    ui.queueYesNo(false);
+    main->PostMsg(2, main, nullptr, false);
+    ProcessPendingMessages();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ui.texts(dx::ui::Interaction::Kind::AskYesNo).size(), 2);
 }
 
 TEST_F(UserDataTest, ALayerIsCountedAndDeletedInWholeAndSplitData)
