@@ -3,6 +3,7 @@
 // model formats (NAME.kvr, NAME.tpf): a fresh model, a history stepped back
 // with named views, and a history whose current index lies outside it.
 #include "core/registration.h"
+#include "core/stream/fuzz/seedwriter.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "gis/tools/registration.h"
@@ -18,14 +19,7 @@ namespace {
 
 QString g_dir;
 
-void Write(const QString& name, TElement* root)
-{
-    SaveElementFile(root, g_dir + QLatin1Char('/') + name + QStringLiteral(".kvr"));
-    TSaver older;
-    older.CreateAll(g_dir + QLatin1Char('/') + name + QStringLiteral(".tpf"));
-    older.SetInput(root);
-    older.DoIt();
-}
+void Write(const QString& name, TElement* root) { dx::fuzz::WriteSeed(g_dir, name, root); }
 
 void Seeds()
 {
@@ -59,15 +53,8 @@ void Seeds()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: viewsfile_fuzz_seeds DIR\n");
-        return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    if (!QDir(g_dir).removeRecursively() || !QDir().mkpath(g_dir)) {
-        std::fprintf(stderr, "viewsfile_fuzz_seeds: cannot make the folder %s afresh\n", qPrintable(g_dir));
-        return 1;
-    }
+    g_dir = dx::fuzz::SeedFolder(argc, argv, "viewsfile_fuzz_seeds");
+    if (g_dir.isEmpty()) return argc != 2 ? 2 : 1;
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
     RegisterCoreClasses();

@@ -8,6 +8,7 @@
 // class the GIS modules register, as it is made.
 #include "core/model/registry.h"
 #include "core/registration.h"
+#include "core/stream/fuzz/seedwriter.h"
 #include "core/stream/registration.h"
 #include "core/stream/saver.h"
 #include "gis/geometry/area.h"
@@ -35,14 +36,7 @@ namespace {
 
 QString g_dir;
 
-void Write(const QString& name, TElement* root)
-{
-    SaveElementFile(root, g_dir + QLatin1Char('/') + name + QStringLiteral(".kvr"));
-    TSaver older;
-    older.CreateAll(g_dir + QLatin1Char('/') + name + QStringLiteral(".tpf"));
-    older.SetInput(root);
-    older.DoIt();
-}
+void Write(const QString& name, TElement* root) { dx::fuzz::WriteSeed(g_dir, name, root); }
 
 template <class T> T* Shape(std::vector<TDoubleCoord> coords)
 {
@@ -219,23 +213,13 @@ void Nodes()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gismodel_fuzz_seeds DIR\n");
-        return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    if (!QDir(g_dir).removeRecursively() || !QDir().mkpath(g_dir)) {
-        std::fprintf(stderr, "gismodel_fuzz_seeds: cannot make the folder %s afresh\n", qPrintable(g_dir));
-        return 1;
-    }
+    g_dir = dx::fuzz::SeedFolder(argc, argv, "gismodel_fuzz_seeds");
+    if (g_dir.isEmpty()) return argc != 2 ? 2 : 1;
     dx::ui::HeadlessUi ui;
     dx::ui::ScopedUi scoped(ui);
     RegisterCoreClasses();
     RegisterStreamClasses();
-    QSet<QString> before;
-    TKavraClasses* classes = KavraClasses();
-    for (int i = 0; i < classes->Count(); ++i)
-        if (auto* c = dynamic_cast<TKavraClass*>(classes->Get(i))) before.insert(c->ElementClassName());
+    const QSet<QString> before = dx::fuzz::RegisteredClassNames();
     RegisterTopologyClasses();
     try {
         Shapes();
@@ -246,12 +230,7 @@ int main(int argc, char** argv)
         Quadtree();
         Cells();
         Nodes();
-        for (int i = 0; i < classes->Count(); ++i) {
-            auto* c = dynamic_cast<TKavraClass*>(classes->Get(i));
-            if (!c || before.contains(c->ElementClassName())) continue;
-            std::unique_ptr<TElement> e(CreateRegisteredElement(c->ElementClassName()));
-            if (e) Write(QStringLiteral("class-") + c->ElementClassName(), e.get());
-        }
+        dx::fuzz::WriteNewClassSeeds(g_dir, before);
     } catch (const Exception& e) {
         std::fprintf(stderr, "gismodel_fuzz_seeds: %s\n", e.what());
         return 1;
