@@ -217,12 +217,14 @@ void TProjectionsFrame::SetUserProjections(bool show)
 {
     m_userProjections = show;
     m_list.clear();
-    if (!show) return;
-    if (TProjectionInfoModel* model = Projections()) {
-        TOwnerEntity* named = model->NamedProjections();
-        for (int i = 0; i < named->Count(); ++i)
-            if (TElement* e = named->Get(i)) m_list << e->GetName();
+    if (show) {
+        if (TProjectionInfoModel* model = Projections()) {
+            TOwnerEntity* named = model->NamedProjections();
+            for (int i = 0; i < named->Count(); ++i)
+                if (TElement* e = named->Get(i)) m_list << e->GetName();
+        }
     }
+    StateChanged();
 }
 
 void TProjectionsFrame::NewNamedProjection(const QString& name)
@@ -235,6 +237,7 @@ void TProjectionsFrame::NewNamedProjection(const QString& name)
     if (current) view->SetView(current->X, current->Y, current->Scale, current->VirtualScale);
     model->NamedProjections()->AddElement(view);
     if (m_userProjections) m_list << name;
+    StateChanged();
 }
 
 void TProjectionsFrame::DeleteNamedProjection(const QString& name)
@@ -249,6 +252,7 @@ void TProjectionsFrame::DeleteNamedProjection(const QString& name)
             break;
         }
     }
+    StateChanged();
 }
 
 void TProjectionsFrame::ShowNamedProjection(const QString& name)
@@ -330,11 +334,29 @@ void TProjectionsFrame::UpdateButtons()
     TProjectionInfoModel* model = Projections();
     if (!model) {
         m_previousEnabled = m_nextEnabled = false;
-        return;
+    } else {
+        TProjectionInfoEntity* history = model->Projections();
+        m_previousEnabled = !history->NoPrevious();
+        m_nextEnabled = !history->NoNext();
     }
-    TProjectionInfoEntity* history = model->Projections();
-    m_previousEnabled = !history->NoPrevious();
-    m_nextEnabled = !history->NoNext();
+    StateChanged();
+}
+
+void TProjectionsFrame::StateChanged()
+{
+    if (OnStateChanged) OnStateChanged();
+}
+
+std::function<std::unique_ptr<TWindowPart>(TProjectionsFrame*)>& TProjectionsFrame::FrameMaker()
+{
+    static std::function<std::unique_ptr<TWindowPart>(TProjectionsFrame*)> maker;
+    return maker;
+}
+
+std::unique_ptr<TWindowPart> TProjectionsFrame::CreateFrame()
+{
+    if (FrameMaker()) return FrameMaker()(this);
+    return TKavraFrame::CreateFrame();
 }
 
 TGraphicForm* TProjectionsFrame::MapWindow() const

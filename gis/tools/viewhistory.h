@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class TProjection;
 class TGraphicForm;
 
@@ -115,6 +117,13 @@ public:
     bool NamedViewsOpen() const { return m_userProjections; }
     QStringList NamedViewsList() const { return m_list; }
 
+    // The frame with the buttons, made by the windowed programs' maker; a
+    // plain frame from the window factory without one.
+    std::unique_ptr<TWindowPart> CreateFrame() override;
+    static std::function<std::unique_ptr<TWindowPart>(TProjectionsFrame*)>& FrameMaker();
+    // Called whenever what the buttons or the window show may have changed.
+    std::function<void()> OnStateChanged;
+
     // 56 records the view, 55 from the tool itself closes the window.
     void HandleMessage(TKavraMessage*& message, bool& handled) override;
     // F8 steps back, Shift+F8 forward.
@@ -122,6 +131,7 @@ public:
 
 private:
     void UpdateButtons();
+    void StateChanged();
     void MoveMapTo(TProjectionInfo* info);
     TGraphicForm* MapWindow() const;
     void OnProjectionChanged(TProjection* projection);

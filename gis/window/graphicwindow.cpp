@@ -6,6 +6,7 @@
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
 #include "gis/window/toolforms.h"
+#include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
 
 #include <QApplication>
@@ -759,6 +760,7 @@ void InstallGraphicWindows()
     if (installed && ToolWindowFactory() == installed) return;
     // The engine's other windows come from the factory below this one.
     InstallToolWindows();
+    InstallViewHistoryWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();
