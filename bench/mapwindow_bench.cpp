@@ -19,6 +19,7 @@
 // input, is seen only when the drawing looks at the queue), and the time
 // from when the key was due until the renderer is idle again is taken by
 // the wall clock (the median and range of the rounds).
+#include "bench/benchgrid.h"
 #include "bench/benchpaths.h"
 #include "bench/benchstats.h"
 #include "core/registration.h"
@@ -60,50 +61,12 @@ constexpr int kHeight = 1000;
 // The key press that breaks the drawing is due this long after its start.
 constexpr int kBreakAfterMs = 100;
 
-double Jitter(uint64_t key)
-{
-    key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
-    key ^= key >> 31;
-    return double(key >> 11) / double(1ULL << 53) - 0.5;
-}
-
-// A grid of about count cells, 10 m a cell, the corners moved by up to a
-// third of a cell; each side bent by one vertex.
+// The grid of forest units (benchgrid.h) in a map container.
 TInterpretContainer* MakeMap(int count, TDoubleRect& extent)
 {
-    const int columns = int(std::ceil(std::sqrt(count * 1.6)));
-    const int rows = (count + columns - 1) / columns;
-    auto corner = [&](int i, int j) {
-        const uint64_t k = uint64_t(i) * 1000003u + uint64_t(j);
-        const bool edge = i == 0 || j == 0 || i == columns || j == rows;
-        return TDoubleCoord {
-            i * 10.0 + (edge ? 0 : Jitter(k) * 6), j * 10.0 + (edge ? 0 : Jitter(k + 7) * 6)};
-    };
+    TAreaCollection* layer = bench::MakeGridLayer(count);
+    extent = layer->DoubleRect();
     auto* root = new TInterpretContainer();
-    auto* layer = new TAreaCollection();
-    int made = 0;
-    for (int j = 0; j < rows && made < count; ++j)
-        for (int i = 0; i < columns && made < count; ++i, ++made) {
-            const TDoubleCoord c[4]
-                = {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)};
-            std::vector<TDoubleCoord> ring;
-            for (int s = 0; s < 4; ++s) {
-                const TDoubleCoord a = c[s], b = c[(s + 1) % 4];
-                ring.push_back(a);
-                ring.push_back({(a.X + b.X) / 2 + Jitter(made * 4 + s) * 0.8, (a.Y + b.Y) / 2});
-            }
-            auto* area = new TAreaElement();
-            area->SetCoords(ring);
-            area->RecalculateRect();
-            auto* unit = new Tgis_LS();
-            unit->SetGeometry(area);
-            unit->Barva = 20 + made % 40;
-            unit->Znacka = 1;
-            layer->AddElement(unit);
-        }
-    extent = {0, 0, columns * 10.0, rows * 10.0};
-    layer->SetByDoubleRect(extent);
     root->AddElement(layer);
     root->SetByDoubleRect(extent);
     return root;

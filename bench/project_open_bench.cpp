@@ -27,6 +27,7 @@
 // times the opening's steps one by one. The benchmark fails when the
 // opening does not leave the project, its unit and every area.
 #include "app/modules/modules.h"
+#include "bench/benchgrid.h"
 #include "bench/benchstats.h"
 #include "core/model/messages.h"
 #include "core/stream/loader.h"
@@ -66,54 +67,6 @@ bool Fail(const QString& what)
     return false;
 }
 
-double Jitter(uint64_t key)
-{
-    key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
-    key ^= key >> 31;
-    return double(key >> 11) / double(1ULL << 53) - 0.5;
-}
-
-// A grid of count cells, 10 m a cell, the corners moved by up to a third of
-// a cell and each side bent by one vertex; forest units of the area layer.
-TAreaCollection* MakeLayer(int count)
-{
-    const int columns = int(std::ceil(std::sqrt(count * 1.6)));
-    const int rows = (count + columns - 1) / columns;
-    auto corner = [&](int i, int j) {
-        const uint64_t k = uint64_t(i) * 1000003u + uint64_t(j);
-        const bool edge = i == 0 || j == 0 || i == columns || j == rows;
-        return TDoubleCoord {
-            i * 10.0 + (edge ? 0 : Jitter(k) * 6), j * 10.0 + (edge ? 0 : Jitter(k + 7) * 6)};
-    };
-    auto* layer = new TAreaCollection();
-    layer->SetName(QStringLiteral("Porosty"));
-    int made = 0;
-    for (int j = 0; j < rows && made < count; ++j)
-        for (int i = 0; i < columns && made < count; ++i, ++made) {
-            const TDoubleCoord c[4]
-                = {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)};
-            std::vector<TDoubleCoord> ring;
-            for (int s = 0; s < 4; ++s) {
-                const TDoubleCoord a = c[s], b = c[(s + 1) % 4];
-                ring.push_back(a);
-                ring.push_back(
-                    {(a.X + b.X) / 2 + Jitter(uint64_t(made) * 4 + uint64_t(s)) * 0.8, (a.Y + b.Y) / 2});
-            }
-            auto* area = new TAreaElement();
-            area->SetCoords(ring);
-            area->RecalculateRect();
-            auto* unit = new Tgis_LS();
-            unit->SetGeometry(area);
-            unit->Cislo = made + 1;
-            unit->Barva = 20 + made % 40;
-            unit->Znacka = 1;
-            layer->AddElement(unit);
-        }
-    layer->SetByDoubleRect({0, 0, columns * 10.0, rows * 10.0});
-    return layer;
-}
-
 // The project's data file, written by the model-file saver.
 void WriteDataFile(const QString& fileName, qint32 unitNumber, qint32 year, int areas)
 {
@@ -131,7 +84,7 @@ void WriteDataFile(const QString& fileName, qint32 unitNumber, qint32 year, int 
     auto* layers = new TOwnerEntity();
     layers->SetName(QStringLiteral("LAYERS"));
     data.AddElement(layers);
-    layers->AddElement(MakeLayer(areas));
+    layers->AddElement(bench::MakeGridLayer(areas));
     SaveElementFile(&data, fileName);
 }
 
