@@ -18,6 +18,21 @@ std::atomic<UserInteraction*> g_service{nullptr};
 
 } // namespace
 
+Answer UserInteraction::askYesNoCancel(const QString& text, const QString& caption)
+{
+    switch (askFourButton(text, true, caption)) {
+    case Answer::Yes:
+    case Answer::YesToAll:
+        return Answer::Yes;
+    case Answer::No:
+    case Answer::NoToAll:
+        return Answer::No;
+    case Answer::Cancel:
+        break;
+    }
+    return Answer::Cancel;
+}
+
 UserInteraction& ui()
 {
     UserInteraction* service = g_service.load();

@@ -36,6 +36,10 @@ public:
     virtual Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString())
         = 0;
+    // The question with the buttons "Ano", "Ne" and "Storno": Yes, No or
+    // Cancel (closing the box is a cancel). By default the four-button
+    // question with cancel, its "all" answers taken as yes and no.
+    virtual Answer askYesNoCancel(const QString& text, const QString& caption = QString());
     // A line of text; no value when the user cancelled. A secret (a
     // password) is hidden while it is typed and never echoed or logged.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,

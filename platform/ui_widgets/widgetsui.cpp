@@ -95,6 +95,18 @@ Answer WidgetsUi::askFourButton(const QString& text, bool allowCancel, const QSt
     return dialog.vsem ? Answer::NoToAll : Answer::No;
 }
 
+Answer WidgetsUi::askYesNoCancel(const QString& text, const QString& caption)
+{
+    TdotazF1 dialog(dialogParent());
+    dialog.setWindowTitle(captionOr(caption));
+    dialog.setText(text);
+    dialog.ButStorno()->show();
+    dialog.exec();
+    // The frame, Escape and "Storno" leave without an answer.
+    if (!dialog.answered()) return Answer::Cancel;
+    return dialog.odpoved ? Answer::Yes : Answer::No;
+}
+
 std::optional<QString> WidgetsUi::inputText(
     const QString& caption, const QString& prompt, const QString& defaultValue, bool secret)
 {

@@ -28,6 +28,8 @@ public:
     bool askTwoButton(const QString& text, const QString& caption = QString()) override;
     Answer askFourButton(
         const QString& text, bool allowCancel = false, const QString& caption = QString()) override;
+    // The question box with "Ano", "Ne" and "Storno" (TdotazF1).
+    Answer askYesNoCancel(const QString& text, const QString& caption = QString()) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
         const QString& defaultValue = QString(), bool secret = false) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& startFolder) override;

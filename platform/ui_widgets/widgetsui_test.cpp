@@ -247,6 +247,45 @@ TEST(WidgetsUi, TwoButtonQuestionShowsOnlyAnoAndNe)
     EXPECT_FALSE(w.askTwoButton(QStringLiteral("Zrušit?")));
 }
 
+TEST(WidgetsUi, YesNoCancelQuestionShowsAnoNeAndStornoAndMapsEachWayOut)
+{
+    const struct {
+        const char* way;
+        Answer expected;
+    } cases[] = {
+        {"Ano", Answer::Yes},
+        {"Ne", Answer::No},
+        {"Storno", Answer::Cancel},
+        {"close", Answer::Cancel},
+        {"Escape", Answer::Cancel},
+    };
+    WidgetsUi w;
+    for (const auto& c : cases) {
+        const QString way = QString::fromUtf8(c.way);
+        bool threeButtons = false;
+        QString title;
+        onModal([&](QWidget* d) {
+            auto* dialog = dynamic_cast<TdotazF1*>(d);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            threeButtons = dialog->OKBtn()->isVisible() && dialog->CancelBtn()->isVisible()
+                && dialog->ButStorno()->isVisible() && !dialog->ButAnoVsem()->isVisible()
+                && !dialog->ButNeVsem()->isVisible();
+            if (way == QLatin1String("close"))
+                d->close();
+            else if (way == QLatin1String("Escape"))
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                buttonWithText(d, way)->click();
+        });
+        EXPECT_EQ(w.askYesNoCancel(QStringLiteral("Opravdu ukončit aplikaci ?"), QStringLiteral("Konec")),
+            c.expected)
+            << c.way;
+        EXPECT_TRUE(threeButtons) << c.way;
+        EXPECT_EQ(title, QStringLiteral("Konec"));
+    }
+}
+
 TEST(WidgetsUi, PleaseWaitWindowIsOneNonModalWindowOnTop)
 {
     WidgetsUi w;
