@@ -26,6 +26,7 @@
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/procedures/registration.h"
+#include "gis/projectdialogs/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
 #include "gis/render/layers/registration.h"
@@ -71,6 +72,7 @@ const TKavraModule kModules[] = {
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.projectdialogs", RegisterProjectDialogClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
