@@ -19,6 +19,7 @@
 #include "platform/ui/headlessui.h"
 #include "script/line/registration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -151,6 +152,13 @@ TEST_F(MainToolTest, QuitEndsTheApplicationOnlyOnYes)
         QTimer::singleShot(500, &loop, [&loop] { loop.exit(7); });
         const int code = loop.exec();
         EXPECT_EQ(code, c.ends ? 0 : 7);
+        if (code != 7) {
+            // The application's exit request stays with the thread until
+            // the application's own loop runs: it is run once, briefly, so
+            // that later loops of this test program run again.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
         ASSERT_EQ(ui.interactions(dx::ui::Interaction::Kind::AskYesNoCancel).size(), 1u);
         EXPECT_EQ(ui.pendingAnswers(), 0);
     }

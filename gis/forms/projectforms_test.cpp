@@ -326,7 +326,9 @@ TEST_F(ProjectFormsTest, PropertiesFormFollowsTheImportFoldersAndKeepsTheFocus)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.edit);
         EXPECT_NE(Child<QLineEdit>(window, row.edit), nullptr);
-        if (row.button) EXPECT_EQ(Child<QPushButton>(window, row.button)->text(), QStringLiteral("..."));
+        if (row.button) {
+            EXPECT_EQ(Child<QPushButton>(window, row.button)->text(), QStringLiteral("..."));
+        }
         EXPECT_TRUE(labels.contains(QString::fromUtf8(row.label)));
     }
     EXPECT_NE(Child<QPlainTextEdit>(window, "m_Comment"), nullptr);

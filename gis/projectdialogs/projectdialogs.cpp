@@ -48,13 +48,13 @@ QString ResolvedFolder(const QString& folder)
 // once something else owns it, it is no longer the dialog's to free.
 void DropNewProject(std::unique_ptr<TKAVRALHCProject>& project)
 {
-    if (project && project->Owner()) (void)project.release();
+    if (project && project->GetOwnersCount() > 0) (void)project.release();
     project.reset();
 }
 
 TKAVRALHCProject* TakeProject(std::unique_ptr<TKAVRALHCProject>& project)
 {
-    if (project && project->Owner()) {
+    if (project && project->GetOwnersCount() > 0) {
         (void)project.release();
         return nullptr;
     }
@@ -167,6 +167,7 @@ std::unique_ptr<TToolForm> TKavra01PDialog::CreateForm()
     if (auto* dialog = dynamic_cast<TDialogForm*>(form.get()))
         if (TProjectFormFactory* factory = ProjectFormFactory())
             m_panel = factory->CreateSourceDataPanel(*dialog);
+    if (m_panel) m_panel->OnBrowse = [this] { BrowsePath(); };
     return form;
 }
 
@@ -351,6 +352,7 @@ std::unique_ptr<TToolForm> TLHCProjectDialog::CreateForm()
         if (TProjectFormFactory* factory = ProjectFormFactory())
             m_panel = factory->CreatePropertiesPanel(*dialog);
     }
+    if (m_panel) m_panel->OnBrowse = [this](Field field) { BrowseFolder(field); };
     return form;
 }
 

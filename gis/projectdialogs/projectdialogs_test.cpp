@@ -25,7 +25,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -200,26 +202,27 @@ TEST_F(ProjectDialogsTest, SourceDataDialogMakesTheProjectOfTheSourceOrNothing)
     const struct {
         const char* name;
         std::optional<QString> kind;
+        bool asksPath;  // the kind was understood, so the path is asked
         std::optional<QString> path;
         int result;
         QString comment;
         QString pathCaption;
     } cases[] = {
-        {"XML", QStringLiteral("soubor XML"), QStringLiteral("C:/Data/lhp.xml"), 1, "XML",
+        {"XML", QStringLiteral("soubor XML"), true, QStringLiteral("C:/Data/lhp.xml"), 1, "XML",
             "Cesta k souboru XML"},
-        {"Orvik", QStringLiteral("data Orvik (BLK)"), QStringLiteral("C:/Data/BLK/"), 1, "BLK",
+        {"Orvik", QStringLiteral("data Orvik (BLK)"), true, QStringLiteral("C:/Data/BLK/"), 1, "BLK",
             "Složka s bloky Orviku (adr. *.BLK)"},
-        {"kind cancelled", std::nullopt, std::nullopt, 2, QString(), "Cesta k souboru XML:"},
-        {"path cancelled", QStringLiteral("data Orvik (BLK)"), std::nullopt, 2, QString(),
+        {"kind cancelled", std::nullopt, false, std::nullopt, 2, QString(), "Cesta k souboru XML:"},
+        {"path cancelled", QStringLiteral("data Orvik (BLK)"), true, std::nullopt, 2, QString(),
             "Složka s bloky Orviku (adr. *.BLK)"},
-        {"unknown kind", QStringLiteral("Shapefile"), std::nullopt, 2, QString(), "Cesta k souboru XML:"},
+        {"unknown kind", QStringLiteral("Shapefile"), false, std::nullopt, 2, QString(),
+            "Cesta k souboru XML:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.clear();
         ui.queueInput(c.kind);
-        if (c.kind && c.result == 1) ui.queueInput(c.path);
-        if (c.kind && !c.path && c.result == 2 && QString(c.name) == "path cancelled") ui.queueInput(c.path);
+        if (c.asksPath) ui.queueInput(c.path);
         TKavra01PDialog dialog;
         dialog.ProjectDirectory = QStringLiteral("PROJEKTY");
         dialog.DoIt();
@@ -295,14 +298,21 @@ TEST_F(ProjectDialogsTest, SourceDataBrowseAsksTheMainToolsChooserFirst)
         if (c.chosen)
             expected = c.handler ? (c.xml ? "/d/vybrany.xml" : "/d/BLK") : (c.xml ? "/s/f.xml" : "/s/BLK");
         EXPECT_EQ(dialog.Panel().Path(), expected);
-        if (c.handler && c.xml)
+        if (c.handler && c.xml) {
             EXPECT_EQ(handlerCalls, (QStringList {"Vyberte soubor XML", "/puvodni", "standard XML|*.XML"}));
-        if (c.handler && !c.xml) EXPECT_EQ(handlerCalls, (QStringList {"Výběr složky s daty Orviku", ""}));
+        }
+        if (c.handler && !c.xml) {
+            EXPECT_EQ(handlerCalls, (QStringList {"Výběr složky s daty Orviku", ""}));
+        }
         const auto files = Asked(Interaction::Kind::ChooseFile);
         const auto folders = Asked(Interaction::Kind::ChooseFolder);
         EXPECT_EQ(int(files.size() + folders.size()), c.serviceChoices);
-        if (!files.empty()) EXPECT_EQ(files[0].caption, QStringLiteral("Vyberte soubor XML"));
-        if (!folders.empty()) EXPECT_EQ(folders[0].caption, QStringLiteral("Výběr složky s daty Orviku"));
+        if (!files.empty()) {
+            EXPECT_EQ(files[0].caption, QStringLiteral("Vyberte soubor XML"));
+        }
+        if (!folders.empty()) {
+            EXPECT_EQ(folders[0].caption, QStringLiteral("Výběr složky s daty Orviku"));
+        }
     }
     main->On_SelectFile_Event = nullptr;
     main->On_SelectDirectory_Event = nullptr;
