@@ -23,6 +23,7 @@
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
 #include "gis/index/registration.h"
+#include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/procedures/registration.h"
@@ -71,6 +72,7 @@ const TKavraModule kModules[] = {
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},
