@@ -5,7 +5,6 @@
 #include "gis/mapmodel/thematic/thematiclayer.h"
 #include "gis/mapmodel/thematicmaps.h"
 #include "gis/tools/interaction.h"
-#include "platform/errors/exception.h"
 
 namespace {
 const char* const kUnit = "t_MapManager";
@@ -354,14 +353,13 @@ bool TThematicLayerStrip::SizeEdited(const QString& text)
 {
     TThematicLayer* layer = Layer();
     if (!layer) return false;
-    try {
-        layer->SetPropertyStringByName(QStringLiteral("TextSize"), text);
-    } catch (const Exception&) {
-        // Half-typed or wrong: the layer keeps its size and the edit shows
-        // it again.
+    // A half-typed or mistyped size would read as 0 and hide the labels:
+    // the layer keeps its size until the text is a number.
+    if (!IsFloatText(text)) {
         SizeText = FormatGeneralFloat(layer->TextSize);
         return false;
     }
+    layer->SetPropertyStringByName(QStringLiteral("TextSize"), text);
     SizeText = text;
     return true;
 }

@@ -405,12 +405,22 @@ TEST_F(MapManagerTest, StripControlsWriteIntoTheLayers)
     textStrip.ItemChosen(QStringLiteral("PLOCHA"));
     EXPECT_EQ(text->PropertyName, "PLOCHA");
     EXPECT_EQ(textStrip.PropName, "PLOCHA");
-    EXPECT_TRUE(textStrip.SizeEdited(QStringLiteral("3")));
-    EXPECT_DOUBLE_EQ(text->TextSize, 3);
-    // A text that is no number leaves the size and shows it again.
-    EXPECT_FALSE(textStrip.SizeEdited(QStringLiteral("3x")));
-    EXPECT_DOUBLE_EQ(text->TextSize, 3);
-    EXPECT_EQ(textStrip.SizeText, FormatGeneralFloat(3));
+    // The size: a number is taken; a text that is none (half-typed, empty,
+    // mistyped) leaves the layer's size, which the edit shows again.
+    struct Size {
+        const char* text;
+        bool taken;
+        double size;
+    };
+    for (const Size& c : {Size {"3", true, 3}, Size {"2,5", true, 2.5}, Size {"3x", false, 2.5},
+             Size {"", false, 2.5}, Size {"4.5", true, 4.5}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textStrip.SizeEdited(QString::fromLatin1(c.text)), c.taken);
+        EXPECT_DOUBLE_EQ(text->TextSize, c.size);
+        if (!c.taken) {
+            EXPECT_EQ(textStrip.SizeText, FormatGeneralFloat(c.size));
+        }
+    }
 
     // A connection strip writes every thematic layer of the connection.
     joinStrip.ActiveClicked(false);
@@ -537,6 +547,7 @@ TEST_F(MapManagerTest, LayerListShowsImagesTicksAndColours)
 
 TEST_F(MapManagerTest, TickingSwitchesLayersOnlyWhileShown)
 {
+    AddLayer(lesy, QStringLiteral("RAS_ORTO"))->AddElement(DataLayer(1));
     TThematicMaps_Editor editor;
     editor.OnReviewScript = QStringLiteral("review.oil");
     editor.SetInput(maps);
@@ -563,6 +574,9 @@ TEST_F(MapManagerTest, TickingSwitchesLayersOnlyWhileShown)
         // The empty line layer stays greyed, never raised twice.
         {1, false, true, 1 + 7, 3},
         {1, true, false, 1 + 7, 4},
+        // A raster's greyed image is 7 itself: ticked again it is 0.
+        {4, false, true, 0 + 7, 5},
+        {4, true, false, 0, 6},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.row * 10 + s.checked);
@@ -578,7 +592,7 @@ TEST_F(MapManagerTest, TickingSwitchesLayersOnlyWhileShown)
     editor.SetEntryChecked(3, false);
     EXPECT_TRUE(editor.Layers()[3].Checked);
     EXPECT_FALSE(joinedA->SwitchedOff());
-    EXPECT_EQ(main->scripts.size(), 4);
+    EXPECT_EQ(main->scripts.size(), 6);
 }
 
 TEST_F(MapManagerTest, ColourClicksChooseOrToggleTheColour)

@@ -159,7 +159,9 @@ TEST_F(MapManagerFormsTest, ModalEditorStripSwitchesALayerOff)
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         windowTitle = dialog->windowTitle();
-        auto* form = dialog->findChild<TThematicMapsEditor_Form*>();
+        // The widgets have no meta-object of their own: found by name.
+        auto* form = dynamic_cast<TThematicMapsEditor_Form*>(
+            dialog->findChild<QWidget*>(QStringLiteral("ThematicMapsEditor_Form")));
         ASSERT_NE(form, nullptr);
         for (TThematicLayerEditor_Frame* f : form->StripFrames()) {
             strips << f->objectName();
