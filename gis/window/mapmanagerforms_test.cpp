@@ -87,6 +87,7 @@ protected:
     {
         DrainEngineMessages();
         delete world;
+        InstallMapManagerWindows();  // the colour dialog a test replaced
     }
     TThematicLayer* Layer(int i) { return dynamic_cast<TThematicLayer*>(lesy->Get(i)); }
     QStringList LayerNames()
@@ -95,12 +96,12 @@ protected:
         for (int i = 0; i < lesy->Count(); ++i) names << lesy->Get(i)->GetName();
         return names;
     }
-    static void ClickRow(QTreeWidget* list, int row, int column = 0)
+    static void ClickRow(QTreeWidget* list, int row, int column = 0, Qt::MouseButton button = Qt::LeftButton)
     {
         const QRect r = list->visualItemRect(list->topLevelItem(row));
         const int left = list->header()->sectionViewportPosition(column);
         const QPoint at(left + list->header()->sectionSize(column) / 2, r.center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(list->viewport(), button, {}, at);
     }
 
     dx::ui::HeadlessUi ui;
@@ -224,8 +225,22 @@ TEST_F(MapManagerFormsTest, LayerListTicksColoursAndMovesLayers)
     EXPECT_FALSE(Layer(2)->UseColor());
     ClickRow(list, 2, 1);
     EXPECT_TRUE(Layer(2)->UseColor());
-    // In the name column it changes nothing.
+    // In the name column neither button changes the colour.
+    std::vector<qint32> offered;
+    MapColorChooser() = [&](qint32 color) -> std::optional<qint32> {
+        offered.push_back(color);
+        return 0x00FF00;
+    };
+    Layer(2)->SetColor(0x0000FF);
     ClickRow(list, 2, 0);
+    ClickRow(list, 2, 0, Qt::RightButton);
+    EXPECT_TRUE(Layer(2)->UseColor());
+    EXPECT_EQ(Layer(2)->Color(), 0x0000FF);
+    EXPECT_TRUE(offered.empty());
+    // The right button in the colour column chooses the colour.
+    ClickRow(list, 2, 1, Qt::RightButton);
+    EXPECT_EQ(offered, (std::vector<qint32> {0x0000FF}));
+    EXPECT_EQ(Layer(2)->Color(), 0x00FF00);
     EXPECT_TRUE(Layer(2)->UseColor());
 
     // Drag the point layer up onto the line layer: it goes before it.
