@@ -163,10 +163,17 @@ TEST_F(MapUnitsTest, TheMonitorSeesDataLoadedAfterItsFirstLook)
     monitor->Reactivate();
     Move(1330.5, 2030.5);
     EXPECT_EQ(last, "9");
-    // A stand group freed from the model is never reported.
+    // A stand group taken out of the model is not reported, though a
+    // selection still holds it, nor once it is freed.
     Tgis_Porost* stand = g->GetPorost();
-    stand->Items()->FreeElement(g);
+    auto* selection = new TOwnerEntity();
+    world->WorkPlace()->AddElement(selection);
+    selection->AddElement(g);
+    stand->Items()->RemoveElement(g);
     Move(1331.5, 2031.5);
+    EXPECT_EQ(last, "");
+    selection->FreeElement(g);
+    Move(1332.5, 2032.5);
     EXPECT_EQ(last, "");
 }
 
