@@ -26,6 +26,7 @@
 #include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/maptools/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
@@ -71,6 +72,7 @@ const TKavraModule kModules[] = {
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
+    {"gis.maptools", RegisterMapToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
