@@ -22,6 +22,7 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/geoprocs/registration.h"
 #include "gis/index/registration.h"
 #include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
@@ -65,6 +66,7 @@ const TKavraModule kModules[] = {
     {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.geoprocs", RegisterGeoProcedureClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
