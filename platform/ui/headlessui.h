@@ -34,6 +34,7 @@ struct Interaction {
         ChooseFile,
         ProgressAllowCancel,
         ProgressCancelled,  // flag: the answer given
+        ShowHelp,           // text: the topic
     };
 
     Kind kind = Kind::Message;
@@ -127,6 +128,8 @@ public:
     void progressEnd() override;
     void progressAllowCancel() override;
     bool progressCancelled() override;
+    // Records the topic; no message.
+    void showHelp(const QString& topic) override;
 
 private:
     // The input answer at the head of the script, else the default (the
