@@ -35,8 +35,6 @@ UserInteraction* setUi(UserInteraction* service)
     return previous ? previous : &defaultService();
 }
 
-} // namespace dx::ui
-
 QString FormHelpTopic(const QString& formClassName, const QObject* form, const QObject* activeControl)
 {
     for (const QObject* o = activeControl; o && o != form; o = o->parent()) {
@@ -46,6 +44,8 @@ QString FormHelpTopic(const QString& formClassName, const QObject* form, const Q
     }
     return formClassName;
 }
+
+} // namespace dx::ui
 
 bool ShowAnoNeDialog(const QString& text)
 {

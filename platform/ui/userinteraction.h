@@ -95,14 +95,14 @@ private:
     UserInteraction* m_previous;
 };
 
-}  // namespace dx::ui
-
 // The help topic of a form: its class name, "_" and the name of its active
 // control, which is the focused object or, when that is a part Qt builds
 // inside a control (named "qt_..." or not at all), the nearest of its
 // owners below the form that has a name. The class name alone when no
 // control of the form is active.
 QString FormHelpTopic(const QString& formClassName, const QObject* form, const QObject* activeControl);
+
+}  // namespace dx::ui
 
 // The "&Ano"/"&Ne" question through the installed service; true for "&Ano".
 bool ShowAnoNeDialog(const QString& text);
