@@ -5,7 +5,8 @@
 // number taken holds the number the text says (never one cut to 32 bits),
 // a flag is True exactly for 1 or the name True, a text option holds the
 // text. What StoreOptions then writes, read again into fresh options, must
-// give every option as it was, with no report.
+// give every option as it was, with no report (but for a character that
+// the file's code page 1250 cannot hold, which is written as "?").
 #include "cmake/fuzz/fuzzinput.h"
 #include "core/model/properties.h"
 #include "core/model/typeinfo.h"
@@ -148,9 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(uiAgain.interactions().empty(), "the options written were reported when read");
     const QStringList reread = Texts(again, first);
-    for (qsizetype i = 0; i < after.size(); ++i)
-        Check(reread[i] == after[i], "an option read otherwise after writing:",
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        // A byte that code page 1250 leaves undefined reads as U+FFFD, which
+        // the file's code page cannot hold: it is written as "?".
+        QString expected = after[i];
+        expected.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
+        Check(reread[i] == expected, "an option read otherwise after writing:",
             GetPublishedPropName(&read, int(i) + first) + QStringLiteral(" [") + after[i] + QStringLiteral("] [")
                 + reread[i] + QLatin1Char(']'));
+    }
     return 0;
 }
