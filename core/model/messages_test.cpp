@@ -477,7 +477,8 @@ namespace {
 // Days since 30 December 1899 of a local date and time.
 double LocalDays(const QDateTime& local)
 {
-    return double(QDate(1899, 12, 30).daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(local.date()))
+        + local.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 // Waits until the system clock's second changes (the stamp looks the local

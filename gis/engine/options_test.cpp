@@ -184,7 +184,8 @@ TEST_F(OptionsTest, NumbersBeyondThirtyTwoBitsAreRefused)
     };
     for (const Case& c : cases) {
         Write(QStringLiteral("Kavra01.ini"),
-            QStringLiteral("[Options]\r\nAutoSaveInterval=") + QLatin1String(c.text) + QStringLiteral("\r\n"));
+            QStringLiteral("[Options]\r\nAutoSaveInterval=") + QLatin1String(c.text)
+                + QStringLiteral("\r\n"));
         TOptions o;
         o.AutoSaveInterval = 7;
         dx::ui::HeadlessUi ui;

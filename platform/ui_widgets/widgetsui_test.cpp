@@ -403,7 +403,8 @@ TEST(WidgetsUi, HelpOpensTheTopicsPageOrSaysItIsMissing)
         QFile f(QDir(help).filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(QFile::copy(QDir(help).filePath(QStringLiteral("a.html")), root.filePath(QStringLiteral("b.html"))));
+    ASSERT_TRUE(
+        QFile::copy(QDir(help).filePath(QStringLiteral("a.html")), root.filePath(QStringLiteral("b.html"))));
 
     struct Case {
         const char* topic;

@@ -124,13 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool yes = ParseWholeInteger(text, number)
                 ? number == 1
                 : text.trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
-            Check(value == (yes ? QStringLiteral("True") : QStringLiteral("False")), "a flag taken otherwise:",
-                option);
+            Check(value == (yes ? QStringLiteral("True") : QStringLiteral("False")),
+                "a flag taken otherwise:", option);
             break;
         }
         default:
             // The palette file's name stays only when the palette loads.
-            if (option != QStringLiteral("PaletteFile")) Check(value == text, "a text taken otherwise:", option);
+            if (option != QStringLiteral("PaletteFile"))
+                Check(value == text, "a text taken otherwise:", option);
             break;
         }
     }
@@ -155,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString expected = after[i];
         expected.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
         Check(reread[i] == expected, "an option read otherwise after writing:",
-            GetPublishedPropName(&read, int(i) + first) + QStringLiteral(" [") + after[i] + QStringLiteral("] [")
-                + reread[i] + QLatin1Char(']'));
+            GetPublishedPropName(&read, int(i) + first) + QStringLiteral(" [") + after[i]
+                + QStringLiteral("] [") + reread[i] + QLatin1Char(']'));
     }
     return 0;
 }
