@@ -22,9 +22,12 @@
 #include "gis/exchange/orvikelements.h"
 #include "gis/fileprocs/fileprocs.h"
 #include "gis/geometry/rectentity.h"
+#include "gis/geoprocs/registration.h"
 #include "gis/index/registration.h"
+#include "gis/mapmanager/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/maptools/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
@@ -63,6 +66,7 @@ const TKavraModule kModules[] = {
     {"gis.fileprocs", RegisterFileProcedureClasses},
     {"gis.render.symbols", RegisterSymbolClasses},
     {"gis.render", RegisterRenderClasses},
+    {"gis.geoprocs", RegisterGeoProcedureClasses},
     {"gis.render.textdevices", RegisterTextDeviceClasses},
     {"gis.app", RegisterMainToolClasses},
     {"gis.app.download", InstallEngineDownloader},
@@ -70,7 +74,9 @@ const TKavraModule kModules[] = {
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
+    {"gis.maptools", RegisterMapToolClasses},
     {"gis.controls", RegisterControlClasses},
+    {"gis.mapmanager", RegisterMapManagerClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
     {"forest.codes", RegisterCodeListClasses},

@@ -5,6 +5,7 @@
 #include "gis/tools/actions.h"
 #include "gis/tools/graphicform.h"
 #include "gis/tools/interaction.h"
+#include "gis/window/mapmanagerforms.h"
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
@@ -762,6 +763,7 @@ void InstallGraphicWindows()
     // The engine's other windows come from the factory below this one.
     InstallToolWindows();
     InstallViewHistoryWindows();
+    InstallMapManagerWindows();
     static std::unique_ptr<TGraphicWindowFactory> keep;
     keep = std::make_unique<TGraphicWindowFactory>(ToolWindowFactory());
     installed = keep.get();
