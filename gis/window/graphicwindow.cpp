@@ -9,6 +9,7 @@
 #include "gis/window/toolforms.h"
 #include "gis/window/viewhistoryforms.h"
 #include "gui/canvas/printer.h"
+#include "platform/ui/userinteraction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -723,10 +724,10 @@ QString Tf_SetScale::Ask(QWidget* parent, const QString& current)
 
 void Tf_SetScale::keyPressEvent(QKeyEvent* event)
 {
-    // F1 names the help topic of the focused control; the program has no
-    // help viewer, so the key only stays from reaching the dialog.
+    // F1: the help topic of the focused control.
     if (event->key() == Qt::Key_F1) {
         event->accept();
+        dx::ui::ui().showHelp(dx::ui::FormHelpTopic(QStringLiteral("Tf_SetScale"), this, focusWidget()));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -417,6 +417,16 @@ void HeadlessUi::setCancelAfterPositions(int positions)
     m_cancelAfter = positions;
 }
 
+void HeadlessUi::showHelp(const QString& topic)
+{
+    std::lock_guard lock(m_mutex);
+    Interaction entry;
+    entry.kind = Interaction::Kind::ShowHelp;
+    entry.text = topic;
+    record(std::move(entry));
+    echo(QStringLiteral("[help] ") + topic);
+}
+
 void HeadlessUi::progressAllowCancel()
 {
     std::lock_guard lock(m_mutex);

@@ -35,6 +35,7 @@ struct Interaction {
         ProgressAllowCancel,
         ProgressCancelled,  // flag: the answer given
         AskYesNoCancel,
+        ShowHelp,           // text: the topic
     };
 
     Kind kind = Kind::Message;
@@ -131,6 +132,8 @@ public:
     void progressEnd() override;
     void progressAllowCancel() override;
     bool progressCancelled() override;
+    // Records the topic; no message.
+    void showHelp(const QString& topic) override;
 
 private:
     // The input answer at the head of the script, else the default (the

@@ -341,3 +341,51 @@ TEST(HeadlessUi, CancelAfterPositions)
     h.progressEnd();
     EXPECT_EQ(h.interactions(Interaction::Kind::ProgressAllowCancel).size(), 1u);
 }
+
+// A help topic is recorded for the tests to read; it is no message.
+TEST(HeadlessUi, RecordsTheHelpTopicAskedFor)
+{
+    HeadlessUi ui;
+    ui.showHelp(QStringLiteral("Tf_SetScale_Combo"));
+    ui.showHelp(QStringLiteral("TFormColor_DG"));
+    EXPECT_EQ(ui.texts(Interaction::Kind::ShowHelp),
+        QStringList({QStringLiteral("Tf_SetScale_Combo"), QStringLiteral("TFormColor_DG")}));
+    EXPECT_TRUE(ui.interactions(Interaction::Kind::Message).empty());
+}
+
+// The topic names the control that has the focus, or the nearest named
+// owner of a part Qt builds inside a control; never the form itself or
+// anything above it.
+TEST(FormHelpTopic, NamesTheActiveControl)
+{
+    QObject window;
+    window.setObjectName(QStringLiteral("MainWindow"));
+    auto* form = new QObject(&window);
+    form->setObjectName(QStringLiteral("FormColor"));
+    auto* panel = new QObject(form);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* spin = new QObject(panel);
+    spin->setObjectName(QStringLiteral("ed_R"));
+    auto* inner = new QObject(spin);
+    inner->setObjectName(QStringLiteral("qt_spinbox_lineedit"));
+    auto* nameless = new QObject(inner);
+    auto* unnamedPanel = new QObject(form);
+    auto* unnamedChild = new QObject(unnamedPanel);
+
+    struct Case {
+        const QObject* active;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {spin, "TFormColor_ed_R"},
+        {inner, "TFormColor_ed_R"},
+        {nameless, "TFormColor_ed_R"},
+        {panel, "TFormColor_Panel1"},
+        {unnamedChild, "TFormColor"},
+        {form, "TFormColor"},
+        {nullptr, "TFormColor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dx::ui::FormHelpTopic(QStringLiteral("TFormColor"), form, c.active), QLatin1String(c.topic))
+            << c.topic;
+}
