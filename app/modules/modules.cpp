@@ -25,6 +25,7 @@
 #include "gis/index/registration.h"
 #include "gis/mapmodel/registration.h"
 #include "gis/mapmodel/thematic/thematiclayer.h"
+#include "gis/maptools/registration.h"
 #include "gis/procedures/registration.h"
 #include "gis/projects/engineprojects.h"
 #include "gis/render/devices/textdevices.h"
@@ -70,6 +71,7 @@ const TKavraModule kModules[] = {
     {"gis.mapmodel.thematic", RegisterThematicLayerClasses},
     {"gis.projects", RegisterProjectClasses},
     {"gis.tools", RegisterToolClasses},
+    {"gis.maptools", RegisterMapToolClasses},
     {"gis.controls", RegisterControlClasses},
     {"forest.element", RegisterForestElementClasses},
     {"forest.codes.tables", RegisterForestCodesHelperClasses},
